@@ -1,0 +1,61 @@
+#pragma once
+// Clocks and sleeping.
+//
+// The tick counter is the monotonic clock in nanoseconds. Tests can put a
+// ManualClock in its place: while one exists, every reading of the counter
+// returns its value and every sleep advances it instead of waiting.
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+
+// Monotonic tick counter and its rate (ticks per second).
+std::int64_t tickCounter();
+std::int64_t ticksPerSecond();
+
+// Suspends the calling thread for the given number of milliseconds (values
+// below 1 yield the processor once).
+void sleepMilliseconds(int milliseconds);
+
+// Wall clock.
+struct LocalTime {
+    int year;    // e.g. 2007
+    int month;   // 1..12
+    int day;     // 1..31
+    int hour;    // 0..23
+    int minute;  // 0..59
+    int second;  // 0..60
+    int weekday; // 0 = Sunday
+    int yearday; // 0..365
+};
+LocalTime localTime();
+// Seconds since 1970-01-01 UTC.
+std::int64_t wallClockSeconds();
+
+// A hand-driven clock for tests. Only one may exist at a time. A sleep of
+// zero milliseconds (a yield) lets kYieldTicks pass.
+class ManualClock {
+public:
+    static constexpr std::int64_t kYieldTicks = 50'000;
+
+    explicit ManualClock(std::int64_t startTicks = 0);
+    ~ManualClock();
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+
+    std::int64_t now() const;
+    void set(std::int64_t ticks);
+    void advanceTicks(std::int64_t ticks);
+    void advanceSeconds(double seconds);
+    // Total milliseconds requested through sleepMilliseconds while installed.
+    std::int64_t sleptMilliseconds() const;
+
+private:
+    friend std::int64_t tickCounter();
+    friend void sleepMilliseconds(int);
+    std::atomic<std::int64_t> m_ticks;
+    std::atomic<std::int64_t> m_slept{0};
+};
+
+} // namespace platform

@@ -1,0 +1,20 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# qv_library(<name> [SOURCES...] [DEPS...])
+# A static library for one leaf folder. Its folder's parent is on the include
+# path, so code includes headers as "Core/Foo.h", "IO/Console/Bar.h".
+function(qv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# qv_deliverable(<target>)
+# Every program and shared library the system ships allocates through memcore:
+# link it and the global allocation functions that forward to it.
+function(qv_deliverable target)
+  target_link_libraries(${target} PRIVATE memcore_new memcore)
+endfunction()
