@@ -18,4 +18,31 @@ protected:
     virtual ~IRefCounted() = default;
 };
 
+// The count every engine class keeps: derive from RefCounted<Interface> and
+// implement queryInterface. A new object starts with one reference, owned by
+// whoever created it; the last release deletes it.
+template <class Interface>
+class RefCounted : public Interface {
+public:
+    int addRef() override { return ++m_refCount; }
+    int getRefCount() override { return m_refCount; }
+    int release() override
+    {
+        const int count = --m_refCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+protected:
+    RefCounted() = default;
+    ~RefCounted() override = default;
+    // A counted object has one identity: never copied.
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
+
+private:
+    int m_refCount = 1;
+};
+
 } // namespace core

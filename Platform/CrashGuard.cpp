@@ -7,6 +7,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,7 +24,9 @@ long g_utcOffsetSeconds = 0;
 std::atomic<bool> g_installed{false};
 std::atomic<int> g_inHandler{0};
 
-alignas(16) unsigned char g_altStack[64 * 1024];
+constexpr size_t kAltStackSize = 64 * 1024;
+alignas(16) unsigned char g_altStack[kAltStackSize];
+thread_local void* t_threadAltStack = nullptr;
 
 // --- async-signal-safe formatting -------------------------------------------
 
@@ -140,7 +143,10 @@ extern "C" void onFatalSignal(int sig, siginfo_t* info, void*)
     int y, mo, d;
     civilFromDays(days, y, mo, d);
 
-    const void* address = info ? info->si_addr : nullptr;
+    // si_addr names the faulting instruction or data only when the kernel
+    // raised the signal for a fault; for raise() or kill() it is meaningless.
+    const bool fault = info && info->si_code > 0 && sig != SIGABRT;
+    const void* address = fault ? info->si_addr : nullptr;
     int fd = -1;
     if (g_dumpBase[0] &&
         insertTimeBeforeExtension(g_dumpBase, y, mo, d, static_cast<int>(secs / 3600),
@@ -247,6 +253,34 @@ void installCrashGuard()
         SIGFPE, SIGILL, SIGABRT, SIGTRAP};
     for (int sig : signals)
         sigaction(sig, &sa, nullptr);
+}
+
+void prepareThreadCrashStack()
+{
+    if (t_threadAltStack)
+        return;
+    void* mem = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED)
+        return;
+    stack_t ss{};
+    ss.ss_sp = mem;
+    ss.ss_size = kAltStackSize;
+    if (sigaltstack(&ss, nullptr) != 0) {
+        munmap(mem, kAltStackSize);
+        return;
+    }
+    t_threadAltStack = mem;
+}
+
+void releaseThreadCrashStack()
+{
+    if (!t_threadAltStack)
+        return;
+    stack_t ss{};
+    ss.ss_flags = SS_DISABLE;
+    sigaltstack(&ss, nullptr);
+    munmap(t_threadAltStack, kAltStackSize);
+    t_threadAltStack = nullptr;
 }
 
 void setCrashDumpFile(const char* path)

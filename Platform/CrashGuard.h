@@ -31,6 +31,13 @@ void setCrashNoteWriter(CrashNoteWriter writer, void* data);
 bool insertTimeBeforeExtension(const char* baseName, int year, int month, int day, int hour,
                                int minute, int second, char* out, unsigned outSize);
 
+// Gives the calling thread its own alternate signal stack, so a stack
+// overflow on it still reaches the handler. Threads started through
+// platform::createThread call it themselves; releaseThreadCrashStack undoes it
+// before the thread ends.
+void prepareThreadCrashStack();
+void releaseThreadCrashStack();
+
 // The path the last crash wrote (empty until a crash). For use by the handler
 // and tests of the handler's naming.
 const char* lastCrashDumpPath();

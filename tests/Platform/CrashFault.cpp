@@ -1,7 +1,8 @@
 // Installs the crash guard, then faults in the way named by argv[2].
-// Usage: crash_fault <dump base name> segv|abort|trap
+// Usage: crash_fault <dump base name> segv|abort|trap|thread-overflow
 
 #include "Platform/CrashGuard.h"
+#include "Platform/Thread.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,17 @@ void writeNote(int fd, const void*, void*)
     ssize_t ignored = ::write(fd, text, sizeof text - 1);
     (void)ignored;
 }
+// Recurses until the thread's stack is gone.
+int recurse(int depth)
+{
+    if (depth < 0)
+        return 0;
+    volatile char pad[1024];
+    pad[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + pad[0];
+}
+
+void overflowEntry(void*) { recurse(0); }
 } // namespace
 
 int main(int argc, char** argv)
@@ -31,6 +43,10 @@ int main(int argc, char** argv)
         std::abort();
     } else if (std::strcmp(argv[2], "trap") == 0) {
         std::raise(SIGTRAP);
+    } else if (std::strcmp(argv[2], "thread-overflow") == 0) {
+        platform::ThreadHandle thread;
+        platform::createThread(thread, overflowEntry, nullptr);
+        platform::joinThread(thread);
     }
     return 0;
 }

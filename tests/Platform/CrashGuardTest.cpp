@@ -58,7 +58,7 @@ TEST(CrashGuard, FaultsWriteADumpAndExit42)
 {
     const char* kinds[] = {
 #if !defined(QV_SANITIZE)
-        "segv",
+        "segv", "thread-overflow",
 #endif
         "abort", "trap"};
     for (const char* kind : kinds) {
@@ -73,6 +73,10 @@ TEST(CrashGuard, FaultsWriteADumpAndExit42)
         EXPECT_NE(text.find("signal: "), std::string::npos);
         EXPECT_NE(text.find("backtrace:"), std::string::npos);
         EXPECT_NE(text.find("note from the program"), std::string::npos);
+        // A signal sent rather than raised by a fault names no address.
+        if (std::string(kind) == "abort" || std::string(kind) == "trap") {
+            EXPECT_NE(text.find("address: 0x0000000000000000"), std::string::npos) << text;
+        }
         fs::remove_all(run.dumps[0].parent_path());
     }
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+// Number text of the math types: written with a stream's float flags and
+// precision and read like atof (numeric prefix, leading '+' accepted), always
+// with the "C" locale's characters whatever locale the stream carries.
+
+#include <iosfwd>
+
+namespace math::text {
+
+void writeFloat(std::ostream& out, float value);
+
+// Skips white space, then reads a decimal number (sign, digits, point,
+// exponent). Fails without digits or for a value out of the float range;
+// sets failbit on failure.
+bool readFloat(std::istream& in, float& value);
+
+// Skips white space, then takes one character of any kind.
+bool readSeparator(std::istream& in);
+
+} // namespace math::text

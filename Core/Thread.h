@@ -1,0 +1,41 @@
+#pragma once
+// An abstract thread: derive, implement run, start it, tell it to stop
+// through your own flag and join it before destroying it.
+
+#include <cstdint>
+
+namespace core {
+
+class Thread {
+public:
+    Thread();
+    // Does not join: owners join before destroying.
+    virtual ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // The thread's body.
+    virtual void run() = 0;
+
+    // Starts run on a new thread at a priority: 0 idle, 1 below normal,
+    // 2 normal (left as inherited), 3 above normal, 4 time critical, any other
+    // value normal. Priorities are best effort; false only when the thread
+    // cannot be created. The name is not used.
+    bool start(const char* name, int priority);
+
+    // Blocks until run has returned. True at once when the thread was never
+    // started or has been joined already.
+    bool join();
+
+    bool isRunning() const;
+    // The system's id of the thread (0 until it has started).
+    std::uint32_t getThreadId() const;
+
+private:
+    struct Record;
+    static void entry(void* self);
+
+    Record* m_record;
+};
+
+} // namespace core

@@ -1,0 +1,220 @@
+#include "Core/DebugMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Report {
+    int level;
+    std::string module;
+    std::string fileName;
+    int line;
+    std::string expression;
+    std::string text;
+    std::string path;
+    void* data;
+};
+
+std::vector<Report> g_reports;
+
+void capture(int level, const std::string& module, const std::string& fileName, int line,
+             const std::string& expression, const std::string& text, const std::string& path, void* data)
+{
+    g_reports.push_back({level, module, fileName, line, expression, text, path, data});
+}
+
+// Captures every level; leaves the tables as the program starts them.
+class DebugMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_reports.clear();
+        for (int level = 0; level < core::kDebugLevelCount; ++level)
+            core::setDebugCallback(level, capture, &m_data);
+    }
+    void TearDown() override
+    {
+        for (int level = 0; level < core::kDebugLevelCount; ++level) {
+            core::setDebugCallback(level, nullptr, nullptr);
+            core::enableDebugLevel(level);
+        }
+        g_reports.clear();
+    }
+
+    static void emit(int level, const char* path, const char* text = "text", const char* expression = "")
+    {
+        core::DebugMessage(level, path, 12, expression).stream() << text;
+    }
+
+    int m_data = 0;
+};
+
+TEST_F(DebugMessageTest, TheCallbackGetsTheRecordSplitIntoModuleAndFileName)
+{
+    core::DebugMessage(core::DLWarning, "Core/EventManager.cpp", 77, "").stream() << "count " << 3 << ' ' << 1.5;
+    ASSERT_EQ(g_reports.size(), 1u);
+    const Report& r = g_reports[0];
+    EXPECT_EQ(r.level, core::DLWarning);
+    EXPECT_EQ(r.module, "Core");
+    EXPECT_EQ(r.fileName, "EventManager.cpp");
+    EXPECT_EQ(r.line, 77);
+    EXPECT_EQ(r.text, "count 3 1.5");
+    EXPECT_EQ(r.path, "Core/EventManager.cpp");
+    EXPECT_EQ(r.data, &m_data);
+}
+
+TEST(DebugPath, ModuleIsTheFolderJustBeforeTheFile)
+{
+    struct Case {
+        const char* path;
+        const char* module;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"d:\\src\\Core\\Dumper.cpp", "Core", "Dumper.cpp"},
+        {"IO/File/FileManager.cpp", "File", "FileManager.cpp"},
+        {"Core/ClassManager", "Core", "ClassManager"},
+        {"Game/Main\\QV7Log", "Main", "QV7Log"},
+        {"main.cpp", "", "main.cpp"},
+        {"/top.cpp", "", "top.cpp"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string module, fileName;
+        core::splitDebugPath(c.path, module, fileName);
+        EXPECT_EQ(module, c.module);
+        EXPECT_EQ(fileName, c.fileName);
+    }
+}
+
+TEST_F(DebugMessageTest, AFilteredStoppingMessageNeitherReportsNorStops)
+{
+    // Were either to stop, the test program would end here. A stopping
+    // message that passes the filter is run by the crash program.
+    core::disableDebugModule(core::DLAssert, "Core");
+    emit(core::DLAssertStop, "Core/Thing.cpp", "dropped", "x != 0");
+    core::disableDebugModule(core::DLError, "Core");
+    emit(core::DLErrorStop, "Core/Thing.cpp", "dropped");
+    EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(DebugMessageTest, AWarningOffForAllButOneModule)
+{
+    core::disableDebugLevel(core::DLWarning);
+    core::enableDebugModule(core::DLWarning, "Core");
+    emit(core::DLWarning, "d:\\src\\Core\\EventManager.cpp", "reported");
+    emit(core::DLWarning, "d:\\src\\IO\\File\\FileManager.cpp", "dropped");
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0].text, "reported");
+    // Other levels are not affected.
+    emit(core::DLInfo, "IO/File/FileManager.cpp", "info");
+    EXPECT_EQ(g_reports.size(), 2u);
+}
+
+TEST_F(DebugMessageTest, ModuleFiltersFollowTheLevelSwitch)
+{
+    // On: the set lists the exceptions.
+    core::disableDebugModule(core::DLInfo, "IO");
+    emit(core::DLInfo, "Game/IO/a.cpp", "io");
+    emit(core::DLInfo, "Game/Core/a.cpp", "core");
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0].text, "core");
+
+    // Enabling the module again takes it out of the set.
+    core::enableDebugModule(core::DLInfo, "IO");
+    emit(core::DLInfo, "Game/IO/a.cpp", "io again");
+    ASSERT_EQ(g_reports.size(), 2u);
+
+    // Module names compare exactly.
+    core::disableDebugModule(core::DLInfo, "io");
+    emit(core::DLInfo, "Game/IO/a.cpp", "case differs");
+    EXPECT_EQ(g_reports.size(), 3u);
+
+    // Switching a level empties its set: every module reports again / none.
+    core::disableDebugModule(core::DLInfo, "IO");
+    core::enableDebugLevel(core::DLInfo);
+    emit(core::DLInfo, "Game/IO/a.cpp", "after enable");
+    EXPECT_EQ(g_reports.size(), 4u);
+    core::enableDebugModule(core::DLLog, "Core");
+    core::disableDebugLevel(core::DLLog);
+    emit(core::DLLog, "Core/a.cpp", "after disable");
+    EXPECT_EQ(g_reports.size(), 4u);
+    // Off: disabling a module that is not listed changes nothing.
+    core::disableDebugModule(core::DLLog, "Core");
+    emit(core::DLLog, "Core/a.cpp", "still off");
+    EXPECT_EQ(g_reports.size(), 4u);
+}
+
+TEST_F(DebugMessageTest, RemovingACallbackStopsItsReports)
+{
+    core::setDebugCallback(core::DLLog, nullptr, nullptr);
+    // Without a callback a Log report goes to the default output, which
+    // shows nothing of it in this build.
+    emit(core::DLLog, "Core/a.cpp");
+    EXPECT_TRUE(g_reports.empty());
+    emit(core::DLInfo, "Core/a.cpp");
+    EXPECT_EQ(g_reports.size(), 1u);
+}
+
+TEST_F(DebugMessageTest, LevelsOutsideTheTablesNeverReachACallback)
+{
+    // The tables hold levels 0 to 8 only; other levels go to the default
+    // output, and setting a filter or callback for them does nothing.
+    emit(9, "Core/a.cpp");
+    emit(-1, "Core/a.cpp");
+    EXPECT_TRUE(g_reports.empty());
+    core::setDebugCallback(9, capture, nullptr);
+    core::enableDebugModule(-1, "Core");
+    emit(core::DLInfo, "Core/a.cpp");
+    EXPECT_EQ(g_reports.size(), 1u);
+}
+
+TEST(DebugMessageNames, LevelNames)
+{
+    const char* names[] = {"Debug", "Info", "Warning", "Assert", "Assert", "DxAssert", "Error", "Error", "Log"};
+    for (int level = 0; level < 9; ++level)
+        EXPECT_STREQ(core::debugLevelName(level), names[level]) << level;
+    EXPECT_STREQ(core::debugLevelName(9), "(unknown)");
+    EXPECT_STREQ(core::debugLevelName(-1), "(unknown)");
+}
+
+TEST(DebugMessageBox, ListsExpressionAndTextOnlyWhenGiven)
+{
+    EXPECT_EQ(core::debugMessageBoxText("Core", "Core/ClassManager.cpp", 42, "server", "Cannot register NULL server"),
+              "Debug assertion failed!\n\nModule: Core\nFile: Core/ClassManager.cpp\nLine: 42\n\n"
+              "Expression: server\nText: Cannot register NULL server\n\n");
+    EXPECT_EQ(core::debugMessageBoxText("Core", "Core/a.cpp", 1, "", "only text"),
+              "Debug assertion failed!\n\nModule: Core\nFile: Core/a.cpp\nLine: 1\n\nText: only text\n\n");
+    EXPECT_EQ(core::debugMessageBoxText("Core", "Core/a.cpp", 1, "", ""),
+              "Debug assertion failed!\n\nModule: Core\nFile: Core/a.cpp\nLine: 1\n\n\n");
+}
+
+TEST_F(DebugMessageTest, TheServerBuildLeavesTheDiagnosticReportsOut)
+{
+    static_assert(QV_DIAGNOSTICS == 0, "this test is built like the server");
+    int evaluated = 0;
+    auto touch = [&evaluated] { return ++evaluated; };
+    QV_DEBUG << touch();
+    QV_WARNING << touch();
+    QV_ERROR << touch();
+    QV_ASSERT(touch() == 0) << touch();
+    EXPECT_EQ(evaluated, 0);
+    EXPECT_TRUE(g_reports.empty());
+
+    // Info, Log and a stopping assertion that holds are built in.
+    QV_INFO << "info " << touch();
+    QV_LOG << "log";
+    QV_ASSERT_STOP(touch() == 2) << "never";
+    ASSERT_EQ(g_reports.size(), 2u);
+    EXPECT_EQ(g_reports[0].level, core::DLInfo);
+    EXPECT_EQ(g_reports[0].text, "info 1");
+    EXPECT_EQ(g_reports[0].fileName, "DebugMessageTest.cpp");
+    EXPECT_EQ(g_reports[1].level, core::DLLog);
+    EXPECT_EQ(evaluated, 2);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "Core/CriticalSection.h"
+#include "Core/SignalEvent.h"
+#include "Core/Thread.h"
+#include "Platform/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// Runs until told to stop; records what it saw of itself.
+class WorkerThread : public core::Thread {
+public:
+    void run() override
+    {
+        priority = platform::currentThreadPriority();
+        started.set();
+        stop.wait(0);
+        ran = true;
+    }
+
+    core::SignalEvent started;
+    core::SignalEvent stop;
+    std::atomic<bool> ran{false};
+    std::atomic<platform::ThreadPriority> priority{platform::ThreadPriority::Normal};
+};
+
+TEST(Thread, StartRunsTheBodyAndJoinWaitsForItsEnd)
+{
+    WorkerThread thread;
+    ASSERT_TRUE(thread.start("worker", 2));
+    EXPECT_TRUE(thread.isRunning());
+    ASSERT_TRUE(thread.started.wait(0));
+    EXPECT_NE(thread.getThreadId(), 0u);
+    EXPECT_FALSE(thread.ran);
+    thread.stop.set();
+    EXPECT_TRUE(thread.join());
+    EXPECT_TRUE(thread.ran);
+    EXPECT_FALSE(thread.isRunning());
+    // A second join has nothing left to wait for.
+    EXPECT_TRUE(thread.join());
+}
+
+TEST(Thread, JoinOfAThreadNeverStartedReturnsAtOnce)
+{
+    WorkerThread thread;
+    EXPECT_TRUE(thread.join());
+    EXPECT_FALSE(thread.isRunning());
+}
+
+TEST(Thread, AThreadCanBeStartedAgainAfterJoin)
+{
+    WorkerThread thread;
+    for (int round = 0; round < 2; ++round) {
+        thread.ran = false;
+        ASSERT_TRUE(thread.start("worker", 2));
+        thread.stop.set();
+        ASSERT_TRUE(thread.join());
+        EXPECT_TRUE(thread.ran) << round;
+    }
+}
+
+TEST(Thread, PrioritiesMapToTheSystemsLevels)
+{
+    if (platform::currentThreadPriority() != platform::ThreadPriority::Normal)
+        GTEST_SKIP() << "the test runs at a lowered priority; threads inherit it";
+    struct Case {
+        int priority;
+        platform::ThreadPriority expected;
+    };
+    // Raising a priority needs privileges, so only the levels at or below
+    // normal are checked; any other number means normal.
+    const Case cases[] = {
+        {0, platform::ThreadPriority::Idle},
+        {1, platform::ThreadPriority::BelowNormal},
+        {2, platform::ThreadPriority::Normal},
+        {7, platform::ThreadPriority::Normal},
+        {-1, platform::ThreadPriority::Normal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priority);
+        WorkerThread thread;
+        ASSERT_TRUE(thread.start("worker", c.priority));
+        thread.started.wait(0);
+        thread.stop.set();
+        thread.join();
+        EXPECT_EQ(thread.priority.load(), c.expected);
+    }
+    // The caller's own priority is untouched.
+    EXPECT_EQ(platform::currentThreadPriority(), platform::ThreadPriority::Normal);
+}
+
+TEST(Thread, AHigherPriorityThanAllowedStillStarts)
+{
+    WorkerThread thread;
+    EXPECT_TRUE(thread.start("worker", 4));
+    thread.stop.set();
+    EXPECT_TRUE(thread.join());
+    EXPECT_TRUE(thread.ran);
+}
+
+// Increments a shared counter without atomics, under the section.
+class CountingThread : public core::Thread {
+public:
+    CountingThread(core::CriticalSection& section, long& counter) : m_section(section), m_counter(counter) {}
+    void run() override
+    {
+        for (int i = 0; i < 100000; ++i) {
+            m_section.enter();
+            m_section.enter(); // recursive on one thread
+            long value = m_counter;
+            m_counter = value + 1;
+            m_section.leave();
+            m_section.leave();
+        }
+    }
+
+private:
+    core::CriticalSection& m_section;
+    long& m_counter;
+};
+
+TEST(CriticalSection, SerialisesThreadsAndLetsOneThreadEnterTwice)
+{
+    core::CriticalSection section;
+    long counter = 0;
+    CountingThread a(section, counter);
+    CountingThread b(section, counter);
+    CountingThread c(section, counter);
+    ASSERT_TRUE(a.start("a", 2));
+    ASSERT_TRUE(b.start("b", 2));
+    ASSERT_TRUE(c.start("c", 2));
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(counter, 300000);
+}
+
+TEST(SignalEvent, WaitTimesOutUntilSetAndStaysSetAfterwards)
+{
+    core::SignalEvent event;
+    EXPECT_FALSE(event.wait(1));
+    event.set();
+    EXPECT_TRUE(event.wait(0));
+    EXPECT_TRUE(event.wait(1));
+    EXPECT_TRUE(event.wait(0));
+}
+
+} // namespace
