@@ -1,0 +1,217 @@
+// Fatal and recoverable memory errors: the report on stderr under the error
+// title, then abort() for a fatal one; the failed state that follows.
+
+#include "memcore/MemcoreInternal.h"
+#include "memcore/memcore.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace mem = vosk::zum::memory;
+namespace inspect = vosk::zum::memory::internal;
+
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_TEST_ASAN 1
+#endif
+
+const char* const kBadHeader =
+    "QV7300 Memory Error: memcore\\.dll: chunkPools::free fails, should not come here!";
+
+std::uint64_t& headerOf(void* block)
+{
+    return static_cast<std::uint64_t*>(block)[-1];
+}
+
+// A pooled header (bit 1) with block size n (bits 2-16) and internal-pool
+// index (bits 17 up).
+std::uint64_t pooledHeader(std::uint64_t n, std::uint64_t index)
+{
+    return (index << 17) | (n << 2) | 2;
+}
+
+struct Corruption {
+    const char* what;
+    std::uint64_t header;
+};
+
+// Headers that name no pool holding the block. Written over a live block of
+// 20 bytes; in a pooled build that block lies in internal pool 0 of the class
+// of 9 to 24 bytes, not in pool 0 of the 64-byte class.
+const Corruption kCorruptions[] = {
+    {"index above 511", pooledHeader(28, 600)},
+    {"no class for the size", pooledHeader(3, 0)},
+    {"size above the pooling limit", pooledHeader(200, 0)},
+    {"internal pool never created", pooledHeader(28, 511)},
+    {"another class's pool", pooledHeader(60, 0)},
+    {"free-slot mark", pooledHeader(28, 0) | 1},
+};
+
+TEST(MemcoreFatalDeathTest, CorruptedHeaderEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Corruption& c : kCorruptions) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                void* p = mem::qv_malloc(20);
+                headerOf(p) = c.header;
+                mem::qv_free(p);
+            },
+            kBadHeader);
+    }
+}
+
+// A pointer into the middle of a block, behind a copy of the block's own
+// header, is no block at all.
+TEST(MemcoreFatalDeathTest, PointerIntoABlockEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<std::uint64_t*>(mem::qv_malloc(40));
+            p[0] = 0;
+            p[1] = headerOf(p);
+            mem::qv_free(p + 2);
+        },
+        kBadHeader);
+}
+
+TEST(MemcoreFatalDeathTest, SecondFreeOfAPooledBlockEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (inspect::passThrough())
+        GTEST_SKIP() << "pass-through build: a double free is the C library's (and the sanitizer's) to catch";
+    EXPECT_DEATH(
+        {
+            void* p = mem::qv_malloc(30);
+            mem::qv_free(p);
+            mem::qv_free(p);
+        },
+        kBadHeader);
+}
+
+TEST(MemcoreFatalDeathTest, SizeTheHeaderCannotHoldIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        std::size_t size, alignment;
+        const char* report;
+    };
+    const Case cases[] = {
+        {SIZE_MAX, 16, "memcore\\.dll: all alloc attempts failed for size 18446744073709551615"},
+        {SIZE_MAX - 15, 16, "memcore\\.dll: all alloc attempts failed for size 18446744073709551600"},
+        {SIZE_MAX / 4, 16, "memcore\\.dll: all alloc attempts failed for size 4611686018427387903"},
+        {100, std::size_t{1} << 63, "memcore\\.dll: all alloc attempts failed for size 100"},
+        {SIZE_MAX - 100, 64, "memcore\\.dll: all alloc attempts failed for size 18446744073709551515"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        EXPECT_DEATH(mem::qv_malloc_aligned(c.size, c.alignment), std::string("QV7300 Memory Error: ") + c.report);
+    }
+}
+
+TEST(MemcoreFatalDeathTest, HeapThatCannotSupplyTheBlockEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+#if defined(QV_TEST_ASAN)
+    GTEST_SKIP() << "the address sanitizer reports an impossible size itself";
+#endif
+    // 1 PiB: representable, but no heap supplies it. The sanity report comes
+    // first, then the fatal one.
+    EXPECT_DEATH(mem::qv_malloc(std::size_t{1} << 50),
+                 "QV7300 Memory Error: memcore\\.dll: sanity check: block size 1125899906842624 "
+                 "\\(1073741824\\.00 MB\\) doesn't seem sane\n"
+                 "QV7300 Memory Error: memcore\\.dll: all alloc attempts failed for size 1125899906842624");
+}
+
+TEST(MemcoreFatalDeathTest, FiveHundredThirteenthInternalPoolEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (inspect::passThrough())
+        GTEST_SKIP() << "pass-through build: no pools";
+    // 512 internal pools of 96-byte slots fill; the next request of the class
+    // needs a 513th.
+    EXPECT_DEATH(
+        {
+            for (;;)
+                mem::qv_malloc(84);
+        },
+        "QV7300 Memory Error: memcore\\.dll: setInternalPoolByIndex\\(\\) fails, should not come here");
+}
+
+TEST(MemcoreFatal, SanityReportIsRecoverable)
+{
+    testing::internal::CaptureStderr();
+    void* limit = mem::qv_malloc(0x6000000);
+    std::string quiet = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    void* above = mem::qv_malloc(0x6000001);
+    std::string report = testing::internal::GetCapturedStderr();
+
+    ASSERT_NE(limit, nullptr);
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(quiet, "");
+    EXPECT_EQ(report,
+              "QV7300 Memory Error: memcore.dll: sanity check: block size 100663297 (96.00 MB) doesn't seem sane\n");
+    EXPECT_EQ(mem::getSizeOfAllocation(above), 0x6000001u);
+    mem::qv_free(limit);
+    mem::qv_free(above);
+}
+
+// The failed state, seen from the abort that follows a fatal report (where the
+// crash guard would run): allocations still answer, without a header, and
+// every free is ignored, whatever the pointer.
+void* g_blockBeforeFailure = nullptr;
+
+enum FailedStateResult { kFailedStateHolds = 3, kFailedStateBroken = 4 };
+
+void checkFailedState(int)
+{
+    bool ok = true;
+    void* small = mem::qv_malloc(24);
+    void* large = mem::qv_malloc(100000);
+    void* wide = mem::qv_malloc_aligned(100, 256);
+    ok = ok && small && large && wide;
+    ok = ok && reinterpret_cast<std::uintptr_t>(wide) % 256 == 0;
+    if (ok) {
+        std::memset(small, 1, 24);
+        std::memset(large, 1, 100000);
+        std::memset(wide, 1, 100);
+    }
+    ok = ok && mem::getSizeOfAllocation(g_blockBeforeFailure) == 0;
+    mem::qv_free(g_blockBeforeFailure);
+    mem::qv_free(small);
+    mem::qv_free(reinterpret_cast<void*>(16));  // never read: a read would fault
+    int* object = new int(5);
+    ok = ok && *object == 5;
+    delete object;
+    _exit(ok ? kFailedStateHolds : kFailedStateBroken);
+}
+
+TEST(MemcoreFatalDeathTest, FailedStateAfterAFatalReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGABRT, checkFailedState);
+            g_blockBeforeFailure = mem::qv_malloc(20);
+            void* bad = mem::qv_malloc(20);
+            headerOf(bad) = pooledHeader(28, 600);
+            mem::qv_free(bad);
+        },
+        testing::ExitedWithCode(kFailedStateHolds), kBadHeader);
+}
+
+} // namespace
