@@ -5,6 +5,7 @@
 #include "Core/EventManager.h"
 #include "Core/LoadStat.h"
 #include "Core/MemoryPool.h"
+#include "Core/Profiler.h"
 #include "Core/System.h"
 
 namespace core {
@@ -59,8 +60,7 @@ void CoreModule::registerClasses(std::vector<ClassInfo>& classes)
 {
     classes.push_back({kClassIdMemoryPool, "vosk.zum.MemoryPool.Standard", &createInstance<MemoryPool>});
     classes.push_back({kClassIdEventManager, "vosk.zum.EventManager", &createInstance<EventManager>});
-    // The profiler's class joins here ("vosk.zum.Profiler", 42453) once the
-    // profiler exists.
+    classes.push_back({kClassIdProfiler, "vosk.zum.Profiler", &createInstance<Profiler>});
     classes.push_back(
         {kClassIdDebugCounterManager, "vosk.zum.DebugCounterManager", &createInstance<DebugCounterManager>});
 }
@@ -78,7 +78,8 @@ void CoreModule::registerSingletons(std::vector<SingletonInfo>& singletons)
         {"EventManager", variable(&g_eventManager), kIdRefCounted, kClassIdEventManager, SRFImmediateCreation});
     singletons.push_back({"FrameEventManager", variable(&g_frameEventManager), kIdRefCounted, kClassIdEventManager,
                           SRFImmediateCreation});
-    // "Profiler" (immediate creation) joins here once the profiler exists.
+    singletons.push_back(
+        {"Profiler", variable(&g_profilerSingleton), kIdProfiler, kClassIdProfiler, SRFImmediateCreation});
     singletons.push_back({"DebugCounterManager", variable(&g_debugCounterManager), kIdDebugCounterManager,
                           kClassIdDebugCounterManager, SRFLateCreation});
     singletons.push_back({"LoadStat", variable(&g_loadStat), 0, 0, SRFExternal});
@@ -88,6 +89,7 @@ bool CoreModule::init()
 {
     // The core's console command list goes to the command registry here once
     // the console exists; the server puts no command into it.
+    g_profiler = g_profilerSingleton;
     if (g_eventManager) {
         for (const CoreEventName& event : kCoreEventNames)
             g_eventManager->registerEvent(kEventCategoryCore, event.id, event.name);
@@ -98,7 +100,10 @@ bool CoreModule::init()
 bool CoreModule::deinit()
 {
     // Takes the core's console command list back from the registry (once the
-    // console exists). The event names stay registered.
+    // console exists). The event names stay registered. The profiler goes
+    // with the class manager's singletons, so its program-wide copy must not
+    // outlive them.
+    g_profiler = nullptr;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Core/EventManager.h"
 #include "Core/LoadStat.h"
 #include "Core/MemoryPool.h"
+#include "Core/Profiler.h"
 #include "Core/System.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ TEST_F(CoreModuleTest, RegistersTheCoreClasses)
     const Case cases[] = {
         {"vosk.zum.MemoryPool.Standard", 40051, core::kIdMemoryPool},
         {"vosk.zum.EventManager", 40053, core::kIdEventManager},
+        {"vosk.zum.Profiler", 42453, core::kIdProfiler},
         {"vosk.zum.DebugCounterManager", 841000, core::kIdDebugCounterManager},
     };
     for (const Case& c : cases) {
@@ -87,6 +89,13 @@ TEST_F(CoreModuleTest, EventManagersAreCreatedAtOnceTheCounterManagerLate)
     EXPECT_EQ(frame, core::g_frameEventManager);
     EXPECT_NE(static_cast<core::IRefCounted*>(step)->queryInterface(core::kIdEventManager), nullptr);
 
+    // The profiler too is created at once, switched off.
+    auto* profiler = static_cast<core::Profiler*>(m_classManager->getSingleton("Profiler"));
+    ASSERT_NE(profiler, nullptr);
+    EXPECT_EQ(profiler, core::g_profilerSingleton);
+    EXPECT_EQ(m_classManager->getSingletonInterface("Profiler", core::kIdProfiler), profiler);
+    EXPECT_FALSE(profiler->isEnabled());
+
     EXPECT_EQ(m_classManager->getSingleton("DebugCounterManager"), nullptr);
     m_classManager->createLateSingletons();
     ASSERT_NE(m_classManager->getSingleton("DebugCounterManager"), nullptr);
@@ -99,6 +108,7 @@ TEST_F(CoreModuleTest, EventManagersAreCreatedAtOnceTheCounterManagerLate)
     m_module = nullptr;
     EXPECT_EQ(core::g_eventManager, nullptr);
     EXPECT_EQ(core::g_frameEventManager, nullptr);
+    EXPECT_EQ(core::g_profilerSingleton, nullptr);
     EXPECT_EQ(core::g_debugCounterManager, nullptr);
     EXPECT_EQ(m_classManager->getSingleton("EventManager"), nullptr);
     ASSERT_NE(core::g_system, nullptr);
@@ -155,6 +165,16 @@ TEST_F(CoreModuleTest, InitNamesTheCoreEvents)
     // The names stay after deinit.
     EXPECT_TRUE(m_module->deinit());
     EXPECT_EQ(core::g_eventManager->getEventName(core::kEventCategoryCore, 2), "ECCoreCEPreLoad");
+}
+
+TEST_F(CoreModuleTest, InitPublishesTheProfilerUntilDeinit)
+{
+    EXPECT_EQ(core::g_profiler, nullptr);
+    ASSERT_TRUE(m_module->init());
+    ASSERT_NE(core::g_profiler, nullptr);
+    EXPECT_EQ(core::g_profiler, m_classManager->getSingleton("Profiler"));
+    EXPECT_TRUE(m_module->deinit());
+    EXPECT_EQ(core::g_profiler, nullptr);
 }
 
 } // namespace
