@@ -14,6 +14,10 @@ DebugCounterManager* g_debugCounterManager = nullptr;
 
 namespace {
 
+ConsoleRegistryLink g_consoleRegistryLink;
+// Published while no console library has linked its registry.
+void* g_noConsoleRegistry = nullptr;
+
 template <class T>
 void** variable(T** pointer)
 {
@@ -46,6 +50,11 @@ const CoreEventName kCoreEventNames[] = {
 
 } // namespace
 
+void setConsoleRegistryLink(const ConsoleRegistryLink& link)
+{
+    g_consoleRegistryLink = link;
+}
+
 CoreModule::CoreModule() = default;
 CoreModule::~CoreModule() = default;
 
@@ -68,8 +77,9 @@ void CoreModule::registerClasses(std::vector<ClassInfo>& classes)
 void CoreModule::registerSingletons(std::vector<SingletonInfo>& singletons)
 {
     singletons.push_back({"System", variable(&g_system), kIdRefCounted, kClassIdSystem, SRFExternal});
-    // "MainConsoleObjects" (the console command registry) joins here once the
-    // console exists.
+    singletons.push_back({"MainConsoleObjects",
+                          g_consoleRegistryLink.registry ? g_consoleRegistryLink.registry : &g_noConsoleRegistry, 0, 0,
+                          SRFExternal});
     singletons.push_back({"QvGlobal_callback", variable(&g_debugCallbacks), 0, 0, SRFExternal});
     singletons.push_back({"QvGlobal_callbackData", variable(&g_debugCallbackData), 0, 0, SRFExternal});
     singletons.push_back({"DebugOn", variable(&g_debugOn), 0, 0, SRFExternal});
@@ -87,8 +97,10 @@ void CoreModule::registerSingletons(std::vector<SingletonInfo>& singletons)
 
 bool CoreModule::init()
 {
-    // The core's console command list goes to the command registry here once
-    // the console exists; the server puts no command into it.
+    // The server puts no command into the core's list; it is handed over all
+    // the same.
+    if (g_consoleRegistryLink.registerCoreCommands)
+        g_consoleRegistryLink.registerCoreCommands();
     g_profiler = g_profilerSingleton;
     if (g_eventManager) {
         for (const CoreEventName& event : kCoreEventNames)
@@ -99,10 +111,10 @@ bool CoreModule::init()
 
 bool CoreModule::deinit()
 {
-    // Takes the core's console command list back from the registry (once the
-    // console exists). The event names stay registered. The profiler goes
-    // with the class manager's singletons, so its program-wide copy must not
-    // outlive them.
+    // The event names stay registered. The profiler goes with the class
+    // manager's singletons, so its program-wide copy must not outlive them.
+    if (g_consoleRegistryLink.unregisterCoreCommands)
+        g_consoleRegistryLink.unregisterCoreCommands();
     g_profiler = nullptr;
     return true;
 }

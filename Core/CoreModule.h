@@ -28,4 +28,18 @@ protected:
 // manager's late creation).
 extern DebugCounterManager* g_debugCounterManager;
 
+// The console command registry ("MainConsoleObjects") belongs to the console
+// library, which is built on top of the core. When that library creates the
+// registry it tells the core where the registry's variable is and how the
+// core's console command list reaches the registry; the core module publishes
+// the variable under its name, hands the list over in init and takes it back
+// in deinit. Without a link the name is published with a null value and
+// there is nothing to hand over.
+struct ConsoleRegistryLink {
+    void** registry = nullptr;
+    void (*registerCoreCommands)() = nullptr;
+    void (*unregisterCoreCommands)() = nullptr;
+};
+void setConsoleRegistryLink(const ConsoleRegistryLink& link);
+
 } // namespace core

@@ -1,13 +1,35 @@
 #include "Game/Main/Application.h"
 
+#include "Core/ClassManager.h"
+#include "Core/CoreModule.h"
+#include "Core/DebugCounter.h"
+#include "Core/DebugMessage.h"
+#include "Core/LoadStat.h"
+#include "Core/Profiler.h"
+#include "Core/SettingsRepository.h"
+#include "Core/StringUtils.h"
 #include "Core/System.h"
+#include "Core/Vars.h"
+#include "Game/Main/CommandLineOptions.h"
+#include "Game/Main/LogFile.h"
+#include "Game/Main/ModuleManager.h"
+#include "Game/Main/PunkBusterStub.h"
+#include "Game/Main/StatusMonitor.h"
 #include "Game/Main/Version.h"
+#include "Game/Main/Watchdog.h"
+#include "IO/Console/IConsole.h"
+#include "IO/File/IFileChangeManager.h"
+#include "IO/File/IFileSystem.h"
+#include "IO/IoModules.h"
+#include "IO/SettingsManager.h"
 #include "Platform/Paths.h"
+#include "Platform/Process.h"
 #include "Platform/Signals.h"
 #include "memcore/memcore.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace game {
 
@@ -15,59 +37,719 @@ Application* g_application = nullptr;
 double Application::lastFrameTime = 0.0;
 
 namespace {
+
+constexpr const char* kDefaultModDirectory = "mods/qv7300";
+constexpr const char* kSource = "Game/Main/Application";
+// Players from the command line: at most as many as the setting allows.
+constexpr int kMaxPlayersLimit = 64;
+// The demo controller's place on the event channel of the engine events.
+constexpr int kDemoEventChannel = 2;
+constexpr int kDemoEventOrder = 100;
+
+// The program's tweak variables, created by the start-up registrations.
+float* g_sleepOverheadVar = nullptr;
+int* g_screensaverTimeVar = nullptr;
+
 float clampDelta(double x)
 {
     x = std::min(x, static_cast<double>(Application::kMaxDelta));
     return static_cast<float>(std::max(x, static_cast<double>(Application::kMinDelta)));
 }
+
+// The start-up registrations of every library, in module order: the IO
+// library's command lists, main console and settings manager; then the
+// application's tweak variables. Once per process.
+void runStartupRegistrations()
+{
+    io::runIoStartupRegistrations();
+    if (!g_sleepOverheadVar) {
+        // The sleep of a Linux frame does not overshoot: no overhead.
+        g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
+        g_screensaverTimeVar = core::Vars::getInt("screensaver-time", 180);
+    }
+}
+
+std::string readString(const char* name)
+{
+    core::SettingsRepository* s = core::g_settingsRepository;
+    return s ? s->getString(name, std::string()) : std::string();
+}
+
+bool readBool(const char* name, bool defaultValue)
+{
+    core::SettingsRepository* s = core::g_settingsRepository;
+    return s ? s->getBool(name, defaultValue) : defaultValue;
+}
+
+int readInt(const char* name, int defaultValue)
+{
+    core::SettingsRepository* s = core::g_settingsRepository;
+    return s ? s->getInt(name, defaultValue) : defaultValue;
+}
+
+void logLine(const std::string& text)
+{
+    core::DebugMessage(core::DLLog, kSource, __LINE__, "").stream() << text;
+}
+
+float sleepOverhead()
+{
+    return g_sleepOverheadVar ? *g_sleepOverheadVar : 0.0f;
+}
+
+bool perfHudFrameLock()
+{
+    return readBool("NVPerfHUD", false);
+}
+
+// The frame's steps served by the engine core and the file library.
+struct FrameEventsHook final : IFrameHook {
+    void onFrame(float stepDelta) override
+    {
+        if (core::g_frameEventManager)
+            core::g_frameEventManager->update(stepDelta);
+    }
+};
+
+struct FileMonitorHook final : IFrameHook {
+    void onFrame(float) override
+    {
+        if (!readBool("GSFileChangeMonitor", false))
+            return;
+        if (io::g_fileManager)
+            io::g_fileManager->update();
+        if (io::g_fileChangeManager)
+            io::g_fileChangeManager->update();
+    }
+};
+
+struct DebugCountersHook final : IFrameHook {
+    void onFrame(float) override
+    {
+        if (core::g_debugCounterManager)
+            core::g_debugCounterManager->nextFrame();
+    }
+};
+
+FrameEventsHook g_frameEventsHook;
+FileMonitorHook g_fileMonitorHook;
+DebugCountersHook g_debugCountersHook;
+
+// Option names whose values are secrets.
+bool isSecretOption(const std::string& text, std::size_t at, std::size_t& valueStart)
+{
+    for (const char* name : {"password", "zoAccountPassword"}) {
+        const std::size_t n = std::char_traits<char>::length(name);
+        if (text.compare(at, n, name) == 0 && at + n < text.size() && text[at + n] == ' ') {
+            valueStart = at + n + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-Application::Application(ApplicationShell* shell) : m_shell(shell) { g_application = this; }
+Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster(new PunkBusterStub())
+{
+    runStartupRegistrations();
+    m_classManager = new core::ClassManager();
+    core::g_classManager = m_classManager;
+    g_application = this;
+    m_mainThread = platform::currentThread();
+    m_services.frameEvents = &g_frameEventsHook;
+    m_services.fileMonitor = &g_fileMonitorHook;
+    m_services.debugCounters = &g_debugCountersHook;
+    m_services.sleepOverhead = &sleepOverhead;
+    m_services.perfHudFrameLock = &perfHudFrameLock;
+}
 
 Application::~Application()
 {
+    stopWatchdog();
+    if (m_moduleManager)
+        destroySubsystems();
+    delete m_logFile;
+    m_logFile = nullptr;
+    // The screen goes last: it gives the terminal back.
+    delete m_statusMonitor;
+    m_statusMonitor = nullptr;
+    m_punkBuster.reset();
+    if (core::g_classManager == m_classManager)
+        core::g_classManager = nullptr;
+    m_classManager->release();
     if (g_application == this)
         g_application = nullptr;
 }
 
 bool Application::init(const std::string& commandLine)
 {
-    m_commandLine = commandLine;
+    // 1. The log (no file yet) and 2. the settings repository.
+    m_logFile = new LogFile();
+    core::createSettingsRepository();
+    // 3.
+    setDefaults();
+    // 4.
+    if (!parseCommandLine(commandLine))
+        return false;
+    // 5.
+    m_moduleManager = new ModuleManager(this);
+    m_consoleInput = ConsoleInputState();
     m_lockFps = 60;
-    if (core::g_system)
-        core::g_system->init();
+    // 6.
+    m_moduleManager->createModules();
+    // 7. The name of the settings-change event.
+    core::registerChangedSettingEvent();
+    // 8.
+    if (core::g_eventManager) {
+        for (int channel : {5, 10, 11})
+            core::g_eventManager->registerEventHandler(channel, this, 0);
+        if (m_demoEvents)
+            core::g_eventManager->registerEventHandler(kDemoEventChannel, m_demoEvents, kDemoEventOrder);
+    }
+    if (core::g_frameEventManager)
+        core::g_frameEventManager->registerEventHandler(10, this, 0);
+    m_listening = true;
+    // 9.
+    if (!initPaths()) {
+        destroySubsystems();
+        return false;
+    }
+    // 10.
+    if (io::g_mainConsole)
+        io::g_mainConsole->setQuitCallback(&quitCallback, this);
+    // 11.
+    if (readBool("GSFileChangeMonitor", false) && io::g_fileChangeManager)
+        io::g_fileChangeManager->setEnabled(true);
+    const std::string overlay = readString("GSOverlayPath");
+    if (io::g_mainConsole) {
+        // 12.
+        io::g_mainConsole->loadHistory(overlay + "Logs/QvCommandHistory.con");
+        // 13. The outcome is not looked at.
+        std::string arguments[io::kMaxScriptArguments];
+        std::string result;
+        io::g_mainConsole->runNested("Init.con", arguments, io::kMaxScriptArguments, result);
+    }
+    // 14.
+    m_punkBuster->init();
+    // 15.
+    if (io::g_mainConsole)
+        io::g_mainConsole->setCommandFilter(&punkBusterCommandHook);
+    // 16.
+    m_initMarker.reset(new char[1]);
+    // 17.
+    startWatchdog(CheckServerAliveThread::configuredPeriodMs());
     return true;
 }
 
-void Application::shutdown()
+void Application::setDefaults()
 {
-    if (m_gameStarted || m_services.game)
-        stopGame();
+    if (core::SettingsRepository* s = core::g_settingsRepository) {
+        s->setBool("GSMenu", false);
+        s->setString("GSModDirectory", kDefaultModDirectory);
+        s->setString("GSLevelDirectory", "Levels/");
+        s->setInt("GSViewDistance", 850);
+        s->setBool("GSLoadObfuscated", true);
+    }
+    io::SettingsManager* m = io::g_settingsManager;
+    if (!m)
+        return;
+    m->addU32("GSPerfLogAtPlayerCount", 30, true, 0);
+    m->addBool("GSUseObjectCache", true, true, 0);
+    m->addU32("GSInterpolationTime", 100, true, 0);
+    m->addU32("GSExtrapolationTime", 1200, true, 0);
+    m->addFloat("GSDefaultLatencyCompensation", 0.1f, true, 0);
+    m->addBool("GSUseLatencyCompensation", false, false, 0);
+    m->addBool("GSUseClientSidePrediction", true, false, 0);
+    m->addBool("GSDebugBitStream", false, false, 0);
+    m->addString("GSPlayerName", "DefaultPlayerName", true, 0);
+    m->addBool("GSFullScreen", true, false, 0);
+    m->addBool("GSExtrapolateFrame", false, true, 0);
+    m->addBool("GSShowNetGraph", false, true, 0);
+    m->addBool("GSClPunkBuster", false, true, 0);
+    m->addBool("GSCameraShake", true, true, 0);
+}
+
+bool Application::parseCommandLine(const std::string& commandLine)
+{
+    core::SettingsRepository* s = core::g_settingsRepository;
+    if (!s)
+        return false;
+
+    bool isServer = true;
+    bool dedicated = true;
+    bool useAI = false;
+    std::string joinAddress;
+    std::string levelName;
+    const std::string aiLibrary = "botmind.dll";
+    m_commandLine = commandLine;
+
+    if (!commandLine.empty()) {
+        CommandLineOptions options;
+        options.addServerOptions();
+        std::vector<ParsedOption> parsed;
+        options.parse(commandLine, parsed);
+        for (const std::string& name : options.refusedOptions())
+            std::fprintf(stderr, "Option +%s ignored: its value is longer than %zu characters\n", name.c_str(),
+                         CommandLineOptions::kMaxValueLength);
+
+        for (const ParsedOption& option : parsed) {
+            const std::string& value = option.value;
+            const int number = commandLineNumber(value);
+            switch (option.id) {
+            case CLOHelp:
+            case CLOHelpShort:
+                options.showUsage(kProgramName);
+                return false;
+            case CLODedicated:
+                dedicated = value == "1";
+                break;
+            case CLOMulti:
+                s->setBool("GSAllowMultipleInstances", number != 0);
+                break;
+            case CLOConfig:
+            case CLOMapList:
+                // The server settings and map list files are set here with
+                // the game server's settings objects.
+                break;
+            case CLOPbPath:
+                s->setString("GSPunkBusterPath", value);
+                break;
+            case CLOJoinServer:
+                joinAddress = value;
+                isServer = false;
+                break;
+            case CLOPort:
+                s->setInt("GSPort", number);
+                break;
+            case CLOPassword:
+                s->setString("GSPassword", value);
+                break;
+            case CLOModPath:
+                s->setString("GSModDirectory", value);
+                break;
+            case CLOAi:
+                if (value == "1")
+                    useAI = true;
+                break;
+            case CLOFullscreen:
+                s->setBool("GSFullScreen", number != 0);
+                break;
+            case CLOWindowX:
+                core::Vars::set("opt-window-x", value);
+                break;
+            case CLOWindowY:
+                core::Vars::set("opt-window-y", value);
+                break;
+            case CLOSizeX:
+                s->setInt("GSWindowSizeX", number);
+                break;
+            case CLOSizeY:
+                s->setInt("GSWindowSizeY", number);
+                break;
+            case CLONoSound:
+                core::Vars::set("opt-nosound", value);
+                break;
+            case CLOOverlayPath:
+                s->setString("GSOverlayPath", value);
+                break;
+            case CLORanked:
+                s->setBool("GSRanked", true);
+                break;
+            case CLODemo:
+                s->setString("GSDemo", value);
+                isServer = false;
+                break;
+            case CLOLoadLevel:
+                if (!value.empty())
+                    levelName = value;
+                break;
+            case CLOPlayerName:
+            case CLOSoldierName:
+                m_playerName = value;
+                break;
+            case CLOZoAccountName:
+                s->setString("zoAccountName", value);
+                break;
+            case CLOZoAccountPassword:
+                s->setString("zoAccountPassword", value);
+                break;
+            case CLOHostServer:
+                if (value == "1")
+                    isServer = true;
+                break;
+            case CLOLowPriority:
+                platform::setBelowNormalPriority();
+                m_lowPriority = true;
+                break;
+            case CLOGameMode:
+                s->setString("GSGameMode", value);
+                s->setString("GSCommandLineGameMode", value);
+                break;
+            case CLOMaxPlayers:
+                s->setInt("GSMaxNrOfPlayers", std::min(number, kMaxPlayersLimit));
+                s->setInt("GSCommandLineMaxNrOfPlayers", std::min(number, kMaxPlayersLimit));
+                break;
+            case CLOProvider:
+                s->setString("ServerInfoProvider", value);
+                break;
+            case CLORegion:
+                s->setString("ServerInfoRegion", value);
+                break;
+            case CLOType:
+                s->setInt("ServerInfoType", number);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // The default paths of the server settings, reserved slots and map list
+    // files are set here with the game server's settings objects.
+    s->setBool("GSIsServer", isServer);
+    isServer = s->getBool("GSIsServer", true);
+    s->setBool("GSDedicated", dedicated);
+    core::Vars::set("opt-nosound", "1");
+    s->setInt("GSRenderPath", 3);
+    s->setInt("GSDeviceType", 1);
+    s->setInt("GSDeviceBehavior", 80);
+    s->setBool("GSUseEffectTextureAtlas", true);
+    if (isServer) {
+        s->setString("GSJoinAddress", std::string());
+        s->setString("GSLoadLevel", levelName);
+    } else {
+        s->setString("GSJoinAddress", joinAddress);
+    }
+    s->setString("botmind", aiLibrary);
+    s->setBool("UseAI", useAI);
+    return true;
+}
+
+bool Application::initPaths()
+{
+    // 1.
+    if (!m_logFile || !m_logFile->registerCallbacks())
+        return false;
+    // 2.
+    if (io::g_mainConsole)
+        io::g_mainConsole->setUseRelativePaths(true);
+    // 3.
+    if (m_moduleManager)
+        m_moduleManager->mountFileSystems();
+    // 4. The default mod folder is searched after the chosen one.
+    const std::string modDir = readString("GSModDirectory");
+    if (io::g_fileManager) {
+        if (!core::equalsNoCase(modDir, kDefaultModDirectory))
+            io::g_fileManager->addSearchPath(kDefaultModDirectory);
+        io::g_fileManager->addSearchPath(modDir);
+    }
+    // 5.
+    const std::string overlay = readString("GSOverlayPath");
+    if (!m_logFile->open(overlay))
+        return false;
+    // 6. The mod's rank settings script runs here with the game server's
+    // rank settings.
+    // 7.
+    if (io::g_fileManager)
+        io::g_fileManager->setMountingAllowed(true);
+    if (io::g_mainConsole)
+        io::g_mainConsole->runNested("ServerArchives.con");
+    if (io::g_fileManager)
+        io::g_fileManager->setMountingAllowed(false);
+    // 8.
+    if (io::g_settingsManager)
+        io::g_settingsManager->load(overlay + "Settings/Usersettings.con");
+    // 9.
+    if (!m_statusMonitor && readBool("GSStatusMonitor", true))
+        m_statusMonitor = new StatusMonitor(*this);
+    // 10. The mod description is loaded here by the singleton "ModInfo" of
+    // the online services, once they register it.
+    // 11.
+    if (!m_moduleManager || !m_moduleManager->createNetworkManager())
+        return false;
+    // 12. The singleton "NametagManager" is made sure of here once its
+    // class is registered.
+    return true;
+}
+
+bool Application::startGame(bool)
+{
+    // 1.
+    m_gameStarted.reset(new char[1]);
+    m_gameStartFailure.clear();
+    core::ClassManager* classes = core::g_classManager;
+    // 2.
+    const bool isServer = readBool("GSIsServer", false);
+    const int classId = isServer ? kClassIdGameServer : kClassIdGameClient;
+    std::string className;
+    if (!classes || !classes->getClassName(classId, className)) {
+        // 4. This program has no client game; and until the game server is
+        // built there is no server game either: no game runs.
+        if (isServer)
+            logLine("No game server in this build: the server runs without a game");
+        return false;
+    }
+    // 3. The game object, the singleton "Game".
+    core::SingletonInfo info;
+    info.name = "Game";
+    info.pptr = &m_gameObject;
+    info.interfaceId = kIdGame;
+    info.classId = classId;
+    info.flags = core::SRFImmediateCreation;
+    classes->registerSingleton(info);
+    if (!m_gameObject) {
+        classes->unregisterSingleton("Game");
+        if (isServer)
+            m_gameStartFailure = "the game server (" + className + ") could not be created";
+        return false;
+    }
+    // The game server's init, the move of the log to the game's file
+    // (startGameLog with the suffix "server"), the server game logic and the
+    // start on the port (choosePort of sv.serverPort and GSPort) come with
+    // the game server, which wires its part of the main loop.
+    return true;
+}
+
+int Application::choosePort(int serverSettingsPort, int commandLinePort)
+{
+    return commandLinePort != kDefaultPort ? commandLinePort : serverSettingsPort;
 }
 
 void Application::stopGame()
 {
-    m_services.game = nullptr;
-    m_gameStarted = false;
+    if (!m_services.game && !m_gameObject)
+        return;
+    // The watchdog sees no game from here on.
+    publishGameStatus(0);
     if (core::g_system)
         core::g_system->setTimeScale(100);
+    // A demo being recorded is stopped by its source, the game server, as it
+    // goes.
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEShutdownGame, nullptr);
+    // The score manager's team values are cleared here with the game rules.
+    m_services.game = nullptr;
+    if (core::ClassManager* classes = core::g_classManager) {
+        if (m_gameObject)
+            classes->unregisterSingleton("Game");
+        for (const char* name : {"Terrain", "HeightMap"}) {
+            if (classes->getSingleton(name))
+                classes->unregisterSingleton(name);
+        }
+    }
+    m_gameObject = nullptr;
+}
+
+bool Application::playDemo(bool fromFile, const std::string& name)
+{
+    stopGame();
+    if (core::g_settingsRepository)
+        core::g_settingsRepository->setBool("GSIsServer", false);
+    // The client game plays the demo; this program has none, so the server
+    // goes on without a game.
+    if (!startGame(true))
+        return true;
+    (void)fromFile;
+    (void)name;
+    return true;
+}
+
+void Application::endGameRequest()
+{
+    if (m_services.game && m_services.game->agreesToEndGame())
+        stopGame();
+}
+
+bool Application::shutdown()
+{
+    // 1.
+    stopWatchdog();
+    // 2.
+    setDemoController(m_services.demo, nullptr);
+    const std::string overlay = readString("GSOverlayPath");
+    // 3.
+    if (io::g_mainConsole)
+        io::g_mainConsole->saveHistory(overlay + "Logs/QvCommandHistory.con");
+    // 4.
+    if (io::g_settingsManager)
+        io::g_settingsManager->save(overlay + "Settings/Usersettings.con", 0);
+    // 5.
+    if (m_listening) {
+        if (core::g_eventManager) {
+            core::g_eventManager->unregisterEventHandler(5, this);
+            core::g_eventManager->unregisterEventHandler(10, this);
+        }
+        if (core::g_frameEventManager)
+            core::g_frameEventManager->unregisterEventHandler(10, this);
+        if (core::g_eventManager)
+            core::g_eventManager->unregisterEventHandler(11, this);
+        m_listening = false;
+    }
+    // 6.
+    stopGame();
+    // 7.
+    m_initMarker.reset();
+    // 8, 9. The world's terrain and templates and the reserved-slots list
+    // are released here with the world objects and the game server.
+    // 10.
+    core::unregisterChangedSettingEvent();
+    // 11.
+    destroySubsystems();
+    return true;
+}
+
+bool Application::destroySubsystems()
+{
+    m_gameStarted.reset();
+    setDemoController(nullptr, nullptr);
+    m_consoleInput = ConsoleInputState();
+    if (core::g_loadStat)
+        core::g_loadStat->setKeepAliveCallback(nullptr);
+    if (io::g_mainConsole) {
+        io::g_mainConsole->setQuitCallback(nullptr, nullptr);
+        io::g_mainConsole->setCommandFilter(nullptr);
+    }
+    if (m_moduleManager) {
+        m_moduleManager->shutdown();
+        delete m_moduleManager;
+        m_moduleManager = nullptr;
+    }
+    return true;
+}
+
+void Application::destroyLogFile()
+{
+    delete m_logFile;
+    m_logFile = nullptr;
+}
+
+void Application::setDemoController(IMainLoopDemo* demo, core::IEventHandler* events)
+{
+    if (m_demoEvents && core::g_eventManager)
+        core::g_eventManager->unregisterEventHandler(kDemoEventChannel, m_demoEvents);
+    m_services.demo = demo;
+    m_demoEvents = events;
+    if (m_demoEvents && m_listening && core::g_eventManager)
+        core::g_eventManager->registerEventHandler(kDemoEventChannel, m_demoEvents, kDemoEventOrder);
+}
+
+void Application::handleEvent(int category, int eventId, core::Event*, void* data)
+{
+    if (category != core::kEventCategoryCore)
+        return;
+    switch (eventId) {
+    case core::ECCoreCECollectSystemInfo:
+        if (auto* list = static_cast<core::SystemInfoList*>(data)) {
+            list->emplace_back("- QV7Engine -", std::string());
+            list->emplace_back("Command line", maskedCommandLine(m_commandLine));
+            // "Server settings" joins here with the game server's settings.
+        }
+        break;
+    case core::ECCoreCEActivateApp:
+        // The event carries the bool as its data (non-null: active).
+        m_appActive = data != nullptr;
+        break;
+    case core::ECCoreCEPeakWinMessages:
+        if (m_shell)
+            m_shell->pumpWindowMessages();
+        break;
+    default:
+        break;
+    }
+}
+
+std::string Application::maskedCommandLine(const std::string& commandLine)
+{
+    std::string text;
+    std::size_t i = 0;
+    while (i < commandLine.size()) {
+        std::size_t valueStart = 0;
+        if (commandLine[i] == '+' && isSecretOption(commandLine, i + 1, valueStart)) {
+            text.append(commandLine, i, valueStart - i);
+            std::size_t end = valueStart;
+            if (end < commandLine.size() && commandLine[end] == '"') {
+                const std::size_t close = commandLine.find('"', end + 1);
+                end = close == std::string::npos ? commandLine.size() : close + 1;
+            } else {
+                while (end < commandLine.size() && commandLine[end] != ' ' && commandLine[end] != '\t')
+                    ++end;
+            }
+            text += "***";
+            i = end;
+            continue;
+        }
+        text += commandLine[i++];
+    }
+    return text;
 }
 
 bool Application::updateStatusMonitor(bool keepKeys)
 {
-    return m_services.statusMonitor ? m_services.statusMonitor->update(keepKeys) : false;
+    return m_statusMonitor ? m_statusMonitor->update(keepKeys) : false;
 }
 
 void Application::countAliveFrame()
 {
-    std::lock_guard<std::mutex> lock(m_aliveLock);
+    core::CriticalSectionLock lock(m_aliveLock);
     ++m_aliveCounter;
 }
 
 int Application::getAliveCounter() const
 {
-    std::lock_guard<std::mutex> lock(m_aliveLock);
+    core::CriticalSectionLock lock(m_aliveLock);
     return m_aliveCounter;
+}
+
+bool Application::isWatchdogStopRequested()
+{
+    core::CriticalSectionLock lock(m_stopLock);
+    return m_watchdogStop;
+}
+
+int Application::readAliveCounterForWatchdog()
+{
+    core::CriticalSectionLock lock(m_aliveLock);
+    const int status = m_gameStatus.load();
+    if (status != 0 && status != 1)
+        ++m_aliveCounter;
+    return m_aliveCounter;
+}
+
+void Application::startWatchdog(int periodMs, WatchdogStallHandler onStall, void* stallData)
+{
+    if (m_watchdog)
+        return;
+    m_watchdog = new CheckServerAliveThread(this, periodMs);
+    m_watchdog->setStallHandler(onStall, stallData);
+    if (!m_watchdog->start("CheckServerAliveThread", 2)) {
+        delete m_watchdog;
+        m_watchdog = nullptr;
+        return;
+    }
+    if (core::g_loadStat)
+        core::g_loadStat->setKeepAliveCallback(&game::countAliveFrame);
+}
+
+void Application::stopWatchdog()
+{
+    if (!m_watchdog)
+        return;
+    {
+        core::CriticalSectionLock lock(m_stopLock);
+        m_watchdogStop = true;
+    }
+    m_watchdog->wake();
+    m_watchdog->join();
+    delete m_watchdog;
+    m_watchdog = nullptr;
+    core::CriticalSectionLock lock(m_stopLock);
+    m_watchdogStop = false;
+}
+
+void Application::publishGameStatusOfGame()
+{
+    publishGameStatus(m_services.game ? m_services.game->getGameStatus() : 0);
 }
 
 int Application::getAverageFps() const
@@ -95,6 +777,7 @@ bool Application::frame()
     // 2. The game asked to stop.
     if (sv.game && sv.game->stopRequested())
         stopGame();
+    publishGameStatusOfGame();
 
     // 3. Demo controller.
     if (sv.demo)
@@ -155,6 +838,7 @@ bool Application::frame()
     if (steps > 0 && sv.game && sv.game->hasGameLogic() && !paused) {
         if (!sv.game->update(steps, kStepLength))
             stopGame();
+        publishGameStatusOfGame();
     }
 
     // 13. Script host.
@@ -182,8 +866,8 @@ bool Application::frame()
         sv.debugCounters->onFrame(m_stepDelta);
 
     // 18. Status console.
-    if (sv.statusMonitor)
-        sv.statusMonitor->update(false);
+    if (m_statusMonitor)
+        m_statusMonitor->update(false);
 
     // 19. Sleep the rest of the frame in whole milliseconds.
     overhead = sv.sleepOverhead ? sv.sleepOverhead() : 0.0f;
@@ -209,7 +893,7 @@ bool Application::frame()
 
     // 23. Anti-cheat frame.
     if (sv.game && sv.game->runsAntiCheat())
-        sv.game->antiCheatFrame();
+        m_punkBuster->serverFrame();
 
     return !m_quitRequested;
 }
@@ -220,12 +904,32 @@ ApplicationShell::~ApplicationShell() { destroyApplication(); }
 
 bool ApplicationShell::init(const std::string& commandLine)
 {
+    // 1.
     m_application = new Application(this);
     if (!m_application->init(commandLine))
         return false;
+    // 2.
     vosk::zum::memory::memory_update_modules(nullptr);
-    // Starting a game comes with the game server.
-    return true;
+    // 3.
+    return startFirstGame();
+}
+
+bool ApplicationShell::startFirstGame()
+{
+    if (!m_application)
+        return false;
+    const bool start = readBool("GSDedicated", false) || !readString("GSLoadLevel").empty() ||
+                       !readString("GSJoinAddress").empty() || readInt("playNow", 0) == 1;
+    if (!start || m_application->startGame(false))
+        return true;
+    // A server game that exists in this build but cannot start ends the
+    // program: a service manager sees the failure instead of a server that
+    // idles without a game.
+    const std::string& failure = m_application->getGameStartFailure();
+    if (!readBool("GSIsServer", false) || failure.empty())
+        return true;
+    logLine("The server game could not be started: " + failure);
+    return false;
 }
 
 void ApplicationShell::pumpWindowMessages()

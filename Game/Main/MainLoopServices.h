@@ -5,6 +5,7 @@
 
 namespace game {
 
+class IServerStatusSource;
 class TickAccumulator;
 struct ConsoleInputState;
 
@@ -24,9 +25,14 @@ public:
     virtual void updatePlayers(float seconds) = 0;
     virtual int getTimeScaleValue() = 0;
     // Whether the game uses the anti-cheat service and offers the server
-    // interface; then antiCheatFrame runs once per frame.
+    // interface; then the anti-cheat server frame runs once per frame.
     virtual bool runsAntiCheat() = 0;
-    virtual void antiCheatFrame() = 0;
+    // The game logic's status: 1 playing, 2 end game, 3 pre-game, 4 paused,
+    // 5 restart, 6 disconnected; 0 without a game logic. The watchdog sees
+    // it through the application, never through the game.
+    virtual int getGameStatus() = 0;
+    // The game's answer to a request to end it (always false on a server).
+    virtual bool agreesToEndGame() = 0;
 };
 
 // The demo controller's part of the frame.
@@ -53,12 +59,6 @@ public:
     virtual void onFrame(float stepDelta) = 0;
 };
 
-class IStatusMonitorHook {
-public:
-    virtual ~IStatusMonitorHook() = default;
-    virtual bool update(bool keepKeys) = 0;
-};
-
 struct MainLoopServices {
     IMainLoopGame* game = nullptr;
     IMainLoopDemo* demo = nullptr;
@@ -66,8 +66,10 @@ struct MainLoopServices {
     IFrameHook* frameEvents = nullptr;   // per-frame event manager
     IFrameHook* fileMonitor = nullptr;   // file manager update and change poll
     IFrameHook* debugCounters = nullptr; // debug counter manager
-    IStatusMonitorHook* statusMonitor = nullptr;
-    // Current value of "server-sleep-overhead-time"; 0 when not wired.
+    // What the status monitor shows of the hosted game.
+    IServerStatusSource* serverStatus = nullptr;
+    // Current value of "server-sleep-overhead-time" (the application wires
+    // the tweak variable; 0 when empty).
     float (*sleepOverhead)() = nullptr;
     // Setting "NVPerfHUD": the frame lock reads the clock once instead of
     // busy-waiting.

@@ -3,19 +3,29 @@
 
 #include "Core/System.h"
 #include "Game/Main/Application.h"
+#include "Game/Main/StatusMonitor.h"
+#include "IO/Console/IConsole.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
+
+game::TextConsole* noScreen()
+{
+    return nullptr;
+}
 
 void BM_MainLoopFramePeriod(benchmark::State& state)
 {
     core::g_system = new core::System();
     game::Application::lastFrameTime = 0.0;
+    // The benchmark's own output stays readable: no status screen.
+    game::setTextConsoleFactory(&noScreen);
     game::ApplicationShell shell;
     shell.init("");
     game::Application* app = shell.application();
@@ -46,10 +56,45 @@ void BM_MainLoopFramePeriod(benchmark::State& state)
     state.counters["target_ms"] = 1e3 / 30.0;
     state.counters["fps"] = app->getAverageFps();
 
+    app->shutdown();
     shell.destroyApplication();
     core::g_system->release();
     core::g_system = nullptr;
 }
 BENCHMARK(BM_MainLoopFramePeriod)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A screen that keeps its cells and asks for a redraw every time.
+class CellScreen : public game::TextConsole {
+public:
+    bool update(bool) override { return true; }
+    void clear() override { m_cells.assign(m_cells.size(), ' '); }
+    void getSize(int& columns, int& rows) override
+    {
+        columns = 80;
+        rows = 35;
+    }
+    void writeText(int x, int y, const std::string& text) override
+    {
+        const std::size_t at = static_cast<std::size_t>(y * 80 + x);
+        for (std::size_t i = 0; i < text.size() && at + i < m_cells.size(); ++i)
+            m_cells[at + i] = text[i];
+    }
+    void present() override { benchmark::DoNotOptimize(m_cells.data()); }
+
+private:
+    std::vector<char> m_cells = std::vector<char>(80 * 35, ' ');
+};
+
+// What one redraw of the status screen costs (at most two a second).
+void BM_StatusMonitorRedraw(benchmark::State& state)
+{
+    game::Application app(nullptr);
+    for (int i = 0; i < 200; ++i)
+        io::g_mainConsole->print("a console line of ordinary length, number " + std::to_string(i) + "\n");
+    game::StatusMonitor monitor(app, new CellScreen());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(monitor.update(false));
+}
+BENCHMARK(BM_StatusMonitorRedraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "Core/System.h"
 #include "Game/Main/Application.h"
 #include "Game/Main/TickAccumulator.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,7 +91,9 @@ struct FakeGame : game::IMainLoopGame {
     void updatePlayers(float) override { ++playerUpdates; }
     int getTimeScaleValue() override { return 100; }
     bool runsAntiCheat() override { return false; }
-    void antiCheatFrame() override {}
+    int getGameStatus() override { return status; }
+    bool agreesToEndGame() override { return false; }
+    int status = 1;
 };
 
 struct CountingHook : game::IFrameHook {
@@ -107,9 +112,14 @@ struct MainLoop : ::testing::Test {
     game::Application* app = nullptr;
     FakeGame fakeGame;
     CountingHook frameEvents;
+    // The application starts in a folder of its own: what it writes (log,
+    // user settings) stays there.
+    std::unique_ptr<game::test::WorkingFolder> folder;
 
     void SetUp() override
     {
+        folder = std::make_unique<game::test::WorkingFolder>("qv_main_loop");
+        game::setTextConsoleFactory(&game::test::noScreen);
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;
         ASSERT_TRUE(shell.init(""));
@@ -120,9 +130,13 @@ struct MainLoop : ::testing::Test {
     }
     void TearDown() override
     {
+        if (app)
+            app->shutdown();
         shell.destroyApplication();
         core::g_system->release();
         core::g_system = nullptr;
+        game::setTextConsoleFactory(nullptr);
+        folder.reset();
     }
     int totalSteps() const
     {

@@ -1,0 +1,212 @@
+#include "Game/Main/ModuleManager.h"
+
+#include "Animation/BoneAnimation/AnimationModule.h"
+#include "Core/ClassManager.h"
+#include "Core/CoreModule.h"
+#include "Core/Math/MathModule.h"
+#include "Core/MemoryPool.h"
+#include "Game/GameLogic/GameLogicModule.h"
+#include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/GameLogic/ScoreModule.h"
+#include "Game/GameLogic/SpawnSystem/SpawnModule.h"
+#include "Game/GameServer/GameModule.h"
+#include "Game/Main/Application.h"
+#include "Game/Objects/Base/EngineTemplateModule.h"
+#include "Game/Objects/Game/WorldTemplateModule.h"
+#include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
+#include "Game/Objects/Networkables/NetworkablesModule.h"
+#include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
+#include "Game/Persistence/StatsModule.h"
+#include "IO/Console/ReflectionRegistry.h"
+#include "IO/File/IArchive.h"
+#include "IO/File/IFileSystem.h"
+#include "IO/IoModules.h"
+#include "Physics/PhysicsModule.h"
+#include "Scene/Effects/EffectsModule.h"
+#include "Scene/Object/ObjectTemplateModule.h"
+#include "Scene/Object/PortalModule.h"
+#include "Scene/Object/WorldEditModule.h"
+#include "Scene/Object/WorldModule.h"
+#include "Scene/Object/WorldSceneModule.h"
+#include "Scene/Sound/SoundModule.h"
+
+#include <utility>
+
+namespace game {
+
+namespace {
+
+template <class T>
+core::IModule* create()
+{
+    return new T();
+}
+
+void registerConsoleTypeAlias(const char* typeName, const char* alias)
+{
+    if (io::g_reflectionRegistry)
+        io::g_reflectionRegistry->registerTypeAlias(typeName, alias);
+}
+
+core::IModule* createMathModule()
+{
+    return new math::MathModule(&registerConsoleTypeAlias);
+}
+
+// The interface the file system is asked for, and the archive handler's.
+constexpr int kIdFileSystemObject = 1343623678;
+constexpr int kIdArchiveHandlerObject = static_cast<int>(2760103932u);
+
+} // namespace
+
+const std::vector<ModuleManager::ModuleFactory>& ModuleManager::standardModules()
+{
+    static const std::vector<ModuleFactory> modules = {
+        &create<core::CoreModule>,              // 1 core
+        &create<GameModule>,                    // 2 game
+        &create<StatsModule>,                   // 3 statistics
+        &create<GameLogicModule>,               // 4 game logic
+        &createMathModule,                      // 5 math
+        &create<io::IoModule>,                  // 6 IO
+        &create<io::IoFileModule>,              // 7 IO classes
+        &create<world::WorldSceneModule>,       // 8 world scene
+        &create<world::WorldModule>,            // 9 world classes
+        &create<world::PortalModule>,           // 10 portals
+        &create<NetworkablesModule>,            // 11 networkables
+        &create<world::ObjectTemplateModule>,   // 12 object templates
+        &create<world::WorldEditModule>,        // 13 a further world module
+        &create<physics::PhysicsModule>,        // 14 physics
+        &create<anim::AnimationModule>,         // 15 animation
+        &create<io::NetworkModule>,             // 16 networkable information
+        &create<world::SoundModule>,            // 17 sound
+        &create<MaterialModule>,                // 18 materials
+        &create<ScoreModule>,                   // 19 score
+        &create<world::EngineTemplateModule>,   // 20 engine templates
+        &create<world::EffectsModule>,          // 21 effects
+        &create<VehiclePartTemplateModule>,     // 22 vehicle parts
+        &create<WorldTemplateModule>,           // 23 game templates
+        &create<TemplateComponentModule>,       // 24 template components
+        &create<SpawnModule>,                   // 25 spawn
+    };
+    return modules;
+}
+
+ModuleManager::ModuleManager(Application* application) : ModuleManager(application, standardModules()) {}
+
+ModuleManager::ModuleManager(Application* application, std::vector<ModuleFactory> factories)
+    : m_application(application), m_factories(std::move(factories))
+{
+}
+
+ModuleManager::~ModuleManager()
+{
+    // The network manager and the socket factory are destroyed here once the
+    // network transport creates them. Modules still running are shut down.
+    if (!m_modules.empty())
+        shutdown();
+}
+
+bool ModuleManager::createModules()
+{
+    core::ClassManager* classes = core::g_classManager;
+
+    // 1. Create, in order.
+    for (ModuleFactory factory : m_factories) {
+        if (core::IModule* module = factory())
+            m_modules.push_back(module);
+    }
+    // 2. Register: the class manager asks each for its classes and
+    // singletons.
+    if (classes) {
+        m_registered = true;
+        for (core::IModule* module : m_modules)
+            classes->registerServer(module);
+        // 3. The default memory pool class.
+        classes->setDefaultClass(core::kIdMemoryPool, core::kClassIdMemoryPool);
+        // 4.
+        classes->createLateSingletons();
+    }
+    // 5. Initialise in order; a module that fails is taken out.
+    for (auto it = m_modules.begin(); it != m_modules.end();) {
+        core::IModule* module = *it;
+        if (module->init()) {
+            ++it;
+            continue;
+        }
+        module->deinit();
+        if (classes)
+            classes->unregisterServer(module);
+        module->release();
+        it = m_modules.erase(it);
+    }
+    // 6. The spawn, material and score managers are created here, in that
+    // order, once the spawn system, the materials and the game rules bring
+    // their classes.
+    return true;
+}
+
+bool ModuleManager::mountFileSystems()
+{
+    core::ClassManager* classes = core::g_classManager;
+    if (!classes)
+        return true;
+    auto* fileSystem =
+        static_cast<io::IFileSystem*>(classes->createObjectByName(io::kClassFileSystem, kIdFileSystemObject));
+    if (fileSystem && io::g_fileManager)
+        io::g_fileManager->setFileSystem(fileSystem);
+    auto* zip = static_cast<io::IArchiveHandler*>(
+        classes->createObjectByName("vosk.zum.io.ArchiveHandler.ZIP", kIdArchiveHandlerObject));
+    if (zip) {
+        if (io::g_fileManager)
+            io::g_fileManager->addArchiveHandler(zip);
+        zip->release();
+    }
+    if (fileSystem)
+        fileSystem->release();
+    return true;
+}
+
+bool ModuleManager::createNetworkManager()
+{
+    // The network transport creates its manager and the socket factory here
+    // once it is built; until then the program runs without a network.
+    return true;
+}
+
+bool ModuleManager::createAIModule()
+{
+    // No AI interface module is built into the program yet: none can be
+    // created, so a level runs without AI.
+    m_aiModuleLoaded = false;
+    return false;
+}
+
+void ModuleManager::unloadAIModule()
+{
+    m_aiModuleLoaded = false;
+}
+
+bool ModuleManager::shutdown()
+{
+    // 1. The socket factory and the network manager go first, once the
+    // network transport creates them.
+    // 2. No log while the modules shut down.
+    if (m_application)
+        m_application->destroyLogFile();
+    // 3. The AI interface module (none is created yet).
+    m_aiModuleLoaded = false;
+    // 4. The modules, last first.
+    core::ClassManager* classes = core::g_classManager;
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) {
+        core::IModule* module = *it;
+        module->deinit();
+        module->release();
+        if (classes && m_registered)
+            classes->unregisterServer(module); // drops the last reference
+        *it = nullptr;
+    }
+    m_modules.clear();
+    return true;
+}
+
+} // namespace game

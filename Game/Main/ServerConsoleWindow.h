@@ -1,0 +1,107 @@
+#pragma once
+// The server console window: the text screen of the status monitor and the
+// input typed into the console.
+//
+// On a terminal (standard input and output both a terminal) it takes the
+// terminal over as a full screen: an input thread turns the keys typed into
+// the console's key codes, the main thread hands them to the console and
+// shows the screen. Ctrl+C is an ordinary key there and does nothing; a quit
+// signal or the console's quit ends the server.
+//
+// Anywhere else (a service, a pipe) there is no screen: the console's output
+// goes out as plain lines, and the input thread reads commands line by line,
+// each run as if typed and entered at the console. The end of the input stops
+// the reader, not the server.
+
+#include "Core/CriticalSection.h"
+#include "Game/Main/StatusMonitor.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace platform {
+class TerminalScreen;
+struct TerminalKeyPress;
+} // namespace platform
+
+namespace game {
+
+class ConsoleInputThread;
+
+class ServerConsoleWindow : public TextConsole {
+public:
+    enum class Mode { Screen, Lines };
+
+    // Input waits at most this long, so a stop is seen quickly.
+    static constexpr int kInputWaitMs = 50;
+    // A redraw at the latest after this many seconds.
+    static constexpr double kRedrawInterval = 0.5;
+    // A line read in lines mode is kept up to this many characters; a longer
+    // one reaches the console cut to this length, which it refuses.
+    static constexpr std::size_t kMaxInputLine = 1024;
+
+    // The screen on the standard streams when both are a terminal that can
+    // be driven, else plain lines on them.
+    static ServerConsoleWindow* createForStandardStreams();
+    // Lines mode: commands read from inputFd, output written to outputFd.
+    ServerConsoleWindow(int inputFd, int outputFd);
+    // Stops the input thread, gives the terminal back (screen) or writes the
+    // console's last lines (lines).
+    ~ServerConsoleWindow() override;
+    ServerConsoleWindow(const ServerConsoleWindow&) = delete;
+    ServerConsoleWindow& operator=(const ServerConsoleWindow&) = delete;
+
+    bool update(bool keepKeys) override;
+    void clear() override;
+    // GSWindowSizeX columns and GSWindowSizeY rows; on a terminal no more
+    // than the terminal holds.
+    void getSize(int& columns, int& rows) override;
+    void writeText(int x, int y, const std::string& text) override;
+    void present() override;
+
+    Mode getMode() const { return m_mode; }
+    const std::vector<char>& getCells() const { return m_cells; }
+    int getCursorX() const { return m_cursorX; }
+    int getCursorY() const { return m_cursorY; }
+
+    // "QV7300 (v" + version text + ", pid: " + process id + ")".
+    static std::string windowTitle();
+    // The console key code of a key typed at the terminal; 0 for a key that
+    // gives none (Ctrl+C is swallowed).
+    static int keyCode(const platform::TerminalKeyPress& key);
+
+    // --- the input thread's side ---
+    bool isInputStopped();
+    void queueKey(int code);
+    void queueLine(const std::string& line);
+    // The input has ended: on a terminal that means it was closed (the
+    // server is asked to quit); in lines mode only the reader stops.
+    void inputEnded();
+
+private:
+    ServerConsoleWindow(Mode mode, int inputFd, int outputFd, platform::TerminalScreen* screen);
+    void startInput();
+    void writeOutput(const std::string& text);
+    // Lines mode: writes the lines the console printed since the last call.
+    void printNewConsoleLines();
+
+    Mode m_mode;
+    double m_lastRedraw = -1000.0;
+    int m_inputHandle = -1;
+    int m_outputHandle = -1;
+    bool m_stopInput = false;
+    core::CriticalSection m_stopLock;
+    core::CriticalSection m_keyLock;
+    std::vector<int> m_keyQueue;
+    std::vector<std::string> m_lineQueue;
+    int m_cellCount = 0;
+    std::vector<char> m_cells;
+    int m_cursorX = 0;
+    int m_cursorY = 0;
+    std::atomic<bool> m_closed{false};
+    platform::TerminalScreen* m_screen = nullptr;
+    ConsoleInputThread* m_inputThread = nullptr;
+};
+
+} // namespace game

@@ -1,0 +1,34 @@
+#include "Game/Persistence/StatsModule.h"
+
+namespace game {
+
+StatsModule::StatsModule() = default;
+StatsModule::~StatsModule() = default;
+
+void* StatsModule::queryInterface(int interfaceId)
+{
+    if (interfaceId == core::kIdRefCounted || interfaceId == core::kIdModule ||
+        interfaceId == core::kIdModuleServer)
+        return static_cast<core::IModule*>(this);
+    return nullptr;
+}
+
+void StatsModule::registerClasses(std::vector<core::ClassInfo>&)
+{
+    // The statistics manager, mod information and unlock classes and the
+    // "GameSpyAuth" singleton join here with the online services.
+}
+
+void StatsModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+
+bool StatsModule::init()
+{
+    return true;
+}
+
+bool StatsModule::deinit()
+{
+    return true;
+}
+
+} // namespace game

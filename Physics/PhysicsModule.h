@@ -1,0 +1,23 @@
+#pragma once
+// The physics module: the physics system, physics node, collision and
+// height-map classes and their singletons.
+
+#include "Core/IModule.h"
+
+namespace physics {
+
+class PhysicsModule : public core::RefCounted<core::IModule> {
+public:
+    PhysicsModule();
+
+    void* queryInterface(int interfaceId) override;
+    void registerClasses(std::vector<core::ClassInfo>& classes) override;
+    void registerSingletons(std::vector<core::SingletonInfo>& singletons) override;
+    bool init() override;
+    bool deinit() override;
+
+protected:
+    ~PhysicsModule() override;
+};
+
+} // namespace physics

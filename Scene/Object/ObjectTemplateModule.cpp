@@ -1,0 +1,33 @@
+#include "Scene/Object/ObjectTemplateModule.h"
+
+namespace world {
+
+ObjectTemplateModule::ObjectTemplateModule() = default;
+ObjectTemplateModule::~ObjectTemplateModule() = default;
+
+void* ObjectTemplateModule::queryInterface(int interfaceId)
+{
+    if (interfaceId == core::kIdRefCounted || interfaceId == core::kIdModule ||
+        interfaceId == core::kIdModuleServer)
+        return static_cast<core::IModule*>(this);
+    return nullptr;
+}
+
+void ObjectTemplateModule::registerClasses(std::vector<core::ClassInfo>&)
+{
+    // The object template manager class joins here with the world objects.
+}
+
+void ObjectTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+
+bool ObjectTemplateModule::init()
+{
+    return true;
+}
+
+bool ObjectTemplateModule::deinit()
+{
+    return true;
+}
+
+} // namespace world

@@ -1,0 +1,34 @@
+#include "Scene/Object/PortalModule.h"
+
+namespace world {
+
+PortalModule::PortalModule() = default;
+PortalModule::~PortalModule() = default;
+
+void* PortalModule::queryInterface(int interfaceId)
+{
+    if (interfaceId == core::kIdRefCounted || interfaceId == core::kIdModule ||
+        interfaceId == core::kIdModuleServer)
+        return static_cast<core::IModule*>(this);
+    return nullptr;
+}
+
+void PortalModule::registerClasses(std::vector<core::ClassInfo>&)
+{
+    // The portal manager class and the "PortalManager" singleton join here
+    // with the world objects.
+}
+
+void PortalModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+
+bool PortalModule::init()
+{
+    return true;
+}
+
+bool PortalModule::deinit()
+{
+    return true;
+}
+
+} // namespace world

@@ -1,0 +1,127 @@
+// The server log: its name, what each message level produces, and the move
+// to the game's name.
+
+#include "IoTestSupport.h"
+
+#include "Core/DebugMessage.h"
+#include "Core/Dumper.h"
+#include "Game/Main/LogFile.h"
+#include "IO/Console/OldConsole.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(LogFileName, UnsafeCharactersBecomeUnderscores)
+{
+    EXPECT_EQ(game::LogFile::makeBaseName("MY PC", "2006-05-01 12:30:00"), "QvLog_MY_PC_2006_05_01_12_30_00");
+    EXPECT_EQ(game::LogFile::makeBaseName("a.b/c\\d_e", "t:1"), "QvLog_a.b/c\\d_e_t_1");
+    EXPECT_EQ(game::LogFile::makeBaseName("h\xc3\xa9!", ""), "QvLog_h____");
+}
+
+struct LogFileTest : ::testing::Test {
+    io::test::IoEnvironment env;
+
+    std::string logText(const game::LogFile& log, const std::string& suffix = "")
+    {
+        return env.folder.read("Logs/" + log.getBaseName() + suffix + ".log");
+    }
+    std::vector<std::string> consoleLines()
+    {
+        std::vector<std::string> lines;
+        env.console->getVisibleLines(8, lines);
+        return lines;
+    }
+    bool consoleShows(const std::string& text)
+    {
+        for (const std::string& line : consoleLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(LogFileTest, EachLevelGoesWhereItBelongs)
+{
+    {
+        game::LogFile log;
+        ASSERT_TRUE(log.registerCallbacks());
+        QV_LOG << "before the file";
+        ASSERT_TRUE(log.open(""));
+        ASSERT_TRUE(log.isOpen());
+        QV_LOG << "a log line";
+        QV_INFO << "an info line";
+        core::DebugMessage(core::DLWarning, "Game/Main/Test.cpp", 7, "").stream() << "a warning";
+        core::DebugMessage(core::DLDebug, "Game/Main/Test.cpp", 8, "").stream() << "a debug line";
+        core::DebugMessage(core::DLError, "Game/Main/Test.cpp", 12, "").stream() << "an error";
+        core::DebugMessage(core::DLAssert, "Game/Main/Test.cpp", 13, "x > 0").stream() << "an assertion";
+        core::DebugMessage(core::DLDxAssert, "Game/Main/Test.cpp", 14, "0x80004005\nE_FAIL").stream() << "dx";
+
+        // Flushed as written: the file holds every line while the log is open.
+        const std::string text = logText(log);
+        EXPECT_EQ(text.rfind("Log created ", 0), 0u);
+        EXPECT_NE(text.find("\n--------------------------\n\na log line\n"), std::string::npos);
+        EXPECT_EQ(text.find("before the file"), std::string::npos);
+        EXPECT_EQ(text.find("an info line"), std::string::npos);
+        EXPECT_EQ(text.find("a warning"), std::string::npos);
+        EXPECT_EQ(text.find("a debug line"), std::string::npos);
+        EXPECT_NE(text.find("Debug assertion failed!\nVersion: 1.06.25.0 Build date:"), std::string::npos);
+        EXPECT_NE(text.find("Module: Main\nFile: Game/Main/Test.cpp\nLine: 12\nText: an error\nCurrent confile:"),
+                  std::string::npos);
+        EXPECT_NE(text.find("Line: 13\nExpression: x > 0\nText: an assertion\n"), std::string::npos);
+        EXPECT_NE(text.find("Debug assertion failed!\n\nModule: Main\nFile: Game/Main/Test.cpp\nLine: 14\n\n"
+                            "Text: dx\nHres: 0x80004005\nErrorString: E_FAIL\n\n"),
+                  std::string::npos);
+
+        EXPECT_TRUE(consoleShows("an info line"));
+        EXPECT_TRUE(consoleShows("Warning[Main] : a warning"));
+        EXPECT_FALSE(consoleShows("a log line"));
+
+        // The crash dump quotes the assertion and error lines.
+        const std::string note = core::Dumper::commentText(nullptr);
+        EXPECT_NE(note.find("Game/Main/Test.cpp(12): Error: Main: an error"), std::string::npos);
+        EXPECT_NE(note.find("Game/Main/Test.cpp(13): Assert: Main: (x > 0) an assertion"), std::string::npos);
+    }
+    // Deleted: its callbacks are gone.
+    QV_INFO << "info after the log";
+    EXPECT_FALSE(consoleShows("info after the log"));
+}
+
+TEST_F(LogFileTest, AGameMovesTheFileToItsName)
+{
+    game::LogFile log;
+    log.registerCallbacks();
+    ASSERT_TRUE(log.open(""));
+    const std::string base = log.getBaseName();
+    QV_LOG << "first";
+    log.startGameLog("", "server");
+    EXPECT_EQ(log.getBaseName(), base + "_server");
+    EXPECT_FALSE(env.folder.exists("Logs/" + base + ".log"));
+    QV_LOG << "second";
+    // A file with the next name is replaced.
+    env.folder.write("Logs/" + base + "_server_server.log", "stale\n");
+    log.startGameLog("", "server");
+    EXPECT_EQ(log.getBaseName(), base + "_server_server");
+    QV_LOG << "third";
+    const std::string text = env.folder.read("Logs/" + base + "_server_server.log");
+    EXPECT_EQ(text.find("stale"), std::string::npos);
+    EXPECT_NE(text.find("first\nsecond\nthird\n"), std::string::npos);
+    EXPECT_EQ(env.folder.listing("Logs"), base + "_server_server.log\n");
+}
+
+TEST_F(LogFileTest, AFileThatCannotBeCreatedLeavesTheLogClosed)
+{
+    env.folder.write("Logs", "a file where the folder should be");
+    game::LogFile log;
+    log.registerCallbacks();
+    EXPECT_TRUE(log.open(""));
+    EXPECT_FALSE(log.isOpen());
+    QV_LOG << "nowhere";
+    log.startGameLog("", "server");
+    EXPECT_FALSE(log.isOpen());
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The IO modules: their classes and singletons, the null services, and the
+// IO command list that init makes callable and deinit hides again.
+
+#include "IoTestSupport.h"
+
+#include "Core/ClassManager.h"
+#include "IO/Console/ConsoleNames.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/IConsole.h"
+#include "IO/Console/OldConsole.h"
+#include "IO/File/AsyncMultiStreamer.h"
+#include "IO/File/IFileChangeManager.h"
+#include "IO/File/IFileSystem.h"
+#include "IO/IoModules.h"
+#include "IO/Localization/ExcelLexicon.h"
+#include "IO/NullManagers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+core::ClassFactory factoryOf(core::IModule& module, int classId)
+{
+    std::vector<core::ClassInfo> classes;
+    module.registerClasses(classes);
+    for (const core::ClassInfo& info : classes)
+        if (info.classId == classId)
+            return info.factory;
+    return nullptr;
+}
+
+int ioCommandsRegistered()
+{
+    int count = 0;
+    for (io::IConsoleMethod* method : io::g_consoleObjects->getMethodList()) {
+        const std::string object = method->getObjectName();
+        for (const char* name : {"Console", "SettingsManager", "FileManager", "ControlMap", "InputDevices"})
+            if (io::equalsNoCase(object, name))
+                ++count;
+    }
+    return count;
+}
+
+TEST(IoModules, RegistrationPublishesTheIoSingletons)
+{
+    io::runIoStartupRegistrations();
+    core::ClassManager* classes = new core::ClassManager();
+    auto* io = new io::IoModule();
+    auto* files = new io::IoFileModule();
+    classes->registerServer(io);
+    classes->registerServer(files);
+    // Immediate creation: the text table exists once the module is registered.
+    EXPECT_NE(io::g_lexicon, nullptr);
+    EXPECT_EQ(io::g_fileManager, nullptr);
+    classes->createLateSingletons();
+
+    EXPECT_NE(io::g_fileManager, nullptr);
+    EXPECT_NE(io::g_fileChangeManager, nullptr);
+    EXPECT_NE(io::g_asyncMultiStreamer, nullptr);
+    ASSERT_NE(io::g_resourceManager, nullptr);
+    ASSERT_NE(io::g_cacheManager, nullptr);
+    EXPECT_EQ(classes->getSingleton("FileManager"), io::g_fileManager);
+    EXPECT_EQ(classes->getSingleton("MainConsole"), io::g_mainConsole);
+    EXPECT_EQ(classes->getSingleton("ActiveMethodConsole"), io::g_mainConsole);
+    EXPECT_EQ(io::g_activeMethodConsole, io::g_mainConsole);
+    EXPECT_NE(io::g_mainConsole, nullptr);
+    EXPECT_NE(classes->getSingleton("InputDeviceManager"), nullptr);
+    EXPECT_NE(classes->getSingleton("ControlMapManager"), nullptr);
+    // No module of the program registers the input manager's class.
+    EXPECT_EQ(classes->getSingleton("InputManager"), nullptr);
+    EXPECT_EQ(io::g_resourceManager->queryInterface(io::kIdResourceManager), io::g_resourceManager);
+    EXPECT_EQ(io::g_resourceManager->queryInterface(core::kIdRefCounted), io::g_resourceManager);
+    EXPECT_EQ(io::g_resourceManager->queryInterface(io::kIdCacheManager), nullptr);
+    EXPECT_EQ(io::g_resourceManager->getBudget(), 50000);
+
+    classes->unregisterServer(files);
+    classes->unregisterServer(io);
+    EXPECT_EQ(io::g_fileManager, nullptr);
+    EXPECT_EQ(io::g_cacheManager, nullptr);
+    EXPECT_EQ(io::g_lexicon, nullptr);
+    // The consoles belong to the program, not to the class manager.
+    EXPECT_NE(io::g_mainConsole, nullptr);
+    files->release();
+    io->release();
+    classes->release();
+}
+
+TEST(IoModules, TheNullServicesAnswerTheirOwnInterfacesOnly)
+{
+    auto* module = new io::IoModule();
+    const core::ClassFactory cache = factoryOf(*module, io::kClassIdNullCacheManager);
+    const core::ClassFactory resources = factoryOf(*module, io::kClassIdNullResourceManager);
+    module->release();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_NE(resources, nullptr);
+
+    auto* manager = static_cast<io::ICacheManager*>(cache(io::kIdCacheManager, nullptr));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->queryInterface(core::kIdRefCounted), manager);
+    EXPECT_EQ(manager->queryInterface(io::kIdCacheManager), manager);
+    EXPECT_EQ(manager->queryInterface(io::kIdResourceManager), nullptr);
+    EXPECT_EQ(manager->getEntryCount(), 0);
+    EXPECT_FALSE(manager->isEnabled());
+    EXPECT_EQ(manager->getRefCount(), 1);
+    manager->release();
+
+    auto* holder = static_cast<io::IResourceManager*>(resources(io::kIdResourceManager, nullptr));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->getBudget(), 50000);
+    holder->setBudget(12);
+    EXPECT_EQ(holder->getBudget(), 12);
+
+    // An outer object or an interface the object lacks: nothing.
+    EXPECT_EQ(cache(io::kIdCacheManager, holder), nullptr);
+    holder->release();
+    EXPECT_EQ(cache(io::kIdResourceManager, nullptr), nullptr);
+    EXPECT_EQ(resources(io::kIdCacheManager, nullptr), nullptr);
+}
+
+TEST(IoModules, InitMakesTheIoCommandsCallableAndDeinitHidesThem)
+{
+    io::runIoStartupRegistrations();
+    auto* module = new io::IoModule();
+    EXPECT_EQ(ioCommandsRegistered(), 0);
+    EXPECT_EQ(io::g_consoleObjects->findMethod("SettingsManager", "intSet"), nullptr);
+
+    ASSERT_TRUE(module->init());
+    // Console 14, SettingsManager 10, ControlMap 12, FileManager 2
+    // (InputDevices has none).
+    EXPECT_EQ(ioCommandsRegistered(), 38);
+    EXPECT_NE(io::g_consoleObjects->findMethod("SettingsManager", "intSet"), nullptr);
+    EXPECT_NE(io::g_consoleObjects->findMethod("console", "getActiveMethods"), nullptr);
+    EXPECT_EQ(io::g_consoleObjects->resolveTypeAlias("std::string"), "string");
+
+    ASSERT_TRUE(module->deinit());
+    EXPECT_EQ(ioCommandsRegistered(), 0);
+    EXPECT_EQ(io::g_consoleObjects->findMethod("SettingsManager", "intSet"), nullptr);
+    module->release();
+}
+
+TEST(IoModules, MountArchiveLinesReachTheTwoArgumentCommand)
+{
+    io::test::IoEnvironment env;
+    std::string result;
+    // The first command under the key takes exactly two arguments.
+    EXPECT_NE(env.console->handleCommand("FileManager.mountArchive a.zip Levels/", result, 7), io::CRError)
+        << result;
+    EXPECT_EQ(env.console->handleCommand("FileManager.mountArchive a.zip Levels/ 1", result, 7), io::CRError);
+    // Typed at the console (mask 1), neither is allowed.
+    EXPECT_EQ(env.typed("FileManager.mountArchive a.zip Levels/"), "error: Unauthorised method!");
+    // Without a file manager both are inactive.
+    io::IFileManager* files = io::g_fileManager;
+    io::g_fileManager = nullptr;
+    EXPECT_EQ(env.console->handleCommand("FileManager.mountArchive a.zip Levels/", result, 7), io::CRError);
+    EXPECT_EQ(result, "Unknown object or method!");
+    io::g_fileManager = files;
+}
+
+} // namespace
