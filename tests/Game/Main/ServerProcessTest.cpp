@@ -159,6 +159,7 @@ TEST(ServerProcess, QuitSignalsEndTheMainLoopWithExitZero)
 TEST(ServerProcess, AStartOnTheSampleModLogsAndKeepsTheUserSettings)
 {
     ServerFolder folder("qv_server_mod");
+    fs::create_directories(folder.mod() / "Settings");
     std::ofstream(folder.mod() / "Settings" / "Usersettings.con")
         << "SettingsManager.stringSet GSPlayerName \"Some Player\"\n"
            "SettingsManager.boolSet GSCameraShake 0\n";
