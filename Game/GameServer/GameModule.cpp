@@ -1,5 +1,8 @@
 #include "Game/GameServer/GameModule.h"
 
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+
 namespace game {
 
 GameModule::GameModule() = default;
@@ -16,20 +19,29 @@ void* GameModule::queryInterface(int interfaceId)
 void GameModule::registerClasses(std::vector<core::ClassInfo>&)
 {
     // The game server ("vosk.qv.gameServer") and player manager classes join
-    // here with the game server; the console lists of Game, Vars and demo with
-    // their commands.
+    // here with the game server.
 }
 
 void GameModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool GameModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(gameCommandList());
     return true;
 }
 
 bool GameModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(gameCommandList());
     return true;
+}
+
+io::ConsoleMethodList& gameCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
 }
 
 } // namespace game

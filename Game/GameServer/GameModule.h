@@ -4,6 +4,10 @@
 
 #include "Core/IModule.h"
 
+namespace io {
+class ConsoleMethodList;
+}
+
 namespace game {
 
 class GameModule : public core::RefCounted<core::IModule> {
@@ -19,5 +23,9 @@ public:
 protected:
     ~GameModule() override;
 };
+
+// The module's console commands (the objects Game, Vars and demo), filled by
+// the start-up registrations and handed to the console registry in init.
+io::ConsoleMethodList& gameCommandList();
 
 } // namespace game

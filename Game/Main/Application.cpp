@@ -10,6 +10,9 @@
 #include "Core/StringUtils.h"
 #include "Core/System.h"
 #include "Core/Vars.h"
+#include "Game/Demo/DemoConsole.h"
+#include "Game/Demo/DemoController.h"
+#include "Game/GameServer/GameModule.h"
 #include "Game/Main/CommandLineOptions.h"
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
@@ -17,6 +20,7 @@
 #include "Game/Main/StatusMonitor.h"
 #include "Game/Main/Version.h"
 #include "Game/Main/Watchdog.h"
+#include "Game/Persistence/StatsModule.h"
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileChangeManager.h"
 #include "IO/File/IFileSystem.h"
@@ -63,6 +67,11 @@ void runStartupRegistrations()
 {
     io::runIoStartupRegistrations();
     if (!g_sleepOverheadVar) {
+        // The game module's objects Game, Vars and demo (with the demo
+        // camera's tweak variables), and the statistics module's renderer
+        // commands.
+        addGameModuleCommands(gameCommandList());
+        addRendererCommands(statsCommandList());
         // The sleep of a Linux frame does not overshoot: no overhead.
         g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
         g_screensaverTimeVar = core::Vars::getInt("screensaver-time", 180);
@@ -148,6 +157,19 @@ bool isSecretOption(const std::string& text, std::size_t at, std::size_t& valueS
     return false;
 }
 
+// The application as the console objects Game and demo see it.
+class DemoConsoleApplication final : public IDemoConsoleApplication {
+public:
+    explicit DemoConsoleApplication(Application& application) : m_application(application) {}
+    DemoController* getDemoController() override { return m_application.demoController(); }
+    int getLockFps() override { return m_application.getLockFps(); }
+    void setLockFps(int fps) override { m_application.setLockFps(fps); }
+    void stopGame() override { m_application.stopGame(); }
+
+private:
+    Application& m_application;
+};
+
 } // namespace
 
 Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster(new PunkBusterStub())
@@ -162,6 +184,10 @@ Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster
     m_services.debugCounters = &g_debugCountersHook;
     m_services.sleepOverhead = &sleepOverhead;
     m_services.perfHudFrameLock = &perfHudFrameLock;
+    m_demoController = std::make_unique<DemoController>();
+    setDemoController(m_demoController.get(), m_demoController.get());
+    m_demoConsole = std::make_unique<DemoConsoleApplication>(*this);
+    demoConsoleServices().application = m_demoConsole.get();
 }
 
 Application::~Application()
@@ -175,6 +201,9 @@ Application::~Application()
     delete m_statusMonitor;
     m_statusMonitor = nullptr;
     m_punkBuster.reset();
+    if (demoConsoleServices().application == m_demoConsole.get())
+        demoConsoleServices().application = nullptr;
+    m_demoConsole.reset();
     if (core::g_classManager == m_classManager)
         core::g_classManager = nullptr;
     m_classManager->release();
@@ -524,8 +553,9 @@ void Application::stopGame()
     publishGameStatus(0);
     if (core::g_system)
         core::g_system->setTimeScale(100);
-    // A demo being recorded is stopped by its source, the game server, as it
-    // goes.
+    // A demo being recorded ends before its source, the game server, goes.
+    if (m_demoController)
+        m_demoController->stopRecording();
     if (core::g_eventManager)
         core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEShutdownGame, nullptr);
     // The score manager's team values are cleared here with the game rules.
@@ -603,6 +633,7 @@ bool Application::destroySubsystems()
 {
     m_gameStarted.reset();
     setDemoController(nullptr, nullptr);
+    m_demoController.reset();
     m_consoleInput = ConsoleInputState();
     if (core::g_loadStat)
         core::g_loadStat->setKeepAliveCallback(nullptr);

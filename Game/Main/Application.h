@@ -19,6 +19,8 @@ class ClassManager;
 namespace game {
 
 class ApplicationShell;
+class DemoController;
+class IDemoConsoleApplication;
 class CheckServerAliveThread;
 class LogFile;
 class ModuleManager;
@@ -146,6 +148,7 @@ public:
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
     // The demo controller's part of the frame and its event handler
     // (channel 2, order 100); null removes it.
+    DemoController* demoController() { return m_demoController.get(); }
     void setDemoController(IMainLoopDemo* demo, core::IEventHandler* events);
     // The command line with the values of password options hidden, as
     // reports show it.
@@ -208,6 +211,9 @@ private:
     platform::ThreadRef m_mainThread;
     std::unique_ptr<PunkBusterStub> m_punkBuster;
     core::IEventHandler* m_demoEvents = nullptr;
+    // Created by the constructor, freed with the subsystems.
+    std::unique_ptr<DemoController> m_demoController;
+    std::unique_ptr<IDemoConsoleApplication> m_demoConsole;
     bool m_listening = false;
     std::string m_gameStartFailure;
     // The game object, the singleton "Game" (null without a game).

@@ -1,5 +1,8 @@
 #include "Game/Persistence/StatsModule.h"
 
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+
 namespace game {
 
 StatsModule::StatsModule() = default;
@@ -23,12 +26,22 @@ void StatsModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool StatsModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(statsCommandList());
     return true;
 }
 
 bool StatsModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(statsCommandList());
     return true;
+}
+
+io::ConsoleMethodList& statsCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
 }
 
 } // namespace game

@@ -3,6 +3,10 @@
 
 #include "Core/IModule.h"
 
+namespace io {
+class ConsoleMethodList;
+}
+
 namespace game {
 
 class StatsModule : public core::RefCounted<core::IModule> {
@@ -18,5 +22,9 @@ public:
 protected:
     ~StatsModule() override;
 };
+
+// The module's console commands, filled by the start-up registrations and
+// handed to the console registry in init.
+io::ConsoleMethodList& statsCommandList();
 
 } // namespace game
