@@ -175,7 +175,7 @@ TEST_F(Startup, TheListenerAnswersTheCoreEvents)
     EXPECT_TRUE(app->isQuitRequested());
 }
 
-struct CountingHandler : core::IEventHandler {
+struct CountingHandler final : core::IEventHandler {
     int events = 0;
     void handleEvent(int, int, core::Event*, void*) override { ++events; }
 };
