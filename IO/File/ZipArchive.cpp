@@ -188,7 +188,7 @@ struct ZipHandle {
     std::unique_ptr<unsigned char[]> buffer;
 };
 
-class ZipArchive final : public IArchive {
+class ZipArchive final : public core::RefCounted<IArchive> {
 public:
     ZipArchive(IArchiveHandler* handler, const std::string& name, const std::string& diskPath)
         : m_handler(handler), m_name(name), m_diskPath(diskPath)
@@ -196,15 +196,6 @@ public:
         m_handler->addRef();
     }
 
-    int addRef() override { return ++m_refCount; }
-    int getRefCount() override { return m_refCount; }
-    int release() override
-    {
-        const int count = --m_refCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     void* queryInterface(int id) override
     {
         if (id == core::kIdRefCounted || id == kIdFileSystem || id == kIdArchive)
@@ -255,7 +246,6 @@ private:
 
     const ZipEntry* lookup(const std::string& path);
 
-    int m_refCount = 1;
     IArchiveHandler* m_handler;
     std::string m_name;
     std::string m_diskPath;

@@ -30,7 +30,7 @@ const char* const kPython = "/usr/bin/python3";
 // Python's zlib, strict about what it inflates: one complete zlib stream.
 bool runZlib(const char* mode, const std::string& in, const std::string& out)
 {
-    const std::string command = std::string(kPython) + " '" QV_SOURCE_ROOT "/tests/Game/Demo/demo_zlib.py' " + mode +
+    const std::string command = std::string(kPython) + " '" QV_SOURCE_ROOT "/tests/IO/Network/zlib_tool.py' " + mode +
                                 " '" + in + "' '" + out + "'";
     return std::system(command.c_str()) == 0;
 }
@@ -58,7 +58,7 @@ void collect(int, const std::string&, const std::string&, int, const std::string
 bool inflateWithPython(const std::string& path, std::vector<std::uint8_t>& out)
 {
     const std::string target = path + ".raw";
-    if (!runZlib("inflate", path, target))
+    if (!runZlib("decompress", path, target))
         return false;
     std::ifstream in(target, std::ios::binary);
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -72,7 +72,7 @@ bool deflateWithPython(const std::vector<std::uint8_t>& bytes, const std::string
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                   static_cast<std::streamsize>(bytes.size()));
-    const bool ok = runZlib("deflate", source, path);
+    const bool ok = runZlib("compress", source, path);
     fs::remove(source);
     return ok;
 }
