@@ -12,18 +12,6 @@
 namespace game::test {
 namespace {
 
-class StandInApplication final : public IDemoConsoleApplication {
-public:
-    DemoController* getDemoController() override { return &controller; }
-    int getLockFps() override { return lockFps; }
-    void setLockFps(int fps) override { lockFps = fps; }
-    void stopGame() override { ++gameStops; }
-
-    DemoController controller;
-    int lockFps = 60;
-    int gameStops = 0;
-};
-
 class StandInGame final : public IDemoConsoleGame {
 public:
     void sendRadioMessage(int, const std::string&) override {}

@@ -58,6 +58,19 @@ void putBlock(std::vector<std::uint8_t>& out, std::int32_t tick, const std::vect
 // The game server's demo connection as a test drives it: the initial state
 // (two packets with tick -1, one with the current tick), the marker, then
 // one packet per send.
+// The application as the demo console commands see it.
+class StandInApplication final : public IDemoConsoleApplication {
+public:
+    DemoController* getDemoController() override { return &controller; }
+    int getLockFps() override { return lockFps; }
+    void setLockFps(int fps) override { lockFps = fps; }
+    void stopGame() override { ++gameStops; }
+
+    DemoController controller;
+    int lockFps = 60;
+    int gameStops = 0;
+};
+
 class PacketSource final : public IDemoRecordingSource {
 public:
     void startDemoRecording(Demo& demo) override;
