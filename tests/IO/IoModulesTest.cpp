@@ -10,12 +10,16 @@
 #include "IO/Console/OldConsole.h"
 #include "IO/File/AsyncMultiStreamer.h"
 #include "IO/File/IFileChangeManager.h"
+#include "IO/File/IArchive.h"
 #include "IO/File/IFileSystem.h"
+#include "IO/File/ZipArchive.h"
 #include "IO/IoModules.h"
 #include "IO/Localization/ExcelLexicon.h"
 #include "IO/NullManagers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -157,6 +161,37 @@ TEST(IoModules, MountArchiveLinesReachTheTwoArgumentCommand)
     EXPECT_EQ(env.console->handleCommand("FileManager.mountArchive a.zip Levels/", result, 7), io::CRError);
     EXPECT_EQ(result, "Unknown object or method!");
     io::g_fileManager = files;
+}
+
+TEST(IoModules, AnArchiveMountedByAScriptServesItsFilesInAnyLetterCase)
+{
+    io::test::IoEnvironment env;
+    // An archive with a mixed-case folder, made by Python's zipfile.
+    const std::string zipPath = env.folder.path() + "/content.zip";
+    const std::string make = "/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w',"
+                             "zipfile.ZIP_DEFLATED); z.writestr('Levels/Map1/Info.con','rem from the archive\\n');"
+                             " z.close()\" '" + zipPath + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    auto* handler = static_cast<io::IArchiveHandler*>(io::createZipArchiveHandler(io::kIdArchiveHandler, nullptr));
+    ASSERT_NE(handler, nullptr);
+    io::g_fileManager->addArchiveHandler(handler);
+    handler->release();
+
+    env.folder.write("Mount.con", "fileManager.mountArchive content.zip Content/\n");
+    std::string result;
+    // Outside the start-up's archive script, mounting is not allowed.
+    env.console->run("Mount.con", nullptr, 0, result);
+    EXPECT_FALSE(io::g_fileManager->exists("content/levels/map1/info.con"));
+
+    io::g_fileManager->setMountingAllowed(true);
+    env.console->run("Mount.con", nullptr, 0, result);
+    io::g_fileManager->setMountingAllowed(false);
+    for (const char* name : {"Content/Levels/Map1/Info.con", "content/levels/map1/info.con", "CONTENT/LEVELS/MAP1/INFO.CON"})
+        EXPECT_TRUE(io::g_fileManager->exists(name)) << name;
+    char buffer[64] = {};
+    std::uint32_t read = 0;
+    ASSERT_TRUE(io::g_fileManager->readFile("content/levels/MAP1/info.con", buffer, sizeof buffer - 1, read));
+    EXPECT_EQ(std::string(buffer, read), "rem from the archive\n");
 }
 
 } // namespace
