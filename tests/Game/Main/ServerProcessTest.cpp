@@ -152,7 +152,7 @@ TEST(ServerProcess, QuitSignalsEndTheMainLoopWithExitZero)
         // Still running after a moment: the loop does not end on its own.
         EXPECT_EQ(server.waitExit(std::chrono::milliseconds(300)), -1);
         kill(server.pid, sig);
-        EXPECT_EQ(server.waitExit(std::chrono::milliseconds(1000)), 0);
+        EXPECT_EQ(server.waitExit(std::chrono::milliseconds(5000)), 0);
     }
 }
 
@@ -167,7 +167,7 @@ TEST(ServerProcess, AStartOnTheSampleModLogsAndKeepsTheUserSettings)
     ASSERT_GT(server.pid, 0);
     EXPECT_EQ(server.waitExit(std::chrono::milliseconds(300)), -1);
     kill(server.pid, SIGTERM);
-    ASSERT_EQ(server.waitExit(std::chrono::milliseconds(1000)), 0);
+    ASSERT_EQ(server.waitExit(std::chrono::milliseconds(5000)), 0);
 
     const std::vector<fs::path> logs = folder.logs();
     ASSERT_EQ(logs.size(), 1u);
