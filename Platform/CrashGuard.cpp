@@ -251,6 +251,10 @@ void installCrashGuard()
         SIGSEGV, SIGBUS,
 #endif
         SIGFPE, SIGILL, SIGABRT, SIGTRAP};
+    // While the handler runs, every fatal signal stays blocked: a fault inside
+    // the handler itself then ends the process at once instead of re-entering.
+    for (int sig : signals)
+        sigaddset(&sa.sa_mask, sig);
     for (int sig : signals)
         sigaction(sig, &sa, nullptr);
 }

@@ -68,8 +68,12 @@ bool listDirectory(const std::string& path, std::vector<DirectoryEntry>& out)
         ::close(fd);
         return false;
     }
-    errno = 0;
-    while (struct dirent* entry = readdir(dir)) {
+    for (;;) {
+        // A failed stat of one entry must not read as a failed listing.
+        errno = 0;
+        struct dirent* entry = readdir(dir);
+        if (!entry)
+            break;
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
@@ -138,15 +142,18 @@ bool File::open(const std::string& path, bool read, bool write, OpenDisposition 
     if ((flags & (O_CREAT | O_TRUNC)) && !write)
         return false;
     int fd;
+    // Non-blocking until the file is known to be regular: opening a named
+    // pipe would otherwise wait for its other end.
     do {
-        fd = ::open(path.c_str(), flags, 0644);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     // Only regular files are served: a folder, a device or a pipe is not a
     // file to read or write here.
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }

@@ -26,6 +26,43 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// A path that names no file below its root ("", "/", "./"): writing,
+// moving or deleting it would act on the root folder itself.
+bool namesNoFile(const std::string& path)
+{
+    for (char c : path) {
+        if (c != '/' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+// A folder path without "." components, doubled or trailing slashes.
+std::string canonicalFolder(const std::string& path)
+{
+    std::string out = !path.empty() && path[0] == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!out.empty() && out.back() != '/')
+                out += '/';
+            out += part;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// The same folder, however either is spelt.
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    return canonicalFolder(a) == canonicalFolder(b);
+}
+
 // True when a component of the path is "..": such a path could leave the
 // folder it is meant for.
 bool climbsOut(const std::string& path)
@@ -244,24 +281,31 @@ void FileManager::getWritePath(const std::string& path, std::string& out)
     const std::string p = withSlashes(path);
     const std::string first = m_searchPaths.empty() ? std::string() : m_searchPaths.front();
     std::string result;
-    if ((!first.empty() && startsWithFolded(p, first)) || isAbsolute(p)) {
+    if ((!first.empty() && startsWithFolded(p, first)) || isTrustedAbsolute(p)) {
         result = p;
     } else if (startsWith(p, kRootRoot) || startsWith(p, kHomeRoot)) {
         // What follows a root stays below it.
         std::string rest = p.substr(6);
         core::normalizePath(rest);
-        if (climbsOut(rest))
+        if (climbsOut(rest) || namesNoFile(rest))
             return;
         result = (startsWith(p, kRootRoot) ? rootFolder() : homeFolder()) + "/" + rest;
     } else {
         std::string relative = p;
         core::normalizePath(relative);
-        if (climbsOut(relative))
+        if (climbsOut(relative) || namesNoFile(relative))
             return;
         result = normalize(first + p);
     }
     if (result.empty() || climbsOut(result))
         return;
+    // A root or search folder itself is never a file to write, move or delete.
+    if (sameFolder(result, rootFolder()) || sameFolder(result, homeFolder()))
+        return;
+    for (const std::string& searchPath : m_searchPaths) {
+        if (sameFolder(result, searchPath))
+            return;
+    }
     out = result;
 }
 

@@ -1,5 +1,5 @@
 // Installs the crash guard, then faults in the way named by argv[2].
-// Usage: crash_fault <dump base name> segv|abort|trap|thread-overflow
+// Usage: crash_fault <dump base name> segv|abort|trap|thread-overflow|note-fault
 
 #include "Platform/CrashGuard.h"
 #include "Platform/Thread.h"
@@ -16,6 +16,13 @@ void writeNote(int fd, const void*, void*)
     ssize_t ignored = ::write(fd, text, sizeof text - 1);
     (void)ignored;
 }
+// A note writer that itself faults.
+void faultingNote(int, const void*, void*)
+{
+    volatile int* p = nullptr;
+    *p = 2;
+}
+
 // Recurses until the thread's stack is gone.
 int recurse(int depth)
 {
@@ -43,6 +50,9 @@ int main(int argc, char** argv)
         std::abort();
     } else if (std::strcmp(argv[2], "trap") == 0) {
         std::raise(SIGTRAP);
+    } else if (std::strcmp(argv[2], "note-fault") == 0) {
+        platform::setCrashNoteWriter(faultingNote, nullptr);
+        std::abort();
     } else if (std::strcmp(argv[2], "thread-overflow") == 0) {
         platform::ThreadHandle thread;
         platform::createThread(thread, overflowEntry, nullptr);

@@ -81,4 +81,21 @@ TEST(CrashGuard, FaultsWriteADumpAndExit42)
     }
 }
 
+#if !defined(QV_SANITIZE)
+TEST(CrashGuard, AFaultInsideTheHandlerEndsTheProcess)
+{
+    fs::path folder = fs::temp_directory_path() / ("qv_crash_nested_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // timeout(1) answers 124 when the process is still there after 20 s.
+    std::string cmd = std::string("timeout 20 '") + QV_BIN_DIR + "/crash_fault' '" +
+                      (folder / "nested.dmp").string() + "' note-fault 2>/dev/null";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 124);
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    fs::remove_all(folder);
+}
+#endif
+
 } // namespace

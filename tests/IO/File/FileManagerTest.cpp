@@ -128,6 +128,26 @@ TEST_F(FileManagerTest, PathsNeverLeaveTheirFolders)
     EXPECT_EQ(manager->mountArchive("../" + zip("mixed.zip"), "x", true), nullptr);
 }
 
+TEST_F(FileManagerTest, ARootOrSearchFolderIsNeverAFileToWriteOrDelete)
+{
+    iotest::writeFile("mod/keep.txt", "keep");
+    manager->addSearchPath("mod");
+    for (const std::string path : {"", "/", "./", "mod/", "mod/.", "@ROOT@", "@ROOT@/", "@HOME@", "@HOME@/."}) {
+        SCOPED_TRACE(path);
+        std::string writePath = "unchanged";
+        manager->getWritePath(path, writePath);
+        EXPECT_EQ(writePath, "");
+        EXPECT_FALSE(manager->deleteFile(path));
+        EXPECT_FALSE(manager->writeFile(path, "x", 1, true));
+    }
+    EXPECT_EQ(iotest::readFile("mod/keep.txt"), "keep");
+    // An absolute path outside the program's folders is no absolute path,
+    // whatever it holds: it stays below the first search folder.
+    std::string writePath;
+    manager->getWritePath("/tmp/x:/y", writePath);
+    EXPECT_EQ(writePath, "mod/tmp/x:/y");
+}
+
 TEST_F(FileManagerTest, ArchivesServeTheirMountPointButNotTheTopFolder)
 {
     ASSERT_NE(mount(zip("pyzip.zip"), ""), nullptr);

@@ -87,6 +87,21 @@ TEST_F(LinuxFileSystemTest, NamesMatchWithoutRegardToCase)
     EXPECT_NE(info.lastWriteTime.value(), 0u);
 }
 
+TEST_F(LinuxFileSystemTest, ADanglingLinkOrAPipeSpoilsNothing)
+{
+    iotest::writeFile("Odd/Real.txt", "real");
+    const fs::path folder = fs::path(iotest::workFolder()) / "Odd";
+    fs::create_symlink("nowhere", folder / "dangling");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+    // The listing still resolves names without regard to case.
+    EXPECT_EQ(read("odd/REAL.TXT"), "real");
+    std::vector<FileInfo> list;
+    EXPECT_GE(system->findFiles("Odd", false, list), 1u);
+    // A named pipe is no file: opening it fails at once instead of waiting
+    // for a writer.
+    EXPECT_EQ(read("Odd/pipe"), "<missing>");
+}
+
 TEST_F(LinuxFileSystemTest, ExactMatchFirstThenFirstInByteOrderLoggedOnce)
 {
     iotest::writeFile("Dup/ab.txt", "lower");
