@@ -27,6 +27,11 @@ void installQuitSignals()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // A server started in the background of a shell must not be stopped by
+    // the terminal: a read then fails (the console reader ends), a write goes
+    // through.
+    sigaction(SIGTTIN, &ignore, nullptr);
+    sigaction(SIGTTOU, &ignore, nullptr);
 }
 
 bool quitSignalled() { return g_quitSignal != 0; }

@@ -1,6 +1,6 @@
 #pragma once
 // Orderly quit requests from outside: SIGTERM, SIGINT and SIGHUP set a flag
-// that the main loop polls. SIGPIPE is ignored.
+// that the main loop polls. SIGPIPE, SIGTTIN and SIGTTOU are ignored.
 
 namespace platform {
 

@@ -103,7 +103,10 @@ void logLine(const std::string& text)
 
 float sleepOverhead()
 {
-    return g_sleepOverheadVar ? *g_sleepOverheadVar : 0.0f;
+    // A negative or non-finite value would keep the frame's sleep loop from
+    // ever ending: the overhead only ever shortens the sleep.
+    const float value = g_sleepOverheadVar ? *g_sleepOverheadVar : 0.0f;
+    return std::isfinite(value) && value > 0.0f ? value : 0.0f;
 }
 
 bool perfHudFrameLock()
@@ -698,14 +701,11 @@ std::string Application::maskedCommandLine(const std::string& commandLine)
         std::size_t valueStart = 0;
         if (commandLine[i] == '+' && isSecretOption(commandLine, i + 1, valueStart)) {
             text.append(commandLine, i, valueStart - i);
-            std::size_t end = valueStart;
-            if (end < commandLine.size() && commandLine[end] == '"') {
-                const std::size_t close = commandLine.find('"', end + 1);
-                end = close == std::string::npos ? commandLine.size() : close + 1;
-            } else {
-                while (end < commandLine.size() && commandLine[end] != ' ' && commandLine[end] != '\t')
-                    ++end;
-            }
+            // Up to the next option: a value may hold quotes and blanks of its
+            // own, and no part of it may show.
+            std::size_t end = commandLine.find(" +", valueStart);
+            if (end == std::string::npos)
+                end = commandLine.size();
             text += "***";
             i = end;
             continue;

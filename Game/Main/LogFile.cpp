@@ -61,11 +61,12 @@ LogFile::LogFile() : m_file(new io::FileHandle)
 
 LogFile::~LogFile()
 {
-    delete m_file;
-    m_file = nullptr;
+    // Nothing may write through the file while it goes.
     vosk::zum::memory::register_err_callback(nullptr);
     for (int level : kLogLevels)
         core::setDebugCallback(level, nullptr, nullptr);
+    delete m_file;
+    m_file = nullptr;
 }
 
 bool LogFile::registerCallbacks()
@@ -93,6 +94,12 @@ bool LogFile::open(const std::string& prefix)
     const std::string time = info.getTimeString();
     m_computerName = info.getComputerName();
     m_baseName = makeBaseName(m_computerName, time);
+    // A second server started in the same second keeps its own log.
+    if (io::g_fileManager && io::g_fileManager->exists(prefix + "Logs/" + m_baseName + ".log")) {
+        const std::string base = m_baseName;
+        for (int n = 2; n < 1000 && io::g_fileManager->exists(prefix + "Logs/" + m_baseName + ".log"); ++n)
+            m_baseName = base + "_" + std::to_string(n);
+    }
     m_file->open(prefix + "Logs/" + m_baseName + ".log", io::FileOpenMode::CreateAlways, io::FileAccess::Write);
     core::DebugMessage(core::DLLog, kSource, __LINE__, "").stream() << "Log created " << time;
     core::DebugMessage(core::DLLog, kSource, __LINE__, "").stream() << "--------------------------\n";

@@ -202,6 +202,8 @@ TEST(ApplicationTexts, PortAndMaskedCommandLine)
         {"+password abc +port 1", "+password *** +port 1"},
         {"+password \"a b\"", "+password ***"},
         {"+password \"unclosed", "+password ***"},
+        // A value whose own quote ends the quoted text early still hides whole.
+        {"+password \"ab\"c d\" +port 2", "+password *** +port 2"},
         {"+zoAccountPassword x+y", "+zoAccountPassword ***"},
         {"+playerName password", "+playerName password"},
         {"+passwordX 1", "+passwordX 1"},

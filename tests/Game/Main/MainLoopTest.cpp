@@ -1,11 +1,14 @@
 #include "AppTestSupport.h"
 #include "Core/System.h"
+#include "Core/Vars.h"
 #include "Game/Main/Application.h"
 #include "Game/Main/TickAccumulator.h"
 #include "Game/Main/Version.h"
 #include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <memory>
 #include <string>
@@ -234,6 +237,22 @@ TEST_F(MainLoop, SleepOverheadShortensTheFrame)
     double perFrame = core::g_system->getRealTime() / 100;
     EXPECT_LT(perFrame, 1.0 / 30 - 0.004);
     EXPECT_GT(perFrame, 1.0 / 30 - 0.011);
+}
+
+TEST_F(MainLoop, ANegativeOrNonFiniteSleepOverheadSleepsTheWholeFrame)
+{
+    // Set from a script: the application's own reading of the variable.
+    float* overhead = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
+    ASSERT_NE(overhead, nullptr);
+    const float saved = *overhead;
+    for (float value : {-0.05f, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        *overhead = value;
+        const double start = core::g_system->getRealTime();
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(app->frame());
+        EXPECT_NEAR(core::g_system->getRealTime() - start, 1.0, 0.01) << value;
+    }
+    *overhead = saved;
 }
 
 TEST_F(MainLoop, LockFpsIgnoresValuesBelowOne)
