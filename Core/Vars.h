@@ -2,7 +2,7 @@
 // Tweak variables: program-wide named values (int, float, Vec3 or text) that
 // code declares where it uses them and scripts or the command line change by
 // name from text. A user asks once for the address of the value
-// (get-or-create) and reads it from then on; addresses stay valid for the
+// (get-or-create) and reads it from then on; the int, float and Vec3 addresses stay valid for the
 // whole run. Names ignore case. Main thread (and start-up) only.
 
 #include "Core/Math/Vector.h"
@@ -27,6 +27,8 @@ public:
     static math::Vec3* getVec3(const char* name, const math::Vec3& defaultValue);
     // The entry's text form; an absent name with a default creates a
     // text-only entry, with a null default returns "" and creates nothing.
+    // The text stays valid only until the variable changes or is read as
+    // text again: copy it to keep it.
     static const char* getString(const char* name, const char* defaultValue);
     // Creates a text-only entry with empty text when absent.
     static std::string getString(const std::string& name);
