@@ -142,6 +142,19 @@ struct ServerFolder {
 
 using game::test::readFile;
 
+// Waits until the server has opened its log, well after it took over the
+// quit signals (a slow start must not meet the signal's default action).
+bool waitForStart(const ServerFolder& folder)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!folder.logs().empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 TEST(ServerProcess, QuitSignalsEndTheMainLoopWithExitZero)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -149,6 +162,7 @@ TEST(ServerProcess, QuitSignalsEndTheMainLoopWithExitZero)
         ServerFolder folder("qv_server");
         ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
         ASSERT_GT(server.pid, 0);
+        ASSERT_TRUE(waitForStart(folder));
         // Still running after a moment: the loop does not end on its own.
         EXPECT_EQ(server.waitExit(std::chrono::milliseconds(300)), -1);
         kill(server.pid, sig);
@@ -165,6 +179,7 @@ TEST(ServerProcess, AStartOnTheSampleModLogsAndKeepsTheUserSettings)
            "SettingsManager.boolSet GSCameraShake 0\n";
     ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
     ASSERT_GT(server.pid, 0);
+    ASSERT_TRUE(waitForStart(folder));
     EXPECT_EQ(server.waitExit(std::chrono::milliseconds(300)), -1);
     kill(server.pid, SIGTERM);
     ASSERT_EQ(server.waitExit(std::chrono::milliseconds(5000)), 0);
