@@ -163,24 +163,6 @@ FileManager::~FileManager()
         m_baseSystem->release();
 }
 
-int FileManager::addRef()
-{
-    return ++m_refCount;
-}
-
-int FileManager::getRefCount()
-{
-    return m_refCount;
-}
-
-int FileManager::release()
-{
-    const int count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* FileManager::queryInterface(int interfaceId)
 {
     if (interfaceId == core::kIdRefCounted || interfaceId == kIdFileSystem || interfaceId == kIdFileManager)

@@ -8,6 +8,7 @@
 // served. Absolute paths are kept only below the root, the per-user folder
 // or an absolute search folder.
 
+#include "Core/IRefCounted.h"
 #include "IO/File/IFileSystem.h"
 
 #include <map>
@@ -16,13 +17,10 @@
 
 namespace io {
 
-class FileManager final : public IFileManager {
+class FileManager final : public core::RefCounted<IFileManager> {
 public:
     FileManager();
 
-    int addRef() override;
-    int getRefCount() override;
-    int release() override;
     void* queryInterface(int interfaceId) override;
 
     void initialize() override;
@@ -85,7 +83,6 @@ private:
     const std::string& homeFolder();
     void rebuildHandlerExtensions();
 
-    int m_refCount = 1;
     std::map<std::string, ArchiveList, LessFolded> m_mounts;
     IFileSystem* m_baseSystem = nullptr;
     std::vector<IArchiveHandler*> m_archiveHandlers;
