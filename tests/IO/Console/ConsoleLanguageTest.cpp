@@ -158,6 +158,28 @@ TEST(ConsoleLanguage, RunResultsAndFailuresReachTheCaller)
     EXPECT_EQ(out, "Could not open file: absent.con!Could not open file: absent.inc!");
 }
 
+TEST(ConsoleLanguage, ScriptsAreReadToTheirRealEndWithinACap)
+{
+    ConsoleHarness h;
+    writeFile(h.writeFolder() + "/lie.con", "v_result = ran\n");
+    std::string result;
+    // A stream that declares more bytes than it holds: nothing runs cut.
+    h.files->m_declaredExtra = 100;
+    EXPECT_FALSE(h.console.run("lie.con", nullptr, 0, result));
+    EXPECT_EQ(result, "Could not read file: lie.con!");
+    // A declared size beyond the cap is refused before anything is read or
+    // allocated for it.
+    h.files->m_declaredExtra = 0xffffff00u;
+    result.clear();
+    EXPECT_FALSE(h.console.run("lie.con", nullptr, 0, result));
+    EXPECT_EQ(result, "Could not read file: lie.con!");
+    ASSERT_EQ(h.logs.size(), 1u);
+    EXPECT_NE(h.logs[0].find("lie.con is larger than 32 MB"), std::string::npos) << h.logs[0];
+    h.files->m_declaredExtra = 0;
+    EXPECT_TRUE(h.console.run("lie.con", nullptr, 0, result));
+    EXPECT_EQ(result, "ran");
+}
+
 TEST(ConsoleLanguage, RelativePathsFollowTheRunningScript)
 {
     ConsoleHarness h;

@@ -69,6 +69,9 @@ public:
     // What the next opens report.
     bool m_servedFromArchive = false;
     bool m_hasMounts = false;
+    // Bytes that streams opened for reading claim beyond what they hold, as
+    // an archive entry whose directory record lies does.
+    std::uint32_t m_declaredExtra = 0;
     // Every path opened for writing, in order.
     std::vector<std::string> m_writes;
 
