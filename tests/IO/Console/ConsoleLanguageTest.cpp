@@ -180,6 +180,21 @@ TEST(ConsoleLanguage, ScriptsAreReadToTheirRealEndWithinACap)
     EXPECT_EQ(result, "ran");
 }
 
+TEST(ConsoleLanguage, ARedirectionWhoseFileIsNotCommittedIsLogged)
+{
+    ConsoleHarness h;
+    writeFile(h.writeFolder() + "/ok.con", "Test.concat a b > ok.txt\n");
+    writeFile(h.writeFolder() + "/lost.con", "Test.concat a b > lost.txt\n");
+    std::string result;
+    ASSERT_TRUE(h.console.run("ok.con", nullptr, 0, result));
+    EXPECT_EQ(h.readWritten("ok.txt"), "a|b");
+    EXPECT_TRUE(h.logs.empty());
+    h.files->m_failCommits = true;
+    ASSERT_TRUE(h.console.run("lost.con", nullptr, 0, result));
+    ASSERT_EQ(h.logs.size(), 1u);
+    EXPECT_EQ(h.logs[0], "Could not write all of lost.txt");
+}
+
 TEST(ConsoleLanguage, RelativePathsFollowTheRunningScript)
 {
     ConsoleHarness h;

@@ -61,6 +61,8 @@ public:
     bool canRead() override { return true; }
     bool canWrite() override { return !m_savePath.empty(); }
     bool flush() override { return true; }
+    bool close() override { return !m_failCommit; }
+    void failCommit() { m_failCommit = true; }
     bool seek(int origin, std::int32_t offset) override
     {
         const std::int64_t base = origin == SeekSet ? 0 : origin == SeekCurrent ? m_position : m_data.size();
@@ -79,6 +81,7 @@ private:
     std::string m_savePath;
     std::uint32_t m_position = 0;
     std::uint32_t m_declaredExtra = 0;
+    bool m_failCommit = false;
 };
 
 bool readWhole(const std::filesystem::path& path, std::string& out)
@@ -122,7 +125,10 @@ IStream* FolderFileManager::open(const std::string& path, FileOpenMode mode, Fil
     if (mode == FileOpenMode::OpenAlways)
         readWhole(target, data);
     m_writes.push_back(path);
-    return new MemoryFileStream(std::move(data), target.string());
+    auto* stream = new MemoryFileStream(std::move(data), target.string());
+    if (m_failCommits)
+        stream->failCommit();
+    return stream;
 }
 
 bool FolderFileManager::exists(const std::string& path) { return !resolveExisting(path, false).empty(); }
