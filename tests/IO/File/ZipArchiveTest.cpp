@@ -46,6 +46,16 @@ protected:
         return manager->open(path, FileOpenMode::OpenExisting, FileAccess::Read, 0);
     }
 
+    // An entry small enough to be read whole that neither open nor readFile
+    // serves.
+    void expectRefusedWhole(const std::string& path)
+    {
+        EXPECT_EQ(open(path), nullptr) << path;
+        std::string buffer(2000, '\0');
+        std::uint32_t bytes = 0;
+        EXPECT_FALSE(manager->readFile(path, buffer.data(), 2000, bytes)) << path;
+    }
+
     iotest::ManagerFixture manager;
     std::string folder;
 };
@@ -191,10 +201,7 @@ TEST_F(ZipArchiveTest, ChecksumMismatchesFail)
     EXPECT_EQ(drain(good, 16), "good\n");
     good->release();
 
-    EXPECT_EQ(open("bad/small.txt"), nullptr);
-    std::string buffer(2000, '\0');
-    std::uint32_t bytes = 0;
-    EXPECT_FALSE(manager->readFile("bad/small.txt", buffer.data(), 2000, bytes));
+    expectRefusedWhole("bad/small.txt");
 
     IStream* large = open("bad/large.bin");
     ASSERT_NE(large, nullptr);
@@ -332,10 +339,7 @@ TEST_F(ZipArchiveTest, DataEndingBeforeTheDeclaredSizeFailsTheStream)
         stream->release();
     }
     // An entry read whole is refused.
-    EXPECT_EQ(open("short/small.con"), nullptr);
-    std::string buffer(2000, '\0');
-    std::uint32_t bytes = 0;
-    EXPECT_FALSE(manager->readFile("short/small.con", buffer.data(), 2000, bytes));
+    expectRefusedWhole("short/small.con");
     IStream* tail = open("short/tail.txt");
     ASSERT_NE(tail, nullptr);
     EXPECT_EQ(drain(tail, 16), "after\n");
