@@ -59,7 +59,8 @@ void showMessageBox(const std::string& title, const std::string& text)
 bool writeText(io::IStream* stream, const std::string& text)
 {
     const auto size = static_cast<std::uint32_t>(text.size());
-    const bool ok = stream->write(text.data(), size) == size && stream->flush();
+    bool ok = stream->write(text.data(), size) == size;
+    ok = stream->close() && ok;
     stream->release();
     return ok;
 }

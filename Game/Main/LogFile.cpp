@@ -65,6 +65,8 @@ LogFile::~LogFile()
     vosk::zum::memory::register_err_callback(nullptr);
     for (int level : kLogLevels)
         core::setDebugCallback(level, nullptr, nullptr);
+    if (!m_file->close())
+        reportWriteFailure();
     delete m_file;
     m_file = nullptr;
 }
@@ -100,7 +102,9 @@ bool LogFile::open(const std::string& prefix)
         for (int n = 2; n < 1000 && io::g_fileManager->exists(prefix + "Logs/" + m_baseName + ".log"); ++n)
             m_baseName = base + "_" + std::to_string(n);
     }
-    m_file->open(prefix + "Logs/" + m_baseName + ".log", io::FileOpenMode::CreateAlways, io::FileAccess::Write);
+    m_path = prefix + "Logs/" + m_baseName + ".log";
+    m_failureReported = false;
+    m_file->open(m_path, io::FileOpenMode::CreateAlways, io::FileAccess::Write);
     core::DebugMessage(core::DLLog, kSource, __LINE__, "").stream() << "Log created " << time;
     core::DebugMessage(core::DLLog, kSource, __LINE__, "").stream() << "--------------------------\n";
     return true;
@@ -110,7 +114,8 @@ void LogFile::startGameLog(const std::string& prefix, const std::string& suffix)
 {
     if (!m_file->isOpen())
         return;
-    m_file->close();
+    if (!m_file->close())
+        reportWriteFailure();
     const std::string source = prefix + "Logs/" + m_baseName + ".log";
     const std::string target = prefix + "Logs/" + m_baseName + "_" + suffix + ".log";
     if (!io::g_fileManager)
@@ -120,6 +125,8 @@ void LogFile::startGameLog(const std::string& prefix, const std::string& suffix)
     if (!io::g_fileManager->moveFile(source, target))
         return;
     m_baseName += "_" + suffix;
+    m_path = target;
+    m_failureReported = false;
     if (m_file->open(target, io::FileOpenMode::OpenExisting, io::FileAccess::Write))
         m_file->seek(io::SeekEnd, 0);
 }
@@ -133,9 +140,21 @@ void LogFile::write(const std::string& text, bool flush)
 {
     if (!isOpen())
         return;
-    m_file->write(text.data(), static_cast<std::uint32_t>(text.size()));
+    const auto size = static_cast<std::uint32_t>(text.size());
+    bool ok = m_file->write(text.data(), size) == size;
     if (flush && m_file->get())
-        m_file->get()->flush();
+        ok = m_file->get()->flush() && ok;
+    if (!ok)
+        reportWriteFailure();
+}
+
+void LogFile::reportWriteFailure()
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    std::fprintf(stderr, "Writing the log file %s failed; log lines are lost\n", m_path.c_str());
+    std::fflush(stderr);
 }
 
 void LogFile::onDebugMessage(int level, const std::string& module, const std::string&, int line,

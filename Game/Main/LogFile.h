@@ -54,8 +54,12 @@ public:
 
 private:
     void write(const std::string& text, bool flush);
+    // Tells stderr, once per file, that bytes did not reach the log file.
+    void reportWriteFailure();
 
     std::string m_computerName;
+    std::string m_path;
+    bool m_failureReported = false;
     std::string m_baseName;
     io::FileHandle* m_file;
 };

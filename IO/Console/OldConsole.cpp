@@ -431,9 +431,9 @@ void OldConsole::writeRedirect(const std::string& text)
     }
     if (m_redirectAppend)
         file.seek(SeekEnd, 0);
-    if (file.write(text.data(), static_cast<std::uint32_t>(text.size())) != text.size())
+    const bool written = file.write(text.data(), static_cast<std::uint32_t>(text.size())) == text.size();
+    if (!file.close() || !written)
         QV_LOG << "Could not write all of " << m_redirectFile;
-    file.close();
 }
 
 void OldConsole::execute(const std::string& text, std::string& output, bool echoInput, bool printOutput,
@@ -956,16 +956,28 @@ bool OldConsole::runScript(const std::string& file, const std::string* arguments
             m_accessMask = savedMask;
     };
 
-    // 4. Read it whole.
+    // 4. Read it whole, to its real end: the size a stream declares (an
+    // archive entry's) is not trusted for the allocation.
     const std::uint32_t size = handle.getSize();
     if (size == 0) {
         restoreMask();
         return true;
     }
     std::string text;
-    text.resize(size);
-    if (handle.read(text.data(), size) != size) {
+    while (size <= kMaxScriptSize && text.size() < size) {
+        const std::size_t have = text.size();
+        text.resize(have + std::min<std::size_t>(kScriptReadChunk, size - have));
+        const std::uint32_t got =
+            handle.read(text.data() + have, static_cast<std::uint32_t>(text.size() - have));
+        text.resize(have + got);
+        if (got == 0)
+            break;
+    }
+    if (text.size() != size) {
         restoreMask();
+        if (size > kMaxScriptSize)
+            QV_LOG << "Script " << name << " is larger than " << kMaxScriptSize / (1024 * 1024)
+                   << " MB; it is not run";
         result = "Could not read file: " + name + "!";
         return false;
     }

@@ -49,6 +49,10 @@ public:
     static constexpr int kMaxArguments = 13;
     // Scripts running inside each other at most (run and include together).
     static constexpr int kMaxScriptNesting = 64;
+    // A script file larger than this is not run (level scripts run to a few
+    // MB); scripts are read in chunks of kScriptReadChunk bytes.
+    static constexpr std::uint32_t kMaxScriptSize = 32u * 1024 * 1024;
+    static constexpr std::uint32_t kScriptReadChunk = 1024 * 1024;
     static constexpr int kInputCapacity = 132;
     static constexpr int kMaxLineWidth = 128;
     static constexpr int kFunctionKeys = 12;

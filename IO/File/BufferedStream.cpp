@@ -10,7 +10,7 @@ namespace io {
 
 BufferedStream::~BufferedStream()
 {
-    flush();
+    flushBuffer();
     delete[] m_readBuffer;
     delete[] m_writeBuffer;
     releaseInner();
@@ -56,7 +56,7 @@ void BufferedStream::releaseInner()
 
 void BufferedStream::setStream(IStreamBase* stream)
 {
-    flush();
+    flushBuffer();
     releaseInner();
     emptyReadBuffer();
     if (!stream)
@@ -76,7 +76,7 @@ void BufferedStream::setBufferSize(std::uint32_t size)
 {
     // The buffers are made at first use; a size change after that replaces
     // them (emptied) so they always match the recorded size.
-    flush();
+    flushBuffer();
     if (size == 0)
         size = 1;
     if (m_readBuffer && size != m_readBufferSize) {
@@ -100,8 +100,8 @@ std::uint32_t BufferedStream::getBufferSize()
 
 std::uint32_t BufferedStream::read(void* buffer, std::uint32_t n)
 {
-    flush();
-    if (!m_stream || n == 0)
+    flushBuffer();
+    if (!m_stream || n == 0 || m_closed)
         return 0;
     if (!m_readBuffer)
         m_readBuffer = new unsigned char[m_readBufferSize];
@@ -132,40 +132,61 @@ std::uint32_t BufferedStream::read(void* buffer, std::uint32_t n)
 
 std::uint32_t BufferedStream::write(const void* data, std::uint32_t n)
 {
-    if (!m_stream || n == 0)
+    if (!m_stream || n == 0 || m_writeFailed || m_closed || !m_stream->canWrite())
         return 0;
     if (!m_writeBuffer)
         m_writeBuffer = new unsigned char[m_writeBufferSize];
     if (n < m_writeBufferSize) {
-        if (m_writeFill + n > m_writeBufferSize && !flush())
+        if (m_writeFill + n > m_writeBufferSize && !flushBuffer())
             return 0;
         std::memcpy(m_writeBuffer + m_writeFill, data, n);
         m_writeFill += n;
         return n;
     }
-    if (!flush())
+    if (!flushBuffer())
         return 0;
-    return m_stream->write(data, n);
+    const std::uint32_t written = m_stream->write(data, n);
+    if (written != n)
+        m_writeFailed = true;
+    return written;
+}
+
+bool BufferedStream::flushBuffer()
+{
+    if (m_writeFill == 0 || !m_stream)
+        return m_writeFill == 0 && !m_writeFailed;
+    const std::uint32_t written = m_stream->write(m_writeBuffer, m_writeFill);
+    // Bytes the inner stream did not take are dropped: writes already
+    // reported them as taken, so the stream has failed.
+    if (written != m_writeFill)
+        m_writeFailed = true;
+    m_writeFill = 0;
+    return !m_writeFailed;
 }
 
 bool BufferedStream::flush()
 {
-    if (m_writeFill == 0 || !m_stream)
-        return m_writeFill == 0;
-    const std::uint32_t written = m_stream->write(m_writeBuffer, m_writeFill);
-    if (written >= m_writeFill) {
-        m_writeFill = 0;
-        return true;
-    }
-    // Keep what the inner stream did not take.
-    std::memmove(m_writeBuffer, m_writeBuffer + written, m_writeFill - written);
-    m_writeFill -= written;
-    return false;
+    const bool ok = flushBuffer();
+    return m_stream ? m_stream->flush() && ok : ok;
+}
+
+bool BufferedStream::close()
+{
+    if (m_closed)
+        return !m_writeFailed;
+    bool ok = flushBuffer();
+    m_closed = true;
+    emptyReadBuffer();
+    if (m_stream && !m_stream->close())
+        ok = false;
+    if (!ok)
+        m_writeFailed = true;
+    return ok;
 }
 
 bool BufferedStream::skip(std::uint32_t n)
 {
-    flush();
+    flushBuffer();
     if (!m_stream)
         return false;
     const std::uint32_t buffered = m_readFill - m_readCursor;
@@ -179,7 +200,7 @@ bool BufferedStream::skip(std::uint32_t n)
 
 std::uint32_t BufferedStream::getAvailableBytes()
 {
-    flush();
+    flushBuffer();
     if (!m_stream)
         return 0;
     return m_stream->getAvailableBytes() + (m_readFill - m_readCursor);
@@ -202,7 +223,7 @@ bool BufferedStream::canWrite()
 
 std::uint32_t BufferedStream::getPosition()
 {
-    flush();
+    flushBuffer();
     if (!m_innerStream)
         return 0;
     return m_innerStream->getPosition() - m_readFill + m_readCursor;
@@ -210,13 +231,13 @@ std::uint32_t BufferedStream::getPosition()
 
 std::uint32_t BufferedStream::getSize()
 {
-    flush();
+    flushBuffer();
     return m_innerStream ? m_innerStream->getSize() : 0;
 }
 
 bool BufferedStream::seek(int origin, std::int32_t offset)
 {
-    flush();
+    flushBuffer();
     if (!m_innerStream)
         return false;
     const std::uint32_t position = getPosition();

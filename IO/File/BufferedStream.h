@@ -41,7 +41,11 @@ public:
     IStreamBase* clone() override;
     bool canRead() override;
     bool canWrite() override;
+    // False once a write of buffered bytes to the inner stream fell short:
+    // the stream has then failed and takes no more bytes.
     bool flush() override;
+    // Flushes, then closes the inner stream.
+    bool close() override;
 
     bool seek(int origin, std::int32_t offset) override;
     std::uint32_t getPosition() override;
@@ -61,6 +65,9 @@ private:
     ~BufferedStream() override;
     void releaseInner();
     void emptyReadBuffer() { m_readFill = m_readCursor = 0; }
+    // Writes the buffered bytes to the inner stream; false when it took
+    // fewer (the stream has then failed and the rest is dropped).
+    bool flushBuffer();
 
     int m_refCount = 1;
     IStreamBase* m_stream = nullptr;
@@ -73,6 +80,8 @@ private:
     std::uint32_t m_writeBufferSize = kDefaultBufferSize;
     std::uint32_t m_writeFill = 0;
     unsigned char* m_writeBuffer = nullptr;
+    bool m_writeFailed = false;
+    bool m_closed = false;
 };
 
 void* createBufferedStream(int interfaceId, core::IRefCounted* outer);

@@ -47,12 +47,14 @@ bool FileHandle::open(const std::string& path, FileOpenMode mode, FileAccess acc
     return m_stream != nullptr;
 }
 
-void FileHandle::close()
+bool FileHandle::close()
 {
-    if (m_stream) {
-        m_stream->release();
-        m_stream = nullptr;
-    }
+    if (!m_stream)
+        return true;
+    const bool ok = m_stream->getRefCount() == 1 ? m_stream->close() : m_stream->flush();
+    m_stream->release();
+    m_stream = nullptr;
+    return ok;
 }
 
 std::uint32_t FileHandle::read(void* buffer, std::uint32_t n)

@@ -472,7 +472,12 @@ std::uint32_t FileManager::findFiles(const std::string& folder, bool recursive, 
     }
     if (out.empty() && lists.empty() && m_baseSystem) {
         for (const std::string& searchPath : m_searchPaths) {
-            const std::string onDisk = normalize(resolveRoots(searchPath, d));
+            // An empty resolution is a refused root ("@ROOT@/.."), never
+            // the current folder.
+            const std::string resolved = resolveRoots(searchPath, d);
+            if (resolved.empty())
+                continue;
+            const std::string onDisk = normalize(resolved);
             if (climbsOut(onDisk))
                 continue;
             m_baseSystem->findFiles(onDisk.empty() ? std::string("./") : onDisk, recursive, found);

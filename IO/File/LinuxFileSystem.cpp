@@ -148,9 +148,11 @@ public:
         const bool writing = access != FileAccess::Read;
         bool exists = false;
         m_path = m_fileSystem->resolver().resolve(path, &exists);
+        // A mode that may create a file creates it also for read access; the
+        // descriptor is then opened for writing too, the stream still only
+        // reads.
+        const bool creating = mode != FileOpenMode::OpenExisting && !(mode == FileOpenMode::OpenAlways && exists);
         if (mode != FileOpenMode::OpenExisting) {
-            if (!writing)
-                return false;
             const std::string folder = parentOf(m_path);
             if (!folder.empty() && folder != "/")
                 platform::makeDirectories(folder);
@@ -168,7 +170,9 @@ public:
             m_permissions = status.permissions;
             return true;
         }
-        return m_file.open(m_path, reading, writing, dispositionOf(mode));
+        const bool openForWriting = writing || creating;
+        return m_file.open(m_path, reading, openForWriting,
+                           openForWriting ? dispositionOf(mode) : platform::OpenDisposition::OpenExisting);
     }
 
     int addRef() override { return ++m_refCount; }
@@ -191,7 +195,7 @@ public:
 
     std::uint32_t read(void* buffer, std::uint32_t n) override
     {
-        if (n == 0 || m_access == FileAccess::Write)
+        if (n == 0 || m_access == FileAccess::Write || m_closed)
             return 0;
         const std::int64_t got = file().read(buffer, n);
         if (got <= 0)
@@ -202,7 +206,7 @@ public:
 
     std::uint32_t write(const void* data, std::uint32_t n) override
     {
-        if (n == 0 || m_access == FileAccess::Read)
+        if (n == 0 || m_access == FileAccess::Read || m_closed)
             return 0;
         const auto written = static_cast<std::uint32_t>(file().write(data, n));
         if (written != n)
@@ -239,6 +243,28 @@ public:
     bool canRead() override { return m_access == FileAccess::Read || m_access == FileAccess::ReadWrite; }
     bool canWrite() override { return m_access == FileAccess::Write || m_access == FileAccess::ReadWrite; }
     bool flush() override { return !m_writeFailed; }
+
+    // A replacement is committed here (synced, then renamed over the old
+    // file); any other file is closed. False when a write fell short or the
+    // commit or close failed.
+    bool close() override
+    {
+        if (m_closed)
+            return m_closeResult;
+        m_closed = true;
+        bool ok = !m_writeFailed;
+        if (m_replacement) {
+            if (!ok)
+                m_replacement->abandon();
+            else
+                ok = m_replacement->commit(true, m_permissions);
+            m_fileSystem->resolver().forgetParentOf(m_path);
+        } else {
+            ok = m_file.close() && ok;
+        }
+        m_closeResult = ok;
+        return ok;
+    }
 
     bool seek(int origin, std::int32_t offset) override
     {
@@ -294,15 +320,8 @@ public:
 private:
     ~LinuxFile() override
     {
-        if (m_replacement) {
-            if (m_writeFailed)
-                m_replacement->abandon();
-            else if (!m_replacement->commit(true, m_permissions))
-                QV_LOG << "Could not replace " << m_path << "; the previous file was kept";
-            m_fileSystem->resolver().forgetParentOf(m_path);
-        } else {
-            m_file.close();
-        }
+        if (!m_closed && !close() && m_replacement && !m_writeFailed)
+            QV_LOG << "Could not replace " << m_path << "; the previous file was kept";
         m_fileSystem->release();
     }
 
@@ -314,6 +333,8 @@ private:
     std::unique_ptr<Replacement> m_replacement;
     unsigned m_permissions = 0644;
     bool m_writeFailed = false;
+    bool m_closed = false;
+    bool m_closeResult = false;
     std::string m_path;
     std::uint32_t m_position = 0;
     std::uint32_t m_flags = 0;
@@ -329,7 +350,9 @@ IStream* wrapInBuffer(LinuxFile* file)
             core::g_classManager->createObject(kClassIdBufferedStream, kIdBufferedStream));
     if (!buffered)
         buffered = static_cast<IBufferedStream*>(createBufferedStream(kIdBufferedStream, nullptr));
-    std::uint32_t size = file->getSize();
+    // A reader's buffer holds the file, up to the maximum; a writer's is of
+    // the default size.
+    std::uint32_t size = file->canRead() ? file->getSize() : BufferedStream::kDefaultBufferSize;
     if (size == 0 || size > LinuxFileSystem::kMaxBufferSize)
         size = LinuxFileSystem::kMaxBufferSize;
     buffered->setBufferSize(size);
@@ -392,9 +415,11 @@ IStream* LinuxFileSystem::open(const std::string& path, FileOpenMode mode, FileA
         file->release();
         return nullptr;
     }
-    // Plain reads are buffered. Writes are not: a buffer would report bytes
-    // as written before they reach the file.
-    if (access == FileAccess::Read && !(flags & (AsyncRead | Unbuffered)))
+    // Plain reads and writes are buffered; a buffered write that cannot
+    // reach the file fails the stream (flush and close report it). A file
+    // opened for both is not: the buffer's read-ahead would put writes in
+    // the wrong place.
+    if (access != FileAccess::ReadWrite && !(flags & (AsyncRead | Unbuffered)))
         return wrapInBuffer(file);
     return file;
 }

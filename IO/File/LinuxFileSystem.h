@@ -7,7 +7,8 @@
 // files keep the spelling given. A file opened with CreateAlways for writing
 // over an existing file, and every writeFile, is written to a temporary file
 // beside it that replaces the file only once every byte and the close
-// succeeded.
+// succeeded; the stream's close answers whether that happened. Plain opens
+// for reading or for writing are buffered.
 
 #include "IO/File/IFileChangeManager.h"
 #include "IO/File/IFileSystem.h"

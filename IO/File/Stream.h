@@ -56,6 +56,12 @@ public:
     virtual bool canWrite() = 0;
     // Hands buffered bytes on; false when some of them could not be written.
     virtual bool flush() = 0;
+    // Finishes the stream: buffered bytes are handed on and a file written
+    // to replace another takes its place. True when every byte written so
+    // far reached its file; later reads and writes transfer nothing. The
+    // last release closes a stream that was not closed, but can tell no one
+    // when that fails.
+    virtual bool close() { return flush(); }
 
 protected:
     ~IStreamBase() override = default;
@@ -98,8 +104,10 @@ public:
     // Releases the held stream, then opens; true when a stream was obtained.
     bool open(const std::string& path, FileOpenMode mode, FileAccess access, std::uint32_t flags = 0);
     bool isOpen() const { return m_stream != nullptr; }
-    // Releases and forgets the stream.
-    void close();
+    // Closes the stream when this handle holds its last reference, then
+    // releases and forgets it. False when a byte written did not reach the
+    // file (see IStreamBase::close); true when nothing was open.
+    bool close();
     IStream* get() const { return m_stream; }
 
     std::uint32_t read(void* buffer, std::uint32_t n);

@@ -14,6 +14,7 @@
 #include <set>
 #include <unzip.h>
 #include <vector>
+#include <zlib.h>
 
 namespace io {
 
@@ -67,6 +68,14 @@ public:
     }
 
     std::uint64_t tell() const { return m_position; }
+    std::int64_t fileSize() const { return m_file.size(); }
+
+    // Reads at an absolute position; the count read.
+    std::size_t readAt(void* out, std::size_t n, std::uint64_t position)
+    {
+        m_position = position;
+        return read(out, n);
+    }
 
     bool seek(std::int64_t offset, int origin)
     {
@@ -156,21 +165,170 @@ zlib_filefunc64_def* zipFileFunctions()
     return &functions;
 }
 
-// An entry name that stays inside the archive's folder: relative, without
-// ".." components.
-bool isPlainEntryName(const std::string& name)
+// Why an entry is left out of the directory. Each reason is logged once per
+// archive with one example name.
+enum class Refusal {
+    Outside,    // a name reaching outside the archive's folder
+    LongName,   // a name longer than the name buffer
+    Large,      // larger than 4 GiB: sizes and positions are 32-bit
+    Encrypted,  // the server holds no keys
+    Method,     // neither stored nor deflated
+    Damaged,    // a directory record that contradicts itself
+    Count
+};
+
+const char* refusalText(Refusal reason)
 {
-    if (name.empty() || name[0] == '/')
+    switch (reason) {
+    case Refusal::Outside:
+        return "names outside the archive";
+    case Refusal::LongName:
+        return "names longer than 4095 bytes";
+    case Refusal::Large:
+        return "sizes over 4 GiB";
+    case Refusal::Encrypted:
+        return "encryption";
+    case Refusal::Method:
+        return "a compression method other than stored or deflated";
+    case Refusal::Damaged:
+        return "damaged directory records";
+    case Refusal::Count:
+        break;
+    }
+    return "";
+}
+
+// Names in log lines are cut to this many bytes.
+constexpr std::size_t kLoggedNameLength = 200;
+
+std::string loggedName(const std::string& name)
+{
+    if (name.size() <= kLoggedNameLength)
+        return name;
+    return name.substr(0, kLoggedNameLength) + "...";
+}
+
+// An entry name or a request below the mount point, normalised: '\' read as
+// '/', empty and "." components dropped. False when a ".." component or a
+// leading '/' would reach outside the archive's folder.
+bool normalizeEntryName(const std::string& raw, std::string& out)
+{
+    out.clear();
+    if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\'))
         return false;
     std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t slash = name.find('/', start);
-        if (slash == std::string::npos)
-            slash = name.size();
-        if (slash - start == 2 && name.compare(start, 2, "..") == 0)
+    while (start <= raw.size()) {
+        std::size_t end = raw.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = raw.size();
+        const std::size_t length = end - start;
+        if (length == 2 && raw.compare(start, 2, "..") == 0)
             return false;
-        start = slash + 1;
+        if (length > 0 && !(length == 1 && raw[start] == '.')) {
+            if (!out.empty())
+                out += '/';
+            out.append(raw, start, length);
+        }
+        start = end + 1;
     }
+    return true;
+}
+
+std::uint16_t le16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t le32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint64_t le64(const unsigned char* p)
+{
+    return static_cast<std::uint64_t>(le32(p)) | (static_cast<std::uint64_t>(le32(p + 4)) << 32);
+}
+
+constexpr std::uint32_t kZip64Marker = 0xffffffffu;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::size_t kCentralRecordSize = 46;
+constexpr std::size_t kLocalHeaderSize = 30;
+
+// The sizes and position of a directory record whose 32-bit fields may be
+// kept in its zip64 extra field (id 1). Each field that holds 0xffffffff is
+// replaced, in the order uncompressed size, compressed size, local header
+// position, by the next 64-bit value of that field. False when the extra
+// data lacks a value it should hold.
+bool applyZip64Extra(const unsigned char* extra, std::size_t extraSize, std::uint64_t& uncompressed,
+                     std::uint64_t& compressed, std::uint64_t& offset)
+{
+    std::uint64_t* fields[] = {&uncompressed, &compressed, &offset};
+    bool needed = false;
+    for (std::uint64_t* field : fields)
+        needed = needed || *field == kZip64Marker;
+    if (!needed)
+        return true;
+    std::size_t at = 0;
+    while (at + 4 <= extraSize) {
+        const std::uint16_t id = le16(extra + at);
+        const std::uint16_t size = le16(extra + at + 2);
+        const std::size_t body = at + 4;
+        if (body + size > extraSize)
+            return false;
+        if (id == 1) {
+            std::size_t used = 0;
+            for (std::uint64_t* field : fields) {
+                if (*field != kZip64Marker)
+                    continue;
+                if (used + 8 > size)
+                    return false;
+                *field = le64(extra + body + used);
+                used += 8;
+            }
+            return true;
+        }
+        at = body + size;
+    }
+    return false;
+}
+
+// Where the archive's own positions start in the file: the bytes in front
+// of it (a self-extracting stub) are counted the way the zip reader counts
+// them, from the end records.
+bool findArchiveStart(ZipFile& file, std::uint64_t& start)
+{
+    const std::int64_t size = file.fileSize();
+    if (size < 22)
+        return false;
+    const std::size_t tail = static_cast<std::size_t>(std::min<std::int64_t>(size, 0xffff + 22 + 20));
+    std::vector<unsigned char> data(tail);
+    const std::uint64_t tailStart = static_cast<std::uint64_t>(size) - tail;
+    if (file.readAt(data.data(), tail, tailStart) != tail)
+        return false;
+    std::size_t end = tail - 22 + 1;
+    while (end-- > 0) {
+        if (le32(&data[end]) == 0x06054b50)
+            break;
+    }
+    if (end == static_cast<std::size_t>(-1))
+        return false;
+    std::uint64_t directoryEnd = tailStart + end;
+    std::uint64_t directorySize = le32(&data[end + 12]);
+    std::uint64_t directoryOffset = le32(&data[end + 16]);
+    if (end >= 20 && le32(&data[end - 20]) == 0x07064b50) {
+        const std::uint64_t recordPosition = le64(&data[end - 20 + 8]);
+        unsigned char record[56];
+        if (file.readAt(record, sizeof record, recordPosition) != sizeof record || le32(record) != 0x06064b50)
+            return false;
+        directoryEnd = recordPosition;
+        directorySize = le64(record + 40);
+        directoryOffset = le64(record + 48);
+    }
+    if (directoryOffset > directoryEnd || directorySize > directoryEnd - directoryOffset)
+        return false;
+    start = directoryEnd - directoryOffset - directorySize;
     return true;
 }
 
@@ -178,13 +336,133 @@ bool isPlainEntryName(const std::string& name)
 
 struct ZipEntry {
     std::string name;
-    unz_file_info64 info{};
-    unz64_file_pos position{};
-    std::uint32_t size() const { return static_cast<std::uint32_t>(info.uncompressed_size); }
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    // Of the local header, counted from the archive's start.
+    std::uint64_t localOffset = 0;
+    std::uint32_t crc = 0;
+    std::uint16_t method = 0;
+    std::uint32_t size() const { return static_cast<std::uint32_t>(uncompressedSize); }
+};
+
+// Inflates one entry: its local header is found from the directory record,
+// stored data is copied, deflated data goes through zlib, and the checksum
+// is checked when the last byte is out.
+class EntryReader {
+public:
+    EntryReader() = default;
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+    ~EntryReader() { end(); }
+
+    bool start(ZipFile& file, const ZipEntry& entry, std::uint64_t archiveStart)
+    {
+        end();
+        m_file = &file;
+        m_entry = &entry;
+        m_failed = false;
+        m_produced = 0;
+        m_crc = crc32(0, nullptr, 0);
+        unsigned char header[kLocalHeaderSize];
+        const std::uint64_t local = archiveStart + entry.localOffset;
+        if (local < entry.localOffset || file.readAt(header, sizeof header, local) != sizeof header ||
+            le32(header) != kLocalSignature) {
+            m_failed = true;
+            return false;
+        }
+        m_next = local + kLocalHeaderSize + le16(header + 26) + le16(header + 28);
+        m_compressedLeft = entry.compressedSize;
+        if (entry.method == Z_DEFLATED) {
+            m_stream = z_stream{};
+            if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) {
+                m_failed = true;
+                return false;
+            }
+            m_inflating = true;
+        }
+        return true;
+    }
+
+    // Bytes delivered (0 once the whole entry is out), or -1 when the data is
+    // damaged, ends before the entry's size or fails its checksum. After -1
+    // every call answers -1.
+    std::int64_t read(unsigned char* out, std::uint32_t n)
+    {
+        if (m_failed || !m_entry)
+            return -1;
+        const std::uint64_t left = m_entry->uncompressedSize - m_produced;
+        const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, left));
+        if (want == 0)
+            return 0;
+        std::uint32_t done = 0;
+        if (m_inflating) {
+            m_stream.next_out = out;
+            m_stream.avail_out = want;
+            while (m_stream.avail_out > 0) {
+                if (m_stream.avail_in == 0) {
+                    const auto chunk =
+                        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof m_input, m_compressedLeft));
+                    const std::size_t got = chunk ? m_file->readAt(m_input, chunk, m_next) : 0;
+                    if (got == 0)
+                        return fail();
+                    m_next += got;
+                    m_compressedLeft -= got;
+                    m_stream.next_in = m_input;
+                    m_stream.avail_in = static_cast<uInt>(got);
+                }
+                const int result = inflate(&m_stream, Z_NO_FLUSH);
+                if (result == Z_STREAM_END && m_stream.avail_out > 0)
+                    return fail(); // the data ends before the entry's size
+                if (result != Z_OK && result != Z_STREAM_END)
+                    return fail();
+            }
+            done = want;
+        } else {
+            const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(want, m_compressedLeft));
+            done = static_cast<std::uint32_t>(chunk ? m_file->readAt(out, chunk, m_next) : 0);
+            m_next += done;
+            m_compressedLeft -= done;
+            if (done < want)
+                return fail();
+        }
+        m_crc = crc32(m_crc, out, done);
+        m_produced += done;
+        if (m_produced == m_entry->uncompressedSize && m_crc != m_entry->crc)
+            return fail();
+        return done;
+    }
+
+    void end()
+    {
+        if (m_inflating)
+            inflateEnd(&m_stream);
+        m_inflating = false;
+        m_entry = nullptr;
+        m_file = nullptr;
+    }
+
+private:
+    std::int64_t fail()
+    {
+        m_failed = true;
+        return -1;
+    }
+
+    ZipFile* m_file = nullptr;
+    const ZipEntry* m_entry = nullptr;
+    z_stream m_stream{};
+    bool m_inflating = false;
+    bool m_failed = false;
+    std::uint64_t m_next = 0;
+    std::uint64_t m_compressedLeft = 0;
+    std::uint64_t m_produced = 0;
+    uLong m_crc = 0;
+    unsigned char m_input[16384];
 };
 
 struct ZipHandle {
-    unzFile file = nullptr;
+    ZipFile file;
+    EntryReader reader;
     std::unique_ptr<unsigned char[]> buffer;
 };
 
@@ -235,14 +513,19 @@ public:
     // Inflates a whole entry into buffer; false on any error, a short entry
     // or a checksum mismatch.
     bool inflateWhole(const ZipEntry& entry, unsigned char* buffer);
+    // Starts reading the entry on the handle.
+    bool startEntry(ZipHandle* handle, const ZipEntry& entry)
+    {
+        return handle->reader.start(handle->file, entry, m_archiveStart);
+    }
 
 private:
-    ~ZipArchive() override
-    {
-        for (auto& handle : m_handles)
-            unzClose(handle->file);
-        m_handler->release();
-    }
+    ~ZipArchive() override { m_handler->release(); }
+
+    // Reads the directory record of the entry minizip stands on and fills
+    // entry from it; the refusal reason when the entry is left out.
+    bool readRecord(ZipFile& raw, unzFile file, const unz_file_info64& info, const unsigned char* extra,
+                    ZipEntry& entry, Refusal& reason);
 
     const ZipEntry* lookup(const std::string& path);
 
@@ -257,6 +540,8 @@ private:
     std::vector<ZipHandle*> m_free; // the back is the front of the pool
     std::vector<std::unique_ptr<ZipHandle>> m_handles;
     std::set<std::string> m_reported;
+    // Bytes in front of the archive in its file.
+    std::uint64_t m_archiveStart = 0;
     bool m_mountFlag = true;
 };
 
@@ -283,7 +568,8 @@ public:
     std::uint32_t read(void* buffer, std::uint32_t n) override;
     std::uint32_t write(const void*, std::uint32_t) override { return 0; }
     bool skip(std::uint32_t n) override;
-    std::uint32_t getAvailableBytes() override { return m_entry.size() - m_position; }
+    // 0 once the entry's data proved damaged.
+    std::uint32_t getAvailableBytes() override { return m_ok ? m_entry.size() - m_position : 0; }
     IStreamBase* clone() override
     {
         auto* copy = new ZipReadStream(m_archive, m_entry);
@@ -312,10 +598,7 @@ private:
     {
         m_position = m_fill = m_cursor = 0;
         m_inflated = 0;
-        m_finished = false;
-        unzCloseCurrentFile(m_handle->file);
-        return unzGoToFilePos64(m_handle->file, &m_entry.position) == UNZ_OK &&
-               unzOpenCurrentFile(m_handle->file) == UNZ_OK;
+        return m_archive->startEntry(m_handle, m_entry);
     }
     // Inflates up to n bytes; -1 on damaged data or a checksum mismatch at
     // the end of the entry.
@@ -325,7 +608,6 @@ private:
     const ZipEntry& m_entry;
     ZipHandle* m_handle = nullptr;
     bool m_ok = false;
-    bool m_finished = false;
     std::uint32_t m_position = 0;
     std::uint32_t m_fill = 0;
     std::uint32_t m_cursor = 0;
@@ -334,22 +616,9 @@ private:
 
 std::int64_t ZipReadStream::inflate(unsigned char* out, std::uint32_t n)
 {
-    std::uint32_t done = 0;
-    while (done < n) {
-        const int got = unzReadCurrentFile(m_handle->file, out + done, n - done);
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += static_cast<std::uint32_t>(got);
-    }
-    m_inflated += done;
-    if (m_inflated >= m_entry.size() && !m_finished) {
-        // The whole entry is out: the checksum is checked when it closes.
-        m_finished = true;
-        if (unzCloseCurrentFile(m_handle->file) != UNZ_OK)
-            return -1;
-    }
+    const std::int64_t done = m_handle->reader.read(out, n);
+    if (done > 0)
+        m_inflated += static_cast<std::uint32_t>(done);
     return done;
 }
 
@@ -444,11 +713,9 @@ bool ZipReadStream::seek(int origin, std::int32_t offset)
 ZipHandle* ZipArchive::takeHandle()
 {
     if (m_free.empty()) {
-        unzFile file = unzOpen2_64(m_diskPath.c_str(), zipFileFunctions());
-        if (!file)
-            return nullptr;
         auto handle = std::make_unique<ZipHandle>();
-        handle->file = file;
+        if (!handle->file.open(m_diskPath.c_str()))
+            return nullptr;
         handle->buffer.reset(new unsigned char[kHandleBufferSize]);
         m_free.push_back(handle.get());
         m_handles.push_back(std::move(handle));
@@ -460,8 +727,46 @@ ZipHandle* ZipArchive::takeHandle()
 
 void ZipArchive::giveBack(ZipHandle* handle)
 {
-    unzCloseCurrentFile(handle->file);
+    handle->reader.end();
     m_free.push_back(handle);
+}
+
+bool ZipArchive::readRecord(ZipFile& raw, unzFile file, const unz_file_info64& info, const unsigned char* extra,
+                            ZipEntry& entry, Refusal& reason)
+{
+    // The record's own fields: Debian's zip reader leaves the sizes kept in
+    // a zip64 extra field at 0xffffffff, and does not hand out the local
+    // header's position at all.
+    unsigned char record[kCentralRecordSize];
+    const std::uint64_t position = m_archiveStart + unzGetOffset64(file);
+    if (raw.readAt(record, sizeof record, position) != sizeof record || le32(record) != kCentralSignature ||
+        le16(record + 28) != info.size_filename || le16(record + 30) != info.size_file_extra) {
+        reason = Refusal::Damaged;
+        return false;
+    }
+    entry.crc = le32(record + 16);
+    entry.method = le16(record + 10);
+    entry.compressedSize = le32(record + 20);
+    entry.uncompressedSize = le32(record + 24);
+    entry.localOffset = le32(record + 42);
+    if (!applyZip64Extra(extra, info.size_file_extra, entry.uncompressedSize, entry.compressedSize,
+                         entry.localOffset)) {
+        reason = Refusal::Damaged;
+        return false;
+    }
+    if (le16(record + 8) & 1) {
+        reason = Refusal::Encrypted;
+        return false;
+    }
+    if (entry.method != 0 && entry.method != Z_DEFLATED) {
+        reason = Refusal::Method;
+        return false;
+    }
+    if (entry.uncompressedSize > UINT32_MAX) {
+        reason = Refusal::Large;
+        return false;
+    }
+    return true;
 }
 
 bool ZipArchive::buildDirectory()
@@ -469,49 +774,52 @@ bool ZipArchive::buildDirectory()
     ZipHandle* handle = takeHandle();
     if (!handle)
         return false;
-    unzFile file = handle->file;
-    bool ok = true;
-    unz_global_info64 global;
-    if (unzGetGlobalInfo64(file, &global) != UNZ_OK) {
+    bool ok = findArchiveStart(handle->file, m_archiveStart);
+    unzFile file = ok ? unzOpen2_64(m_diskPath.c_str(), zipFileFunctions()) : nullptr;
+    ok = file != nullptr;
+    unz_global_info64 global{};
+    if (ok && unzGetGlobalInfo64(file, &global) != UNZ_OK) {
         ok = false;
-    } else if (global.number_entry > 0 && unzGoToFirstFile(file) != UNZ_OK) {
+    } else if (ok && global.number_entry > 0 && unzGoToFirstFile(file) != UNZ_OK) {
         ok = false;
     }
-    std::string rejected;
+    std::string refused[static_cast<int>(Refusal::Count)];
+    std::vector<unsigned char> extra(0x10000);
     for (ZPOS64_T i = 0; ok && i < global.number_entry; ++i) {
         char name[kNameBufferSize];
-        ZipEntry entry;
-        if (unzGetCurrentFileInfo64(file, &entry.info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(file, &info, name, sizeof name, extra.data(), extra.size(), nullptr, 0) !=
+            UNZ_OK) {
             ok = false;
             break;
         }
-        const bool fits = entry.info.size_filename < sizeof name;
-        entry.name.assign(name, fits ? entry.info.size_filename : sizeof name - 1);
-        std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
-        const bool folder = !entry.name.empty() && entry.name.back() == '/';
-        if (!entry.name.empty() && !folder) {
-            if (!fits || !isPlainEntryName(entry.name) || entry.info.uncompressed_size > UINT32_MAX) {
-                if (rejected.empty())
-                    rejected = entry.name;
-            } else if (!m_entries.count(entry.name)) {
-                if (unzGetFilePos64(file, &entry.position) != UNZ_OK) {
-                    ok = false;
-                    break;
-                }
-                m_entries.emplace(entry.name, entry);
-            }
-        }
+        const bool fits = info.size_filename < sizeof name;
+        const std::string rawName(name, fits ? info.size_filename : sizeof name - 1);
+        ZipEntry entry;
+        Refusal reason = Refusal::Count;
+        const bool folder = !rawName.empty() && (rawName.back() == '/' || rawName.back() == '\\');
+        if (!fits)
+            reason = Refusal::LongName;
+        else if (!normalizeEntryName(rawName, entry.name))
+            reason = Refusal::Outside;
+        if (reason == Refusal::Count && !folder && !entry.name.empty() &&
+            readRecord(handle->file, file, info, extra.data(), entry, reason) && !m_entries.count(entry.name))
+            m_entries.emplace(entry.name, entry);
+        if (reason != Refusal::Count && refused[static_cast<int>(reason)].empty())
+            refused[static_cast<int>(reason)] = rawName.empty() ? std::string("?") : rawName;
         if (i + 1 < global.number_entry && unzGoToNextFile(file) != UNZ_OK)
             ok = false;
     }
-    if (ok && global.number_entry > 0)
-        unzGoToFirstFile(file);
+    if (file)
+        unzClose(file);
     giveBack(handle);
     if (!ok)
         return false;
-    if (!rejected.empty())
-        QV_LOG << "Archive " << m_name << ": entries with names outside the archive (such as " << rejected
-               << ") are ignored";
+    for (int reason = 0; reason < static_cast<int>(Refusal::Count); ++reason) {
+        if (!refused[reason].empty())
+            QV_LOG << "Archive " << m_name << ": entries with " << refusalText(static_cast<Refusal>(reason))
+                   << " (such as " << loggedName(refused[reason]) << ") are ignored";
+    }
     m_folded.reserve(m_entries.size());
     for (const auto& item : m_entries)
         m_folded.emplace_back(foldCase(item.first), &item.second);
@@ -523,11 +831,11 @@ bool ZipArchive::buildDirectory()
 
 const ZipEntry* ZipArchive::lookup(const std::string& path)
 {
-    std::string name = path;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (!startsWithFolded(name, m_mountPoint))
+    if (!startsWithFolded(withSlashes(path), m_mountPoint))
         return nullptr;
-    name.erase(0, m_mountPoint.size());
+    std::string name;
+    if (!normalizeEntryName(path.substr(m_mountPoint.size()), name))
+        return nullptr;
     auto exact = m_entries.find(name);
     if (exact != m_entries.end())
         return &exact->second;
@@ -538,8 +846,8 @@ const ZipEntry* ZipArchive::lookup(const std::string& path)
         return nullptr;
     auto next = std::next(first);
     if (next != m_folded.end() && next->first == folded && m_reported.insert(folded).second)
-        QV_LOG << "Archive " << m_name << ": " << name << " matches several entries that differ only in case; using "
-               << first->second->name;
+        QV_LOG << "Archive " << m_name << ": " << loggedName(name)
+               << " matches several entries that differ only in case; using " << loggedName(first->second->name);
     return first->second;
 }
 
@@ -548,19 +856,15 @@ bool ZipArchive::inflateWhole(const ZipEntry& entry, unsigned char* buffer)
     ZipHandle* handle = takeHandle();
     if (!handle)
         return false;
-    bool ok = unzGoToFilePos64(handle->file, &entry.position) == UNZ_OK &&
-              unzOpenCurrentFile(handle->file) == UNZ_OK;
+    bool ok = startEntry(handle, entry);
     std::uint32_t done = 0;
     while (ok && done < entry.size()) {
-        const int got = unzReadCurrentFile(handle->file, buffer + done, entry.size() - done);
+        const std::int64_t got = handle->reader.read(buffer + done, entry.size() - done);
         if (got <= 0)
-            break;
-        done += static_cast<std::uint32_t>(got);
+            ok = false;
+        else
+            done += static_cast<std::uint32_t>(got);
     }
-    ok = ok && done == entry.size();
-    // The checksum is checked when the entry closes.
-    if (ok)
-        ok = unzCloseCurrentFile(handle->file) == UNZ_OK;
     giveBack(handle);
     return ok;
 }

@@ -3,9 +3,13 @@
 // mounted archive and its entry streams.
 //
 // Entries are read only. Small entries (at most 65535 bytes) are inflated
-// whole into a memory stream; larger ones are streamed through a pooled zip
-// handle. An entry whose checksum does not match fails its open, or the
-// read that reaches its end. A damaged archive is refused with one log line.
+// whole into a memory stream; larger ones are streamed through a pooled
+// handle. Sizes and positions kept in zip64 extra fields are honoured. An
+// entry whose data is damaged, ends before its size or fails its checksum
+// fails its open, or the read that finds it (the stream then stays failed).
+// Entries that cannot be served (encrypted, over 4 GiB, an unknown method,
+// names reaching outside the archive) are left out with one log line per
+// reason; a damaged archive is refused with one log line.
 
 #include "Core/IRefCounted.h"
 #include "IO/File/IArchive.h"

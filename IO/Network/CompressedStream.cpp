@@ -311,6 +311,8 @@ bool CompressedStream::close()
             m_failed = true;
         delete m_writer;
         m_writer = nullptr;
+        if (m_inner && !m_inner->close())
+            m_failed = true;
     }
     if (m_reader) {
         delete m_reader;

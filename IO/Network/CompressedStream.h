@@ -50,10 +50,11 @@ public:
     bool flush() override;
 
     // Finishes the compressed data of a writer (the zlib stream is complete
-    // after this) and ends the reader; the inner stream stays referenced
-    // until the last release. True when nothing failed at any point. Later
-    // calls do nothing and answer the same.
-    bool close();
+    // after this) and closes the inner stream it wrote to (so a file's
+    // commit is part of the answer); ends a reader. The inner stream stays
+    // referenced until the last release. True when nothing failed at any
+    // point. Later calls do nothing and answer the same.
+    bool close() override;
     // A zlib error, damaged or truncated compressed data, or an inner stream
     // that took fewer bytes than given.
     bool hasError() const { return m_failed; }

@@ -1,7 +1,7 @@
 // Zip archive costs: mounting a 20,000-entry archive, looking entries up by
 // name, and inflating a large entry against `unzip -p` of the same entry.
 // Both inflate with zlib, so the throughput ratio shows the layer's own
-// overhead.
+// overhead. Then small writes to a file, buffered and unbuffered.
 
 #include "IO/File/FileManager.h"
 #include "IO/File/IArchive.h"
@@ -139,5 +139,29 @@ void BM_UnzipPipeLargeEntry(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_UnzipPipeLargeEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A million 4-byte writes to a new file and its close; argument 1 opens it
+// unbuffered (one system call per write).
+void BM_SmallWrites(benchmark::State& state)
+{
+    IFileManager* manager = makeManager();
+    const std::uint32_t flags = state.range(0) ? static_cast<std::uint32_t>(Unbuffered) : 0u;
+    const char bytes[4] = {'a', 'b', 'c', '\n'};
+    for (auto _ : state) {
+        IStream* stream = manager->open("writes.bin", FileOpenMode::CreateAlways, FileAccess::Write, flags);
+        if (!stream) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        for (int i = 0; i < 1000000; ++i)
+            stream->write(bytes, 4);
+        if (!stream->close())
+            state.SkipWithError("close failed");
+        stream->release();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+    manager->release();
+}
+BENCHMARK(BM_SmallWrites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

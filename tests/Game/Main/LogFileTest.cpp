@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -122,6 +124,33 @@ TEST_F(LogFileTest, AFileThatCannotBeCreatedLeavesTheLogClosed)
     QV_LOG << "nowhere";
     log.startGameLog("", "server");
     EXPECT_FALSE(log.isOpen());
+}
+
+TEST_F(LogFileTest, LinesThatDoNotReachTheFileAreToldOnStderrOnce)
+{
+    game::LogFile log;
+    log.registerCallbacks();
+    ASSERT_TRUE(log.open(""));
+    // Long enough that the limit below leaves room for the report on stderr
+    // (the limit holds for every file the process writes).
+    QV_LOG << "kept " << std::string(400, 'k');
+    const std::string path = "Logs/" + log.getBaseName() + ".log";
+    // Writes beyond the file's present size fail (EFBIG) while the limit holds.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = env.folder.read(path).size();
+    testing::internal::CaptureStderr();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    QV_LOG << "lost one";
+    QV_LOG << "lost two";
+    setrlimit(RLIMIT_FSIZE, &saved);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "Writing the log file " + path + " failed; log lines are lost\n");
+    const std::string text = env.folder.read(path);
+    EXPECT_NE(text.find("kept "), std::string::npos);
+    EXPECT_EQ(text.find("lost"), std::string::npos);
 }
 
 } // namespace

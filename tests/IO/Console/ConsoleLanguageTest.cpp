@@ -158,6 +158,43 @@ TEST(ConsoleLanguage, RunResultsAndFailuresReachTheCaller)
     EXPECT_EQ(out, "Could not open file: absent.con!Could not open file: absent.inc!");
 }
 
+TEST(ConsoleLanguage, ScriptsAreReadToTheirRealEndWithinACap)
+{
+    ConsoleHarness h;
+    writeFile(h.writeFolder() + "/lie.con", "v_result = ran\n");
+    std::string result;
+    // A stream that declares more bytes than it holds: nothing runs cut.
+    h.files->m_declaredExtra = 100;
+    EXPECT_FALSE(h.console.run("lie.con", nullptr, 0, result));
+    EXPECT_EQ(result, "Could not read file: lie.con!");
+    // A declared size beyond the cap is refused before anything is read or
+    // allocated for it.
+    h.files->m_declaredExtra = 0xffffff00u;
+    result.clear();
+    EXPECT_FALSE(h.console.run("lie.con", nullptr, 0, result));
+    EXPECT_EQ(result, "Could not read file: lie.con!");
+    ASSERT_EQ(h.logs.size(), 1u);
+    EXPECT_NE(h.logs[0].find("lie.con is larger than 32 MB"), std::string::npos) << h.logs[0];
+    h.files->m_declaredExtra = 0;
+    EXPECT_TRUE(h.console.run("lie.con", nullptr, 0, result));
+    EXPECT_EQ(result, "ran");
+}
+
+TEST(ConsoleLanguage, ARedirectionWhoseFileIsNotCommittedIsLogged)
+{
+    ConsoleHarness h;
+    writeFile(h.writeFolder() + "/ok.con", "Test.concat a b > ok.txt\n");
+    writeFile(h.writeFolder() + "/lost.con", "Test.concat a b > lost.txt\n");
+    std::string result;
+    ASSERT_TRUE(h.console.run("ok.con", nullptr, 0, result));
+    EXPECT_EQ(h.readWritten("ok.txt"), "a|b");
+    EXPECT_TRUE(h.logs.empty());
+    h.files->m_failCommits = true;
+    ASSERT_TRUE(h.console.run("lost.con", nullptr, 0, result));
+    ASSERT_EQ(h.logs.size(), 1u);
+    EXPECT_EQ(h.logs[0], "Could not write all of lost.txt");
+}
+
 TEST(ConsoleLanguage, RelativePathsFollowTheRunningScript)
 {
     ConsoleHarness h;

@@ -15,7 +15,10 @@ namespace {
 // when its last reference goes.
 class MemoryFileStream final : public IStream {
 public:
-    MemoryFileStream(std::string data, std::string savePath) : m_data(std::move(data)), m_savePath(std::move(savePath)) {}
+    MemoryFileStream(std::string data, std::string savePath, std::uint32_t declaredExtra = 0)
+        : m_data(std::move(data)), m_savePath(std::move(savePath)), m_declaredExtra(declaredExtra)
+    {
+    }
 
     int addRef() override { return ++m_refCount; }
     int getRefCount() override { return m_refCount; }
@@ -58,6 +61,8 @@ public:
     bool canRead() override { return true; }
     bool canWrite() override { return !m_savePath.empty(); }
     bool flush() override { return true; }
+    bool close() override { return !m_failCommit; }
+    void failCommit() { m_failCommit = true; }
     bool seek(int origin, std::int32_t offset) override
     {
         const std::int64_t base = origin == SeekSet ? 0 : origin == SeekCurrent ? m_position : m_data.size();
@@ -68,13 +73,15 @@ public:
         return true;
     }
     std::uint32_t getPosition() override { return m_position; }
-    std::uint32_t getSize() override { return static_cast<std::uint32_t>(m_data.size()); }
+    std::uint32_t getSize() override { return static_cast<std::uint32_t>(m_data.size()) + m_declaredExtra; }
 
 private:
     int m_refCount = 1;
     std::string m_data;
     std::string m_savePath;
     std::uint32_t m_position = 0;
+    std::uint32_t m_declaredExtra = 0;
+    bool m_failCommit = false;
 };
 
 bool readWhole(const std::filesystem::path& path, std::string& out)
@@ -102,12 +109,12 @@ IStream* FolderFileManager::open(const std::string& path, FileOpenMode mode, Fil
         std::string data;
         if (readWhole(std::filesystem::path(m_writeFolder) / path, data)) {
             m_lastOpenFromArchive = m_servedFromArchive;
-            return new MemoryFileStream(std::move(data), {});
+            return new MemoryFileStream(std::move(data), {}, m_declaredExtra);
         }
         for (const std::string& folder : m_readFolders)
             if (readWhole(std::filesystem::path(folder) / path, data)) {
                 m_lastOpenFromArchive = m_servedFromArchive;
-                return new MemoryFileStream(std::move(data), {});
+                return new MemoryFileStream(std::move(data), {}, m_declaredExtra);
             }
         return nullptr;
     }
@@ -118,7 +125,10 @@ IStream* FolderFileManager::open(const std::string& path, FileOpenMode mode, Fil
     if (mode == FileOpenMode::OpenAlways)
         readWhole(target, data);
     m_writes.push_back(path);
-    return new MemoryFileStream(std::move(data), target.string());
+    auto* stream = new MemoryFileStream(std::move(data), target.string());
+    if (m_failCommits)
+        stream->failCommit();
+    return stream;
 }
 
 bool FolderFileManager::exists(const std::string& path) { return !resolveExisting(path, false).empty(); }

@@ -69,6 +69,12 @@ public:
     // What the next opens report.
     bool m_servedFromArchive = false;
     bool m_hasMounts = false;
+    // Bytes that streams opened for reading claim beyond what they hold, as
+    // an archive entry whose directory record lies does.
+    std::uint32_t m_declaredExtra = 0;
+    // Streams opened for writing answer close with false, as a file whose
+    // replacement could not be committed does.
+    bool m_failCommits = false;
     // Every path opened for writing, in order.
     std::vector<std::string> m_writes;
 

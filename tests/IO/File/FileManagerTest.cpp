@@ -240,3 +240,23 @@ TEST_F(FileManagerTest, ListingsMergeArchivesAndFallBackToDisk)
     EXPECT_EQ(manager->findFiles("content/menu", false, list), 1u);
     EXPECT_EQ(manager->findFiles("", false, list), 0u);
 }
+
+TEST_F(FileManagerTest, ARefusedRootListsNothing)
+{
+    iotest::writeFile("top.con", "x");
+    std::vector<FileInfo> list;
+    ASSERT_GT(manager->findFiles("@ROOT@/", false, list), 0u);
+    for (const char* folder : {"@ROOT@/..", "@ROOT@/../", "@HOME@/../..", "@ROOT@/a/../../b"}) {
+        EXPECT_EQ(manager->findFiles(folder, false, list), 0u) << folder;
+        EXPECT_TRUE(list.empty()) << folder;
+    }
+}
+
+TEST_F(FileManagerTest, OpenWithACreateModeAndReadAccessCreatesTheFile)
+{
+    IStream* stream = manager->open("Made/" + pid + ".txt", FileOpenMode::CreateNew, FileAccess::Read, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->getSize(), 0u);
+    stream->release();
+    EXPECT_TRUE(fs::is_regular_file("Made/" + pid + ".txt"));
+}

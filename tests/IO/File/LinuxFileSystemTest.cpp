@@ -44,7 +44,8 @@ protected:
         IStream* stream = system->open(path, FileOpenMode::CreateAlways, FileAccess::Write, 0);
         if (!stream)
             return false;
-        const bool whole = stream->write(text.data(), static_cast<std::uint32_t>(text.size())) == text.size();
+        bool whole = stream->write(text.data(), static_cast<std::uint32_t>(text.size())) == text.size();
+        whole = stream->close() && whole;
         stream->release();
         return whole;
     }
@@ -306,4 +307,75 @@ TEST_F(LinuxFileSystemTest, FoldersOfTheProgram)
     std::string full = "Some/../Some/File.txt";
     ASSERT_TRUE(system->getFullFileName(full));
     EXPECT_EQ(full, iotest::workFolder() + "/Some/File.txt");
+}
+
+TEST_F(LinuxFileSystemTest, WritesAreBufferedAndAFailedFlushFailsTheStream)
+{
+    IStream* writer = system->open("buf/a.bin", FileOpenMode::CreateAlways, FileAccess::Write, 0);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->write("abcd", 4), 4u);
+    EXPECT_EQ(fs::file_size("buf/a.bin"), 0u);
+    EXPECT_TRUE(writer->flush());
+    EXPECT_EQ(fs::file_size("buf/a.bin"), 4u);
+    {
+        FileSizeLimit limit(10);
+        EXPECT_EQ(writer->write("0123456789", 10), 10u);
+        EXPECT_FALSE(writer->flush());
+        EXPECT_EQ(writer->write("x", 1), 0u);
+        EXPECT_FALSE(writer->close());
+    }
+    writer->release();
+
+    // Unbuffered on request.
+    IStream* direct = system->open("buf/b.bin", FileOpenMode::CreateAlways, FileAccess::Write, Unbuffered);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct->write("abcd", 4), 4u);
+    EXPECT_EQ(fs::file_size("buf/b.bin"), 4u);
+    EXPECT_TRUE(direct->close());
+    direct->release();
+}
+
+TEST_F(LinuxFileSystemTest, CloseReportsTheCommitOfAReplacement)
+{
+    iotest::writeFile("rep/data.con", "old");
+    IStream* writer = system->open("rep/data.con", FileOpenMode::CreateAlways, FileAccess::Write, 0);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->write("new", 3), 3u);
+    EXPECT_TRUE(writer->close());
+    EXPECT_TRUE(writer->close());
+    EXPECT_EQ(writer->write("more", 4), 0u);
+    writer->release();
+    EXPECT_EQ(iotest::readFile("rep/data.con"), "new");
+
+    // The rename fails: a folder took the file's place meanwhile.
+    writer = system->open("rep/data.con", FileOpenMode::CreateAlways, FileAccess::Write, 0);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->write("newer", 5), 5u);
+    fs::remove("rep/data.con");
+    fs::create_directory("rep/data.con");
+    EXPECT_FALSE(writer->close());
+    writer->release();
+    EXPECT_TRUE(fs::is_directory("rep/data.con"));
+    EXPECT_EQ(iotest::listFolder("rep"), std::vector<std::string>{"data.con"});
+}
+
+TEST_F(LinuxFileSystemTest, CreateModesCreateAlsoForReadAccess)
+{
+    for (const FileOpenMode mode : {FileOpenMode::CreateNew, FileOpenMode::CreateAlways, FileOpenMode::OpenAlways}) {
+        const std::string path = "cr/new" + std::to_string(static_cast<int>(mode)) + ".txt";
+        IStream* stream = system->open(path, mode, FileAccess::Read, 0);
+        ASSERT_NE(stream, nullptr) << path;
+        EXPECT_EQ(stream->getSize(), 0u);
+        EXPECT_EQ(stream->write("x", 1), 0u);
+        stream->release();
+        EXPECT_TRUE(fs::is_regular_file(path)) << path;
+    }
+    iotest::writeFile("cr/old.txt", "kept");
+    ::chmod("cr/old.txt", 0444);
+    IStream* stream = system->open("cr/old.txt", FileOpenMode::OpenAlways, FileAccess::Read, 0);
+    ASSERT_NE(stream, nullptr);
+    char text[8];
+    EXPECT_EQ(stream->read(text, 8), 4u);
+    stream->release();
+    EXPECT_EQ(system->open("cr/old.txt", FileOpenMode::CreateNew, FileAccess::Read, 0), nullptr);
 }

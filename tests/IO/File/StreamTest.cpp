@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 #include <vector>
 
@@ -320,4 +321,24 @@ TEST_F(FileHandleTest, WithoutAFileEverythingFails)
     EXPECT_EQ(line, "kept");
     EXPECT_FALSE(file.writeString("x"));
     EXPECT_EQ(file.getSize(), 0u);
+}
+
+TEST_F(FileHandleTest, CloseReportsWhetherTheBytesReachedTheFile)
+{
+    FileHandle file;
+    EXPECT_TRUE(file.close()); // nothing open
+    ASSERT_TRUE(file.open("fh/out.con", FileOpenMode::CreateAlways, FileAccess::Write));
+    EXPECT_TRUE(file.writeString("saved"));
+    EXPECT_TRUE(file.close());
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(iotest::readFile("fh/out.con"), "saved");
+
+    // Replacing: the new bytes are written, but a folder takes the file's
+    // place before the rename.
+    ASSERT_TRUE(file.open("fh/out.con", FileOpenMode::CreateAlways, FileAccess::Write));
+    EXPECT_TRUE(file.writeString("lost"));
+    std::filesystem::remove("fh/out.con");
+    std::filesystem::create_directory("fh/out.con");
+    EXPECT_FALSE(file.close());
+    EXPECT_TRUE(std::filesystem::is_directory("fh/out.con"));
 }

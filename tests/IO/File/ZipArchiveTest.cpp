@@ -46,6 +46,16 @@ protected:
         return manager->open(path, FileOpenMode::OpenExisting, FileAccess::Read, 0);
     }
 
+    // An entry small enough to be read whole that neither open nor readFile
+    // serves.
+    void expectRefusedWhole(const std::string& path)
+    {
+        EXPECT_EQ(open(path), nullptr) << path;
+        std::string buffer(2000, '\0');
+        std::uint32_t bytes = 0;
+        EXPECT_FALSE(manager->readFile(path, buffer.data(), 2000, bytes)) << path;
+    }
+
     iotest::ManagerFixture manager;
     std::string folder;
 };
@@ -191,10 +201,7 @@ TEST_F(ZipArchiveTest, ChecksumMismatchesFail)
     EXPECT_EQ(drain(good, 16), "good\n");
     good->release();
 
-    EXPECT_EQ(open("bad/small.txt"), nullptr);
-    std::string buffer(2000, '\0');
-    std::uint32_t bytes = 0;
-    EXPECT_FALSE(manager->readFile("bad/small.txt", buffer.data(), 2000, bytes));
+    expectRefusedWhole("bad/small.txt");
 
     IStream* large = open("bad/large.bin");
     ASSERT_NE(large, nullptr);
@@ -236,4 +243,134 @@ TEST_F(ZipArchiveTest, ManyStreamsOfOneArchiveAtOnce)
     EXPECT_EQ(drain(first, 65536).size(), 300000u - 5000u);
     first->release();
     second->release();
+}
+
+TEST_F(ZipArchiveTest, Zip64ExtraFieldsGiveTheRealSizesAndPositions)
+{
+    // forced64.zip keeps every uncompressed size in a zip64 extra field,
+    // offset64.zip every local header position.
+    ASSERT_NE(mount("forced64.zip", "f64"), nullptr);
+    ASSERT_NE(mount("offset64.zip", "o64"), nullptr);
+    const struct {
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"f64/menu/b.txt", source("Menu/b.txt")},
+        {"f64/objects/readme.txt", source("Objects/readme.TXT")},
+        {"f64/big/exact65536.bin", source("Big/exact65536.bin")},
+        {"f64/big/large.bin", source("Big/large.bin")},
+        {"o64/a.txt", "first entry\n"},
+    };
+    for (const auto& c : cases) {
+        IStream* stream = open(c.path);
+        ASSERT_NE(stream, nullptr) << c.path;
+        EXPECT_EQ(stream->getSize(), c.expected.size()) << c.path;
+        EXPECT_EQ(drain(stream, 4096), c.expected) << c.path;
+        stream->release();
+        FileInfo info;
+        ASSERT_TRUE(manager->getFileInfo(c.path, info)) << c.path;
+        EXPECT_EQ(info.size, c.expected.size()) << c.path;
+    }
+    for (const auto& [path, size] : {std::pair<const char*, std::uint32_t>{"o64/b.con", 3000},
+                                     std::pair<const char*, std::uint32_t>{"o64/c.bin", 100000}}) {
+        IStream* stream = open(path);
+        ASSERT_NE(stream, nullptr) << path;
+        EXPECT_EQ(drain(stream, 4096).size(), size) << path;
+        stream->release();
+    }
+    std::string buffer(16, '\0');
+    std::uint32_t bytes = 0;
+    ASSERT_TRUE(manager->readFile("f64/menu/b.txt", buffer.data(), 16, bytes));
+    EXPECT_EQ(buffer.substr(0, bytes), source("Menu/b.txt"));
+}
+
+TEST_F(ZipArchiveTest, AnEntryOver4GiBIsIgnoredWithItsLogLine)
+{
+    // A sparse file: a stored entry of 4 GiB + 16 bytes whose data is a hole,
+    // then a small entry placed beyond 4 GiB.
+    const std::string huge = iotest::fixtures("huge");
+    {
+        iotest::LogCapture log;
+        manager->setMountingAllowed(true);
+        IArchive* archive =
+            manager->mountArchive(fs::path(huge).filename().string() + "/huge.zip", "big", true);
+        manager->setMountingAllowed(false);
+        ASSERT_NE(archive, nullptr);
+        EXPECT_EQ(log.count("sizes over 4 GiB (such as huge.bin)"), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_FALSE(manager->exists("big/huge.bin"));
+        EXPECT_EQ(open("big/huge.bin"), nullptr);
+        IStream* small = open("big/small.txt");
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(drain(small, 64), "small entry after the large one\n");
+        small->release();
+        manager->unmountAll();
+    }
+    fs::remove_all(huge);
+}
+
+TEST_F(ZipArchiveTest, EncryptedEntriesAreIgnoredWithTheirLogLine)
+{
+    iotest::LogCapture log;
+    ASSERT_NE(mount("encrypted.zip", "enc"), nullptr);
+    EXPECT_EQ(log.count("encryption (such as secret.txt)"), 1);
+    EXPECT_FALSE(manager->exists("enc/secret.txt"));
+    EXPECT_EQ(open("enc/secret.txt"), nullptr);
+    std::vector<FileInfo> list;
+    ASSERT_EQ(manager->findFiles("enc", true, list), 1u);
+    EXPECT_EQ(list[0].name, "Menu/b.txt");
+    IStream* plain = open("enc/menu/b.txt");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(drain(plain, 16), source("Menu/b.txt"));
+    plain->release();
+}
+
+TEST_F(ZipArchiveTest, DataEndingBeforeTheDeclaredSizeFailsTheStream)
+{
+    ASSERT_NE(mount("short.zip", "short"), nullptr);
+    // Streamed entries: the reads stop short and the stream is failed.
+    for (const char* path : {"short/deflated.con", "short/stored.con"}) {
+        IStream* stream = open(path);
+        ASSERT_NE(stream, nullptr) << path;
+        const std::uint32_t size = stream->getSize();
+        EXPECT_LT(drain(stream, 4096).size(), size) << path;
+        EXPECT_EQ(stream->getAvailableBytes(), 0u) << path;
+        EXPECT_FALSE(stream->seek(SeekSet, static_cast<std::int32_t>(size - 1))) << path;
+        stream->release();
+    }
+    // An entry read whole is refused.
+    expectRefusedWhole("short/small.con");
+    IStream* tail = open("short/tail.txt");
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(drain(tail, 16), "after\n");
+    tail->release();
+}
+
+TEST_F(ZipArchiveTest, EntryNamesAreNormalisedLikeRequestsAndLongOnesLoggedCut)
+{
+    iotest::LogCapture log;
+    ASSERT_NE(mount("names.zip", "n"), nullptr);
+    ASSERT_EQ(log.count("names longer than 4095 bytes"), 1);
+    for (const std::string& line : log.lines())
+        EXPECT_LT(line.size(), 400u);
+    std::vector<FileInfo> list;
+    manager->findFiles("n", true, list);
+    std::vector<std::string> names;
+    for (const FileInfo& info : list)
+        names.push_back(info.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Data/Double.txt", "Data/Sub/Dot.txt", "Data/ok.txt", "Top.txt"}));
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"n/data/double.txt", "double\n"}, {"n/data//double.txt", "double\n"}, {"n/top.txt", "top\n"},
+        {"n/./top.txt", "top\n"},          {"n/data/sub/dot.txt", "dot\n"},    {"n/data/./sub/dot.txt", "dot\n"},
+    };
+    for (const auto& c : cases) {
+        IStream* stream = open(c.path);
+        ASSERT_NE(stream, nullptr) << c.path;
+        EXPECT_EQ(drain(stream, 16), c.expected) << c.path;
+        stream->release();
+    }
 }

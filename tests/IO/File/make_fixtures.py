@@ -6,7 +6,12 @@ usage: make_fixtures.py <folder> zips|checksum
 zips:     src/ (the loose files), mixed.zip (Info-ZIP zip of src/, with
           folder records), pyzip.zip (stored and deflated entries, mixed-case
           names, a folder record, names reaching outside the archive),
-          badcrc.zip, truncated.zip, notzip.zip
+          badcrc.zip, truncated.zip, notzip.zip, forced64.zip (zip -fz: every
+          size in zip64 extra fields), offset64.zip (local header positions
+          in zip64 extra fields), encrypted.zip, short.zip (entries whose
+          data ends before their declared size), names.zip (odd names)
+huge:     huge.zip: a stored entry over 4 GiB (a sparse file) before a small
+          entry whose position needs zip64 end records
 checksum: mods/qv7300/ with archives of chosen exact sizes for the sampled
           digests, and the four scripts of the script digest
 """
@@ -16,6 +21,7 @@ import struct
 import subprocess
 import sys
 import zipfile
+import zlib
 
 
 def write(path, data):
@@ -102,6 +108,112 @@ def make_zips(root):
 
     write(os.path.join(root, "notzip.zip"), b"this is not a zip archive\n" * 10)
 
+    # zip64 extra fields in every directory record.
+    subprocess.run(["zip", "-fz", "-q", "-X", "../forced64.zip", "Menu/b.txt", "Big/exact65536.bin",
+                    "Big/large.bin"], cwd=src, check=True)
+    subprocess.run(["zip", "-fz", "-0", "-q", "-X", "../forced64.zip", "Objects/readme.TXT"], cwd=src, check=True)
+
+    # Local header positions kept in zip64 extra fields only.
+    plain = os.path.join(root, "offset64-plain.zip")
+    with zipfile.ZipFile(plain, "w") as z:
+        z.writestr("a.txt", b"first entry\n", compress_type=zipfile.ZIP_STORED)
+        z.writestr("b.con", text_lines(8, 3000), compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr("c.bin", text_lines(9, 100000), compress_type=zipfile.ZIP_DEFLATED)
+    write(os.path.join(root, "offset64.zip"), offsets_in_zip64(open(plain, "rb").read()))
+    os.remove(plain)
+
+    # A stored entry encrypted with the traditional zip password scheme.
+    write(os.path.join(src, "secret.txt"), b"the plain text of a secret entry\n")
+    subprocess.run(["zip", "-0", "-q", "-X", "-P", "pass", "../encrypted.zip", "secret.txt"], cwd=src, check=True)
+    subprocess.run(["zip", "-q", "-X", "../encrypted.zip", "Menu/b.txt"], cwd=src, check=True)
+    os.remove(os.path.join(src, "secret.txt"))
+
+    # Entries whose declared size is larger than their data: the checksum is
+    # that of the data, so only the size lies.
+    short = os.path.join(root, "short.zip")
+    with zipfile.ZipFile(short, "w") as z:
+        z.writestr("deflated.con", text_lines(10, 200000), compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr("stored.con", text_lines(11, 70000), compress_type=zipfile.ZIP_STORED)
+        z.writestr("small.con", text_lines(12, 1000), compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr("tail.txt", b"after\n", compress_type=zipfile.ZIP_STORED)
+    data = bytearray(open(short, "rb").read())
+    with zipfile.ZipFile(short) as z:
+        infos = {i.filename: i for i in z.infolist()}
+    for name, size in (("deflated.con", 300000), ("stored.con", 90000), ("small.con", 1500)):
+        header = infos[name].header_offset
+        struct.pack_into("<I", data, header + 22, size)
+        central = data.find(b"PK\x01\x02")
+        while central >= 0:
+            length = struct.unpack_from("<H", data, central + 28)[0]
+            if data[central + 46:central + 46 + length] == name.encode():
+                struct.pack_into("<I", data, central + 24, size)
+                break
+            central = data.find(b"PK\x01\x02", central + 4)
+    write(short, bytes(data))
+
+    # Names with empty and "." components, and one too long to keep.
+    with zipfile.ZipFile(os.path.join(root, "names.zip"), "w") as z:
+        z.writestr("Data//Double.txt", b"double\n")
+        z.writestr("./Top.txt", b"top\n")
+        z.writestr("Data/./Sub/Dot.txt", b"dot\n")
+        z.writestr("Long/" + "n" * 5000 + ".txt", b"long\n")
+        z.writestr("Data/ok.txt", b"ok\n")
+
+
+def offsets_in_zip64(data):
+    """The archive with every directory record's local header position moved
+    into a zip64 extra field (the 32-bit field then holds 0xffffffff)."""
+    end = data.rfind(b"PK\x05\x06")
+    count, size, offset = struct.unpack_from("<HII", data, end + 10)
+    directory = bytearray()
+    at = offset
+    for _ in range(count):
+        assert data[at:at + 4] == b"PK\x01\x02"
+        name_length, extra_length, comment_length = struct.unpack_from("<HHH", data, at + 28)
+        record = bytearray(data[at:at + 46])
+        local = struct.unpack_from("<I", record, 42)[0]
+        struct.pack_into("<I", record, 42, 0xFFFFFFFF)
+        extra = data[at + 46 + name_length:at + 46 + name_length + extra_length]
+        extra += struct.pack("<HHQ", 1, 8, local)
+        struct.pack_into("<H", record, 30, len(extra))
+        directory += record + data[at + 46:at + 46 + name_length] + extra
+        directory += data[at + 46 + name_length + extra_length:at + 46 + name_length + extra_length + comment_length]
+        at += 46 + name_length + extra_length + comment_length
+    end_record = bytearray(data[end:])
+    struct.pack_into("<I", end_record, 12, len(directory))
+    return data[:offset] + bytes(directory) + bytes(end_record)
+
+
+def make_huge(root):
+    """A stored entry of 4 GiB + 16 bytes whose data is a hole in a sparse
+    file, then a small entry whose position lies beyond 4 GiB: zip64 extra
+    fields and zip64 end records, a few kilobytes on disk."""
+    huge_size = (1 << 32) + 16
+    small = b"small entry after the large one\n"
+    path = os.path.join(root, "huge.zip")
+    os.makedirs(root, exist_ok=True)
+    with open(path, "wb") as f:
+        name = b"huge.bin"
+        zip64 = struct.pack("<HHQQ", 1, 16, huge_size, huge_size)
+        f.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF,
+                            len(name), len(zip64)) + name + zip64)
+        f.seek(huge_size, os.SEEK_CUR)
+        small_offset = f.tell()
+        crc = zlib.crc32(small)
+        f.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, crc, len(small), len(small),
+                            len(b"small.txt"), 0) + b"small.txt" + small)
+        directory_offset = f.tell()
+        f.write(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF,
+                            len(name), len(zip64), 0, 0, 0, 0, 0) + name + zip64)
+        offset64 = struct.pack("<HHQ", 1, 8, small_offset)
+        f.write(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 20, 0, 0, 0, 0, crc, len(small), len(small),
+                            len(b"small.txt"), len(offset64), 0, 0, 0, 0, 0xFFFFFFFF) + b"small.txt" + offset64)
+        directory_end = f.tell()
+        directory_size = directory_end - directory_offset
+        f.write(struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, 2, 2, directory_size, directory_offset))
+        f.write(struct.pack("<IIQI", 0x07064B50, 0, directory_end, 1))
+        f.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 2, 2, 0xFFFFFFFF, 0xFFFFFFFF, 0))
+
 
 def zip_of_size(path, size, seed):
     """A valid zip of exactly size bytes: a stored entry padded by the
@@ -139,6 +251,8 @@ def main():
         make_zips(root)
     elif what == "checksum":
         make_checksum(root)
+    elif what == "huge":
+        make_huge(root)
     else:
         sys.exit("unknown fixture set " + what)
 

@@ -52,8 +52,16 @@ public:
     bool canRead() override { return true; }
     bool canWrite() override { return true; }
     bool flush() override { return true; }
+    bool close() override
+    {
+        ++m_closes;
+        return m_closeResult;
+    }
 
     const Bytes& data() const { return m_data; }
+    int closes() const { return m_closes; }
+    // What close answers: a file whose commit fails answers false.
+    void setCloseResult(bool result) { m_closeResult = result; }
     void setReadPiece(std::size_t n) { m_readPiece = n; }
     void setWriteRoom(std::uint32_t n) { m_writeRoom = n; }
 
@@ -62,6 +70,8 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_readPiece = std::numeric_limits<std::size_t>::max();
     std::uint32_t m_writeRoom = std::numeric_limits<std::uint32_t>::max();
+    bool m_closeResult = true;
+    int m_closes = 0;
 };
 
 struct Releaser {
@@ -245,6 +255,16 @@ TEST(CompressedStreamTest, ShortWritesToTheInnerStreamAreErrors)
         EXPECT_EQ(writer->write(data.data(), static_cast<std::uint32_t>(data.size())), data.size());
         EXPECT_FALSE(writer->close());
         EXPECT_FALSE(writer->close()); // and stays failed
+    }
+    {
+        // Every byte went in, but the file could not be committed.
+        Ref<ByteStream> sink(new ByteStream());
+        sink->setCloseResult(false);
+        Ref<CompressedStream> writer(new CompressedStream(sink.get(), CompressedStream::kModeWrite));
+        EXPECT_EQ(writer->write(data.data(), static_cast<std::uint32_t>(data.size())), data.size());
+        EXPECT_FALSE(writer->close());
+        EXPECT_EQ(sink->closes(), 1);
+        EXPECT_EQ(sink->data().size(), full);
     }
 }
 
