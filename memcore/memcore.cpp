@@ -101,7 +101,7 @@ constexpr std::size_t kLargeRangeBytes = kLargeGranules * kGranule;  // 64 GB of
 // so none of the blocks it serves for memcore is ever unmapped.
 constexpr std::size_t kLargeBlock = 0x20000 - 64;
 // Freed extents kept committed for the next large block, at most.
-constexpr std::size_t kLargeCacheBytes = 64 << 20;
+constexpr std::size_t kLargeCacheBytes = 32 << 20;
 
 // Marks every check value: a cleared check (0) never passes.
 constexpr std::uint64_t kCheckMark = std::uint64_t{1} << 63;
@@ -151,14 +151,14 @@ static_assert(kMaxClasses == 6, "one shape per class");
 struct alignas(64) InternalPool {
     // First line: what an allocation from the free list and a free touch.
     char* freeHead = nullptr;          // freed slots, linked through their header word (| kFreeBit)
-    std::uint32_t inUse = 0;
+    std::uint32_t freeSlots = 0;       // capacity less the slots in use
     std::uint32_t capacity = 0;
     std::uint64_t headerBase = 0;      // (index << kIndexShift) | kPooledBit
     InternalPool* nextAvailable = nullptr;
     std::uint64_t divisor = 0;         // the class's
     std::uint64_t lowHeader = 0;       // the live header of the class's smallest block size in this pool
     // Bytes of slots a block may lie in: 0 until the pool serves its first
-    // slot. Other threads that free a block of the pool read it (acquire).
+    // slot. The owner's copy; other threads read g_liveSpans.
     std::atomic<std::uint32_t> liveSpan{0};
     std::uint16_t blockRange = 0;      // the class's
     bool onList = false;               // on its class's list of internal pools with free slots
@@ -191,6 +191,9 @@ SizeEntry g_classBySize[kMaxPooledRequest + 1];
 // The record of every internal pool a class may chain, at class * 512 + index,
 // the same order as their megabytes in the range. Zero pages until used.
 InternalPool g_poolRecords[kMaxClasses * kMaxInternalPools];
+// The same spans, for other threads that free a block (acquire): apart from
+// the records' first line, which the owner writes on every allocation and free.
+std::atomic<std::uint32_t> g_liveSpans[kMaxClasses * kMaxInternalPools];
 
 // Set by the first fatal memory error; never cleared.
 std::atomic<bool> g_failed{false};
@@ -302,6 +305,7 @@ InternalPool* setInternalPoolByIndex(ChunkPool& cls, int index)
     const ClassShape& shape = kShapes[cls.classIndex];
     InternalPool* pool = &g_poolRecords[cls.classIndex * kMaxInternalPools + index];
     pool->capacity = shape.capacity;
+    pool->freeSlots = shape.capacity;
     pool->headerBase = (static_cast<std::uint64_t>(index) << kIndexShift) | kPooledBit;
     pool->divisor = shape.divisor;
     pool->lowHeader = pool->headerBase | (static_cast<std::uint64_t>(shape.minBlock) << 2);
@@ -351,12 +355,13 @@ void obtainSlotMemory(InternalPool* pool, std::size_t requested)
         allocFailed(requested);
     pool->fresh = memory + kFirstSlot;
     pool->freshEnd = pool->fresh + span;
-    pool->liveSpan.store(span, std::memory_order_release);
+    pool->liveSpan.store(span, std::memory_order_relaxed);
+    g_liveSpans[pool->classIndex * kMaxInternalPools + pool->index].store(span, std::memory_order_release);
 }
 
 inline char* finishSlot(ChunkPool& cls, InternalPool* pool, char* slot, std::uint64_t sizeBits)
 {
-    if (QV_UNLIKELY(++pool->inUse >= pool->capacity)) {
+    if (QV_UNLIKELY(--pool->freeSlots == 0)) {
         // This allocation fills the pool: off the list now.
         cls.available = pool->nextAvailable;
         pool->nextAvailable = nullptr;
@@ -406,7 +411,7 @@ InternalPool* poolOfBlock(const char* block, std::uint64_t* headerOut = nullptr)
     InternalPool* pool = &g_poolRecords[id];
     const ClassShape& shape = kShapes[id / kMaxInternalPools];
     std::uint64_t slotOffset = (offset & (kByteBudget - 1)) - kBlockToSlot;
-    if (slotOffset >= pool->liveSpan.load(std::memory_order_acquire) || slotOffset * shape.divisor > shape.divisor - 1)
+    if (slotOffset >= g_liveSpans[id].load(std::memory_order_acquire) || slotOffset * shape.divisor > shape.divisor - 1)
         return nullptr;
     std::uint64_t header = reinterpret_cast<const std::uint64_t*>(block)[-1];
     std::uint64_t low = (static_cast<std::uint64_t>(id % kMaxInternalPools) << kIndexShift) |
@@ -424,7 +429,7 @@ inline void ownerPush(InternalPool* pool, char* block)
     char* slot = block - kPoolHeader;
     *reinterpret_cast<std::uint64_t*>(slot) = reinterpret_cast<std::uintptr_t>(pool->freeHead) | kFreeBit;
     pool->freeHead = slot;
-    --pool->inUse;
+    ++pool->freeSlots;
     if (!pool->onList) {
         ChunkPool& cls = g_classes[pool->classIndex];
         pool->onList = true;
@@ -851,7 +856,7 @@ PoolInfo inspectPool(int classIndex, int poolIndex)
     if (classIndex < 0 || classIndex >= g_numClasses || poolIndex < 0 || poolIndex >= g_classes[classIndex].poolCount)
         return info;
     const InternalPool& pool = g_poolRecords[classIndex * kMaxInternalPools + poolIndex];
-    info.inUse = pool.inUse;
+    info.inUse = pool.capacity - pool.freeSlots;
     info.capacity = pool.capacity;
     info.onList = pool.onList;
     return info;

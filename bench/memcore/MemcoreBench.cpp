@@ -212,22 +212,31 @@ public:
     }
     void push(void* p)
     {
-        while (!tryPush(p))
-            ;
+        for (int spins = 0; !tryPush(p); ++spins)
+            idle(spins);
     }
     // Returns null once stop is set and nothing is left.
     void* pop(const std::atomic<bool>& stop)
     {
-        while (tailLocal_ == cachedHead_) {
+        for (int spins = 0; tailLocal_ == cachedHead_; ++spins) {
             bool stopping = stop.load(std::memory_order_acquire);
             cachedHead_ = publishedHead_.load(std::memory_order_acquire);
             if (tailLocal_ == cachedHead_ && stopping)
                 return nullptr;
+            idle(spins);
         }
         void* p = ring_[tailLocal_ & (kCapacity - 1)];
         ++tailLocal_;
         tail_.store(tailLocal_, std::memory_order_release);
         return p;
+    }
+
+    // A side that has to wait spins a little, then gives its processor away:
+    // on a busy machine the other side may not be running at all.
+    static void idle(int spins)
+    {
+        if (spins > 64)
+            std::this_thread::yield();
     }
 
 private:
@@ -282,11 +291,12 @@ void otherToOwner(benchmark::State& state, const A& a, const Pattern& p)
             const std::uint32_t size = p.sizes[i];
             void* b = a.allocate(size);
             fill(b, size);
-            while (!handoff->tryPush(b)) {
+            for (int spins = 0; !handoff->tryPush(b); ++spins) {
                 if (stop.load(std::memory_order_acquire)) {
                     a.free(b);
                     return;
                 }
+                Handoff::idle(spins);
             }
             i = (i + 1) & (kSequence - 1);
         }
