@@ -12,9 +12,14 @@ function(qv_library name)
   endif()
 endfunction()
 
-# qv_deliverable(<target>)
+# qv_deliverable(<target> [ALLOCATOR <library>])
 # Every program and shared library the system ships allocates through memcore:
-# link it and the global allocation functions that forward to it.
+# link it and the global allocation functions that forward to it. memcore's
+# own tests name its test build (memcore_test) as the allocator instead.
 function(qv_deliverable target)
-  target_link_libraries(${target} PRIVATE memcore_new memcore)
+  cmake_parse_arguments(ARG "" "ALLOCATOR" "" ${ARGN})
+  if(NOT ARG_ALLOCATOR)
+    set(ARG_ALLOCATOR memcore)
+  endif()
+  target_link_libraries(${target} PRIVATE memcore_new ${ARG_ALLOCATOR})
 endfunction()

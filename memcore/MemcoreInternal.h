@@ -1,6 +1,7 @@
 #pragma once
-// Introspection for memcore's own tests. Not part of the library's API: no
-// program or library of the system may call these.
+// Introspection for memcore's own tests. Not part of the library's API: only
+// the test build of the library (memcore_test, which memcore's tests link in
+// place of memcore) has these functions; the shipped library does not export them.
 
 #include "memcore/memcore.h"
 

@@ -4,7 +4,9 @@
 // (or serialise their calls), so they take no lock.
 
 #include "memcore/memcore.h"
+#if defined(QV_MEMCORE_TESTING)
 #include "memcore/MemcoreInternal.h"
+#endif
 
 #include <cstring>
 
@@ -212,6 +214,7 @@ void resourceTraceFree(int& traceId, const char* name, int size)
     entry.bytes -= size;
 }
 
+#if defined(QV_MEMCORE_TESTING)
 namespace internal {
 
 int traceEntryCount()
@@ -240,5 +243,6 @@ void resetTraces()
 }
 
 } // namespace internal
+#endif
 
 } // namespace vosk::zum::memory

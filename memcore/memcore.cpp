@@ -11,9 +11,17 @@
 //              bits 17-63: index of the internal pool that holds the slot
 //   heap       bits 2-63: block size n = requested size + 16
 //
-// A heap block has one more word in front of the header: the distance from
-// the start of the heap allocation to the caller's pointer (16, or more for an
-// over-aligned block).
+// A heap block has one more word in front of the header: its check value, a
+// mix of the block's own address and the distance from the start of the heap
+// allocation to the caller's pointer (16, or more for an over-aligned block,
+// which keeps that distance in a third word as well). A header copied to
+// another address, or a block freed before, fails the check; a free clears it.
+//
+// Large heap blocks (from 128 KB) come from a second reserved address range,
+// in extents of a power of two of 256 KB granules, committed as far as the
+// block needs. Their free is checked against the extent table without reading
+// the block, so a second free of a large block whose pages are gone is caught
+// like any other.
 //
 // The internal pools' slot memory lies in one address range reserved at load:
 // internal pool `index` of class `c` owns the 1 MB at (c * 512 + index) MB of
@@ -27,13 +35,17 @@
 // lock-free list that the owner drains on its next allocation or free.
 
 #include "memcore/memcore.h"
+#if defined(QV_MEMCORE_TESTING)
 #include "memcore/MemcoreInternal.h"
+#endif
 
 #include <atomic>
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -76,6 +88,23 @@ constexpr int kIndexShift = 17;
 constexpr std::uint64_t kSizeMask = 0x7FFF;
 constexpr std::uint64_t kPooledBit = 2;
 constexpr std::uint64_t kFreeBit = 1;
+
+// Large blocks: the range, its granules and extents.
+constexpr std::size_t kPage = 4096;
+constexpr int kGranuleShift = 18;
+constexpr std::size_t kGranule = std::size_t{1} << kGranuleShift;  // 256 KB
+constexpr int kLargeOrders = 19;                                   // extents of 1 to 2^18 granules
+constexpr std::size_t kLargeGranules = std::size_t{1} << (kLargeOrders - 1);
+constexpr std::size_t kLargeRangeBytes = kLargeGranules * kGranule;  // 64 GB of addresses
+// A heap block whose heap allocation would reach this size is large. The C
+// library maps blocks of this size on their own (and unmaps them at free),
+// so none of the blocks it serves for memcore is ever unmapped.
+constexpr std::size_t kLargeBlock = 0x20000 - 64;
+// Freed extents kept committed for the next large block, at most.
+constexpr std::size_t kLargeCacheBytes = 32 << 20;
+
+// Marks every check value: a cleared check (0) never passes.
+constexpr std::uint64_t kCheckMark = std::uint64_t{1} << 63;
 
 const char* const kErrorTitle = "QV7300 Memory Error";
 
@@ -122,14 +151,14 @@ static_assert(kMaxClasses == 6, "one shape per class");
 struct alignas(64) InternalPool {
     // First line: what an allocation from the free list and a free touch.
     char* freeHead = nullptr;          // freed slots, linked through their header word (| kFreeBit)
-    std::uint32_t inUse = 0;
+    std::uint32_t freeSlots = 0;       // capacity less the slots in use
     std::uint32_t capacity = 0;
     std::uint64_t headerBase = 0;      // (index << kIndexShift) | kPooledBit
     InternalPool* nextAvailable = nullptr;
     std::uint64_t divisor = 0;         // the class's
     std::uint64_t lowHeader = 0;       // the live header of the class's smallest block size in this pool
     // Bytes of slots a block may lie in: 0 until the pool serves its first
-    // slot. Other threads that free a block of the pool read it (acquire).
+    // slot. The owner's copy; other threads read g_liveSpans.
     std::atomic<std::uint32_t> liveSpan{0};
     std::uint16_t blockRange = 0;      // the class's
     bool onList = false;               // on its class's list of internal pools with free slots
@@ -162,6 +191,9 @@ SizeEntry g_classBySize[kMaxPooledRequest + 1];
 // The record of every internal pool a class may chain, at class * 512 + index,
 // the same order as their megabytes in the range. Zero pages until used.
 InternalPool g_poolRecords[kMaxClasses * kMaxInternalPools];
+// The same spans, for other threads that free a block (acquire): apart from
+// the records' first line, which the owner writes on every allocation and free.
+std::atomic<std::uint32_t> g_liveSpans[kMaxClasses * kMaxInternalPools];
 
 // Set by the first fatal memory error; never cleared.
 std::atomic<bool> g_failed{false};
@@ -176,7 +208,7 @@ struct alignas(64) FastState {
     std::uintptr_t rangeStart = 0;     // the pools' address range
     std::size_t rangeBytes = 0;        // 0 while there is none
 };
-FastState g_fast;
+constinit FastState g_fast;
 
 // Pooled blocks freed by other threads, linked through their first word. On a
 // line of its own: other threads write it, the owner's fast paths never read it.
@@ -273,6 +305,7 @@ InternalPool* setInternalPoolByIndex(ChunkPool& cls, int index)
     const ClassShape& shape = kShapes[cls.classIndex];
     InternalPool* pool = &g_poolRecords[cls.classIndex * kMaxInternalPools + index];
     pool->capacity = shape.capacity;
+    pool->freeSlots = shape.capacity;
     pool->headerBase = (static_cast<std::uint64_t>(index) << kIndexShift) | kPooledBit;
     pool->divisor = shape.divisor;
     pool->lowHeader = pool->headerBase | (static_cast<std::uint64_t>(shape.minBlock) << 2);
@@ -322,12 +355,13 @@ void obtainSlotMemory(InternalPool* pool, std::size_t requested)
         allocFailed(requested);
     pool->fresh = memory + kFirstSlot;
     pool->freshEnd = pool->fresh + span;
-    pool->liveSpan.store(span, std::memory_order_release);
+    pool->liveSpan.store(span, std::memory_order_relaxed);
+    g_liveSpans[pool->classIndex * kMaxInternalPools + pool->index].store(span, std::memory_order_release);
 }
 
 inline char* finishSlot(ChunkPool& cls, InternalPool* pool, char* slot, std::uint64_t sizeBits)
 {
-    if (QV_UNLIKELY(++pool->inUse >= pool->capacity)) {
+    if (QV_UNLIKELY(--pool->freeSlots == 0)) {
         // This allocation fills the pool: off the list now.
         cls.available = pool->nextAvailable;
         pool->nextAvailable = nullptr;
@@ -377,7 +411,7 @@ InternalPool* poolOfBlock(const char* block, std::uint64_t* headerOut = nullptr)
     InternalPool* pool = &g_poolRecords[id];
     const ClassShape& shape = kShapes[id / kMaxInternalPools];
     std::uint64_t slotOffset = (offset & (kByteBudget - 1)) - kBlockToSlot;
-    if (slotOffset >= pool->liveSpan.load(std::memory_order_acquire) || slotOffset * shape.divisor > shape.divisor - 1)
+    if (slotOffset >= g_liveSpans[id].load(std::memory_order_acquire) || slotOffset * shape.divisor > shape.divisor - 1)
         return nullptr;
     std::uint64_t header = reinterpret_cast<const std::uint64_t*>(block)[-1];
     std::uint64_t low = (static_cast<std::uint64_t>(id % kMaxInternalPools) << kIndexShift) |
@@ -395,7 +429,7 @@ inline void ownerPush(InternalPool* pool, char* block)
     char* slot = block - kPoolHeader;
     *reinterpret_cast<std::uint64_t*>(slot) = reinterpret_cast<std::uintptr_t>(pool->freeHead) | kFreeBit;
     pool->freeHead = slot;
-    --pool->inUse;
+    ++pool->freeSlots;
     if (!pool->onList) {
         ChunkPool& cls = g_classes[pool->classIndex];
         pool->onList = true;
@@ -443,31 +477,191 @@ void remotePush(char* block, std::uint64_t header)
 
 // --- heap blocks -------------------------------------------------------------
 
+// The check value of a heap block at this address whose heap allocation
+// starts `offset` bytes before it.
+inline std::uint64_t heapCheck(const char* block, std::uint64_t offset)
+{
+    // Keyed with an address of the library, so it differs from run to run.
+    std::uint64_t x = (reinterpret_cast<std::uintptr_t>(block) ^ reinterpret_cast<std::uintptr_t>(&g_fast)) *
+                      0x9E3779B97F4A7C15ULL;
+    return ((x ^ (x >> 31)) | kCheckMark) ^ offset;
+}
+
+inline std::uint64_t* heapWords(char* block)
+{
+    return reinterpret_cast<std::uint64_t*>(block);
+}
+
+// Writes the header of a heap block whose allocation starts offset bytes
+// before it (offset 16, or 32 and above for an over-aligned block).
+inline void writeHeapHeader(char* block, std::size_t size, std::uint64_t offset)
+{
+    std::uint64_t* w = heapWords(block);
+    if (offset != kHeapHeader)
+        w[-3] = offset;
+    w[-2] = heapCheck(block, offset);
+    w[-1] = static_cast<std::uint64_t>(size + kHeapHeader) << 2;
+}
+
+// The offset of a checked heap block; a block whose header fails the check
+// ends the process. The header's words are read only while they can belong
+// to the block: the third word only when the second names an over-aligned block.
+std::uint64_t checkedHeapOffset(char* block, std::uint64_t header)
+{
+    std::uint64_t* w = heapWords(block);
+    const std::uint64_t offset = w[-2] ^ heapCheck(block, 0);
+    if ((header >> 2) < kHeapHeader || (header & (kPooledBit | kFreeBit)) != 0)
+        badHeader();
+    if (offset == kHeapHeader)
+        return offset;
+    if (offset < 2 * kHeapHeader || (offset & (kAlignment - 1)) != 0 || offset > (std::uint64_t{1} << 40) ||
+        offset > reinterpret_cast<std::uintptr_t>(block) || w[-3] != offset)
+        badHeader();
+    return offset;
+}
+
+// Large blocks. Extent `g` starts at granule g of the range; it spans
+// 2^order granules and keeps that size for good (freed extents go onto the
+// free list of their order).
+enum : std::uint8_t { kExtentUnused = 0, kExtentLive = 1, kExtentFree = 2 };
+struct Extent {
+    std::uint32_t nextFree;
+    std::uint32_t committedPages;
+    std::uint8_t order;
+    std::uint8_t state;
+};
+constexpr std::uint32_t kNoExtent = UINT32_MAX;
+
+struct LargeBlocks {
+    std::mutex lock;
+    std::uintptr_t start = 0;
+    std::size_t bytes = 0;  // 0 while there is no range
+    std::uint32_t bump = 0; // granules carved so far
+    std::uint32_t freeHead[kLargeOrders] = {};
+    std::size_t cachedBytes = 0;  // committed bytes of freed extents
+};
+// Constant-initialised: the library's load (below) runs before dynamic initialisers.
+constinit LargeBlocks g_large;
+Extent g_extents[kLargeGranules];  // zero pages until used
+
+[[maybe_unused]] void initLargeBlocks()
+{
+    // One granule more, so that extents start on a granule.
+    void* range = ::mmap(nullptr, kLargeRangeBytes + kGranule, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                         -1, 0);
+    if (range == MAP_FAILED)
+        return;
+    for (std::uint32_t& head : g_large.freeHead)
+        head = kNoExtent;
+    g_large.start = (reinterpret_cast<std::uintptr_t>(range) + kGranule - 1) & ~(kGranule - 1);
+    g_large.bytes = kLargeRangeBytes;
+}
+
+inline char* extentMemory(std::uint32_t g)
+{
+    return reinterpret_cast<char*>(g_large.start + (static_cast<std::uintptr_t>(g) << kGranuleShift));
+}
+
+// A large block of size bytes at `offset` into a fresh or reused extent; null
+// when the range has no room (the caller takes the block from the C library).
+char* largeAlloc(std::size_t size, std::uint64_t offset)
+{
+    const std::size_t need = offset + size;
+    if (need > kLargeRangeBytes)
+        return nullptr;
+    const std::size_t granules = (need + kGranule - 1) >> kGranuleShift;
+    const int order = std::bit_width(granules - 1);
+    const std::uint32_t pages = static_cast<std::uint32_t>((need + kPage - 1) / kPage);
+    std::lock_guard<std::mutex> hold(g_large.lock);
+    std::uint32_t g = g_large.freeHead[order];
+    if (g != kNoExtent) {
+        g_large.freeHead[order] = g_extents[g].nextFree;
+        g_large.cachedBytes -= static_cast<std::size_t>(g_extents[g].committedPages) * kPage;
+    } else {
+        if (g_large.bump + (std::size_t{1} << order) > kLargeGranules)
+            return nullptr;
+        g = g_large.bump;
+        g_large.bump += static_cast<std::uint32_t>(1u << order);
+        g_extents[g] = {kNoExtent, 0, static_cast<std::uint8_t>(order), kExtentFree};
+    }
+    Extent& e = g_extents[g];
+    char* memory = extentMemory(g);
+    if (e.committedPages < pages) {
+        if (::mprotect(memory + std::size_t{e.committedPages} * kPage, std::size_t{pages - e.committedPages} * kPage,
+                       PROT_READ | PROT_WRITE) != 0) {
+            e.nextFree = g_large.freeHead[order];
+            g_large.freeHead[order] = g;
+            g_large.cachedBytes += static_cast<std::size_t>(e.committedPages) * kPage;
+            return nullptr;
+        }
+        e.committedPages = pages;
+    }
+    e.state = kExtentLive;
+    char* block = memory + offset;
+    writeHeapHeader(block, size, offset);
+    return block;
+}
+
+// Frees a block that lies in the large blocks' range: it must start a live
+// extent at the offset its header names.
+void largeFree(char* block)
+{
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block) - g_large.start;
+    const std::uint32_t g = static_cast<std::uint32_t>(at >> kGranuleShift);
+    const std::uint64_t offset = at & (kGranule - 1);
+    std::lock_guard<std::mutex> hold(g_large.lock);
+    Extent& e = g_extents[g];
+    // The extent's state first: the block is read only while it is live.
+    if (e.state != kExtentLive || (offset != kHeapHeader && (offset < 2 * kHeapHeader || !std::has_single_bit(offset))))
+        badHeader();
+    if (checkedHeapOffset(block, headerOf(block)) != offset)
+        badHeader();
+    heapWords(block)[-2] = 0;
+    e.state = kExtentFree;
+    const std::size_t committed = static_cast<std::size_t>(e.committedPages) * kPage;
+    if (g_large.cachedBytes + committed <= kLargeCacheBytes) {
+        g_large.cachedBytes += committed;
+    } else {
+        // Give the pages back; the extent is inaccessible until reused.
+        if (::mmap(extentMemory(g), committed, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
+                   0) != MAP_FAILED)
+            e.committedPages = 0;
+        else
+            g_large.cachedBytes += committed;
+    }
+    e.nextFree = g_large.freeHead[e.order];
+    g_large.freeHead[e.order] = g;
+}
+
 // alignment is 16 or a power of two above it.
 void* heapAlloc(std::size_t size, std::size_t alignment)
 {
-    std::size_t slack = alignment;  // room for the two header words and the alignment
-    if (slack > kMaxBlockSize || size > kMaxBlockSize - slack)
+    // Room for the header words and the alignment.
+    const std::size_t slack = alignment > kAlignment ? alignment + kHeapHeader : kHeapHeader;
+    if (alignment > kMaxBlockSize || slack > kMaxBlockSize || size > kMaxBlockSize - slack)
         allocFailed(size);
+    if (size + slack >= kLargeBlock && g_large.bytes != 0 && alignment < kGranule) {
+        if (char* block = largeAlloc(size, alignment > kAlignment ? alignment : kHeapHeader))
+            return block;
+    }
     char* raw = static_cast<char*>(std::malloc(size + slack));
     if (!raw)
         allocFailed(size);
     char* block = raw + kHeapHeader;
     if (alignment > kAlignment) {
-        std::uintptr_t p = reinterpret_cast<std::uintptr_t>(block);
-        block += ((p + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1)) - p;
+        // At least two words of header room, then up to the alignment.
+        std::uintptr_t p = reinterpret_cast<std::uintptr_t>(raw) + 2 * kHeapHeader;
+        block = raw + (((p + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1)) -
+                       reinterpret_cast<std::uintptr_t>(raw));
     }
-    reinterpret_cast<std::uint64_t*>(block)[-2] = static_cast<std::uint64_t>(block - raw);
-    headerOf(block) = static_cast<std::uint64_t>(size + kHeapHeader) << 2;
+    writeHeapHeader(block, size, static_cast<std::uint64_t>(block - raw));
     return block;
 }
 
 void heapFree(char* block, std::uint64_t header)
 {
-    std::uint64_t offset = reinterpret_cast<std::uint64_t*>(block)[-2];
-    if ((header >> 2) < kHeapHeader || offset < kHeapHeader || (offset & (kAlignment - 1)) != 0 ||
-        offset > reinterpret_cast<std::uintptr_t>(block))
-        badHeader();
+    const std::uint64_t offset = checkedHeapOffset(block, header);
+    heapWords(block)[-2] = 0;
     std::free(block - offset);
 }
 
@@ -517,12 +711,14 @@ __attribute__((noinline)) void freeSlow(char* block)
         }
         return;
     }
-    header = headerOf(block);
-    if (header & (kPooledBit | kFreeBit))
-        badHeader();  // a pooled header on a block outside the pools, or no header at all
     if (owner)
         drainIfPending();
-    heapFree(block, header);
+    if (reinterpret_cast<std::uintptr_t>(block) - g_large.start < g_large.bytes) {
+        largeFree(block);
+        return;
+    }
+    // A pooled header on a block outside the pools, or no header at all, fails here.
+    heapFree(block, headerOf(block));
 }
 
 #if !defined(QV_SYSTEM_MALLOC)
@@ -532,6 +728,7 @@ __attribute__((noinline)) void freeSlow(char* block)
 // free pooled blocks, and the system takes the memory back anyway.
 __attribute__((constructor(101))) void loadLibrary()
 {
+    initLargeBlocks();
     if (initChunkPools())
         g_fast.owner.store(currentThread(), std::memory_order_release);
 }
@@ -610,6 +807,8 @@ std::size_t getSizeOfAllocation(void* block)
 
 // --- test introspection --------------------------------------------------------
 
+// Only the test build of the library has these (see MemcoreInternal.h).
+#if defined(QV_MEMCORE_TESTING)
 namespace internal {
 
 bool passThrough()
@@ -657,12 +856,13 @@ PoolInfo inspectPool(int classIndex, int poolIndex)
     if (classIndex < 0 || classIndex >= g_numClasses || poolIndex < 0 || poolIndex >= g_classes[classIndex].poolCount)
         return info;
     const InternalPool& pool = g_poolRecords[classIndex * kMaxInternalPools + poolIndex];
-    info.inUse = pool.inUse;
+    info.inUse = pool.capacity - pool.freeSlots;
     info.capacity = pool.capacity;
     info.onList = pool.onList;
     return info;
 }
 
 } // namespace internal
+#endif
 
 } // namespace vosk::zum::memory

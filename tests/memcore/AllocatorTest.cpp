@@ -255,7 +255,9 @@ TEST(MemcoreAllocator, SizeOfAllocation)
     struct Case {
         std::size_t size, alignment;
     };
-    const Case cases[] = {{0, 16}, {5, 16}, {84, 16}, {85, 16}, {100000, 16}, {100, 64}, {1, 4096}, {5000, 256}};
+    const Case cases[] = {{0, 16},         {5, 16},          {84, 16},           {85, 16},
+                          {100000, 16},    {100, 64},        {1, 4096},          {5000, 256},
+                          {(1 << 17), 16}, {300000, 1 << 17}, {200000, 1 << 18}, {5 << 20, 64}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " aligned " << c.alignment);
         void* p = mem::qv_malloc_aligned(c.size, c.alignment);

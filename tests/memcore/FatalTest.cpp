@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace mem = vosk::zum::memory;
@@ -100,6 +101,92 @@ TEST(MemcoreFatalDeathTest, SecondFreeOfAPooledBlockEndsTheProcess)
             mem::qv_free(p);
         },
         kBadHeader);
+}
+
+// Heap blocks: small ones from the C library, large ones (from 128 KB) from
+// memcore's own range, over-aligned ones with a longer header.
+struct HeapMisuse {
+    const char* what;
+    std::size_t size;
+    std::size_t alignment;
+    // The pointer passed to qv_free the last time, from the block.
+    void (*misuse)(void* block, std::size_t size);
+    bool poolsOnly;  // a pass-through build leaves it to the C library and the sanitizer
+};
+
+void freeTwice(void* block, std::size_t)
+{
+    mem::qv_free(block);
+    mem::qv_free(block);
+}
+
+// Copies the block's header words (two; an over-aligned block has three) in
+// front of a pointer `at` bytes into the block, and frees that.
+template <std::size_t at, std::size_t headerWords = 2>
+void freeBehindCopiedHeader(void* block, std::size_t)
+{
+    auto* words = static_cast<std::uint64_t*>(block);
+    std::memcpy(words + at / 8 - headerWords, words - headerWords, headerWords * 8);
+    mem::qv_free(words + at / 8);
+}
+
+// A large block freed, its old header written back in front of it (its pages
+// are kept for reuse), freed again.
+void freeAgainWithRestoredHeader(void* block, std::size_t)
+{
+    std::uint64_t saved[2];
+    std::memcpy(saved, static_cast<std::uint64_t*>(block) - 2, sizeof saved);
+    mem::qv_free(block);
+    std::memcpy(static_cast<std::uint64_t*>(block) - 2, saved, sizeof saved);
+    mem::qv_free(block);
+}
+
+const HeapMisuse kHeapMisuses[] = {
+    {"second free of a heap block", 200, 16, freeTwice, true},
+    {"second free of a large block", 1 << 20, 16, freeTwice, true},
+    {"second free of a block the C library would map on its own", 40 << 20, 16, freeTwice, true},
+    {"second free of an over-aligned block", 500, 256, freeTwice, true},
+    {"second free of an over-aligned large block", 300000, 4096, freeTwice, true},
+    {"second free of a large block with its header written back", 1 << 20, 16, freeAgainWithRestoredHeader, true},
+    {"pointer into a heap block behind a copied header", 400, 16, freeBehindCopiedHeader<64>, false},
+    {"pointer into an over-aligned block behind a copied header", 400, 128, freeBehindCopiedHeader<128, 3>, false},
+    {"pointer into a large block behind a copied header", 1 << 20, 16, freeBehindCopiedHeader<64>, false},
+    {"pointer into a large block's second granule", 1 << 20, 16, freeBehindCopiedHeader<(300 << 10) + 16>, false},
+};
+
+TEST(MemcoreFatalDeathTest, MisusedHeapBlockEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const HeapMisuse& m : kHeapMisuses) {
+        SCOPED_TRACE(m.what);
+        if (m.poolsOnly && inspect::passThrough())
+            continue;
+        EXPECT_DEATH(
+            {
+                void* p = mem::qv_malloc_aligned(m.size, m.alignment);
+                std::memset(p, 0x3C, m.size);
+                m.misuse(p, m.size);
+            },
+            kBadHeader);
+    }
+}
+
+// Heap blocks freed the right way, on the owning thread or another, pass the
+// check: the same sizes and alignments as above.
+TEST(MemcoreFatal, HeapBlocksFreedCorrectlyPassTheCheck)
+{
+    for (const HeapMisuse& m : kHeapMisuses) {
+        SCOPED_TRACE(m.what);
+        void* a = mem::qv_malloc_aligned(m.size, m.alignment);
+        void* b = mem::qv_malloc_aligned(m.size, m.alignment);
+        std::memset(a, 0x3C, m.size);
+        EXPECT_EQ(mem::getSizeOfAllocation(a), m.size);
+        mem::qv_free(a);
+        std::thread([b] { mem::qv_free(b); }).join();
+        // The address again, after a second free of the same address would have failed.
+        void* c = mem::qv_malloc_aligned(m.size, m.alignment);
+        mem::qv_free(c);
+    }
 }
 
 TEST(MemcoreFatalDeathTest, SizeTheHeaderCannotHoldIsRefused)

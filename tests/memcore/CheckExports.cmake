@@ -1,0 +1,25 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails unless LIBRARY's dynamic symbol table defines exactly the allocator's
+# API in vosk::zum::memory: the 32 exports of memcore.h, and no inspection
+# function of the test build (namespace internal).
+execute_process(COMMAND "${NM}" -D -C --defined-only "${LIBRARY}"
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "vosk::zum::memory::[A-Za-z_:]+" api "${symbols}")
+list(REMOVE_DUPLICATES api)
+list(LENGTH api count)
+string(REGEX MATCHALL "vosk::zum::memory::internal::[A-Za-z_]+" inspection "${symbols}")
+if(inspection)
+  message(FATAL_ERROR "the shipped library exports test inspection functions: ${inspection}")
+endif()
+foreach(name qv_malloc qv_malloc_aligned qv_free getSizeOfAllocation resourceTraceAllocate resourceTraceFree getStatus)
+  if(NOT "vosk::zum::memory::${name}" IN_LIST api)
+    message(FATAL_ERROR "the shipped library does not export ${name}")
+  endif()
+endforeach()
+if(NOT count EQUAL 33)
+  message(FATAL_ERROR "expected the 33 exports of memcore.h, found ${count}: ${api}")
+endif()
+message(STATUS "${count} exports, none of them test inspection")
