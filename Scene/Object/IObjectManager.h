@@ -70,6 +70,10 @@ public:
     virtual void unregisterTickObject(IObject* object) = 0;
     virtual void updateTickObjects() = 0;
     virtual void queueDestroy(IObject* object) = 0;
+    // Lets go of the objects of the template parked in the object cache
+    // (the template is being deleted); they are released with the next
+    // destroyed objects.
+    virtual void releaseCachedObjects(IObjectTemplate* objectTemplate) = 0;
 
 protected:
     ~IObjectManager() override = default;

@@ -98,6 +98,25 @@ void ObjectCache::putObject(IObject* object, std::uint32_t key)
     bucket[key] = object;
 }
 
+void ObjectCache::releaseTemplate(IObjectTemplate* objectTemplate)
+{
+    if (!objectTemplate)
+        return;
+    auto bucketIt = m_buckets.find(objectTemplate->getTemplateId());
+    if (bucketIt == m_buckets.end())
+        return;
+    Bucket& bucket = bucketIt->second;
+    for (auto it = bucket.begin(); it != bucket.end();) {
+        IObject* object = it->second;
+        if (object && object->getTemplate() == objectTemplate) {
+            it = bucket.erase(it);
+            dropTree(object);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void ObjectCache::clear()
 {
     while (!m_buckets.empty()) {

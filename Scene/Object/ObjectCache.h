@@ -32,6 +32,8 @@ public:
     void putObject(IObject* object, std::uint32_t key);
     // Destroys every parked tree for good.
     void clear();
+    // Destroys for good the parked trees of one template.
+    void releaseTemplate(IObjectTemplate* objectTemplate);
 
     const std::map<int, Bucket>& getBuckets() const { return m_buckets; }
 

@@ -212,6 +212,11 @@ void ObjectManager::processDestroyedObjects()
     }
 }
 
+void ObjectManager::releaseCachedObjects(IObjectTemplate* objectTemplate)
+{
+    m_objectCache->releaseTemplate(objectTemplate);
+}
+
 // --- lookups -----------------------------------------------------------------------
 
 IObject* ObjectManager::findObjectByName(const std::string& name)

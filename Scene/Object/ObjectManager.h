@@ -67,6 +67,7 @@ public:
     void unregisterTickObject(IObject* object) override;
     void updateTickObjects() override;
     void queueDestroy(IObject* object) override;
+    void releaseCachedObjects(IObjectTemplate* objectTemplate) override;
 
     ObjectCache& getObjectCache() { return *m_objectCache; }
     // Whether createObject uses the object cache (decided on its first call

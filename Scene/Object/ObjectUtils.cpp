@@ -4,6 +4,7 @@
 #include "Core/StringUtils.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/WorldServices.h"
 
@@ -53,6 +54,27 @@ IObject* getRoot(IObject* object)
     if (!object->getCachedRoot())
         object->setCachedRoot(getRoot(object->getParent()));
     return object->getCachedRoot();
+}
+
+IObjectTemplate* getActiveTemplate(int classId)
+{
+    IObjectTemplate* active = g_objectTemplateManager ? g_objectTemplateManager->getActiveTemplate() : nullptr;
+    return active ? active->castToClass(classId) : nullptr;
+}
+
+ITemplateComponent* getActiveTemplateComponent(int familyId)
+{
+    IObjectTemplate* active = getActiveTemplate(kClassIdObjectTemplate);
+    return active ? active->getComponent(familyId) : nullptr;
+}
+
+ITemplateComponent* getActiveTemplateComponentOfClass(int familyId, int classId)
+{
+    ITemplateComponent* component = getActiveTemplateComponent(familyId);
+    if (!component)
+        return nullptr;
+    auto* asComponent = static_cast<ITemplateComponent*>(component->queryInterface(kIdTemplateComponent));
+    return asComponent ? asComponent->castToClass(classId) : nullptr;
 }
 
 math::Vec3 getObjectRotation(IObject* object)

@@ -14,9 +14,17 @@ namespace world {
 class IObject;
 class IObjectTemplate;
 class ObjectFilter;
+class ITemplateComponent;
 
 // The root of the object (cached on the object); null for null.
 IObject* getRoot(IObject* object);
+
+// The template manager's active template when it is of the class (or derives
+// from it); its component of a family; that component when it is of a class.
+// Null for every missing step.
+IObjectTemplate* getActiveTemplate(int classId);
+ITemplateComponent* getActiveTemplateComponent(int familyId);
+ITemplateComponent* getActiveTemplateComponentOfClass(int familyId, int classId);
 
 // The object's rotation as three angles in degrees (relative to the parent
 // for a child) and its inverse.

@@ -1,6 +1,7 @@
 #include "Scene/Object/WorldSceneModule.h"
 
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/ObjectFlags.h"
 
 namespace world {
@@ -20,10 +21,12 @@ void WorldSceneModule::registerClasses(std::vector<core::ClassInfo>&) {}
 
 void WorldSceneModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
 {
-    // The template, player and wind manager singletons join with the issues
-    // that build their classes.
+    // The player and wind manager singletons join with the issues that
+    // build their classes.
     singletons.push_back({"ObjectManager", reinterpret_cast<void**>(&g_objectManager), kIdObjectManager,
                           kClassIdObjectManager, core::SRFLateCreation});
+    singletons.push_back({"ObjectTemplateManager", reinterpret_cast<void**>(&g_objectTemplateManager),
+                          kIdObjectTemplateManager, kClassIdObjectTemplateManager, core::SRFLateCreation});
 }
 
 bool WorldSceneModule::init()
