@@ -158,7 +158,6 @@ private:
     ICullerObject* m_latencyCullerObject = nullptr;
     std::uint32_t m_objectCacheId = 0;
     void* m_fixed[kFixedExtensionCount] = {};
-    std::uint8_t m_byteValue = 0;
     ObjectHandle* m_handle = nullptr;
     ConsoleSaveable m_consoleSaveable;
     int m_refCount = 1;
@@ -179,7 +178,6 @@ private:
     std::uint8_t m_inheritedValue = 255;
     std::uint8_t m_childIndex = 255;
     std::uint8_t m_byteAttribute = 255;
-    std::uint8_t m_twoBytes[2] = {};
     bool m_isObjectDestroyed = false;
     bool m_isOvergrowth = false;
     bool m_notInAI = false;
