@@ -1,5 +1,7 @@
 #include "Scene/Object/ObjectTemplateModule.h"
 
+#include "Scene/Object/ObjectTemplateManager.h"
+
 namespace world {
 
 ObjectTemplateModule::ObjectTemplateModule() = default;
@@ -13,9 +15,10 @@ void* ObjectTemplateModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void ObjectTemplateModule::registerClasses(std::vector<core::ClassInfo>&)
+void ObjectTemplateModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The object template manager class joins here with the world objects.
+    classes.push_back({kClassIdObjectTemplateManager, "vosk.zum.world.ObjectTemplateManager.Standard",
+                       &core::createInstance<ObjectTemplateManager>});
 }
 
 void ObjectTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

@@ -1,5 +1,8 @@
 #include "Scene/Object/WorldModule.h"
 
+#include "Scene/Object/Object.h"
+#include "Scene/Object/ObjectManager.h"
+
 namespace world {
 
 WorldModule::WorldModule() = default;
@@ -13,10 +16,25 @@ void* WorldModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void WorldModule::registerClasses(std::vector<core::ClassInfo>&)
+namespace {
+
+// An object made by class: it has no template.
+void* createObject(int interfaceId, core::IRefCounted* outer)
 {
-    // The object manager, wind manager, object, culler and priority
-    // calculator classes join here with the world objects.
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(new Object(nullptr), interfaceId);
+}
+
+} // namespace
+
+void WorldModule::registerClasses(std::vector<core::ClassInfo>& classes)
+{
+    // The wind manager, culler and priority calculator classes join with
+    // the issues that build them.
+    classes.push_back({kClassIdObjectManager, "vosk.zum.world.ObjectManager.Standard",
+                       &core::createInstance<ObjectManager>});
+    classes.push_back({kClassIdObject, "vosk.zum.world.Object.Standard", &createObject});
 }
 
 void WorldModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

@@ -1,5 +1,9 @@
 #include "Scene/Object/WorldSceneModule.h"
 
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/ObjectFlags.h"
+
 namespace world {
 
 WorldSceneModule::WorldSceneModule() = default;
@@ -13,12 +17,17 @@ void* WorldSceneModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void WorldSceneModule::registerClasses(std::vector<core::ClassInfo>&)
-{
-    // The four world singletons join here with the world objects.
-}
+void WorldSceneModule::registerClasses(std::vector<core::ClassInfo>&) {}
 
-void WorldSceneModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+void WorldSceneModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
+{
+    // The player and wind manager singletons join with the issues that
+    // build their classes.
+    singletons.push_back({"ObjectManager", reinterpret_cast<void**>(&g_objectManager), kIdObjectManager,
+                          kClassIdObjectManager, core::SRFLateCreation});
+    singletons.push_back({"ObjectTemplateManager", reinterpret_cast<void**>(&g_objectTemplateManager),
+                          kIdObjectTemplateManager, kClassIdObjectTemplateManager, core::SRFLateCreation});
+}
 
 bool WorldSceneModule::init()
 {

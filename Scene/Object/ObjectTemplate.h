@@ -1,0 +1,85 @@
+#pragma once
+// ObjectTemplate: the base of every template kind. It holds what every
+// template has (name, template id, flags, networkable-info name, cull radius
+// scale, material flags, bone index) and the template components it carries,
+// one per family, and attaches their runtime parts to the objects it makes.
+
+#include "Scene/Object/IObjectTemplate.h"
+
+namespace world {
+
+class ObjectTemplate : public IObjectTemplate {
+public:
+    ObjectTemplate();
+
+    // Answers 1 and 50020; kinds add their own ids.
+    void* queryInterface(int interfaceId) override;
+    int getClassId() override;
+    void postCreate() override;
+    bool write(io::IStream& stream) override;
+    // The binary form: a length-prefixed networkable-info name and the flags.
+    // False (networkableInfo empty) for a record that ends early or whose
+    // length passes the bytes that remain.
+    bool read(io::IStream& stream) override;
+    void setName(const std::string& name) override;
+    const std::string& getName() override;
+    void setTemplateId(int id) override;
+    int getTemplateId() override;
+    std::uint32_t getFlags() override;
+    void updateFlags(std::uint32_t setFlags, std::uint32_t clearFlags) override;
+    IObjectTemplate* castToClass(int classId) override;
+    void setComponent(int familyId, core::IRefCounted* component) override;
+    ITemplateComponent* getComponent(int familyId) override;
+    ITemplateComponent* getComponentByClassId(int classId) override;
+    void createRuntimeComponents(IObject* object) override;
+    void removeRuntimeComponents(IObject* object) override;
+    void preCache() override;
+    void setCullRadiusScale(float value) override;
+    float getCullRadiusScale() override;
+    void createPhysicsNode(IObject* object) override;
+    void destroyPhysicsNode(IObject* object) override;
+    void createResponsePhysics(IObject* object) override;
+    void destroyResponsePhysics(IObject* object) override;
+    void setNetworkableInfo(const std::string& name) override;
+    const std::string& getNetworkableInfo() override;
+    void setCollisionMesh(const std::string& name) override;
+    std::string getCollisionMesh() override;
+    math::Vec3 getAnchor() override;
+    void setAnchor(const math::Vec3& anchor) override;
+    math::Vec3 getAnchorOffset() override;
+    void setAnchorOffset(const math::Vec3& offset) override;
+    math::Vec3 getAnchorPoint() override;
+    void setIsOvergrowth(bool value) override;
+    bool getIsOvergrowth() override;
+    void* getMaterialMap() override;
+    const TemplateComponentMap& getComponents() override;
+    void setMaterial(int index) override;
+    int getMaterial() override;
+    void setMaterialFlags(std::uint32_t value) override;
+    std::uint32_t getMaterialFlags() override;
+    int getBoneIndex() override;
+    void setBoneIndex(int index) override;
+    void setForcePreCacheObject(bool value) override;
+    bool getForcePreCacheObject() override;
+
+    // Adds the component of the class "vosk.zum.world.TemplateComponent."
+    // + name; an unknown name does nothing.
+    void createComponent(const std::string& name);
+    // Removes the component of that class's family, whatever its class.
+    void deleteComponent(const std::string& name);
+
+protected:
+    ~ObjectTemplate() override;
+
+    std::string m_name;
+    std::string m_networkableInfo;
+    int m_templateId = 0;
+    std::uint32_t m_flags = 0;
+    TemplateComponentMap m_components;
+    float m_cullRadiusScale = 1.0f;
+    std::uint32_t m_materialFlags = 0;
+    int m_boneIndex = -1;
+    bool m_forcePreCacheObject = false;
+};
+
+} // namespace world

@@ -1,0 +1,345 @@
+#include "Scene/Object/ObjectTemplateManager.h"
+
+#include "Core/ClassManager.h"
+#include "Core/StringUtils.h"
+#include "IO/Console/IConsole.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+
+namespace world {
+
+IObjectTemplateManager* g_objectTemplateManager = nullptr;
+
+namespace {
+
+constexpr int kClassIdObjectSpawnerTemplate = 38049;
+constexpr int kCorePriority = -1000;
+
+// Depth-first: the object, then each child's subtree in child order.
+template <class Test>
+IObject* findInTree(IObject* object, Test&& test)
+{
+    if (!object)
+        return nullptr;
+    if (test(object))
+        return object;
+    for (IObject* c = object->getFirstChild(); c; c = c->getNextSibling())
+        if (IObject* found = findInTree(c, test))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+ObjectTemplateManager::ObjectTemplateManager()
+{
+    m_eventManager = core::g_eventManager;
+    if (m_eventManager) {
+        m_eventManager->addRef();
+        m_eventManager->registerEventHandler(core::kEventCategoryCore, this, kCorePriority);
+    }
+}
+
+ObjectTemplateManager::~ObjectTemplateManager()
+{
+    if (m_eventManager) {
+        m_eventManager->unregisterEventHandler(core::kEventCategoryCore, this);
+        m_eventManager->release();
+    }
+    deleteTemplates(false);
+    if (g_objectTemplateManager == this)
+        g_objectTemplateManager = nullptr;
+}
+
+int ObjectTemplateManager::addRef()
+{
+    return ++m_refCount;
+}
+
+int ObjectTemplateManager::getRefCount()
+{
+    return m_refCount;
+}
+
+int ObjectTemplateManager::release()
+{
+    const int count = --m_refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void* ObjectTemplateManager::queryInterface(int interfaceId)
+{
+    if (interfaceId == core::kIdRefCounted || interfaceId == kIdObjectTemplateManager)
+        return static_cast<IObjectTemplateManager*>(this);
+    return nullptr;
+}
+
+int ObjectTemplateManager::getClassId()
+{
+    return kClassIdObjectTemplateManager;
+}
+
+void ObjectTemplateManager::handleEvent(int category, int eventId, core::Event*, void*)
+{
+    if (category == core::kEventCategoryCore && eventId == core::ECCoreCEPostLoad)
+        deleteUnusedTemplates();
+}
+
+// --- kinds -------------------------------------------------------------------------
+
+void ObjectTemplateManager::setMarkNewTemplates()
+{
+    m_markNewTemplates = true;
+}
+
+void ObjectTemplateManager::registerTemplateType(int classId, const std::string& typeName)
+{
+    for (auto it = m_typeNames.begin(); it != m_typeNames.end(); ++it) {
+        if (core::compareNoCase(it->second, typeName) == 0) {
+            m_typeNames.erase(it);
+            break;
+        }
+    }
+    m_typeNames[classId] = typeName;
+}
+
+void ObjectTemplateManager::listTemplateClasses(std::vector<std::pair<int, std::string>>& out)
+{
+    for (auto& entry : m_typeNames)
+        out.emplace_back(entry.first, entry.second);
+}
+
+std::string ObjectTemplateManager::getTemplateTypeName(int classId)
+{
+    auto it = m_typeNames.find(classId);
+    return it == m_typeNames.end() ? std::string("UnknownTemplateClass") : it->second;
+}
+
+int ObjectTemplateManager::getClassIdByTypeName(const std::string& typeName)
+{
+    for (auto& entry : m_typeNames)
+        if (entry.second.size() == typeName.size() && core::compareNoCaseN(entry.second, typeName, typeName.size()) == 0)
+            return entry.first;
+    return 0;
+}
+
+// --- lookups -----------------------------------------------------------------------
+
+IObjectTemplate* ObjectTemplateManager::findTemplateById(int templateId)
+{
+    auto it = m_templatesById.find(templateId);
+    return it == m_templatesById.end() ? nullptr : it->second;
+}
+
+IObjectTemplate* ObjectTemplateManager::castTemplate(IObjectTemplate* objectTemplate, int classId)
+{
+    return objectTemplate && objectTemplate->getClassId() == classId ? objectTemplate : nullptr;
+}
+
+IObjectTemplate* ObjectTemplateManager::getTemplateOfObject(IObject* object, int classId)
+{
+    return object ? castTemplate(object->getTemplate(), classId) : nullptr;
+}
+
+IObjectTemplate* ObjectTemplateManager::findTemplate(const std::string& name, int classId)
+{
+    return castTemplate(findTemplate(name), classId);
+}
+
+IObjectTemplate* ObjectTemplateManager::findTemplate(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    auto it = m_templatesByName.find(name);
+    return it == m_templatesByName.end() ? nullptr : it->second;
+}
+
+bool ObjectTemplateManager::addTemplateAlias(const std::string& name, const std::string& alias)
+{
+    if (name.empty() || m_templatesByName.count(alias))
+        return false;
+    IObjectTemplate* objectTemplate = findTemplate(name);
+    if (!objectTemplate)
+        return false;
+    m_templatesByName.emplace(alias, objectTemplate);
+    return true;
+}
+
+IObject* ObjectTemplateManager::findObjectByTemplateClass(IObject* object, int classId, int value)
+{
+    return findInTree(object, [classId, value](IObject* o) {
+        IObjectTemplate* t = o->getTemplate();
+        return t && t->getClassId() == classId && o->getInheritedValue() == value;
+    });
+}
+
+IObject* ObjectTemplateManager::findObjectByInterface(IObject* object, int interfaceId, int value)
+{
+    return findInTree(object, [interfaceId, value](IObject* o) {
+        return o->queryInterface(interfaceId) != nullptr && o->getInheritedValue() == value;
+    });
+}
+
+IObjectTemplate* ObjectTemplateManager::getActiveTemplate()
+{
+    return m_activeTemplate;
+}
+
+void ObjectTemplateManager::setActiveTemplate(IObjectTemplate* objectTemplate)
+{
+    m_activeTemplate = objectTemplate;
+}
+
+const TemplateList& ObjectTemplateManager::getTemplates()
+{
+    return m_templates;
+}
+
+void ObjectTemplateManager::getUsedTemplates(std::vector<IObjectTemplate*>& out)
+{
+    for (IObjectTemplate* t : m_templates)
+        if (t->getFlags() & TFTemplateHasBeenUsed)
+            out.push_back(t);
+}
+
+// --- creation ----------------------------------------------------------------------
+
+IObjectTemplate* ObjectTemplateManager::createTemplate(const std::string& typeName, const std::string& name)
+{
+    return createTemplate(getClassIdByTypeName(typeName), name);
+}
+
+IObjectTemplate* ObjectTemplateManager::createTemplate(int classId, const std::string& name)
+{
+    if (IObjectTemplate* existing = findTemplate(name)) {
+        m_activeTemplate = existing;
+        return existing;
+    }
+    IObjectTemplate* objectTemplate = nullptr;
+    if (core::g_classManager && classId != 0)
+        objectTemplate = static_cast<IObjectTemplate*>(core::g_classManager->createObject(classId, kIdObjectTemplate));
+    if (!objectTemplate) {
+        m_activeTemplate = nullptr;
+        return nullptr;
+    }
+    if (m_markNewTemplates)
+        objectTemplate->updateFlags(TFMarkedForDeletion, 0);
+    objectTemplate->setName(name);
+    if (objectTemplate->getFlags() & TFHighIdRange)
+        objectTemplate->setTemplateId(m_nextHighTemplateId++);
+    else
+        objectTemplate->setTemplateId(m_nextTemplateId++);
+    objectTemplate->postCreate();
+    const int id = objectTemplate->getTemplateId();
+    if (io::g_mainConsole) {
+        const std::string file = io::g_mainConsole->getCurrentFile();
+        if (!file.empty())
+            m_fileNamesById[id] = file;
+    }
+    m_templatesById.emplace(id, objectTemplate);
+    m_templatesByName.emplace(name, objectTemplate);
+    m_templates.push_back(objectTemplate);
+    m_activeTemplate = objectTemplate;
+    return objectTemplate;
+}
+
+bool ObjectTemplateManager::setTemplateFileName(const std::string& templateName, const std::string& fileName)
+{
+    IObjectTemplate* objectTemplate = findTemplate(templateName);
+    if (!objectTemplate)
+        return false;
+    m_fileNamesById[objectTemplate->getTemplateId()] = fileName;
+    return true;
+}
+
+std::string ObjectTemplateManager::getTemplateFileName(const std::string& templateName)
+{
+    IObjectTemplate* objectTemplate = findTemplate(templateName);
+    if (!objectTemplate)
+        return std::string();
+    auto it = m_fileNamesById.find(objectTemplate->getTemplateId());
+    return it == m_fileNamesById.end() ? std::string() : it->second;
+}
+
+void ObjectTemplateManager::preCacheTemplates()
+{
+    const TemplateList templates = m_templates;
+    for (IObjectTemplate* t : templates) {
+        const std::uint32_t flags = t->getFlags();
+        if (t->getClassId() == kClassIdObjectSpawnerTemplate ||
+            ((flags & TFPreCacheObject) && !(flags & TFTemplateHasBeenUsed)))
+            t->preCache();
+    }
+    if (g_objectManager)
+        g_objectManager->processDestroyedObjects();
+}
+
+void ObjectTemplateManager::setSaveOption(std::uint8_t option)
+{
+    m_saveOption = option;
+}
+
+// --- deletion ----------------------------------------------------------------------
+
+void ObjectTemplateManager::deleteTemplate(IObjectTemplate* objectTemplate)
+{
+    if (!objectTemplate)
+        return;
+    if (m_activeTemplate == objectTemplate)
+        m_activeTemplate = nullptr;
+    // Every name that maps to it goes, aliases included.
+    for (auto it = m_templatesByName.begin(); it != m_templatesByName.end();)
+        it = it->second == objectTemplate ? m_templatesByName.erase(it) : std::next(it);
+    m_templates.remove(objectTemplate);
+    const int id = objectTemplate->getTemplateId();
+    auto idIt = m_templatesById.find(id);
+    if (idIt != m_templatesById.end() && idIt->second == objectTemplate) {
+        m_templatesById.erase(idIt);
+        m_fileNamesById.erase(id);
+    }
+    // Parked objects of the template are released with it.
+    if (g_objectManager)
+        g_objectManager->releaseCachedObjects(objectTemplate);
+    objectTemplate->release();
+}
+
+void ObjectTemplateManager::deleteTemplate(const std::string& name)
+{
+    deleteTemplate(findTemplate(name));
+}
+
+template <class Pick>
+void ObjectTemplateManager::deleteWhere(Pick pick)
+{
+    std::vector<IObjectTemplate*> picked;
+    for (IObjectTemplate* t : m_templates)
+        if (pick(t))
+            picked.push_back(t);
+    for (IObjectTemplate* t : picked)
+        deleteTemplate(t);
+}
+
+void ObjectTemplateManager::deleteUnusedTemplates()
+{
+    deleteWhere([](IObjectTemplate* t) { return !(t->getFlags() & TFTemplateHasBeenUsed); });
+}
+
+void ObjectTemplateManager::deleteTemplates(bool markedOnly)
+{
+    if (markedOnly) {
+        deleteWhere([](IObjectTemplate* t) { return (t->getFlags() & TFMarkedForDeletion) != 0; });
+    } else {
+        deleteWhere([](IObjectTemplate*) { return true; });
+        m_templatesByName.clear();
+        m_fileNamesById.clear();
+        m_templatesById.clear();
+        // Clients know templates by id: ids start again only here.
+        m_nextTemplateId = 0;
+    }
+    m_activeTemplate = nullptr;
+}
+
+} // namespace world

@@ -1,0 +1,88 @@
+#pragma once
+// What world objects ask of the subsystems above and beside them: the game
+// logic, game server, soldiers, player-controlled objects and networkables
+// (IWorldGame), and physics nodes, responses and collision instances
+// (IWorldPhysics). The owning subsystems register their implementation; while
+// none is registered every step that needs one is skipped.
+//
+// Physics extensions are passed as the pointer the object keeps for the
+// extension id (the extension's own interface of that id).
+
+#include <cstdint>
+#include <string>
+
+namespace math {
+struct Vec3;
+}
+
+namespace world {
+
+class IObject;
+
+class IWorldGame {
+public:
+    // A game logic exists and it says whether this program is the server.
+    virtual bool isServer() = 0;
+    // The game logic's level has finished loading.
+    virtual bool isLevelLoaded() = 0;
+    virtual std::string getGameModeName() = 0;
+    // A root player-control object was enabled.
+    virtual void onPlayerControlEnabled(IObject* object) = 0;
+    // The driver a player-control object reports, or null.
+    virtual IObject* getDriverObject(IObject* object) = 0;
+    // Makes a player-control object let go of an occupant soldier.
+    virtual void releaseOccupant(IObject* playerControlObject, IObject* soldier) = 0;
+    // The soldier still holds a kit.
+    virtual bool soldierHasKit(IObject* soldier) = 0;
+    // The 16-bit network id of a networkable.
+    virtual std::uint16_t getNetworkId(void* networkable) = 0;
+    virtual void resetNetworkableState(void* networkable) = 0;
+    // Creates and installs the networkable of an object whose template names
+    // a networkable info; false when that is not possible.
+    virtual bool createNetworkable(IObject* object, int networkableClassId) = 0;
+
+protected:
+    ~IWorldGame() = default;
+};
+
+class IWorldPhysics {
+public:
+    virtual void addNode(void* node) = 0;
+    virtual void removeNode(void* node) = 0;
+    virtual void resetNode(void* node, bool full) = 0;
+    virtual void setNodeEnabled(void* node, bool enabled) = 0;
+    virtual void setNodeFrozen(void* node, bool frozen) = 0;
+    virtual bool isNodeMobile(void* node) = 0;
+    virtual void createNodeHistory(void* node) = 0;
+    virtual int getNodeRestState(void* node) = 0;
+    virtual void setNodeRestState(void* node, int state) = 0;
+    virtual void updateNode(void* node, float dt) = 0;
+
+    virtual void addResponseObject(IObject* object) = 0;
+    virtual void removeResponseObject(IObject* object) = 0;
+    virtual void onTreeChanged(void* response) = 0;
+    virtual void resetResponse(void* response) = 0;
+    virtual void setResponseEnabled(void* response, bool enabled) = 0;
+    virtual void zeroResponseVelocity(void* response) = 0;
+    virtual void updateResponses(IObject* object, float dt) = 0;
+    // The object owning the response's parent response, or null.
+    virtual IObject* getParentResponseObject(void* response) = 0;
+
+    virtual void resetCollision(void* collision) = 0;
+    virtual bool collisionHasType(void* collision, int type) = 0;
+    virtual float getCollisionRadius(void* collision) = 0;
+    // The collision's local box; false when it gives none.
+    virtual bool getCollisionBox(void* collision, math::Vec3& min, math::Vec3& max) = 0;
+    virtual bool collisionHasMaterial(void* collision, int type, int materialA, int materialB) = 0;
+
+protected:
+    ~IWorldPhysics() = default;
+};
+
+// Registration; null removes. The registrant keeps ownership.
+void setWorldGame(IWorldGame* game);
+IWorldGame* getWorldGame();
+void setWorldPhysics(IWorldPhysics* physics);
+IWorldPhysics* getWorldPhysics();
+
+} // namespace world
