@@ -97,13 +97,15 @@ TEST(ConsoleLanguage, ScriptsThatIncludeThemselvesStop)
     writeFile(h.writeFolder() + "/loop.inc", "include loop.inc\n");
     writeFile(h.writeFolder() + "/loop.con", "run loop.con\n");
     std::string result;
-    EXPECT_TRUE(h.console.include("loop.inc", result));
-    ASSERT_FALSE(h.logs.empty());
-    EXPECT_EQ(h.logs[0], "loop.inc(1): Scripts nested too deep, the max depth is 64! [include]");
+    EXPECT_FALSE(h.console.include("loop.inc", result));
+    EXPECT_EQ(h.logs, (std::vector<std::string>{
+                          "loop.inc(1): Scripts nested too deep, the max depth is 64! Stopped the run of loop.inc.",
+                      }));
     h.logs.clear();
-    EXPECT_TRUE(h.runScript("loop.con"));
-    ASSERT_FALSE(h.logs.empty());
-    EXPECT_EQ(h.logs[0], "loop.con(1): Scripts nested too deep, the max depth is 64! [run]");
+    EXPECT_FALSE(h.runScript("loop.con"));
+    EXPECT_EQ(h.logs, (std::vector<std::string>{
+                          "loop.con(1): Scripts nested too deep, the max depth is 64! Stopped the run of loop.con.",
+                      }));
     EXPECT_EQ(h.console.getDepth(), 0);
 }
 
