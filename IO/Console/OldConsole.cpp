@@ -283,15 +283,15 @@ std::size_t OldConsole::storedText() const
 bool OldConsole::mayStore(std::string_view name, const std::string& value, const std::string* old,
                           std::string& error) const
 {
-    if (value.size() > kMaxValueLength) {
-        error = "Value too long, the max no of characters is " + std::to_string(kMaxValueLength) + "!";
+    if (value.size() > m_maxValueLength) {
+        error = "Value too long, the max no of characters is " + std::to_string(m_maxValueLength) + "!";
         return false;
     }
     // A new entry also stores its name.
     const std::size_t before = old ? old->size() : 0;
     const std::size_t added = value.size() + (old ? 0 : name.size());
-    if (storedText() - before + added > kMaxStoredText) {
-        error = "Too much text in variables, the max no of characters is " + std::to_string(kMaxStoredText) + "!";
+    if (storedText() - before + added > m_maxStoredText) {
+        error = "Too much text in variables, the max no of characters is " + std::to_string(m_maxStoredText) + "!";
         return false;
     }
     return true;
@@ -537,6 +537,12 @@ void OldConsole::setRunBudget(long long lines, long long text)
 {
     m_lineBudget = lines;
     m_textBudget = text;
+}
+
+void OldConsole::setValueLimits(std::size_t valueLength, std::size_t storedText)
+{
+    m_maxValueLength = valueLength;
+    m_maxStoredText = storedText;
 }
 
 void OldConsole::stopRun(const std::string& message)

@@ -146,8 +146,10 @@ public:
     // ConsoleBinding.h); reported with the script's file and line.
     void noteArgumentWarning(const std::string& text);
 
-    // The budget of one run (tests and fuzzing lower it).
+    // The budget of one run, and the sizes of stored values (tests and
+    // fuzzing lower them).
     void setRunBudget(long long lines, long long text);
+    void setValueLimits(std::size_t valueLength, std::size_t storedText);
 
 private:
     struct LineBuffers;
@@ -221,6 +223,8 @@ private:
     int m_entryDepth = 0;
     long long m_lineBudget = kDefaultLineBudget;
     long long m_textBudget = kDefaultTextBudget;
+    std::size_t m_maxValueLength = kMaxValueLength;
+    std::size_t m_maxStoredText = kMaxStoredText;
     long long m_runLines = 0;
     long long m_runText = 0;
     bool m_runStopped = false;

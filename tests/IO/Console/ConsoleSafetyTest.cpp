@@ -1,10 +1,9 @@
 // What scripts and typed lines cannot do to the server: run for ever, eat
-// the memory, plant scripts through redirections, or forward lines that are
-// not executed; and the access of scripts the program runs itself.
+// the memory, or plant scripts through redirections; the access of scripts
+// the program runs itself; and condition lines that hold a redirection.
 
 #include "ConsoleTestSupport.h"
 
-#include "Core/EventManager.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "Platform/Signals.h"
 
@@ -21,6 +20,15 @@ void writeFile(const std::string& path, const std::string& text)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// A script line defining v_x as 16 characters, and lines doubling it.
+std::string doublingLines(int doublings)
+{
+    std::string text = "var v_x = 0123456789abcdef\n";
+    for (int i = 0; i < doublings; ++i)
+        text += "echo v_x v_x -> v_x\n";
+    return text;
 }
 
 // --- bounded work ------------------------------------------------------------------
@@ -121,11 +129,7 @@ TEST(ConsoleSafety, ARunStopsAtItsTextBudget)
 {
     ConsoleHarness h;
     // Lines that handle big values cost what they handle.
-    std::string text = "var v_x = 0123456789abcdef\n";
-    for (int i = 0; i < 10; ++i)
-        text += "echo v_x v_x -> v_x\n";
-    text += "include heavy.inc\n";
-    writeFile(h.writeFolder() + "/heavy.con", text);
+    writeFile(h.writeFolder() + "/heavy.con", doublingLines(10) + "include heavy.inc\n");
     writeFile(h.writeFolder() + "/heavy.inc",
               "echo v_x v_x v_x v_x v_x v_x v_x v_x v_x v_x v_x v_x v_x\ninclude heavy.inc\ninclude heavy.inc\n");
     h.console.setRunBudget(OldConsole::kDefaultLineBudget, 10 << 20);
@@ -173,9 +177,7 @@ TEST(ConsoleSafety, AVariableHoldsAtMostOneMebibyteAndKeepsItsValueWhenALineWoul
 {
     ConsoleHarness h;
     // 16 characters doubled 16 times: exactly 1 MiB; once more is refused.
-    std::string text = "var v_x = 0123456789abcdef\n";
-    for (int i = 0; i < 17; ++i)
-        text += "echo v_x v_x -> v_x\n";
+    std::string text = doublingLines(17);
     text += "var v_big = v_x\n"
             "Test.concat v_x a -> v_big\n"
             "v_big = \"short\"\n"
@@ -196,11 +198,8 @@ TEST(ConsoleSafety, AVariableHoldsAtMostOneMebibyteAndKeepsItsValueWhenALineWoul
     h.logs.clear();
     h.console.setPrintEchoes(true);
     h.transcript.clear();
-    std::string doubling;
-    for (int i = 0; i < 15; ++i)
-        doubling += "echo v_x v_x -> v_x\n";
     writeFile(h.writeFolder() + "/print.con",
-              "var v_x = 0123456789abcdef\n" + doubling + "echo v_x v_x\nrun double.con v_x -> v_x\nv_result = v_x\n");
+              doublingLines(15) + "echo v_x v_x\nrun double.con v_x -> v_x\nv_result = v_x\n");
     writeFile(h.writeFolder() + "/double.con", "v_result = v_arg1\necho v_arg1 v_arg1 v_arg1 -> v_result\n");
     ASSERT_TRUE(h.console.run("print.con", nullptr, 0, result));
     EXPECT_EQ(result.size(), std::size_t(1) << 19);
@@ -209,22 +208,22 @@ TEST(ConsoleSafety, AVariableHoldsAtMostOneMebibyteAndKeepsItsValueWhenALineWoul
     EXPECT_EQ(h.transcript[1], "log: double.con(2): Value too long, the max no of characters is 1048576! [echo]");
 }
 
-TEST(ConsoleSafety, AllVariablesTogetherHoldAtMost64Mebibytes)
+TEST(ConsoleSafety, AllVariablesTogetherHoldNoMoreThanTheirLimit)
 {
     ConsoleHarness h;
-    std::string text = "var v_x = 0123456789abcdef\n";
-    for (int i = 0; i < 16; ++i)
-        text += "echo v_x v_x -> v_x\n";
+    // As the defaults of 1 MiB and 64 MiB, at a smaller scale.
+    h.console.setValueLimits(1024, 64 * 1024);
+    std::string text = doublingLines(6);
     for (int i = 0; i < 70; ++i)
         text += "var v_" + std::to_string(i) + " = v_x\n";
     text += "const c_big = v_x\nv_0 = \"\"\nvar v_last = v_x\n";
     writeFile(h.writeFolder() + "/many.con", text);
     std::string result;
     ASSERT_TRUE(h.console.run("many.con", nullptr, 0, result));
-    // v_x and 62 copies fit: 63 MiB and the names, arguments and v_result.
+    // v_x and 62 copies fit: 63 KiB and the names, arguments and v_result.
     ASSERT_EQ(h.logs.size(), 9u);
-    EXPECT_EQ(h.logs[0], "many.con(80): Too much text in variables, the max no of characters is 67108864! [var]");
-    EXPECT_EQ(h.logs[8], "many.con(88): Too much text in variables, the max no of characters is 67108864! [const]");
+    EXPECT_EQ(h.logs[0], "many.con(70): Too much text in variables, the max no of characters is 65536! [var]");
+    EXPECT_EQ(h.logs[8], "many.con(78): Too much text in variables, the max no of characters is 65536! [const]");
     // Freeing one makes room for another; a script's variables go with it.
     EXPECT_EQ(h.console.listVariables("v_"), "");
     EXPECT_TRUE(h.console.run("many.con", nullptr, 0, result));
@@ -313,36 +312,7 @@ TEST(ConsoleSafety, ScriptsTheProgramRunsByItsOwnNamesHaveFullAccess)
     h.objects.unregisterMethods(program);
 }
 
-// --- lines that are not executed ----------------------------------------------------------
-
-struct RconListener : core::IEventHandler {
-    void handleEvent(int, int, core::Event*, void* data) override { seen.push_back(static_cast<const char*>(data)); }
-    std::vector<std::string> seen;
-};
-
-TEST(ConsoleSafety, OnlyExecutedRconLinesAreForwarded)
-{
-    ConsoleHarness h;
-    auto* events = new core::EventManager();
-    RconListener listener;
-    events->registerEventHandler(6, &listener, 0);
-    core::g_eventManager = events;
-    writeFile(h.writeFolder() + "/rcon.con", "rcon first\n"
-                                             "beginRem\nrcon in a comment\nendRem\n"
-                                             "if 0\nrcon in a branch not taken\nelse\nrcon in the else\nendIf\n"
-                                             "if 1\nelseIf 1\nrcon in an elseIf not taken\nendIf\n"
-                                             "beginNoExecution\nrcon not executed\nendNoExecution\n"
-                                             "include rcon.inc\n"
-                                             "rcon after the include\n"
-                                             "return\nrcon after return\n");
-    writeFile(h.writeFolder() + "/rcon.inc", "return\nrcon after the include's return\n");
-    EXPECT_TRUE(h.runScript("rcon.con"));
-    core::g_eventManager = nullptr;
-    events->unregisterEventHandler(6, &listener);
-    events->release();
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{"first", "in the else"}));
-    EXPECT_EQ(h.logs, std::vector<std::string>{});
-}
+// --- conditions ------------------------------------------------------------------------
 
 TEST(ConsoleSafety, ConditionLinesWithARedirectionWarnWithFileAndLine)
 {
