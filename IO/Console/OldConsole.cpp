@@ -1121,6 +1121,7 @@ bool OldConsole::runScript(const std::string& file, const std::string* arguments
     }
     if (m_runScript.empty())
         m_runScript = name;
+    m_runLines += kLinesPerScript;
     // Scripts that run each other this deep recurse without end: the whole
     // run stops (a wide recursion would otherwise go on until the budget).
     if (m_scriptNesting >= kMaxScriptNesting) {

@@ -70,6 +70,9 @@ public:
     // console (a typed line, a script the program runs) sets off. Its lines
     // are counted, and the characters of their argument values and results.
     static constexpr long long kDefaultLineBudget = 10000000;
+    // A script that a run starts counts as this many lines: finding, opening
+    // and reading it costs about as much as that.
+    static constexpr long long kLinesPerScript = 100;
     static constexpr long long kDefaultTextBudget = 4LL << 30;
 
     // objects: the registry commands are looked up in (the process's

@@ -106,8 +106,9 @@ TEST(ConsoleSafety, ARunStopsAtItsLineBudgetWithOneErrorNamingTheScript)
     EXPECT_FALSE(h.console.run("fan.con", nullptr, 0, result));
     EXPECT_EQ(result, "Script run too long, the max no of lines is 1000!");
     ASSERT_EQ(h.logs.size(), 1u);
-    // 1000 lines ran: fan.con's first, and the start of the first branch.
-    EXPECT_EQ(h.logs[0], "fan9.inc(1): Script run too long, the max no of lines is 1000! Stopped the run of fan.con.");
+    // Each script started counts as 100 lines: the budget runs out on the
+    // way down the first branch, at the first line of fan8.inc.
+    EXPECT_EQ(h.logs[0], "fan8.inc(1): Script run too long, the max no of lines is 1000! Stopped the run of fan.con.");
     EXPECT_EQ(h.console.getDepth(), 0);
 
     // A run's budget is its own: the next run has all of it.
@@ -117,12 +118,13 @@ TEST(ConsoleSafety, ARunStopsAtItsLineBudgetWithOneErrorNamingTheScript)
 
     // Lines that a command runs count for the run of the line that called it.
     h.logs.clear();
-    h.console.setRunBudget(5, OldConsole::kDefaultTextBudget);
+    // Two lines, the script (as 100 lines), and three of its lines.
+    h.console.setRunBudget(105, OldConsole::kDefaultTextBudget);
     writeFile(h.writeFolder() + "/five.inc", "echo 1\necho 2\necho 3\necho 4\n");
     std::string out;
     h.console.execute("User.forward \"include five.inc\"\n", out, false, false, false, false, false);
     ASSERT_EQ(h.logs.size(), 1u);
-    EXPECT_EQ(h.logs[0], "five.inc(4): Script run too long, the max no of lines is 5! Stopped the run of five.inc.");
+    EXPECT_EQ(h.logs[0], "five.inc(4): Script run too long, the max no of lines is 105! Stopped the run of five.inc.");
 }
 
 TEST(ConsoleSafety, ARunStopsAtItsTextBudget)
