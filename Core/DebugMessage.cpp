@@ -34,6 +34,56 @@ StringHashTable* moduleSets()
 
 bool validLevel(int level) { return level >= 0 && level < kDebugLevelCount; }
 
+// The last message emitted, and how many equal ones came after it without
+// being emitted. Never destroyed, like the module sets.
+struct LastMessage {
+    int level = -1;
+    int line = 0;
+    std::string path;
+    std::string expression;
+    std::string text;
+    long long repeats = 0;
+};
+
+LastMessage& lastMessage()
+{
+    alignas(LastMessage) static unsigned char storage[sizeof(LastMessage)];
+    static LastMessage* last = new (storage) LastMessage();
+    return *last;
+}
+
+void emit(int level, const std::string& module, const std::string& fileName, int line,
+          const std::string& expression, const std::string& text, const std::string& path)
+{
+    DebugCallback callback = validLevel(level) ? g_debugCallbacks[level] : nullptr;
+    void* data = validLevel(level) ? g_debugCallbackData[level] : nullptr;
+    if (callback)
+        callback(level, module, fileName, line, expression, text, path, data);
+    else
+        showDebugMessage(level, module, fileName, line, expression, text, path, data);
+}
+
+// Emits the count of the repeats of the last message, if any; the next
+// message is then emitted whatever it is. Called under the lock.
+void flushRepeats()
+{
+    LastMessage& last = lastMessage();
+    const long long repeats = last.repeats;
+    last.repeats = 0;
+    const int level = last.level;
+    last.level = -1;
+    if (repeats == 0)
+        return;
+    // Reports of these levels stop the program without a callback.
+    if ((level == DLAssert || level == DLError) && !g_debugCallbacks[level])
+        return;
+    std::string module;
+    std::string fileName;
+    splitDebugPath(last.path, module, fileName);
+    emit(level, module, fileName, last.line, last.expression,
+         "Last message repeated " + std::to_string(repeats) + " more times", last.path);
+}
+
 // Current table of module sets: the program's own unless a plug-in pointed
 // g_debugModules elsewhere.
 StringHashTable* modules()
@@ -95,6 +145,8 @@ void setDebugCallback(int level, DebugCallback callback, void* data)
     if (!validLevel(level))
         return;
     DebugMessageLock guard;
+    // A count still pending goes where its message went.
+    flushRepeats();
     g_debugCallbacks[level] = callback;
     g_debugCallbackData[level] = callback ? data : nullptr;
 }
@@ -180,6 +232,12 @@ void showDebugMessage(int level, const std::string& module, const std::string& f
     debugBreak();
 }
 
+void flushRepeatedDebugMessages()
+{
+    DebugMessageLock guard;
+    flushRepeats();
+}
+
 void debugBreak()
 {
     std::raise(SIGTRAP);
@@ -223,20 +281,27 @@ DebugMessage::~DebugMessage()
 
     {
         DebugMessageLock guard;
-        DebugCallback callback = nullptr;
-        void* data = nullptr;
         if (validLevel(level)) {
             const bool listed = modules()[level].has(module);
             const bool pass = g_debugOn[level] ? !listed : listed;
             if (!pass)
                 return;
-            callback = g_debugCallbacks[level];
-            data = g_debugCallbackData[level];
         }
-        if (callback)
-            callback(level, module, fileName, m_line, m_expression, text, m_file, data);
-        else
-            showDebugMessage(level, module, fileName, m_line, m_expression, text, m_file, data);
+        // A run of equal messages is emitted once, then counted; the count
+        // follows as one message when another message comes.
+        LastMessage& last = lastMessage();
+        if (!stop && last.level == level && last.line == m_line && last.text == text && last.path == m_file &&
+            last.expression == m_expression) {
+            ++last.repeats;
+            return;
+        }
+        flushRepeats();
+        last.level = level;
+        last.line = m_line;
+        last.path = m_file;
+        last.expression = m_expression;
+        last.text = text;
+        emit(level, module, fileName, m_line, m_expression, text, m_file);
     }
     if (stop)
         debugBreak();

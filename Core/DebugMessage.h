@@ -8,7 +8,9 @@
 // the message to the level's callback or, without one, to showDebugMessage.
 // Levels 4 and 7 are emitted as 3 and 6 and then stop the program (SIGTRAP,
 // which the crash guard turns into a dump and exit code 42), unless the
-// filter drops them. The default output stops at levels 3 and 6 too.
+// filter drops them. The default output stops at levels 3 and 6 too. A run
+// of equal messages is emitted once and then counted (see
+// flushRepeatedDebugMessages), so that no flood fills a log.
 //
 // Messages may be emitted on any thread: emission, the level tables and the
 // dumper's kept lines share one lock, and callbacks run under it (a callback
@@ -74,8 +76,15 @@ private:
 // outside 0..8 (4 and 7 print as "Assert" and "Error").
 const char* debugLevelName(int level);
 
-// Installs (or with null removes) the callback of one level.
+// Installs (or with null removes) the callback of one level. A count of
+// repeats still pending is emitted first.
 void setDebugCallback(int level, DebugCallback callback, void* data);
+
+// A message equal to the one emitted just before it (same level, source
+// line, expression and text) is not emitted but counted. The count is
+// emitted as one message of that level and source, "Last message repeated
+// N more times", before the next different message, or at once by this call.
+void flushRepeatedDebugMessages();
 
 // Module filters. enable/disableDebugLevel let every module / no module
 // report at the level; enable/disableDebugModule make one module an

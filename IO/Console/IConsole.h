@@ -63,7 +63,12 @@ public:
     // The rows of a view of count rows, the prompt line last.
     virtual void getVisibleLines(int count, std::vector<std::string>& lines) = 0;
     // Run a script file with up to 8 arguments; result receives the error
-    // message on failure and the script's v_result on success.
+    // message on failure and the script's v_result on success. These are the
+    // program's calls for files it names itself: the script's lines have
+    // full script access whatever line led here. A file that a console line
+    // names runs through the keywords run and include, which keep that
+    // line's access. A run that passes its budget (see OldConsole) or the
+    // nesting limit, or meets a quit request, stops: false and the message.
     virtual bool run(const std::string& file, const std::string* arguments, int argumentCount,
                      std::string& result) = 0;
     virtual bool runNested(const std::string& file, const std::string* arguments, int argumentCount,

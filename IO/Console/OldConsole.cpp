@@ -8,6 +8,7 @@
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "IO/File/Stream.h"
+#include "Platform/Signals.h"
 
 #include <algorithm>
 
@@ -56,6 +57,16 @@ std::string extensionOf(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
     return path.substr(dot + 1);
+}
+
+// Files the program runs as scripts.
+bool isScriptFile(const std::string& path)
+{
+    const std::string extension = extensionOf(path);
+    for (const char* script : {"con", "inc", "tweak", "py"})
+        if (equalsNoCase(extension, script))
+            return true;
+    return false;
 }
 
 // Saves a value and puts it back when the scope ends.
@@ -166,6 +177,13 @@ void ConsoleScope::clear()
     m_inIf = false;
     m_elseSeen = false;
     m_returning = false;
+    m_textSize = 0;
+}
+
+bool ConsoleScope::skipsLines() const
+{
+    return m_returning || m_remDepth > 0 || m_noExecutionDepth > 0 || m_refusedIfDepth > 0 ||
+           (m_inIf && !m_branchTaken);
 }
 
 // The words of one line, kept per nesting level so that their storage is
@@ -219,32 +237,64 @@ bool OldConsole::popScope()
 
 bool OldConsole::setVariable(const std::string& name, const std::string& value)
 {
-    auto& variables = m_currentScope->m_variables;
-    auto it = variables.find(std::string_view(name));
-    if (it != variables.end()) {
+    ConsoleScope& scope = *m_currentScope;
+    auto it = scope.m_variables.find(std::string_view(name));
+    if (it != scope.m_variables.end()) {
+        scope.m_textSize = scope.m_textSize - it->second.size() + value.size();
         it->second = value;
         return false;
     }
-    variables.emplace(name, value);
+    scope.m_variables.emplace(name, value);
+    scope.m_textSize += name.size() + value.size();
     return true;
 }
 
 bool OldConsole::defineConstant(const std::string& name, const std::string& value)
 {
-    return m_currentScope->m_constants.emplace(name, value).second;
+    ConsoleScope& scope = *m_currentScope;
+    if (!scope.m_constants.emplace(name, value).second)
+        return false;
+    scope.m_textSize += name.size() + value.size();
+    return true;
 }
 
 bool OldConsole::assignVariable(std::string_view name, const std::string& value)
 {
     for (int d = m_depth; d >= 0; --d) {
-        auto& variables = m_scopes[d].m_variables;
-        auto it = variables.find(name);
-        if (it != variables.end()) {
+        ConsoleScope& scope = m_scopes[d];
+        auto it = scope.m_variables.find(name);
+        if (it != scope.m_variables.end()) {
+            scope.m_textSize = scope.m_textSize - it->second.size() + value.size();
             it->second = value;
             return true;
         }
     }
     return false;
+}
+
+std::size_t OldConsole::storedText() const
+{
+    std::size_t total = 0;
+    for (int d = 0; d <= m_depth; ++d)
+        total += m_scopes[d].m_textSize;
+    return total;
+}
+
+bool OldConsole::mayStore(std::string_view name, const std::string& value, const std::string* old,
+                          std::string& error) const
+{
+    if (value.size() > m_maxValueLength) {
+        error = "Value too long, the max no of characters is " + std::to_string(m_maxValueLength) + "!";
+        return false;
+    }
+    // A new entry also stores its name.
+    const std::size_t before = old ? old->size() : 0;
+    const std::size_t added = value.size() + (old ? 0 : name.size());
+    if (storedText() - before + added > m_maxStoredText) {
+        error = "Too much text in variables, the max no of characters is " + std::to_string(m_maxStoredText) + "!";
+        return false;
+    }
+    return true;
 }
 
 const std::string* OldConsole::findVariable(std::string_view name) const
@@ -382,6 +432,7 @@ int OldConsole::tokenizeArguments(std::string_view text, LineBuffers& buffers, s
         } else if (!resolveValue(raw, resolved, error)) {
             return -1;
         }
+        m_runText += static_cast<long long>(resolved.size());
         ++count;
     }
     return count;
@@ -395,7 +446,9 @@ int OldConsole::callerMaskFor(bool scriptMode) const
     return mask & m_callerLimit;
 }
 
-void OldConsole::noteArgumentWarning(const std::string& text)
+void OldConsole::noteArgumentWarning(const std::string& text) { warnLine(text); }
+
+void OldConsole::warnLine(const std::string& text)
 {
     if (m_inScriptLine) {
         // The line being run is line m_currentLine + 1 of the script.
@@ -417,6 +470,29 @@ void OldConsole::logFailedLine(std::string_view line, const std::string& message
     QV_LOG << getCurrentFileAndLine() << ": " << message << " [" << line.substr(p, e - p) << "]";
 }
 
+std::string OldConsole::redirectRefusal(int callerMask) const
+{
+    // A line with script access writes what it likes below the write folder.
+    if (callerMask & 2)
+        return {};
+    // Without it, a line may neither plant a script that the program would
+    // run with full access, nor replace a file the program reads.
+    if (isScriptFile(m_redirectFile))
+        return "Unauthorised redirection to " + m_redirectFile + ", a script file!";
+    if (!m_redirectAppend && g_fileManager && isPlainWritePath(m_redirectFile)) {
+        bool exists = g_fileManager->exists(m_redirectFile);
+        if (!exists) {
+            std::string writePath;
+            g_fileManager->getWritePath(m_redirectFile, writePath);
+            IFileSystem* files = g_fileManager->getFileSystem();
+            exists = files && !writePath.empty() && files->exists(writePath);
+        }
+        if (exists)
+            return "Unauthorised redirection to " + m_redirectFile + ", the file exists!";
+    }
+    return {};
+}
+
 void OldConsole::writeRedirect(const std::string& text)
 {
     if (!isPlainWritePath(m_redirectFile)) {
@@ -436,13 +512,69 @@ void OldConsole::writeRedirect(const std::string& text)
         QV_LOG << "Could not write all of " << m_redirectFile;
 }
 
+// Marks a call from outside the console: the outermost one starts a new run.
+class OldConsole::RunEntry {
+public:
+    explicit RunEntry(OldConsole& console) : m_console(console)
+    {
+        if (console.m_entryDepth++ == 0) {
+            console.m_runLines = 0;
+            console.m_runText = 0;
+            console.m_runStopped = false;
+            console.m_runScript.clear();
+            console.m_stopMessage.clear();
+        }
+    }
+    ~RunEntry() { --m_console.m_entryDepth; }
+    RunEntry(const RunEntry&) = delete;
+    RunEntry& operator=(const RunEntry&) = delete;
+
+private:
+    OldConsole& m_console;
+};
+
+void OldConsole::setRunBudget(long long lines, long long text)
+{
+    m_lineBudget = lines;
+    m_textBudget = text;
+}
+
+void OldConsole::setValueLimits(std::size_t valueLength, std::size_t storedText)
+{
+    m_maxValueLength = valueLength;
+    m_maxStoredText = storedText;
+}
+
+void OldConsole::stopRun(const std::string& message)
+{
+    if (m_runStopped)
+        return;
+    m_runStopped = true;
+    m_stopMessage = message;
+    // Named by the line that was not run, and the script the run began with.
+    std::string text;
+    if (!m_currentFile.empty())
+        text = m_currentFile + "(" + std::to_string(m_currentLine + 1) + "): ";
+    text += message;
+    if (!m_runScript.empty())
+        text += " Stopped the run of " + m_runScript + ".";
+    QV_LOG << text;
+}
+
 void OldConsole::execute(const std::string& text, std::string& output, bool echoInput, bool printOutput,
                          bool addToHistory, bool silentEcho, bool scriptMode)
 {
+    RunEntry entry(*this);
+    // Lines that run lines (a command forwarding text it was given) recurse
+    // without end as easily as scripts do.
+    if (m_lineLevel >= kMaxLineNesting) {
+        stopRun("Lines nested too deep, the max depth is " + std::to_string(kMaxLineNesting) + "!");
+        return;
+    }
     std::string result;
     Restore<bool> inScript(m_inScriptLine, m_inScriptLine);
     std::size_t pos = 0;
-    for (;;) {
+    while (!m_runStopped) {
         const std::size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             break; // text after the last line end is not executed
@@ -451,18 +583,36 @@ void OldConsole::execute(const std::string& text, std::string& output, bool echo
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
 
+        // The run's budget, and a quit request, are honoured between lines.
+        if (++m_runLines > m_lineBudget) {
+            stopRun("Script run too long, the max no of lines is " + std::to_string(m_lineBudget) + "!");
+            break;
+        }
+        if (m_runText > m_textBudget) {
+            stopRun("Script run too long, the max no of characters handled is " + std::to_string(m_textBudget) + "!");
+            break;
+        }
+        if (scriptMode && platform::quitSignalled()) {
+            stopRun("Script stopped, the program quits!");
+            break;
+        }
+
         if (addToHistory)
             this->addToHistory(std::string(line));
         if (echoInput)
             print(m_prompt + std::string(line));
 
         if (line.size() > 4 && line.substr(0, 5) == "rcon ") {
-            // Forwarded as it is to the administration side (a zero-terminated text).
-            const std::string forwarded(line.substr(5));
-            if (core::g_eventManager)
-                core::g_eventManager->sendEvent(kRconEventCategory, kRconEventId,
-                                                const_cast<char*>(forwarded.c_str()));
-            output += '\n';
+            // Forwarded as it is to the administration side (a zero-terminated
+            // text), unless the line is one that is not executed.
+            if (!m_currentScope->skipsLines()) {
+                const std::string forwarded(line.substr(5));
+                if (core::g_eventManager)
+                    core::g_eventManager->sendEvent(kRconEventCategory, kRconEventId,
+                                                    const_cast<char*>(forwarded.c_str()));
+            }
+            if (&output != &m_discardedOutput)
+                output += '\n';
             if (scriptMode)
                 ++m_currentLine;
             continue;
@@ -475,6 +625,7 @@ void OldConsole::execute(const std::string& text, std::string& output, bool echo
 
         m_inScriptLine = scriptMode;
         result.clear();
+        const int callerMask = callerMaskFor(scriptMode);
         int code;
         if (line.size() > static_cast<std::size_t>(kMaxLineLength)) {
             result = "Line too long, the max no of characters is 1023!";
@@ -482,8 +633,16 @@ void OldConsole::execute(const std::string& text, std::string& output, bool echo
             m_hasRedirect = false;
             m_redirectFile.clear();
         } else {
-            code = handleCommand(line, result, callerMaskFor(scriptMode));
+            code = handleCommand(line, result, callerMask);
         }
+        if (code == CRExecuted && m_hasRedirect) {
+            std::string refusal = redirectRefusal(callerMask);
+            if (!refusal.empty()) {
+                result = std::move(refusal);
+                code = CRError;
+            }
+        }
+        m_runText += static_cast<long long>(result.size());
 
         switch (code) {
         case CRError: {
@@ -512,10 +671,12 @@ void OldConsole::execute(const std::string& text, std::string& output, bool echo
         m_hasRedirect = false;
         if (scriptMode) {
             ++m_currentLine;
-            if (code == CRError)
+            // A stopped run was logged once, where it stopped.
+            if (code == CRError && !m_runStopped)
                 logFailedLine(line, result);
         }
-        output += result;
+        if (&output != &m_discardedOutput)
+            output += result;
     }
 }
 
@@ -620,6 +781,12 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
     if (scope.m_remDepth > 0)
         return CRNothing;
 
+    // A blank and '>' on a condition line start a redirection, which an author
+    // may well have meant as a comparison.
+    if (hasRedirect && (kw == Keyword::If || kw == Keyword::ElseIf))
+        warnLine(std::string("Warning: the \">\" of this \"") + (kw == Keyword::If ? "if" : "elseIf") +
+                 "\" line starts a redirection, it does not compare; use greaterThan or greaterOrEqualThan");
+
     // 7. No-execution blocks.
     if (kw == Keyword::BeginNoExecution) {
         if (m_depth == 0)
@@ -692,6 +859,10 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
         if (argc == 1 || (argc == 3 && args[1] == "=")) {
             if (!startsWithNoCase(raw[0], "v_"))
                 return fail("The variable name must begin with \"v_\"!");
+            const auto old = m_currentScope->m_variables.find(std::string_view(raw[0]));
+            if (!mayStore(raw[0], argc == 3 ? args[2] : kEmpty,
+                          old == m_currentScope->m_variables.end() ? nullptr : &old->second, error))
+                return fail(std::move(error));
             if (!setVariable(raw[0], argc == 3 ? args[2] : kEmpty))
                 return fail("Variable redefinition \"" + raw[0] + "\"!");
             return CRNothing;
@@ -705,6 +876,9 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
             return fail("\"const\" syntax: (constName = value)!");
         if (!startsWithNoCase(raw[0], "c_"))
             return fail("The constant name must begin with \"c_\"!");
+        const bool defined = m_currentScope->m_constants.count(std::string_view(raw[0])) > 0;
+        if (!defined && !mayStore(raw[0], args[2], nullptr, error))
+            return fail(std::move(error));
         if (!defineConstant(raw[0], args[2]))
             return fail("Constant redefinition \"" + raw[0] + "\"!");
         return CRNothing;
@@ -783,6 +957,8 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
             return CRExecuted;
         }
         if (argc == 2 && args[0] == "=") {
+            if (!mayStore(first, args[1], v, error))
+                return fail(std::move(error));
             std::string previous = *v;
             assignVariable(first, args[1]);
             result = std::move(previous);
@@ -841,11 +1017,9 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
             if (count == 0)
                 return fail("\"run/include\" requires atleast 1 argument (filename [arg1 arg2 arg3 arg4])!");
             const int scriptArgs = std::min(count - 1, kMaxScriptArguments);
-            // The script runs with no more access than this line.
+            // The file this line names runs with no more access than the line.
             Restore<int> limit(m_callerLimit, callerMask);
-            const bool ok = kw == Keyword::Run ? run(args[0], args + 1, scriptArgs, result)
-                                               : include(args[0], args + 1, scriptArgs, result);
-            if (!ok)
+            if (!runScript(args[0], args + 1, scriptArgs, result, kw == Keyword::Include))
                 return CRError;
         }
     } else {
@@ -889,6 +1063,9 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
 
     // 23. Completion.
     if (capture) {
+        // An oversized result is not stored: the variable keeps its value.
+        if (!mayStore(*capture, result, findVariable(*capture), error))
+            return fail(std::move(error));
         if (!assignVariable(*capture, result))
             setVariable(*capture, result);
         return CRExecuted;
@@ -898,14 +1075,19 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
 
 // --- scripts ---------------------------------------------------------------------
 
+// The program runs these scripts by names of its own: their lines have full
+// script access, whatever line led to the call. A file that a line names
+// goes through the keywords, which keep that line's access.
 bool OldConsole::run(const std::string& file, const std::string* arguments, int argumentCount, std::string& result)
 {
+    Restore<int> limit(m_callerLimit, 7);
     return runScript(file, arguments, argumentCount, result, false);
 }
 
 bool OldConsole::runNested(const std::string& file, const std::string* arguments, int argumentCount,
                            std::string& result)
 {
+    Restore<int> limit(m_callerLimit, 7);
     Restore<bool> nested(m_nestedRun, true);
     return runScript(file, arguments, argumentCount, result, false);
 }
@@ -913,6 +1095,7 @@ bool OldConsole::runNested(const std::string& file, const std::string* arguments
 bool OldConsole::include(const std::string& file, const std::string* arguments, int argumentCount,
                          std::string& result)
 {
+    Restore<int> limit(m_callerLimit, 7);
     return runScript(file, arguments, argumentCount, result, true);
 }
 
@@ -931,8 +1114,19 @@ bool OldConsole::runScript(const std::string& file, const std::string* arguments
     }
     std::replace(name.begin(), name.end(), '\\', '/');
 
+    RunEntry entry(*this);
+    if (m_runStopped) {
+        result = m_stopMessage;
+        return false;
+    }
+    if (m_runScript.empty())
+        m_runScript = name;
+    m_runLines += kLinesPerScript;
+    // Scripts that run each other this deep recurse without end: the whole
+    // run stops (a wide recursion would otherwise go on until the budget).
     if (m_scriptNesting >= kMaxScriptNesting) {
-        result = "Scripts nested too deep, the max depth is 64!";
+        stopRun("Scripts nested too deep, the max depth is 64!");
+        result = m_stopMessage;
         return false;
     }
 
@@ -1015,8 +1209,7 @@ bool OldConsole::runScript(const std::string& file, const std::string* arguments
 
     // 7. Run it.
     ++m_scriptNesting;
-    std::string scratch;
-    execute(text, scratch, false, false, false, false, true);
+    execute(text, m_discardedOutput, false, false, false, false, true);
     --m_scriptNesting;
 
     // 8. The result, and everything back as it was.
@@ -1028,6 +1221,10 @@ bool OldConsole::runScript(const std::string& file, const std::string* arguments
     while (m_depth > savedDepth)
         popScope();
     restoreMask();
+    if (m_runStopped) {
+        result = m_stopMessage;
+        return false;
+    }
     return true;
 }
 

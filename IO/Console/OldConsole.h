@@ -5,6 +5,7 @@
 
 #include "IO/Console/IConsole.h"
 
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -37,8 +38,13 @@ struct ConsoleScope {
     bool m_inIf = false;
     bool m_elseSeen = false;
     bool m_returning = false;
+    // Characters of the names and values held in the two maps.
+    std::size_t m_textSize = 0;
 
     void clear();
+    // Whether the lines met now are skipped (comment block, no-execution
+    // block, a branch not taken, after return).
+    bool skipsLines() const;
 };
 
 class OldConsole : public IConsole {
@@ -53,9 +59,25 @@ public:
     // MB); scripts are read in chunks of kScriptReadChunk bytes.
     static constexpr std::uint32_t kMaxScriptSize = 32u * 1024 * 1024;
     static constexpr std::uint32_t kScriptReadChunk = 1024 * 1024;
+    // Lines running inside each other at most (scripts, and lines that
+    // commands run).
+    static constexpr int kMaxLineNesting = 2 * kMaxScriptNesting;
     static constexpr int kInputCapacity = 132;
     static constexpr int kMaxLineWidth = 128;
     static constexpr int kFunctionKeys = 12;
+    // A line stores at most this many characters in one variable or
+    // constant, and all variables and constants together hold at most
+    // kMaxStoredText characters (names included).
+    static constexpr std::size_t kMaxValueLength = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxStoredText = std::size_t(64) << 20;
+    // What one run may do: a run is everything one call from outside the
+    // console (a typed line, a script the program runs) sets off. Its lines
+    // are counted, and the characters of their argument values and results.
+    static constexpr long long kDefaultLineBudget = 10000000;
+    // A script that a run starts counts as this many lines: finding, opening
+    // and reading it costs about as much as that.
+    static constexpr long long kLinesPerScript = 100;
+    static constexpr long long kDefaultTextBudget = 4LL << 30;
 
     // objects: the registry commands are looked up in (the process's
     // registry when null).
@@ -131,6 +153,11 @@ public:
     // ConsoleBinding.h); reported with the script's file and line.
     void noteArgumentWarning(const std::string& text);
 
+    // The budget of one run, and the sizes of stored values (tests and
+    // fuzzing lower them).
+    void setRunBudget(long long lines, long long text);
+    void setValueLimits(std::size_t valueLength, std::size_t storedText);
+
 private:
     struct LineBuffers;
 
@@ -143,8 +170,20 @@ private:
     int tokenizeArguments(std::string_view text, LineBuffers& buffers, std::string& error, int unresolvedCount);
     bool runScript(const std::string& file, const std::string* arguments, int argumentCount, std::string& result,
                    bool isInclude);
+    // Whether a line may store the value under the name of a variable or
+    // constant whose present value (null for a new one) is old; the error
+    // otherwise.
+    bool mayStore(std::string_view name, const std::string& value, const std::string* old, std::string& error) const;
+    std::size_t storedText() const;
+    // Stops the run in progress: logged once, every enclosing script ends.
+    void stopRun(const std::string& message);
+    // Why a redirection of a line with this caller mask may not write its
+    // file; empty when it may.
+    std::string redirectRefusal(int callerMask) const;
+    void warnLine(const std::string& text);
     int callerMaskFor(bool scriptMode) const;
     void writeRedirect(const std::string& text);
+    class RunEntry;
     void logFailedLine(std::string_view line, const std::string& message);
     LineBuffers& buffersAt(int level);
 
@@ -185,6 +224,21 @@ private:
     std::vector<std::unique_ptr<LineBuffers>> m_lineBuffers;
     // Set while a line of a script is being interpreted.
     bool m_inScriptLine = false;
+
+    // The run in progress (see kDefaultLineBudget): calls from outside under
+    // way, what its lines did, and why it stopped.
+    int m_entryDepth = 0;
+    long long m_lineBudget = kDefaultLineBudget;
+    long long m_textBudget = kDefaultTextBudget;
+    std::size_t m_maxValueLength = kMaxValueLength;
+    std::size_t m_maxStoredText = kMaxStoredText;
+    long long m_runLines = 0;
+    long long m_runText = 0;
+    bool m_runStopped = false;
+    std::string m_runScript;
+    std::string m_stopMessage;
+    // Output of script lines, which nobody reads: never filled.
+    std::string m_discardedOutput;
 
     // --- the interactive console ---
     std::deque<std::string> m_outputLines;

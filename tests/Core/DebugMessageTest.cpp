@@ -149,6 +149,52 @@ TEST_F(DebugMessageTest, ModuleFiltersFollowTheLevelSwitch)
     EXPECT_EQ(g_reports.size(), 4u);
 }
 
+TEST_F(DebugMessageTest, ARunOfEqualMessagesIsReportedOnceWithACount)
+{
+    for (int i = 0; i < 1000; ++i)
+        emit(core::DLLog, "IO/Console/OldConsole.cpp", "Scripts nested too deep");
+    ASSERT_EQ(g_reports.size(), 1u);
+    // Another message brings the count first, from the same source and level.
+    emit(core::DLLog, "IO/Console/OldConsole.cpp", "other");
+    ASSERT_EQ(g_reports.size(), 3u);
+    EXPECT_EQ(g_reports[1].text, "Last message repeated 999 more times");
+    EXPECT_EQ(g_reports[1].level, core::DLLog);
+    EXPECT_EQ(g_reports[1].path, "IO/Console/OldConsole.cpp");
+    EXPECT_EQ(g_reports[1].line, 12);
+    EXPECT_EQ(g_reports[2].text, "other");
+
+    // Messages that differ in level, source, expression or text are no run;
+    // a message after a count is reported again.
+    g_reports.clear();
+    emit(core::DLLog, "Core/a.cpp", "same");
+    emit(core::DLInfo, "Core/a.cpp", "same");
+    emit(core::DLInfo, "Core/b.cpp", "same");
+    emit(core::DLInfo, "Core/b.cpp", "same", "x");
+    emit(core::DLInfo, "Core/b.cpp", "same", "x");
+    core::flushRepeatedDebugMessages();
+    emit(core::DLInfo, "Core/b.cpp", "same", "x");
+    core::flushRepeatedDebugMessages();
+    std::vector<std::string> texts;
+    for (const Report& r : g_reports)
+        texts.push_back(std::to_string(r.level) + " " + r.path + " " + r.expression + " " + r.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "8 Core/a.cpp  same",
+                         "1 Core/a.cpp  same",
+                         "1 Core/b.cpp  same",
+                         "1 Core/b.cpp x same",
+                         "1 Core/b.cpp x Last message repeated 1 more times",
+                         "1 Core/b.cpp x same",
+                     }));
+
+    // A count still pending when the callback changes goes to the old one.
+    g_reports.clear();
+    emit(core::DLLog, "Core/a.cpp", "last");
+    emit(core::DLLog, "Core/a.cpp", "last");
+    core::setDebugCallback(core::DLLog, nullptr, nullptr);
+    ASSERT_EQ(g_reports.size(), 2u);
+    EXPECT_EQ(g_reports[1].text, "Last message repeated 1 more times");
+}
+
 TEST_F(DebugMessageTest, RemovingACallbackStopsItsReports)
 {
     core::setDebugCallback(core::DLLog, nullptr, nullptr);

@@ -114,6 +114,28 @@ TEST_F(LogFileTest, AGameMovesTheFileToItsName)
     EXPECT_EQ(env.folder.listing("Logs"), base + "_server_server.log\n");
 }
 
+TEST_F(LogFileTest, AFloodOfEqualLinesTakesTwoLines)
+{
+    std::string base;
+    {
+        game::LogFile log;
+        log.registerCallbacks();
+        ASSERT_TRUE(log.open(""));
+        base = log.getBaseName();
+        for (int i = 0; i < 100000; ++i)
+            QV_LOG << "loop.inc(1): Scripts nested too deep";
+        QV_LOG << "next";
+        for (int i = 0; i < 3; ++i)
+            QV_LOG << "at the end";
+    }
+    // The count of a run still going when the log closes is written too.
+    const std::string text = env.folder.read("Logs/" + base + ".log");
+    EXPECT_NE(text.find("\nloop.inc(1): Scripts nested too deep\nLast message repeated 99999 more times\nnext\n"
+                        "at the end\nLast message repeated 2 more times\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(LogFileTest, AFileThatCannotBeCreatedLeavesTheLogClosed)
 {
     env.folder.write("Logs", "a file where the folder should be");

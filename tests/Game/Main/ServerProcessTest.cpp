@@ -260,6 +260,36 @@ TEST(ServerProcess, TheEndOfTheInputLeavesTheServerRunning)
     EXPECT_TRUE(fs::exists(folder.mod() / "Settings" / "Usersettings.con"));
 }
 
+TEST(ServerProcess, AnInitScriptThatIncludesItselfStopsWithOneErrorAndTheServerAnswers)
+{
+    ServerFolder folder("qv_server_loop");
+    std::ofstream(folder.mod() / "Init.con") << "include loop.inc\necho Init.con goes on\n";
+    std::ofstream(folder.mod() / "loop.inc") << "include loop.inc\ninclude loop.inc\n";
+    const std::string init = readFile(folder.mod() / "Init.con");
+    ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server.pid, 0);
+    std::string output;
+    server.type("echo alive\n");
+    ASSERT_TRUE(server.readUntil("Echo: alive\n", output)) << output;
+    // A typed line cannot plant a script for the next start.
+    server.type("var v_x = \"Vars.set a b\"\nv_x > Init.con\n");
+    ASSERT_TRUE(server.readUntil("Error: Unauthorised redirection to Init.con, a script file!\n", output)) << output;
+    kill(server.pid, SIGTERM);
+    ASSERT_EQ(server.waitExit(std::chrono::milliseconds(5000)), 0);
+
+    EXPECT_EQ(readFile(folder.mod() / "Init.con"), init);
+    EXPECT_EQ(output.find("Init.con goes on"), std::string::npos) << output;
+    const std::vector<fs::path> logs = folder.logs();
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = readFile(logs[0]);
+    EXPECT_LT(log.size(), 4096u) << log;
+    const std::string error =
+        "loop.inc(1): Scripts nested too deep, the max depth is 64! Stopped the run of Init.con.\n";
+    const std::size_t at = log.find(error);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("nested", at + error.size()), std::string::npos) << log;
+}
+
 // --- on a terminal (tmux) -------------------------------------------------------
 
 // A tmux server of the test's own, its one pane running the program.

@@ -49,6 +49,25 @@ TEST(ConsoleExpression, Table)
         {"1", ">", "", false, "Error: Syntax error in expression!"},
         {"1", "xor", "1", false, "Error: Unknown operand in expression \"xor\"!"},
         {"1", "AND", "1", false, "Error: Unknown operand in expression \"AND\"!"},
+        // Operands are read as the C library's text-to-double conversion
+        // reads them, then kept in single precision.
+        {"1e39", ">", "1e38", true, ""},
+        {"3.5e38", ">", "3e38", true, ""},
+        {"1e400", ">=", "1e39", true, ""},
+        {"-1e39", "<", "-3e38", true, ""},
+        {"1e-400", ">", "0", false, ""},
+        {"1e-400", "<", "1e-30", true, ""},
+        {"0x10", ">", "15", true, ""},
+        {"0X1p4", ">=", "16", true, ""},
+        {"0x", "<", "1", true, ""},
+        {"inf", ">", "3e38", true, ""},
+        {"-Infinity", "<", "-3e38", true, ""},
+        {"nan", "<", "1", false, ""},
+        {"NAN", ">=", "1", false, ""},
+        {" \t+2.5x", ">", "2", true, ""},
+        {"+-2", "<", "0", false, ""},
+        {".5", ">", "0.25", true, ""},
+        {"2e", ">", "1.5", true, ""},
     };
     for (const Case& c : cases) {
         std::string error = "stale";

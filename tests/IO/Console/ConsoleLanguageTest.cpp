@@ -57,20 +57,49 @@ struct RconListener : core::IEventHandler {
     std::vector<std::string> seen;
 };
 
+// An event manager of its own with a listener on the rcon channel.
+struct RconCapture {
+    core::EventManager* events = new core::EventManager();
+    RconListener listener;
+    RconCapture()
+    {
+        events->registerEventHandler(6, &listener, 0);
+        core::g_eventManager = events;
+    }
+    ~RconCapture()
+    {
+        core::g_eventManager = nullptr;
+        events->unregisterEventHandler(6, &listener);
+        events->release();
+    }
+};
+
 TEST(ConsoleLanguage, RconLinesAreForwardedNotInterpreted)
 {
     ConsoleHarness h;
-    auto* events = new core::EventManager();
-    RconListener listener;
-    events->registerEventHandler(6, &listener, 0);
-    core::g_eventManager = events;
+    RconCapture rcon;
     std::string out;
     h.console.execute("rcon Admin.secret x\nrcon\nrcon \n", out, false, true, false, false, false);
-    core::g_eventManager = nullptr;
-    events->unregisterEventHandler(6, &listener);
-    events->release();
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{"6/18:Admin.secret x", "6/18:"}));
+    EXPECT_EQ(rcon.listener.seen, (std::vector<std::string>{"6/18:Admin.secret x", "6/18:"}));
     EXPECT_EQ(out, "\nWrong syntax!\n");
+}
+
+TEST(ConsoleLanguage, OnlyExecutedRconLinesAreForwarded)
+{
+    ConsoleHarness h;
+    RconCapture rcon;
+    writeFile(h.writeFolder() + "/rcon.con", "rcon first\n"
+                                             "beginRem\nrcon in a comment\nendRem\n"
+                                             "if 0\nrcon in a branch not taken\nelse\nrcon in the else\nendIf\n"
+                                             "if 1\nelseIf 1\nrcon in an elseIf not taken\nendIf\n"
+                                             "beginNoExecution\nrcon not executed\nendNoExecution\n"
+                                             "include rcon.inc\n"
+                                             "rcon after the include\n"
+                                             "return\nrcon after return\n");
+    writeFile(h.writeFolder() + "/rcon.inc", "return\nrcon after the include's return\n");
+    EXPECT_TRUE(h.runScript("rcon.con"));
+    EXPECT_EQ(rcon.listener.seen, (std::vector<std::string>{"6/18:first", "6/18:in the else"}));
+    EXPECT_EQ(h.logs, std::vector<std::string>{});
 }
 
 TEST(ConsoleLanguage, LogNamesTheFileAndLineOfEveryFailingScriptLine)
@@ -97,13 +126,15 @@ TEST(ConsoleLanguage, ScriptsThatIncludeThemselvesStop)
     writeFile(h.writeFolder() + "/loop.inc", "include loop.inc\n");
     writeFile(h.writeFolder() + "/loop.con", "run loop.con\n");
     std::string result;
-    EXPECT_TRUE(h.console.include("loop.inc", result));
-    ASSERT_FALSE(h.logs.empty());
-    EXPECT_EQ(h.logs[0], "loop.inc(1): Scripts nested too deep, the max depth is 64! [include]");
+    EXPECT_FALSE(h.console.include("loop.inc", result));
+    EXPECT_EQ(h.logs, (std::vector<std::string>{
+                          "loop.inc(1): Scripts nested too deep, the max depth is 64! Stopped the run of loop.inc.",
+                      }));
     h.logs.clear();
-    EXPECT_TRUE(h.runScript("loop.con"));
-    ASSERT_FALSE(h.logs.empty());
-    EXPECT_EQ(h.logs[0], "loop.con(1): Scripts nested too deep, the max depth is 64! [run]");
+    EXPECT_FALSE(h.runScript("loop.con"));
+    EXPECT_EQ(h.logs, (std::vector<std::string>{
+                          "loop.con(1): Scripts nested too deep, the max depth is 64! Stopped the run of loop.con.",
+                      }));
     EXPECT_EQ(h.console.getDepth(), 0);
 }
 
