@@ -27,10 +27,12 @@ class ModuleManager;
 class PunkBusterStub;
 class StatusMonitor;
 
+// Whether the console takes input, and the lines typed into it.
 struct ConsoleInputState {
     bool active = false;
     std::vector<std::string> lines;
-    void setActive(bool on) { active = on; }
+    // Stores the flag and passes it on to the main console (shown or hidden).
+    void setActive(bool on);
 };
 
 class Application final : public core::IEventHandler {

@@ -46,7 +46,7 @@ struct Startup : ::testing::Test {
     {
         folder = std::make_unique<game::test::WorkingFolder>("qv_startup");
         fs::create_directories("mods");
-        fs::copy(fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300", "mods/qv7300", fs::copy_options::recursive);
+        game::test::copySampleMod("mods/qv7300");
         game::setTextConsoleFactory(&memoryScreen);
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;

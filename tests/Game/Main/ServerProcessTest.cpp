@@ -126,7 +126,7 @@ struct ServerFolder {
         root = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "mods");
-        fs::copy(fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300", root / "mods" / "qv7300", fs::copy_options::recursive);
+        game::test::copySampleMod(root / "mods" / "qv7300");
     }
     ~ServerFolder() { fs::remove_all(root); }
     fs::path mod() const { return root / "mods" / "qv7300"; }
@@ -153,6 +153,37 @@ bool waitForStart(const ServerFolder& folder)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// What a server run leaves in the working tree's sample mod (a log, changed
+// user settings) never reaches the copy a test runs on.
+TEST(ServerProcess, TestsRunOnTheSampleModsTrackedFilesOnly)
+{
+    const fs::path mod = fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300";
+    const std::string tag = std::to_string(getpid());
+    const fs::path leftovers[] = {mod / "Logs" / ("QvLog_leftover_" + tag + ".log"),
+                                  mod / "Demos" / ("leftover_" + tag + ".qvdemo"),
+                                  mod / "Settings" / (".Usersettings.con." + tag + ".tmp")};
+    std::vector<fs::path> madeFolders;
+    for (const fs::path& file : leftovers) {
+        if (!fs::exists(file.parent_path())) {
+            fs::create_directories(file.parent_path());
+            madeFolders.push_back(file.parent_path());
+        }
+        std::ofstream(file) << "SettingsManager.boolSet GSCameraShake 0\n";
+    }
+    ServerFolder folder("qv_server_copy");
+    for (const fs::path& file : leftovers)
+        fs::remove(file);
+    for (const fs::path& made : madeFolders) {
+        std::error_code notEmpty;
+        fs::remove(made, notEmpty); // only when nothing else is in it
+    }
+    EXPECT_TRUE(fs::exists(folder.mod() / "Init.con"));
+    EXPECT_TRUE(fs::exists(folder.mod() / "ServerArchives.con"));
+    for (const fs::path& file : leftovers)
+        EXPECT_FALSE(fs::exists(folder.mod() / file.lexically_relative(mod))) << file;
+    EXPECT_TRUE(folder.logs().empty());
 }
 
 TEST(ServerProcess, QuitSignalsEndTheMainLoopWithExitZero)
