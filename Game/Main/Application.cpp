@@ -182,10 +182,13 @@ void checkSettingsWritable(const std::string& fileName)
     std::string path;
     if (io::g_fileManager)
         io::g_fileManager->getWritePath(fileName, path);
-    if (path.empty())
+    io::IFileSystem* disk = io::g_fileManager ? io::g_fileManager->getFileSystem() : nullptr;
+    // The folders that exist, as they are spelt on disk.
+    std::string onDisk = path;
+    if (path.empty() || !disk || !disk->getFullFileName(onDisk))
         return;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::size_t slash = onDisk.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : onDisk.substr(0, slash);
     platform::clearLastError();
     platform::File probe;
     std::string probePath;

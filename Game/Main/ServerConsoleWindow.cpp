@@ -273,7 +273,14 @@ void ServerConsoleWindow::writeText(int x, int y, const std::string& text)
     const std::int64_t position = static_cast<std::int64_t>(y) * columns + x;
     if (position >= m_cellCount)
         return;
-    const std::size_t room = static_cast<std::size_t>(m_cellCount - position);
+    std::size_t room = static_cast<std::size_t>(m_cellCount - position);
+    if (m_screen) {
+        // On the terminal the screen is laid out on its real size: what does
+        // not fit a row is cut, never carried into the next one.
+        if (x >= columns)
+            return;
+        room = std::min(room, static_cast<std::size_t>(columns - x));
+    }
     const std::size_t count = std::min(text.size(), room);
     std::memcpy(m_cells.data() + position, text.data(), count);
 }
