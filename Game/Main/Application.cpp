@@ -973,12 +973,18 @@ bool Application::frame()
     if (m_statusMonitor)
         m_statusMonitor->update(false);
 
-    // 19. Sleep the rest of the frame: one sleep to the frame's deadline,
-    // less the overhead, on the monotonic clock.
+    // 19. Sleep the rest of the frame, 1/30 s less the overhead: one sleep
+    // to the frame's deadline on the monotonic clock. A frame that began
+    // within a period of the previous deadline keeps the beat: its deadline
+    // is one period after the previous one, so a late wake does not lengthen
+    // the period. A longer frame starts the beat afresh (nothing is caught
+    // up).
     overhead = sv.sleepOverhead ? sv.sleepOverhead() : 0.0f;
-    const double deadline = frameStart + kFramePeriod - overhead;
-    if (deadline > system.getRealTime())
-        system.sleepUntil(deadline);
+    const double period = kFramePeriod - overhead;
+    const double late = frameStart - m_frameDeadline;
+    m_frameDeadline = (late > -period && late < period ? m_frameDeadline : frameStart) + period;
+    if (m_frameDeadline > system.getRealTime())
+        system.sleepUntil(m_frameDeadline);
 
     // 20. Tell the allocator a frame ended.
     vosk::zum::memory::nextVisualFrame();

@@ -6,6 +6,7 @@
 #include "Game/Main/Application.h"
 #include "Game/Main/Version.h"
 #include "IO/Console/IConsole.h"
+#include "IO/FileProblems.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Terminal.h"
 #include "Platform/ThreadControl.h"
@@ -112,6 +113,10 @@ ServerConsoleWindow::ServerConsoleWindow(Mode mode, int inputFd, int outputFd, p
     // 2, 3. The terminal has its title already; plain output starts with it.
     if (m_mode == Mode::Lines)
         writeOutput(windowTitle() + "\n");
+    // While the screen owns the terminal, reports meant for the standard
+    // error wait until it is given back.
+    if (m_screen)
+        io::holdFileProblemOutput(true);
     // 4.
     m_cells.assign(static_cast<std::size_t>(m_cellCount), ' ');
     // 5.
@@ -135,6 +140,7 @@ ServerConsoleWindow::~ServerConsoleWindow()
         m_screen->close();
         delete m_screen;
         m_screen = nullptr;
+        io::holdFileProblemOutput(false);
     }
 }
 

@@ -218,6 +218,24 @@ TEST_F(MainLoop, EachFrameSleepsOnceToItsDeadline)
     EXPECT_NEAR(core::g_system->getRealTime() - start, 10.0, 1e-6);
 }
 
+// A frame woken late keeps the beat: the next deadline is one period after
+// the last, not after the late start. A frame longer than a period starts
+// the beat afresh.
+TEST_F(MainLoop, ALateWakeDoesNotLengthenTheFramePeriod)
+{
+    ASSERT_TRUE(app->frame());
+    const double start = core::g_system->getRealTime();
+    clock.advanceSeconds(0.004); // woken 4 ms late
+    ASSERT_TRUE(app->frame());
+    EXPECT_NEAR(core::g_system->getRealTime() - start, 1.0 / 30, 1e-6);
+    ASSERT_TRUE(app->frame());
+    EXPECT_NEAR(core::g_system->getRealTime() - start, 2.0 / 30, 1e-6);
+    clock.advanceSeconds(0.1); // a stall: no catching up
+    const double stalled = core::g_system->getRealTime();
+    ASSERT_TRUE(app->frame());
+    EXPECT_NEAR(core::g_system->getRealTime() - stalled, 1.0 / 30, 1e-6);
+}
+
 TEST_F(MainLoop, TheConsoleInputStatePassesItsFlagOnToTheConsole)
 {
     game::ConsoleInputState& input = app->consoleInput();
