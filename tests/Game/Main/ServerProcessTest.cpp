@@ -130,9 +130,15 @@ struct ServerProcess {
             text.append(buffer, static_cast<std::size_t>(n));
         return text;
     }
-    // Everything the program wrote on its standard error (after its exit).
+    // Everything the program wrote on its standard error; a program that
+    // still runs is ended first (its standard error would never end).
     std::string readErrors()
     {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
         std::string text;
         char buffer[4096];
         ssize_t n;
@@ -539,7 +545,7 @@ TEST(ServerProcess, AModFolderThatIsNotThereRefusesTheStartWithExitCode42)
 // own, whatever second their clocks read.
 TEST(ServerProcess, TwoServersStartedTogetherNeverShareALog)
 {
-    for (int trial = 0; trial < 4; ++trial) {
+    for (int trial = 0; trial < 6; ++trial) {
         SCOPED_TRACE(trial);
         ServerFolder folder("qv_server_pair");
         std::vector<std::unique_ptr<ServerProcess>> servers;
