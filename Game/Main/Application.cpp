@@ -562,7 +562,8 @@ bool Application::initPaths()
     // that will not take the settings at shutdown is reported now.
     if (io::g_settingsManager) {
         const std::string settingsFile = overlay + kUserSettingsFile;
-        if (io::g_settingsManager->load(settingsFile) || !io::g_fileManager || !io::g_fileManager->exists(settingsFile))
+        const bool loaded = io::g_settingsManager->load(settingsFile);
+        if (loaded || !io::g_fileManager || !io::g_fileManager->exists(settingsFile))
             checkSettingsWritable(settingsFile);
     }
     // 9.

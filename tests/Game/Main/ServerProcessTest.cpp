@@ -473,7 +473,8 @@ TEST(ServerProcess, AModFolderThatCannotBeWrittenIsReportedWithPathsAndReasonsAn
         const std::string logLine = "The log file could not be created: mods/qv7300/Logs/QvLog_";
         const std::string early = "The user settings cannot be saved to mods/qv7300/Settings/Usersettings.con: ";
         const std::string late = "The user settings could not be saved to mods/qv7300/Settings/Usersettings.con: ";
-        for (const std::string* text : {static_cast<const std::string*>(&errors), static_cast<const std::string*>(&output)}) {
+        const std::string* const texts[] = {&errors, &output};
+        for (const std::string* text : texts) {
             for (const std::string& line : {logLine, early, late}) {
                 const std::size_t at = text->find(line);
                 ASSERT_NE(at, std::string::npos) << line << "\n" << *text;
