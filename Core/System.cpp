@@ -2,6 +2,8 @@
 
 #include "Platform/Clock.h"
 
+#include <cmath>
+
 namespace core {
 
 System* g_system = nullptr;
@@ -42,6 +44,15 @@ double System::getRealTime()
 }
 
 void System::sleep(int milliseconds) { platform::sleepMilliseconds(milliseconds); }
+
+void System::sleepUntil(double realTime)
+{
+    const double ticks = realTime * static_cast<double>(s_frequency);
+    // A deadline beyond the counter's range is no deadline: it is not slept to.
+    if (!(ticks < 9.0e18 && ticks > -9.0e18))
+        return;
+    platform::sleepUntilTicks(s_startCounter + static_cast<std::int64_t>(std::ceil(ticks)));
+}
 
 int System::getTimeScale() { return m_timeScale; }
 

@@ -29,6 +29,9 @@ public:
     // Seconds since the last init, read from the counter on every call.
     virtual double getRealTime();
     virtual void sleep(int milliseconds);
+    // Sleeps until the real time (seconds since the last init) reaches the
+    // deadline; returns at once when it has passed.
+    void sleepUntil(double realTime);
     virtual int getTimeScale();
     virtual float getTimeScaleFactor();
 

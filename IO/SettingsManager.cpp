@@ -9,6 +9,8 @@
 #include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
 #include "IO/File/IFileSystem.h"
+#include "IO/FileProblems.h"
+#include "Platform/File.h"
 
 namespace io {
 
@@ -33,6 +35,39 @@ void announceChange(const std::string& name)
     if (core::g_eventManager)
         core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEChangedSetting,
                                         const_cast<std::string*>(&name), 0.0f);
+}
+
+// The file as the operator finds it on disk: where the file manager writes it.
+std::string shownPath(const std::string& fileName)
+{
+    std::string path;
+    if (g_fileManager)
+        g_fileManager->getWritePath(fileName, path);
+    return path.empty() ? fileName : path;
+}
+
+// Why a file that exists cannot be opened for reading ("" when it can).
+std::string readProblem(const std::string& fileName)
+{
+    const std::string onDisk = g_fileManager ? g_fileManager->resolveExisting(fileName, true) : std::string();
+    if (onDisk.empty())
+        return {};
+    platform::clearLastError();
+    platform::File probe;
+    if (probe.open(onDisk, true, false, platform::OpenDisposition::OpenExisting))
+        return {};
+    return platform::lastErrorText();
+}
+
+// Why the file could not be written: the system's reason, or what stands in
+// its place.
+std::string writeProblem(const std::string& fileName)
+{
+    std::string reason = platform::lastErrorText();
+    FileInfo info;
+    if (reason.empty() && g_fileManager && g_fileManager->getFileInfo(fileName, info) && info.isDirectory)
+        reason = "a folder of that name is in the way";
+    return reason;
 }
 
 // Why the text cannot be written as a quoted value of name; null when it can.
@@ -127,6 +162,12 @@ bool SettingsManager::save(const std::string& fileName, int groupId)
     const auto group = m_groups.find(groupId);
     if (group == m_groups.end() || !g_fileManager)
         return false;
+    if (m_unreadable.count(fileName)) {
+        // What the operator wrote there must not be lost to the defaults.
+        reportFileProblem("The user settings were not saved to", shownPath(fileName),
+                          "the file could not be read at start-up and is kept as it is");
+        return false;
+    }
     core::SettingsRepository* r = repository();
 
     std::string text = "rem\nrem Settingsfile automatically saved by qv7\nrem\n";
@@ -158,15 +199,33 @@ bool SettingsManager::save(const std::string& fileName, int groupId)
             text += core::formatString("SettingsManager.boolSet %s %d\n", n, value ? 1 : 0);
         }
     }
-    return g_fileManager->writeFile(fileName, text.data(), static_cast<std::uint32_t>(text.size()), true);
+    platform::clearLastError();
+    if (g_fileManager->writeFile(fileName, text.data(), static_cast<std::uint32_t>(text.size()), true))
+        return true;
+    reportFileProblem("The user settings could not be saved to", shownPath(fileName), writeProblem(fileName));
+    return false;
 }
 
 bool SettingsManager::load(const std::string& fileName)
 {
     if (!g_mainConsole)
         return false;
-    ConsoleAccessScope endUser(1, g_mainConsole);
-    return g_mainConsole->run(fileName);
+    m_unreadable.erase(fileName);
+    bool loaded;
+    {
+        ConsoleAccessScope endUser(1, g_mainConsole);
+        loaded = g_mainConsole->run(fileName);
+    }
+    // A missing file is the first run's ordinary case; one that is there but
+    // cannot be read is the operator's to mend, and is never replaced.
+    if (!loaded && g_fileManager && g_fileManager->exists(fileName)) {
+        m_unreadable.insert(fileName);
+        std::string reason = readProblem(fileName);
+        reportFileProblem("The user settings could not be read from", shownPath(fileName),
+                          (reason.empty() ? std::string("unknown error") : reason) +
+                              "; the file is kept as it is and not replaced at shutdown");
+    }
+    return loaded;
 }
 
 std::string SettingsManager::getTypeName(const std::string& name)

@@ -36,9 +36,11 @@ public:
 
     // Writes the group's settings as a console script that replaces the
     // file safely. False when the group does not exist or the file cannot be
-    // written.
+    // written (reported with its path and the reason), and for a file that
+    // load found but could not read: that file is never replaced.
     bool save(const std::string& fileName, int groupId);
-    // Runs the file through the main console with end-user access.
+    // Runs the file through the main console with end-user access. A file
+    // that exists but cannot be read is reported and remembered.
     bool load(const std::string& fileName);
 
     // "float", "int", "U32", "string", "Vec3", "bool" or "".
@@ -81,6 +83,8 @@ private:
     std::map<std::string, bool> m_boolDefaults;
     std::map<std::string, std::string> m_stringDefaults;
     std::map<int, std::set<std::string>> m_groups;
+    // Files that load found but could not read.
+    std::set<std::string> m_unreadable;
 };
 
 // The program's settings manager (created by the IO start-up registrations;

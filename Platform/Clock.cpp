@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <ctime>
 #include <sched.h>
 #include <time.h>
@@ -36,6 +37,7 @@ void sleepMilliseconds(int milliseconds)
             manual->m_slept += milliseconds;
         } else {
             manual->m_ticks += ManualClock::kYieldTicks;
+            ++manual->m_yields;
         }
         return;
     }
@@ -48,6 +50,24 @@ void sleepMilliseconds(int milliseconds)
     ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
     while (nanosleep(&ts, &ts) != 0) {
         // interrupted by a signal: sleep the rest
+    }
+}
+
+void sleepUntilTicks(std::int64_t deadline)
+{
+    if (ManualClock* manual = g_manual.load(std::memory_order_acquire)) {
+        std::int64_t now = manual->m_ticks.load();
+        while (now < deadline && !manual->m_ticks.compare_exchange_weak(now, deadline)) {
+        }
+        return;
+    }
+    if (deadline <= readMonotonic())
+        return;
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(deadline / 1000000000LL);
+    ts.tv_nsec = static_cast<long>(deadline % 1000000000LL);
+    // Interrupted by a signal: the same deadline, the rest of the wait.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }
 
@@ -80,5 +100,6 @@ void ManualClock::advanceSeconds(double seconds)
     m_ticks += static_cast<std::int64_t>(seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5));
 }
 std::int64_t ManualClock::sleptMilliseconds() const { return m_slept; }
+std::int64_t ManualClock::yields() const { return m_yields; }
 
 } // namespace platform

@@ -17,6 +17,10 @@ std::int64_t ticksPerSecond();
 // Suspends the calling thread for the given number of milliseconds (values
 // below 1 yield the processor once).
 void sleepMilliseconds(int milliseconds);
+// Suspends the calling thread until the tick counter reaches the deadline
+// (at once when it has passed): one sleep on the monotonic clock, however
+// short the wait.
+void sleepUntilTicks(std::int64_t deadline);
 
 // Wall clock.
 struct LocalTime {
@@ -34,7 +38,8 @@ LocalTime localTime();
 std::int64_t wallClockSeconds();
 
 // A hand-driven clock for tests. Only one may exist at a time. A sleep of
-// zero milliseconds (a yield) lets kYieldTicks pass.
+// zero milliseconds (a yield) lets kYieldTicks pass; a sleep to a deadline
+// sets the counter to it.
 class ManualClock {
 public:
     static constexpr std::int64_t kYieldTicks = 50'000;
@@ -50,12 +55,16 @@ public:
     void advanceSeconds(double seconds);
     // Total milliseconds requested through sleepMilliseconds while installed.
     std::int64_t sleptMilliseconds() const;
+    // Yields (sleeps of zero milliseconds) while installed.
+    std::int64_t yields() const;
 
 private:
     friend std::int64_t tickCounter();
     friend void sleepMilliseconds(int);
+    friend void sleepUntilTicks(std::int64_t);
     std::atomic<std::int64_t> m_ticks;
     std::atomic<std::int64_t> m_slept{0};
+    std::atomic<std::int64_t> m_yields{0};
 };
 
 } // namespace platform

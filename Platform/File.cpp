@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -151,10 +152,12 @@ bool File::open(const std::string& path, bool read, bool write, OpenDisposition 
         return false;
     // Only regular files are served: a folder, a device or a pipe is not a
     // file to read or write here.
-    struct stat st;
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int reason = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EINVAL;
         ::close(fd);
+        errno = reason;
         return false;
     }
     m_fd = fd;
@@ -401,6 +404,21 @@ bool makeDirectory(const std::string& path)
         return true;
     struct stat st;
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void clearLastError()
+{
+    errno = 0;
+}
+
+std::string lastErrorText()
+{
+    const int error = errno;
+    if (error == 0)
+        return {};
+    char buffer[256];
+    // The GNU form: the text may be a static string rather than the buffer.
+    return strerror_r(error, buffer, sizeof buffer);
 }
 
 } // namespace platform

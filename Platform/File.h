@@ -106,4 +106,11 @@ bool removeTree(const std::string& path);
 // Creates one folder. True when it exists afterwards.
 bool makeDirectory(const std::string& path);
 
+// Why the last call above failed on this thread, as the system words it
+// ("Permission denied", "Is a directory" ...); "" when it did not say.
+std::string lastErrorText();
+// Forgets the last reason, so that a later lastErrorText speaks only of
+// what failed after this call.
+void clearLastError();
+
 } // namespace platform

@@ -24,8 +24,10 @@
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileChangeManager.h"
 #include "IO/File/IFileSystem.h"
+#include "IO/FileProblems.h"
 #include "IO/IoModules.h"
 #include "IO/SettingsManager.h"
+#include "Platform/File.h"
 #include "Platform/Paths.h"
 #include "Platform/Process.h"
 #include "Platform/Signals.h"
@@ -147,6 +149,58 @@ FrameEventsHook g_frameEventsHook;
 FileMonitorHook g_fileMonitorHook;
 DebugCountersHook g_debugCountersHook;
 
+constexpr const char* kUserSettingsFile = "Settings/Usersettings.con";
+
+// A folder named on the command line, as the readers join names to it.
+std::string withTrailingSlash(const std::string& folder)
+{
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+// The mod folder the server runs on exists, its name matched without regard
+// to letter case as every file name is. Otherwise the operator is told why
+// the server does not start.
+bool modFolderExists(const std::string& modDir)
+{
+    io::IFileSystem* disk = io::g_fileManager ? io::g_fileManager->getFileSystem() : nullptr;
+    io::FileInfo info;
+    if (!modDir.empty() && (!disk || (disk->getFileInfo(modDir, info) && info.isDirectory)))
+        return true;
+    if (modDir.empty())
+        io::reportFileProblem("The server cannot start:", "+modPath", "the mod folder is empty");
+    else
+        io::reportFileProblem("The server cannot start on the mod folder", modDir,
+                              "no such folder below " + platform::currentFolder());
+    return false;
+}
+
+// Whether the user settings file can be written at shutdown: its folder can
+// be made and takes a new file. A file that cannot is reported now, and
+// again when the save fails.
+void checkSettingsWritable(const std::string& fileName)
+{
+    std::string path;
+    if (io::g_fileManager)
+        io::g_fileManager->getWritePath(fileName, path);
+    io::IFileSystem* disk = io::g_fileManager ? io::g_fileManager->getFileSystem() : nullptr;
+    // The folders that exist, as they are spelt on disk.
+    std::string onDisk = path;
+    if (path.empty() || !disk || !disk->getFullFileName(onDisk))
+        return;
+    const std::size_t slash = onDisk.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : onDisk.substr(0, slash);
+    platform::clearLastError();
+    platform::File probe;
+    std::string probePath;
+    if ((folder.empty() || platform::makeDirectories(folder)) &&
+        probe.createTemporary(folder, ".Usersettings.con.", probePath)) {
+        probe.close();
+        platform::removeFile(probePath);
+        return;
+    }
+    io::reportFileProblem("The user settings cannot be saved to", path, platform::lastErrorText());
+}
+
 // Option names whose values are secrets.
 bool isSecretOption(const std::string& text, std::size_t at, std::size_t& valueStart)
 {
@@ -174,6 +228,13 @@ private:
 };
 
 } // namespace
+
+void ConsoleInputState::setActive(bool on)
+{
+    active = on;
+    if (io::g_mainConsole)
+        io::g_mainConsole->setVisible(on);
+}
 
 Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster(new PunkBusterStub())
 {
@@ -262,8 +323,11 @@ bool Application::init(const std::string& commandLine)
         std::string result;
         io::g_mainConsole->runNested("Init.con", arguments, io::kMaxScriptArguments, result);
     }
-    // 14.
-    m_punkBuster->init();
+    // 14. The anti-cheat library: below the +pbPath folder, else in "pb"
+    // beside the program, where plug-ins live.
+    const std::string pbPath = readString("GSPunkBusterPath");
+    m_punkBuster->init(pbPath.empty() ? platform::executableFolder() + "/" + PunkBusterStub::kLibraryFolder
+                                      : withTrailingSlash(pbPath));
     // 15.
     if (io::g_mainConsole)
         io::g_mainConsole->setCommandFilter(&punkBusterCommandHook);
@@ -383,7 +447,7 @@ bool Application::parseCommandLine(const std::string& commandLine)
                 core::Vars::set("opt-nosound", value);
                 break;
             case CLOOverlayPath:
-                s->setString("GSOverlayPath", value);
+                s->setString("GSOverlayPath", withTrailingSlash(value));
                 break;
             case CLORanked:
                 s->setBool("GSRanked", true);
@@ -469,15 +533,20 @@ bool Application::initPaths()
     // 3.
     if (m_moduleManager)
         m_moduleManager->mountFileSystems();
-    // 4. The default mod folder is searched after the chosen one.
+    // 4. The mod folder must exist (its name matched as file names are); the
+    // default mod folder is searched after the chosen one.
     const std::string modDir = readString("GSModDirectory");
+    if (!modFolderExists(modDir))
+        return false;
+    const std::string overlay = readString("GSOverlayPath");
     if (io::g_fileManager) {
+        // An absolute overlay folder from the command line is kept whole.
+        io::g_fileManager->addOperatorFolder(overlay);
         if (!core::equalsNoCase(modDir, kDefaultModDirectory))
             io::g_fileManager->addSearchPath(kDefaultModDirectory);
         io::g_fileManager->addSearchPath(modDir);
     }
     // 5.
-    const std::string overlay = readString("GSOverlayPath");
     if (!m_logFile->open(overlay))
         return false;
     // 6. The mod's rank settings script runs here with the game server's
@@ -489,9 +558,14 @@ bool Application::initPaths()
         io::g_mainConsole->runNested("ServerArchives.con");
     if (io::g_fileManager)
         io::g_fileManager->setMountingAllowed(false);
-    // 8.
-    if (io::g_settingsManager)
-        io::g_settingsManager->load(overlay + "Settings/Usersettings.con");
+    // 8. A file that cannot be read was reported and is kept as it is; one
+    // that will not take the settings at shutdown is reported now.
+    if (io::g_settingsManager) {
+        const std::string settingsFile = overlay + kUserSettingsFile;
+        const bool loaded = io::g_settingsManager->load(settingsFile);
+        if (loaded || !io::g_fileManager || !io::g_fileManager->exists(settingsFile))
+            checkSettingsWritable(settingsFile);
+    }
     // 9.
     if (!m_statusMonitor && readBool("GSStatusMonitor", true))
         m_statusMonitor = new StatusMonitor(*this);
@@ -606,7 +680,7 @@ bool Application::shutdown()
         io::g_mainConsole->saveHistory(overlay + "Logs/QvCommandHistory.con");
     // 4.
     if (io::g_settingsManager)
-        io::g_settingsManager->save(overlay + "Settings/Usersettings.con", 0);
+        io::g_settingsManager->save(overlay + kUserSettingsFile, 0);
     // 5.
     if (m_listening) {
         if (core::g_eventManager) {
@@ -900,17 +974,18 @@ bool Application::frame()
     if (m_statusMonitor)
         m_statusMonitor->update(false);
 
-    // 19. Sleep the rest of the frame in whole milliseconds.
+    // 19. Sleep the rest of the frame, 1/30 s less the overhead: one sleep
+    // to the frame's deadline on the monotonic clock. A frame that began
+    // within a period of the previous deadline keeps the beat: its deadline
+    // is one period after the previous one, so a late wake does not lengthen
+    // the period. A longer frame starts the beat afresh (nothing is caught
+    // up).
     overhead = sv.sleepOverhead ? sv.sleepOverhead() : 0.0f;
-    double remaining = kFramePeriod - (system.getRealTime() - frameStart) - overhead;
-    while (remaining > 0) {
-        double t0 = system.getRealTime();
-        system.sleep(static_cast<int>(remaining * 1000.0));
-        double slept = system.getRealTime() - t0;
-        if (slept < 0)
-            break;
-        remaining = remaining - slept - overhead;
-    }
+    const double period = kFramePeriod - overhead;
+    const double late = frameStart - m_frameDeadline;
+    m_frameDeadline = (late > -period && late < period ? m_frameDeadline : frameStart) + period;
+    if (m_frameDeadline > system.getRealTime())
+        system.sleepUntil(m_frameDeadline);
 
     // 20. Tell the allocator a frame ended.
     vosk::zum::memory::nextVisualFrame();

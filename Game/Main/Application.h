@@ -27,10 +27,12 @@ class ModuleManager;
 class PunkBusterStub;
 class StatusMonitor;
 
+// Whether the console takes input, and the lines typed into it.
 struct ConsoleInputState {
     bool active = false;
     std::vector<std::string> lines;
-    void setActive(bool on) { active = on; }
+    // Stores the flag and passes it on to the main console (shown or hidden).
+    void setActive(bool on);
 };
 
 class Application final : public core::IEventHandler {
@@ -197,6 +199,8 @@ private:
     int m_lockFps = 100;
     TickAccumulator m_tickAccumulator{10, 30};
     float m_stepPeriod = 0.0f;
+    // The real time the last frame slept to.
+    double m_frameDeadline = -1.0;
     // Replaced at every game start, freed with the subsystems: set once a
     // game has been started.
     std::unique_ptr<char[]> m_gameStarted;

@@ -7,6 +7,7 @@
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"
 #include "IO/File/Stream.h"
+#include "IO/FileProblems.h"
 #include "Platform/File.h"
 #include "Platform/Process.h"
 #include "memcore/memcore.h"
@@ -96,15 +97,27 @@ bool LogFile::open(const std::string& prefix)
     const std::string time = info.getTimeString();
     m_computerName = info.getComputerName();
     m_baseName = makeBaseName(m_computerName, time);
-    // A second server started in the same second keeps its own log.
-    if (io::g_fileManager && io::g_fileManager->exists(prefix + "Logs/" + m_baseName + ".log")) {
-        const std::string base = m_baseName;
-        for (int n = 2; n < 1000 && io::g_fileManager->exists(prefix + "Logs/" + m_baseName + ".log"); ++n)
-            m_baseName = base + "_" + std::to_string(n);
+    // The file is created only when no file of its name exists, so a second
+    // server started in the same second on the same mod never shares it: a
+    // name that is taken gets the next suffix.
+    const std::string base = m_baseName;
+    for (int n = 2; n <= kMaxNameSuffix; ++n) {
+        const std::string path = prefix + "Logs/" + m_baseName + ".log";
+        platform::clearLastError();
+        if (m_file->open(path, io::FileOpenMode::CreateNew, io::FileAccess::Write))
+            break;
+        const std::string reason = platform::lastErrorText();
+        if (!io::g_fileManager || !io::g_fileManager->exists(path)) {
+            std::string shown;
+            if (io::g_fileManager)
+                io::g_fileManager->getWritePath(path, shown);
+            io::reportFileProblem("The log file could not be created:", shown.empty() ? path : shown, reason);
+            break;
+        }
+        m_baseName = base + "_" + std::to_string(n);
     }
     m_path = prefix + "Logs/" + m_baseName + ".log";
     m_failureReported = false;
-    m_file->open(m_path, io::FileOpenMode::CreateAlways, io::FileAccess::Write);
     core::DebugMessage(core::DLLog, kSource, __LINE__, "").stream() << "Log created " << time;
     core::DebugMessage(core::DLLog, kSource, __LINE__, "").stream() << "--------------------------\n";
     return true;

@@ -18,6 +18,8 @@ class LogFile {
 public:
     // The source the log's own messages carry.
     static constexpr const char* kSource = "Game/Main/QV7Log";
+    // The highest suffix tried for a name that is taken.
+    static constexpr int kMaxNameSuffix = 1000;
 
     // Installs the allocator library's error callback.
     LogFile();
@@ -31,8 +33,10 @@ public:
     virtual bool registerCallbacks();
 
     // Names the file after the computer and the local time and creates it as
-    // prefix + "Logs/" + base name + ".log" (a failure leaves the file
-    // closed). Always true.
+    // prefix + "Logs/" + base name + ".log"; when that name is taken (another
+    // server started in the same second) the base name gets the suffix _2,
+    // _3 ... A file that cannot be created is reported with its path and the
+    // reason and leaves the log closed. Always true.
     bool open(const std::string& prefix);
     // Moves the file to prefix + "Logs/" + base name + "_" + suffix + ".log",
     // replacing a file of that name, and goes on writing there; when the move

@@ -1,12 +1,12 @@
 #pragma once
 // The PunkBuster stub: the program's side of the anti-cheat server library.
-// At start-up it loads the library from the folder "pb" when one is
-// installed there; it hands the library the console's "PB_SV_" commands and
-// runs the library's server frame. Without the library, anti-cheat is off
-// (the log says so once) and both do nothing.
+// At start-up it loads the library from its folder when one is installed
+// there; it hands the library the console's "PB_SV_" commands and runs the
+// library's server frame. Without the library, anti-cheat is off (the log
+// says so once) and both do nothing.
 //
-// The library is "pb/" + the plug-in file name of "pbsv.dll"
-// (pb/libpbsv.so) below the working folder, and exports
+// The library is the plug-in file name of "pbsv.dll" (libpbsv.so) in the
+// folder "pb" beside the program, or in the folder +pbPath names, and exports
 //   extern "C" void pbsv_command(const char* text);  // a "PB_SV_" command
 //   extern "C" void pbsv_frame();                     // once per server frame
 
@@ -29,7 +29,7 @@ public:
 
     // Loads the library from the folder (with its trailing '/'). False, and
     // one log line, when there is none or it lacks the entry points.
-    bool init(const std::string& folder = kLibraryFolder);
+    bool init(const std::string& folder);
     bool isLoaded() const { return m_library != nullptr; }
 
     // Hands a "PB_SV_" command to the library.

@@ -6,6 +6,7 @@
 #include "Game/Main/Application.h"
 #include "Game/Main/Version.h"
 #include "IO/Console/IConsole.h"
+#include "IO/FileProblems.h"
 #include "Platform/ProcessInfo.h"
 #include "Platform/Terminal.h"
 #include "Platform/ThreadControl.h"
@@ -112,6 +113,10 @@ ServerConsoleWindow::ServerConsoleWindow(Mode mode, int inputFd, int outputFd, p
     // 2, 3. The terminal has its title already; plain output starts with it.
     if (m_mode == Mode::Lines)
         writeOutput(windowTitle() + "\n");
+    // While the screen owns the terminal, reports meant for the standard
+    // error wait until it is given back.
+    if (m_screen)
+        io::holdFileProblemOutput(true);
     // 4.
     m_cells.assign(static_cast<std::size_t>(m_cellCount), ' ');
     // 5.
@@ -135,6 +140,7 @@ ServerConsoleWindow::~ServerConsoleWindow()
         m_screen->close();
         delete m_screen;
         m_screen = nullptr;
+        io::holdFileProblemOutput(false);
     }
 }
 
@@ -273,7 +279,14 @@ void ServerConsoleWindow::writeText(int x, int y, const std::string& text)
     const std::int64_t position = static_cast<std::int64_t>(y) * columns + x;
     if (position >= m_cellCount)
         return;
-    const std::size_t room = static_cast<std::size_t>(m_cellCount - position);
+    std::size_t room = static_cast<std::size_t>(m_cellCount - position);
+    if (m_screen) {
+        // On the terminal the screen is laid out on its real size: what does
+        // not fit a row is cut, never carried into the next one.
+        if (x >= columns)
+            return;
+        room = std::min(room, static_cast<std::size_t>(columns - x));
+    }
     const std::size_t count = std::min(text.size(), room);
     std::memcpy(m_cells.data() + position, text.data(), count);
 }

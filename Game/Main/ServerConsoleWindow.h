@@ -57,6 +57,8 @@ public:
     // GSWindowSizeX columns and GSWindowSizeY rows; on a terminal no more
     // than the terminal holds.
     void getSize(int& columns, int& rows) override;
+    // Places the text into the cells. On a terminal a text longer than the
+    // rest of its row is cut there; without one it goes on in the next row.
     void writeText(int x, int y, const std::string& text) override;
     void present() override;
 

@@ -1107,10 +1107,14 @@ bool OldConsole::runScript(const std::string& file, const std::string* arguments
     if (name.find('.') == std::string::npos)
         name += isInclude ? ".inc" : ".con";
     if (m_useRelativePaths) {
-        if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
-            name.erase(0, 1);
-        else
+        // A path below a folder the operator named (the overlay folder) is
+        // kept whole; any other leading separator is dropped.
+        if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
+            if (!(g_fileManager && g_fileManager->isOperatorPath(name)))
+                name.erase(0, 1);
+        } else {
             name = m_workingPath + name;
+        }
     }
     std::replace(name.begin(), name.end(), '\\', '/');
 

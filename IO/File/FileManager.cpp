@@ -206,7 +206,30 @@ bool FileManager::isTrustedAbsolute(const std::string& path)
         if (below(searchPath))
             return true;
     }
-    return below(rootFolder()) || below(homeFolder());
+    return below(rootFolder()) || below(homeFolder()) || isOperatorPath(path);
+}
+
+void FileManager::addOperatorFolder(const std::string& folder)
+{
+    std::string prepared = withSlashes(folder);
+    if (prepared.empty() || prepared[0] != '/' || climbsOut(prepared))
+        return;
+    if (prepared.back() != '/')
+        prepared += '/';
+    if (std::find(m_operatorFolders.begin(), m_operatorFolders.end(), prepared) == m_operatorFolders.end())
+        m_operatorFolders.push_back(prepared);
+}
+
+bool FileManager::isOperatorPath(const std::string& path)
+{
+    const std::string p = withSlashes(path);
+    if (p.empty() || p[0] != '/' || climbsOut(p))
+        return false;
+    for (const std::string& folder : m_operatorFolders) {
+        if (folder == "/" || startsWith(p, folder))
+            return true;
+    }
+    return false;
 }
 
 bool FileManager::isAbsolute(const std::string& path)

@@ -5,8 +5,8 @@
 //
 // Paths from content, scripts and the network are relative: a leading '/'
 // is dropped and a path that climbs out of its folder ("..") is never
-// served. Absolute paths are kept only below the root, the per-user folder
-// or an absolute search folder.
+// served. Absolute paths are kept only below the root, the per-user folder,
+// an absolute search folder or a folder the operator named.
 
 #include "Core/IRefCounted.h"
 #include "IO/File/IFileSystem.h"
@@ -61,6 +61,8 @@ public:
     void removeSearchPath(const std::string& folder) override;
     void clearSearchPaths() override;
     void getWritePath(const std::string& path, std::string& out) override;
+    void addOperatorFolder(const std::string& folder) override;
+    bool isOperatorPath(const std::string& path) override;
     FileResolveMode getFileResolveMode() override;
     void setFileResolveMode(FileResolveMode mode) override;
     void discardNameList(std::vector<std::string>& names) override;
@@ -90,6 +92,8 @@ private:
     std::multimap<std::string, std::string> m_pathAliases;
     std::string m_handlerExtensions;
     std::vector<std::string> m_searchPaths;
+    // Absolute folders from the command line, each with a trailing '/'.
+    std::vector<std::string> m_operatorFolders;
     FileResolveMode m_fileResolveMode = FRM_Any;
     bool m_lastOpenFromArchive = false;
     bool m_mountingAllowed = false;

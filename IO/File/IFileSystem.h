@@ -155,6 +155,17 @@ public:
     // The path used for writing, deleting, moving and copying.
     virtual void getWritePath(const std::string& path, std::string& out) = 0;
 
+    // An absolute folder the operator named on the command line (the
+    // overlay folder): paths below it are kept whole, as paths below the
+    // roots are. A relative folder is not taken.
+    virtual void addOperatorFolder(const std::string& folder) { (void)folder; }
+    // Whether the path is absolute and lies below such a folder.
+    virtual bool isOperatorPath(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
+
     virtual FileResolveMode getFileResolveMode() = 0;
     virtual void setFileResolveMode(FileResolveMode mode) = 0;
 

@@ -154,8 +154,9 @@ public:
         const bool creating = mode != FileOpenMode::OpenExisting && !(mode == FileOpenMode::OpenAlways && exists);
         if (mode != FileOpenMode::OpenExisting) {
             const std::string folder = parentOf(m_path);
-            if (!folder.empty() && folder != "/")
-                platform::makeDirectories(folder);
+            // A folder that cannot be made fails here, with its own reason.
+            if (!folder.empty() && folder != "/" && !platform::makeDirectories(folder))
+                return false;
             m_fileSystem->resolver().forgetParentOf(m_path);
         }
         platform::FileStatus status;
@@ -481,8 +482,8 @@ std::string LinuxFileSystem::prepareCreation(const std::string& path)
 {
     const std::string target = m_resolver.resolve(path);
     const std::string folder = parentOf(target);
-    if (!folder.empty() && folder != "/")
-        platform::makeDirectories(folder);
+    if (!folder.empty() && folder != "/" && !platform::makeDirectories(folder))
+        return {};
     m_resolver.forgetParentOf(target);
     return target;
 }
@@ -584,6 +585,8 @@ bool LinuxFileSystem::writeFile(const std::string& path, const void* data, std::
     if (path.empty())
         return false;
     const std::string target = prepareCreation(path);
+    if (target.empty())
+        return false;
     platform::FileStatus status;
     const bool exists = platform::getFileStatus(target, status);
     if (exists && (!overwrite || !status.isRegular))

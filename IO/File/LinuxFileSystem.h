@@ -75,7 +75,8 @@ private:
     };
 
     bool findFileOnDisc(const std::string& path, FileInfo& out, std::string* resolved = nullptr);
-    // The path to create: existing folders resolved, missing ones made.
+    // The path to create: existing folders resolved, missing ones made; ""
+    // when a missing folder cannot be made.
     std::string prepareCreation(const std::string& path);
     void listFolder(const std::string& folder, const std::string& prefix, bool recursive, int depth,
                     std::vector<FileInfo>& out);

@@ -17,6 +17,26 @@ TEST(ManualClock, DrivesTheCounterAndSleeps)
     EXPECT_EQ(clock.sleptMilliseconds(), 20);
 }
 
+TEST(ManualClock, ASleepToADeadlineSetsTheCounterToIt)
+{
+    platform::ManualClock clock(1000);
+    platform::sleepUntilTicks(5000);
+    EXPECT_EQ(platform::tickCounter(), 5000);
+    platform::sleepUntilTicks(4000); // passed: returns at once
+    EXPECT_EQ(platform::tickCounter(), 5000);
+    EXPECT_EQ(clock.yields(), 0);
+    EXPECT_EQ(clock.sleptMilliseconds(), 0);
+    platform::sleepMilliseconds(0);
+    EXPECT_EQ(clock.yields(), 1);
+}
+
+TEST(Clock, ASleepToADeadlineEndsNoEarlierThanTheDeadline)
+{
+    const std::int64_t deadline = platform::tickCounter() + 3000000;
+    platform::sleepUntilTicks(deadline);
+    EXPECT_GE(platform::tickCounter(), deadline);
+}
+
 TEST(Clock, RealCounterIsMonotonicNanoseconds)
 {
     EXPECT_EQ(platform::ticksPerSecond(), 1000000000LL);

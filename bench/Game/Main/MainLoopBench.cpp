@@ -1,10 +1,13 @@
 // The real frame loop on the real clock: how close does the frame period stay
-// to the 1/30 s target?
+// to the 1/30 s target, and what does an idle server cost in processor time?
+// Run from the repository root (the server's working folder), e.g.
+//   build/release/bin/bench_main_loop --benchmark_filter=FramePeriod
 
 #include "Core/System.h"
 #include "Game/Main/Application.h"
 #include "Game/Main/StatusMonitor.h"
 #include "IO/Console/IConsole.h"
+#include "Platform/CpuTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,21 +30,35 @@ void BM_MainLoopFramePeriod(benchmark::State& state)
     // The benchmark's own output stays readable: no status screen.
     game::setTextConsoleFactory(&noScreen);
     game::ApplicationShell shell;
-    shell.init("");
+    if (!shell.init("")) {
+        state.SkipWithError("the server did not start: run from the repository root (mods/qv7300)");
+        for (auto _ : state) {
+        }
+        core::g_system->release();
+        core::g_system = nullptr;
+        return;
+    }
     game::Application* app = shell.application();
+    app->frame(); // the first frame starts from an arbitrary point
 
     std::vector<double> periods;
     periods.reserve(static_cast<size_t>(state.max_iterations));
-    double last = core::g_system->getRealTime();
+    platform::CpuTimes cpuBefore;
+    platform::readProcessCpuTimes(cpuBefore);
+    const double runStart = core::g_system->getRealTime();
+    double last = runStart;
     for (auto _ : state) {
         app->frame();
         double now = core::g_system->getRealTime();
         periods.push_back(now - last);
         last = now;
     }
-    // The first frame starts from an arbitrary point: leave it out.
-    if (periods.size() > 1)
-        periods.erase(periods.begin());
+    platform::CpuTimes cpuAfter;
+    platform::readProcessCpuTimes(cpuAfter);
+    const double runSeconds = core::g_system->getRealTime() - runStart;
+    // Processor time in 100-nanosecond units.
+    const double cpuSeconds =
+        static_cast<double>((cpuAfter.user + cpuAfter.kernel) - (cpuBefore.user + cpuBefore.kernel)) * 1e-7;
     double sum = 0;
     for (double p : periods)
         sum += p;
@@ -55,13 +72,16 @@ void BM_MainLoopFramePeriod(benchmark::State& state)
     state.counters["spread_ms"] = spread * 1e3;
     state.counters["target_ms"] = 1e3 / 30.0;
     state.counters["fps"] = app->getAverageFps();
+    // Percent of one core, per second of run time.
+    state.counters["idle_cpu_percent"] = runSeconds > 0 ? cpuSeconds / runSeconds * 100.0 : 0.0;
 
     app->shutdown();
     shell.destroyApplication();
     core::g_system->release();
     core::g_system = nullptr;
 }
-BENCHMARK(BM_MainLoopFramePeriod)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 30 s of idle frames.
+BENCHMARK(BM_MainLoopFramePeriod)->Iterations(900)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A screen that keeps its cells and asks for a redraw every time.
 class CellScreen : public game::TextConsole {

@@ -37,6 +37,10 @@ public:
 // The whole content of a file ("" when it cannot be read).
 std::string readFile(const std::filesystem::path& path);
 
+// Copies the sample mod's tracked files (never what a server run left in the
+// working tree: logs, user settings, demos) to `to`, which is created.
+void copySampleMod(const std::filesystem::path& to);
+
 // The factory the in-process tests install: no screen at all.
 TextConsole* noScreen();
 

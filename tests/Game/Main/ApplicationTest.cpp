@@ -12,6 +12,7 @@
 #include "Game/Main/PunkBusterStub.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/IConsole.h"
+#include "Platform/Paths.h"
 #include "Platform/Signals.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -46,7 +49,7 @@ struct Startup : ::testing::Test {
     {
         folder = std::make_unique<game::test::WorkingFolder>("qv_startup");
         fs::create_directories("mods");
-        fs::copy(fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300", "mods/qv7300", fs::copy_options::recursive);
+        game::test::copySampleMod("mods/qv7300");
         game::setTextConsoleFactory(&memoryScreen);
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;
@@ -190,6 +193,129 @@ TEST_F(Startup, TheDemoControllerHearsTheEngineEventsWhileItIsWired)
     app->setDemoController(nullptr, nullptr);
     core::g_eventManager->sendEvent(2, 8, nullptr);
     EXPECT_EQ(handler.events, 1);
+}
+
+// --- where the server's files are, and files it cannot use ------------------------
+
+std::string consoleText()
+{
+    std::vector<std::string> lines;
+    io::g_mainConsole->getVisibleLines(500, lines);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+    return files;
+}
+
+TEST_F(Startup, WithoutAnOverlayTheLogAndTheUserSettingsAreInTheModFolder)
+{
+    start("+dedicated 1 +modPath mods/qv7300");
+    shutdown();
+    ASSERT_EQ(filesIn("mods/qv7300/Logs").size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file("mods/qv7300/Settings/Usersettings.con"));
+}
+
+// An absolute overlay folder from the command line (written without its
+// trailing '/', with a blank in it) holds the log and the user settings, and
+// the operator's settings there are read.
+TEST_F(Startup, AnAbsoluteOverlayFolderIsKeptWhole)
+{
+    const fs::path overlay = fs::temp_directory_path() / ("qv_overlay " + std::to_string(getpid()));
+    fs::remove_all(overlay);
+    fs::create_directories(overlay / "Settings");
+    std::ofstream(overlay / "Settings" / "Usersettings.con") << "SettingsManager.boolSet GSCameraShake 0\n";
+    start("+dedicated 1 +modPath mods/qv7300 +overlayPath \"" + overlay.string() + "\"");
+    EXPECT_EQ(core::g_settingsRepository->getString("GSOverlayPath", ""), overlay.string() + "/");
+    EXPECT_EQ(typed("SettingsManager.boolGet GSCameraShake"), "0");
+    EXPECT_EQ(typed("SettingsManager.stringSet GSPlayerName Overlaid"), "1");
+    shutdown();
+    EXPECT_EQ(filesIn(overlay / "Logs").size(), 1u);
+    const std::string settings = readFile(overlay / "Settings" / "Usersettings.con");
+    EXPECT_NE(settings.find("SettingsManager.stringSet GSPlayerName \"Overlaid\"\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("SettingsManager.boolSet GSCameraShake 0\n"), std::string::npos) << settings;
+    // Nothing of it under the mod folder.
+    const std::vector<fs::path> modFiles = filesIn("mods/qv7300");
+    EXPECT_EQ(modFiles.size(), 2u);
+    fs::remove_all(overlay);
+    // The settings repository outlives the application: the next start in
+    // this process has no overlay.
+    core::g_settingsRepository->setString("GSOverlayPath", "");
+}
+
+TEST_F(Startup, AUserSettingsFileThatCannotBeReadIsReportedAndNeverReplaced)
+{
+    fs::create_directories("mods/qv7300/Settings/Usersettings.con");
+    testing::internal::CaptureStderr();
+    start("+dedicated 1 +modPath mods/qv7300");
+    const std::string console = consoleText();
+    shutdown();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::vector<fs::path> logs = filesIn("mods/qv7300/Logs");
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = readFile(logs[0]);
+    const std::string line = "The user settings could not be read from mods/qv7300/Settings/Usersettings.con: ";
+    EXPECT_NE(console.find(line), std::string::npos) << console;
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_NE(errors.find(line), std::string::npos) << errors;
+    EXPECT_NE(errors.find("The user settings were not saved to mods/qv7300/Settings/Usersettings.con"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_directory("mods/qv7300/Settings/Usersettings.con"));
+}
+
+TEST_F(Startup, TheModFolderIsFoundWithoutRegardToLetterCase)
+{
+    start("+dedicated 1 +modPath mods/QV7300");
+    shutdown();
+    // The mod's own folder takes the files; no second spelling appears.
+    EXPECT_EQ(filesIn("mods/qv7300/Logs").size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file("mods/qv7300/Settings/Usersettings.con"));
+    EXPECT_FALSE(fs::exists("mods/QV7300"));
+}
+
+TEST_F(Startup, AModFolderThatIsNotThereOrEmptyRefusesTheStart)
+{
+    for (const char* commandLine : {"+dedicated 1 +modPath mods/elsewhere", "+dedicated 1 +modPath \"\""}) {
+        SCOPED_TRACE(commandLine);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(shell.init(commandLine));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("The server cannot start"), std::string::npos) << errors;
+        shell.destroyApplication();
+    }
+    EXPECT_FALSE(fs::exists("mods/elsewhere"));
+    EXPECT_FALSE(fs::exists("Logs"));
+    EXPECT_TRUE(filesIn("mods/qv7300/Logs").empty());
+}
+
+TEST_F(Startup, TheAntiCheatLibraryIsLookedUpBesideTheProgramOrUnderPbPath)
+{
+    start("+dedicated 1 +modPath mods/qv7300");
+    EXPECT_FALSE(app->getPunkBuster().isLoaded());
+    shutdown();
+    const std::vector<fs::path> logs = filesIn("mods/qv7300/Logs");
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string log = readFile(logs[0]);
+    EXPECT_NE(log.find("no server library at " + platform::executableFolder() + "/pb/libpbsv.so"), std::string::npos)
+        << log;
+}
+
+TEST_F(Startup, ThePbPathOptionNamesTheAntiCheatFolder)
+{
+    std::string folder = QV_FAKE_PB_FOLDER;
+    folder.pop_back(); // without its trailing '/'
+    start("+dedicated 1 +modPath mods/qv7300 +pbPath " + folder);
+    EXPECT_TRUE(app->getPunkBuster().isLoaded());
 }
 
 TEST(ApplicationTexts, PortAndMaskedCommandLine)

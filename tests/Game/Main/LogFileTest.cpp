@@ -1,16 +1,21 @@
 // The server log: its name, what each message level produces, and the move
 // to the game's name.
 
+#include "AppTestSupport.h"
 #include "IoTestSupport.h"
 
 #include "Core/DebugMessage.h"
 #include "Core/Dumper.h"
+#include "Core/IRefCounted.h"
 #include "Game/Main/LogFile.h"
 #include "IO/Console/OldConsole.h"
+#include "IO/File/IFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -134,6 +139,82 @@ TEST_F(LogFileTest, AFloodOfEqualLinesTakesTwoLines)
                         "at the end\nLast message repeated 2 more times\n"),
               std::string::npos)
         << text;
+}
+
+// The disk as a server sees it while another one starts on the same mod in
+// the same second: the other server creates its log of the same name just
+// before this one creates it.
+class RacingDisk final : public core::RefCounted<io::IFileSystem> {
+public:
+    static constexpr const char* kOtherLog = "the other server's log\n";
+    explicit RacingDisk(io::IFileSystem* disk) : m_disk(disk) { m_disk->addRef(); }
+
+    // Where the other server's log went ("" until it made one).
+    std::string otherPath;
+
+    void* queryInterface(int id) override { return m_disk->queryInterface(id); }
+    void initialize() override { m_disk->initialize(); }
+    bool wasLastOpenFromArchive() override { return m_disk->wasLastOpenFromArchive(); }
+    io::IStream* open(const std::string& path, io::FileOpenMode mode, io::FileAccess access,
+                      std::uint32_t flags) override
+    {
+        if (otherPath.empty() && mode != io::FileOpenMode::OpenExisting && path.find("QvLog_") != std::string::npos) {
+            otherPath = path;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            std::ofstream(path) << kOtherLog;
+        }
+        return m_disk->open(path, mode, access, flags);
+    }
+    bool exists(const std::string& path) override { return m_disk->exists(path); }
+    bool deleteFile(const std::string& path) override { return m_disk->deleteFile(path); }
+    bool moveFile(const std::string& from, const std::string& to) override { return m_disk->moveFile(from, to); }
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
+    {
+        return m_disk->copyFile(from, to, failIfExists);
+    }
+    bool readFile(const std::string& path, void* buffer, std::uint32_t capacity, std::uint32_t& bytesRead) override
+    {
+        return m_disk->readFile(path, buffer, capacity, bytesRead);
+    }
+    bool writeFile(const std::string& path, const void* data, std::uint32_t size, bool overwrite) override
+    {
+        return m_disk->writeFile(path, data, size, overwrite);
+    }
+    std::uint32_t findFiles(const std::string& folder, bool recursive, std::vector<io::FileInfo>& out) override
+    {
+        return m_disk->findFiles(folder, recursive, out);
+    }
+    bool getFileInfo(const std::string& path, io::FileInfo& out) override { return m_disk->getFileInfo(path, out); }
+    bool compareFileTime(const std::string& a, const std::string& b) override { return m_disk->compareFileTime(a, b); }
+    bool getFullFileName(std::string& path) override { return m_disk->getFullFileName(path); }
+    void update() override { m_disk->update(); }
+    std::string getHomeDirectory() override { return m_disk->getHomeDirectory(); }
+    std::string getRootDirectory() override { return m_disk->getRootDirectory(); }
+
+private:
+    ~RacingDisk() override { m_disk->release(); }
+    io::IFileSystem* m_disk;
+};
+
+TEST_F(LogFileTest, AnotherServersLogOfTheSameNameIsNeverEmptied)
+{
+    io::IFileSystem* disk = io::g_fileManager->getFileSystem();
+    disk->addRef();
+    auto* racing = new RacingDisk(disk);
+    racing->addRef();
+    io::g_fileManager->setFileSystem(racing);
+    {
+        game::LogFile log;
+        ASSERT_TRUE(log.open(""));
+        ASSERT_FALSE(racing->otherPath.empty());
+        EXPECT_TRUE(log.isOpen());
+        EXPECT_EQ(log.getBaseName().substr(log.getBaseName().size() - 2), "_2") << log.getBaseName();
+        EXPECT_TRUE(env.folder.exists("Logs/" + log.getBaseName() + ".log"));
+    }
+    EXPECT_EQ(game::test::readFile(racing->otherPath), RacingDisk::kOtherLog);
+    io::g_fileManager->setFileSystem(disk);
+    disk->release();
+    racing->release();
 }
 
 TEST_F(LogFileTest, AFileThatCannotBeCreatedLeavesTheLogClosed)

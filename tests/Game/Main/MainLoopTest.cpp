@@ -4,6 +4,7 @@
 #include "Game/Main/Application.h"
 #include "Game/Main/TickAccumulator.h"
 #include "Game/Main/Version.h"
+#include "IO/Console/IConsole.h"
 #include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,7 @@ struct MainLoop : ::testing::Test {
     void SetUp() override
     {
         folder = std::make_unique<game::test::WorkingFolder>("qv_main_loop");
+        game::test::copySampleMod("mods/qv7300");
         game::setTextConsoleFactory(&game::test::noScreen);
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;
@@ -157,7 +159,9 @@ TEST_F(MainLoop, RunsThirtyFramesAndStepsPerSecond)
         ASSERT_TRUE(app->frame());
     double seconds = core::g_system->getRealTime();
     EXPECT_NEAR(seconds, 10.0, 0.05);
-    EXPECT_NEAR(totalSteps(), 300, 1);
+    // Whole steps of the game time up to the last frame's start (299/30 s);
+    // a step (0.033333335 s) is a hair longer than a frame.
+    EXPECT_NEAR(totalSteps(), 299, 1);
     EXPECT_EQ(app->getAliveCounter(), 300);
     EXPECT_EQ(frameEvents.calls, 300);
     EXPECT_EQ(app->getAverageFps(), 30);
@@ -165,12 +169,24 @@ TEST_F(MainLoop, RunsThirtyFramesAndStepsPerSecond)
     EXPECT_LE(app->getFrameDelta(), 0.0345f);
 }
 
+TEST_F(MainLoop, TheFirstFrameMeasuresAgainstZeroAndIsClampedToTheMaximum)
+{
+    // The start-up took its time on the clock that init started: the first
+    // frame measures all of it against a last frame time of 0.
+    clock.advanceSeconds(0.5);
+    ASSERT_TRUE(app->frame());
+    EXPECT_FLOAT_EQ(app->getFrameDelta(), 0.0666667f);
+    EXPECT_FLOAT_EQ(app->getStepDelta(), 0.0666667f);
+    // The game clock's backlog of the start-up is not caught up.
+    ASSERT_EQ(fakeGame.updates.size(), 1u);
+    EXPECT_EQ(fakeGame.updates[0], 10);
+    ASSERT_TRUE(app->frame());
+    EXPECT_NEAR(app->getFrameDelta(), 1.0 / 30, 0.001);
+}
+
 TEST_F(MainLoop, FirstFrameIsClampedAndAStallIsCappedAtTenSteps)
 {
     ASSERT_TRUE(app->frame());
-    // The first frame measures against a last frame time of 0 (the clock was
-    // just started, so it sees no time at all) and clamps to the minimum.
-    EXPECT_FLOAT_EQ(app->getFrameDelta(), 0.00001f);
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(app->frame());
     fakeGame.updates.clear();
@@ -187,6 +203,47 @@ TEST_F(MainLoop, FirstFrameIsClampedAndAStallIsCappedAtTenSteps)
         ASSERT_TRUE(app->frame());
     EXPECT_LE(totalSteps(), 6);
     EXPECT_GE(totalSteps(), 4);
+}
+
+// An idle frame costs one sleep to its deadline, never a run of yields, and
+// the frame period stays 1/30 s.
+TEST_F(MainLoop, EachFrameSleepsOnceToItsDeadline)
+{
+    ASSERT_TRUE(app->frame());
+    const double start = core::g_system->getRealTime();
+    const std::int64_t yields = clock.yields();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(app->frame());
+    EXPECT_EQ(clock.yields() - yields, 0);
+    EXPECT_NEAR(core::g_system->getRealTime() - start, 10.0, 1e-6);
+}
+
+// A frame woken late keeps the beat: the next deadline is one period after
+// the last, not after the late start. A frame longer than a period starts
+// the beat afresh.
+TEST_F(MainLoop, ALateWakeDoesNotLengthenTheFramePeriod)
+{
+    ASSERT_TRUE(app->frame());
+    const double start = core::g_system->getRealTime();
+    clock.advanceSeconds(0.004); // woken 4 ms late
+    ASSERT_TRUE(app->frame());
+    EXPECT_NEAR(core::g_system->getRealTime() - start, 1.0 / 30, 1e-6);
+    ASSERT_TRUE(app->frame());
+    EXPECT_NEAR(core::g_system->getRealTime() - start, 2.0 / 30, 1e-6);
+    clock.advanceSeconds(0.1); // a stall: no catching up
+    const double stalled = core::g_system->getRealTime();
+    ASSERT_TRUE(app->frame());
+    EXPECT_NEAR(core::g_system->getRealTime() - stalled, 1.0 / 30, 1e-6);
+}
+
+TEST_F(MainLoop, TheConsoleInputStatePassesItsFlagOnToTheConsole)
+{
+    game::ConsoleInputState& input = app->consoleInput();
+    for (bool on : {true, false, true}) {
+        input.setActive(on);
+        EXPECT_EQ(input.active, on);
+        EXPECT_EQ(io::g_mainConsole->isVisible(), on);
+    }
 }
 
 TEST_F(MainLoop, PausedClockRunsNoSimulationButKeepsTheFrameAlive)

@@ -9,9 +9,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,25 +26,43 @@ namespace {
 
 const char* const kServerArguments[] = {"+dedicated", "1", "+modPath", "mods/qv7300"};
 
+// Exit codes of a child that could not become the program.
+constexpr int kNoExec = 98;
+constexpr int kNoUnprivilegedUser = 97;
+// The user a test runs the program as when it runs as root, so that file
+// permissions hold for the program (root passes every permission check).
+constexpr uid_t kNobody = 65534;
+
 struct ServerProcess {
     pid_t pid = -1;
     int output = -1; // read end of the program's standard output
     int input = -1;  // write end of its standard input
+    int errors = -1; // read end of its standard error (when captured)
 
-    ServerProcess(const fs::path& folder, std::vector<std::string> arguments)
+    ServerProcess(const fs::path& folder, std::vector<std::string> arguments, bool unprivileged = false,
+                  bool captureErrors = false)
     {
         int pipeFds[2];
         int inputFds[2];
-        if (pipe(pipeFds) != 0 || pipe(inputFds) != 0)
+        int errorFds[2] = {-1, -1};
+        if (pipe(pipeFds) != 0 || pipe(inputFds) != 0 || (captureErrors && pipe(errorFds) != 0))
             return;
         pid = fork();
         if (pid == 0) {
             dup2(pipeFds[1], 1);
             dup2(inputFds[0], 0);
+            if (captureErrors) {
+                dup2(errorFds[1], 2);
+                close(errorFds[0]);
+                close(errorFds[1]);
+            }
             close(pipeFds[0]);
             close(pipeFds[1]);
             close(inputFds[0]);
             close(inputFds[1]);
+            if (unprivileged && getuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                _exit(kNoUnprivilegedUser);
             if (chdir(folder.c_str()) != 0)
                 _exit(99);
             std::string bin = std::string(QV_BIN_DIR) + "/QV7300_v32edu";
@@ -50,12 +71,16 @@ struct ServerProcess {
                 argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(bin.c_str(), argv.data());
-            _exit(98);
+            _exit(kNoExec);
         }
         close(pipeFds[1]);
         close(inputFds[0]);
         output = pipeFds[0];
         input = inputFds[1];
+        if (captureErrors) {
+            close(errorFds[1]);
+            errors = errorFds[0];
+        }
     }
     // Types lines into the program's standard input.
     void type(const std::string& text) { EXPECT_EQ(write(input, text.data(), text.size()), ssize_t(text.size())); }
@@ -105,8 +130,26 @@ struct ServerProcess {
             text.append(buffer, static_cast<std::size_t>(n));
         return text;
     }
+    // Everything the program wrote on its standard error; a program that
+    // still runs is ended first (its standard error would never end).
+    std::string readErrors()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while (errors >= 0 && (n = read(errors, buffer, sizeof(buffer))) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
     ~ServerProcess()
     {
+        if (errors >= 0)
+            close(errors);
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -126,9 +169,17 @@ struct ServerFolder {
         root = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "mods");
-        fs::copy(fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300", root / "mods" / "qv7300", fs::copy_options::recursive);
+        game::test::copySampleMod(root / "mods" / "qv7300");
     }
-    ~ServerFolder() { fs::remove_all(root); }
+    ~ServerFolder()
+    {
+        // A test may have left folders read-only.
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(root, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root, ignored);
+    }
     fs::path mod() const { return root / "mods" / "qv7300"; }
     std::vector<fs::path> logs() const
     {
@@ -153,6 +204,37 @@ bool waitForStart(const ServerFolder& folder)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// What a server run leaves in the working tree's sample mod (a log, changed
+// user settings) never reaches the copy a test runs on.
+TEST(ServerProcess, TestsRunOnTheSampleModsTrackedFilesOnly)
+{
+    const fs::path mod = fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300";
+    const std::string tag = std::to_string(getpid());
+    const fs::path leftovers[] = {mod / "Logs" / ("QvLog_leftover_" + tag + ".log"),
+                                  mod / "Demos" / ("leftover_" + tag + ".qvdemo"),
+                                  mod / "Settings" / (".Usersettings.con." + tag + ".tmp")};
+    std::vector<fs::path> madeFolders;
+    for (const fs::path& file : leftovers) {
+        if (!fs::exists(file.parent_path())) {
+            fs::create_directories(file.parent_path());
+            madeFolders.push_back(file.parent_path());
+        }
+        std::ofstream(file) << "SettingsManager.boolSet GSCameraShake 0\n";
+    }
+    ServerFolder folder("qv_server_copy");
+    for (const fs::path& file : leftovers)
+        fs::remove(file);
+    for (const fs::path& made : madeFolders) {
+        std::error_code notEmpty;
+        fs::remove(made, notEmpty); // only when nothing else is in it
+    }
+    EXPECT_TRUE(fs::exists(folder.mod() / "Init.con"));
+    EXPECT_TRUE(fs::exists(folder.mod() / "ServerArchives.con"));
+    for (const fs::path& file : leftovers)
+        EXPECT_FALSE(fs::exists(folder.mod() / file.lexically_relative(mod))) << file;
+    EXPECT_TRUE(folder.logs().empty());
 }
 
 TEST(ServerProcess, QuitSignalsEndTheMainLoopWithExitZero)
@@ -379,6 +461,169 @@ TEST(ServerProcess, OnATerminalTheStatusScreenShowsTheConsoleAndCtrlCIsAKey)
     ASSERT_TRUE(waitForFile(folder.root / "exit-code"));
     EXPECT_EQ(readFile(folder.root / "exit-code"), "0\n");
     EXPECT_TRUE(fs::exists(folder.mod() / "Settings" / "Usersettings.con"));
+}
+
+// --- files the server cannot read or write ------------------------------------------
+
+// Makes the permission bits of the folder tree hold for the program: without
+// root the test's own user runs it; as root the program runs as nobody.
+void setModes(const fs::path& root, fs::perms folders, fs::perms files)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        fs::permissions(entry.path(), entry.is_directory() ? folders : files);
+    fs::permissions(root, folders);
+}
+
+// Ends a run that was typed "quit"; a child that could not run unprivileged
+// skips the test.
+#define QV_QUIT_AND_EXPECT_ZERO(server, output)                                                                   \
+    do {                                                                                                             \
+        const int early = (server).waitExit(std::chrono::milliseconds(200));                                         \
+        if (early == kNoUnprivilegedUser || early == kNoExec)                                                        \
+            GTEST_SKIP() << "the program cannot run as an unprivileged user here";                                   \
+        ASSERT_EQ(early, -1);                                                                                        \
+        (server).type("quit\n");                                                                                     \
+        ASSERT_TRUE((server).readUntil("*** Game will exit! ***\n", output)) << output;                              \
+        ASSERT_EQ((server).waitExit(std::chrono::milliseconds(5000)), 0);                                            \
+        (output) += (server).readOutput();                                                                           \
+    } while (false)
+
+TEST(ServerProcess, AModFolderThatCannotBeWrittenIsReportedWithPathsAndReasonsAndAQuitEndsWithZero)
+{
+    ServerFolder folder("qv_server_readonly");
+    setModes(folder.mod(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string output;
+    {
+        ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)}, true, true);
+        ASSERT_GT(server.pid, 0);
+        QV_QUIT_AND_EXPECT_ZERO(server, output);
+        const std::string errors = server.readErrors();
+        const std::string logLine = "The log file could not be created: mods/qv7300/Logs/QvLog_";
+        const std::string early = "The user settings cannot be saved to mods/qv7300/Settings/Usersettings.con: ";
+        const std::string late = "The user settings could not be saved to mods/qv7300/Settings/Usersettings.con: ";
+        const std::string* const texts[] = {&errors, &output};
+        for (const std::string* text : texts) {
+            for (const std::string& line : {logLine, early, late}) {
+                const std::size_t at = text->find(line);
+                ASSERT_NE(at, std::string::npos) << line << "\n" << *text;
+                // The reason follows on the same line.
+                const std::string reason = text->substr(at, text->find('\n', at) - at);
+                EXPECT_TRUE(reason.find("Permission denied") != std::string::npos ||
+                            reason.find("Read-only file system") != std::string::npos)
+                    << reason;
+            }
+        }
+        // At the moment it fails, and again at shutdown for the settings.
+        EXPECT_LT(errors.find(early), errors.find(late));
+    }
+    setModes(folder.mod(), fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(folder.logs().empty());
+    EXPECT_FALSE(fs::exists(folder.mod() / "Settings"));
+}
+
+TEST(ServerProcess, AUserSettingsFileWithoutReadPermissionIsReportedAndKept)
+{
+    ServerFolder folder("qv_server_unreadable");
+    const fs::path file = folder.mod() / "Settings" / "Usersettings.con";
+    fs::create_directories(file.parent_path());
+    const std::string content = "SettingsManager.stringSet GSPlayerName \"The Operator\"\n";
+    std::ofstream(file) << content;
+    // The folders take new files; only the settings file cannot be read.
+    setModes(folder.mod(), fs::perms::all, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(file, fs::perms::none);
+    std::string output;
+    {
+        ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)}, true, true);
+        ASSERT_GT(server.pid, 0);
+        QV_QUIT_AND_EXPECT_ZERO(server, output);
+        const std::string errors = server.readErrors();
+        const std::string line = "The user settings could not be read from mods/qv7300/Settings/Usersettings.con: "
+                                 "Permission denied";
+        EXPECT_NE(errors.find(line), std::string::npos) << errors;
+        EXPECT_NE(output.find(line), std::string::npos) << output;
+        EXPECT_NE(errors.find("The user settings were not saved to mods/qv7300/Settings/Usersettings.con"),
+                  std::string::npos)
+            << errors;
+        // The log is there and says so too.
+        const std::vector<fs::path> logs = folder.logs();
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(readFile(logs[0]).find(line), std::string::npos);
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readFile(file), content);
+}
+
+TEST(ServerProcess, AModFolderThatIsNotThereRefusesTheStartWithExitCode42)
+{
+    ServerFolder folder("qv_server_nomod");
+    for (const char* modPath : {"mods/elsewhere", ""}) {
+        SCOPED_TRACE(modPath);
+        ServerProcess server(folder.root, {"+dedicated", "1", "+modPath", modPath}, false, true);
+        ASSERT_GT(server.pid, 0);
+        EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 42);
+        const std::string errors = server.readErrors();
+        EXPECT_NE(errors.find(*modPath ? "mods/elsewhere" : "+modPath"), std::string::npos) << errors;
+    }
+    EXPECT_FALSE(fs::exists(folder.root / "mods" / "elsewhere"));
+    EXPECT_FALSE(fs::exists(folder.root / "Logs"));
+    EXPECT_FALSE(fs::exists(folder.root / "Settings"));
+    EXPECT_TRUE(folder.logs().empty());
+}
+
+// Two servers started at the same moment on one mod: each has a log of its
+// own, whatever second their clocks read.
+TEST(ServerProcess, TwoServersStartedTogetherNeverShareALog)
+{
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        ServerFolder folder("qv_server_pair");
+        std::vector<std::unique_ptr<ServerProcess>> servers;
+        for (int i = 0; i < 2; ++i)
+            servers.push_back(std::make_unique<ServerProcess>(
+                folder.root, std::vector<std::string>{std::begin(kServerArguments), std::end(kServerArguments)}));
+        for (auto& server : servers) {
+            std::string output;
+            ASSERT_TRUE(server->readUntil("QV7300 (v", output)) << output;
+        }
+        for (auto& server : servers) {
+            server->type("quit\n");
+            EXPECT_EQ(server->waitExit(std::chrono::milliseconds(5000)), 0);
+        }
+        const std::vector<fs::path> logs = folder.logs();
+        ASSERT_EQ(logs.size(), 2u);
+        for (const fs::path& log : logs) {
+            const std::string text = readFile(log);
+            EXPECT_EQ(text.rfind("Log created ", 0), 0u) << text;
+            EXPECT_EQ(text.find("Log created ", 1), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(ServerProcess, OnASmallTerminalTheStatusScreenIsCutNeverWrapped)
+{
+    if (!TmuxPane::available())
+        GTEST_SKIP() << "tmux is not installed";
+    ServerFolder folder("qv_server_small_tty");
+    TmuxPane pane;
+    const std::string program = std::string(QV_BIN_DIR) + "/QV7300_v32edu";
+    // 70 columns and 15 rows against the default screen of 80 x 35.
+    ASSERT_TRUE(pane.start(folder.root, program + " +dedicated 1 +modPath mods/qv7300; sleep 60", 70, 15));
+    ASSERT_TRUE(pane.waitFor("Mod: qv7300")) << pane.capture();
+    pane.keys("'echo bottom_line' Enter");
+    ASSERT_TRUE(pane.waitFor("Echo: bottom_line")) << pane.capture();
+    std::vector<std::string> rows;
+    std::istringstream screen(pane.capture());
+    for (std::string row; std::getline(screen, row);)
+        rows.push_back(row);
+    ASSERT_GE(rows.size(), 7u);
+    // The status is cut at the terminal's edge, on its own row.
+    EXPECT_EQ(rows[4], std::string(61, ' ') + "Status: [");
+    // The separator fills one row and stops there.
+    EXPECT_EQ(rows[5], std::string(70, '-'));
+    EXPECT_NE(rows[6].rfind("-", 0), 0u) << rows[6];
+    pane.keys("quit Enter");
 }
 
 } // namespace

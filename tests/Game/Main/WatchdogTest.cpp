@@ -146,7 +146,7 @@ TEST(WatchdogProcess, AHungMainThreadEndsTheProcessWithADumpAndExitCode42)
     const fs::path root = fs::temp_directory_path() / ("qv_watchdog_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "mods");
-    fs::copy(fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300", root / "mods" / "qv7300", fs::copy_options::recursive);
+    game::test::copySampleMod(root / "mods" / "qv7300");
     const fs::path home = root / "home";
 
     const pid_t pid = fork();

@@ -1,0 +1,46 @@
+#include "IO/FileProblems.h"
+
+#include "Core/DebugMessage.h"
+#include "IO/Console/IConsole.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace io {
+
+namespace {
+
+bool g_holding = false;
+std::vector<std::string> g_held;
+
+void writeStandardError(const std::string& line)
+{
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void reportFileProblem(const std::string& what, const std::string& path, const std::string& reason)
+{
+    const std::string text = what + " " + path + ": " + (reason.empty() ? std::string("unknown error") : reason);
+    if (g_holding)
+        g_held.push_back(text + "\n");
+    else
+        writeStandardError(text + "\n");
+    if (g_mainConsole)
+        g_mainConsole->print(text + "\n");
+    QV_LOG << text;
+}
+
+void holdFileProblemOutput(bool hold)
+{
+    g_holding = hold;
+    if (hold)
+        return;
+    for (const std::string& line : g_held)
+        writeStandardError(line);
+    g_held.clear();
+}
+
+} // namespace io
