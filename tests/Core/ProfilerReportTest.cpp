@@ -163,6 +163,7 @@ protected:
         m_profiler->release();
         core::g_eventManager = m_savedEventManager;
         core::g_classManager = m_savedClassManager;
+        m_events->unregisterEventHandler(core::kEventCategoryCore, &m_info);
         m_events->release();
         m_classManager->release();
         m_files->release();

@@ -3,6 +3,7 @@
 // of the input classes and singletons.
 
 #include "InputTestSupport.h"
+#include "DiagnosticReports.h"
 
 #include "IO/Input/ControlMap.h"
 #include "IO/Input/ControlMapManager.h"
@@ -346,6 +347,7 @@ TEST_F(Frames, DevicesAreInitialisedAndAcquiredThroughTheManager)
 
 TEST(InputRegistration, ClassesAndSingletons)
 {
+    qvtest::expectDiagnostic("Singleton InputManager is NULL. Not created yet?");
     InputEnvironment env;
     ASSERT_NE(g_controlMapManager, nullptr);
     ASSERT_NE(g_inputDeviceManager, nullptr);
