@@ -42,6 +42,7 @@ struct ClassManager::SingletonEntry {
     int interfaceId = 0;
     int classId = 0;
     int flags = 0;
+    bool holdsObject = false;
     // The object the manager created; it releases what it created.
     IRefCounted* object = nullptr;
     // The variable of a singleton registered without one.
@@ -313,6 +314,7 @@ void ClassManager::registerSingleton(const SingletonInfo& info)
     entry.interfaceId = info.interfaceId;
     entry.classId = info.classId;
     entry.flags = info.flags;
+    entry.holdsObject = info.holdsObject;
     entry.object = nullptr;
     if (!info.pptr)
         entry.ownSlot = nullptr;
@@ -362,8 +364,8 @@ void* ClassManager::getSingletonInterface(const std::string& name, int interface
     if (entry.object)
         return entry.object->queryInterface(interfaceId);
     // An external variable with interface id 0 holds plain data (a table),
-    // not an object that could be asked.
-    if (!*entry.pptr || entry.interfaceId == 0)
+    // not an object that could be asked, unless it says it holds one.
+    if (!*entry.pptr || (entry.interfaceId == 0 && !entry.holdsObject))
         return nullptr;
     return static_cast<IRefCounted*>(*entry.pptr)->queryInterface(interfaceId);
 }

@@ -41,6 +41,10 @@ struct SingletonInfo {
     int interfaceId = 0;
     int classId = 0;
     int flags = 0;
+    // The variable holds a reference-counted object that can be asked for
+    // its interfaces, whatever the interface id above (which is 0 for
+    // variables that hold plain tables).
+    bool holdsObject = false;
 };
 
 // Finishes a factory: asks the new object (count 1) for the interface and

@@ -35,8 +35,11 @@ EventManager::~EventManager()
         HandlerNode* node = m_handlers[category];
         while (node) {
             HandlerNode* next = node->next;
-            if (node->handler)
+            if (node->handler) {
                 ++count;
+                QV_WARNING << "Event listener registered at " << node->file << "@" << node->line
+                           << " was not unregistered";
+            }
             delete node;
             node = next;
         }
@@ -213,7 +216,7 @@ bool EventManager::cancelEvent(int queueId)
     return false;
 }
 
-bool EventManager::registerEventHandler(int category, IEventHandler* handler, int order)
+bool EventManager::registerEventHandler(int category, IEventHandler* handler, int order, const char* file, int line)
 {
     if (!handler || category < 0 || category >= kEventCategoryCount)
         return false;
@@ -221,7 +224,7 @@ bool EventManager::registerEventHandler(int category, IEventHandler* handler, in
     HandlerNode** link = &m_handlers[category];
     while (*link && (*link)->order < order)
         link = &(*link)->next;
-    *link = new HandlerNode{handler, *link, order};
+    *link = new HandlerNode{handler, *link, order, file ? file : "", line};
     return true;
 }
 

@@ -98,8 +98,10 @@ public:
     virtual void clearQueue();
     virtual bool cancelEvent(int queueId);
     // Lower orders are called first; among equal orders the handler
-    // registered last comes first.
-    virtual bool registerEventHandler(int category, IEventHandler* handler, int order);
+    // registered last comes first. The caller's source file and line are
+    // kept with the registration, for the report of handlers left behind.
+    virtual bool registerEventHandler(int category, IEventHandler* handler, int order,
+                                      const char* file = __builtin_FILE(), int line = __builtin_LINE());
     virtual bool unregisterEventHandler(int category, IEventHandler* handler);
     // False when the id already has a name in the category.
     virtual bool registerEvent(int category, int eventId, const std::string& name);
@@ -118,6 +120,8 @@ private:
         IEventHandler* handler; // null once removed during a dispatch
         HandlerNode* next;
         int order;
+        const char* file; // where it was registered
+        int line;
     };
 
     void dispatch(Event* event);

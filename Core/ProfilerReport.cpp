@@ -324,19 +324,86 @@ void ProfilerXmlWriter::writeThread(const ProfilerThreadRow& row)
 
 void ProfilerXmlWriter::endThreads() { m_text << "</Node>\n"; }
 
+namespace {
+
+const char* const kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
+
+// Length of the well-formed UTF-8 sequence of an XML character at text[i]
+// (at least 2 bytes long); 0 when the bytes are no such sequence.
+std::size_t utf8CharacterLength(const std::string& text, std::size_t i)
+{
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    // U+FFFE and U+FFFF are no XML characters.
+    if (length == 3 && lead == 0xEF && byte(i + 1) == 0xBF && byte(i + 2) >= 0xBE)
+        return 0;
+    return length;
+}
+
+} // namespace
+
 std::string escapeXml(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // Bytes that are not UTF-8 would make the document unreadable.
+            const std::size_t length = utf8CharacterLength(text, i);
+            if (length == 0) {
+                out += kReplacementCharacter;
+                ++i;
+            } else {
+                out.append(text, i, length);
+                i += length;
+            }
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '\'': out += "&apos;"; break;
         case '"': out += "&quot;"; break;
-        default: out += c; break;
+        // White space inside an attribute is kept as written.
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default:
+            // Other control characters cannot appear in XML at all.
+            if (c < 0x20)
+                out += kReplacementCharacter;
+            else
+                out += static_cast<char>(c);
+            break;
         }
+        ++i;
     }
     return out;
 }
@@ -487,8 +554,9 @@ void Profiler::writeSummarySection(double& frames)
         m_writer->writeNameNumber("Seconds:          ", seconds);
         m_writer->writeNameValue(divider, "");
         m_writer->writeNameNumber("Average fps:      ", frames / seconds);
-        m_writer->writeNameNumber("Min     fps:      ", 1000.0 / maxFrame);
-        m_writer->writeNameNumber("Max     fps:      ", 1000.0 / minFrame);
+        // A frame of no measurable length has no rate: 0 rather than inf.
+        m_writer->writeNameNumber("Min     fps:      ", maxFrame > 0.0 ? 1000.0 / maxFrame : 0.0);
+        m_writer->writeNameNumber("Max     fps:      ", minFrame > 0.0 ? 1000.0 / minFrame : 0.0);
         m_writer->writeNameValue(divider, "");
         m_writer->writeNameNumber("Average ms/frame: ", seconds * 1000.0 / frames);
         m_writer->writeNameNumber("Min     ms/frame: ", minFrame);

@@ -104,7 +104,9 @@ public:
 };
 
 // Text with "&", "<", ">", "'" and the double quote replaced by their XML
-// entities.
+// entities, tab, line feed and carriage return by character references, and
+// other control characters and bytes that are not UTF-8 by U+FFFD: always
+// well-formed XML attribute text.
 std::string escapeXml(const std::string& text);
 
 // The value of a system-information entry as a report may show it: secrets

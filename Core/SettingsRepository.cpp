@@ -104,6 +104,7 @@ SettingsRepository* createSettingsRepository()
         info.interfaceId = 0;
         info.classId = 0;
         info.flags = SRFExternal;
+        info.holdsObject = true;
         g_classManager->registerSingleton(info);
     }
     return g_settingsRepository;

@@ -21,12 +21,17 @@ SystemInfo::~SystemInfo() = default;
 const std::string& SystemInfo::getComputerName()
 {
     if (!m_haveComputerName) {
-        m_computerName = platform::computerName();
-        if (m_computerName.empty() || m_computerName.size() > kMaxComputerNameLength)
-            m_computerName = "unknown";
+        m_computerName = computerNameFrom(platform::computerName());
         m_haveComputerName = true;
     }
     return m_computerName;
+}
+
+std::string SystemInfo::computerNameFrom(const std::string& hostName)
+{
+    if (hostName.empty())
+        return "unknown";
+    return hostName.substr(0, kMaxComputerNameLength);
 }
 
 std::string SystemInfo::getTimeString()

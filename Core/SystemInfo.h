@@ -18,9 +18,11 @@ public:
     SystemInfo(const SystemInfo&) = delete;
     SystemInfo& operator=(const SystemInfo&) = delete;
 
-    // The machine's name, asked once; "unknown" when it cannot be had or is
-    // longer than kMaxComputerNameLength characters.
+    // The machine's name, asked once (see computerNameFrom).
     virtual const std::string& getComputerName();
+    // The name kept for a host name: its first kMaxComputerNameLength
+    // characters, "unknown" when it is empty.
+    static std::string computerNameFrom(const std::string& hostName);
     // The current local time, "%Y-%m-%d %H:%M:%S".
     virtual std::string getTimeString();
     // Page faults of the process; 0 when not available.

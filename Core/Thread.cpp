@@ -1,5 +1,6 @@
 #include "Core/Thread.h"
 
+#include "Core/DebugMessage.h"
 #include "Platform/Thread.h"
 
 #include <atomic>
@@ -8,7 +9,9 @@ namespace core {
 
 struct Thread::Record {
     platform::ThreadHandle handle;
+    // 0 until the new thread has stored its id; start waits for it.
     std::atomic<std::uint32_t> threadId{0};
+    std::atomic<bool> finished{false};
     bool running = false;
     int priority = 2;
 };
@@ -17,9 +20,13 @@ Thread::Thread() : m_record(new Record) {}
 
 Thread::~Thread()
 {
-    // A thread left running must not keep its system resources forever.
-    if (m_record->handle.valid)
-        platform::detachThread(m_record->handle);
+    // A thread left running would go on behind a freed object: wait for it.
+    if (m_record->handle.valid) {
+        if (!m_record->finished.load())
+            QV_LOG << "A thread (id " << m_record->threadId.load()
+                   << ") was destroyed while running; waiting for it to end";
+        platform::joinThread(m_record->handle);
+    }
     delete m_record;
 }
 
@@ -28,6 +35,7 @@ void Thread::entry(void* self)
     auto* thread = static_cast<Thread*>(self);
     Record* record = thread->m_record;
     record->threadId.store(platform::currentThreadId());
+    record->threadId.notify_all();
     switch (record->priority) {
     case 2: break; // normal: nothing to set
     case 0: platform::setCurrentThreadPriority(platform::ThreadPriority::Idle); break;
@@ -37,12 +45,18 @@ void Thread::entry(void* self)
     default: platform::setCurrentThreadPriority(platform::ThreadPriority::Normal); break;
     }
     thread->run();
+    record->finished.store(true);
 }
 
 bool Thread::start(const char*, int priority)
 {
     m_record->priority = priority;
+    m_record->threadId.store(0);
+    m_record->finished.store(false);
     m_record->running = platform::createThread(m_record->handle, &Thread::entry, this);
+    // The id is known once start returns.
+    if (m_record->running)
+        m_record->threadId.wait(0);
     return m_record->running;
 }
 

@@ -9,7 +9,8 @@ namespace core {
 class Thread {
 public:
     Thread();
-    // Does not join: owners join before destroying.
+    // Owners tell the thread to stop and join it before destroying it; a
+    // thread still running here is reported and waited for.
     virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
@@ -28,7 +29,8 @@ public:
     bool join();
 
     bool isRunning() const;
-    // The system's id of the thread (0 until it has started).
+    // The system's id of the thread (0 until started; known when start
+    // returns true).
     std::uint32_t getThreadId() const;
 
 private:

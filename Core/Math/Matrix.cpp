@@ -473,13 +473,17 @@ void ValueFollower::update(float dt)
     const float diff = *followed - current;
     if (std::fabs(diff) < 0.00001f)
         return;
+    const float target = *followed;
     float step = diff * (dt * rate);
     if (diff > 0.0f && step > diff)
         step = diff;
     else if (diff < 0.0f && step < diff)
         step = diff;
     current += step;
-    if (std::fabs(current) < 0.0001f)
+    // The sum may round past the target by an ulp; it never passes it.
+    if ((diff > 0.0f && current > target) || (diff < 0.0f && current < target))
+        current = target;
+    if (std::fabs(current) < 0.0001f && (diff > 0.0f ? target >= 0.0f : target <= 0.0f))
         current = 0.0f;
 }
 

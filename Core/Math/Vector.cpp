@@ -34,6 +34,20 @@ float sign(float a)
     return 0.0f;
 }
 
+namespace {
+
+// The length in double precision, for vectors whose square overflows a
+// float: infinite or NaN when a component is.
+double wideLength(float x, float y, float z)
+{
+    const double dx = x;
+    const double dy = y;
+    const double dz = z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- Vec2
 
 const Vec2& Vec2::zero()
@@ -50,6 +64,16 @@ int Vec2::normalize()
     if (std::fabs(s) < kEpsilonSquared) {
         x = y = 0.0f;
         return kErrZeroLength;
+    }
+    if (!std::isfinite(s)) {
+        const double l = wideLength(x, y, 0.0f);
+        if (!std::isfinite(l)) {
+            x = y = 0.0f;
+            return kErrZeroLength;
+        }
+        x = static_cast<float>(x / l);
+        y = static_cast<float>(y / l);
+        return kOk;
     }
     const float r = 1.0f / std::sqrt(s);
     x *= r;
@@ -75,6 +99,17 @@ int Vec3::normalize()
     if (std::fabs(s) < kEpsilon) {
         x = y = z = 0.0f;
         return kErrZeroLength;
+    }
+    if (!std::isfinite(s)) {
+        const double l = wideLength(x, y, z);
+        if (!std::isfinite(l)) {
+            x = y = z = 0.0f;
+            return kErrZeroLength;
+        }
+        x = static_cast<float>(x / l);
+        y = static_cast<float>(y / l);
+        z = static_cast<float>(z / l);
+        return kOk;
     }
     const float r = 1.0f / std::sqrt(s);
     x *= r;

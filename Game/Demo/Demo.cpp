@@ -303,6 +303,13 @@ void Demo::writeEnd(int tick)
 void Demo::endPlayback(const std::string& reason)
 {
     m_ended = true;
+    // A camera track kept in step with the demo ends with it: a track being
+    // written is finished, a track being played has run out.
+    if (m_settings.m_syncCameraAndDemo && m_cameraStream) {
+        closeCameraStream();
+        if (m_camera && m_camera->isPlaying())
+            m_camera->endTrack();
+    }
     if (reason.empty())
         return;
     const std::string text = "Demo playback stopped: '" + m_settings.m_demoFile + "' " + reason;
@@ -321,16 +328,15 @@ bool Demo::readBlockHeader()
     }
     m_blockTick = getInt32(bytes);
     m_blockSize = getInt32(bytes + 4);
-    if (m_blockTick != kTickMarker) {
-        if (m_blockSize > m_bufferCapacity) {
-            endPlayback("holds a block of " + std::to_string(m_blockSize) + " bytes (at most " +
-                        std::to_string(m_bufferCapacity) + ")");
-            return false;
-        }
-        if (m_blockSize < 0 || m_blockTick < kTickAtOnce) {
-            endPlayback("holds a damaged block");
-            return false;
-        }
+    // Every header is held to the buffer's size, a marker's value too.
+    if (m_blockSize > m_bufferCapacity) {
+        endPlayback("holds a block of " + std::to_string(m_blockSize) + " bytes (at most " +
+                    std::to_string(m_bufferCapacity) + ")");
+        return false;
+    }
+    if (m_blockTick != kTickMarker && (m_blockSize < 0 || m_blockTick < kTickAtOnce)) {
+        endPlayback("holds a damaged block");
+        return false;
     }
     if (m_demoStream->getAvailableBytes() == 0) {
         // The data ended with this header: the end record ends the demo;

@@ -1,5 +1,6 @@
 #include "Game/Demo/DemoCamera.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
 #include "Game/Demo/Demo.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace game {
@@ -116,7 +118,7 @@ int encodeCameraSample(const DemoCameraFrame& frame, bool forcedFree, std::uint8
 {
     std::uint8_t* p = out;
     const bool attached = frame.m_attached == 1;
-    putInt(p, frame.m_tick);
+    putInt(p, static_cast<std::int32_t>(frame.m_tick));
     putInt(p, attached ? 1 : 0);
     *p++ = frame.m_freeCamera ? 1 : 0;
     *p++ = forcedFree ? 1 : 0;
@@ -137,10 +139,12 @@ int encodeCameraSample(const DemoCameraFrame& frame, bool forcedFree, std::uint8
 bool readCameraSample(io::IStreamBase& stream, DemoCameraFrame& frame)
 {
     frame = DemoCameraFrame();
+    std::int32_t tick = 0;
     std::int32_t attached = 0;
     std::uint8_t flags[2];
-    if (!readInt(stream, frame.m_tick) || !readInt(stream, attached) || !readBytes(stream, flags, 2))
+    if (!readInt(stream, tick) || !readInt(stream, attached) || !readBytes(stream, flags, 2))
         return false;
+    frame.m_tick = tick;
     frame.m_freeCamera = flags[0] != 0;
     const bool forcedFree = flags[1] != 0;
     frame.m_attached = attached == 1 && !forcedFree ? 1 : 0;
@@ -178,7 +182,7 @@ DemoCamera::~DemoCamera()
 DemoCameraFrame DemoCamera::currentSample()
 {
     DemoCameraFrame frame;
-    frame.m_tick = static_cast<int>(core::getTick());
+    frame.m_tick = core::getTick();
     math::Mat4 view;
     const auto local = m_scene ? m_scene->getLocalPlayerView(m_seat, view) : IDemoCameraScene::LocalView::None;
     switch (local) {
@@ -242,6 +246,15 @@ void DemoCamera::recordFrames(int count)
     const bool forcedFree = varInt("demo-cam-force-write-freecam", 0) > 0;
     std::uint8_t bytes[kMaxSampleBytes];
     for (int i = 0; i < count; ++i) {
+        if (sample.m_tick > INT32_MAX) {
+            // The file keeps 32-bit ticks: a clock beyond them ends the track.
+            if (!m_tickRangeReported) {
+                m_tickRangeReported = true;
+                QV_LOG << "Camera track of '" << m_demo.getSettings().m_cameraFile << "' ends at tick " << INT32_MAX
+                       << ": later ticks do not fit the file";
+            }
+            return;
+        }
         const int n = encodeCameraSample(sample, forcedFree, bytes);
         if (m_writeStream->write(bytes, static_cast<std::uint32_t>(n)) != static_cast<std::uint32_t>(n))
             return;
@@ -257,7 +270,7 @@ bool DemoCamera::fillBuffer()
         m_trackEnded = true;
         return false;
     }
-    const int now = static_cast<int>(core::getTick());
+    const std::int64_t now = core::getTick();
     int kept = 0;
     for (int i = 0; i < m_buffered; ++i)
         if (m_buffer[i].m_tick >= now)

@@ -27,7 +27,9 @@ class IDemoCameraScene;
 
 struct DemoCameraFrame {
     int m_attached = 0;
-    int m_tick = 0;
+    // A 32-bit field in the file; held wider so that a track moved in time
+    // (demo and camera not in sync) cannot overflow.
+    std::int64_t m_tick = 0;
     int m_playerIndex = -1;
     bool m_viewMode = false;
     float m_yaw = 0.0f;
@@ -42,7 +44,7 @@ struct DemoCameraFrame {
 
 // Encodes one sample as the camera file holds it (forcedFree: written as a
 // free view whatever the sample says). Returns the bytes used (at most
-// kMaxSampleBytes).
+// kMaxSampleBytes); the tick must fit the file's 32-bit field.
 constexpr int kMaxSampleBytes = 4 + 4 + 1 + 1 + 4 + 1 + 5 * 4 + 7 * 4;
 int encodeCameraSample(const DemoCameraFrame& frame, bool forcedFree, std::uint8_t* out);
 // Reads one sample; false when the stream ran out (or was damaged) first.
@@ -64,6 +66,8 @@ public:
     void setWriteStream(io::IStreamBase* stream) { m_writeStream = stream; }
     bool isPlaying() const { return m_playing; }
     bool hasTrackEnded() const { return m_trackEnded; }
+    // The played track ends here (its file was closed with the demo).
+    void endTrack() { m_trackEnded = true; }
 
     // Writes the current view count times (ticks counting up).
     void recordFrames(int count);
@@ -129,7 +133,8 @@ private:
     bool m_freeView = false;
     bool m_started = false;
     bool m_timeOffsetKnown = false;
-    int m_timeOffset = 0;
+    std::int64_t m_timeOffset = 0;
+    bool m_tickRangeReported = false;
     int m_seat = 0;
 };
 

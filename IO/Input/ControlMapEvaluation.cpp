@@ -126,9 +126,10 @@ float ControlMap::evaluateAxis(AxisMapping& entry, IInputDevice& device)
 
     if (entry.device == IDFMouse) {
         v = m_mouseSensitivity * v;
-        if (m_yawFactor > m_pitchFactor && entry.axis == 0)
+        // The ratio of the factors only where the smaller one can divide.
+        if (m_yawFactor > m_pitchFactor && entry.axis == 0 && m_pitchFactor > 0.0f)
             v = m_yawFactor / m_pitchFactor * v;
-        if (m_pitchFactor > m_yawFactor && entry.axis == 1)
+        if (m_pitchFactor > m_yawFactor && entry.axis == 1 && m_yawFactor > 0.0f)
             v = m_pitchFactor / m_yawFactor * v;
         entry.value = v;
     }

@@ -90,8 +90,24 @@ bool InputManager::removeListener(IInputListener* listener)
     auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
     if (it == m_listeners.end())
         return false;
-    m_listeners.erase(it);
+    if (m_notifyDepth > 0)
+        *it = nullptr; // the listeners after it keep their places
+    else
+        m_listeners.erase(it);
     return true;
+}
+
+template <class Frame>
+void InputManager::notifyListeners(Frame& frame, bool (IInputListener::*handler)(Frame&))
+{
+    ++m_notifyDepth;
+    for (std::size_t i = 0; i < m_listeners.size(); ++i) {
+        IInputListener* listener = m_listeners[i];
+        if (listener && !(listener->*handler)(frame))
+            break;
+    }
+    if (--m_notifyDepth == 0)
+        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), nullptr), m_listeners.end());
 }
 
 bool InputManager::setGameControlMap(const std::string& name)
@@ -226,9 +242,7 @@ void InputManager::convertGameMap(IControlMap* map, GameInputFrame& frame)
 PlayerInputFrame* InputManager::readPlayerInputFrame()
 {
     PlayerInputFrame* frame = &m_playerRing[ringIndex(m_readCount)];
-    for (std::size_t i = 0; i < m_listeners.size(); ++i)
-        if (!m_listeners[i]->onPlayerInput(*frame))
-            break;
+    notifyListeners(*frame, &IInputListener::onPlayerInput);
     if (m_suppressCount > 0)
         std::fill(std::begin(frame->values), std::end(frame->values), 0.0f);
     return frame;
@@ -237,9 +251,7 @@ PlayerInputFrame* InputManager::readPlayerInputFrame()
 GameInputFrame* InputManager::readGameInputFrame()
 {
     GameInputFrame* frame = &m_gameRing[ringIndex(m_readCount)];
-    for (std::size_t i = 0; i < m_listeners.size(); ++i)
-        if (!m_listeners[i]->onGameInput(*frame))
-            break;
+    notifyListeners(*frame, &IInputListener::onGameInput);
     return frame;
 }
 

@@ -101,12 +101,18 @@ private:
     void convertPlayerMap(IControlMap* map, PlayerInputFrame& frame);
     void convertGameMap(IControlMap* map, GameInputFrame& frame);
     bool isIdle(std::uint32_t index) const;
+    // Hands the frame to each listener in order until one returns false.
+    template <class Frame>
+    void notifyListeners(Frame& frame, bool (IInputListener::*handler)(Frame&));
 
     IControlMap* m_defaultGameMap = nullptr;
     IControlMap* m_defaultPlayerMap = nullptr;
     IControlMap* m_gameMapOverride = nullptr;
     IControlMap* m_playerMap = nullptr;
+    // A listener removed while the listeners are being called becomes null
+    // and is dropped once the outermost call ends.
     std::vector<IInputListener*> m_listeners;
+    int m_notifyDepth = 0;
     // Frame counters; they wrap without harm, only their difference and the
     // position in the ring are used.
     std::uint32_t m_writeCount = 0;

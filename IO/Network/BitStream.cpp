@@ -103,6 +103,12 @@ math::Quat rotationToSend(const math::Quat& q)
     return out;
 }
 
+// A position delta's precision: a length unit, so positive and finite.
+bool validPrecision(float s)
+{
+    return s > 0.0f && std::isfinite(s);
+}
+
 // trunc(x) for the delta integers; the size classes keep |x| below 2^23.
 int32_t truncToInt(float x)
 {
@@ -484,10 +490,12 @@ uint32_t rangedWidth(int32_t min, int32_t max)
 
 bool BitStream::writeRangedInt(int32_t value, int32_t min, int32_t max)
 {
-    if (value < min || value > max) {
-        setError(kErrorRange);
-        return false;
-    }
+    // Like the float quantisers, a value outside the field's range goes out
+    // as the nearest end of it.
+    if (value > max)
+        value = max;
+    if (value < min)
+        value = min;
     const uint32_t offset = static_cast<uint32_t>(static_cast<int64_t>(value) - min);
     return writeValue(offset, rangedWidth(min, max));
 }
@@ -551,6 +559,10 @@ float BitStream::readSignedUnitFloat(int n)
 bool BitStream::writeDeltaClasses(const math::Vec3& p, const math::Vec3& r, float s,
                                   const int* widths, int classCount, uint32_t classBits)
 {
+    if (!validPrecision(s)) {
+        setError(kErrorArgument);
+        return false;
+    }
     const math::Vec3 d = p - r;
     const float e = 1.0f / s;
     const float length = d.length();
@@ -579,6 +591,10 @@ bool BitStream::writeDeltaClasses(const math::Vec3& p, const math::Vec3& r, floa
 math::Vec3 BitStream::readDeltaClasses(const math::Vec3& r, float s, const int* widths,
                                        uint32_t classBits)
 {
+    if (!validPrecision(s)) {
+        setError(kErrorArgument);
+        return r;
+    }
     // Every value of the class field is a class: 2 bits give 0 to 3, 3 bits
     // 0 to 7 with 7 meaning "unchanged".
     const uint32_t cls = readUInt(classBits);

@@ -36,7 +36,8 @@ public:
     static constexpr int kErrorNone = 0;
     static constexpr int kErrorWrite = 1; // write past the capacity or the write limit
     static constexpr int kErrorRead = 2;  // read past the data length
-    static constexpr int kErrorRange = 4; // value or direction angle out of range
+    static constexpr int kErrorRange = 4; // direction angle out of range
+    static constexpr int kErrorArgument = 8; // a precision that is not positive and finite
 
     // A position in bits together with the mode it belongs to.
     struct Mark {
@@ -143,8 +144,8 @@ public:
     // Sign bit, then the magnitude in 31 bits.
     BitStream& writeInt32(int32_t v);
     // value - min in bitsForValue(max - min + 1) bits. A value outside
-    // [min, max] writes nothing and sets kErrorRange. The reader adds min to
-    // what it reads and does not check the result against max.
+    // [min, max] is clamped to it. The reader adds min to what it reads and
+    // does not check the result against max.
     bool writeRangedInt(int32_t value, int32_t min, int32_t max);
     int32_t readRangedInt(int32_t min, int32_t max);
     // Three raw 32-bit floats x, y, z.
@@ -161,7 +162,9 @@ public:
 
     // Position p relative to a reference r with precision s (a length unit).
     // A and B: 2-bit size class; the 3-bit form adds class 7 for "unchanged".
-    // Class 0 carries the absolute position as three raw floats.
+    // Class 0 carries the absolute position as three raw floats. A precision
+    // that is not positive and finite is refused with kErrorArgument: the
+    // writer writes nothing, the reader reads nothing and returns r.
     bool writePositionDeltaA(const math::Vec3& p, const math::Vec3& r, float s);
     math::Vec3 readPositionDeltaA(const math::Vec3& r, float s);
     bool writePositionDeltaB(const math::Vec3& p, const math::Vec3& r, float s);

@@ -98,6 +98,36 @@ public:
         return produced;
     }
 
+    // Takes what still follows the last delivered byte without producing
+    // output: when only the end of the last block and the trailer remain,
+    // the compressed data ends here, even when the trailer waits in the next
+    // piece of input. Stops at the first byte that would be output.
+    void probeEnd()
+    {
+        if (m_finished || m_failed)
+            return;
+        Bytef scrap = 0;
+        for (;;) {
+            if (m_zs.avail_in == 0 && !m_exhausted)
+                refill();
+            m_zs.next_out = &scrap;
+            m_zs.avail_out = 0;
+            const int result = inflate(&m_zs, Z_NO_FLUSH);
+            m_zs.next_out = Z_NULL;
+            if (result == Z_STREAM_END) {
+                m_finished = true;
+                return;
+            }
+            if (result == Z_OK || (result == Z_BUF_ERROR && m_zs.avail_in == 0 && !m_exhausted))
+                continue; // progress made, or more input to fetch
+            if (result == Z_BUF_ERROR && m_zs.avail_in > 0)
+                return; // output follows
+            // Corrupt data, or the source ended before the compressed data.
+            m_failed = true;
+            return;
+        }
+    }
+
 private:
     void refill()
     {
@@ -286,7 +316,12 @@ bool CompressedStream::skip(std::uint32_t n)
 
 std::uint32_t CompressedStream::getAvailableBytes()
 {
-    return m_reader && !m_reader->isFinished() && !m_reader->isFailed() && m_reader->hasSource() ? 1u : 0u;
+    if (!m_reader || !m_reader->hasSource())
+        return 0;
+    m_reader->probeEnd();
+    if (m_reader->isFailed())
+        m_failed = true;
+    return !m_reader->isFinished() && !m_reader->isFailed() ? 1u : 0u;
 }
 
 bool CompressedStream::canRead()

@@ -39,7 +39,10 @@ public:
     // Reads and drops n bytes in pieces of at most 512; false when a read
     // delivers nothing.
     bool skip(std::uint32_t n) override;
-    // 1 while a reader still has compressed data to deliver, else 0.
+    // 1 while a reader still has data to deliver, else 0. It looks ahead in
+    // the compressed data, so it answers 0 right after the last byte even
+    // when the trailer has not been read yet (then, or on damaged data,
+    // hasError() tells the two apart).
     std::uint32_t getAvailableBytes() override;
     // A compressed stream cannot be cloned.
     io::IStreamBase* clone() override { return nullptr; }

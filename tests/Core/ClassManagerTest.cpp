@@ -1,4 +1,5 @@
 #include "Core/ClassManager.h"
+#include "DiagnosticReports.h"
 #include "Core/IModule.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,7 @@ TEST_F(ClassManagerTest, CreationFailures)
 
 TEST_F(ClassManagerTest, DuplicateClassIdsFindTheFirstRegistration)
 {
+    qvtest::expectDiagnostic("Duplicate registration of class id 9200. Already used by:vosk.zum.test.Widget.Standard tried to set new name:vosk.zum.test.Widget.Copy");
     TestModule* first = makeModule({kWidgetClass});
     TestModule* second = makeModule({{kClassWidget, "vosk.zum.test.Widget.Copy", &createOtherWidget}});
     manager->registerServer(first);
@@ -191,6 +193,7 @@ TEST_F(ClassManagerTest, DuplicateClassIdsFindTheFirstRegistration)
 
 TEST_F(ClassManagerTest, UnregisterRemovesClassesOnlyOnExactCaseMatch)
 {
+    qvtest::expectDiagnostic("Duplicate registration of class name \"VOSK.ZUM.TEST.WIDGET.STANDARD\" exists already as:vosk.zum.test.Widget.Standard");
     TestModule* module = makeModule({kWidgetClass});
     TestModule* shouty = makeModule({{kClassOtherWidget, "VOSK.ZUM.TEST.WIDGET.STANDARD", &createOtherWidget}});
     manager->registerServer(module);
@@ -204,6 +207,10 @@ TEST_F(ClassManagerTest, UnregisterRemovesClassesOnlyOnExactCaseMatch)
 
 TEST_F(ClassManagerTest, ModulesAreReferencedWhileRegistered)
 {
+    qvtest::expectDiagnostic("(server) Cannot register NULL server");
+    qvtest::expectDiagnostic("(!found) Cannot register server because it is already in server list");
+    qvtest::expectDiagnostic("(server) Cannot unregister NULL server");
+    qvtest::expectDiagnostic("(found) Cannot unregister server because it is not in server list");
     auto* module = new TestModule();
     module->addRef(); // keep it alive to look at after unregistering
     manager->registerServer(module);
@@ -232,6 +239,7 @@ SingletonInfo singleton(const char* name, Widget** variable, int flags, int clas
 
 TEST_F(ClassManagerTest, SingletonLifecycle)
 {
+    qvtest::expectDiagnostic("(*(iter->second.pptr)) Singleton Late is NULL. Not created yet?");
     Widget* external = static_cast<Widget*>(createWidget(kIdWidget, nullptr));
     g_external = external;
     TestModule* module = makeModule({kWidgetClass, kOtherWidgetClass},
@@ -280,6 +288,7 @@ TEST_F(ClassManagerTest, SingletonLifecycle)
 
 TEST_F(ClassManagerTest, DestructionReleasesOwnedSingletonsOnly)
 {
+    qvtest::expectDiagnostic("1 Server(s) not released, please run DEBUG build and check result again to find out location!");
     Widget* external = static_cast<Widget*>(createWidget(kIdWidget, nullptr));
     g_external = external;
     TestModule* module = makeModule({kWidgetClass});
@@ -300,6 +309,7 @@ TEST_F(ClassManagerTest, DestructionReleasesOwnedSingletonsOnly)
 
 TEST_F(ClassManagerTest, SingletonOfUnknownClassStaysNull)
 {
+    qvtest::expectDiagnostic("(*(iter->second.pptr)) Singleton Orphan is NULL. Not created yet?");
     manager->registerSingleton(singleton("Orphan", &g_immediate, SRFImmediateCreation, 777));
     EXPECT_EQ(g_immediate, nullptr);
     EXPECT_EQ(manager->getSingleton("Orphan"), nullptr);
@@ -309,6 +319,7 @@ TEST_F(ClassManagerTest, SingletonOfUnknownClassStaysNull)
 
 TEST_F(ClassManagerTest, SecondSingletonRegistrationReplacesTheFirst)
 {
+    qvtest::expectDiagnostic("(m_singletonMap.find(reginfo.name) == m_singletonMap.end()) Singleton: Twice already registered.");
     TestModule* module = makeModule({kWidgetClass, kOtherWidgetClass});
     manager->registerServer(module);
     manager->registerSingleton(singleton("Twice", &g_immediate, SRFImmediateCreation, kClassWidget));

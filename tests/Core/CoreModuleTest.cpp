@@ -1,4 +1,5 @@
 #include "Core/ClassManager.h"
+#include "DiagnosticReports.h"
 #include "Core/CoreModule.h"
 #include "Core/DebugCounter.h"
 #include "Core/DebugMessage.h"
@@ -80,6 +81,7 @@ TEST_F(CoreModuleTest, RegistersTheCoreClasses)
 
 TEST_F(CoreModuleTest, EventManagersAreCreatedAtOnceTheCounterManagerLate)
 {
+    qvtest::expectDiagnostic("Singleton DebugCounterManager is NULL. Not created yet?");
     void* step = m_classManager->getSingleton("EventManager");
     void* frame = m_classManager->getSingleton("FrameEventManager");
     ASSERT_NE(step, nullptr);

@@ -1,7 +1,10 @@
 #include "Core/DebugMessage.h"
+#include "Core/Thread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,9 +242,9 @@ TEST(DebugMessageBox, ListsExpressionAndTextOnlyWhenGiven)
               "Debug assertion failed!\n\nModule: Core\nFile: Core/a.cpp\nLine: 1\n\n\n");
 }
 
+#if QV_DIAGNOSTICS == 0
 TEST_F(DebugMessageTest, TheServerBuildLeavesTheDiagnosticReportsOut)
 {
-    static_assert(QV_DIAGNOSTICS == 0, "this test is built like the server");
     int evaluated = 0;
     auto touch = [&evaluated] { return ++evaluated; };
     QV_DEBUG << touch();
@@ -261,6 +264,112 @@ TEST_F(DebugMessageTest, TheServerBuildLeavesTheDiagnosticReportsOut)
     EXPECT_EQ(g_reports[0].fileName, "DebugMessageTest.cpp");
     EXPECT_EQ(g_reports[1].level, core::DLLog);
     EXPECT_EQ(evaluated, 2);
+}
+#else
+TEST_F(DebugMessageTest, TheDiagnosticsBuildReportsAtEveryLevel)
+{
+    int evaluated = 0;
+    auto touch = [&evaluated] { return ++evaluated; };
+    QV_DEBUG << "debug " << touch();
+    QV_WARNING << "warning " << touch();
+    QV_ERROR << "error " << touch();
+    QV_ASSERT(touch() == 0) << "assert " << touch();
+    QV_ASSERT(touch() == 6) << "holds";
+    ASSERT_EQ(g_reports.size(), 4u);
+    EXPECT_EQ(g_reports[0].level, core::DLDebug);
+    EXPECT_EQ(g_reports[0].text, "debug 1");
+    EXPECT_EQ(g_reports[1].level, core::DLWarning);
+    EXPECT_EQ(g_reports[2].level, core::DLError);
+    EXPECT_EQ(g_reports[2].text, "error 3");
+    EXPECT_EQ(g_reports[3].level, core::DLAssert);
+    EXPECT_EQ(g_reports[3].expression, "touch() == 0");
+    EXPECT_EQ(g_reports[3].text, "assert 5");
+    EXPECT_EQ(g_reports[3].fileName, "DebugMessageTest.cpp");
+    EXPECT_EQ(evaluated, 6);
+}
+#endif
+
+// Reports from several threads at once, while another thread changes the
+// filters: each report reaches its callback whole and alone, none is lost,
+// each thread's reports keep their order, and a callback that reports
+// again on its own thread does not wait for itself.
+std::string g_inCallback; // touched only inside callbacks, so only under the lock
+std::vector<std::string> g_threadReports[4];
+int g_torn = 0;
+
+void collectOrdered(int level, const std::string&, const std::string&, int, const std::string&,
+                    const std::string& text, const std::string&, void*)
+{
+    // Written a character at a time: an unlocked second caller would tear it.
+    g_inCallback.clear();
+    for (char c : text)
+        g_inCallback.push_back(c);
+    if (g_inCallback != text)
+        ++g_torn;
+    if (level == core::DLInfo) {
+        const int thread = text[0] - '0';
+        g_threadReports[thread].push_back(text);
+        if (g_threadReports[thread].size() % 100 == 0)
+            QV_LOG << "nested " << text;
+    }
+}
+
+class ReportingThread : public core::Thread {
+public:
+    explicit ReportingThread(int index) : m_index(index) {}
+    void run() override
+    {
+        for (int i = 0; i < kReports; ++i)
+            QV_INFO << m_index << " report " << i << " of a text long enough to be torn apart";
+    }
+    static constexpr int kReports = 500;
+
+private:
+    int m_index;
+};
+
+class FilterThread : public core::Thread {
+public:
+    void run() override
+    {
+        for (int i = 0; i < 2000 && !stop; ++i) {
+            core::disableDebugModule(core::DLWarning, "Core" + std::to_string(i % 7));
+            core::enableDebugModule(core::DLWarning, "Core" + std::to_string(i % 7));
+        }
+    }
+    std::atomic<bool> stop{false};
+};
+
+TEST(DebugMessageThreads, ReportsFromSeveralThreadsStayWholeAndInOrder)
+{
+    g_inCallback.clear();
+    g_torn = 0;
+    for (auto& reports : g_threadReports)
+        reports.clear();
+    core::setDebugCallback(core::DLInfo, collectOrdered, nullptr);
+    core::setDebugCallback(core::DLLog, collectOrdered, nullptr);
+    std::vector<std::unique_ptr<ReportingThread>> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.push_back(std::make_unique<ReportingThread>(i));
+    FilterThread filters;
+    ASSERT_TRUE(filters.start("filters", 2));
+    for (auto& thread : threads)
+        ASSERT_TRUE(thread->start("reports", 2));
+    for (auto& thread : threads)
+        thread->join();
+    filters.stop = true;
+    filters.join();
+    core::setDebugCallback(core::DLInfo, nullptr, nullptr);
+    core::setDebugCallback(core::DLLog, nullptr, nullptr);
+    core::enableDebugLevel(core::DLWarning);
+
+    EXPECT_EQ(g_torn, 0);
+    for (int t = 0; t < 4; ++t) {
+        ASSERT_EQ(g_threadReports[t].size(), static_cast<std::size_t>(ReportingThread::kReports)) << t;
+        for (int i = 0; i < ReportingThread::kReports; ++i)
+            ASSERT_EQ(g_threadReports[t][static_cast<std::size_t>(i)],
+                      std::to_string(t) + " report " + std::to_string(i) + " of a text long enough to be torn apart");
+    }
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "Core/EventManager.h"
+#include "DiagnosticReports.h"
+
+#include "Core/DebugMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,8 @@ TEST_F(EventManagerTest, HandlersChangingTheListDuringDispatch)
 
 TEST_F(EventManagerTest, EventNamesPerCategory)
 {
+    qvtest::expectDiagnostic("Event 2 in cat 5 already registed as ECCoreCEPreLoad");
+    qvtest::expectDiagnostic("Trying to unregister unregistred event");
     EXPECT_TRUE(manager->registerEvent(5, 2, "ECCoreCEPreLoad"));
     EXPECT_FALSE(manager->registerEvent(5, 2, "Other"));
     EXPECT_EQ(manager->getEventName(5, 2), "ECCoreCEPreLoad");
@@ -289,5 +294,58 @@ TEST_F(EventManagerTest, DestructionReleasesQueuedEvents)
     EXPECT_EQ(g_liveEvents, 2);
     // TearDown releases the manager and checks that both are gone.
 }
+
+#if QV_DIAGNOSTICS
+std::vector<std::string> g_diagnostics;
+
+void collectDiagnostic(int level, const std::string& module, const std::string&, int, const std::string&,
+                       const std::string& text, const std::string&, void*)
+{
+    g_diagnostics.push_back(std::string(debugLevelName(level)) + " " + module + ": " + text);
+}
+
+// The diagnostics build says what the event manager was asked and which
+// handlers were left registered at its end, with where they were registered.
+TEST(EventManagerDiagnostics, ReportsRegistrationsAndHandlersLeftBehind)
+{
+    for (int level : {DLDebug, DLWarning, DLError})
+        setDebugCallback(level, collectDiagnostic, nullptr);
+    g_diagnostics.clear();
+    std::vector<std::string> log;
+    Recorder a(log, "a");
+    Recorder b(log, "b");
+    auto* manager = new EventManager();
+    const int line = __LINE__ + 1;
+    manager->registerEventHandler(3, &a, 0);
+    manager->registerEventHandler(3, &b, 5);
+    manager->registerEventHandler(7, &a, -2);
+    manager->unregisterEventHandler(3, &b);
+    manager->registerEvent(3, 4, "First");
+    manager->registerEvent(3, 4, "Second");
+    manager->unregisterEvent(3, 9);
+    manager->release();
+    for (int level : {DLDebug, DLWarning, DLError})
+        setDebugCallback(level, nullptr, nullptr);
+
+    const std::string file = "tests/Core/EventManagerTest.cpp@";
+    EXPECT_EQ(g_diagnostics,
+              (std::vector<std::string>{
+                  "Debug Core: Register EventHandler in category 3 ordering: 0",
+                  "Debug Core: Register EventHandler in category 3 ordering: 5",
+                  "Debug Core: Register EventHandler in category 7 ordering: -2",
+                  "Debug Core: UnRegister EventHandler in category 3 ordering: 5",
+                  "Error Core: Event 4 in cat 3 already registed as First",
+                  "Error Core: Trying to unregister unregistred event",
+                  "Debug Core: Shutdown eventmanager",
+                  "Warning Core: Event listener registered at " + file + std::to_string(line) + " was not unregistered",
+                  "Warning Core: 1 Event listener(s) to category 3 not unregistered before eventManager shutdown",
+                  "Warning Core: Event listener registered at " + file + std::to_string(line + 2) +
+                      " was not unregistered",
+                  "Warning Core: 1 Event listener(s) to category 7 not unregistered before eventManager shutdown",
+                  "Error Core: EventManager leaked, event listeners not unregistered by their systems. Must fix this "
+                  "or game/level restarts fails",
+              }));
+}
+#endif
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Core/MemoryPool.h"
+#include "DiagnosticReports.h"
 
 #include "Core/ClassManager.h"
 #include "Core/IModule.h"
@@ -22,6 +23,7 @@ protected:
 
 TEST_F(MemoryPoolTest, InitRoundsTheBlockSizeToTheAlignment)
 {
+    qvtest::expectDiagnostic("(mMaxNumAllocs > 0) allocChunkSize < allocMaxSize");
     const struct {
         int blockSize, chunkBytes, blockSizeOut, blocks;
     } cases[] = {
@@ -65,6 +67,7 @@ TEST_F(MemoryPoolTest, OverflowPoolTakesWhatTheChunkCannot)
 
 TEST_F(MemoryPoolTest, ForeignAndOversizedBlocksGoToTheAllocator)
 {
+    qvtest::expectDiagnostic("(size <= (size_t) mMaxAllocSize)");
     ASSERT_EQ(pool->init(16, 64, false), 4);
     void* mine = pool->allocate(16);
     void* foreign = vosk::zum::memory::qv_malloc(32);
@@ -84,6 +87,7 @@ TEST_F(MemoryPoolTest, ForeignAndOversizedBlocksGoToTheAllocator)
 
 TEST_F(MemoryPoolTest, PoolWithoutRoomForABlockStillServes)
 {
+    qvtest::expectDiagnostic("(mMaxNumAllocs > 0) allocChunkSize < allocMaxSize");
     ASSERT_EQ(pool->init(64, 32, false), 0);
     void* block = pool->allocate(64);
     ASSERT_NE(block, nullptr);

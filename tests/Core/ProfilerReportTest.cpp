@@ -163,6 +163,7 @@ protected:
         m_profiler->release();
         core::g_eventManager = m_savedEventManager;
         core::g_classManager = m_savedClassManager;
+        m_events->unregisterEventHandler(core::kEventCategoryCore, &m_info);
         m_events->release();
         m_classManager->release();
         m_files->release();
@@ -354,6 +355,41 @@ TEST_F(ProfilerReportTest, XmlValuesAndNamesAreEscapedAndTheFileParses)
 
     ASSERT_TRUE(m_profiler->writeReport("Reports/odd.txt"));
     expectWellFormed(m_folder / "Reports/odd.txt.ddv");
+}
+
+// Names and values from anywhere (a timer's name, a setting) keep the XML
+// well-formed: control characters and bytes that are not UTF-8 included.
+TEST_F(ProfilerReportTest, XmlStaysWellFormedForAnyBytes)
+{
+    m_info.entries = {{"Map\x01", "tab\there\nline\rend"}, {"Latin-1 caf\xE9", "\xFF\xFE ok \xC3\xA9 \xE2\x82\xAC"}};
+    int odd = kUnset;
+    m_profiler->beginFrame();
+    timed(odd, "bell\x07 \xED\xA0\x80 \xEF\xBF\xBF \xF4\x90\x80\x80 \xC3", 2.0);
+    spend(1.0);
+    m_profiler->endFrame();
+
+    const std::string tree = xml();
+    EXPECT_NE(tree.find("id=\"tab&#9;here&#10;line&#13;end\""), std::string::npos) << tree;
+    // Valid UTF-8 passes unchanged.
+    EXPECT_NE(tree.find("\xEF\xBF\xBD\xEF\xBF\xBD ok \xC3\xA9 \xE2\x82\xAC"), std::string::npos) << tree;
+    ASSERT_TRUE(m_profiler->writeReport("Reports/bytes.txt"));
+    expectWellFormed(m_folder / "Reports/bytes.txt.ddv");
+    const std::string command = "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
+                                "r = E.parse(sys.argv[1]).getroot(); "
+                                "assert any(n.get('id') == 'tab\\there\\nline\\rend' for n in r.iter('Node'))\" '" +
+                                (m_folder / "Reports/bytes.txt.ddv").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A frame of no measurable length gives no infinite rate.
+TEST_F(ProfilerReportTest, ZeroLengthFrameHasNoInfiniteRate)
+{
+    frame(0.0);
+    frame(20.0);
+    const std::string report = text();
+    EXPECT_NE(report.find("Max     fps:      : 0\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find(": inf"), std::string::npos) << report;
+    EXPECT_EQ(xml().find("\"inf\""), std::string::npos);
 }
 
 TEST_F(ProfilerReportTest, WriteReportWritesBothFormsAndRestarts)

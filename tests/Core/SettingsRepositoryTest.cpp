@@ -96,6 +96,9 @@ TEST(SettingsRepositorySingletonTest, PublishedUnderItsOwnSpelling)
     EXPECT_EQ(manager->getSingleton("SettingsRepostitory"), repository);
     EXPECT_EQ(manager->getSingleton("SettingsRepository"), nullptr);
     EXPECT_EQ(repository->queryInterface(kIdSettingsRepository), repository);
+    EXPECT_EQ(manager->getSingletonInterface("SettingsRepostitory", kIdSettingsRepository), repository);
+    EXPECT_EQ(manager->getSingletonInterface("SettingsRepostitory", 1), repository);
+    EXPECT_EQ(manager->getSingletonInterface("SettingsRepostitory", 12345), nullptr);
 
     // The class manager does not own it.
     manager->release();

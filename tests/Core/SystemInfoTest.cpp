@@ -1,4 +1,5 @@
 #include "Core/SystemInfo.h"
+#include "Platform/Paths.h"
 #include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,21 @@ TEST(SystemInfo, ComputerNameIsAskedOnceAndBounded)
     EXPECT_FALSE(name.empty());
     EXPECT_LE(name.size(), core::SystemInfo::kMaxComputerNameLength);
     EXPECT_EQ(&info.getComputerName(), &name);
+    EXPECT_EQ(name, core::SystemInfo::computerNameFrom(platform::computerName()));
+}
+
+// Most host names are longer than the name's width: they are cut, not lost.
+TEST(SystemInfo, LongHostNamesAreCutToTheWidth)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "unknown"},
+        {"srv1", "srv1"},
+        {"fourteen-chars", "fourteen-chars"},
+        {"fifteen-chars-x", "fifteen-chars-"},
+        {"ip-172-31-20-115.eu-west-1.compute.internal", "ip-172-31-20-1"},
+    };
+    for (const auto& [host, kept] : cases)
+        EXPECT_EQ(core::SystemInfo::computerNameFrom(host), kept) << host;
 }
 
 TEST(SystemInfo, TimeStringHasTheLogFormat)

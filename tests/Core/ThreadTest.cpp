@@ -1,11 +1,14 @@
 #include "Core/CriticalSection.h"
+#include "Core/DebugMessage.h"
 #include "Core/SignalEvent.h"
 #include "Core/Thread.h"
+#include "Platform/Clock.h"
 #include "Platform/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -40,6 +43,54 @@ TEST(Thread, StartRunsTheBodyAndJoinWaitsForItsEnd)
     EXPECT_FALSE(thread.isRunning());
     // A second join has nothing left to wait for.
     EXPECT_TRUE(thread.join());
+}
+
+// The id is there as soon as start returns, and it is the running thread's.
+TEST(Thread, IdIsKnownWhenStartReturns)
+{
+    class IdThread : public core::Thread {
+    public:
+        void run() override { seen = platform::currentThreadId(); }
+        std::atomic<std::uint32_t> seen{0};
+    };
+    for (int trial = 0; trial < 50; ++trial) {
+        IdThread thread;
+        ASSERT_TRUE(thread.start("id", 2));
+        const std::uint32_t id = thread.getThreadId();
+        ASSERT_NE(id, 0u) << "trial " << trial;
+        ASSERT_TRUE(thread.join());
+        EXPECT_EQ(thread.seen.load(), id);
+        EXPECT_EQ(thread.getThreadId(), id);
+    }
+}
+
+// What a thread destroyed while running still does lies outside the
+// object; the destructor returns only once it is done, and says so.
+std::atomic<bool> g_lateWorkDone{false};
+
+TEST(Thread, DestroyingARunningThreadWaitsForIt)
+{
+    class LateThread : public core::Thread {
+    public:
+        void run() override
+        {
+            platform::sleepMilliseconds(50);
+            g_lateWorkDone = true;
+        }
+    };
+    std::string log;
+    core::setDebugCallback(
+        core::DLLog,
+        [](int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
+           const std::string&, void* data) { *static_cast<std::string*>(data) += text + "\n"; },
+        &log);
+    g_lateWorkDone = false;
+    auto* thread = new LateThread;
+    ASSERT_TRUE(thread->start("late", 2));
+    delete thread;
+    EXPECT_TRUE(g_lateWorkDone);
+    core::setDebugCallback(core::DLLog, nullptr, nullptr);
+    EXPECT_NE(log.find("was destroyed while running; waiting for it to end"), std::string::npos) << log;
 }
 
 TEST(Thread, JoinOfAThreadNeverStartedReturnsAtOnce)

@@ -2,6 +2,7 @@
 // IO command list that init makes callable and deinit hides again.
 
 #include "IoTestSupport.h"
+#include "DiagnosticReports.h"
 
 #include "Core/ClassManager.h"
 #include "IO/Console/ConsoleNames.h"
@@ -50,6 +51,7 @@ int ioCommandsRegistered()
 
 TEST(IoModules, RegistrationPublishesTheIoSingletons)
 {
+    qvtest::expectDiagnostic("Singleton InputManager is NULL. Not created yet?");
     io::runIoStartupRegistrations();
     core::ClassManager* classes = new core::ClassManager();
     auto* io = new io::IoModule();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 using namespace math;
 using mathtest::f;
@@ -541,6 +542,39 @@ TEST(Smoothing, ValueFollower)
     follower.rate = 0.9f;
     follower.update(1.0f);
     EXPECT_EQ(follower.current, 0.0f);
+}
+
+// Whatever the values, a step of dt * rate above 1 lands on the followed
+// value and never an ulp beyond it.
+TEST(Smoothing, ValueFollowerNeverOvershoots)
+{
+    std::uint32_t seed = 12345;
+    auto next = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    ValueFollower follower;
+    float target = 0.0f;
+    follower.followed = &target;
+    int overshoots = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float start = next(-100.0f, 100.0f);
+        target = next(-100.0f, 100.0f);
+        follower.current = start;
+        follower.rate = next(1.01f, 10.0f);
+        follower.update(1.0f);
+        if ((target > start && follower.current > target) || (target < start && follower.current < target))
+            ++overshoots;
+    }
+    EXPECT_EQ(overshoots, 0);
+
+    // The snap to zero does not carry the value past a target near zero.
+    target = 0.00005f;
+    follower.current = 1.0f;
+    follower.rate = 5.0f;
+    follower.update(1.0f);
+    EXPECT_GE(follower.current, 0.00005f);
+    EXPECT_NEAR(follower.current, 0.00005f, 1e-6f);
 }
 
 } // namespace

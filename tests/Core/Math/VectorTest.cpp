@@ -34,6 +34,40 @@ TEST(Vec3Normalize, ResultsAndCodes)
     }
 }
 
+// Vectors whose square overflows a float are still normalised; infinite
+// and NaN ones cannot be and are reported like a zero vector.
+TEST(Vec3Normalize, VectorsBeyondFloatSquares)
+{
+    const float inf = INFINITY;
+    const float nan = NAN;
+    struct Case {
+        Vec3 in;
+        int code;
+        Vec3 out;
+    } cases[] = {
+        {{3e20f, 0, 4e20f}, kOk, {0.6f, 0, 0.8f}},
+        {{0, -1e30f, 0}, kOk, {0, -1, 0}},
+        {{inf, 0, 0}, kErrZeroLength, {0, 0, 0}},
+        {{1, -inf, 2}, kErrZeroLength, {0, 0, 0}},
+        {{nan, 1, 0}, kErrZeroLength, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Vec3 v = c.in;
+        EXPECT_EQ(v.normalize(), c.code) << c.in.x << " " << c.in.y;
+        EXPECT_NEAR(v.x, c.out.x, 1e-6f);
+        EXPECT_NEAR(v.y, c.out.y, 1e-6f);
+        EXPECT_NEAR(v.z, c.out.z, 1e-6f);
+
+        Vec2 w(c.in.x, c.in.y + c.in.z);
+        const int code = w.normalize();
+        EXPECT_EQ(code == kOk, std::isfinite(w.x) && std::isfinite(w.y) && std::fabs(w.x * w.x + w.y * w.y - 1.0f) < 1e-5f);
+        if (code != kOk) {
+            EXPECT_EQ(w.x, 0.0f);
+            EXPECT_EQ(w.y, 0.0f);
+        }
+    }
+}
+
 TEST(Vec3Normalize, LeavesAUnitVectorBitForBit)
 {
     const float s = std::sqrt(1.0f / 3.0f);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +35,14 @@ protected:
         if (!controller.playFromSettings(client, settings))
             return nullptr;
         return controller.getDemo();
+    }
+
+    static std::size_t countOf(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
     }
 
     std::vector<std::uint8_t> payload(std::uint8_t value, std::size_t size = 3)
@@ -131,6 +141,14 @@ TEST_F(DemoPlaybackTest, BadFilesEndPlaybackWithAMessage)
     putInt(negative, -1);
     putInt(negative, -7);
 
+    // A marker's value is held to the same limit as a block's size.
+    std::vector<std::uint8_t> hugeMarker = demoHeader();
+    putBlock(hugeMarker, -1, payload(1));
+    putInt(hugeMarker, Demo::kTickMarker);
+    putInt(hugeMarker, Demo::kBufferCapacity + 1);
+    putBlock(hugeMarker, -1, payload(2));
+    putBlock(hugeMarker, 10, {});
+
     struct Case {
         const char* what;
         std::vector<std::uint8_t> zlibBytes; // written as they are
@@ -151,6 +169,7 @@ TEST_F(DemoPlaybackTest, BadFilesEndPlaybackWithAMessage)
             .write(reinterpret_cast<const char*>(c.zlibBytes.data()), static_cast<std::streamsize>(c.zlibBytes.size()));
         DemoSettings settings;
         settings.m_demoFile = "bad.qv7300demo";
+        const std::size_t before = countOf(env.consoleText(), c.message);
         ASSERT_TRUE(controller.playFromSettings(client, settings)) << c.what;
         Demo* demo = controller.getDemo();
         int packets = 0;
@@ -161,18 +180,64 @@ TEST_F(DemoPlaybackTest, BadFilesEndPlaybackWithAMessage)
         }
         EXPECT_TRUE(demo->hasEnded()) << c.what;
         EXPECT_EQ(next(*demo), -1) << c.what;
-        EXPECT_NE(env.consoleText().find(c.message), std::string::npos) << c.what;
+        // Each case reports for itself: the line of the case before does not count.
+        EXPECT_EQ(countOf(env.consoleText(), c.message), before + 1) << c.what;
     }
 
     for (const auto& [bytes, message] : {std::pair{oversized, "holds a block of 262145 bytes"},
-                                          std::pair{negative, "holds a damaged block"}}) {
+                                          std::pair{negative, "holds a damaged block"},
+                                          std::pair{hugeMarker, "holds a block of 262145 bytes"}}) {
+        const std::size_t before = countOf(env.consoleText(), message);
         Demo* demo = play(bytes);
         ASSERT_NE(demo, nullptr);
         EXPECT_EQ(next(*demo), 1);
         EXPECT_EQ(next(*demo), -1);
         EXPECT_EQ(next(*demo), -1);
-        EXPECT_NE(env.consoleText().find(message), std::string::npos) << message;
+        EXPECT_EQ(countOf(env.consoleText(), message), before + 1) << message;
     }
+}
+
+// The end record is the end of the demo wherever the compressed file's
+// trailer falls: here it starts in the next 4096-byte piece the reader takes.
+TEST_F(DemoPlaybackTest, EndRecordEndsThePlaybackWhenTheTrailerStartsInTheNextPiece)
+{
+    constexpr std::size_t kPiece = 4096;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> compressed;
+    std::uint32_t noise = 99;
+    for (std::size_t size = 3800; size < 4400 && compressed.empty(); ++size) {
+        std::vector<std::uint8_t> data(size);
+        for (std::uint8_t& b : data) {
+            noise = noise * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(noise >> 16);
+        }
+        data[0] = 7;
+        bytes = demoHeader();
+        putBlock(bytes, -1, data);
+        putBlock(bytes, 500, {}); // the end record
+        uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+        std::vector<std::uint8_t> out(length);
+        ASSERT_EQ(compress2(out.data(), &length, bytes.data(), static_cast<uLong>(bytes.size()), 3), Z_OK);
+        // The four trailer bytes begin at or after the piece's end; the
+        // data before them is in the first piece.
+        if (length > kPiece && length <= kPiece + 4) {
+            out.resize(length);
+            compressed = out;
+        }
+    }
+    ASSERT_FALSE(compressed.empty());
+    std::ofstream(env.path("edge.qv7300demo"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(compressed.data()), static_cast<std::streamsize>(compressed.size()));
+
+    core::setTick(20);
+    DemoSettings settings;
+    settings.m_demoFile = "edge.qv7300demo";
+    ASSERT_TRUE(controller.playFromSettings(client, settings));
+    Demo* demo = controller.getDemo();
+    EXPECT_EQ(next(*demo), 7);
+    EXPECT_EQ(next(*demo), -1); // no empty packet for the end record
+    EXPECT_TRUE(demo->hasEnded());
+    EXPECT_EQ(core::getTick(), 20u); // and the clock stays
 }
 
 TEST_F(DemoPlaybackTest, UnreadableHeadersRefuseTheDemo)

@@ -175,6 +175,18 @@ TEST_F(Evaluation, MouseAxesScaleAndInvert)
     EXPECT_FLOAT_EQ(map.getAxisValue(PIYaw), 1.5f);
     EXPECT_FLOAT_EQ(map.getAxisValue(PIPitch), 6.0f);
 
+    // A factor of 0 (or below) divides nothing: the other axis keeps its
+    // sensitivity-scaled value instead of going infinite.
+    for (const auto& [yaw, pitch] : {std::pair{0.0f, 1.0f}, std::pair{1.0f, 0.0f}, std::pair{-1.0f, 2.0f}}) {
+        map.setYawFactor(yaw);
+        map.setPitchFactor(pitch);
+        step();
+        EXPECT_FLOAT_EQ(map.getAxisValue(PIYaw), 1.5f) << yaw << " " << pitch;
+        EXPECT_FLOAT_EQ(map.getAxisValue(PIPitch), 1.5f) << yaw << " " << pitch;
+    }
+    map.setYawFactor(1.0f);
+    map.setPitchFactor(4.0f);
+
     // An inverted mouse reads the vertical axis inverted, and only then.
     map.setInvertMouse(true);
     mouse.axisOneReadInverted.clear();

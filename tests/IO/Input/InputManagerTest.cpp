@@ -3,6 +3,7 @@
 // of the input classes and singletons.
 
 #include "InputTestSupport.h"
+#include "DiagnosticReports.h"
 
 #include "IO/Input/ControlMap.h"
 #include "IO/Input/ControlMapManager.h"
@@ -158,6 +159,51 @@ TEST_F(Frames, ListenersSeeFramesInOrderUntilOneStops)
     EXPECT_EQ(first.players, 4);
 }
 
+// A listener may remove itself (or another) while it is called: the
+// listeners after it still see that frame, a removed one no longer does.
+TEST_F(Frames, ListenersRemovedDuringTheCallDoNotShiftTheOthers)
+{
+    class Leaving : public IInputListener {
+    public:
+        Leaving(InputManager& manager, IInputListener* alsoRemove) : m_manager(manager), m_also(alsoRemove) {}
+        bool onGameInput(GameInputFrame&) override { return leave(); }
+        bool onPlayerInput(PlayerInputFrame&) override { return leave(); }
+        int calls = 0;
+
+    private:
+        bool leave()
+        {
+            ++calls;
+            EXPECT_TRUE(m_manager.removeListener(this));
+            if (m_also) {
+                EXPECT_TRUE(m_manager.removeListener(m_also));
+            }
+            return true;
+        }
+        InputManager& m_manager;
+        IInputListener* m_also;
+    };
+    Listener before(true);
+    Listener removed(true);
+    Listener after(true);
+    Leaving leaving(input, &removed);
+    for (IInputListener* l : std::initializer_list<IInputListener*>{&before, &leaving, &removed, &after})
+        ASSERT_TRUE(input.addListener(l));
+    input.sampleFrame(1, kStep);
+    input.readPlayerInputFrame();
+    EXPECT_EQ(before.players, 1);
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(removed.players, 0);
+    EXPECT_EQ(after.players, 1);
+    input.readGameInputFrame();
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(before.games, 1);
+    EXPECT_EQ(after.games, 1);
+    EXPECT_FALSE(input.removeListener(&leaving));
+    EXPECT_TRUE(input.removeListener(&before));
+    EXPECT_TRUE(input.removeListener(&after));
+}
+
 TEST_F(Frames, SuppressedReadsAreZeroedWithTheirMasks)
 {
     defaultPlayer->addKeyToTriggerMapping(PIFire, IDFKeyboard, IDKey_Space, 0, false);
@@ -301,6 +347,7 @@ TEST_F(Frames, DevicesAreInitialisedAndAcquiredThroughTheManager)
 
 TEST(InputRegistration, ClassesAndSingletons)
 {
+    qvtest::expectDiagnostic("Singleton InputManager is NULL. Not created yet?");
     InputEnvironment env;
     ASSERT_NE(g_controlMapManager, nullptr);
     ASSERT_NE(g_inputDeviceManager, nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -121,13 +122,21 @@ std::vector<WireCase> wireCases()
              EXPECT_EQ(s.readRangedInt(-5, 5), -3);
          },
          0},
-        {"a ranged value outside its range writes nothing", 8,
+        {"a ranged value outside its range goes out as the nearest end", 8,
          [](BitStream& s) {
              EXPECT_TRUE(s.writeBool(true));
-             EXPECT_FALSE(s.writeRangedInt(256, 0, 255));
-             EXPECT_FALSE(s.writeRangedInt(-1, 0, 255));
+             EXPECT_TRUE(s.writeRangedInt(256, 0, 255));
+             EXPECT_TRUE(s.writeRangedInt(-1, 0, 255));
+             EXPECT_TRUE(s.writeRangedInt(INT32_MIN, -5, 5));
          },
-         "01", 1, BitStream::kErrorRange, [](BitStream& s) { EXPECT_TRUE(s.readBool()); }, 0},
+         "FF 01 00", 23, 0,
+         [](BitStream& s) {
+             EXPECT_TRUE(s.readBool());
+             EXPECT_EQ(s.readRangedInt(0, 255), 255);
+             EXPECT_EQ(s.readRangedInt(0, 255), 0);
+             EXPECT_EQ(s.readRangedInt(-5, 5), -5);
+         },
+         0},
 
         // Unit floats truncate: 0.5 in 8 bits is 127; signed 0 snaps back to exactly 0.
         {"unit floats", 8,
@@ -199,9 +208,11 @@ std::vector<WireCase> wireCases()
          "7F 7F 3F BF", 32, 0,
          [](BitStream& s) {
              expectVec(s.readDirection(8), Vec3(0, 0, 1));
+             // a' = (2 * 63/255 - 1) pi, b' = (2 * 191/255 - 1) pi.
              const Vec3 side = s.readDirection(8);
-             expectVec(side, net::quantizeDirection(Vec3(0, -1, 0), 8));
-             EXPECT_NEAR(side.y, -1.0f, 1e-3f);
+             EXPECT_NEAR(side.x, -0.0184786f, 1e-5f);
+             EXPECT_NEAR(side.y, -0.9998103f, 1e-5f);
+             EXPECT_NEAR(side.z, 0.0061599f, 1e-5f);
          },
          0},
         {"rotation sends w first and normalises on reading", 8,
@@ -403,29 +414,62 @@ TEST(BitStreamTest, StreamStateOperations)
     EXPECT_EQ(s.getErrorKind(), BitStream::kErrorRead);
 }
 
-// Every width reads back exactly what quantizeUnitFloat predicts, within one
-// step of the value sent.
-TEST(BitStreamTest, UnitFloatRoundTripMatchesQuantizer)
+// The receiver's formulas, written out here on their own: q = trunc(clamp(v)
+// * (2^n - 1)) with an exact product, read back as q / (2^n - 1) in double.
+double unitScaleOf(int n)
 {
-    const float values[] = {0.0f, 1e-9f, 0.1f, 0.3333333f, 0.5f, 0.7f, 0.9999999f, 1.0f};
-    for (int n = 1; n <= 31; ++n) {
+    return n == 32 ? 4294967295.0 : std::ldexp(1.0, n) - 1.0;
+}
+
+float unitReference(float v, int n)
+{
+    const long double clamped = v > 1.0f ? 1.0L : (v > 0.0f ? static_cast<long double>(v) : 0.0L);
+    const auto q = static_cast<uint64_t>(clamped * static_cast<long double>(unitScaleOf(n)));
+    return static_cast<float>(static_cast<double>(q) / unitScaleOf(n));
+}
+
+// A signed unit float as readSignedUnitFloat returns it, with its zero window.
+float signedReference(float v, int n)
+{
+    const float d = n == 32 ? v : 2.0f * unitReference((v + 1.0f) * 0.5f, n) - 1.0f;
+    return std::fabs(d) <= static_cast<float>(2.0 / unitScaleOf(n)) ? 0.0f : d;
+}
+
+Vec3 directionReference(const Vec3& v, int n)
+{
+    const float pi = 3.1415927f;
+    const float a = signedReference(std::atan2(v.y, v.x) / pi, n) * pi;
+    const float b = signedReference(std::acos(std::fmax(-1.0f, std::fmin(1.0f, v.z))) / pi, n) * pi;
+    return Vec3(std::sin(b) * std::cos(a), std::sin(b) * std::sin(a), std::cos(b));
+}
+
+// Every width reads back what the receiver's formula gives, and what
+// quantizeUnitFloat predicts for the sender; a few values pinned by hand.
+TEST(BitStreamTest, UnitFloatsReadBackAsTheFormulaSays)
+{
+    EXPECT_EQ(unitReference(0.5f, 8), static_cast<float>(127.0 / 255.0));
+    EXPECT_EQ(unitReference(0.5f, 16), static_cast<float>(32767.0 / 65535.0));
+    EXPECT_EQ(unitReference(0.1f, 24), static_cast<float>(1677721.0 / 16777215.0));
+    EXPECT_EQ(unitReference(1.0f, 32), 1.0f);
+
+    const float values[] = {0.0f, 1e-9f, 0.1f, 0.3333333f, 0.5f, 0.7f, 0.9999999f, 1.0f, -0.5f, 2.0f};
+    for (int n = 1; n <= 32; ++n) {
         BitStream s(64u);
         for (float v : values)
             ASSERT_TRUE(s.writeUnitFloat(v, n));
         s.setMode(BitStream::kModeRead);
-        const double step = 1.0 / (std::ldexp(1.0, n) - 1.0);
         for (float v : values) {
             const float got = s.readUnitFloat(n);
-            EXPECT_EQ(got, net::quantizeUnitFloat(v, n)) << "n=" << n << " v=" << v;
-            EXPECT_LE(got, v + 1e-6f);
-            EXPECT_GE(got + step + 1e-6, v) << "n=" << n << " v=" << v;
+            EXPECT_EQ(got, unitReference(v, n)) << "n=" << n << " v=" << v;
+            EXPECT_EQ(net::quantizeUnitFloat(v, n), unitReference(v, n)) << "n=" << n << " v=" << v;
         }
     }
 }
 
-TEST(BitStreamTest, QuantizeDirectionMatchesTheReceiver)
+TEST(BitStreamTest, DirectionsReadBackAsTheFormulaSays)
 {
-    const Vec3 dirs[] = {Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0.6f, 0.8f, 0), Vec3(-0.48f, 0.6f, 0.64f)};
+    const Vec3 dirs[] = {Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0.6f, 0.8f, 0), Vec3(-0.48f, 0.6f, 0.64f),
+                         Vec3(0, -1, 0)};
     for (int n : {8, 10, 16, 32}) {
         BitStream s(64u);
         for (const Vec3& d : dirs)
@@ -433,13 +477,52 @@ TEST(BitStreamTest, QuantizeDirectionMatchesTheReceiver)
         s.setMode(BitStream::kModeRead);
         for (const Vec3& d : dirs) {
             SCOPED_TRACE(n);
+            const Vec3 want = directionReference(d, n);
             const Vec3 got = s.readDirection(n);
-            expectVec(got, net::quantizeDirection(d, n));
+            expectVec(got, want);
+            expectVec(net::quantizeDirection(d, n), want);
             EXPECT_NEAR(got.x, d.x, 0.05f);
             EXPECT_NEAR(got.y, d.y, 0.05f);
             EXPECT_NEAR(got.z, d.z, 0.05f);
         }
         EXPECT_FALSE(s.hasError());
+    }
+}
+
+// A precision is a length unit: zero, negative, tiny negative, infinite or
+// NaN ones are refused by every position encoder and decoder.
+TEST(BitStreamTest, PositionDeltasRefuseAPrecisionThatIsNoLength)
+{
+    using Writer = bool (BitStream::*)(const Vec3&, const Vec3&, float);
+    using Reader = Vec3 (BitStream::*)(const Vec3&, float);
+    const std::pair<Writer, Reader> codecs[] = {
+        {&BitStream::writePositionDelta, &BitStream::readPositionDelta},
+        {&BitStream::writePositionDeltaA, &BitStream::readPositionDeltaA},
+        {&BitStream::writePositionDeltaB, &BitStream::readPositionDeltaB},
+    };
+    const float bad[] = {0.0f, -0.0f, -1.0f, -1e-30f, -1e-45f, INFINITY, -INFINITY, NAN};
+    for (const auto& [write, read] : codecs) {
+        for (float precision : bad) {
+            SCOPED_TRACE(precision);
+            BitStream out(64u);
+            ASSERT_TRUE(out.writeBool(true));
+            EXPECT_FALSE((out.*write)(kRef + Vec3(3, -2, 1), kRef, precision));
+            EXPECT_EQ(out.getErrorKind(), BitStream::kErrorArgument);
+            EXPECT_EQ(out.getLength(), 1u);
+
+            const uint8_t wire[8] = {0x16, 0, 0, 0, 0, 0, 0, 0};
+            BitStream in(nullptr, 0);
+            in.setReadBuffer(wire, sizeof wire);
+            in.setMode(BitStream::kModeRead);
+            expectVec((in.*read)(kRef, precision), kRef);
+            EXPECT_EQ(in.getErrorKind(), BitStream::kErrorArgument);
+            EXPECT_EQ(in.getReadPosition(), 0u);
+        }
+        // A good precision still works, however small.
+        BitStream out(64u);
+        ASSERT_TRUE((out.*write)(kRef + Vec3(0.5f, 0, 0), kRef, 1e-3f));
+        out.setMode(BitStream::kModeRead);
+        EXPECT_NEAR((out.*read)(kRef, 1e-3f).x, kRef.x + 0.5f, 2e-3f);
     }
 }
 

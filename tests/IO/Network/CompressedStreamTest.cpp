@@ -178,6 +178,31 @@ TEST(CompressedStreamTest, RoundTripAndEndOfData)
     EXPECT_FALSE(reader->hasError());
 }
 
+// The end of the data is seen right after its last byte, however the
+// compressed bytes arrive: the trailer may wait in the next piece of input.
+// Looking ahead never loses a byte, and a trailer that is missing is damage.
+TEST(CompressedStreamTest, EndIsSeenBeforeTheTrailerIsRead)
+{
+    const Bytes data = makeData(9000, 5);
+    const Bytes zlib = compress(data);
+    const Bytes cut(zlib.begin(), zlib.end() - 2);
+    for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(4096), zlib.size()}) {
+        for (const Bytes* source : {&zlib, &cut}) {
+            SCOPED_TRACE("piece " + std::to_string(piece) + (source == &cut ? ", cut" : ""));
+            Ref<ByteStream> inner(new ByteStream(*source));
+            inner->setReadPiece(piece);
+            Ref<CompressedStream> reader(new CompressedStream(inner.get(), CompressedStream::kModeRead));
+            Bytes back(data.size());
+            ASSERT_EQ(reader->read(back.data(), static_cast<std::uint32_t>(data.size() - 1)), data.size() - 1);
+            EXPECT_EQ(reader->getAvailableBytes(), 1u);
+            ASSERT_EQ(reader->read(back.data() + data.size() - 1, 1), 1u);
+            EXPECT_EQ(back, data);
+            EXPECT_EQ(reader->getAvailableBytes(), 0u);
+            EXPECT_EQ(reader->hasError(), source == &cut);
+        }
+    }
+}
+
 TEST(CompressedStreamTest, EmptyWriterLeavesACompleteStream)
 {
     const Bytes zlib = compress({});
