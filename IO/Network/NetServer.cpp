@@ -412,7 +412,7 @@ void NetServer::handleDatagram(std::uint32_t length, const SocketAddress& from)
     if (m_filters.offer(bytes, length, from))
         return;
     // 2.
-    ++m_receivedCount;
+    m_receivedCount.fetch_add(1, std::memory_order_relaxed);
     BitStream& stream = *m_receiveStream;
     stream.setReadBuffer(bytes, length);
     stream.setMode(BitStream::kModeRead);

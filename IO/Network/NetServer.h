@@ -17,6 +17,7 @@
 #include "IO/Network/PRResult.h"
 #include "IO/Network/PacketFilterSet.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -111,7 +112,7 @@ public:
     // given. Holds the server lock. For the fuzz target and benchmarks.
     void processDatagram(const std::uint8_t* bytes, std::uint32_t length, const SocketAddress& from);
     // Game datagrams received since opening.
-    std::uint32_t getReceivedCount() const { return m_receivedCount; }
+    std::uint32_t getReceivedCount() const { return m_receivedCount.load(std::memory_order_relaxed); }
 
     // --- the network thread
     void threadRun();
@@ -163,7 +164,7 @@ private:
     int m_reservedSlots = 0;
     int m_freeReservedSlots = 0;
     std::int64_t m_clockStart = 0;
-    std::uint32_t m_receivedCount = 0;
+    std::atomic<std::uint32_t> m_receivedCount{0};
     NetServerThread* m_thread = nullptr;
     core::CriticalSection m_serverLock;
     core::CriticalSection m_stopLock;

@@ -1,11 +1,14 @@
 // Feeds arbitrary datagrams to the network server's receive path.
 //
+// One server stays open across inputs (opening allocates every
+// connection's rings); after each input every connection is disconnected
+// and returned to the pool, so each input starts from an empty server.
+//
 // Input: a run of records {sender (1 byte), length (2 bytes, little-endian),
 // bytes}. The sender byte picks one of four loopback senders, its top bit
-// also moves the clock on by 0.5 s (keep-alives, time-outs). Each input
-// starts on a freshly opened server; after the datagrams the main thread's
-// side runs: results are drained, messages sent back and delivery results
-// popped.
+// also moves the clock on by 0.5 s (keep-alives, time-outs). After each
+// datagram the main thread's side runs: results are drained, messages sent
+// back and delivery results popped.
 
 #include "Core/SettingsRepository.h"
 #include "IO/Network/BitStream.h"
@@ -15,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,9 +30,16 @@ struct Fixture {
         settings = new core::SettingsRepository();
         core::g_settingsRepository = settings;
         net::g_socketFactory = new net::SocketFactory();
+        server = new net::NetServer();
+        server->setNetworkVersion(0x16001900);
+        server->setReservedSlots("vip", 1);
+        server->setMaxConnections(0);
+        opened = server->open("127.0.0.1", 0, false) == net::PROk;
     }
     platform::ManualClock* clock;
     core::SettingsRepository* settings;
+    net::NetServer* server;
+    bool opened = false;
 };
 
 } // namespace
@@ -35,14 +47,9 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Fixture fixture;
-    net::NetServer* server = new net::NetServer();
-    server->setNetworkVersion(0x16001900);
-    server->setReservedSlots("vip", 1);
-    server->setMaxConnections(0);
-    if (server->open("127.0.0.1", 0, false) != net::PROk) {
-        server->release();
+    if (!fixture.opened)
         return 0;
-    }
+    net::NetServer* server = fixture.server;
     std::size_t pos = 0;
     while (pos + 3 <= size) {
         const std::uint8_t sender = data[pos];
@@ -75,9 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
+    // Back to an empty server.
+    for (int id = 0; id < net::NetServer::kMaxIds; ++id)
+        server->disconnect(id, net::PRDisconnect, std::string());
     int id = -1;
     server->update(id);
-    server->close();
-    server->release();
+    net::BitStream stream(nullptr, 0);
+    while (server->receiveStream(id, stream) != net::PRNoPacket) {
+    }
+    std::vector<net::OutOfBandDatagram> parked;
+    server->getFilters().takeOutOfBand(0, parked);
     return 0;
 }

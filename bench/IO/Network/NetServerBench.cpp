@@ -7,6 +7,7 @@
 // overflows and both receivers see every datagram.
 
 #include "Core/SettingsRepository.h"
+#include "Core/Thread.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetConnection.h"
 #include "IO/Network/NetServer.h"
@@ -17,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -71,6 +74,33 @@ struct Sender {
     int socket;
 };
 
+// The bare loop runs on a thread of its own that waits on the socket, as
+// the server's receive thread does, so both pay the same hand-over.
+class BareReceiver final : public core::Thread {
+public:
+    explicit BareReceiver(int socket) : m_socket(socket) {}
+    void run() override
+    {
+        std::uint8_t buffer[kDatagramBufferBytes];
+        while (!stop.load(std::memory_order_relaxed)) {
+            if (platform::waitReadable(&m_socket, 1, 3000) <= 0)
+                continue;
+            std::size_t length = 0;
+            platform::SocketAddress from;
+            while (platform::receiveDatagram(m_socket, buffer, kMaxDatagramBytes, length, &from) ==
+                   platform::ReceiveStatus::Datagram) {
+                benchmark::DoNotOptimize(buffer[0]);
+                received.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    }
+    std::atomic<std::uint32_t> received{0};
+    std::atomic<bool> stop{false};
+
+private:
+    int m_socket;
+};
+
 void BM_BareRecvfrom(benchmark::State& state)
 {
     const int receiver = platform::openUdpSocket();
@@ -78,30 +108,28 @@ void BM_BareRecvfrom(benchmark::State& state)
     address.ip = {127, 0, 0, 1};
     platform::bindSocket(receiver, address);
     platform::getSocketAddress(receiver, address);
+    platform::setSocketBlocking(receiver, false);
+    BareReceiver thread(receiver);
+    thread.start("BareReceiver", 3);
     Sender sender;
     std::vector<std::vector<std::uint8_t>> burst;
     for (int i = 0; i < kBurst; ++i)
         burst.push_back(dataPacket(0, static_cast<std::uint32_t>(i + 1) & 63));
-    std::uint8_t buffer[kDatagramBufferBytes];
     std::int64_t received = 0;
     for (auto _ : state) {
+        const std::uint32_t before = thread.received.load();
         for (const auto& datagram : burst)
             sender.send(address, datagram);
-        int got = 0;
-        while (got < kBurst) {
-            if (platform::waitReadable(&receiver, 1, 2000) <= 0)
-                break;
-            std::size_t length = 0;
-            platform::SocketAddress from;
-            while (platform::receiveDatagram(receiver, buffer, kMaxDatagramBytes, length, &from) ==
-                   platform::ReceiveStatus::Datagram) {
-                benchmark::DoNotOptimize(buffer[0]);
-                ++got;
-            }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (thread.received.load(std::memory_order_relaxed) - before < static_cast<std::uint32_t>(kBurst) &&
+               std::chrono::steady_clock::now() < deadline) {
         }
-        received += got;
+        received += kBurst;
     }
     state.SetItemsProcessed(received);
+    thread.stop = true;
+    platform::interruptSocketWaits(receiver);
+    thread.join();
     platform::closeSocket(receiver);
 }
 BENCHMARK(BM_BareRecvfrom)->UseRealTime();
@@ -159,7 +187,9 @@ void BM_ServerReceiveThread(benchmark::State& state)
         state.ResumeTiming();
         for (const auto& datagram : burst)
             sender.send(address, datagram);
-        while (server->getReceivedCount() - before < static_cast<std::uint32_t>(kBurst)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (server->getReceivedCount() - before < static_cast<std::uint32_t>(kBurst) &&
+               std::chrono::steady_clock::now() < deadline) {
         }
         int from = -1;
         while (server->receiveStream(from, stream) != PRNoPacket)
