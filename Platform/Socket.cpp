@@ -33,6 +33,12 @@ SocketAddress fromNative(const sockaddr_in& native)
     return address;
 }
 
+// Nothing can be done on the socket right now; try again later.
+bool wouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
 } // namespace
 
 int openUdpSocket()
@@ -88,13 +94,11 @@ SendStatus sendDatagram(int socket, const SocketAddress& to, const void* data, s
                                       sizeof native);
         if (sent >= 0)
             return SendStatus::Sent;
+        if (wouldBlock(errno))
+            return SendStatus::Transient;
         switch (errno) {
         case EINTR:
             continue;
-        case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-        case EWOULDBLOCK:
-#endif
         case ENOBUFS:
         case ENOMEM:
         case ECONNREFUSED: // an earlier datagram's ICMP answer
@@ -121,19 +125,12 @@ ReceiveStatus receiveDatagram(int socket, void* buffer, std::size_t size, std::s
         const ssize_t received = ::recvfrom(socket, buffer, size, MSG_TRUNC,
                                             reinterpret_cast<sockaddr*>(&native), &nativeLength);
         if (received < 0) {
-            switch (errno) {
-            case EINTR:
-                continue;
-            case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-            case EWOULDBLOCK:
-#endif
+            if (wouldBlock(errno))
                 return ReceiveStatus::Empty;
-            case ECONNREFUSED: // an ICMP answer to an earlier send: nothing to read
+            // EINTR, or an ICMP answer to an earlier send: nothing to read yet.
+            if (errno == EINTR || errno == ECONNREFUSED)
                 continue;
-            default:
-                return ReceiveStatus::Failed;
-            }
+            return ReceiveStatus::Failed;
         }
         if (static_cast<std::size_t>(received) > size)
             return ReceiveStatus::Truncated;

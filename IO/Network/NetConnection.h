@@ -32,16 +32,8 @@ struct BandwidthSample {
     std::uint32_t roundTrip = 0;
 };
 
-// The samples of a connection averaged.
-struct ConnectionStats {
-    float bytesSent = 0;
-    float bytesReceived = 0;
-    float packetsSent = 0;
-    float packetsReceived = 0;
-    float missed = 0;
-    float lost = 0;
-    std::uint32_t roundTrip = 0;
-};
+// The samples of a connection averaged (the two reserved floats stay 0).
+using ConnectionStats = BandwidthSample;
 
 struct ConnectionCounters {
     std::uint32_t packetsSent = 0;

@@ -79,6 +79,20 @@ void track(float value, bool first, float& minimum, float& maximum)
         maximum = value;
 }
 
+// A logged rate: summed always; a positive one moves the extremes (the
+// first positive one starts the minimum) and the average.
+void trackRate(float rate, int frames, double& sum, float& minimum, float& maximum, float& average)
+{
+    sum += rate;
+    if (rate <= 0)
+        return;
+    if (minimum == 0 || rate < minimum)
+        minimum = rate;
+    if (rate > maximum)
+        maximum = rate;
+    average = static_cast<float>(sum / frames);
+}
+
 } // namespace
 
 std::string escapeXml(const std::string& text)
@@ -287,22 +301,8 @@ void RuntimeStatistics::logFrame()
                m_lastNetworkableCount);
     // 4.
     m_frameCount += 1;
-    m_sentSum += figures.sent;
-    m_receivedSum += figures.received;
-    if (figures.sent > 0) {
-        if (m_minSent == 0 || figures.sent < m_minSent)
-            m_minSent = figures.sent;
-        if (figures.sent > m_maxSent)
-            m_maxSent = figures.sent;
-        m_avgSent = static_cast<float>(m_sentSum / m_frameCount);
-    }
-    if (figures.received > 0) {
-        if (m_minReceived == 0 || figures.received < m_minReceived)
-            m_minReceived = figures.received;
-        if (figures.received > m_maxReceived)
-            m_maxReceived = figures.received;
-        m_avgReceived = static_cast<float>(m_receivedSum / m_frameCount);
-    }
+    trackRate(figures.sent, m_frameCount, m_sentSum, m_minSent, m_maxSent, m_avgSent);
+    trackRate(figures.received, m_frameCount, m_receivedSum, m_minReceived, m_maxReceived, m_avgReceived);
 }
 
 void RuntimeStatistics::makeMark()

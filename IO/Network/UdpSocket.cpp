@@ -41,29 +41,23 @@ bool UdpSocket::send(const void* bytes, std::uint32_t length)
 
 std::uint32_t UdpSocket::receiveFrom(void* buffer, std::uint32_t size)
 {
+    return receiveOne(buffer, size, &m_peerAddress);
+}
+
+std::uint32_t UdpSocket::receive(void* buffer, std::uint32_t size)
+{
+    return receiveOne(buffer, size, nullptr);
+}
+
+std::uint32_t UdpSocket::receiveOne(void* buffer, std::uint32_t size, SocketAddress* sender)
+{
     for (int attempt = 0; attempt < kMaxOversizeInARow; ++attempt) {
         std::size_t length = 0;
         SocketAddress from;
         switch (platform::receiveDatagram(m_handle, buffer, size, length, &from)) {
         case platform::ReceiveStatus::Datagram:
-            m_peerAddress = from;
-            return static_cast<std::uint32_t>(length);
-        case platform::ReceiveStatus::Truncated:
-            ++m_oversizeCount;
-            continue;
-        default:
-            return 0;
-        }
-    }
-    return 0;
-}
-
-std::uint32_t UdpSocket::receive(void* buffer, std::uint32_t size)
-{
-    for (int attempt = 0; attempt < kMaxOversizeInARow; ++attempt) {
-        std::size_t length = 0;
-        switch (platform::receiveDatagram(m_handle, buffer, size, length, nullptr)) {
-        case platform::ReceiveStatus::Datagram:
+            if (sender)
+                *sender = from;
             return static_cast<std::uint32_t>(length);
         case platform::ReceiveStatus::Truncated:
             ++m_oversizeCount;

@@ -79,6 +79,8 @@ public:
     std::uint32_t getOversizeCount() const { return m_oversizeCount; }
 
 private:
+    std::uint32_t receiveOne(void* buffer, std::uint32_t size, SocketAddress* sender);
+
     int m_handle = platform::kNoSocket;
     SocketAddress m_broadcastAddress;
     bool m_broadcasting = false;
