@@ -14,6 +14,7 @@
 #include "IO/Input/InputNames.h"
 #include "IO/Input/InputRegistration.h"
 #include "IO/Localization/ExcelLexicon.h"
+#include "IO/Network/SocketFactory.h"
 #include "IO/NullManagers.h"
 #include "IO/SettingsManager.h"
 
@@ -121,6 +122,28 @@ void runIoStartupRegistrations()
     if (!g_settingsManager)
         g_settingsManager = new SettingsManager();
     networkCommandList();
+}
+
+bool createSocketFactory()
+{
+    if (!net::g_socketFactory) {
+        auto* factory = new net::SocketFactory();
+        if (!factory->startup()) {
+            delete factory;
+            return false;
+        }
+        net::g_socketFactory = factory;
+    }
+    return true;
+}
+
+void destroySocketFactory()
+{
+    if (!net::g_socketFactory)
+        return;
+    net::g_socketFactory->cleanup();
+    delete net::g_socketFactory;
+    net::g_socketFactory = nullptr;
 }
 
 // --- IoModule --------------------------------------------------------------------

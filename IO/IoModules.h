@@ -24,6 +24,13 @@ class ConsoleMethodList;
 // Must run before any module's init; later calls do nothing.
 void runIoStartupRegistrations();
 
+// The IO module's socket-factory slot: creates the one socket factory of the
+// network transport into net::g_socketFactory and starts the socket layer
+// (true when it exists afterwards), and destroys it again (the socket layer's
+// clean-up).
+bool createSocketFactory();
+void destroySocketFactory();
+
 // The command lists the start-up registrations fill.
 ConsoleMethodList& ioCommandList();
 ConsoleMethodList& networkCommandList();

@@ -100,8 +100,9 @@ ModuleManager::ModuleManager(Application* application, std::vector<ModuleFactory
 
 ModuleManager::~ModuleManager()
 {
-    // The network manager and the socket factory are destroyed here once the
-    // network transport creates them. Modules still running are shut down.
+    // The socket factory (and, once the network transport brings it, the
+    // network manager) when still there; modules still running are shut down.
+    io::destroySocketFactory();
     if (!m_modules.empty())
         shutdown();
 }
@@ -168,9 +169,9 @@ bool ModuleManager::mountFileSystems()
 
 bool ModuleManager::createNetworkManager()
 {
-    // The network transport creates its manager and the socket factory here
-    // once it is built; until then the program runs without a network.
-    return true;
+    // The network manager joins here with the network transport's manager;
+    // the socket factory is created through the IO module's slot.
+    return io::createSocketFactory();
 }
 
 bool ModuleManager::createAIModule()
@@ -188,8 +189,9 @@ void ModuleManager::unloadAIModule()
 
 bool ModuleManager::shutdown()
 {
-    // 1. The socket factory and the network manager go first, once the
-    // network transport creates them.
+    // 1. The socket factory goes first (the network manager with it once
+    // the network transport brings one).
+    io::destroySocketFactory();
     // 2. No log while the modules shut down.
     if (m_application)
         m_application->destroyLogFile();

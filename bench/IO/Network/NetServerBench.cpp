@@ -1,0 +1,262 @@
+// The network server's receive path on loopback, beside a bare recvfrom
+// loop fed the same traffic in the same run (the ratio of the two rates is
+// the figure), and the packet layer's encode and decode cost per datagram.
+//
+// Traffic: bursts of kBurst data packets of kMessageBytes from one connected
+// client; each burst is sent, then waited for, so the socket buffer never
+// overflows and both receivers see every datagram.
+
+#include "Core/SettingsRepository.h"
+#include "Core/Thread.h"
+#include "IO/Network/BitStream.h"
+#include "IO/Network/NetConnection.h"
+#include "IO/Network/NetServer.h"
+#include "IO/Network/PacketHeaders.h"
+#include "IO/Network/SocketFactory.h"
+#include "IO/Network/UdpSocket.h"
+#include "Platform/Socket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace net;
+
+constexpr int kBurst = 64;
+constexpr std::uint32_t kMessageBytes = 100;
+
+std::vector<std::uint8_t> bitsToBytes(BitStream& s)
+{
+    return std::vector<std::uint8_t>(s.getData(), s.getData() + (s.getLength() + 7) / 8);
+}
+
+std::vector<std::uint8_t> dataPacket(int id, std::uint32_t sequence)
+{
+    BitStream s(kDatagramBufferBytes);
+    writePacketHeader(s, id, PTData);
+    writeSequenceHeader(s, sequence, 0, 0);
+    s.writeBits(&kMessageBytes, 16);
+    std::vector<std::uint8_t> bytes = bitsToBytes(s);
+    bytes.resize(kDataHeaderBytes + kMessageBytes, 0x5A);
+    return bytes;
+}
+
+struct Sender {
+    Sender()
+    {
+        socket = platform::openUdpSocket();
+        platform::SocketAddress local;
+        local.ip = {127, 0, 0, 1};
+        platform::bindSocket(socket, local);
+    }
+    ~Sender() { platform::closeSocket(socket); }
+    void send(const platform::SocketAddress& to, const std::vector<std::uint8_t>& bytes)
+    {
+        platform::sendDatagram(socket, to, bytes.data(), bytes.size());
+    }
+    bool receive(std::vector<std::uint8_t>& out)
+    {
+        if (platform::waitReadable(&socket, 1, 2000) <= 0)
+            return false;
+        std::uint8_t buffer[2048];
+        std::size_t length = 0;
+        if (platform::receiveDatagram(socket, buffer, sizeof buffer, length, nullptr) !=
+            platform::ReceiveStatus::Datagram)
+            return false;
+        out.assign(buffer, buffer + length);
+        return true;
+    }
+    int socket;
+};
+
+// The bare loop runs on a thread of its own that waits on the socket, as
+// the server's receive thread does, so both pay the same hand-over.
+class BareReceiver final : public core::Thread {
+public:
+    explicit BareReceiver(int socket) : m_socket(socket) {}
+    void run() override
+    {
+        std::uint8_t buffer[kDatagramBufferBytes];
+        while (!stop.load(std::memory_order_relaxed)) {
+            if (platform::waitReadable(&m_socket, 1, 3000) <= 0)
+                continue;
+            std::size_t length = 0;
+            platform::SocketAddress from;
+            while (platform::receiveDatagram(m_socket, buffer, kMaxDatagramBytes, length, &from) ==
+                   platform::ReceiveStatus::Datagram) {
+                benchmark::DoNotOptimize(buffer[0]);
+                received.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    }
+    std::atomic<std::uint32_t> received{0};
+    std::atomic<bool> stop{false};
+
+private:
+    int m_socket;
+};
+
+void BM_BareRecvfrom(benchmark::State& state)
+{
+    const int receiver = platform::openUdpSocket();
+    platform::SocketAddress address;
+    address.ip = {127, 0, 0, 1};
+    platform::bindSocket(receiver, address);
+    platform::getSocketAddress(receiver, address);
+    platform::setSocketBlocking(receiver, false);
+    BareReceiver thread(receiver);
+    thread.start("BareReceiver", 3);
+    Sender sender;
+    std::vector<std::vector<std::uint8_t>> burst;
+    for (int i = 0; i < kBurst; ++i)
+        burst.push_back(dataPacket(0, static_cast<std::uint32_t>(i + 1) & 63));
+    std::int64_t received = 0;
+    for (auto _ : state) {
+        const std::uint32_t before = thread.received.load();
+        for (const auto& datagram : burst)
+            sender.send(address, datagram);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (thread.received.load(std::memory_order_relaxed) - before < static_cast<std::uint32_t>(kBurst) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
+        received += kBurst;
+    }
+    state.SetItemsProcessed(received);
+    thread.stop = true;
+    platform::interruptSocketWaits(receiver);
+    thread.join();
+    platform::closeSocket(receiver);
+}
+BENCHMARK(BM_BareRecvfrom)->UseRealTime();
+
+void BM_ServerReceiveThread(benchmark::State& state)
+{
+    auto* settings = new core::SettingsRepository();
+    core::g_settingsRepository = settings;
+    g_socketFactory = new SocketFactory();
+    NetServer* server = new NetServer();
+    server->setMaxConnections(0);
+    if (server->open("127.0.0.1", 0, false) != PROk) {
+        state.SkipWithError("cannot open the server");
+        return;
+    }
+    platform::SocketAddress address;
+    address.ip = {127, 0, 0, 1};
+    address.port = static_cast<std::uint16_t>(server->getPort());
+    Sender sender;
+    // Handshake.
+    BitStream request(kDatagramBufferBytes);
+    writePacketHeader(request, 0, PTConnectionRequest);
+    const std::uint32_t transport = kTransportVersion;
+    const std::uint32_t zero = 0;
+    request.writeBits(&transport, 32);
+    request.writeBits(&zero, 32);
+    request.writeBool(false);
+    request.writeBits(&zero, 32);
+    char field[32] = {};
+    request.writeBits(field, 256);
+    std::strcpy(field, "mods/qv7300");
+    request.writeBits(field, 256);
+    sender.send(address, bitsToBytes(request));
+    std::vector<std::uint8_t> reply;
+    if (!sender.receive(reply) || reply.size() < 3) {
+        state.SkipWithError("no accept");
+        return;
+    }
+    const int id = (reply[1] >> 4) | (reply[2] & 0x0F) << 4;
+    BitStream ack(4);
+    writePacketHeader(ack, id, PTConnectionAck);
+    sender.send(address, bitsToBytes(ack));
+
+    std::uint32_t sequence = 0;
+    std::int64_t received = 0;
+    BitStream stream(nullptr, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::vector<std::uint8_t>> burst;
+        for (int i = 0; i < kBurst; ++i) {
+            sequence = (sequence + 1) & 63;
+            burst.push_back(dataPacket(id, sequence));
+        }
+        const std::uint32_t before = server->getReceivedCount();
+        state.ResumeTiming();
+        for (const auto& datagram : burst)
+            sender.send(address, datagram);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (server->getReceivedCount() - before < static_cast<std::uint32_t>(kBurst) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
+        int from = -1;
+        while (server->receiveStream(from, stream) != PRNoPacket)
+            benchmark::DoNotOptimize(stream.getLength());
+        received += kBurst;
+    }
+    state.SetItemsProcessed(received);
+    server->close();
+    server->release();
+    delete g_socketFactory;
+    g_socketFactory = nullptr;
+    core::g_settingsRepository = nullptr;
+    settings->release();
+}
+BENCHMARK(BM_ServerReceiveThread)->UseRealTime();
+
+// Packet layer cost per datagram: a message queued and sent (encode) and a
+// data packet accepted and taken (decode), without the system calls.
+void BM_PacketEncode(benchmark::State& state)
+{
+    SocketFactory factory;
+    UdpSocket* socket = factory.createSocket();
+    NetConnection connection;
+    connection.connectionId = 1;
+    connection.peerAddress.ip = {127, 0, 0, 1};
+    connection.peerAddress.port = 9; // discard
+    socket->setLossSimulation(0.0f);  // every datagram dropped before the system call
+    std::uint8_t message[kMessageBytes] = {};
+    std::uint32_t sent = 0;
+    for (auto _ : state) {
+        connection.queueMessage(message, kMessageBytes);
+        connection.sendPackets(socket, 0);
+        // Acknowledge at once so the window never fills.
+        ++sent;
+        connection.processAck(sent & 63, 1);
+        bool delivered = false;
+        connection.popDelivery(delivered);
+    }
+    state.SetItemsProcessed(state.iterations());
+    delete socket;
+}
+BENCHMARK(BM_PacketEncode);
+
+void BM_PacketDecode(benchmark::State& state)
+{
+    std::vector<std::vector<std::uint8_t>> packets;
+    for (std::uint32_t s = 1; s <= 64; ++s)
+        packets.push_back(dataPacket(1, s & 63));
+    NetConnection connection;
+    connection.connectionId = 1;
+    BitStream stream(nullptr, 0);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t>& p = packets[i++ & 63];
+        stream.setReadBuffer(p.data(), static_cast<std::uint32_t>(p.size()));
+        stream.setMode(BitStream::kModeRead);
+        int type = 0;
+        int id = 0;
+        readPacketHeader(stream, type, id);
+        connection.acceptData(stream, p.data(), static_cast<std::uint32_t>(p.size()), 0);
+        const std::uint8_t* bytes = nullptr;
+        std::uint32_t length = 0;
+        connection.nextMessageStream(bytes, length);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PacketDecode);
+
+} // namespace
