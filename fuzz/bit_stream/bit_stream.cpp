@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1: stream.readUInt(program.range(0, 32)); break;
         case 2: stream.readSignedInt(program.range(1, 32)); break;
         case 3: {
-            const int low = static_cast<std::int32_t>(program.u32());
-            const int high = low + program.range(0, 1 << 20);
-            if (high >= low)
-                stream.readRangedInt(low, high);
+            const std::int64_t low = static_cast<std::int32_t>(program.u32());
+            const std::int64_t high = low + program.range(0, 1 << 20);
+            if (high <= INT32_MAX)
+                stream.readRangedInt(static_cast<std::int32_t>(low), static_cast<std::int32_t>(high));
             break;
         }
         case 4: stream.readVec3(); break;
