@@ -12,11 +12,13 @@
 #include "IO/Network/CompressedStream.h"
 #include "Platform/ThreadControl.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 
 namespace fs = std::filesystem;
 
@@ -33,14 +35,31 @@ void removeScratch()
     fs::remove_all(g_scratch, ignored);
 }
 
+// Scratch folders of fuzzing processes that ended without running their exit
+// handlers (libFuzzer's fork mode ends its workers that way).
+void removeStaleScratch(const fs::path& parent)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, error)) {
+        const std::string name = entry.path().filename().string();
+        const long pid = std::strtol(name.c_str(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
 } // namespace
 
 const std::string& scratchFolder()
 {
     if (g_scratch.empty()) {
+        const fs::path parent = fs::temp_directory_path() / "qv_fuzz";
+        removeStaleScratch(parent);
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        const fs::path path = fs::temp_directory_path() /
-                              ("qv_fuzz_" + std::to_string(platform::currentProcessId()) + "_" + std::to_string(stamp));
+        const fs::path path =
+            parent / (std::to_string(platform::currentProcessId()) + "_" + std::to_string(stamp));
         std::error_code error;
         fs::create_directories(path, error);
         if (error)

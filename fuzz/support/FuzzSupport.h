@@ -14,8 +14,9 @@
 
 namespace fuzz {
 
-// A new folder below the system's temporary folder, made on the first call
-// and removed when the process ends normally. Ends with '/'.
+// A new folder below the system's temporary folder ("qv_fuzz/<pid>_<time>"),
+// made on the first call and removed when the process ends normally; folders
+// of processes that no longer run are removed then too. Ends with '/'.
 const std::string& scratchFolder();
 
 // Writes the bytes as the whole file at path (a plain file of the operating
