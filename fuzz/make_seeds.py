@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets whose seeds are built, not
+copied: archives, packed records, demo and camera files, compressed data and
+text tables. Run from anywhere; rewrites fuzz/<target>/corpus/seed_* files.
+Copied seeds (scripts, typed lines, control maps) are committed as they are."""
+
+import io
+import os
+import shutil
+import struct
+import zipfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def put(target, name, data):
+    folder = os.path.join(HERE, target, "corpus")
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, "seed_" + name), "wb") as f:
+        f.write(data)
+
+
+def copy(target, name, source):
+    with open(os.path.join(ROOT, source), "rb") as f:
+        put(target, name, f.read())
+
+
+# --- zip archives -----------------------------------------------------------
+def zip_bytes(entries, compression, comment=b""):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", compression) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 2, 3, 4, 6))
+            info.compress_type = compression
+            z.writestr(info, data)
+        z.comment = comment
+    return out.getvalue()
+
+
+put("zip_archive", "stored.zip", zip_bytes(
+    [("Init.con", "rem start\nGame.lockFps 45\n"), ("menu/a.txt", "a"), ("menu/empty.txt", "")],
+    zipfile.ZIP_STORED))
+put("zip_archive", "deflated.zip", zip_bytes(
+    [("Objects/Vehicles/tank.con", "ObjectTemplate.create Tank\n" * 20), ("Readme.TXT", "x" * 300),
+     ("folder/", "")], zipfile.ZIP_DEFLATED, b"archive comment"))
+put("zip_archive", "mixed.zip", zip_bytes(
+    [("a.bin", bytes(range(256)) * 4), ("b/c/d.con", "rem deep\n")], zipfile.ZIP_DEFLATED))
+
+# --- bit stream: program length, program, data --------------------------------
+program = bytes(range(24)) + bytes([1, 13, 2, 32, 3, 0, 0, 0, 0, 9, 0, 0, 5, 16, 7, 1, 2, 3, 4, 5, 6, 7, 8])
+put("bit_stream", "all_reads", bytes([len(program)]) + program + bytes(range(256)))
+put("bit_stream", "marks", bytes([10, 15, 1, 8, 16, 19, 0, 20, 17, 18, 14]) + b"\xa5" * 40)
+put("bit_stream", "empty_data", bytes([4, 1, 32, 4, 13]))
+
+
+# --- connection record ---------------------------------------------------------
+class Bits:
+    def __init__(self):
+        self.bits = []
+
+    def put(self, value, n):
+        for i in range(n):
+            self.bits.append((value >> i) & 1)
+
+    def data(self):
+        out = bytearray((len(self.bits) + 7) // 8)
+        for i, b in enumerate(self.bits):
+            out[i // 8] |= b << (i % 8)
+        return bytes(out)
+
+
+def record(name, profile, text, voice):
+    b = Bits()
+    b.put(len(name), 16)
+    for c in name:
+        b.put(c, 8)
+    b.put(1 if profile < 0 else 0, 1)
+    b.put(abs(profile), 31)
+    b.put(len(text), 16)
+    for c in text:
+        b.put(c, 8)
+    b.put(1 if voice else 0, 1)
+    return b.data()
+
+
+put("connection_info", "plain", record(b"Player", -1, b"", False))
+put("connection_info", "full", record(b"N" * 64, 123456789, b"t" * 92, True))
+put("connection_info", "too_long_name", record(b"N" * 65, 1, b"", False))
+
+# --- demo files: flag byte, then the uncompressed content ---------------------
+def i32(v):
+    return struct.pack("<i", v)
+
+
+def text(t):
+    return i32(len(t)) + t
+
+
+def header():
+    return i32(25) + i32(1700000000) + text(b"Fuzz Server") + text(b"kubra_dam") + text(b"gpm_cq")
+
+
+def block(tick, payload):
+    return i32(tick) + i32(len(payload)) + payload
+
+
+demo = header() + block(-1, b"\x01\x02\x03") + block(-1, b"\x04" * 40) + i32(-2) + i32(0) + \
+    block(200, b"\x05" * 8) + block(300, b"\x06") + block(451, b"\x07" * 3) + block(460, b"")
+put("demo_file", "playback", b"\x00" + demo)
+put("demo_file", "render", b"\x02" + demo)
+put("demo_file", "stored_file", b"\x01" + zlib.compress(demo, 3))
+put("demo_file", "cut_block", b"\x00" + header() + i32(10) + i32(1000) + b"\x01\x02")
+
+
+# --- camera files: flag byte, then the uncompressed track -----------------------
+def sample_attached(tick, player, view_mode, yaw, pitch, distance, ox, oy):
+    return i32(tick) + i32(1) + b"\x00\x00" + i32(player) + bytes([view_mode]) + \
+        struct.pack("<5f", yaw, pitch, distance, ox, oy)
+
+
+def sample_free(tick, rotation, position):
+    return i32(tick) + i32(0) + b"\x01\x00" + struct.pack("<4f", *rotation) + struct.pack("<3f", *position)
+
+
+track = b"".join(sample_attached(t, 2, t % 2, 10.0 * t, 5.0, 3.0, 0.5, 0.0) for t in range(0, 12))
+track += b"".join(sample_free(t, (0.0, 0.0, 0.0, 1.0), (t * 1.0, 2.0, 3.0)) for t in range(12, 24))
+put("demo_camera", "track", b"\x00" + track)
+put("demo_camera", "unsynced", b"\x06" + track)
+put("demo_camera", "stored_file", b"\x01" + zlib.compress(track, 3))
+
+# --- compressed stream: read-size byte, then zlib data ---------------------------
+put("compressed_stream", "text", b"\x03" + zlib.compress(b"demo " * 200, 3))
+put("compressed_stream", "bytes_small_reads", b"\x00" + zlib.compress(bytes(range(256)) * 3, 9))
+put("compressed_stream", "skips", b"\x09" + zlib.compress(b"abc" * 1000, 1))
+put("compressed_stream", "cut", b"\x02" + zlib.compress(b"cut off " * 100, 3)[:-9])
+
+# --- localised text tables: language byte, then UTF-16LE text --------------------
+def utf16(t, bom=True):
+    return (b"\xff\xfe" if bom else b"") + t.encode("utf-16-le")
+
+
+put("lexicon", "table", b"\x00" + utf16("KEY\tENGLISH\tGERMAN\nHELLO\tHi\tHallo\nhello\tX\tY\n"
+                                       "Street\t  Street \t  Stra\u00dfe \r\nShortRow\tOnly\n\nAfter\tA\tNach\n"))
+put("lexicon", "german_no_bom", b"\x01" + utf16("KEY\tENGLISH\tGERMAN\nMENU_TITLE\tMenu\tMen\u00fc\n", False))
+put("lexicon", "list", b"\x00" + utf16("greeting word\x1b_Hello there\x1b_\r\nfarewell\x1b_Bye\x1b_\n"))
+
+# --- demo settings files -------------------------------------------------------------
+put("demo_settings", "full", "rem a comment demo.demomode record\r\nunknownword demo.cameramode RECORD\n"
+    "demo.demofile   Demos\\Match 1.qv7300demo  \ndemo.camerafile cams/a.cam\n"
+    "demo.renderwidth 1024 demo.renderheight 768\ndemo.renderfps 60\ndemo.renderfieldofview 75.5\n"
+    "demo.timedemo 1\ndemo.synccameraanddemo 0\ndemo.vtuneframe 12\n")
+put("demo_settings", "render", "demo.demomode render\ndemo.rendercompressed 0\ndemo.renderfile movies/a\n"
+    "demo.renderpanorama 1\ndemo.numpanoramaslices 6\ndemo.numskipframes 2\ndemo.keepcamerayrot 1\n")
+put("demo_settings", "bad_number", "demo.renderwidth 800\ndemo.renderfps fast\ndemo.renderheight 600\n")
+
+# --- command lines: NUL-separated arguments ---------------------------------------------
+put("command_line", "server", b"+dedicated\x001\x00+modPath\x00mods/qv7300\x00+port\x0017567")
+put("command_line", "quoted", b"+password\x00two words\x00+playerName\x00\"Q\"\x00+maxPlayers\x00-5\x00+multi\x001")
+put("command_line", "join", b"+joinServer\x00127.0.0.1:16567\x00+loadLevel\x00kubra_dam\x00+ai\x001\x00+demo\x00a.txt")
+
+# --- copied seeds ---------------------------------------------------------------------------
+for name in ("commands.con", "conditions.con", "frames.con", "statements.con", "noexec.con", "redirect.con",
+             "counter.con"):
+    copy("console_script", name, "tests/fixtures/console/" + name)
+copy("console_script", "Init.con", "mods/qv7300/Init.con")
+copy("console_typed", "access.typed", "tests/fixtures/console/access.typed")
+for name in ("game.con", "players.con"):
+    copy("control_map", name, "tests/fixtures/input/" + name)
+
+# --- the server's own commands --------------------------------------------------------------
+put("console_script", "server.con", """rem The server's commands, as a start-up script uses them.
+SettingsManager.boolGet GSCameraShake
+SettingsManager.stringSet GSPlayerName "Fuzz Player"
+SettingsManager.intSet GSViewDistance 600
+SettingsManager.floatSet GSDefaultLatencyCompensation 0.25
+var v_x = 3
+if v_x greaterThan 2
+  echo big v_x
+elseIf v_x equals 1
+  echo one
+else
+  echo other
+endIf
+const c_limit = 10
+Game.lockFps 45
+Vars.set demo-cam-speed 2
+ControlMap.create fuzzMap
+ControlMap.addKeyToTriggerMapping c_GIMenu IDFKeyboard IDKey_Escape 10000 0
+Console.getActiveMethods SettingsManager
+FileManager.mountArchive Missing.zip Objects
+run ServerArchives.con v_x two "three words"
+v_result = done
+return
+""")
+put("console_typed", "server.typed", """SettingsManager.boolGet GSCameraShake
+Console.useRelativePaths
+game.lockFps 45
+Game.lockFps
+demo.recordDemo fuzzdemo
+demo.stopRecording
+run Init.con
+include ServerArchives.con
+SettingsManager.stringGet GSPlayerName
+Vars.set demo-cam-speed 1
+PB_SV_BanList
+echo typed -> v_out
+""")
