@@ -105,6 +105,27 @@ math::RandomGenerator& nearMissRandom()
     return generator;
 }
 
+// The part of the segment start + t u, t in [0, length], inside the sphere:
+// false when it is empty (or the sphere lies behind or past the end when
+// nearBelowLength is set); else the part as a start and a delta.
+bool clipToSphere(const math::Vec3& start, const math::Vec3& u, float length, const math::Vec3& centre, float radius,
+                  bool nearBelowLength, math::Vec3& from, math::Vec3& part)
+{
+    float nearRoot, farRoot;
+    if (!raySphere(math::Vec3::vectorTo(centre, start), u, radius, nearRoot, farRoot))
+        return false;
+    if (nearBelowLength && !(nearRoot < length))
+        return false;
+    nearRoot = std::clamp(nearRoot, 0.0f, length);
+    farRoot = std::clamp(farRoot, 0.0f, length);
+    if (!(farRoot > nearRoot))
+        return false;
+    from = math::Vec3(start.x + u.x * nearRoot, start.y + u.y * nearRoot, start.z + u.z * nearRoot);
+    const float span = farRoot - nearRoot;
+    part = math::Vec3(u.x * span, u.y * span, u.z * span);
+    return true;
+}
+
 bool isValidSegment(const math::Vec3& start, const math::Vec3& delta)
 {
     return std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(start.z) && std::isfinite(delta.x) &&
@@ -343,17 +364,10 @@ bool ObjectManager::rayCast(IObject** outObject, math::Vec3* outPosition, math::
         const bool soldier = isSoldier(object);
         if (!soldier && !object->hasCollisionOfType(collisionType))
             continue;
-        float nearRoot, farRoot;
-        if (!raySphere(math::Vec3::vectorTo(positionOf(object), start), u, object->getPhysicBoundingRadius(), nearRoot,
-                       farRoot) ||
-            !(nearRoot < length))
+        math::Vec3 from, part;
+        if (!collision ||
+            !clipToSphere(start, u, length, positionOf(object), object->getPhysicBoundingRadius(), true, from, part))
             continue;
-        nearRoot = std::clamp(nearRoot, 0.0f, length);
-        farRoot = std::clamp(farRoot, 0.0f, length);
-        if (nearRoot == farRoot || !collision)
-            continue;
-        const math::Vec3 from(start.x + u.x * nearRoot, start.y + u.y * nearRoot, start.z + u.z * nearRoot);
-        const math::Vec3 part(u.x * (farRoot - nearRoot), u.y * (farRoot - nearRoot), u.z * (farRoot - nearRoot));
         math::Vec3 point, normal;
         const bool hit = soldier ? collision->querySoldierLine(object, from, part, point, normal)
                                  : collision->queryObjectLine(object, collisionType, from, part, false, false, point,
@@ -422,17 +436,9 @@ bool ObjectManager::rayCastAll(void* collectorA, void* collectorB, const math::V
     for (IObject* object : scratch) {
         if (!collision || !filter->test(object) || !object->hasCollisionOfType(collisionType))
             continue;
-        float nearRoot, farRoot;
-        if (!raySphere(math::Vec3::vectorTo(positionOf(object), start), u, object->getPhysicBoundingRadius(), nearRoot,
-                       farRoot) ||
-            !(nearRoot < length))
+        math::Vec3 from, part;
+        if (!clipToSphere(start, u, length, positionOf(object), object->getPhysicBoundingRadius(), true, from, part))
             continue;
-        nearRoot = std::clamp(nearRoot, 0.0f, length);
-        farRoot = std::clamp(farRoot, 0.0f, length);
-        if (nearRoot == farRoot)
-            continue;
-        const math::Vec3 from(start.x + u.x * nearRoot, start.y + u.y * nearRoot, start.z + u.z * nearRoot);
-        const math::Vec3 part(u.x * (farRoot - nearRoot), u.y * (farRoot - nearRoot), u.z * (farRoot - nearRoot));
         collision->collectObjectLineHits(object, collisionType, from, part, collectorA, collectorB);
     }
     scratch.clear();
@@ -470,18 +476,9 @@ bool ObjectManager::isLineBlocked(const math::Vec3& start, const math::Vec3& del
         for (IObject* object : tree) {
             if (!collision || !object->hasCollisionOfType(0))
                 continue;
-            float nearRoot, farRoot;
-            if (!raySphere(math::Vec3::vectorTo(positionOf(object), start), u, object->getBoundingRadius(), nearRoot,
-                           farRoot))
+            math::Vec3 from, part, point, normal;
+            if (!clipToSphere(start, u, length, positionOf(object), object->getBoundingRadius(), false, from, part))
                 continue;
-            nearRoot = std::clamp(nearRoot, 0.0f, length);
-            farRoot = std::clamp(farRoot, 0.0f, length);
-            if (!(farRoot > nearRoot))
-                continue;
-            const math::Vec3 from(start.x + u.x * nearRoot, start.y + u.y * nearRoot, start.z + u.z * nearRoot);
-            const math::Vec3 part(u.x * (farRoot - nearRoot), u.y * (farRoot - nearRoot),
-                                  u.z * (farRoot - nearRoot));
-            math::Vec3 point, normal;
             if (collision->queryObjectLine(object, 0, from, part, true, false, point, normal)) {
                 blocked = true;
                 break;

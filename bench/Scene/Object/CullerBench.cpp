@@ -12,6 +12,7 @@
 #include "Scene/Object/WorldServices.h"
 
 #include "../../../tests/Scene/Object/WorldTestObjects.h"
+#include "../../../tests/Scene/Object/BallObject.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,16 +25,7 @@ using math::Vec3;
 using world::IObject;
 using world::ObjectList;
 
-class Ball : public world::Object {
-public:
-    explicit Ball(float r) : world::Object(nullptr), radius(r) {}
-    float getBoundingRadius() override { return radius; }
-    float getPhysicBoundingRadius() override { return radius; }
-    float radius;
-
-protected:
-    ~Ball() override = default;
-};
+using worldtest::Ball;
 
 constexpr float kHalfSize = 2000.0f;
 

@@ -3,6 +3,7 @@
 // manager's culler pass.
 
 #include "WorldTestSupport.h"
+#include "BallObject.h"
 
 #include "Core/Math/Bounds.h"
 #include "Core/Math/Matrix.h"
@@ -26,16 +27,7 @@ using world::ObjectList;
 using math::Vec3;
 
 // An object whose both radii are fixed.
-class Ball : public world::Object {
-public:
-    explicit Ball(float r) : world::Object(nullptr), radius(r) {}
-    float getBoundingRadius() override { return radius; }
-    float getPhysicBoundingRadius() override { return radius; }
-    float radius;
-
-protected:
-    ~Ball() override = default;
-};
+using worldtest::Ball;
 
 class CullerTest : public WorldFixture {
 protected:

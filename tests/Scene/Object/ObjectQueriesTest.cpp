@@ -4,6 +4,7 @@
 // near-miss search and the statistics text.
 
 #include "WorldTestSupport.h"
+#include "BallObject.h"
 
 #include "Core/Math/Matrix.h"
 #include "Scene/Object/ICuller.h"
@@ -20,18 +21,7 @@ using math::Vec3;
 using world::IObject;
 using world::ObjectList;
 
-class Ball : public world::Object {
-public:
-    explicit Ball(float r, bool collision = true) : world::Object(nullptr), radius(r), solid(collision) {}
-    float getBoundingRadius() override { return radius; }
-    float getPhysicBoundingRadius() override { return radius; }
-    bool hasCollisionOfType(int type) override { return solid && type == 0; }
-    float radius;
-    bool solid;
-
-protected:
-    ~Ball() override = default;
-};
+using worldtest::Ball;
 
 // Meshes are the objects' spheres; the terrain is the plane y = groundY.
 class SphereCollision : public world::IWorldCollision {
