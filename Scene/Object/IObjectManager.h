@@ -15,6 +15,7 @@
 namespace math {
 struct Mat4;
 class Frustum;
+class AABB;
 } // namespace math
 
 namespace world {
@@ -115,6 +116,21 @@ public:
                               ObjectFilter* stop, float chance) = 0;
     virtual bool isLineBlocked(const math::Vec3& start, const math::Vec3& delta, ObjectFilter* filter,
                                ObjectFilter* stop) = 0;
+    // Collections that also grow a box (may be null) around what they found:
+    // placed objects (static) or moving ones (dynamic), with and without
+    // collision; mode 0 takes every frustum candidate, 1 those whose sphere
+    // is inside, 2 also asks the mesh box.
+    virtual void collectSphereWithBoundsStatic(const math::Vec3& centre, float radius, ObjectList& list,
+                                               math::AABB* box, ObjectFilter* filter) = 0;
+    virtual void collectFrustumWithBoundsStatic(const math::Frustum& frustum, ObjectList& list, math::AABB* box,
+                                                ObjectFilter* filter, int mode) = 0;
+    virtual void collectSphereWithBoundsDynamic(const math::Vec3& centre, float radius, ObjectList& list,
+                                                math::AABB* box, ObjectFilter* filter) = 0;
+    virtual void collectFrustumWithBoundsDynamic(const math::Frustum& frustum, ObjectList& list, math::AABB* box,
+                                                 ObjectFilter* filter, int mode) = 0;
+    virtual void collectTreeWithBounds(IObject* object, ObjectList& list, math::AABB* box, ObjectFilter* filter) = 0;
+    virtual void collectListWithBounds(const ObjectList& in, ObjectList& out, math::AABB* box,
+                                       ObjectFilter* filter) = 0;
     virtual void queryBox(const math::Vec3& min, const math::Vec3& max, ObjectList& list, ObjectFilter* filter) = 0;
 
     // Titans.

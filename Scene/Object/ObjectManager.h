@@ -100,6 +100,16 @@ public:
                       float chance) override;
     bool isLineBlocked(const math::Vec3& start, const math::Vec3& delta, ObjectFilter* filter,
                        ObjectFilter* stop) override;
+    void collectSphereWithBoundsStatic(const math::Vec3& centre, float radius, ObjectList& list, math::AABB* box,
+                                       ObjectFilter* filter) override;
+    void collectFrustumWithBoundsStatic(const math::Frustum& frustum, ObjectList& list, math::AABB* box,
+                                        ObjectFilter* filter, int mode) override;
+    void collectSphereWithBoundsDynamic(const math::Vec3& centre, float radius, ObjectList& list, math::AABB* box,
+                                        ObjectFilter* filter) override;
+    void collectFrustumWithBoundsDynamic(const math::Frustum& frustum, ObjectList& list, math::AABB* box,
+                                         ObjectFilter* filter, int mode) override;
+    void collectTreeWithBounds(IObject* object, ObjectList& list, math::AABB* box, ObjectFilter* filter) override;
+    void collectListWithBounds(const ObjectList& in, ObjectList& out, math::AABB* box, ObjectFilter* filter) override;
     void queryBox(const math::Vec3& min, const math::Vec3& max, ObjectList& list, ObjectFilter* filter) override;
     void findTitansAt(const math::Vec3& point, int unused, ObjectList& list) override;
     void getTitanTransforms(math::Mat4* a, math::Mat4* b) override;
@@ -171,6 +181,8 @@ private:
     void collectPairs(ICuller* culler, const math::Vec3& start, const math::Vec3& delta, bool unitDistances);
     void appendChildren(ObjectList& list, std::size_t from, ObjectFilter* filter, bool keepTitanChildren);
     void frustumCollect(ICuller* a, ICuller* b, const math::Frustum& frustum, ObjectFilter* filter, bool precise);
+    void frustumWithBounds(ICuller* a, ICuller* b, const math::Frustum& frustum, ObjectFilter* filter, int mode);
+    void appendWithBounds(ObjectList& list, math::AABB* box, ObjectFilter* filter, bool dynamic);
     void collectCandidateTree(IObject* object, ObjectFilter* filter, ObjectFilter* stop, ObjectList& out);
 
     int m_refCount = 1;

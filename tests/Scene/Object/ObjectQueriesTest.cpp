@@ -6,6 +6,7 @@
 #include "WorldTestSupport.h"
 #include "BallObject.h"
 
+#include "Core/Math/Bounds.h"
 #include "Core/Math/Matrix.h"
 #include "Scene/Object/ICuller.h"
 #include "Scene/Object/ICullerObject.h"
@@ -243,6 +244,35 @@ TEST_F(ObjectQueriesTest, StatisticsTextCountsPerClassAndIsBounded)
     EXPECT_NE(text.find("\n  1    1    1    1    0"), std::string::npos) << text;
     EXPECT_EQ(manager->getStatsText(3, nullptr), "");
     EXPECT_NE(manager->getStatsText(2, nullptr).find("Incache: 0"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectQueriesTest, CollectionsWithBoundsGrowTheirBox)
+{
+    game.levelLoaded = false;
+    Ball* placed = ball(Vec3(10, 5, 10), 1);
+    manager->processCullerUpdates();
+    game.levelLoaded = true;
+    manager->processCullerUpdates();
+    Ball* shown = ball(Vec3(14, 5, 10), 1, world::OFHasCollision | 0x4000000u);
+    manager->processCullerUpdates();
+
+    ObjectList list;
+    math::AABB box;
+    manager->collectSphereWithBoundsStatic(Vec3(10, 5, 10), 10, list, &box, nullptr);
+    EXPECT_EQ(list, ObjectList{placed});
+    // Without a mesh box the first object seeds the box at its position +- 0.1.
+    EXPECT_NEAR(box.getMin().x, 9.9f, 1e-5f);
+    EXPECT_NEAR(box.getMax().z, 10.1f, 1e-5f);
+    list.clear();
+    manager->collectSphereWithBoundsDynamic(Vec3(10, 5, 10), 10, list, &box, nullptr);
+    EXPECT_EQ(list, ObjectList{shown});
+    // An always-shown moving object adds a cube of half side sqrt(2) x radius.
+    EXPECT_NEAR(box.getMax().x, 14.0f + 1.4142135f, 1e-4f);
+    EXPECT_NEAR(box.getMin().x, 9.9f, 1e-5f);
 }
 
 } // namespace
