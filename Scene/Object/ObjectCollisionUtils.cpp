@@ -6,7 +6,12 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldAssert.h"
 #include "Scene/Object/WorldQueryServices.h"
+#include "Scene/Object/WorldServices.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace world {
 
@@ -188,6 +193,156 @@ IObject* findTitanAt(const math::Vec3& point)
         if (IObject* titan = titans->getTitan(team); titan && isPointInsideTitan(point, titan))
             found = titan;
     return found;
+}
+
+// --- penetration ------------------------------------------------------------------
+
+namespace {
+
+void* responseOf(IObject* object)
+{
+    return object ? object->getExtension(kExtResponse, kExtResponse) : nullptr;
+}
+
+bool segmentHits(IWorldCollision* collision, IObject* object, int type, const math::Vec3& start,
+                 const math::Vec3& end)
+{
+    const math::Vec3 delta = math::Vec3::vectorTo(start, end);
+    if (!(delta.lengthSquared() > 0.0f))
+        return false;
+    math::Vec3 point, normal;
+    return collision->queryObjectLine(object, type, start, delta, true, false, point, normal);
+}
+
+// The owner of the response's parent response, or null.
+IObject* parentResponseOwner(IObject* object)
+{
+    IWorldPhysics* physics = getWorldPhysics();
+    void* response = responseOf(object);
+    return physics && response ? physics->getParentResponseObject(response) : nullptr;
+}
+
+bool isMobileResponseClass(int classId)
+{
+    return classId == 50221 || classId == 50224 || classId == 50225;
+}
+
+constexpr int kClassIdMechanicalLegsTemplate = 38018;
+constexpr int kClassIdGenericProjectileTemplate = 38201;
+
+} // namespace
+
+bool isMeshPenetrating(const void* mesh, const math::Mat4& transform, IObject* object)
+{
+    IWorldCollision* collision = getWorldCollision();
+    if (!object || !responseOf(object) || !collision)
+        return false;
+    WORLD_ASSERT(mesh != nullptr, "vertexCollisionMesh") << "No collision mesh (for parachute?)";
+    // Without a mesh there is nothing to test.
+    if (!mesh || !object->hasCollisionOfType(2))
+        return false;
+    std::vector<math::Vec3> vertices;
+    if (!collision->getMeshVertices(mesh, 1, vertices))
+        return false;
+    const math::Vec3 origin = transform.getTranslation();
+    for (const math::Vec3& v : vertices) {
+        math::Vec3 moved;
+        transform.transformPoint(v, moved);
+        if (segmentHits(collision, object, 2, origin, moved))
+            return true;
+    }
+    return false;
+}
+
+bool isSweptBoxBlocked(const math::Mat4& transform, IObject* object, float radius)
+{
+    IWorldCollision* collision = getWorldCollision();
+    if (!object || !responseOf(object) || !collision || !object->hasCollisionOfType(2))
+        return false;
+    const math::Vec3 origin = transform.getTranslation();
+    const math::Vec3 side = transform.getRow(0);
+    for (float k : {-1.0f, 0.0f, 1.7f}) {
+        const math::Vec3 start(origin.x + side.x * k, origin.y + side.y * k, origin.z + side.z * k);
+        if (segmentHits(collision, object, 2, start, math::Vec3(start.x, start.y + radius, start.z)))
+            return true;
+    }
+    return false;
+}
+
+bool isPointInsideObject(const void* mesh, const math::Mat4& transform, IObject* object, float radius)
+{
+    IWorldCollision* collision = getWorldCollision();
+    if (!object || !collision)
+        return false;
+    const bool walkUp = findChildOfTemplateClass(object, kClassIdMechanicalLegsTemplate) != nullptr;
+    for (IObject* o = object; o;) {
+        void* response = responseOf(o);
+        if (!response)
+            break;
+        if (!(o->getFlags() & OFIsDisabled) && isMobileResponseClass(collision->getResponseClassId(response))) {
+            if (isMeshPenetrating(mesh, transform, o))
+                return true;
+            if (radius != 0.0f && isSweptBoxBlocked(transform, o, radius))
+                return true;
+        }
+        if (!walkUp)
+            break;
+        o = parentResponseOwner(o);
+    }
+    return false;
+}
+
+bool isSegmentInsideObject(IObject* object, IObject* other, bool below)
+{
+    IWorldCollision* collision = getWorldCollision();
+    if (!object || !other || !collision || !object->hasCollisionOfType(2))
+        return false;
+    const math::Vec3 p = positionOf(other);
+    float from = 1.0f;
+    float to = -1.0f;
+    if (below) {
+        const float dy = positionOf(object).y - p.y;
+        from = std::min(dy, -1.0f);
+        to = std::max(dy, 1.0f);
+    }
+    return segmentHits(collision, object, 2, math::Vec3(p.x, p.y + from, p.z), math::Vec3(p.x, p.y + to, p.z));
+}
+
+bool isSegmentInsideObjectTree(IObject* object, IObject* other, bool below)
+{
+    for (IObject* o = object; o && responseOf(o); o = parentResponseOwner(o))
+        if (isSegmentInsideObject(o, other, below))
+            return true;
+    return false;
+}
+
+bool isObjectPenetrating(IObject* object, IObject* other)
+{
+    IWorldCollision* collision = getWorldCollision();
+    void* otherResponse = responseOf(other);
+    if (!collision || !responseOf(object) || !otherResponse)
+        return false;
+    const int otherClass = collision->getResponseClassId(otherResponse);
+    if (otherClass == 50225)
+        return isSegmentInsideObjectTree(object, other, false);
+    if (otherClass != 50221 && otherClass != 50224)
+        return false;
+    IObjectTemplate* t = object->getTemplate();
+    if (!object->hasCollisionOfType(1) || (t && t->getClassId() == kClassIdGenericProjectileTemplate) ||
+        !other->hasCollisionOfType(1))
+        return false;
+    std::vector<math::Vec3> vertices;
+    if (!collision->getCollisionVertices(object, 1, vertices))
+        return false;
+    const math::Mat4& transform = object->getAbsoluteTransformation();
+    const math::Vec3 origin = transform.getTranslation();
+    for (const math::Vec3& v : vertices) {
+        math::Vec3 moved;
+        transform.transformPoint(v, moved);
+        if (segmentHits(collision, other, 1, origin, moved))
+            return true;
+    }
+    return false;
 }
 
 } // namespace ObjectUtils

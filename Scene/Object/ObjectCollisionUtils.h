@@ -5,6 +5,10 @@
 
 #include "Core/Math/Vector.h"
 
+namespace math {
+struct Mat4;
+}
+
 namespace world {
 
 class IObject;
@@ -26,6 +30,14 @@ bool rayTest(const math::Vec3& start, const math::Vec3& end, IObject* ignoreObje
 bool isTouchingGround(IObject* object, math::Vec3& normal, float margin);
 bool isPointInsideTitan(const math::Vec3& point, IObject* object);
 IObject* findTitanAt(const math::Vec3& point);
+
+// Penetration tests of collision meshes against an object's collision.
+bool isMeshPenetrating(const void* mesh, const math::Mat4& transform, IObject* object);
+bool isSweptBoxBlocked(const math::Mat4& transform, IObject* object, float radius);
+bool isPointInsideObject(const void* mesh, const math::Mat4& transform, IObject* object, float radius);
+bool isSegmentInsideObject(IObject* object, IObject* other, bool below);
+bool isSegmentInsideObjectTree(IObject* object, IObject* other, bool below);
+bool isObjectPenetrating(IObject* object, IObject* other);
 
 } // namespace ObjectUtils
 

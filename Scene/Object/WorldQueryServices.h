@@ -8,6 +8,8 @@
 
 #include "Core/Math/Vector.h"
 
+#include <vector>
+
 namespace world {
 
 class IObject;
@@ -43,6 +45,13 @@ public:
     virtual float getCollisionExtentY(IObject* object, int collisionType) = 0;
     // A soldier's pose state and pose height; false when it tells none.
     virtual bool getSoldierPose(IObject* soldier, int& state, float& height) = 0;
+    // The class id of a response (the extension the object keeps for 50220).
+    virtual int getResponseClassId(void* response) = 0;
+    // The vertices of a collision mesh's level; false when it has no such
+    // level.
+    virtual bool getMeshVertices(const void* mesh, int level, std::vector<math::Vec3>& vertices) = 0;
+    // The same for the mesh of an object's collision.
+    virtual bool getCollisionVertices(IObject* object, int level, std::vector<math::Vec3>& vertices) = 0;
     // Latency compensation: the switch the object manager turns with each
     // grid, and its maximum time.
     virtual void setLatencyCompensationEnabled(bool enabled) = 0;

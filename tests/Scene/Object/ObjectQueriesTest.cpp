@@ -73,6 +73,9 @@ public:
     void setNodeGroundObject(void*, IObject*) override {}
     float getCollisionExtentY(IObject*, int) override { return 0; }
     bool getSoldierPose(IObject*, int&, float&) override { return false; }
+    int getResponseClassId(void*) override { return 50221; }
+    bool getMeshVertices(const void*, int, std::vector<Vec3>&) override { return false; }
+    bool getCollisionVertices(IObject*, int, std::vector<Vec3>&) override { return false; }
     void setLatencyCompensationEnabled(bool enabled) override { latencyOn = enabled; }
     float getLatencyCompensationMaxTime() override { return 0.3f; }
 
@@ -273,6 +276,27 @@ TEST_F(ObjectQueriesTest, CollectionsWithBoundsGrowTheirBox)
     // An always-shown moving object adds a cube of half side sqrt(2) x radius.
     EXPECT_NEAR(box.getMax().x, 14.0f + 1.4142135f, 1e-4f);
     EXPECT_NEAR(box.getMin().x, 9.9f, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectQueriesTest, TouchingGroundByTerrainOrByAnObjectBelow)
+{
+    Ball* low = ball(Vec3(0, 0.5f, 0), 1);
+    Ball* high = ball(Vec3(50, 20, 50), 1);
+    Ball* floor = ball(Vec3(50, 16, 50), 2);
+    manager->processCullerUpdates();
+    Vec3 normal;
+    EXPECT_TRUE(world::ObjectUtils::isTouchingGround(low, normal, 0.0f));
+    EXPECT_FALSE(world::ObjectUtils::isTouchingGround(high, normal, 0.0f)) << "the line down stops short of the floor";
+    EXPECT_TRUE(world::ObjectUtils::isTouchingGround(high, normal, -2.0f)) << "a longer reach meets the floor";
+    EXPECT_EQ(normal.y, 1.0f);
+    IObject* hit = nullptr;
+    EXPECT_TRUE(world::ObjectUtils::rayTest(Vec3(50, 30, 50), Vec3(50, 10, 50), high, hit, false));
+    EXPECT_EQ(hit, floor) << "the ignored object is passed through";
+    EXPECT_FALSE(world::ObjectUtils::isObjectPenetrating(low, high)) << "without responses nothing penetrates";
 }
 
 } // namespace
