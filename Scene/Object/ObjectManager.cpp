@@ -57,6 +57,10 @@ ObjectManager::ObjectManager() : m_objectCache(new ObjectCache())
 {
     m_pendingUpdateRemovals.reserve(256);
     m_cullerUpdateQueue.reserve(512);
+    m_pairList.reserve(512);
+    m_queryInside.reserve(8192);
+    m_queryToTest.reserve(8192);
+    createCullers();
 }
 
 ObjectManager::~ObjectManager()
@@ -67,6 +71,10 @@ ObjectManager::~ObjectManager()
     // Objects the cache let go are released before the cache goes.
     processDestroyedObjects();
     delete m_objectCache;
+    // No object may keep an entry of a culler that goes.
+    detachAllCullerEntries();
+    checkCullersEmpty();
+    releaseCullers();
     if (g_objectManager == this)
         g_objectManager = nullptr;
 }
@@ -518,7 +526,13 @@ void ObjectManager::processCullerUpdates()
         const bool placed = (flags & OFIsInGrid) && !(flags & OFIsDisabled) && (flags & OFIsRoot);
         if (!placed)
             removeFromCullers(object);
-        // Placing the object in a culler comes with the cullers.
+        else
+            placeInCullers(object);
+    }
+    IWorldGame* game = getWorldGame();
+    if (!m_staticCullerBuilt && game && game->isLevelLoaded()) {
+        m_staticCullerBuilt = true;
+        m_staticCuller->optimize();
     }
     queue.clear();
     if (m_cullerUpdateQueue.empty())
@@ -634,8 +648,13 @@ void ObjectManager::shutdown()
     m_updateObjects.clear();
     m_frameUpdateObjects.clear();
     m_cullerUpdateQueue.clear();
+    // No object may keep an entry of a culler that is cleared.
+    detachAllCullerEntries();
+    m_staticCuller->clear();
+    checkCullersEmpty();
     m_nextObjectId = 0;
     m_activeObject = nullptr;
+    m_staticCullerBuilt = false;
 }
 
 } // namespace world

@@ -1,7 +1,9 @@
 #include "Scene/Object/WorldModule.h"
 
+#include "Scene/Object/BinTreeCuller.h"
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectManager.h"
+#include "Scene/Object/QuadTreeCuller.h"
 
 namespace world {
 
@@ -30,11 +32,15 @@ void* createObject(int interfaceId, core::IRefCounted* outer)
 
 void WorldModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The wind manager, culler and priority calculator classes join with
-    // the issues that build them.
+    // The wind manager and priority calculator classes join with the issues
+    // that build them.
     classes.push_back({kClassIdObjectManager, "vosk.zum.world.ObjectManager.Standard",
                        &core::createInstance<ObjectManager>});
     classes.push_back({kClassIdObject, "vosk.zum.world.Object.Standard", &createObject});
+    classes.push_back({kClassIdQuadTreeCuller, "vosk.zum.world.Culler.QuadTreeCuller",
+                       &core::createInstance<QuadTreeCuller>});
+    classes.push_back({kClassIdBinTreeCuller, "vosk.zum.world.Culler.BinTreeCuller",
+                       &core::createInstance<BinTreeCuller>});
 }
 
 void WorldModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

@@ -129,7 +129,7 @@ private:
 class TestGame : public world::IWorldGame {
 public:
     bool isServer() override { return server; }
-    bool isLevelLoaded() override { return true; }
+    bool isLevelLoaded() override { return levelLoaded; }
     std::string getGameModeName() override { return gameMode; }
     void onPlayerControlEnabled(world::IObject*) override { ++enabledCalls; }
     world::IObject* getDriverObject(world::IObject*) override { return driver; }
@@ -140,6 +140,7 @@ public:
     bool createNetworkable(world::IObject*, int) override { return false; }
 
     bool server = true;
+    bool levelLoaded = true;
     std::string gameMode = "gpm_cq";
     int enabledCalls = 0;
     world::IObject* driver = nullptr;
