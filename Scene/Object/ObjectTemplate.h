@@ -90,19 +90,7 @@ protected:
     bool m_forcePreCacheObject = false;
 
 private:
-    class ConsoleSaveable : public IConsoleSaveable {
-    public:
-        explicit ConsoleSaveable(ObjectTemplate& owner) : m_owner(owner) {}
-        int addRef() override { return m_owner.addRef(); }
-        int getRefCount() override { return m_owner.getRefCount(); }
-        int release() override { return m_owner.release(); }
-        void* queryInterface(int interfaceId) override { return m_owner.queryInterface(interfaceId); }
-        bool save(std::ostream& stream) override { return m_owner.saveConsoleLines(stream); }
-
-    private:
-        ObjectTemplate& m_owner;
-    };
-    ConsoleSaveable m_consoleSaveable{*this};
+    ConsoleSaveableOf<ObjectTemplate> m_consoleSaveable{*this};
 };
 
 // Hands text to the stream in one write; false when it takes fewer bytes.
