@@ -67,7 +67,6 @@ TEST_F(BundleTemplateTest, ChildrenThatLeadBackAreRefused)
         ++count;
     EXPECT_EQ(count, 2) << "A holds B, B holds the rock";
     a->destroy(true);
-    a->release();
 }
 
 TEST_F(BundleTemplateTest, ObjectTreesSkipMissingChildren)
@@ -85,7 +84,6 @@ TEST_F(BundleTemplateTest, ObjectTreesSkipMissingChildren)
     EXPECT_EQ(static_cast<SimpleObjectTemplate*>(templates->findTemplate("part"))->m_floaterMod, 0.0f);
     EXPECT_TRUE(bundle("tank")->getChildEntry(0)->notFound);
     tank->destroy(true);
-    tank->release();
 }
 
 TEST_F(BundleTemplateTest, BinaryFormRoundTripAndTruncation)

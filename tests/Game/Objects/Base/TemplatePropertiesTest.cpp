@@ -175,7 +175,6 @@ TEST_F(TemplatePropertiesTest, ObjectsTakeTheTemplateSettings)
     object->setGlowOffset(-1.0f);
     EXPECT_FALSE(object->isGlowing(0.0)) << "-1 falls back to the template's offset";
     object->destroyQuietly();
-    object->release();
 }
 
 TEST_F(TemplatePropertiesTest, UVWrapUsesARemainder)
