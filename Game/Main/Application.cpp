@@ -14,6 +14,7 @@
 #include "Game/Demo/DemoController.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/Main/CommandLineOptions.h"
+#include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
 #include "Game/Main/PunkBusterStub.h"
@@ -31,6 +32,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Process.h"
 #include "Platform/Signals.h"
+#include "Scene/Object/TemplateCommands.h"
 #include "memcore/memcore.h"
 
 #include <algorithm>
@@ -68,6 +70,8 @@ float clampDelta(double x)
 void runStartupRegistrations()
 {
     io::runIoStartupRegistrations();
+    world::runWorldStartupRegistrations();
+    world::runEngineTemplateRegistrations();
     if (!g_sleepOverheadVar) {
         // The game module's objects Game, Vars and demo (with the demo
         // camera's tweak variables), and the statistics module's renderer

@@ -42,6 +42,22 @@ protected:
     ~IConsoleSaveable() override = default;
 };
 
+// The console-save interface of an owner that writes its lines with
+// saveConsoleLines; counted and queried through the owner.
+template <class Owner>
+class ConsoleSaveableOf final : public IConsoleSaveable {
+public:
+    explicit ConsoleSaveableOf(Owner& owner) : m_owner(owner) {}
+    int addRef() override { return m_owner.addRef(); }
+    int getRefCount() override { return m_owner.getRefCount(); }
+    int release() override { return m_owner.release(); }
+    void* queryInterface(int interfaceId) override { return m_owner.queryInterface(interfaceId); }
+    bool save(std::ostream& stream) override { return m_owner.saveConsoleLines(stream); }
+
+private:
+    Owner& m_owner;
+};
+
 // An extension that follows the life of its object (interface 50043).
 class IObjectExtension : public core::IRefCounted {
 public:

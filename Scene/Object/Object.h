@@ -128,18 +128,6 @@ protected:
     int m_physicsFrequency = 0;
 
 private:
-    class ConsoleSaveable : public IConsoleSaveable {
-    public:
-        explicit ConsoleSaveable(Object& owner) : m_owner(owner) {}
-        int addRef() override { return m_owner.addRef(); }
-        int getRefCount() override { return m_owner.getRefCount(); }
-        int release() override { return m_owner.release(); }
-        void* queryInterface(int interfaceId) override { return m_owner.queryInterface(interfaceId); }
-        bool save(std::ostream& stream) override { return m_owner.saveConsoleLines(stream); }
-
-    private:
-        Object& m_owner;
-    };
 
     static constexpr int kFixedExtensionCount = 20;
     static int fixedSlotOf(int id);
@@ -159,7 +147,7 @@ private:
     std::uint32_t m_objectCacheId = 0;
     void* m_fixed[kFixedExtensionCount] = {};
     ObjectHandle* m_handle = nullptr;
-    ConsoleSaveable m_consoleSaveable;
+    ConsoleSaveableOf<Object> m_consoleSaveable;
     int m_refCount = 1;
     math::Mat4 m_absolute;
     math::Mat4* m_inverseAbsolute = nullptr;

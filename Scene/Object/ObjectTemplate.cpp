@@ -54,6 +54,8 @@ void* ObjectTemplate::queryInterface(int interfaceId)
 {
     if (interfaceId == core::kIdRefCounted || interfaceId == kIdObjectTemplate)
         return static_cast<IObjectTemplate*>(this);
+    if (interfaceId == kIdConsoleSaveable)
+        return static_cast<IConsoleSaveable*>(&m_consoleSaveable);
     return nullptr;
 }
 

@@ -4,7 +4,10 @@
 // scale, material flags, bone index) and the template components it carries,
 // one per family, and attaches their runtime parts to the objects it makes.
 
+#include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
+
+#include <iosfwd>
 
 namespace world {
 
@@ -12,7 +15,7 @@ class ObjectTemplate : public IObjectTemplate {
 public:
     ObjectTemplate();
 
-    // Answers 1 and 50020; kinds add their own ids.
+    // Answers 1, 50020 and the console-save interface; kinds add their own ids.
     void* queryInterface(int interfaceId) override;
     int getClassId() override;
     void postCreate() override;
@@ -68,6 +71,11 @@ public:
     // Removes the component of that class's family, whatever its class.
     void deleteComponent(const std::string& name);
 
+    // Writes the console lines that rebuild the template: the create or
+    // activeSafe line, the flags and the component blocks. Kinds append their
+    // own lines after their base's. False when the stream refuses bytes.
+    virtual bool saveConsoleLines(std::ostream& stream);
+
 protected:
     ~ObjectTemplate() override;
 
@@ -80,6 +88,12 @@ protected:
     std::uint32_t m_materialFlags = 0;
     int m_boneIndex = -1;
     bool m_forcePreCacheObject = false;
+
+private:
+    ConsoleSaveableOf<ObjectTemplate> m_consoleSaveable{*this};
 };
+
+// Hands text to the stream in one write; false when it takes fewer bytes.
+bool writeConsoleText(std::ostream& stream, const std::string& text);
 
 } // namespace world

@@ -1,5 +1,8 @@
 #include "Scene/Object/WorldEditModule.h"
 
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/TemplateCommands.h"
+
 namespace world {
 
 WorldEditModule::WorldEditModule() = default;
@@ -15,19 +18,22 @@ void* WorldEditModule::queryInterface(int interfaceId)
 
 void WorldEditModule::registerClasses(std::vector<core::ClassInfo>&)
 {
-    // This module brings no classes; its console list joins with the world
-    // objects.
+    // This module brings no classes.
 }
 
 void WorldEditModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool WorldEditModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(worldEditCommandList());
     return true;
 }
 
 bool WorldEditModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(worldEditCommandList());
     return true;
 }
 

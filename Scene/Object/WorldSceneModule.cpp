@@ -1,3 +1,5 @@
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/TemplateCommands.h"
 #include "Scene/Object/WorldSceneModule.h"
 
 #include "Scene/Object/IObjectManager.h"
@@ -31,11 +33,15 @@ void WorldSceneModule::registerSingletons(std::vector<core::SingletonInfo>& sing
 
 bool WorldSceneModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(worldSceneCommandList());
     return true;
 }
 
 bool WorldSceneModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(worldSceneCommandList());
     return true;
 }
 

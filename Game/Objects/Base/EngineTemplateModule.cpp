@@ -1,6 +1,50 @@
 #include "Game/Objects/Base/EngineTemplateModule.h"
 
+#include "Core/ClassManager.h"
+#include "Game/Objects/Base/BundleTemplate.h"
+#include "Game/Objects/Base/TemplateProperties.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+
 namespace world {
+
+namespace {
+
+bool g_registrationsDone = false;
+
+// Class records and type names of the kinds built so far, in the module's
+// order; the cameras, entry point, rotational bundle, light source, look-at
+// object and the two components take their places with their kinds.
+struct Kind {
+    int classId;
+    const char* className;
+    const char* typeName;
+    core::ClassFactory factory;
+};
+const Kind kKinds[] = {
+    {kClassIdBundleTemplate, "vosk.zum.world.ObjectTemplate.Bundle", "Bundle", &core::createInstance<BundleTemplate>},
+    {kClassIdDynamicBundleTemplate, "vosk.zum.world.ObjectTemplate.DynamicBundle", "DynamicBundle",
+     &core::createInstance<DynamicBundleTemplate>},
+    {kClassIdSimpleObjectTemplate, "vosk.zum.world.ObjectTemplate.SimpleObject", "SimpleObject",
+     &core::createInstance<SimpleObjectTemplate>},
+};
+
+} // namespace
+
+io::ConsoleMethodList& engineTemplateCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
+}
+
+void runEngineTemplateRegistrations()
+{
+    if (g_registrationsDone)
+        return;
+    g_registrationsDone = true;
+    addEngineTemplateCommands(engineTemplateCommandList());
+}
 
 EngineTemplateModule::EngineTemplateModule() = default;
 EngineTemplateModule::~EngineTemplateModule() = default;
@@ -13,21 +57,28 @@ void* EngineTemplateModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void EngineTemplateModule::registerClasses(std::vector<core::ClassInfo>&)
+void EngineTemplateModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The engine template and component classes join here with the engine
-    // templates.
+    for (const Kind& kind : kKinds)
+        classes.push_back({kind.classId, kind.className, kind.factory});
 }
 
 void EngineTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool EngineTemplateModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(engineTemplateCommandList());
+    if (g_objectTemplateManager)
+        for (const Kind& kind : kKinds)
+            g_objectTemplateManager->registerTemplateType(kind.classId, kind.typeName);
     return true;
 }
 
 bool EngineTemplateModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(engineTemplateCommandList());
     return true;
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+// SimpleObject: the runtime object of a simple object template and the base
+// of almost every object of the game. It adds to Object what its template
+// describes: physics node, response and collision, glowing and animated
+// texture coordinates.
+
+#include "Core/Math/Vector.h"
+#include "Scene/Object/Object.h"
+
+namespace world {
+
+class SimpleObjectTemplate;
+
+// The animated texture-coordinate state of one object.
+struct AnimatedUVState {
+    float offsetU = 0.0f;
+    float offsetV = 0.0f;
+    float angle = 0.0f; // radians
+    math::Vec3 lastAbsolutePosition;
+    IObject* rotateAsObject = nullptr;
+    bool rotateAsLookedUp = false;
+    bool firstUpdate = true;
+
+    // Moves the offsets and the angle by a distance travelled along the
+    // object's forward axis, with the template's settings.
+    void advance(const SimpleObjectTemplate& t, float distance);
+};
+
+// Keeps value within [0, max) for a positive max, within (max, 0] for a
+// negative one; 0 for a max of 0.
+float wrapUVOffset(float value, float max);
+
+class SimpleObject : public Object {
+public:
+    explicit SimpleObject(SimpleObjectTemplate* objectTemplate);
+
+    void destroy(bool calledDirectly) override;
+    void onInitialize() override;
+    void update(float dt, int flags) override;
+    void updateVisual(float dt, int flags) override;
+    bool onHit(IObject* attacker, const math::Vec3& position) override;
+    int getGeometryPart() override;
+    int getMaterial() override;
+    IObject* getAttachedObject() override;
+    void handleEvent(int event, int a, int b) override;
+    std::string getDebugText() override;
+
+    // Glow: forced, else by the effective frequency, type and offset (the
+    // object's own, or the template's where the object holds -1) at time s.
+    bool isGlowing(double seconds);
+    bool isGlowing();
+    void setGlowFrequency(float value) { m_glowFrequency = value; }
+    void setGlowType(int value) { m_glowType = value; }
+    void setGlowOffset(float value) { m_glowOffset = value; }
+    void setGlowForced(bool value) { m_glowForced = value; }
+    bool isGlowApplied() const { return m_glowApplied; }
+    const AnimatedUVState* getAnimatedUVState() const { return m_animatedUV; }
+    SimpleObjectTemplate* getSimpleTemplate() const;
+
+protected:
+    ~SimpleObject() override;
+
+    AnimatedUVState* m_animatedUV = nullptr;
+    IObject* m_attachedObject = nullptr;
+    bool m_hasGlow = false;
+    float m_glowFrequency = -1.0f;
+    int m_glowType = -1;
+    float m_glowOffset = -1.0f;
+    bool m_glowApplied = false;
+    bool m_glowForced = false;
+};
+
+} // namespace world
