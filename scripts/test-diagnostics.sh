@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 dir="build/diagnostics"
 jobs="${QV_JOBS:-$(nproc)}"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_DIAGNOSTICS=ON -DQV_BUILD_BENCH=OFF \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_DIAGNOSTICS=ON -DQV_BUILD_BENCH=OFF -DQV_BUILD_FUZZ=OFF \
   "-DQV_TEST_FOLDERS=Core;IO" >/dev/null
 cmake --build "$dir" -j "$jobs" --target qv_tests
 cd "$dir"
