@@ -190,6 +190,9 @@ constexpr std::uintptr_t kEmptyList = kFreeBit;
 // One internal pool: a megabyte of slots of one class.
 struct alignas(64) InternalPool {
     // First line: what an allocation from the free list and a free touch.
+    // Slots a block may lie in: 0 until the pool serves its first slot, then
+    // the capacity. The owner's copy; other threads read g_liveSlots.
+    std::atomic<std::uint64_t> liveSlots{0};
     // Freed slots, linked through their header words. The head and every
     // link are kept as they lie in a free slot's header, the slot's address
     // with kFreeBit set (kEmptyList at the end), so neither an allocation nor
@@ -201,9 +204,6 @@ struct alignas(64) InternalPool {
     InternalPool* nextAvailable = nullptr;
     std::uint64_t inverse = 0;         // the class's
     std::uint64_t lowHeader = 0;       // the live header of the class's smallest block size in this pool
-    // Slots a block may lie in: 0 until the pool serves its first slot, then
-    // the capacity. The owner's copy; other threads read g_liveSlots.
-    std::atomic<std::uint64_t> liveSlots{0};
     std::uint16_t blockRange = 0;      // the class's
     bool onList = false;               // on its class's list of internal pools with free slots
     std::uint8_t rotate = 0;           // the class's
