@@ -124,12 +124,23 @@ inline std::size_t classOfBlockSize(std::size_t n)
     return (n - 1) >> 4;
 }
 
+// The inverse of an odd number modulo 2^64 (Newton's iteration).
+constexpr std::uint64_t inverseOf(std::uint64_t odd)
+{
+    std::uint64_t x = odd;
+    for (int i = 0; i < 6; ++i)
+        x *= 2 - odd * x;
+    return x;
+}
+
 // What every internal pool of a class shares.
 struct ClassShape {
     std::uint32_t slotSize;
     std::uint32_t capacity;   // slots in the byte budget, after the 8 bytes that align the first slot
     std::uint32_t spanBytes;  // capacity * slotSize
-    std::uint64_t divisor;    // x % slotSize == 0  <=>  x * divisor <= divisor - 1 (for x < 2^32)
+    // slotSize = odd << rotate; inverse * odd == 1 (mod 2^64). See servedSlotBelow.
+    std::uint64_t inverse;
+    std::uint8_t rotate;
     std::uint16_t minBlock;   // block sizes n the class serves: minBlock to minBlock + blockRange
     std::uint16_t blockRange;
 };
@@ -140,28 +151,62 @@ constexpr ClassShape shapeOf(int c)
     std::uint32_t capacity = static_cast<std::uint32_t>((kByteBudget - kFirstSlot) / slot);
     std::size_t low = c == 0 ? kMinBlockSize : static_cast<std::size_t>(kClassLimits[c - 1]) + 1;
     std::size_t high = slot < kMaxPooledBlock ? slot : kMaxPooledBlock;
-    return {slot, capacity, capacity * slot, UINT64_MAX / slot + 1, static_cast<std::uint16_t>(low),
+    const int twos = std::countr_zero(slot);
+    return {slot,
+            capacity,
+            capacity * slot,
+            inverseOf(slot >> twos),
+            static_cast<std::uint8_t>(twos),
+            static_cast<std::uint16_t>(low),
             static_cast<std::uint16_t>(high - low)};
+}
+
+// The distance x of a block in the pools' range from its pool's first slot
+// (the block's offset in its megabyte less kBlockToSlot, modulo the megabyte).
+inline std::uint64_t slotDistance(std::uintptr_t rangeOffset)
+{
+    return (rangeOffset - kBlockToSlot) & (kByteBudget - 1);
+}
+
+// Whether x (below 2^20) is the distance of slot number x / slotSize, and that
+// number is below `slots`: one multiplication, one rotation and one
+// comparison. Multiplying by the inverse of the slot size's odd part gives
+// x / odd exactly when odd divides x, and a number of at least 2^61 when it
+// does not (x * inverse == x / odd has no other solution below 2^64 / odd);
+// rotating right by the power of two then gives the slot number when that
+// divides too, and moves any remainder bits to the top. So every other x
+// gives a result far above any slot count.
+inline bool servedSlotBelow(std::uint64_t x, std::uint64_t inverse, int rotate, std::uint64_t slots)
+{
+    return std::rotr(x * inverse, rotate) < slots;
 }
 
 constexpr ClassShape kShapes[kMaxClasses] = {shapeOf(0), shapeOf(1), shapeOf(2), shapeOf(3), shapeOf(4), shapeOf(5)};
 static_assert(kMaxClasses == 6, "one shape per class");
 
+// The free-slot list's end: a null link with the free bit.
+constexpr std::uintptr_t kEmptyList = kFreeBit;
+
 // One internal pool: a megabyte of slots of one class.
 struct alignas(64) InternalPool {
     // First line: what an allocation from the free list and a free touch.
-    char* freeHead = nullptr;          // freed slots, linked through their header word (| kFreeBit)
+    // Slots a block may lie in: 0 until the pool serves its first slot, then
+    // the capacity. The owner's copy; other threads read g_liveSlots.
+    std::atomic<std::uint64_t> liveSlots{0};
+    // Freed slots, linked through their header words. The head and every
+    // link are kept as they lie in a free slot's header, the slot's address
+    // with kFreeBit set (kEmptyList at the end), so neither an allocation nor
+    // a free needs to convert them.
+    std::uintptr_t freeHead = 0;
     std::uint32_t freeSlots = 0;       // capacity less the slots in use
     std::uint32_t capacity = 0;
     std::uint64_t headerBase = 0;      // (index << kIndexShift) | kPooledBit
     InternalPool* nextAvailable = nullptr;
-    std::uint64_t divisor = 0;         // the class's
+    std::uint64_t inverse = 0;         // the class's
     std::uint64_t lowHeader = 0;       // the live header of the class's smallest block size in this pool
-    // Bytes of slots a block may lie in: 0 until the pool serves its first
-    // slot. The owner's copy; other threads read g_liveSpans.
-    std::atomic<std::uint32_t> liveSpan{0};
     std::uint16_t blockRange = 0;      // the class's
     bool onList = false;               // on its class's list of internal pools with free slots
+    std::uint8_t rotate = 0;           // the class's
     // Second line: slots never handed out yet, and bookkeeping.
     alignas(64) char* fresh = nullptr;
     char* freshEnd = nullptr;
@@ -171,14 +216,20 @@ struct alignas(64) InternalPool {
 };
 static_assert(sizeof(InternalPool) == 128, "two cache lines per internal pool");
 
+// The end of every class's list of internal pools with free slots: a record
+// with no free slot and no slot memory, never written. An allocation finds its
+// class's list empty with the same test that finds a pool's free-slot list
+// empty.
+constinit InternalPool g_noPool{.freeHead = kEmptyList};
+
 // One size class.
 struct alignas(64) ChunkPool {
-    InternalPool* available = nullptr; // internal pools with at least one free slot
+    InternalPool* available = &g_noPool; // internal pools with at least one free slot
     int poolCount = 0;                 // internal pools 0 to poolCount - 1 exist (the chain, in index order)
     int classIndex = 0;
 };
 
-ChunkPool g_classes[kMaxClasses];
+constinit ChunkPool g_classes[kMaxClasses];
 int g_numClasses = 0;
 
 // Class lookup by requested size (0 to the pooling limit): the class, and the
@@ -188,12 +239,13 @@ struct SizeEntry {
     std::uint64_t sizeBits;  // n << 2, n = max(size, 1) + 8
 };
 SizeEntry g_classBySize[kMaxPooledRequest + 1];
+
 // The record of every internal pool a class may chain, at class * 512 + index,
 // the same order as their megabytes in the range. Zero pages until used.
 InternalPool g_poolRecords[kMaxClasses * kMaxInternalPools];
-// The same spans, for other threads that free a block (acquire): apart from
+// The same counts, for other threads that free a block (acquire): apart from
 // the records' first line, which the owner writes on every allocation and free.
-std::atomic<std::uint32_t> g_liveSpans[kMaxClasses * kMaxInternalPools];
+std::atomic<std::uint32_t> g_liveSlots[kMaxClasses * kMaxInternalPools];
 
 // Set by the first fatal memory error; never cleared.
 std::atomic<bool> g_failed{false};
@@ -304,10 +356,12 @@ InternalPool* setInternalPoolByIndex(ChunkPool& cls, int index)
         fatalMemoryError("memcore.dll: setInternalPoolByIndex() fails, should not come here");
     const ClassShape& shape = kShapes[cls.classIndex];
     InternalPool* pool = &g_poolRecords[cls.classIndex * kMaxInternalPools + index];
+    pool->freeHead = kEmptyList;
     pool->capacity = shape.capacity;
     pool->freeSlots = shape.capacity;
     pool->headerBase = (static_cast<std::uint64_t>(index) << kIndexShift) | kPooledBit;
-    pool->divisor = shape.divisor;
+    pool->inverse = shape.inverse;
+    pool->rotate = shape.rotate;
     pool->lowHeader = pool->headerBase | (static_cast<std::uint64_t>(shape.minBlock) << 2);
     pool->blockRange = shape.blockRange;
     pool->slotSize = shape.slotSize;
@@ -355,18 +409,24 @@ void obtainSlotMemory(InternalPool* pool, std::size_t requested)
         allocFailed(requested);
     pool->fresh = memory + kFirstSlot;
     pool->freshEnd = pool->fresh + span;
-    pool->liveSpan.store(span, std::memory_order_relaxed);
-    g_liveSpans[pool->classIndex * kMaxInternalPools + pool->index].store(span, std::memory_order_release);
+    pool->liveSlots.store(pool->capacity, std::memory_order_relaxed);
+    g_liveSlots[pool->classIndex * kMaxInternalPools + pool->index].store(pool->capacity, std::memory_order_release);
 }
 
-inline char* finishSlot(ChunkPool& cls, InternalPool* pool, char* slot, std::uint64_t sizeBits)
+// Counts a slot taken from the pool at the head of its class's list; the
+// allocation that fills the pool takes it off the list.
+inline void countTakenSlot(ChunkPool& cls, InternalPool* pool)
 {
     if (QV_UNLIKELY(--pool->freeSlots == 0)) {
-        // This allocation fills the pool: off the list now.
         cls.available = pool->nextAvailable;
         pool->nextAvailable = nullptr;
         pool->onList = false;
     }
+}
+
+inline char* finishSlot(ChunkPool& cls, InternalPool* pool, char* slot, std::uint64_t sizeBits)
+{
+    countTakenSlot(cls, pool);
     *reinterpret_cast<std::uint64_t*>(slot) = pool->headerBase | sizeBits;
     return slot + kPoolHeader;
 }
@@ -374,11 +434,12 @@ inline char* finishSlot(ChunkPool& cls, InternalPool* pool, char* slot, std::uin
 __attribute__((noinline)) char* poolAllocSlow(ChunkPool& cls, std::uint64_t sizeBits)
 {
     InternalPool* pool = cls.available;
-    if (!pool)  // every internal pool of the class is full: chain a new one
+    if (pool == &g_noPool)  // every internal pool of the class is full: chain a new one
         pool = setInternalPoolByIndex(cls, cls.poolCount);
-    char* slot = pool->freeHead;
-    if (slot) {
-        pool->freeHead = reinterpret_cast<char*>(*reinterpret_cast<std::uint64_t*>(slot) ^ kFreeBit);
+    char* slot;
+    if (pool->freeHead != kEmptyList) {
+        slot = reinterpret_cast<char*>(pool->freeHead - kFreeBit);
+        pool->freeHead = *reinterpret_cast<const std::uintptr_t*>(slot);
     } else {
         if (pool->fresh == pool->freshEnd)
             obtainSlotMemory(pool, (sizeBits >> 2) - kPoolHeader);
@@ -410,8 +471,8 @@ InternalPool* poolOfBlock(const char* block, std::uint64_t* headerOut = nullptr)
     const std::size_t id = offset >> kBudgetShift;
     InternalPool* pool = &g_poolRecords[id];
     const ClassShape& shape = kShapes[id / kMaxInternalPools];
-    std::uint64_t slotOffset = (offset & (kByteBudget - 1)) - kBlockToSlot;
-    if (slotOffset >= g_liveSpans[id].load(std::memory_order_acquire) || slotOffset * shape.divisor > shape.divisor - 1)
+    if (!servedSlotBelow(slotDistance(offset), shape.inverse, shape.rotate,
+                         g_liveSlots[id].load(std::memory_order_acquire)))
         return nullptr;
     std::uint64_t header = reinterpret_cast<const std::uint64_t*>(block)[-1];
     std::uint64_t low = (static_cast<std::uint64_t>(id % kMaxInternalPools) << kIndexShift) |
@@ -426,9 +487,9 @@ InternalPool* poolOfBlock(const char* block, std::uint64_t* headerOut = nullptr)
 // The owner puts a checked block back on its internal pool's free list.
 inline void ownerPush(InternalPool* pool, char* block)
 {
-    char* slot = block - kPoolHeader;
-    *reinterpret_cast<std::uint64_t*>(slot) = reinterpret_cast<std::uintptr_t>(pool->freeHead) | kFreeBit;
-    pool->freeHead = slot;
+    // The slot's address is 8-aligned: its free bit is free for the mark.
+    headerOf(block) = pool->freeHead;
+    pool->freeHead = reinterpret_cast<std::uintptr_t>(block) - kPoolHeader + kFreeBit;
     ++pool->freeSlots;
     if (!pool->onList) {
         ChunkPool& cls = g_classes[pool->classIndex];
@@ -741,15 +802,17 @@ void* qv_malloc(std::size_t size, int /*memoryNameId*/)
     if (QV_LIKELY(size <= kMaxPooledRequest && g_fast.owner.load(std::memory_order_relaxed) == currentThread())) {
         const SizeEntry& entry = g_classBySize[size];
         ChunkPool& cls = *entry.cls;
+        const std::uint64_t sizeBits = entry.sizeBits;
         InternalPool* pool = cls.available;
-        if (QV_LIKELY(pool != nullptr)) {
-            char* slot = pool->freeHead;
-            if (QV_LIKELY(slot != nullptr)) {
-                pool->freeHead = reinterpret_cast<char*>(*reinterpret_cast<std::uint64_t*>(slot) ^ kFreeBit);
-                return finishSlot(cls, pool, slot, entry.sizeBits);
-            }
+        const std::uintptr_t head = pool->freeHead;  // kEmptyList for the end of the list, too
+        if (QV_LIKELY(head != kEmptyList)) {
+            auto* header = reinterpret_cast<std::uint64_t*>(head - kFreeBit);
+            pool->freeHead = *header;
+            countTakenSlot(cls, pool);
+            *header = pool->headerBase | sizeBits;
+            return reinterpret_cast<char*>(head - kFreeBit + kPoolHeader);
         }
-        return poolAllocSlow(cls, entry.sizeBits);
+        return poolAllocSlow(cls, sizeBits);
     }
     return allocSlow(size, kAlignment);
 }
@@ -776,13 +839,14 @@ void qv_free(void* block)
     // Null, heap blocks and everything off the owning thread take the slow path.
     // (Without a range the owner is 0, so the constant size is enough here.)
     const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(b) - g_fast.rangeStart;
-    if (QV_LIKELY(offset < kPoolRangeBytes && g_fast.owner.load(std::memory_order_relaxed) == currentThread())) {
-        InternalPool* pool = &g_poolRecords[offset >> kBudgetShift];
-        const std::uint64_t slotOffset = (offset & (kByteBudget - 1)) - kBlockToSlot;
+    const std::uintptr_t id = offset >> kBudgetShift;  // below kMaxClasses * 512 inside the range
+    if (QV_LIKELY(id < kMaxClasses * kMaxInternalPools &&
+                  g_fast.owner.load(std::memory_order_relaxed) == currentThread())) {
+        InternalPool* pool = &g_poolRecords[id];
         // The block starts a served slot, and its header is the live header of
         // a block of this pool.
-        if (QV_LIKELY(slotOffset < pool->liveSpan.load(std::memory_order_relaxed) &&
-                      slotOffset * pool->divisor <= pool->divisor - 1 &&
+        if (QV_LIKELY(servedSlotBelow(slotDistance(offset), pool->inverse, pool->rotate,
+                                      pool->liveSlots.load(std::memory_order_relaxed)) &&
                       isLiveHeader(headerOf(b), pool->lowHeader, pool->blockRange))) {
             ownerPush(pool, b);
             return;
@@ -846,7 +910,7 @@ ClassInfo inspectClass(int classIndex)
     const ChunkPool& cls = g_classes[classIndex];
     info.slotBytes = kShapes[classIndex].slotSize;
     info.poolCount = cls.poolCount;
-    info.availableHead = cls.available ? cls.available->index : -1;
+    info.availableHead = cls.available != &g_noPool ? cls.available->index : -1;
     return info;
 }
 

@@ -75,18 +75,29 @@ TEST(MemcoreFatalDeathTest, CorruptedHeaderEndsTheProcess)
 }
 
 // A pointer into the middle of a block, behind a copy of the block's own
-// header, is no block at all.
+// header, is no block at all. In a pooled build the pointer lies 16 bytes or
+// more past a slot boundary of the classes with 48-, 64-, 80- and 96-byte
+// slots: on a 16-, 32- or 48-byte boundary that is not the slot size's.
 TEST(MemcoreFatalDeathTest, PointerIntoABlockEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            auto* p = static_cast<std::uint64_t*>(mem::qv_malloc(40));
-            p[0] = 0;
-            p[1] = headerOf(p);
-            mem::qv_free(p + 2);
-        },
-        kBadHeader);
+    struct Case {
+        std::size_t request, at;
+    };
+    const Case cases[] = {{40, 16}, {40, 32}, {56, 16}, {56, 32}, {56, 48},
+                          {72, 16}, {72, 48}, {84, 32}, {84, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.request << " bytes, pointer at " << c.at);
+        EXPECT_DEATH(
+            {
+                auto* p = static_cast<unsigned char*>(mem::qv_malloc(c.request));
+                const std::uint64_t header = headerOf(p);
+                std::memset(p, 0, c.request);
+                headerOf(p + c.at) = header;
+                mem::qv_free(p + c.at);
+            },
+            kBadHeader);
+    }
 }
 
 TEST(MemcoreFatalDeathTest, SecondFreeOfAPooledBlockEndsTheProcess)
