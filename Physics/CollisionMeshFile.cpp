@@ -70,19 +70,30 @@ bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data
     return true;
 }
 
-bool loadCollisionMeshFile(CollisionGeometries& geometries)
+bool loadCollisionMeshFile(const std::string& fileName, CollisionGeometries& geometries, bool* opened)
 {
+    if (opened)
+        *opened = false;
     if (geometries.empty() || !geometries[0])
         return false;
-    const std::string fileName = geometries[0]->getFolder() + geometries[0]->getName() + ".collisionMesh";
     io::FileHandle file;
     if (!file.open(fileName, io::FileOpenMode::OpenExisting, io::FileAccess::Read))
         return false;
+    if (opened)
+        *opened = true;
     std::vector<std::uint8_t> bytes(file.getSize());
     const std::uint32_t got = file.read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     bytes.resize(got);
     file.close();
     return readCollisionMeshFile(fileName, bytes.data(), bytes.size(), geometries);
+}
+
+bool loadCollisionMeshFile(CollisionGeometries& geometries)
+{
+    if (geometries.empty() || !geometries[0])
+        return false;
+    return loadCollisionMeshFile(geometries[0]->getFolder() + geometries[0]->getName() + ".collisionMesh",
+                                 geometries);
 }
 
 } // namespace physics
