@@ -66,6 +66,7 @@ protected:
     {
         module->deinit();
         classes->unregisterServer(module);
+        module->release();
         classes->release();
         core::g_classManager = nullptr;
         io::g_mainConsole = savedConsole;
