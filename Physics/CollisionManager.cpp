@@ -327,7 +327,17 @@ void CollisionManager::onPreLoad()
 {
     resetDebugSettings();
     for (auto& entry : m_meshes)
-        entry.second[0]->setRequested(false);
+        for (auto& g : entry.second)
+            if (g)
+                g->setRequested(false);
+}
+
+bool CollisionManager::isInUse(const CollisionGeometries& geometries)
+{
+    for (const auto& g : geometries)
+        if (g && g->isRequested())
+            return true;
+    return false;
 }
 
 void CollisionManager::onPostLoad()
@@ -339,7 +349,7 @@ void CollisionManager::onPostLoad()
         events->sendEvent(kEventCategoryLoadScreen, kEventLoadScreenText,
                           const_cast<char*>("Loading Collision Meshes.."));
     for (auto it = m_meshes.begin(); it != m_meshes.end();) {
-        if (it->second[0]->isRequested()) {
+        if (isInUse(it->second)) {
             ++it;
         } else {
             releaseAllDebugMeshes(it->second);

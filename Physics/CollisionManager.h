@@ -95,6 +95,8 @@ private:
     };
     using Registry = std::map<std::string, CollisionGeometries, NoCase>;
 
+    // Some geometry of the mesh was asked for since the level load began.
+    static bool isInUse(const CollisionGeometries& geometries);
     void load(const std::string& name, CollisionGeometries& geometries);
     bool openAndRead(const std::string& fileName, CollisionGeometries& geometries);
     void exportMesh(const std::string& fileName, const CollisionGeometries& geometries);

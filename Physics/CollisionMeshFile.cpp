@@ -5,6 +5,8 @@
 #include "Physics/ByteStream.h"
 #include "Physics/CollisionMeshTemplate.h"
 
+#include <algorithm>
+
 namespace physics {
 
 bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data, std::size_t size,
@@ -41,6 +43,12 @@ bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data
         return false;
     }
 
+    // Geometries objects already asked for have instances bound to them:
+    // the cut below keeps those.
+    std::size_t inUse = 0;
+    for (std::size_t i = 0; i < geometries.size(); ++i)
+        if (geometries[i] && geometries[i]->isRequested())
+            inUse = i + 1;
     if (geometries.size() < count)
         geometries.resize(count);
     std::size_t failedRun = count;
@@ -57,7 +65,7 @@ bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data
     // Trailing geometries without any level of detail are cut, unless every
     // geometry is such.
     if (failedRun > 0 && failedRun < count)
-        geometries.resize(failedRun);
+        geometries.resize(std::max(failedRun, inUse));
     bool anyFirst = false;
     for (const auto& g : geometries)
         if (g && g->hasLods(0))

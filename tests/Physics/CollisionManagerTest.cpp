@@ -187,6 +187,29 @@ TEST_F(CollisionManagerTest, RegistrationFromScriptsAndDeferredLoading)
     a->release();
 }
 
+TEST_F(CollisionManagerTest, TemplatesWithInstancesOutliveTheLevelLoad)
+{
+    // Objects of the level use only later geometries: the entries stay, and
+    // the trailing geometries without LODs that an instance is bound to are
+    // not cut.
+    runScript(meshFixtures(), "collisionManager.create trailing\ncollisionManager.create v10_random\n");
+    preLoad();
+    ICollisionMesh* empty = manager->createCollisionMesh("trailing", 2);
+    ICollisionMesh* beyond = manager->createCollisionMesh("trailing", 4);
+    ICollisionMesh* second = manager->createCollisionMesh("v10_random", 1);
+    postLoad();
+    ASSERT_EQ(manager->getMeshCount(), 2u);
+    EXPECT_EQ(geometries("trailing").size(), 5u);
+    EXPECT_TRUE(geometries("trailing")[0]->isLoaded());
+    EXPECT_EQ(empty->getTemplate(), geometries("trailing")[2].get());
+    EXPECT_FALSE(empty->hasCollisionLod(0));
+    EXPECT_FALSE(beyond->hasCollisionLod(0));
+    EXPECT_TRUE(second->hasCollisionLod(0));
+    EXPECT_EQ(second->getFaceCount(0), 12);
+    for (ICollisionMesh* mesh : {empty, beyond, second})
+        mesh->release();
+}
+
 TEST_F(CollisionManagerTest, ImmediateLoadingKeepsMeshesAcrossLevels)
 {
     const std::string folder = meshFixtures();
