@@ -38,11 +38,31 @@ CollisionMesh::CollisionMesh(CollisionMeshTemplate* mesh, GeometrySelectionQueue
 {
 }
 
+CollisionMesh::~CollisionMesh()
+{
+    if (m_handle) {
+        m_handle->object = nullptr;
+        CollisionMeshHandle::release(m_handle);
+    }
+}
+
 void* CollisionMesh::queryInterface(int interfaceId)
 {
     if (interfaceId == core::kIdRefCounted || interfaceId == kIdCollisionMesh)
-        return this;
+        return static_cast<ICollisionMesh*>(this);
     return nullptr;
+}
+
+CollisionMeshHandle* CollisionMesh::getHandle()
+{
+    if (!m_handle)
+        m_handle = CollisionMeshHandle::create(this);
+    return m_handle;
+}
+
+void CollisionMesh::setMaterialMap(world::IObjectTemplate* objectTemplate)
+{
+    m_template->setMaterialMap(objectTemplate);
 }
 
 void CollisionMesh::resetGeometry()

@@ -4,101 +4,65 @@
 // the mesh queries (nearest ray hit, sphere contacts at rest or moving,
 // thick-segment contacts) in world space.
 
-#include "Core/IRefCounted.h"
-#include "Core/Math/Matrix.h"
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
-namespace math {
-class AABB;
-}
+#include "Physics/ICollisionMesh.h"
 
 namespace physics {
 
-class CollisionMesh;
-class CollisionMeshTemplate;
-struct CollisionFace;
-
-using math::Mat4;
-using math::Vec3;
-
-inline constexpr int kIdCollisionMesh = 830002;
-
-// Where an instance waits for its sub-geometry switch to be applied in the
-// next physics step (the collision manager).
-class GeometrySelectionQueue {
-public:
-    virtual void queueGeometrySelection(CollisionMesh* mesh) = 0;
-
-protected:
-    ~GeometrySelectionQueue() = default;
-};
-
-// What a ray hit.
-struct CollisionHit {
-    std::uint8_t lodType = 0;
-    std::uint8_t subGeometry = 0;
-    std::uint16_t face = 0;
-};
-
-class CollisionMesh final : public core::RefCounted<core::IRefCounted> {
+class CollisionMesh final : public core::RefCounted<ICollisionMesh> {
 public:
     CollisionMesh(CollisionMeshTemplate* mesh, GeometrySelectionQueue* queue);
 
     void* queryInterface(int interfaceId) override;
 
-    void resetGeometry();
-    CollisionMeshTemplate* getTemplate() const { return m_template; }
-    std::string getName() const;
-    bool hasCollisionLod(int type);
-    bool hasSecondGeometry() const;
-    bool selectGeometry(bool second);
-    bool applyGeometrySelection();
+    void resetGeometry() override;
+    CollisionMeshHandle* getHandle() override;
+    CollisionMeshTemplate* getTemplate() const override { return m_template; }
+    std::string getName() const override;
+    void setMaterialMap(world::IObjectTemplate* objectTemplate) override;
+    bool hasCollisionLod(int type) override;
+    bool hasSecondGeometry() const override;
+    bool selectGeometry(bool second) override;
+    bool applyGeometrySelection() override;
     int getCurrentGeometry() const { return m_current; }
-    bool getFaceNeighbours(int sub, int type, int face, std::uint16_t (&out)[3]) const;
+    bool isSelectionQueued() const { return m_queued; }
+    bool getFaceNeighbours(int sub, int type, int face, std::uint16_t (&out)[3]) const override;
 
-    int getVertexCount(int type);
-    const Vec3* getVertices(int type);
-    std::uint16_t getVertexMaterial(int type, int vertex);
-    int getFaceCount(int type);
-    const CollisionFace* getFaces(int type);
-    float getRadius(int type);
-    const math::AABB& getBoundingBox(int type);
-    int getSteepEdgeCount(int type);
-    const std::uint16_t* getSteepEdges(int type);
-    float getFirstRadius() const;
-    bool getBounds(Vec3& min, Vec3& max) const;
-    bool sharesLod(int subA, int typeA, int subB, int typeB) const;
+    int getVertexCount(int type) override;
+    const Vec3* getVertices(int type) override;
+    std::uint16_t getVertexMaterial(int type, int vertex) override;
+    int getFaceCount(int type) override;
+    const CollisionFace* getFaces(int type) override;
+    float getRadius(int type) override;
+    const math::AABB& getBoundingBox(int type) override;
+    int getSteepEdgeCount(int type) override;
+    const std::uint16_t* getSteepEdges(int type) override;
+    float getFirstRadius() const override;
+    bool getBounds(Vec3& min, Vec3& max) const override;
+    bool sharesLod(int subA, int typeA, int subB, int typeB) const override;
 
-    // Nearest hit of the world segment origin .. origin + segment. matrix:
-    // the object's world matrix, inverse its inverse.
     bool intersectRay(int type, bool twoSided, const Mat4& matrix, const Mat4& inverse, const Vec3& origin,
                       const Vec3& segment, Vec3& normal, Vec3& point, float& endDepth, float& distance,
-                      int* material, CollisionHit* hit, bool frontFaces, bool stopAtFirst);
-    // The same on the sub-geometry a pending selection will switch to.
+                      int* material, CollisionHit* hit, bool frontFaces, bool stopAtFirst) override;
     bool intersectRayPending(int type, bool twoSided, const Mat4& matrix, const Mat4& inverse, const Vec3& origin,
                              const Vec3& segment, Vec3& normal, Vec3& point, float& endDepth, float& distance,
-                             int* material, CollisionHit* hit, bool frontFaces, bool stopAtFirst);
-    // Contacts of a sphere of radius r at centre, moving by motion (at rest
-    // when shorter than 0.01), appended to the parallel lists.
+                             int* material, CollisionHit* hit, bool frontFaces, bool stopAtFirst) override;
     bool collideSphere(int type, int unused, const Mat4& matrix, const Mat4& inverse, const Vec3& centre,
                        const Vec3& motion, float r, std::vector<Vec3>& normals, std::vector<Vec3>& points,
                        std::vector<float>& depths, std::vector<float>& seconds, std::vector<int>* materials,
-                       std::vector<std::uint8_t>* kinds);
-    // Contacts of the thick segment start .. start + segment of radius r.
+                       std::vector<std::uint8_t>* kinds) override;
     bool collideCapsule(int type, const Mat4& matrix, const Mat4& inverse, const Vec3& start, const Vec3& segment,
-                        float r, std::vector<Vec3>& normals, std::vector<Vec3>& points, std::vector<float>& depths);
-    void drawDebug(int type, const Mat4& matrix, bool mesh, bool box, bool pivot);
+                        float r, std::vector<Vec3>& normals, std::vector<Vec3>& points,
+                        std::vector<float>& depths) override;
+    void drawDebug(int type, const Mat4& matrix, bool mesh, bool box, bool pivot) override;
 
 private:
-    ~CollisionMesh() override = default;
+    ~CollisionMesh() override;
     void freshSelect();
     bool rayOn(int sub, int type, bool twoSided, const Mat4& matrix, const Mat4& inverse, const Vec3& origin,
                const Vec3& segment, Vec3& normal, Vec3& point, float& endDepth, float& distance, int* material,
                CollisionHit* hit, bool frontFaces, bool stopAtFirst);
 
+    CollisionMeshHandle* m_handle = nullptr;
     CollisionMeshTemplate* m_template;
     GeometrySelectionQueue* m_queue;
     bool m_fresh = true;

@@ -5,6 +5,8 @@
 #include "Physics/ByteStream.h"
 #include "Physics/CollisionMeshTemplate.h"
 
+#include <algorithm>
+
 namespace physics {
 
 bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data, std::size_t size,
@@ -41,6 +43,12 @@ bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data
         return false;
     }
 
+    // Geometries objects already asked for have instances bound to them:
+    // the cut below keeps those.
+    std::size_t inUse = 0;
+    for (std::size_t i = 0; i < geometries.size(); ++i)
+        if (geometries[i] && geometries[i]->isRequested())
+            inUse = i + 1;
     if (geometries.size() < count)
         geometries.resize(count);
     std::size_t failedRun = count;
@@ -57,7 +65,7 @@ bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data
     // Trailing geometries without any level of detail are cut, unless every
     // geometry is such.
     if (failedRun > 0 && failedRun < count)
-        geometries.resize(failedRun);
+        geometries.resize(std::max(failedRun, inUse));
     bool anyFirst = false;
     for (const auto& g : geometries)
         if (g && g->hasLods(0))
@@ -70,19 +78,30 @@ bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data
     return true;
 }
 
-bool loadCollisionMeshFile(CollisionGeometries& geometries)
+bool loadCollisionMeshFile(const std::string& fileName, CollisionGeometries& geometries, bool* opened)
 {
+    if (opened)
+        *opened = false;
     if (geometries.empty() || !geometries[0])
         return false;
-    const std::string fileName = geometries[0]->getFolder() + geometries[0]->getName() + ".collisionMesh";
     io::FileHandle file;
     if (!file.open(fileName, io::FileOpenMode::OpenExisting, io::FileAccess::Read))
         return false;
+    if (opened)
+        *opened = true;
     std::vector<std::uint8_t> bytes(file.getSize());
     const std::uint32_t got = file.read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     bytes.resize(got);
     file.close();
     return readCollisionMeshFile(fileName, bytes.data(), bytes.size(), geometries);
+}
+
+bool loadCollisionMeshFile(CollisionGeometries& geometries)
+{
+    if (geometries.empty() || !geometries[0])
+        return false;
+    return loadCollisionMeshFile(geometries[0]->getFolder() + geometries[0]->getName() + ".collisionMesh",
+                                 geometries);
 }
 
 } // namespace physics

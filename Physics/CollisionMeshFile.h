@@ -26,5 +26,8 @@ bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data
 // Opens the file of geometries[0] through the file manager and reads it. A
 // missing file leaves the geometries unloaded and reports nothing.
 bool loadCollisionMeshFile(CollisionGeometries& geometries);
+// The same with the file named; opened (when given) tells whether the file
+// opened at all.
+bool loadCollisionMeshFile(const std::string& fileName, CollisionGeometries& geometries, bool* opened = nullptr);
 
 } // namespace physics

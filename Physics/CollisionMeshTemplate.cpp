@@ -6,6 +6,7 @@
 #include "Physics/ByteStream.h"
 #include "Physics/CollisionDebug.h"
 #include "Physics/FaceTreeBuilder.h"
+#include "Scene/Object/IObjectTemplate.h"
 
 #include <cmath>
 
@@ -332,6 +333,22 @@ std::uint16_t CollisionMeshTemplate::mapMaterial(std::uint16_t index) const
     if (m_materialRemap.empty())
         return index;
     return index < m_materialRemap.size() ? m_materialRemap[index] : 0;
+}
+
+void CollisionMeshTemplate::setMaterialMap(world::IObjectTemplate* objectTemplate)
+{
+    if (!m_materialRemap.empty() || !objectTemplate)
+        return;
+    const auto* map = static_cast<const std::vector<world::MaterialMapEntry>*>(objectTemplate->getMaterialMap());
+    if (!map || map->empty())
+        return;
+    m_materialRemap.reserve(map->size());
+    for (const world::MaterialMapEntry& entry : *map) {
+        // A table entry is 16 bits wide: an id that does not fit maps to
+        // material 0, like an index beyond the table.
+        const bool fits = entry.id >= 0 && entry.id <= 0xffff;
+        m_materialRemap.push_back(fits ? static_cast<std::uint16_t>(entry.id) : 0);
+    }
 }
 
 std::uint16_t CollisionMeshTemplate::getVertexMaterial(int sub, int type, int vertex) const

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace world {
+class IObjectTemplate;
+}
+
 namespace physics {
 
 class ByteReader;
@@ -88,6 +92,11 @@ public:
     float getFirstRadius() const;
     bool getBounds(Vec3& min, Vec3& max) const;
     bool sharesLod(int subA, int typeA, int subB, int typeB) const;
+    // Builds the material remap table from the object template's material
+    // map (entry i = the material id of map entry i). Once built the table
+    // stays: every object of every level that uses this geometry shares it.
+    void setMaterialMap(world::IObjectTemplate* objectTemplate);
+    bool hasMaterialMap() const { return !m_materialRemap.empty(); }
     // A material index of a face or vertex mapped through the remap table.
     std::uint16_t mapMaterial(std::uint16_t index) const;
 

@@ -1,5 +1,8 @@
 #include "Physics/PhysicsModule.h"
 
+#include "IO/Console/ConsoleObjects.h"
+#include "Physics/CollisionManager.h"
+
 namespace physics {
 
 PhysicsModule::PhysicsModule() = default;
@@ -13,22 +16,45 @@ void* PhysicsModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void PhysicsModule::registerClasses(std::vector<core::ClassInfo>&)
+void PhysicsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The physics, collision and height-map classes and their singletons join
-    // here with the physics.
+    classes.push_back(
+        {kClassIdCollisionManager, "vosk.zum.world.CollisionManager", &core::createInstance<CollisionManager>});
 }
 
-void PhysicsModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+void PhysicsModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
+{
+    singletons.push_back({"CollisionManager", reinterpret_cast<void**>(&g_collisionManager), kIdCollisionManager,
+                          kClassIdCollisionManager, core::SRFLateCreation});
+}
 
 bool PhysicsModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(physicsCommandList());
     return true;
 }
 
 bool PhysicsModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(physicsCommandList());
     return true;
+}
+
+io::ConsoleMethodList& physicsCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
+}
+
+void runPhysicsStartupRegistrations()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    addCollisionManagerCommands(physicsCommandList());
 }
 
 } // namespace physics

@@ -4,7 +4,16 @@
 
 #include "Core/IModule.h"
 
+namespace io {
+class ConsoleMethodList;
+}
+
 namespace physics {
+
+// The module's console commands, and their start-up registration (once per
+// process, before the module is initialised).
+io::ConsoleMethodList& physicsCommandList();
+void runPhysicsStartupRegistrations();
 
 class PhysicsModule : public core::RefCounted<core::IModule> {
 public:

@@ -28,6 +28,7 @@
 #include "IO/FileProblems.h"
 #include "IO/IoModules.h"
 #include "IO/SettingsManager.h"
+#include "Physics/PhysicsModule.h"
 #include "Platform/File.h"
 #include "Platform/Paths.h"
 #include "Platform/Process.h"
@@ -72,6 +73,7 @@ void runStartupRegistrations()
     io::runIoStartupRegistrations();
     world::runWorldStartupRegistrations();
     world::runEngineTemplateRegistrations();
+    physics::runPhysicsStartupRegistrations();
     if (!g_sleepOverheadVar) {
         // The game module's objects Game, Vars and demo (with the demo
         // camera's tweak variables), and the statistics module's renderer

@@ -58,6 +58,15 @@ protected:
 
 using TemplateComponentMap = std::map<int, ITemplateComponent*>;
 
+// One entry of a template's material map (the script line
+// "mapMaterial <index> <name> <id>"): entry i gives material index i of the
+// template's meshes its material id. getMaterialMap answers a
+// std::vector<MaterialMapEntry>, or null for a template without one.
+struct MaterialMapEntry {
+    std::string name;
+    int id = 0;
+};
+
 class IObjectTemplate : public core::IRefCounted {
 public:
     virtual int getClassId() = 0;

@@ -31,11 +31,6 @@ enum PhysicsFlagBits : std::uint8_t {
     PFHasResponsePhysics = 0x20,
 };
 
-struct MaterialMapEntry {
-    std::string name;
-    int id = 0;
-};
-
 // A growing index from a script stops here.
 constexpr unsigned kMaxMaterialMapIndex = 1023;
 
