@@ -6,6 +6,7 @@
 
 #include "Core/StringUtils.h"
 #include "IO/Console/ConsoleBinding.h"
+#include "Scene/Object/ConsoleFlagProperty.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -88,22 +89,9 @@ std::string listTemplateClasses()
 // --- flags -------------------------------------------------------------------------------
 
 template <std::uint32_t Flag>
-bool getTemplateFlag()
-{
-    IObjectTemplate* t = activeTemplate();
-    return t && (t->getFlags() & Flag) != 0;
-}
-
+constexpr auto getTemplateFlag = &getConsoleFlag<IObjectTemplate, &activeTemplate, Flag>;
 template <std::uint32_t Flag>
-void setTemplateFlag(bool value)
-{
-    if (IObjectTemplate* t = activeTemplate()) {
-        if (value)
-            t->updateFlags(Flag, 0);
-        else
-            t->updateFlags(0, Flag);
-    }
-}
+constexpr auto setTemplateFlag = &setConsoleFlag<IObjectTemplate, &activeTemplate, Flag>;
 
 // No pre-cache setting exists behind this flag: it always reads false.
 bool getPreCacheObject()
@@ -215,26 +203,26 @@ void addTemplateManagerCommands(const io::ConsoleCommandBuilder& b)
 void addTemplateFlagCommands(const io::ConsoleCommandBuilder& b)
 {
     b.object("ObjectTemplate", 2, 11);
-    b.property("saveInSeparateFile", &getTemplateFlag<TFSaveInSeparateFile>, &setTemplateFlag<TFSaveInSeparateFile>)
+    b.property("saveInSeparateFile", getTemplateFlag<TFSaveInSeparateFile>, setTemplateFlag<TFSaveInSeparateFile>)
         .activeWhen(&hasActiveTemplate);
-    b.property("createNotInGrid", &getTemplateFlag<TFCreateNotInGrid>, &setTemplateFlag<TFCreateNotInGrid>)
+    b.property("createNotInGrid", getTemplateFlag<TFCreateNotInGrid>, setTemplateFlag<TFCreateNotInGrid>)
         .activeWhen(&hasActiveTemplate);
-    b.property("createInvisible", &getTemplateFlag<TFCreateInvisible>, &setTemplateFlag<TFCreateInvisible>)
+    b.property("createInvisible", getTemplateFlag<TFCreateInvisible>, setTemplateFlag<TFCreateInvisible>)
         .activeWhen(&hasActiveTemplate);
-    b.property("createVisibleInEditor", &getTemplateFlag<TFCreateVisibleInEditor>,
-               &setTemplateFlag<TFCreateVisibleInEditor>)
+    b.property("createVisibleInEditor", getTemplateFlag<TFCreateVisibleInEditor>,
+               setTemplateFlag<TFCreateVisibleInEditor>)
         .activeWhen(&hasActiveTemplate);
-    b.property("isNotSaveable", &getTemplateFlag<TFIsNotSaveable>, &setTemplateFlag<TFIsNotSaveable>)
+    b.property("isNotSaveable", getTemplateFlag<TFIsNotSaveable>, setTemplateFlag<TFIsNotSaveable>)
         .activeWhen(&hasActiveTemplate);
-    b.property("templateHasBeenUsed", &getTemplateFlag<TFTemplateHasBeenUsed>, &setTemplateFlag<TFTemplateHasBeenUsed>)
+    b.property("templateHasBeenUsed", getTemplateFlag<TFTemplateHasBeenUsed>, setTemplateFlag<TFTemplateHasBeenUsed>)
         .activeWhen(&hasActiveTemplate);
-    b.property("createdInEditor", &getTemplateFlag<TFCreatedInEditor>, &setTemplateFlag<TFCreatedInEditor>)
+    b.property("createdInEditor", getTemplateFlag<TFCreatedInEditor>, setTemplateFlag<TFCreatedInEditor>)
         .activeWhen(&hasActiveTemplate);
-    b.property("isDestructable", &getTemplateFlag<TFIsDestructable>, &setTemplateFlag<TFIsDestructable>)
+    b.property("isDestructable", getTemplateFlag<TFIsDestructable>, setTemplateFlag<TFIsDestructable>)
         .activeWhen(&hasActiveTemplate);
-    b.property("castsDynamicShadow", &getTemplateFlag<TFCastsDynamicShadow>, &setTemplateFlag<TFCastsDynamicShadow>)
+    b.property("castsDynamicShadow", getTemplateFlag<TFCastsDynamicShadow>, setTemplateFlag<TFCastsDynamicShadow>)
         .activeWhen(&hasActiveTemplate);
-    b.property("hasRelativeOffset", &getTemplateFlag<TFHasRelativeOffset>, &setTemplateFlag<TFHasRelativeOffset>)
+    b.property("hasRelativeOffset", getTemplateFlag<TFHasRelativeOffset>, setTemplateFlag<TFHasRelativeOffset>)
         .activeWhen(&hasActiveTemplate);
     b.property("preCacheObject", &getPreCacheObject, &setPreCacheObject).activeWhen(&hasActiveTemplate);
     b.property("forcePreCacheObject", &getForcePreCacheObject, &setForcePreCacheObject)

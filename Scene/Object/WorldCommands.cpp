@@ -7,6 +7,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/Math/Matrix.h"
 #include "IO/Console/ConsoleBinding.h"
+#include "Scene/Object/ConsoleFlagProperty.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -132,22 +133,9 @@ void initGrid(const math::Vec2& min, const math::Vec2& max, int unused, const ma
 }
 
 template <std::uint32_t Flag>
-bool getObjectFlag()
-{
-    IObject* o = activeObject();
-    return o && (o->getFlags() & Flag) != 0;
-}
-
+constexpr auto getObjectFlag = &getConsoleFlag<IObject, &activeObject, Flag>;
 template <std::uint32_t Flag>
-void setObjectFlag(bool value)
-{
-    if (IObject* o = activeObject()) {
-        if (value)
-            o->updateFlags(Flag, 0);
-        else
-            o->updateFlags(0, Flag);
-    }
-}
+constexpr auto setObjectFlag = &setConsoleFlag<IObject, &activeObject, Flag>;
 
 template <std::uint32_t Flag>
 void setFlagRecursive(bool value)
@@ -306,12 +294,12 @@ void addObjectPropertyCommands(const io::ConsoleCommandBuilder& b)
         .delta("0.001/0.001/0.001");
     b.property("absoluteTransformation", &getTransformation, &setTransformation).activeWhen(&hasActiveObject);
     b.method("initGrid", &initGrid).activeWhen(&hasObjectManager);
-    b.property("isVisible", &getObjectFlag<OFIsVisible>, &setObjectFlag<OFIsVisible>).activeWhen(&hasActiveObject);
-    b.property("hasUpdate", &getObjectFlag<OFHasUpdate>, &setObjectFlag<OFHasUpdate>).activeWhen(&hasActiveObject);
-    b.property("hasCollision", &getObjectFlag<OFHasCollision>, &setObjectFlag<OFHasCollision>)
+    b.property("isVisible", getObjectFlag<OFIsVisible>, setObjectFlag<OFIsVisible>).activeWhen(&hasActiveObject);
+    b.property("hasUpdate", getObjectFlag<OFHasUpdate>, setObjectFlag<OFHasUpdate>).activeWhen(&hasActiveObject);
+    b.property("hasCollision", getObjectFlag<OFHasCollision>, setObjectFlag<OFHasCollision>)
         .activeWhen(&hasActiveObject);
-    b.property("isInGrid", &getObjectFlag<OFIsInGrid>, &setObjectFlag<OFIsInGrid>).activeWhen(&hasActiveObject);
-    b.property("isSaveable", &getObjectFlag<OFIsSaveable>, &setObjectFlag<OFIsSaveable>)
+    b.property("isInGrid", getObjectFlag<OFIsInGrid>, setObjectFlag<OFIsInGrid>).activeWhen(&hasActiveObject);
+    b.property("isSaveable", getObjectFlag<OFIsSaveable>, setObjectFlag<OFIsSaveable>)
         .activeWhen(&hasActiveObject);
     // A second command of the same name; the registry runs the first.
     b.method("setIsInTweakModeRecursive", &setFlagRecursive<OFIsInTweakMode>).activeWhen(&hasActiveObject);

@@ -2,104 +2,19 @@
 // WindManager.*) through the console, with the world modules initialised as
 // the program does and the engine's template kinds.
 
-#include "../../../Scene/Object/WorldTestObjects.h"
+#include "TemplateTestSupport.h"
 
-#include "Core/ClassManager.h"
-#include "Core/EventManager.h"
-#include "Core/Math/Matrix.h"
 #include "Core/StringUtils.h"
-#include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Objects/Base/SimpleObject.h"
-#include "IO/Console/ConsoleObjects.h"
-#include "IO/Console/OldConsole.h"
-#include "Scene/Object/ObjectManager.h"
-#include "Scene/Object/ObjectTemplateManager.h"
-#include "Scene/Object/ObjectTemplateModule.h"
-#include "Scene/Object/ObjectUtils.h"
-#include "Scene/Object/PortalModule.h"
-#include "Scene/Object/WorldCommandLists.h"
-#include "Scene/Object/WorldEditModule.h"
-#include "Scene/Object/WorldModule.h"
-#include "Scene/Object/WorldSceneModule.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
 
 using namespace world;
 
 namespace {
 
-class WorldConsoleTest : public ::testing::Test {
+class WorldConsoleTest : public templatetest::TemplateFixture {
 protected:
-    void SetUp() override
-    {
-        runWorldStartupRegistrations();
-        runEngineTemplateRegistrations();
-        setWorldGame(&game);
-        objects = new ObjectManager();
-        g_objectManager = objects;
-        classes = new core::ClassManager();
-        core::g_classManager = classes;
-        events = new core::EventManager();
-        savedEvents = core::g_eventManager;
-        core::g_eventManager = events;
-        templates = new ObjectTemplateManager();
-        g_objectTemplateManager = templates;
-        io::g_consoleObjects = &registry;
-        modules = {new WorldSceneModule(), new WorldModule(), new PortalModule(), new ObjectTemplateModule(),
-                   new WorldEditModule(), new EngineTemplateModule()};
-        for (core::IModule* m : modules)
-            classes->registerServer(m);
-        for (core::IModule* m : modules)
-            m->init();
-    }
-    void TearDown() override
-    {
-        for (auto it = modules.rbegin(); it != modules.rend(); ++it)
-            (*it)->deinit();
-        io::g_consoleObjects = nullptr;
-        objects->shutdown();
-        templates->release();
-        g_objectTemplateManager = nullptr;
-        core::g_eventManager = savedEvents;
-        events->release();
-        for (core::IModule* m : modules) {
-            classes->unregisterServer(m);
-            m->release();
-        }
-        classes->release();
-        core::g_classManager = nullptr;
-        objects->release();
-        g_objectManager = nullptr;
-        setWorldGame(nullptr);
-    }
-
-    // One line's answer.
-    std::string line(const std::string& text)
-    {
-        std::string output;
-        console.execute(text + "\n", output, false, false, false, false, true);
-        return output;
-    }
-    // Each line's answer followed by a line end, for lines that answer.
-    std::string run(const std::string& text)
-    {
-        std::string all;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string answer = line(text.substr(start, end - start));
-            if (!answer.empty())
-                all += answer + "\n";
-            start = end + 1;
-        }
-        return all;
-    }
     IObject* active() { return objects->getActiveObject(); }
     int count(const std::string& key)
     {
@@ -117,16 +32,6 @@ protected:
                 return m;
         return nullptr;
     }
-
-    worldtest::TestGame game;
-    io::ConsoleObjects registry;
-    io::OldConsole console{&registry};
-    ObjectManager* objects = nullptr;
-    core::ClassManager* classes = nullptr;
-    core::EventManager* events = nullptr;
-    core::EventManager* savedEvents = nullptr;
-    ObjectTemplateManager* templates = nullptr;
-    std::vector<core::IModule*> modules;
 };
 
 TEST_F(WorldConsoleTest, ContentScriptCreatesListsPlacesAndDeletes)
