@@ -18,6 +18,7 @@
 #include "Scene/Object/WorldCommandLists.h"
 #include "Scene/Object/WorldConsoleValues.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -128,8 +129,14 @@ void setTransformation(Mat4Ref matrix)
 
 void initGrid(const math::Vec2& min, const math::Vec2& max, int unused, const math::Vec3& unusedPoint)
 {
-    if (g_objectManager)
-        g_objectManager->initGrid(min, max, unused, unusedPoint);
+    if (!g_objectManager)
+        return;
+    if (!std::isfinite(min.x) || !std::isfinite(min.y) || !std::isfinite(max.x) || !std::isfinite(max.y) ||
+        !std::isfinite(max.x - min.x) || !std::isfinite(max.y - min.y)) {
+        QV_LOG << "Object.initGrid: the grid's corners must be finite numbers";
+        return;
+    }
+    g_objectManager->initGrid(min, max, unused, unusedPoint);
 }
 
 template <std::uint32_t Flag>

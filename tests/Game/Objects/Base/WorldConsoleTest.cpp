@@ -226,6 +226,22 @@ TEST_F(WorldConsoleTest, RangesDeltasAndTypeNames)
     EXPECT_EQ(find("ObjectTemplate", "saveInSeparateFile")->getCategory(), 11);
 }
 
+TEST_F(WorldConsoleTest, GridsFromScriptLinesStayBounded)
+{
+    // A huge grid is built to a bounded depth (unbounded, this line would
+    // build billions of nodes); corners that are not finite are refused.
+    EXPECT_EQ(line("Object.initGrid -1e30/-1e30 1e30/1e30 0 0/0/0"), "");
+    EXPECT_EQ(line("Object.initGrid nan/0 inf/0 0 0/0/0"), "");
+    line("ObjectTemplate.create SimpleObject marker");
+    line("Object.create marker 12/0/-7");
+    IObject* marker = active();
+    objects->processCullerUpdates();
+    ObjectList found;
+    objects->querySphere(math::Vec3(12, 0, -7), 1.0f, found, nullptr, false);
+    objects->querySphereNoCollision(math::Vec3(12, 0, -7), 1.0f, found, nullptr);
+    EXPECT_NE(std::find(found.begin(), found.end(), marker), found.end());
+}
+
 TEST_F(WorldConsoleTest, ModulesRegisterEachCommandOnceInListOrder)
 {
     EXPECT_EQ(count("object.setIsInTweakModeRecursive"), 2);
