@@ -5,6 +5,7 @@
 #include "TemplateTestSupport.h"
 
 #include "Core/StringUtils.h"
+#include "IO/Console/ConsoleTypes.h"
 #include "Game/Objects/Base/SimpleObject.h"
 
 #include <algorithm>
@@ -270,6 +271,16 @@ TEST_F(WorldConsoleTest, ModulesRegisterEachCommandOnceInListOrder)
     EXPECT_EQ(keys[47], "objectTemplate.saveInSeparateFile");
     EXPECT_EQ(keys[59], "Player.create");
     EXPECT_EQ(keys.back(), "player.setVehicleWithInputId");
+
+    // Every type name the world's commands use is known to the console.
+    for (const io::ConsoleMethodList* list : {&worldSceneCommandList(), &objectTemplateCommandList(),
+                                               &worldEditCommandList()})
+        for (io::IConsoleMethod* m : *list) {
+            const std::string result = m->getReturnType();
+            EXPECT_TRUE(result == "void" || io::findConsoleType(result)) << m->getName() << " gives " << result;
+            for (int i = 0; i < m->getMaxArguments(); ++i)
+                EXPECT_NE(io::findConsoleType(m->getArgumentType(i)), nullptr) << m->getName() << " argument " << i;
+        }
 }
 
 } // namespace
