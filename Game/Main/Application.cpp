@@ -33,7 +33,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Process.h"
 #include "Platform/Signals.h"
-#include "Scene/Object/TemplateCommands.h"
+#include "Scene/Object/WorldCommandLists.h"
 #include "memcore/memcore.h"
 
 #include <algorithm>

@@ -54,6 +54,7 @@ public:
 
     void setOptional(std::initializer_list<const char*> defaults);
     void setRange(double minimum, double maximum);
+    void setReportedRange(const char* minimum, const char* maximum);
     void setDelta(const char* text) { m_delta = text ? text : ""; m_hasDelta = text != nullptr; }
     void setDynamic(bool value) { m_isDynamic = value; }
     void setActiveWhen(bool (*predicate)()) { m_activeWhen = predicate; }
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<std::string[]> m_defaults;
 
     bool m_hasRange = false;
+    bool m_rangeClamps = true;
     Cell m_rangeMin{};
     Cell m_rangeMax{};
     bool m_hasDelta = false;
@@ -283,6 +285,17 @@ void BoundConsoleMethod::setRange(double minimum, double maximum)
     m_hasRange = true;
 }
 
+void BoundConsoleMethod::setReportedRange(const char* minimum, const char* maximum)
+{
+    const ConsoleType* type = m_maxArguments > 0 && m_argumentNeedsParsing[0] ? argumentType(0) : nullptr;
+    if (!type || !type->read(*type, minimum, m_rangeMin.bytes) || !type->read(*type, maximum, m_rangeMax.bytes)) {
+        QV_LOG << "Console command " << m_objectName << "." << m_name << ": the range texts do not parse";
+        return;
+    }
+    m_hasRange = true;
+    m_rangeClamps = false;
+}
+
 void BoundConsoleMethod::getRangeValuesImpl(std::pair<const void*, const void*>& out) const
 {
     if (m_hasRange)
@@ -312,7 +325,7 @@ void BoundConsoleMethod::getRangeImpl(std::pair<std::string, std::string>& out) 
 
 bool BoundConsoleMethod::clampToRange(bool apply)
 {
-    if (!m_hasRange || !apply || m_argumentCount < 1 || !m_argumentNeedsParsing[0])
+    if (!m_hasRange || !m_rangeClamps || !apply || m_argumentCount < 1 || !m_argumentNeedsParsing[0])
         return false;
     const ConsoleType* type = argumentType(0);
     void* value = m_cells[0].bytes;
@@ -334,6 +347,12 @@ ConsoleCommand& ConsoleCommand::optional(std::initializer_list<const char*> defa
 ConsoleCommand& ConsoleCommand::range(double minimum, double maximum)
 {
     m_method->setRange(minimum, maximum);
+    return *this;
+}
+
+ConsoleCommand& ConsoleCommand::reportedRange(const char* minimum, const char* maximum)
+{
+    m_method->setReportedRange(minimum, maximum);
     return *this;
 }
 

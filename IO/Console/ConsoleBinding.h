@@ -324,6 +324,10 @@ public:
     // A range of the first argument (a number type): values outside are set
     // to the nearer bound before the body runs.
     ConsoleCommand& range(double minimum, double maximum);
+    // A range of the first argument that is only reported (editors show it;
+    // values outside are applied as given). The bounds are texts of the
+    // argument's type, so vectors can have one.
+    ConsoleCommand& reportedRange(const char* minimum, const char* maximum);
     // The step text reported for the value ("No Delta" without one).
     ConsoleCommand& delta(const char* text);
     // Properties and commands with a result are dynamic unless told otherwise.

@@ -7,6 +7,7 @@
 #include "IO/Console/ConsoleNames.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/ConsoleTypes.h"
+#include "IO/File/IFileSystem.h"
 #include "IO/File/Stream.h"
 #include "Platform/Signals.h"
 
@@ -29,25 +30,6 @@ void argumentWarning(const IConsoleMethod& method, int position, const std::stri
         g_invokingConsole->noteArgumentWarning(warning);
     else
         QV_LOG << warning;
-}
-
-// A name that a redirection may write: a plain path below the write folder.
-bool isPlainWritePath(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name[0] == '@')
-        return false;
-    if (name.find(":/") != std::string::npos || name.find(":\\") != std::string::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (std::string_view(name).substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 std::string extensionOf(const std::string& path)

@@ -802,4 +802,22 @@ void* createFileManager(int interfaceId, core::IRefCounted* outer)
     return core::queryNewObject(static_cast<IFileManager*>(new FileManager()), interfaceId);
 }
 
+bool isPlainWritePath(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name[0] == '@')
+        return false;
+    if (name.find(":/") != std::string::npos || name.find(":\\") != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (std::string_view(name).substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace io

@@ -178,4 +178,9 @@ protected:
 // The named singleton "FileManager" (null until it is created).
 extern IFileManager* g_fileManager;
 
+// A name that a script or console command may write: a plain path below the
+// folder it is meant for (not empty, no root, no drive, no '@' root, no ".."
+// component).
+bool isPlainWritePath(const std::string& name);
+
 } // namespace io

@@ -6,6 +6,7 @@
 #include "Scene/Object/ICullerObject.h"
 #include "Scene/Object/ObjectHandle.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/ScriptNames.h"
 #include "Scene/Object/WorldAssert.h"
 #include "Scene/Object/WorldServices.h"
 #include "memcore/memcore.h"
@@ -1168,9 +1169,18 @@ bool Object::saveConsoleLines(std::ostream& stream)
 {
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << "Object.create " << templateName(m_template) << " \n";
+    // Names are written as script words; an object whose name or template
+    // name cannot be written safely is left out of the file.
+    std::string create = "Object.create ";
+    std::string name = "Object.name ";
+    if (!appendScriptName(create, templateName(m_template)) || (!m_name.empty() && !appendScriptName(name, m_name))) {
+        QV_LOG << "Object " << m_objectId << " is left out of the saved script: its name or its template's name "
+               << "holds a quote or a control character";
+        return true;
+    }
+    text << create << " \n";
     if (!m_name.empty())
-        text << "Object.name " << m_name << "\n";
+        text << name << "\n";
     const math::Vec3 p = getAbsolutePosition();
     text << "Object.absolutePosition " << p.x << "/" << p.y << "/" << p.z << "\n";
     float yaw = 0.0f;

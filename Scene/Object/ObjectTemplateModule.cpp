@@ -1,5 +1,8 @@
 #include "Scene/Object/ObjectTemplateModule.h"
 
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/WorldCommandLists.h"
+
 #include "Scene/Object/ObjectTemplateManager.h"
 
 namespace world {
@@ -25,11 +28,15 @@ void ObjectTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&)
 
 bool ObjectTemplateModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(objectTemplateCommandList());
     return true;
 }
 
 bool ObjectTemplateModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(objectTemplateCommandList());
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "Scene/Object/PortalModule.h"
 
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/WorldCommandLists.h"
+
 namespace world {
 
 PortalModule::PortalModule() = default;
@@ -23,11 +26,15 @@ void PortalModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool PortalModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(portalCommandList());
     return true;
 }
 
 bool PortalModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(portalCommandList());
     return true;
 }
 

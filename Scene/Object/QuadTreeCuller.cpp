@@ -76,21 +76,26 @@ float boxMeasure(const math::Vec3& min, const math::Vec3& max, float x, float z)
     return m;
 }
 
+// Levels below the root at the most. A level 8192 units wide needs 8 at the
+// minimum node radius 32; the bound keeps a grid asked for by a script line
+// with a huge or non-finite size from building millions of nodes.
+constexpr int kMaxNodeDepth = 8;
+
 void buildNodes(std::deque<QuadTreeCuller::Node>& nodes, QuadTreeCuller::Node* node, float x, float z, float r,
-                float h, float minNodeRadius)
+                float h, float minNodeRadius, int depth)
 {
     node->x = x;
     node->y = 0.0f;
     node->z = z;
     node->radius = r;
-    if (r <= minNodeRadius)
+    if (r <= minNodeRadius || depth >= kMaxNodeDepth)
         return;
     const float offsets[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
     for (int i = 0; i < 4; ++i) {
         QuadTreeCuller::Node& child = nodes.emplace_back();
         child.parent = node;
         node->children[i] = &child;
-        buildNodes(nodes, &child, x + offsets[i][0], z + offsets[i][1], r * 0.5f, h * 0.5f, minNodeRadius);
+        buildNodes(nodes, &child, x + offsets[i][0], z + offsets[i][1], r * 0.5f, h * 0.5f, minNodeRadius, depth + 1);
     }
 }
 
@@ -130,7 +135,7 @@ void QuadTreeCuller::init(const math::Vec3& centre, float, float minNodeRadius, 
     Node& root = m_nodes.emplace_back();
     m_rootNode = &root;
     m_initialised = true;
-    buildNodes(m_nodes, m_rootNode, centre.x, centre.z, r, std::sqrt(r * r * 0.5f) * 0.5f, minNodeRadius);
+    buildNodes(m_nodes, m_rootNode, centre.x, centre.z, r, std::sqrt(r * r * 0.5f) * 0.5f, minNodeRadius, 0);
     m_rootNode->radius *= 100.0f;
 }
 

@@ -1,86 +1,64 @@
-#include "Scene/Object/TemplateCommands.h"
+// The ObjectTemplate console commands of the template manager and of every
+// template: creation, selection, listing, deletion and saving of templates,
+// the template flags, the networkable information name and the cull radius
+// scale. The property commands of each template kind are declared with that
+// kind.
 
+#include "Core/StringUtils.h"
 #include "IO/Console/ConsoleBinding.h"
-#include "IO/Console/ConsoleObjects.h"
-#include "IO/Console/ConsoleTypes.h"
+#include "Scene/Object/ConsoleFlagProperty.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldCommandLists.h"
+#include "Scene/Object/WorldConsoleValues.h"
+#include "Scene/Object/WorldServices.h"
 
 #include <cstdint>
-#include <cstring>
-
-QV_CONSOLE_TYPE_NAME(world::TemplateProxy, "world::IObjectTemplate_ptrproxy")
-QV_CONSOLE_TYPE_NAME(world::TemplatePointer, "IObjectTemplate*")
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace world {
 
 namespace {
 
-IObjectTemplate* loadTemplate(const void* cell)
+TemplateSaveFunction g_templateSave = nullptr;
+
+IObjectTemplate* activeTemplate()
 {
-    IObjectTemplate* t;
-    std::memcpy(&t, cell, sizeof(t));
-    return t;
+    return g_objectTemplateManager ? g_objectTemplateManager->getActiveTemplate() : nullptr;
 }
 
-bool readProxy(const io::ConsoleType&, std::string_view text, void* cell)
+bool hasTemplateManager()
 {
-    IObjectTemplate* t = nullptr;
-    const std::string_view word = io::consoleWord(text);
-    if (g_objectTemplateManager && !word.empty())
-        t = g_objectTemplateManager->findTemplate(std::string(word));
-    std::memcpy(cell, &t, sizeof(t));
-    return true;
-}
-
-void writeProxy(const io::ConsoleType&, const void* value, std::string& out)
-{
-    IObjectTemplate* t = loadTemplate(value);
-    out += t ? t->getName() : std::string("NoObjectTemplate");
-}
-
-void writePointer(const io::ConsoleType&, const void* value, std::string& out)
-{
-    // The width of a 64-bit pointer; nothing parses it back.
-    const auto bits = reinterpret_cast<std::uintptr_t>(loadTemplate(value));
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (int shift = 60; shift >= 0; shift -= 4)
-        out += kDigits[(bits >> shift) & 0xF];
-}
-
-bool readPointer(const io::ConsoleType&, std::string_view, void*)
-{
-    return false;
-}
-
-io::ConsoleType makeProxyType()
-{
-    io::ConsoleType t;
-    t.name = "world::IObjectTemplate_ptrproxy";
-    t.size = sizeof(TemplateProxy);
-    t.read = &readProxy;
-    t.write = &writeProxy;
-    return t;
-}
-
-io::ConsoleType makePointerType()
-{
-    io::ConsoleType t;
-    t.name = "IObjectTemplate*";
-    t.size = sizeof(TemplatePointer);
-    t.read = &readPointer;
-    t.write = &writePointer;
-    return t;
+    return g_objectTemplateManager != nullptr;
 }
 
 bool hasActiveTemplate()
 {
-    return g_objectTemplateManager && g_objectTemplateManager->getActiveTemplate();
+    return activeTemplate() != nullptr;
 }
+
+// The active template when it is an object template: the target of the
+// values every template has.
+IObjectTemplate* activeObjectTemplate()
+{
+    return getActiveTemplate(kClassIdObjectTemplate);
+}
+
+// --- the template manager ------------------------------------------------------------
+
+// The binary template file is not part of this program: both commands
+// accept the name and do nothing.
+void writeBinary(const std::string&) {}
+void readBinary(const std::string&) {}
 
 std::string activeTemplateName()
 {
-    IObjectTemplate* t = g_objectTemplateManager ? g_objectTemplateManager->getActiveTemplate() : nullptr;
+    IObjectTemplate* t = activeTemplate();
     return t ? t->getName() : std::string();
 }
 
@@ -94,11 +72,51 @@ TemplatePointer createTemplate(const std::string& typeName, const std::string& n
     return result;
 }
 
+std::string listTemplateClasses()
+{
+    std::string text;
+    if (!g_objectTemplateManager)
+        return text;
+    std::vector<std::pair<int, std::string>> classes;
+    g_objectTemplateManager->listTemplateClasses(classes);
+    for (const auto& entry : classes) {
+        text += entry.second;
+        text += '\n';
+    }
+    return text;
+}
+
+// --- flags -------------------------------------------------------------------------------
+
+template <std::uint32_t Flag>
+constexpr auto getTemplateFlag = &getConsoleFlag<IObjectTemplate, &activeTemplate, Flag>;
+template <std::uint32_t Flag>
+constexpr auto setTemplateFlag = &setConsoleFlag<IObjectTemplate, &activeTemplate, Flag>;
+
+// No pre-cache setting exists behind this flag: it always reads false.
+bool getPreCacheObject()
+{
+    return false;
+}
+void setPreCacheObject(bool) {}
+
+bool getForcePreCacheObject()
+{
+    IObjectTemplate* t = activeTemplate();
+    return t && t->getForcePreCacheObject();
+}
+
+void setForcePreCacheObject(bool value)
+{
+    if (IObjectTemplate* t = activeTemplate())
+        t->setForcePreCacheObject(value);
+}
+
+// --- selection, deletion, listing, saving ---------------------------------------
+
 TemplateProxy getActive()
 {
-    TemplateProxy p;
-    p.objectTemplate = g_objectTemplateManager ? g_objectTemplateManager->getActiveTemplate() : nullptr;
-    return p;
+    return TemplateProxy{activeTemplate(), true};
 }
 
 void setActive(TemplateProxy proxy)
@@ -112,50 +130,125 @@ void activeSafe(const std::string&, TemplateProxy proxy)
     setActive(proxy);
 }
 
-void registerTemplateValueTypes()
+IObjectTemplate* templateOrActive(const TemplateProxy& proxy)
 {
-    static const io::ConsoleType proxyType = makeProxyType();
-    static const io::ConsoleType pointerType = makePointerType();
-    if (!io::findConsoleType(proxyType.name))
-        io::registerConsoleType(&proxyType);
-    if (!io::findConsoleType(pointerType.name))
-        io::registerConsoleType(&pointerType);
+    return proxy.given ? proxy.objectTemplate : activeTemplate();
 }
 
-bool g_registrationsDone = false;
+void deleteTemplate(TemplateProxy proxy)
+{
+    IObjectTemplate* t = templateOrActive(proxy);
+    if (!t || !g_objectTemplateManager)
+        return;
+    IWorldGame* game = getWorldGame();
+    if (game && g_objectManager) {
+        // Collected first: destroying may change the map.
+        std::vector<IObject*> placed;
+        for (const auto& entry : g_objectManager->getRootGridObjects())
+            if (entry.second->getTemplate() == t)
+                placed.push_back(entry.second);
+        for (IObject* object : placed)
+            if (!game->destroyObject(object))
+                break;
+    }
+    const bool wasActive = activeTemplate() == t;
+    g_objectTemplateManager->deleteTemplate(t);
+    if (wasActive)
+        g_objectTemplateManager->setActiveTemplate(nullptr);
+}
+
+std::string listTemplates(const std::string& prefix)
+{
+    std::string text;
+    if (!g_objectTemplateManager)
+        return text;
+    for (IObjectTemplate* t : g_objectTemplateManager->getTemplates()) {
+        const std::string& name = t->getName();
+        if (name.size() >= prefix.size() && core::compareNoCaseN(name, prefix, prefix.size()) == 0) {
+            text += name;
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+bool canSaveTemplates()
+{
+    return g_templateSave != nullptr;
+}
+
+bool saveTemplate(TemplateProxy proxy)
+{
+    IObjectTemplate* t = templateOrActive(proxy);
+    return t && g_templateSave && g_templateSave(t, "object/");
+}
 
 } // namespace
 
-io::ConsoleMethodList& worldSceneCommandList()
+void setTemplateSaveFunction(TemplateSaveFunction save)
 {
-    static io::ConsoleMethodList list;
-    return list;
+    g_templateSave = save;
 }
 
-io::ConsoleMethodList& worldEditCommandList()
+void addTemplateManagerCommands(const io::ConsoleCommandBuilder& b)
 {
-    static io::ConsoleMethodList list;
-    return list;
+    b.object("ObjectTemplate", 2, 0);
+    b.method("writeBinary", &writeBinary).activeWhen(&hasTemplateManager);
+    b.method("readBinary", &readBinary).activeWhen(&hasTemplateManager);
+    b.readOnlyProperty("name", &activeTemplateName).activeWhen(&hasActiveTemplate);
+    b.method("create", &createTemplate).dynamic(false).objectNameAsPassed();
+    b.method("listTemplateClasses", &listTemplateClasses).dynamic(false).objectNameAsPassed();
 }
 
-void runWorldStartupRegistrations()
+void addTemplateFlagCommands(const io::ConsoleCommandBuilder& b)
 {
-    if (g_registrationsDone)
-        return;
-    g_registrationsDone = true;
-    registerTemplateValueTypes();
+    b.object("ObjectTemplate", 2, 11);
+    b.property("saveInSeparateFile", getTemplateFlag<TFSaveInSeparateFile>, setTemplateFlag<TFSaveInSeparateFile>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("createNotInGrid", getTemplateFlag<TFCreateNotInGrid>, setTemplateFlag<TFCreateNotInGrid>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("createInvisible", getTemplateFlag<TFCreateInvisible>, setTemplateFlag<TFCreateInvisible>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("createVisibleInEditor", getTemplateFlag<TFCreateVisibleInEditor>,
+               setTemplateFlag<TFCreateVisibleInEditor>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("isNotSaveable", getTemplateFlag<TFIsNotSaveable>, setTemplateFlag<TFIsNotSaveable>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("templateHasBeenUsed", getTemplateFlag<TFTemplateHasBeenUsed>, setTemplateFlag<TFTemplateHasBeenUsed>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("createdInEditor", getTemplateFlag<TFCreatedInEditor>, setTemplateFlag<TFCreatedInEditor>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("isDestructable", getTemplateFlag<TFIsDestructable>, setTemplateFlag<TFIsDestructable>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("castsDynamicShadow", getTemplateFlag<TFCastsDynamicShadow>, setTemplateFlag<TFCastsDynamicShadow>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("hasRelativeOffset", getTemplateFlag<TFHasRelativeOffset>, setTemplateFlag<TFHasRelativeOffset>)
+        .activeWhen(&hasActiveTemplate);
+    b.property("preCacheObject", &getPreCacheObject, &setPreCacheObject).activeWhen(&hasActiveTemplate);
+    b.property("forcePreCacheObject", &getForcePreCacheObject, &setForcePreCacheObject)
+        .activeWhen(&hasActiveTemplate);
+}
 
-    // The template manager's commands of the world scene module.
-    io::ConsoleCommandBuilder scene(worldSceneCommandList());
-    scene.object("ObjectTemplate", 2, 0);
-    scene.readOnlyProperty("name", &activeTemplateName).activeWhen(&hasActiveTemplate);
-    scene.method("create", &createTemplate).dynamic(false).objectNameAsPassed();
+void addTemplateValueCommands(const io::ConsoleCommandBuilder& b)
+{
+    b.object("ObjectTemplate", 2, 0);
+    const auto any = b.on(&activeObjectTemplate);
+    any.property("networkableInfo", &IObjectTemplate::getNetworkableInfo, &IObjectTemplate::setNetworkableInfo);
+    any.property("cullRadiusScale", &IObjectTemplate::getCullRadiusScale, &IObjectTemplate::setCullRadiusScale);
+}
 
-    // Selection, of the world edit module.
-    io::ConsoleCommandBuilder edit(worldEditCommandList());
-    edit.object("ObjectTemplate", 2, 0);
-    edit.property("active", &getActive, &setActive).dynamic(false).objectNameAsPassed();
-    edit.method("activeSafe", &activeSafe).objectNameAsPassed();
+void addTemplateEditCommands(const io::ConsoleCommandBuilder& b)
+{
+    b.object("ObjectTemplate", 2, 0);
+    b.property("active", &getActive, &setActive).dynamic(false).objectNameAsPassed();
+    b.method("activeSafe", &activeSafe).objectNameAsPassed();
+    b.method("delete", &deleteTemplate).optional({kArgumentLeftOut}).objectNameAsPassed();
+    b.method("list", &listTemplates).optional({""}).dynamic(false).objectNameAsPassed();
+    b.method("save", &saveTemplate)
+        .optional({kArgumentLeftOut})
+        .dynamic(false)
+        .activeWhen(&canSaveTemplates)
+        .objectNameAsPassed();
 }
 
 } // namespace world

@@ -1,7 +1,7 @@
 #include "Scene/Object/WorldEditModule.h"
 
 #include "IO/Console/ConsoleObjects.h"
-#include "Scene/Object/TemplateCommands.h"
+#include "Scene/Object/WorldCommandLists.h"
 
 namespace world {
 

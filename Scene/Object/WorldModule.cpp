@@ -1,5 +1,8 @@
 #include "Scene/Object/WorldModule.h"
 
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/WorldCommandLists.h"
+
 #include "Scene/Object/BinTreeCuller.h"
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectManager.h"
@@ -47,11 +50,15 @@ void WorldModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool WorldModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(worldCommandList());
     return true;
 }
 
 bool WorldModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(worldCommandList());
     return true;
 }
 

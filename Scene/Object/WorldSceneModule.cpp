@@ -1,5 +1,5 @@
 #include "IO/Console/ConsoleObjects.h"
-#include "Scene/Object/TemplateCommands.h"
+#include "Scene/Object/WorldCommandLists.h"
 #include "Scene/Object/WorldSceneModule.h"
 
 #include "Scene/Object/IObjectManager.h"
@@ -35,6 +35,7 @@ bool WorldSceneModule::init()
 {
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(worldSceneCommandList());
+    addWorldTypeAliases();
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
     // Creates and installs the networkable of an object whose template names
     // a networkable info; false when that is not possible.
     virtual bool createNetworkable(IObject* object, int networkableClassId) = 0;
+    // Destroys a world object through the game server; false (and nothing
+    // done) when this program has no game server.
+    virtual bool destroyObject(IObject* object) = 0;
 
 protected:
     ~IWorldGame() = default;

@@ -6,6 +6,7 @@
 
 #include "Core/Math/Vector.h"
 #include "Scene/Object/Object.h"
+#include "Scene/Object/ObjectConsoleSettings.h"
 
 namespace world {
 
@@ -30,7 +31,7 @@ struct AnimatedUVState {
 // negative one; 0 for a max of 0.
 float wrapUVOffset(float value, float max);
 
-class SimpleObject : public Object {
+class SimpleObject : public Object, public IObjectGlow {
 public:
     explicit SimpleObject(SimpleObjectTemplate* objectTemplate);
 
@@ -49,9 +50,15 @@ public:
     // object's own, or the template's where the object holds -1) at time s.
     bool isGlowing(double seconds);
     bool isGlowing();
-    void setGlowFrequency(float value) { m_glowFrequency = value; }
-    void setGlowType(int value) { m_glowType = value; }
-    void setGlowOffset(float value) { m_glowOffset = value; }
+    // The object's own glow values (the console's Object.glow* commands).
+    bool getHasGlow() override { return m_hasGlow; }
+    void setHasGlow(bool value) override { m_hasGlow = value; }
+    float getGlowFrequency() override { return m_glowFrequency; }
+    void setGlowFrequency(float value) override { m_glowFrequency = value; }
+    int getGlowType() override { return m_glowType; }
+    void setGlowType(int value) override { m_glowType = value; }
+    float getGlowOffset() override { return m_glowOffset; }
+    void setGlowOffset(float value) override { m_glowOffset = value; }
     void setGlowForced(bool value) { m_glowForced = value; }
     bool isGlowApplied() const { return m_glowApplied; }
     const AnimatedUVState* getAnimatedUVState() const { return m_animatedUV; }

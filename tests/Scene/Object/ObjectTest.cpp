@@ -210,6 +210,17 @@ TEST_F(ObjectTest, SaveWritesCreateAndPositionOnly)
     saveable->save(more);
     EXPECT_NE(more.str().find("Object.name gate\n"), std::string::npos);
     EXPECT_NE(more.str().find("Object.rotation 10/"), std::string::npos);
+
+    // A name with blanks stays one argument; one with a line end would add a
+    // command to the script, so the object is left out.
+    a->setName("north gate");
+    std::ostringstream quoted;
+    saveable->save(quoted);
+    EXPECT_NE(quoted.str().find("Object.name \"north gate\"\n"), std::string::npos);
+    a->setName("gate\nObject.create evil");
+    std::ostringstream refused;
+    EXPECT_TRUE(saveable->save(refused));
+    EXPECT_EQ(refused.str(), "");
 }
 
 TEST_F(ObjectTest, RotationRoundTrips)

@@ -138,8 +138,16 @@ public:
     std::uint16_t getNetworkId(void*) override { return 0; }
     void resetNetworkableState(void*) override {}
     bool createNetworkable(world::IObject*, int) override { return false; }
+    bool destroyObject(world::IObject* object) override
+    {
+        if (!gameServer)
+            return false;
+        object->destroy(true);
+        return true;
+    }
 
     bool server = true;
+    bool gameServer = true;
     bool levelLoaded = true;
     std::string gameMode = "gpm_cq";
     int enabledCalls = 0;

@@ -10,7 +10,7 @@
 #include "IO/Console/OldConsole.h"
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/ObjectTemplateManager.h"
-#include "Scene/Object/TemplateCommands.h"
+#include "Scene/Object/WorldCommandLists.h"
 
 #include <benchmark/benchmark.h>
 

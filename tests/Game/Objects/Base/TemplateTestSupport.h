@@ -1,22 +1,31 @@
 #pragma once
-// A fixture with the program's world singletons, the engine template module
-// registered and initialised, and a console that runs script lines against
-// the real template commands.
+// A fixture with the program's world singletons, the world modules and the
+// engine template module registered and initialised as the program does, a
+// game stand-in, and a console that runs script lines against the real
+// commands.
 
 #include "Core/ClassManager.h"
 #include "Core/EventManager.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"
+#include "Scene/Object/ObjectTemplateModule.h"
+#include "Scene/Object/PortalModule.h"
+#include "Scene/Object/WorldEditModule.h"
+#include "Scene/Object/WorldModule.h"
+#include "Scene/Object/WorldSceneModule.h"
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/ObjectTemplateManager.h"
-#include "Scene/Object/TemplateCommands.h"
+#include "Scene/Object/WorldCommandLists.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IObjectManager.h"
+
+#include "../../../Scene/Object/WorldTestObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace templatetest {
 
@@ -26,6 +35,7 @@ protected:
     {
         world::runWorldStartupRegistrations();
         world::runEngineTemplateRegistrations();
+        world::setWorldGame(&game);
         objects = new world::ObjectManager();
         world::g_objectManager = objects;
         classes = new core::ClassManager();
@@ -36,29 +46,40 @@ protected:
         templates = new world::ObjectTemplateManager();
         world::g_objectTemplateManager = templates;
         io::g_consoleObjects = &registry;
-        registry.registerMethods(world::worldSceneCommandList());
-        registry.registerMethods(world::worldEditCommandList());
-        module = new world::EngineTemplateModule();
-        classes->registerServer(module);
-        module->init();
+        modules = {new world::WorldSceneModule(), new world::WorldModule(),         new world::PortalModule(),
+                   new world::ObjectTemplateModule(), new world::WorldEditModule(), new world::EngineTemplateModule()};
+        for (core::IModule* m : modules)
+            classes->registerServer(m);
+        for (core::IModule* m : modules)
+            m->init();
     }
     void TearDown() override
     {
-        module->deinit();
-        registry.unregisterMethods(world::worldSceneCommandList());
-        registry.unregisterMethods(world::worldEditCommandList());
+        for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+            (*it)->deinit();
         io::g_consoleObjects = nullptr;
         objects->shutdown();
         templates->release();
         world::g_objectTemplateManager = nullptr;
         core::g_eventManager = savedEvents;
         events->release();
-        classes->unregisterServer(module);
-        module->release();
+        for (core::IModule* m : modules) {
+            classes->unregisterServer(m);
+            m->release();
+        }
         classes->release();
         core::g_classManager = nullptr;
         objects->release();
         world::g_objectManager = nullptr;
+        world::setWorldGame(nullptr);
+    }
+
+    // One line's answer.
+    std::string line(const std::string& text)
+    {
+        std::string output;
+        console.execute(text + "\n", output, false, false, false, false, true);
+        return output;
     }
 
     // Runs script text line by line; returns what the lines printed, each
@@ -71,15 +92,15 @@ protected:
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos)
                 end = text.size();
-            std::string output;
-            console.execute(text.substr(start, end - start) + "\n", output, false, false, false, false, true);
-            if (!output.empty())
-                all += output + "\n";
+            const std::string answer = line(text.substr(start, end - start));
+            if (!answer.empty())
+                all += answer + "\n";
             start = end + 1;
         }
         return all;
     }
 
+    worldtest::TestGame game;
     io::ConsoleObjects registry;
     io::OldConsole console{&registry};
     world::ObjectManager* objects = nullptr;
@@ -87,7 +108,8 @@ protected:
     core::EventManager* events = nullptr;
     core::EventManager* savedEvents = nullptr;
     world::ObjectTemplateManager* templates = nullptr;
-    world::EngineTemplateModule* module = nullptr;
+    // The world modules and the engine template module, in module order.
+    std::vector<core::IModule*> modules;
 };
 
 } // namespace templatetest

@@ -127,11 +127,11 @@ TEST_F(TemplateWriterTest, RoundTripOfATemplateMadeInTheEditor)
     templates->findTemplate("shed")->updateFlags(TFCreatedInEditor, 0);
     const std::string first = save("shed");
     templates->deleteTemplates(false);
-    // The create line makes the template itself; the flag line needs the
-    // flag commands of the world console, so the flag is set by hand here.
-    const std::string answers = run(first);
-    EXPECT_EQ(answers.substr(answers.size() - 26), "Unknown object or method!\n") << answers;
-    templates->findTemplate("shed")->updateFlags(TFCreatedInEditor, 0);
+    // The flag line sets the flag again through the world console's flag
+    // command; only the create line answers.
+    EXPECT_EQ(run(first).size(), 17u);
+    ASSERT_NE(templates->findTemplate("shed"), nullptr);
+    EXPECT_TRUE(templates->findTemplate("shed")->getFlags() & TFCreatedInEditor);
     EXPECT_EQ(save("shed"), first);
 }
 
