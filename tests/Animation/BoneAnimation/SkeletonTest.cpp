@@ -80,6 +80,7 @@ TEST_F(Skeletons, DamagedFilesAreRefusedWithAMessage)
         {"parent-not-below.skeleton", "a parent that is not below its bone"},
         {"parent-below-minus-one.skeleton", "a parent that is not below its bone"},
         {"too-many-bones.skeleton", "more than 256 bones"},
+        {"huge-count.skeleton", "more than 256 bones"},
         {"long-name.skeleton", "a bone name over 256 bytes"},
         {"truncated.skeleton", "too short"},
         {"count-too-large.skeleton", "bones missing"},

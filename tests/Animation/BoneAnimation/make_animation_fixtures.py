@@ -181,6 +181,7 @@ def main():
     put("longest-name.skeleton", skeleton([bone("", -1, name_bytes=b"n" * 255 + b"\0")]))
     put("truncated.skeleton", skeleton(chain_bones(3))[:-5])
     put("count-too-large.skeleton", skeleton(chain_bones(2), count=3))
+    put("huge-count.skeleton", skeleton(chain_bones(2), count=0x7FFFFFF0))
     put("not-a-number.skeleton", skeleton([bone("A", -1, position=(float("nan"), 0.0, 0.0))]))
 
     # Animations.
