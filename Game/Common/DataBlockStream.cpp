@@ -3,12 +3,26 @@
 #include "Game/Common/DataBlockEvent.h"
 #include "Game/Common/EventStreamManager.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace game {
 
-DataBlockStream::DataBlockStream(EventStreamManager* events, bool unlimited) : m_events(events), m_unlimited(unlimited)
+namespace {
+
+NetworkEvent* makeHeader(int blockId, int size)
+{
+    return new DataBlockEvent(blockId, size);
+}
+
+NetworkEvent* makePiece(const std::uint8_t* bytes, int count)
+{
+    return new DataBlockEvent(bytes, count);
+}
+
+} // namespace
+
+DataBlockStream::DataBlockStream(EventStreamManager* events, bool unlimited)
+    : m_events(events), m_unlimited(unlimited), m_sender(events, &makeHeader, &makePiece)
 {
 }
 
@@ -18,12 +32,8 @@ bool DataBlockStream::queueBlock(int blockId, const void* data, int length)
 {
     if (!data || length <= 0 || length > kMaxBlockBytes)
         return false;
-    auto block = std::make_unique<Block>();
-    block->blockId = blockId;
-    block->length = length;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    block->data.assign(bytes, bytes + length);
-    m_queue.push_back(std::move(block));
+    m_sender.queue(blockId, std::vector<std::uint8_t>(bytes, bytes + length));
     if (m_unlimited)
         update();
     return true;
@@ -31,33 +41,7 @@ bool DataBlockStream::queueBlock(int blockId, const void* data, int length)
 
 void DataBlockStream::update()
 {
-    // 1.
-    if (!m_sending) {
-        if (m_queue.empty())
-            return;
-        m_sending = std::move(m_queue.front());
-        m_queue.pop_front();
-    }
-    Block& b = *m_sending;
-    auto queue = [this](NetworkEvent* e) {
-        if (m_events)
-            m_events->queueEvent(e);
-        e->release();
-    };
-    // 2.
-    if (!b.headerSent) {
-        queue(new DataBlockEvent(b.blockId, b.length));
-        b.headerSent = true;
-    }
-    // 3.
-    for (int pieces = 0; b.sent < b.length && (m_unlimited || pieces < kPiecesPerUpdate); ++pieces) {
-        const int n = std::min(kPieceBytes, b.length - b.sent);
-        queue(new DataBlockEvent(b.data.data() + b.sent, n));
-        b.sent += n;
-    }
-    // 4.
-    if (b.sent >= b.length)
-        m_sending.reset();
+    m_sender.update(m_unlimited);
 }
 
 bool DataBlockStream::beginReceive(int blockId, int length)

@@ -4,9 +4,9 @@
 // posted as the engine event ECNetworkNEDataBlockReady.
 
 #include "Core/EventManager.h"
+#include "Game/Common/BlockSender.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -28,8 +28,6 @@ public:
 
 class DataBlockStream {
 public:
-    static constexpr int kPieceBytes = 63;
-    static constexpr int kPiecesPerUpdate = 3;
     // The largest block a receiver accepts; the biggest the server sends is
     // the map list.
     static constexpr int kMaxBlockBytes = 65536;
@@ -50,17 +48,10 @@ public:
     // False without a block in progress or for bytes past its length.
     virtual bool receivePiece(const void* bytes, int count);
 
-    int getQueuedCount() const { return static_cast<int>(m_queue.size()) + (m_sending ? 1 : 0); }
+    int getQueuedCount() const { return m_sender.getQueuedCount(); }
     bool isReceiving() const { return m_receiving != nullptr; }
 
 private:
-    struct Block {
-        int blockId = 0;
-        int length = 0;
-        int sent = 0;
-        bool headerSent = false;
-        std::vector<std::uint8_t> data;
-    };
     struct Incoming {
         int blockId = 0;
         int length = 0;
@@ -69,8 +60,7 @@ private:
 
     EventStreamManager* m_events;
     bool m_unlimited;
-    std::deque<std::unique_ptr<Block>> m_queue;
-    std::unique_ptr<Block> m_sending;
+    BlockSender m_sender;
     std::unique_ptr<Incoming> m_receiving;
 };
 

@@ -141,11 +141,7 @@ int EventStreamManager::writePacket(net::BitStream* stream, SentPacketRecord* re
         return 0;
     net::BitStream& s = *stream;
     const std::uint32_t start = s.getPosition();
-    const std::uint32_t savedLimit = s.getWriteLimit();
-    if (bitBudget > 0) {
-        const std::uint32_t wanted = start + static_cast<std::uint32_t>(bitBudget);
-        s.setWriteLimit(savedLimit == 0 ? wanted : std::min(wanted, savedLimit));
-    }
+    const std::uint32_t savedLimit = applyBudget(s, bitBudget);
     // 1.
     const StreamRollback header = saveRollback(s);
     if (!s.skipBits(kHeaderBits)) {
@@ -308,12 +304,9 @@ bool EventStreamManager::readPacket(net::BitStream* stream)
     net::BitStream& s = *stream;
     const std::uint32_t start = s.getPosition();
     // 1.
-    const bool present = s.readBool();
-    if (s.hasError()) {
-        s.clearError();
-        setError(ErrorRead);
+    bool present = false;
+    if (!readPresence(s, present))
         return fail("the event part is cut short");
-    }
     if (!present) {
         m_bitsRead = static_cast<int>(s.getPosition() - start);
         return true;

@@ -2,6 +2,8 @@
 
 #include "IO/Network/BitStream.h"
 
+#include <algorithm>
+
 namespace game {
 
 void* StreamManagerBase::queryInterface(int interfaceId)
@@ -15,6 +17,26 @@ void StreamManagerBase::setStreamId(int id)
 {
     if (m_streamId == -1)
         m_streamId = id;
+}
+
+std::uint32_t StreamManagerBase::applyBudget(net::BitStream& stream, int bitBudget)
+{
+    const std::uint32_t limit = stream.getWriteLimit();
+    if (bitBudget > 0) {
+        const std::uint32_t wanted = stream.getPosition() + static_cast<std::uint32_t>(bitBudget);
+        stream.setWriteLimit(limit == 0 ? wanted : std::min(wanted, limit));
+    }
+    return limit;
+}
+
+bool StreamManagerBase::readPresence(net::BitStream& stream, bool& present)
+{
+    present = stream.readBool();
+    if (!stream.hasError())
+        return true;
+    stream.clearError();
+    setError(ErrorRead);
+    return false;
 }
 
 StreamRollback saveRollback(const net::BitStream& stream)

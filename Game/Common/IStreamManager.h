@@ -69,6 +69,13 @@ protected:
         if (m_error == ErrorNone)
             m_error = error;
     }
+    // A non-zero bit budget lowers the stream's write limit to the current
+    // length plus the budget for the call; the result is the limit to put
+    // back afterwards.
+    static std::uint32_t applyBudget(net::BitStream& stream, int bitBudget);
+    // Reads a part's presence bit; false, with the read error set, when the
+    // packet ends before it.
+    bool readPresence(net::BitStream& stream, bool& present);
     // The manager's bit in a packet record.
     std::uint32_t managerBit() const { return 1u << (static_cast<unsigned>(m_streamId) & 31u); }
 

@@ -50,11 +50,7 @@ int InputStreamManager::writePacket(net::BitStream* stream, SentPacketRecord* re
         return 0;
     net::BitStream& s = *stream;
     const std::uint32_t start = s.getPosition();
-    const std::uint32_t savedLimit = s.getWriteLimit();
-    if (bitBudget > 0) {
-        const std::uint32_t wanted = start + static_cast<std::uint32_t>(bitBudget);
-        s.setWriteLimit(savedLimit == 0 ? wanted : std::min(wanted, savedLimit));
-    }
+    const std::uint32_t savedLimit = applyBudget(s, bitBudget);
     auto done = [&](int bits) {
         s.setWriteLimit(savedLimit);
         m_bitsWritten = bits;
@@ -104,12 +100,9 @@ bool InputStreamManager::readPacket(net::BitStream* stream)
         return false;
     net::BitStream& s = *stream;
     const std::uint32_t start = s.getPosition();
-    const bool present = s.readBool();
-    if (s.hasError()) {
-        s.clearError();
-        setError(ErrorRead);
+    bool present = false;
+    if (!readPresence(s, present))
         return false;
-    }
     if (!present) {
         m_bitsRead = static_cast<int>(s.getPosition() - start);
         return true;

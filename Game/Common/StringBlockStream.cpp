@@ -3,7 +3,6 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/StringBlockEvent.h"
 
-#include <algorithm>
 
 namespace game {
 
@@ -24,9 +23,22 @@ int getInt(const std::uint8_t* p)
     return static_cast<int>(v);
 }
 
+NetworkEvent* makeHeader(int, int size)
+{
+    return new StringBlockEvent(size);
+}
+
+NetworkEvent* makePiece(const std::uint8_t* bytes, int count)
+{
+    return new StringBlockEvent(bytes, count);
+}
+
 } // namespace
 
-StringBlockStream::StringBlockStream(EventStreamManager* events) : m_events(events) {}
+StringBlockStream::StringBlockStream(EventStreamManager* events)
+    : m_events(events), m_sender(events, &makeHeader, &makePiece)
+{
+}
 
 StringBlockStream::~StringBlockStream() = default;
 
@@ -35,52 +47,28 @@ bool StringBlockStream::queueString(int firstValue, int secondValue, int sender,
 {
     if (text.empty() || static_cast<int>(text.size()) > kMaxTextBytes)
         return false;
-    auto block = std::make_unique<Block>();
-    block->totalSize = static_cast<int>(text.size()) + kTrailerBytes;
-    block->data.assign(text.begin(), text.end());
-    block->data.resize(static_cast<std::size_t>(block->totalSize), 0);
-    std::uint8_t* trailer = block->data.data() + text.size();
+    std::vector<std::uint8_t> data(text.begin(), text.end());
+    data.resize(text.size() + kTrailerBytes, 0);
+    std::uint8_t* trailer = data.data() + text.size();
     putInt(trailer, firstValue);
     putInt(trailer + 4, secondValue);
     trailer[8] = static_cast<std::uint8_t>(sender == -1 ? 0 : sender);
     trailer[9] = static_cast<std::uint8_t>(thirdValue);
     trailer[10] = static_cast<std::uint8_t>(fourthValue);
-    m_queue.push_back(std::move(block));
+    m_sender.queue(0, std::move(data));
     return true;
 }
 
 void StringBlockStream::update()
 {
-    if (!m_sending) {
-        if (m_queue.empty())
-            return;
-        m_sending = std::move(m_queue.front());
-        m_queue.pop_front();
-    }
-    Block& b = *m_sending;
-    auto queue = [this](NetworkEvent* e) {
-        if (m_events)
-            m_events->queueEvent(e);
-        e->release();
-    };
-    if (!b.headerSent) {
-        queue(new StringBlockEvent(b.totalSize));
-        b.headerSent = true;
-    }
-    for (int pieces = 0; b.sent < b.totalSize && pieces < kPiecesPerUpdate; ++pieces) {
-        const int n = std::min(kPieceBytes, b.totalSize - b.sent);
-        queue(new StringBlockEvent(b.data.data() + b.sent, n));
-        b.sent += n;
-    }
-    if (b.sent >= b.totalSize)
-        m_sending.reset();
+    m_sender.update(false);
 }
 
 bool StringBlockStream::beginReceive(int totalSize)
 {
     if (m_receiving || totalSize < kTrailerBytes || totalSize > kMaxTextBytes + kTrailerBytes)
         return false;
-    m_receiving = std::make_unique<Block>();
+    m_receiving = std::make_unique<Incoming>();
     m_receiving->totalSize = totalSize;
     return true;
 }
@@ -89,7 +77,7 @@ bool StringBlockStream::receivePiece(const void* bytes, int count, bool fromServ
 {
     if (!m_receiving || !bytes || count < 0)
         return false;
-    Block& in = *m_receiving;
+    Incoming& in = *m_receiving;
     if (count > in.totalSize - static_cast<int>(in.data.size()))
         return false;
     const auto* p = static_cast<const std::uint8_t*>(bytes);

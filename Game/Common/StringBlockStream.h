@@ -5,9 +5,9 @@
 // ECNetworkNEStringReceived.
 
 #include "Core/EventManager.h"
+#include "Game/Common/BlockSender.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +32,6 @@ public:
 
 class StringBlockStream {
 public:
-    static constexpr int kPieceBytes = 63;
-    static constexpr int kPiecesPerUpdate = 3;
     static constexpr int kTrailerBytes = 12;
     static constexpr int kMaxTextBytes = 255 - kTrailerBytes; // 243
 
@@ -53,21 +51,18 @@ public:
     // server (fromServer false) the sender is the connection's id.
     virtual bool receivePiece(const void* bytes, int count, bool fromServer);
 
-    int getQueuedCount() const { return static_cast<int>(m_queue.size()) + (m_sending ? 1 : 0); }
+    int getQueuedCount() const { return m_sender.getQueuedCount(); }
     bool isReceiving() const { return m_receiving != nullptr; }
 
 private:
-    struct Block {
+    struct Incoming {
         int totalSize = 0;
-        int sent = 0;
-        bool headerSent = false;
         std::vector<std::uint8_t> data;
     };
 
     EventStreamManager* m_events;
-    std::deque<std::unique_ptr<Block>> m_queue;
-    std::unique_ptr<Block> m_sending;
-    std::unique_ptr<Block> m_receiving;
+    BlockSender m_sender;
+    std::unique_ptr<Incoming> m_receiving;
 };
 
 } // namespace game
