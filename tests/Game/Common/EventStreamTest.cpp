@@ -286,3 +286,46 @@ TEST_F(EventStreamTest, StreamThatSendsNoEventsKeepsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NetworkEventRegistryTest, FirstRegistrationWinsAndHighestIdSetsTheWidth)
+{
+    game::NetworkEventRegistry registry;
+    static const game::NetworkEventFactoryOf<ValueEvent> first;
+    static const game::NetworkEventFactoryOf<ValueEvent> second;
+    EXPECT_EQ(registry.getTypeIdBits(), 0);
+    registry.registerEvent(71, "JoinAsSpectatorEvent", &first);
+    registry.registerEvent(3, "ConnectionTypeEvent", &first);
+    EXPECT_EQ(registry.getTypeIdBits(), 7);
+    registry.registerEvent(71, "Other", &second);
+    EXPECT_EQ(registry.findFactory(71), &first);
+    EXPECT_EQ(registry.findName(71), "JoinAsSpectatorEvent");
+    EXPECT_EQ(registry.findName(18), "Unknown event");
+    for (int id : {0, 18, 53})
+        EXPECT_EQ(registry.findFactory(id), nullptr) << id;
+    registry.registerEvent(128, "Wide", &second);
+    EXPECT_EQ(registry.getTypeIdBits(), 8);
+    EXPECT_EQ(registry.getHighestId(), 128u);
+}
+
+TEST(NetworkEventRegistryTest, RangedIntegersTakeTheWidthOfTheRangeSize)
+{
+    struct Case {
+        int value, min, max;
+        std::uint32_t bits;
+    };
+    for (const Case& c : {Case{255, 0, 255, 9}, Case{1, 0, 1, 2}, Case{4, 0, 6, 3}, Case{-3, -5, 5, 4}}) {
+        net::BitStream s(8);
+        ASSERT_TRUE(game::writeRangedInt(s, c.value, c.min, c.max));
+        EXPECT_EQ(s.getLength(), c.bits);
+        s.setMode(net::BitStream::kModeRead);
+        EXPECT_EQ(game::readRangedInt(s, c.min, c.max), c.value);
+    }
+    net::BitStream s(8);
+    EXPECT_FALSE(game::writeRangedInt(s, 7, 0, 6));
+    EXPECT_EQ(s.getLength(), 0u);
+    EXPECT_EQ(s.getErrorKind(), net::BitStream::kErrorRange);
+}
+
+} // namespace
