@@ -14,7 +14,10 @@
 #include "IO/Input/InputNames.h"
 #include "IO/Input/InputRegistration.h"
 #include "IO/Localization/ExcelLexicon.h"
+#include "IO/Network/NetworkDescriptor.h"
+#include "IO/Network/NetworkableInfo.h"
 #include "IO/Network/SocketFactory.h"
+#include "IO/NetworkableInfoCommands.h"
 #include "IO/NullManagers.h"
 #include "IO/SettingsManager.h"
 
@@ -121,7 +124,8 @@ void runIoStartupRegistrations()
     core::setConsoleRegistryLink(link);
     if (!g_settingsManager)
         g_settingsManager = new SettingsManager();
-    networkCommandList();
+    addNetworkableInfoCommands(networkCommandList());
+    net::registerNetworkDescriptors();
 }
 
 bool createSocketFactory()
@@ -228,10 +232,18 @@ void* NetworkModule::queryInterface(int interfaceId)
     return answerModule(this, interfaceId);
 }
 
-// The networkable information manager's class and singleton join these two
-// lists with the network transport.
-void NetworkModule::registerClasses(std::vector<core::ClassInfo>&) {}
-void NetworkModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+void NetworkModule::registerClasses(std::vector<core::ClassInfo>& classes)
+{
+    classes.push_back({net::kClassIdNetworkableInfoManager, net::kClassNetworkableInfoManager,
+                       &core::createInstance<net::NetworkableInfoManager>});
+}
+
+void NetworkModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
+{
+    singletons.push_back({"NetworkableInfoManager", variable(&net::g_networkableInfoManager),
+                          net::kIdNetworkableInfoManager, net::kClassIdNetworkableInfoManager,
+                          core::SRFImmediateCreation});
+}
 
 bool NetworkModule::init()
 {

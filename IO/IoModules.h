@@ -7,8 +7,9 @@
 //                  constants
 //   IoFileModule   the file classes (file manager, file systems, archives,
 //                  streams, asynchronous streamer)
-//   NetworkModule  the networkable information module: the command list of
-//                  the console object "Network"
+//   NetworkModule  the networkable information module: the networkable
+//                  info manager and the commands of the console object
+//                  "NetworkableInfo"
 
 #include "Core/IModule.h"
 
@@ -20,7 +21,7 @@ class ConsoleMethodList;
 // (the objects Console, SettingsManager, InputDevices, ControlMap and
 // FileManager), the main console (and the command registry beside it, which
 // the core module then publishes as "MainConsoleObjects"), the settings
-// manager, and the empty command list of the networkable information module.
+// manager, and the command list of the networkable information module.
 // Must run before any module's init; later calls do nothing.
 void runIoStartupRegistrations();
 

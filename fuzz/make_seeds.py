@@ -209,3 +209,89 @@ Vars.set demo-cam-speed 1
 PB_SV_BanList
 echo typed -> v_out
 """)
+
+
+# --- game connection packets ------------------------------------------------
+class Bits:
+    """Fields least significant bit first, as the bit stream writes them."""
+
+    def __init__(self):
+        self.bits = []
+
+    def put(self, value, width):
+        for i in range(width):
+            self.bits.append((value >> i) & 1)
+        return self
+
+    def signed(self, value, width):
+        self.put(1 if value < 0 else 0, 1)
+        return self.put(abs(value), width - 1)
+
+    def data(self):
+        out = bytearray((len(self.bits) + 7) // 8)
+        for i, b in enumerate(self.bits):
+            out[i // 8] |= b << (i % 8)
+        return bytes(out)
+
+
+def input_part(b, records, first=10, delay=80):
+    b.put(1, 1).put(len(records), 4).put(delay, 9)
+    if records:
+        b.signed(first, 32)
+    for axes, buttons, more, flag in records:
+        for a in axes:
+            b.signed(a, 16)
+        b.put(buttons, 32).put(more, 11).put(flag, 1)
+    return b
+
+
+TYPE_BITS = 4  # the block events (4 and 15) are the highest registered ids
+
+
+def data_header(b, block, length):
+    return b.put(4, TYPE_BITS).put(1, 1).put(block, 32).put(length, 32)
+
+
+def data_piece(b, payload):
+    b.put(4, TYPE_BITS).put(0, 1).put(len(payload), 8)
+    for byte in payload:
+        b.put(byte, 8)
+    return b
+
+
+def string_header(b, total):
+    return b.put(15, TYPE_BITS).put(1, 1).put(total, 8)
+
+
+def string_piece(b, payload):
+    b.put(15, TYPE_BITS).put(0, 1).put(len(payload), 8)
+    for byte in payload:
+        b.put(byte, 8)
+    return b
+
+
+def packets(*parts):
+    out = b""
+    for p in parts:
+        out += struct.pack("<H", len(p)) + p
+    return out
+
+
+empty = Bits().put(0, 1).put(0, 1).data()
+rec = ([100, -100, 0, 5, 0, 0], 0x80000001, 0x7FF, 1)
+with_input = input_part(Bits(), [rec, rec, rec]).put(0, 1).data()
+b = input_part(Bits(), [rec]).put(1, 1).put(2, 8).put(0, 5).put(0, 1)
+data_header(b, 1, 10)
+data_piece(b, bytes(range(10)))
+with_block = b.data()
+b = Bits().put(0, 1).put(1, 1).put(2, 8).put(1, 5).put(0, 1)
+string_header(b, 14)
+string_piece(b, b"hi" + bytes(12))
+with_string = b.data()
+b = Bits().put(0, 1).put(1, 1).put(1, 8).put(3, 5).put(1, 1)
+data_piece(b, b"early group")
+early = b.data()
+put("connection_packet", "empty", packets(empty))
+put("connection_packet", "input", packets(with_input, with_input))
+put("connection_packet", "blocks", packets(with_block, with_string))
+put("connection_packet", "held_group", packets(early, with_block, empty))

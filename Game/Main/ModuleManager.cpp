@@ -5,6 +5,8 @@
 #include "Core/CoreModule.h"
 #include "Core/Math/MathModule.h"
 #include "Core/MemoryPool.h"
+#include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/GameLogic/GameLogicModule.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/ScoreModule.h"
@@ -169,8 +171,11 @@ bool ModuleManager::mountFileSystems()
 
 bool ModuleManager::createNetworkManager()
 {
-    // The network manager joins here with the network transport's manager;
-    // the socket factory is created through the IO module's slot.
+    // The one network manager, the network event kinds, then the socket
+    // factory through the IO module's slot.
+    if (!game::g_networkManager)
+        game::g_networkManager = new game::NetworkManager();
+    game::registerNetworkEvents();
     return io::createSocketFactory();
 }
 
@@ -189,9 +194,10 @@ void ModuleManager::unloadAIModule()
 
 bool ModuleManager::shutdown()
 {
-    // 1. The socket factory goes first (the network manager with it once
-    // the network transport brings one).
+    // 1. The socket factory and the network manager go first.
     io::destroySocketFactory();
+    delete game::g_networkManager;
+    game::g_networkManager = nullptr;
     // 2. No log while the modules shut down.
     if (m_application)
         m_application->destroyLogFile();

@@ -1,0 +1,499 @@
+#include "Game/Common/NetworkManager.h"
+
+#include "Core/DebugMessage.h"
+#include "Core/SettingsRepository.h"
+#include "Game/Common/NetworkGameServer.h"
+#include "Game/Common/Networkable.h"
+#include "IO/Network/NetworkableInfo.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <string>
+
+namespace game {
+
+NetworkManager* g_networkManager = nullptr;
+
+namespace {
+
+bool isPlayerControlObject(world::IObject* object)
+{
+    return object && object->queryInterface(world::kIdPlayerControlObject) != nullptr;
+}
+
+int templateClassOf(world::IObject* object)
+{
+    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
+    return t ? t->getClassId() : 0;
+}
+
+std::uint32_t readU32Setting(const char* name, std::uint32_t fallback)
+{
+    return core::g_settingsRepository ? core::g_settingsRepository->getU32(name, fallback) : fallback;
+}
+
+} // namespace
+
+bool RotationalGroupingKey::operator==(const RotationalGroupingKey& o) const
+{
+    return value == o.value && yawAction == o.yawAction && pitchAction == o.pitchAction &&
+           rollAction == o.rollAction && first.x == o.first.x && first.y == o.first.y && first.z == o.first.z &&
+           second.x == o.second.x && second.y == o.second.y && second.z == o.second.z && maxSpeed == o.maxSpeed &&
+           acceleration == o.acceleration;
+}
+
+NetworkableBase* RegistrationEntry::first() const
+{
+    return groups.empty() || groups.front().empty() ? nullptr : groups.front().front();
+}
+
+world::IObject* RegistrationEntry::object() const
+{
+    NetworkableBase* n = first();
+    return n ? n->owner : plainObject;
+}
+
+NetworkManager::NetworkManager()
+{
+    m_idHash.reserve(kHashBuckets);
+    if (core::g_eventManager)
+        core::g_eventManager->registerEventHandler(core::kEventCategoryCore, this, 0);
+}
+
+NetworkManager::~NetworkManager()
+{
+    if (core::g_eventManager)
+        core::g_eventManager->unregisterEventHandler(core::kEventCategoryCore, this);
+    for (auto& entry : m_entries)
+        delete entry.second;
+    if (g_networkManager == this)
+        g_networkManager = nullptr;
+}
+
+void NetworkManager::handleEvent(int category, int eventId, core::Event*, void* data)
+{
+    if (category != core::kEventCategoryCore || eventId != core::ECCoreCEChangedSetting || !data)
+        return;
+    const std::string& name = *static_cast<const std::string*>(data);
+    if (name == "GSInterpolationTime")
+        m_interpolationTime = static_cast<int>(readU32Setting("GSInterpolationTime", 100));
+    else if (name == "GSExtrapolationTime")
+        m_extrapolationTime = static_cast<int>(readU32Setting("GSExtrapolationTime", 1200));
+}
+
+// ------------------------------------------------------------------ ids
+
+std::uint16_t NetworkManager::allocateId(std::uint16_t requested)
+{
+    if (requested != 0) {
+        if (m_idHash.count(requested))
+            return 0;
+        if (m_nextFreeId <= requested)
+            m_nextFreeId = static_cast<std::uint32_t>(requested) + 1u;
+        return requested;
+    }
+    // Ids travel on the wire and lost removals are resent by id, so they
+    // keep rising; past the top they start again above the forced range,
+    // passing over the ids still in use.
+    for (std::uint32_t attempts = 0; attempts <= 0xFFFFu; ++attempts) {
+        if (m_nextFreeId > 0xFFFFu) {
+            m_nextFreeId = kFirstFreeId;
+            if (!m_wrapLogged) {
+                m_wrapLogged = true;
+                QV_LOG << "Network ids ran past 65535 and start again at " << kFirstFreeId;
+            }
+        }
+        const auto id = static_cast<std::uint16_t>(m_nextFreeId++);
+        if (!m_idHash.count(id))
+            return id;
+    }
+    return 0;
+}
+
+bool NetworkManager::forcesId(world::IObject* object)
+{
+    NetworkableBase* n = networkableOf(object);
+    return n && n->info && n->info->getForceNetworkableId();
+}
+
+std::uint16_t NetworkManager::registerObject(world::IObject* object, std::uint16_t requested)
+{
+    if (!object)
+        return 0;
+    if (NetworkableBase* n = networkableOf(object)) {
+        if (n->id != 0)
+            return n->id;
+        return addObject(object, requested);
+    }
+    const auto known = m_plainIds.find(object);
+    if (known != m_plainIds.end())
+        return known->second;
+    const std::uint16_t id = allocateId(requested);
+    if (id == 0)
+        return 0;
+    m_plainIds[object] = id;
+    addEntry(id, {}, true, object);
+    return id;
+}
+
+void NetworkManager::registerIfNew(world::IObject* object)
+{
+    NetworkableBase* n = networkableOf(object);
+    if (n ? n->id == 0 : (object && !m_plainIds.count(object)))
+        registerObject(object, 0);
+}
+
+// ------------------------------------------------------------------ adding trees
+
+void NetworkManager::collectNetworkables(world::IObject* object, std::vector<std::pair<int, world::IObject*>>& out)
+{
+    if (!object)
+        return;
+    if (networkableOf(object))
+        out.emplace_back(templateClassOf(object), object);
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        if (!isPlayerControlObject(child))
+            collectNetworkables(child, out);
+}
+
+bool NetworkManager::isEquivalentUnique(world::IObject* a, world::IObject* b)
+{
+    world::IObjectTemplate* ta = a ? a->getTemplate() : nullptr;
+    world::IObjectTemplate* tb = b ? b->getTemplate() : nullptr;
+    if (!ta || !tb)
+        return false;
+    if (ta == tb)
+        return true;
+    const int ca = ta->getClassId();
+    const int cb = tb->getClassId();
+    const bool pair = (ca == kClassIdRotationalBundleTemplate && cb == kClassIdRotationalBundlePairTemplate) ||
+                      (cb == kClassIdRotationalBundleTemplate && ca == kClassIdRotationalBundlePairTemplate);
+    if ((ca != cb && !pair) || ca != kClassIdRotationalBundleTemplate)
+        return false;
+    auto* ka = static_cast<IRotationalGroupingKey*>(ta->queryInterface(kIdRotationalGroupingKey));
+    auto* kb = static_cast<IRotationalGroupingKey*>(tb->queryInterface(kIdRotationalGroupingKey));
+    return ka && kb && ka->getGroupingKey() == kb->getGroupingKey();
+}
+
+void NetworkManager::buildGrouping(world::IObject* root, const std::vector<std::vector<world::IObject*>>& lists,
+                                   Grouping& grouping)
+{
+    grouping.assign(lists.size(), {});
+    bool reported = false;
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        const std::vector<world::IObject*>& objects = lists[l];
+        auto& groups = grouping[l];
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            world::IObject* o = objects[i];
+            if (o->queryInterface(kIdProjectile) && o->getParent())
+                continue;
+            if (o != root && o->getParent() && forcesId(o))
+                continue;
+            NetworkableBase* n = networkableOf(o);
+            const bool unique = n && n->info && n->info->getIsUnique();
+            std::vector<int>* target = nullptr;
+            if (!unique)
+                for (auto& g : groups)
+                    if (isEquivalentUnique(objects[static_cast<std::size_t>(g.front())], o)) {
+                        target = &g;
+                        break;
+                    }
+            if (target) {
+                target->push_back(static_cast<int>(i));
+                continue;
+            }
+            // An entry carries at most twelve groups (the state collection
+            // keeps twelve masks): further parts are left out of it.
+            if (static_cast<int>(groups.size()) >= kMaxGroups) {
+                if (!reported) {
+                    reported = true;
+                    world::IObjectTemplate* t = root->getTemplate();
+                    QV_LOG << "Object tree of template \"" << (t ? t->getName() : std::string())
+                           << "\" has more than " << kMaxGroups << " network groups; the rest are not sent";
+                }
+                continue;
+            }
+            groups.push_back({static_cast<int>(i)});
+        }
+    }
+}
+
+std::uint16_t NetworkManager::addObject(world::IObject* object, std::uint16_t requested)
+{
+    if (!object)
+        return 0;
+    // 1. The root's list, then one per player-controlled object below it.
+    std::vector<std::vector<world::IObject*>> lists;
+    std::vector<world::IObject*> starts{object};
+    std::vector<world::IObject*> pending{object};
+    while (!pending.empty()) {
+        world::IObject* o = pending.back();
+        pending.pop_back();
+        for (world::IObject* child = o->getFirstChild(); child; child = child->getNextSibling()) {
+            if (isPlayerControlObject(child))
+                starts.push_back(child);
+            pending.push_back(child);
+        }
+    }
+    for (world::IObject* start : starts) {
+        std::vector<std::pair<int, world::IObject*>> collected;
+        collectNetworkables(start, collected);
+        std::vector<world::IObject*> objects;
+        for (auto& c : collected)
+            objects.push_back(c.second);
+        lists.push_back(std::move(objects));
+    }
+    // 2. The grouping of the first tree of a template serves every later one
+    // of the same shape.
+    world::IObjectTemplate* rootTemplate = object->getTemplate();
+    const int templateId = rootTemplate ? rootTemplate->getTemplateId() : -1;
+    Grouping grouping;
+    auto cached = m_templateGroups.find(templateId);
+    bool reuse = rootTemplate && cached != m_templateGroups.end() && cached->second.size() == lists.size();
+    if (reuse)
+        for (std::size_t l = 0; l < lists.size() && reuse; ++l)
+            for (const auto& g : cached->second[l])
+                for (int index : g)
+                    if (index >= static_cast<int>(lists[l].size()))
+                        reuse = false;
+    if (reuse) {
+        grouping = cached->second;
+    } else {
+        buildGrouping(object, lists, grouping);
+        if (rootTemplate && cached == m_templateGroups.end())
+            m_templateGroups.emplace(templateId, grouping);
+    }
+    // 3.
+    std::uint16_t rootId = 0;
+    int k = 0;
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        if (grouping[l].empty())
+            continue;
+        std::vector<NetworkableGroup> groups;
+        for (const auto& g : grouping[l]) {
+            NetworkableGroup members;
+            for (int index : g) {
+                world::IObject* o = lists[l][static_cast<std::size_t>(index)];
+                NetworkableBase* n = networkableOf(o);
+                if (!n->owner)
+                    n->owner = o;
+                members.push_back(n);
+            }
+            groups.push_back(std::move(members));
+        }
+        const std::uint16_t wanted =
+            requested == 0 ? 0 : static_cast<std::uint16_t>(static_cast<unsigned>(requested) + static_cast<unsigned>(k));
+        ++k;
+        const std::uint16_t id = allocateId(wanted);
+        if (id == 0)
+            continue; // not networked
+        const bool isRoot = groups.front().front()->owner == object;
+        addEntry(id, std::move(groups), isRoot, nullptr);
+        if (isRoot || rootId == 0)
+            rootId = isRoot ? id : rootId;
+    }
+    NetworkableBase* own = networkableOf(object);
+    return own ? own->id : rootId;
+}
+
+RegistrationEntry* NetworkManager::addEntry(std::uint16_t id, std::vector<NetworkableGroup> groups, bool isRoot,
+                                            world::IObject* plainObject)
+{
+    // 4.
+    auto* entry = new RegistrationEntry();
+    entry->id = id;
+    entry->groups = std::move(groups);
+    entry->isRoot = isRoot;
+    entry->plainObject = plainObject;
+    NetworkableBase* first = entry->first();
+    if (first)
+        first->id = id;
+    world::IObject* object = entry->object();
+    m_objectMap[id] = object;
+    if (isPlayerControlObject(object))
+        entry->kind = 0;
+    else if (object && (forcesId(object) || !object->getParent()))
+        entry->kind = -1;
+    m_idHash[id] = entry;
+    m_entries[id] = entry;
+    INetworkGameServer* server = getNetworkGameServer();
+    const float priority = first ? first->priority : 0.0f;
+    if (!object || priority < 0.0f) {
+        m_unscopedEntries[id] = entry;
+        if (server)
+            server->onNetworkEntryAdded(entry);
+    } else {
+        m_prioritisedEntries[id] = entry;
+        if (priority > 0.0f && server)
+            server->onNetworkEntryScoped(entry);
+    }
+    for (const auto& g : entry->groups)
+        for (NetworkableBase* n : g)
+            entry->stateSize += n->getExtraStateSize();
+    for (const auto& g : entry->groups)
+        for (NetworkableBase* n : g)
+            n->onRegistered();
+    return entry;
+}
+
+// ------------------------------------------------------------------ lookups and removal
+
+world::IObject* NetworkManager::findObject(std::uint16_t id) const
+{
+    if (id == 0)
+        return nullptr;
+    RegistrationEntry* entry = lookupIdEntry(id);
+    return entry ? entry->object() : nullptr;
+}
+
+RegistrationEntry* NetworkManager::lookupIdEntry(std::uint16_t id) const
+{
+    const auto it = m_idHash.find(id);
+    return it == m_idHash.end() ? nullptr : it->second;
+}
+
+void NetworkManager::unregisterObject(std::uint16_t id)
+{
+    RegistrationEntry* entry = lookupIdEntry(id);
+    if (!entry)
+        return;
+    world::IObject* object = entry->object();
+    if (object && networkableOf(object))
+        removeObjectTree(object);
+    else
+        removeId(id);
+}
+
+void NetworkManager::removeObjectTree(world::IObject* object)
+{
+    if (!object)
+        return;
+    std::vector<world::IObject*> controlled;
+    std::vector<world::IObject*> pending{object};
+    while (!pending.empty()) {
+        world::IObject* o = pending.back();
+        pending.pop_back();
+        if (isPlayerControlObject(o))
+            controlled.push_back(o);
+        for (world::IObject* child = o->getFirstChild(); child; child = child->getNextSibling())
+            pending.push_back(child);
+    }
+    for (world::IObject* o : controlled)
+        if (NetworkableBase* n = networkableOf(o))
+            if (n->id != 0)
+                removeId(n->id);
+    // The root's own entry goes too, also when player-controlled objects
+    // below it had entries of their own.
+    if (NetworkableBase* n = networkableOf(object))
+        if (n->id != 0)
+            removeId(n->id);
+}
+
+void NetworkManager::removeId(std::uint16_t id)
+{
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return;
+    RegistrationEntry* entry = it->second;
+    m_objectMap.erase(id);
+    m_entries.erase(it);
+    m_idHash.erase(id);
+    m_unscopedEntries.erase(id);
+    m_prioritisedEntries.erase(id);
+    m_ghostSet.erase(id);
+    if (entry->plainObject)
+        m_plainIds.erase(entry->plainObject);
+    if (INetworkGameServer* server = getNetworkGameServer())
+        server->onNetworkEntryRemoved(entry);
+    for (const auto& g : entry->groups)
+        for (NetworkableBase* n : g)
+            n->clearId();
+    delete entry;
+}
+
+void NetworkManager::resetNextId()
+{
+    std::uint32_t next = kFirstFreeId;
+    if (!m_entries.empty())
+        next = std::max<std::uint32_t>(next, static_cast<std::uint32_t>(m_entries.rbegin()->first) + 1u);
+    m_nextFreeId = next;
+}
+
+int NetworkManager::getHighestId() const
+{
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        world::IObject* o = it->second->object();
+        if (o && (o->getFlags() & world::OFIsLocatedInObjectCache))
+            continue;
+        return it->first;
+    }
+    return -1;
+}
+
+void NetworkManager::clear()
+{
+    // Leftovers are reported in the log and freed; they never stop the
+    // server.
+    if (!m_objectMap.empty())
+        core::DebugMessage(core::DLLog, "IO/Network/NetworkManager", __LINE__, "mObjectMap.empty()").stream()
+            << "All networkables are supposed to be removed at this point. Remaining: " << m_objectMap.size();
+    for (auto& entry : m_entries)
+        delete entry.second;
+    m_entries.clear();
+    m_objectMap.clear();
+    m_idHash.clear();
+    m_unscopedEntries.clear();
+    m_prioritisedEntries.clear();
+    m_ghostSet.clear();
+    m_plainIds.clear();
+    m_templateGroups.clear();
+    m_changedEntries.clear();
+    m_ownerGroups.clear();
+    m_nextFreeId = kFirstFreeId;
+}
+
+// ------------------------------------------------------------------ per step
+
+void NetworkManager::updateStates()
+{
+    // 1.
+    m_changedEntries.clear();
+    m_ownerGroups.clear();
+    // 2.
+    auto capture = [this](RegistrationEntry* entry) {
+        ChangedEntry changed;
+        changed.entry = entry;
+        bool any = false;
+        for (std::size_t g = 0; g < entry->groups.size() && g < static_cast<std::size_t>(kMaxGroups); ++g)
+            for (NetworkableBase* n : entry->groups[g]) {
+                std::uint32_t mask = 0;
+                n->captureState(mask);
+                changed.masks[g] |= mask;
+                any = any || mask != 0;
+            }
+        if (any)
+            m_changedEntries.push_back(changed);
+    };
+    for (auto& e : m_unscopedEntries)
+        capture(e.second);
+    for (auto& e : m_prioritisedEntries) {
+        world::IObject* o = e.second->object();
+        if (o && ((o->getFlags() & world::OFIsDisabled) || templateClassOf(o) == kClassIdKitTemplate))
+            continue;
+        capture(e.second);
+    }
+    // 3.
+    for (auto& e : m_prioritisedEntries) {
+        NetworkableBase* n = e.second->first();
+        world::IObject* o = e.second->object();
+        if (!n || !o || !n->enabled || n->priority <= 0.0f)
+            continue;
+        if (isPlayerControlObject(o) && o->getParent())
+            continue;
+        world::IObject* root = world::getRoot(o);
+        m_ownerGroups[root ? root->getObjectId() : 0].push_back({n->owner, e.second});
+    }
+}
+
+} // namespace game

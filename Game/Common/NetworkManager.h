@@ -1,0 +1,148 @@
+#pragma once
+// The network ids of networked object trees: the registration entries that
+// tie an id to the networkables of a tree (grouped where parts of the tree
+// are equivalent), id lookups, and the per-step collection of which entries
+// changed and which scoped entries belong to which owner.
+
+#include "Core/EventManager.h"
+#include "Core/Math/Vector.h"
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace world {
+class IObject;
+class IObjectTemplate;
+}
+
+namespace game {
+
+class NetworkableBase;
+
+constexpr int kClassIdRotationalBundleTemplate = 38013;
+constexpr int kClassIdRotationalBundlePairTemplate = 38002;
+constexpr int kClassIdKitTemplate = 38038;
+constexpr int kIdProjectile = 38081;
+// What a RotationalBundle template answers so that equivalent parts share
+// one group: its limits and speeds.
+constexpr int kIdRotationalGroupingKey = 38014;
+
+struct RotationalGroupingKey {
+    int value = 0;
+    int yawAction = 0, pitchAction = 0, rollAction = 0;
+    math::Vec3 first, second;
+    float maxSpeed = 0.0f;
+    float acceleration = 0.0f;
+    bool operator==(const RotationalGroupingKey& o) const;
+};
+
+class IRotationalGroupingKey {
+public:
+    virtual RotationalGroupingKey getGroupingKey() = 0;
+
+protected:
+    ~IRotationalGroupingKey() = default;
+};
+
+using NetworkableGroup = std::vector<NetworkableBase*>;
+
+struct RegistrationEntry {
+    int kind = 0;
+    std::uint16_t id = 0;
+    std::vector<NetworkableGroup> groups;
+    bool isRoot = false;
+    int stateSize = 0;
+    // The world object of an entry without networkables.
+    world::IObject* plainObject = nullptr;
+
+    NetworkableBase* first() const;
+    world::IObject* object() const;
+};
+
+struct ChangedEntry {
+    RegistrationEntry* entry = nullptr;
+    std::uint32_t masks[12] = {};
+};
+
+struct OwnerGroupMember {
+    world::IObject* owner = nullptr;
+    RegistrationEntry* entry = nullptr;
+};
+
+class NetworkManager final : public core::IEventHandler {
+public:
+    static constexpr std::uint16_t kFirstFreeId = 642;
+    static constexpr int kHashBuckets = 4096;
+    static constexpr int kMaxGroups = 12;
+
+    NetworkManager();
+    ~NetworkManager();
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
+
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+
+    std::uint16_t allocateId(std::uint16_t requested);
+    std::uint16_t registerObject(world::IObject* object, std::uint16_t requested);
+    void registerIfNew(world::IObject* object);
+    std::uint16_t addObject(world::IObject* object, std::uint16_t requested);
+    world::IObject* findObject(std::uint16_t id) const;
+    RegistrationEntry* lookupIdEntry(std::uint16_t id) const;
+    void unregisterObject(std::uint16_t id);
+    void removeObjectTree(world::IObject* object);
+    void removeId(std::uint16_t id);
+    void resetNextId();
+    int getHighestId() const;
+    void clear();
+    void updateStates();
+    void collectNetworkables(world::IObject* object, std::vector<std::pair<int, world::IObject*>>& out);
+    bool isEquivalentUnique(world::IObject* a, world::IObject* b);
+
+    void addToGhostSet(std::uint16_t id, world::IObject* object) { m_ghostSet[id] = object; }
+    void removeFromGhostSet(std::uint16_t id) { m_ghostSet.erase(id); }
+    int getFlag() const { return m_flag; }
+    std::uint32_t getNextFreeId() const { return m_nextFreeId; }
+    int getInterpolationTime() const { return m_interpolationTime; }
+    void setInterpolationTime(int ms) { m_interpolationTime = ms; }
+    int getExtrapolationTime() const { return m_extrapolationTime; }
+    void setExtrapolationTime(int ms) { m_extrapolationTime = ms; }
+    const std::map<std::uint16_t, RegistrationEntry*>& getEntries() const { return m_entries; }
+    const std::vector<ChangedEntry>& getChangedEntries() const { return m_changedEntries; }
+    const std::map<std::uint32_t, std::vector<OwnerGroupMember>>& getOwnerGroups() const { return m_ownerGroups; }
+    std::size_t getObjectCount() const { return m_objectMap.size(); }
+
+private:
+    // Indices into a tree's collected list: one list per entry, one
+    // vector per group.
+    using Grouping = std::vector<std::vector<std::vector<int>>>;
+
+    void buildGrouping(world::IObject* root, const std::vector<std::vector<world::IObject*>>& lists,
+                       Grouping& grouping);
+    RegistrationEntry* addEntry(std::uint16_t id, std::vector<NetworkableGroup> groups, bool isRoot,
+                                world::IObject* plainObject);
+    static bool forcesId(world::IObject* object);
+
+    std::map<std::uint16_t, world::IObject*> m_objectMap;
+    std::uint32_t m_nextFreeId = kFirstFreeId; // 65536: the top of the range was passed
+    bool m_wrapLogged = false;
+    std::map<std::uint16_t, RegistrationEntry*> m_entries;
+    std::unordered_map<std::uint16_t, RegistrationEntry*> m_idHash;
+    std::map<std::uint16_t, RegistrationEntry*> m_unscopedEntries;
+    std::map<std::uint16_t, RegistrationEntry*> m_prioritisedEntries;
+    std::map<std::uint16_t, world::IObject*> m_ghostSet;
+    std::map<world::IObject*, std::uint16_t> m_plainIds;
+    int m_flag = 1;
+    std::map<int, Grouping> m_templateGroups;
+    std::vector<ChangedEntry> m_changedEntries;
+    std::map<std::uint32_t, std::vector<OwnerGroupMember>> m_ownerGroups;
+    int m_interpolationTime = 100;
+    int m_extrapolationTime = 1200;
+};
+
+// The program's network manager, created by the application at start-up;
+// null while none exists.
+extern NetworkManager* g_networkManager;
+
+} // namespace game

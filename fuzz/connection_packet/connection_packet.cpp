@@ -1,0 +1,87 @@
+// Feeds arbitrary packets to the server end of a game connection: the
+// input part, the event part (with the data and string block events that
+// reach the connection's block receivers) and the execution of released
+// events.
+//
+// Input: a run of records {length (2 bytes, little-endian), bytes}; each
+// record is one received packet. After each packet the server end writes
+// its own packet and hears a delivery report (the low bit of the record's
+// first byte says delivered). A failed read ends the input, as the game
+// server drops the client then.
+
+#include "Core/EventManager.h"
+#include "Game/Common/Connection.h"
+#include "Game/Common/IPlayer.h"
+#include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/NetworkGameServer.h"
+#include "Game/Common/PlayerInputHistory.h"
+#include "IO/Network/BitStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+struct Player final : game::IPlayer {
+    bool isRemote() override { return true; }
+    game::PlayerInputHistory* getInputHistory() override { return &history; }
+    void setViewDelay(int) override {}
+    void setPing(int) override {}
+    float getLatencyCompensation() override { return 0.0f; }
+    game::PlayerInputHistory history;
+};
+
+struct Server final : game::INetworkGameServer {
+    game::Connection* connection = nullptr;
+    game::Connection* getConnection(int playerId) override { return playerId == 3 ? connection : nullptr; }
+    void onNetworkEntryAdded(game::RegistrationEntry*) override {}
+    void onNetworkEntryScoped(game::RegistrationEntry*) override {}
+    void onNetworkEntryRemoved(game::RegistrationEntry*) override {}
+};
+
+struct Fixture {
+    Fixture()
+    {
+        core::g_eventManager = new core::EventManager();
+        game::registerNetworkEvents();
+        game::setNetworkGameServer(&server);
+    }
+    Server server;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Fixture fixture;
+    game::Connection connection;
+    connection.setExecuteFromConnection(true);
+    connection.setConnectionId(3);
+    Player player;
+    connection.setPlayer(&player);
+    fixture.server.connection = &connection;
+    std::size_t at = 0;
+    while (at + 2 <= size) {
+        std::size_t length = data[at] | (static_cast<std::size_t>(data[at + 1]) << 8);
+        at += 2;
+        if (length > size - at)
+            length = size - at;
+        net::BitStream stream(const_cast<std::uint8_t*>(data + at), static_cast<std::uint32_t>(length));
+        stream.setLength(static_cast<std::uint32_t>(length) * 8);
+        stream.setMode(net::BitStream::kModeRead);
+        const bool delivered = length > 0 && (data[at] & 1);
+        at += length;
+        if (!connection.readPacket(&stream))
+            break;
+        connection.readPacket(nullptr);
+        if (!connection.writePacket())
+            break;
+        if (connection.getPacketStream().getLength() > 0)
+            connection.packetNotify(delivered);
+        // The game server takes inputs down to four pending.
+        while (player.history.size() > 4)
+            player.history.takeOldest();
+    }
+    fixture.server.connection = nullptr;
+    return 0;
+}

@@ -1,0 +1,221 @@
+// The network manager: id allocation (automatic, forced, wrapping past the
+// top), registration of object trees with their groups, removal, the
+// per-step state collection and the entry notifications.
+
+#include "NetworkTestSupport.h"
+
+#include "Game/Common/NetworkGameServer.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/Networkable.h"
+#include "IO/Network/NetworkableInfo.h"
+#include "tests/Scene/Object/WorldTestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace game;
+
+class TestNetworkable final : public core::RefCounted<Networkable> {
+public:
+    void* queryInterface(int id) override
+    {
+        return id == core::kIdRefCounted || id == kIdNetworkable || id == world::kExtNetworkable
+                   ? static_cast<NetworkableBase*>(this)
+                   : nullptr;
+    }
+    void attach(world::IObject* o) override { owner = o; }
+    bool captureState(std::uint32_t& m) override
+    {
+        m = mask;
+        return true;
+    }
+    bool writeUpdate(net::BitStream&, ReferenceStateBuffer*, unsigned, int) override { return true; }
+    bool readUpdate(net::BitStream&, float, bool, ReferenceStateBuffer*, int) override { return true; }
+    void onRegistered() override { ++registered; }
+    int getExtraStateSize() override { return 3; }
+    std::uint32_t mask = 0;
+    int registered = 0;
+};
+
+class PlayerControlled final : public worldtest::CountingObject {
+public:
+    using worldtest::CountingObject::CountingObject;
+    void* queryInterface(int id) override
+    {
+        return id == world::kIdPlayerControlObject ? this : worldtest::CountingObject::queryInterface(id);
+    }
+};
+
+struct Notices final : INetworkGameServer {
+    std::vector<int> added, scoped, removed;
+    Connection* getConnection(int) override { return nullptr; }
+    void onNetworkEntryAdded(RegistrationEntry* e) override { added.push_back(e->id); }
+    void onNetworkEntryScoped(RegistrationEntry* e) override { scoped.push_back(e->id); }
+    void onNetworkEntryRemoved(RegistrationEntry* e) override { removed.push_back(e->id); }
+};
+
+class NetworkManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { setNetworkGameServer(&notices); }
+    void TearDown() override
+    {
+        manager.clear();
+        setNetworkGameServer(nullptr);
+        for (world::IObject* o : m_objects)
+            o->release();
+        for (auto* t : m_templates)
+            t->release();
+        for (auto* i : m_infos)
+            i->release();
+    }
+
+    worldtest::TestTemplate* makeTemplate(const std::string& name, int templateId)
+    {
+        auto* t = new worldtest::TestTemplate(name, 38014, templateId);
+        m_templates.push_back(t);
+        return t;
+    }
+    net::NetworkableInfo* info(float priority, bool unique = false, bool forced = false)
+    {
+        auto* i = new net::NetworkableInfo();
+        i->setBasePriority(priority);
+        i->setIsUnique(unique);
+        i->setForceNetworkableId(forced);
+        m_infos.push_back(i);
+        return i;
+    }
+    template <class T = worldtest::CountingObject>
+    T* object(worldtest::TestTemplate* t, net::NetworkableInfo* i = nullptr, bool networked = true)
+    {
+        auto* o = new T(t);
+        m_objects.push_back(o);
+        if (networked) {
+            auto* n = new TestNetworkable();
+            n->setInfo(i ? i : info(1.0f));
+            n->attach(o);
+            o->setExtension(world::kExtNetworkable, n);
+            n->release();
+        }
+        return o;
+    }
+    static TestNetworkable* nb(world::IObject* o) { return static_cast<TestNetworkable*>(networkableOf(o)); }
+
+    NetworkManager manager;
+    Notices notices;
+    std::vector<world::IObject*> m_objects;
+    std::vector<worldtest::TestTemplate*> m_templates;
+    std::vector<net::NetworkableInfo*> m_infos;
+};
+
+TEST_F(NetworkManagerTest, IdsStartAt642AndFollowForcedIds)
+{
+    auto* t = makeTemplate("crate", 1);
+    EXPECT_EQ(manager.registerObject(object(t), 0), 642);
+    EXPECT_EQ(manager.registerObject(object(t), 700), 700);
+    EXPECT_EQ(manager.registerObject(object(t), 0), 701);
+    EXPECT_EQ(manager.registerObject(object(t), 100), 100);
+    EXPECT_EQ(manager.getNextFreeId(), 702u);
+    // A taken forced id yields none; a registered object keeps its id.
+    auto* again = object(t);
+    EXPECT_EQ(manager.registerObject(again, 700), 0);
+    world::IObject* first = m_objects[0];
+    EXPECT_EQ(manager.registerObject(first, 0), 642);
+    EXPECT_EQ(manager.getEntries().size(), 4u);
+    EXPECT_EQ(manager.findObject(642), first);
+    EXPECT_EQ(manager.findObject(0), nullptr);
+    EXPECT_EQ(manager.findObject(999), nullptr);
+    // resetNextId follows the highest registered id; clear starts over.
+    manager.resetNextId();
+    EXPECT_EQ(manager.getNextFreeId(), 702u);
+    for (std::uint16_t id : {std::uint16_t(642), std::uint16_t(700), std::uint16_t(701)})
+        manager.unregisterObject(id);
+    manager.resetNextId();
+    EXPECT_EQ(manager.getNextFreeId(), 642u);
+    manager.unregisterObject(100);
+    EXPECT_EQ(manager.getObjectCount(), 0u);
+    for (auto& e : manager.getEntries())
+        ADD_FAILURE() << "left: " << e.first;
+    manager.clear();
+    EXPECT_EQ(manager.registerObject(object(t), 0), 642);
+}
+
+TEST_F(NetworkManagerTest, CounterWrapsAboveTheForcedRangeSkippingUsedIds)
+{
+    auto* t = makeTemplate("crate", 1);
+    EXPECT_EQ(manager.registerObject(object(t), 642), 642);
+    EXPECT_EQ(manager.registerObject(object(t), 643), 643);
+    EXPECT_EQ(manager.registerObject(object(t), 65535), 65535);
+    EXPECT_EQ(manager.getNextFreeId(), 65536u);
+    EXPECT_EQ(manager.allocateId(0), 644);
+    EXPECT_EQ(manager.allocateId(0), 645);
+}
+
+TEST_F(NetworkManagerTest, EntryNotificationsFollowPriority)
+{
+    auto* t = makeTemplate("crate", 1);
+    const auto scopedId = manager.registerObject(object(t, info(2.0f)), 0);
+    const auto unscopedId = manager.registerObject(object(t, info(-1.0f)), 0);
+    const auto quietId = manager.registerObject(object(t, info(0.0f)), 0);
+    const auto plainId = manager.registerObject(object(t, nullptr, false), 0);
+    EXPECT_EQ(notices.scoped, std::vector<int>{scopedId});
+    EXPECT_EQ(notices.added, (std::vector<int>{unscopedId}));
+    (void)quietId;
+    EXPECT_NE(plainId, 0);
+    manager.unregisterObject(scopedId);
+    manager.unregisterObject(plainId);
+    EXPECT_EQ(notices.removed, (std::vector<int>{scopedId, plainId}));
+    EXPECT_EQ(nb(m_objects[0])->id, 0);
+}
+
+TEST_F(NetworkManagerTest, TreeGroupsEquivalentPartsAndSharesOneMask)
+{
+    auto* body = makeTemplate("jeep", 5);
+    auto* wheel = makeTemplate("wheel", 6);
+    auto* gun = makeTemplate("gun", 7);
+    auto* root = object(body);
+    auto* w1 = object(wheel);
+    auto* w2 = object(wheel);
+    auto* g = object(gun, info(1.0f, true));
+    auto* seat = object<PlayerControlled>(body);
+    for (world::IObject* c : {static_cast<world::IObject*>(w1), static_cast<world::IObject*>(w2),
+                              static_cast<world::IObject*>(g), static_cast<world::IObject*>(seat)})
+        root->addChild(c);
+    const auto id = manager.registerObject(root, 0);
+    ASSERT_EQ(id, 642);
+    const RegistrationEntry* entry = manager.lookupIdEntry(id);
+    ASSERT_NE(entry, nullptr);
+    // root, the two wheels together, the unique gun on its own; the
+    // player-controlled seat has an entry of its own.
+    ASSERT_EQ(entry->groups.size(), 3u);
+    EXPECT_EQ(entry->groups[1].size(), 2u);
+    EXPECT_TRUE(entry->isRoot);
+    EXPECT_EQ(entry->stateSize, 4 * 3);
+    EXPECT_EQ(nb(seat)->id, 643);
+    EXPECT_EQ(nb(w1)->registered, 1);
+    // Per step: a changed wheel marks its group.
+    nb(w2)->mask = 0x4;
+    manager.updateStates();
+    ASSERT_EQ(manager.getChangedEntries().size(), 1u);
+    EXPECT_EQ(manager.getChangedEntries()[0].masks[1], 0x4u);
+    EXPECT_EQ(manager.getChangedEntries()[0].masks[0], 0u);
+    // Removing the tree takes the seat's entry and the root's.
+    manager.unregisterObject(id);
+    EXPECT_TRUE(manager.getEntries().empty());
+    EXPECT_EQ(manager.getObjectCount(), 0u);
+}
+
+TEST_F(NetworkManagerTest, TwelveGroupsAtMost)
+{
+    auto* body = makeTemplate("train", 8);
+    auto* root = object(body);
+    for (int i = 0; i < 14; ++i)
+        root->addChild(object(makeTemplate("car" + std::to_string(i), 20 + i), info(1.0f, true)));
+    const auto id = manager.registerObject(root, 0);
+    EXPECT_EQ(manager.lookupIdEntry(id)->groups.size(), 12u);
+    manager.unregisterObject(id);
+}
+
+} // namespace
