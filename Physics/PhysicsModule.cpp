@@ -1,6 +1,34 @@
 #include "Physics/PhysicsModule.h"
 
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "Physics/PhysicsCommands.h"
+#include "Physics/PhysicsNodeManager.h"
+#include "Physics/PhysicsSystem.h"
+#include "Physics/PhysicsWorldServices.h"
+
 namespace physics {
+
+namespace {
+
+bool g_registrationsDone = false;
+
+} // namespace
+
+io::ConsoleMethodList& physicsCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
+}
+
+void runPhysicsStartupRegistrations()
+{
+    if (g_registrationsDone)
+        return;
+    g_registrationsDone = true;
+    io::ConsoleMethodList& list = physicsCommandList();
+    addPhysicsSystemCommands(list);
+}
 
 PhysicsModule::PhysicsModule() = default;
 PhysicsModule::~PhysicsModule() = default;
@@ -13,21 +41,38 @@ void* PhysicsModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void PhysicsModule::registerClasses(std::vector<core::ClassInfo>&)
+void PhysicsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The physics, collision and height-map classes and their singletons join
-    // here with the physics.
+    // In the module's order; the mesh node, response, height-map and
+    // collision manager classes take their places with their subsystems.
+    classes.push_back({kClassIdPhysicsSystem, "vosk.zum.world.PhysicsSystem.Basic",
+                       &core::createInstance<PhysicsSystem>});
+    classes.push_back({kClassIdPhysicsNodeManager, "vosk.zum.world.PhysicsNodeManager.Basic",
+                       &core::createInstance<PhysicsNodeManager>});
 }
 
-void PhysicsModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+void PhysicsModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
+{
+    // In the module's order, all created after module registration.
+    singletons.push_back({"BasicPhysicsSystem", reinterpret_cast<void**>(&g_physicsSystem), kIdPhysicsSystem,
+                          kClassIdPhysicsSystem, core::SRFLateCreation, true});
+    singletons.push_back({"PhysicsNodeManager", reinterpret_cast<void**>(&g_physicsNodeManager),
+                          kIdPhysicsNodeManager, kClassIdPhysicsNodeManager, core::SRFLateCreation, true});
+}
 
 bool PhysicsModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(physicsCommandList());
+    registerWorldServices();
     return true;
 }
 
 bool PhysicsModule::deinit()
 {
+    unregisterWorldServices();
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(physicsCommandList());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "Core/Vars.h"
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
+#include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/Main/CommandLineOptions.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
@@ -28,6 +29,7 @@
 #include "IO/FileProblems.h"
 #include "IO/IoModules.h"
 #include "IO/SettingsManager.h"
+#include "Physics/PhysicsModule.h"
 #include "Platform/File.h"
 #include "Platform/Paths.h"
 #include "Platform/Process.h"
@@ -71,6 +73,8 @@ void runStartupRegistrations()
 {
     io::runIoStartupRegistrations();
     world::runWorldStartupRegistrations();
+    physics::runPhysicsStartupRegistrations();
+    runMaterialStartupRegistrations();
     world::runEngineTemplateRegistrations();
     if (!g_sleepOverheadVar) {
         // The game module's objects Game, Vars and demo (with the demo
