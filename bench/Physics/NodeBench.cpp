@@ -1,6 +1,6 @@
 // Point and rotational point nodes integrated by the node manager, 1,000 and
 // 10,000 at a time, each attached to a world object it moves. The counter
-// "stepShare" is the part of the 33.3 ms simulation step one pass takes.
+// "stepPercent" is the part of the 33.3 ms simulation step one pass takes.
 
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PhysicsSystem.h"
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -39,9 +40,12 @@ void integrateNodes(benchmark::State& state)
         node->setAngularVelocity(math::Vec3(0.0f, 1.0f, 0.5f));
         objects.push_back(object);
     }
+    double seconds = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         manager->update(kStep, 0, nullptr);
         manager->postUpdate();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Keep the bodies in the air so every pass does the same work.
         state.PauseTiming();
         for (world::IObject* o : objects) {
@@ -56,10 +60,8 @@ void integrateNodes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["nodesPerSecond"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
                                                           benchmark::Counter::kIsRate);
-    // Seconds per pass over the 1/30 s step.
-    state.counters["stepShare"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 30.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // One pass in percent of the 1/30 s step (wall time).
+    state.counters["stepPercent"] = seconds / static_cast<double>(state.iterations()) * 30.0 * 100.0;
     for (world::IObject* o : objects) {
         if (auto* node = static_cast<physics::IPhysicsNode*>(o->getExtension(world::kExtPhysicsNode, 50210)))
             manager->removeNode(node);
