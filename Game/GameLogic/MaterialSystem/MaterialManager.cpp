@@ -251,31 +251,30 @@ float MaterialManager::getDamageMod(unsigned first, unsigned second)
     return m_defaultDamageMod;
 }
 
-world::IObjectTemplate* MaterialManager::getEffectTemplate(unsigned first, unsigned second, unsigned key)
+// The cell (first, second) asked with fallback, else the cell (first, 0).
+world::IObjectTemplate* MaterialManager::pairTemplate(unsigned first, unsigned second, unsigned key,
+                                                      CellTemplateGetter get)
 {
     for (unsigned s : {second, 0u})
         if (const MaterialCell* cell = getCell(first, s))
-            if (world::IObjectTemplate* t = cell->getEffectTemplate(key, true))
+            if (world::IObjectTemplate* t = (cell->*get)(key, true))
                 return t;
     return nullptr;
+}
+
+world::IObjectTemplate* MaterialManager::getEffectTemplate(unsigned first, unsigned second, unsigned key)
+{
+    return pairTemplate(first, second, key, &MaterialCell::getEffectTemplate);
 }
 
 world::IObjectTemplate* MaterialManager::getDecalTemplate(unsigned first, unsigned second, unsigned key)
 {
-    for (unsigned s : {second, 0u})
-        if (const MaterialCell* cell = getCell(first, s))
-            if (world::IObjectTemplate* t = cell->getDecalTemplate(key, true))
-                return t;
-    return nullptr;
+    return pairTemplate(first, second, key, &MaterialCell::getDecalTemplate);
 }
 
 world::IObjectTemplate* MaterialManager::getSoundTemplate(unsigned first, unsigned second, unsigned key)
 {
-    for (unsigned s : {second, 0u})
-        if (const MaterialCell* cell = getCell(first, s))
-            if (world::IObjectTemplate* t = cell->getSoundTemplate(key, true))
-                return t;
-    return nullptr;
+    return pairTemplate(first, second, key, &MaterialCell::getSoundTemplate);
 }
 
 core::IRefCounted* MaterialManager::getSound(unsigned first, unsigned second, unsigned key, bool fallback)

@@ -96,6 +96,8 @@ protected:
 private:
     static std::uint32_t cellKey(unsigned first, unsigned second) { return first * kMaterialIdLimit + second; }
     MaterialCell* fetchOrCreate(unsigned first, unsigned second);
+    using CellTemplateGetter = world::IObjectTemplate* (MaterialCell::*)(unsigned, bool) const;
+    world::IObjectTemplate* pairTemplate(unsigned first, unsigned second, unsigned key, CellTemplateGetter get);
 
     int m_refCount = 1;
     MaterialMap m_materials;
