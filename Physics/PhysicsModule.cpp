@@ -1,9 +1,36 @@
 #include "Physics/PhysicsModule.h"
 
+#include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "Physics/PhysicsCommands.h"
+#include "Physics/PhysicsNodeManager.h"
+#include "Physics/PhysicsSystem.h"
 #include "Physics/CollisionManager.h"
+#include "Physics/PhysicsWorldServices.h"
 
 namespace physics {
+
+namespace {
+
+bool g_registrationsDone = false;
+
+} // namespace
+
+io::ConsoleMethodList& physicsCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
+}
+
+void runPhysicsStartupRegistrations()
+{
+    if (g_registrationsDone)
+        return;
+    g_registrationsDone = true;
+    io::ConsoleMethodList& list = physicsCommandList();
+    addPhysicsSystemCommands(list);
+    addCollisionManagerCommands(list);
+}
 
 PhysicsModule::PhysicsModule() = default;
 PhysicsModule::~PhysicsModule() = default;
@@ -18,12 +45,23 @@ void* PhysicsModule::queryInterface(int interfaceId)
 
 void PhysicsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
+    // In the module's order; the mesh node, response and height-map classes
+    // take their places with their subsystems.
+    classes.push_back({kClassIdPhysicsSystem, "vosk.zum.world.PhysicsSystem.Basic",
+                       &core::createInstance<PhysicsSystem>});
+    classes.push_back({kClassIdPhysicsNodeManager, "vosk.zum.world.PhysicsNodeManager.Basic",
+                       &core::createInstance<PhysicsNodeManager>});
     classes.push_back(
         {kClassIdCollisionManager, "vosk.zum.world.CollisionManager", &core::createInstance<CollisionManager>});
 }
 
 void PhysicsModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
 {
+    // In the module's order, all created after module registration.
+    singletons.push_back({"BasicPhysicsSystem", reinterpret_cast<void**>(&g_physicsSystem), kIdPhysicsSystem,
+                          kClassIdPhysicsSystem, core::SRFLateCreation, true});
+    singletons.push_back({"PhysicsNodeManager", reinterpret_cast<void**>(&g_physicsNodeManager),
+                          kIdPhysicsNodeManager, kClassIdPhysicsNodeManager, core::SRFLateCreation, true});
     singletons.push_back({"CollisionManager", reinterpret_cast<void**>(&g_collisionManager), kIdCollisionManager,
                           kClassIdCollisionManager, core::SRFLateCreation});
 }
@@ -32,29 +70,16 @@ bool PhysicsModule::init()
 {
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(physicsCommandList());
+    registerWorldServices();
     return true;
 }
 
 bool PhysicsModule::deinit()
 {
+    unregisterWorldServices();
     if (io::g_consoleObjects)
         io::g_consoleObjects->unregisterMethods(physicsCommandList());
     return true;
-}
-
-io::ConsoleMethodList& physicsCommandList()
-{
-    static io::ConsoleMethodList list;
-    return list;
-}
-
-void runPhysicsStartupRegistrations()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    addCollisionManagerCommands(physicsCommandList());
 }
 
 } // namespace physics

@@ -1,6 +1,7 @@
 #pragma once
 // The physics module: the physics system, physics node, collision and
-// height-map classes and their singletons.
+// height-map classes and their singletons, and the console commands of the
+// physics objects.
 
 #include "Core/IModule.h"
 
@@ -22,6 +23,8 @@ public:
     void* queryInterface(int interfaceId) override;
     void registerClasses(std::vector<core::ClassInfo>& classes) override;
     void registerSingletons(std::vector<core::SingletonInfo>& singletons) override;
+    // Registers the module's commands and the physics services of the
+    // world objects.
     bool init() override;
     bool deinit() override;
 

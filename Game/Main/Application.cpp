@@ -12,6 +12,7 @@
 #include "Core/Vars.h"
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
+#include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/Main/CommandLineOptions.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
@@ -72,8 +73,9 @@ void runStartupRegistrations()
 {
     io::runIoStartupRegistrations();
     world::runWorldStartupRegistrations();
-    world::runEngineTemplateRegistrations();
     physics::runPhysicsStartupRegistrations();
+    runMaterialStartupRegistrations();
+    world::runEngineTemplateRegistrations();
     if (!g_sleepOverheadVar) {
         // The game module's objects Game, Vars and demo (with the demo
         // camera's tweak variables), and the statistics module's renderer

@@ -142,9 +142,9 @@ bool ModuleManager::createModules()
         module->release();
         it = m_modules.erase(it);
     }
-    // 6. The spawn, material and score managers are created here, in that
-    // order, once the spawn system, the materials and the game rules bring
-    // their classes.
+    // 6. The spawn, material and score managers, in that order; the spawn
+    // and score managers join with the spawn system and the game rules.
+    createMaterialManager();
     return true;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
-// The material module: the material manager class.
+// The material module: the material manager class and singleton, and the
+// console objects "Material" and "MaterialManager".
 
 #include "Core/IModule.h"
+
+namespace io {
+class ConsoleMethodList;
+}
 
 namespace game {
 
@@ -18,5 +23,12 @@ public:
 protected:
     ~MaterialModule() override;
 };
+
+io::ConsoleMethodList& materialCommandList();
+// Builds the module's command list (once per process).
+void runMaterialStartupRegistrations();
+// Creates the material manager through the class manager (releasing any
+// earlier one); the module manager's step after module initialisation.
+void createMaterialManager();
 
 } // namespace game

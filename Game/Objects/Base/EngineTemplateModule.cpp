@@ -2,6 +2,7 @@
 
 #include "Core/ClassManager.h"
 #include "Game/Objects/Base/BundleTemplate.h"
+#include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Game/Objects/Base/TemplateProperties.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -72,11 +73,13 @@ bool EngineTemplateModule::init()
     if (g_objectTemplateManager)
         for (const Kind& kind : kKinds)
             g_objectTemplateManager->registerTemplateType(kind.classId, kind.typeName);
+    registerTemplatePhysicsServices();
     return true;
 }
 
 bool EngineTemplateModule::deinit()
 {
+    unregisterTemplatePhysicsServices();
     if (io::g_consoleObjects)
         io::g_consoleObjects->unregisterMethods(engineTemplateCommandList());
     return true;

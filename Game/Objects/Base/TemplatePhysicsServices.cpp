@@ -1,0 +1,102 @@
+#include "Game/Objects/Base/TemplatePhysicsServices.h"
+
+#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Physics/PhysicsNodeManager.h"
+#include "Physics/PointPhysicsNode.h"
+#include "Physics/RotationalPointPhysicsNode.h"
+#include "Physics/StaticPhysicsNode.h"
+#include "Scene/Object/WorldServices.h"
+
+namespace world {
+
+namespace {
+
+physics::IPhysicsNode* makeNode(PhysicsNodeKind kind)
+{
+    switch (kind) {
+    case PhysicsNodeKind::Point:
+        return new physics::PointPhysicsNode();
+    case PhysicsNodeKind::RotationalPoint:
+        return new physics::RotationalPointPhysicsNode();
+    case PhysicsNodeKind::Static:
+        return new physics::StaticPhysicsNode();
+    default:
+        // Mesh and soldier nodes come with their own classes.
+        return nullptr;
+    }
+}
+
+class TemplatePhysicsServices final : public ITemplatePhysics {
+public:
+    core::IRefCounted* createPhysicsNode(PhysicsNodeKind kind, IObject* object,
+                                         const SimpleObjectTemplate& t) override
+    {
+        physics::IPhysicsNode* node = makeNode(kind);
+        if (!node)
+            return nullptr;
+        node->attach(object);
+        if (t.m_treeCollisionDiameter > 0.0f)
+            node->setTreeCollisionRadius(t.m_treeCollisionDiameter * 0.5f);
+        node->setIsMajorActor(t.m_isMajorActor);
+        if (kind != PhysicsNodeKind::Static) {
+            node->setDrag(t.m_drag);
+            node->setDragOffset(t.m_dragOffset);
+            node->setDragModifier(t.m_dragModifier);
+            node->setMass(t.m_mass);
+            node->setCenterOfMassOffset(t.m_centerOfMassOffset);
+            node->setCenterOfCollisionOffset(t.m_centerOfCollisionOffset);
+            node->setInertiaModifier(t.m_inertiaModifier);
+            node->setGravityModifier(t.m_gravityModifier);
+            IWorldGame* game = getWorldGame();
+            if (t.getIsSleeping() || !game || !game->isServer())
+                node->sleep();
+            else
+                node->wakeUp();
+            node->setHandleCollisionSpeed(t.m_handleCollisionSpeed);
+            node->setFloaterMod(t.m_floaterMod);
+            if (t.m_otherCollisionLod != -1)
+                node->setOtherCollisionLod(t.m_otherCollisionLod);
+        }
+        if (physics::g_physicsNodeManager)
+            physics::g_physicsNodeManager->addNode(node);
+        return node;
+    }
+
+    core::IRefCounted* createResponse(PhysicsNodeKind, IObject*, const SimpleObjectTemplate&) override
+    {
+        return nullptr;
+    }
+    void registerResponseObject(IObject*) override {}
+    core::IRefCounted* createCollision(const std::string&, int, const SimpleObjectTemplate&) override
+    {
+        return nullptr;
+    }
+    void registerCollisionMesh(const std::string&) override {}
+
+    bool materialHasWaterPhysics(int materialId) override
+    {
+        game::MaterialManager* materials = game::g_materialManager;
+        if (!materials || materialId < 0)
+            return false;
+        const game::Material* m = materials->getMaterialById(static_cast<unsigned>(materialId));
+        return m && m->getHasWaterPhysics();
+    }
+};
+
+TemplatePhysicsServices g_services;
+
+} // namespace
+
+void registerTemplatePhysicsServices()
+{
+    setTemplatePhysics(&g_services);
+}
+
+void unregisterTemplatePhysicsServices()
+{
+    if (getTemplatePhysics() == &g_services)
+        setTemplatePhysics(nullptr);
+}
+
+} // namespace world
