@@ -14,6 +14,19 @@ namespace {
 
 bool g_registrationsDone = false;
 
+// After every physics step the collision manager applies the sub-geometry
+// switches queued during it.
+class CollisionSelectionStep final : public IPhysicsPostStep {
+public:
+    void postPhysicsStep() override
+    {
+        if (g_collisionManager)
+            g_collisionManager->applyGeometrySelections();
+    }
+};
+
+CollisionSelectionStep g_collisionSelectionStep;
+
 } // namespace
 
 io::ConsoleMethodList& physicsCommandList()
@@ -71,11 +84,13 @@ bool PhysicsModule::init()
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(physicsCommandList());
     registerWorldServices();
+    PhysicsNodeManager::setPostStep(&g_collisionSelectionStep);
     return true;
 }
 
 bool PhysicsModule::deinit()
 {
+    PhysicsNodeManager::setPostStep(nullptr);
     unregisterWorldServices();
     if (io::g_consoleObjects)
         io::g_consoleObjects->unregisterMethods(physicsCommandList());

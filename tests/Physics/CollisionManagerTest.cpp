@@ -6,11 +6,14 @@
 #include "Core/LoadStat.h"
 #include "FileTestSupport.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Game/Objects/Base/TemplatePhysics.h"
+#include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"
 #include "MeshFixtures.h"
 #include "Physics/CollisionManager.h"
 #include "Physics/CollisionMesh.h"
+#include "Physics/PhysicsNodeManager.h"
 #include "Physics/PhysicsModule.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +388,42 @@ TEST_F(CollisionManagerTest, MaterialMapOfTheFirstObjectTemplateStays)
         mesh->release();
     for (world::SimpleObjectTemplate* t : {first, second, empty})
         t->release();
+}
+
+// Object templates reach the manager through the template physics services:
+// instances carry the template's material map, and their switches are
+// applied at the end of the physics step.
+TEST_F(CollisionManagerTest, TemplatesReachTheManagerThroughThePhysicsServices)
+{
+    world::registerTemplatePhysicsServices();
+    world::ITemplatePhysics* services = world::getTemplatePhysics();
+    ASSERT_NE(services, nullptr);
+    runScript(meshFixtures(),
+              "collisionManager.useDeferredLoading 0\ncollisionManager.create v7\ncollisionManager.create v10_random\n");
+    ASSERT_NE(manager->findCollisionMesh("v7"), nullptr);
+
+    auto* t = new world::SimpleObjectTemplate();
+    t->mapMaterial(11, "grass", 71);
+    EXPECT_EQ(services->createCollision("never_registered", 0, *t), nullptr);
+    core::IRefCounted* made = services->createCollision("v7", 0, *t);
+    ASSERT_NE(made, nullptr);
+    auto* mesh = static_cast<ICollisionMesh*>(made->queryInterface(kIdCollisionMesh));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getVertexMaterial(0, 0), 71);
+    made->release();
+
+    auto* switching = static_cast<CollisionMesh*>(services->createCollision("v10_random", 0, *t));
+    ASSERT_NE(switching, nullptr);
+    EXPECT_TRUE(switching->selectGeometry(false));
+    EXPECT_TRUE(switching->selectGeometry(true));
+    EXPECT_EQ(manager->getPendingSelectionCount(), 1u);
+    ASSERT_NE(g_physicsNodeManager, nullptr);
+    g_physicsNodeManager->postUpdate();
+    EXPECT_EQ(manager->getPendingSelectionCount(), 0u);
+    EXPECT_EQ(switching->getCurrentGeometry(), 1);
+    switching->release();
+    t->release();
+    world::unregisterTemplatePhysicsServices();
 }
 
 } // namespace

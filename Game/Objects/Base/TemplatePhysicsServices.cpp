@@ -2,6 +2,7 @@
 
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Physics/ICollisionManager.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/RotationalPointPhysicsNode.h"
@@ -68,11 +69,22 @@ public:
         return nullptr;
     }
     void registerResponseObject(IObject*) override {}
-    core::IRefCounted* createCollision(const std::string&, int, const SimpleObjectTemplate&) override
+    core::IRefCounted* createCollision(const std::string& meshName, int geometry,
+                                       const SimpleObjectTemplate& t) override
     {
-        return nullptr;
+        physics::ICollisionManager* manager = physics::g_collisionManager;
+        if (!manager)
+            return nullptr;
+        physics::ICollisionMesh* mesh = manager->createCollisionMesh(meshName, geometry);
+        if (mesh)
+            mesh->setMaterialMap(const_cast<SimpleObjectTemplate*>(&t));
+        return mesh;
     }
-    void registerCollisionMesh(const std::string&) override {}
+    void registerCollisionMesh(const std::string& meshName) override
+    {
+        if (physics::g_collisionManager)
+            physics::g_collisionManager->registerCollisionMesh(meshName);
+    }
 
     bool materialHasWaterPhysics(int materialId) override
     {
