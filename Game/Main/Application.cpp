@@ -31,6 +31,7 @@
 #include "Platform/File.h"
 #include "Platform/Paths.h"
 #include "Platform/Process.h"
+#include "Physics/TerrainCommands.h"
 #include "Platform/Signals.h"
 #include "Scene/Object/TemplateCommands.h"
 #include "memcore/memcore.h"
@@ -71,6 +72,7 @@ void runStartupRegistrations()
 {
     io::runIoStartupRegistrations();
     world::runWorldStartupRegistrations();
+    physics::runTerrainStartupRegistrations();
     world::runEngineTemplateRegistrations();
     if (!g_sleepOverheadVar) {
         // The game module's objects Game, Vars and demo (with the demo
