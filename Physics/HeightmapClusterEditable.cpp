@@ -255,16 +255,12 @@ void HeightmapClusterEditable::raiseBrush(int x, int z, float radius, float amou
     BrushArea a;
     if (!brushArea(x, z, radius, a))
         return;
-    float pz = a.minZ;
-    for (int row = 0; row < a.rows; ++row, pz += a.step) {
-        float px = a.minX;
-        for (int column = 0; column < a.columns; ++column, px += a.step) {
-            bool inside;
-            const float f = brushWeight(px, pz, x, z, radius, inside);
-            if (inside)
-                addHeightAt(px, pz, amount * f, flags);
-        }
-    }
+    forEachBrushPosition(a, [&](float px, float pz, std::size_t) {
+        bool inside;
+        const float f = brushWeight(px, pz, x, z, radius, inside);
+        if (inside)
+            addHeightAt(px, pz, amount * f, flags);
+    });
     sendTerrainAreaEvent(a.minX, a.minZ, a.maxX, a.maxZ);
 }
 
@@ -279,20 +275,16 @@ void HeightmapClusterEditable::flattenBrush(int x, int z, float radius, float st
     BrushArea a;
     if (!brushArea(x, z, radius, a))
         return;
-    float pz = a.minZ;
-    for (int row = 0; row < a.rows; ++row, pz += a.step) {
-        float px = a.minX;
-        for (int column = 0; column < a.columns; ++column, px += a.step) {
-            bool inside;
-            const float f = brushWeight(px, pz, x, z, radius, inside);
-            if (!inside || !HeightmapCluster::getHeightmapAt(px, pz))
-                continue;
-            const float p = strength * f;
-            const float h = getSurfaceHeight(px, pz);
-            const float moved = h <= target ? std::min(h + p, target) : std::max(h - p, target);
-            setHeightAt(px, pz, moved, flags);
-        }
-    }
+    forEachBrushPosition(a, [&](float px, float pz, std::size_t) {
+        bool inside;
+        const float f = brushWeight(px, pz, x, z, radius, inside);
+        if (!inside || !HeightmapCluster::getHeightmapAt(px, pz))
+            return;
+        const float p = strength * f;
+        const float h = getSurfaceHeight(px, pz);
+        const float moved = h <= target ? std::min(h + p, target) : std::max(h - p, target);
+        setHeightAt(px, pz, moved, flags);
+    });
     sendTerrainAreaEvent(a.minX, a.minZ, a.maxX, a.maxZ);
 }
 
@@ -302,28 +294,18 @@ void HeightmapClusterEditable::smoothBrush(int x, int z, float radius, float str
     if (!brushArea(x, z, radius, a))
         return;
     std::vector<float> deltas(static_cast<std::size_t>(a.columns) * a.rows, 0.0f);
-    float pz = a.minZ;
-    for (int row = 0; row < a.rows; ++row, pz += a.step) {
-        float px = a.minX;
-        for (int column = 0; column < a.columns; ++column, px += a.step) {
-            bool inside;
-            const float f = brushWeight(px, pz, x, z, radius, inside);
-            if (!inside)
-                continue;
-            float sum = 0.0f;
-            for (int j = -1; j <= 1; ++j)
-                for (int i = -1; i <= 1; ++i)
-                    sum += getSurfaceHeight(px + static_cast<float>(i) * a.step, pz + static_cast<float>(j) * a.step);
-            deltas[static_cast<std::size_t>(row) * a.columns + column] =
-                strength * (sum * 0.11111111f - getSurfaceHeight(px, pz)) * f;
-        }
-    }
-    pz = a.minZ;
-    for (int row = 0; row < a.rows; ++row, pz += a.step) {
-        float px = a.minX;
-        for (int column = 0; column < a.columns; ++column, px += a.step)
-            addHeightAt(px, pz, deltas[static_cast<std::size_t>(row) * a.columns + column], flags);
-    }
+    forEachBrushPosition(a, [&](float px, float pz, std::size_t at) {
+        bool inside;
+        const float f = brushWeight(px, pz, x, z, radius, inside);
+        if (!inside)
+            return;
+        float sum = 0.0f;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i)
+                sum += getSurfaceHeight(px + static_cast<float>(i) * a.step, pz + static_cast<float>(j) * a.step);
+        deltas[at] = strength * (sum * 0.11111111f - getSurfaceHeight(px, pz)) * f;
+    });
+    forEachBrushPosition(a, [&](float px, float pz, std::size_t at) { addHeightAt(px, pz, deltas[at], flags); });
     sendTerrainAreaEvent(a.minX, a.minZ, a.maxX, a.maxZ);
 }
 
@@ -333,16 +315,12 @@ void HeightmapClusterEditable::noiseBrush(int x, int z, float radius, float amou
     if (!brushArea(x, z, radius, a))
         return;
     math::RandomGenerator random(static_cast<std::int32_t>(platform::wallClockSeconds() & 0x7fffffff));
-    float pz = a.minZ;
-    for (int row = 0; row < a.rows; ++row, pz += a.step) {
-        float px = a.minX;
-        for (int column = 0; column < a.columns; ++column, px += a.step) {
-            bool inside;
-            brushWeight(px, pz, x, z, radius, inside);
-            if (inside)
-                addHeightAt(px, pz, noiseValue(random.next(), amount), flags);
-        }
-    }
+    forEachBrushPosition(a, [&](float px, float pz, std::size_t) {
+        bool inside;
+        brushWeight(px, pz, x, z, radius, inside);
+        if (inside)
+            addHeightAt(px, pz, noiseValue(random.next(), amount), flags);
+    });
     sendTerrainAreaEvent(a.minX, a.minZ, a.maxX, a.maxZ);
 }
 

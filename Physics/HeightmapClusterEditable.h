@@ -59,6 +59,18 @@ private:
     // The brush rectangle clipped to the cluster; false when there is none.
     bool brushArea(int x, int z, float radius, BrushArea& area);
     float brushWeight(float px, float pz, int x, int z, float radius, bool& inside) const;
+    // Calls f(px, pz, index) for every position of the area, row by row,
+    // positions accumulated by adding the step.
+    template <class F>
+    static void forEachBrushPosition(const BrushArea& area, F f)
+    {
+        float pz = area.minZ;
+        for (int row = 0; row < area.rows; ++row, pz += area.step) {
+            float px = area.minX;
+            for (int column = 0; column < area.columns; ++column, px += area.step)
+                f(px, pz, static_cast<std::size_t>(row) * area.columns + column);
+        }
+    }
 
     bool m_flatTerrain = false;
     bool m_simulateWater = false;

@@ -69,12 +69,20 @@ void Heightmap::raisePyramid(int gx, int gz, std::uint32_t value)
     for (int k = 0; k < n && k < static_cast<int>(m_pyramid.size()); ++k) {
         const int s = 1 << k;
         const int shift = n - k;
-        const int bx = std::min(gx >> shift, s - 1);
-        const int bz = std::min(gz >> shift, s - 1);
+        // A block bounds the samples of its cells including their far
+        // corners: a sample on a block border belongs to the blocks on both
+        // sides, and both are raised.
+        const int x0 = std::clamp(gx > 0 ? (gx - 1) >> shift : 0, 0, s - 1);
+        const int x1 = std::clamp(gx >> shift, 0, s - 1);
+        const int z0 = std::clamp(gz > 0 ? (gz - 1) >> shift : 0, 0, s - 1);
+        const int z1 = std::clamp(gz >> shift, 0, s - 1);
         std::vector<std::uint8_t>& level = m_pyramid[k];
-        const std::size_t at = static_cast<std::size_t>(bz) * s + bx;
-        if (at < level.size() && level[at] < e)
-            level[at] = e;
+        for (int bz = z0; bz <= z1; ++bz)
+            for (int bx = x0; bx <= x1; ++bx) {
+                const std::size_t at = static_cast<std::size_t>(bz) * s + bx;
+                if (at < level.size() && level[at] < e)
+                    level[at] = e;
+            }
     }
 }
 

@@ -292,5 +292,11 @@ TEST(HeightmapEditable, RaisedSamplesStayVisibleToTheRayTest)
     ASSERT_TRUE(hm->rayTest(Vec3(-30, 300, 7.2f), Vec3(30, 300, 7.2f), hit, depth, normal, material, false));
     // The first triangle of cell (4, 7) rises from 0.1 to 600 over one unit.
     EXPECT_NEAR(hit.x, 4.0f + 299.9f / 599.9f, 1e-3f);
+    // A spike on the border of blocks at every level (the centre) is seen
+    // from the blocks on its lower side as well.
+    hm->setSample(0, 0, 60000);
+    ASSERT_TRUE(hm->rayTest(Vec3(-30, 300, 0.5f), Vec3(-0.2f, 300, 0.5f), hit, depth, normal, material, false));
+    EXPECT_GT(hit.x, -1.0f);
+    EXPECT_LT(hit.x, 0.0f);
     hm->release();
 }
