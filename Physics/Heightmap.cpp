@@ -54,6 +54,11 @@ int floorToInt(float v)
     return static_cast<int>(std::floor(v));
 }
 
+int ceilToInt(float v)
+{
+    return -floorToInt(-v);
+}
+
 int truncToInt(float v)
 {
     if (!(v > -kCoordinateLimit))
@@ -588,8 +593,8 @@ void Heightmap::getHeightRangeLocal(float minX, float minZ, float maxX, float ma
 {
     int x0 = floorToInt(minX * m_inverseScale.x);
     int z0 = floorToInt(minZ * m_inverseScale.z);
-    int x1 = static_cast<int>(std::clamp(std::ceil(maxX * m_inverseScale.x), -kCoordinateLimit, kCoordinateLimit));
-    int z1 = static_cast<int>(std::clamp(std::ceil(maxZ * m_inverseScale.z), -kCoordinateLimit, kCoordinateLimit));
+    int x1 = ceilToInt(maxX * m_inverseScale.x);
+    int z1 = ceilToInt(maxZ * m_inverseScale.z);
     x0 = std::clamp(x0, -m_halfX, m_halfX);
     x1 = std::clamp(x1, -m_halfX, m_halfX);
     z0 = std::clamp(z0, -m_halfZ, m_halfZ);

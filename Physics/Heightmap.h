@@ -171,6 +171,7 @@ private:
 // A float grid coordinate as an integer, floor or truncation, bounded so
 // that out-of-range or non-finite input cannot overflow.
 int floorToInt(float v);
+int ceilToInt(float v);
 int truncToInt(float v);
 
 } // namespace physics

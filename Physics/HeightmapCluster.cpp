@@ -181,8 +181,8 @@ void HeightmapCluster::addHeightmap(const std::string& className, int x, int z)
     m_current = hm;
     if (x == 0 && z == 0)
         m_primary = hm;
-    hm->setOffset(static_cast<int>(static_cast<float>(x) * m_heightmapSize),
-                  static_cast<int>(static_cast<float>(z) * m_heightmapSize));
+    hm->setOffset(truncToInt(static_cast<float>(x) * m_heightmapSize),
+                  truncToInt(static_cast<float>(z) * m_heightmapSize));
 }
 
 void HeightmapCluster::setCurrentHeightmap(IHeightmap* heightmap)

@@ -388,14 +388,14 @@ void HeightmapClusterEditable::smoothEdges(int width, float noise, float offsetS
         return;
     int size, unused;
     m_primary->getSize(size, unused);
-    const int n = size - 1;
-    const int v = truncToInt(m_primary->getScale().x) * n / 2;
+    const std::int64_t half = static_cast<std::int64_t>(truncToInt(m_primary->getScale().x)) * (size - 1) / 2;
     const int w = width;
-    if (w < 0 || w > v || v > (1 << 20)) {
+    if (half < 0 || half > (1 << 20) || w < 0 || w > half) {
         QV_DEBUG_MESSAGE(core::DLLog, "") << "heightmapcluster.smoothEdges " << width
-                                          << " refused: the width must lie between 0 and " << v;
+                                          << " refused: the width must lie between 0 and " << half;
         return;
     }
+    const int v = static_cast<int>(half);
     struct Pair {
         Vec3 outer, inner;
     };
@@ -445,7 +445,7 @@ void HeightmapClusterEditable::stitchEdges()
     const float q = corner->getScale().x;
     if (!(p > 0.0f) || !(q > 0.0f))
         return;
-    const float v = static_cast<float>(truncToInt(p) * (size - 1) / 2);
+    const float v = static_cast<float>(static_cast<std::int64_t>(truncToInt(p)) * (size - 1) / 2);
     // Steps too small to advance the walk, or too many of them.
     if (v > static_cast<float>(1 << 20) || 2.0f * v / p > static_cast<float>(1 << 24) ||
         2.0f * v / q > static_cast<float>(1 << 24))

@@ -78,7 +78,9 @@ bool HeightmapEditable::createFlat(int height)
 {
     if (!allocateSamples())
         return false;
-    const float units = static_cast<float>(height) * m_inverseScale.y;
+    float units = static_cast<float>(height) * m_inverseScale.y;
+    if (!(units > 0.0f))
+        units = 0.0f;
     const auto value = static_cast<std::uint32_t>(std::clamp(units, 0.0f, static_cast<float>((1u << m_bits) - 1u)));
     const std::size_t count = static_cast<std::size_t>(m_sizeX) * m_sizeZ;
     for (std::size_t i = 0; i < count; ++i)
