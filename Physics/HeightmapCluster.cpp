@@ -130,9 +130,10 @@ void HeightmapCluster::setHeightmapSize(int size)
                                           << " refused: the cluster size is not set";
         return;
     }
-    if (size <= 0) {
+    if (size <= 0 || size > kMaxHeightmapWorldSize) {
         QV_DEBUG_MESSAGE(core::DLLog, "") << "heightmapcluster.setHeightmapSize " << size
-                                          << " refused: the size must be above 0";
+                                          << " refused: the size must be above 0 and at most "
+                                          << kMaxHeightmapWorldSize;
         return;
     }
     m_heightmapSize = static_cast<float>(size);

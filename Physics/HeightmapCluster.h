@@ -14,6 +14,9 @@ namespace physics {
 // The largest cluster accepted: cells from -9 to 9, so that every cell has
 // a one-digit file suffix.
 inline constexpr int kMaxClusterSize = 19;
+// The largest world size of one cell, so that the cluster's world size and
+// half sizes stay well inside an int.
+inline constexpr int kMaxHeightmapWorldSize = 1 << 24;
 
 class HeightmapCluster : public core::RefCounted<IHeightmapCluster>, public core::IEventHandler {
 public:
