@@ -2,11 +2,16 @@
 
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "Physics/CollisionManager.h"
+#include "Physics/Heightmap.h"
+#include "Physics/HeightmapCluster.h"
+#include "Physics/HeightmapClusterEditable.h"
+#include "Physics/HeightmapEditable.h"
 #include "Physics/PhysicsCommands.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PhysicsSystem.h"
-#include "Physics/CollisionManager.h"
 #include "Physics/PhysicsWorldServices.h"
+#include "Physics/TerrainCommands.h"
 
 namespace physics {
 
@@ -27,6 +32,16 @@ public:
 
 CollisionSelectionStep g_collisionSelectionStep;
 
+// The factory of a class with two counted interfaces: created through the
+// interface that owns the count.
+template <class T, class Root>
+void* createThrough(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(static_cast<Root*>(new T()), interfaceId);
+}
+
 } // namespace
 
 io::ConsoleMethodList& physicsCommandList()
@@ -42,6 +57,7 @@ void runPhysicsStartupRegistrations()
     g_registrationsDone = true;
     io::ConsoleMethodList& list = physicsCommandList();
     addPhysicsSystemCommands(list);
+    addTerrainCommands(list);
     addCollisionManagerCommands(list);
 }
 
@@ -58,12 +74,18 @@ void* PhysicsModule::queryInterface(int interfaceId)
 
 void PhysicsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // In the module's order; the mesh node, response and height-map classes
-    // take their places with their subsystems.
+    // In the module's order; the mesh node and response classes take their
+    // places with their subsystems.
     classes.push_back({kClassIdPhysicsSystem, "vosk.zum.world.PhysicsSystem.Basic",
                        &core::createInstance<PhysicsSystem>});
     classes.push_back({kClassIdPhysicsNodeManager, "vosk.zum.world.PhysicsNodeManager.Basic",
                        &core::createInstance<PhysicsNodeManager>});
+    classes.push_back({kClassIdHeightmap, kClassHeightmap, &core::createInstance<Heightmap>});
+    classes.push_back(
+        {kClassIdHeightmapEditable, kClassHeightmapEditable, &createThrough<HeightmapEditable, IHeightmap>});
+    classes.push_back({kClassIdHeightmapCluster, kClassHeightmapCluster, &core::createInstance<HeightmapCluster>});
+    classes.push_back({kClassIdHeightmapClusterEditable, kClassHeightmapClusterEditable,
+                       &createThrough<HeightmapClusterEditable, IHeightmapCluster>});
     classes.push_back(
         {kClassIdCollisionManager, "vosk.zum.world.CollisionManager", &core::createInstance<CollisionManager>});
 }
@@ -75,6 +97,8 @@ void PhysicsModule::registerSingletons(std::vector<core::SingletonInfo>& singlet
                           kClassIdPhysicsSystem, core::SRFLateCreation, true});
     singletons.push_back({"PhysicsNodeManager", reinterpret_cast<void**>(&g_physicsNodeManager),
                           kIdPhysicsNodeManager, kClassIdPhysicsNodeManager, core::SRFLateCreation, true});
+    singletons.push_back({kSingletonHeightmapCluster, reinterpret_cast<void**>(&g_heightmapCluster),
+                          kIdHeightmapCluster, kClassIdHeightmapCluster, core::SRFLateCreation, true});
     singletons.push_back({"CollisionManager", reinterpret_cast<void**>(&g_collisionManager), kIdCollisionManager,
                           kClassIdCollisionManager, core::SRFLateCreation});
 }
