@@ -6,6 +6,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Physics/TerrainMaterials.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"
 
@@ -323,6 +324,47 @@ TEST(MaterialModuleTest, ModuleManagerStepReplacesTheLateSingleton)
     classes->release();
     core::g_classManager = saved;
     EXPECT_EQ(game::g_materialManager, nullptr);
+}
+
+// A template whose material map is set by the test.
+struct MappedTemplate : worldtest::TestTemplate {
+    using worldtest::TestTemplate::TestTemplate;
+    std::vector<world::MaterialMapEntry> map;
+    void* getMaterialMap() override { return map.empty() ? nullptr : &map; }
+};
+
+TEST_F(MaterialTest, TheModuleAnswersTheTerrainWhileInitialised)
+{
+    auto* module = new game::MaterialModule();
+    EXPECT_EQ(physics::getTerrainMaterials(), nullptr);
+    ASSERT_TRUE(module->init());
+    physics::ITerrainMaterials* terrain = physics::getTerrainMaterials();
+    ASSERT_NE(terrain, nullptr);
+
+    manager->setActiveMaterial(0);
+    manager->setActiveMaterial(7);
+    manager->getActiveMaterial()->setHasWaterPhysics(true);
+    EXPECT_TRUE(terrain->hasMaterial(7));
+    EXPECT_FALSE(terrain->hasMaterial(8));
+    EXPECT_TRUE(terrain->hasWaterPhysics(7));
+    EXPECT_FALSE(terrain->hasWaterPhysics(0));
+    EXPECT_FALSE(terrain->hasWaterPhysics(8)) << "material 0 answers for 8";
+
+    auto* dry = new MappedTemplate("dry");
+    dry->map = {{"stone", 0}, {"none", -1}};
+    auto* wet = new MappedTemplate("wet");
+    wet->map = {{"stone", 0}, {"water", 7}};
+    auto* unmapped = new MappedTemplate("unmapped");
+    EXPECT_FALSE(terrain->mapsWaterMaterial(dry));
+    EXPECT_TRUE(terrain->mapsWaterMaterial(wet));
+    EXPECT_FALSE(terrain->mapsWaterMaterial(unmapped));
+    EXPECT_FALSE(terrain->mapsWaterMaterial(nullptr));
+    for (auto* t : {dry, wet, unmapped})
+        t->release();
+
+    ASSERT_TRUE(module->deinit());
+    EXPECT_EQ(physics::getTerrainMaterials(), nullptr);
+    module->release();
 }
 
 } // namespace
