@@ -10,6 +10,7 @@
 #include "Physics/CollisionDebug.h"
 #include "Physics/CollisionMesh.h"
 #include "Physics/CollisionMeshTemplate.h"
+#include "Physics/IPhysicsNode.h"
 #include "Physics/ObjectFocus.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -269,6 +270,18 @@ void CollisionManager::updateFlagsOfObjectInFocus(std::uint32_t setFlags, std::u
 {
     if (world::IObject* object = findObjectInFocus())
         world::ObjectUtils::updateFlagsRecursive(object, setFlags, clearFlags);
+}
+
+void CollisionManager::setSleepCounterOfObjectInFocus(int counter)
+{
+    world::IObject* object = findObjectInFocus();
+    if (!object)
+        return;
+    std::vector<world::IObject*> tree;
+    world::ObjectUtils::collectObjectTree(object, tree, nullptr, nullptr);
+    for (world::IObject* o : tree)
+        if (IPhysicsNode* node = getPhysicsNode(o))
+            node->setSleepCounter(counter);
 }
 
 void CollisionManager::identityRotateObjectInFocus()

@@ -59,6 +59,7 @@ public:
     void addDebugTriangle(const Vec3& a, const Vec3& b, const Vec3& c, std::uint32_t colour) override;
     void getNameOfObjectInFocus() override;
     void updateFlagsOfObjectInFocus(std::uint32_t setFlags, std::uint32_t clearFlags) override;
+    void setSleepCounterOfObjectInFocus(int counter) override;
     void identityRotateObjectInFocus() override;
     void rotateObjectInFocusAroundAxis(unsigned axis, float angle) override;
     void rotateObjectInFocusAroundVector(const Vec3& axis, float angle) override;

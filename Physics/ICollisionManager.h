@@ -62,6 +62,9 @@ public:
     // dedicated server, where these do nothing).
     virtual void getNameOfObjectInFocus() = 0;
     virtual void updateFlagsOfObjectInFocus(std::uint32_t setFlags, std::uint32_t clearFlags) = 0;
+    // The sleep counter of the physics node of the object in focus and of
+    // every object below it.
+    virtual void setSleepCounterOfObjectInFocus(int counter) = 0;
     virtual void identityRotateObjectInFocus() = 0;
     virtual void rotateObjectInFocusAroundAxis(unsigned axis, float angle) = 0;
     virtual void rotateObjectInFocusAroundVector(const Vec3& axis, float angle) = 0;

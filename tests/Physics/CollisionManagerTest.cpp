@@ -340,6 +340,7 @@ TEST_F(CollisionManagerTest, ObjectInFocusCommandsDoNothingOnTheServer)
           "collisionManager.rotateObjectInFocusAroundAxis 1 90", "collisionManager.rotateObjectInFocusAroundVector 0/1/0 45",
           "collisionManager.attachActiveToObjectInFocus"})
         EXPECT_EQ(line(command), "") << command;
+    manager->setSleepCounterOfObjectInFocus(5); // no object: nothing to set
 }
 
 TEST_F(CollisionManagerTest, MaterialMapOfTheFirstObjectTemplateStays)
