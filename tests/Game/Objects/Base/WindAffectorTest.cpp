@@ -6,6 +6,7 @@
 
 #include "Core/Math/Matrix.h"
 #include "Scene/Object/WindAffector.h"
+#include "Scene/Object/PortalManager.h"
 #include "Scene/Object/WindManager.h"
 
 #include <cmath>
@@ -239,6 +240,39 @@ TEST_F(WindTest, ComponentPropertiesAndSavedLines)
                            "ObjectTemplate.windFalloff 10\n"
                            "ObjectTemplate.windRadialFalloff 1\n");
     EXPECT_EQ(line("ObjectTemplate.create WindAffector w"), "0000000000000000") << "components have no type name";
+}
+
+} // namespace
+
+namespace {
+
+// The wind and portal managers' class and singleton records.
+TEST_F(WindTest, ManagerClassesAndSingletons)
+{
+    auto* made = static_cast<IWindManager*>(
+        classes->createObjectByName("vosk.zum.world.WindManager.Standard", kIdWindManager));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getGlobalWindDirection(), math::Vec3(0, 0, 1));
+    made->release();
+    EXPECT_EQ(classes->createObjectByName("vosk.zum.world.WindManager.Standard", kIdObjectManager), nullptr);
+    auto* portal = static_cast<PortalManager*>(classes->createObject(kClassIdPortalManager, kIdPortalManager));
+    ASSERT_NE(portal, nullptr);
+    portal->release();
+
+    std::vector<core::SingletonInfo> scene, portalSingletons;
+    modules[0]->registerSingletons(scene);
+    modules[2]->registerSingletons(portalSingletons);
+    ASSERT_EQ(scene.size(), 3u) << "the player manager joins with its class";
+    EXPECT_EQ(scene[2].name, "WindManager");
+    EXPECT_EQ(scene[2].pptr, reinterpret_cast<void**>(&g_windManager));
+    EXPECT_EQ(scene[2].interfaceId, kIdWindManager);
+    EXPECT_EQ(scene[2].classId, kClassIdWindManager);
+    EXPECT_EQ(scene[2].flags, core::SRFLateCreation);
+    ASSERT_EQ(portalSingletons.size(), 1u);
+    EXPECT_EQ(portalSingletons[0].name, "PortalManager");
+    EXPECT_EQ(portalSingletons[0].pptr, reinterpret_cast<void**>(&g_portalManager));
+    EXPECT_EQ(portalSingletons[0].interfaceId, kIdPortalManager);
+    EXPECT_EQ(portalSingletons[0].classId, kClassIdPortalManager);
 }
 
 } // namespace

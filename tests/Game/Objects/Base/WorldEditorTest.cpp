@@ -264,3 +264,50 @@ TEST_F(WorldEditorTest, HostileArchiveWritesNothingOutsideItsTarget)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorldEditorTest, LayersDescriptionsAndSpawnFiles)
+{
+    WorldEditor layers;
+    EXPECT_EQ(layers.listLayers(), "0 main is active\n");
+    layers.addLayer("roads");
+    layers.addLayer("roads");
+    layers.addLayer("trees");
+    layers.hideLayer("roads");
+    layers.setActiveLayer("trees");
+    EXPECT_EQ(layers.listLayers(), "0 main \n1 roads is hidden \n2 trees is active\n");
+    layers.nextLayer();
+    EXPECT_EQ(layers.getActiveLayerName(), "main") << "wraps to the start";
+    layers.removeLayer("main");
+    layers.renameLayer("main", "x");
+    EXPECT_EQ(layers.findLayer("main"), 0) << "entry 0 is neither removed nor renamed";
+    layers.removeLayer("roads");
+    layers.addLayer("water");
+    EXPECT_EQ(layers.findLayer("water"), 1) << "the first free entry";
+    layers.setActiveLayer(5);
+    EXPECT_EQ(layers.getActiveLayerIndex(), 0) << "an entry without a name is not made active";
+    std::string name;
+    EXPECT_FALSE(layers.getLayerName(128, name));
+
+    WorldEditor& editor = worldEditor();
+    EXPECT_EQ(editor.describeObject(nullptr), "No object");
+    EXPECT_EQ(editor.describeTemplate(nullptr), "No object template");
+    run("ObjectTemplate.create SimpleObject post\n");
+    line("Object.create post 1/2/3");
+    IObject* post = objects->getActiveObject();
+    EXPECT_EQ(editor.describeObject(post),
+              "\"Untitled\" with ID " + std::to_string(post->getObjectId()) + " of template \"post\" SimpleObject");
+    EXPECT_EQ(editor.listObjectsOfTemplate(templates->findTemplate("post")), editor.describeObject(post) + "\n");
+    EXPECT_TRUE(editor.selectObject(post, true)) << "selecting the active object again with toggle clears it";
+    EXPECT_EQ(objects->getActiveObject(), nullptr);
+
+    // The spawn files hold only their kinds; a plain object goes into none.
+    EXPECT_TRUE(editor.saveSpawnFiles());
+    for (const char* file : {"temp/SoldierSpawns.con", "temp/ObjectSpawns.con", "temp/ControlPoints.con",
+                             "temp/SoldierSpawnTemplates.con", "temp/ObjectSpawnTemplates.con",
+                             "temp/ControlPointTemplates.con"})
+        EXPECT_EQ(modFile(file), "") << file;
+}
+
+} // namespace
