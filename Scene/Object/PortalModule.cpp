@@ -1,6 +1,8 @@
 #include "Scene/Object/PortalModule.h"
 
+#include "Core/ClassManager.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/PortalManager.h"
 #include "Scene/Object/WorldCommandLists.h"
 
 namespace world {
@@ -16,13 +18,17 @@ void* PortalModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void PortalModule::registerClasses(std::vector<core::ClassInfo>&)
+void PortalModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The portal manager class and the "PortalManager" singleton join here
-    // with the world objects.
+    classes.push_back({kClassIdPortalManager, "vosk.zum.world.PortalManager.Standard",
+                       &core::createInstance<PortalManager>});
 }
 
-void PortalModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+void PortalModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
+{
+    singletons.push_back({"PortalManager", reinterpret_cast<void**>(&g_portalManager), kIdPortalManager,
+                          kClassIdPortalManager, core::SRFLateCreation});
+}
 
 bool PortalModule::init()
 {

@@ -2,8 +2,18 @@
 
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/WorldCommandLists.h"
+#include "Scene/Object/WorldEditor.h"
 
 namespace world {
+
+namespace {
+
+bool saveTemplate(IObjectTemplate* objectTemplate, const std::string& folder)
+{
+    return worldEditor().saveTemplateToFile(objectTemplate, folder);
+}
+
+} // namespace
 
 WorldEditModule::WorldEditModule() = default;
 WorldEditModule::~WorldEditModule() = default;
@@ -27,11 +37,13 @@ bool WorldEditModule::init()
 {
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(worldEditCommandList());
+    setTemplateSaveFunction(&saveTemplate);
     return true;
 }
 
 bool WorldEditModule::deinit()
 {
+    setTemplateSaveFunction(nullptr);
     if (io::g_consoleObjects)
         io::g_consoleObjects->unregisterMethods(worldEditCommandList());
     return true;

@@ -7,6 +7,7 @@
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/QuadTreeCuller.h"
+#include "Scene/Object/WindManager.h"
 
 namespace world {
 
@@ -35,10 +36,10 @@ void* createObject(int interfaceId, core::IRefCounted* outer)
 
 void WorldModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The wind manager and priority calculator classes join with the issues
-    // that build them.
+    // The priority calculator class joins with the issue that builds it.
     classes.push_back({kClassIdObjectManager, "vosk.zum.world.ObjectManager.Standard",
                        &core::createInstance<ObjectManager>});
+    classes.push_back({kClassIdWindManager, "vosk.zum.world.WindManager.Standard", &core::createInstance<WindManager>});
     classes.push_back({kClassIdObject, "vosk.zum.world.Object.Standard", &createObject});
     classes.push_back({kClassIdQuadTreeCuller, "vosk.zum.world.Culler.QuadTreeCuller",
                        &core::createInstance<QuadTreeCuller>});

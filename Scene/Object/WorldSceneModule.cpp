@@ -4,6 +4,7 @@
 
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/IWindManager.h"
 #include "Scene/Object/ObjectFlags.h"
 
 namespace world {
@@ -23,12 +24,14 @@ void WorldSceneModule::registerClasses(std::vector<core::ClassInfo>&) {}
 
 void WorldSceneModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
 {
-    // The player and wind manager singletons join with the issues that
-    // build their classes.
+    // The player manager singleton joins with the issue that builds its
+    // class.
     singletons.push_back({"ObjectManager", reinterpret_cast<void**>(&g_objectManager), kIdObjectManager,
                           kClassIdObjectManager, core::SRFLateCreation});
     singletons.push_back({"ObjectTemplateManager", reinterpret_cast<void**>(&g_objectTemplateManager),
                           kIdObjectTemplateManager, kClassIdObjectTemplateManager, core::SRFLateCreation});
+    singletons.push_back({"WindManager", reinterpret_cast<void**>(&g_windManager), kIdWindManager, kClassIdWindManager,
+                          core::SRFLateCreation});
 }
 
 bool WorldSceneModule::init()

@@ -2,11 +2,16 @@
 
 #include "Core/ClassManager.h"
 #include "Game/Objects/Base/BundleTemplate.h"
+#include "Game/Objects/Base/IkComponent.h"
+#include "Game/Objects/Base/LightSourceTemplate.h"
+#include "Game/Objects/Base/LookAtObject.h"
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Game/Objects/Base/TemplateProperties.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/WindAffector.h"
+#include "Scene/Object/WorldEditor.h"
 
 namespace world {
 
@@ -14,9 +19,19 @@ namespace {
 
 bool g_registrationsDone = false;
 
+// The child template names of a bundle template, for the editor's saves.
+std::string childTemplateName(IObjectTemplate* objectTemplate, int index)
+{
+    auto* bundle = objectTemplate ? static_cast<BundleTemplate*>(objectTemplate->queryInterface(kIdBundleTemplate))
+                                  : nullptr;
+    if (!bundle || index < 0 || index >= bundle->getTemplateCount())
+        return std::string();
+    return bundle->getTemplateName(index);
+}
+
 // Class records and type names of the kinds built so far, in the module's
-// order; the cameras, entry point, rotational bundle, light source, look-at
-// object and the two components take their places with their kinds.
+// order; the cameras, entry point and rotational bundle take their places
+// with their kinds. The components have no type name.
 struct Kind {
     int classId;
     const char* className;
@@ -29,6 +44,13 @@ const Kind kKinds[] = {
      &core::createInstance<DynamicBundleTemplate>},
     {kClassIdSimpleObjectTemplate, "vosk.zum.world.ObjectTemplate.SimpleObject", "SimpleObject",
      &core::createInstance<SimpleObjectTemplate>},
+    {kClassIdLightSourceTemplate, "vosk.zum.world.ObjectTemplate.LightSource", "LightSource",
+     &core::createInstance<LightSourceTemplate>},
+    {kClassIdWindAffectorComponent, "vosk.zum.world.TemplateComponent.WindAffector", nullptr,
+     &core::createInstance<WindAffectorComponent>},
+    {kClassIdLookAtObjectTemplate, "vosk.zum.world.ObjectTemplate.LookAtObject", "LookAtObject",
+     &core::createInstance<LookAtObjectTemplate>},
+    {kClassIdIkComponent, "vosk.zum.world.TemplateComponent.Ik", nullptr, &core::createInstance<IkComponent>},
 };
 
 } // namespace
@@ -72,13 +94,16 @@ bool EngineTemplateModule::init()
         io::g_consoleObjects->registerMethods(engineTemplateCommandList());
     if (g_objectTemplateManager)
         for (const Kind& kind : kKinds)
-            g_objectTemplateManager->registerTemplateType(kind.classId, kind.typeName);
+            if (kind.typeName)
+                g_objectTemplateManager->registerTemplateType(kind.classId, kind.typeName);
     registerTemplatePhysicsServices();
+    setChildTemplateNameFunction(&childTemplateName);
     return true;
 }
 
 bool EngineTemplateModule::deinit()
 {
+    setChildTemplateNameFunction(nullptr);
     unregisterTemplatePhysicsServices();
     if (io::g_consoleObjects)
         io::g_consoleObjects->unregisterMethods(engineTemplateCommandList());

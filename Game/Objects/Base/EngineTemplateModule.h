@@ -1,8 +1,9 @@
 #pragma once
 // The engine template module: the engine's template kinds (simple object,
-// bundles; cameras, entry point, light source, look-at object and the wind
-// affector and IK components join with their kinds), their class records and
-// type names, and the property commands that fill them.
+// bundles, light source, look-at object, and the wind affector and Ik
+// components; the cameras, entry point and rotational bundle join with their
+// kinds), their class records and type names, and the property commands that
+// fill them.
 
 #include "Core/IModule.h"
 

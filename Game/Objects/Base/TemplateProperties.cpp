@@ -2,6 +2,7 @@
 
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Base/BundleTemplate.h"
+#include "Game/Objects/Base/LookAtObject.h"
 #include "Game/Objects/Base/PhysicsTypes.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -36,6 +37,11 @@ SimpleObjectTemplate* activeSimple()
 BundleTemplate* activeBundle()
 {
     return static_cast<BundleTemplate*>(getActiveTemplate(kClassIdBundleTemplate));
+}
+
+LookAtObjectTemplate* activeLookAt()
+{
+    return static_cast<LookAtObjectTemplate*>(getActiveTemplate(kClassIdLookAtObjectTemplate));
 }
 
 DynamicBundleTemplate* activeDynamicBundle()
@@ -232,6 +238,10 @@ void addEngineTemplateCommands(io::ConsoleMethodList& list)
     so.property("isOvergrowth", &S::getIsOvergrowth, &S::setIsOvergrowth);
     so.property("relativePositionOffset", &S::getRelativePositionOffset, &S::setRelativePositionOffset);
     so.property("boneIndex", &S::getBoneIndex, &S::setBoneIndex);
+    auto lookAt = b.on(&activeLookAt);
+    lookAt.property("nameToLookAt", &LookAtObjectTemplate::getNameToLookAt, &LookAtObjectTemplate::setNameToLookAt);
+    lookAt.property("offsetToLookAt", &LookAtObjectTemplate::getOffsetToLookAt,
+                    &LookAtObjectTemplate::setOffsetToLookAt);
 
     // Physics.
     b.object("ObjectTemplate", 2, 1);
@@ -306,6 +316,10 @@ void addEngineTemplateCommands(io::ConsoleMethodList& list)
     auto dynamicBundle = b.on(&activeDynamicBundle);
     dynamicBundle.property("respawnDelay", &DynamicBundleTemplate::getRespawnDelay,
                            &DynamicBundleTemplate::setRespawnDelay);
+
+    addWindAffectorCommands(b);
+    addIkCommands(b);
+    addLightSourceCommands(b);
 }
 
 } // namespace world

@@ -5,7 +5,10 @@
 
 namespace io {
 class ConsoleMethodList;
-}
+template <class T>
+class ConsoleBuilder;
+using ConsoleCommandBuilder = ConsoleBuilder<void>;
+} // namespace io
 
 namespace world {
 
@@ -20,6 +23,11 @@ struct ConsoleMathVec3 {
 // Appends the generic, physics and animated-UV property commands, then the
 // bundle commands, in their registration order.
 void addEngineTemplateCommands(io::ConsoleMethodList& list);
+
+// The wind affector, Ik and light source property commands.
+void addWindAffectorCommands(const io::ConsoleCommandBuilder& builder);
+void addIkCommands(const io::ConsoleCommandBuilder& builder);
+void addLightSourceCommands(const io::ConsoleCommandBuilder& builder);
 
 // The value types the commands use; once.
 void registerEngineTemplateConsoleTypes();

@@ -49,7 +49,7 @@ TEST_F(WorldConsoleTest, ContentScriptCreatesListsPlacesAndDeletes)
               "crate\nhouse\nCrate_small\n\n"
               "crate\nCrate_small\n\n"
               "crate\nCrate_small\n\n"
-              "Bundle\nSimpleObject\nDynamicBundle\n\n");
+              "Bundle\nSimpleObject\nLookAtObject\nLightSource\nDynamicBundle\n\n");
 
     // Placed with position and rotation: saveable, active, its template the
     // active template.
@@ -186,8 +186,7 @@ TEST_F(WorldConsoleTest, GlowOnlyOnSimpleObjectsAndCommandsWhoseClassesComeLater
     EXPECT_EQ(line("Object.isVisible"), "1");
 
     for (const char* command : {"Object.direction", "Object.setAsSkyLight", "Object.togglePause",
-                                "WindManager.globalWindSpeed", "WindManager.globalWindDirection 0/0/1",
-                                "ObjectTemplate.save"})
+                                "WindManager.globalWindSpeed", "WindManager.globalWindDirection 0/0/1"})
         EXPECT_EQ(line(command), "Unknown object or method!") << command;
     plain->destroy(true);
 }
