@@ -281,7 +281,8 @@ TEST_F(TerrainWorld, ClusterRayTestsMatchTheOracleAcrossHeightmaps)
             for (int j = 0; j < 17; ++j)
                 for (int i = 0; i < 17; ++i) {
                     const int gx = x * 16 + i, gz = z * 16 + j;
-                    const unsigned hash = static_cast<unsigned>(gx * 73856093 ^ gz * 19349663) % 600;
+                    const unsigned hash =
+                        (static_cast<unsigned>(gx) * 73856093u ^ static_cast<unsigned>(gz) * 19349663u) % 600;
                     const auto v = static_cast<std::uint32_t>(2500 + 1800 * std::sin(gx * 0.3) * std::cos(gz * 0.2) + hash);
                     bytes.push_back(static_cast<std::uint8_t>(v));
                     bytes.push_back(static_cast<std::uint8_t>(v >> 8));

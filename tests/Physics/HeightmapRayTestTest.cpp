@@ -149,8 +149,10 @@ protected:
     void TearDown() override
     {
         hm->release();
-        for (auto& p : placed)
+        for (auto& p : placed) {
             p.first->release();
+            p.second->release();
+        }
         world::g_objectManager = nullptr;
         objects->shutdown();
     }
