@@ -28,6 +28,17 @@ struct Player final : game::IPlayer {
     void setViewDelay(int) override {}
     void setPing(int) override {}
     float getLatencyCompensation() override { return 0.0f; }
+    int getIndex() override { return 3; }
+    int getTeam() override { return 1; }
+    bool isAlive() override { return true; }
+    bool isCommander() override { return false; }
+    bool isInCommanderView() override { return false; }
+    world::IObject* getVehicle() override { return nullptr; }
+    world::IObject* getDefaultVehicle() override { return nullptr; }
+    bool getCameraTransform(math::Mat4&) override { return false; }
+    float getFieldOfView() override { return 0.0f; }
+    bool writeControlState(net::BitStream&, world::IObject*) override { return true; }
+    bool readControlState(net::BitStream&, world::IObject*) override { return true; }
     game::PlayerInputHistory history;
 };
 
