@@ -1,7 +1,8 @@
 // Feeds arbitrary packets to the server end of a game connection: the
 // input part, the event part (with the data and string block events that
-// reach the connection's block receivers) and the execution of released
-// events.
+// reach the connection's block receivers), the execution of released
+// events, and the ghost part, which from a client must be the single "no
+// ghosts" bit (anything else drops the client).
 //
 // Input: a run of records {length (2 bytes, little-endian), bytes}; each
 // record is one received packet. After each packet the server end writes
@@ -10,7 +11,7 @@
 // server drops the client then.
 
 #include "Core/EventManager.h"
-#include "Game/Common/Connection.h"
+#include "Game/Common/ServerConnection.h"
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/NetworkGameServer.h"
@@ -65,8 +66,7 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Fixture fixture;
-    game::Connection connection;
-    connection.setExecuteFromConnection(true);
+    game::ServerConnection connection;
     connection.setConnectionId(3);
     Player player;
     connection.setPlayer(&player);
