@@ -9,6 +9,7 @@
 #include "NetworkTestSupport.h"
 
 #include "Game/Common/GhostManager.h"
+#include "Game/Common/GhostingServices.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Common/ServerConnection.h"
@@ -515,6 +516,75 @@ TEST_F(ControlUpdateTest, LostFullKeepsTheOldBaseAndNewObjectStartsFull)
     ASSERT_TRUE(send());
     EXPECT_EQ(g.getLastSavedSlot(), 2);
     EXPECT_EQ(g.getAcknowledgedSlot(), 2);
+}
+
+// Hands out one kit.
+struct KitServices final : IGhostingServices {
+    void getPlayers(std::vector<IPlayer*>&) override {}
+    bool hasReconnaissance() override { return false; }
+    bool isTeamRevealed(int) override { return false; }
+    bool getReconnaissanceSource(int, math::Vec3&) override { return false; }
+    float getReconnaissanceRadius() override { return 0.0f; }
+    bool getCommanderView(int, math::Mat4&) override { return false; }
+    void getCommanderAssets(int, std::vector<world::IObject*>&) override {}
+    bool usesLargerRadius(world::IObject*) override { return false; }
+    world::IObject* getEnclosingObject(world::IObject*) override { return nullptr; }
+    world::IObject* getKit(world::IObject*) override { return kit; }
+    int getOwnerPlayerIndex(world::IObject*) override { return -1; }
+    world::IObject* getReportedSoldier(world::IObject*) override { return nullptr; }
+    world::IObject* kit = nullptr;
+};
+
+TEST_F(ControlUpdateTest, UpdateSaysWhetherASoldierAndItsKitAreConcerned)
+{
+    KitServices services;
+    setGhostingServices(&services);
+    world::IObject* kit = server.make(math::Vec3());
+    world::IObject* crate = server.make(math::Vec3(1, 0, 0));
+    serverEnd.setReleasedForTree(crate, true);
+    struct Case {
+        const char* name;
+        world::IObject* vehicle;
+        world::IObject* kit;
+        std::vector<std::uint32_t> flags; // has soldier, has kit, kit id
+    };
+    const std::uint32_t kitId = networkableOf(kit)->id;
+    const Case cases[] = {
+        {"soldier without a kit", vehicle, nullptr, {1, 0}},
+        {"soldier with a kit", vehicle, kit, {1, 1, kitId}},
+        {"object that is no soldier", crate, kit, {0}},
+    };
+    for (const Case& c : cases) {
+        remote.vehicle = c.vehicle;
+        services.kit = c.kit;
+        input();
+        serverEnd.updateControlObject(++tick);
+        ghosts().update(tick);
+        ASSERT_TRUE(serverEnd.writePacket()) << c.name;
+        net::BitStream& out = serverEnd.getPacketStream();
+        net::BitStream in(out.getData(), (out.getLength() + 7) / 8);
+        in.setLength(out.getLength());
+        in.setMode(net::BitStream::kModeRead);
+        in.readUInt(2); // no input, no events
+        ASSERT_TRUE(in.readBool()) << c.name;
+        in.readUInt(32);
+        in.readUInt(8);
+        ASSERT_TRUE(in.readBool()) << c.name; // a control update
+        in.readUInt(12);
+        in.readUInt(32);
+        in.readVec3(); // the context is always there
+        EXPECT_EQ(in.readUInt(16), networkableOf(c.vehicle)->id) << c.name;
+        EXPECT_FALSE(in.readBool()) << c.name; // no second object
+        std::vector<std::uint32_t> flags{in.readUInt(1)};
+        if (flags[0]) {
+            flags.push_back(in.readUInt(1));
+            if (flags[1])
+                flags.push_back(in.readUInt(16));
+        }
+        EXPECT_EQ(flags, c.flags) << c.name;
+        ASSERT_TRUE(serverEnd.packetNotify(true));
+    }
+    setGhostingServices(nullptr);
 }
 
 TEST_F(ControlUpdateTest, SnapshotBeyondItsCapacityIsRefused)
