@@ -64,16 +64,6 @@ void writeFloat(net::BitStream& s, float v)
     s.writeBits(&bits, 32);
 }
 
-void patchField(net::BitStream& s, std::uint32_t position, std::uint32_t value, std::uint32_t n)
-{
-    net::BitStream::Mark mark;
-    mark.position = position;
-    mark.mode = s.getMode();
-    s.restorePosition(mark);
-    s.writeBits(&value, n);
-    s.returnToSavedPosition();
-}
-
 } // namespace
 
 void GhostManager::setControlObject(IPlayer* player, int tick)

@@ -40,17 +40,6 @@ void setAllMasks(std::uint32_t* masks)
     std::fill(masks, masks + GhostManager::kMasks, 0xFFFFFFFFu);
 }
 
-// Writes an unsigned field of n bits at an earlier position and comes back.
-void patchField(net::BitStream& s, std::uint32_t position, std::uint32_t value, std::uint32_t n)
-{
-    net::BitStream::Mark mark;
-    mark.position = position;
-    mark.mode = s.getMode();
-    s.restorePosition(mark);
-    s.writeBits(&value, n);
-    s.returnToSavedPosition();
-}
-
 } // namespace
 
 GhostManager::GhostManager(int mode, int ghostBudget)

@@ -12,36 +12,15 @@
 
 #include "Core/EventManager.h"
 #include "Game/Common/ServerConnection.h"
-#include "Game/Common/IPlayer.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/NetworkGameServer.h"
-#include "Game/Common/PlayerInputHistory.h"
 #include "IO/Network/BitStream.h"
+#include "support/FuzzPlayer.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-struct Player final : game::IPlayer {
-    bool isRemote() override { return true; }
-    game::PlayerInputHistory* getInputHistory() override { return &history; }
-    void setViewDelay(int) override {}
-    void setPing(int) override {}
-    float getLatencyCompensation() override { return 0.0f; }
-    int getIndex() override { return 3; }
-    int getTeam() override { return 1; }
-    bool isAlive() override { return true; }
-    bool isCommander() override { return false; }
-    bool isInCommanderView() override { return false; }
-    world::IObject* getVehicle() override { return nullptr; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    bool getCameraTransform(math::Mat4&) override { return false; }
-    float getFieldOfView() override { return 0.0f; }
-    bool writeControlState(net::BitStream&, world::IObject*) override { return true; }
-    bool readControlState(net::BitStream&, world::IObject*) override { return true; }
-    game::PlayerInputHistory history;
-};
 
 struct Server final : game::INetworkGameServer {
     game::Connection* connection = nullptr;
@@ -68,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     game::ServerConnection connection;
     connection.setConnectionId(3);
-    Player player;
+    fuzz::FuzzPlayer player(true, 3);
     connection.setPlayer(&player);
     fixture.server.connection = &connection;
     std::size_t at = 0;

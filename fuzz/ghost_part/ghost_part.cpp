@@ -10,12 +10,11 @@
 
 #include "Game/Common/Connection.h"
 #include "Game/Common/GhostManager.h"
-#include "Game/Common/IPlayer.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/Networkable.h"
-#include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "IO/Network/BitStream.h"
+#include "support/FuzzPlayer.h"
 #include "Scene/Object/Object.h"
 
 #include <cstddef>
@@ -74,31 +73,6 @@ public:
     std::uint32_t value = 0;
 };
 
-struct Player final : game::IPlayer {
-    bool isRemote() override { return false; }
-    game::PlayerInputHistory* getInputHistory() override { return &history; }
-    void setViewDelay(int) override {}
-    void setPing(int) override {}
-    float getLatencyCompensation() override { return 0.0f; }
-    int getIndex() override { return 0; }
-    int getTeam() override { return 1; }
-    bool isAlive() override { return true; }
-    bool isCommander() override { return false; }
-    bool isInCommanderView() override { return false; }
-    world::IObject* getVehicle() override { return vehicle; }
-    world::IObject* getDefaultVehicle() override { return vehicle; }
-    bool getCameraTransform(math::Mat4&) override { return false; }
-    float getFieldOfView() override { return 1.0f; }
-    bool writeControlState(net::BitStream&, world::IObject*) override { return true; }
-    bool readControlState(net::BitStream& s, world::IObject*) override
-    {
-        (void)s.readUInt(7);
-        return !s.hasError();
-    }
-    game::PlayerInputHistory history;
-    world::IObject* vehicle = nullptr;
-};
-
 struct World {
     World()
     {
@@ -128,7 +102,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     World world;
-    Player player;
+    fuzz::FuzzPlayer player(false, 0);
     player.vehicle = world.objects[0];
     game::Connection connection;
     connection.getGhostStream()->setNetworkManager(&world.manager);
