@@ -15,7 +15,7 @@
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "IO/Network/BitStream.h"
-#include "support/FuzzPlayer.h"
+#include "support/ConnectionFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,28 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzPlayer player(true, 3);
     connection.setPlayer(&player);
     fixture.server.connection = &connection;
-    std::size_t at = 0;
-    while (at + 2 <= size) {
-        std::size_t length = data[at] | (static_cast<std::size_t>(data[at + 1]) << 8);
-        at += 2;
-        if (length > size - at)
-            length = size - at;
-        net::BitStream stream(const_cast<std::uint8_t*>(data + at), static_cast<std::uint32_t>(length));
-        stream.setLength(static_cast<std::uint32_t>(length) * 8);
-        stream.setMode(net::BitStream::kModeRead);
-        const bool delivered = length > 0 && (data[at] & 1);
-        at += length;
+    fuzz::forEachPacket(data, size, [&](net::BitStream& stream, bool delivered) {
         if (!connection.readPacket(&stream))
-            break;
+            return false;
         connection.readPacket(nullptr);
         if (!connection.writePacket())
-            break;
+            return false;
         if (connection.getPacketStream().getLength() > 0)
             connection.packetNotify(delivered);
         // The game server takes inputs down to four pending.
         while (player.history.size() > 4)
             player.history.takeOldest();
-    }
+        return true;
+    });
     fixture.server.connection = nullptr;
     return 0;
 }

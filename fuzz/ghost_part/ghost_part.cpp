@@ -14,7 +14,7 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "IO/Network/BitStream.h"
-#include "support/FuzzPlayer.h"
+#include "support/ConnectionFuzzSupport.h"
 #include "Scene/Object/Object.h"
 
 #include <cstddef>
@@ -107,20 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game::Connection connection;
     connection.getGhostStream()->setNetworkManager(&world.manager);
     connection.setPlayer(&player);
-    std::size_t at = 0;
-    while (at + 2 <= size) {
-        std::size_t length = data[at] | (static_cast<std::size_t>(data[at + 1]) << 8);
-        at += 2;
-        if (length > size - at)
-            length = size - at;
-        net::BitStream stream(const_cast<std::uint8_t*>(data + at), static_cast<std::uint32_t>(length));
-        stream.setLength(static_cast<std::uint32_t>(length) * 8);
-        stream.setMode(net::BitStream::kModeRead);
-        at += length;
-        if (!connection.readPacket(&stream))
-            break;
-        if (!connection.writePacket())
-            break;
-    }
+    fuzz::forEachPacket(data, size, [&](net::BitStream& stream, bool) {
+        return connection.readPacket(&stream) && connection.writePacket();
+    });
     return 0;
 }

@@ -519,19 +519,8 @@ TEST_F(ControlUpdateTest, LostFullKeepsTheOldBaseAndNewObjectStartsFull)
 }
 
 // Hands out one kit.
-struct KitServices final : IGhostingServices {
-    void getPlayers(std::vector<IPlayer*>&) override {}
-    bool hasReconnaissance() override { return false; }
-    bool isTeamRevealed(int) override { return false; }
-    bool getReconnaissanceSource(int, math::Vec3&) override { return false; }
-    float getReconnaissanceRadius() override { return 0.0f; }
-    bool getCommanderView(int, math::Mat4&) override { return false; }
-    void getCommanderAssets(int, std::vector<world::IObject*>&) override {}
-    bool usesLargerRadius(world::IObject*) override { return false; }
-    world::IObject* getEnclosingObject(world::IObject*) override { return nullptr; }
+struct KitServices final : ghosttest::StandInGhostingServices {
     world::IObject* getKit(world::IObject*) override { return kit; }
-    int getOwnerPlayerIndex(world::IObject*) override { return -1; }
-    world::IObject* getReportedSoldier(world::IObject*) override { return nullptr; }
     world::IObject* kit = nullptr;
 };
 

@@ -106,7 +106,7 @@ struct ServerSide {
     std::uint64_t bytesSent = 0;
 };
 
-class Soak final : public INetworkGameServer, public IGhostingServices {
+class Soak final : public INetworkGameServer, public ghosttest::StandInGhostingServices {
 public:
     Soak(unsigned seed, int objects) : m_random(seed), m_factory(seed), m_objectTarget(objects) {}
 
@@ -128,19 +128,8 @@ public:
         }
     }
 
-    // IGhostingServices
+    // The ghosting services: the players.
     void getPlayers(std::vector<IPlayer*>& out) override { out = m_players; }
-    bool hasReconnaissance() override { return false; }
-    bool isTeamRevealed(int) override { return false; }
-    bool getReconnaissanceSource(int, math::Vec3&) override { return false; }
-    float getReconnaissanceRadius() override { return 0.0f; }
-    bool getCommanderView(int, math::Mat4&) override { return false; }
-    void getCommanderAssets(int, std::vector<world::IObject*>&) override {}
-    bool usesLargerRadius(world::IObject*) override { return false; }
-    world::IObject* getEnclosingObject(world::IObject*) override { return nullptr; }
-    world::IObject* getKit(world::IObject*) override { return nullptr; }
-    int getOwnerPlayerIndex(world::IObject*) override { return -1; }
-    world::IObject* getReportedSoldier(world::IObject*) override { return nullptr; }
 
     void clientCreate(std::uint16_t id)
     {

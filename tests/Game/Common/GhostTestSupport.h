@@ -5,6 +5,7 @@
 // long as wanted), and a small world that makes networked objects and
 // registers them with a network manager.
 
+#include "Game/Common/GhostingServices.h"
 #include "Game/Common/Networkable.h"
 #include "tests/Scene/Object/WorldTestObjects.h"
 
@@ -45,6 +46,28 @@ private:
     math::Vec3 m_lastPosition;
     std::uint32_t m_lastValue = 0;
     bool m_captured = false;
+};
+
+// Ghosting services that know nothing: no players, no reconnaissance, no
+// commander, no larger radius, nobody enclosed, no kits, no owners. Tests
+// override what they need.
+class StandInGhostingServices : public game::IGhostingServices {
+public:
+    void getPlayers(std::vector<game::IPlayer*>& out) override { out.clear(); }
+    bool hasReconnaissance() override { return false; }
+    bool isTeamRevealed(int) override { return false; }
+    bool getReconnaissanceSource(int, math::Vec3&) override { return false; }
+    float getReconnaissanceRadius() override { return 0.0f; }
+    bool getCommanderView(int, math::Mat4&) override { return false; }
+    void getCommanderAssets(int, std::vector<world::IObject*>&) override {}
+    bool usesLargerRadius(world::IObject*) override { return false; }
+    world::IObject* getEnclosingObject(world::IObject*) override { return nullptr; }
+    world::IObject* getKit(world::IObject*) override { return nullptr; }
+    int getOwnerPlayerIndex(world::IObject*) override { return -1; }
+    world::IObject* getReportedSoldier(world::IObject*) override { return nullptr; }
+
+protected:
+    ~StandInGhostingServices() = default;
 };
 
 // A world object with an object id of its own (objects made without an

@@ -22,10 +22,9 @@ namespace {
 using namespace game;
 using ghosttest::GhostWorld;
 
-struct Services final : IGhostingServices {
+struct Services final : ghosttest::StandInGhostingServices {
     void getPlayers(std::vector<IPlayer*>& out) override { out = players; }
     bool hasReconnaissance() override { return recon; }
-    bool isTeamRevealed(int) override { return false; }
     bool getReconnaissanceSource(int team, math::Vec3& position) override
     {
         if (team != reconTeam)
@@ -34,17 +33,12 @@ struct Services final : IGhostingServices {
         return true;
     }
     float getReconnaissanceRadius() override { return 50.0f; }
-    bool getCommanderView(int, math::Mat4&) override { return false; }
-    void getCommanderAssets(int, std::vector<world::IObject*>&) override {}
     bool usesLargerRadius(world::IObject*) override { return true; }
     world::IObject* getEnclosingObject(world::IObject* soldier) override
     {
         auto it = enclosed.find(soldier);
         return it == enclosed.end() ? nullptr : it->second;
     }
-    world::IObject* getKit(world::IObject*) override { return nullptr; }
-    int getOwnerPlayerIndex(world::IObject*) override { return -1; }
-    world::IObject* getReportedSoldier(world::IObject*) override { return nullptr; }
 
     std::vector<IPlayer*> players;
     std::map<world::IObject*, world::IObject*> enclosed;

@@ -1,10 +1,14 @@
 #pragma once
-// A player for the connection targets: its input history, a vehicle the
-// target sets, and a 7-bit player part of the control-object update.
+// What the connection targets share: a player (its input history, a
+// vehicle the target sets, a 7-bit player part of the control-object
+// update) and the split of an input into received packets.
 
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "IO/Network/BitStream.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace fuzz {
 
@@ -40,5 +44,27 @@ struct FuzzPlayer final : game::IPlayer {
     world::IObject* vehicle = nullptr;
     game::PlayerInputHistory history;
 };
+
+// The input as a run of records {length (2 bytes, little-endian), bytes},
+// each handed to the reader as one received packet together with the low
+// bit of its first byte; stops when the reader answers false.
+template <class Reader>
+void forEachPacket(const std::uint8_t* data, std::size_t size, Reader&& reader)
+{
+    std::size_t at = 0;
+    while (at + 2 <= size) {
+        std::size_t length = data[at] | (static_cast<std::size_t>(data[at + 1]) << 8);
+        at += 2;
+        if (length > size - at)
+            length = size - at;
+        net::BitStream stream(const_cast<std::uint8_t*>(data + at), static_cast<std::uint32_t>(length));
+        stream.setLength(static_cast<std::uint32_t>(length) * 8);
+        stream.setMode(net::BitStream::kModeRead);
+        const bool lowBit = length > 0 && (data[at] & 1);
+        at += length;
+        if (!reader(stream, lowBit))
+            return;
+    }
+}
 
 } // namespace fuzz
