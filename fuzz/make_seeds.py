@@ -295,3 +295,48 @@ put("connection_packet", "empty", packets(empty))
 put("connection_packet", "input", packets(with_input, with_input))
 put("connection_packet", "blocks", packets(with_block, with_string))
 put("connection_packet", "held_group", packets(early, with_block, empty))
+
+
+# --- ghost parts --------------------------------------------------------------
+def ghost_header(b, tick, count, control):
+    return b.put(0, 1).put(0, 1).put(1, 1).put(tick, 32).put(count, 8).put(control, 1)
+
+
+def value_state(b, x, value, delta=False):
+    b.put(3, 3)
+    if delta:
+        b.put(0, 1)
+    b.put(struct.unpack("<I", struct.pack("<f", x))[0], 32).put(0, 32).put(0, 32)
+    if delta:
+        b.put(0, 1)
+    return b.put(value, 32)
+
+
+def control_update(b, delta, slot):
+    body = Bits().signed(7, 32).put(0, 96).put(642, 16).put(0, 1).put(0, 1).put(delta, 1).put(slot, 3)
+    value_state(body, 1.5, 9, delta == 1)
+    body.put(7, 10).put(0x55, 7)
+    b.put(len(body.bits), 12)
+    b.bits += body.bits
+    return b
+
+
+def ghost_update(b, network_id, x, value):
+    state = value_state(Bits(), x, value)
+    b.put(1, 2).put(network_id, 16).put(0, 1).put(len(state.bits), 11)
+    b.bits += state.bits
+    return b
+
+
+b = ghost_header(Bits(), 30, 2, 1)
+control_update(b, 0, 0)
+ghost_update(b, 643, 2.5, 4)
+b.put(3, 2).put(644, 16)
+first = b.data()
+b = ghost_header(Bits(), 31, 1, 1)
+control_update(b, 1, 0)
+ghost_update(b, 645, -1.0, 5)
+second = b.data()
+put("ghost_part", "updates", packets(first, second))
+put("ghost_part", "removal", packets(ghost_header(Bits(), 5, 1, 0).put(3, 2).put(643, 16).data()))
+put("connection_packet", "ghost_refused", packets(ghost_header(Bits(), 1, 0, 0).data()))

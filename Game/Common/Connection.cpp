@@ -3,6 +3,7 @@
 #include "Core/System.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/EventStreamManager.h"
+#include "Game/Common/GhostManager.h"
 #include "Game/Common/InputStreamManager.h"
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/NetworkEvent.h"
@@ -66,14 +67,18 @@ Connection::Connection(int kind, int demoQuality) : m_kind(kind)
     m_eventStream = new EventStreamManager(kind == KindNoEvents);
     m_dataBlocks = std::make_unique<DataBlockStream>(m_eventStream, kind == KindDemo);
     m_stringBlocks = std::make_unique<StringBlockStream>(m_eventStream);
-    // 3. The ghost stream's budget is kept for the ghost manager.
-    if (kind == KindDemo) {
-        int budget = 0;
+    // 3.
+    int budget = 40;
+    if (kind == KindDemo)
         demoRates(demoQuality, m_packetsPerSecond, m_packetSize, budget);
-    }
-    // 4. Input first, then events; the ghost stream registers third.
+    m_ghostStream = new GhostManager(kind == KindDemo ? GhostManager::ModeDemo
+                                                      : (kind == KindNoEvents ? GhostManager::ModeNoEvents
+                                                                              : GhostManager::ModeClient),
+                                     budget);
+    // 4. Input, events, ghosts.
     addStreamManager(m_inputStream);
     addStreamManager(m_eventStream);
+    addStreamManager(m_ghostStream);
 }
 
 Connection::~Connection()
@@ -86,6 +91,7 @@ Connection::~Connection()
     m_managers.clear();
     m_inputStream = nullptr;
     m_eventStream = nullptr;
+    m_ghostStream = nullptr;
 }
 
 void Connection::addStreamManager(IStreamManager* manager)
@@ -108,6 +114,18 @@ void Connection::setPlayer(IPlayer* player)
 {
     m_player = player;
     m_inputStream->setPlayer(player);
+    m_ghostStream->setPlayer(player);
+}
+
+int Connection::getGhostCount()
+{
+    return m_ghostStream->getGhostCount();
+}
+
+void Connection::debugGhosts()
+{
+    std::vector<std::pair<world::IObjectTemplate*, float>> templates;
+    m_ghostStream->collectTemplates(templates);
 }
 
 void Connection::setConnectionId(int id)
@@ -202,10 +220,13 @@ bool Connection::readPacket(net::BitStream* stream)
         e->release();
         ++executed;
     }
-    // 3. The ghost part follows once a ghost stream is registered.
+    // 3.
     for (std::size_t i = 2; stream && result && i < m_managers.size(); ++i)
-        if (!m_managers[i]->readPacket(stream))
+        if (!m_managers[i]->readPacket(stream)) {
             result = false;
+            if (m_managers[i] == m_ghostStream)
+                m_failure = m_ghostStream->getFailure();
+        }
     if (stream || executed > 0)
         ++m_packetsReceived;
     // 4.

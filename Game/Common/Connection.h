@@ -1,7 +1,7 @@
 #pragma once
 // The game-level end of the link to one peer: decides what goes into each
-// packet (the parts of the stream managers: player input, game events, and
-// the object ghosts once a ghost stream is registered), reads received
+// packet (the parts of the stream managers: player input, game events and
+// the object ghosts), reads received
 // packets into them and executes the received events, matches each delivery
 // report to the managers that wrote into that packet, keeps the send rate of
 // the peer's connection type and estimates the round-trip time.
@@ -21,6 +21,7 @@ namespace game {
 
 class DataBlockStream;
 class EventStreamManager;
+class GhostManager;
 class InputStreamManager;
 class IPlayer;
 class StringBlockStream;
@@ -65,9 +66,9 @@ public:
     virtual IPlayer* getPlayer() { return m_player; }
     virtual void setPlayer(IPlayer* player);
     virtual bool isDemoConnection() { return false; }
-    // -1 while no ghost stream is registered.
-    virtual int getGhostCount() { return -1; }
-    virtual void debugGhosts() {}
+    virtual int getGhostCount();
+    // Visits the ghost stream's template list; produces no output.
+    virtual void debugGhosts();
     virtual void setFlag(bool flag) { m_flag = flag; }
     virtual bool getFlag() { return m_flag; }
 
@@ -98,6 +99,7 @@ public:
     net::BitStream& getPacketStream() { return *m_packetStream; }
     InputStreamManager* getInputStream() { return m_inputStream; }
     EventStreamManager* getEventStream() { return m_eventStream; }
+    GhostManager* getGhostStream() { return m_ghostStream; }
     int getStreamManagerCount() const { return static_cast<int>(m_managers.size()); }
     // Why the last read failed ("" when it did not).
     const std::string& getFailure() const { return m_failure; }
@@ -134,6 +136,7 @@ protected:
     int m_packetSize = 1400;
     InputStreamManager* m_inputStream = nullptr;
     EventStreamManager* m_eventStream = nullptr;
+    GhostManager* m_ghostStream = nullptr;
     std::unique_ptr<StringBlockStream> m_stringBlocks;
     std::unique_ptr<DataBlockStream> m_dataBlocks;
     std::deque<SentPacketRecord> m_sentPackets;

@@ -58,4 +58,14 @@ void applyRollback(net::BitStream& stream, const StreamRollback& point)
     stream.clearError();
 }
 
+void patchField(net::BitStream& stream, std::uint32_t position, std::uint32_t value, std::uint32_t n)
+{
+    net::BitStream::Mark mark;
+    mark.position = position;
+    mark.mode = stream.getMode();
+    stream.restorePosition(mark);
+    stream.writeBits(&value, n);
+    stream.returnToSavedPosition();
+}
+
 } // namespace game

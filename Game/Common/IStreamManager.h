@@ -95,5 +95,8 @@ struct StreamRollback {
 StreamRollback saveRollback(const net::BitStream& stream);
 // Back to the saved place, the length cut there and the error cleared.
 void applyRollback(net::BitStream& stream, const StreamRollback& point);
+// Writes an unsigned field of n bits at an earlier position (a length or
+// header reserved before what it describes) and comes back.
+void patchField(net::BitStream& stream, std::uint32_t position, std::uint32_t value, std::uint32_t n);
 
 } // namespace game

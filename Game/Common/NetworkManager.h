@@ -12,6 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace net {
+class BitStream;
+}
+
 namespace world {
 class IObject;
 class IObjectTemplate;
@@ -20,6 +24,11 @@ class IObjectTemplate;
 namespace game {
 
 class NetworkableBase;
+class ReferenceStateBuffer;
+
+// What a state write is for: an ordinary ghost update or the full-precision
+// state of a client's control object.
+enum StatePurpose : int { SPGhostUpdate = 2, SPControlObject = 3 };
 
 constexpr int kClassIdRotationalBundleTemplate = 38013;
 constexpr int kClassIdRotationalBundlePairTemplate = 38002;
@@ -100,7 +109,26 @@ public:
     void collectNetworkables(world::IObject* object, std::vector<std::pair<int, world::IObject*>>& out);
     bool isEquivalentUnique(world::IObject* a, world::IObject* b);
 
+    // The state of an entry: the first networkable of each group writes
+    // its part; a group's networkables all read the same bits. Masks are
+    // per group (none: every bit). False, with nothing to keep, when the
+    // stream has no room or a part fails.
+    bool writeEntryState(net::BitStream& stream, RegistrationEntry* entry, const std::uint32_t* masks, int purpose,
+                         bool useStateMask);
+    bool writeEntryStateDelta(net::BitStream& stream, RegistrationEntry* entry, ReferenceStateBuffer* base,
+                              const std::uint32_t* masks, int purpose, bool useStateMask, bool resetBase);
+    bool readEntryState(net::BitStream& stream, RegistrationEntry* entry, float timeMs, bool full, int purpose);
+    bool readEntryStateDelta(net::BitStream& stream, RegistrationEntry* entry, ReferenceStateBuffer* base,
+                             float timeMs, bool full, int purpose);
+    // Each group's first networkable appends its current state.
+    bool captureSnapshot(ReferenceStateBuffer& snapshot, RegistrationEntry* entry, bool reset);
+    int getNoRoomCount() const { return m_noRoomCount; }
+    int getWriteFailureCount() const { return m_writeFailureCount; }
+
     void addToGhostSet(std::uint16_t id, world::IObject* object) { m_ghostSet[id] = object; }
+    bool isInGhostSet(std::uint16_t id) const { return m_ghostSet.count(id) != 0; }
+    const std::map<std::uint16_t, world::IObject*>& getGhostSet() const { return m_ghostSet; }
+    const std::map<std::uint16_t, RegistrationEntry*>& getUnscopedEntries() const { return m_unscopedEntries; }
     void removeFromGhostSet(std::uint16_t id) { m_ghostSet.erase(id); }
     int getFlag() const { return m_flag; }
     std::uint32_t getNextFreeId() const { return m_nextFreeId; }
@@ -139,6 +167,8 @@ private:
     std::map<std::uint32_t, std::vector<OwnerGroupMember>> m_ownerGroups;
     int m_interpolationTime = 100;
     int m_extrapolationTime = 1200;
+    int m_noRoomCount = 0;
+    int m_writeFailureCount = 0;
 };
 
 // The program's network manager, created by the application at start-up;

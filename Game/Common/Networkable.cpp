@@ -10,7 +10,7 @@ std::uint32_t NetworkableBase::getStateMask(int)
     return 0xFFFFFFFFu;
 }
 
-bool NetworkableBase::storeState(void*)
+bool NetworkableBase::storeState(ReferenceStateBuffer&)
 {
     return true;
 }

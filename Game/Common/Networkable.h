@@ -39,8 +39,11 @@ public:
     virtual bool writeUpdate(net::BitStream& stream, ReferenceStateBuffer* reference, unsigned mask, int mode) = 0;
     virtual bool readUpdate(net::BitStream& stream, float time, bool forceFull, ReferenceStateBuffer* reference,
                             int mode) = 0;
-    // Appends the current state to a snapshot.
-    virtual bool storeState(void* snapshot);
+    // Appends the current state to the base of control-object deltas;
+    // false when the buffer has no room for it.
+    virtual bool storeState(ReferenceStateBuffer& snapshot);
+    // Switches the part's ghosting on or off (receiving side).
+    virtual void setActive(bool on) { enabled = on ? 1 : 0; }
     virtual int getExtraStateSize() { return 0; }
 
     // Takes the info and its base priority.

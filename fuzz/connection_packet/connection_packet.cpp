@@ -1,7 +1,8 @@
 // Feeds arbitrary packets to the server end of a game connection: the
 // input part, the event part (with the data and string block events that
-// reach the connection's block receivers) and the execution of released
-// events.
+// reach the connection's block receivers), the execution of released
+// events, and the ghost part, which from a client must be the single "no
+// ghosts" bit (anything else drops the client).
 //
 // Input: a run of records {length (2 bytes, little-endian), bytes}; each
 // record is one received packet. After each packet the server end writes
@@ -10,26 +11,16 @@
 // server drops the client then.
 
 #include "Core/EventManager.h"
-#include "Game/Common/Connection.h"
-#include "Game/Common/IPlayer.h"
+#include "Game/Common/ServerConnection.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/NetworkGameServer.h"
-#include "Game/Common/PlayerInputHistory.h"
 #include "IO/Network/BitStream.h"
+#include "support/ConnectionFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-struct Player final : game::IPlayer {
-    bool isRemote() override { return true; }
-    game::PlayerInputHistory* getInputHistory() override { return &history; }
-    void setViewDelay(int) override {}
-    void setPing(int) override {}
-    float getLatencyCompensation() override { return 0.0f; }
-    game::PlayerInputHistory history;
-};
 
 struct Server final : game::INetworkGameServer {
     game::Connection* connection = nullptr;
@@ -54,34 +45,24 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Fixture fixture;
-    game::Connection connection;
-    connection.setExecuteFromConnection(true);
+    game::ServerConnection connection;
     connection.setConnectionId(3);
-    Player player;
+    fuzz::FuzzPlayer player(true, 3);
     connection.setPlayer(&player);
     fixture.server.connection = &connection;
-    std::size_t at = 0;
-    while (at + 2 <= size) {
-        std::size_t length = data[at] | (static_cast<std::size_t>(data[at + 1]) << 8);
-        at += 2;
-        if (length > size - at)
-            length = size - at;
-        net::BitStream stream(const_cast<std::uint8_t*>(data + at), static_cast<std::uint32_t>(length));
-        stream.setLength(static_cast<std::uint32_t>(length) * 8);
-        stream.setMode(net::BitStream::kModeRead);
-        const bool delivered = length > 0 && (data[at] & 1);
-        at += length;
+    fuzz::forEachPacket(data, size, [&](net::BitStream& stream, bool delivered) {
         if (!connection.readPacket(&stream))
-            break;
+            return false;
         connection.readPacket(nullptr);
         if (!connection.writePacket())
-            break;
+            return false;
         if (connection.getPacketStream().getLength() > 0)
             connection.packetNotify(delivered);
         // The game server takes inputs down to four pending.
         while (player.history.size() > 4)
             player.history.takeOldest();
-    }
+        return true;
+    });
     fixture.server.connection = nullptr;
     return 0;
 }

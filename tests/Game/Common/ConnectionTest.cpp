@@ -58,18 +58,19 @@ TEST(ConnectionTest, EachLaterManagerKeepsRoomForItsMarker)
     c.addStreamManager(probe);
     c.setPacketSize(260);
     auto* input = new LimitProbe();
-    // The connection's own managers are first: the probe is third.
+    // The connection's own managers (input, events, ghosts) are first: the
+    // probe is fourth.
     ASSERT_TRUE(c.writePacket());
     EXPECT_EQ(probe->limit, 2079u);
-    EXPECT_EQ(c.getStreamManagerCount(), 3);
-    for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(c.getStreamManagerCount(), 4);
+    for (int i = 0; i < 2; ++i)
         c.addStreamManager(new LimitProbe());
     EXPECT_EQ(c.getStreamManagerCount(), 6);
     c.addStreamManager(input); // a seventh is refused
     EXPECT_EQ(c.getStreamManagerCount(), 6);
     EXPECT_EQ(input->getStreamId(), -1);
     input->release();
-    EXPECT_EQ(c.getStreamManager(2), probe);
+    EXPECT_EQ(c.getStreamManager(3), probe);
     EXPECT_EQ(c.getStreamManager(6), nullptr);
     EXPECT_EQ(c.getStreamManager(-1), nullptr);
 }

@@ -6,6 +6,7 @@
 // Events still execute once and in order, delivery notices come in order, a
 // data block arrives whole and input records are applied once.
 
+#include "LoopbackSupport.h"
 #include "NetworkTestSupport.h"
 
 #include "Core/EventManager.h"
@@ -36,81 +37,9 @@ namespace {
 
 using namespace game;
 using nettest::eventLog;
+using nettest::ClientEnd;
+using nettest::ScheduledFactory;
 using nettest::ValueEvent;
-
-// A socket that, once scheduling is on, repeats some datagrams and holds
-// others back until a few later sends have gone out; the loss simulation of
-// the socket itself drops datagrams on the way.
-class ScheduledSocket final : public net::UdpSocket {
-public:
-    explicit ScheduledSocket(unsigned seed) : m_random(seed) {}
-
-    void schedule(float lossSimulation, double duplicate, double reorder, std::int32_t seed)
-    {
-        setLossSimulation(lossSimulation);
-        seedLossSimulation(seed);
-        m_duplicate = duplicate;
-        m_reorder = reorder;
-        m_on = true;
-    }
-
-    bool send(const void* bytes, std::uint32_t length) override
-    {
-        if (!m_on)
-            return net::UdpSocket::send(bytes, length);
-        ++m_sends;
-        // Held datagrams whose time has come leave first, to the peer they
-        // were meant for.
-        const net::SocketAddress peer = getPeerAddress();
-        while (!m_held.empty() && m_held.front().releaseAt <= m_sends) {
-            setPeerAddress(m_held.front().peer);
-            net::UdpSocket::send(m_held.front().bytes.data(), static_cast<std::uint32_t>(m_held.front().bytes.size()));
-            m_held.pop_front();
-        }
-        setPeerAddress(peer);
-        std::uniform_real_distribution<double> chance(0.0, 1.0);
-        if (chance(m_random) < m_reorder) {
-            const auto* p = static_cast<const std::uint8_t*>(bytes);
-            m_held.push_back({std::vector<std::uint8_t>(p, p + length), peer, m_sends + 1 + m_random() % 3});
-            return true;
-        }
-        const bool ok = net::UdpSocket::send(bytes, length);
-        if (chance(m_random) < m_duplicate)
-            net::UdpSocket::send(bytes, length);
-        return ok;
-    }
-
-private:
-    struct Held {
-        std::vector<std::uint8_t> bytes;
-        net::SocketAddress peer;
-        unsigned long releaseAt;
-    };
-    std::mt19937 m_random;
-    bool m_on = false;
-    double m_duplicate = 0.0;
-    double m_reorder = 0.0;
-    unsigned long m_sends = 0;
-    std::deque<Held> m_held;
-};
-
-// Hands the network server a scheduled socket.
-class ScheduledFactory final : public net::SocketFactory {
-public:
-    net::UdpSocket* createBoundSocket(const std::string& addressText, bool blocking) override
-    {
-        auto* socket = new ScheduledSocket(77);
-        net::SocketAddress address;
-        net::parseAddress(addressText, address);
-        if (!socket->open() || !socket->bind(address) || !socket->setBlocking(blocking)) {
-            delete socket;
-            return nullptr;
-        }
-        serverSocket = socket;
-        return socket;
-    }
-    ScheduledSocket* serverSocket = nullptr;
-};
 
 struct Directory final : INetworkGameServer {
     Connection* server = nullptr;
@@ -131,126 +60,6 @@ struct BlockCatcher final : core::IEventHandler {
             blocks.emplace_back(e->bytes.get(), e->bytes.get() + e->length);
         }
     }
-};
-
-// The client end: the packet layer's connection over its own socket.
-class ClientEnd {
-public:
-    explicit ClientEnd(Connection& connection) : m_connection(connection), m_socket(99) {}
-
-    bool connect(int port)
-    {
-        net::SocketAddress local;
-        net::parseAddress("127.0.0.1:0", local);
-        net::parseAddress("127.0.0.1:" + std::to_string(port), m_server);
-        if (!m_socket.open() || !m_socket.bind(local) || !m_socket.setBlocking(false))
-            return false;
-        m_socket.setPeerAddress(m_server);
-        net::BitStream s(net::kDatagramBufferBytes);
-        net::writePacketHeader(s, 0, net::PTConnectionRequest);
-        const std::uint32_t transport = net::kTransportVersion, version = 0x16001900, key = 0;
-        s.writeBits(&transport, 32);
-        s.writeBits(&version, 32);
-        s.writeBool(false);
-        s.writeBits(&key, 32);
-        char field[32] = {};
-        s.writeBits(field, 256);
-        std::strncpy(field, "mods/qv7300", sizeof field - 1);
-        s.writeBits(field, 256);
-        m_socket.send(s.getData(), (s.getLength() + 7) / 8);
-        for (int tries = 0; tries < 2000; ++tries) {
-            std::uint8_t buffer[net::kDatagramBufferBytes];
-            const std::uint32_t n = m_socket.receive(buffer, sizeof buffer);
-            if (n == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            net::BitStream in(buffer, n);
-            in.setLength(n * 8);
-            in.setMode(net::BitStream::kModeRead);
-            int type = 0, id = 0;
-            net::readPacketHeader(in, type, id);
-            if (type != net::PTAccept)
-                continue;
-            const int assigned = static_cast<int>(in.readUInt(8));
-            net::BitStream ack(16);
-            net::writePacketHeader(ack, assigned, net::PTConnectionAck);
-            m_socket.send(ack.getData(), (ack.getLength() + 7) / 8);
-            m_link.reset(0);
-            m_link.state = net::NetConnection::Connected;
-            m_link.connectionId = assigned;
-            m_link.peerAddress = m_server;
-            return true;
-        }
-        return false;
-    }
-
-    ScheduledSocket& socket() { return m_socket; }
-
-    // Reads what arrived, hears delivery results, then sends a packet.
-    bool step(std::uint32_t now)
-    {
-        std::uint8_t buffer[net::kDatagramBufferBytes];
-        while (const std::uint32_t n = m_socket.receive(buffer, sizeof buffer)) {
-            net::BitStream in(buffer, n);
-            in.setLength(n * 8);
-            in.setMode(net::BitStream::kModeRead);
-            int type = 0, id = 0;
-            if (!net::readPacketHeader(in, type, id))
-                continue;
-            if (type == net::PTData) {
-                m_link.acceptData(in, buffer, n, now);
-            } else if (type == net::PTKeepAlive || type == net::PTKeepAliveReply) {
-                std::uint32_t sequence = 0, ack = 0, mask = 0;
-                if (!net::readSequenceHeader(in, sequence, ack, mask))
-                    continue;
-                const bool hasSent = in.readBool();
-                if (!in.hasError() && m_link.processAck(ack, mask))
-                    m_link.applyAnnouncedSequence(hasSent, sequence);
-            }
-        }
-        std::uint8_t message[net::kDatagramBufferBytes];
-        std::uint32_t length = 0;
-        for (;;) {
-            const net::PRResult r = m_link.nextMessage(message, sizeof message, length);
-            if (r == net::PRNoPacket)
-                break;
-            if (r != net::PROk)
-                continue;
-            net::BitStream in(message, length);
-            in.setLength(length * 8);
-            in.setMode(net::BitStream::kModeRead);
-            if (!m_connection.readPacket(&in))
-                return false;
-        }
-        bool delivered = false;
-        while (m_link.popDelivery(delivered))
-            if (!m_connection.packetNotify(delivered))
-                return false;
-        // While the packet layer's window is full nothing is built; a
-        // keep-alive carries the acknowledgements and asks for the
-        // server's.
-        m_connection.setSendBlocked(m_link.getSendCount() > 0);
-        if (m_connection.getSendBlocked()) {
-            net::BitStream keepAlive(32);
-            m_link.writeKeepAlive(keepAlive, now);
-            m_socket.send(keepAlive.getData(), (keepAlive.getLength() + 7) / 8);
-        }
-        if (!m_connection.writePacket())
-            return false;
-        net::BitStream& out = m_connection.getPacketStream();
-        if (!m_connection.getSendBlocked() && out.getLength() > 0 &&
-            m_link.queueMessage(out.getData(), (out.getLength() + 7) / 8) != net::PROk)
-            return false;
-        m_link.sendPackets(&m_socket, now);
-        return true;
-    }
-
-private:
-    Connection& m_connection;
-    ScheduledSocket m_socket;
-    net::SocketAddress m_server;
-    net::NetConnection m_link;
 };
 
 class LoopbackTest : public ::testing::Test {

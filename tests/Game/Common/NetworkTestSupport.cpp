@@ -1,11 +1,31 @@
 #include "NetworkTestSupport.h"
 
 #include "Game/Common/NetworkEventRegistry.h"
+#include "Core/Math/Matrix.h"
 #include "IO/Network/BitStream.h"
 
 #include <algorithm>
 
 namespace nettest {
+
+bool TestPlayer::getCameraTransform(math::Mat4& transform)
+{
+    if (!camera)
+        return false;
+    transform = *camera;
+    return true;
+}
+
+bool TestPlayer::writeControlState(net::BitStream& stream, world::IObject*)
+{
+    return stream.writeBits(&controlValue, 7);
+}
+
+bool TestPlayer::readControlState(net::BitStream& stream, world::IObject*)
+{
+    controlValueRead = stream.readUInt(7);
+    return !stream.hasError();
+}
 
 EventLog& eventLog()
 {

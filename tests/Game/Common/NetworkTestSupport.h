@@ -56,8 +56,31 @@ public:
     void setViewDelay(int ms) override { viewDelay = ms; }
     void setPing(int ms) override { ping = ms; }
     float getLatencyCompensation() override { return 0.0f; }
+    int getIndex() override { return index; }
+    int getTeam() override { return team; }
+    bool isAlive() override { return alive; }
+    bool isCommander() override { return commander; }
+    bool isInCommanderView() override { return false; }
+    world::IObject* getVehicle() override { return vehicle; }
+    world::IObject* getDefaultVehicle() override { return defaultVehicle; }
+    bool getCameraTransform(math::Mat4& transform) override;
+    float getFieldOfView() override { return fieldOfView; }
+    bool writeControlState(net::BitStream& stream, world::IObject* object) override;
+    bool readControlState(net::BitStream& stream, world::IObject* object) override;
 
     bool remote = true;
+    int index = 0;
+    int team = 1;
+    bool alive = true;
+    bool commander = false;
+    world::IObject* vehicle = nullptr;
+    world::IObject* defaultVehicle = nullptr;
+    // The camera sits where the view is; null: no camera.
+    const math::Mat4* camera = nullptr;
+    float fieldOfView = 0.0f;
+    // The player part of the control update: a 7-bit value.
+    std::uint32_t controlValue = 0;
+    std::uint32_t controlValueRead = 0;
     game::PlayerInputHistory history;
     int viewDelay = -1;
     int ping = -1;

@@ -1,0 +1,70 @@
+#pragma once
+// The server's connection to one client (or the demo recording): a
+// connection that decides a few times a second which networked objects the
+// client must know and how important each is (scoping: closeness, the
+// player's view cone, speed, projectiles, teammates, reconnaissance,
+// enclosing vehicles), feeds the control-object update, and refuses ghost
+// data from its peer.
+
+#include "Game/Common/Connection.h"
+
+namespace math {
+struct Mat4;
+struct Vec3;
+}
+namespace world {
+class IObject;
+}
+
+namespace game {
+
+struct OwnerGroupMember;
+struct RegistrationEntry;
+
+class ServerConnection : public Connection {
+public:
+    static constexpr int kMaxPassesPerStep = 20;
+    static constexpr float kScopingInterval = 0.1f;
+
+    explicit ServerConnection(bool demo = false, int demoQuality = 1);
+    ~ServerConnection() override;
+
+    bool isDemoConnection() override { return m_kind == KindDemo; }
+
+    // The radius of scoping passes for the view distance setting (at least
+    // 500).
+    static float scopingRadius(int viewDistance);
+
+    // Builds the connection's next packet in the send step: in state 4
+    // with scoping enabled the control-object update is fed and a scoping
+    // pass runs when allowed (passes counts the passes of this send step);
+    // then the ghosts are updated and the packet written. False makes the
+    // caller drop the client.
+    bool buildPacket(int tick, float radius, int& passes);
+
+    void updateScoping(float radius);
+    float computePriority(const OwnerGroupMember& item, float viewCone, IPlayer* player, const math::Mat4& view,
+                          float radius, float radiusSquared, bool raw);
+    bool scopeByView(const math::Mat4& view, float radius);
+    bool scopeEnemies(const math::Vec3& position, float radius);
+    void scopeAll();
+    void scopeEntry(RegistrationEntry* entry, float radius);
+    void scopeUnscopedEntries();
+    void scopeCommanderAssets(int team);
+    void setReleasedForTree(world::IObject* object, bool add);
+    bool updateControlObject(int tick);
+
+    int getEvaluationCount() const { return m_evaluations; }
+    int getPassCount() const { return m_passes; }
+
+private:
+    void scopeAtPriority(world::IObject* object, float priority, bool keepHigher);
+
+    int m_evaluations = 0;
+    int m_passes = 0;
+    float* m_largerProjectileRadius = nullptr;
+    int* m_optimizeEnclosing = nullptr;
+    int* m_ghostNotEnclosed = nullptr;
+};
+
+} // namespace game
