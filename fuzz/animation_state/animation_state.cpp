@@ -62,7 +62,7 @@ struct World {
     ~World() { delete system; }
 };
 
-World& world()
+World& theWorld()
 {
     static World w;
     return w;
@@ -72,7 +72,7 @@ World& world()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    World& w = world();
+    World& w = theWorld();
     if (size > 1024)
         return 0;
     std::unique_ptr<AnimationSystemInstance> instance(w.system->createInstance());
