@@ -319,6 +319,78 @@ TEST_F(Playback, ProneTriggersFollowTheMovement)
     EXPECT_FLOAT_EQ(instance->getDirection().z, -0.95f);
 }
 
+TEST_F(Playback, PoseIdleCountAndSwitchTriggers)
+{
+    // Pose: the child at the pose, or the last one.
+    Trigger* pose = trigger("PoseTrigger", "pose");
+    for (int i = 0; i < 3; ++i)
+        pose->addChild(trigger("Trigger", "p" + std::to_string(i), bundle("P" + std::to_string(i), 1.0f)));
+    instance->setPose(7);
+    pose->evaluate(*instance);
+    EXPECT_EQ(playing(), (std::vector<std::string>{"P2@0"}));
+    instance->setPose(0);
+    instance->clearPlayingBundles();
+
+    // Idle: only inside the window, and a window of no width never.
+    auto* idle = static_cast<IdleTrigger*>(trigger("IdleTrigger", "idle", bundle("Yawn", 1.0f)));
+    Bundle* stand = bundle("Stand", 100.0f, false);
+    stand->playForever = true;
+    instance->startBundle(idle, stand, 0, -1.0f, 1.0f);
+    instance->update(nullptr, 4.5f);
+    idle->evaluate(*instance);
+    EXPECT_EQ(playing().size(), 1u) << "4.5 s is before the window";
+    instance->update(nullptr, 0.5f);
+    idle->evaluate(*instance);
+    EXPECT_EQ(playing().size(), 2u) << "5 s opens it";
+    EXPECT_GE(idle->nextIdleTime, 5.0f);
+    EXPECT_LE(idle->nextIdleTime, 9.95f);
+    instance->clearPlayingBundles();
+    instance->startBundle(idle, stand, 0, -1.0f, 1.0f);
+    instance->update(nullptr, 10.1f);
+    idle->evaluate(*instance);
+    EXPECT_EQ(playing().size(), 1u) << "past its end";
+    idle->setIdleTime(math::Vec2(5.0f, 5.0f));
+    instance->clearPlayingBundles();
+    instance->startBundle(idle, stand, 0, -1.0f, 1.0f);
+    instance->update(nullptr, 5.0f);
+    idle->evaluate(*instance);
+    EXPECT_EQ(playing().size(), 1u) << "a window of no width";
+    instance->clearPlayingBundles();
+
+    // Count: child 0 until the last record has looped once, then child 1.
+    Trigger* count = trigger("CountTrigger", "count");
+    count->addChild(trigger("Trigger", "first", bundle("First", 1.0f)));
+    count->evaluate(*instance);
+    EXPECT_TRUE(playing().empty()) << "one child: nothing";
+    count->addChild(trigger("Trigger", "second", bundle("Second", 1.0f)));
+    count->evaluate(*instance);
+    EXPECT_EQ(playing(), (std::vector<std::string>{"First@0"}));
+    instance->update(nullptr, 1.05f);
+    count->evaluate(*instance);
+    EXPECT_EQ(playing().back(), "Second@0");
+    EXPECT_TRUE(instance->getSwitch(1));
+    instance->clearPlayingBundles();
+    count->evaluate(*instance);
+    EXPECT_EQ(playing(), (std::vector<std::string>{"Second@0"})) << "the switch stays set";
+    instance->clearPlayingBundles();
+
+    // Switch message: plays forward when its bit goes on, backward when it
+    // goes off, nothing while it stays.
+    auto* sw = static_cast<MessageTrigger*>(trigger("SwitchMessageTrigger", "root", bundle("Draw", 1.0f, false)));
+    sw->message = 1;
+    instance->setMessage(1);
+    instance->update(nullptr, 0.01f);
+    ASSERT_EQ(playing(), (std::vector<std::string>{"Draw@10000"}));
+    EXPECT_FLOAT_EQ(record(0)->speed, 1.0f);
+    PlayingBundle* first = record(0);
+    instance->update(nullptr, 0.01f);
+    EXPECT_EQ(record(0), first) << "no change of the bit starts nothing";
+    instance->clearMessage(1);
+    instance->update(nullptr, 0.01f);
+    ASSERT_EQ(playing().size(), 1u);
+    EXPECT_FLOAT_EQ(record(0)->speed, -1.0f);
+}
+
 TEST_F(Playback, MovementTriggersPickTheirBundles)
 {
     ValueHolder* range = g_valueHolderManager->createValueHolder("Range");

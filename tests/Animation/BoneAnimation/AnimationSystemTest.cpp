@@ -303,6 +303,10 @@ TEST_F(AnimationSystems, CommandsAreOfferedWhileTheirObjectsExist)
     run("AnimationSystem.createValueHolder Holder\nAnimationValueHolder.values 1 -3 5");
     EXPECT_EQ(run("AnimationValueHolder.min\nAnimationValueHolder.normal\nAnimationValueHolder.max"), "1\n3\n5\n");
     EXPECT_EQ(run("AnimationValueHolder.normal -2.5\nAnimationValueHolder.normal"), "2.5\n");
+    EXPECT_EQ(run("AnimationValueHolder.getFilename"), "Objects/Soldiers/Common/Animations/ValueHolders.inc\n");
+    run("AnimationSystem.hide");
+    EXPECT_EQ(run("AnimationValueHolder.min"), unknown) << "hide deselects the holder";
+    EXPECT_EQ(run("AnimationValueHolder.getFilename"), "Objects/Soldiers/Common/Animations/ValueHolders.inc\n");
     systems().release(system);
 }
 
