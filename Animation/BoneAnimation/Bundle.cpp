@@ -9,7 +9,8 @@
 #include "IO/Console/ConsoleTypes.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <ostream>
 
@@ -40,6 +41,22 @@ void readKeyPoints(const std::string& text, std::string& storedText, std::vector
             value = 0.0f;
         points.push_back(value);
     }
+}
+
+// The number after a marker that begins the text, as "marker%d" reads it
+// (white space and a sign allowed, out-of-range values held at the int
+// limits); 0 when the marker does not begin the text or no number follows.
+int readEventId(const std::string& text, const char* marker)
+{
+    const std::size_t length = std::strlen(marker);
+    if (text.compare(0, length, marker) != 0)
+        return 0;
+    const char* start = text.c_str() + length;
+    char* end = nullptr;
+    const long value = std::strtol(start, &end, 10);
+    if (end == start)
+        return 0;
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool sameBits(float a, float b)
@@ -137,16 +154,12 @@ void Bundle::addEvent(const std::string& text)
 {
     BundleEvent event;
     event.text = lowerCase(text);
-    const char* t = event.text.c_str();
-    int id = 0;
     if (event.text.find("effect:") != std::string::npos) {
         event.kind = BEKEffect;
-        if (std::sscanf(t, "effect:%d", &id) == 1)
-            event.id = id;
+        event.id = readEventId(event.text, "effect:");
     } else if (event.text.find("sound:") != std::string::npos) {
         event.kind = BEKSound;
-        if (std::sscanf(t, "sound:%d", &id) == 1)
-            event.id = id;
+        event.id = readEventId(event.text, "sound:");
     }
     events.push_back(std::move(event));
     refresh();

@@ -14,8 +14,8 @@ namespace anim {
 
 namespace {
 
-constexpr int kSoundEventBase = 54;
-constexpr int kEffectEventBase = 44;
+constexpr unsigned kSoundEventBase = 54;
+constexpr unsigned kEffectEventBase = 44;
 
 float clamp01(float value)
 {
@@ -134,10 +134,12 @@ void PlayingBundle::reportEvents(world::IObject* owner)
     while (nextEvent < events.size() && time >= events[nextEvent].startTime) {
         const BundleEvent& event = events[nextEvent];
         if (owner) {
+            // Wrapping, not overflowing, for ids a script set near the limit.
+            const auto id = static_cast<unsigned>(event.id);
             if (event.kind == BEKSound)
-                owner->handleEvent(event.id + kSoundEventBase, 0, 0);
+                owner->handleEvent(static_cast<int>(id + kSoundEventBase), 0, 0);
             else if (event.kind == BEKEffect)
-                owner->handleEvent(event.id + kEffectEventBase, 0, 0);
+                owner->handleEvent(static_cast<int>(id + kEffectEventBase), 0, 0);
         }
         ++nextEvent;
     }

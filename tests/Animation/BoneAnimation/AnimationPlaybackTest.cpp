@@ -222,6 +222,32 @@ TEST_F(Playback, SpeedCurvesAndBundlesWithoutLength)
     EXPECT_TRUE(playing().empty());
 }
 
+TEST_F(Playback, EventTextsGiveTheirKindAndId)
+{
+    struct Case {
+        const char* text;
+        const char* stored;
+        int kind;
+        int id;
+    };
+    const Case cases[] = {
+        {"Sound:12", "sound:12", BEKSound, 12},
+        {"hit effect:3", "hit effect:3", BEKEffect, 0},
+        {"effect:2 sound:5", "effect:2 sound:5", BEKEffect, 2},
+        {"sound:99999999999", "sound:99999999999", BEKSound, 2147483647},
+        {"step", "step", BEKNone, 0},
+    };
+    Bundle* b = bundle("Events", 1.0f);
+    for (const Case& c : cases) {
+        b->events.clear();
+        b->addEvent(c.text);
+        ASSERT_EQ(b->events.size(), 1u);
+        EXPECT_EQ(b->events[0].text, c.stored);
+        EXPECT_EQ(b->events[0].kind, c.kind) << c.text;
+        EXPECT_EQ(b->events[0].id, c.id) << c.text;
+    }
+}
+
 TEST_F(Playback, ADelayedResetHappensOnlyAfterItsDelay)
 {
     Trigger* t = trigger("Trigger", "t");
