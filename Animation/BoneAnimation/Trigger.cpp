@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <unordered_set>
 
 namespace anim {
 
@@ -71,11 +72,18 @@ std::string Trigger::getName() const
 
 bool Trigger::holds(const Trigger* trigger) const
 {
-    if (trigger == this)
-        return true;
-    for (const Trigger* child : children)
-        if (child->holds(trigger))
+    // Each trigger once, however many parents share it.
+    std::vector<const Trigger*> pending{this};
+    std::unordered_set<const Trigger*> seen{this};
+    while (!pending.empty()) {
+        const Trigger* t = pending.back();
+        pending.pop_back();
+        if (t == trigger)
             return true;
+        for (const Trigger* child : t->children)
+            if (seen.insert(child).second)
+                pending.push_back(child);
+    }
     return false;
 }
 
