@@ -1,6 +1,37 @@
 #include "Animation/BoneAnimation/AnimationModule.h"
 
+#include "Animation/BoneAnimation/AnimationCommands.h"
+#include "Animation/BoneAnimation/AnimationSystemManager.h"
+#include "Animation/BoneAnimation/AnimationTweaks.h"
+#include "Animation/BoneAnimation/BoneAnimationManager.h"
+#include "Animation/BoneAnimation/ValueHolder.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+
 namespace anim {
+
+namespace {
+
+bool g_registrationsDone = false;
+
+} // namespace
+
+io::ConsoleMethodList& animationCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
+}
+
+void runAnimationStartupRegistrations()
+{
+    if (g_registrationsDone)
+        return;
+    g_registrationsDone = true;
+    io::ConsoleMethodList& list = animationCommandList();
+    addAnimationSystemCommands(list);
+    addAnimationObjectCommands(list);
+    animationTweaks();
+}
 
 AnimationModule::AnimationModule() = default;
 AnimationModule::~AnimationModule() = default;
@@ -13,21 +44,45 @@ void* AnimationModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void AnimationModule::registerClasses(std::vector<core::ClassInfo>&)
-{
-    // The animation singletons and the ragdoll manager join here with the
-    // animation system.
-}
+// The module registers no classes and no named singletons: its managers are
+// module globals.
+void AnimationModule::registerClasses(std::vector<core::ClassInfo>&) {}
 
 void AnimationModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool AnimationModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(animationCommandList());
+    if (!g_valueHolderManager)
+        g_valueHolderManager = new ValueHolderManager();
+    if (!g_boneAnimationManager)
+        g_boneAnimationManager = new BoneAnimationManager();
+    if (!g_animationSystemManager)
+        g_animationSystemManager = new AnimationSystemManager();
+    if (core::g_eventManager)
+        core::g_eventManager->registerEventHandler(core::kEventCategoryCore, this, 0);
     return true;
+}
+
+void AnimationModule::handleEvent(int, int, core::Event*, void*)
+{
+    // A level unload rebuilds the ragdoll manager, which joins this module
+    // with the ragdoll; the animation globals stay across levels.
 }
 
 bool AnimationModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(animationCommandList());
+    if (core::g_eventManager)
+        core::g_eventManager->unregisterEventHandler(core::kEventCategoryCore, this);
+    delete g_boneAnimationManager;
+    g_boneAnimationManager = nullptr;
+    delete g_animationSystemManager;
+    g_animationSystemManager = nullptr;
+    delete g_valueHolderManager;
+    g_valueHolderManager = nullptr;
     return true;
 }
 

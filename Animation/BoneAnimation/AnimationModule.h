@@ -1,11 +1,18 @@
 #pragma once
-// The animation module: the animation singletons and the ragdoll manager.
+// The animation module: its init makes the value holder, bone animation and
+// animation system managers (plain module globals) and hands the console
+// objects of the animation system to the console.
 
+#include "Core/EventManager.h"
 #include "Core/IModule.h"
+
+namespace io {
+class ConsoleMethodList;
+}
 
 namespace anim {
 
-class AnimationModule : public core::RefCounted<core::IModule> {
+class AnimationModule : public core::RefCounted<core::IModule>, public core::IEventHandler {
 public:
     AnimationModule();
 
@@ -14,9 +21,16 @@ public:
     void registerSingletons(std::vector<core::SingletonInfo>& singletons) override;
     bool init() override;
     bool deinit() override;
+    // Level unloads.
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
 
 protected:
     ~AnimationModule() override;
 };
+
+io::ConsoleMethodList& animationCommandList();
+// Builds the module's command list and creates its tweak variables (once
+// per process).
+void runAnimationStartupRegistrations();
 
 } // namespace anim

@@ -6,6 +6,7 @@
 #include "Physics/ByteStream.h"
 
 #include <cmath>
+#include <ostream>
 #include <limits>
 #include <utility>
 
@@ -290,6 +291,23 @@ void BoneAnimation::sample(int bone, float time, math::Quat& rotation, math::Vec
         position.x += weight * m_noiseAmplitude * static_cast<float>(noiseRandom() % 256 - 128) / 256.0f;
         position.y += weight * m_noiseAmplitude * static_cast<float>(noiseRandom() % 256 - 128) / 256.0f;
     }
+}
+
+void BoneAnimation::write(std::ostream& out, const std::string& name) const
+{
+    out << "animationSystem.createAnimation " << name << '\n';
+    if (!m_looping)
+        out << "animationManager.looping 0\n";
+    if (m_motherBone >= 0)
+        out << "animationManager.ignoreMotherOrientation " << m_motherBone << '\n';
+    if (m_noiseFrequency > 0) {
+        out << "animationManager.noiceFreq " << m_noiseFrequency << '\n';
+        out << "animationManager.noiceAmplitude " << m_noiseAmplitude << '\n';
+    }
+    if (m_length != m_originalLength)
+        out << "animationManager.length " << m_length << '\n';
+    if (m_fadeInTime != 0.0f)
+        out << "animationManager.fadeInTime " << m_fadeInTime << '\n';
 }
 
 } // namespace anim

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     bool setLength(float length);
     // Frees the tracks; the animation is unloaded afterwards.
     void free();
+    // The script lines that create the animation under its name and set what
+    // differs from the file's values.
+    void write(std::ostream& out, const std::string& name) const;
 
     bool isLoaded() const { return m_loaded; }
     bool isLooping() const { return m_looping; }

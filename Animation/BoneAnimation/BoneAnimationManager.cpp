@@ -5,6 +5,8 @@
 
 namespace anim {
 
+BoneAnimationManager* g_boneAnimationManager = nullptr;
+
 bool BoneAnimationManager::NoCaseLess::operator()(const std::string& a, const std::string& b) const
 {
     return core::compareNoCase(a, b) < 0;
@@ -120,6 +122,13 @@ void BoneAnimationManager::loadUsedAnimations()
         entry.animation->load(name);
         entry.used = false;
     }
+}
+
+void BoneAnimationManager::markUsed(const BoneAnimation* animation)
+{
+    for (auto& [name, entry] : m_animations)
+        if (animation && entry.animation.get() == animation)
+            entry.used = true;
 }
 
 int BoneAnimationManager::releaseAnimation(BoneAnimation*)

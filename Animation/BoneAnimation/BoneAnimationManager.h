@@ -42,6 +42,10 @@ public:
     void loadUsedAnimations();
     int releaseAnimation(BoneAnimation* animation);
     BoneAnimation* getActiveAnimation() const { return m_active; }
+    void clearActiveAnimation() { m_active = nullptr; }
+    // Keeps an animation that a loaded animation system still holds through
+    // the next purge.
+    void markUsed(const BoneAnimation* animation);
 
     bool getDeferredLoading() const { return m_deferredLoading; }
     void setDeferredLoading(bool deferred) { m_deferredLoading = deferred; }
@@ -62,5 +66,8 @@ private:
     BoneAnimation* m_active = nullptr;
     bool m_deferredLoading = true;
 };
+
+// The animation module's bone animation manager (null outside its lifetime).
+extern BoneAnimationManager* g_boneAnimationManager;
 
 } // namespace anim

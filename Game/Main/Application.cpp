@@ -1,5 +1,6 @@
 #include "Game/Main/Application.h"
 
+#include "Animation/BoneAnimation/AnimationModule.h"
 #include "Core/ClassManager.h"
 #include "Core/CoreModule.h"
 #include "Core/DebugCounter.h"
@@ -74,6 +75,7 @@ void runStartupRegistrations()
     io::runIoStartupRegistrations();
     world::runWorldStartupRegistrations();
     physics::runPhysicsStartupRegistrations();
+    anim::runAnimationStartupRegistrations();
     runMaterialStartupRegistrations();
     world::runEngineTemplateRegistrations();
     if (!g_sleepOverheadVar) {
