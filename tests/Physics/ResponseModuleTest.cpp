@@ -15,20 +15,9 @@
 
 using math::Vec3;
 using namespace physics;
+using physicstest::MatrixNode;
 
 namespace {
-
-// A node that counts the collision matrices it is given.
-class MatrixNode : public PointPhysicsNode {
-public:
-    void setCollisionMatrix(const math::Mat4& matrix) override
-    {
-        stored = matrix;
-        ++calls;
-    }
-    math::Mat4 stored;
-    int calls = 0;
-};
 
 class ResponseModuleTest : public worldtest::WorldFixture {
 protected:
