@@ -49,6 +49,30 @@ public:
     bool isMajorActor() override { return true; }
 };
 
+// A terrain under a sea at height 0: the ground lies at y = -5 and every
+// segment that crosses y = 0 hits the water surface (material 1, or the
+// material given for a solid surface at 0 under water of height 2).
+class SeaCluster : public HeightmapCluster {
+public:
+    int surfaceMaterial = 1;
+    float waterHeight = 0.0f;
+    bool rayTest(const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance, Vec3& hitNormal,
+                 std::uint8_t& material, bool) override
+    {
+        if ((start.y > 0.0f) == (end.y > 0.0f))
+            return false;
+        const float t = start.y / (start.y - end.y);
+        hitPos = start + (end - start) * t;
+        hitPos.y = 0.0f;
+        hitNormal = Vec3(0, 1, 0);
+        endDistance = end.y;
+        material = static_cast<std::uint8_t>(surfaceMaterial);
+        return true;
+    }
+    bool isInside(float, float) override { return true; }
+    float getWaterHeight(const Vec3&) override { return waterHeight; }
+};
+
 class PointResponseTest : public physicstest::ResponseFixture {
 protected:
     void SetUp() override
@@ -254,6 +278,39 @@ TEST_F(PointResponseTest, RotationalPointBouncesAndItsSpinFollowsItsSpeed)
     ASSERT_EQ(ball->hits.size(), 1u);
     EXPECT_NEAR(node->getVelocity().x, 2.0f, 1e-5f);
     EXPECT_EQ(node->getAngularVelocity().z, 3.0f);
+}
+
+TEST_F(PointResponseTest, PointObjectsMeetingTheTerrainOrWaterSetTheirWaterDepth)
+{
+    auto* sea = new SeaCluster();
+    cluster = sea;
+    g_heightmapCluster = sea;
+    struct Case {
+        float vy;
+        int material;
+        float contactY;
+        float waterDepth;
+    };
+    // Down onto water: just below the surface, depth 0.001; up through it:
+    // just above, depth 0; a solid surface under 2 m of water: depth 2.
+    const Case cases[] = {{-60.0f, 1, -0.001f, 0.001f}, {60.0f, 1, 0.001f, 0.0f}, {-60.0f, 7, 0.0f, 2.0f}};
+    for (const Case& c : cases) {
+        sea->surfaceMaterial = c.material;
+        sea->waterHeight = c.material == 1 ? 0.0f : 2.0f;
+        HitBody* shell = projectile(Vec3(0, c.vy < 0 ? -1.0f : 1.0f, 0), Vec3(0, c.vy, 0));
+        collide();
+        ASSERT_EQ(shell->hits.size(), 1u) << c.vy;
+        const HitBody::Hit& hit = shell->hits[0];
+        EXPECT_EQ(hit.other, nullptr);
+        EXPECT_EQ(hit.otherMaterial, c.material);
+        EXPECT_NEAR(shell->getAbsolutePosition().y + hit.offset.y, c.contactY, 1e-6f);
+        EXPECT_FLOAT_EQ(getPhysicsNode(shell)->getWaterDepth(), c.waterDepth);
+        // Collision mask bit 1: the terrain is ignored.
+        getResponse(shell)->addCollisionMask(kCollisionMaskIgnoreTerrain);
+        collide();
+        EXPECT_EQ(shell->hits.size(), 1u);
+        responses->removeResponse(shell);
+    }
 }
 
 TEST_F(PointResponseTest, EqualContactsKeepTheFirstAndNearerOnesLose)
