@@ -8,6 +8,8 @@
 
 #include "Physics/LatencyCompensation.h"
 #include "Physics/PointPhysicsNode.h"
+#include "Physics/PointResponse.h"
+#include "Physics/ResponseManager.h"
 
 using math::Vec3;
 using physicstest::kStep;
@@ -21,6 +23,16 @@ public:
         log->push_back(name);
         PointPhysicsNode::update(dt);
     }
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+};
+
+// A mesh-kind response that logs its terrain handling, once per collision
+// of its object.
+class LoggingResponse : public physics::PointResponse {
+public:
+    int getClassId() override { return physics::kClassIdResponsePhysics; }
+    void handleTerrain(float) override { log->push_back(name); }
     std::vector<std::string>* log = nullptr;
     std::string name;
 };
@@ -58,10 +70,10 @@ protected:
         return n;
     }
 
-    // The physics stages of one step, in their order; the collision stages
-    // wait for the response manager, the object manager's post-physics
-    // update for its issue.
-    void step(bool paused)
+    // The physics stages of one step, in their order (the collision pass
+    // when a response manager is given); the object manager's post-physics
+    // update waits for its issue.
+    void step(bool paused, physics::ResponsePhysicsManager* responses = nullptr)
     {
         if (paused)
             return;
@@ -69,6 +81,14 @@ protected:
         if (player.inputApplied)
             game::updateObjectTreePhysicsNodes(player.vehicle, false, kStep);
         nodes->update(kStep, 0, nullptr);
+        if (responses) {
+            responses->requestCandidateSearch();
+            responses->nextCollisionFrame();
+            responses->collide(kStep, nullptr);
+            responses->requestCandidateSearch();
+            if (player.inputApplied)
+                game::updateObjectTreeResponses(player.vehicle, false, kStep);
+        }
         player.inputApplied = false;
         nodes->postUpdate();
     }
@@ -79,6 +99,7 @@ protected:
     world::IObject* soldier = nullptr;
     Player player;
     std::vector<std::string> log;
+    std::vector<std::string> collisions;
 };
 
 TEST_F(PhysicsStepTest, PlayerTreesFirstThenEveryNodeNewestFirst)
@@ -93,6 +114,29 @@ TEST_F(PhysicsStepTest, PlayerTreesFirstThenEveryNodeNewestFirst)
     step(true);
     EXPECT_TRUE(log.empty()) << "paused";
     EXPECT_EQ(nodes->getStepCount(), 4) << "every call counts: two tree nodes and two global passes";
+}
+
+TEST_F(PhysicsStepTest, PlayerTreesCollideAgainAfterTheCollisionPass)
+{
+    auto* responses = new physics::ResponsePhysicsManager();
+    physics::g_responsePhysicsManager = responses;
+    physics::getPhysicsNode(vehicle)->wakeUp();
+    auto* response = new LoggingResponse();
+    response->log = &collisions;
+    response->name = "vehicle";
+    response->attach(vehicle);
+    vehicle->setExtension(world::kExtResponse, response);
+    response->release();
+    responses->addResponse(vehicle);
+    player.inputApplied = true;
+    step(false, responses);
+    EXPECT_EQ(collisions, (std::vector<std::string>{"vehicle", "vehicle"})) << "in the pass, then as the player's";
+    collisions.clear();
+    step(false, responses);
+    EXPECT_EQ(collisions, (std::vector<std::string>{"vehicle"})) << "no input applied";
+    responses->removeResponse(vehicle);
+    physics::g_responsePhysicsManager = nullptr;
+    responses->release();
 }
 
 TEST_F(PhysicsStepTest, BodyFallsFromTheStepAfterItsResetAndRecordsItsAbsoluteVelocity)
