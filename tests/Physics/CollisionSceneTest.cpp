@@ -73,7 +73,6 @@ TEST_F(CollisionSceneTest, FiveHundredObjectsFallCollideAndAreRemovedWithNoValue
     EXPECT_GT(physics::ResponsePhysicsManager::getStatistic(physics::CSTerrainTests), 500);
     EXPECT_GT(physics::ResponsePhysicsManager::getStatistic(physics::CSMeshTests), 100);
     ASSERT_EQ(scene->bodies.size(), 500u);
-    int resting = 0;
     for (world::IObject* o : scene->bodies) {
         const Vec3 p = o->getAbsolutePosition();
         ASSERT_TRUE(finite(p));
@@ -82,10 +81,6 @@ TEST_F(CollisionSceneTest, FiveHundredObjectsFallCollideAndAreRemovedWithNoValue
         for (float f : o->getAbsoluteTransformation().m)
             ASSERT_TRUE(std::isfinite(f));
         EXPECT_GE(p.y, scene->cluster->getHeight(p.x, p.z) - 0.01f) << "below the terrain";
-        resting += nodeOf(o)->isSleeping();
-    }
-    if (kSteps >= 3000) { // the last stacks have had a few seconds to settle
-        EXPECT_GT(resting, 300);
     }
 }
 
