@@ -176,6 +176,35 @@ TEST_F(MeshResponseTest, ObjectContactsAreSplitByMassAndReportedToBoth)
     }
 }
 
+TEST_F(MeshResponseTest, ASleeperWakesWhenItsHeavierContactMovesOrIsGone)
+{
+    world::IObject* light = meshObject("crate", Vec3(0, 50, 0), 10.0f);
+    world::IObject* heavy = meshObject("crate", Vec3(0.9f, 50, 0), 1000.0f);
+    nodeOf(light)->setVelocity(Vec3(2, 0, 0));
+    responseOf(light)->handleCollision(light, heavy, kStep, false);
+    ASSERT_EQ(responseOf(light)->getHeavierContact(), heavy);
+    EXPECT_EQ(responseOf(heavy)->getHeavierContact(), nullptr) << "only the lighter side records one";
+
+    nodeOf(light)->sleep();
+    nodeOf(heavy)->sleep();
+    scene->nodes->update(kStep, 0, nodeOf(light));
+    EXPECT_TRUE(nodeOf(light)->isSleeping()) << "the heavier one sleeps too";
+    nodeOf(heavy)->wakeUp();
+    scene->nodes->update(kStep, 0, nodeOf(light));
+    EXPECT_FALSE(nodeOf(light)->isSleeping());
+    EXPECT_FALSE(responseOf(light)->hasHeavierContact()) << "cleared";
+
+    // Gone: the handle reads null.
+    nodeOf(light)->setVelocity(Vec3(2, 0, 0));
+    responseOf(light)->handleCollision(light, heavy, kStep, false);
+    ASSERT_TRUE(responseOf(light)->hasHeavierContact());
+    nodeOf(light)->sleep();
+    scene->remove(heavy);
+    scene->objects->processDestroyedObjects();
+    scene->nodes->update(kStep, 0, nodeOf(light));
+    EXPECT_FALSE(nodeOf(light)->isSleeping());
+}
+
 TEST_F(MeshResponseTest, HitsBelowTheSpeedThresholdMakeRecordsWithoutCallbacksAndVetoesDropThem)
 {
     auto* self = new HitBody(nullptr, 1.0f);
