@@ -3,7 +3,9 @@
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Physics/ICollisionManager.h"
+#include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
+#include "Physics/ResponsePhysics.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/PointResponse.h"
 #include "Physics/ResponseManager.h"
@@ -23,10 +25,12 @@ physics::IPhysicsNode* makeNode(PhysicsNodeKind kind)
         return new physics::PointPhysicsNode();
     case PhysicsNodeKind::RotationalPoint:
         return new physics::RotationalPointPhysicsNode();
+    case PhysicsNodeKind::Mesh:
+        return new physics::PhysicsNode();
     case PhysicsNodeKind::Static:
         return new physics::StaticPhysicsNode();
     default:
-        // Mesh and soldier nodes come with their own classes.
+        // Soldier nodes come with their own class.
         return nullptr;
     }
 }
@@ -38,10 +42,12 @@ physics::IResponsePhysics* makeResponse(PhysicsNodeKind kind)
         return new physics::PointResponse();
     case PhysicsNodeKind::RotationalPoint:
         return new physics::RotationalPointResponse();
+    case PhysicsNodeKind::Mesh:
+        return new physics::ResponsePhysics();
     case PhysicsNodeKind::Static:
         return new physics::StaticResponse();
     default:
-        // Mesh and soldier responses come with their own classes.
+        // Soldier responses come with their own class.
         return nullptr;
     }
 }
