@@ -2,8 +2,14 @@
 
 #include "Core/ClassManager.h"
 #include "Game/Objects/Base/BundleTemplate.h"
+#include "Game/Objects/Base/CameraTemplate.h"
+#include "Game/Objects/Base/EntryPoint.h"
+#include "Game/Objects/Base/FreeCamera.h"
+#include "Game/Objects/Base/OverheadCamera.h"
+#include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Game/Objects/Base/TemplateProperties.h"
+#include "Game/Objects/Base/ViewTemplateProperties.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -15,8 +21,8 @@ namespace {
 bool g_registrationsDone = false;
 
 // Class records and type names of the kinds built so far, in the module's
-// order; the cameras, entry point, rotational bundle, light source, look-at
-// object and the two components take their places with their kinds.
+// order; the light source, look-at object and the two components take their
+// places with their kinds.
 struct Kind {
     int classId;
     const char* className;
@@ -27,8 +33,17 @@ const Kind kKinds[] = {
     {kClassIdBundleTemplate, "vosk.zum.world.ObjectTemplate.Bundle", "Bundle", &core::createInstance<BundleTemplate>},
     {kClassIdDynamicBundleTemplate, "vosk.zum.world.ObjectTemplate.DynamicBundle", "DynamicBundle",
      &core::createInstance<DynamicBundleTemplate>},
+    {kClassIdCameraTemplate, "vosk.zum.world.ObjectTemplate.Camera", "Camera", &core::createInstance<CameraTemplate>},
+    {kClassIdEntryPointTemplate, "vosk.zum.world.ObjectTemplate.EntryPoint", "EntryPoint",
+     &core::createInstance<EntryPointTemplate>},
+    {kClassIdRotationalBundleTemplate, "vosk.zum.world.ObjectTemplate.RotationalBundle", "RotationalBundle",
+     &core::createInstance<RotationalBundleTemplate>},
     {kClassIdSimpleObjectTemplate, "vosk.zum.world.ObjectTemplate.SimpleObject", "SimpleObject",
      &core::createInstance<SimpleObjectTemplate>},
+    {kClassIdFreeCameraTemplate, "vosk.zum.world.ObjectTemplate.FreeCamera", "FreeCamera",
+     &core::createInstance<FreeCameraTemplate>},
+    {kClassIdOverheadCameraTemplate, "vosk.zum.world.ObjectTemplate.OverheadCamera", "OverheadCamera",
+     &core::createInstance<OverheadCameraTemplate>},
 };
 
 } // namespace
@@ -45,6 +60,8 @@ void runEngineTemplateRegistrations()
         return;
     g_registrationsDone = true;
     addEngineTemplateCommands(engineTemplateCommandList());
+    addRotationalBundleCommands(engineTemplateCommandList());
+    addCameraCommands(engineTemplateCommandList());
 }
 
 EngineTemplateModule::EngineTemplateModule() = default;

@@ -49,7 +49,7 @@ TEST_F(WorldConsoleTest, ContentScriptCreatesListsPlacesAndDeletes)
               "crate\nhouse\nCrate_small\n\n"
               "crate\nCrate_small\n\n"
               "crate\nCrate_small\n\n"
-              "Bundle\nSimpleObject\nDynamicBundle\n\n");
+              "Bundle\nCamera\nEntryPoint\nRotationalBundle\nSimpleObject\nFreeCamera\nOverheadCamera\nDynamicBundle\n\n");
 
     // Placed with position and rotation: saveable, active, its template the
     // active template.
