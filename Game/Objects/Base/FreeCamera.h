@@ -7,7 +7,7 @@
 #include "Core/Math/Matrix.h"
 #include "Game/Objects/Base/Bundle.h"
 #include "Game/Objects/Base/BundleTemplate.h"
-#include "Scene/Object/ICamera.h"
+#include "Game/Objects/Base/OwnCameraAnswers.h"
 #include "Scene/Object/IEntryPoint.h"
 #include "Scene/Object/IPlayerControlObject.h"
 
@@ -40,7 +40,7 @@ protected:
 // The free camera's tweak variables; created once.
 void registerFreeCameraVars();
 
-class FreeCamera : public Bundle, public ICamera, public IEntryPoint, public IPlayerControlObject {
+class FreeCamera : public Bundle, public OwnCameraAnswers, public IEntryPoint, public IPlayerControlObject {
 public:
     explicit FreeCamera(FreeCameraTemplate* objectTemplate);
 
@@ -53,39 +53,12 @@ public:
     void update(float dt, int flags) override;
     void destroy(bool calledDirectly) override;
 
-    // ICamera.
+    // ICamera (the rest as OwnCameraAnswers).
     math::Mat4 getViewTransformation(float dt) override;
-    void setValueD(int) override {}
     bool setViewMode(int mode, int unused, bool force) override;
     int getViewMode() override { return m_mode; }
-    bool getFlagA() override { return false; }
-    void setFlagA(bool) override {}
-    void setCameraId(int) override {}
-    int getCameraId() override { return 0; }
-    void restorePreviousViewMode() override {}
-    void setValueB(int) override {}
-    int getValueB() override { return 0; }
-    void setExternalTransformation(const math::Mat4&) override {}
-    math::Mat4 getExternalTransformation() override { return math::Mat4(); }
-    bool isMouseLookToggled() override { return false; }
-    int getPcoId() override { return 0; }
-    void shake(float) override {}
     void resetToInside(bool force) override;
-    void resetKeepMode(bool) override {}
     float getFOV() override;
-    bool allowDynamicLights() override { return true; }
-    bool takeOverInput() override { return false; }
-    bool useWorldSun() override { return true; }
-    math::Vec3 getSunDirection() override { return math::Vec3(); }
-    math::Vec3 getSunColor() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    math::Vec3 getSunDamageColor() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    float getDamageFrequency() override { return 0.0f; }
-    float getDamageThreshold() override { return 0.0f; }
-    math::Vec3 getAmbientColor() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    math::Vec3 getColorTransform() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    float getSaturation() override { return 1.0f; }
-    bool useColorTransform() override { return false; }
-    bool canCycleViewModes() override { return false; }
 
     // The free camera's own form of the mode switch: mode 6 watches the
     // object (or the one already watched, or a team mate).

@@ -147,11 +147,6 @@ math::Mat4 OverheadCamera::getViewTransformation(float)
     return getAbsoluteTransformation();
 }
 
-math::Mat4 OverheadCamera::getExternalTransformation()
-{
-    return math::Mat4();
-}
-
 float OverheadCamera::getFOV()
 {
     OverheadCameraTemplate* t = overheadTemplate();

@@ -5,7 +5,7 @@
 
 #include "Game/Objects/Base/Bundle.h"
 #include "Game/Objects/Base/BundleTemplate.h"
-#include "Scene/Object/ICamera.h"
+#include "Game/Objects/Base/OwnCameraAnswers.h"
 
 namespace io {
 struct PlayerInputFrame;
@@ -37,7 +37,7 @@ protected:
 // The overhead camera's tweak variable; created once.
 void registerOverheadCameraVars();
 
-class OverheadCamera : public Bundle, public ICamera {
+class OverheadCamera : public Bundle, public OwnCameraAnswers {
 public:
     explicit OverheadCamera(OverheadCameraTemplate* objectTemplate);
 
@@ -51,39 +51,12 @@ public:
     void setAbsolutePosition(const math::Vec3& position) override;
     void destroy(bool calledDirectly) override;
 
-    // ICamera.
+    // ICamera (the rest as OwnCameraAnswers).
     math::Mat4 getViewTransformation(float dt) override;
-    void setValueD(int) override {}
     bool setViewMode(int, int, bool) override { return true; }
     int getViewMode() override { return CVMChase; }
-    bool getFlagA() override { return false; }
-    void setFlagA(bool) override {}
-    void setCameraId(int) override {}
-    int getCameraId() override { return 0; }
-    void restorePreviousViewMode() override {}
-    void setValueB(int) override {}
-    int getValueB() override { return 0; }
-    void setExternalTransformation(const math::Mat4&) override {}
-    math::Mat4 getExternalTransformation() override;
-    bool isMouseLookToggled() override { return false; }
-    int getPcoId() override { return 0; }
-    void shake(float) override {}
     void resetToInside(bool) override {}
-    void resetKeepMode(bool) override {}
     float getFOV() override;
-    bool allowDynamicLights() override { return true; }
-    bool takeOverInput() override { return false; }
-    bool useWorldSun() override { return true; }
-    math::Vec3 getSunDirection() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    math::Vec3 getSunColor() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    math::Vec3 getSunDamageColor() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    float getDamageFrequency() override { return 0.0f; }
-    float getDamageThreshold() override { return 0.0f; }
-    math::Vec3 getAmbientColor() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    math::Vec3 getColorTransform() override { return math::Vec3(1.0f, 1.0f, 1.0f); }
-    float getSaturation() override { return 1.0f; }
-    bool useColorTransform() override { return false; }
-    bool canCycleViewModes() override { return false; }
 
     void handlePlayerInput(IPlayer* player, const io::PlayerInputFrame& record, float dt, int flags);
     // Moves the camera by the velocities over dt; a negative dt stops it.

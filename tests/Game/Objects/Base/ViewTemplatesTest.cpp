@@ -20,16 +20,6 @@ namespace {
 
 class ViewTemplatesTest : public templatetest::TemplateFixture {
 protected:
-    std::string save(const std::string& name)
-    {
-        IObjectTemplate* t = templates->findTemplate(name);
-        if (!t)
-            return "(missing)";
-        auto* saveable = static_cast<IConsoleSaveable*>(t->queryInterface(kIdConsoleSaveable));
-        std::ostringstream out;
-        EXPECT_TRUE(saveable && saveable->save(out));
-        return out.str();
-    }
     // The lines after the ones of the bundle and its bases.
     std::string ownLines(const std::string& name, const std::string& firstOwn)
     {
