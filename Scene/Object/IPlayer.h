@@ -1,6 +1,6 @@
 #pragma once
 // The player as the world reaches it (interface 50150): what the console
-// commands and the console text of players ask of a player. The players
+// commands, the console text of players and the cameras ask of a player. The players
 // themselves belong to the game server; it implements this interface.
 
 #include "Core/IRefCounted.h"
@@ -41,6 +41,19 @@ public:
     // Puts the player into the object at an input id (-1: none); false when
     // the change is refused.
     virtual bool setVehicle(IObject* object, int inputId, bool flag) = 0;
+    virtual int getTeam() = 0;
+    virtual bool isAlive() = 0;
+    virtual IObject* getDefaultVehicle() = 0;
+    // The camera object the player looks through, or null.
+    virtual IObject* getCamera() = 0;
+    // Sets the field-of-view target (0: the current camera's); a time of 0
+    // applies it at once.
+    virtual void setFieldOfView(float fieldOfView, float time) = 0;
+    // While set, the player's vehicle camera shows the fly-by view.
+    virtual bool getFlyByFlag() = 0;
+    // The index of the player the trace and death views follow.
+    virtual int getFollowedPlayerIndex() = 0;
+    virtual bool getIsSpectator() = 0;
 
 protected:
     ~IPlayer() override = default;

@@ -29,6 +29,10 @@ public:
     virtual IPlayer* findPlayer(const std::string& name) = 0;
     // Every player, in the manager's order.
     virtual const std::vector<IPlayer*>& getPlayers() = 0;
+    // The player of an index, or null.
+    virtual IPlayer* getPlayer(int index) = 0;
+    // The player of this machine; null on a dedicated server.
+    virtual IPlayer* getLocalPlayer() = 0;
     // "UnknownPlayerClass" for a class id that is not registered.
     virtual std::string getPlayerClassName(int classId) = 0;
     // {class id, type name} in ascending class id.

@@ -2,11 +2,18 @@
 
 #include "Core/ClassManager.h"
 #include "Game/Objects/Base/BundleTemplate.h"
+#include "Game/Objects/Base/CameraTemplate.h"
+#include "Game/Objects/Base/EntryPoint.h"
+#include "Game/Objects/Base/FreeCamera.h"
 #include "Game/Objects/Base/IkComponent.h"
 #include "Game/Objects/Base/LightSourceTemplate.h"
 #include "Game/Objects/Base/LookAtObject.h"
+#include "Game/Objects/Base/OverheadCamera.h"
+#include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Game/Objects/Base/TemplateProperties.h"
+#include "Game/Objects/Base/ViewTemplateProperties.h"
+#include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -29,9 +36,8 @@ std::string childTemplateName(IObjectTemplate* objectTemplate, int index)
     return bundle->getTemplateName(index);
 }
 
-// Class records and type names of the kinds built so far, in the module's
-// order; the cameras, entry point and rotational bundle take their places
-// with their kinds. The components have no type name.
+// Class records and type names of the engine's template kinds, in the
+// module's order. The components have no type name.
 struct Kind {
     int classId;
     const char* className;
@@ -42,8 +48,17 @@ const Kind kKinds[] = {
     {kClassIdBundleTemplate, "vosk.zum.world.ObjectTemplate.Bundle", "Bundle", &core::createInstance<BundleTemplate>},
     {kClassIdDynamicBundleTemplate, "vosk.zum.world.ObjectTemplate.DynamicBundle", "DynamicBundle",
      &core::createInstance<DynamicBundleTemplate>},
+    {kClassIdCameraTemplate, "vosk.zum.world.ObjectTemplate.Camera", "Camera", &core::createInstance<CameraTemplate>},
+    {kClassIdEntryPointTemplate, "vosk.zum.world.ObjectTemplate.EntryPoint", "EntryPoint",
+     &core::createInstance<EntryPointTemplate>},
+    {kClassIdRotationalBundleTemplate, "vosk.zum.world.ObjectTemplate.RotationalBundle", "RotationalBundle",
+     &core::createInstance<RotationalBundleTemplate>},
     {kClassIdSimpleObjectTemplate, "vosk.zum.world.ObjectTemplate.SimpleObject", "SimpleObject",
      &core::createInstance<SimpleObjectTemplate>},
+    {kClassIdFreeCameraTemplate, "vosk.zum.world.ObjectTemplate.FreeCamera", "FreeCamera",
+     &core::createInstance<FreeCameraTemplate>},
+    {kClassIdOverheadCameraTemplate, "vosk.zum.world.ObjectTemplate.OverheadCamera", "OverheadCamera",
+     &core::createInstance<OverheadCameraTemplate>},
     {kClassIdLightSourceTemplate, "vosk.zum.world.ObjectTemplate.LightSource", "LightSource",
      &core::createInstance<LightSourceTemplate>},
     {kClassIdWindAffectorComponent, "vosk.zum.world.TemplateComponent.WindAffector", nullptr,
@@ -67,6 +82,12 @@ void runEngineTemplateRegistrations()
         return;
     g_registrationsDone = true;
     addEngineTemplateCommands(engineTemplateCommandList());
+    addRotationalBundleCommands(engineTemplateCommandList());
+    addCameraCommands(engineTemplateCommandList());
+    const io::ConsoleCommandBuilder builder(engineTemplateCommandList());
+    addWindAffectorCommands(builder);
+    addIkCommands(builder);
+    addLightSourceCommands(builder);
 }
 
 EngineTemplateModule::EngineTemplateModule() = default;

@@ -316,10 +316,6 @@ void addEngineTemplateCommands(io::ConsoleMethodList& list)
     auto dynamicBundle = b.on(&activeDynamicBundle);
     dynamicBundle.property("respawnDelay", &DynamicBundleTemplate::getRespawnDelay,
                            &DynamicBundleTemplate::setRespawnDelay);
-
-    addWindAffectorCommands(b);
-    addIkCommands(b);
-    addLightSourceCommands(b);
 }
 
 } // namespace world

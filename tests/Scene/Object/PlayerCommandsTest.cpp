@@ -59,6 +59,14 @@ public:
         lastInputId = inputId;
         return true;
     }
+    int getTeam() override { return 0; }
+    bool isAlive() override { return true; }
+    IObject* getDefaultVehicle() override { return nullptr; }
+    IObject* getCamera() override { return nullptr; }
+    void setFieldOfView(float, float) override {}
+    bool getFlyByFlag() override { return false; }
+    int getFollowedPlayerIndex() override { return -1; }
+    bool getIsSpectator() override { return false; }
     bool saveConsoleLines(std::ostream& stream);
 
     std::uint32_t flags = 0;
@@ -103,6 +111,14 @@ public:
         return nullptr;
     }
     const std::vector<IPlayer*>& getPlayers() override { return m_players; }
+    IPlayer* getPlayer(int index) override
+    {
+        for (IPlayer* p : m_players)
+            if (p->getIndex() == index)
+                return p;
+        return nullptr;
+    }
+    IPlayer* getLocalPlayer() override { return nullptr; }
     std::string getPlayerClassName(int classId) override
     {
         return classId == 50154 ? "Player" : "UnknownPlayerClass";

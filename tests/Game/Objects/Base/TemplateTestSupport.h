@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,18 @@ protected:
             start = end + 1;
         }
         return all;
+    }
+
+    // The template's saved console lines.
+    std::string save(const std::string& name)
+    {
+        world::IObjectTemplate* t = templates->findTemplate(name);
+        if (!t)
+            return "(missing)";
+        auto* saveable = static_cast<world::IConsoleSaveable*>(t->queryInterface(world::kIdConsoleSaveable));
+        std::ostringstream out;
+        EXPECT_TRUE(saveable && saveable->save(out));
+        return out.str();
     }
 
     worldtest::TestGame game;

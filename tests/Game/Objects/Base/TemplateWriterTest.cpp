@@ -14,17 +14,6 @@ namespace {
 
 class TemplateWriterTest : public templatetest::TemplateFixture {
 protected:
-    std::string save(const std::string& name)
-    {
-        IObjectTemplate* t = templates->findTemplate(name);
-        if (!t)
-            return "(missing)";
-        auto* saveable = static_cast<IConsoleSaveable*>(t->queryInterface(kIdConsoleSaveable));
-        std::ostringstream out;
-        EXPECT_TRUE(saveable && saveable->save(out));
-        return out.str();
-    }
-
     // Writes the templates, deletes every template, creates the templates
     // the text only activates, runs the text and writes again.
     void roundTrip(const std::vector<std::pair<std::string, std::string>>& kinds)

@@ -49,7 +49,19 @@ TEST_F(WorldConsoleTest, ContentScriptCreatesListsPlacesAndDeletes)
               "crate\nhouse\nCrate_small\n\n"
               "crate\nCrate_small\n\n"
               "crate\nCrate_small\n\n"
-              "Bundle\nSimpleObject\nLookAtObject\nLightSource\nDynamicBundle\n\n");
+              "Bundle
+Camera
+EntryPoint
+RotationalBundle
+SimpleObject
+FreeCamera
+OverheadCamera
+LookAtObject
+LightSource
+"
+              "DynamicBundle
+
+");
 
     // Placed with position and rotation: saveable, active, its template the
     // active template.

@@ -1,0 +1,58 @@
+#pragma once
+// The controllable-object interface (50373) as world objects reach it: the
+// object a player is in (vehicles, soldiers and the free camera answer it).
+// The vehicles and soldiers implement it; the world's parts and cameras ask
+// it who occupies the object and for the view settings of its template.
+
+#include "Core/IRefCounted.h"
+#include "Core/Math/Vector.h"
+#include "Scene/Object/IObject.h"
+
+#include <vector>
+
+namespace world {
+
+class IPlayer;
+
+class IPlayerControlObject : public core::IRefCounted {
+public:
+    // The occupying player or null.
+    virtual IPlayer* getOccupingPlayer() = 0;
+    // True with an occupant; with includePositions also when any of the
+    // object's positions has one.
+    virtual bool isOccupied(bool includePositions) = 0;
+    virtual int getTeam() = 0;
+    // The active weapon of a position (0: the first), or null.
+    virtual IObject* getWeapon(int position) = 0;
+    // The id number cameras take when their template gives none.
+    virtual int getIdNumber() = 0;
+    // The follow view's offset and scale of the object's template.
+    virtual math::Vec3 getFollowViewOffset() = 0;
+    virtual float getFollowViewScale() = 0;
+    // The inside view's default level of detail and sub-geometry.
+    virtual int getInsideViewLod() = 0;
+    virtual int getInsideViewSubGeometry() = 0;
+    // The objects of the object's positions.
+    virtual const std::vector<IObject*>& getPositionObjects() = 0;
+
+protected:
+    ~IPlayerControlObject() override = default;
+};
+
+// The nearest object from this one upward that answers the interface, and
+// that interface; null for none.
+inline IObject* findPlayerControlAncestor(IObject* object, IPlayerControlObject** control = nullptr)
+{
+    for (IObject* o = object; o; o = o->getParent()) {
+        if (void* found = o->queryInterface(kIdPlayerControlObject)) {
+            if (control)
+                *control = static_cast<IPlayerControlObject*>(found);
+            return o;
+        }
+    }
+    if (control)
+        *control = nullptr;
+    return nullptr;
+}
+
+} // namespace world
