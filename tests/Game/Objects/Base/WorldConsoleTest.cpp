@@ -49,19 +49,8 @@ TEST_F(WorldConsoleTest, ContentScriptCreatesListsPlacesAndDeletes)
               "crate\nhouse\nCrate_small\n\n"
               "crate\nCrate_small\n\n"
               "crate\nCrate_small\n\n"
-              "Bundle
-Camera
-EntryPoint
-RotationalBundle
-SimpleObject
-FreeCamera
-OverheadCamera
-LookAtObject
-LightSource
-"
-              "DynamicBundle
-
-");
+              "Bundle\nCamera\nEntryPoint\nRotationalBundle\nSimpleObject\nFreeCamera\nOverheadCamera\nLookAtObject\n"
+              "LightSource\nDynamicBundle\n\n");
 
     // Placed with position and rotation: saveable, active, its template the
     // active template.
