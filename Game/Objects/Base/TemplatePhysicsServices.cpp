@@ -3,6 +3,7 @@
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Physics/ICollisionManager.h"
+#include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/RotationalPointPhysicsNode.h"
@@ -20,10 +21,12 @@ physics::IPhysicsNode* makeNode(PhysicsNodeKind kind)
         return new physics::PointPhysicsNode();
     case PhysicsNodeKind::RotationalPoint:
         return new physics::RotationalPointPhysicsNode();
+    case PhysicsNodeKind::Mesh:
+        return new physics::PhysicsNode();
     case PhysicsNodeKind::Static:
         return new physics::StaticPhysicsNode();
     default:
-        // Mesh and soldier nodes come with their own classes.
+        // Soldier nodes come with their own class.
         return nullptr;
     }
 }
