@@ -9,6 +9,9 @@
 #include "Physics/HeightmapCluster.h"
 #include "Physics/MechLegsPhysicsNode.h"
 #include "Physics/PhysicsNode.h"
+#include "Physics/SpringPhysicsNode.h"
+#include "Physics/StaticResponse.h"
+#include "Physics/WheelGrip.h"
 #include "Physics/VehiclePartServices.h"
 #include "Physics/WingPhysicsNode.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -52,24 +55,30 @@ struct Engine final : IWheelEngine {
     bool engaged = false;
     float blend = 1.0f;
     float output = 0.0f;
+    int gear = 1;
+    float torque = 0.0f;
+    std::vector<Vec3> groundForces;
+    std::vector<float> feedback;
+    std::vector<float> frictions;
+    int sides = 0;
+    WheelEngineTuning tuning;
     int getEngineType() override { return type; }
     int getStateBits() override { return state; }
     bool isEngaged() override { return engaged; }
     float getBlend() override { return blend; }
     float getThrottle() override { return 0.0f; }
     bool isBraking() override { return false; }
-    int getGear() override { return 1; }
+    int getGear() override { return gear; }
     float getGearRatio(int) override { return 1.0f; }
     float getGearFactor() override { return 1.0f; }
-    float getTorque() override { return 0.0f; }
+    float getTorque() override { return torque; }
     float getDriveOutput(float) override { return output; }
     float getDriveForce(float) override { return 0.0f; }
     const WheelEngineTuning& getTuning() override { return tuning; }
-    void addGroundForce(const Vec3&, const Vec3&) override {}
-    void addWheelFeedback(float) override {}
-    void addFriction(float) override {}
-    void addWheelSide(int) override {}
-    WheelEngineTuning tuning;
+    void addGroundForce(const Vec3& change, const Vec3&) override { groundForces.push_back(change); }
+    void addWheelFeedback(float value) override { feedback.push_back(value); }
+    void addFriction(float friction) override { frictions.push_back(friction); }
+    void addWheelSide(int flags) override { sides |= flags; }
 };
 
 struct Wheel final : IWheelPart {
@@ -103,6 +112,18 @@ struct Wing final : IWingPart {
     float getLiftSum() override { return liftSum; }
     float getRegulatorLift(const Vec3&, float) override { return 0.0f; }
     void setRegulation(float value) override { regulation.push_back(value); }
+};
+
+// A response that keeps the grip it is given (the wheel's own response
+// kind belongs to the collision pass).
+class GripResponse : public StaticResponse {
+public:
+    std::uint8_t getGrip() override { return grip; }
+    void setGrip(std::uint8_t g) override { grip = g; }
+    std::uint8_t grip = PGFContactGrip;
+
+protected:
+    ~GripResponse() override = default;
 };
 
 class VehiclePartNodesTest : public physicstest::PhysicsFixture {
@@ -217,6 +238,230 @@ TEST_F(VehiclePartNodesTest, HullLevelRateRaisesTheLevelEveryStepAndWakesTheVehi
     node->update(kStep);
     EXPECT_FLOAT_EQ(node->getLevelOffset(), 0.5f);
     EXPECT_FALSE(vehicleNode->isSleeping());
+}
+
+// --- suspension spring ------------------------------------------------------
+
+class SpringTest : public VehiclePartNodesTest {
+protected:
+    void SetUp() override
+    {
+        VehiclePartNodesTest::SetUp();
+        node = part<SpringPhysicsNode>(Vec3(1, -1, 0), &wheel);
+        node->setRestPosition(Vec3(1, -1, 0));
+        auto* response = new GripResponse();
+        response->attach(node->getObject());
+        node->getObject()->setExtension(world::kExtResponse, response);
+        response->release();
+    }
+    // Pushes the wheel up by h from its rest place (what the ground does)
+    // and steps the node.
+    void step(float h)
+    {
+        node->getObject()->setPosition(Vec3(1, -1 + h, 0));
+        node->update(kStep);
+    }
+    Wheel wheel;
+    SpringPhysicsNode* node = nullptr;
+};
+
+TEST_F(SpringTest, CompressedSpringAtRestPushesTheVehicleByStrengthTimesGravity)
+{
+    // The wheel hangs 0.1 below its rest place.
+    step(-0.1f);
+    vehicleNode->setAcceleration(Vec3());
+    step(-0.1f);
+    // kd = 1.5 at gravity -14.73; the spring did not move: no damping.
+    EXPECT_NEAR(vehicleNode->getAcceleration().y, -0.15f, 1e-4f);
+    EXPECT_NEAR(node->getCompression().y, 0.1f, 1e-5f);
+    EXPECT_EQ(node->getObject()->getPosition(), Vec3(1, -1, 0)) << "the wheel is put back at its rest place";
+}
+
+TEST_F(SpringTest, FirstMovementIsDampedOnlyOnTheServer)
+{
+    struct Case {
+        bool server;
+        float expected;
+    } cases[] = {{true, -0.15f - 0.5f * 0.1f * 30.0f}, {false, -0.15f}};
+    for (const Case& c : cases) {
+        game.server = c.server;
+        node->resetSpring();
+        vehicleNode->setAcceleration(Vec3());
+        step(-0.1f);
+        EXPECT_NEAR(vehicleNode->getAcceleration().y, c.expected, 1e-3f) << "server " << c.server;
+    }
+}
+
+TEST_F(SpringTest, FollowsTheVehicleToSleepOneStepLaterAndShowsItsCompression)
+{
+    vehicleNode->wakeUp();
+    step(0.2f);
+    EXPECT_TRUE(node->getObject()->getFlags() & world::OFHasUpdate);
+    EXPECT_EQ(node->getSleepCounter(), vehicleNode->getSleepCounter() - 1);
+
+    vehicleNode->setSleepCounter(1);
+    step(0.5f);
+    EXPECT_TRUE(node->isSleeping());
+    EXPECT_FALSE(node->getObject()->getFlags() & world::OFHasUpdate);
+    // Resting, the wheel stays where its compression put it.
+    const Vec3 p = node->getObject()->getPosition();
+    EXPECT_NEAR(p.y, -0.8f, 1e-5f);
+    EXPECT_EQ(node->getWheelAngle(), 0.0f);
+
+    node->wakeUp();
+    EXPECT_TRUE(node->getObject()->getFlags() & world::OFHasUpdate);
+}
+
+TEST_F(SpringTest, WheelSpinFollowsTheDrivingEngineAndTurnsTheWheel)
+{
+    Engine engine;
+    wheel.engine = &engine;
+    auto* response = getResponse(node->getObject());
+    ASSERT_NE(response, nullptr);
+    response->setGrip(PGFEngineGrip);
+
+    engine.state = kEngineStateDriving;
+    engine.output = 10.0f;
+    step(0.0f);
+    // target 10, approached by a tenth per step.
+    EXPECT_NEAR(node->getWheelSpin(), 1.0f, 1e-5f);
+    ASSERT_FALSE(wheel.angles.empty());
+    EXPECT_NEAR(wheel.angles.back(), 57.29578f * node->getWheelAngle(), 1e-4f);
+
+    engine.state = kEngineStateFreeSpin;
+    step(0.0f);
+    EXPECT_NEAR(node->getWheelSpin(), 1.0f, 1e-5f) << "free spin keeps the spin";
+    engine.state = 0;
+    step(0.0f);
+    EXPECT_NEAR(node->getWheelSpin(), 0.99f, 1e-5f) << "otherwise it runs down";
+
+    wheel.rotateUV = true;
+    const size_t turns = wheel.angles.size();
+    step(0.0f);
+    EXPECT_EQ(wheel.angles.size(), turns);
+}
+
+TEST_F(SpringTest, OccupiedVehicleSwitchesItsWheelsToRollGrip)
+{
+    auto* response = getResponse(node->getObject());
+    ASSERT_NE(response, nullptr);
+    response->setGrip(PGFRollGripWhenOccupied);
+    node->setWheelSpin(10.0f);
+    step(0.0f);
+    EXPECT_EQ(response->getGrip(), PGFContactGrip | PGFRollGripWhenOccupied);
+    EXPECT_NEAR(node->getWheelSpin(), 9.0f, 1e-5f);
+    wheel.occupied = true;
+    step(0.0f);
+    EXPECT_EQ(response->getGrip(), PGFRollGrip | PGFRollGripWhenOccupied);
+}
+
+// --- wheel grip -------------------------------------------------------------
+
+class WheelGripTest : public SpringTest {
+protected:
+    // The vehicle's contact force of one grip call for a contact on flat
+    // ground moving at velocity (one step of gravity taken off again).
+    Vec3 grip(const Vec3& velocity, std::uint8_t grip = PGFContactGrip)
+    {
+        contact.normal = Vec3(0, 1, 0);
+        contact.velocity = velocity - Vec3(0, physics::currentGravity() * 0.033333335f, 0);
+        contact.count = 1;
+        contact.grip = grip;
+        contact.contactGrip = static_cast<std::uint8_t>(grip | (contact.contactGrip & kGripSticking));
+        vehicleNode->reset(false);
+        applyWheelGrip(*node, contact);
+        return vehicleNode->getContactAcceleration() / 30.0f;
+    }
+    bool sticking() const { return (contact.contactGrip & kGripSticking) != 0; }
+    WheelContact contact;
+};
+
+TEST_F(WheelGripTest, WheelWithoutContactsHasNoGripAndPushesNothing)
+{
+    contact.grip = PGFContactGrip;
+    applyWheelGrip(*node, contact);
+    EXPECT_EQ(contact.contactGrip, PGFNoGrip);
+    EXPECT_EQ(vehicleNode->getContactAcceleration(), Vec3());
+}
+
+TEST_F(WheelGripTest, ClassicTyreSticksWithinItsStaticLimitAndSlidesBeyondIt)
+{
+    struct Case {
+        float sliding;
+        float applied;
+        bool sticking;
+    } cases[] = {
+        {0.4f, 0.4f, true},      // within the kinetic limit: applied, starts sticking
+        {0.7364f, 0.7364f, true}, // sticking holds up to 0.7365
+        {0.8f, 0.491f, false},   // breaks loose
+        {0.6f, 0.491f, false},   // sliding: only the kinetic limit
+        {0.3f, 0.3f, true},
+    };
+    for (const Case& c : cases) {
+        const Vec3 a = grip(Vec3(c.sliding, 0, 0));
+        EXPECT_NEAR(a.x, -c.applied, 1e-4f) << "sliding " << c.sliding;
+        EXPECT_EQ(sticking(), c.sticking) << "sliding " << c.sliding;
+        EXPECT_EQ(contact.count, 0);
+    }
+}
+
+TEST_F(WheelGripTest, RollGripRemovesOnlyTheSidewaysSkidAndRollsTheWheel)
+{
+    const Vec3 a = grip(Vec3(0.3f, 0, 5.0f), PGFRollGrip);
+    EXPECT_NEAR(a.x, -0.3f, 1e-4f);
+    EXPECT_NEAR(a.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(node->getWheelSpin(), 5.0f, 1e-4f);
+}
+
+TEST_F(WheelGripTest, RollingResistanceSlowsTheVehicle)
+{
+    contact.resistance = 0.5f;
+    grip(Vec3(0, 0, 2.0f));
+    EXPECT_NEAR(vehicleNode->getAcceleration().z, -1.0f, 1e-4f);
+}
+
+TEST_F(WheelGripTest, ClassicEngineHearsTheGroundForceFrictionAndWheelSide)
+{
+    Engine engine;
+    wheel.engine = &engine;
+    grip(Vec3(0.2f, 0, 0), PGFEngineGrip);
+    ASSERT_EQ(engine.groundForces.size(), 1u);
+    EXPECT_NEAR(engine.groundForces[0].x, -0.2f, 1e-4f);
+    EXPECT_EQ(engine.frictions, (std::vector<float>{1.0f}));
+    EXPECT_EQ(engine.sides, kWheelSideRight) << "the wheel sits at local x 1";
+}
+
+TEST_F(WheelGripTest, DriveTyreFrictionFallsWithTheCubeOfTheSlope)
+{
+    Engine engine;
+    engine.type = 66;
+    wheel.engine = &engine;
+    contact.normal = Vec3(0, 0.70710677f, 0.70710677f);
+    contact.velocity = Vec3(3.0f, 0, 0);
+    contact.count = 1;
+    contact.grip = contact.contactGrip = PGFContactGrip;
+    applyWheelGrip(*node, contact);
+    // Far past the limit: 0.8 x 0.3536 of pair friction 1.
+    EXPECT_NEAR((vehicleNode->getContactAcceleration() / 30.0f).length(), 0.8f * 0.35355339f, 1e-4f);
+    EXPECT_EQ(engine.feedback.size(), 1u);
+}
+
+TEST_F(WheelGripTest, CurveTyreInReverseGearCannotSpinForwards)
+{
+    Engine engine;
+    engine.type = 194;
+    engine.gear = 0;
+    engine.torque = 500.0f;
+    wheel.engine = &engine;
+    grip(Vec3(), PGFEngineGrip);
+    EXPECT_EQ(node->getWheelSpin(), 0.0f);
+    EXPECT_EQ(engine.feedback, (std::vector<float>{0.0f}));
+
+    engine.gear = 1;
+    grip(Vec3(), PGFEngineGrip);
+    EXPECT_GT(node->getWheelSpin(), 0.0f);
+    ASSERT_EQ(engine.feedback.size(), 2u);
+    EXPECT_GT(engine.feedback[1], 0.0f);
 }
 
 // --- wing -------------------------------------------------------------------
