@@ -174,9 +174,7 @@ void ContactSearch::pointPass(float dt, IObject* object)
             return;
         }
     }
-    response->setLastCollisionFrame(ResponsePhysicsManager::getCollisionFrame());
-    refreshCandidates(object, 0.0f, dt);
-    pointPartners(dt, object, response);
+    rotationalPointPass(dt, object);
 }
 
 void ContactSearch::rotationalPointPass(float dt, IObject* object)

@@ -13,6 +13,7 @@
 
 #include "Core/IRefCounted.h"
 #include "Core/Math/Vector.h"
+#include "Physics/PhysicsGripFlags.h"
 
 #include <cstdint>
 
@@ -47,18 +48,6 @@ constexpr std::uint32_t kCollisionMaskIgnoreTerrain = 0x1;
 constexpr std::uint32_t kCollisionMaskSoldierIgnores = 0x10;
 constexpr std::uint32_t kCollisionMaskTeam1PassThrough = 0x100;
 constexpr std::uint32_t kCollisionMaskTeam2PassThrough = 0x200;
-
-// The template property grip (low 8 bits).
-enum PhysicsGripFlags : std::uint8_t {
-    PGFNoGrip = 1,
-    PGFContactGrip = 2,
-    PGFRollGrip = 4,
-    PGFEngineGrip = 8,
-    PGFRollGripWhenOccupied = 16,
-    PGFDummyGrip = 32,
-    PGFStaticFriction = 64,
-    PGFEngineDummyGrip = 128,
-};
 
 class IResponsePhysics : public core::IRefCounted {
 public:

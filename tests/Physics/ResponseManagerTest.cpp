@@ -9,6 +9,7 @@
 
 using math::Vec3;
 using namespace physics;
+using physicstest::MatrixNode;
 using physicstest::Call;
 using physicstest::RecordingResponse;
 
@@ -290,18 +291,6 @@ TEST_F(ResponseManagerTest, CollidabilityAndInterfaces)
     point->removeCollisionMask(1);
     EXPECT_EQ(point->getCollisionMask(), 2u);
 }
-
-// A node that keeps the collision matrix it is given.
-class MatrixNode : public PointPhysicsNode {
-public:
-    void setCollisionMatrix(const math::Mat4& matrix) override
-    {
-        stored = matrix;
-        ++calls;
-    }
-    math::Mat4 stored;
-    int calls = 0;
-};
 
 TEST_F(ResponseManagerTest, StoredTransformationsReachTheNodesOfListedTrees)
 {

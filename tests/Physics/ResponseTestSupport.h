@@ -138,6 +138,18 @@ public:
     std::vector<Call>* log;
 };
 
+// A node that keeps the collision matrices it is given.
+class MatrixNode : public physics::PointPhysicsNode {
+public:
+    void setCollisionMatrix(const math::Mat4& matrix) override
+    {
+        stored = matrix;
+        ++calls;
+    }
+    math::Mat4 stored;
+    int calls = 0;
+};
+
 // A body that records its hits and may answer the projectile interface.
 class HitBody : public Body {
 public:

@@ -2,6 +2,8 @@
 // The physics kind and grip kind a simple object template gives its objects,
 // and their console value types "PhysicsType" and "PhysicsGripFlags".
 
+#include "Physics/PhysicsGripFlags.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,16 +17,8 @@ enum PhysicsType : int {
     PTMechLegs = 4,
 };
 
-enum PhysicsGripFlags : int {
-    PGFNoGrip = 1,
-    PGFContactGrip = 2,
-    PGFRollGrip = 4,
-    PGFEngineGrip = 8,
-    PGFRollGripWhenOccupied = 16,
-    PGFDummyGrip = 32,
-    PGFStaticFriction = 64,
-    PGFEngineDummyGrip = 128,
-};
+using PhysicsGripFlags = physics::PhysicsGripFlags;
+using enum physics::PhysicsGripFlags;
 
 // "None" … "MechLegs"; the number for a value outside the kinds.
 void appendPhysicsTypeText(int value, std::string& out);
