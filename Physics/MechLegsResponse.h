@@ -7,7 +7,7 @@
 // Legs that are their own root object have no vehicle to act on and do
 // nothing. Contacts other responses hand to the legs are dropped.
 
-#include "Physics/StaticResponse.h"
+#include "Physics/ResponsePhysics.h"
 
 #include <vector>
 
@@ -16,7 +16,7 @@ namespace physics {
 class IMechLegsPart;
 
 
-class MechLegsResponse : public StaticResponse {
+class MechLegsResponse : public ResponsePhysics {
 public:
     static constexpr float kMinUpDot = -1.0f;
     static constexpr float kStepNormalFactor = 10.0f;

@@ -9,6 +9,7 @@
 #include "Physics/HeightmapCluster.h"
 #include "Physics/MechLegsPhysicsNode.h"
 #include "Physics/PhysicsNode.h"
+#include "Physics/ResponsePhysics.h"
 #include "Physics/SpringPhysicsNode.h"
 #include "Physics/StaticResponse.h"
 #include "Physics/WheelGrip.h"
@@ -353,6 +354,31 @@ TEST_F(SpringTest, OccupiedVehicleSwitchesItsWheelsToRollGrip)
     wheel.occupied = true;
     step(0.0f);
     EXPECT_EQ(response->getGrip(), PGFRollGrip | PGFRollGripWhenOccupied);
+}
+
+TEST_F(SpringTest, MeshResponseOfAWheelAppliesItsGripAfterItsContacts)
+{
+    auto* response = new ResponsePhysics();
+    response->attach(node->getObject());
+    node->getObject()->setExtension(world::kExtResponse, response);
+    response->release();
+    response->setGrip(PGFContactGrip);
+    const float fall = physics::currentGravity() * 0.033333335f;
+    response->addContact(Vec3(0, -0.5f, 0), Vec3(0.3f, -fall, 0), Vec3(0, 1, 0), -0.01f, 0, 0);
+    vehicleNode->reset(false);
+    response->applyGrip(nullptr);
+    EXPECT_NEAR(vehicleNode->getContactAcceleration().x, -0.3f * 30.0f, 1e-3f);
+    EXPECT_EQ(response->getContactCount(), 0);
+    EXPECT_TRUE(response->getContactGrip() & kGripSticking);
+
+    // Not a wheel: nothing.
+    auto* plain = new ResponsePhysics();
+    plain->attach(vehicle);
+    plain->setGrip(PGFContactGrip);
+    plain->addContact(Vec3(), Vec3(0.3f, 0, 0), Vec3(0, 1, 0), -0.01f, 0, 0);
+    plain->applyGrip(nullptr);
+    EXPECT_EQ(plain->getContactCount(), 1);
+    plain->release();
 }
 
 // --- wheel grip -------------------------------------------------------------
