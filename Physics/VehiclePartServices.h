@@ -6,6 +6,7 @@
 // outlives its node and response, which keep the pointer.
 
 #include "Core/Math/Vector.h"
+#include "Physics/TyreGrip.h"
 
 namespace math {
 struct Mat4;
@@ -36,17 +37,7 @@ struct WheelEngineTuning {
     float frictionTorque = 0.0f;
     float frictionMod = 1.0f;
     float slopeTorqueMod = 1.0f;
-    float longFrictionMod = 1.0f;
-    float longDriveFrictionMod = 1.0f;
-    float longPeakAt = 0.2f;
-    float longMinDynamicFriction = 0.6f;
-    float longScale = 1.0f;
-    float latFrictionMod = 1.0f;
-    float latDriveFrictionMod = 1.0f;
-    float latPeakAt = 0.2f;
-    float latMinDynamicFriction = 0.6f;
-    float latScale = 1.0f;
-    float latBrakeMod = 1.0f;
+    TyreCurves curves;
 };
 
 // Engine type bits that choose the tyre model.

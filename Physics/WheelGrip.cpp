@@ -89,18 +89,7 @@ void curveTyre(SpringPhysicsNode& wheel, IWheelEngine& engine, WheelContact& con
     const float throttle = engine.getThrottle();
     const float sideSpeed = std::fabs(math::Vec3::dot(frame.vehicle->getVelocity(), frame.right));
     const bool brakeLock = braking && std::fabs(throttle) <= kBrakeLockThrottle && sideSpeed < kBrakeLockSideSpeed;
-    TyreCurves curves;
-    curves.longFrictionMod = t.longFrictionMod;
-    curves.longDriveFrictionMod = t.longDriveFrictionMod;
-    curves.longPeakAt = t.longPeakAt;
-    curves.longMinDynamicFriction = t.longMinDynamicFriction;
-    curves.longScale = t.longScale;
-    curves.latFrictionMod = t.latFrictionMod;
-    curves.latDriveFrictionMod = t.latDriveFrictionMod;
-    curves.latPeakAt = t.latPeakAt;
-    curves.latMinDynamicFriction = t.latMinDynamicFriction;
-    curves.latScale = t.latScale;
-    curves.latBrakeMod = t.latBrakeMod;
+    const TyreCurves& curves = t.curves;
 
     math::Vec3 force;
     bool computed = true;
