@@ -61,6 +61,9 @@ public:
     void addContact(const math::Vec3& offset, const math::Vec3& velocity, const math::Vec3& normal, float depth,
                     int material, int otherMaterial) override;
     void applyContacts(IPhysicsNode* node) override;
+    // Wheels (objects with a spring node): the tyre force of the step's
+    // ground contact (WheelGrip.h).
+    void applyGrip(IPhysicsNode* node) override;
     void updateEffects(float dt) override;
     bool getTerrainContact(math::Vec3& point) override;
     std::uint8_t getGrip() override;
