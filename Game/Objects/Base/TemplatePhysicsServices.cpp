@@ -6,6 +6,7 @@
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/RotationalPointPhysicsNode.h"
+#include "Physics/SoldierPhysicsNode.h"
 #include "Physics/StaticPhysicsNode.h"
 #include "Scene/Object/WorldServices.h"
 
@@ -22,8 +23,10 @@ physics::IPhysicsNode* makeNode(PhysicsNodeKind kind)
         return new physics::RotationalPointPhysicsNode();
     case PhysicsNodeKind::Static:
         return new physics::StaticPhysicsNode();
+    case PhysicsNodeKind::Soldier:
+        return new physics::SoldierPhysicsNode();
     default:
-        // Mesh and soldier nodes come with their own classes.
+        // Mesh nodes come with their own class.
         return nullptr;
     }
 }
@@ -49,11 +52,14 @@ public:
             node->setCenterOfCollisionOffset(t.m_centerOfCollisionOffset);
             node->setInertiaModifier(t.m_inertiaModifier);
             node->setGravityModifier(t.m_gravityModifier);
+            // Soldier nodes never sleep.
             IWorldGame* game = getWorldGame();
-            if (t.getIsSleeping() || !game || !game->isServer())
-                node->sleep();
-            else
-                node->wakeUp();
+            if (kind != PhysicsNodeKind::Soldier) {
+                if (t.getIsSleeping() || !game || !game->isServer())
+                    node->sleep();
+                else
+                    node->wakeUp();
+            }
             node->setHandleCollisionSpeed(t.m_handleCollisionSpeed);
             node->setFloaterMod(t.m_floaterMod);
             if (t.m_otherCollisionLod != -1)
