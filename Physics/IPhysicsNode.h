@@ -156,6 +156,8 @@ public:
     virtual const math::Vec3& getLastAcceleration() = 0;
     virtual const math::Vec3& getLastAngularAcceleration() = 0;
     virtual void invalidateInertia() = 0;
+    // Mesh nodes only; the other kinds ignore it.
+    virtual void addAngularAcceleration(const math::Vec3& acceleration) = 0;
 
     // Registration with the node manager (kept by the manager).
     bool isInNodeList() const { return m_nodeListOwner != nullptr; }

@@ -8,6 +8,7 @@
 #include "Physics/HeightmapClusterEditable.h"
 #include "Physics/HeightmapEditable.h"
 #include "Physics/PhysicsCommands.h"
+#include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PhysicsSystem.h"
 #include "Physics/PhysicsWorldServices.h"
@@ -74,12 +75,13 @@ void* PhysicsModule::queryInterface(int interfaceId)
 
 void PhysicsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // In the module's order; the mesh node and response classes take their
-    // places with their subsystems.
+    // In the module's order; the response classes take their places with
+    // their subsystem.
     classes.push_back({kClassIdPhysicsSystem, "vosk.zum.world.PhysicsSystem.Basic",
                        &core::createInstance<PhysicsSystem>});
     classes.push_back({kClassIdPhysicsNodeManager, "vosk.zum.world.PhysicsNodeManager.Basic",
                        &core::createInstance<PhysicsNodeManager>});
+    classes.push_back({kClassIdPhysicsNode, kClassPhysicsNode, &core::createInstance<PhysicsNode>});
     classes.push_back({kClassIdHeightmap, kClassHeightmap, &core::createInstance<Heightmap>});
     classes.push_back(
         {kClassIdHeightmapEditable, kClassHeightmapEditable, &createThrough<HeightmapEditable, IHeightmap>});

@@ -433,5 +433,6 @@ const math::Vec3& StaticPhysicsNode::getLastAngularAcceleration()
 }
 
 void StaticPhysicsNode::invalidateInertia() {}
+void StaticPhysicsNode::addAngularAcceleration(const math::Vec3&) {}
 
 } // namespace physics

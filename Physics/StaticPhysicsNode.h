@@ -130,6 +130,7 @@ public:
     const math::Vec3& getLastAcceleration() override;
     const math::Vec3& getLastAngularAcceleration() override;
     void invalidateInertia() override;
+    void addAngularAcceleration(const math::Vec3& acceleration) override;
 
 protected:
     ~StaticPhysicsNode() override;

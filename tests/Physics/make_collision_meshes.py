@@ -185,6 +185,12 @@ def box_mesh(half=1.0, material=5):
     return v, faces
 
 
+def cuboid(hx, hy, hz, material=5):
+    """A closed box with half sizes hx, hy, hz centred on the origin."""
+    v, f = box_mesh(1.0, material)
+    return [(x * hx, y * hy, z * hz) for x, y, z in v], f
+
+
 def soup(seed, count, extent=10.0, size=2.5):
     rng = random.Random(seed)
     verts, faces = [], []
@@ -247,6 +253,11 @@ def main(folder):
     write(folder, "allempty", mesh_file(8, [[[]], [[]], [[]]]))
     # Every geometry's first sub-geometry is empty: it is dropped from all.
     write(folder, "firstempty", mesh_file(8, [[[], [Lod(qv, qf)]], [[], [Lod(bv, bf)]]]))
+
+    # Bodies for the physics tests: their collision at level of detail 1.
+    for name, half in (("crate", (0.5, 0.5, 0.5)), ("pebble", (0.2, 0.2, 0.2)), ("plank", (2.0, 0.25, 0.5))):
+        cv, cf = cuboid(*half)
+        write(folder, name, mesh_file(10, [[[Lod(cv, cf, lod_type=1)]]]))
 
     subprocess.run(["zip", "-r", "-q", "-X", "meshes.zip", "Meshes"], cwd=folder, check=True)
 

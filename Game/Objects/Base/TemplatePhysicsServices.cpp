@@ -3,6 +3,7 @@
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Physics/ICollisionManager.h"
+#include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/RotationalPointPhysicsNode.h"
@@ -21,12 +22,14 @@ physics::IPhysicsNode* makeNode(PhysicsNodeKind kind)
         return new physics::PointPhysicsNode();
     case PhysicsNodeKind::RotationalPoint:
         return new physics::RotationalPointPhysicsNode();
+    case PhysicsNodeKind::Mesh:
+        return new physics::PhysicsNode();
     case PhysicsNodeKind::Static:
         return new physics::StaticPhysicsNode();
     case PhysicsNodeKind::Soldier:
         return new physics::SoldierPhysicsNode();
     default:
-        // Mesh nodes come with their own class.
+        // Other kinds have no node.
         return nullptr;
     }
 }

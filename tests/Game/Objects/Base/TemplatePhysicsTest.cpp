@@ -5,6 +5,7 @@
 
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
+#include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PhysicsSystem.h"
 #include "Physics/PhysicsWorldServices.h"
@@ -78,6 +79,24 @@ TEST_F(TemplatePhysicsTest, MobileTemplatesMakeConfiguredRegisteredNodes)
     templ->setIsSleeping(false);
     game.server = false;
     EXPECT_TRUE(makeNode()->isSleeping()) << "not the server";
+}
+
+TEST_F(TemplatePhysicsTest, MobileMeshTemplatesMakeMeshNodesThatFollowTheCentreOfMassLive)
+{
+    templ->setHasMobilePhysics(true);
+    templ->setPhysicsType(world::PTMesh);
+    templ->m_otherCollisionLod = -1;
+    templ->m_inertiaModifier = math::Vec3(0, 2, 3);
+    templ->m_centerOfMassOffset = math::Vec3(0, -1, 0);
+    physics::IPhysicsNode* node = makeNode();
+    ASSERT_NE(dynamic_cast<physics::PhysicsNode*>(node), nullptr);
+    EXPECT_FALSE(node->isPointNode());
+    EXPECT_TRUE(node->isInNodeList());
+    EXPECT_EQ(node->getOtherCollisionLod(), 1) << "the mesh node's own default";
+    EXPECT_EQ(node->getInertiaModifier(), math::Vec3(0, 2, 3)) << "kept as set";
+    EXPECT_EQ(*node->getCenterOfMassOffset(), math::Vec3(0, -1, 0));
+    templ->m_centerOfMassOffset = math::Vec3(0.5f, 0, 0);
+    EXPECT_EQ(*node->getCenterOfMassOffset(), math::Vec3(0.5f, 0, 0)) << "a later change acts on existing nodes";
 }
 
 TEST_F(TemplatePhysicsTest, StaticMeshTemplatesMakeUnregisteredStaticNodes)
