@@ -7,6 +7,7 @@
 #include "Core/IRefCounted.h"
 #include "Core/Math/Matrix.h"
 #include "Physics/SharedHandle.h"
+#include "Scene/Object/CollisionHit.h"
 
 #include <cstdint>
 #include <string>
@@ -45,11 +46,7 @@ protected:
 };
 
 // What a ray hit.
-struct CollisionHit {
-    std::uint8_t lodType = 0;
-    std::uint8_t subGeometry = 0;
-    std::uint16_t face = 0;
-};
+using CollisionHit = world::CollisionHit;
 
 class ICollisionMesh : public core::IRefCounted {
 public:

@@ -11,5 +11,8 @@ namespace physics {
 // The object "Physics": Physics.gravity, active while the physics system
 // exists.
 void addPhysicsSystemCommands(io::ConsoleMethodList& list);
+// The object "responsePhysicsManager": responsePhysicsManager.dumpLists,
+// active while the response manager exists.
+void addResponseManagerCommands(io::ConsoleMethodList& list);
 
 } // namespace physics

@@ -12,6 +12,7 @@
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PhysicsSystem.h"
 #include "Physics/PhysicsWorldServices.h"
+#include "Physics/ResponseManager.h"
 #include "Physics/TerrainCommands.h"
 
 namespace physics {
@@ -21,13 +22,16 @@ namespace {
 bool g_registrationsDone = false;
 
 // After every physics step the collision manager applies the sub-geometry
-// switches queued during it.
+// switches queued during it; then the response manager hands each listed
+// tree's world matrices to its nodes as the place the objects were.
 class CollisionSelectionStep final : public IPhysicsPostStep {
 public:
     void postPhysicsStep() override
     {
         if (g_collisionManager)
             g_collisionManager->applyGeometrySelections();
+        if (g_responsePhysicsManager)
+            g_responsePhysicsManager->storeTransformations();
     }
 };
 
@@ -60,6 +64,7 @@ void runPhysicsStartupRegistrations()
     addPhysicsSystemCommands(list);
     addTerrainCommands(list);
     addCollisionManagerCommands(list);
+    addResponseManagerCommands(list);
 }
 
 PhysicsModule::PhysicsModule() = default;
@@ -82,6 +87,8 @@ void PhysicsModule::registerClasses(std::vector<core::ClassInfo>& classes)
     classes.push_back({kClassIdPhysicsNodeManager, "vosk.zum.world.PhysicsNodeManager.Basic",
                        &core::createInstance<PhysicsNodeManager>});
     classes.push_back({kClassIdPhysicsNode, kClassPhysicsNode, &core::createInstance<PhysicsNode>});
+    classes.push_back({kClassIdResponsePhysicsManager, "vosk.zum.world.ResponsePhysicsManager.Basic",
+                       &core::createInstance<ResponsePhysicsManager>});
     classes.push_back({kClassIdHeightmap, kClassHeightmap, &core::createInstance<Heightmap>});
     classes.push_back(
         {kClassIdHeightmapEditable, kClassHeightmapEditable, &createThrough<HeightmapEditable, IHeightmap>});
@@ -99,6 +106,8 @@ void PhysicsModule::registerSingletons(std::vector<core::SingletonInfo>& singlet
                           kClassIdPhysicsSystem, core::SRFLateCreation, true});
     singletons.push_back({"PhysicsNodeManager", reinterpret_cast<void**>(&g_physicsNodeManager),
                           kIdPhysicsNodeManager, kClassIdPhysicsNodeManager, core::SRFLateCreation, true});
+    singletons.push_back({"ResponsePhysicsManager", reinterpret_cast<void**>(&g_responsePhysicsManager),
+                          kIdResponsePhysicsManager, kClassIdResponsePhysicsManager, core::SRFLateCreation, true});
     singletons.push_back({kSingletonHeightmapCluster, reinterpret_cast<void**>(&g_heightmapCluster),
                           kIdHeightmapCluster, kClassIdHeightmapCluster, core::SRFLateCreation, true});
     singletons.push_back({"CollisionManager", reinterpret_cast<void**>(&g_collisionManager), kIdCollisionManager,

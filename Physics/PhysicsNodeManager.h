@@ -13,7 +13,9 @@ namespace physics {
 constexpr int kIdPhysicsNodeManager = 50240;
 constexpr int kClassIdPhysicsNodeManager = 50241;
 
-// The collision manager's per-step update, run at the end of postUpdate.
+// The per-step work after the nodes' bookkeeping (the collision manager's
+// update, then the response manager's stored transformations), run at the
+// end of postUpdate.
 class IPhysicsPostStep {
 public:
     virtual void postPhysicsStep() = 0;

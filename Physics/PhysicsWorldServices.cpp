@@ -1,8 +1,12 @@
 #include "Physics/PhysicsWorldServices.h"
 
 #include "Physics/IPhysicsNode.h"
+#include "Physics/IResponsePhysics.h"
 #include "Physics/LatencyCompensation.h"
 #include "Physics/PhysicsNodeManager.h"
+#include "Physics/ResponseManager.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldQueryServices.h"
 #include "Scene/Object/WorldServices.h"
 
@@ -13,6 +17,11 @@ namespace {
 IPhysicsNode* nodeOf(void* node)
 {
     return static_cast<IPhysicsNode*>(node);
+}
+
+IResponsePhysics* responseOf(void* response)
+{
+    return static_cast<IResponsePhysics*>(response);
 }
 
 class WorldServices final : public world::IWorldPhysics, public world::IWorldCollision {
@@ -42,14 +51,36 @@ public:
     }
 
     // --- collision responses (the response manager's) --------------------------------
-    void addResponseObject(world::IObject*) override {}
-    void removeResponseObject(world::IObject*) override {}
-    void onTreeChanged(void*) override {}
-    void resetResponse(void*) override {}
-    void setResponseEnabled(void*, bool) override {}
-    void zeroResponseVelocity(void*) override {}
-    void updateResponses(world::IObject*, float) override {}
-    world::IObject* getParentResponseObject(void*) override { return nullptr; }
+    void addResponseObject(world::IObject* object) override
+    {
+        if (g_responsePhysicsManager)
+            g_responsePhysicsManager->addResponse(object);
+    }
+    void removeResponseObject(world::IObject* object) override
+    {
+        if (g_responsePhysicsManager)
+            g_responsePhysicsManager->removeResponse(object);
+        // A child's response leaving (or going with its extension) must not
+        // stay in the chain its root cached.
+        if (object && object->getParent())
+            if (IResponsePhysics* root = getResponse(world::getRoot(object)))
+                root->invalidateResponseChain();
+    }
+    void onTreeChanged(void* response) override { responseOf(response)->invalidateResponseChain(); }
+    void resetResponse(void* response) override { responseOf(response)->resetContacts(); }
+    void setResponseEnabled(void* response, bool enabled) override { responseOf(response)->setIsActive(enabled); }
+    void zeroResponseVelocity(void* response) override { responseOf(response)->setGroundVelocity(math::Vec3()); }
+    void updateResponses(world::IObject* object, float dt) override
+    {
+        if (g_responsePhysicsManager)
+            g_responsePhysicsManager->collide(dt, object);
+    }
+    void updateResponseEffects(void* response, float dt) override { responseOf(response)->updateEffects(dt); }
+    world::IObject* getParentResponseObject(void* response) override
+    {
+        IResponsePhysics* root = responseOf(response)->getRootResponse();
+        return root && root != responseOf(response) ? root->getObject() : nullptr;
+    }
 
     // --- collision instances (the collision manager's) -------------------------------
     void resetCollision(void*) override {}
@@ -76,7 +107,7 @@ public:
     bool terrainHeightAt(float, float, float&, math::Vec3&) override { return false; }
     float getCollisionExtentY(world::IObject*, int) override { return 0.0f; }
     bool getSoldierPose(world::IObject*, int&, float&) override { return false; }
-    int getResponseClassId(void*) override { return 0; }
+    int getResponseClassId(void* response) override { return responseOf(response)->getClassId(); }
     bool getMeshVertices(const void*, int, std::vector<math::Vec3>&) override { return false; }
     bool getCollisionVertices(world::IObject*, int, std::vector<math::Vec3>&) override { return false; }
 

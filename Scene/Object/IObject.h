@@ -6,6 +6,7 @@
 
 #include "Core/IRefCounted.h"
 #include "Core/Math/Vector.h"
+#include "Scene/Object/CollisionHit.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <cstdint>
@@ -122,7 +123,15 @@ public:
     virtual void updateVisual(float dt, int flags) = 0;
     virtual void handleFrameUpdate(float dt) = 0;
     virtual void update(float dt, int flags) = 0;
-    virtual bool onHit(IObject* attacker, const math::Vec3& position) = 0;
+    // A contact of the object's collision with another object (null for
+    // the terrain and water): the velocity of the contact, the normal of the
+    // surface hit, the contact point's offset from this object, this
+    // object's material and the other's, and the faces touched of this
+    // object's mesh and of the other's (null when unknown). False vetoes the
+    // contact.
+    virtual bool onHit(IObject* other, const math::Vec3& velocity, const math::Vec3& normal,
+                       const math::Vec3& offset, int material, int otherMaterial, const CollisionHit* hit,
+                       const CollisionHit* otherHit) = 0;
     virtual void updateVisualTransformation() = 0;
     virtual int getPhysicsFrequency() = 0;
     virtual int getUpdateGroup() = 0;

@@ -1001,7 +1001,8 @@ void Object::update(float, int) {}
 void Object::handleEvent(int, int, int) {}
 void Object::onInitialize() {}
 
-bool Object::onHit(IObject*, const math::Vec3&)
+bool Object::onHit(IObject*, const math::Vec3&, const math::Vec3&, const math::Vec3&, int, int,
+                   const CollisionHit*, const CollisionHit*)
 {
     return true;
 }

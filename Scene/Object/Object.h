@@ -69,7 +69,8 @@ public:
     void updateVisual(float dt, int flags) override;
     void handleFrameUpdate(float dt) override;
     void update(float dt, int flags) override;
-    bool onHit(IObject* attacker, const math::Vec3& position) override;
+    bool onHit(IObject* other, const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3& offset,
+               int material, int otherMaterial, const CollisionHit* hit, const CollisionHit* otherHit) override;
     void updateVisualTransformation() override;
     int getPhysicsFrequency() override;
     int getUpdateGroup() override;

@@ -67,7 +67,10 @@ public:
     virtual void resetResponse(void* response) = 0;
     virtual void setResponseEnabled(void* response, bool enabled) = 0;
     virtual void zeroResponseVelocity(void* response) = 0;
+    // The collision of one object (its tree's responses for dt).
     virtual void updateResponses(IObject* object, float dt) = 0;
+    // A root object's own update of its response (collision effects).
+    virtual void updateResponseEffects(void* response, float dt) = 0;
     // The object owning the response's parent response, or null.
     virtual IObject* getParentResponseObject(void* response) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "Game/GameLogic/MaterialSystem/MaterialCommands.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/GameLogic/MaterialSystem/ResponseMaterialServices.h"
 #include "Game/GameLogic/MaterialSystem/TerrainMaterialServices.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -71,11 +72,13 @@ bool MaterialModule::init()
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(materialCommandList());
     registerTerrainMaterialServices();
+    registerResponseMaterialServices();
     return true;
 }
 
 bool MaterialModule::deinit()
 {
+    unregisterResponseMaterialServices();
     unregisterTerrainMaterialServices();
     return true;
 }

@@ -132,7 +132,7 @@ void SimpleObject::update(float dt, int flags)
         void* response = getExtension(kExtResponse, kExtResponse);
         if (response)
             if (IWorldPhysics* physics = getWorldPhysics())
-                physics->updateResponses(this, dt);
+                physics->updateResponseEffects(response, dt);
     }
     // The glow byte lives on the geometry, which the server does not have;
     // the object still tracks whether it has pushed a glow state.
@@ -218,7 +218,8 @@ void SimpleObject::updateVisual(float, int)
     uv.lastAbsolutePosition = position;
 }
 
-bool SimpleObject::onHit(IObject*, const math::Vec3&)
+bool SimpleObject::onHit(IObject*, const math::Vec3&, const math::Vec3&, const math::Vec3&, int, int,
+                         const CollisionHit*, const CollisionHit*)
 {
     // Materials that stop hits and armor components tell the game logic;
     // without them a hit passes.

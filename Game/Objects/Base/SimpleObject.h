@@ -39,7 +39,8 @@ public:
     void onInitialize() override;
     void update(float dt, int flags) override;
     void updateVisual(float dt, int flags) override;
-    bool onHit(IObject* attacker, const math::Vec3& position) override;
+    bool onHit(IObject* other, const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3& offset,
+               int material, int otherMaterial, const CollisionHit* hit, const CollisionHit* otherHit) override;
     int getGeometryPart() override;
     int getMaterial() override;
     IObject* getAttachedObject() override;

@@ -6,7 +6,10 @@
 #include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PointPhysicsNode.h"
+#include "Physics/PointResponse.h"
+#include "Physics/ResponseManager.h"
 #include "Physics/RotationalPointPhysicsNode.h"
+#include "Physics/RotationalPointResponse.h"
 #include "Physics/SoldierPhysicsNode.h"
 #include "Physics/StaticPhysicsNode.h"
 #include "Scene/Object/WorldServices.h"
@@ -30,6 +33,21 @@ physics::IPhysicsNode* makeNode(PhysicsNodeKind kind)
         return new physics::SoldierPhysicsNode();
     default:
         // Other kinds have no node.
+        return nullptr;
+    }
+}
+
+physics::IResponsePhysics* makeResponse(PhysicsNodeKind kind)
+{
+    switch (kind) {
+    case PhysicsNodeKind::Point:
+        return new physics::PointResponse();
+    case PhysicsNodeKind::RotationalPoint:
+        return new physics::RotationalPointResponse();
+    case PhysicsNodeKind::Static:
+        return new physics::StaticResponse();
+    default:
+        // Mesh and soldier responses come with their own classes.
         return nullptr;
     }
 }
@@ -73,11 +91,21 @@ public:
         return node;
     }
 
-    core::IRefCounted* createResponse(PhysicsNodeKind, IObject*, const SimpleObjectTemplate&) override
+    core::IRefCounted* createResponse(PhysicsNodeKind kind, IObject* object, const SimpleObjectTemplate& t) override
     {
-        return nullptr;
+        physics::IResponsePhysics* response = makeResponse(kind);
+        if (!response)
+            return nullptr;
+        response->attach(object);
+        response->setGrip(static_cast<std::uint8_t>(t.m_grip & 0xFF));
+        response->addCollisionMask(t.m_collisionGroups);
+        return response;
     }
-    void registerResponseObject(IObject*) override {}
+    void registerResponseObject(IObject* object) override
+    {
+        if (physics::g_responsePhysicsManager)
+            physics::g_responsePhysicsManager->addResponse(object);
+    }
     core::IRefCounted* createCollision(const std::string& meshName, int geometry,
                                        const SimpleObjectTemplate& t) override
     {

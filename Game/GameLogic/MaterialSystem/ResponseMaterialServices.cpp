@@ -1,0 +1,57 @@
+#include "Game/GameLogic/MaterialSystem/ResponseMaterialServices.h"
+
+#include "Game/GameLogic/MaterialSystem/Material.h"
+#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Physics/ResponseServices.h"
+
+namespace game {
+
+namespace {
+
+// Without a manager the answers are those of a manager that knows no
+// material.
+constexpr float kUnknownMaterialValue = 1.0f;
+
+unsigned idOf(int material)
+{
+    return static_cast<unsigned>(material);
+}
+
+class ResponseMaterialServices final : public physics::IResponseMaterials {
+public:
+    float getElasticity(int material) override
+    {
+        return g_materialManager ? g_materialManager->getElasticity(idOf(material)) : kUnknownMaterialValue;
+    }
+    float getFriction(int material) override
+    {
+        return g_materialManager ? g_materialManager->getFriction(idOf(material)) : kUnknownMaterialValue;
+    }
+    float getPairFriction(int first, int second) override
+    {
+        return g_materialManager ? g_materialManager->getPairFriction(idOf(first), idOf(second))
+                                 : kUnknownMaterialValue;
+    }
+    bool hasWaterPhysics(int material) override
+    {
+        Material* m = g_materialManager ? g_materialManager->getMaterialPtr(idOf(material)) : nullptr;
+        return m && m->getHasWaterPhysics();
+    }
+};
+
+ResponseMaterialServices g_services;
+
+} // namespace
+
+void registerResponseMaterialServices()
+{
+    physics::setResponseMaterials(&g_services);
+}
+
+void unregisterResponseMaterialServices()
+{
+    if (physics::getResponseMaterials() == &g_services)
+        physics::setResponseMaterials(nullptr);
+}
+
+} // namespace game
