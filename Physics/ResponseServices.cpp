@@ -13,6 +13,7 @@ IResponseGameServices* g_gameServices = nullptr;
 // What the material manager answers for a material it does not know.
 constexpr float kDefaultElasticity = 1.0f;
 constexpr float kDefaultFriction = 1.0f;
+constexpr float kDefaultResistance = 1.0f;
 
 } // namespace
 
@@ -45,6 +46,11 @@ float materialPairFriction(int first, int second)
 bool materialHasWaterPhysics(int material)
 {
     return g_materials && g_materials->hasWaterPhysics(material);
+}
+
+float materialResistance(int material)
+{
+    return g_materials ? g_materials->getResistance(material) : kDefaultResistance;
 }
 
 void setResponseGameServices(IResponseGameServices* services)

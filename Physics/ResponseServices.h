@@ -4,7 +4,8 @@
 // module), and projectiles, their shooters, active-defense spheres and
 // soldiers' pose changes (answered by the game side). Each side registers
 // its answer; while nothing is registered materials answer the material
-// manager's defaults (elasticity and friction 1, no water physics), no
+// manager's defaults (elasticity, friction and resistance 1, no water
+// physics), no
 // projectile has a shooter or active defense, and no soldier has a pose
 // change pending.
 
@@ -32,6 +33,7 @@ public:
     // else the mean.
     virtual float getPairFriction(int first, int second) = 0;
     virtual bool hasWaterPhysics(int material) = 0;
+    virtual float getResistance(int material) = 0;
 
 protected:
     ~IResponseMaterials() = default;
@@ -45,6 +47,7 @@ IResponseMaterials* getResponseMaterials();
 float materialElasticity(int material);
 float materialPairFriction(int first, int second);
 bool materialHasWaterPhysics(int material);
+float materialResistance(int material);
 
 // An object's active-defense sphere.
 struct ActiveDefense {

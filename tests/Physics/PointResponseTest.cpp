@@ -40,6 +40,7 @@ struct Materials final : IResponseMaterials {
     float getFriction(int) override { return friction; }
     float getPairFriction(int, int) override { return friction; }
     bool hasWaterPhysics(int material) override { return material == water; }
+    float getResistance(int) override { return 1.0f; }
 };
 
 // A mobile node of a major actor (vehicles and the like).

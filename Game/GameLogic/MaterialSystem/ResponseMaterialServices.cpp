@@ -32,6 +32,10 @@ public:
         return g_materialManager ? g_materialManager->getPairFriction(idOf(first), idOf(second))
                                  : kUnknownMaterialValue;
     }
+    float getResistance(int material) override
+    {
+        return g_materialManager ? g_materialManager->getResistance(idOf(material)) : kUnknownMaterialValue;
+    }
     bool hasWaterPhysics(int material) override
     {
         Material* m = g_materialManager ? g_materialManager->getMaterialPtr(idOf(material)) : nullptr;
