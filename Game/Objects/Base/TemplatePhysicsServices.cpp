@@ -11,6 +11,7 @@
 #include "Physics/RotationalPointPhysicsNode.h"
 #include "Physics/RotationalPointResponse.h"
 #include "Physics/SoldierPhysicsNode.h"
+#include "Physics/SoldierResponse.h"
 #include "Physics/StaticPhysicsNode.h"
 #include "Scene/Object/WorldServices.h"
 
@@ -46,8 +47,10 @@ physics::IResponsePhysics* makeResponse(PhysicsNodeKind kind)
         return new physics::RotationalPointResponse();
     case PhysicsNodeKind::Static:
         return new physics::StaticResponse();
+    case PhysicsNodeKind::Soldier:
+        return new physics::SoldierResponse();
     default:
-        // Mesh and soldier responses come with their own classes.
+        // Mesh responses come with their own class.
         return nullptr;
     }
 }
