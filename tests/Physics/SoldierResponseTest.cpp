@@ -349,3 +349,74 @@ TEST_F(SoldierResponseTest, StandingUpUnderALowCeilingIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoldierResponseTest, GripShrinksWithTheSlopeToTheFifthPower)
+{
+    struct Case {
+        float degrees;
+        float expected; // length of the contact acceleration the grip gives
+        bool sticking;
+    };
+    // At rest the pull along the slope is one step of gravity along it; on
+    // 45 degrees that is more than the kinetic limit 1.5712 x 0.7071^5, so
+    // the soldier slides at that limit. On the flat nothing pulls and the
+    // contact sticks.
+    const float c45 = std::pow(std::sqrt(0.5f), 5.0f);
+    for (const Case& c : {Case{45.0f, 1.5712f * c45 * 30.0f, false}, Case{0.0f, 0.0f, true}}) {
+        candidates->objects.clear();
+        Soldier s = soldier(Vec3(0, 1, 0));
+        physicstest::HitBody* ground = box(Vec3(), "slab");
+        math::Mat4 m;
+        m.setRotationZ(c.degrees);
+        // The slab's top face lies 0.2 from the lowest sphere's centre.
+        const Vec3 lowest(0, 0.25f, 0);
+        m.setTranslation(lowest - m.getRow(1) * 0.45f);
+        ground->setAbsoluteTransformation(m);
+        collide(s, {ground});
+        ASSERT_TRUE(s.response->isOnGround()) << c.degrees;
+        EXPECT_NEAR(s.response->getGroundNormal().y, std::cos(c.degrees * 3.1415927f / 180.0f), 1e-4f);
+        s.response->applyGrip(s.node);
+        EXPECT_NEAR(s.node->getContactAcceleration().length(), c.expected, 1e-3f) << c.degrees;
+        EXPECT_EQ((s.response->getContactGrip() & SoldierResponse::kStickingBit) != 0, c.sticking) << c.degrees;
+    }
+}
+
+TEST_F(SoldierResponseTest, PassingThroughATitanKillsOnTheServerOnly)
+{
+    struct Case {
+        const char* name;
+        bool titan;
+        bool server;
+        bool killed;
+    };
+    const Case cases[] = {
+        {"through a titan on the server", true, true, true},
+        {"through another object", false, true, false},
+        {"through a titan elsewhere", true, false, false},
+    };
+    for (const Case& c : cases) {
+        soldiers.damage.clear();
+        candidates->objects.clear();
+        game.server = c.server;
+        physicstest::HitBody* deck = box(Vec3(0, 0, 0), "slab");
+        titans.titans[0] = c.titan ? deck : nullptr;
+        candidates->objects.clear(); // the resolution passes find nothing near
+        Soldier s = soldier(Vec3(0, -1, 0));
+        math::Mat4 start;
+        start.setTranslation(Vec3(0, 2, 0)); // the step began above the deck
+        s.node->setCollisionMatrix(start);
+        collide(s, {});
+        ASSERT_EQ(soldiers.damage.size(), c.killed ? 1u : 0u) << c.name;
+        if (c.killed) {
+            EXPECT_EQ(soldiers.damage[0].amount, 1000.0f);
+            EXPECT_EQ(soldiers.damage[0].attacker, nullptr);
+        }
+        deck->setAbsolutePosition(Vec3(100, 0, 0)); // out of the way of the next case
+    }
+    titans.titans[0] = nullptr;
+    game.server = true;
+}
+
+} // namespace
