@@ -10,6 +10,7 @@
 #include "Physics/PhysicsCommands.h"
 #include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
+#include "Physics/ResponsePhysics.h"
 #include "Physics/PhysicsSystem.h"
 #include "Physics/PhysicsWorldServices.h"
 #include "Physics/ResponseManager.h"
@@ -80,15 +81,15 @@ void* PhysicsModule::queryInterface(int interfaceId)
 
 void PhysicsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // In the module's order; the response classes take their places with
-    // their subsystem.
+    // In the module's order.
     classes.push_back({kClassIdPhysicsSystem, "vosk.zum.world.PhysicsSystem.Basic",
                        &core::createInstance<PhysicsSystem>});
     classes.push_back({kClassIdPhysicsNodeManager, "vosk.zum.world.PhysicsNodeManager.Basic",
                        &core::createInstance<PhysicsNodeManager>});
-    classes.push_back({kClassIdPhysicsNode, kClassPhysicsNode, &core::createInstance<PhysicsNode>});
     classes.push_back({kClassIdResponsePhysicsManager, "vosk.zum.world.ResponsePhysicsManager.Basic",
                        &core::createInstance<ResponsePhysicsManager>});
+    classes.push_back({kClassIdPhysicsNode, kClassPhysicsNode, &core::createInstance<PhysicsNode>});
+    classes.push_back({kClassIdResponsePhysics, kClassResponsePhysics, &core::createInstance<ResponsePhysics>});
     classes.push_back({kClassIdHeightmap, kClassHeightmap, &core::createInstance<Heightmap>});
     classes.push_back(
         {kClassIdHeightmapEditable, kClassHeightmapEditable, &createThrough<HeightmapEditable, IHeightmap>});

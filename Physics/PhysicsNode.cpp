@@ -4,6 +4,7 @@
 #include "Core/Math/Bounds.h"
 #include "Physics/ICollisionMesh.h"
 #include "Physics/PhysicsSystem.h"
+#include "Physics/ResponsePhysics.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectCollisionUtils.h"
@@ -624,6 +625,22 @@ void PhysicsNode::detectSleep(float dt)
         decrementSleepCounter();
 }
 
+void PhysicsNode::wakeForHeavierContact()
+{
+    IResponsePhysics* response = getResponse(m_object);
+    if (!response || response->getClassId() != kClassIdResponsePhysics)
+        return;
+    auto* mesh = static_cast<ResponsePhysics*>(response);
+    if (!mesh->hasHeavierContact())
+        return;
+    world::IObject* heavier = mesh->getHeavierContact();
+    IPhysicsNode* node = heavier ? getPhysicsNode(heavier) : nullptr;
+    if (heavier && !(node && !node->isSleeping()))
+        return;
+    wakeUp();
+    mesh->clearHeavierContact();
+}
+
 void PhysicsNode::applyPointDrag()
 {
     if (!(m_mass >= kMinMass)) {
@@ -783,6 +800,7 @@ void PhysicsNode::update(float dt)
             setSleepCounter(reference->getSleepCounter());
         if (isSleeping())
             reset(false);
+        wakeForHeavierContact();
         return;
     }
     if (templateIs(m_object, world::kClassIdPlayerControlTemplate))

@@ -147,6 +147,8 @@ protected:
     // Sleep detection of a root node; see update.
     void detectSleep(float dt);
     void applyBoxDrag();
+    // A sleeping body whose last heavier partner is gone or moving wakes.
+    void wakeForHeavierContact();
     void applyPointDrag();
     // The integrations; false when the node had to be stopped.
     bool integrateAngular(float dt);

@@ -9,6 +9,7 @@
 #include "Physics/LatencyCompensation.h"
 #include "Physics/PhysicsSystem.h"
 #include "Physics/ResponseManager.h"
+#include "Physics/ResponsePhysics.h"
 #include "Physics/ResponseServices.h"
 #include "Physics/SoldierServices.h"
 #include "Scene/Object/IObject.h"
@@ -395,8 +396,7 @@ float SoldierResponse::collideWithMesh(IObject* self, IObject* other, float, flo
     const float r = body.radius;
     const Vec3 position = self->getAbsolutePosition();
     const Vec3 prev = node->getCollisionMatrix().getTranslation();
-    const int otherKind = otherResponse->getClassId();
-    const bool meshResponse = otherKind == kClassIdResponsePhysics || otherKind == kClassIdMechLegsResponse;
+    auto* meshResponse = dynamic_cast<ResponsePhysics*>(otherResponse);
     Vec3 platform;
     if (meshResponse) {
         if (IPhysicsNode* otherNode = getPhysicsNode(other)) {
@@ -435,6 +435,18 @@ float SoldierResponse::collideWithMesh(IObject* self, IObject* other, float, flo
     c.materials.resize(count, 0);
     if (count == 0)
         return 0.0f;
+
+    // A vehicle the soldier just left (its no-collision object) lets it through
+    // while it keeps touching.
+    if (meshResponse) {
+        if (scale < 1.0f) {
+            if (meshResponse->isNoCollisionPeriodRunning())
+                return 0.0f;
+        } else if (meshResponse->isNoCollisionObject(self)) {
+            meshResponse->setNoCollisionObject(self);
+            return 0.0f;
+        }
+    }
 
 
     // Contact adjustments by where each contact lies on the body.

@@ -1,7 +1,8 @@
-// Point and rotational point nodes integrated by the node manager, 1,000 and
+// Point, rotational point and mesh nodes integrated by the node manager, 1,000 and
 // 10,000 at a time, each attached to a world object it moves. The counter
 // "stepPercent" is the part of the 33.3 ms simulation step one pass takes.
 
+#include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/PhysicsSystem.h"
 #include "Physics/PointPhysicsNode.h"
@@ -82,7 +83,13 @@ void rotationalPointNodes(benchmark::State& state)
     integrateNodes<physics::RotationalPointPhysicsNode>(state);
 }
 
+void meshNodes(benchmark::State& state)
+{
+    integrateNodes<physics::PhysicsNode>(state);
+}
+
 BENCHMARK(pointNodes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(rotationalPointNodes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(meshNodes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

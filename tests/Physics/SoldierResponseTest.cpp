@@ -7,10 +7,12 @@
 #include "SoldierTestSupport.h"
 
 #include "Core/Math/Matrix.h"
+#include "Core/SimulationClock.h"
 #include "Physics/ByteStream.h"
 #include "Physics/CollisionMesh.h"
 #include "Physics/GeometricQueries.h"
 #include "Physics/PhysicsNode.h"
+#include "Physics/ResponsePhysics.h"
 #include "Physics/SoldierPhysicsNode.h"
 #include "Physics/SoldierResponse.h"
 #include "Physics/StaticResponse.h"
@@ -74,6 +76,7 @@ protected:
         physics::setSoldierServices(&soldiers);
         physics::setResponseGameServices(&shooters);
         world::setWorldTitans(&titans);
+        core::setTick(1000);
         soldierTemplate = new worldtest::TestTemplate("soldier", world::kClassIdSoldierTemplate);
         extraTemplates.push_back(soldierTemplate);
         soldierMesh.push_back(std::make_unique<physics::CollisionMeshTemplate>("", "Soldier_CollisionMesh"));
@@ -84,6 +87,7 @@ protected:
     }
     void TearDown() override
     {
+        core::setTick(0);
         world::setWorldTitans(nullptr);
         physics::setResponseGameServices(nullptr);
         physics::setSoldierServices(nullptr);
@@ -127,8 +131,10 @@ protected:
             node->setInertiaModifier(Vec3(1, 1, 1));
             node->wakeUp();
             node->setVelocity(velocity);
+            respond<physics::ResponsePhysics>(b);
+        } else {
+            respond<physics::StaticResponse>(b);
         }
-        respond<physics::StaticResponse>(b);
         candidates->objects.push_back(b);
         return b;
     }
@@ -417,6 +423,34 @@ TEST_F(SoldierResponseTest, PassingThroughATitanKillsOnTheServerOnly)
     }
     titans.titans[0] = nullptr;
     game.server = true;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoldierResponseTest, ASoldierLeavingAVehicleIsNotPushedWhileItTouchesIt)
+{
+    // The soldier stands 0.1 inside the vehicle's side; on the server the
+    // vehicle ignores its no-collision object for two ticks, renewed while
+    // they touch.
+    Soldier s = soldier(Vec3(0, 1, 0));
+    physicstest::HitBody* vehicle = box(Vec3(0.4f, 1, 0), "wall", 2000.0f);
+    auto* response = static_cast<physics::ResponsePhysics*>(physics::getResponse(vehicle));
+    response->setNoCollisionObject(s.object);
+    for (int tick = 0; tick < 4; ++tick) {
+        core::advanceTicks(1);
+        s.response->resetContacts();
+        s.response->handleCollision(s.object, vehicle, kStep, false);
+        EXPECT_EQ(s.response->getContactCount(), 0) << tick;
+        EXPECT_TRUE(response->isNoCollisionObject(s.object)) << "renewed at tick " << tick;
+    }
+    core::advanceTicks(3); // no contact for three ticks: the period ran out
+    EXPECT_FALSE(response->isNoCollisionObject(s.object));
+    s.response->resetContacts();
+    s.response->handleCollision(s.object, vehicle, kStep, false);
+    EXPECT_GT(s.response->getContactCount(), 0);
+    EXPECT_LT(s.response->getPenetrationCorrection().x, 0.0f) << "pushed away from the vehicle";
 }
 
 } // namespace

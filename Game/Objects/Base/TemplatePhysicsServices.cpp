@@ -5,6 +5,7 @@
 #include "Physics/ICollisionManager.h"
 #include "Physics/PhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"
+#include "Physics/ResponsePhysics.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/PointResponse.h"
 #include "Physics/ResponseManager.h"
@@ -45,12 +46,14 @@ physics::IResponsePhysics* makeResponse(PhysicsNodeKind kind)
         return new physics::PointResponse();
     case PhysicsNodeKind::RotationalPoint:
         return new physics::RotationalPointResponse();
+    case PhysicsNodeKind::Mesh:
+        return new physics::ResponsePhysics();
     case PhysicsNodeKind::Static:
         return new physics::StaticResponse();
     case PhysicsNodeKind::Soldier:
         return new physics::SoldierResponse();
     default:
-        // Mesh responses come with their own class.
+        // Other kinds have no response.
         return nullptr;
     }
 }
