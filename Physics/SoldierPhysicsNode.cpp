@@ -272,18 +272,8 @@ bool SoldierPhysicsNode::integrateSoldier(float dt)
     if (isOnTitan())
         step += getReferenceVelocity();
     flush(step);
-    const math::Vec3 position = m_object ? m_object->getAbsolutePosition() + dt * step : math::Vec3();
-    if (!isFinite(m_velocity) || !isFinite(step) || !isFinite(position)) {
-        stopNode("A physics step gave a value that is not a finite number; the physics node was stopped.");
+    if (!moveByStep(dt, m_velocity, step))
         return false;
-    }
-    m_stepVelocity = step;
-    if (m_object)
-        m_object->setAbsolutePosition(position);
-    if (m_referenceVelocityLifetime > 0)
-        --m_referenceVelocityLifetime;
-    if (m_referenceObjectLifetime > 0)
-        --m_referenceObjectLifetime;
     m_acceleration = math::Vec3();
     m_contactAcceleration = math::Vec3();
     m_impulse = math::Vec3();
