@@ -454,3 +454,32 @@ TEST_F(SoldierResponseTest, ASoldierLeavingAVehicleIsNotPushedWhileItTouchesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoldierResponseTest, AProneSoldierOnANearlyFlatSurfaceIsPushedStraightUp)
+{
+    // A surface whose normal has y 0.97 under the lowest sphere: lying down
+    // the contact normal becomes exactly vertical; standing it keeps its tilt.
+    const float degrees = std::acos(0.97f) * 180.0f / 3.1415927f;
+    for (int pose : {2, 0}) {
+        candidates->objects.clear();
+        Soldier s = soldier(Vec3(0, 1, 0));
+        soldiers.pose[s.object] = pose;
+        physicstest::HitBody* ground = box(Vec3(), "slab");
+        math::Mat4 m;
+        m.setRotationZ(degrees);
+        m.setTranslation(Vec3(0, 0.25f, 0) - m.getRow(1) * 0.45f);
+        ground->setAbsoluteTransformation(m);
+        s.response->resetContacts();
+        s.response->handleCollision(s.object, ground, kStep, false);
+        const Vec3 c = s.response->getPenetrationCorrection();
+        ASSERT_GT(c.y, 0.0f) << pose;
+        if (pose == 2)
+            EXPECT_EQ(c.x, 0.0f) << "prone: straight up";
+        else
+            EXPECT_NE(c.x, 0.0f) << "standing: along the surface normal";
+    }
+}
+
+} // namespace
