@@ -239,12 +239,22 @@ bool PointPhysicsNode::integrateLinear(float dt)
     velocity = speedLimited(velocity + dt * m_acceleration);
     math::Vec3 step = (old + velocity) * 0.5f;
     flush(step);
+    if (!moveByStep(dt, velocity, step))
+        return false;
+    m_velocity = velocity;
+    m_lastAcceleration = m_acceleration;
+    m_acceleration = math::Vec3();
+    m_impulse = math::Vec3();
+    return true;
+}
+
+bool PointPhysicsNode::moveByStep(float dt, const math::Vec3& velocity, const math::Vec3& step)
+{
     const math::Vec3 position = m_object ? m_object->getAbsolutePosition() + dt * step : math::Vec3();
     if (!isFinite(velocity) || !isFinite(step) || !isFinite(position)) {
         stopNode("A physics step gave a value that is not a finite number; the physics node was stopped.");
         return false;
     }
-    m_velocity = velocity;
     m_stepVelocity = step;
     if (m_object)
         m_object->setAbsolutePosition(position);
@@ -252,9 +262,6 @@ bool PointPhysicsNode::integrateLinear(float dt)
         --m_referenceVelocityLifetime;
     if (m_referenceObjectLifetime > 0)
         --m_referenceObjectLifetime;
-    m_lastAcceleration = m_acceleration;
-    m_acceleration = math::Vec3();
-    m_impulse = math::Vec3();
     return true;
 }
 

@@ -92,6 +92,11 @@ protected:
     bool applyDrag();
     // The linear integration; false when the node had to be stopped.
     bool integrateLinear(float dt);
+    // Ends a linear step: the object moves by dt x step, the step velocity
+    // is kept and the reference lifetimes run down. False (and the node
+    // stopped) when the velocity, the step or the new position is not a
+    // finite number.
+    bool moveByStep(float dt, const math::Vec3& velocity, const math::Vec3& step);
     // Adds the gravity of the next step.
     void addGravity();
     // Clears the motion state and reports once, naming the reason.

@@ -89,6 +89,7 @@ void ResponsePhysics::addContact(const math::Vec3& offset, const math::Vec3& vel
     m_contactGrip = static_cast<std::uint8_t>(getGrip() | (m_contactGrip & kSlidingGrip));
     m_pairFriction = friction;
     m_elasticity = elasticity;
+    m_resistance = (materialResistance(material) + materialResistance(otherMaterial)) * 0.5f;
     IResponsePhysics* root = getRootResponse();
     if (root && root != this)
         m_rootCorrection = root->getPenetrationCorrection();

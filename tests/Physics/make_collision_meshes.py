@@ -255,7 +255,8 @@ def main(folder):
     write(folder, "firstempty", mesh_file(8, [[[], [Lod(qv, qf)]], [[], [Lod(bv, bf)]]]))
 
     # Bodies for the physics tests: their collision at level of detail 1.
-    for name, half in (("crate", (0.5, 0.5, 0.5)), ("pebble", (0.2, 0.2, 0.2)), ("plank", (2.0, 0.25, 0.5))):
+    for name, half in (("crate", (0.5, 0.5, 0.5)), ("pebble", (0.2, 0.2, 0.2)), ("plank", (2.0, 0.25, 0.5)),
+                       ("wall", (0.25, 1.5, 1.5)), ("slab", (2.0, 0.25, 2.0))):
         cv, cf = cuboid(*half)
         write(folder, name, mesh_file(10, [[[Lod(cv, cf, lod_type=1)]]]))
 

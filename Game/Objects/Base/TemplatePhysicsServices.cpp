@@ -11,6 +11,8 @@
 #include "Physics/ResponseManager.h"
 #include "Physics/RotationalPointPhysicsNode.h"
 #include "Physics/RotationalPointResponse.h"
+#include "Physics/SoldierPhysicsNode.h"
+#include "Physics/SoldierResponse.h"
 #include "Physics/StaticPhysicsNode.h"
 #include "Scene/Object/WorldServices.h"
 
@@ -29,8 +31,10 @@ physics::IPhysicsNode* makeNode(PhysicsNodeKind kind)
         return new physics::PhysicsNode();
     case PhysicsNodeKind::Static:
         return new physics::StaticPhysicsNode();
+    case PhysicsNodeKind::Soldier:
+        return new physics::SoldierPhysicsNode();
     default:
-        // Soldier nodes come with their own class.
+        // Other kinds have no node.
         return nullptr;
     }
 }
@@ -46,8 +50,10 @@ physics::IResponsePhysics* makeResponse(PhysicsNodeKind kind)
         return new physics::ResponsePhysics();
     case PhysicsNodeKind::Static:
         return new physics::StaticResponse();
+    case PhysicsNodeKind::Soldier:
+        return new physics::SoldierResponse();
     default:
-        // Soldier responses come with their own class.
+        // Other kinds have no response.
         return nullptr;
     }
 }
@@ -73,11 +79,14 @@ public:
             node->setCenterOfCollisionOffset(t.m_centerOfCollisionOffset);
             node->setInertiaModifier(t.m_inertiaModifier);
             node->setGravityModifier(t.m_gravityModifier);
+            // Soldier nodes never sleep.
             IWorldGame* game = getWorldGame();
-            if (t.getIsSleeping() || !game || !game->isServer())
-                node->sleep();
-            else
-                node->wakeUp();
+            if (kind != PhysicsNodeKind::Soldier) {
+                if (t.getIsSleeping() || !game || !game->isServer())
+                    node->sleep();
+                else
+                    node->wakeUp();
+            }
             node->setHandleCollisionSpeed(t.m_handleCollisionSpeed);
             node->setFloaterMod(t.m_floaterMod);
             if (t.m_otherCollisionLod != -1)

@@ -1,5 +1,6 @@
 #include "AnimationFixtures.h"
 #include "Animation/BoneAnimation/Skeleton.h"
+#include "Animation/BoneAnimation/SkeletonCollisionBones.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,31 @@ TEST_F(CollisionBones, TheCapsuleDefinedFirstAnswers)
     expectNear(h.point, Vec3(0.8f, 2.5f, 0), "point");
     expectNear(h.normal, Vec3(-1, 0, 0), "normal");
     EXPECT_NEAR(h.angle, 180.0f, 1e-3f);
+}
+
+TEST_F(CollisionBones, CollisionViewAnswersForThePosedSkeleton)
+{
+    // What the soldier's collision response sees of a skeleton: the same
+    // capsule test, through the skeleton as it is posed now.
+    auto s = chain();
+    s->setCollisionBone("chain3", 12, Vec3(), 0.2f, 1.0f);
+    const anim::SkeletonCollisionBones view(s.get());
+    const physics::ICollisionBones& bones = view;
+    Vec3 point, normal;
+    int material = -1, bone = -1;
+    const Vec3 at = object.getTranslation();
+    ASSERT_TRUE(bones.intersectCollisionBones(&point, &normal, &material, &bone, at + Vec3(5, 2.5f, 0),
+                                              at + Vec3(-5, 2.5f, 0), object));
+    EXPECT_EQ(bone, 3);
+    EXPECT_EQ(material, 12);
+    expectNear(point - at, Vec3(0.2f, 2.5f, 0), "point");
+    EXPECT_FALSE(bones.intersectCollisionBones(nullptr, nullptr, nullptr, nullptr, at + Vec3(5, 0.5f, 0),
+                                               at + Vec3(-5, 0.5f, 0), object))
+        << "below the capsule";
+    EXPECT_FALSE(anim::SkeletonCollisionBones().intersectCollisionBones(nullptr, nullptr, nullptr, nullptr,
+                                                                         at + Vec3(5, 2.5f, 0),
+                                                                         at + Vec3(-5, 2.5f, 0), object))
+        << "no skeleton, no hit";
 }
 
 TEST_F(CollisionBones, NormalsAndAnglesAroundTheLimb)
