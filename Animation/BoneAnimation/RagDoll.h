@@ -68,6 +68,11 @@ public:
     // Places the particles at the skeleton's bone positions (absolutes
     // transformed by worldTransform), moving with velocity.
     void initFromSkeleton(const math::Mat4& worldTransform, const math::Vec3& velocity);
+    // Rebuilds the skeleton's absolute transforms from the particles along
+    // the definition's bone links, then carries the locked bones by their
+    // parents. A link the skeleton or the particles cannot serve is skipped
+    // (reported once per ragdoll).
+    void updateSkeleton();
 
     // Advances by dt seconds and returns the middle particle's position at
     // the end. A negative dt only refreshes that position.
@@ -135,6 +140,7 @@ private:
     void applyForces();
     void integrate(float h);
     void sleepTest(float dt);
+    void reportLink(const RagDollBoneLink& link, const char* why);
 
     std::vector<RagDollParticle> m_particles;
     const RagDollDefinition& m_definition;
@@ -154,6 +160,7 @@ private:
     bool m_linked = false;
     bool m_awaitingFirstState = true;
     bool m_hadCollision = false;
+    bool m_linkReported = false;
 };
 
 } // namespace anim

@@ -1,10 +1,25 @@
 #include "Animation/BoneAnimation/RagDollDefinition.h"
 
 #include "Animation/BoneAnimation/RagDollSettings.h"
+#include "Animation/BoneAnimation/Skeleton.h"
 
 #include <cmath>
 
 namespace anim {
+
+RagDollDefinition::RagDollDefinition() = default;
+RagDollDefinition::~RagDollDefinition() = default;
+
+float RagDollDefinition::boneDistance(int boneA, int boneB) const
+{
+    if (!skeleton)
+        return 0.0f;
+    auto at = [this](int bone) {
+        return (bone >= 0 && bone < skeleton->getBoneCount()) ? skeleton->getAbsolute(bone).getTranslation()
+                                                              : math::Vec3();
+    };
+    return (at(boneB) - at(boneA)).length();
+}
 
 bool RagDollDefinition::addParticle(int bone, float mass, std::string& error)
 {

@@ -8,10 +8,13 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace anim {
+
+class Skeleton;
 
 struct RagDollParticle {
     math::Vec3 position;
@@ -63,6 +66,11 @@ public:
     // The bone whose particle is the middle particle.
     static constexpr int kMiddleBone = 6;
 
+    RagDollDefinition();
+    ~RagDollDefinition();
+    RagDollDefinition(const RagDollDefinition&) = delete;
+    RagDollDefinition& operator=(const RagDollDefinition&) = delete;
+
     // Appends a template particle for the bone and points the bone at it.
     // The radius follows the bone (body, knee or default size). Refused, with
     // a message in error, for a bone outside 0..127 or a mass that is not a
@@ -75,6 +83,15 @@ public:
         return (bone >= 0 && bone < kMaxBones) ? boneToParticle[static_cast<std::size_t>(bone)] : -1;
     }
     int midParticle() const { return particleOfBone(kMiddleBone); }
+
+    // Distance between the two bones' absolute translations in the definition
+    // skeleton; a negative bone (or one the skeleton lacks) stands for the
+    // origin. 0 without a skeleton.
+    float boneDistance(int boneA, int boneB) const;
+
+    // The skeleton the definition was built for: its rest pose gives every
+    // rest length. Null until one is loaded.
+    std::unique_ptr<Skeleton> skeleton;
 
     bool drawConstraints = false;
     float gravity = -30.0f;

@@ -1,6 +1,9 @@
+#include "AnimationFixtures.h"
+#include "FileTestSupport.h"
 #include "RagDollFixtures.h"
 
 #include "Animation/BoneAnimation/RagDoll.h"
+#include "Animation/BoneAnimation/Skeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +277,26 @@ TEST(RagDollCreation, NetworkedBonesFollowTheEnableMask)
         for (std::size_t i = 0; i < c.networked.size(); ++i)
             EXPECT_EQ(c.networked[i], ragdoll.particles()[i].networked) << "mask " << c.mask << " particle " << i;
     }
+}
+
+TEST(RagDollCreation, ParticlesStartAtTheSkeletonBonesInWorldSpace)
+{
+    // The chain skeleton stands along y, bone i at height i (eight bones).
+    iotest::ManagerFixture files;
+    bool ok = false;
+    Skeleton skeleton(anim::test::animationFixtures() + "chain.skeleton", ok);
+    ASSERT_TRUE(ok);
+    skeleton.computeBoneTransforms(nullptr, -1);
+    RagDollDefinition definition;
+    anim::test::addParticles(definition, {{6, 1.f}, {1, 1.f}, {40, 1.f}});
+    RagDoll ragdoll(definition, &skeleton);
+    math::Mat4 world;
+    world.m[12] = 100.0f;
+    ragdoll.initFromSkeleton(world, Vec3());
+    expectVecNear(Vec3(100, 6, 0), ragdoll.particles()[0].position);
+    expectVecNear(Vec3(100, 1, 0), ragdoll.particles()[1].position);
+    // A bone the owner's skeleton does not have starts at the object's origin.
+    expectVecNear(Vec3(100, 0, 0), ragdoll.particles()[2].position);
 }
 
 } // namespace
