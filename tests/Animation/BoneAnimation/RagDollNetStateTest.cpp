@@ -41,6 +41,16 @@ struct Wire {
         stream.setLength(bits);
         stream.setMode(net::BitStream::kModeRead);
     }
+    // Writes the ragdoll's state and an 8-bit marker after it, then turns to
+    // reading; returns where the state ends.
+    std::uint32_t send(const RagDoll& sender, std::uint32_t marker)
+    {
+        EXPECT_TRUE(sender.writeNetState(stream));
+        const std::uint32_t end = stream.getWritePosition();
+        stream.writeBits(&marker, 8);
+        toReading();
+        return end;
+    }
 };
 
 TEST(RagDollNetState, FieldSizes)
@@ -70,11 +80,7 @@ TEST(RagDollNetState, RoundTripPlacesTheFirstStateAndLinks)
         bodyDefinition(definition, firstBone);
         auto sender = anim::test::makeRagDoll(definition, kPose);
         Wire wire;
-        ASSERT_TRUE(sender->writeNetState(wire.stream));
-        const std::uint32_t end = wire.stream.getWritePosition();
-        std::uint32_t marker = 0x5a;
-        wire.stream.writeBits(&marker, 8);
-        wire.toReading();
+        const std::uint32_t end = wire.send(*sender, 0x5a);
 
         auto receiver = anim::test::makeRagDoll(definition, {});
         receiver->setLinked(true);
@@ -106,11 +112,7 @@ TEST(RagDollNetState, MismatchedOrTruncatedStatesAreSkipped)
     bodyDefinition(definition);
     auto sender = anim::test::makeRagDoll(definition, kPose);
     Wire wire;
-    ASSERT_TRUE(sender->writeNetState(wire.stream));
-    const std::uint32_t end = wire.stream.getWritePosition();
-    std::uint32_t marker = 0x33;
-    wire.stream.writeBits(&marker, 8);
-    wire.toReading();
+    const std::uint32_t end = wire.send(*sender, 0x33);
 
     // A receiver whose definition networks fewer particles.
     ScopedSetting<int> mask(settings().netBoneEnable, 3);
