@@ -20,8 +20,6 @@ namespace physics {
 
 namespace {
 
-constexpr int kParticleTemplate = 38011;
-constexpr int kAlwaysHitMaterial = 666;
 constexpr float kDegenerateNormalSquared = 1.1920929e-7f;
 
 // The contact lists shared by all legs responses; every query empties them
@@ -144,7 +142,7 @@ void MechLegsResponse::handleCollision(world::IObject* self, world::IObject* oth
     IPhysicsNode* otherNode = getPhysicsNode(other);
     IPhysicsNode* otherRootNode = getPhysicsNode(otherRoot);
     const bool otherStatic = otherClass == kClassIdStaticResponse;
-    const bool particle = templateClassOf(other) == kParticleTemplate;
+    const bool particle = templateClassOf(other) == kClassIdParticleTemplate;
     const math::Vec3 otherPosition = other->getAbsolutePosition();
     bool standing = false;
 
@@ -169,7 +167,7 @@ void MechLegsResponse::handleCollision(world::IObject* self, world::IObject* oth
             n.y = 0.0f;
         n = unitOrUp(n);
 
-        if (v.lengthSquared() > kHitSpeedSquared || material == kAlwaysHitMaterial) {
+        if (v.lengthSquared() > kHitSpeedSquared || material == kMaterialAlwaysHit) {
             if (v.length() >= kHardHitSpeed)
                 hitMaterial = kHardHitMaterial;
             const bool selfAccepts = self->onHit(other, v, n, offset, hitMaterial, material, nullptr, nullptr);

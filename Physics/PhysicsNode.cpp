@@ -5,6 +5,7 @@
 #include "Physics/ICollisionMesh.h"
 #include "Physics/PhysicsSystem.h"
 #include "Physics/ResponsePhysics.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectCollisionUtils.h"
@@ -21,7 +22,6 @@ namespace {
 
 // Template classes the node asks about (owned by the game's object kinds).
 constexpr int kClassIdSimpleObjectTemplate = 38014;
-constexpr int kClassIdParticleTemplate = 38011;
 
 constexpr float kStepFraction = 0.033333335f;
 constexpr float kFloaterThreshold = 0.01f;

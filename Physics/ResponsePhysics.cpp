@@ -8,6 +8,7 @@
 #include "Physics/IPhysicsNode.h"
 #include "Physics/MeshResponseServices.h"
 #include "Physics/ResponseManager.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -24,9 +25,7 @@ namespace physics {
 
 namespace {
 
-constexpr int kClassIdProjectileTemplate = 38201;
 constexpr int kClassIdLadderTemplate = 40000;
-constexpr int kClassIdParticleTemplate = 38011;
 constexpr std::uint32_t kTeamOneMask = 0x100;
 constexpr std::uint32_t kTeamTwoMask = 0x200;
 constexpr int kSingleSegmentVertexLimit = 20;
@@ -352,7 +351,7 @@ void ResponsePhysics::handleCollision(world::IObject* self, world::IObject* othe
     if (lod < 0)
         lod = 1;
     if (lod == 0 && (otherRootNode->isMobile() || (otherNode && otherNode->isMobile())) &&
-        !templateIs(self, kClassIdProjectileTemplate))
+        !templateIs(self, kClassIdGenericProjectileTemplate))
         lod = 2;
     if (!hasLod(other, lod))
         return;

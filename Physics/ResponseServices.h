@@ -21,6 +21,7 @@ class ILatencyPlayer;
 // responses tell apart.
 constexpr int kIdProjectile = 38081;
 constexpr int kClassIdGenericProjectileTemplate = 38201;
+constexpr int kClassIdParticleTemplate = 38011;
 
 // The template class id of the object (0 without a template).
 int templateClassOf(world::IObject* object);

@@ -101,8 +101,8 @@ bool RotationalPointResponse::slide(IObject*, IObject* other, IPhysicsNode* node
 {
     const Vec3 offset = node->getCenterOfCollisionOffset();
     const float whole = std::sqrt(displacement.lengthSquared());
-    Vec3 pieceStart = start + offset;
-    Vec3 piece = displacement;
+    Vec3 legStart = start + offset;
+    Vec3 leg = displacement;
     Vec3 lastPoint;
     int hits = 0;
     while (true) {
@@ -114,18 +114,18 @@ bool RotationalPointResponse::slide(IObject*, IObject* other, IPhysicsNode* node
         bool onMesh = false;
         if (hits == 0 && g_heightmapCluster) {
             std::uint8_t terrainMaterial = 0;
-            found = g_heightmapCluster->rayTest(pieceStart, pieceStart + piece, hitPoint, hitEnd, hitNormal,
+            found = g_heightmapCluster->rayTest(legStart, legStart + leg, hitPoint, hitEnd, hitNormal,
                                                 terrainMaterial, true);
             hitMaterial = terrainMaterial;
         }
         if (!found) {
-            found = meshRay(other, pieceStart, piece, hitPoint, hitNormal, hitEnd, hitMaterial, faceHit);
+            found = meshRay(other, legStart, leg, hitPoint, hitNormal, hitEnd, hitMaterial, faceHit);
             onMesh = found;
         }
         if (!found)
             break;
         ++hits;
-        Vec3 direction = piece;
+        Vec3 direction = leg;
         direction.normalize();
         const Vec3 newPoint = hitPoint - direction * kSurfaceOffset;
         point = hitPoint;
@@ -135,12 +135,12 @@ bool RotationalPointResponse::slide(IObject*, IObject* other, IPhysicsNode* node
         hasHit = onMesh;
         hit = faceHit;
         lastPoint = newPoint;
-        const Vec3 rest = (pieceStart + piece) - newPoint;
-        piece = rest - hitNormal * Vec3::dot(rest, hitNormal);
-        pieceStart = newPoint;
+        const Vec3 rest = (legStart + leg) - newPoint;
+        leg = rest - hitNormal * Vec3::dot(rest, hitNormal);
+        legStart = newPoint;
         if (hits >= kSweepHitLimit + 1)
             break;
-        if (!(whole > 0.0f) || std::sqrt(piece.lengthSquared()) / whole < kSweepRemainder)
+        if (!(whole > 0.0f) || std::sqrt(leg.lengthSquared()) / whole < kSweepRemainder)
             break;
     }
     if (hits == 0)

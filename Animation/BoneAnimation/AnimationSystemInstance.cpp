@@ -93,7 +93,6 @@ void AnimationSystemInstance::update(world::IObject* owner, float dt)
         const double due = m_resetTime;
         m_resetTime = -1.0;
         if (now > due) {
-            clearPlayingBundles();
             reset();
         }
     }
@@ -183,7 +182,6 @@ void AnimationSystemInstance::applyToSkeleton(Skeleton& skeleton, bool postRoot)
 void AnimationSystemInstance::requestReset(bool delayed)
 {
     if (!delayed) {
-        clearPlayingBundles();
         reset();
         return;
     }

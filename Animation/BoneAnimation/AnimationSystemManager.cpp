@@ -5,6 +5,7 @@
 #include "Animation/BoneAnimation/BoneAnimationManager.h"
 #include "Animation/BoneAnimation/ValueHolder.h"
 #include "Core/LoadStat.h"
+#include "Core/StringUtils.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,9 +22,7 @@ constexpr int kEventLoadScreenText = 7;
 // Content spells a path's separators either way; one system per path.
 std::string systemKey(const std::string& name)
 {
-    std::string key = name;
-    std::replace(key.begin(), key.end(), '\\', '/');
-    return key;
+    return core::withSlashesReplaced(name, '/');
 }
 
 void sendLoadStep(int units, float weight, const char* title, const char* text)

@@ -34,10 +34,10 @@ void readKeyPoints(const std::string& text, std::string& storedText, std::vector
 {
     points.clear();
     storedText = text;
-    StringTokenizer pieces(text, ";", false);
-    while (pieces.next()) {
+    StringTokenizer tokens(text, ";", false);
+    while (tokens.next()) {
         float value = 0.0f;
-        if (!io::readConsoleFloat(pieces.token(), value))
+        if (!io::readConsoleFloat(tokens.token(), value))
             value = 0.0f;
         points.push_back(value);
     }

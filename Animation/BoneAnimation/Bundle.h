@@ -1,5 +1,5 @@
 #pragma once
-// Animation bundles: named, reusable pieces of motion made of bone
+// Animation bundles: named, reusable units of motion made of bone
 // animations placed on the bundle's own time line, timed sound and effect
 // events, playback flags, fade times and speed curves; and the table of an
 // animation system's bundles by name. A bundle plays nothing itself: the

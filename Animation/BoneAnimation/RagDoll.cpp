@@ -219,12 +219,11 @@ void RagDoll::integrate(float h)
 void RagDoll::satisfyConstraints()
 {
     const RagDollSettings& settings = RagDollSettings::get();
-    std::vector<Vec3> held;
-    if (m_linked) {
-        held.reserve(m_particles.size());
+    std::vector<Vec3>& held = m_heldPositions;
+    held.clear();
+    if (m_linked)
         for (const RagDollParticle& particle : m_particles)
             held.push_back(particle.position);
-    }
     IRagDollWorld* world = g_world;
     if (world && (*settings.useObjectCollision != 0 || *settings.useCapsuleCollision != 0))
         world->gatherNearbyObjects(*this);

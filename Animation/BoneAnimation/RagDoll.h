@@ -143,6 +143,8 @@ private:
     void reportLink(const RagDollBoneLink& link, const char* why);
 
     std::vector<RagDollParticle> m_particles;
+    // Positions held while linked, kept between sub-steps to spare the allocation.
+    std::vector<math::Vec3> m_heldPositions;
     const RagDollDefinition& m_definition;
     Skeleton* m_skeleton;
     bool m_forceApplied = false;

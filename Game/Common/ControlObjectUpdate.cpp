@@ -11,8 +11,10 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "IO/Network/BitStream.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayerControlObject.h"
 
 #include <cstring>
 
@@ -24,30 +26,16 @@ constexpr std::uint32_t kLengthBits = 12;
 constexpr std::uint32_t kPlayerLengthBits = 10;
 constexpr std::uint32_t kSlotBits = 3;
 
-int templateClassOf(world::IObject* object)
-{
-    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
-    return t ? t->getClassId() : 0;
-}
-
-world::IObject* firstPlayerControlObject(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (o->queryInterface(world::kIdPlayerControlObject))
-            return o;
-    return nullptr;
-}
-
 // The soldier an update concerns: the controlled object when it is one,
 // else the one its player-controlled object reports.
 world::IObject* soldierOf(world::IObject* controlled)
 {
     if (!controlled)
         return nullptr;
-    if (templateClassOf(controlled) == world::kClassIdSoldierTemplate)
+    if (physics::templateClassOf(controlled) == world::kClassIdSoldierTemplate)
         return controlled;
     IGhostingServices* services = getGhostingServices();
-    world::IObject* pco = firstPlayerControlObject(controlled);
+    world::IObject* pco = world::findPlayerControlAncestor(controlled);
     return services && pco ? services->getReportedSoldier(pco) : nullptr;
 }
 
@@ -84,8 +72,8 @@ void GhostManager::setControlObject(IPlayer* player, int tick)
     m_controlObjectId = id;
     m_secondObjectId = 0;
     // 4. A soldier hanging under a parachute travels with it.
-    world::IObject* pco = firstPlayerControlObject(controlled);
-    if (templateClassOf(pco ? pco : controlled) == world::kClassIdParachuteTemplate)
+    world::IObject* pco = world::findPlayerControlAncestor(controlled);
+    if (physics::templateClassOf(pco ? pco : controlled) == world::kClassIdParachuteTemplate)
         m_secondObjectId = networkIdOf(player->getDefaultVehicle());
     // 5.
     if (m_lastSentSequence != -1 && m_lastSentSequence == m_pendingSequence)

@@ -8,6 +8,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/Networkable.h"
 #include "Physics/IPhysicsNode.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -22,15 +23,9 @@ namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
 
-int templateClassOf(world::IObject* object)
-{
-    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
-    return t ? t->getClassId() : 0;
-}
-
 bool isSoldier(world::IObject* object)
 {
-    return templateClassOf(object) == world::kClassIdSoldierTemplate;
+    return physics::templateClassOf(object) == world::kClassIdSoldierTemplate;
 }
 
 bool isProjectile(world::IObject* object)
