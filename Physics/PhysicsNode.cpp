@@ -6,6 +6,7 @@
 #include "Physics/PhysicsSystem.h"
 #include "Physics/ResponsePhysics.h"
 #include "Physics/ResponseServices.h"
+#include "Physics/TransformHistory.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectCollisionUtils.h"
@@ -578,21 +579,9 @@ const math::Mat4& PhysicsNode::getHistoricMatrix(float age, int*)
     if (!m_historyPositions || !(age > 0.0f))
         return getMatrix();
     static math::Mat4 s_result;
-    const float steps = age * kHistoryRate;
-    int n = static_cast<int>(std::min(steps, static_cast<float>(kHistoryLength)));
-    const float t = 1.0f - (steps - std::floor(steps));
-    n = std::min(n, kHistoryLookBack);
-    int i = m_historyIndex - 1 - n;
-    if (i < 0)
-        i += kHistoryLength;
-    if (i < 0 || i >= kHistoryLength)
-        i = kHistoryLength - 1;
-    const int j = i - 1 < 0 ? kHistoryLength - 1 : i - 1;
-    math::Quat rotation;
-    rotation.slerp(m_historyRotations[j], m_historyRotations[i], t);
-    rotation.toMatrix(s_result);
-    const math::Vec3& a = m_historyPositions[j];
-    s_result.setTranslation(a + (m_historyPositions[i] - a) * t);
+    const HistoryBlend blend = historyBlend(age, m_historyIndex);
+    interpolateHistory(m_historyPositions[blend.older], m_historyRotations[blend.older],
+                       m_historyPositions[blend.newer], m_historyRotations[blend.newer], blend.t, s_result);
     return s_result;
 }
 

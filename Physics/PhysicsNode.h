@@ -49,9 +49,6 @@ public:
     static constexpr float kSleepAngularSpeed = 0.5f;
     static constexpr float kRadiansToDegrees = 57.29578f;
     static constexpr float kMinStepAngularSpeedSquared = 1.0000001e-6f;
-    static constexpr int kHistoryLength = 16;
-    static constexpr float kHistoryRate = 29.999998f;
-    static constexpr int kHistoryLookBack = 14;
     // Objects with this object flag get the point node's drag.
     static constexpr std::uint32_t kPointDragFlag = 0x2000000;
 

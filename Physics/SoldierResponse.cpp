@@ -511,7 +511,7 @@ float SoldierResponse::collideWithMesh(IObject* self, IObject* other, float, flo
             v -= velocityAtPoint(otherRoot, point);
         const bool standing = point.y < lowest - kStandingMargin;
         if (scale >= 1.0f) {
-            if (v.lengthSquared() > 0.0f || otherMaterial == kAlwaysHitMaterial) {
+            if (v.lengthSquared() > 0.0f || otherMaterial == kMaterialAlwaysHit) {
                 if (!self->onHit(other, v, normal, point - position, ownMaterial, otherMaterial, nullptr, nullptr))
                     break;
             }

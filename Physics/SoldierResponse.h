@@ -10,6 +10,7 @@
 // grip; the response also answers whether a pose change or a body position
 // is possible.
 
+#include "Physics/PhysicsGripFlags.h"
 #include "Physics/PointResponse.h"
 
 #include <vector>
@@ -20,7 +21,6 @@ class SoldierResponse : public PointResponse {
 public:
     // Materials and contact rules.
     static constexpr int kSoldierMaterial = 47;
-    static constexpr int kAlwaysHitMaterial = 666;
     static constexpr int kWaterMaterial = 1;
     static constexpr float kFeetBelowPosition = 1.0f;
     static constexpr float kNearMissRadius = 2.0f;
@@ -32,7 +32,7 @@ public:
     static constexpr float kSwimEnd = 0.9f;
     static constexpr float kBuoyancyDepth = 0.3f;
     static constexpr int kFeetProbes = 5;
-    static constexpr std::uint8_t kStickingBit = 0x40;
+    static constexpr std::uint8_t kStickingBit = PGFStaticFriction;
     // Resolution.
     static constexpr int kResolutionPasses = 8;
     static constexpr int kPassesWithoutTerrainDepth = 3;

@@ -7,6 +7,7 @@
 // the curve tyre of engine type bit 0x80 with its own wheel spin.
 
 #include "Core/Math/Vector.h"
+#include "Physics/PhysicsGripFlags.h"
 
 #include <cstdint>
 
@@ -28,7 +29,7 @@ struct WheelContact {
 };
 
 // Contact grip bit: the tyre sticks (kept from step to step).
-constexpr std::uint8_t kGripSticking = 0x40;
+constexpr std::uint8_t kGripSticking = PGFStaticFriction;
 
 // Applies the grip of a wheel for its contact and clears the contact (the
 // sticking bit stays).
