@@ -6,6 +6,7 @@
 #include "Core/StringUtils.h"
 #include "IO/File/IFileSystem.h"
 #include "IO/File/Stream.h"
+#include "Scene/Object/ICamera.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -31,13 +32,10 @@ constexpr int kClassIdEffectC = 38022;
 constexpr int kClassIdSoldierSpawnTemplate = 38026;
 constexpr int kClassIdObjectSpawnerTemplate = 38049;
 constexpr int kClassIdControlPointTemplate = 38053;
-constexpr int kClassIdEngine = 38006;
 constexpr int kClassIdPhysicsPartA = 38008;
-constexpr int kClassIdSpring = 38017;
 constexpr int kClassIdPhysicsPartB = 38019;
 // Interfaces of objects the level save leaves out or selects.
 constexpr int kIdSpawnPoint = 50300;
-constexpr int kIdCamera = 50023;
 // Duplicates closer than this (squared) are removed before a level save.
 constexpr float kDuplicateDistanceSquared = 0.09f;
 // Script lines read by appendScriptFile are at most this long, and includes
@@ -391,7 +389,7 @@ bool WorldEditor::saveSplitTemplate(const std::string& name)
         pending.erase(pending.begin());
         const int c = current->getClassId();
         const bool isPhysics =
-            c == kClassIdEngine || c == kClassIdPhysicsPartA || c == kClassIdSpring || c == kClassIdPhysicsPartB;
+            c == kClassIdEngineTemplate || c == kClassIdPhysicsPartA || c == kClassIdSpringTemplate || c == kClassIdPhysicsPartB;
         if (!(current->getFlags() & TFIsNotSaveable)) {
             std::string banner;
             appendShortTemplateBanner(banner, current);

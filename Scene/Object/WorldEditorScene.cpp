@@ -4,6 +4,7 @@
 #include "Core/StringUtils.h"
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"
+#include "Scene/Object/IEntryPoint.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -18,7 +19,6 @@ namespace world {
 
 namespace {
 
-constexpr int kIdEntryPoint = 50022;
 constexpr int kIdPlayerControlObjectTemplate = 50372;
 
 std::string listFilesBelow(const std::string& folder, bool dropExtension)

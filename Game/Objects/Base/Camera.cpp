@@ -103,7 +103,7 @@ public:
         if (!testFlags(object))
             return false;
         IObject* root = getRoot(object);
-        physics::IPhysicsNode* node = physicsNodeOf(root);
+        physics::IPhysicsNode* node = physics::getPhysicsNode(root);
         if (!node || !node->isMobile() || node->getMass() < 5000.0f)
             return false;
         IPlayerControlObject* control = root ? static_cast<IPlayerControlObject*>(
@@ -413,7 +413,7 @@ void Camera::runOscillators(float dt)
         }
     }
     const CameraTemplate* t = m_cameraTemplate;
-    physics::IPhysicsNode* node = physicsNodeOf(getRoot(this));
+    physics::IPhysicsNode* node = physics::getPhysicsNode(getRoot(this));
     if (node && t->m_cameraShakeStartSpeed > 0.0f) {
         const float speed = node->getVelocity().length();
         const float start = t->m_cameraShakeStartSpeed;
@@ -626,7 +626,7 @@ math::Mat4 Camera::chaseView(float dt, float s)
         m_chaseDistanceNow = distance;
     } else {
         float lookAhead = 0.0f;
-        if (physics::IPhysicsNode* node = physicsNodeOf(root))
+        if (physics::IPhysicsNode* node = physics::getPhysicsNode(root))
             lookAhead = math::Vec3::dot(node->getVelocity(), root->getAbsoluteTransformation().getRow(2)) *
                         kChaseLookAhead;
         m_chaseDistanceNow = (1.0f - k) * m_chaseDistanceNow + k * (distance - lookAhead);
@@ -645,7 +645,7 @@ math::Mat4 Camera::flyByView()
     IObject* root = getRoot(this);
     const math::Mat4& rootAbs = root->getAbsoluteTransformation();
     math::Vec3 offset = 1.2f * root->getPhysicBoundingRadius() * rootAbs.getRow(2);
-    if (physics::IPhysicsNode* node = physicsNodeOf(root))
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(root))
         offset += 0.3f * node->getVelocity();
     const math::Vec3 eyeNow = eyePosition();
     math::Vec3 point = eyeNow + m_flyByScale * 0.4f * offset;

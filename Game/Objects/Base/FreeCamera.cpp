@@ -453,7 +453,7 @@ math::Mat4 FreeCamera::followView()
     if (control)
         m *= control->getFollowViewScale();
     math::Vec3 W = m * (0.3f * M.getRow(1) - M.getRow(2));
-    if (physics::IPhysicsNode* node = physicsNodeOf(root))
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(root))
         W -= 0.6f * node->getVelocity();
     const float n = 1.0f - std::exp(-1.0f / 15.0f);
     math::Vec3 eye = P + m_followOffset + n * (W - m_followOffset);

@@ -107,12 +107,6 @@ math::Mat4 rotationFromTriple(const math::Vec3& t)
     return m;
 }
 
-physics::IPhysicsNode* physicsNodeOf(IObject* object)
-{
-    void* node = object ? object->getExtension(kExtPhysicsNode, kExtPhysicsNode) : nullptr;
-    return node ? static_cast<physics::IPhysicsNode*>(static_cast<core::IRefCounted*>(node)) : nullptr;
-}
-
 void registerRotationalBundleVars()
 {
     vars();
@@ -310,7 +304,7 @@ void RotationalBundle::update(float dt, int flags)
         if (!anyNonZero(t->m_maxSpeed))
             return;
         if (t->m_lesserYawAtSpeedSet) {
-            if (physics::IPhysicsNode* node = physicsNodeOf(getRoot(this))) {
+            if (physics::IPhysicsNode* node = physics::getPhysicsNode(getRoot(this))) {
                 const float s2 = node->getVelocity().lengthSquared();
                 const float l = t->m_lesserYawAtSpeed;
                 if (l * l < s2)
@@ -609,7 +603,7 @@ math::Vec3 RotationalBundle::computeRegulation()
     const RotationalBundleTemplate* t = m_rotationalTemplate;
     math::Vec3 g;
     IObject* root = getRoot(this);
-    physics::IPhysicsNode* node = physicsNodeOf(root);
+    physics::IPhysicsNode* node = physics::getPhysicsNode(root);
     if (anyNonZero(t->m_regulateVector)) {
         math::Vec3 w;
         if (t->m_regulateFromParent != -1) {

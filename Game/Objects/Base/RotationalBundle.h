@@ -35,8 +35,6 @@ constexpr int kEventDestroyed = 24;
 // The rotation triple of a matrix and the rotation matrix of a triple.
 math::Vec3 rotationTriple(const math::Mat4& m);
 math::Mat4 rotationFromTriple(const math::Vec3& t);
-// The object's physics node, or null.
-physics::IPhysicsNode* physicsNodeOf(IObject* object);
 // The tweak variables of rotational bundles; created once.
 void registerRotationalBundleVars();
 
