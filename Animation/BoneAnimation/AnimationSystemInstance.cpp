@@ -17,11 +17,6 @@ namespace anim {
 
 namespace {
 
-float signOf(float value)
-{
-    return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
-}
-
 } // namespace
 
 AnimationSystemInstance::AnimationSystemInstance(AnimationSystem& system) : m_system(&system)
@@ -298,8 +293,8 @@ void AnimationSystemInstance::setMovement(float dt, const math::Vec3& direction,
     }
     const math::Vec3 oldVelocity = m_direction * m_speed;
     const bool take = (direction.x == 0.0f && direction.z == 0.0f) || speed == 0.0f ||
-                      (std::fabs(direction.z) > 0.9f && signOf(direction.z) != signOf(m_direction.z)) ||
-                      (std::fabs(direction.x) > 0.9f && signOf(direction.x) != signOf(m_direction.x));
+                      (std::fabs(direction.z) > 0.9f && math::sign(direction.z) != math::sign(m_direction.z)) ||
+                      (std::fabs(direction.x) > 0.9f && math::sign(direction.x) != math::sign(m_direction.x));
     if (take) {
         m_direction = direction;
     } else {

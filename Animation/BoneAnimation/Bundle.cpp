@@ -72,11 +72,6 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
-bool NameLess::operator()(const std::string& a, const std::string& b) const
-{
-    return core::compareNoCase(a, b) < 0;
-}
-
 std::vector<BundleEntry>::iterator Bundle::findEntry(const std::string& name)
 {
     BoneAnimationManager* animations = g_boneAnimationManager;

@@ -5,6 +5,8 @@
 // animation system's bundles by name. A bundle plays nothing itself: the
 // playing records of an object's animation system instance read it.
 
+#include "Animation/BoneAnimation/NameLess.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -17,11 +19,6 @@ namespace anim {
 class AnimationSystem;
 class BoneAnimation;
 class BundleTable;
-
-// Orders names without regard to case, as every animation table does.
-struct NameLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
 
 struct BundleEntry {
     float startTime = 0.0f;

@@ -18,11 +18,6 @@ float clampTo(float value, float low, float high)
     return std::min(std::max(value, low), high);
 }
 
-float signOf(float value)
-{
-    return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
-}
-
 } // namespace
 
 void MovementTrigger::onActivated()
@@ -184,7 +179,7 @@ void UpTrigger::fire(AnimationSystemInstance& instance)
     if (valueHolder && valueHolder->normal > 0.0f)
         speed = std::fabs(up / valueHolder->normal);
     if (useDirection)
-        speed *= signOf(up);
+        speed *= math::sign(up);
     startAll(instance, speed, true);
 }
 

@@ -22,11 +22,6 @@ void ValueHolder::setNormal(float value)
     normal = std::fabs(value);
 }
 
-bool ValueHolderManager::NoCaseLess::operator()(const std::string& a, const std::string& b) const
-{
-    return core::compareNoCase(a, b) < 0;
-}
-
 ValueHolderManager::ValueHolderManager() = default;
 ValueHolderManager::~ValueHolderManager() = default;
 

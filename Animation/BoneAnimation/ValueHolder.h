@@ -4,6 +4,7 @@
 // bundle's speed, the clamp of that speed and two message masks), and their
 // one table for the whole program, filled by the value holder script.
 
+#include "Animation/BoneAnimation/NameLess.h"
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
@@ -59,10 +60,7 @@ public:
     std::string getFilename() const { return kFileName; }
 
 private:
-    struct NoCaseLess {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
-    std::map<std::string, std::unique_ptr<ValueHolder>, NoCaseLess> m_holders;
+    std::map<std::string, std::unique_ptr<ValueHolder>, NameLess> m_holders;
     ValueHolder* m_active = nullptr;
     bool m_loaded = false;
 };
