@@ -320,12 +320,14 @@ CollisionLod* CollisionMeshTemplate::getLod(int sub, int type)
 
 int CollisionMeshTemplate::getVertexCount(int sub, int type) const
 {
-    return static_cast<int>(getLod(sub, type)->vertices.size());
+    const CollisionLod* lod = getLod(sub, type);
+    return lod ? static_cast<int>(lod->vertices.size()) : 0;
 }
 
 const Vec3* CollisionMeshTemplate::getVertices(int sub, int type) const
 {
-    return getLod(sub, type)->vertices.data();
+    const CollisionLod* lod = getLod(sub, type);
+    return lod ? lod->vertices.data() : nullptr;
 }
 
 std::uint16_t CollisionMeshTemplate::mapMaterial(std::uint16_t index) const
@@ -354,24 +356,28 @@ void CollisionMeshTemplate::setMaterialMap(world::IObjectTemplate* objectTemplat
 std::uint16_t CollisionMeshTemplate::getVertexMaterial(int sub, int type, int vertex) const
 {
     const CollisionLod* lod = getLod(sub, type);
-    if (vertex < 0 || vertex >= static_cast<int>(lod->vertexMaterials.size()))
+    if (!lod || vertex < 0 || vertex >= static_cast<int>(lod->vertexMaterials.size()))
         return mapMaterial(0);
     return mapMaterial(lod->vertexMaterials[vertex]);
 }
 
 int CollisionMeshTemplate::getFaceCount(int sub, int type) const
 {
-    return static_cast<int>(getLod(sub, type)->faces.size());
+    const CollisionLod* lod = getLod(sub, type);
+    return lod ? static_cast<int>(lod->faces.size()) : 0;
 }
 
 const CollisionFace* CollisionMeshTemplate::getFaces(int sub, int type) const
 {
-    return getLod(sub, type)->faces.data();
+    const CollisionLod* lod = getLod(sub, type);
+    return lod ? lod->faces.data() : nullptr;
 }
 
 float CollisionMeshTemplate::getRadius(int sub, int type) const
 {
-    const float r = getLod(sub, type)->radius;
+    // A level the mesh lacks has no extent.
+    const CollisionLod* lod = getLod(sub, type);
+    const float r = lod ? lod->radius : 0.0f;
     if (type == 4 && r < 0.01f)
         return 0.3f;
     return r;
@@ -379,7 +385,9 @@ float CollisionMeshTemplate::getRadius(int sub, int type) const
 
 const math::AABB& CollisionMeshTemplate::getBoundingBox(int sub, int type) const
 {
-    return getLod(sub, type)->box;
+    static const math::AABB empty;
+    const CollisionLod* lod = getLod(sub, type);
+    return lod ? lod->box : empty;
 }
 
 bool CollisionMeshTemplate::getFaceNeighbours(int sub, int type, int face, std::uint16_t (&out)[3]) const
@@ -394,12 +402,14 @@ bool CollisionMeshTemplate::getFaceNeighbours(int sub, int type, int face, std::
 
 int CollisionMeshTemplate::getSteepEdgeCount(int sub, int type) const
 {
-    return static_cast<int>(getLod(sub, type)->steepEdges.size());
+    const CollisionLod* lod = getLod(sub, type);
+    return lod ? static_cast<int>(lod->steepEdges.size()) : 0;
 }
 
 const std::uint16_t* CollisionMeshTemplate::getSteepEdges(int sub, int type) const
 {
-    return getLod(sub, type)->steepEdges.data();
+    const CollisionLod* lod = getLod(sub, type);
+    return lod ? lod->steepEdges.data() : nullptr;
 }
 
 float CollisionMeshTemplate::getFirstRadius() const

@@ -214,6 +214,14 @@ TEST(CollisionMeshTemplateTest, SoldierMeshAndAccessors)
     for (int type = 0; type < 4; ++type)
         EXPECT_TRUE(soldier.hasCollisionLod(0, type));
     EXPECT_FALSE(soldier.hasCollisionLod(0, 4));
+    // A missing level has no extent (the projectile level keeps its minimum radius).
+    EXPECT_EQ(soldier.getRadius(0, 4), 0.3f);
+    EXPECT_EQ(soldier.getRadius(3, 1), 0.0f);
+    EXPECT_EQ(soldier.getBoundingBox(0, 4).getMax(), Vec3());
+    EXPECT_EQ(soldier.getVertexCount(0, 4), 0);
+    EXPECT_EQ(soldier.getFaceCount(0, 4), 0);
+    EXPECT_EQ(soldier.getSteepEdgeCount(0, 4), 0);
+    EXPECT_EQ(soldier.getVertexMaterial(0, 4, 0), 0);
     EXPECT_EQ(soldier.getVertexCount(0, 0), 17);
     EXPECT_EQ(soldier.getFaceCount(0, 0), 30);
     EXPECT_EQ(soldier.getFaces(0, 0)[29].v[0], 15);
