@@ -27,7 +27,6 @@ class IObject;
 namespace anim {
 
 class Skeleton;
-class RagDoll;
 
 struct RagDollImpact {
     float strength = 0.0f;

@@ -167,19 +167,23 @@ void RagDoll::collideWithObjects()
         if ((m_lod >= 2 && skipsObjectsAtLowLod(particle.bone)) || (m_linked && particle.networked))
             continue;
         MotionSegment segment;
-        if (!motionSegmentOf(particle, segment))
-            continue;
-        const Vec3 vector = segment.end - segment.start;
+        bool measured = false; // the segment is made for the first object tested
         for (world::IObject* object : s_nearbyObjects) {
             physics::ICollisionMesh* mesh = ragDollCollisionOf(object);
             if (!mesh)
                 continue;
+            if (!measured) {
+                if (!motionSegmentOf(particle, segment))
+                    break;
+                measured = true;
+            }
             Vec3 normal, point;
             float endDistance = 0.0f, distance = 0.0f;
             int material = 0;
             if (mesh->intersectRay(kCollisionLod, false, object->getAbsoluteTransformation(),
-                                   object->getInvAbsoluteTransformation(), segment.start, vector, normal, point,
-                                   endDistance, distance, &material, nullptr, true, false) &&
+                                   object->getInvAbsoluteTransformation(), segment.start,
+                                   segment.end - segment.start, normal, point, endDistance, distance, &material,
+                                   nullptr, true, false) &&
                 facesMotion(normal, segment)) {
                 placeOnSurface(particle, segment, normal, endDistance);
                 particle.collided = true;
