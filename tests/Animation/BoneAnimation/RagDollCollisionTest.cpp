@@ -153,6 +153,26 @@ TEST_F(RagDollWorld, RestingParticleIsTestedFromHalfItsRadiusAboveToOneRadiusBel
     }
 }
 
+TEST_F(RagDollWorld, NetworkedParticlesOfALinkedRagDollAreLeftToTheNetwork)
+{
+    box(Vec3(0, kGround + 0.5f, 0));
+    heightmap()->setSeaWaterLevel(kGround + 5.0f);
+    for (bool linked : {false, true}) {
+        makeRagDoll(Vec3(0, kGround + 1.2f, 0));
+        particle(1).networked = true;
+        particle(2).networked = true;
+        ragdoll->setLinked(linked);
+        move(1, Vec3(0.1f, kGround + 1.2f, 0), Vec3(0.1f, kGround + 0.95f, 0)); // into the box
+        move(2, Vec3(3, kGround + 0.3f, 0), Vec3(3, kGround + 0.01f, 0));        // into the ground
+        move(4, Vec3(-3, kGround + 0.3f, 0), Vec3(-3, kGround + 0.01f, 0));     // not networked
+        ragdoll->gatherNearbyObjects();
+        ragdoll->collide();
+        EXPECT_NEAR(linked ? kGround + 0.95f : kGround + 1.0f + particle(1).radius, particle(1).position.y, 1e-4f);
+        EXPECT_NEAR(linked ? kGround + 0.01f : kGround + particle(2).radius, particle(2).position.y, 1e-4f);
+        EXPECT_NEAR(kGround + particle(4).radius, particle(4).position.y, 1e-4f);
+    }
+}
+
 TEST_F(RagDollWorld, TerrainImpactsCarryTheMaterialOfTheCellHit)
 {
     auto* editable = static_cast<physics::IHeightmapEditable*>(heightmap()->queryInterface(physics::kIdHeightmapEditable));
