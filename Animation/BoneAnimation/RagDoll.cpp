@@ -4,6 +4,7 @@
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/DebugMessage.h"
 #include "Core/Math/Matrix.h"
+#include "Scene/Object/IObject.h"
 
 #include <cmath>
 
@@ -13,12 +14,8 @@ using math::Vec3;
 
 namespace {
 
-IRagDollWorld* g_world = nullptr;
-
-// Time between the wake checks of a sleeping ragdoll, and the share of a
-// vehicle's velocity that carries a ragdoll lying on it per frame.
+// Time between the wake checks of a sleeping ragdoll.
 constexpr float kWakeCheckInterval = 0.033333335f;
-constexpr float kRidingFactor = 0.033333335f;
 // Bones pulled back by a whole-body push.
 bool isLegBone(int bone)
 {
@@ -42,8 +39,10 @@ RagDoll::RagDoll(const RagDollDefinition& definition, Skeleton* skeleton)
     m_timeSinceImpact = 2.0f * definition.minImpactInterval;
 }
 
-void RagDoll::setWorld(IRagDollWorld* world) { g_world = world; }
-IRagDollWorld* RagDoll::getWorld() { return g_world; }
+void RagDoll::setOwner(world::IObject* owner)
+{
+    m_owner = world::ObjectHandlePtr(owner ? owner->getHandle() : nullptr);
+}
 
 Vec3 RagDoll::clampInheritedVelocity(const Vec3& velocity)
 {
@@ -128,14 +127,7 @@ const Vec3& RagDoll::update(float dt)
         }
     }
     if (m_awake) {
-        Vec3 carried;
-        if (g_world && g_world->getRidingVelocity(*this, carried)) {
-            const Vec3 shift = carried * kRidingFactor;
-            for (RagDollParticle& particle : m_particles) {
-                particle.position += shift;
-                particle.oldPosition += shift;
-            }
-        }
+        ride();
         m_stepAccumulator += dt;
         m_timeSinceImpact += dt;
         if (m_stepAccumulator >= stepLength) {
@@ -160,7 +152,7 @@ const Vec3& RagDoll::update(float dt)
         m_stepAccumulator += dt;
         if (m_stepAccumulator >= kWakeCheckInterval) {
             m_stepAccumulator = 0.0f;
-            if (g_world && g_world->isWokenByNearbyObject(*this))
+            if (isNearbyObjectMoving())
                 wake();
         }
     }
@@ -224,9 +216,8 @@ void RagDoll::satisfyConstraints()
     if (m_linked)
         for (const RagDollParticle& particle : m_particles)
             held.push_back(particle.position);
-    IRagDollWorld* world = g_world;
-    if (world && (*settings.useObjectCollision != 0 || *settings.useCapsuleCollision != 0))
-        world->gatherNearbyObjects(*this);
+    if (*settings.useObjectCollision != 0 || *settings.useCapsuleCollision != 0)
+        gatherNearbyObjects();
     const int iterations = *settings.iterations;
     for (int i = 0; i < iterations; ++i) {
         if (*settings.useConstraints != 0) {
@@ -236,8 +227,7 @@ void RagDoll::satisfyConstraints()
             solveMinDistanceConstraints();
             solveDistanceConstraints();
         }
-        if (world)
-            world->collide(*this);
+        collide();
         if (m_linked) {
             for (std::size_t p = 0; p < m_particles.size(); ++p) {
                 if (m_particles[p].networked) {
@@ -247,8 +237,7 @@ void RagDoll::satisfyConstraints()
             }
         }
     }
-    if (world)
-        world->releaseNearbyObjects();
+    s_nearbyObjects.clear();
 }
 
 void RagDoll::wake()

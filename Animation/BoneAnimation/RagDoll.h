@@ -10,6 +10,7 @@
 
 #include "Animation/BoneAnimation/RagDollDefinition.h"
 #include "Core/Math/Vector.h"
+#include "Scene/Object/ObjectHandle.h"
 
 #include <vector>
 
@@ -19,30 +20,13 @@ struct Mat4;
 namespace net {
 class BitStream;
 }
+namespace world {
+class IObject;
+}
 
 namespace anim {
 
 class Skeleton;
-class RagDoll;
-
-// What a ragdoll asks of the world around it: the objects and terrain it
-// collides with, the vehicle it may lie on and the objects that wake it.
-// Until one is installed (setWorld) a ragdoll simulates in empty space.
-class IRagDollWorld {
-public:
-    virtual ~IRagDollWorld() = default;
-    // Velocity of the vehicle under the middle particle (ray 2 m down);
-    // false when the ragdoll lies on none.
-    virtual bool getRidingVelocity(const RagDoll& ragdoll, math::Vec3& velocity) = 0;
-    // Gathers the nearby objects once for a step.
-    virtual void gatherNearbyObjects(RagDoll& ragdoll) = 0;
-    // The collision pass of one relaxation iteration.
-    virtual void collide(RagDoll& ragdoll) = 0;
-    // Forgets the gathered objects at the end of a step.
-    virtual void releaseNearbyObjects() = 0;
-    // The check of a sleeping ragdoll: true when a moving object is near.
-    virtual bool isWokenByNearbyObject(RagDoll& ragdoll) = 0;
-};
 
 struct RagDollImpact {
     float strength = 0.0f;
@@ -57,9 +41,10 @@ public:
     RagDoll(const RagDoll&) = delete;
     RagDoll& operator=(const RagDoll&) = delete;
 
-    // Installs the world service for every ragdoll (null: none).
-    static void setWorld(IRagDollWorld* world);
-    static IRagDollWorld* getWorld();
+    // The object the ragdoll belongs to, held by its weak handle (null:
+    // none). A vehicle the owner is part of never carries the ragdoll.
+    void setOwner(world::IObject* owner);
+    world::IObject* getOwner() const { return m_owner.get(); }
 
     // The length of an inherited velocity is limited to
     // ragdoll-max-inherit-speed (direction kept).
@@ -97,6 +82,15 @@ public:
 
     // One step's relaxation: solvers and collision, ragdoll_iterations times.
     void satisfyConstraints();
+    // Collision with the world (objects through the object manager, the
+    // terrain and water through the heightmap cluster; either may be absent).
+    // The objects near the middle particle, gathered once per step into
+    // s_nearbyObjects; rejected entries are left null.
+    void gatherNearbyObjects();
+    // The collision pass of one relaxation iteration.
+    void collide();
+    void collideCapsules();
+    void separateShins();
     void solveAngularConstraints();
     void solveDihedralConstraints();
     void solveLegConstraints();
@@ -133,6 +127,9 @@ public:
     int getLod() const { return m_lod; }
     void setLod(int lod) { m_lod = lod; }
 
+    // The gathered objects, shared by every ragdoll (main thread only).
+    static std::vector<world::IObject*> s_nearbyObjects;
+
 private:
     // The middle particle's index after the check (-1 reported).
     int checkedMidParticle() const;
@@ -140,7 +137,18 @@ private:
     void applyForces();
     void integrate(float h);
     void sleepTest(float dt);
+    // Carries the particles with the vehicle under the middle particle.
+    void ride();
+    // The check of a sleeping ragdoll: true when a moving object is near.
+    bool isNearbyObjectMoving();
+    void collideWithObjects();
+    void collideWithLand();
     void reportLink(const RagDollBoneLink& link, const char* why);
+
+    // Scratch lists of the capsule test, shared by every ragdoll.
+    static std::vector<math::Vec3> s_contactNormals;
+    static std::vector<math::Vec3> s_contactPoints;
+    static std::vector<float> s_contactDepths;
 
     std::vector<RagDollParticle> m_particles;
     // Positions held while linked, kept between sub-steps to spare the allocation.
@@ -163,6 +171,7 @@ private:
     bool m_awaitingFirstState = true;
     bool m_hadCollision = false;
     bool m_linkReported = false;
+    world::ObjectHandlePtr m_owner;
 };
 
 } // namespace anim

@@ -54,8 +54,8 @@ protected:
 };
 
 // The bytes of a collision mesh file (version 10) holding one box of the
-// half sizes at collision LOD types 0 and 1, without face trees.
-inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16_t material)
+// half sizes at collision LOD types 0 .. types - 1, without face trees.
+inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16_t material, int types = 2)
 {
     std::vector<std::uint8_t> out;
     auto i32 = [&](std::int32_t v) {
@@ -85,8 +85,8 @@ inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16
     i32(10);
     i32(1); // geometries
     i32(1); // sub-geometries
-    i32(2); // levels of detail: the same box for types 0 and 1
-    for (int type = 0; type < 2; ++type) {
+    i32(types); // levels of detail: the same box for each type
+    for (int type = 0; type < types; ++type) {
         i32(type);
         i32(12);
         for (const auto& q : quads) {
@@ -105,16 +105,16 @@ inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16
     return out;
 }
 
-// One box geometry, with its face tree.
+// One box geometry, with its face trees.
 inline physics::CollisionGeometries makeBoxMesh(const std::string& name, const math::Vec3& half,
-                                                std::uint16_t material = 0)
+                                                std::uint16_t material = 0, int types = 2)
 {
     physics::CollisionGeometries geometries;
     geometries.push_back(std::make_unique<physics::CollisionMeshTemplate>("Scene/", name));
-    const std::vector<std::uint8_t> bytes = boxMeshFile(half, material);
+    const std::vector<std::uint8_t> bytes = boxMeshFile(half, material, types);
     if (!physics::readCollisionMeshFile(name, bytes.data(), bytes.size(), geometries))
         return {};
-    for (int type = 0; type < 2; ++type) {
+    for (int type = 0; type < types; ++type) {
         physics::CollisionLod* lod = geometries[0]->getLod(0, type);
         if (!lod)
             return {};
@@ -250,7 +250,7 @@ public:
     world::IObject* equip(SceneBody* b, const std::string& mesh, float mass)
     {
         physics::CollisionMesh* collision = collisionOf(mesh);
-        b->radius = collision->getRadius(1);
+        b->radius = collision->getRadius(collision->hasCollisionLod(1) ? 1 : 0);
         b->setExtension(world::kExtCollision, collision);
         collision->release();
         b->updateFlags(world::OFIsInGrid | world::OFHasCollision | world::OFIsRoot | world::OFIsDynamic, 0);

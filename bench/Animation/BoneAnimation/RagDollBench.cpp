@@ -1,5 +1,8 @@
-// Ragdoll sub-steps per second for 64 falling ragdolls of a humanoid-sized
-// definition (constraints, joint limits and leg corrections, no world).
+// Ragdoll sub-steps per second for 64 ragdolls of a humanoid-sized
+// definition (constraints, joint limits and leg corrections): falling in
+// empty space, and lying on a terrain with boxes among them.
+
+#include "CollisionWorld.h"
 
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Animation/BoneAnimation/RagDollSettings.h"
@@ -36,6 +39,25 @@ void buildDefinition(RagDollDefinition& d)
     d.dihedralConstraints.push_back(
         {d.particleOfBone(47), d.particleOfBone(31), d.particleOfBone(15), d.particleOfBone(6), 0.4f, 0.4f, 0.4f, 0.2f});
     d.minDistanceConstraints.push_back({d.particleOfBone(4), d.particleOfBone(9), 0.2f});
+    d.capsules.push_back({d.particleOfBone(6), d.particleOfBone(31)});
+    d.capsules.push_back({d.particleOfBone(11), d.particleOfBone(12)});
+    d.capsules.push_back({d.particleOfBone(16), d.particleOfBone(17)});
+}
+
+// The ragdoll at origin, its particles stacked in a loose column.
+std::unique_ptr<RagDoll> makeRagDoll(const RagDollDefinition& definition, const Vec3& origin)
+{
+    auto ragdoll = std::make_unique<RagDoll>(definition, nullptr);
+    math::Mat4 world;
+    world.setTranslation(origin);
+    ragdoll->initFromSkeleton(world, Vec3(0, 0, 1));
+    int k = 0;
+    for (anim::RagDollParticle& p : ragdoll->particles()) {
+        p.position += Vec3(0.1f * static_cast<float>(k % 3), 0.3f * static_cast<float>(k / 3), 0);
+        p.oldPosition = p.position;
+        ++k;
+    }
+    return ragdoll;
 }
 
 void BM_RagDollSubSteps64(benchmark::State& state)
@@ -46,19 +68,8 @@ void BM_RagDollSubSteps64(benchmark::State& state)
     RagDollDefinition definition;
     buildDefinition(definition);
     std::vector<std::unique_ptr<RagDoll>> ragdolls;
-    for (int i = 0; i < 64; ++i) {
-        auto ragdoll = std::make_unique<RagDoll>(definition, nullptr);
-        math::Mat4 world;
-        world.m[12] = static_cast<float>(i);
-        ragdoll->initFromSkeleton(world, Vec3(0, 0, 1));
-        int k = 0;
-        for (anim::RagDollParticle& p : ragdoll->particles()) {
-            p.position += Vec3(0.1f * static_cast<float>(k % 3), 0.3f * static_cast<float>(k / 3), 0);
-            p.oldPosition = p.position;
-            ++k;
-        }
-        ragdolls.push_back(std::move(ragdoll));
-    }
+    for (int i = 0; i < 64; ++i)
+        ragdolls.push_back(makeRagDoll(definition, Vec3(static_cast<float>(i), 0, 0)));
     const float step = settings.stepLength();
     for (auto _ : state) {
         for (auto& ragdoll : ragdolls)
@@ -68,5 +79,45 @@ void BM_RagDollSubSteps64(benchmark::State& state)
     *settings.sleep = savedSleep;
 }
 BENCHMARK(BM_RagDollSubSteps64);
+
+// 64 ragdolls dropped on hilly terrain, eight by eight 3 m apart, a box
+// beside every fourth one; after a settling second each iteration advances
+// every ragdoll by one sub-step (terrain, objects and capsules on).
+void BM_RagDollSubSteps64OnTerrain(benchmark::State& state)
+{
+    const anim::RagDollSettings& settings = anim::RagDollSettings::get();
+    const float savedSleep = *settings.sleep;
+    *settings.sleep = 0.0f;
+    {
+        physicsscene::CollisionWorld scene;
+        scene.makeHills();
+        scene.meshes["box"] = physicsscene::makeBoxMesh("box", Vec3(0.5f, 0.5f, 0.5f), 0, 3);
+        RagDollDefinition definition;
+        buildDefinition(definition);
+        std::vector<std::unique_ptr<RagDoll>> ragdolls;
+        for (int i = 0; i < 64; ++i) {
+            const float x = 3.0f * static_cast<float>(i % 8) - 12.0f;
+            const float z = 3.0f * static_cast<float>(i / 8) - 12.0f;
+            const float ground = scene.cluster->getHeight(x, z);
+            if (i % 4 == 0)
+                scene.meshObject("box", Vec3(x + 0.9f, scene.cluster->getHeight(x + 0.9f, z) + 0.3f, z), 200.0f);
+            ragdolls.push_back(makeRagDoll(definition, Vec3(x, ground + 0.5f, z)));
+        }
+        scene.objects->processCullerUpdates();
+        const float step = settings.stepLength();
+        for (int frame = 0; frame < 90; ++frame)
+            for (auto& ragdoll : ragdolls)
+                ragdoll->update(step);
+        for (auto _ : state) {
+            for (auto& ragdoll : ragdolls)
+                benchmark::DoNotOptimize(ragdoll->update(step * 1.0001f));
+        }
+        state.SetItemsProcessed(state.iterations() * 64);
+        ragdolls.clear();
+        RagDoll::s_nearbyObjects.clear();
+    }
+    *settings.sleep = savedSleep;
+}
+BENCHMARK(BM_RagDollSubSteps64OnTerrain)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
