@@ -10,7 +10,9 @@
 
 #include "Animation/BoneAnimation/RagDollDefinition.h"
 #include "Core/Math/Vector.h"
+#include "Scene/Object/ObjectHandle.h"
 
+#include <memory>
 #include <vector>
 
 namespace math {
@@ -24,6 +26,7 @@ namespace anim {
 
 class Skeleton;
 class RagDoll;
+class RagDollManager;
 
 // What a ragdoll asks of the world around it: the objects and terrain it
 // collides with, the vehicle it may lie on and the objects that wake it.
@@ -54,6 +57,13 @@ public:
     // The ragdoll reads the definition and writes the skeleton; it owns
     // neither. It has no particles until initFromSkeleton.
     RagDoll(const RagDollDefinition& definition, Skeleton* skeleton);
+    // A ragdoll of the manager (RagDollManager::createRagDoll): it shares the
+    // manager's definition, so the definition outlives a manager that is
+    // made anew while the ragdoll still lives, and holds one reference of
+    // its owner's handle.
+    RagDoll(RagDollManager& manager, Skeleton* skeleton, world::ObjectHandlePtr owner);
+    // Leaves the manager's instance set and releases the owner handle.
+    ~RagDoll();
     RagDoll(const RagDoll&) = delete;
     RagDoll& operator=(const RagDoll&) = delete;
 
@@ -119,6 +129,11 @@ public:
     const RagDollDefinition& definition() const { return m_definition; }
     Skeleton* skeleton() const { return m_skeleton; }
     int particleOfBone(int bone) const;
+    // The manager that made the ragdoll; null for one made without a
+    // manager or after its manager was destroyed.
+    RagDollManager* manager() const { return m_manager; }
+    // The owner object, null once it is gone (or without one).
+    world::IObject* getOwner() const { return m_owner.get(); }
 
     bool isAwake() const { return m_awake; }
     bool hadCollision() const { return m_hadCollision; }
@@ -134,6 +149,8 @@ public:
     void setLod(int lod) { m_lod = lod; }
 
 private:
+    friend class RagDollManager;
+    RagDoll(std::shared_ptr<const RagDollDefinition> definition, Skeleton* skeleton, world::ObjectHandlePtr owner);
     // The middle particle's index after the check (-1 reported).
     int checkedMidParticle() const;
     const math::Vec3& boneParticlePosition(int bone) const;
@@ -145,8 +162,12 @@ private:
     std::vector<RagDollParticle> m_particles;
     // Positions held while linked, kept between sub-steps to spare the allocation.
     std::vector<math::Vec3> m_heldPositions;
+    // Set for a ragdoll of a manager: keeps m_definition alive.
+    std::shared_ptr<const RagDollDefinition> m_sharedDefinition;
     const RagDollDefinition& m_definition;
     Skeleton* m_skeleton;
+    RagDollManager* m_manager = nullptr;
+    world::ObjectHandlePtr m_owner;
     bool m_forceApplied = false;
     bool m_awake = true;
     math::Vec3 m_lastMidPosition;
