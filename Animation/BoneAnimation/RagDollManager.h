@@ -125,7 +125,7 @@ private:
 
     bool m_active = false;
     bool m_resetRequested = false;
-    mutable bool m_reportedNoMiddle = false;
+    bool m_reportedNoMiddle = false;
     std::shared_ptr<RagDollDefinition> m_definition;
     RagDoll* m_lastCreated = nullptr;
     std::set<RagDoll*> m_ragDollInstances;

@@ -16,50 +16,36 @@
 #include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
 #include "IO/Network/BitStream.h"
+#include "Physics/ByteStream.h"
 #include "support/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-void put16(std::string& out, unsigned v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 // A skeleton file of 48 bones in chains of six, each bone 0.2 m above and a
 // little beside its parent.
 std::string skeletonBytes()
 {
-    std::string out;
+    physics::ByteWriter out;
     constexpr int kBones = 48;
-    put32(out, 2);
-    put32(out, kBones);
+    out.u32(2);
+    out.u32(kBones);
     for (int i = 0; i < kBones; ++i) {
         const std::string name = "fuzzbone" + std::to_string(i);
-        put16(out, static_cast<unsigned>(name.size()));
-        out += name;
-        put16(out, i % 6 == 0 ? 0xFFFFu : static_cast<unsigned>(i - 1));
+        out.u16(static_cast<std::uint16_t>(name.size()));
+        for (char c : name)
+            out.u8(static_cast<std::uint8_t>(c));
+        out.u16(i % 6 == 0 ? 0xFFFF : static_cast<std::uint16_t>(i - 1));
         const float numbers[7] = {0, 0, 0, 1, 0.05f * static_cast<float>(i % 3), 0.2f,
                                   i % 6 == 0 ? 0.3f * static_cast<float>(i / 6) : 0.0f};
-        for (float f : numbers) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, &f, sizeof(bits));
-            put32(out, bits);
-        }
+        for (float f : numbers)
+            out.f32(f);
     }
-    return out;
+    return out.data();
 }
 
 struct World {

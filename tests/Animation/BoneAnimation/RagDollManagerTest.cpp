@@ -6,6 +6,7 @@
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Animation/BoneAnimation/RagDollManager.h"
 #include "Animation/BoneAnimation/Skeleton.h"
+#include "Physics/ByteStream.h"
 #include "Scene/Object/Object.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,25 +27,6 @@ using math::Vec3;
 
 namespace {
 
-void put16(std::string& out, unsigned v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-void putFloat(std::string& out, float f)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof(bits));
-    put32(out, bits);
-}
-
 // Root bones at these positions (no rotation): the absolute translations.
 // Bones 1-2 are 0.4 apart and bones 2-4 0.45; bone 6 is the middle.
 const std::vector<Vec3> kBonePositions = {
@@ -54,18 +35,20 @@ const std::vector<Vec3> kBonePositions = {
 
 std::string skeletonBytes()
 {
-    std::string out;
-    put32(out, 2);
-    put32(out, static_cast<std::uint32_t>(kBonePositions.size()));
+    physics::ByteWriter out;
+    out.u32(2);
+    out.u32(static_cast<std::uint32_t>(kBonePositions.size()));
     for (std::size_t i = 0; i < kBonePositions.size(); ++i) {
         const std::string name = "ragbone" + std::to_string(i);
-        put16(out, static_cast<unsigned>(name.size()));
-        out += name;
-        put16(out, 0xFFFF); // no parent
-        for (float f : {0.0f, 0.0f, 0.0f, 1.0f, kBonePositions[i].x, kBonePositions[i].y, kBonePositions[i].z})
-            putFloat(out, f);
+        out.u16(static_cast<std::uint16_t>(name.size()));
+        for (char c : name)
+            out.u8(static_cast<std::uint8_t>(c));
+        out.u16(0xFFFF); // no parent
+        for (float f : {0.0f, 0.0f, 0.0f, 1.0f})
+            out.f32(f);
+        out.vec3(kBonePositions[i]);
     }
-    return out;
+    return out.data();
 }
 
 // The particles and skeleton of a small body; the constraints follow in
