@@ -301,6 +301,7 @@ TEST_F(RagDolls, CreationClampsTheVelocityHoldsTheOwnerAndClearsActive)
     EXPECT_EQ(watch.record()->refCount, references);
     EXPECT_TRUE(manager().instances().empty());
     EXPECT_EQ(manager().lastCreated(), nullptr);
+    owner->destroy(true);
     owner->release();
 }
 
