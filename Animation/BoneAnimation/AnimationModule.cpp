@@ -4,6 +4,9 @@
 #include "Animation/BoneAnimation/AnimationSystemManager.h"
 #include "Animation/BoneAnimation/AnimationTweaks.h"
 #include "Animation/BoneAnimation/BoneAnimationManager.h"
+#include "Animation/BoneAnimation/RagDollCommands.h"
+#include "Animation/BoneAnimation/RagDollManager.h"
+#include "Animation/BoneAnimation/RagDollSettings.h"
 #include "Animation/BoneAnimation/ValueHolder.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -28,9 +31,11 @@ void runAnimationStartupRegistrations()
         return;
     g_registrationsDone = true;
     io::ConsoleMethodList& list = animationCommandList();
+    addRagDollCommands(list);
     addAnimationSystemCommands(list);
     addAnimationObjectCommands(list);
     animationTweaks();
+    RagDollSettings::get();
 }
 
 AnimationModule::AnimationModule() = default;
@@ -60,15 +65,20 @@ bool AnimationModule::init()
         g_boneAnimationManager = new BoneAnimationManager();
     if (!g_animationSystemManager)
         g_animationSystemManager = new AnimationSystemManager();
+    RagDollManager::create();
     if (core::g_eventManager)
         core::g_eventManager->registerEventHandler(core::kEventCategoryCore, this, 0);
     return true;
 }
 
-void AnimationModule::handleEvent(int, int, core::Event*, void*)
+void AnimationModule::handleEvent(int category, int eventId, core::Event*, void*)
 {
-    // A level unload rebuilds the ragdoll manager, which joins this module
-    // with the ragdoll; the animation globals stay across levels.
+    // A level unload gives the next level a fresh ragdoll definition; the
+    // animation globals stay across levels.
+    if (category == core::kEventCategoryCore && eventId == core::ECCoreCEUnloadLevel) {
+        RagDollManager::destroy();
+        RagDollManager::create();
+    }
 }
 
 bool AnimationModule::deinit()
@@ -77,6 +87,7 @@ bool AnimationModule::deinit()
         io::g_consoleObjects->unregisterMethods(animationCommandList());
     if (core::g_eventManager)
         core::g_eventManager->unregisterEventHandler(core::kEventCategoryCore, this);
+    RagDollManager::destroy();
     delete g_boneAnimationManager;
     g_boneAnimationManager = nullptr;
     delete g_animationSystemManager;

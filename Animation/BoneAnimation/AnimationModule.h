@@ -1,7 +1,8 @@
 #pragma once
-// The animation module: its init makes the value holder, bone animation and
-// animation system managers (plain module globals) and hands the console
-// objects of the animation system to the console.
+// The animation module: its init makes the value holder, bone animation,
+// animation system and ragdoll managers (plain module globals) and hands the
+// console objects of the animation system and the ragdoll to the console. A
+// level unload makes the ragdoll manager anew.
 
 #include "Core/EventManager.h"
 #include "Core/IModule.h"

@@ -1,5 +1,6 @@
 #include "Animation/BoneAnimation/RagDoll.h"
 
+#include "Animation/BoneAnimation/RagDollManager.h"
 #include "Animation/BoneAnimation/RagDollSettings.h"
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/DebugMessage.h"
@@ -37,6 +38,26 @@ RagDoll::RagDoll(const RagDollDefinition& definition, Skeleton* skeleton)
     m_sleepTimer = *settings.sleep;
     m_gravityOverTime = *settings.gravityOverTime;
     m_timeSinceImpact = 2.0f * definition.minImpactInterval;
+}
+
+RagDoll::RagDoll(RagDollManager& manager, Skeleton* skeleton, world::ObjectHandlePtr owner)
+    : RagDoll(manager.sharedDefinition(), skeleton, std::move(owner))
+{
+    m_manager = &manager;
+}
+
+RagDoll::RagDoll(std::shared_ptr<const RagDollDefinition> definition, Skeleton* skeleton,
+                 world::ObjectHandlePtr owner)
+    : RagDoll(*definition, skeleton)
+{
+    m_sharedDefinition = std::move(definition);
+    m_owner = std::move(owner);
+}
+
+RagDoll::~RagDoll()
+{
+    if (m_manager)
+        m_manager->forget(this);
 }
 
 void RagDoll::setOwner(world::IObject* owner)

@@ -12,6 +12,7 @@
 #include "Core/Math/Vector.h"
 #include "Scene/Object/ObjectHandle.h"
 
+#include <memory>
 #include <vector>
 
 namespace math {
@@ -27,6 +28,7 @@ class IObject;
 namespace anim {
 
 class Skeleton;
+class RagDollManager;
 
 struct RagDollImpact {
     float strength = 0.0f;
@@ -38,11 +40,19 @@ public:
     // The ragdoll reads the definition and writes the skeleton; it owns
     // neither. It has no particles until initFromSkeleton.
     RagDoll(const RagDollDefinition& definition, Skeleton* skeleton);
+    // A ragdoll of the manager (RagDollManager::createRagDoll): it shares the
+    // manager's definition, so the definition outlives a manager that is
+    // made anew while the ragdoll still lives, and holds one reference of
+    // its owner's handle.
+    RagDoll(RagDollManager& manager, Skeleton* skeleton, world::ObjectHandlePtr owner);
+    // Leaves the manager's instance set and releases the owner handle.
+    ~RagDoll();
     RagDoll(const RagDoll&) = delete;
     RagDoll& operator=(const RagDoll&) = delete;
 
     // The object the ragdoll belongs to, held by its weak handle (null:
-    // none). A vehicle the owner is part of never carries the ragdoll.
+    // none, or once it is gone). A vehicle the owner is part of never
+    // carries the ragdoll.
     void setOwner(world::IObject* owner);
     world::IObject* getOwner() const { return m_owner.get(); }
 
@@ -113,6 +123,9 @@ public:
     const RagDollDefinition& definition() const { return m_definition; }
     Skeleton* skeleton() const { return m_skeleton; }
     int particleOfBone(int bone) const;
+    // The manager that made the ragdoll; null for one made without a
+    // manager or after its manager was destroyed.
+    RagDollManager* manager() const { return m_manager; }
 
     bool isAwake() const { return m_awake; }
     bool hadCollision() const { return m_hadCollision; }
@@ -131,6 +144,8 @@ public:
     static std::vector<world::IObject*> s_nearbyObjects;
 
 private:
+    friend class RagDollManager;
+    RagDoll(std::shared_ptr<const RagDollDefinition> definition, Skeleton* skeleton, world::ObjectHandlePtr owner);
     // The middle particle's index after the check (-1 reported).
     int checkedMidParticle() const;
     const math::Vec3& boneParticlePosition(int bone) const;
@@ -153,8 +168,12 @@ private:
     std::vector<RagDollParticle> m_particles;
     // Positions held while linked, kept between sub-steps to spare the allocation.
     std::vector<math::Vec3> m_heldPositions;
+    // Set for a ragdoll of a manager: keeps m_definition alive.
+    std::shared_ptr<const RagDollDefinition> m_sharedDefinition;
     const RagDollDefinition& m_definition;
     Skeleton* m_skeleton;
+    RagDollManager* m_manager = nullptr;
+    world::ObjectHandlePtr m_owner;
     bool m_forceApplied = false;
     bool m_awake = true;
     math::Vec3 m_lastMidPosition;
@@ -171,7 +190,6 @@ private:
     bool m_awaitingFirstState = true;
     bool m_hadCollision = false;
     bool m_linkReported = false;
-    world::ObjectHandlePtr m_owner;
 };
 
 } // namespace anim
