@@ -1,5 +1,6 @@
 #include "IO/File/ZipWriter.h"
 
+#include "IO/File/PathResolver.h"
 #include "Platform/File.h"
 
 #include <chrono>
@@ -9,18 +10,6 @@
 namespace io {
 
 namespace {
-
-std::string parentOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string lastComponent(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // A file time (100 ns units since 1601) as the calendar date a zip entry
 // keeps (1980 at the earliest).
