@@ -12,17 +12,6 @@
 
 namespace world {
 
-// A colour as red/green/blue.
-struct ConsoleColor {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
-
-} // namespace world
-
-QV_CONSOLE_TYPE_NAME(world::ConsoleColor, "Vec3ColorFloatIntensity")
-
-namespace world {
-
 namespace {
 
 WindAffectorComponent* activeWind()
@@ -45,44 +34,33 @@ bool hasActiveLight()
     return activeLight() != nullptr;
 }
 
-ConsoleColor toConsole(const math::Vec3& v)
+ConsoleColorVec3 toConsole(const math::Vec3& v)
 {
     return {v.x, v.y, v.z};
 }
 
-ConsoleColor getColor()
+ConsoleColorVec3 getColor()
 {
     LightSourceTemplate* t = activeLight();
-    return t ? toConsole(t->getColor()) : ConsoleColor{};
+    return t ? toConsole(t->getColor()) : ConsoleColorVec3{};
 }
 
-void setColor(ConsoleColor c)
+void setColor(ConsoleColorVec3 c)
 {
     if (LightSourceTemplate* t = activeLight())
         t->setColor(math::Vec3(c.x, c.y, c.z));
 }
 
-ConsoleColor getSpecColor()
+ConsoleColorVec3 getSpecColor()
 {
     LightSourceTemplate* t = activeLight();
-    return t ? toConsole(t->getSpecColor()) : ConsoleColor{};
+    return t ? toConsole(t->getSpecColor()) : ConsoleColorVec3{};
 }
 
-void setSpecColor(ConsoleColor c)
+void setSpecColor(ConsoleColorVec3 c)
 {
     if (LightSourceTemplate* t = activeLight())
         t->setSpecColor(math::Vec3(c.x, c.y, c.z));
-}
-
-void registerColorType()
-{
-    static io::ConsoleType colorType = [] {
-        io::ConsoleType t = *io::findConsoleType("Vec3");
-        t.name = "Vec3ColorFloatIntensity";
-        return t;
-    }();
-    if (!io::findConsoleType(colorType.name))
-        io::registerConsoleType(&colorType);
 }
 
 } // namespace
@@ -116,7 +94,7 @@ void addIkCommands(const io::ConsoleCommandBuilder& b)
 void addLightSourceCommands(const io::ConsoleCommandBuilder& b)
 {
     using L = LightSourceTemplate;
-    registerColorType();
+    registerEngineTemplateConsoleTypes();
     b.object("ObjectTemplate", 2, 18);
     auto light = b.on(&activeLight);
     light.property("geometry", &L::getGeometry, &L::setGeometry);

@@ -14,8 +14,6 @@
 
 QV_CONSOLE_TYPE_NAME(world::PhysicsType, "PhysicsType")
 QV_CONSOLE_TYPE_NAME(world::PhysicsGripFlags, "PhysicsGripFlags")
-QV_CONSOLE_TYPE_NAME(world::ConsoleUint, "uint")
-QV_CONSOLE_TYPE_NAME(world::ConsoleMathVec3, "Math::Vec3")
 
 namespace world {
 
@@ -186,24 +184,24 @@ void setExplodePartAtDestroy(bool value)
 
 // --- value types ----------------------------------------------------------------------
 
-io::ConsoleType aliasOf(const char* name, const char* existing)
+} // namespace
+
+io::ConsoleType consoleTypeAlias(const char* name, const char* existing)
 {
     io::ConsoleType t = *io::findConsoleType(existing);
     t.name = name;
     return t;
 }
 
-} // namespace
-
 void registerEngineTemplateConsoleTypes()
 {
     registerPhysicsConsoleTypes();
-    static const io::ConsoleType uintType = aliasOf("uint", "U32");
-    static const io::ConsoleType vec3Type = aliasOf("Math::Vec3", "Vec3");
-    if (!io::findConsoleType(uintType.name))
-        io::registerConsoleType(&uintType);
-    if (!io::findConsoleType(vec3Type.name))
-        io::registerConsoleType(&vec3Type);
+    static const io::ConsoleType uintType = consoleTypeAlias("uint", "U32");
+    static const io::ConsoleType vec3Type = consoleTypeAlias("Math::Vec3", "Vec3");
+    static const io::ConsoleType colorType = consoleTypeAlias("Vec3ColorFloatIntensity", "Vec3");
+    for (const io::ConsoleType* type : {&uintType, &vec3Type, &colorType})
+        if (!io::findConsoleType(type->name))
+            io::registerConsoleType(type);
 }
 
 void addEngineTemplateCommands(io::ConsoleMethodList& list)

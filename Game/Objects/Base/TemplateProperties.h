@@ -3,22 +3,33 @@
 // per template property or template method, acting on the active template
 // (or nothing while the active template is of another kind).
 
+#include "IO/Console/ConsoleBinding.h"
+
 namespace io {
-class ConsoleMethodList;
-template <class T>
-class ConsoleBuilder;
-using ConsoleCommandBuilder = ConsoleBuilder<void>;
-} // namespace io
+struct ConsoleType;
+}
 
 namespace world {
 
-// The value types "uint" and "Math::Vec3" of these commands.
+// The value types "uint", "Math::Vec3" and "Vec3ColorFloatIntensity" (a
+// colour read and written as a Vec3) of these commands.
 struct ConsoleUint {
     unsigned value = 0;
 };
 struct ConsoleMathVec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
+struct ConsoleColorVec3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+} // namespace world
+
+QV_CONSOLE_TYPE_NAME(world::ConsoleUint, "uint")
+QV_CONSOLE_TYPE_NAME(world::ConsoleMathVec3, "Math::Vec3")
+QV_CONSOLE_TYPE_NAME(world::ConsoleColorVec3, "Vec3ColorFloatIntensity")
+
+namespace world {
 
 // Appends the generic, physics and animated-UV property commands, then the
 // bundle commands, in their registration order.
@@ -31,5 +42,7 @@ void addLightSourceCommands(const io::ConsoleCommandBuilder& builder);
 
 // The value types the commands use; once.
 void registerEngineTemplateConsoleTypes();
+// A console type named name that reads and writes as the existing type.
+io::ConsoleType consoleTypeAlias(const char* name, const char* existing);
 
 } // namespace world

@@ -16,9 +16,7 @@
 
 #include <charconv>
 
-QV_CONSOLE_TYPE_NAME(world::ConsoleColorVec3, "Vec3ColorFloatIntensity")
 QV_CONSOLE_TYPE_NAME(world::CameraViewMode, "CameraViewMode")
-QV_CONSOLE_TYPE_NAME(world::ConsoleMathVec3, "Math::Vec3")
 
 namespace world {
 
@@ -157,20 +155,12 @@ void printViewMode(int value, std::string& out)
         io::appendConsoleInt(out, value);
 }
 
-io::ConsoleType vec3Alias(const char* name)
-{
-    io::ConsoleType t = *io::findConsoleType("Vec3");
-    t.name = name;
-    return t;
-}
-
 } // namespace
 
 void registerViewConsoleTypes()
 {
     io::registerInputConsoleTypes();
     static io::ConsoleType viewMode;
-    static const io::ConsoleType color = vec3Alias("Vec3ColorFloatIntensity");
     static bool made = false;
     if (!made) {
         made = true;
@@ -179,8 +169,7 @@ void registerViewConsoleTypes()
     }
     if (!io::findConsoleType(viewMode.name))
         io::registerConsoleType(&viewMode);
-    if (!io::findConsoleType(color.name))
-        io::registerConsoleType(&color);
+    registerEngineTemplateConsoleTypes();
 }
 
 void addRotationalBundleCommands(io::ConsoleMethodList& list)

@@ -8,19 +8,13 @@ class ConsoleMethodList;
 
 namespace world {
 
-// The "Vec3ColorFloatIntensity" value type: a colour read and written as a
-// Vec3.
-struct ConsoleColorVec3 {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
-
 // Appends the rotational bundle properties (category 7).
 void addRotationalBundleCommands(io::ConsoleMethodList& list);
 // Appends the camera, entry point, free and overhead camera properties
 // (category 8).
 void addCameraCommands(io::ConsoleMethodList& list);
-// Registers "io::PlayerInputMap", "CameraViewMode" and
-// "Vec3ColorFloatIntensity"; once.
+// Registers "io::PlayerInputMap", "CameraViewMode" and the engine template
+// value types ("Vec3ColorFloatIntensity" among them); once.
 void registerViewConsoleTypes();
 
 } // namespace world
