@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,21 @@ TEST_F(RagDollWorld, DroppedRagDollSettlesOnTheTerrainAndFallsAsleep)
         ragdoll->update(frame);
     for (std::size_t i = 0; i < resting.size(); ++i)
         EXPECT_EQ(resting[i].position, ragdoll->particles()[i].position);
+}
+
+// A mod may set any gravity: particles flung out of the numbers must neither
+// crash nor hang the object, terrain and water tests.
+TEST_F(RagDollWorld, ParticlesOutOfTheNumbersLeaveTheCollisionPassSafe)
+{
+    box(Vec3(0.3f, kGround + 0.5f, 0));
+    for (float gravity : {-1e30f, 1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        definition.gravity = gravity;
+        makeRagDoll(Vec3(0, kGround + 1.0f, 0));
+        for (int i = 0; i < 20; ++i)
+            ragdoll->update(1.0f / 30.0f);
+        EXPECT_TRUE(RagDoll::s_nearbyObjects.empty());
+        ragdoll.reset();
+    }
 }
 
 TEST_F(RagDollWorld, RestingParticleIsTestedFromHalfItsRadiusAboveToOneRadiusBelow)
