@@ -1,5 +1,6 @@
 #include "Physics/PhysicsWorldServices.h"
 
+#include "Core/Math/Bounds.h"
 #include "Physics/CollisionMeshTemplate.h"
 #include "Physics/ICollisionMesh.h"
 #include "Physics/IHeightmapCluster.h"
@@ -153,6 +154,15 @@ public:
     bool getCollisionBox(void* collision, math::Vec3& min, math::Vec3& max) override
     {
         return collision && meshOf(collision)->getBounds(min, max);
+    }
+    bool getCollisionLevelBox(void* collision, int type, math::Vec3& min, math::Vec3& max) override
+    {
+        if (!collision || !meshOf(collision)->hasCollisionLod(type))
+            return false;
+        const math::AABB& box = meshOf(collision)->getBoundingBox(type);
+        min = box.getMin();
+        max = box.getMax();
+        return true;
     }
     bool collisionHasMaterial(void* collision, int type, int materialA, int materialB) override
     {

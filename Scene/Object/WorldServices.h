@@ -82,6 +82,8 @@ public:
     virtual float getCollisionRadius(void* collision) = 0;
     // The collision's local box (all its levels); false when it gives none.
     virtual bool getCollisionBox(void* collision, math::Vec3& min, math::Vec3& max) = 0;
+    // The local box of the collision's level of the type; false without it.
+    virtual bool getCollisionLevelBox(void* collision, int type, math::Vec3& min, math::Vec3& max) = 0;
     // A face of the collision's level of the type has material id A or B.
     virtual bool collisionHasMaterial(void* collision, int type, int materialA, int materialB) = 0;
 

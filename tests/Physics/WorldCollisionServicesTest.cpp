@@ -137,6 +137,23 @@ TEST_F(WorldCollisionTest, CollisionLevelsRadiusAndBoxComeFromTheMesh)
     expectVecNear(Vec3(3.5f, 0.5f, 0.5f), box->max);
 }
 
+TEST_F(WorldCollisionTest, BoundsCollectionsTakeTheFirstLevelsBoxAndTheObjectAllLevels)
+{
+    // Level 1 of the plank reaches higher than level 0.
+    scene->meshes.at("plank").at(0)->getLod(0, 1)->box.set(Vec3(-2, -0.25f, -0.5f), Vec3(2, 3, 0.5f));
+    world::IObject* plank = plainObject("plank", Vec3(10, 5, 0));
+    const world::BoundingBox* own = plank->getBoundingBox(true);
+    expectVecNear(Vec3(2, 3, 0.5f), own->max);
+
+    world::ObjectList in{plank}, out;
+    world::ObjectFilter filter(0);
+    math::AABB box;
+    scene->objects->collectListWithBounds(in, out, &box, &filter);
+    ASSERT_EQ(1u, out.size());
+    expectVecNear(Vec3(8, 4.75f, -0.5f), box.getMin());
+    expectVecNear(Vec3(12, 5.25f, 0.5f), box.getMax());
+}
+
 TEST_F(WorldCollisionTest, MaterialSearchLooksAtTheFacesOfTheLevel)
 {
     setFaceMaterial("plank", 0, 7);
