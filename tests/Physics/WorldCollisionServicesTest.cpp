@@ -256,6 +256,32 @@ TEST_F(WorldCollisionTest, PointInsideATitanHull)
     }
 }
 
+TEST_F(WorldCollisionTest, PointInsideATurnedTitanHull)
+{
+    // A turned hull: the first query hits its faces at points that rounding
+    // leaves on either side of the face, which must not decide the answer.
+    scene->meshes["hull"] = physicsscene::makeBoxMesh("hull", Vec3(4, 2, 6), 0, 6);
+    world::IObject* hull = plainObject("hull", Vec3());
+    math::Mat4 turnY, turnX, m;
+    turnY.setRotationY(40.0f);
+    turnX.setRotationX(17.0f);
+    m.multiply(turnY, turnX);
+    m.setTranslation(Vec3(0, 30, 0));
+    hull->setAbsoluteTransformation(m);
+    int wrongBelow = 0, wrongInside = 0;
+    for (int i = -10; i <= 10; ++i)
+        for (int k = -10; k <= 10; ++k) {
+            if (world::ObjectUtils::isPointInsideTitan(Vec3(i * 0.4f, 22.0f, k * 0.6f), hull))
+                ++wrongBelow;
+            Vec3 inside;
+            m.transformPoint(Vec3(i * 0.38f, (i + k) * 0.09f, k * 0.57f), inside);
+            if (!world::ObjectUtils::isPointInsideTitan(inside, hull))
+                ++wrongInside;
+        }
+    EXPECT_EQ(0, wrongBelow);
+    EXPECT_EQ(0, wrongInside);
+}
+
 TEST_F(WorldCollisionTest, TerrainHeightAndRayTest)
 {
     world::IWorldCollision* collision = world::getWorldCollision();
