@@ -1,5 +1,9 @@
 #include "Physics/PhysicsWorldServices.h"
 
+#include "Core/Math/Bounds.h"
+#include "Physics/CollisionMeshTemplate.h"
+#include "Physics/ICollisionMesh.h"
+#include "Physics/IHeightmapCluster.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/LatencyCompensation.h"
@@ -13,6 +17,57 @@
 namespace physics {
 
 namespace {
+
+ICollisionMesh* meshOf(void* collision)
+{
+    return static_cast<ICollisionMesh*>(collision);
+}
+
+// The object's collision when it has the level of detail.
+ICollisionMesh* meshOf(world::IObject* object, int type)
+{
+    auto* mesh =
+        object ? static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh)) : nullptr;
+    return mesh && mesh->hasCollisionLod(type) ? mesh : nullptr;
+}
+
+// One hit of a segment on a collision mesh.
+struct LineHit {
+    Vec3 point;
+    Vec3 normal;
+    float endDepth = 0.0f;
+    float distance = 0.0f; // |segment| (t - 1): the nearer hit is the smaller
+    int material = 0;
+    CollisionHit record;
+};
+
+// The segment start .. start + delta against the object's collision of the
+// type, placed by the object's absolute transformation. A line test finds
+// the nearest face the segment crosses in either direction (a segment that
+// starts inside the mesh hits where it leaves); oneSided keeps the faces it
+// enters only. firstOnly takes the first hit found.
+bool lineHit(ICollisionMesh* mesh, world::IObject* object, int type, const Vec3& start, const Vec3& delta,
+             bool firstOnly, bool oneSided, LineHit& out)
+{
+    const Mat4& matrix = object->getAbsoluteTransformation();
+    const Mat4& inverse = object->getInvAbsoluteTransformation();
+    LineHit entry;
+    const bool entered = mesh->intersectRay(type, false, matrix, inverse, start, delta, entry.normal, entry.point,
+                                            entry.endDepth, entry.distance, &entry.material, &entry.record, true,
+                                            firstOnly);
+    if (!oneSided && !(entered && firstOnly)) {
+        LineHit exit;
+        if (mesh->intersectRay(type, false, matrix, inverse, start, delta, exit.normal, exit.point, exit.endDepth,
+                               exit.distance, &exit.material, &exit.record, false, firstOnly) &&
+            (!entered || exit.distance < entry.distance)) {
+            out = exit;
+            return true;
+        }
+    }
+    if (entered)
+        out = entry;
+    return entered;
+}
 
 IPhysicsNode* nodeOf(void* node)
 {
@@ -82,34 +137,112 @@ public:
         return root && root != responseOf(response) ? root->getObject() : nullptr;
     }
 
-    // --- collision instances (the collision manager's) -------------------------------
-    void resetCollision(void*) override {}
-    bool collisionHasType(void*, int) override { return false; }
-    float getCollisionRadius(void*) override { return 0.0f; }
-    bool getCollisionBox(void*, math::Vec3&, math::Vec3&) override { return false; }
-    bool collisionHasMaterial(void*, int, int, int) override { return false; }
-
-    // --- world queries: collision, terrain and soldiers find nothing yet -------------
-    bool queryObjectLine(world::IObject*, int, const math::Vec3&, const math::Vec3&, bool, bool, math::Vec3&,
-                         math::Vec3&) override
+    // --- collision instances (the object's collision mesh) ------------------------------
+    void resetCollision(void* collision) override
     {
+        if (collision)
+            meshOf(collision)->resetGeometry();
+    }
+    bool collisionHasType(void* collision, int type) override
+    {
+        return collision && meshOf(collision)->hasCollisionLod(type);
+    }
+    float getCollisionRadius(void* collision) override
+    {
+        return collision ? meshOf(collision)->getFirstRadius() : 0.0f;
+    }
+    bool getCollisionBox(void* collision, math::Vec3& min, math::Vec3& max) override
+    {
+        return collision && meshOf(collision)->getBounds(min, max);
+    }
+    bool getCollisionLevelBox(void* collision, int type, math::Vec3& min, math::Vec3& max) override
+    {
+        if (!collision || !meshOf(collision)->hasCollisionLod(type))
+            return false;
+        const math::AABB& box = meshOf(collision)->getBoundingBox(type);
+        min = box.getMin();
+        max = box.getMax();
+        return true;
+    }
+    bool collisionHasMaterial(void* collision, int type, int materialA, int materialB) override
+    {
+        ICollisionMesh* mesh = meshOf(collision);
+        if (!mesh || !mesh->hasCollisionLod(type))
+            return false;
+        const CollisionMeshTemplate* geometry = mesh->getTemplate();
+        const CollisionFace* faces = mesh->getFaces(type);
+        const int count = mesh->getFaceCount(type);
+        for (int i = 0; faces && i < count; ++i) {
+            const int material = geometry ? geometry->mapMaterial(faces[i].material) : faces[i].material;
+            if (material == materialA || material == materialB)
+                return true;
+        }
         return false;
     }
+
+    // --- world queries: collision meshes and the terrain -----------------------------
+    bool queryObjectLine(world::IObject* object, int collisionType, const math::Vec3& start, const math::Vec3& delta,
+                         bool firstOnly, bool oneSided, math::Vec3& point, math::Vec3& normal) override
+    {
+        ICollisionMesh* mesh = meshOf(object, collisionType);
+        LineHit hit;
+        if (!mesh || !lineHit(mesh, object, collisionType, start, delta, firstOnly, oneSided, hit))
+            return false;
+        point = hit.point;
+        normal = hit.normal;
+        return true;
+    }
+    // Soldiers have a collision of their own, which the soldier subsystem
+    // answers; until it registers, no soldier is hit.
     bool querySoldierLine(world::IObject*, const math::Vec3&, const math::Vec3&, math::Vec3&, math::Vec3&) override
     {
         return false;
     }
-    void collectObjectLineHits(world::IObject*, int, const math::Vec3&, const math::Vec3&, void*, void*) override {}
-    bool terrainRayTest(const math::Vec3&, const math::Vec3&, int, math::Vec3&, math::Vec3&) override
+    void collectObjectLineHits(world::IObject* object, int collisionType, const math::Vec3& start,
+                               const math::Vec3& delta, void* collectorA, void* collectorB) override
     {
-        return false;
+        ICollisionMesh* mesh = meshOf(object, collisionType);
+        LineHit hit;
+        if (!mesh || !lineHit(mesh, object, collisionType, start, delta, false, false, hit))
+            return;
+        if (collectorA)
+            *static_cast<int*>(collectorA) = hit.material;
+        if (collectorB)
+            *static_cast<CollisionHit*>(collectorB) = hit.record;
     }
-    bool terrainHeightAt(float, float, float&, math::Vec3&) override { return false; }
-    float getCollisionExtentY(world::IObject*, int) override { return 0.0f; }
+    bool terrainRayTest(const math::Vec3& start, const math::Vec3& end, int argument, math::Vec3& point,
+                        math::Vec3& normal) override
+    {
+        if (!g_heightmapCluster)
+            return false;
+        float endDistance = 0.0f;
+        std::uint8_t material = 0;
+        return g_heightmapCluster->rayTest(start, end, point, endDistance, normal, material, argument != 0);
+    }
+    bool terrainHeightAt(float x, float z, float& height, math::Vec3& normal) override
+    {
+        if (!g_heightmapCluster || !g_heightmapCluster->getPrimaryHeightmap())
+            return false;
+        std::uint8_t material = 0;
+        height = g_heightmapCluster->getHeightAndNormal(x, z, normal, material);
+        return true;
+    }
+    float getCollisionExtentY(world::IObject* object, int collisionType) override
+    {
+        ICollisionMesh* mesh = meshOf(object, collisionType);
+        return mesh ? mesh->getBoundingBox(collisionType).getMin().y : 0.0f;
+    }
+    // A soldier's pose belongs to the soldier subsystem.
     bool getSoldierPose(world::IObject*, int&, float&) override { return false; }
     int getResponseClassId(void* response) override { return responseOf(response)->getClassId(); }
-    bool getMeshVertices(const void*, int, std::vector<math::Vec3>&) override { return false; }
-    bool getCollisionVertices(world::IObject*, int, std::vector<math::Vec3>&) override { return false; }
+    bool getMeshVertices(const void* mesh, int level, std::vector<math::Vec3>& vertices) override
+    {
+        return verticesOf(static_cast<ICollisionMesh*>(const_cast<void*>(mesh)), level, vertices);
+    }
+    bool getCollisionVertices(world::IObject* object, int level, std::vector<math::Vec3>& vertices) override
+    {
+        return verticesOf(meshOf(object, level), level, vertices);
+    }
 
     // --- node velocities for the world queries ---------------------------------------
     math::Vec3 getNodeVelocity(void* node) override { return nodeOf(node)->getVelocity(); }
@@ -129,6 +262,17 @@ public:
     // --- latency compensation ----------------------------------------------------------
     void setLatencyCompensationEnabled(bool enabled) override { LatencyCompensation::setIsEnabled(enabled); }
     float getLatencyCompensationMaxTime() override { return LatencyCompensation::getMaxTime(); }
+
+private:
+    static bool verticesOf(ICollisionMesh* mesh, int level, std::vector<math::Vec3>& vertices)
+    {
+        if (!mesh || !mesh->hasCollisionLod(level))
+            return false;
+        const Vec3* v = mesh->getVertices(level);
+        const int count = mesh->getVertexCount(level);
+        vertices.assign(v, v + (v && count > 0 ? count : 0));
+        return true;
+    }
 };
 
 WorldServices g_services;

@@ -1,9 +1,10 @@
 #pragma once
 // What the world objects ask of physics, answered by the physics module:
 // registration, reset and switches of physics nodes and collision responses,
-// node velocities for the world queries, and the latency-compensation
-// switch. Collision instances, the terrain and soldiers are answered by their
-// own subsystems; until they register, these services find nothing for them.
+// the objects' collision meshes and the terrain for the world queries, node
+// velocities, and the latency-compensation switch. Soldiers have their own
+// collision and pose, answered by the soldier subsystem; until it registers,
+// these services find no soldier.
 
 namespace physics {
 

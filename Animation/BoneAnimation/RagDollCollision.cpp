@@ -18,6 +18,7 @@
 #include "Physics/IResponsePhysics.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectCollisionUtils.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -36,9 +37,6 @@ std::vector<float> RagDoll::s_contactDepths;
 
 namespace {
 
-// The objects along the riding ray (main thread only, like the lists above).
-std::vector<world::IObject*> s_rideCandidates;
-
 // The collision level of detail every ragdoll query uses.
 constexpr int kCollisionLod = 2;
 // A response with this bit in its collision mask lets ragdolls through.
@@ -49,10 +47,8 @@ constexpr std::uint8_t kWaterMaterial = 1;
 constexpr float kRestingMotionSquared = 1.1920929e-7f;
 // Share of the depth a particle under water rises per iteration.
 constexpr float kBuoyancy = 0.01f;
-// The ray down from the middle particle that finds the vehicle a ragdoll
-// lies on, and the share of the vehicle's velocity that carries the ragdoll
-// per frame.
-constexpr float kRidingRayLength = 2.0f;
+// The share of the velocity of the vehicle a ragdoll lies on that carries
+// the ragdoll per frame.
 constexpr float kRidingFactor = 0.033333335f;
 // Slowest squared speed of an object that wakes a sleeping ragdoll.
 constexpr float kWakeSpeedSquared = 0.001f;
@@ -290,48 +286,18 @@ void RagDoll::separateShins()
 
 void RagDoll::ride()
 {
-    world::IObjectManager* objects = world::g_objectManager;
     const int mid = particleOfBone(RagDollDefinition::kMiddleBone);
-    if (mid < 0 || !objects)
+    if (mid < 0)
         return;
-    // The first object under the middle particle among the collision
-    // objects of vehicles that are not the owner, nor soldiers.
-    const Vec3 start = m_particles[static_cast<std::size_t>(mid)].position;
-    const Vec3 ray(0.0f, -kRidingRayLength, 0.0f);
-    std::vector<world::IObject*>& candidates = s_rideCandidates;
-    objects->queryLine(start, ray, candidates, nullptr, false, 0, false);
-    const std::size_t found = candidates.size();
-    for (std::size_t i = 0; i < found; ++i)
-        world::ObjectUtils::collectObjectsWithFlags(candidates[i], world::OFHasCollision, candidates);
-    world::ExcludeRootVehicleFilter filter(getOwner(), true, world::OFHasCollision);
-    const int type = std::max(0, objects->getRayCastCollisionType());
-    world::IObject* hit = nullptr;
-    Vec3 hitPoint;
-    float nearest = 0.0f;
-    for (world::IObject* object : candidates) {
-        if (!filter.test(object))
-            continue;
-        auto* mesh = static_cast<physics::ICollisionMesh*>(
-            object->getExtension(world::kExtCollision, physics::kIdCollisionMesh));
-        Vec3 normal, point;
-        float endDistance = 0.0f, distance = 0.0f;
-        if (!mesh || !mesh->hasCollisionLod(type) ||
-            !mesh->intersectRay(type, false, object->getAbsoluteTransformation(),
-                                object->getInvAbsoluteTransformation(), start, ray, normal, point, endDistance,
-                                distance, nullptr, nullptr, true, false))
-            continue;
-        const float along = (point - start).lengthSquared();
-        if (!hit || along < nearest) {
-            hit = object;
-            hitPoint = point;
-            nearest = along;
-        }
-    }
-    candidates.clear();
-    physics::IPhysicsNode* node = hit ? physics::getPhysicsNode(world::getRoot(hit)) : nullptr;
-    if (!node)
+    // The vehicle (not the owner) under the middle particle, and its
+    // velocity where the ray met it.
+    Vec3 velocity;
+    world::IObject* vehicle = nullptr;
+    if (!world::ObjectUtils::getGroundVelocity(m_particles[static_cast<std::size_t>(mid)].position, velocity,
+                                               vehicle, getOwner()) ||
+        !vehicle)
         return;
-    const Vec3 shift = node->getVelocityAtPoint(hitPoint) * kRidingFactor;
+    const Vec3 shift = velocity * kRidingFactor;
     for (RagDollParticle& particle : m_particles) {
         particle.position += shift;
         particle.oldPosition += shift;

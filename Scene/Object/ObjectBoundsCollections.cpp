@@ -31,7 +31,7 @@ bool meshCorners(IObject* object, math::BoxCorners& corners)
     if (!physics || !collision || !object->hasCollisionOfType(0))
         return false;
     math::Vec3 min, max;
-    if (!physics->getCollisionBox(collision, min, max))
+    if (!physics->getCollisionLevelBox(collision, 0, min, max))
         return false;
     math::AABB(min, max).getCorners(corners);
     corners.transform(object->getAbsoluteTransformation());

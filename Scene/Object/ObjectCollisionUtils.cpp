@@ -165,6 +165,11 @@ bool isTouchingGround(IObject* object, math::Vec3& normal, float margin)
     return false;
 }
 
+namespace {
+// How far past the first hit the inside test of a titan looks.
+constexpr float kTitanHitMargin = 0.01f;
+} // namespace
+
 bool isPointInsideTitan(const math::Vec3& point, IObject* object)
 {
     if (!object)
@@ -179,8 +184,15 @@ bool isPointInsideTitan(const math::Vec3& point, IObject* object)
     math::Vec3 hit, normal;
     if (!collision->queryObjectLine(hull, 5, point, math::Vec3::vectorTo(point, top), false, false, hit, normal))
         return false;
+    // The second query runs a little past the hit so that the face hit is
+    // crossed, not just touched: a point outside would otherwise count as
+    // inside whenever rounding puts the hit a hair in front of that face.
+    math::Vec3 toHit = math::Vec3::vectorTo(point, hit);
+    const float length = toHit.length();
+    if (length > 0.0f)
+        toHit = toHit * ((length + kTitanHitMargin) / length);
     math::Vec3 hit2;
-    return !collision->queryObjectLine(hull, 5, point, math::Vec3::vectorTo(point, hit), false, true, hit2, normal);
+    return !collision->queryObjectLine(hull, 5, point, toHit, false, true, hit2, normal);
 }
 
 IObject* findTitanAt(const math::Vec3& point)

@@ -18,37 +18,44 @@ class IWorldCollision {
 public:
     // The segment start -> start + delta against the object's collision of
     // the type, placed by its absolute transformation: true with the hit
-    // point and normal. firstOnly stops at the first hit; oneSided is the
-    // titan test's one-sided option.
+    // point and normal of the nearest face the segment crosses, entering or
+    // leaving the mesh. firstOnly stops at the first hit; oneSided (the
+    // titan test's option) counts only faces the segment enters.
     virtual bool queryObjectLine(IObject* object, int collisionType, const math::Vec3& start,
                                  const math::Vec3& delta, bool firstOnly, bool oneSided, math::Vec3& point,
                                  math::Vec3& normal) = 0;
     // The same through a soldier's own collision.
     virtual bool querySoldierLine(IObject* soldier, const math::Vec3& start, const math::Vec3& delta,
                                   math::Vec3& point, math::Vec3& normal) = 0;
-    // Every hit of the segment on the object's collision of the type, handed
-    // to the two hit collectors.
+    // The hit of the segment on the object's collision of the type (as
+    // queryObjectLine finds it), handed to the two hit collectors, either of
+    // which may be null: collectorA is an int that receives the material id
+    // of the face hit, collectorB a CollisionHit that receives the face.
+    // Nothing is written when the segment misses.
     virtual void collectObjectLineHits(IObject* object, int collisionType, const math::Vec3& start,
                                        const math::Vec3& delta, void* collectorA, void* collectorB) = 0;
     // The terrain's line test from start to end: true with the hit point and
     // normal.
     virtual bool terrainRayTest(const math::Vec3& start, const math::Vec3& end, int argument, math::Vec3& point,
                                 math::Vec3& normal) = 0;
-    // The terrain height at (x, z) and its normal; false outside the terrain.
+    // The terrain height at (x, z) and its normal (height 0 and the normal
+    // up outside the terrain's heightmaps); false when there is no terrain.
     virtual bool terrainHeightAt(float x, float z, float& height, math::Vec3& normal) = 0;
     // Physics nodes (the extension the object keeps for 50210).
     virtual math::Vec3 getNodeVelocity(void* node) = 0;
     virtual math::Vec3 getNodeVelocityAtPoint(void* node, const math::Vec3& point) = 0;
     virtual void setNodeGroundVelocity(void* node, const math::Vec3& velocity) = 0;
     virtual void setNodeGroundObject(void* node, IObject* object) = 0;
-    // The y value of the extent of the object's collision of the type.
+    // The y value of the extent of the object's collision of the type: the
+    // lowest y of that level's box in the object's frame (0 without it).
     virtual float getCollisionExtentY(IObject* object, int collisionType) = 0;
     // A soldier's pose state and pose height; false when it tells none.
     virtual bool getSoldierPose(IObject* soldier, int& state, float& height) = 0;
     // The class id of a response (the extension the object keeps for 50220).
     virtual int getResponseClassId(void* response) = 0;
-    // The vertices of a collision mesh's level; false when it has no such
-    // level.
+    // The vertices of a collision mesh's level (mesh: the collision
+    // instance, as the collision manager makes it); false when it has no
+    // such level.
     virtual bool getMeshVertices(const void* mesh, int level, std::vector<math::Vec3>& vertices) = 0;
     // The same for the mesh of an object's collision.
     virtual bool getCollisionVertices(IObject* object, int level, std::vector<math::Vec3>& vertices) = 0;

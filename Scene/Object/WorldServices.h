@@ -74,11 +74,17 @@ public:
     // The object owning the response's parent response, or null.
     virtual IObject* getParentResponseObject(void* response) = 0;
 
+    // Back to the collision's first shape.
     virtual void resetCollision(void* collision) = 0;
+    // The collision has the level of detail of the type.
     virtual bool collisionHasType(void* collision, int type) = 0;
+    // The radius (about the object's origin) of the collision's first level.
     virtual float getCollisionRadius(void* collision) = 0;
-    // The collision's local box; false when it gives none.
+    // The collision's local box (all its levels); false when it gives none.
     virtual bool getCollisionBox(void* collision, math::Vec3& min, math::Vec3& max) = 0;
+    // The local box of the collision's level of the type; false without it.
+    virtual bool getCollisionLevelBox(void* collision, int type, math::Vec3& min, math::Vec3& max) = 0;
+    // A face of the collision's level of the type has material id A or B.
     virtual bool collisionHasMaterial(void* collision, int type, int materialA, int materialB) = 0;
 
 protected:
