@@ -2,6 +2,7 @@
 
 #include "Physics/CollisionMeshTemplate.h"
 #include "Physics/GeometricQueries.h"
+#include "Scene/Object/IObject.h"
 
 #include <cmath>
 
@@ -368,6 +369,18 @@ bool CollisionMesh::collideCapsule(int type, const Mat4& matrix, const Mat4& inv
 void CollisionMesh::drawDebug(int type, const Mat4& matrix, bool mesh, bool box, bool pivot)
 {
     m_template->drawDebug(m_current, type, matrix, mesh, box, pivot);
+}
+
+ICollisionMesh* getCollisionMesh(world::IObject* object)
+{
+    return object ? static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh))
+                  : nullptr;
+}
+
+ICollisionMesh* getCollisionMeshWithLod(world::IObject* object, int type)
+{
+    ICollisionMesh* mesh = getCollisionMesh(object);
+    return mesh && mesh->hasCollisionLod(type) ? mesh : nullptr;
 }
 
 } // namespace physics

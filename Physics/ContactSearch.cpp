@@ -36,18 +36,6 @@ bool hasCollisionFlag(IObject* object)
     return object->getFlags() & world::OFHasCollision;
 }
 
-ICollisionMesh* meshOf(IObject* object)
-{
-    return static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh));
-}
-
-// The object's collision mesh has the level of detail.
-bool hasLod(IObject* object, int lod)
-{
-    ICollisionMesh* mesh = meshOf(object);
-    return mesh && mesh->hasCollisionLod(lod);
-}
-
 IPhysicsNode* rootNodeOf(IObject* object)
 {
     return getPhysicsNode(world::getRoot(object));
@@ -195,9 +183,9 @@ void ContactSearch::meshPass(float dt, IObject* a)
     const std::uint32_t mask = response->getCollisionMask();
     const int frame = ResponsePhysicsManager::getCollisionFrame();
     response->setLastCollisionFrame(frame);
-    if (!hasLod(a, 1))
+    if (!getCollisionMeshWithLod(a, 1))
         return;
-    ICollisionMesh* meshA = meshOf(a);
+    ICollisionMesh* meshA = getCollisionMesh(a);
     const float rA = meshA ? meshA->getRadius(1) : kDefaultRadius;
     refreshCandidates(a, a->getBoundingRadius(), dt);
 
@@ -212,9 +200,9 @@ void ContactSearch::meshPass(float dt, IObject* a)
         if (isDisabled(b) || (kindB != kClassIdResponsePhysics && kindB != kClassIdStaticResponse) ||
             responseB->getLastCollisionFrame() == frame || (responseB->getCollisionMask() & mask))
             return;
-        if (!hasLod(b, t))
+        if (!getCollisionMeshWithLod(b, t))
             return;
-        ICollisionMesh* meshB = meshOf(b);
+        ICollisionMesh* meshB = getCollisionMesh(b);
         const float rB = meshB ? meshB->getRadius(t) : kDefaultRadius;
 
         IPhysicsNode* rootNodeB = rootNodeOf(b);
@@ -255,7 +243,7 @@ void ContactSearch::meshPass(float dt, IObject* a)
         const bool larger = rB > 0.0f ? rA > kLargeRatio * rB : rA > 0.0f;
         if (smaller) {
             response->handleCollision(a, b, dt, false);
-            if (aIsRoot && hasLod(b, 4))
+            if (aIsRoot && getCollisionMeshWithLod(b, 4))
                 response->handleCollision(b, a, dt, true);
         } else if (larger) {
             response->handleCollision(b, a, dt, false);
@@ -263,7 +251,7 @@ void ContactSearch::meshPass(float dt, IObject* a)
             IPhysicsNode* nodeB = getPhysicsNode(b);
             if (nodeA && nodeB && nodeA->isMobile() && nodeB->isMobile())
                 response->handleCollision(a, b, dt, false);
-            else if (!b->getParent() && hasLod(a, 4))
+            else if (!b->getParent() && getCollisionMeshWithLod(a, 4))
                 response->handleCollision(a, b, dt, true);
         } else {
             response->handleCollision(b, a, dt, false);
@@ -280,9 +268,9 @@ void ContactSearch::soldierPass(float dt, IObject* s)
     const int frame = ResponsePhysicsManager::getCollisionFrame();
     response->setLastCollisionFrame(frame);
     const std::uint32_t mask = response->getCollisionMask();
-    if (!hasLod(s, 1))
+    if (!getCollisionMeshWithLod(s, 1))
         return;
-    const float rS = meshOf(s)->getRadius(1);
+    const float rS = getCollisionMesh(s)->getRadius(1);
     IResponseGameServices* services = getResponseGameServices();
     const bool posePending = services && services->isPoseChangePending(s);
     m_candidates.clear();
@@ -304,9 +292,9 @@ void ContactSearch::soldierPass(float dt, IObject* s)
             return;
         if (!sIsRoot && b->getParent())
             return;
-        if (!hasLod(b, 2))
+        if (!getCollisionMeshWithLod(b, 2))
             return;
-        ICollisionMesh* meshB = meshOf(b);
+        ICollisionMesh* meshB = getCollisionMesh(b);
         const float rB = meshB->getRadius(2);
         IPhysicsNode* rootNodeB = rootNodeOf(b);
         const Vec3 velocityB = rootNodeB ? rootNodeB->getStepVelocity() : Vec3();

@@ -20,9 +20,8 @@ namespace {
 // collision level; 0 without one.
 float collisionFootprint(world::IObject* object)
 {
-    auto* mesh = object ? static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh))
-                        : nullptr;
-    if (!mesh || !mesh->hasCollisionLod(1))
+    ICollisionMesh* mesh = getCollisionMeshWithLod(object, 1);
+    if (!mesh)
         return 0.0f;
     const math::Vec3& size = mesh->getBoundingBox(1).getSize();
     return size.x * size.z;

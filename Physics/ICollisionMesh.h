@@ -18,6 +18,7 @@ class AABB;
 }
 
 namespace world {
+class IObject;
 class IObjectTemplate;
 }
 
@@ -103,5 +104,10 @@ public:
 protected:
     ~ICollisionMesh() override = default;
 };
+
+// The collision mesh an object keeps as extension 830002, or null.
+ICollisionMesh* getCollisionMesh(world::IObject* object);
+// The same when the mesh has the level of detail of the type; null otherwise.
+ICollisionMesh* getCollisionMeshWithLod(world::IObject* object, int type);
 
 } // namespace physics

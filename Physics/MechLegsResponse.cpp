@@ -113,8 +113,8 @@ void MechLegsResponse::handleCollision(world::IObject* self, world::IObject* oth
     const int otherClass = classOf(otherResponse);
     if (!otherResponse || otherClass == kClassIdMechLegsResponse)
         return;
-    auto* mesh = static_cast<ICollisionMesh*>(other->getExtension(world::kExtCollision, kIdCollisionMesh));
-    if (!mesh || !mesh->hasCollisionLod(1))
+    ICollisionMesh* mesh = getCollisionMeshWithLod(other, 1);
+    if (!mesh)
         return;
     if (otherClass == kClassIdResponsePhysics && mesh->getRadius(1) < kMinObjectRadius)
         return;

@@ -143,9 +143,8 @@ math::Vec3 PhysicsNode::centreOfMassLever()
 
 bool PhysicsNode::collisionBox(math::Vec3& min, math::Vec3& max)
 {
-    auto* mesh = m_object ? static_cast<ICollisionMesh*>(m_object->getExtension(world::kExtCollision, kIdCollisionMesh))
-                          : nullptr;
-    if (!mesh || !mesh->hasCollisionLod(1)) {
+    ICollisionMesh* mesh = getCollisionMeshWithLod(m_object, 1);
+    if (!mesh) {
         if (!m_geometryReported && m_object) {
             m_geometryReported = true;
             world::IObjectTemplate* t = m_object->getTemplate();
@@ -464,8 +463,8 @@ bool PhysicsNode::isSmallObject()
     m_smallObject = 0;
     if (!m_object || m_object->getParent() || m_object->queryInterface(world::kIdPlayerControlObject))
         return false;
-    auto* mesh = static_cast<ICollisionMesh*>(m_object->getExtension(world::kExtCollision, kIdCollisionMesh));
-    if (!mesh || !mesh->hasCollisionLod(1))
+    ICollisionMesh* mesh = getCollisionMeshWithLod(m_object, 1);
+    if (!mesh)
         return false;
     const math::AABB& box = mesh->getBoundingBox(1);
     const math::Vec3 size = box.getMax() - box.getMin();

@@ -23,14 +23,6 @@ ICollisionMesh* meshOf(void* collision)
     return static_cast<ICollisionMesh*>(collision);
 }
 
-// The object's collision when it has the level of detail.
-ICollisionMesh* meshOf(world::IObject* object, int type)
-{
-    auto* mesh =
-        object ? static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh)) : nullptr;
-    return mesh && mesh->hasCollisionLod(type) ? mesh : nullptr;
-}
-
 // One hit of a segment on a collision mesh.
 struct LineHit {
     Vec3 point;
@@ -184,7 +176,7 @@ public:
     bool queryObjectLine(world::IObject* object, int collisionType, const math::Vec3& start, const math::Vec3& delta,
                          bool firstOnly, bool oneSided, math::Vec3& point, math::Vec3& normal) override
     {
-        ICollisionMesh* mesh = meshOf(object, collisionType);
+        ICollisionMesh* mesh = getCollisionMeshWithLod(object, collisionType);
         LineHit hit;
         if (!mesh || !lineHit(mesh, object, collisionType, start, delta, firstOnly, oneSided, hit))
             return false;
@@ -201,7 +193,7 @@ public:
     void collectObjectLineHits(world::IObject* object, int collisionType, const math::Vec3& start,
                                const math::Vec3& delta, void* collectorA, void* collectorB) override
     {
-        ICollisionMesh* mesh = meshOf(object, collisionType);
+        ICollisionMesh* mesh = getCollisionMeshWithLod(object, collisionType);
         LineHit hit;
         if (!mesh || !lineHit(mesh, object, collisionType, start, delta, false, false, hit))
             return;
@@ -229,7 +221,7 @@ public:
     }
     float getCollisionExtentY(world::IObject* object, int collisionType) override
     {
-        ICollisionMesh* mesh = meshOf(object, collisionType);
+        ICollisionMesh* mesh = getCollisionMeshWithLod(object, collisionType);
         return mesh ? mesh->getBoundingBox(collisionType).getMin().y : 0.0f;
     }
     // A soldier's pose belongs to the soldier subsystem.
@@ -241,7 +233,7 @@ public:
     }
     bool getCollisionVertices(world::IObject* object, int level, std::vector<math::Vec3>& vertices) override
     {
-        return verticesOf(meshOf(object, level), level, vertices);
+        return verticesOf(getCollisionMeshWithLod(object, level), level, vertices);
     }
 
     // --- node velocities for the world queries ---------------------------------------

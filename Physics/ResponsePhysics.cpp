@@ -42,18 +42,6 @@ bool templateIs(world::IObject* object, int classId)
     return t && t->castToClass(classId);
 }
 
-ICollisionMesh* meshOf(world::IObject* object)
-{
-    return object ? static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh))
-                  : nullptr;
-}
-
-// The object's collision has that level of detail.
-bool hasLod(world::IObject* object, int lod)
-{
-    ICollisionMesh* mesh = meshOf(object);
-    return mesh && mesh->hasCollisionLod(lod);
-}
 
 IPhysicsNode* rootNodeOf(world::IObject* object)
 {
@@ -308,7 +296,7 @@ bool ResponsePhysics::placeUpright(world::IObject* object)
     right.normalize();
     up = math::Vec3::cross(forward, right);
     up.normalize();
-    ICollisionMesh* mesh = meshOf(object);
+    ICollisionMesh* mesh = physics::getCollisionMesh(object);
     const float lowest = mesh && mesh->hasCollisionLod(1) ? mesh->getBoundingBox(1).getMin().y : 0.0f;
     math::Mat4 upright;
     upright.setRow(0, right);
@@ -339,7 +327,7 @@ void ResponsePhysics::handleCollision(world::IObject* self, world::IObject* othe
     if (teamPassesThrough(self, otherResponse->getCollisionMask()) ||
         teamPassesThrough(other, selfResponse->getCollisionMask()))
         return;
-    if (!hasLod(self, 1))
+    if (!getCollisionMeshWithLod(self, 1))
         return;
     IPhysicsNode* selfNode = getPhysicsNode(self);
     IPhysicsNode* selfRootNode = rootNodeOf(self);
@@ -353,10 +341,10 @@ void ResponsePhysics::handleCollision(world::IObject* self, world::IObject* othe
     if (lod == 0 && (otherRootNode->isMobile() || (otherNode && otherNode->isMobile())) &&
         !templateIs(self, kClassIdGenericProjectileTemplate))
         lod = 2;
-    if (!hasLod(other, lod))
+    if (!getCollisionMeshWithLod(other, lod))
         return;
-    ICollisionMesh* selfMesh = meshOf(self);
-    ICollisionMesh* otherMesh = meshOf(other);
+    ICollisionMesh* selfMesh = physics::getCollisionMesh(self);
+    ICollisionMesh* otherMesh = physics::getCollisionMesh(other);
     if (!selfMesh || !otherMesh)
         return;
     const math::Mat4& otherMatrix = other->getAbsoluteTransformation();
@@ -416,7 +404,7 @@ void ResponsePhysics::handleCollision(world::IObject* self, world::IObject* othe
 
     // A small static object against a big one tests one segment.
     bool singleSegment = false;
-    if (selfStatic && n <= kSingleSegmentVertexLimit && !hasLod(self, 4) &&
+    if (selfStatic && n <= kSingleSegmentVertexLimit && !getCollisionMeshWithLod(self, 4) &&
         otherMesh->getRadius(lod) * 0.5f > selfMesh->getRadius(1)) {
         if (templateIs(self, kClassIdLadderTemplate))
             return;
@@ -503,8 +491,8 @@ void ResponsePhysics::handleCollision(world::IObject* self, world::IObject* othe
 
     // Pass 2: the trunk of a tree cut at the other's centre of collision.
     const float treeRadiusSetting = selfNode->getTreeCollisionRadius();
-    if (!other->getParent() && (hasLod(self, 4) || treeRadiusSetting > 0.0f)) {
-        const bool hasTrunk = hasLod(self, 4);
+    if (!other->getParent() && (getCollisionMeshWithLod(self, 4) || treeRadiusSetting > 0.0f)) {
+        const bool hasTrunk = getCollisionMeshWithLod(self, 4) != nullptr;
         float radius = treeRadiusSetting;
         if (hasTrunk && selfMesh->getRadius(4) < kTreeRadiusMinimum)
             radius = kTreeRadiusDefault;

@@ -50,12 +50,6 @@ bool isServer()
     return game && game->isServer();
 }
 
-bool hasLod(world::IObject* object, int lod)
-{
-    auto* mesh = static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh));
-    return mesh && mesh->hasCollisionLod(lod);
-}
-
 float ratioOrFull(float depth, float size)
 {
     if (!(size > 1e-6f))
@@ -101,11 +95,11 @@ void ResponsePhysics::addContact(const math::Vec3& offset, const math::Vec3& vel
 void ResponsePhysics::handleTerrain(float)
 {
     world::IObject* object = m_object;
-    if (!m_active || !object || (getCollisionMask() & kIgnoreTerrainMask) || !hasLod(object, 1))
+    if (!m_active || !object || (getCollisionMask() & kIgnoreTerrainMask) || !getCollisionMeshWithLod(object, 1))
         return;
     IHeightmapCluster* terrain = g_heightmapCluster;
     IPhysicsNode* node = getPhysicsNode(object);
-    ICollisionMesh* mesh = static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh));
+    ICollisionMesh* mesh = physics::getCollisionMesh(object);
     if (!terrain || !node || !mesh)
         return;
     math::Vec3 position = object->getAbsolutePosition();

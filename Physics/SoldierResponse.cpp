@@ -104,9 +104,7 @@ int SoldierResponse::getClassId()
 
 bool SoldierResponse::hasCollisionLodOf(IObject* object, int type)
 {
-    auto* mesh = object ? static_cast<ICollisionMesh*>(object->getExtension(world::kExtCollision, kIdCollisionMesh))
-                        : nullptr;
-    return mesh && mesh->hasCollisionLod(type);
+    return getCollisionMeshWithLod(object, type) != nullptr;
 }
 
 float SoldierResponse::poseHeight(int pose, float standHeight)

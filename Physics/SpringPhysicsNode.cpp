@@ -111,8 +111,7 @@ float SpringPhysicsNode::getWheelRadius()
     float radius = 0.0f;
     if (m_object) {
         radius = m_object->getBoundingRadius();
-        auto* mesh = static_cast<ICollisionMesh*>(m_object->getExtension(world::kExtCollision, kIdCollisionMesh));
-        if (mesh && mesh->hasCollisionLod(0))
+        if (ICollisionMesh* mesh = getCollisionMeshWithLod(m_object, 0))
             boxHeight = mesh->getBoundingBox(0).getSize().y;
     }
     return wheelRollingRadius(radius, boxHeight);

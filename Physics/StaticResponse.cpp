@@ -190,8 +190,7 @@ bool StaticResponse::hasCollisionLod(int lod)
 
 ICollisionMesh* StaticResponse::getCollisionMesh()
 {
-    return m_object ? static_cast<ICollisionMesh*>(m_object->getExtension(world::kExtCollision, kIdCollisionMesh))
-                    : nullptr;
+    return physics::getCollisionMesh(m_object);
 }
 
 bool StaticResponse::getTerrainContact(math::Vec3&)

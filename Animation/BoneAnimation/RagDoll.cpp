@@ -41,16 +41,10 @@ RagDoll::RagDoll(const RagDollDefinition& definition, Skeleton* skeleton)
 }
 
 RagDoll::RagDoll(RagDollManager& manager, Skeleton* skeleton, world::ObjectHandlePtr owner)
-    : RagDoll(manager.sharedDefinition(), skeleton, std::move(owner))
+    : RagDoll(manager.definition(), skeleton)
 {
+    m_sharedDefinition = manager.sharedDefinition();
     m_manager = &manager;
-}
-
-RagDoll::RagDoll(std::shared_ptr<const RagDollDefinition> definition, Skeleton* skeleton,
-                 world::ObjectHandlePtr owner)
-    : RagDoll(*definition, skeleton)
-{
-    m_sharedDefinition = std::move(definition);
     m_owner = std::move(owner);
 }
 

@@ -145,7 +145,6 @@ public:
 
 private:
     friend class RagDollManager;
-    RagDoll(std::shared_ptr<const RagDollDefinition> definition, Skeleton* skeleton, world::ObjectHandlePtr owner);
     // The middle particle's index after the check (-1 reported).
     int checkedMidParticle() const;
     const math::Vec3& boneParticlePosition(int bone) const;

@@ -56,10 +56,7 @@ constexpr float kWakeSpeedSquared = 0.001f;
 // The object's collision when it has the ragdoll's level of detail.
 physics::ICollisionMesh* ragDollCollisionOf(world::IObject* object)
 {
-    auto* mesh = object ? static_cast<physics::ICollisionMesh*>(
-                              object->getExtension(world::kExtCollision, physics::kIdCollisionMesh))
-                        : nullptr;
-    return mesh && mesh->hasCollisionLod(kCollisionLod) ? mesh : nullptr;
+    return physics::getCollisionMeshWithLod(object, kCollisionLod);
 }
 
 // Bones that skip the object collision at the lowest level of detail.
