@@ -262,8 +262,7 @@ void CollisionManager::getNameOfObjectInFocus()
     char text[512];
     std::snprintf(text, sizeof(text), "Name: %s\nCreated by: %s\nLast modified by: %s\n",
                   object->getTemplate()->getName().c_str(), "", "");
-    if (io::g_mainConsole)
-        io::g_mainConsole->print(text);
+    io::printToMainConsole(text);
 }
 
 void CollisionManager::updateFlagsOfObjectInFocus(std::uint32_t setFlags, std::uint32_t clearFlags)

@@ -16,16 +16,6 @@ constexpr float kFar = 3.4028235e38f;
 // recurses once per level.
 constexpr int kMaxDepth = 1024;
 
-float comp(const Vec3& v, int axis)
-{
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-
-float clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
 } // namespace
 
 struct FaceTree::Query {
@@ -197,7 +187,7 @@ void FaceTree::leafTest(const FaceTreeNode& node, int side, Query& q) const
             continue;
         if (!(distance < q.bestDistance))
             continue;
-        const float coordinate = comp(hit, node.axis());
+        const float coordinate = math::axisComponent(hit, node.axis());
         if (side == 1 ? !(coordinate > node.split - 0.0001f) : !(coordinate < node.split + 0.0001f))
             continue;
         q.best = &tri;
@@ -223,8 +213,8 @@ void FaceTree::traverseSegment(std::uint32_t index, float tmin, float tmax, Quer
             return;
         const Vec3 P = q.origin + q.segment * a;
         const Vec3 Q = q.segment * (b - a);
-        const float pk = comp(P, k);
-        const float dk = comp(q.segment, k);
+        const float pk = math::axisComponent(P, k);
+        const float dk = math::axisComponent(q.segment, k);
         const int s = pk >= p ? 1 : 0;
         if (node.isLeaf(s))
             leafTest(node, s, q);
@@ -235,16 +225,16 @@ void FaceTree::traverseSegment(std::uint32_t index, float tmin, float tmax, Quer
         if (s == 1) {
             const float L = p + q.radius;
             if (pk >= L) {
-                if (dk >= 0.0f || L - pk <= comp(Q, k))
+                if (dk >= 0.0f || L - pk <= math::axisComponent(Q, k))
                     return;
-                tmin = clamp01((L - comp(q.origin, k)) / dk);
+                tmin = math::clamp01((L - math::axisComponent(q.origin, k)) / dk);
             }
         } else {
             const float L = p - q.radius;
             if (pk < L) {
-                if (dk <= 0.0f || L - pk > comp(Q, k))
+                if (dk <= 0.0f || L - pk > math::axisComponent(Q, k))
                     return;
-                tmin = clamp01((L - comp(q.origin, k)) / dk);
+                tmin = math::clamp01((L - math::axisComponent(q.origin, k)) / dk);
             }
         }
         const int far = 1 - s;
@@ -260,7 +250,7 @@ void FaceTree::traversePoint(std::uint32_t index, const Vec3& point, float r, Qu
 {
     for (;;) {
         const FaceTreeNode& node = m_nodes[index];
-        const float pk = comp(point, node.axis());
+        const float pk = math::axisComponent(point, node.axis());
         const float p = node.split;
         const int s = pk >= p ? 1 : 0;
         if (node.isLeaf(s))
@@ -295,7 +285,7 @@ const CollisionTriangle* FaceTree::raycast(const Vec3& origin, const Vec3& segme
     float enter, exit;
     if (!math::intersectSegmentWithBox(origin, segment, 0.0f, m_min, m_max, enter, exit))
         return nullptr;
-    traverseSegment(0, clamp01(enter), clamp01(exit), q);
+    traverseSegment(0, math::clamp01(enter), math::clamp01(exit), q);
     if (!q.best)
         return nullptr;
     hit = q.bestHit;
@@ -328,7 +318,7 @@ bool FaceTree::collect(const Vec3& start, const Vec3& end, float radius, bool ba
         q.eps = 0.0001f / std::sqrt(lengthSq);
         float enter, exit;
         if (math::intersectSegmentWithBox(start, segment, radius, m_min, m_max, enter, exit))
-            traverseSegment(0, clamp01(enter), clamp01(exit), q);
+            traverseSegment(0, math::clamp01(enter), math::clamp01(exit), q);
     } else {
         q.twoSided = true;
         q.eps = 0.001f;

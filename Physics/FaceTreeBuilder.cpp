@@ -21,13 +21,13 @@ constexpr float kOpen = 1e9f;
 // many levels further it is split at its middle instead.
 constexpr int kRunawayDepth = 16;
 
-float& comp(Vec3& v, int axis)
+float& coord(Vec3& v, int axis)
 {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
-float comp(const Vec3& v, int axis)
+float coord(const Vec3& v, int axis)
 {
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+    return math::axisComponent(v, axis);
 }
 
 struct Box {
@@ -119,7 +119,7 @@ private:
     bool triangleTouches(const Item& item, const Box& box) const
     {
         for (int m = 0; m < 3; ++m)
-            if (!(comp(item.box.max, m) > comp(box.min, m) && comp(item.box.min, m) < comp(box.max, m)))
+            if (!(coord(item.box.max, m) > coord(box.min, m) && coord(item.box.min, m) < coord(box.max, m)))
                 return false;
         const CollisionFace& f = m_faces[item.face];
         return math::triangleOverlapsMinMaxBox(box.min, box.max, m_vertices[f.v[0]], m_vertices[f.v[1]],
@@ -130,19 +130,19 @@ private:
     // the plane.
     int classify(const Item& item, int axis, float v, const Box& left, const Box& right, bool& planar) const
     {
-        planar = std::fabs(comp(item.box.min, axis) - v) <= kEps && std::fabs(comp(item.box.max, axis) - v) <= kEps;
+        planar = std::fabs(coord(item.box.min, axis) - v) <= kEps && std::fabs(coord(item.box.max, axis) - v) <= kEps;
         if (planar)
             return 0;
         Box b0 = left;
         Box b1 = right;
         for (int m = 0; m < 3; ++m) {
-            if (comp(item.box.max, m) - comp(item.box.min, m) >= kEps)
+            if (coord(item.box.max, m) - coord(item.box.min, m) >= kEps)
                 continue;
-            const float c = comp(item.box.min, m);
+            const float c = coord(item.box.min, m);
             for (Box* b : {&b0, &b1}) {
-                if (c >= comp(b->min, m) - kEps && c <= comp(b->max, m) + kEps) {
-                    comp(b->min, m) = -kOpen;
-                    comp(b->max, m) = kOpen;
+                if (c >= coord(b->min, m) - kEps && c <= coord(b->max, m) + kEps) {
+                    coord(b->min, m) = -kOpen;
+                    coord(b->max, m) = kOpen;
                 }
             }
         }
@@ -175,12 +175,12 @@ private:
         std::vector<int> active;
         for (int a = 0; a < 3; ++a) {
             std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-                return comp(m_items[x].box.min, a) < comp(m_items[y].box.min, a);
+                return coord(m_items[x].box.min, a) < coord(m_items[y].box.min, a);
             });
             candidates.clear();
             for (int i : order) {
-                candidates.push_back(comp(m_items[i].box.min, a));
-                candidates.push_back(comp(m_items[i].box.max, a));
+                candidates.push_back(coord(m_items[i].box.min, a));
+                candidates.push_back(coord(m_items[i].box.max, a));
             }
             std::sort(candidates.begin(), candidates.end());
             active.clear();
@@ -189,16 +189,16 @@ private:
                 const float v = candidates[c];
                 if (c > 0 && v == candidates[c - 1])
                     continue;
-                if (v < comp(node.box.min, a) || v > comp(node.box.max, a))
+                if (v < coord(node.box.min, a) || v > coord(node.box.max, a))
                     continue;
                 Box left = node.box;
                 Box right = node.box;
-                comp(left.max, a) = v;
-                comp(right.min, a) = v;
-                while (j < n && comp(m_items[order[j]].box.min, a) - kEps < v)
+                coord(left.max, a) = v;
+                coord(right.min, a) = v;
+                while (j < n && coord(m_items[order[j]].box.min, a) - kEps < v)
                     active.push_back(order[j++]);
                 active.erase(std::remove_if(active.begin(), active.end(),
-                                            [&](int i) { return comp(m_items[i].box.max, a) + kEps < v; }),
+                                            [&](int i) { return coord(m_items[i].box.max, a) + kEps < v; }),
                              active.end());
                 std::size_t nL = 0, nR = 0, nP = 0;
                 for (int i : active) {
@@ -268,11 +268,11 @@ private:
     {
         const Vec3 size = node.box.max - node.box.min;
         const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
-        const float v = 0.5f * (comp(node.box.min, axis) + comp(node.box.max, axis));
+        const float v = 0.5f * (coord(node.box.min, axis) + coord(node.box.max, axis));
         Box left = node.box;
         Box right = node.box;
-        comp(left.max, axis) = v;
-        comp(right.min, axis) = v;
+        coord(left.max, axis) = v;
+        coord(right.min, axis) = v;
         const std::size_t n = node.items.size();
         std::vector<int> keep = node.items;
         distribute(node, axis, v, left, right, 0);
@@ -312,7 +312,7 @@ private:
             const bool cheaper = best.cost < leafCost;
             const bool reduces = best.nl < n && best.nr < n;
             const bool inside =
-                comp(node.box.min, best.axis) < best.position && best.position < comp(node.box.max, best.axis);
+                coord(node.box.min, best.axis) < best.position && best.position < coord(node.box.max, best.axis);
             if (n <= kSmallNode && !cheaper)
                 leaf = true;
             else if (n <= kLeafCapacity && !cheaper && !reduces && !inside)

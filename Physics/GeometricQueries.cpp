@@ -9,11 +9,6 @@ namespace {
 constexpr float kParallelDet = 0.001f;
 constexpr float kNearParallelCos = 0.9999999f;
 
-float comp(const Vec3& v, int axis)
-{
-    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-
 // The two coordinates kept when the triangle is projected: Y is dropped for
 // flat faces, X for faces facing mostly along X or Y, else Z.
 void projectionAxes(const Vec3& n, int& a, int& b)
@@ -32,13 +27,8 @@ void projectionAxes(const Vec3& n, int& a, int& b)
 
 float cross2(const Vec3& from, const Vec3& to, const Vec3& p, int a, int b)
 {
-    return (comp(to, a) - comp(from, a)) * (comp(p, b) - comp(from, b)) -
-           (comp(to, b) - comp(from, b)) * (comp(p, a) - comp(from, a));
-}
-
-float clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    return (math::axisComponent(to, a) - math::axisComponent(from, a)) * (math::axisComponent(p, b) - math::axisComponent(from, b)) -
+           (math::axisComponent(to, b) - math::axisComponent(from, b)) * (math::axisComponent(p, a) - math::axisComponent(from, a));
 }
 
 Vec3 unitOr(const Vec3& v, const Vec3& fallback)
@@ -53,7 +43,7 @@ Vec3 closestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b)
     const float ee = Vec3::dot(e, e);
     if (ee <= 0.0f)
         return a;
-    return a + e * clamp01(Vec3::dot(p - a, e) / ee);
+    return a + e * math::clamp01(Vec3::dot(p - a, e) / ee);
 }
 
 Vec3 triangleNormal(const Vec3 (&tri)[3])
@@ -135,9 +125,9 @@ float segmentSegmentDistance(const Vec3& a0, const Vec3& a1, const Vec3& b0, con
     const float det = A * C - B * B;
     if (std::fabs(det) >= kParallelDet) {
         // The unconstrained minimum, then clamped: s first, t from it, s again.
-        s = clamp01((B * E - C * D) / det);
-        t = C > 0.0f ? clamp01(-(E + s * B) / C) : 0.0f;
-        s = A > 0.0f ? clamp01(-(D + t * B) / A) : 0.0f;
+        s = math::clamp01((B * E - C * D) / det);
+        t = C > 0.0f ? math::clamp01(-(E + s * B) / C) : 0.0f;
+        s = A > 0.0f ? math::clamp01(-(D + t * B) / A) : 0.0f;
     } else {
         // Parallel (or degenerate): the best of the four end-point projections.
         float bestSq = 3.4028235e38f;
@@ -150,10 +140,10 @@ float segmentSegmentDistance(const Vec3& a0, const Vec3& a1, const Vec3& b0, con
                 t = tt;
             }
         };
-        consider(0.0f, C > 0.0f ? clamp01(Vec3::dot(a0 - b0, d2) / C) : 0.0f);
-        consider(1.0f, C > 0.0f ? clamp01(Vec3::dot(a1 - b0, d2) / C) : 0.0f);
-        consider(A > 0.0f ? clamp01(Vec3::dot(b0 - a0, d1) / A) : 0.0f, 0.0f);
-        consider(A > 0.0f ? clamp01(Vec3::dot(b1 - a0, d1) / A) : 0.0f, 1.0f);
+        consider(0.0f, C > 0.0f ? math::clamp01(Vec3::dot(a0 - b0, d2) / C) : 0.0f);
+        consider(1.0f, C > 0.0f ? math::clamp01(Vec3::dot(a1 - b0, d2) / C) : 0.0f);
+        consider(A > 0.0f ? math::clamp01(Vec3::dot(b0 - a0, d1) / A) : 0.0f, 0.0f);
+        consider(A > 0.0f ? math::clamp01(Vec3::dot(b1 - a0, d1) / A) : 0.0f, 1.0f);
     }
     const Vec3 diff = (a0 + d1 * s) - (b0 + d2 * t);
     return std::sqrt(std::fabs(Vec3::dot(diff, diff)));

@@ -27,12 +27,6 @@ float safeInverse(float v)
     return v != 0.0f ? 1.0f / v : 0.0f;
 }
 
-Vec3 normalised(Vec3 v)
-{
-    v.normalize();
-    return v;
-}
-
 } // namespace
 
 void setTerrainMaterials(ITerrainMaterials* materials)
@@ -504,7 +498,7 @@ Vec3 Heightmap::vertexNormal(int i, int j)
 {
     const float h = static_cast<float>(getSample(i, j));
     const float sy = m_scale.y * m_scale.x;
-    return normalised(Vec3(-(static_cast<float>(getSample(i + 1, j)) - h) * sy, m_scale.x * m_scale.x,
+    return math::normalised(Vec3(-(static_cast<float>(getSample(i + 1, j)) - h) * sy, m_scale.x * m_scale.x,
                            -(static_cast<float>(getSample(i, j + 1)) - h) * sy));
 }
 
@@ -564,7 +558,7 @@ void Heightmap::getTriangleLocal(float x, float z, Vec3& normal, Vec3& a, Vec3& 
         b = corner(i + 1, j);
         c = corner(i + 1, j + 1);
     }
-    normal = normalised(Vec3::cross(c - a, b - a));
+    normal = math::normalised(Vec3::cross(c - a, b - a));
 }
 
 void Heightmap::getTriangle(float x, float z, Vec3& normal, Vec3& a, Vec3& b, Vec3& c, std::uint8_t& material)

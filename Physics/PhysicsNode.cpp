@@ -29,14 +29,9 @@ constexpr float kFloaterThreshold = 0.01f;
 // Below these no division is made.
 constexpr float kMinDivisor = 1e-6f;
 
-void flush(math::Vec3& v)
-{
-    v.zeroSmallComponents(PointPhysicsNode::kFlushLimit);
-}
-
 math::Vec3 flushed(math::Vec3 v)
 {
-    flush(v);
+    flushSmall(v);
     return v;
 }
 
@@ -48,7 +43,7 @@ void limitLength(math::Vec3& v, float maximum)
 
 math::Vec3 speedLimited(math::Vec3 v)
 {
-    flush(v);
+    flushSmall(v);
     limitLength(v, PointPhysicsNode::kMaxSpeed);
     return v;
 }
@@ -750,7 +745,7 @@ bool PhysicsNode::integrateMeshLinear(float dt)
     math::Vec3 step = (old + velocity) * 0.5f;
     if (isOnTitan())
         step += getReferenceVelocity();
-    flush(step);
+    flushSmall(step);
     const math::Vec3 position = getPosition() + dt * step;
     if (!isFinite(velocity) || !isFinite(step) || !isFinite(position)) {
         stopNode("A physics step gave a value that is not a finite number; the physics node was stopped.");

@@ -18,11 +18,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-void flush(math::Vec3& v)
-{
-    v.zeroSmallComponents(PointPhysicsNode::kFlushLimit);
-}
-
 void limitLength(math::Vec3& v, float maximum)
 {
     if (v.lengthSquared() > maximum * maximum)
@@ -32,7 +27,7 @@ void limitLength(math::Vec3& v, float maximum)
 // Flush, then shorten to the maximum speed.
 math::Vec3 speedLimited(math::Vec3 v)
 {
-    flush(v);
+    flushSmall(v);
     limitLength(v, PointPhysicsNode::kMaxSpeed);
     return v;
 }
@@ -98,7 +93,7 @@ void PointPhysicsNode::setAcceleration(const math::Vec3& acceleration)
     if (!m_active)
         return;
     math::Vec3 a = acceleration;
-    flush(a);
+    flushSmall(a);
     if (!isFinite(a))
         return stopNode("An acceleration that is not a finite number was given; the physics node was stopped.");
     m_acceleration = a;
@@ -174,7 +169,7 @@ void PointPhysicsNode::addImpulse(const math::Vec3&, const math::Vec3& deltaVelo
     if (!m_active)
         return;
     math::Vec3 v = m_impulse + deltaVelocity;
-    flush(v);
+    flushSmall(v);
     if (!isFinite(v))
         return stopNode("An impulse that is not a finite number was given; the physics node was stopped.");
     m_impulse = v;
@@ -238,7 +233,7 @@ bool PointPhysicsNode::integrateLinear(float dt)
     const math::Vec3 old = velocity;
     velocity = speedLimited(velocity + dt * m_acceleration);
     math::Vec3 step = (old + velocity) * 0.5f;
-    flush(step);
+    flushSmall(step);
     if (!moveByStep(dt, velocity, step))
         return false;
     m_velocity = velocity;
@@ -425,7 +420,7 @@ void PointPhysicsNode::updateAbsoluteVelocity()
 {
     const math::Vec3 p = m_object ? m_object->getAbsolutePosition() : math::Vec3();
     math::Vec3 v = (p - m_lastPosition) * 30.0f;
-    flush(v);
+    flushSmall(v);
     m_absoluteVelocity = isFinite(v) ? v : math::Vec3();
     m_lastPosition = p;
 }

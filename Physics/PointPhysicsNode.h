@@ -134,4 +134,10 @@ void wakeObjectsAround(const math::Vec3& centre, world::IObject* skipObject, flo
 // All three components are finite numbers.
 bool isFinite(const math::Vec3& v);
 
+// Components too small to matter become zero, so decaying values come to rest.
+inline void flushSmall(math::Vec3& v)
+{
+    v.zeroSmallComponents(PointPhysicsNode::kFlushLimit);
+}
+
 } // namespace physics

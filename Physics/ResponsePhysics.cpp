@@ -48,12 +48,6 @@ IPhysicsNode* rootNodeOf(world::IObject* object)
     return getPhysicsNode(world::getRoot(object));
 }
 
-bool isServer()
-{
-    world::IWorldGame* game = world::getWorldGame();
-    return game && game->isServer();
-}
-
 bool isTitan(world::IObject* object)
 {
     world::IWorldTitans* titans = world::getWorldTitans();
@@ -210,7 +204,7 @@ bool ResponsePhysics::getTerrainContact(math::Vec3& point)
 
 void ResponsePhysics::setNoCollisionObject(world::IObject* object)
 {
-    if (isServer()) {
+    if (world::isServerGame()) {
         if (!object)
             return;
         m_noCollisionEnd = core::getTick() + 2;
@@ -384,7 +378,7 @@ void ResponsePhysics::handleCollision(world::IObject* self, world::IObject* othe
     const bool otherRootStatic = otherRootResponse && otherRootResponse->getClassId() == kClassIdStaticResponse;
 
     // Helicopters test last step's path against static geometry.
-    if (isServer() && otherRootStatic && rootPlayerControl && selfMeshResponse) {
+    if (world::isServerGame() && otherRootStatic && rootPlayerControl && selfMeshResponse) {
         if (selfMeshResponse->m_helicopter < 0) {
             IMeshResponseServices* services = getMeshResponseServices();
             selfMeshResponse->m_helicopter = services && services->isDrivenByHelicopter(self) ? 1 : 0;

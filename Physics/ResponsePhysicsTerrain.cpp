@@ -44,12 +44,6 @@ math::RandomGenerator& effectRandom()
     return generator;
 }
 
-bool isServer()
-{
-    world::IWorldGame* game = world::getWorldGame();
-    return game && game->isServer();
-}
-
 float ratioOrFull(float depth, float size)
 {
     if (!(size > 1e-6f))
@@ -253,7 +247,7 @@ void ResponsePhysics::applyContacts(IPhysicsNode* node)
             node->setPosition(node->getPosition() + push);
     } else if (m_penetrationCorrection != math::Vec3() || !m_contacts.empty()) {
         const math::Vec3 c = m_penetrationCorrection;
-        if (c != math::Vec3() && isServer()) {
+        if (c != math::Vec3() && world::isServerGame()) {
             const float m = c.lengthSquared();
             if (m > kStuckDepth * kStuckDepth) {
                 m_stuckCounter = std::min(m_stuckCounter + 2, 3);

@@ -17,10 +17,9 @@ constexpr float kDefaultResistance = 1.0f;
 
 } // namespace
 
-int templateClassOf(world::IObject* object)
+bool isProjectile(world::IObject* object)
 {
-    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
-    return t ? t->getClassId() : 0;
+    return object && object->queryInterface(kIdProjectile) != nullptr;
 }
 
 void setResponseMaterials(IResponseMaterials* materials)

@@ -9,6 +9,8 @@
 // projectile has a shooter or active defense, and no soldier has a pose
 // change pending.
 
+#include "Scene/Object/ObjectUtils.h"
+
 namespace world {
 class IObject;
 }
@@ -23,8 +25,9 @@ constexpr int kIdProjectile = 38081;
 constexpr int kClassIdGenericProjectileTemplate = 38201;
 constexpr int kClassIdParticleTemplate = 38011;
 
-// The template class id of the object (0 without a template).
-int templateClassOf(world::IObject* object);
+using world::templateClassOf;
+// True when the object answers the projectile interface.
+bool isProjectile(world::IObject* object);
 
 class IResponseMaterials {
 public:

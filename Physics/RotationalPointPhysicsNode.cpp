@@ -9,14 +9,9 @@ namespace physics {
 
 namespace {
 
-void flush(math::Vec3& v)
-{
-    v.zeroSmallComponents(PointPhysicsNode::kFlushLimit);
-}
-
 math::Vec3 angularLimited(math::Vec3 v)
 {
-    flush(v);
+    flushSmall(v);
     const float m = RotationalPointPhysicsNode::kMaxAngularSpeed;
     if (v.lengthSquared() > m * m)
         v.setLength(m);
@@ -43,7 +38,7 @@ RotationalPointPhysicsNode::~RotationalPointPhysicsNode() = default;
 bool RotationalPointPhysicsNode::storeFlushed(math::Vec3& field, const math::Vec3& value)
 {
     math::Vec3 v = value;
-    flush(v);
+    flushSmall(v);
     if (!isFinite(v)) {
         stopNode("An angular value that is not a finite number was given; the physics node was stopped.");
         return false;
@@ -148,7 +143,7 @@ bool RotationalPointPhysicsNode::integrateAngular(float dt)
     const math::Vec3 old = m_angularVelocity;
     const math::Vec3 velocity = angularLimited(old + change);
     math::Vec3 step = (old + velocity) * 0.5f;
-    flush(step);
+    flushSmall(step);
     if (!isFinite(velocity) || !isFinite(step)) {
         stopNode("A physics step gave a value that is not a finite number; the physics node was stopped.");
         return false;

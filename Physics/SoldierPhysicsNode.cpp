@@ -21,11 +21,6 @@ struct SoldierPhysicsNode::HistoryEntry {
 
 namespace {
 
-void flush(math::Vec3& v)
-{
-    v.zeroSmallComponents(PointPhysicsNode::kFlushLimit);
-}
-
 void limitLength(math::Vec3& v, float maximum)
 {
     if (v.lengthSquared() > maximum * maximum)
@@ -90,7 +85,7 @@ void SoldierPhysicsNode::setAngularVelocity(const math::Vec3& velocity)
 {
     math::Vec3 v = m_angularVelocity;
     v.y = velocity.y;
-    flush(v);
+    flushSmall(v);
     limitLength(v, kMaxAngularSpeed);
     if (!isFinite(v))
         return stopNode("An angular velocity that is not a finite number was given; the physics node was stopped.");
@@ -110,7 +105,7 @@ const math::Vec3& SoldierPhysicsNode::getContactAcceleration()
 void SoldierPhysicsNode::setContactAcceleration(const math::Vec3& acceleration)
 {
     math::Vec3 a = acceleration;
-    flush(a);
+    flushSmall(a);
     if (!isFinite(a))
         return stopNode("A contact acceleration that is not a finite number was given; the physics node was stopped.");
     m_contactAcceleration = a;
@@ -271,7 +266,7 @@ bool SoldierPhysicsNode::integrateSoldier(float dt)
     math::Vec3 step = (old + m_velocity) * 0.5f;
     if (isOnTitan())
         step += getReferenceVelocity();
-    flush(step);
+    flushSmall(step);
     if (!moveByStep(dt, m_velocity, step))
         return false;
     m_acceleration = math::Vec3();

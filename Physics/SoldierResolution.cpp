@@ -30,21 +30,10 @@ namespace {
 // call runs the passes and the checks.
 int g_applyDepth = 0;
 
-bool isProjectile(IObject* object)
-{
-    return object && object->queryInterface(kIdProjectile) != nullptr;
-}
-
 bool isPointKind(IResponsePhysics* response)
 {
     const int kind = response->getClassId();
     return kind == kClassIdPointResponse || kind == kClassIdRotationalPointResponse;
-}
-
-bool isServer()
-{
-    world::IWorldGame* game = world::getWorldGame();
-    return game && game->isServer();
 }
 
 void applyDamage(IObject* soldier, IObject* attacker)
@@ -104,7 +93,7 @@ void SoldierResponse::applyContacts(IPhysicsNode* node)
     if (!heldBack && g_applyDepth == 1)
         resolve(node, normalVelocity, elasticity);
     --g_applyDepth;
-    if (g_applyDepth == 0 && isServer())
+    if (g_applyDepth == 0 && world::isServerGame())
         checkPassThroughTitans(node);
 }
 

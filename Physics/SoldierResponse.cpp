@@ -38,11 +38,6 @@ IPhysicsNode* rootNodeOf(IObject* object)
     return getPhysicsNode(world::getRoot(object));
 }
 
-bool isProjectile(IObject* object)
-{
-    return object && object->queryInterface(kIdProjectile) != nullptr;
-}
-
 // The look-back time of the projectile's owner (0 without one).
 float shooterLatencyTime(IObject* projectile)
 {

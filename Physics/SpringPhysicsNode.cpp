@@ -25,13 +25,6 @@ constexpr float kEngagedSpinFactor = 0.9f;
 constexpr float kMinEngagedSpin = 0.1f;
 constexpr float kMinTargetSpin = 0.001f;
 constexpr float kSpinFollowRate = 0.1f;
-constexpr float kRadToDeg = 57.29578f;
-
-bool isServerLogic()
-{
-    world::IWorldGame* game = world::getWorldGame();
-    return game && game->isServer();
-}
 
 } // namespace
 
@@ -157,7 +150,7 @@ void SpringPhysicsNode::update(float dt)
     math::Vec3 rate = dt > 0.0f ? (m_compression - previous) / dt : math::Vec3();
     if (m_firstStep && rate != math::Vec3()) {
         m_firstStep = false;
-        if (!isServerLogic())
+        if (!world::isServerGame())
             rate = math::Vec3();
     }
     const math::Vec3 force =
@@ -200,7 +193,7 @@ void SpringPhysicsNode::advanceWheel(float dt)
 {
     m_wheelAngle = advanceWheelAngle(m_wheelAngle, m_wheelSpin, getWheelRadius(), dt);
     if (!m_part->getRotateUV())
-        m_part->setRotationAngle(kRadToDeg * m_wheelAngle);
+        m_part->setRotationAngle(kVehicleRadToDeg * m_wheelAngle);
 }
 
 } // namespace physics

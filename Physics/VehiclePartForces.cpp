@@ -19,7 +19,6 @@ constexpr float kAttackWindow = 45.0f;
 constexpr float kAttackCurve = 0.0019753086f;
 constexpr float kAttackBlend = 0.75f;
 constexpr float kProjectionBlend = 0.25f;
-constexpr float kRadToDeg = 57.29578f;
 
 } // namespace
 
@@ -90,7 +89,7 @@ float wingLift(const math::Vec3& v, const math::Vec3& n, float scale)
     float a = 0.0f;
     if (d != 0.0f) {
         d = math::clampFloat(d, -1.0f, 1.0f);
-        const float angle = std::asin(d) * kRadToDeg;
+        const float angle = std::asin(d) * kVehicleRadToDeg;
         if (std::fabs(angle) < kAttackWindow)
             a = angle >= 0.0f ? (kAttackWindow - angle) * angle * kAttackCurve
                               : (kAttackWindow + angle) * angle * kAttackCurve;

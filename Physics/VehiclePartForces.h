@@ -8,6 +8,9 @@
 
 namespace physics {
 
+// Radians to degrees as the vehicle parts turn their wheels and read slopes.
+inline constexpr float kVehicleRadToDeg = 57.29578f;
+
 // Turns the (negative) gravity of the physics system into the scale of the
 // vehicle parts' tuning values.
 constexpr float kGravityToForce = 0.101833f;

@@ -5,6 +5,7 @@
 #include "Physics/PhysicsSystem.h"
 #include "Physics/SpringPhysicsNode.h"
 #include "Physics/TyreGrip.h"
+#include "Physics/VehiclePartForces.h"
 #include "Physics/VehiclePartServices.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -21,7 +22,6 @@ constexpr float kSmallComponent = 0.001f;
 constexpr float kSidewaysBoostLimit = 1.0f;
 constexpr float kSidewaysBoost = 4.0f;
 constexpr float kWakeSpeedSquared = 0.1f;
-constexpr float kRadToDeg = 57.29578f;
 constexpr float kTorqueScale = 1.75f;
 constexpr float kBrakeLockThrottle = 0.01f;
 constexpr float kBrakeLockSideSpeed = 1.5f;
@@ -206,7 +206,7 @@ void applyWheelGrip(SpringPhysicsNode& wheel, WheelContact& contact)
         a = d - frame.u;
         wheel.setWheelSpin(math::Vec3::dot(d, F));
         if (part && !part->getRotateUV())
-            part->rotateByDegrees(wheel.getWheelAngle() * kRadToDeg);
+            part->rotateByDegrees(wheel.getWheelAngle() * kVehicleRadToDeg);
     } else if (contact.contactGrip & PGFRollGrip) {
         const math::Vec3 r = without(wheel.getMatrix().getRow(0), n);
         const math::Vec3 side = along(frame.u, r);

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/build.sh Release
+bash scripts/build.sh Release qv_server
 exec build/release/bin/QV7300_v32edu +dedicated 1 +modPath mods/qv7300 "$@"

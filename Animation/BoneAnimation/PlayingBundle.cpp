@@ -17,11 +17,6 @@ namespace {
 constexpr unsigned kSoundEventBase = 54;
 constexpr unsigned kEffectEventBase = 44;
 
-float clamp01(float value)
-{
-    return std::min(std::max(value, 0.0f), 1.0f);
-}
-
 // The curve through evenly spaced values at x in [0, 1]; outside that range
 // (and at 1 itself) the nearer end value.
 float curve(const std::vector<float>& values, float x)
@@ -192,7 +187,7 @@ bool PlayingBundle::advanceFirst(float dt)
     const Bundle& b = *m_bundle;
     const float length = b.length;
     if (b.useSpeedAsTime) {
-        time = std::min(std::max(clamp01(speed) * length, 0.0f), length);
+        time = std::min(std::max(math::clamp01(speed) * length, 0.0f), length);
     } else {
         time += dt * speed;
         if (time > length) {
@@ -264,14 +259,14 @@ bool PlayingBundle::advanceFirst(float dt)
             deactivate();
             return false;
         }
-        fadeProgress = clamp01(fadeProgress);
+        fadeProgress = math::clamp01(fadeProgress);
         fadeWeight = fadeProgress * fadeProgress;
         return true;
     }
     if (b.fadeInTime > 0.0f && blendFade < 1.0f)
-        blendFade = clamp01(blendFade + dt / b.fadeInTime);
+        blendFade = math::clamp01(blendFade + dt / b.fadeInTime);
     if (b.fadeInTime > 0.0f && fadeWeight < 1.0f) {
-        fadeProgress = clamp01(fadeProgress + dt / b.fadeInTime);
+        fadeProgress = math::clamp01(fadeProgress + dt / b.fadeInTime);
         fadeWeight = fadeProgress * fadeProgress;
     } else {
         fadeProgress = 1.0f;

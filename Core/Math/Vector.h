@@ -31,6 +31,9 @@ float floatMax(float a, float b); // on equality returns a
 float floatAbs(float a);
 bool floatEquals(float a, float b);
 float sign(float a); // 1, -1 or 0
+// The value limited to [0, 1] and to [-1, 1]; a NaN passes through.
+inline float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+inline float clampUnit(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
 struct Vec2 {
     float x = 0.0f;
@@ -82,6 +85,15 @@ struct Vec3 {
     Vec3& operator/=(float s) { const float r = 1.0f / s; x *= r; y *= r; z *= r; return *this; }
     Vec3 operator/(float s) const { const float r = 1.0f / s; return Vec3(x * r, y * r, z * r); }
 };
+
+// The vector scaled to length 1 (zero for a zero-length vector).
+inline Vec3 normalised(Vec3 v)
+{
+    v.normalize();
+    return v;
+}
+// Component 0, 1 or 2 (x, y, z).
+inline float axisComponent(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 inline Vec3 operator+(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
 inline Vec3 operator-(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }

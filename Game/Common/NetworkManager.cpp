@@ -22,12 +22,6 @@ bool isPlayerControlObject(world::IObject* object)
     return object && object->queryInterface(world::kIdPlayerControlObject) != nullptr;
 }
 
-int templateClassOf(world::IObject* object)
-{
-    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
-    return t ? t->getClassId() : 0;
-}
-
 std::uint32_t readU32Setting(const char* name, std::uint32_t fallback)
 {
     return core::g_settingsRepository ? core::g_settingsRepository->getU32(name, fallback) : fallback;
@@ -151,7 +145,7 @@ void NetworkManager::collectNetworkables(world::IObject* object, std::vector<std
     if (!object)
         return;
     if (networkableOf(object))
-        out.emplace_back(templateClassOf(object), object);
+        out.emplace_back(world::templateClassOf(object), object);
     for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
         if (!isPlayerControlObject(child))
             collectNetworkables(child, out);
@@ -479,7 +473,7 @@ void NetworkManager::updateStates()
         capture(e.second);
     for (auto& e : m_prioritisedEntries) {
         world::IObject* o = e.second->object();
-        if (o && ((o->getFlags() & world::OFIsDisabled) || templateClassOf(o) == kClassIdKitTemplate))
+        if (o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate))
             continue;
         capture(e.second);
     }

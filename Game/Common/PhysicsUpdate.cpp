@@ -4,6 +4,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/WorldAssert.h"
 #include "Scene/Object/WorldServices.h"
+#include "Scene/Object/ObjectUtils.h"
 
 namespace game {
 
@@ -16,17 +17,6 @@ constexpr int kPhysicsDisabledGroup = 10;
 bool isPlayerControlObject(IObject* object)
 {
     return object->queryInterface(world::kIdPlayerControlObject) != nullptr;
-}
-
-int templateClassOf(IObject* object)
-{
-    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
-    return t ? t->getClassId() : 0;
-}
-
-bool isSoldier(IObject* object)
-{
-    return templateClassOf(object) == world::kClassIdSoldierTemplate;
 }
 
 void* nodeOf(IObject* object)
@@ -56,7 +46,7 @@ bool updateDescends(IObject* child, bool all)
         return false;
     if (all)
         return true;
-    const int templateClass = templateClassOf(child);
+    const int templateClass = world::templateClassOf(child);
     return templateClass != world::kClassIdSoldierTemplate && templateClass != world::kClassIdPlayerControlTemplate &&
            templateClass != world::kClassIdParachuteTemplate;
 }
@@ -159,10 +149,10 @@ void updateObjectTree(IObject* object, float dt, int flags, bool all)
         return;
     if (object->getFlags() & world::OFHasUpdate)
         object->update(dt, flags);
-    if (isPlayerControlObject(object) && !isSoldier(object)) {
+    if (isPlayerControlObject(object) && !world::isSoldier(object)) {
         world::IWorldGame* game = world::getWorldGame();
         IObject* driver = game ? game->getDriverObject(object) : nullptr;
-        if (driver && isSoldier(driver))
+        if (driver && world::isSoldier(driver))
             updateObjectTree(driver, dt, flags, all);
     }
     for (IObject* c = object->getFirstChild(); c; c = c->getNextSibling())

@@ -23,16 +23,6 @@ namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
 
-bool isSoldier(world::IObject* object)
-{
-    return physics::templateClassOf(object) == world::kClassIdSoldierTemplate;
-}
-
-bool isProjectile(world::IObject* object)
-{
-    return object && object->queryInterface(kIdProjectile) != nullptr;
-}
-
 math::Vec3 velocityOf(world::IObject* object)
 {
     auto* node = static_cast<physics::IPhysicsNode*>(object->getExtension(world::kExtPhysicsNode, world::kExtPhysicsNode));
@@ -136,7 +126,7 @@ float ServerConnection::computePriority(const OwnerGroupMember& item, float view
     if (!object)
         return 0.0f;
     // 2.
-    if (isProjectile(object) && services && services->usesLargerRadius(object)) {
+    if (physics::isProjectile(object) && services && services->usesLargerRadius(object)) {
         radius = *m_largerProjectileRadius;
         radiusSquared = radius * radius;
     }
@@ -162,7 +152,7 @@ float ServerConnection::computePriority(const OwnerGroupMember& item, float view
     const float p = closeness + inView + speed;
     if (raw)
         return p;
-    return (isProjectile(item.owner) ? p + 0.3f : p) * basePriority(item.entry);
+    return (physics::isProjectile(item.owner) ? p + 0.3f : p) * basePriority(item.entry);
 }
 
 bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
@@ -177,7 +167,7 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
     float radiusSquared = radius * radius;
     // 3.
     world::IObject* vehicle = player->getVehicle();
-    world::IObject* ownSoldier = isSoldier(vehicle) ? vehicle : nullptr;
+    world::IObject* ownSoldier = world::isSoldier(vehicle) ? vehicle : nullptr;
     IGhostingServices* services = getGhostingServices();
     // The enclosure rule is decided once for the whole pass.
     const bool optimize = *m_optimizeEnclosing == 1 && ownSoldier;
@@ -198,7 +188,7 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
                 continue;
             world::IObject* object = item.entry ? item.entry->object() : nullptr;
             // b.
-            if (optimize && enclosing && isSoldier(object)) {
+            if (optimize && enclosing && world::isSoldier(object)) {
                 world::IObject* root = world::getRoot(object);
                 const bool sameVehicle = services && services->getEnclosingObject(object) == enclosing;
                 const float d2 = root ? (root->getAbsolutePosition() - viewPosition).lengthSquared() : 0.0f;
@@ -216,7 +206,7 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
                     break;
             }
             // d.
-            const float p = (groupPriority + (isProjectile(object) ? 0.3f : 0.0f)) * basePriority(item.entry);
+            const float p = (groupPriority + (physics::isProjectile(object) ? 0.3f : 0.0f)) * basePriority(item.entry);
             m_ghostStream->setGhostDescriptor(item.entry, p, false);
         }
     }

@@ -56,12 +56,6 @@ net::CompressedStream* openCompressed(const std::string& path, io::FileOpenMode 
     return stream;
 }
 
-void printToConsole(const std::string& text)
-{
-    if (io::g_mainConsole)
-        io::g_mainConsole->print(text);
-}
-
 } // namespace
 
 Demo::Demo(const DemoSettings& settings, IDemoRecordingSource* source, IDemoCameraScene* scene)
@@ -314,7 +308,7 @@ void Demo::endPlayback(const std::string& reason)
         return;
     const std::string text = "Demo playback stopped: '" + m_settings.m_demoFile + "' " + reason;
     QV_LOG << text;
-    printToConsole(text + "\n");
+    io::printToMainConsole(text + "\n");
 }
 
 bool Demo::readBlockHeader()

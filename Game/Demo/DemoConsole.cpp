@@ -41,12 +41,6 @@ IDemoPlaybackClient* client()
     return demoConsoleServices().client;
 }
 
-void printToConsole(const std::string& text)
-{
-    if (io::g_mainConsole)
-        io::g_mainConsole->print(text);
-}
-
 bool hasApplication()
 {
     return application() != nullptr;
@@ -132,11 +126,11 @@ void recordDemo(const std::string& name)
     DemoController* controller = app ? app->getDemoController() : nullptr;
     IDemoConsoleGame* game = gameServer();
     if (!controller || !game || !game->hasServerGameLogic()) {
-        printToConsole("can't record demos as a client\n");
+        io::printToMainConsole("can't record demos as a client\n");
         return;
     }
     if (!isPlainDemoName(name)) {
-        printToConsole("Invalid demo name '" + name +
+        io::printToMainConsole("Invalid demo name '" + name +
                        "': give a plain file name, without folders, roots or '..'.\n");
         return;
     }
@@ -146,7 +140,7 @@ void recordDemo(const std::string& name)
     const std::string path = core::getFileExtension(name).empty() ? name : DemoController::kDemoFolder + name;
     controller->startRecording(game->getRecordingSource(), path);
     if (!controller->getDemo())
-        printToConsole("Failed to record demo. Maybe the demo '" + name + "' already exists.");
+        io::printToMainConsole("Failed to record demo. Maybe the demo '" + name + "' already exists.");
 }
 
 void stopRecording()
@@ -175,7 +169,7 @@ void adjustDemoFov(float value)
         controller->getDemo()->getSettings().m_renderFieldOfView = value;
         return;
     }
-    printToConsole("This setting can only be set when a demo is active\n");
+    io::printToMainConsole("This setting can only be set when a demo is active\n");
 }
 
 void restartDemo()

@@ -41,12 +41,6 @@ std::unique_ptr<TickAccumulator> newAccumulator()
     return accumulator;
 }
 
-void printToConsole(const std::string& text)
-{
-    if (io::g_mainConsole)
-        io::g_mainConsole->print(text);
-}
-
 // A server has no one to click a message box: its text goes to the log and
 // to stderr.
 void showMessageBox(const std::string& title, const std::string& text)
@@ -77,7 +71,7 @@ DemoController::~DemoController()
 bool DemoController::startRecording(IDemoRecordingSource& source, const std::string& name)
 {
     if (m_demo) {
-        printToConsole("already recording\n");
+        io::printToMainConsole("already recording\n");
         return false;
     }
     DemoSettings settings;

@@ -47,12 +47,6 @@ std::string currentConfile()
     return io::g_mainConsole ? io::g_mainConsole->getCurrentFileAndLine() : std::string();
 }
 
-void printOnConsole(const std::string& text)
-{
-    if (io::g_mainConsole)
-        io::g_mainConsole->print(text);
-}
-
 } // namespace
 
 LogFile::LogFile() : m_file(new io::FileHandle)
@@ -191,10 +185,10 @@ void LogFile::onDebugMessage(int level, const std::string& module, const std::st
         log->write(text + "\n", true);
         break;
     case core::DLInfo:
-        printOnConsole(text + "\n");
+        io::printToMainConsole(text + "\n");
         break;
     case core::DLWarning:
-        printOnConsole(levelName + "[" + module + "] : " + text + "\n");
+        io::printToMainConsole(levelName + "[" + module + "] : " + text + "\n");
         break;
     case core::DLAssert:
     case core::DLError: {

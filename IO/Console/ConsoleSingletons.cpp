@@ -12,6 +12,12 @@ namespace io {
 IConsole* g_mainConsole = nullptr;
 IConsole* g_activeMethodConsole = nullptr;
 
+void printToMainConsole(const std::string& text)
+{
+    if (g_mainConsole)
+        g_mainConsole->print(text);
+}
+
 void createConsoleSingletons()
 {
     if (!g_consoleObjects)

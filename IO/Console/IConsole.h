@@ -148,6 +148,9 @@ private:
 extern IConsole* g_mainConsole;
 extern IConsole* g_activeMethodConsole;
 
+// Prints the text on the main console; nothing while there is none.
+void printToMainConsole(const std::string& text);
+
 // Constants that modules define at start-up, in frame 0 of the main console.
 // defineConsoleConstant refuses names that do not begin with "c_" (any case).
 bool defineConsoleConstant(const std::string& name, const std::string& value);

@@ -102,7 +102,7 @@ private:
     std::uint64_t m_position = 0;
 };
 
-voidpf ZCALLBACK zipOpen(voidpf, const void* filename, int mode)
+voidpf ZCALLBACK archiveStreamOpen(voidpf, const void* filename, int mode)
 {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
@@ -114,22 +114,22 @@ voidpf ZCALLBACK zipOpen(voidpf, const void* filename, int mode)
     return file;
 }
 
-uLong ZCALLBACK zipRead(voidpf, voidpf stream, void* buffer, uLong size)
+uLong ZCALLBACK archiveStreamRead(voidpf, voidpf stream, void* buffer, uLong size)
 {
     return static_cast<uLong>(static_cast<ZipFile*>(stream)->read(buffer, size));
 }
 
-uLong ZCALLBACK zipWrite(voidpf, voidpf, const void*, uLong)
+uLong ZCALLBACK archiveStreamWrite(voidpf, voidpf, const void*, uLong)
 {
     return 0;
 }
 
-ZPOS64_T ZCALLBACK zipTell(voidpf, voidpf stream)
+ZPOS64_T ZCALLBACK archiveStreamTell(voidpf, voidpf stream)
 {
     return static_cast<ZPOS64_T>(static_cast<ZipFile*>(stream)->tell());
 }
 
-long ZCALLBACK zipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+long ZCALLBACK archiveStreamSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     int from;
     switch (origin) {
@@ -148,20 +148,20 @@ long ZCALLBACK zipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     return static_cast<ZipFile*>(stream)->seek(static_cast<std::int64_t>(offset), from) ? 0 : -1;
 }
 
-int ZCALLBACK zipClose(voidpf, voidpf stream)
+int ZCALLBACK archiveStreamClose(voidpf, voidpf stream)
 {
     delete static_cast<ZipFile*>(stream);
     return 0;
 }
 
-int ZCALLBACK zipError(voidpf, voidpf)
+int ZCALLBACK archiveStreamError(voidpf, voidpf)
 {
     return 0;
 }
 
 zlib_filefunc64_def* zipFileFunctions()
 {
-    static zlib_filefunc64_def functions = {zipOpen, zipRead, zipWrite, zipTell, zipSeek, zipClose, zipError, nullptr};
+    static zlib_filefunc64_def functions = {archiveStreamOpen, archiveStreamRead, archiveStreamWrite, archiveStreamTell, archiveStreamSeek, archiveStreamClose, archiveStreamError, nullptr};
     return &functions;
 }
 

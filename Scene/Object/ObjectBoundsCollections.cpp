@@ -17,11 +17,6 @@ namespace {
 // Objects flagged to be shown whatever their bounds.
 constexpr std::uint32_t kAlwaysShownFlag = 0x4000000;
 
-math::Vec3 positionOf(IObject* object)
-{
-    return object->getAbsoluteTransformation().getTranslation();
-}
-
 // The object's collision mesh box of type 0 placed in the world; false
 // without one.
 bool meshCorners(IObject* object, math::BoxCorners& corners)
@@ -52,7 +47,7 @@ void seedBox(IObject* object, math::AABB* box)
         return;
     const math::Vec3& size = box->getSize();
     if (size.x == 0.0f && size.y == 0.0f && size.z == 0.0f) {
-        const math::Vec3 p = positionOf(object);
+        const math::Vec3 p = worldPositionOf(object);
         box->set(math::Vec3(p.x - 0.1f, p.y - 0.1f, p.z - 0.1f), math::Vec3(p.x + 0.1f, p.y + 0.1f, p.z + 0.1f));
     }
 }
@@ -76,7 +71,7 @@ void ObjectManager::frustumWithBounds(ICuller* a, ICuller* b, const math::Frustu
     for (IObject* object : m_queryToTest) {
         bool take = mode == 0;
         if (mode == 1 || mode == 2)
-            take = frustum.containsSphere(positionOf(object), object->getBoundingRadius());
+            take = frustum.containsSphere(worldPositionOf(object), object->getBoundingRadius());
         if (take && mode == 2) {
             math::BoxCorners corners;
             take = meshCorners(object, corners) && frustum.intersectsCorners(corners);
@@ -96,7 +91,7 @@ void ObjectManager::appendWithBounds(ObjectList& list, math::AABB* box, ObjectFi
         seedBox(object, box);
         if (dynamic && (object->getFlags() & kAlwaysShownFlag)) {
             const float h = 1.4142135f * object->getBoundingRadius();
-            const math::Vec3 p = positionOf(object);
+            const math::Vec3 p = worldPositionOf(object);
             box->addPoint(math::Vec3(p.x - h, p.y - h, p.z - h));
             box->addPoint(math::Vec3(p.x + h, p.y + h, p.z + h));
             continue;

@@ -19,17 +19,6 @@ namespace ObjectUtils {
 
 namespace {
 
-bool isSoldier(IObject* object)
-{
-    IObjectTemplate* t = object ? object->getTemplate() : nullptr;
-    return t && t->getClassId() == kClassIdSoldierTemplate;
-}
-
-math::Vec3 positionOf(IObject* object)
-{
-    return object->getAbsoluteTransformation().getTranslation();
-}
-
 bool castRay(const math::Vec3& start, const math::Vec3& delta, ObjectFilter& filter, IObject*& hit,
              math::Vec3& point)
 {
@@ -61,7 +50,7 @@ bool getCenterOffset(IObject* object, math::Vec3& offset)
     math::Vec3 centre;
     if (!getCenter(object, centre))
         return false;
-    offset = math::Vec3::vectorTo(positionOf(getRoot(object)), centre);
+    offset = math::Vec3::vectorTo(worldPositionOf(getRoot(object)), centre);
     return true;
 }
 
@@ -90,7 +79,7 @@ void findObjectBelow(IObject* object)
     void* node = object ? object->getExtension(kExtPhysicsNode, kExtPhysicsNode) : nullptr;
     if (!node || !collision)
         return;
-    math::Vec3 start = positionOf(object);
+    math::Vec3 start = worldPositionOf(object);
     float extent = -2.0f;
     int state = 0;
     float height = 0.0f;
@@ -152,7 +141,7 @@ bool isTouchingGround(IObject* object, math::Vec3& normal, float margin)
 {
     if (!object)
         return false;
-    const math::Vec3 p = positionOf(object);
+    const math::Vec3 p = worldPositionOf(object);
     const float r = object->getPhysicBoundingRadius();
     float height = 0.0f;
     IWorldCollision* collision = getWorldCollision();
@@ -178,7 +167,7 @@ bool isPointInsideTitan(const math::Vec3& point, IObject* object)
     IWorldCollision* collision = getWorldCollision();
     if (!hull || !collision)
         return false;
-    const math::Vec3 c = positionOf(hull);
+    const math::Vec3 c = worldPositionOf(hull);
     const float r = hull->getPhysicBoundingRadius();
     const math::Vec3 top(c.x, c.y + r + 0.1f, c.z);
     math::Vec3 hit, normal;
@@ -309,11 +298,11 @@ bool isSegmentInsideObject(IObject* object, IObject* other, bool below)
     IWorldCollision* collision = getWorldCollision();
     if (!object || !other || !collision || !object->hasCollisionOfType(2))
         return false;
-    const math::Vec3 p = positionOf(other);
+    const math::Vec3 p = worldPositionOf(other);
     float from = 1.0f;
     float to = -1.0f;
     if (below) {
-        const float dy = positionOf(object).y - p.y;
+        const float dy = worldPositionOf(object).y - p.y;
         from = std::min(dy, -1.0f);
         to = std::max(dy, 1.0f);
     }

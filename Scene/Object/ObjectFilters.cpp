@@ -11,12 +11,6 @@ namespace {
 constexpr int kClassIdSimpleObjectTemplate = 38014;
 constexpr std::uint32_t kMaterialFlagWaterPhysics = 0x2;
 
-bool isSoldier(IObject* object)
-{
-    IObjectTemplate* t = object->getTemplate();
-    return t && t->getClassId() == kClassIdSoldierTemplate;
-}
-
 } // namespace
 
 bool ObjectFilter::testFlags(IObject* object) const

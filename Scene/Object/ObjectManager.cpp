@@ -27,12 +27,6 @@ std::string templateName(IObject* object)
     return t ? t->getName() : std::string();
 }
 
-int templateClassOf(IObject* object)
-{
-    IObjectTemplate* t = object->getTemplate();
-    return t ? t->getClassId() : 0;
-}
-
 // Effect bundles, engines, wheel and air-draft effect bundles and firearms
 // are updated on every step even far from the viewer.
 bool alwaysUpdated(int templateClass)

@@ -27,12 +27,6 @@ math::Vec3 positionOf(IObject* object)
     return object->getAbsoluteTransformation().getTranslation();
 }
 
-bool isSoldier(IObject* object)
-{
-    IObjectTemplate* t = object->getTemplate();
-    return t && t->getClassId() == kClassIdSoldierTemplate;
-}
-
 bool accepts(ObjectFilter* filter, IObject* object)
 {
     return !filter || filter->test(object);

@@ -14,12 +14,6 @@ namespace {
 
 bool g_isLoadingLevel = false;
 
-int templateClassOf(IObject* object)
-{
-    IObjectTemplate* t = object ? object->getTemplate() : nullptr;
-    return t ? t->getClassId() : 0;
-}
-
 IObject* findBelow(IObject* object, int classId, bool byTemplate)
 {
     for (IObject* c = object->getFirstChild(); c; c = c->getNextSibling()) {
@@ -42,6 +36,22 @@ void collectEnabledWithFlags(IObject* object, std::uint32_t flags, std::vector<I
 }
 
 } // namespace
+
+int templateClassOf(IObject* object)
+{
+    IObjectTemplate* t = object ? object->getTemplate() : nullptr;
+    return t ? t->getClassId() : 0;
+}
+
+math::Vec3 worldPositionOf(IObject* object)
+{
+    return object->getAbsoluteTransformation().getTranslation();
+}
+
+bool isSoldier(IObject* object)
+{
+    return templateClassOf(object) == kClassIdSoldierTemplate;
+}
 
 IObject* getRoot(IObject* object)
 {

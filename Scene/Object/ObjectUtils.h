@@ -19,6 +19,13 @@ class ITemplateComponent;
 // The root of the object (cached on the object); null for null.
 IObject* getRoot(IObject* object);
 
+// The class id of the object's template (0 without an object or template).
+int templateClassOf(IObject* object);
+// The object's position in the world.
+math::Vec3 worldPositionOf(IObject* object);
+// True when the object's template is a soldier template.
+bool isSoldier(IObject* object);
+
 // The template manager's active template when it is of the class (or derives
 // from it); its component of a family; that component when it is of a class.
 // Null for every missing step.

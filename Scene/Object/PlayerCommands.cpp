@@ -39,12 +39,12 @@ PlayerProxy createPlayer(const std::string& typeName, const std::string& name)
     return PlayerProxy{g_playerManager ? g_playerManager->createPlayer(typeName, name, -1) : nullptr};
 }
 
-PlayerProxy getActive()
+PlayerProxy getActivePlayerProxy()
 {
     return PlayerProxy{activePlayer()};
 }
 
-void setActive(PlayerProxy proxy)
+void setActivePlayerProxy(PlayerProxy proxy)
 {
     if (g_playerManager)
         g_playerManager->setActivePlayer(proxy.player);
@@ -137,7 +137,7 @@ void addPlayerCommands(const io::ConsoleCommandBuilder& b)
 {
     b.object("Player", 2, 0);
     b.method("create", &createPlayer).dynamic(false).activeWhen(&hasPlayerManager).objectNameAsPassed();
-    b.property("active", &getActive, &setActive).dynamic(false).activeWhen(&hasPlayerManager).objectNameAsPassed();
+    b.property("active", &getActivePlayerProxy, &setActivePlayerProxy).dynamic(false).activeWhen(&hasPlayerManager).objectNameAsPassed();
     b.method("listPlayerClasses", &listPlayerClasses)
         .dynamic(false)
         .activeWhen(&hasPlayerManager)

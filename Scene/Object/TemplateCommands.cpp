@@ -114,12 +114,12 @@ void setForcePreCacheObject(bool value)
 
 // --- selection, deletion, listing, saving ---------------------------------------
 
-TemplateProxy getActive()
+TemplateProxy getActiveTemplateProxy()
 {
     return TemplateProxy{activeTemplate(), true};
 }
 
-void setActive(TemplateProxy proxy)
+void setActiveTemplateProxy(TemplateProxy proxy)
 {
     if (g_objectTemplateManager)
         g_objectTemplateManager->setActiveTemplate(proxy.objectTemplate);
@@ -127,7 +127,7 @@ void setActive(TemplateProxy proxy)
 
 void activeSafe(const std::string&, TemplateProxy proxy)
 {
-    setActive(proxy);
+    setActiveTemplateProxy(proxy);
 }
 
 IObjectTemplate* templateOrActive(const TemplateProxy& proxy)
@@ -240,7 +240,7 @@ void addTemplateValueCommands(const io::ConsoleCommandBuilder& b)
 void addTemplateEditCommands(const io::ConsoleCommandBuilder& b)
 {
     b.object("ObjectTemplate", 2, 0);
-    b.property("active", &getActive, &setActive).dynamic(false).objectNameAsPassed();
+    b.property("active", &getActiveTemplateProxy, &setActiveTemplateProxy).dynamic(false).objectNameAsPassed();
     b.method("activeSafe", &activeSafe).objectNameAsPassed();
     b.method("delete", &deleteTemplate).optional({kArgumentLeftOut}).objectNameAsPassed();
     b.method("list", &listTemplates).optional({""}).dynamic(false).objectNameAsPassed();

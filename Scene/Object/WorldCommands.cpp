@@ -195,12 +195,12 @@ ObjectProxy createObject(TemplateProxy proxy, const math::Vec3& position, const 
     return result;
 }
 
-ObjectProxy getActive()
+ObjectProxy getActiveObjectProxy()
 {
     return ObjectProxy{activeObject(), true};
 }
 
-void setActive(ObjectProxy proxy)
+void setActiveObjectProxy(ObjectProxy proxy)
 {
     if (proxy.object && !proxy.object->getTemplate())
         return;
@@ -328,7 +328,7 @@ void addObjectEditCommands(const io::ConsoleCommandBuilder& b)
         .optional({kArgumentLeftOut, "0/0/0", "0/0/0"})
         .dynamic(false)
         .objectNameAsPassed();
-    b.property("active", &getActive, &setActive).dynamic(false).objectNameAsPassed();
+    b.property("active", &getActiveObjectProxy, &setActiveObjectProxy).dynamic(false).objectNameAsPassed();
     b.method("list", &listObjects).dynamic(false).objectNameAsPassed();
     b.method("forceStart", &forceStart).optional({kArgumentLeftOut}).objectNameAsPassed();
     b.method("forceStop", &forceStop).optional({kArgumentLeftOut}).objectNameAsPassed();

@@ -17,6 +17,11 @@ IWorldGame* getWorldGame()
     return g_worldGame;
 }
 
+bool isServerGame()
+{
+    return g_worldGame && g_worldGame->isServer();
+}
+
 void setWorldPhysics(IWorldPhysics* physics)
 {
     g_worldPhysics = physics;

@@ -94,6 +94,8 @@ protected:
 // Registration; null removes. The registrant keeps ownership.
 void setWorldGame(IWorldGame* game);
 IWorldGame* getWorldGame();
+// True while a registered game says it is the server.
+bool isServerGame();
 void setWorldPhysics(IWorldPhysics* physics);
 IWorldPhysics* getWorldPhysics();
 

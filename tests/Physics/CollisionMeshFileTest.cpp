@@ -32,8 +32,6 @@ protected:
     iotest::ManagerFixture files;
 };
 
-} // namespace
-
 TEST_F(CollisionMeshFile, SlotsAndTypeTablesOfEveryVersion)
 {
     struct Case {
@@ -283,3 +281,5 @@ TEST(CollisionMeshTemplateTest, SteepEdgesAndRadiusOfType4)
     EXPECT_FLOAT_EQ(g[0]->getRadius(0, 4), 0.3f);
     EXPECT_FLOAT_EQ(g[0]->getRadius(0, 1), std::sqrt(3.0f));
 }
+
+} // namespace

@@ -113,8 +113,6 @@ protected:
     iotest::ManagerFixture files;
 };
 
-} // namespace
-
 TEST_F(CollisionMeshQueries, TreesReadFromFilesAgreeWithBruteForce)
 {
     CollisionGeometries g = loadFixture("v10_random");
@@ -247,3 +245,5 @@ TEST_F(CollisionMeshQueries, GeometrySelection)
     EXPECT_EQ(mesh->getCurrentGeometry(), 0);
     mesh->release();
 }
+
+} // namespace

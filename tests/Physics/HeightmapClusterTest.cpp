@@ -137,8 +137,6 @@ IHeightmapEditable* editableAt(int x, int z)
     return hm ? static_cast<IHeightmapEditable*>(hm->queryInterface(kIdHeightmapEditable)) : nullptr;
 }
 
-
-
 struct AreaRecorder final : core::IEventHandler {
     std::vector<std::array<float, 4>> areas;
     void handleEvent(int, int eventId, core::Event* event, void*) override
@@ -149,8 +147,6 @@ struct AreaRecorder final : core::IEventHandler {
         }
     }
 };
-
-} // namespace
 
 TEST_F(TerrainWorld, TheFixtureScriptBuildsTheTerrainAndTheOuterEdgeHasNoHeight)
 {
@@ -504,3 +500,5 @@ TEST_F(TerrainWorld, BrushesChangeTheTerrainInsideTheirClippedArea)
     EXPECT_NEAR(g_heightmapCluster->getHeight(-10, -10), 10.0f, 1e-4f);
     events->unregisterEventHandler(kTerrainEventChannel, &areas);
 }
+
+} // namespace

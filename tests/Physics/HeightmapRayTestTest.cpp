@@ -74,8 +74,6 @@ int agree(Heightmap& hm, const std::vector<Segment>& list, bool withWater, int* 
     return hits;
 }
 
-} // namespace
-
 TEST(HeightmapRayTest, AgreesWithTheTriangleOracleAt8And16Bits)
 {
     const std::vector<std::uint32_t> v16 = roughSamples(65, 11, 60000);
@@ -132,8 +130,6 @@ TEST(HeightmapRayTest, EdgeCases)
     hm->release();
 }
 
-namespace {
-
 // A heightmap of side 65 (scale 2) with the water objects of the fixture
 // meshes placed on it.
 class WaterFixture : public ::testing::Test {
@@ -189,8 +185,6 @@ protected:
     world::IObject* pond = nullptr;
     HeightmapEditable* hm = nullptr;
 };
-
-} // namespace
 
 TEST_F(WaterFixture, WaterObjectsBecomeTheWaterSurface)
 {
@@ -258,3 +252,5 @@ TEST_F(WaterFixture, AProbeGoesOnBelowABridgeAndEachObjectIsListedOnce)
     EXPECT_TRUE(none.empty());
     EXPECT_FLOAT_EQ(hm->getWaterHeight(31, -29), -5.0f);
 }
+
+} // namespace

@@ -43,18 +43,18 @@ public:
     }
 };
 
-ResponseMaterialServices g_services;
+ResponseMaterialServices g_responseServices;
 
 } // namespace
 
 void registerResponseMaterialServices()
 {
-    physics::setResponseMaterials(&g_services);
+    physics::setResponseMaterials(&g_responseServices);
 }
 
 void unregisterResponseMaterialServices()
 {
-    if (physics::getResponseMaterials() == &g_services)
+    if (physics::getResponseMaterials() == &g_responseServices)
         physics::setResponseMaterials(nullptr);
 }
 

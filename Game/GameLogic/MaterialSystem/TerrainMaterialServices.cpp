@@ -36,18 +36,18 @@ public:
     }
 };
 
-TerrainMaterialServices g_services;
+TerrainMaterialServices g_terrainServices;
 
 } // namespace
 
 void registerTerrainMaterialServices()
 {
-    physics::setTerrainMaterials(&g_services);
+    physics::setTerrainMaterials(&g_terrainServices);
 }
 
 void unregisterTerrainMaterialServices()
 {
-    if (physics::getTerrainMaterials() == &g_services)
+    if (physics::getTerrainMaterials() == &g_terrainServices)
         physics::setTerrainMaterials(nullptr);
 }
 

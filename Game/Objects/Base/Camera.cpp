@@ -51,17 +51,6 @@ bool isAi(IPlayer* player)
     return player && player->hasFlags({PFIsAi, 0});
 }
 
-float clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-}
-
-math::Vec3 normalised(math::Vec3 v)
-{
-    v.normalize();
-    return v;
-}
-
 // Slerp between two unit directions held in quaternion-shaped records.
 math::Vec3 slerpDirection(const math::Vec3& from, const math::Vec3& to, float k)
 {
@@ -70,10 +59,10 @@ math::Vec3 slerpDirection(const math::Vec3& from, const math::Vec3& to, float k)
     const float angle = std::acos(c);
     const float s = std::sin(angle);
     if (s < 1e-5f)
-        return normalised(from * (1.0f - k) + to * k);
+        return math::normalised(from * (1.0f - k) + to * k);
     const float a = std::sin((1.0f - k) * angle) / s;
     const float b = std::sin(k * angle) / s;
-    return normalised(from * a + to * b);
+    return math::normalised(from * a + to * b);
 }
 
 math::Mat4 lookFrom(const math::Vec3& eye, const math::Vec3& target, const math::Vec3& up)
@@ -420,7 +409,7 @@ void Camera::runOscillators(float dt)
         if (speed > start) {
             m_speedShakePhase += dt;
             const float m = t->m_cameraShakeMaxSpeed > start
-                                ? clamp01((speed - start) / (t->m_cameraShakeMaxSpeed - start))
+                                ? math::clamp01((speed - start) / (t->m_cameraShakeMaxSpeed - start))
                                 : 1.0f;
             m_speedShakeOffset =
                 std::sin(std::fmod(m_speedShakePhase * kSpeedShakeFrequency, kTwoPi)) * m * kSpeedShakeAmplitude;
@@ -614,8 +603,8 @@ math::Mat4 Camera::chaseView(float dt, float s)
         distance = t->m_chaseDistance;
         angle = t->m_chaseAngle;
     }
-    const math::Vec3 wanted = normalised(-s * targetAbs.getRow(2) + angle * targetAbs.getRow(1));
-    const float k = clamp01(t->m_followStiffness * dt);
+    const math::Vec3 wanted = math::normalised(-s * targetAbs.getRow(2) + angle * targetAbs.getRow(1));
+    const float k = math::clamp01(t->m_followStiffness * dt);
     math::Vec3 direction(m_chaseDirection.x, m_chaseDirection.y, m_chaseDirection.z);
     if (!anyNonZero(direction))
         direction = wanted;
@@ -690,7 +679,7 @@ math::Mat4 Camera::traceView()
         m_tracePoint = m_tracePoint + 0.2f * (targetObject->getAbsolutePosition() - m_tracePoint);
     } else {
         const math::Vec3 ahead = eye + 20.0f * forward;
-        const math::Vec3 toTrace = normalised(m_tracePoint - eye);
+        const math::Vec3 toTrace = math::normalised(m_tracePoint - eye);
         if (std::fabs(math::Vec3::dot(toTrace, forward)) > 0.9f)
             m_tracePoint = ahead;
         else

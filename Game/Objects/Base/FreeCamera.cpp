@@ -61,23 +61,6 @@ void smooth(float& s, float input, float factor)
         s = 0.0f;
 }
 
-bool isServer()
-{
-    IWorldGame* game = getWorldGame();
-    return game && game->isServer();
-}
-
-float clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-}
-
-math::Vec3 normalised(math::Vec3 v)
-{
-    v.normalize();
-    return v;
-}
-
 math::Mat4 lookFrom(const math::Vec3& eye, const math::Vec3& target)
 {
     math::Mat4 view;
@@ -300,7 +283,7 @@ void FreeCamera::handlePlayerInput(IPlayer*, const io::PlayerInputFrame& record,
     if (getParent())
         return;
     const bool action = inputOf(record, io::PIAction) > 0.5f;
-    if (isServer() && viewAllowsFreeCam() && m_armed && action) {
+    if (world::isServerGame() && viewAllowsFreeCam() && m_armed && action) {
         if (m_mode == CVMInside && !getWatchedObject() && !chooseTeamMate())
             return;
         if (m_mode == CVMTrace)
@@ -313,7 +296,7 @@ void FreeCamera::handlePlayerInput(IPlayer*, const io::PlayerInputFrame& record,
     if (!action)
         m_armed = true;
     const bool toggle = inputOf(record, io::PIToggleCameraMode) > 0.5f;
-    if (m_mode == CVMTrace && isServer()) {
+    if (m_mode == CVMTrace && world::isServerGame()) {
         if (toggle && m_toggleArmed && chooseTeamMate())
             m_followTimer = 10.0f;
         m_toggleArmed = !toggle;
@@ -328,7 +311,7 @@ void FreeCamera::freeFlight(const io::PlayerInputFrame& record, float dt)
     const bool allowed = viewAllowsFreeCam() || (services && services->getFreeFlightSwitch()) ||
                          (m_occupant && m_occupant->getIsSpectator());
     const int status = viewGameStatus();
-    if (!allowed || !(status == 1 || (status == 4 && isServer())))
+    if (!allowed || !(status == 1 || (status == 4 && world::isServerGame())))
         return;
     const FreeCameraVars& v = vars();
     smooth(m_yawRate, inputOf(record, io::PIMouseLookX), *v.interpolateMouse);
@@ -358,10 +341,10 @@ void FreeCamera::freeFlight(const io::PlayerInputFrame& record, float dt)
     right.y = 0.0f;
     if (right.normalize() == math::kOk) {
         const math::Vec3 up = math::Vec3::cross(m.getRow(2), right);
-        math::Vec3 forward = math::Vec3::cross(right, normalised(up));
+        math::Vec3 forward = math::Vec3::cross(right, math::normalised(up));
         m.setRow(0, right);
-        m.setRow(1, normalised(up));
-        m.setRow(2, normalised(forward));
+        m.setRow(1, math::normalised(up));
+        m.setRow(2, math::normalised(forward));
     }
     if (m_keepAboveTerrain && physics::g_heightmapCluster)
         position.y = std::fmax(position.y, physics::g_heightmapCluster->getHeight(position.x, position.z) + 0.2f);
@@ -374,7 +357,7 @@ void FreeCamera::freeFlight(const io::PlayerInputFrame& record, float dt)
 void FreeCamera::update(float dt, int flags)
 {
     Bundle::update(dt, flags);
-    if (!isServer() || m_mode != CVMTrace)
+    if (!world::isServerGame() || m_mode != CVMTrace)
         return;
     if (m_followTimer != -1.0f)
         m_followTimer += dt;
@@ -399,7 +382,7 @@ math::Mat4 FreeCamera::deathView(float dt)
     IObject* watched = getWatchedObject();
     if (watched && !watched->isObjectDestroyed())
         m_focusPoint = watched->getAbsolutePosition();
-    const math::Vec3 wanted = normalised(-m_baseDirection + math::Vec3(0.0f, 0.3f, 0.0f));
+    const math::Vec3 wanted = math::normalised(-m_baseDirection + math::Vec3(0.0f, 0.3f, 0.0f));
     if (m_occupant && g_playerManager) {
         IPlayer* followed = g_playerManager->getPlayer(m_occupant->getFollowedPlayerIndex());
         IObject* vehicle = followed && followed->isAlive() ? followed->getVehicle() : nullptr;
@@ -410,7 +393,7 @@ math::Mat4 FreeCamera::deathView(float dt)
                 m_baseDirection = toward;
         }
     }
-    const float k = clamp01(dt * *v.stiffness);
+    const float k = math::clamp01(dt * *v.stiffness);
     math::Vec3 direction(m_deathDirection.x, m_deathDirection.y, m_deathDirection.z);
     if (!anyNonZero(direction)) {
         direction = m_baseDirection * -0.1f;
@@ -421,7 +404,7 @@ math::Mat4 FreeCamera::deathView(float dt)
         math::Quat b(wanted.x, wanted.y, wanted.z, 0.0f);
         math::Quat q;
         q.slerp(a, b, k);
-        direction = normalised(math::Vec3(q.x, q.y, q.z));
+        direction = math::normalised(math::Vec3(q.x, q.y, q.z));
     }
     m_deathDirection = math::Quat(direction.x, direction.y, direction.z, m_deathDirection.w);
     m_smoothedFocus += std::fmin(dt * *v.interpolateAttachObject, 1.0f) * (m_focusPoint - m_smoothedFocus);

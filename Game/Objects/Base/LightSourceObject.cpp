@@ -23,11 +23,6 @@ math::RandomGenerator& flickerGenerator()
     return generator;
 }
 
-float capAt(float value, float cap)
-{
-    return value > cap ? cap : value;
-}
-
 ILightManager* findLightManager()
 {
     if (!core::g_classManager)
@@ -62,14 +57,14 @@ LightSourceObject::LightSourceObject(LightSourceTemplate* t) : Object(t)
 {
     m_direction = t->getDirection();
     m_direction.normalize();
-    m_attenuationRange1 = capAt(t->getAttenuationRange1(), kMaxAttenuationRange);
-    m_attenuationRange2 = capAt(t->getAttenuationRange2(), kMaxAttenuationRange);
+    m_attenuationRange1 = std::min(t->getAttenuationRange1(), kMaxAttenuationRange);
+    m_attenuationRange2 = std::min(t->getAttenuationRange2(), kMaxAttenuationRange);
     m_color = t->getColor();
     m_specColor = t->getSpecColor();
     m_HDRIntensity = t->getHDRIntensity();
-    m_coneAngle1 = capAt(t->getConeAngle1(), kMaxLightAngle);
-    m_coneAngle2 = capAt(t->getConeAngle2(), kMaxLightAngle);
-    m_fov = capAt(t->getFov(), kMaxLightAngle);
+    m_coneAngle1 = std::min(t->getConeAngle1(), kMaxLightAngle);
+    m_coneAngle2 = std::min(t->getConeAngle2(), kMaxLightAngle);
+    m_fov = std::min(t->getFov(), kMaxLightAngle);
     m_scale = t->getScale();
     m_frustum.setPerspective(1.0f, 1.0f, 0.0001f, 1.0f, math::Mat4::identity());
     updateFlags(kLightObjectFlag, 0);
@@ -225,29 +220,29 @@ math::Vec3 LightSourceObject::getWorldDirection()
 
 void LightSourceObject::setAttenuationRange1(float value)
 {
-    m_attenuationRange1 = capAt(value, kMaxAttenuationRange);
+    m_attenuationRange1 = std::min(value, kMaxAttenuationRange);
 }
 
 void LightSourceObject::setAttenuationRange2(float value)
 {
-    m_attenuationRange2 = capAt(value, kMaxAttenuationRange);
+    m_attenuationRange2 = std::min(value, kMaxAttenuationRange);
     m_frustumDirty = true;
 }
 
 void LightSourceObject::setConeAngle1(float value)
 {
-    m_coneAngle1 = capAt(value, kMaxLightAngle);
+    m_coneAngle1 = std::min(value, kMaxLightAngle);
 }
 
 void LightSourceObject::setConeAngle2(float value)
 {
-    m_coneAngle2 = capAt(value, kMaxLightAngle);
+    m_coneAngle2 = std::min(value, kMaxLightAngle);
     m_frustumDirty = true;
 }
 
 void LightSourceObject::setFov(float value)
 {
-    m_fov = capAt(value, kMaxLightAngle);
+    m_fov = std::min(value, kMaxLightAngle);
 }
 
 void LightSourceObject::setScale(const math::Vec3& value)

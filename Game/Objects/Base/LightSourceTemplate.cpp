@@ -14,11 +14,6 @@ namespace {
 
 const char* const kLightTypeTexts[] = {"Directional", "Point", "Spot", "SpotProjector"};
 
-float capAt(float value, float cap)
-{
-    return value > cap ? cap : value;
-}
-
 void appendVec3(std::string& out, const math::Vec3& v)
 {
     const float values[3] = {v.x, v.y, v.z};
@@ -120,27 +115,27 @@ void LightSourceTemplate::setDirection(const math::Vec3& v)
 
 void LightSourceTemplate::setAttenuationRange1(float v)
 {
-    m_attenuationRange1 = capAt(v, kMaxAttenuationRange);
+    m_attenuationRange1 = std::min(v, kMaxAttenuationRange);
 }
 
 void LightSourceTemplate::setAttenuationRange2(float v)
 {
-    m_attenuationRange2 = capAt(v, kMaxAttenuationRange);
+    m_attenuationRange2 = std::min(v, kMaxAttenuationRange);
 }
 
 void LightSourceTemplate::setConeAngle1(float v)
 {
-    m_coneAngle1 = capAt(v, kMaxLightAngle);
+    m_coneAngle1 = std::min(v, kMaxLightAngle);
 }
 
 void LightSourceTemplate::setConeAngle2(float v)
 {
-    m_coneAngle2 = capAt(v, kMaxLightAngle);
+    m_coneAngle2 = std::min(v, kMaxLightAngle);
 }
 
 void LightSourceTemplate::setFov(float v)
 {
-    m_fov = capAt(v, kMaxLightAngle);
+    m_fov = std::min(v, kMaxLightAngle);
 }
 
 void LightSourceTemplate::setFlicker(float v)

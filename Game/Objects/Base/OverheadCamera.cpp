@@ -31,14 +31,9 @@ bool serverOrNoGameLogic()
     return !game || game->isServer();
 }
 
-float clamp1(float v)
-{
-    return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
-}
-
 float axisInput(const io::PlayerInputFrame& record, int action)
 {
-    return (record.validMask >> action & 1u) ? clamp1(record.values[action]) : 0.0f;
+    return (record.validMask >> action & 1u) ? math::clampUnit(record.values[action]) : 0.0f;
 }
 
 void stepVelocity(float& velocity, float input, float dt, float maxSpeed)

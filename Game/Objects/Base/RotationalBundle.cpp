@@ -49,11 +49,6 @@ float at(const math::Vec3& v, int i)
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
 }
 
-float clamp1(float v)
-{
-    return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
-}
-
 // Moves value toward target, up by up and down by down, never past it.
 float moveToward(float value, float target, float up, float down)
 {
@@ -356,7 +351,7 @@ void RotationalBundle::updateAxis(int i, float dt)
     const float in = at(m_input, i);
     if (t->m_rememberExcessInput && excess * in >= 0.0f) {
         excess = std::fmax(-40.0f, std::fmin(40.0f, excess + in));
-        b = clamp1(excess);
+        b = math::clampUnit(excess);
         excess -= b;
     } else {
         b = in;
@@ -446,7 +441,7 @@ void RotationalBundle::applyYawStabilization()
         const math::Mat4& rootAbs = root->getAbsoluteTransformation();
         const math::Vec3 parentForward = parent->getAbsoluteTransformation().getRow(2);
         const float d = math::Vec3::dot(rootAbs.getRow(2), parentForward);
-        const float s = clamp1(math::Vec3::dot(rootAbs.getRow(0), parentForward));
+        const float s = math::clampUnit(math::Vec3::dot(rootAbs.getRow(0), parentForward));
         float angle = std::asin(s) * 57.29578f;
         if (d < 0.0f)
             angle = 180.0f - angle;
@@ -620,12 +615,12 @@ math::Vec3 RotationalBundle::computeRegulation()
                            math::Vec3::dot(angular, rootAbs.getRow(2)));
         }
         for (int i = 0; i < 3; ++i)
-            at(g, i) = clamp1(at(t->m_regulateVector, i) * at(w, i));
+            at(g, i) = math::clampUnit(at(t->m_regulateVector, i) * at(w, i));
     }
     if (t->m_regulateFromParentPos != -1 && node && node->getVelocity().lengthSquared() > 0.01f) {
-        g.x = clamp1(g.x - t->m_regulateYawFactor * m_ancestorPositionDelta.x);
-        g.y = clamp1(g.y - t->m_regulatePitchFactor * m_ancestorPositionDelta.y);
-        g.z = clamp1(g.z - t->m_regulateRollFactor * m_ancestorPositionDelta.z);
+        g.x = math::clampUnit(g.x - t->m_regulateYawFactor * m_ancestorPositionDelta.x);
+        g.y = math::clampUnit(g.y - t->m_regulatePitchFactor * m_ancestorPositionDelta.y);
+        g.z = math::clampUnit(g.z - t->m_regulateRollFactor * m_ancestorPositionDelta.z);
     }
     return g;
 }

@@ -68,8 +68,6 @@ protected:
     std::unique_ptr<AnimationSystemInstance> instance;
 };
 
-} // namespace
-
 TEST_F(Playback, AnInstancePlaysItsStartupAndRootTrees)
 {
     Bundle* wave = bundle("Wave", 1.0f, false);
@@ -564,3 +562,5 @@ TEST_F(Playback, TheNetworkStateReadsBackTheSameTriggersAndTimes)
     bad.setReadBuffer(shortState, sizeof shortState);
     EXPECT_FALSE(client->readState(bad));
 }
+
+} // namespace

@@ -32,8 +32,6 @@ std::string shouted(std::string text)
     return text;
 }
 
-} // namespace
-
 TEST_F(AnimationSystems, TemplatesShareASystemAndThePostLoadReadsWhatItAsked)
 {
     const std::string walk = writeAnimation("walk.baf", 48);
@@ -340,3 +338,5 @@ TEST_F(AnimationSystems, TreesStayAcyclicAndNumberDepthFirst)
     EXPECT_EQ(t.listTriggers(), "A\n    C\n");
     systems().release(system);
 }
+
+} // namespace

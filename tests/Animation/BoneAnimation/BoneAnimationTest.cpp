@@ -57,8 +57,6 @@ void sampleAt(BoneAnimation& a, int bone, float time, Quat& q, Vec3& p)
     a.sample(bone, time, q, p, 1.0f);
 }
 
-} // namespace
-
 TEST_F(BoneAnimations, DecodesEveryFrameTheWriterEncoded)
 {
     const std::pair<const char*, const char*> files[] = {
@@ -326,3 +324,5 @@ TEST(BoneAnimationNames, ShortNamesAndTheBoneNameTable)
     EXPECT_EQ(anim::getBoneName(anim::getBoneNameCount()), "Invalid bone name index");
     EXPECT_EQ(anim::getBoneName(-1), "Invalid bone name index");
 }
+
+} // namespace

@@ -99,8 +99,6 @@ protected:
     std::string m_skeletonFile;
 };
 
-} // namespace
-
 TEST_F(RagDolls, ADefinitionScriptBuildsTheDefinition)
 {
     defineBody();
@@ -440,3 +438,5 @@ TEST_F(RagDolls, ADefinitionWithoutTheMiddleParticleIsReportedAndStaysStill)
     manager().update(false, Vec3(), Vec3(), 0.1f);
     expectVecNear(start, a->particles()[0].position);
 }
+
+} // namespace

@@ -60,8 +60,6 @@ protected:
     BoneAnimation a, b, c, turns, beyond;
 };
 
-} // namespace
-
 TEST_F(Blending, WeightRules)
 {
     auto s = chain();
@@ -161,3 +159,5 @@ TEST_F(Blending, MotherBoneTakesTheAnimationsObjectSpaceOrientation)
     expectSame(rooted->getLocal(6), whole->getLocal(6), "bone 6 blends as usual");
     turns.setMotherBone(-1);
 }
+
+} // namespace

@@ -49,8 +49,6 @@ protected:
     Mat4 object;
 };
 
-} // namespace
-
 TEST_F(CollisionBones, TheCapsuleDefinedFirstAnswers)
 {
     // Bone 3's capsule hangs from (0, 3, 0) to (0, 2, 0); bone 5's, moved by
@@ -168,3 +166,5 @@ TEST_F(CollisionBones, BonesThatCannotCarryACapsule)
     EXPECT_TRUE(s->intersectCollisionBones(nullptr, nullptr, nullptr, nullptr, nullptr, Vec3(105, 0.5f, 0),
                                            Vec3(95, 0.5f, 0), object));
 }
+
+} // namespace

@@ -42,8 +42,6 @@ Mat4 rotationZ(float degrees, const Vec3& translation = Vec3())
     return m;
 }
 
-} // namespace
-
 TEST_F(Skeletons, ReadsTheBoneTable)
 {
     auto s = load("body.skeleton");
@@ -272,3 +270,5 @@ TEST_F(Skeletons, UnsolvableIKTargetsAreSkippedWithOneReport)
         expectSame(chain->getAbsolute(bone), plain[static_cast<std::size_t>(bone)], "bone " + std::to_string(bone));
     EXPECT_EQ(chainLog.count("has no length"), 1);
 }
+
+} // namespace

@@ -14,7 +14,7 @@
 namespace game::test {
 namespace {
 
-class StandInGame final : public IDemoConsoleGame {
+class ConsoleStandInGame final : public IDemoConsoleGame {
 public:
     void sendRadioMessage(int channel, const std::string& text) override { radio.emplace_back(channel, text); }
     int getTimeScale() override { return timeScale; }
@@ -46,7 +46,7 @@ protected:
 
     DemoEnvironment env;
     StandInApplication app;
-    StandInGame game;
+    ConsoleStandInGame game;
 };
 
 TEST_F(DemoConsoleTest, CommandsAreListedInTheirOrderAndCase)

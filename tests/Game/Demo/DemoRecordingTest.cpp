@@ -12,7 +12,7 @@
 namespace game::test {
 namespace {
 
-class StandInGame final : public IDemoConsoleGame {
+class RecordingStandInGame final : public IDemoConsoleGame {
 public:
     void sendRadioMessage(int, const std::string&) override {}
     int getTimeScale() override { return 100; }
@@ -45,7 +45,7 @@ protected:
 
     DemoEnvironment env;
     StandInApplication app;
-    StandInGame game;
+    RecordingStandInGame game;
 };
 
 std::vector<std::uint8_t> recordedPayload(int n)

@@ -15,12 +15,6 @@
 namespace io::test {
 namespace {
 
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string typedLine(ConsoleHarness& h, const std::string& line)
 {
     h.transcript.clear();

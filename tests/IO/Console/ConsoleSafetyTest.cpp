@@ -16,12 +16,6 @@
 namespace io::test {
 namespace {
 
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A script line defining v_x as 16 characters, and lines doubling it.
 std::string doublingLines(int doublings)
 {

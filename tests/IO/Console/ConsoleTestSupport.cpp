@@ -213,4 +213,10 @@ std::string readTextFile(const std::string& path)
     return text.str();
 }
 
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 } // namespace io::test

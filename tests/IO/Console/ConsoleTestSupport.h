@@ -84,5 +84,7 @@ private:
 // The console fixture folder.
 std::string consoleFixtureFolder();
 std::string readTextFile(const std::string& path);
+// Writes the file as it is, making its folders.
+void writeFile(const std::string& path, const std::string& text);
 
 } // namespace io::test

@@ -20,7 +20,7 @@ using viewtest::record;
 
 namespace {
 
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kCameraStep = 1.0f / 30.0f;
 
 class CameraTest : public templatetest::TemplateFixture {
 protected:
@@ -159,14 +159,14 @@ TEST_F(CameraTest, ChaseDistanceFromTheRootSize)
         vehicle->radius = radius;
         ASSERT_TRUE(camera->setViewMode(CVMChase, 0, false));
         for (int i = 0; i < 5; ++i)
-            camera->getViewTransformation(kStep);
+            camera->getViewTransformation(kCameraStep);
         EXPECT_FLOAT_EQ(camera->getChaseDistance(), distance) << radius;
     }
     // A set distance is used as given.
     templates->deleteTemplates(false);
     Camera* camera = vehicleCamera("ObjectTemplate.chaseDistance 12\n");
     camera->setViewMode(CVMChase, 0, false);
-    const math::Mat4 view = camera->getViewTransformation(kStep);
+    const math::Mat4 view = camera->getViewTransformation(kCameraStep);
     EXPECT_NEAR(math::distance(view.getTranslation(), vehicle->getAbsolutePosition()), 12.0f, 1e-3f);
 }
 
@@ -195,11 +195,11 @@ TEST_F(CameraTest, OccupantFlyByFlagSwitchesAndRestores)
     vehicle->occupant = &occupant;
     camera->setViewMode(CVMChase, 0, false);
     occupant.flyBy = true;
-    camera->update(kStep, 0);
+    camera->update(kCameraStep, 0);
     EXPECT_EQ(camera->getViewMode(), CVMFlyBy);
     EXPECT_EQ(camera->getRememberedViewMode(), CVMChase);
     occupant.flyBy = false;
-    camera->update(kStep, 0);
+    camera->update(kCameraStep, 0);
     EXPECT_EQ(camera->getViewMode(), CVMChase);
     EXPECT_EQ(camera->getRememberedViewMode(), kNoCameraViewMode);
     vehicle->occupant = nullptr;
@@ -214,11 +214,11 @@ TEST_F(CameraTest, ParentlessCameraComputesEveryView)
     auto* camera = static_cast<Camera*>(o);
     for (int mode : {CVMInside, CVMNose, CVMChase, CVMFrontChase, CVMFlyBy, CVMTrace}) {
         camera->setViewMode(mode, 0, true);
-        const math::Mat4 view = camera->getViewTransformation(kStep);
+        const math::Mat4 view = camera->getViewTransformation(kCameraStep);
         for (float f : view.m)
             EXPECT_TRUE(std::isfinite(f)) << mode;
     }
-    camera->update(kStep, 0);
+    camera->update(kCameraStep, 0);
 }
 
 // --- free camera ---------------------------------------------------------------------
@@ -243,20 +243,20 @@ TEST_F(CameraTest, FreeFlightSpeeds)
         {{}, 1.0f},
     };
     for (const Row& row : rows) {
-        camera->handlePlayerInput(player, record(row.input), kStep, 0);
+        camera->handlePlayerInput(player, record(row.input), kCameraStep, 0);
         EXPECT_FLOAT_EQ(camera->getCurrentSpeed(), row.speed);
     }
     // Forward flight moves along the forward axis.
     const math::Vec3 before = camera->getAbsolutePosition();
-    camera->handlePlayerInput(player, record({{io::PIThrottle, 1.0f}}), kStep, 0);
+    camera->handlePlayerInput(player, record({{io::PIThrottle, 1.0f}}), kCameraStep, 0);
     EXPECT_GT(math::distance(before, camera->getAbsolutePosition()), 0.0f);
     // Not allowed: neither the setting, the switch nor a spectator.
     services.allowFreeCam = false;
     const math::Vec3 stopped = camera->getAbsolutePosition();
-    camera->handlePlayerInput(player, record({{io::PIThrottle, 1.0f}}), kStep, 0);
+    camera->handlePlayerInput(player, record({{io::PIThrottle, 1.0f}}), kCameraStep, 0);
     EXPECT_EQ(math::distance(stopped, camera->getAbsolutePosition()), 0.0f);
     player->spectator = true;
-    camera->handlePlayerInput(player, record({{io::PIThrottle, 1.0f}}), kStep, 0);
+    camera->handlePlayerInput(player, record({{io::PIThrottle, 1.0f}}), kCameraStep, 0);
     EXPECT_GT(math::distance(stopped, camera->getAbsolutePosition()), 0.0f);
     camera->exit();
     EXPECT_EQ(player->vehicle, nullptr);
@@ -302,7 +302,7 @@ TEST_F(CameraTest, WatchedObjectSetsTheDeathViewDistance)
         EXPECT_EQ(camera->getViewMode(), CVMTrace);
         EXPECT_FLOAT_EQ(camera->getTargetDistance(), distance);
         for (int i = 0; i < 3; ++i)
-            for (float f : camera->getViewTransformation(kStep).m)
+            for (float f : camera->getViewTransformation(kCameraStep).m)
                 EXPECT_TRUE(std::isfinite(f));
     }
     camera->switchViewMode(CVMInside, nullptr);
@@ -320,11 +320,11 @@ TEST_F(CameraTest, OverheadCameraDeceleratesAnIdleAxisToZero)
     auto* camera = object<OverheadCamera>("OverheadCamera", "commander");
     EXPECT_EQ(camera->getAbsoluteTransformation().getRow(2).y, -1.0f);
     for (int i = 0; i < 3; ++i)
-        camera->handlePlayerInput(nullptr, record({{io::PIYaw, 1.0f}, {io::PIThrottle, 1.0f}}), kStep, 0);
+        camera->handlePlayerInput(nullptr, record({{io::PIYaw, 1.0f}, {io::PIThrottle, 1.0f}}), kCameraStep, 0);
     EXPECT_GT(camera->getVelocity().z, 0.0f);
     int steps = 0;
     while (camera->getVelocity().z != 0.0f && steps < 100) {
-        camera->handlePlayerInput(nullptr, record({{io::PIYaw, 1.0f}}), kStep, 0);
+        camera->handlePlayerInput(nullptr, record({{io::PIYaw, 1.0f}}), kCameraStep, 0);
         ++steps;
     }
     EXPECT_EQ(camera->getVelocity().z, 0.0f);
@@ -334,10 +334,10 @@ TEST_F(CameraTest, OverheadCameraDeceleratesAnIdleAxisToZero)
     // While the networked flag is clear it moves only in game status 4.
     services.networkedFlag = false;
     const math::Vec3 before = camera->getAbsolutePosition();
-    camera->handlePlayerInput(nullptr, record({{io::PIYaw, 1.0f}}), kStep, 0);
+    camera->handlePlayerInput(nullptr, record({{io::PIYaw, 1.0f}}), kCameraStep, 0);
     EXPECT_EQ(camera->getAbsolutePosition().x, before.x);
     services.gameStatus = 4;
-    camera->handlePlayerInput(nullptr, record({{io::PIYaw, 1.0f}}), kStep, 0);
+    camera->handlePlayerInput(nullptr, record({{io::PIYaw, 1.0f}}), kCameraStep, 0);
     EXPECT_GT(camera->getAbsolutePosition().x, before.x);
     EXPECT_FLOAT_EQ(camera->getFOV(), 2.3f);
     EXPECT_TRUE(camera->setViewMode(CVMTrace, 0, false));
