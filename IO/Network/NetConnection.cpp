@@ -24,6 +24,12 @@ void NetConnection::reset(std::uint32_t now)
     usesReservedSlot = false;
     lastReceivedTime = 0;
     lastKeepAliveTime = 0;
+    handshakeStart = 0;
+    announced = false;
+    endedByServer = false;
+    endedAt = 0;
+    takenThisTick = 0;
+    overBudgetTicks = 0;
     m_receiveHead = 0;
     m_receiveCount = 0;
     m_sendHead = 0;
@@ -253,6 +259,12 @@ void NetConnection::postEnd(std::int32_t reason, std::int32_t endResult, std::ui
         slot->result = endResult;
         slot->receiveTime = now;
     }
+}
+
+void NetConnection::discardReceived()
+{
+    while (m_receiveCount > 0)
+        popReceive();
 }
 
 PRResult NetConnection::takeHead(const std::uint8_t*& bytes, std::uint32_t& length)

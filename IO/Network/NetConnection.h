@@ -106,6 +106,8 @@ public:
     // PRDisconnect, or PRTimeOut alone. Once per connection.
     void postEnd(std::int32_t reason, std::int32_t endResult, std::uint32_t now);
     bool hasPostedEnd() const { return m_endPosted; }
+    // Drops every record waiting in the receive queue.
+    void discardReceived();
     // The head of the receive queue: PRNoPacket when empty; else the
     // record's code, with its message when that is PROk. The head is
     // removed in every case but an empty queue.
@@ -131,6 +133,21 @@ public:
     bool usesReservedSlot = false;
     std::uint32_t lastReceivedTime = 0;
     std::uint32_t lastKeepAliveTime = 0;
+    // When the request that opened the connection was admitted: the
+    // handshake must complete within a deadline from here, whatever the
+    // peer sends meanwhile.
+    std::uint32_t handshakeStart = 0;
+    // PRNewConnection was posted: the owner knows of the connection and must
+    // learn of its end.
+    bool announced = false;
+    // The server ended the connection on its own: it stays until the owner
+    // has read its end (or for at most a time-out).
+    bool endedByServer = false;
+    std::uint32_t endedAt = 0;
+    // The receive step's budget: records taken in the current drain, and
+    // the drains in a row that ended with records left over.
+    std::uint32_t takenThisTick = 0;
+    std::uint32_t overBudgetTicks = 0;
 
     std::uint32_t getNextSendSequence() const { return m_nextSendSequence; }
     std::uint32_t getLastReceivedSequence() const { return m_lastReceivedSequence; }

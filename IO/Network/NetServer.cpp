@@ -1,5 +1,6 @@
 #include "IO/Network/NetServer.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
 #include "Core/Thread.h"
 #include "IO/Network/BitStream.h"
@@ -114,7 +115,7 @@ void NetServer::close()
                     ids.push_back(id);
             }
             for (int id : ids)
-                disconnectLocked(id, PRDisconnect, std::string());
+                disconnectLocked(id, PRDisconnect, std::string(), false);
         }
     }
     // The lock is released before the thread is joined: the thread takes it
@@ -333,15 +334,45 @@ PRResult NetServer::receiveStep(int& id, const std::uint8_t*& bytes, std::uint32
     length = 0;
     auto it = m_receiveCursor < 0 ? m_connections.begin() : m_connections.lower_bound(m_receiveCursor);
     for (; it != m_connections.end(); ++it) {
-        const PRResult result = it->second->nextMessageStream(bytes, length);
+        NetConnection& connection = *it->second;
+        // Each connection hands out a bounded number of records per drain;
+        // the rest wait for the next one.
+        if (connection.takenThisTick >= kRecordsPerTick)
+            continue;
+        const PRResult result = connection.nextMessageStream(bytes, length);
         if (result != PRNoPacket) {
+            ++connection.takenThisTick;
             m_receiveCursor = it->first;
             id = it->first;
             return result;
         }
     }
     m_receiveCursor = -1;
+    endTick();
     return PRNoPacket;
+}
+
+void NetServer::endTick()
+{
+    std::vector<int> flooding;
+    for (auto& [id, connection] : m_connections) {
+        const bool leftOver = connection->takenThisTick >= kRecordsPerTick && connection->getReceiveCount() > 0;
+        connection->takenThisTick = 0;
+        connection->overBudgetTicks = leftOver ? connection->overBudgetTicks + 1 : 0;
+        if (connection->overBudgetTicks >= kOverBudgetTicksLimit && connection->state == NetConnection::Connected)
+            flooding.push_back(id);
+    }
+    for (int id : flooding) {
+        NetConnection* connection = findConnection(id);
+        if (!connection || isPendingRemoval(id))
+            continue;
+        QV_LOG << "Connection " << id << " (" << UdpSocket::addressToText(connection->peerAddress)
+               << ") sent more than " << kRecordsPerTick << " messages a frame for " << kOverBudgetTicksLimit
+               << " frames in a row and was dropped";
+        // What it queued is not read any more: its end comes next.
+        connection->discardReceived();
+        disconnectLocked(id, PRRecvBufferOverflow, "too many messages", true);
+    }
 }
 
 PRResult NetServer::receive(int& id, void* buffer, std::uint32_t size, std::uint32_t& length)
@@ -391,7 +422,10 @@ NetServer::ReceiveOutcome NetServer::receivePass()
         const std::uint32_t length = m_socket->receiveFrom(m_receiveBuffer.get(), kMaxDatagramBytes);
         if (length == 0)
             return Drained;
-        handleDatagram(length, m_socket->getPeerAddress());
+        // A copy: sends made while the datagram is handled move the
+        // socket's peer address.
+        const SocketAddress from = m_socket->getPeerAddress();
+        handleDatagram(length, from);
     }
     return MoreWaiting;
 }
@@ -429,7 +463,7 @@ void NetServer::handleDatagram(std::uint32_t length, const SocketAddress& from)
         return;
     }
     NetConnection* connection = findConnection(id);
-    if (!connection || !sameAddress(connection->peerAddress, from))
+    if (!connection || !sameAddress(connection->peerAddress, from) || isPendingRemoval(id))
         return;
     connection->lastReceivedTime = now;
     // 4.
@@ -438,7 +472,7 @@ void NetServer::handleDatagram(std::uint32_t length, const SocketAddress& from)
             connection->state = NetConnection::Connected;
             connection->connectionId = id;
             connection->lastReceivedTime = now;
-            connection->postResult(PRNewConnection, now);
+            connection->announced = connection->postResult(PRNewConnection, now);
         }
         return;
     }
@@ -518,32 +552,42 @@ void NetServer::checkTimeouts(std::uint32_t now)
             connection->lastKeepAliveTime = now;
         }
     }
-    // 2. Time-outs.
-    if (!m_debugNetwork) {
-        std::vector<int> silentConnecting;
-        for (auto& [id, connection] : m_connections) {
-            if (isPendingRemoval(id) || connection->state == NetConnection::Free)
-                continue;
-            if (static_cast<std::uint64_t>(connection->lastReceivedTime) + m_timeout >= now)
-                continue;
-            if (connection->state == NetConnection::Connecting)
-                silentConnecting.push_back(id);
-            else
-                connection->postEnd(0, PRTimeOut, now);
+    // 2. Time-outs. A handshake has a deadline of its own, which nothing
+    // the peer sends while connecting extends.
+    std::vector<int> silentConnecting;
+    for (auto& [id, connection] : m_connections) {
+        if (isPendingRemoval(id) || connection->state == NetConnection::Free)
+            continue;
+        if (connection->state == NetConnection::Connecting && now - connection->handshakeStart > kHandshakeDeadline) {
+            silentConnecting.push_back(id);
+            continue;
         }
-        for (int id : silentConnecting)
-            disconnectLocked(id, PRTimeOut, std::string());
+        if (m_debugNetwork || static_cast<std::uint64_t>(connection->lastReceivedTime) + m_timeout >= now)
+            continue;
+        if (connection->state == NetConnection::Connecting)
+            silentConnecting.push_back(id);
+        else
+            connection->postEnd(0, PRTimeOut, now);
     }
+    for (int id : silentConnecting)
+        disconnectLocked(id, PRTimeOut, std::string(), true);
     // 3. Held slots.
     m_holdTimeLeft -= static_cast<std::int64_t>(now - m_lastTimeoutPass);
     m_lastTimeoutPass = now;
     if (m_holdTimeLeft < 0)
         m_heldSlots = 0;
-    // 4. Connections disconnected since the last pass go back to the pool.
+    // 4. Connections disconnected since the last pass go back to the pool;
+    // one the server ended waits until its owner has read that end.
+    std::vector<int> kept;
     for (int id : m_pendingRemoval) {
         auto it = m_connections.find(id);
         if (it == m_connections.end())
             continue;
+        const NetConnection& ending = *it->second;
+        if (ending.endedByServer && ending.getReceiveCount() > 0 && now - ending.endedAt <= m_timeout) {
+            kept.push_back(id);
+            continue;
+        }
         {
             core::CriticalSectionLock lock(m_poolLock);
             it->second->reset();
@@ -553,20 +597,26 @@ void NetServer::checkTimeouts(std::uint32_t now)
         m_connections.erase(it);
     }
     m_receiveCursor = -1;
-    m_pendingRemoval.clear();
+    m_pendingRemoval = std::move(kept);
 }
 
 PRResult NetServer::disconnect(int id, std::int32_t reason, const std::string& text)
 {
     core::CriticalSectionLock lock(m_serverLock);
-    return disconnectLocked(id, reason, text);
+    return disconnectLocked(id, reason, text, false);
 }
 
-PRResult NetServer::disconnectLocked(int id, std::int32_t reason, const std::string& text)
+PRResult NetServer::disconnectLocked(int id, std::int32_t reason, const std::string& text, bool byServer)
 {
     NetConnection* connection = findConnection(id);
     if (!connection || isPendingRemoval(id))
         return PRFailed;
+    if (byServer && connection->announced) {
+        const std::uint32_t now = getTime();
+        connection->postEnd(reason == PRDisconnect ? 0 : reason, PRDisconnect, now);
+        connection->endedByServer = true;
+        connection->endedAt = now;
+    }
     if (connection->usesReservedSlot)
         m_freeReservedSlots = std::min(m_freeReservedSlots + 1, m_reservedSlots);
     const std::string shown = text.substr(0, kMaxDisconnectText);
