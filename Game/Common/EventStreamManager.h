@@ -7,6 +7,7 @@
 
 #include "Game/Common/IStreamManager.h"
 
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
@@ -61,6 +62,8 @@ public:
     const std::string& getFailure() const { return m_failure; }
     // Outgoing events dropped for being longer than an event may be.
     int getOversizeDropped() const { return m_oversizeDropped; }
+    // Incoming groups dropped as repeats of one released or held already.
+    int getRepeatsDropped() const { return m_repeatsDropped; }
 
 private:
     ~EventStreamManager() override;
@@ -92,6 +95,12 @@ private:
     int m_eventsSent = 0;
     int m_eventsReceived = 0;
     int m_receiveOrdinal = 0;
+    // Per group number, a digest of the last group released under it, and
+    // of each group held: the same group again is a repeat.
+    std::uint64_t m_releasedDigest[kGroupNumbers] = {};
+    bool m_releasedSet[kGroupNumbers] = {};
+    std::map<int, std::uint64_t> m_heldDigest;
+    int m_repeatsDropped = 0;
     EventList m_delivered[kGroupNumbers];
     bool m_deliveredSet[kGroupNumbers] = {};
     bool m_dropOutgoing = false;

@@ -84,8 +84,17 @@ public:
     // Sends the queued packets in order while the window allows. now is the
     // server clock in ms (bandwidth samples).
     PRResult sendPackets(UdpSocket* socket, std::uint32_t now);
+    // What an acknowledgement from the peer means here.
+    enum class AckKind {
+        NothingNew, // the one already applied
+        Fresh,      // acknowledges sent packets that had no result yet
+        Stale,      // a late or replayed datagram: lies outside the window
+        Invalid,    // names a packet that was never sent
+    };
+    AckKind classifyAck(std::uint32_t ack) const;
     // Applies an acknowledgement. False for an acknowledgement of packets
-    // never sent (a protocol violation); nothing is changed then.
+    // never sent (a protocol violation); nothing is changed then. A stale
+    // one changes nothing either.
     bool processAck(std::uint32_t ack, std::uint32_t mask);
     // Removes the oldest delivery result; false when there is none.
     bool popDelivery(bool& delivered);
@@ -99,6 +108,11 @@ public:
     PRResult acceptData(BitStream& stream, const std::uint8_t* datagram, std::uint32_t length, std::uint32_t now);
     // The sender's last sent data sequence from a keep-alive or its reply.
     void applyAnnouncedSequence(bool hasSent, std::uint32_t sequence);
+    // The sequence header of a keep-alive or its reply: PROk when applied;
+    // PRIgnored for a stale one (nothing changes); PRDisconnect for an
+    // acknowledgement of packets never sent (posted, nothing applied).
+    PRResult acceptKeepAlive(bool hasSent, std::uint32_t sequence, std::uint32_t ack, std::uint32_t mask,
+                             std::uint32_t now);
     // Posts a result for the owner of the connection. False when it was
     // dropped because the queue is full.
     bool postResult(std::int32_t result, std::uint32_t now);
@@ -158,6 +172,8 @@ public:
     std::uint32_t getSendCount() const { return m_sendCount; }
     std::size_t getDeliveryCount() const { return m_deliveries.size(); }
     const ConnectionCounters& getCounters() const { return m_counters; }
+    // Datagrams dropped as late or replayed.
+    std::uint32_t getStaleCount() const { return m_staleCount; }
     const RoundTrip& getRoundTrip() const { return m_roundTrip; }
     // Test access: lets a test start from a given acknowledgement state.
     void setSequenceState(std::uint32_t lastAcked, int lastSent, std::uint32_t packetsSent);
@@ -197,6 +213,19 @@ private:
     std::uint32_t m_lastAckedSequence = 0;
     int m_lastSentSequence = -1;
     bool m_endPosted = false;
+    // Digests of the last data packets taken: the same datagram again is a
+    // repeat (held back on the way, or replayed), however late.
+    static constexpr std::uint32_t kDigestMemory = 512;
+    std::unique_ptr<std::uint64_t[]> m_takenDigests;
+    std::uint32_t m_takenNext = 0;
+    std::uint32_t m_takenCount = 0;
+    bool wasTaken(std::uint64_t digest) const;
+    // The fate of each of our sequences once known (0 not known, 1 lost,
+    // 2 delivered). The peer's mask never changes a bit it has sent, so a
+    // mask that contradicts a known fate comes from a late datagram.
+    std::uint8_t m_fate[kSequenceModulo] = {};
+    bool maskAgrees(std::uint32_t ack, std::uint32_t mask) const;
+    std::uint32_t m_staleCount = 0;
 
     ConnectionCounters m_counters;
     RoundTrip m_roundTrip;

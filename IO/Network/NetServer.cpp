@@ -509,12 +509,10 @@ void NetServer::handleDatagram(std::uint32_t length, const SocketAddress& from)
             stream.clearError();
             return;
         }
-        // Acknowledgements are checked before anything is applied.
-        if (!connection->processAck(ack, mask)) {
-            connection->postEnd(0, PRDisconnect, now);
+        // Acknowledgements are checked before anything is applied; a stale
+        // keep-alive is not answered.
+        if (connection->acceptKeepAlive(hasSent, sequence, ack, mask, now) != PROk)
             return;
-        }
-        connection->applyAnnouncedSequence(hasSent, sequence);
         if (type == PTKeepAlive) {
             BitStream& out = *m_sendStream;
             out.init(m_sendBuffer.get(), kDatagramBufferBytes);

@@ -432,8 +432,11 @@ TEST_F(NetServerTest, FloodingClientIsHeldToItsBudgetThenDropped)
     std::uint32_t sequence = 0;
     auto sendBurst = [&](int count) {
         const std::uint32_t before = m_server->getReceivedCount();
-        for (int i = 0; i < count; ++i)
-            flooder->sendData(id, ++sequence & 63, 0, 0, {1, 2, 3});
+        for (int i = 0; i < count; ++i) {
+            ++sequence;
+            flooder->sendData(id, sequence & 63, 0, 0,
+                              {1, static_cast<std::uint8_t>(sequence), static_cast<std::uint8_t>(sequence >> 8)});
+        }
         for (int wait = 0; wait < 400 && m_server->getReceivedCount() < before + count; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
@@ -474,6 +477,28 @@ TEST_F(NetServerTest, FloodingClientIsHeldToItsBudgetThenDropped)
     EXPECT_EQ(results, (std::vector<int>{PRRecvBufferOverflow, PRDisconnect}));
     advance(1);
     EXPECT_EQ(m_server->getConnectionCount(), 0);
+}
+
+// A data packet sent again once the 6-bit sequence has moved on by more
+// than half (held back on the way, or replayed by anyone who can put the
+// peer's address on it) is not taken for a new one.
+TEST_F(NetServerTest, ReplayedDataPacketIsNotTakenAgain)
+{
+    open();
+    auto c = client();
+    const int id = connect(*c);
+    int got = -1;
+    std::vector<std::uint8_t> message;
+    for (std::uint32_t s = 1; s <= 40; ++s) {
+        c->sendData(id, s, 0, 0, {static_cast<std::uint8_t>(s)});
+        ASSERT_EQ(nextResult(got, &message), PROk);
+        EXPECT_EQ(message, std::vector<std::uint8_t>{static_cast<std::uint8_t>(s)});
+    }
+    c->sendData(id, 5, 0, 0, {5}); // 29 ahead of 40 modulo 64
+    c->sendData(id, 41, 0, 0, {41});
+    ASSERT_EQ(nextResult(got, &message), PROk);
+    EXPECT_EQ(message, std::vector<std::uint8_t>{41});
+    EXPECT_EQ(resultNow(got), PRNoPacket);
 }
 
 TEST_F(NetServerTest, DataFromAnotherAddressIsDropped)
