@@ -75,6 +75,13 @@ Connection::Connection(int kind, int demoQuality) : m_kind(kind)
                                                       : (kind == KindNoEvents ? GhostManager::ModeNoEvents
                                                                               : GhostManager::ModeClient),
                                      budget);
+    // A group of events goes again, whole, when its packet is lost, by then
+    // perhaps at the packet size of another connection type: new groups are
+    // kept to what the smallest packet has room for after the input part.
+    int smallestPacket = kConnectionRates[0][3];
+    for (const auto& row : kConnectionRates)
+        smallestPacket = std::min(smallestPacket, row[3]);
+    m_eventStream->setMaxGroupBits(smallestPacket * 8 - kMaxStreamManagers - InputStreamManager::kMaxPartBits);
     // 4. Input, events, ghosts.
     addStreamManager(m_inputStream);
     addStreamManager(m_eventStream);

@@ -194,7 +194,11 @@ int EventStreamManager::writePacket(net::BitStream* stream, SentPacketRecord* re
             writeNothing(s, header);
             return finishWrite(s, start, savedLimit, -1);
         }
-        // 4.
+        // 4. A new group stays within the bound that lets it go again in
+        // the smallest packet.
+        const std::uint32_t outerLimit = s.getWriteLimit();
+        if (m_maxGroupBits > 0)
+            s.setWriteLimit(std::min(outerLimit, header.position + static_cast<std::uint32_t>(m_maxGroupBits)));
         while (!m_sendQueue.empty() && static_cast<int>(group.events.size()) < kMaxGroupEvents) {
             NetworkEvent* e = m_sendQueue.front();
             const WriteOutcome outcome = writeEvent(s, e);
@@ -212,6 +216,7 @@ int EventStreamManager::writePacket(net::BitStream* stream, SentPacketRecord* re
             group.events.push_back(e);
             ++m_eventsSent;
         }
+        s.setWriteLimit(outerLimit);
         if (group.events.empty()) {
             writeNothing(s, header);
             return finishWrite(s, start, savedLimit, -1);

@@ -47,6 +47,12 @@ public:
     // False for null; takes a reference of its own.
     bool queueEventNow(NetworkEvent* event);
 
+    // The most bits a new group (header included) may take, so that it can
+    // be sent again in the smallest packet the connection may come to use;
+    // 0 for no bound.
+    void setMaxGroupBits(int bits) { m_maxGroupBits = bits < 0 ? 0 : bits; }
+    int getMaxGroupBits() const { return m_maxGroupBits; }
+
     bool getDropOutgoing() const { return m_dropOutgoing; }
     int getSendQueueSize() const { return static_cast<int>(m_sendQueue.size()); }
     int getGroupsInFlight() const { return static_cast<int>(m_inFlight.size()); }
@@ -104,6 +110,7 @@ private:
     EventList m_delivered[kGroupNumbers];
     bool m_deliveredSet[kGroupNumbers] = {};
     bool m_dropOutgoing = false;
+    int m_maxGroupBits = 0;
     int m_oversizeDropped = 0;
     std::string m_failure;
 };
