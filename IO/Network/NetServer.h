@@ -47,6 +47,11 @@ public:
     static constexpr int kDisconnectCopies = 3;
     // Datagrams one receive pass takes before it lets the lock go.
     static constexpr int kMaxDatagramsPerPass = 256;
+    // The network thread reads up to this many datagrams without the lock,
+    // then handles them under it: the longest the main thread waits for
+    // the lock is one such batch, as the thread lets a waiting main thread
+    // in first.
+    static constexpr int kThreadBatch = 32;
     // A connecting peer must acknowledge within this many ms of its
     // admission; nothing it sends meanwhile extends it.
     static constexpr std::uint32_t kHandshakeDeadline = 5000;
@@ -142,11 +147,19 @@ private:
     ~NetServer() override;
 
     enum ReceiveOutcome { MoreWaiting, Drained };
+    // The server lock as the main thread takes it: the network thread sees
+    // it waiting and leaves it the lock.
+    class ServerLock;
+    struct BatchEntry {
+        std::uint32_t length = 0;
+        SocketAddress from;
+        std::uint8_t bytes[kDatagramBufferBytes];
+    };
 
     PRResult receiveStep(int& id, const std::uint8_t*& bytes, std::uint32_t& length);
     void checkTimeouts(std::uint32_t now);
     ReceiveOutcome receivePass();
-    void handleDatagram(std::uint32_t length, const SocketAddress& from);
+    void handleDatagram(const std::uint8_t* bytes, std::uint32_t length, const SocketAddress& from);
     void handleConnectionRequest(const SocketAddress& from, std::uint32_t now);
     void refuse(const SocketAddress& to, std::int32_t reason, bool withMod);
     void sendAccept(NetConnection& connection);
@@ -195,6 +208,8 @@ private:
     std::atomic<std::uint32_t> m_receivedCount{0};
     NetServerThread* m_thread = nullptr;
     core::CriticalSection m_serverLock;
+    std::atomic<int> m_lockWaiters{0};
+    std::unique_ptr<BatchEntry[]> m_batch;
     core::CriticalSection m_stopLock;
     bool m_stopRequested = false;
     std::uint32_t m_lastTimeoutPass = 0;
