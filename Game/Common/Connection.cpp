@@ -227,6 +227,13 @@ bool Connection::readPacket(net::BitStream* stream)
         e->release();
         ++executed;
     }
+    // A block piece that broke its block's announced size fails the stream.
+    for (std::string why : {m_dataBlocks->takeFailure(), m_stringBlocks->takeFailure()}) {
+        if (!why.empty() && result) {
+            m_failure = why;
+            result = false;
+        }
+    }
     // 3.
     for (std::size_t i = 2; stream && result && i < m_managers.size(); ++i)
         if (!m_managers[i]->readPacket(stream)) {

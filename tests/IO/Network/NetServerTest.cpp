@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -679,6 +681,19 @@ TEST_F(NetServerTest, ConfigurationLimits)
     open();
     m_server->setLossSimulation(0.25f);
     EXPECT_FLOAT_EQ(m_server->getLossSimulation(), 0.25f);
+}
+
+TEST_F(NetServerTest, NetworkThreadCarriesItsName)
+{
+    open();
+    int named = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named += name == "NetServerThread";
+    }
+    EXPECT_EQ(named, 1);
 }
 
 TEST_F(NetServerTest, SecondServerOnATakenPortFails)
