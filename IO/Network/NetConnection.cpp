@@ -334,7 +334,12 @@ void NetConnection::postEnd(std::int32_t reason, std::int32_t endResult, std::ui
     if (m_endPosted)
         return;
     m_endPosted = true;
-    if (reason != 0) {
+    // A reason is posted ahead of the end unless it is a code the owner's
+    // receive loop acts on by itself: a peer's disconnect reason of 1 must
+    // not announce a connection, nor one of 8 end the owner's drain.
+    const bool actsOnItsOwn = reason == PROk || reason == PRNewConnection || reason == PRNoPacket ||
+                              reason == PRTimeOut || reason == PRDisconnect;
+    if (!actsOnItsOwn) {
         if (ReceiveSlot* slot = pushReceive(kReceiveCapacity)) {
             slot->length = 0;
             slot->result = reason;

@@ -116,8 +116,9 @@ public:
     // Posts a result for the owner of the connection. False when it was
     // dropped because the queue is full.
     bool postResult(std::int32_t result, std::uint32_t now);
-    // Posts the connection's end: the reason (when not 0) followed by
-    // PRDisconnect, or PRTimeOut alone. Once per connection.
+    // Posts the connection's end: the reason followed by PRDisconnect, or
+    // PRTimeOut alone. Once per connection. The reason is left out when it
+    // is 0 or a code the owner acts on by itself (1, 8, 10, 13).
     void postEnd(std::int32_t reason, std::int32_t endResult, std::uint32_t now);
     bool hasPostedEnd() const { return m_endPosted; }
     // Drops every record waiting in the receive queue.

@@ -642,7 +642,7 @@ PRResult NetServer::disconnectLocked(int id, std::int32_t reason, const std::str
         return PRFailed;
     if (byServer && connection->announced) {
         const std::uint32_t now = getTime();
-        connection->postEnd(reason == PRDisconnect ? 0 : reason, PRDisconnect, now);
+        connection->postEnd(reason, PRDisconnect, now);
         connection->endedByServer = true;
         connection->endedAt = now;
     }

@@ -595,6 +595,24 @@ TEST_F(NetServerTest, PeerDisconnectPostsReasonThenDisconnect)
     EXPECT_EQ(resultNow(got), PRNoPacket);
 }
 
+// A peer's reason that is itself a code the owner acts on is not posted: a
+// reason of 1 would announce a connection, one of 8 end the owner's drain.
+TEST_F(NetServerTest, PeerDisconnectReasonNeverPosesAsAnotherResult)
+{
+    open();
+    for (std::uint32_t reason : {PROk, PRNewConnection, PRNoPacket, PRTimeOut, PRDisconnect}) {
+        auto c = client();
+        const int id = connect(*c);
+        c->sendDisconnect(id, reason);
+        int got = -1;
+        EXPECT_EQ(nextResult(got), PRDisconnect) << reason;
+        EXPECT_EQ(got, id);
+        EXPECT_EQ(resultNow(got), PRNoPacket) << reason;
+        m_server->disconnect(id, PRDisconnect, "");
+        advance(1);
+    }
+}
+
 TEST_F(NetServerTest, AcknowledgementOfUnsentPacketsDisconnectsWithoutDeliveries)
 {
     open();
