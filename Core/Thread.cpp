@@ -4,6 +4,7 @@
 #include "Platform/Thread.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace core {
 
@@ -14,6 +15,7 @@ struct Thread::Record {
     std::atomic<bool> finished{false};
     bool running = false;
     int priority = 2;
+    char name[16] = {};
 };
 
 Thread::Thread() : m_record(new Record) {}
@@ -36,6 +38,8 @@ void Thread::entry(void* self)
     Record* record = thread->m_record;
     record->threadId.store(platform::currentThreadId());
     record->threadId.notify_all();
+    if (record->name[0] != '\0')
+        platform::setCurrentThreadName(record->name);
     switch (record->priority) {
     case 2: break; // normal: nothing to set
     case 0: platform::setCurrentThreadPriority(platform::ThreadPriority::Idle); break;
@@ -48,9 +52,12 @@ void Thread::entry(void* self)
     record->finished.store(true);
 }
 
-bool Thread::start(const char*, int priority)
+bool Thread::start(const char* name, int priority)
 {
     m_record->priority = priority;
+    std::memset(m_record->name, 0, sizeof m_record->name);
+    if (name)
+        std::strncpy(m_record->name, name, sizeof m_record->name - 1);
     m_record->threadId.store(0);
     m_record->finished.store(false);
     m_record->running = platform::createThread(m_record->handle, &Thread::entry, this);

@@ -21,7 +21,8 @@ public:
     // Starts run on a new thread at a priority: 0 idle, 1 below normal,
     // 2 normal (left as inherited), 3 above normal, 4 time critical, any other
     // value normal. Priorities are best effort; false only when the thread
-    // cannot be created. The name is not used.
+    // cannot be created. The system gets the name (its first 15 bytes) for
+    // its tools.
     bool start(const char* name, int priority);
 
     // Blocks until run has returned. True at once when the thread was never

@@ -3,6 +3,7 @@
 #include "Platform/CrashGuard.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -101,6 +102,23 @@ void detachThread(ThreadHandle& handle)
 }
 
 std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
+
+void setCurrentThreadName(const char* name)
+{
+    if (!name)
+        return;
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    ::pthread_setname_np(::pthread_self(), shortName);
+}
+
+std::string currentThreadName()
+{
+    char name[16] = {};
+    if (::pthread_getname_np(::pthread_self(), name, sizeof name) != 0)
+        return std::string();
+    return name;
+}
 
 bool setCurrentThreadPriority(ThreadPriority priority)
 {

@@ -7,6 +7,7 @@
 // another.
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -31,6 +32,12 @@ void detachThread(ThreadHandle& handle);
 
 // The kernel's id of the calling thread.
 std::uint32_t currentThreadId();
+
+// Names the calling thread for the system's tools (ps, top, debuggers); the
+// system keeps the first 15 bytes. The name of the calling thread, "" when
+// it cannot be read.
+void setCurrentThreadName(const char* name);
+std::string currentThreadName();
 
 // Scheduling priority of the calling thread, best effort (raising it needs
 // privileges a server usually lacks; lowering it always works).

@@ -75,6 +75,13 @@ Connection::Connection(int kind, int demoQuality) : m_kind(kind)
                                                       : (kind == KindNoEvents ? GhostManager::ModeNoEvents
                                                                               : GhostManager::ModeClient),
                                      budget);
+    // A group of events goes again, whole, when its packet is lost, by then
+    // perhaps at the packet size of another connection type: new groups are
+    // kept to what the smallest packet has room for after the input part.
+    int smallestPacket = kConnectionRates[0][3];
+    for (const auto& row : kConnectionRates)
+        smallestPacket = std::min(smallestPacket, row[3]);
+    m_eventStream->setMaxGroupBits(smallestPacket * 8 - kMaxStreamManagers - InputStreamManager::kMaxPartBits);
     // 4. Input, events, ghosts.
     addStreamManager(m_inputStream);
     addStreamManager(m_eventStream);
@@ -219,6 +226,13 @@ bool Connection::readPacket(net::BitStream* stream)
             e->execute();
         e->release();
         ++executed;
+    }
+    // A block piece that broke its block's announced size fails the stream.
+    for (std::string why : {m_dataBlocks->takeFailure(), m_stringBlocks->takeFailure()}) {
+        if (!why.empty() && result) {
+            m_failure = why;
+            result = false;
+        }
     }
     // 3.
     for (std::size_t i = 2; stream && result && i < m_managers.size(); ++i)

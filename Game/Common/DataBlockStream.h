@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -50,6 +51,9 @@ public:
 
     int getQueuedCount() const { return m_sender.getQueuedCount(); }
     bool isReceiving() const { return m_receiving != nullptr; }
+    // Why the incoming stream broke ("" while it has not), and cleared: a
+    // piece that runs past the size its block announced.
+    std::string takeFailure() { return std::move(m_failure); }
 
 private:
     struct Incoming {
@@ -62,6 +66,7 @@ private:
     bool m_unlimited;
     BlockSender m_sender;
     std::unique_ptr<Incoming> m_receiving;
+    std::string m_failure;
 };
 
 } // namespace game

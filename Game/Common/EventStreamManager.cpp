@@ -23,6 +23,24 @@ net::BitStream::Mark markOf(const StreamRollback& point)
     return mark;
 }
 
+// FNV-1a over a group's event bits and its count.
+std::uint64_t digestBits(const net::BitStream& stream, std::uint32_t from, std::uint32_t to, int count)
+{
+    std::uint64_t h = 14695981039346656037ull ^ static_cast<std::uint64_t>(count);
+    h *= 1099511628211ull;
+    net::BitStream copy(nullptr, 0);
+    copy.setReadBuffer(stream.getData(), (to + 7) / 8);
+    copy.setMode(net::BitStream::kModeRead);
+    copy.skipBits(from);
+    for (std::uint32_t left = to - from; left > 0;) {
+        const std::uint32_t n = left < 8 ? left : 8;
+        h ^= copy.readUInt(n);
+        h *= 1099511628211ull;
+        left -= n;
+    }
+    return h;
+}
+
 } // namespace
 
 EventStreamManager::EventStreamManager(bool dropOutgoing) : m_dropOutgoing(dropOutgoing) {}
@@ -59,7 +77,11 @@ void EventStreamManager::reset()
     for (int i = 0; i < kGroupNumbers; ++i) {
         releaseAll(m_delivered[i]);
         m_deliveredSet[i] = false;
+        m_releasedDigest[i] = 0;
+        m_releasedSet[i] = false;
     }
+    m_heldDigest.clear();
+    m_repeatsDropped = 0;
     m_nextSendGroup = 0;
     m_nextExpectedGroup = 0;
     m_lastCompletedGroup = kGroupNumbers - 1;
@@ -172,7 +194,11 @@ int EventStreamManager::writePacket(net::BitStream* stream, SentPacketRecord* re
             writeNothing(s, header);
             return finishWrite(s, start, savedLimit, -1);
         }
-        // 4.
+        // 4. A new group stays within the bound that lets it go again in
+        // the smallest packet.
+        const std::uint32_t outerLimit = s.getWriteLimit();
+        if (m_maxGroupBits > 0)
+            s.setWriteLimit(std::min(outerLimit, header.position + static_cast<std::uint32_t>(m_maxGroupBits)));
         while (!m_sendQueue.empty() && static_cast<int>(group.events.size()) < kMaxGroupEvents) {
             NetworkEvent* e = m_sendQueue.front();
             const WriteOutcome outcome = writeEvent(s, e);
@@ -190,6 +216,7 @@ int EventStreamManager::writePacket(net::BitStream* stream, SentPacketRecord* re
             group.events.push_back(e);
             ++m_eventsSent;
         }
+        s.setWriteLimit(outerLimit);
         if (group.events.empty()) {
             writeNothing(s, header);
             return finishWrite(s, start, savedLimit, -1);
@@ -314,7 +341,7 @@ bool EventStreamManager::readPacket(net::BitStream* stream)
     // 2.
     const int count = static_cast<int>(s.readUInt(8));
     const int number = static_cast<int>(s.readUInt(5));
-    s.readBool(); // the resend flag
+    const bool resent = s.readBool();
     if (s.hasError()) {
         s.clearError();
         setError(ErrorRead);
@@ -325,6 +352,7 @@ bool EventStreamManager::readPacket(net::BitStream* stream)
         m_bitsRead = static_cast<int>(s.getPosition() - start);
         return true;
     }
+    const std::uint32_t eventsStart = s.getPosition();
     EventList events;
     events.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -337,22 +365,57 @@ bool EventStreamManager::readPacket(net::BitStream* stream)
         events.push_back(e);
     }
     m_eventsReceived += count;
+    const std::uint64_t digest = digestBits(s, eventsStart, s.getPosition(), count);
     // A group the receiver released already (its acknowledgement went
     // astray and the sender sent it again) lies behind the next expected
-    // group; its events were executed and are dropped.
+    // group; its events were executed and are dropped. The sender never
+    // has more than the window outstanding, so a group just beyond it (on
+    // either side) means the two ends are out of step.
     const int ahead = (number - m_nextExpectedGroup) & kGroupMask;
+    if (ahead >= kWindow && ahead < kGroupNumbers - kWindow) {
+        releaseAll(events);
+        setError(ErrorRead);
+        return fail("event group " + std::to_string(number) + " lies outside the sender's window");
+    }
     if (ahead >= kWindow) {
         releaseAll(events);
+        // Only a resend brings a released group again. A first sending of
+        // one is a datagram held back past the sequence window or replayed:
+        // the packet layer took it for a newer packet of the same sequence,
+        // whose group is then lost to this end while the sender counts it
+        // delivered.
+        if (!resent) {
+            setError(ErrorRead);
+            return fail("event group " + std::to_string(number) + " came again in a late or replayed datagram");
+        }
+        m_bitsRead = static_cast<int>(s.getPosition() - start);
+        return true;
+    }
+    // A datagram held back or replayed brings a group that was released
+    // under this number before; its events ran already.
+    if (m_releasedSet[number] && m_releasedDigest[number] == digest) {
+        ++m_repeatsDropped;
+        releaseAll(events);
+        if (!resent) {
+            setError(ErrorRead);
+            return fail("event group " + std::to_string(number) + " came again in a late or replayed datagram");
+        }
         m_bitsRead = static_cast<int>(s.getPosition() - start);
         return true;
     }
     // 4.
     if (m_received.count(number)) {
         releaseAll(events);
+        if (m_heldDigest[number] == digest) {
+            ++m_repeatsDropped;
+            m_bitsRead = static_cast<int>(s.getPosition() - start);
+            return true;
+        }
         setError(ErrorRead);
         return fail("event group " + std::to_string(number) + " is already waiting");
     }
     m_received.emplace(number, std::move(events));
+    m_heldDigest[number] = digest;
     // 5.
     for (;;) {
         const auto it = m_received.find(m_nextExpectedGroup & kGroupMask);
@@ -362,6 +425,10 @@ bool EventStreamManager::readPacket(net::BitStream* stream)
             e->setSequence(m_receiveOrdinal++);
             m_ready.push_back(e);
         }
+        const int released = it->first;
+        m_releasedDigest[released] = m_heldDigest[released];
+        m_releasedSet[released] = true;
+        m_heldDigest.erase(released);
         m_received.erase(it);
         m_nextExpectedGroup = (m_nextExpectedGroup + 1) & kCounterMask;
     }

@@ -7,6 +7,7 @@
 
 #include "Game/Common/IStreamManager.h"
 
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
@@ -46,6 +47,12 @@ public:
     // False for null; takes a reference of its own.
     bool queueEventNow(NetworkEvent* event);
 
+    // The most bits a new group (header included) may take, so that it can
+    // be sent again in the smallest packet the connection may come to use;
+    // 0 for no bound.
+    void setMaxGroupBits(int bits) { m_maxGroupBits = bits < 0 ? 0 : bits; }
+    int getMaxGroupBits() const { return m_maxGroupBits; }
+
     bool getDropOutgoing() const { return m_dropOutgoing; }
     int getSendQueueSize() const { return static_cast<int>(m_sendQueue.size()); }
     int getGroupsInFlight() const { return static_cast<int>(m_inFlight.size()); }
@@ -61,6 +68,8 @@ public:
     const std::string& getFailure() const { return m_failure; }
     // Outgoing events dropped for being longer than an event may be.
     int getOversizeDropped() const { return m_oversizeDropped; }
+    // Incoming groups dropped as repeats of one released or held already.
+    int getRepeatsDropped() const { return m_repeatsDropped; }
 
 private:
     ~EventStreamManager() override;
@@ -92,9 +101,16 @@ private:
     int m_eventsSent = 0;
     int m_eventsReceived = 0;
     int m_receiveOrdinal = 0;
+    // Per group number, a digest of the last group released under it, and
+    // of each group held: the same group again is a repeat.
+    std::uint64_t m_releasedDigest[kGroupNumbers] = {};
+    bool m_releasedSet[kGroupNumbers] = {};
+    std::map<int, std::uint64_t> m_heldDigest;
+    int m_repeatsDropped = 0;
     EventList m_delivered[kGroupNumbers];
     bool m_deliveredSet[kGroupNumbers] = {};
     bool m_dropOutgoing = false;
+    int m_maxGroupBits = 0;
     int m_oversizeDropped = 0;
     std::string m_failure;
 };

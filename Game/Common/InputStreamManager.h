@@ -17,6 +17,9 @@ public:
     static constexpr int kReceiveBuffer = 6;
     static constexpr int kRecordBits = 140;
     static constexpr int kHeaderBits = 14;
+    // The largest part a packet can carry: the header, the first record's
+    // sequence and three records.
+    static constexpr int kMaxPartBits = kHeaderBits + 32 + kSendHistory * kRecordBits;
 
     InputStreamManager() = default;
 

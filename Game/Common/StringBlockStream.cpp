@@ -78,8 +78,13 @@ bool StringBlockStream::receivePiece(const void* bytes, int count, bool fromServ
     if (!m_receiving || !bytes || count < 0)
         return false;
     Incoming& in = *m_receiving;
-    if (count > in.totalSize - static_cast<int>(in.data.size()))
+    if (count > in.totalSize - static_cast<int>(in.data.size())) {
+        // The sender broke its own announcement: the block is dropped and
+        // the stream has failed.
+        m_receiving.reset();
+        m_failure = "a text block piece runs past the size its block announced";
         return false;
+    }
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     in.data.insert(in.data.end(), p, p + count);
     if (static_cast<int>(in.data.size()) < in.totalSize)

@@ -53,6 +53,9 @@ public:
 
     int getQueuedCount() const { return m_sender.getQueuedCount(); }
     bool isReceiving() const { return m_receiving != nullptr; }
+    // Why the incoming stream broke ("" while it has not), and cleared: a
+    // piece that runs past the size its block announced.
+    std::string takeFailure() { return std::move(m_failure); }
 
 private:
     struct Incoming {
@@ -63,6 +66,7 @@ private:
     EventStreamManager* m_events;
     BlockSender m_sender;
     std::unique_ptr<Incoming> m_receiving;
+    std::string m_failure;
 };
 
 } // namespace game

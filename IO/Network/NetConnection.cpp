@@ -4,12 +4,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace net {
 
+namespace {
+
+// FNV-1a over the datagram: tells a repeat of a packet from a new one.
+std::uint64_t digestOf(const std::uint8_t* bytes, std::uint32_t length)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint32_t i = 0; i < length; ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
 NetConnection::NetConnection()
     : m_receive(new ReceiveSlot[kReceiveCapacity]), m_send(new SendSlot[kSendCapacity]),
-      m_packetStream(new BitStream(nullptr, 0))
+      m_packetStream(new BitStream(nullptr, 0)), m_takenDigests(new std::uint64_t[kDigestMemory]())
 {
     reset();
 }
@@ -24,6 +40,12 @@ void NetConnection::reset(std::uint32_t now)
     usesReservedSlot = false;
     lastReceivedTime = 0;
     lastKeepAliveTime = 0;
+    handshakeStart = 0;
+    announced = false;
+    endedByServer = false;
+    endedAt = 0;
+    takenThisTick = 0;
+    overBudgetTicks = 0;
     m_receiveHead = 0;
     m_receiveCount = 0;
     m_sendHead = 0;
@@ -35,6 +57,10 @@ void NetConnection::reset(std::uint32_t now)
     m_lastAckedSequence = 0;
     m_lastSentSequence = -1;
     m_endPosted = false;
+    m_takenNext = 0;
+    m_takenCount = 0;
+    std::fill(std::begin(m_fate), std::end(m_fate), 0);
+    m_staleCount = 0;
     m_counters = ConnectionCounters{};
     m_roundTrip = RoundTrip{};
     m_statisticsEnabled = true;
@@ -98,6 +124,7 @@ PRResult NetConnection::sendPackets(UdpSocket* socket, std::uint32_t now)
         if (!socket->send(slot.bytes, slot.length))
             return PRSocketFailed;
         ++m_counters.packetsSent;
+        m_fate[slot.sequence & 63] = 0;
         m_lastSentSequence = static_cast<int>(slot.sequence);
         m_counters.bytesSent += slot.length;
         m_sendHead = (m_sendHead + 1) & (kSendCapacity - 1);
@@ -107,20 +134,51 @@ PRResult NetConnection::sendPackets(UdpSocket* socket, std::uint32_t now)
     return PROk;
 }
 
-bool NetConnection::processAck(std::uint32_t ack, std::uint32_t mask)
+bool NetConnection::maskAgrees(std::uint32_t ack, std::uint32_t mask) const
 {
     const std::uint32_t n = sequenceGap(ack, m_lastAckedSequence);
-    if (n > 31)
-        return true; // stale
+    for (std::uint32_t i = n; i < 32; ++i) {
+        const std::uint8_t fate = m_fate[(ack - i) & 63];
+        if (fate != 0 && ((mask >> i) & 1u) != (fate == 2 ? 1u : 0u))
+            return false;
+    }
+    return true;
+}
+
+NetConnection::AckKind NetConnection::classifyAck(std::uint32_t ack) const
+{
+    const std::uint32_t n = sequenceGap(ack, m_lastAckedSequence);
     if (n == 0)
-        return true;
-    // Checked before anything changes: an acknowledgement of packets never
-    // sent breaks the protocol and must not produce delivery results.
-    if (static_cast<std::uint64_t>(m_counters.deliveryResults) + n > m_counters.packetsSent)
+        return AckKind::NothingNew;
+    if (n > 31)
+        return AckKind::Stale;
+    const std::uint32_t outstanding =
+        m_lastSentSequence < 0 ? 0 : sequenceGap(static_cast<std::uint32_t>(m_lastSentSequence), m_lastAckedSequence);
+    if (n <= outstanding &&
+        static_cast<std::uint64_t>(m_counters.deliveryResults) + n <= m_counters.packetsSent)
+        return AckKind::Fresh;
+    // Outside the window. Until the sequences have wrapped, a number above
+    // the last one sent was never used: a protocol violation. Any other
+    // number was used, and the peer only acknowledges within the window: a
+    // datagram carrying it is late (or replayed) and tells nothing.
+    if (m_counters.packetsSent < kSequenceModulo &&
+        (m_lastSentSequence < 0 || (ack & 63) > static_cast<std::uint32_t>(m_lastSentSequence)))
+        return AckKind::Invalid;
+    return AckKind::Stale;
+}
+
+bool NetConnection::processAck(std::uint32_t ack, std::uint32_t mask)
+{
+    const AckKind kind = classifyAck(ack);
+    if (kind == AckKind::Invalid)
         return false;
+    if (kind != AckKind::Fresh)
+        return true;
+    const std::uint32_t n = sequenceGap(ack, m_lastAckedSequence);
     m_lastAckedSequence = ack & 63;
     for (int i = static_cast<int>(n) - 1; i >= 0; --i) {
         const bool delivered = (mask >> i) & 1u;
+        m_fate[(ack - static_cast<std::uint32_t>(i)) & 63] = delivered ? 2 : 1;
         m_deliveries.push_back(delivered);
         if (!delivered)
             ++m_counters.lost;
@@ -182,10 +240,21 @@ PRResult NetConnection::acceptData(BitStream& stream, const std::uint8_t* datagr
     const std::uint32_t g = sequenceGap(s, m_lastReceivedSequence);
     if (g == 0 || g >= 32)
         return PRIgnored;
+    // A datagram held back past the sequence window, or replayed, looks new
+    // by its 6-bit sequence; its acknowledgement or its bytes give it away.
+    const AckKind ackKind = classifyAck(a);
+    const std::uint64_t digest = digestOf(datagram, length);
+    if (ackKind == AckKind::Stale || (ackKind != AckKind::Invalid && !maskAgrees(a, m)) || wasTaken(digest)) {
+        ++m_staleCount;
+        return PRIgnored;
+    }
     if (!processAck(a, m)) {
         postEnd(0, PRDisconnect, now);
         return PRDisconnect;
     }
+    m_takenDigests[m_takenNext] = digest;
+    m_takenNext = (m_takenNext + 1) % kDigestMemory;
+    m_takenCount = std::min(m_takenCount + 1, kDigestMemory);
     if (m_receiveCount >= kReceiveCapacity - kResultReserve) {
         if (g > 1)
             missSequences(g - 1);
@@ -222,6 +291,30 @@ void NetConnection::applyAnnouncedSequence(bool hasSent, std::uint32_t sequence)
     m_lastReceivedSequence = sequence & 63;
 }
 
+bool NetConnection::wasTaken(std::uint64_t digest) const
+{
+    for (std::uint32_t i = 0; i < m_takenCount; ++i)
+        if (m_takenDigests[i] == digest)
+            return true;
+    return false;
+}
+
+PRResult NetConnection::acceptKeepAlive(bool hasSent, std::uint32_t sequence, std::uint32_t ack, std::uint32_t mask,
+                                        std::uint32_t now)
+{
+    const AckKind kind = classifyAck(ack);
+    if (kind == AckKind::Stale || (kind != AckKind::Invalid && !maskAgrees(ack, mask))) {
+        ++m_staleCount;
+        return PRIgnored;
+    }
+    if (!processAck(ack, mask)) {
+        postEnd(0, PRDisconnect, now);
+        return PRDisconnect;
+    }
+    applyAnnouncedSequence(hasSent, sequence);
+    return PROk;
+}
+
 bool NetConnection::postResult(std::int32_t result, std::uint32_t now)
 {
     // Ordinary results leave two slots for the connection's end.
@@ -241,7 +334,12 @@ void NetConnection::postEnd(std::int32_t reason, std::int32_t endResult, std::ui
     if (m_endPosted)
         return;
     m_endPosted = true;
-    if (reason != 0) {
+    // A reason is posted ahead of the end unless it is a code the owner's
+    // receive loop acts on by itself: a peer's disconnect reason of 1 must
+    // not announce a connection, nor one of 8 end the owner's drain.
+    const bool actsOnItsOwn = reason == PROk || reason == PRNewConnection || reason == PRNoPacket ||
+                              reason == PRTimeOut || reason == PRDisconnect;
+    if (!actsOnItsOwn) {
         if (ReceiveSlot* slot = pushReceive(kReceiveCapacity)) {
             slot->length = 0;
             slot->result = reason;
@@ -253,6 +351,12 @@ void NetConnection::postEnd(std::int32_t reason, std::int32_t endResult, std::ui
         slot->result = endResult;
         slot->receiveTime = now;
     }
+}
+
+void NetConnection::discardReceived()
+{
+    while (m_receiveCount > 0)
+        popReceive();
 }
 
 PRResult NetConnection::takeHead(const std::uint8_t*& bytes, std::uint32_t& length)

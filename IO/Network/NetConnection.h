@@ -84,8 +84,17 @@ public:
     // Sends the queued packets in order while the window allows. now is the
     // server clock in ms (bandwidth samples).
     PRResult sendPackets(UdpSocket* socket, std::uint32_t now);
+    // What an acknowledgement from the peer means here.
+    enum class AckKind {
+        NothingNew, // the one already applied
+        Fresh,      // acknowledges sent packets that had no result yet
+        Stale,      // a late or replayed datagram: lies outside the window
+        Invalid,    // names a packet that was never sent
+    };
+    AckKind classifyAck(std::uint32_t ack) const;
     // Applies an acknowledgement. False for an acknowledgement of packets
-    // never sent (a protocol violation); nothing is changed then.
+    // never sent (a protocol violation); nothing is changed then. A stale
+    // one changes nothing either.
     bool processAck(std::uint32_t ack, std::uint32_t mask);
     // Removes the oldest delivery result; false when there is none.
     bool popDelivery(bool& delivered);
@@ -99,13 +108,21 @@ public:
     PRResult acceptData(BitStream& stream, const std::uint8_t* datagram, std::uint32_t length, std::uint32_t now);
     // The sender's last sent data sequence from a keep-alive or its reply.
     void applyAnnouncedSequence(bool hasSent, std::uint32_t sequence);
+    // The sequence header of a keep-alive or its reply: PROk when applied;
+    // PRIgnored for a stale one (nothing changes); PRDisconnect for an
+    // acknowledgement of packets never sent (posted, nothing applied).
+    PRResult acceptKeepAlive(bool hasSent, std::uint32_t sequence, std::uint32_t ack, std::uint32_t mask,
+                             std::uint32_t now);
     // Posts a result for the owner of the connection. False when it was
     // dropped because the queue is full.
     bool postResult(std::int32_t result, std::uint32_t now);
-    // Posts the connection's end: the reason (when not 0) followed by
-    // PRDisconnect, or PRTimeOut alone. Once per connection.
+    // Posts the connection's end: the reason followed by PRDisconnect, or
+    // PRTimeOut alone. Once per connection. The reason is left out when it
+    // is 0 or a code the owner acts on by itself (1, 8, 10, 13).
     void postEnd(std::int32_t reason, std::int32_t endResult, std::uint32_t now);
     bool hasPostedEnd() const { return m_endPosted; }
+    // Drops every record waiting in the receive queue.
+    void discardReceived();
     // The head of the receive queue: PRNoPacket when empty; else the
     // record's code, with its message when that is PROk. The head is
     // removed in every case but an empty queue.
@@ -131,6 +148,21 @@ public:
     bool usesReservedSlot = false;
     std::uint32_t lastReceivedTime = 0;
     std::uint32_t lastKeepAliveTime = 0;
+    // When the request that opened the connection was admitted: the
+    // handshake must complete within a deadline from here, whatever the
+    // peer sends meanwhile.
+    std::uint32_t handshakeStart = 0;
+    // PRNewConnection was posted: the owner knows of the connection and must
+    // learn of its end.
+    bool announced = false;
+    // The server ended the connection on its own: it stays until the owner
+    // has read its end (or for at most a time-out).
+    bool endedByServer = false;
+    std::uint32_t endedAt = 0;
+    // The receive step's budget: records taken in the current drain, and
+    // the drains in a row that ended with records left over.
+    std::uint32_t takenThisTick = 0;
+    std::uint32_t overBudgetTicks = 0;
 
     std::uint32_t getNextSendSequence() const { return m_nextSendSequence; }
     std::uint32_t getLastReceivedSequence() const { return m_lastReceivedSequence; }
@@ -141,6 +173,8 @@ public:
     std::uint32_t getSendCount() const { return m_sendCount; }
     std::size_t getDeliveryCount() const { return m_deliveries.size(); }
     const ConnectionCounters& getCounters() const { return m_counters; }
+    // Datagrams dropped as late or replayed.
+    std::uint32_t getStaleCount() const { return m_staleCount; }
     const RoundTrip& getRoundTrip() const { return m_roundTrip; }
     // Test access: lets a test start from a given acknowledgement state.
     void setSequenceState(std::uint32_t lastAcked, int lastSent, std::uint32_t packetsSent);
@@ -180,6 +214,19 @@ private:
     std::uint32_t m_lastAckedSequence = 0;
     int m_lastSentSequence = -1;
     bool m_endPosted = false;
+    // Digests of the last data packets taken: the same datagram again is a
+    // repeat (held back on the way, or replayed), however late.
+    static constexpr std::uint32_t kDigestMemory = 512;
+    std::unique_ptr<std::uint64_t[]> m_takenDigests;
+    std::uint32_t m_takenNext = 0;
+    std::uint32_t m_takenCount = 0;
+    bool wasTaken(std::uint64_t digest) const;
+    // The fate of each of our sequences once known (0 not known, 1 lost,
+    // 2 delivered). The peer's mask never changes a bit it has sent, so a
+    // mask that contradicts a known fate comes from a late datagram.
+    std::uint8_t m_fate[kSequenceModulo] = {};
+    bool maskAgrees(std::uint32_t ack, std::uint32_t mask) const;
+    std::uint32_t m_staleCount = 0;
 
     ConnectionCounters m_counters;
     RoundTrip m_roundTrip;

@@ -1,5 +1,6 @@
 #include "IO/Network/NetServer.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
 #include "Core/Thread.h"
 #include "IO/Network/BitStream.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 namespace net {
 
@@ -18,6 +20,22 @@ class NetServerThread final : public core::Thread {
 public:
     explicit NetServerThread(NetServer& server) : m_server(server) {}
     void run() override { m_server.threadRun(); }
+
+private:
+    NetServer& m_server;
+};
+
+class NetServer::ServerLock {
+public:
+    explicit ServerLock(NetServer& server) : m_server(server)
+    {
+        m_server.m_lockWaiters.fetch_add(1, std::memory_order_acq_rel);
+        m_server.m_serverLock.enter();
+        m_server.m_lockWaiters.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    ~ServerLock() { m_server.m_serverLock.leave(); }
+    ServerLock(const ServerLock&) = delete;
+    ServerLock& operator=(const ServerLock&) = delete;
 
 private:
     NetServer& m_server;
@@ -69,9 +87,10 @@ PRResult NetServer::open(const std::string& address, int port, bool)
     m_socket = socket;
     m_receiveBuffer.reset(new (std::nothrow) std::uint8_t[kDatagramBufferBytes]());
     m_sendBuffer.reset(new (std::nothrow) std::uint8_t[kDatagramBufferBytes]());
+    m_batch.reset(new (std::nothrow) BatchEntry[kThreadBatch]);
     m_sendStream.reset(new (std::nothrow) BitStream(m_sendBuffer.get(), kDatagramBufferBytes));
     m_receiveStream.reset(new (std::nothrow) BitStream(nullptr, 0));
-    if (!m_receiveBuffer || !m_sendBuffer || !m_sendStream || !m_receiveStream) {
+    if (!m_receiveBuffer || !m_sendBuffer || !m_batch || !m_sendStream || !m_receiveStream) {
         close();
         return PRAllocFailed;
     }
@@ -106,7 +125,7 @@ PRResult NetServer::open(const std::string& address, int port, bool)
 void NetServer::close()
 {
     {
-        core::CriticalSectionLock lock(m_serverLock);
+        ServerLock lock(*this);
         if (m_isOpen) {
             std::vector<int> ids;
             for (const auto& [id, connection] : m_connections) {
@@ -114,13 +133,13 @@ void NetServer::close()
                     ids.push_back(id);
             }
             for (int id : ids)
-                disconnectLocked(id, PRDisconnect, std::string());
+                disconnectLocked(id, PRDisconnect, std::string(), false);
         }
     }
     // The lock is released before the thread is joined: the thread takes it
     // for every pass.
     stopThread();
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     m_isOpen = false;
     m_connections.clear();
     m_pendingRemoval.clear();
@@ -132,6 +151,7 @@ void NetServer::close()
     m_receiveStream.reset();
     m_sendBuffer.reset();
     m_receiveBuffer.reset();
+    m_batch.reset();
     {
         core::CriticalSectionLock poolLock(m_poolLock);
         m_pool.clear();
@@ -160,7 +180,7 @@ void NetServer::stopThread()
     if (!m_thread)
         return;
     {
-        core::CriticalSectionLock lock(m_serverLock);
+        ServerLock lock(*this);
         m_isClosing = true;
     }
     {
@@ -185,11 +205,26 @@ void NetServer::threadRun()
         }
         if (!moreWaiting && g_socketFactory)
             g_socketFactory->wait(std::vector<UdpSocket*>{m_socket}, kThreadWait);
+        // Read a batch without the lock (the socket stays until the thread
+        // has ended).
+        int count = 0;
+        while (count < kThreadBatch && m_socket && m_batch) {
+            BatchEntry& entry = m_batch[count];
+            entry.length = m_socket->receiveFrom(entry.bytes, kMaxDatagramBytes, entry.from);
+            if (entry.length == 0)
+                break;
+            ++count;
+        }
+        moreWaiting = count == kThreadBatch;
+        // A main thread waiting for the lock goes first.
+        while (m_lockWaiters.load(std::memory_order_acquire) > 0)
+            std::this_thread::yield();
         bool closing = false;
         {
             core::CriticalSectionLock lock(m_serverLock);
             checkTimeouts(getTime());
-            moreWaiting = receivePass() == MoreWaiting;
+            for (int i = 0; i < count; ++i)
+                handleDatagram(m_batch[i].bytes, m_batch[i].length, m_batch[i].from);
             closing = m_isClosing;
         }
         if (closing)
@@ -203,7 +238,7 @@ bool NetServer::setPassword(const std::string& password)
 {
     if (password.size() > kTextFieldBytes)
         return false;
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     m_password = password;
     return true;
 }
@@ -212,7 +247,7 @@ bool NetServer::holdSlots(const std::string& key, int count)
 {
     if (key.size() > 4)
         return false;
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     m_key = key;
     m_heldSlots = count;
     m_holdTimeLeft = kHoldTime;
@@ -223,7 +258,7 @@ bool NetServer::setReservedSlots(const std::string& password, int count)
 {
     if (password.size() > kTextFieldBytes)
         return false;
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     m_reservedPassword = password;
     m_reservedSlots = count;
     m_freeReservedSlots = count;
@@ -246,13 +281,13 @@ std::uint32_t NetServer::getTime() const
 
 float NetServer::getLossSimulation()
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     return m_socket ? 1.0f - m_socket->getLossSimulation() * 0.01f : 0.0f;
 }
 
 void NetServer::setLossSimulation(float x)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     if (m_socket)
         m_socket->setLossSimulation((1.0f - std::clamp(x, 0.0f, 1.0f)) * 100.0f);
 }
@@ -266,7 +301,7 @@ PRResult NetServer::sendStream(int id, const BitStream& stream, bool flag)
 
 PRResult NetServer::sendMessage(int id, const void* bytes, std::uint32_t length, bool)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     NetConnection* connection = findConnection(id);
     if (!connection)
         return PRInvalidParam;
@@ -275,7 +310,7 @@ PRResult NetServer::sendMessage(int id, const void* bytes, std::uint32_t length,
 
 PRResult NetServer::flushConnection(int id)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     NetConnection* connection = findConnection(id);
     if (!connection)
         return PRFailed;
@@ -287,7 +322,7 @@ PRResult NetServer::flushConnection(int id)
 
 PRResult NetServer::flushAll()
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     if (!m_isOpen)
         return PRFailed;
     PRResult outcome = PROk;
@@ -302,7 +337,7 @@ PRResult NetServer::flushAll()
 
 PRResult NetServer::sendTo(const std::string& address, int port, const void* bytes, std::uint32_t length)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     if (!m_socket)
         return PRSocketFailed;
     SocketAddress to;
@@ -333,20 +368,50 @@ PRResult NetServer::receiveStep(int& id, const std::uint8_t*& bytes, std::uint32
     length = 0;
     auto it = m_receiveCursor < 0 ? m_connections.begin() : m_connections.lower_bound(m_receiveCursor);
     for (; it != m_connections.end(); ++it) {
-        const PRResult result = it->second->nextMessageStream(bytes, length);
+        NetConnection& connection = *it->second;
+        // Each connection hands out a bounded number of records per drain;
+        // the rest wait for the next one.
+        if (connection.takenThisTick >= kRecordsPerTick)
+            continue;
+        const PRResult result = connection.nextMessageStream(bytes, length);
         if (result != PRNoPacket) {
+            ++connection.takenThisTick;
             m_receiveCursor = it->first;
             id = it->first;
             return result;
         }
     }
     m_receiveCursor = -1;
+    endTick();
     return PRNoPacket;
+}
+
+void NetServer::endTick()
+{
+    std::vector<int> flooding;
+    for (auto& [id, connection] : m_connections) {
+        const bool leftOver = connection->takenThisTick >= kRecordsPerTick && connection->getReceiveCount() > 0;
+        connection->takenThisTick = 0;
+        connection->overBudgetTicks = leftOver ? connection->overBudgetTicks + 1 : 0;
+        if (connection->overBudgetTicks >= kOverBudgetTicksLimit && connection->state == NetConnection::Connected)
+            flooding.push_back(id);
+    }
+    for (int id : flooding) {
+        NetConnection* connection = findConnection(id);
+        if (!connection || isPendingRemoval(id))
+            continue;
+        QV_LOG << "Connection " << id << " (" << UdpSocket::addressToText(connection->peerAddress)
+               << ") sent more than " << kRecordsPerTick << " messages a frame for " << kOverBudgetTicksLimit
+               << " frames in a row and was dropped";
+        // What it queued is not read any more: its end comes next.
+        connection->discardReceived();
+        disconnectLocked(id, PRRecvBufferOverflow, "too many messages", true);
+    }
 }
 
 PRResult NetServer::receive(int& id, void* buffer, std::uint32_t size, std::uint32_t& length)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     const std::uint8_t* bytes = nullptr;
     const PRResult result = receiveStep(id, bytes, length);
     if (result == PROk) {
@@ -361,7 +426,7 @@ PRResult NetServer::receive(int& id, void* buffer, std::uint32_t size, std::uint
 
 PRResult NetServer::receiveStream(int& id, BitStream& stream)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     const std::uint8_t* bytes = nullptr;
     std::uint32_t length = 0;
     const PRResult result = receiveStep(id, bytes, length);
@@ -376,7 +441,7 @@ PRResult NetServer::update(int&)
 {
     if (!m_isOpen)
         return PRNoPacket;
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     checkTimeouts(getTime());
     while (receivePass() == MoreWaiting) {
     }
@@ -388,26 +453,26 @@ NetServer::ReceiveOutcome NetServer::receivePass()
     if (!m_socket || !m_receiveBuffer)
         return Drained;
     for (int i = 0; i < kMaxDatagramsPerPass; ++i) {
-        const std::uint32_t length = m_socket->receiveFrom(m_receiveBuffer.get(), kMaxDatagramBytes);
+        SocketAddress from;
+        const std::uint32_t length = m_socket->receiveFrom(m_receiveBuffer.get(), kMaxDatagramBytes, from);
         if (length == 0)
             return Drained;
-        handleDatagram(length, m_socket->getPeerAddress());
+        handleDatagram(m_receiveBuffer.get(), length, from);
     }
     return MoreWaiting;
 }
 
 void NetServer::processDatagram(const std::uint8_t* bytes, std::uint32_t length, const SocketAddress& from)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     if (!m_isOpen || !bytes || length == 0 || length > kMaxDatagramBytes)
         return;
     std::copy(bytes, bytes + length, m_receiveBuffer.get());
-    handleDatagram(length, from);
+    handleDatagram(m_receiveBuffer.get(), length, from);
 }
 
-void NetServer::handleDatagram(std::uint32_t length, const SocketAddress& from)
+void NetServer::handleDatagram(const std::uint8_t* bytes, std::uint32_t length, const SocketAddress& from)
 {
-    const std::uint8_t* bytes = m_receiveBuffer.get();
     // 1. The anti-cheat kit's own datagrams.
     if (m_filters.offer(bytes, length, from))
         return;
@@ -429,7 +494,7 @@ void NetServer::handleDatagram(std::uint32_t length, const SocketAddress& from)
         return;
     }
     NetConnection* connection = findConnection(id);
-    if (!connection || !sameAddress(connection->peerAddress, from))
+    if (!connection || !sameAddress(connection->peerAddress, from) || isPendingRemoval(id))
         return;
     connection->lastReceivedTime = now;
     // 4.
@@ -438,7 +503,7 @@ void NetServer::handleDatagram(std::uint32_t length, const SocketAddress& from)
             connection->state = NetConnection::Connected;
             connection->connectionId = id;
             connection->lastReceivedTime = now;
-            connection->postResult(PRNewConnection, now);
+            connection->announced = connection->postResult(PRNewConnection, now);
         }
         return;
     }
@@ -475,12 +540,10 @@ void NetServer::handleDatagram(std::uint32_t length, const SocketAddress& from)
             stream.clearError();
             return;
         }
-        // Acknowledgements are checked before anything is applied.
-        if (!connection->processAck(ack, mask)) {
-            connection->postEnd(0, PRDisconnect, now);
+        // Acknowledgements are checked before anything is applied; a stale
+        // keep-alive is not answered.
+        if (connection->acceptKeepAlive(hasSent, sequence, ack, mask, now) != PROk)
             return;
-        }
-        connection->applyAnnouncedSequence(hasSent, sequence);
         if (type == PTKeepAlive) {
             BitStream& out = *m_sendStream;
             out.init(m_sendBuffer.get(), kDatagramBufferBytes);
@@ -518,32 +581,42 @@ void NetServer::checkTimeouts(std::uint32_t now)
             connection->lastKeepAliveTime = now;
         }
     }
-    // 2. Time-outs.
-    if (!m_debugNetwork) {
-        std::vector<int> silentConnecting;
-        for (auto& [id, connection] : m_connections) {
-            if (isPendingRemoval(id) || connection->state == NetConnection::Free)
-                continue;
-            if (static_cast<std::uint64_t>(connection->lastReceivedTime) + m_timeout >= now)
-                continue;
-            if (connection->state == NetConnection::Connecting)
-                silentConnecting.push_back(id);
-            else
-                connection->postEnd(0, PRTimeOut, now);
+    // 2. Time-outs. A handshake has a deadline of its own, which nothing
+    // the peer sends while connecting extends.
+    std::vector<int> silentConnecting;
+    for (auto& [id, connection] : m_connections) {
+        if (isPendingRemoval(id) || connection->state == NetConnection::Free)
+            continue;
+        if (connection->state == NetConnection::Connecting && now - connection->handshakeStart > kHandshakeDeadline) {
+            silentConnecting.push_back(id);
+            continue;
         }
-        for (int id : silentConnecting)
-            disconnectLocked(id, PRTimeOut, std::string());
+        if (m_debugNetwork || static_cast<std::uint64_t>(connection->lastReceivedTime) + m_timeout >= now)
+            continue;
+        if (connection->state == NetConnection::Connecting)
+            silentConnecting.push_back(id);
+        else
+            connection->postEnd(0, PRTimeOut, now);
     }
+    for (int id : silentConnecting)
+        disconnectLocked(id, PRTimeOut, std::string(), true);
     // 3. Held slots.
     m_holdTimeLeft -= static_cast<std::int64_t>(now - m_lastTimeoutPass);
     m_lastTimeoutPass = now;
     if (m_holdTimeLeft < 0)
         m_heldSlots = 0;
-    // 4. Connections disconnected since the last pass go back to the pool.
+    // 4. Connections disconnected since the last pass go back to the pool;
+    // one the server ended waits until its owner has read that end.
+    std::vector<int> kept;
     for (int id : m_pendingRemoval) {
         auto it = m_connections.find(id);
         if (it == m_connections.end())
             continue;
+        const NetConnection& ending = *it->second;
+        if (ending.endedByServer && ending.getReceiveCount() > 0 && now - ending.endedAt <= m_timeout) {
+            kept.push_back(id);
+            continue;
+        }
         {
             core::CriticalSectionLock lock(m_poolLock);
             it->second->reset();
@@ -553,20 +626,26 @@ void NetServer::checkTimeouts(std::uint32_t now)
         m_connections.erase(it);
     }
     m_receiveCursor = -1;
-    m_pendingRemoval.clear();
+    m_pendingRemoval = std::move(kept);
 }
 
 PRResult NetServer::disconnect(int id, std::int32_t reason, const std::string& text)
 {
-    core::CriticalSectionLock lock(m_serverLock);
-    return disconnectLocked(id, reason, text);
+    ServerLock lock(*this);
+    return disconnectLocked(id, reason, text, false);
 }
 
-PRResult NetServer::disconnectLocked(int id, std::int32_t reason, const std::string& text)
+PRResult NetServer::disconnectLocked(int id, std::int32_t reason, const std::string& text, bool byServer)
 {
     NetConnection* connection = findConnection(id);
     if (!connection || isPendingRemoval(id))
         return PRFailed;
+    if (byServer && connection->announced) {
+        const std::uint32_t now = getTime();
+        connection->postEnd(reason, PRDisconnect, now);
+        connection->endedByServer = true;
+        connection->endedAt = now;
+    }
     if (connection->usesReservedSlot)
         m_freeReservedSlots = std::min(m_freeReservedSlots + 1, m_reservedSlots);
     const std::string shown = text.substr(0, kMaxDisconnectText);
@@ -601,41 +680,41 @@ bool NetServer::isPendingRemoval(int id) const
 
 bool NetServer::popDelivery(int id, bool& delivered)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     NetConnection* connection = findConnection(id);
     return connection && connection->popDelivery(delivered);
 }
 
 int NetServer::getConnectionCount()
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     return static_cast<int>(m_connections.size());
 }
 
 void NetServer::setStatisticsEnabled(int id, bool on)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     if (NetConnection* connection = findConnection(id))
         connection->setStatisticsEnabled(on);
 }
 
 bool NetServer::getStatisticsEnabled(int id)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     NetConnection* connection = findConnection(id);
     return connection && connection->getStatisticsEnabled();
 }
 
 bool NetServer::getConnectionStats(int id, ConnectionStats& out)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     NetConnection* connection = findConnection(id);
     return connection && connection->getStats(out);
 }
 
 bool NetServer::getLastRoundTrip(int id, std::uint32_t& ms)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     NetConnection* connection = findConnection(id);
     if (!connection)
         return false;
@@ -645,7 +724,7 @@ bool NetServer::getLastRoundTrip(int id, std::uint32_t& ms)
 
 bool NetServer::getConnectionAddressText(int id, std::string& text)
 {
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     NetConnection* connection = findConnection(id);
     if (!connection)
         return false;
@@ -661,7 +740,7 @@ std::uint32_t NetServer::getIpAddress(int id)
             return 0;
         return UdpSocket::getAddressValue(own);
     }
-    core::CriticalSectionLock lock(m_serverLock);
+    ServerLock lock(*this);
     NetConnection* connection = findConnection(id);
     return connection ? UdpSocket::getAddressValue(connection->peerAddress) : 0;
 }

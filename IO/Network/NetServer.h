@@ -47,6 +47,26 @@ public:
     static constexpr int kDisconnectCopies = 3;
     // Datagrams one receive pass takes before it lets the lock go.
     static constexpr int kMaxDatagramsPerPass = 256;
+    // The network thread reads up to this many datagrams without the lock,
+    // then handles them under it: the longest the main thread waits for
+    // the lock is one such batch, as the thread lets a waiting main thread
+    // in first.
+    static constexpr int kThreadBatch = 32;
+    // A connecting peer must acknowledge within this many ms of its
+    // admission; nothing it sends meanwhile extends it.
+    static constexpr std::uint32_t kHandshakeDeadline = 5000;
+    // Connections from one address (0: no limit), and the per cent of the
+    // slots that may be half-open (connecting) at once.
+    static constexpr int kDefaultMaxPerAddress = 8;
+    static constexpr int kDefaultHalfOpenPercent = 50;
+    // While the half-open share is taken, a request makes the oldest
+    // handshake give way once that one is this many ms old.
+    static constexpr std::uint32_t kHalfOpenGraceTime = 1000;
+    // Records the receive step hands out per connection in one drain (the
+    // calls up to PRNoPacket); a connection that still has records left after
+    // this many drains in a row is dropped with PRRecvBufferOverflow.
+    static constexpr std::uint32_t kRecordsPerTick = 16;
+    static constexpr std::uint32_t kOverBudgetTicksLimit = 60;
 
     NetServer();
 
@@ -80,6 +100,12 @@ public:
     // Stores n + 10 when that lies in 1..256.
     virtual void setMaxConnections(int n);
     virtual int getMaxConnections() const { return m_maxConnections; }
+    // Connections one address may hold at once; 0 for no limit.
+    void setMaxConnectionsPerAddress(int n) { m_maxPerAddress = n < 0 ? 0 : n; }
+    int getMaxConnectionsPerAddress() const { return m_maxPerAddress; }
+    // Per cent (1 to 100) of the slots that may be half-open at once.
+    void setHalfOpenShare(int percent) { m_halfOpenPercent = percent < 1 ? 1 : (percent > 100 ? 100 : percent); }
+    int getHalfOpenShare() const { return m_halfOpenPercent; }
     virtual bool popDelivery(int id, bool& delivered);
     virtual PRResult disconnect(int id, std::int32_t reason, const std::string& text);
     virtual int getConnectionCount();
@@ -121,16 +147,29 @@ private:
     ~NetServer() override;
 
     enum ReceiveOutcome { MoreWaiting, Drained };
+    // The server lock as the main thread takes it: the network thread sees
+    // it waiting and leaves it the lock.
+    class ServerLock;
+    struct BatchEntry {
+        std::uint32_t length = 0;
+        SocketAddress from;
+        std::uint8_t bytes[kDatagramBufferBytes];
+    };
 
     PRResult receiveStep(int& id, const std::uint8_t*& bytes, std::uint32_t& length);
     void checkTimeouts(std::uint32_t now);
     ReceiveOutcome receivePass();
-    void handleDatagram(std::uint32_t length, const SocketAddress& from);
+    void handleDatagram(const std::uint8_t* bytes, std::uint32_t length, const SocketAddress& from);
     void handleConnectionRequest(const SocketAddress& from, std::uint32_t now);
     void refuse(const SocketAddress& to, std::int32_t reason, bool withMod);
     void sendAccept(NetConnection& connection);
     bool sendControl(const SocketAddress& to);
-    PRResult disconnectLocked(int id, std::int32_t reason, const std::string& text);
+    // byServer: the server ends the connection on its own, so an owner that
+    // knows of it is told (the reason, then PRDisconnect) before its id is
+    // reused.
+    PRResult disconnectLocked(int id, std::int32_t reason, const std::string& text, bool byServer);
+    bool admissionRefusal(const SocketAddress& from, std::uint32_t now, std::int32_t& reason);
+    void endTick();
     NetConnection* findConnection(int id);
     bool isPendingRemoval(int id) const;
     bool startThread();
@@ -143,6 +182,8 @@ private:
     std::deque<int> m_freeIds;
     std::vector<int> m_pendingRemoval;
     int m_maxConnections = kDefaultMaxConnections;
+    int m_maxPerAddress = kDefaultMaxPerAddress;
+    int m_halfOpenPercent = kDefaultHalfOpenPercent;
 
     std::uint32_t m_receiveLength = 0;
     std::unique_ptr<std::uint8_t[]> m_receiveBuffer;
@@ -167,6 +208,8 @@ private:
     std::atomic<std::uint32_t> m_receivedCount{0};
     NetServerThread* m_thread = nullptr;
     core::CriticalSection m_serverLock;
+    std::atomic<int> m_lockWaiters{0};
+    std::unique_ptr<BatchEntry[]> m_batch;
     core::CriticalSection m_stopLock;
     bool m_stopRequested = false;
     std::uint32_t m_lastTimeoutPass = 0;

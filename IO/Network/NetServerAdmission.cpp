@@ -6,6 +6,7 @@
 #include "IO/Network/NetServices.h"
 #include "IO/Network/UdpSocket.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace net {
@@ -88,6 +89,41 @@ void NetServer::sendAccept(NetConnection& connection)
     sendControl(connection.peerAddress);
 }
 
+bool NetServer::admissionRefusal(const SocketAddress& from, std::uint32_t now, std::int32_t& reason)
+{
+    int fromAddress = 0;
+    int halfOpen = 0;
+    int oldestId = -1;
+    std::uint32_t oldestAge = 0;
+    for (const auto& [id, connection] : m_connections) {
+        if (isPendingRemoval(id))
+            continue;
+        if (sameHost(connection->peerAddress, from))
+            ++fromAddress;
+        if (connection->state != NetConnection::Connecting)
+            continue;
+        ++halfOpen;
+        const std::uint32_t age = now - connection->handshakeStart;
+        if (oldestId < 0 || age > oldestAge) {
+            oldestId = id;
+            oldestAge = age;
+        }
+    }
+    reason = PRServerIsFull;
+    if (m_maxPerAddress > 0 && fromAddress >= m_maxPerAddress)
+        return true;
+    const int slots = std::min(m_maxConnections, kPoolSize);
+    const int halfOpenLimit = std::max(1, slots * m_halfOpenPercent / 100);
+    if (halfOpen < halfOpenLimit)
+        return false;
+    // The share is taken: the oldest handshake gives way, when it has had
+    // time enough for any real client to answer.
+    if (oldestAge < kHalfOpenGraceTime)
+        return true;
+    disconnectLocked(oldestId, PRTimeOut, std::string(), true);
+    return false;
+}
+
 void NetServer::handleConnectionRequest(const SocketAddress& from, std::uint32_t now)
 {
     // 1. Bans (the address bytes only).
@@ -162,15 +198,20 @@ void NetServer::handleConnectionRequest(const SocketAddress& from, std::uint32_t
         refuse(from, networkVersion < m_networkVersion ? PRVersionTooOld : PRVersionTooNew, false);
         return;
     }
-    // 9. A peer we know already.
+    // 9. A peer we know already. Anyone can send a request from a
+    // connected peer's address and port: the accept goes out again only
+    // while the handshake is still running, and a connected peer is never
+    // disturbed (a client that really started afresh is let in once its
+    // old connection has timed out).
     if (existing) {
-        if (now - existing->lastReceivedTime <= kResendWindow) {
-            existing->state = NetConnection::Connecting;
-            existing->lastReceivedTime = now;
+        if (existing->state == NetConnection::Connecting && !isPendingRemoval(existingId))
             sendAccept(*existing);
-        } else {
-            disconnectLocked(existingId, PRConnectFailed, std::string());
-        }
+        return;
+    }
+    // Bounds on what unauthenticated peers can hold.
+    std::int32_t refusal = PROk;
+    if (admissionRefusal(from, now, refusal)) {
+        refuse(from, refusal, false);
         return;
     }
     // 10. A new peer.
@@ -212,8 +253,12 @@ void NetServer::handleConnectionRequest(const SocketAddress& from, std::uint32_t
             m_pool.pop_back();
         }
     }
-    if (!connection)
-        return; // PRAllocFailed: no free id or connection; nothing is kept
+    if (!connection) {
+        // No free id or connection object: the server is full, whatever the
+        // configured maximum says.
+        refuse(from, PRServerIsFull, false);
+        return;
+    }
     const int id = m_freeIds.back();
     m_freeIds.pop_back();
     if (takesReserved)
@@ -226,6 +271,7 @@ void NetServer::handleConnectionRequest(const SocketAddress& from, std::uint32_t
     connection->peerAddress = from;
     connection->lastReceivedTime = now;
     connection->lastKeepAliveTime = now;
+    connection->handshakeStart = now;
     connection->usesReservedSlot = takesReserved;
     m_connections[id] = connection;
     sendAccept(*connection);

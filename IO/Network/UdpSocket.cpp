@@ -44,6 +44,11 @@ std::uint32_t UdpSocket::receiveFrom(void* buffer, std::uint32_t size)
     return receiveOne(buffer, size, &m_peerAddress);
 }
 
+std::uint32_t UdpSocket::receiveFrom(void* buffer, std::uint32_t size, SocketAddress& sender)
+{
+    return receiveOne(buffer, size, &sender);
+}
+
 std::uint32_t UdpSocket::receive(void* buffer, std::uint32_t size)
 {
     return receiveOne(buffer, size, nullptr);
@@ -60,7 +65,7 @@ std::uint32_t UdpSocket::receiveOne(void* buffer, std::uint32_t size, SocketAddr
                 *sender = from;
             return static_cast<std::uint32_t>(length);
         case platform::ReceiveStatus::Truncated:
-            ++m_oversizeCount;
+            m_oversizeCount.fetch_add(1, std::memory_order_relaxed);
             continue;
         default:
             return 0;

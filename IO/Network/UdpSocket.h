@@ -5,6 +5,7 @@
 #include "Core/Math/Random.h"
 #include "Platform/Socket.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     virtual std::uint32_t receiveFrom(void* buffer, std::uint32_t size);
     // The same without taking the sender.
     virtual std::uint32_t receive(void* buffer, std::uint32_t size);
+    // The same handing the sender to the caller: leaves the peer address
+    // alone, so one thread can receive while another sends.
+    std::uint32_t receiveFrom(void* buffer, std::uint32_t size, SocketAddress& sender);
     // SO_BROADCAST on for a non-zero port (sends then go to
     // 255.255.255.255:port), off for 0. On failure broadcasting is off and
     // the result false.
@@ -76,7 +80,7 @@ public:
 
     std::uint32_t getSentCount() const { return m_sentCount; }
     // Datagrams dropped because they did not fit the receive buffer.
-    std::uint32_t getOversizeCount() const { return m_oversizeCount; }
+    std::uint32_t getOversizeCount() const { return m_oversizeCount.load(std::memory_order_relaxed); }
 
 private:
     std::uint32_t receiveOne(void* buffer, std::uint32_t size, SocketAddress* sender);
@@ -89,7 +93,7 @@ private:
     float m_lossSimulation = 100.0f;
     math::RandomGenerator m_lossRandom{1};
     std::uint32_t m_sentCount = 0;
-    std::uint32_t m_oversizeCount = 0;
+    std::atomic<std::uint32_t> m_oversizeCount{0};
 };
 
 // "a.b.c.d:port".

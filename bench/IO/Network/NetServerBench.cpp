@@ -18,9 +18,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,6 +45,11 @@ std::vector<std::uint8_t> dataPacket(int id, std::uint32_t sequence)
     s.writeBits(&kMessageBytes, 16);
     std::vector<std::uint8_t> bytes = bitsToBytes(s);
     bytes.resize(kDataHeaderBytes + kMessageBytes, 0x5A);
+    // A counter in the message: the packet layer takes a datagram it has
+    // seen lately for a repeat.
+    static std::uint32_t counter = 0;
+    ++counter;
+    std::memcpy(bytes.data() + kDataHeaderBytes, &counter, sizeof counter);
     return bytes;
 }
 
@@ -191,9 +198,16 @@ void BM_ServerReceiveThread(benchmark::State& state)
         while (server->getReceivedCount() - before < static_cast<std::uint32_t>(kBurst) &&
                std::chrono::steady_clock::now() < deadline) {
         }
-        int from = -1;
-        while (server->receiveStream(from, stream) != PRNoPacket)
-            benchmark::DoNotOptimize(stream.getLength());
+        // Drains (each up to PRNoPacket) until nothing is left: one drain
+        // hands out a bounded number of messages per connection.
+        for (bool any = true; any;) {
+            any = false;
+            int from = -1;
+            while (server->receiveStream(from, stream) != PRNoPacket) {
+                benchmark::DoNotOptimize(stream.getLength());
+                any = true;
+            }
+        }
         received += kBurst;
     }
     state.SetItemsProcessed(received);
@@ -205,6 +219,89 @@ void BM_ServerReceiveThread(benchmark::State& state)
     settings->release();
 }
 BENCHMARK(BM_ServerReceiveThread)->UseRealTime();
+
+// The main thread's receive call, between stretches of other work as in a
+// frame, while one socket floods the server with junk at full rate (Arg 1)
+// or not (Arg 0): the network thread lets a waiting main thread take the
+// lock first, so the call waits at most for one batch. Reports the median,
+// 99th percentile and largest call time in microseconds, and the datagrams
+// the server handled meanwhile.
+class Flooder final : public core::Thread {
+public:
+    explicit Flooder(const platform::SocketAddress& to) : m_to(to) {}
+    void run() override
+    {
+        // Data packets for a connection that does not exist, and bytes
+        // that are no packet at all.
+        std::vector<std::uint8_t> junk = dataPacket(200, 1);
+        std::vector<std::uint8_t> noise(600, 0xEE);
+        while (!stop.load(std::memory_order_relaxed)) {
+            m_sender.send(m_to, junk);
+            m_sender.send(m_to, noise);
+            sent.fetch_add(2, std::memory_order_relaxed);
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> sent{0};
+
+private:
+    platform::SocketAddress m_to;
+    Sender m_sender;
+};
+
+void BM_MainReceiveUnderFlood(benchmark::State& state)
+{
+    auto* settings = new core::SettingsRepository();
+    core::g_settingsRepository = settings;
+    g_socketFactory = new SocketFactory();
+    NetServer* server = new NetServer();
+    if (server->open("127.0.0.1", 0, false) != PROk) {
+        state.SkipWithError("cannot open the server");
+        return;
+    }
+    platform::SocketAddress address;
+    address.ip = {127, 0, 0, 1};
+    address.port = static_cast<std::uint16_t>(server->getPort());
+    const bool flood = state.range(0) != 0;
+    std::unique_ptr<Flooder> flooder;
+    if (flood) {
+        flooder = std::make_unique<Flooder>(address);
+        flooder->start("Flooder", 2);
+    }
+    std::vector<double> calls;
+    calls.reserve(static_cast<std::size_t>(state.max_iterations));
+    std::uint8_t buffer[kDatagramBufferBytes];
+    for (auto _ : state) {
+        // The rest of a frame's work, without the lock.
+        const auto workEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        while (std::chrono::steady_clock::now() < workEnd) {
+        }
+        int id = -1;
+        std::uint32_t length = 0;
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(server->receive(id, buffer, sizeof buffer, length));
+        const auto end = std::chrono::steady_clock::now();
+        calls.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    if (flooder) {
+        flooder->stop = true;
+        flooder->join();
+    }
+    std::sort(calls.begin(), calls.end());
+    if (!calls.empty()) {
+        state.counters["p50_us"] = calls[calls.size() / 2];
+        state.counters["p99_us"] = calls[calls.size() * 99 / 100];
+        state.counters["max_us"] = calls.back();
+    }
+    state.counters["handled"] = server->getReceivedCount();
+    server->close();
+    server->release();
+    delete g_socketFactory;
+    g_socketFactory = nullptr;
+    core::g_settingsRepository = nullptr;
+    settings->release();
+}
+BENCHMARK(BM_MainReceiveUnderFlood)->Arg(0)->Arg(1)->UseRealTime()->Iterations(20000);
 
 // Packet layer cost per datagram: a message queued and sent (encode) and a
 // data packet accepted and taken (decode), without the system calls.
@@ -242,8 +339,12 @@ void BM_PacketDecode(benchmark::State& state)
     connection.connectionId = 1;
     BitStream stream(nullptr, 0);
     std::size_t i = 0;
+    std::uint32_t counter = 0;
     for (auto _ : state) {
-        const std::vector<std::uint8_t>& p = packets[i++ & 63];
+        std::vector<std::uint8_t>& p = packets[i++ & 63];
+        // New bytes each time round, as real traffic has.
+        ++counter;
+        std::memcpy(p.data() + kDataHeaderBytes, &counter, sizeof counter);
         stream.setReadBuffer(p.data(), static_cast<std::uint32_t>(p.size()));
         stream.setMode(BitStream::kModeRead);
         int type = 0;

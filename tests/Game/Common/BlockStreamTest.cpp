@@ -159,14 +159,39 @@ TEST_F(BlockStreamTest, ReceiversRefuseOverlapsOverrunsAndBadSizes)
     EXPECT_TRUE(data.beginReceive(2, 8));
     EXPECT_FALSE(data.beginReceive(3, 8)); // overlap: the first is kept
     EXPECT_TRUE(data.receivePiece(bytes, 5));
-    EXPECT_FALSE(data.receivePiece(bytes, 4)); // past the length
-    EXPECT_TRUE(data.receivePiece(bytes, 3));
-    EXPECT_EQ(catcher.blocks.size(), 1u);
+    EXPECT_TRUE(data.takeFailure().empty());
+    // Past the length: the block is dropped and the stream has failed.
+    EXPECT_FALSE(data.receivePiece(bytes, 4));
+    EXPECT_FALSE(data.isReceiving());
+    EXPECT_NE(data.takeFailure().find("past the size"), std::string::npos);
+    EXPECT_TRUE(catcher.blocks.empty());
     StringBlockStream& strings = *server.getStringBlockStream();
     EXPECT_FALSE(strings.beginReceive(11));
     EXPECT_TRUE(strings.beginReceive(12 + 1));
     EXPECT_TRUE(strings.receivePiece(bytes, 10, false));
     EXPECT_FALSE(strings.receivePiece(bytes, 10, false));
+    EXPECT_NE(strings.takeFailure().find("past the size"), std::string::npos);
+}
+
+// A peer whose piece runs past the size its block announced breaks the
+// stream: the connection's read fails with the reason.
+TEST_F(BlockStreamTest, PiecePastTheAnnouncedSizeFailsTheStream)
+{
+    const std::uint8_t bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (NetworkEvent* e : {static_cast<NetworkEvent*>(new DataBlockEvent(4, 8)),
+                            static_cast<NetworkEvent*>(new DataBlockEvent(bytes, 10))}) {
+        client.getEventStream()->queueEvent(e);
+        e->release();
+    }
+    ASSERT_TRUE(client.writePacket());
+    net::BitStream& s = client.getPacketStream();
+    std::vector<std::uint8_t> packet(s.getData(), s.getData() + (s.getLength() + 7) / 8);
+    net::BitStream in(packet.data(), static_cast<std::uint32_t>(packet.size()));
+    in.setLength(s.getLength());
+    in.setMode(net::BitStream::kModeRead);
+    EXPECT_FALSE(server.readPacket(&in));
+    EXPECT_NE(server.getFailure().find("past the size"), std::string::npos);
+    EXPECT_TRUE(catcher.blocks.empty());
 }
 
 TEST_F(BlockStreamTest, PieceEventsRefuseLengthsPastTheirBuffer)

@@ -196,3 +196,42 @@ TEST(ConnectionTest, LossyLinkKeepsEventsOnceAndInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A group is sent again whole under its number: one written while packets
+// were 1024 bytes still goes once the connection type has made them as
+// small as any type makes them.
+TEST(ConnectionTest, LostGroupGoesAgainAfterThePacketShrinks)
+{
+    nettest::registerTestEvents();
+    eventLog().clear();
+    Connection sender;
+    Connection receiver;
+    for (int i = 0; i < 200; ++i) {
+        auto* e = new ValueEvent(static_cast<std::uint32_t>(i), 24);
+        sender.getEventStream()->queueEvent(e);
+        e->release();
+    }
+    ASSERT_TRUE(sender.writePacket());
+    const int firstGroupEvents = sender.getEventStream()->getEventsSent();
+    ASSERT_GT(firstGroupEvents, 0);
+    ASSERT_TRUE(sender.packetNotify(false)); // lost
+    sender.setPacketSize(260);
+    for (int round = 0; round < 200 && eventLog().executed.size() < 200; ++round) {
+        ASSERT_TRUE(sender.writePacket()) << sender.getEventStream()->getFailure();
+        net::BitStream& out = sender.getPacketStream();
+        ASSERT_LE(out.getLength(), 260u * 8);
+        std::vector<std::uint8_t> bytes(out.getData(), out.getData() + (out.getLength() + 7) / 8);
+        net::BitStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        in.setLength(out.getLength());
+        in.setMode(net::BitStream::kModeRead);
+        ASSERT_TRUE(receiver.readPacket(&in)) << receiver.getFailure();
+        ASSERT_TRUE(sender.packetNotify(true));
+    }
+    std::vector<std::uint32_t> expected(200);
+    std::iota(expected.begin(), expected.end(), 0u);
+    EXPECT_EQ(eventLog().executed, expected);
+}
+
+} // namespace

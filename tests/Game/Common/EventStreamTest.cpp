@@ -186,10 +186,17 @@ TEST_F(EventStreamTest, ResentGroupAlreadyReleasedIsDropped)
     const Packet p = write();
     ASSERT_TRUE(read(p));
     EXPECT_EQ(drainReady().size(), 1u);
-    // The same group again (its acknowledgement went astray): not executed
+    // The sender resends it (its acknowledgement went astray): not executed
     // twice, not a failure.
-    ASSERT_TRUE(read(p));
+    m_sender->packetDelivered(nullptr, false);
+    const Packet resent = write();
+    ASSERT_EQ(resent.record.eventGroup, p.record.eventGroup);
+    ASSERT_TRUE(read(resent));
     EXPECT_TRUE(drainReady().empty());
+    // The first sending again can only be a late or replayed datagram, and
+    // the packet layer took it in place of a newer one: the stream fails.
+    EXPECT_FALSE(read(p));
+    EXPECT_NE(m_receiver->getFailure().find("late or replayed"), std::string::npos);
 }
 
 TEST_F(EventStreamTest, MalformedPartsFailWithAReason)
@@ -234,8 +241,35 @@ TEST_F(EventStreamTest, GroupAlreadyWaitingFails)
         p.push_back(write());
     }
     ASSERT_TRUE(read(p[2]));
-    EXPECT_FALSE(read(p[2]));
+    // The same group again is a repeat.
+    EXPECT_TRUE(read(p[2]));
+    EXPECT_EQ(m_receiver->getRepeatsDropped(), 1);
+    // Other events under a number that is waiting: the ends are out of step.
+    EventStreamManager* other = new EventStreamManager();
+    std::swap(other, m_sender);
+    for (int i = 0; i < 3; ++i) {
+        queue(100 + i, 1);
+        p.push_back(write());
+    }
+    std::swap(other, m_sender);
+    other->release();
+    EXPECT_FALSE(read(p[5]));
     EXPECT_NE(m_receiver->getFailure().find("already waiting"), std::string::npos);
+}
+
+// The sender never has more than its window outstanding: a group just past
+// it, with nothing received before, means the ends are out of step.
+TEST_F(EventStreamTest, GroupBeyondTheSendersWindowFails)
+{
+    std::vector<Packet> p;
+    for (int i = 0; i <= EventStreamManager::kWindow; ++i) {
+        queue(i, 1);
+        p.push_back(write());
+        m_sender->packetDelivered(nullptr, true);
+    }
+    ASSERT_EQ(p.back().record.eventGroup, EventStreamManager::kWindow);
+    EXPECT_FALSE(read(p.back()));
+    EXPECT_NE(m_receiver->getFailure().find("outside the sender's window"), std::string::npos);
 }
 
 TEST_F(EventStreamTest, OversizeOutgoingEventIsDroppedNotStuck)

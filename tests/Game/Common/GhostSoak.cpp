@@ -497,6 +497,7 @@ int Soak::run(double seconds)
     m_serverWorld = std::make_unique<GhostWorld>(m_serverNm, world::kClassIdSoldierTemplate);
     m_server = new net::NetServer();
     m_server->setNetworkVersion(0x16001900);
+    m_server->setMaxConnectionsPerAddress(0); // every client end is on 127.0.0.1
     int result = 0;
     std::string why;
     auto fail = [&](const std::string& text) {

@@ -55,6 +55,9 @@ bool ValueNetworkable::captureState(std::uint32_t& mask)
 
 bool ValueNetworkable::writeUpdate(net::BitStream& s, game::ReferenceStateBuffer* reference, unsigned mask, int)
 {
+    // The latest masks only: a long soak must not grow the record.
+    if (writtenMasks.size() >= kRecordedMasks)
+        writtenMasks.erase(writtenMasks.begin());
     writtenMasks.push_back(mask);
     const std::uint32_t bits = mask & 7u;
     s.writeBits(&bits, 3);

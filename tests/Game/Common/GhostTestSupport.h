@@ -9,6 +9,7 @@
 #include "Game/Common/Networkable.h"
 #include "tests/Scene/Object/WorldTestObjects.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +40,8 @@ public:
     int reads = 0;
     bool lastFull = false;
     float lastTime = 0.0f;
-    // Sending side: the masks of the writes, in order.
+    // Sending side: the masks of the latest writes, oldest first.
+    static constexpr std::size_t kRecordedMasks = 256;
     std::vector<std::uint32_t> writtenMasks;
 
 private:

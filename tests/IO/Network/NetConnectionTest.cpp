@@ -204,6 +204,47 @@ TEST(PacketLayer, AcknowledgementsProduceDeliveryResultsInOrder)
     EXPECT_FALSE(c.popDelivery(delivered));
 }
 
+// A datagram held back past the sequence window, or replayed, looks new by
+// its 6-bit sequence; its acknowledgement fields and its bytes tell it apart.
+TEST(PacketLayer, LateAndReplayedDatagramsAreStale)
+{
+    NetConnection c;
+    c.connectionId = 3;
+    c.setSequenceState(0, 20, 20);
+    ASSERT_TRUE(c.processAck(10, 0b1111111011)); // 1 to 10 known, 3 lost
+    const std::uint32_t known = 0b1111111011;
+    struct Case {
+        const char* what;
+        std::uint32_t ack;
+        std::uint32_t mask;
+        PRResult expected;
+    };
+    const Case cases[] = {
+        {"the same acknowledgement", 10, known, PROk},
+        {"a mask that says lost packet 3 arrived", 10, 0xFFFFFFFF, PRIgnored},
+        {"an acknowledgement 40 ahead (behind)", 50, 0, PRIgnored},
+        {"two more, agreeing with what is known", 12, (known << 2) | 0b11, PROk},
+        {"an older acknowledgement", 11, known << 1 | 1, PRIgnored},
+    };
+    std::uint32_t sequence = 0;
+    for (const Case& k : cases) {
+        ++sequence;
+        EXPECT_EQ(accept(c, dataPacket(sequence, k.ack, k.mask, {static_cast<std::uint8_t>(sequence)})), k.expected)
+            << k.what;
+        if (k.expected != PROk)
+            --sequence; // the sequence was not taken
+    }
+    EXPECT_EQ(c.getLastAckedSequence(), 12u);
+    EXPECT_EQ(c.getStaleCount(), 3u);
+    // The first packet again, once the sequence has moved far enough on
+    // that it looks new: a repeat.
+    for (std::uint32_t s = sequence + 1; s <= 40; ++s)
+        ASSERT_EQ(accept(c, dataPacket(s, 12, (known << 2) | 0b11, {static_cast<std::uint8_t>(s)})), PROk);
+    EXPECT_EQ(accept(c, dataPacket(1, 10, known, {1})), PRIgnored);
+    // An acknowledgement of a number never sent is still a violation.
+    EXPECT_EQ(accept(c, dataPacket(41, 30, 0, {41})), PRDisconnect);
+}
+
 TEST(PacketLayer, AnnouncedSequenceCountsTheMissingPacket)
 {
     NetConnection c;
@@ -290,7 +331,7 @@ TEST(PacketLayer, FullReceiveQueueStillTakesTheConnectionsEnd)
     PRResult last = PROk;
     for (int i = 0; i < 300 && last == PROk; ++i) {
         sequence = (sequence + 1) & 63;
-        last = accept(c, dataPacket(sequence, 0, 0, {1}));
+        last = accept(c, dataPacket(sequence, 0, 0, {1, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)}));
     }
     EXPECT_EQ(last, PRRecvBufferOverflow);
     for (int i = 0; i < 20; ++i)

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -218,6 +220,7 @@ TEST_F(NetServerTest, AntiCheatKitRequiresTheClientFlag)
 TEST_F(NetServerTest, ReservedSlotsFillThenTheServerIsFull)
 {
     m_server->setMaxConnections(2); // 12
+    m_server->setMaxConnectionsPerAddress(0);
     m_server->setReservedSlots("vip", 2);
     open();
     std::vector<std::unique_ptr<Client>> clients;
@@ -275,23 +278,229 @@ TEST_F(NetServerTest, FullWidthPasswordWithoutTerminatorIsReadWhole)
     EXPECT_GE(c->connect(request), 0);
 }
 
-TEST_F(NetServerTest, RepeatedRequestWithinTwentyMsGetsTheSameId)
+TEST_F(NetServerTest, RepeatedRequestWhileConnectingGetsTheSameId)
+{
+    open();
+    auto c = client();
+    c->sendRequest(Request());
+    Reply first;
+    ASSERT_TRUE(c->nextOfType(PTAccept, first));
+    m_clock->advanceSeconds(0.5); // well past the Part's 20 ms
+    c->sendRequest(Request());
+    Reply again;
+    ASSERT_TRUE(c->nextOfType(PTAccept, again));
+    EXPECT_EQ(again.value, first.value);
+    EXPECT_EQ(m_server->getConnectionCount(), 1);
+}
+
+// A request carrying a connected peer's address and port (anyone can send
+// one) neither resets nor drops it, at once after its packet or later.
+TEST_F(NetServerTest, ForgedRequestNeverDisturbsAConnectedPeer)
+{
+    open();
+    auto victim = client();
+    const int id = connect(*victim);
+    ASSERT_GE(id, 0);
+    std::uint32_t sequence = 0;
+    for (double wait : {0.0, 0.5}) {
+        victim->sendData(id, ++sequence, 0, 0, {7});
+        int got = -1;
+        ASSERT_EQ(nextResult(got), PROk);
+        m_clock->advanceSeconds(wait);
+        victim->sendRequest(Request()); // the forged request
+        victim->sendData(id, ++sequence, 0, 0, {8});
+        std::vector<std::uint8_t> message;
+        ASSERT_EQ(nextResult(got, &message), PROk) << wait;
+        EXPECT_EQ(got, id);
+        EXPECT_EQ(message, std::vector<std::uint8_t>{8});
+    }
+    advance(1);
+    EXPECT_EQ(m_server->getConnectionCount(), 1);
+    int got = -1;
+    EXPECT_EQ(resultNow(got), PRNoPacket);
+    Reply reply;
+    while (victim->next(reply, 50))
+        EXPECT_TRUE(reply.type != PTAccept && reply.type != PTDisconnect) << reply.type;
+    // The next client gets an id of its own.
+    auto next = client();
+    EXPECT_NE(connect(*next), id);
+}
+
+// 64 requests from one host's ports take at most the per-address share and
+// keep-alives do not hold them past the handshake deadline; a player on
+// another address is admitted meanwhile.
+TEST_F(NetServerTest, HalfOpenRequestsFromOneHostAreBounded)
+{
+    m_server->setMaxConnections(64);
+    open();
+    std::vector<std::unique_ptr<Client>> attackers;
+    int accepted = 0;
+    int refused = 0;
+    std::vector<int> ids;
+    for (int i = 0; i < 64; ++i) {
+        attackers.push_back(client());
+        attackers.back()->sendRequest(Request());
+        Reply reply;
+        ASSERT_TRUE(attackers.back()->next(reply));
+        if (reply.type == PTAccept) {
+            ++accepted;
+            ids.push_back(static_cast<int>(reply.value));
+        } else {
+            ASSERT_EQ(reply.type, PTRefusal);
+            EXPECT_EQ(reply.value, static_cast<std::uint32_t>(PRServerIsFull));
+            ++refused;
+        }
+    }
+    EXPECT_EQ(accepted, NetServer::kDefaultMaxPerAddress);
+    EXPECT_EQ(refused, 64 - NetServer::kDefaultMaxPerAddress);
+    Client player(2);
+    player.setServer(m_port);
+    EXPECT_GE(connect(player), 0);
+    // Keep-alives from the half-open peers do not extend their handshake.
+    for (int step = 0; step < 6; ++step) {
+        m_clock->advanceSeconds(1.0);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            attackers[i]->sendKeepAlive(ids[i], 0, 0, 0, false, 1);
+        player.sendKeepAlive(0, 0, 0, 0, false, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        advance(0);
+    }
+    Reply reply;
+    ASSERT_TRUE(attackers[0]->nextOfType(PTDisconnect, reply));
+    EXPECT_EQ(reply.value, static_cast<std::uint32_t>(PRTimeOut));
+    advance(0);
+    EXPECT_EQ(m_server->getConnectionCount(), 1);
+}
+
+// Requests from many addresses (a forged source needs no answer) fill at
+// most the half-open share of the slots.
+TEST_F(NetServerTest, HalfOpenRequestsFromManyAddressesLeaveSlotsFree)
+{
+    m_server->setMaxConnections(54); // 64 slots
+    open();
+    std::vector<std::unique_ptr<Client>> attackers;
+    int accepted = 0;
+    for (int i = 0; i < 64; ++i) {
+        attackers.push_back(std::make_unique<Client>(static_cast<std::uint8_t>(10 + i)));
+        attackers.back()->setServer(m_port);
+        attackers.back()->sendRequest(Request());
+        Reply reply;
+        ASSERT_TRUE(attackers.back()->next(reply));
+        accepted += reply.type == PTAccept;
+        if (reply.type == PTRefusal) {
+            EXPECT_EQ(reply.value, static_cast<std::uint32_t>(PRServerIsFull));
+        }
+    }
+    EXPECT_EQ(accepted, 64 * NetServer::kDefaultHalfOpenPercent / 100);
+    // Once the oldest handshakes have had time enough to complete, a new
+    // request makes the oldest give way.
+    Client player(2);
+    player.setServer(m_port);
+    player.sendRequest(Request());
+    Reply reply;
+    ASSERT_TRUE(player.nextOfType(PTRefusal, reply));
+    m_clock->advanceSeconds(1.5);
+    EXPECT_GE(connect(player), 0);
+    ASSERT_TRUE(attackers[0]->nextOfType(PTDisconnect, reply));
+    EXPECT_EQ(reply.value, static_cast<std::uint32_t>(PRTimeOut));
+}
+
+TEST_F(NetServerTest, SixtyFifthClientIsRefusedAsFull)
+{
+    m_server->setMaxConnections(64); // 74, beyond the 64 connection objects
+    m_server->setMaxConnectionsPerAddress(0);
+    open();
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 64; ++i) {
+        clients.push_back(client());
+        ASSERT_GE(connect(*clients.back()), 0) << i;
+    }
+    auto last = client();
+    last->sendRequest(Request());
+    Reply reply;
+    ASSERT_TRUE(last->nextOfType(PTRefusal, reply));
+    EXPECT_EQ(reply.value, static_cast<std::uint32_t>(PRServerIsFull));
+}
+
+// A connected client that sends far more than any game rate: each drain
+// of the receive step hands out a bounded number of its messages, and one
+// that stays over the budget is dropped; the owner reads the reason and
+// PRDisconnect before the id can go to anyone else.
+TEST_F(NetServerTest, FloodingClientIsHeldToItsBudgetThenDropped)
+{
+    open();
+    auto flooder = client();
+    const int id = connect(*flooder);
+    std::uint32_t sequence = 0;
+    auto sendBurst = [&](int count) {
+        const std::uint32_t before = m_server->getReceivedCount();
+        for (int i = 0; i < count; ++i) {
+            ++sequence;
+            flooder->sendData(id, sequence & 63, 0, 0,
+                              {1, static_cast<std::uint8_t>(sequence), static_cast<std::uint8_t>(sequence >> 8)});
+        }
+        for (int wait = 0; wait < 400 && m_server->getReceivedCount() < before + count; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    // Counts what one drain (receive calls up to PRNoPacket) hands out.
+    auto drain = [&](std::vector<int>& results) {
+        results.clear();
+        int got = -1;
+        for (;;) {
+            std::uint8_t buffer[kMaxDatagramBytes];
+            std::uint32_t length = 0;
+            const PRResult r = m_server->receive(got, buffer, sizeof buffer, length);
+            if (r == PRNoPacket)
+                return;
+            results.push_back(r);
+        }
+    };
+    std::vector<int> results;
+    drain(results); // ends the drain that took PRNewConnection
+    sendBurst(40);
+    for (std::size_t expected : {16u, 16u, 8u}) {
+        drain(results);
+        EXPECT_EQ(results.size(), expected);
+    }
+    drain(results);
+    EXPECT_TRUE(results.empty());
+    // Over the budget frame after frame.
+    for (std::uint32_t frame = 0; frame < NetServer::kOverBudgetTicksLimit; ++frame) {
+        sendBurst(NetServer::kRecordsPerTick + 4);
+        drain(results);
+    }
+    Reply reply;
+    ASSERT_TRUE(flooder->nextOfType(PTDisconnect, reply));
+    EXPECT_EQ(reply.value, static_cast<std::uint32_t>(PRRecvBufferOverflow));
+    // The id stays taken until the owner has read the end.
+    advance(1);
+    EXPECT_EQ(m_server->getConnectionCount(), 1);
+    drain(results);
+    EXPECT_EQ(results, (std::vector<int>{PRRecvBufferOverflow, PRDisconnect}));
+    advance(1);
+    EXPECT_EQ(m_server->getConnectionCount(), 0);
+}
+
+// A data packet sent again once the 6-bit sequence has moved on by more
+// than half (held back on the way, or replayed by anyone who can put the
+// peer's address on it) is not taken for a new one.
+TEST_F(NetServerTest, ReplayedDataPacketIsNotTakenAgain)
 {
     open();
     auto c = client();
     const int id = connect(*c);
-    ASSERT_GE(id, 0);
-    c->sendKeepAlive(id, 63, 0, 0, false, 5); // stamps lastReceivedTime
-    Reply reply;
-    ASSERT_TRUE(c->nextOfType(PTKeepAliveReply, reply));
-    c->sendRequest(Request());
-    ASSERT_TRUE(c->nextOfType(PTAccept, reply));
-    EXPECT_EQ(static_cast<int>(reply.value), id);
-    // Later than 20 ms, the old connection is dropped with reason 4.
-    m_clock->advanceSeconds(0.5);
-    c->sendRequest(Request());
-    ASSERT_TRUE(c->nextOfType(PTDisconnect, reply));
-    EXPECT_EQ(reply.value, static_cast<std::uint32_t>(PRConnectFailed));
+    int got = -1;
+    std::vector<std::uint8_t> message;
+    for (std::uint32_t s = 1; s <= 40; ++s) {
+        c->sendData(id, s, 0, 0, {static_cast<std::uint8_t>(s)});
+        ASSERT_EQ(nextResult(got, &message), PROk);
+        EXPECT_EQ(message, std::vector<std::uint8_t>{static_cast<std::uint8_t>(s)});
+    }
+    c->sendData(id, 5, 0, 0, {5}); // 29 ahead of 40 modulo 64
+    c->sendData(id, 41, 0, 0, {41});
+    ASSERT_EQ(nextResult(got, &message), PROk);
+    EXPECT_EQ(message, std::vector<std::uint8_t>{41});
+    EXPECT_EQ(resultNow(got), PRNoPacket);
 }
 
 TEST_F(NetServerTest, DataFromAnotherAddressIsDropped)
@@ -386,6 +595,24 @@ TEST_F(NetServerTest, PeerDisconnectPostsReasonThenDisconnect)
     EXPECT_EQ(resultNow(got), PRNoPacket);
 }
 
+// A peer's reason that is itself a code the owner acts on is not posted: a
+// reason of 1 would announce a connection, one of 8 end the owner's drain.
+TEST_F(NetServerTest, PeerDisconnectReasonNeverPosesAsAnotherResult)
+{
+    open();
+    for (std::uint32_t reason : {PROk, PRNewConnection, PRNoPacket, PRTimeOut, PRDisconnect}) {
+        auto c = client();
+        const int id = connect(*c);
+        c->sendDisconnect(id, reason);
+        int got = -1;
+        EXPECT_EQ(nextResult(got), PRDisconnect) << reason;
+        EXPECT_EQ(got, id);
+        EXPECT_EQ(resultNow(got), PRNoPacket) << reason;
+        m_server->disconnect(id, PRDisconnect, "");
+        advance(1);
+    }
+}
+
 TEST_F(NetServerTest, AcknowledgementOfUnsentPacketsDisconnectsWithoutDeliveries)
 {
     open();
@@ -474,6 +701,19 @@ TEST_F(NetServerTest, ConfigurationLimits)
     EXPECT_FLOAT_EQ(m_server->getLossSimulation(), 0.25f);
 }
 
+TEST_F(NetServerTest, NetworkThreadCarriesItsName)
+{
+    open();
+    int named = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        named += name == "NetServerThread";
+    }
+    EXPECT_EQ(named, 1);
+}
+
 TEST_F(NetServerTest, SecondServerOnATakenPortFails)
 {
     open();
@@ -485,6 +725,7 @@ TEST_F(NetServerTest, SecondServerOnATakenPortFails)
 TEST_F(NetServerTest, HeldSlotsGoToTheKeyHolders)
 {
     m_server->setMaxConnections(0); // 10
+    m_server->setMaxConnectionsPerAddress(0);
     m_server->holdSlots("ab", 1);
     open();
     std::vector<std::unique_ptr<Client>> clients;

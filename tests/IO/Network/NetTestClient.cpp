@@ -13,11 +13,11 @@ std::vector<std::uint8_t> bytesOf(BitStream& stream)
     return std::vector<std::uint8_t>(data, data + (stream.getLength() + 7) / 8);
 }
 
-Client::Client()
+Client::Client(std::uint8_t lastByte)
 {
     m_socket = platform::openUdpSocket();
     platform::SocketAddress local;
-    local.ip = {127, 0, 0, 1};
+    local.ip = {127, 0, 0, lastByte};
     platform::bindSocket(m_socket, local);
     platform::getSocketAddress(m_socket, m_address);
     m_server.ip = {127, 0, 0, 1};

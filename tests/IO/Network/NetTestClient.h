@@ -32,7 +32,8 @@ struct Reply {
 
 class Client {
 public:
-    Client();
+    // Bound to 127.0.0.1, or to another loopback address (127.x.y.z).
+    explicit Client(std::uint8_t lastByte = 1);
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;

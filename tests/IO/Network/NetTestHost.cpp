@@ -5,6 +5,7 @@
 //   password <text>            server password ("-" for none)
 //   reserved <password> <n>    reserved slots ("-" for an empty password)
 //   max <n>                    setMaxConnections(n)
+//   peraddress <n>             setMaxConnectionsPerAddress(n)
 //   open                       -> "port <n>"
 //   ban <a.b.c.d> | unban      the stand-in ban list
 //   advance <ms>               advances the clock, runs the time-out and
@@ -92,6 +93,11 @@ int main()
             int n = 0;
             in >> n;
             server->setMaxConnections(n);
+            std::printf("ok\n");
+        } else if (command == "peraddress") {
+            int n = 0;
+            in >> n;
+            server->setMaxConnectionsPerAddress(n);
             std::printf("ok\n");
         } else if (command == "open") {
             const net::PRResult result = server->open("127.0.0.1", 0, false);

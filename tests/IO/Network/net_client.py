@@ -188,6 +188,7 @@ def main(program):
     try:
         host.cmd("password secret")
         host.cmd("max 0")  # ten connections
+        host.cmd("peraddress 0")  # every client comes from 127.0.0.1
         port = int(host.cmd("open").split()[1])
 
         a = Client(port)
