@@ -233,6 +233,10 @@ def main():
     put("short-runs.baf", header + track([const_run] * 6 + [[3 | 0x80 | (2 << 8), 7]]))
     put("run-overruns-channel.baf", header + track([const_run] * 6 + [[4 | (5 << 8), 1, 2, 3]]))
     put("empty-channel.baf", header + track([const_run] * 6 + [[]]))
+    # Runs whose size does not span their values: the next run would start
+    # inside them (size 0 steps the decoder through the same word).
+    put("size0-run.baf", header + track([const_run] * 6 + [[1 | 0x80 | (0 << 8), 7]]))
+    put("size-short-run.baf", header + track([const_run] * 6 + [[2 | (2 << 8), 1, 2, 2 | (3 << 8), 3, 4]]))
 
 
 if __name__ == "__main__":
