@@ -2,6 +2,18 @@
 // The ragdoll tuning values: tweak variables made once with their defaults
 // and read through their addresses, so a change from the console acts at the
 // next use. Main thread only.
+//
+// Scripts may set any number; get() brings every value back into its range
+// before it is used (a value that is not finite takes its default):
+//   ragdoll_iterations 0..16, ragdoll-max-inherit-speed 0..1000 m/s,
+//   ragdoll_net_interpolate 0..1, ragdoll_gravityOverTime 0..60 s,
+//   ragdoll_slowMotion 0..10 (ragdoll_dT: see stepLength),
+//   ragdoll_clientMaxUpdateTime 0..1000 ms, ragdoll_sleep 0..60 s,
+//   ragdoll_sleepDelta 0..10, ragdoll_completeCollRadius 0..10 m,
+//   ragdoll_expRotateForce -100..100, the three bone sizes 0..1 m,
+//   ragdoll_collMid 0..1, the three leg angles -100..100, the two leg
+//   factors -10..10. The switches (flags and the networked-bone mask) take
+//   any integer.
 
 namespace anim {
 
@@ -35,8 +47,10 @@ struct RagDollSettings {
     float* legPointForwardAngle;
     float* legPointForwardFactor;
 
-    // Creates the variables on the first call.
+    // Creates the variables on the first call; brings every value into its
+    // range on each.
     static const RagDollSettings& get();
+    static constexpr int kMaxIterations = 16;
 
     // The sub-step length: ragdoll_dT, or 1/90 s when it is not a positive
     // finite number.
