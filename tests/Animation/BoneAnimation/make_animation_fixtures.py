@@ -164,6 +164,11 @@ def main():
         bone("Head", 1, position=(0.0, 0.3, 0.0)),
     ]
     put("body.skeleton", skeleton(body))
+    # The same body whose mesh bone holds numbers that are not finite.
+    mesh_nan = list(body)
+    mesh_nan[5] = bone("Body_MeSh_1", 0, rotation=(float("nan"), 0.0, float("inf"), 1.0),
+                       position=(float("-inf"), float("nan"), 9.0))
+    put("mesh-nan.skeleton", skeleton(mesh_nan))
 
     # A chain of eight bones one step apart along y.
     put("chain.skeleton", skeleton(chain_bones(8)))
