@@ -159,6 +159,26 @@ TEST_F(AnimationSystems, SavedEventsReadBackInTheirOrderWithRepeatedTextsAndTime
     }
 }
 
+TEST_F(AnimationSystems, ScriptsCannotGrowTheNameTablesWithoutBound)
+{
+    // A name past 1 MiB makes no animation, value holder or system.
+    const std::string huge((std::size_t(1) << 20) + 1, 'n');
+    iotest::LogCapture log;
+    EXPECT_EQ(g_boneAnimationManager->getOrCreateAnimation(huge), nullptr);
+    EXPECT_EQ(g_valueHolderManager->createValueHolder(huge), nullptr);
+    EXPECT_EQ(systems().acquire(huge), nullptr);
+    EXPECT_EQ(log.count("refused: Value too long, the max no of characters is 1048576!"), 3);
+    EXPECT_EQ(g_boneAnimationManager->listAnimations(), "");
+    EXPECT_EQ(systems().listSystems(), "");
+    // A table takes at most 65,536 names.
+    int made = 0;
+    for (int i = 0; i < 65540; ++i)
+        made += g_valueHolderManager->createValueHolder("holder" + std::to_string(i)) ? 1 : 0;
+    EXPECT_EQ(made, 65536);
+    EXPECT_EQ(log.count("refused: Too many value holder names, the max no is 65536!"), 4);
+    EXPECT_NE(g_valueHolderManager->createValueHolder("holder7"), nullptr) << "a name already there answers";
+}
+
 TEST_F(AnimationSystems, TheValueHolderFileRunsOnceAndWritesBackItsLines)
 {
     write("../" + std::string(ValueHolderManager::kFileName),

@@ -290,7 +290,7 @@ TEST_F(Startup, AUserSettingsFileKeptForWhatItHoldsIsReportedWithTheReason)
             { std::ofstream(file) << "rem large\n"; }
             fs::resize_file(file, (std::uintmax_t(32) << 20) + 1);
         } else {
-            std::ofstream(file) << "include Settings/Usersettings.con\n";
+            std::ofstream(file) << "include Usersettings.con\n";
         }
         const std::uintmax_t size = fs::file_size(file);
         testing::internal::CaptureStderr();
