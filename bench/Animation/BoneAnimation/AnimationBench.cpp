@@ -202,6 +202,8 @@ void BM_SampleFirstAgainstLastFrame(benchmark::State& state)
         state.SkipWithError("the animation did not load");
         return;
     }
+    // Not looping: the end of the animation samples its last two frames.
+    animation.setLooping(false);
     const float end = static_cast<float>(frames) * anim::BoneAnimation::kSecondsPerFrame;
     const float time = state.range(1) ? end : 0.0f;
     for (auto _ : state) {
