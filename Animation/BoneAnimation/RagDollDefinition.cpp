@@ -32,7 +32,7 @@ bool RagDollDefinition::addParticle(int bone, float mass, std::string& error)
         error = "ragdoll particle of bone " + std::to_string(bone) + " needs a mass above 0 whose inverse is finite";
         return false;
     }
-    const RagDollSettings& settings = RagDollSettings::get();
+    const RagDollSettings& settings = RagDollSettings::checked();
     RagDollParticle particle;
     particle.position = math::Vec3();
     particle.oldPosition = math::Vec3();

@@ -66,7 +66,12 @@ void clamp(int* value, int low, int high)
 const RagDollSettings& RagDollSettings::get()
 {
     static const RagDollSettings settings = makeSettings();
-    const RagDollSettings& s = settings;
+    return settings;
+}
+
+const RagDollSettings& RagDollSettings::checked()
+{
+    const RagDollSettings& s = get();
     clamp(s.iterations, 0, kMaxIterations);
     clamp(s.maxInheritSpeed, 0.0f, 1000.0f, 40.0f);
     clamp(s.netInterpolate, 0.0f, 1.0f, 0.1f);
@@ -86,7 +91,7 @@ const RagDollSettings& RagDollSettings::get()
     clamp(s.legForwardFactor, -10.0f, 10.0f, 0.0f);
     clamp(s.legPointForwardAngle, -100.0f, 100.0f, 0.5f);
     clamp(s.legPointForwardFactor, -10.0f, 10.0f, 0.01f);
-    return settings;
+    return s;
 }
 
 float RagDollSettings::stepLength() const

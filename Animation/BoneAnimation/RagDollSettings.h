@@ -3,8 +3,10 @@
 // and read through their addresses, so a change from the console acts at the
 // next use. Main thread only.
 //
-// Scripts may set any number; get() brings every value back into its range
-// before it is used (a value that is not finite takes its default):
+// Scripts may set any number; checked() brings every value back into its
+// range (a value that is not finite takes its default), and the entry points
+// of ragdoll work (making, updating, pushing a ragdoll, the manager's frame,
+// a definition's particle, a network state) call it before they read:
 //   ragdoll_iterations 0..16, ragdoll-max-inherit-speed 0..1000 m/s,
 //   ragdoll_net_interpolate 0..1, ragdoll_gravityOverTime 0..60 s,
 //   ragdoll_slowMotion 0..10 (ragdoll_dT: see stepLength),
@@ -47,9 +49,10 @@ struct RagDollSettings {
     float* legPointForwardAngle;
     float* legPointForwardFactor;
 
-    // Creates the variables on the first call; brings every value into its
-    // range on each.
+    // Creates the variables on the first call.
     static const RagDollSettings& get();
+    // get(), with every value brought into its range first.
+    static const RagDollSettings& checked();
     static constexpr int kMaxIterations = 16;
 
     // The sub-step length: ragdoll_dT, or 1/90 s when it is not a positive

@@ -249,7 +249,7 @@ TEST(RagDollDefinition, ParticlesNeedAValidBoneAndAPositiveMass)
 
 TEST(RagDollSettingsRanges, ScriptValuesAreBroughtIntoTheirRanges)
 {
-    const RagDollSettings& s = RagDollSettings::get();
+    const RagDollSettings& s = RagDollSettings::checked();
     struct Case {
         const char* name;
         const char* text;
@@ -265,7 +265,7 @@ TEST(RagDollSettingsRanges, ScriptValuesAreBroughtIntoTheirRanges)
     for (const Case& c : cases) {
         const std::string before = core::Vars::readString(c.name);
         core::Vars::assign(c.name, c.text);
-        RagDollSettings::get();
+        RagDollSettings::checked();
         EXPECT_FLOAT_EQ(core::Vars::readFloat(c.name), c.expected) << c.name << " " << c.text;
         core::Vars::assign(c.name, before.c_str());
     }
