@@ -84,6 +84,43 @@ void flushRepeats()
          "Last message repeated " + std::to_string(repeats) + " more times", last.path);
 }
 
+// The messages of the current run (see beginDebugMessageRun). Guarded by
+// the lock.
+struct RunMessages {
+    int depth = 0;
+    std::uint32_t thread = 0;
+    long long emitted = 0;
+    long long counted = 0;
+    long long limit = kMaxRunMessages;
+};
+
+RunMessages& runMessages()
+{
+    static RunMessages run;
+    return run;
+}
+
+// Whether a message of the level is counted instead of emitted: past the
+// run's limit, on the run's thread, and not a report that stops the program.
+bool countedInRun(int level)
+{
+    RunMessages& run = runMessages();
+    if (run.depth == 0 || run.thread != platform::currentThreadId())
+        return false;
+    if (level == DLAssert || level == DLError) {
+        if (!g_debugCallbacks[level])
+            return false;
+    } else if (!validLevel(level)) {
+        return false;
+    }
+    if (run.emitted < run.limit) {
+        ++run.emitted;
+        return false;
+    }
+    ++run.counted;
+    return true;
+}
+
 // Current table of module sets: the program's own unless a plug-in pointed
 // g_debugModules elsewhere.
 StringHashTable* modules()
@@ -238,6 +275,39 @@ void flushRepeatedDebugMessages()
     flushRepeats();
 }
 
+void beginDebugMessageRun()
+{
+    DebugMessageLock guard;
+    RunMessages& run = runMessages();
+    if (run.depth++ == 0) {
+        run.thread = platform::currentThreadId();
+        run.emitted = 0;
+        run.counted = 0;
+    }
+}
+
+void endDebugMessageRun(const std::string& name)
+{
+    DebugMessageLock guard;
+    RunMessages& run = runMessages();
+    if (run.depth == 0 || --run.depth > 0 || run.counted == 0)
+        return;
+    const long long counted = run.counted;
+    run.counted = 0;
+    flushRepeats();
+    std::string module;
+    std::string fileName;
+    const std::string path = "Core/DebugMessage.cpp";
+    splitDebugPath(path, module, fileName);
+    emit(DLLog, module, fileName, 0, "", std::to_string(counted) + " further errors in the run of " + name, path);
+}
+
+void setDebugMessageRunLimit(long long messages)
+{
+    DebugMessageLock guard;
+    runMessages().limit = messages;
+}
+
 void debugBreak()
 {
     std::raise(SIGTRAP);
@@ -293,6 +363,11 @@ DebugMessage::~DebugMessage()
         if (!stop && last.level == level && last.line == m_line && last.text == text && last.path == m_file &&
             last.expression == m_expression) {
             ++last.repeats;
+            return;
+        }
+        if (!stop && countedInRun(level)) {
+            // A counted message ends a run of equal ones.
+            flushRepeats();
             return;
         }
         flushRepeats();

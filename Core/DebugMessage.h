@@ -86,6 +86,18 @@ void setDebugCallback(int level, DebugCallback callback, void* data);
 // N more times", before the next different message, or at once by this call.
 void flushRepeatedDebugMessages();
 
+// What one run of outside input (a script the program runs, a typed or
+// forwarded line, with everything it sets off) may write: on the thread that
+// began the run, the first kMaxRunMessages messages that do not stop the
+// program are emitted, later ones are counted, and when the outermost run
+// ends the count follows as one Log message, "N further errors in the run
+// of NAME". Runs nest; the outermost one counts.
+constexpr long long kMaxRunMessages = 1000;
+void beginDebugMessageRun();
+void endDebugMessageRun(const std::string& name);
+// For tests: the number of messages a run emits before it counts.
+void setDebugMessageRunLimit(long long messages);
+
 // Module filters. enable/disableDebugLevel let every module / no module
 // report at the level; enable/disableDebugModule make one module an
 // exception to (or the reverse of) the level's switch.

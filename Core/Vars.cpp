@@ -1,11 +1,13 @@
 #include "Core/Vars.h"
 
 #include "Core/StringUtils.h"
+#include "Core/TextStoreBudget.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace core {
@@ -35,6 +37,20 @@ Entry*& listHead()
     return head;
 }
 
+// Names and texts of all entries, so that text from scripts cannot grow
+// the table without bound.
+TextStoreBudget& budget()
+{
+    static TextStoreBudget* store = new TextStoreBudget("text tweak variables");
+    return *store;
+}
+
+void setText(Entry& e, std::string text)
+{
+    budget().commit(e.text.size(), text.size());
+    e.text = std::move(text);
+}
+
 Entry* findEntry(const char* name)
 {
     if (!name)
@@ -51,6 +67,7 @@ Entry* addEntry(const char* name, int type)
     Entry* e = new Entry();
     e->type = type;
     e->name = name ? name : "";
+    budget().commit(0, e->name.size(), true);
     e->next = listHead();
     listHead() = e;
     return e;
@@ -142,7 +159,7 @@ void refreshViews(Entry& e)
 bool parseInto(Entry& e, const char* text)
 {
     if (text)
-        e.text = text;
+        setText(e, text);
     bool ok = true;
     switch (e.type) {
     case Vars::kTypeVec3:
@@ -245,10 +262,10 @@ const char* Vars::getString(const char* name, const char* defaultValue)
         if (!defaultValue)
             return "";
         e = addEntry(name, kTypeText);
-        e->text = defaultValue;
+        setText(*e, defaultValue);
         return e->text.c_str();
     }
-    e->text = textForm(*e);
+    setText(*e, textForm(*e));
     return e->text.c_str();
 }
 
@@ -289,26 +306,47 @@ std::string Vars::readString(const char* name)
     Entry* e = findEntry(name);
     if (!e)
         return std::string();
-    e->text = textForm(*e);
+    setText(*e, textForm(*e));
     return e->text;
 }
 
-bool Vars::assign(const char* name, const char* text)
+bool Vars::assign(const char* name, const char* text, std::string* refusal)
 {
     if (!name)
         return false;
+    const std::size_t length = text ? std::strlen(text) : 0;
     Entry* e = findEntry(name);
+    // Refused text changes nothing.
+    const std::string refused =
+        e ? budget().check(e->text.size(), length) : budget().check(0, std::strlen(name) + length, true);
+    if (!refused.empty()) {
+        if (refusal)
+            *refusal = refused;
+        return false;
+    }
     if (!e) {
         e = addEntry(name, kTypeText);
-        e->text = text ? text : "";
+        setText(*e, text ? text : "");
         return false;
     }
     return parseInto(*e, text ? text : "");
 }
 
-void Vars::set(const std::string& name, const std::string& text)
+std::string Vars::set(const std::string& name, const std::string& text)
 {
-    assign(name.c_str(), text.c_str());
+    std::string refusal;
+    assign(name.c_str(), text.c_str(), &refusal);
+    return refusal;
+}
+
+void Vars::setLimitsForTests(std::size_t maxValue, std::size_t maxTotal, std::size_t maxEntries)
+{
+    budget().setLimits(maxValue, maxTotal, maxEntries);
+}
+
+std::size_t Vars::storedText()
+{
+    return budget().total();
 }
 
 std::string Vars::list(const std::string& prefix)
@@ -328,7 +366,7 @@ std::string Vars::list(const std::string& prefix)
     for (Entry* e : entries) {
         if (compareNoCaseN(e->name, prefix, prefix.size()) != 0)
             continue;
-        e->text = textForm(*e);
+        setText(*e, textForm(*e));
         out += e->name;
         out += ' ';
         out += e->text;

@@ -7,6 +7,7 @@
 
 #include "Core/Math/Vector.h"
 
+#include <cstddef>
 #include <string>
 
 namespace core {
@@ -41,9 +42,18 @@ public:
 
     // Sets the entry from text; an absent name gets a text-only entry and
     // the call returns false. A Vec3 text that is not three numbers returns
-    // false too (the numbers read are stored).
-    static bool assign(const char* name, const char* text);
-    static void set(const std::string& name, const std::string& text);
+    // false too (the numbers read are stored). Text from scripts cannot grow
+    // the table without bound: a value longer than 1 MiB, text passing the
+    // table's total (64 MiB, names included) or a text-made entry past the
+    // 65,536th is refused: nothing changes, the call returns false and
+    // refusal (when given) says why.
+    static bool assign(const char* name, const char* text, std::string* refusal = nullptr);
+    // assign; the refusal, or "" when the text was taken.
+    static std::string set(const std::string& name, const std::string& text);
+    // The characters of all names and texts held.
+    static std::size_t storedText();
+    // For tests: lower limits.
+    static void setLimitsForTests(std::size_t maxValue, std::size_t maxTotal, std::size_t maxEntries);
 
     // "name text\n" for every entry whose name begins with prefix (ignoring
     // case), sorted by name.

@@ -212,15 +212,24 @@ bool SettingsManager::load(const std::string& fileName)
         return false;
     m_unreadable.erase(fileName);
     bool loaded;
+    std::string result;
     {
         ConsoleAccessScope endUser(1, g_mainConsole);
-        loaded = g_mainConsole->run(fileName);
+        loaded = g_mainConsole->run(fileName, result);
     }
     // A missing file is the first run's ordinary case; one that is there but
     // cannot be read is the operator's to mend, and is never replaced.
     if (!loaded && g_fileManager && g_fileManager->exists(fileName)) {
         m_unreadable.insert(fileName);
         std::string reason = readProblem(fileName);
+        FileInfo info;
+        if (reason.empty() && g_fileManager->getFileInfo(fileName, info) && !info.isDirectory &&
+            info.size > OldConsole::kMaxScriptSize)
+            reason = "it is larger than " + std::to_string(OldConsole::kMaxScriptSize / (1024 * 1024)) + " MB";
+        // What stopped the script (it includes itself too deeply, it ran too
+        // long).
+        if (reason.empty())
+            reason = result;
         reportFileProblem("The user settings could not be read from", shownPath(fileName),
                           (reason.empty() ? std::string("unknown error") : reason) +
                               "; the file is kept as it is and not replaced at shutdown");

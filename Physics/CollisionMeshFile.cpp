@@ -2,12 +2,18 @@
 
 #include "Core/DebugMessage.h"
 #include "IO/File/Stream.h"
+#include "IO/File/StreamReading.h"
 #include "Physics/ByteStream.h"
 #include "Physics/CollisionMeshTemplate.h"
 
 #include <algorithm>
 
 namespace physics {
+
+namespace {
+// The largest collision mesh file read.
+constexpr std::size_t kMaxCollisionMeshFileBytes = 256u * 1024 * 1024;
+} // namespace
 
 bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data, std::size_t size,
                            CollisionGeometries& geometries)
@@ -89,10 +95,16 @@ bool loadCollisionMeshFile(const std::string& fileName, CollisionGeometries& geo
         return false;
     if (opened)
         *opened = true;
-    std::vector<std::uint8_t> bytes(file.getSize());
-    const std::uint32_t got = file.read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    bytes.resize(got);
+    // Read to the stream's end: the size an archive entry declares is not
+    // trusted for the allocation.
+    std::vector<std::uint8_t> bytes;
+    const io::ReadToEndResult result = io::readToEnd(*file.get(), kMaxCollisionMeshFileBytes, bytes);
     file.close();
+    if (result == io::ReadToEndResult::TooLarge) {
+        QV_LOG << "Collision mesh file " << fileName << " is larger than "
+               << kMaxCollisionMeshFileBytes / (1024 * 1024) << " MB; it was not loaded";
+        return false;
+    }
     return readCollisionMeshFile(fileName, bytes.data(), bytes.size(), geometries);
 }
 

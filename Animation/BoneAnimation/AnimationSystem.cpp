@@ -6,6 +6,7 @@
 #include "Animation/BoneAnimation/Bundle.h"
 #include "Animation/BoneAnimation/Trigger.h"
 #include "Animation/BoneAnimation/ValueHolder.h"
+#include "Core/DebugMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,11 +82,15 @@ bool AnimationSystem::load(const std::string& name)
         return false;
     if (g_valueHolderManager)
         g_valueHolderManager->loadOnce();
+    // The script may name this system again; its tables stay while it runs.
+    m_loading = true;
+    m_loadingName = name;
     m_bundles = std::make_unique<BundleTable>(*this);
     m_triggers = std::make_unique<TriggerTable>(*this);
     const bool named = !m_manager->getName(this).empty();
     m_manager->setActive(this);
     const bool ran = runScriptQuietly(name);
+    m_loading = false;
     if (!named)
         m_manager->deselectAll();
     if (ran)
@@ -147,6 +152,11 @@ void AnimationSystem::deleteTables()
 
 bool AnimationSystem::reloadScript()
 {
+    if (m_loading) {
+        QV_LOG << "AnimationSystem.reloadScript: the animation system " << m_loadingName
+               << " is still loading its script; it is not reloaded from within it";
+        return false;
+    }
     deleteTables();
     const std::string name = getName();
     return !name.empty() && load(name);

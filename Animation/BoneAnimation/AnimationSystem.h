@@ -76,6 +76,9 @@ private:
     void deleteTables();
 
     std::unique_ptr<TriggerTable> m_triggers;
+    // True while load runs the system's script.
+    bool m_loading = false;
+    std::string m_loadingName;
     std::unique_ptr<BundleTable> m_bundles;
     std::unique_ptr<CameraSpringSettings> m_cameraSpring;
     int m_refCount = 0;

@@ -4,6 +4,7 @@
 #include "Animation/BoneAnimation/AnimationSystem.h"
 #include "Animation/BoneAnimation/BoneAnimationManager.h"
 #include "Animation/BoneAnimation/ValueHolder.h"
+#include "Core/DebugMessage.h"
 #include "Core/LoadStat.h"
 #include "Core/StringUtils.h"
 
@@ -80,12 +81,18 @@ AnimationSystem* AnimationSystemManager::acquire(const std::string& name)
         found->second->addRef();
         return found->second;
     }
+    const std::string refusal = m_names.check(0, key.size(), true);
+    if (!refusal.empty()) {
+        QV_LOG << "Animation system " << key.substr(0, 64) << " refused: " << refusal;
+        return nullptr;
+    }
     auto* system = new AnimationSystem(*this);
     if (!m_listening && !system->load(key)) {
         delete system;
         return nullptr;
     }
     m_systems.emplace(key, system);
+    m_names.commit(0, key.size(), true);
     system->addRef();
     return system;
 }
@@ -98,8 +105,10 @@ int AnimationSystemManager::release(AnimationSystem* system)
     auto found = std::find_if(m_systems.begin(), m_systems.end(),
                               [&](const auto& entry) { return entry.second == system; });
     const int count = system->release();
-    if (count == 0 && found != m_systems.end())
+    if (count == 0 && found != m_systems.end()) {
+        m_names.release(found->first.size());
         m_systems.erase(found);
+    }
     return count;
 }
 

@@ -4,6 +4,7 @@
 // their scripts and reads the bone animations they asked for, and the
 // console commands edit the active one.
 
+#include "Core/TextStoreBudget.h"
 #include "Animation/BoneAnimation/IAnimationSystem.h"
 #include "Animation/BoneAnimation/Bundle.h"
 #include "Core/EventManager.h"
@@ -47,6 +48,8 @@ public:
 
 private:
     std::map<std::string, AnimationSystem*, NameLess> m_systems;
+    // Scripts name animation systems: their names are bounded.
+    core::TextStoreBudget m_names{"animation system names"};
     AnimationSystem* m_active = nullptr;
     float m_playbackModifier = 1.0f;
     bool m_listening = false;

@@ -3,8 +3,10 @@
 #include "Core/DebugMessage.h"
 #include "Core/Math/Random.h"
 #include "IO/File/Stream.h"
+#include "IO/File/StreamReading.h"
 #include "Physics/ByteStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <limits>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int kChannels = 7;
 constexpr float kRotationScale = 1.0f / 32767.0f;
+// The largest bone animation file read.
+constexpr std::size_t kMaxFileBytes = 64u * 1024 * 1024;
 
 // The C library's rand() range (0 to 32767) from the engine's own generator,
 // so the noise does not change with the C library.
@@ -37,10 +41,12 @@ Run runAt(std::uint16_t header)
 }
 
 // Walks the runs of one channel as the decoder will: every run covers at
-// least one frame and keeps its values inside the channel, and the runs
-// cover every frame.
-const char* checkChannel(const std::vector<std::uint16_t>& words, std::size_t begin, std::size_t end, int frameCount)
+// least one frame, its size spans at least its header and values, its
+// values stay inside the channel, and the runs cover every frame. Records
+// where each run starts in the track's run index.
+const char* checkChannel(BoneTrack& track, std::size_t begin, std::size_t end, int frameCount)
 {
+    const std::vector<std::uint16_t>& words = track.words;
     std::size_t position = begin;
     int covered = 0;
     while (covered < frameCount) {
@@ -52,6 +58,11 @@ const char* checkChannel(const std::vector<std::uint16_t>& words, std::size_t be
         const std::size_t needed = 1 + static_cast<std::size_t>(run.constant ? 1 : run.frames);
         if (needed > end - position)
             return "a run overruns its channel";
+        // A smaller size would start the next run inside this one's values.
+        if (static_cast<std::size_t>(run.size) < needed)
+            return "a run whose size is smaller than its values";
+        track.runFrame.push_back(static_cast<std::uint16_t>(covered));
+        track.runWord.push_back(static_cast<std::uint16_t>(position));
         covered += run.frames;
         position += static_cast<std::size_t>(run.size);
     }
@@ -69,9 +80,16 @@ bool BoneAnimation::load(const std::string& path)
         QV_LOG << "Bone animation " << path << " could not be opened";
         return false;
     }
-    std::vector<std::uint8_t> bytes(file.getSize());
-    bytes.resize(file.read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    // Read to the stream's end: the size an archive entry declares is not
+    // trusted for the allocation.
+    std::vector<std::uint8_t> bytes;
+    const io::ReadToEndResult result = io::readToEnd(*file.get(), kMaxFileBytes, bytes);
     file.close();
+    if (result == io::ReadToEndResult::TooLarge) {
+        QV_LOG << "Bone animation " << path << " is larger than " << kMaxFileBytes / (1024 * 1024)
+               << " MB; it was not loaded";
+        return false;
+    }
     return read(path, bytes.data(), bytes.size());
 }
 
@@ -149,8 +167,10 @@ bool BoneAnimation::read(const std::string& path, const std::uint8_t* data, std:
         for (int j = 0; !error && j < kChannels; ++j) {
             const std::size_t begin = j == 0 ? 0 : track.channelEnd[j - 1];
             const std::size_t end = j < 6 ? track.channelEnd[j] : filled;
-            error = checkChannel(track.words, begin, end, frameCount);
+            track.runBegin[j] = static_cast<std::uint32_t>(track.runFrame.size());
+            error = checkChannel(track, begin, end, frameCount);
         }
+        track.runBegin[kChannels] = static_cast<std::uint32_t>(track.runFrame.size());
     }
     if (error) {
         QV_LOG << "Bone animation " << path << " is damaged (" << error << "); it was not loaded";
@@ -169,7 +189,7 @@ bool BoneAnimation::read(const std::string& path, const std::uint8_t* data, std:
     m_tracks = std::move(tracks);
     std::size_t bytes = m_trackBones.size() * 2 + m_trackOfBone.size() * 2;
     for (const auto& track : m_tracks)
-        bytes += sizeof(BoneTrack) + track.words.size() * 2;
+        bytes += sizeof(BoneTrack) + track.words.size() * 2 + track.runFrame.size() * 4;
     m_memoryBytes = static_cast<int>(bytes);
 
     m_originalLength = static_cast<float>(m_frameCount) * kSecondsPerFrame;
@@ -250,13 +270,14 @@ void BoneAnimation::computeFrames(float time)
 
 float BoneAnimation::decode(const BoneTrack& track, int frame, int channel) const
 {
-    std::size_t position = channel == 0 ? 0 : track.channelEnd[channel - 1];
-    Run run = runAt(track.words[position]);
-    while (frame >= run.frames) {
-        frame -= run.frames;
-        position += static_cast<std::size_t>(run.size);
-        run = runAt(track.words[position]);
-    }
+    // The last run that starts at or before the frame.
+    const auto first = track.runFrame.begin() + track.runBegin[channel];
+    const auto last = track.runFrame.begin() + track.runBegin[channel + 1];
+    const auto found = std::upper_bound(first, last, frame) - 1;
+    const auto r = static_cast<std::size_t>(found - track.runFrame.begin());
+    const std::size_t position = track.runWord[r];
+    frame -= track.runFrame[r];
+    const Run run = runAt(track.words[position]);
     const std::size_t at = position + 1 + (run.constant ? 0 : static_cast<std::size_t>(frame));
     const auto value = static_cast<float>(static_cast<std::int16_t>(track.words[at]));
     return value * (channel < 4 ? kRotationScale : m_positionScale);

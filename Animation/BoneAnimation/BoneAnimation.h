@@ -19,6 +19,13 @@ namespace anim {
 struct BoneTrack {
     std::uint16_t channelEnd[6] = {};
     std::vector<std::uint16_t> words;
+    // Where the runs start, so that any frame is found at once: run r
+    // covers the frames from runFrame[r] on and its header is
+    // words[runWord[r]]; the runs of channel c are runBegin[c] up to
+    // runBegin[c + 1].
+    std::uint32_t runBegin[8] = {};
+    std::vector<std::uint16_t> runFrame;
+    std::vector<std::uint16_t> runWord;
 };
 
 class BoneAnimation {

@@ -1,6 +1,7 @@
 #include "Animation/BoneAnimation/BoneAnimationManager.h"
 
 #include "Animation/BoneAnimation/BoneAnimation.h"
+#include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
 
 namespace anim {
@@ -20,6 +21,7 @@ BoneAnimationManager::~BoneAnimationManager()
         io::g_fileChangeManager->unregisterClient(this);
     m_active = nullptr;
     m_animations.clear();
+    m_names.clear();
 }
 
 void* BoneAnimationManager::queryInterface(int interfaceId)
@@ -35,6 +37,11 @@ BoneAnimation* BoneAnimationManager::getOrCreateAnimation(const std::string& nam
 {
     auto found = m_animations.find(name);
     if (found == m_animations.end()) {
+        const std::string refusal = m_names.change(0, name.size(), true);
+        if (!refusal.empty()) {
+            QV_LOG << "Animation " << name.substr(0, 64) << " refused: " << refusal;
+            return nullptr;
+        }
         Entry entry;
         entry.animation = std::make_unique<BoneAnimation>();
         if (!m_deferredLoading)
@@ -116,6 +123,7 @@ void BoneAnimationManager::loadUsedAnimations()
         if (m_active == it->second.animation.get())
             m_active = nullptr;
         it->second.animation->free();
+        m_names.release(it->first.size());
         it = m_animations.erase(it);
     }
     for (auto& [name, entry] : m_animations) {

@@ -4,6 +4,7 @@
 // animation systems load; the animations asked for are read together at the
 // level's post-load, and those no longer asked for are deleted then.
 
+#include "Core/TextStoreBudget.h"
 #include "IO/File/IFileChangeManager.h"
 
 #include <map>
@@ -63,6 +64,8 @@ private:
     Map::const_iterator findAnimation(const BoneAnimation* animation) const;
 
     Map m_animations;
+    // Scripts name animations: their names are bounded.
+    core::TextStoreBudget m_names{"animation names"};
     BoneAnimation* m_active = nullptr;
     bool m_deferredLoading = true;
 };

@@ -5,6 +5,7 @@
 #include "Animation/BoneAnimation/BoneAnimationManager.h"
 #include "Animation/BoneAnimation/StringTokenizer.h"
 #include "Animation/BoneAnimation/Trigger.h"
+#include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
 #include "IO/Console/ConsoleTypes.h"
 
@@ -13,6 +14,8 @@
 #include <limits>
 #include <cstring>
 #include <ostream>
+#include <sstream>
+#include <vector>
 
 namespace anim {
 
@@ -62,6 +65,90 @@ int readEventId(const std::string& text, const char* marker)
 bool sameBits(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A line that writes an event: its addEvent line, or its
+// setEventStartTime line.
+struct EventLine {
+    std::size_t event;
+    bool setTime;
+};
+
+// The time as a written line reads back (a stream's six digits).
+float writtenTime(float time)
+{
+    std::ostringstream text;
+    text << time;
+    return std::strtof(text.str().c_str(), nullptr);
+}
+
+// Whether running the lines makes the events again, in their order: an
+// added event starts at 0 at the end, a start time moves the first event
+// of that text, as the commands do.
+bool readsBack(const std::vector<BundleEvent>& events, const std::vector<EventLine>& lines)
+{
+    struct Read {
+        std::string text;
+        float startTime;
+    };
+    std::vector<Read> read;
+    for (const EventLine& line : lines) {
+        const BundleEvent& e = events[line.event];
+        if (!line.setTime) {
+            read.push_back({e.text, 0.0f});
+            continue;
+        }
+        const float time = writtenTime(e.startTime);
+        auto found = std::find_if(read.begin(), read.end(), [&](const Read& r) { return r.text == e.text; });
+        if (found != read.end() && found->startTime != time)
+            moveToTime(read, found, time);
+    }
+    if (read.size() != events.size())
+        return false;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        if (read[i].text != events[i].text || read[i].startTime != writtenTime(events[i].startTime))
+            return false;
+    return true;
+}
+
+// The lines that write the events so that running them makes the same
+// events in the same order. Each event in turn, added and then timed,
+// serves unless texts repeat or times tie: a start time moves the first
+// event of its text and goes before the events of an equal time. Then all
+// are added first (those at 0 first) and timed from the earliest time on,
+// the last of equal times first.
+std::vector<EventLine> eventLines(const std::vector<BundleEvent>& events, const std::string& bundleName)
+{
+    std::vector<EventLine> inTurn;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        inTurn.push_back({i, false});
+        if (events[i].startTime != 0.0f)
+            inTurn.push_back({i, true});
+    }
+    if (readsBack(events, inTurn))
+        return inTurn;
+    std::vector<EventLine> sorted;
+    std::vector<std::size_t> timed;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].startTime == 0.0f)
+            sorted.push_back({i, false});
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].startTime != 0.0f) {
+            sorted.push_back({i, false});
+            timed.push_back(i);
+        }
+    std::stable_sort(timed.begin(), timed.end(), [&](std::size_t a, std::size_t b) {
+        if (events[a].startTime != events[b].startTime)
+            return events[a].startTime < events[b].startTime;
+        return a > b;
+    });
+    for (std::size_t i : timed)
+        sorted.push_back({i, true});
+    if (readsBack(events, sorted))
+        return sorted;
+    QV_LOG << "The events of animation bundle " << bundleName
+           << " cannot be written so that they read back in their order; they are written one by one";
+    return inTurn;
 }
 
 std::string lowerCase(std::string text)
@@ -291,10 +378,12 @@ void Bundle::write(std::ostream& out) const
         if (e->startTime != 0.0f)
             out << "animationBundle.setAnimationStartTime " << animation << ' ' << e->startTime << '\n';
     }
-    for (const BundleEvent& e : events) {
-        out << "animationBundle.addEvent " << e.text << '\n';
-        if (e.startTime != 0.0f)
+    for (const EventLine& line : eventLines(events, getName())) {
+        const BundleEvent& e = events[line.event];
+        if (line.setTime)
             out << "animationBundle.setEventStartTime " << e.text << ' ' << e.startTime << '\n';
+        else
+            out << "animationBundle.addEvent " << e.text << '\n';
     }
     out << '\n';
 }

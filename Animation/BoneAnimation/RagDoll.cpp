@@ -34,7 +34,7 @@ Vec3 normalized(Vec3 v)
 RagDoll::RagDoll(const RagDollDefinition& definition, Skeleton* skeleton)
     : m_definition(definition), m_skeleton(skeleton)
 {
-    const RagDollSettings& settings = RagDollSettings::get();
+    const RagDollSettings& settings = RagDollSettings::checked();
     m_sleepTimer = *settings.sleep;
     m_gravityOverTime = *settings.gravityOverTime;
     m_timeSinceImpact = 2.0f * definition.minImpactInterval;
@@ -61,7 +61,7 @@ void RagDoll::setOwner(world::IObject* owner)
 
 Vec3 RagDoll::clampInheritedVelocity(const Vec3& velocity)
 {
-    const float limit = *RagDollSettings::get().maxInheritSpeed;
+    const float limit = *RagDollSettings::checked().maxInheritSpeed;
     Vec3 v = velocity;
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
         return Vec3();
@@ -97,7 +97,7 @@ const RagDollParticle* RagDoll::getMidParticle() const
 
 void RagDoll::initFromSkeleton(const math::Mat4& worldTransform, const Vec3& velocity)
 {
-    const RagDollSettings& settings = RagDollSettings::get();
+    const RagDollSettings& settings = RagDollSettings::checked();
     m_particles.clear();
     const Vec3 carried = velocity * 0.015f;
     const int enabled = *settings.netBoneEnable;
@@ -120,7 +120,7 @@ void RagDoll::initFromSkeleton(const math::Mat4& worldTransform, const Vec3& vel
 
 const Vec3& RagDoll::update(float dt)
 {
-    const RagDollSettings& settings = RagDollSettings::get();
+    const RagDollSettings& settings = RagDollSettings::checked();
     float stepLength = settings.stepLength();
     if (m_lod >= 1)
         stepLength *= 1.5f;
@@ -257,13 +257,13 @@ void RagDoll::satisfyConstraints()
 
 void RagDoll::wake()
 {
-    m_sleepTimer = *RagDollSettings::get().sleep;
+    m_sleepTimer = *RagDollSettings::checked().sleep;
     m_awake = true;
 }
 
 void RagDoll::addForce(int bone, const Vec3& force, bool again)
 {
-    const RagDollSettings& settings = RagDollSettings::get();
+    const RagDollSettings& settings = RagDollSettings::checked();
     if (*settings.enableForce == 0 || (m_forceApplied && !again))
         return;
     m_forceApplied = true;

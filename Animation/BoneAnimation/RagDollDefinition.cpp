@@ -27,11 +27,12 @@ bool RagDollDefinition::addParticle(int bone, float mass, std::string& error)
         error = "ragdoll particle bone " + std::to_string(bone) + " is outside 0..127";
         return false;
     }
-    if (!std::isfinite(mass) || mass <= 0.0f) {
-        error = "ragdoll particle of bone " + std::to_string(bone) + " needs a mass above 0";
+    // The solvers divide by masses and add two inverses: both stay finite.
+    if (!std::isfinite(mass) || mass <= 0.0f || !std::isfinite(2.0f / mass)) {
+        error = "ragdoll particle of bone " + std::to_string(bone) + " needs a mass above 0 whose inverse is finite";
         return false;
     }
-    const RagDollSettings& settings = RagDollSettings::get();
+    const RagDollSettings& settings = RagDollSettings::checked();
     RagDollParticle particle;
     particle.position = math::Vec3();
     particle.oldPosition = math::Vec3();

@@ -50,7 +50,7 @@ void RagDollManager::destroy()
 RagDollManager::RagDollManager() : m_definition(std::make_shared<RagDollDefinition>())
 {
     // The tweak variables exist from the first manager on.
-    RagDollSettings::get();
+    RagDollSettings::checked();
 }
 
 RagDollManager::~RagDollManager()
@@ -115,7 +115,7 @@ void RagDollManager::update(bool hasView, const math::Vec3& viewPosition, const 
     std::stable_sort(m_order.begin(), m_order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    const float budgetMs = *RagDollSettings::get().clientMaxUpdateTime;
+    const float budgetMs = *RagDollSettings::checked().clientMaxUpdateTime;
     const std::int64_t start = platform::tickCounter();
     const double ticksPerMs = static_cast<double>(platform::ticksPerSecond()) / 1000.0;
     int awake = 0;

@@ -104,7 +104,7 @@ bool RagDoll::readNetState(net::BitStream& stream)
         return false;
     }
 
-    const RagDollSettings& settings = RagDollSettings::get();
+    const RagDollSettings& settings = RagDollSettings::checked();
     m_linkTimer = kLinkTime;
     m_linked = true;
     m_sleepTimer = *settings.sleep;

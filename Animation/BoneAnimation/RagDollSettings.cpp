@@ -43,12 +43,55 @@ RagDollSettings makeSettings()
     return s;
 }
 
+void clamp(float* value, float low, float high, float fallback)
+{
+    if (!std::isfinite(*value))
+        *value = fallback;
+    else if (*value < low)
+        *value = low;
+    else if (*value > high)
+        *value = high;
+}
+
+void clamp(int* value, int low, int high)
+{
+    if (*value < low)
+        *value = low;
+    else if (*value > high)
+        *value = high;
+}
+
 } // namespace
 
 const RagDollSettings& RagDollSettings::get()
 {
     static const RagDollSettings settings = makeSettings();
     return settings;
+}
+
+const RagDollSettings& RagDollSettings::checked()
+{
+    const RagDollSettings& s = get();
+    clamp(s.iterations, 0, kMaxIterations);
+    clamp(s.maxInheritSpeed, 0.0f, 1000.0f, 40.0f);
+    clamp(s.netInterpolate, 0.0f, 1.0f, 0.1f);
+    clamp(s.gravityOverTime, 0.0f, 60.0f, 0.5f);
+    clamp(s.slowMotion, 0.0f, 10.0f, 1.0f);
+    clamp(s.clientMaxUpdateTime, 0.0f, 1000.0f, 0.002f);
+    clamp(s.sleep, 0.0f, 60.0f, 2.5f);
+    clamp(s.sleepDelta, 0.0f, 10.0f, 0.02f);
+    clamp(s.completeCollRadius, 0.0f, 10.0f, 1.5f);
+    clamp(s.expRotateForce, -100.0f, 100.0f, 13.0f);
+    clamp(s.boneSize, 0.0f, 1.0f, 0.1f);
+    clamp(s.kneeBoneSize, 0.0f, 1.0f, 0.05f);
+    clamp(s.bodyBoneSize, 0.0f, 1.0f, 0.12f);
+    clamp(s.collMid, 0.0f, 1.0f, 0.9999f);
+    clamp(s.legBackAngle, -100.0f, 100.0f, -0.1f);
+    clamp(s.legForwardAngle, -100.0f, 100.0f, 10.0f);
+    clamp(s.legForwardFactor, -10.0f, 10.0f, 0.0f);
+    clamp(s.legPointForwardAngle, -100.0f, 100.0f, 0.5f);
+    clamp(s.legPointForwardFactor, -10.0f, 10.0f, 0.01f);
+    return s;
 }
 
 float RagDollSettings::stepLength() const

@@ -5,6 +5,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
 #include "IO/File/Stream.h"
+#include "IO/File/StreamReading.h"
 #include "Physics/ByteStream.h"
 
 #include <cmath>
@@ -15,6 +16,13 @@ namespace {
 
 // The largest skeleton file: the header and 256 bones with the longest names.
 constexpr std::size_t kMaxFileBytes = 8 + Skeleton::kMaxBones * (2 + Skeleton::kMaxNameLength + 2 + 28);
+// A bone whose (lower-case) name holds "mesh" places a mesh: its transform
+// is not read.
+bool isMeshBone(const std::string& name)
+{
+    return name.find("mesh") != std::string::npos;
+}
+
 // The smallest bone record: an empty name, the parent and seven numbers.
 constexpr std::size_t kMinBoneBytes = 2 + 2 + 28;
 
@@ -42,11 +50,11 @@ Skeleton::Skeleton(const std::string& fileName, bool& ok, io::IStream* stream)
         stream = file.get();
     }
     const std::uint32_t start = stream->getPosition();
-    std::uint32_t available = stream->getAvailableBytes();
-    if (available > kMaxFileBytes)
-        available = static_cast<std::uint32_t>(kMaxFileBytes);
-    std::vector<std::uint8_t> bytes(available);
-    bytes.resize(stream->read(bytes.data(), available));
+    // At most the largest skeleton, read in pieces: the size the stream
+    // declares is not trusted for the allocation, and what follows the
+    // skeleton in a shared stream is not taken.
+    std::vector<std::uint8_t> bytes;
+    io::readUpTo(*stream, kMaxFileBytes, bytes);
     std::size_t used = 0;
     ok = read(fileName, bytes.data(), bytes.size(), used);
     // Whatever follows the skeleton is left to the stream's owner.
@@ -94,11 +102,18 @@ bool Skeleton::read(const std::string& fileName, const std::uint8_t* data, std::
             error = "a parent that is not below its bone";
             break;
         }
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        core::toLowerInPlace(name);
+        // A mesh bone's numbers are ignored, whatever they hold.
+        const bool mesh = isMeshBone(name);
         for (float& number : record.numbers) {
             if (!in.f32(number)) {
                 error = "too short";
                 break;
             }
+            if (mesh)
+                continue;
             if (!std::isfinite(number)) {
                 error = "a number that is not finite";
                 break;
@@ -106,9 +121,6 @@ bool Skeleton::read(const std::string& fileName, const std::uint8_t* data, std::
             if (std::fabs(number) < 0.001f)
                 number = 0.0f;
         }
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-            name.pop_back();
-        core::toLowerInPlace(name);
         record.name = std::move(name);
     }
     std::vector<std::int16_t> nameIndices(records.size(), -1);
@@ -135,7 +147,7 @@ bool Skeleton::read(const std::string& fileName, const std::uint8_t* data, std::
         info.nameIndex = nameIndices[i];
         info.parent = record.parent;
         math::Mat4& local = m_bones[i].local;
-        if (record.name.find("mesh") == std::string::npos) {
+        if (!isMeshBone(record.name)) {
             const float* n = record.numbers;
             math::Quat(n[0], n[1], n[2], n[3]).toMatrix(local);
             local.setTranslation(math::Vec3(n[4], n[5], n[6]));

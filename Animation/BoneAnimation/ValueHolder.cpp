@@ -1,6 +1,7 @@
 #include "Animation/BoneAnimation/ValueHolder.h"
 
 #include "Animation/BoneAnimation/AnimationScripts.h"
+#include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
 
 #include <cmath>
@@ -38,6 +39,11 @@ ValueHolder* ValueHolderManager::createValueHolder(const std::string& name)
     auto found = m_holders.find(name);
     if (found != m_holders.end())
         return found->second.get();
+    const std::string refusal = m_names.change(0, name.size(), true);
+    if (!refusal.empty()) {
+        QV_LOG << "Value holder " << name.substr(0, 64) << " refused: " << refusal;
+        return nullptr;
+    }
     ValueHolder* holder = m_holders.emplace(name, std::make_unique<ValueHolder>()).first->second.get();
     m_active = holder;
     return holder;

@@ -4,6 +4,7 @@
 // bundle's speed, the clamp of that speed and two message masks), and their
 // one table for the whole program, filled by the value holder script.
 
+#include "Core/TextStoreBudget.h"
 #include "Animation/BoneAnimation/NameLess.h"
 #include "Core/Math/Vector.h"
 
@@ -43,7 +44,8 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     // An existing name answers its holder (which does not become active);
-    // a new one gets a zeroed holder that becomes active.
+    // a new one gets a zeroed holder that becomes active. Null (with a log
+    // line) when the name table is full.
     ValueHolder* createValueHolder(const std::string& name);
     ValueHolder* findValueHolder(const std::string& name) const;
     void setActiveValueHolder(const std::string& name);
@@ -61,6 +63,8 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<ValueHolder>, NameLess> m_holders;
+    // Scripts name value holders: their names are bounded.
+    core::TextStoreBudget m_names{"value holder names"};
     ValueHolder* m_active = nullptr;
     bool m_loaded = false;
 };

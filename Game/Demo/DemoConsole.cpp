@@ -115,7 +115,9 @@ void setLockFps(int fps)
 
 void setVar(const std::string& name, const std::string& value)
 {
-    core::Vars::set(name, value);
+    const std::string refusal = core::Vars::set(name, value);
+    if (!refusal.empty())
+        QV_LOG << "Vars.set " << name.substr(0, 64) << ": " << refusal;
 }
 
 // --- demo ---------------------------------------------------------------------------

@@ -145,9 +145,21 @@ bool LogFile::isOpen() const
 
 void LogFile::write(const std::string& text, bool flush)
 {
-    if (!isOpen())
+    if (!isOpen() || m_capReached)
         return;
     const auto size = static_cast<std::uint32_t>(text.size());
+    if (m_written + size > m_sizeCap) {
+        // Nothing outside input does can fill the disk through the log.
+        m_capReached = true;
+        const std::string line = "The log reached its size cap of " + std::to_string(m_sizeCap) +
+                                 " bytes; further messages are not written to it.\n";
+        m_file->write(line.data(), static_cast<std::uint32_t>(line.size()));
+        if (m_file->get())
+            m_file->get()->flush();
+        std::fprintf(stderr, "%s", line.c_str());
+        return;
+    }
+    m_written += size;
     bool ok = m_file->write(text.data(), size) == size;
     if (flush && m_file->get())
         ok = m_file->get()->flush() && ok;

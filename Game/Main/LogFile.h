@@ -6,6 +6,7 @@
 // writer. When a game starts, the file is moved to a name that carries the
 // game's role.
 
+#include <cstdint>
 #include <string>
 
 namespace io {
@@ -20,6 +21,9 @@ public:
     static constexpr const char* kSource = "Game/Main/QV7Log";
     // The highest suffix tried for a name that is taken.
     static constexpr int kMaxNameSuffix = 1000;
+    // What one process writes to its log at most. When the next line would
+    // pass it, one line says so and nothing more is written to the file.
+    static constexpr std::uint64_t kMaxLogBytes = std::uint64_t(256) << 20;
 
     // Installs the allocator library's error callback.
     LogFile();
@@ -44,6 +48,8 @@ public:
     void startGameLog(const std::string& prefix, const std::string& suffix);
 
     bool isOpen() const;
+    // For tests: a lower cap.
+    void setSizeCap(std::uint64_t bytes) { m_sizeCap = bytes; }
     const std::string& getBaseName() const { return m_baseName; }
 
     // "QvLog_" + computer name + "_" + time, every character other than an
@@ -64,6 +70,9 @@ private:
     std::string m_computerName;
     std::string m_path;
     bool m_failureReported = false;
+    std::uint64_t m_written = 0;
+    std::uint64_t m_sizeCap = kMaxLogBytes;
+    bool m_capReached = false;
     std::string m_baseName;
     io::FileHandle* m_file;
 };

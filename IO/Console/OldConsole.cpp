@@ -458,14 +458,18 @@ std::string OldConsole::redirectRefusal(int callerMask) const
     if (callerMask & 2)
         return {};
     // Without it, a line may neither plant a script that the program would
-    // run with full access, nor replace a file the program reads.
-    if (isScriptFile(m_redirectFile))
+    // run with full access, nor replace a file the program reads. Both tests
+    // look at the name the file manager opens ("Init.con/." is "Init.con").
+    const std::string name = plainWriteName(m_redirectFile);
+    if (name.empty())
+        return {}; // refused when it is opened
+    if (isScriptFile(name))
         return "Unauthorised redirection to " + m_redirectFile + ", a script file!";
-    if (!m_redirectAppend && g_fileManager && isPlainWritePath(m_redirectFile)) {
-        bool exists = g_fileManager->exists(m_redirectFile);
+    if (!m_redirectAppend && g_fileManager) {
+        bool exists = g_fileManager->exists(name);
         if (!exists) {
             std::string writePath;
-            g_fileManager->getWritePath(m_redirectFile, writePath);
+            g_fileManager->getWritePath(name, writePath);
             IFileSystem* files = g_fileManager->getFileSystem();
             exists = files && !writePath.empty() && files->exists(writePath);
         }
@@ -477,13 +481,11 @@ std::string OldConsole::redirectRefusal(int callerMask) const
 
 void OldConsole::writeRedirect(const std::string& text)
 {
-    if (!isPlainWritePath(m_redirectFile)) {
-        print("Failed to open file for writing: " + m_redirectFile);
-        return;
-    }
+    // The name that was checked is the name opened.
+    const std::string name = plainWriteName(m_redirectFile);
     FileHandle file;
-    if (!file.open(m_redirectFile, m_redirectAppend ? FileOpenMode::OpenAlways : FileOpenMode::CreateAlways,
-                   FileAccess::Write)) {
+    if (name.empty() || !file.open(name, m_redirectAppend ? FileOpenMode::OpenAlways : FileOpenMode::CreateAlways,
+                                   FileAccess::Write)) {
         print("Failed to open file for writing: " + m_redirectFile);
         return;
     }
@@ -506,8 +508,15 @@ public:
             console.m_runScript.clear();
             console.m_stopMessage.clear();
         }
+        // What the run writes to the log is bounded.
+        core::beginDebugMessageRun();
     }
-    ~RunEntry() { --m_console.m_entryDepth; }
+    ~RunEntry()
+    {
+        --m_console.m_entryDepth;
+        core::endDebugMessageRun(m_console.m_runScript.empty() ? std::string("a console line")
+                                                                : m_console.m_runScript);
+    }
     RunEntry(const RunEntry&) = delete;
     RunEntry& operator=(const RunEntry&) = delete;
 

@@ -3,6 +3,7 @@
 // model of the interactive text console. Include IConsole.h to use a
 // console; this header is for the code that creates one.
 
+#include "Core/TextStoreBudget.h"
 #include "IO/Console/IConsole.h"
 
 #include <cstddef>
@@ -68,8 +69,8 @@ public:
     // A line stores at most this many characters in one variable or
     // constant, and all variables and constants together hold at most
     // kMaxStoredText characters (names included).
-    static constexpr std::size_t kMaxValueLength = std::size_t(1) << 20;
-    static constexpr std::size_t kMaxStoredText = std::size_t(64) << 20;
+    static constexpr std::size_t kMaxValueLength = core::kMaxStoredValueLength;
+    static constexpr std::size_t kMaxStoredText = core::kMaxStoredTextTotal;
     // What one run may do: a run is everything one call from outside the
     // console (a typed line, a script the program runs) sets off. Its lines
     // are counted, and the characters of their argument values and results.

@@ -804,20 +804,19 @@ void* createFileManager(int interfaceId, core::IRefCounted* outer)
 
 bool isPlainWritePath(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name[0] == '@')
-        return false;
+    return !plainWriteName(name).empty();
+}
+
+std::string plainWriteName(const std::string& name)
+{
+    if (name.empty() || name[0] == '@')
+        return {};
     if (name.find(":/") != std::string::npos || name.find(":\\") != std::string::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (std::string_view(name).substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
+        return {};
+    std::string normalized;
+    if (!normalizeRelativeName(name, normalized))
+        return {};
+    return normalized;
 }
 
 } // namespace io

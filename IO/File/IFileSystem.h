@@ -182,5 +182,9 @@ extern IFileManager* g_fileManager;
 // folder it is meant for (not empty, no root, no drive, no '@' root, no ".."
 // component).
 bool isPlainWritePath(const std::string& name);
+// The name the file manager opens for such a name (see
+// normalizeRelativeName: "Init.con/" and "./init.con" are "Init.con" and
+// "init.con"), or "" when the name is not plain.
+std::string plainWriteName(const std::string& name);
 
 } // namespace io

@@ -28,6 +28,29 @@ std::string withSlashes(const std::string& path)
     return copy;
 }
 
+bool normalizeRelativeName(const std::string& raw, std::string& out)
+{
+    out.clear();
+    if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\'))
+        return false;
+    std::size_t start = 0;
+    while (start <= raw.size()) {
+        std::size_t end = raw.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = raw.size();
+        const std::size_t length = end - start;
+        if (length == 2 && raw.compare(start, 2, "..") == 0)
+            return false;
+        if (length > 0 && !(length == 1 && raw[start] == '.')) {
+            if (!out.empty())
+                out += '/';
+            out.append(raw, start, length);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string foldCase(const std::string& text)
 {
     std::string folded = text;

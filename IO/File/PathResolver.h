@@ -19,6 +19,13 @@ namespace io {
 // The path with every '\\' turned into '/'.
 std::string withSlashes(const std::string& path);
 
+// A relative name as the file system opens it: '\\' read as '/', empty and
+// "." components dropped ("a//b/./c/" is "a/b/c"). False when a ".."
+// component or a leading '/' or '\\' would reach outside the folder the name
+// is relative to. Every check on a name (its kind, whether it exists) looks
+// at this form, so it judges the file that will be opened.
+bool normalizeRelativeName(const std::string& raw, std::string& out);
+
 // ASCII-only case folding, the one used for matching file names.
 std::string foldCase(const std::string& text);
 bool equalsFolded(const std::string& a, const std::string& b);

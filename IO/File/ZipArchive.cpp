@@ -208,32 +208,6 @@ std::string loggedName(const std::string& name)
     return name.substr(0, kLoggedNameLength) + "...";
 }
 
-// An entry name or a request below the mount point, normalised: '\' read as
-// '/', empty and "." components dropped. False when a ".." component or a
-// leading '/' would reach outside the archive's folder.
-bool normalizeEntryName(const std::string& raw, std::string& out)
-{
-    out.clear();
-    if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\'))
-        return false;
-    std::size_t start = 0;
-    while (start <= raw.size()) {
-        std::size_t end = raw.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = raw.size();
-        const std::size_t length = end - start;
-        if (length == 2 && raw.compare(start, 2, "..") == 0)
-            return false;
-        if (length > 0 && !(length == 1 && raw[start] == '.')) {
-            if (!out.empty())
-                out += '/';
-            out.append(raw, start, length);
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 std::uint16_t le16(const unsigned char* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -800,7 +774,7 @@ bool ZipArchive::buildDirectory()
         const bool folder = !rawName.empty() && (rawName.back() == '/' || rawName.back() == '\\');
         if (!fits)
             reason = Refusal::LongName;
-        else if (!normalizeEntryName(rawName, entry.name))
+        else if (!normalizeRelativeName(rawName, entry.name))
             reason = Refusal::Outside;
         if (reason == Refusal::Count && !folder && !entry.name.empty() &&
             readRecord(handle->file, file, info, extra.data(), entry, reason) && !m_entries.count(entry.name))
@@ -834,7 +808,7 @@ const ZipEntry* ZipArchive::lookup(const std::string& path)
     if (!startsWithFolded(withSlashes(path), m_mountPoint))
         return nullptr;
     std::string name;
-    if (!normalizeEntryName(path.substr(m_mountPoint.size()), name))
+    if (!normalizeRelativeName(path.substr(m_mountPoint.size()), name))
         return nullptr;
     auto exact = m_entries.find(name);
     if (exact != m_entries.end())

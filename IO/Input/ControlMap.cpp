@@ -44,7 +44,7 @@ AxisMapping* ControlMap::axisEntry(int action, bool secondary)
 {
     auto it = m_axisMappings.find(action);
     if (it == m_axisMappings.end()) {
-        if (secondary)
+        if (secondary || m_axisMappings.size() + m_triggerMappings.size() >= kMaxMappings)
             return nullptr;
         it = m_axisMappings.emplace(action, AxisMappingPair{}).first;
     }
@@ -55,7 +55,7 @@ TriggerMapping* ControlMap::triggerEntry(int action, bool secondary)
 {
     auto it = m_triggerMappings.find(action);
     if (it == m_triggerMappings.end()) {
-        if (secondary)
+        if (secondary || m_axisMappings.size() + m_triggerMappings.size() >= kMaxMappings)
             return nullptr;
         it = m_triggerMappings.emplace(action, TriggerMappingPair{}).first;
     }
@@ -198,6 +198,8 @@ bool ControlMap::addAxisToTriggerMapping(int positiveAction, int negativeAction,
 bool ControlMap::addKeyToTriggerMapping(int action, int device, int key, float mode, bool secondary)
 {
     if (action == PINone) {
+        if (m_reservedKeys.size() >= kMaxMappings)
+            return false;
         TriggerMapping reserved;
         reserved.device = device;
         reserved.key = key;

@@ -3,6 +3,7 @@
 
 #include "IO/Input/IControlMap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -163,6 +164,9 @@ private:
 
     std::string m_name;
     int m_id = 0;
+    // A map holds at most this many axis and trigger mappings, and as many
+    // reserved keys: scripts add them.
+    static constexpr std::size_t kMaxMappings = 4096;
     std::map<int, AxisMappingPair> m_axisMappings;
     std::map<int, TriggerMappingPair> m_triggerMappings;
     float m_keyRampUpTime = kDefaultKeyRampTime;

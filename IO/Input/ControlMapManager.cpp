@@ -1,5 +1,6 @@
 #include "IO/Input/ControlMapManager.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/ClassManager.h"
 #include "IO/Input/IControlMap.h"
 #include "IO/Input/InputNames.h"
@@ -55,6 +56,12 @@ IControlMap* ControlMapManager::createMap(const std::string& name)
         setActiveMap(existing);
         return existing;
     }
+    const std::string refusal = m_names.check(0, name.size(), true);
+    if (!refusal.empty()) {
+        QV_LOG << "Control map " << name.substr(0, 64) << " refused: " << refusal;
+        setActiveMap(nullptr);
+        return nullptr;
+    }
     void* created = core::g_classManager ? core::g_classManager->createObject(kClassIdControlMap, kIdControlMap)
                                          : nullptr;
     auto* map = static_cast<IControlMap*>(created);
@@ -64,6 +71,7 @@ IControlMap* ControlMapManager::createMap(const std::string& name)
     }
     map->setName(name);
     m_mapsByName[name] = map;
+    m_names.commit(0, name.size(), true);
     const int id = m_nextId++;
     map->setId(id);
     m_mapsById[id] = map;
@@ -90,8 +98,10 @@ void ControlMapManager::removeMap(IControlMap* map)
     if (!map)
         return;
     auto byName = m_mapsByName.find(map->getName());
-    if (byName != m_mapsByName.end() && byName->second == map)
+    if (byName != m_mapsByName.end() && byName->second == map) {
+        m_names.release(byName->first.size());
         m_mapsByName.erase(byName);
+    }
     auto byId = m_mapsById.find(map->getId());
     if (byId != m_mapsById.end() && byId->second == map)
         m_mapsById.erase(byId);

@@ -8,6 +8,7 @@
 // manager releases it (maps live until the process ends; the input manager
 // may still hold a removed map).
 
+#include "Core/TextStoreBudget.h"
 #include "Core/IRefCounted.h"
 
 #include <cstdint>
@@ -119,6 +120,8 @@ private:
     std::map<int, IControlMap*> m_mapsById;
     int m_nextId = 0;
     std::unordered_map<std::string, IControlMap*> m_mapsByName;
+    // Scripts create maps by name: their names are bounded.
+    core::TextStoreBudget m_names{"control maps"};
     IControlMap* m_activeMap = nullptr;
     BindingConflict m_lastConflict;
     CapturedBinding m_lastCapture;

@@ -2,6 +2,7 @@
 
 #include "Core/ClassManager.h"
 #include "IO/File/Stream.h"
+#include "IO/File/StreamReading.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/WorldServices.h"
@@ -88,8 +89,9 @@ bool ObjectTemplate::read(io::IStream& stream)
             stream.skip(stream.getAvailableBytes());
             return false;
         }
-        std::string text(length, '\0');
-        if (stream.read(text.data(), length) != length)
+        // The length is only as good as the stream's declared size.
+        std::string text;
+        if (!io::readExactly(stream, length, text))
             return false;
         m_networkableInfo = std::move(text);
     }

@@ -198,6 +198,48 @@ TEST_F(DebugMessageTest, ARunOfEqualMessagesIsReportedOnceWithACount)
     EXPECT_EQ(g_reports[1].text, "Last message repeated 1 more times");
 }
 
+TEST_F(DebugMessageTest, ARunWritesABoundedNumberOfDistinctMessagesAndOneCount)
+{
+    // Distinct messages (each names its own line) pass the collapse: a run
+    // emits the first 1,000 and counts the rest, runs nested in it included.
+    core::beginDebugMessageRun();
+    for (int i = 0; i < 1500; ++i) {
+        if (i == 700)
+            core::beginDebugMessageRun();
+        emit(core::DLLog, "IO/Console/OldConsole.cpp", ("Init.con(" + std::to_string(i) + "): failed").c_str());
+        if (i == 1200)
+            core::endDebugMessageRun("inner.inc");
+    }
+    emit(core::DLInfo, "Core/a.cpp", "info counts too");
+    ASSERT_EQ(g_reports.size(), 1000u);
+    EXPECT_EQ(g_reports.back().text, "Init.con(999): failed");
+    core::endDebugMessageRun("Init.con");
+    ASSERT_EQ(g_reports.size(), 1001u);
+    EXPECT_EQ(g_reports.back().text, "501 further errors in the run of Init.con");
+    EXPECT_EQ(g_reports.back().level, core::DLLog);
+
+    // Each run starts afresh; outside a run nothing is counted, nor on
+    // another thread.
+    g_reports.clear();
+    core::setDebugMessageRunLimit(2);
+    core::beginDebugMessageRun();
+    for (int i = 0; i < 3; ++i)
+        emit(core::DLLog, "Core/a.cpp", std::to_string(i).c_str());
+    struct Other : core::Thread {
+        void run() override { core::DebugMessage(core::DLLog, "Core/b.cpp", 12, "").stream() << "other thread"; }
+    } other;
+    ASSERT_TRUE(other.start("other", 2));
+    other.join();
+    core::endDebugMessageRun("a console line");
+    emit(core::DLLog, "Core/a.cpp", "after");
+    core::setDebugMessageRunLimit(core::kMaxRunMessages);
+    std::vector<std::string> texts;
+    for (const Report& r : g_reports)
+        texts.push_back(r.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"0", "1", "other thread", "1 further errors in the run of a console line",
+                                               "after"}));
+}
+
 TEST_F(DebugMessageTest, RemovingACallbackStopsItsReports)
 {
     core::setDebugCallback(core::DLLog, nullptr, nullptr);

@@ -142,3 +142,51 @@ TEST(VarsTest, ListIsSortedAndFilteredByPrefix)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VarsTest, ScriptTextCannotGrowTheTableWithoutBound)
+{
+    // A value past 1 MiB is refused, whether the name exists or not, and
+    // changes nothing.
+    const std::string big((std::size_t(1) << 20) + 1, 'x');
+    std::string refusal;
+    EXPECT_FALSE(Vars::assign("vt-big", big.c_str(), &refusal));
+    EXPECT_EQ(refusal, "Value too long, the max no of characters is 1048576!");
+    EXPECT_EQ(Vars::list("vt-big"), "");
+    Vars::getString("vt-kept", "small");
+    EXPECT_EQ(Vars::set("vt-kept", big), "Value too long, the max no of characters is 1048576!");
+    EXPECT_EQ(Vars::readString("vt-kept"), "small");
+    const std::string limit(std::size_t(1) << 20, 'y');
+    EXPECT_EQ(Vars::set("vt-kept", limit), "");
+    EXPECT_EQ(Vars::readString("vt-kept").size(), limit.size());
+    EXPECT_EQ(Vars::set("vt-kept", "small"), "");
+
+    // The table's total (names and texts) and the entries text creates are
+    // bounded; a refused entry is not made, and replacing a value frees its
+    // share. Lowered limits stand in for 64 MiB and 65,536 entries.
+    const std::size_t base = Vars::storedText();
+    Vars::setLimitsForTests(std::size_t(1) << 20, base + 1000, 1u << 20);
+    const std::string part(90, 'z');
+    int taken = 0;
+    for (int i = 0; i < 20; ++i)
+        if (Vars::set("vt-fan-" + std::to_string(i), part).empty())
+            ++taken;
+    EXPECT_EQ(taken, 10); // 8 characters of name and 90 of text each
+    const std::string rest(21, 'r');
+    EXPECT_EQ(Vars::set("vt-fan-19", rest), "Too much text in text tweak variables, the max no of characters is " +
+                                                std::to_string(base + 1000) + "!");
+    EXPECT_EQ(Vars::list("vt-fan-19"), "");
+    EXPECT_EQ(Vars::set("vt-fan-0", ""), "");
+    EXPECT_EQ(Vars::set("vt-fan-19", rest), "");
+    Vars::setLimitsForTests(std::size_t(1) << 20, std::size_t(64) << 20, Vars::count() + 2);
+    EXPECT_EQ(Vars::set("vt-count-1", "1"), "");
+    EXPECT_EQ(Vars::set("vt-count-2", "2"), "");
+    EXPECT_EQ(Vars::set("vt-count-3", "3"), "Too many text tweak variables, the max no is " +
+                                                 std::to_string(Vars::count()) + "!");
+    // Code still declares what it uses.
+    EXPECT_EQ(*Vars::getInt("vt-count-code", 7), 7);
+    Vars::setLimitsForTests(std::size_t(1) << 20, std::size_t(64) << 20, 65536);
+}
+
+} // namespace

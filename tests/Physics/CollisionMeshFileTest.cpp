@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace physics;
 using physics::test::loadFixture;
@@ -174,6 +175,24 @@ TEST_F(CollisionMeshFile, SameMeshFromFolderAndZip)
         ASSERT_TRUE(zipped[i]->save(b));
         EXPECT_EQ(a.data(), b.data()) << "geometry " << i;
     }
+}
+
+TEST_F(CollisionMeshFile, AnEntryDeclaringAHugeSizeIsReadToItsRealEnd)
+{
+    // 62 bytes in the archive that declare 1 GiB: nothing of that size is
+    // allocated, and the short data is refused as damaged.
+    const std::string zip = std::filesystem::path(iotest::fixtures("declared")).filename().string() + "/declared.zip";
+    files->setMountingAllowed(true);
+    ASSERT_NE(files->mountArchive(zip, "declared", true), nullptr);
+    files->setMountingAllowed(false);
+    iotest::LogCapture log;
+    iotest::PeakMemory peak;
+    bool taken = true;
+    CollisionGeometries g = loadMesh("declared/", "lie", &taken);
+    EXPECT_LT(peak.growth(), std::size_t{64} << 20);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(log.count("Collision mesh file declared/lie.collisionMesh is damaged"), 1) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(files->unmountArchive(zip));
 }
 
 TEST_F(CollisionMeshFile, Version8WriterReadsBack)

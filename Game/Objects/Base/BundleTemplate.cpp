@@ -5,6 +5,7 @@
 #include "IO/Console/ConsoleNames.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "IO/File/Stream.h"
+#include "IO/File/StreamReading.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/WorldAssert.h"
@@ -145,8 +146,9 @@ bool BundleTemplate::read(io::IStream& stream)
             stream.skip(stream.getAvailableBytes());
             return false;
         }
-        std::string name(length, '\0');
-        if (length && stream.read(name.data(), length) != length)
+        // The length is only as good as the stream's declared size.
+        std::string name;
+        if (!io::readExactly(stream, length, name))
             return false;
         std::uint32_t tag = 0;
         if (!readU32(stream, tag))

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -154,5 +155,65 @@ void BM_BlendAndPose64Bones(benchmark::State& state)
     delete skeleton;
 }
 BENCHMARK(BM_BlendAndPose64Bones);
+
+// One bone over many frames in runs of runFrames frames (one value per
+// frame), all seven channels alike.
+std::string longAnimationFile(int frames, int runFrames)
+{
+    std::string out;
+    put32(out, 4);
+    put16(out, 1);
+    put16(out, 0);
+    put32(out, static_cast<std::uint32_t>(frames));
+    out.push_back(15);
+    std::string channels;
+    int total = 0;
+    for (int c = 0; c < 7; ++c) {
+        std::string words;
+        int count = 0;
+        for (int start = 0; start < frames; start += runFrames) {
+            const int n = std::min(runFrames, frames - start);
+            put16(words, static_cast<std::uint16_t>(n | ((n + 1) << 8)));
+            ++count;
+            for (int f = start; f < start + n; ++f) {
+                put16(words, static_cast<std::uint16_t>(c == 3 ? 32767 : (f % 100)));
+                ++count;
+            }
+        }
+        put16(channels, static_cast<std::uint16_t>(count));
+        channels += words;
+        total += count;
+    }
+    put16(out, static_cast<std::uint16_t>(total));
+    out += channels;
+    return out;
+}
+
+// Sampling near the first frame against the last frame of a long
+// animation (arguments: run length in frames, 0 = first frame / 1 = last):
+// each costs about the same.
+void BM_SampleFirstAgainstLastFrame(benchmark::State& state)
+{
+    const int runFrames = static_cast<int>(state.range(0));
+    const int frames = 4600;
+    const std::string bytes = longAnimationFile(frames, runFrames);
+    anim::BoneAnimation animation;
+    if (!animation.read("long.baf", reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
+        state.SkipWithError("the animation did not load");
+        return;
+    }
+    // Not looping: the end of the animation samples its last two frames.
+    animation.setLooping(false);
+    const float end = static_cast<float>(frames) * anim::BoneAnimation::kSecondsPerFrame;
+    const float time = state.range(1) ? end : 0.0f;
+    for (auto _ : state) {
+        math::Quat q;
+        math::Vec3 p;
+        animation.sample(0, time, q, p, 1.0f);
+        benchmark::DoNotOptimize(q);
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_SampleFirstAgainstLastFrame)->Args({1, 0})->Args({1, 1})->Args({127, 0})->Args({127, 1});
 
 } // namespace

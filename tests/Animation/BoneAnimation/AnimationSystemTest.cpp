@@ -86,6 +86,97 @@ TEST_F(AnimationSystems, WithoutListeningASystemLoadsAtOnceOrNotAtAll)
     systems().release(system);
 }
 
+TEST_F(AnimationSystems, AScriptThatReloadsItsOwnSystemEndsWithOneErrorLine)
+{
+    // Loaded at once, and at the post-load: the reload inside the script is
+    // refused, the tables the load fills stay.
+    const std::string lines = "animationSystem.createTrigger Trigger root\n"
+                              "animationSystem.reloadScript\n"
+                              "animationSystem.createBundle After\n";
+    for (bool listening : {false, true}) {
+        systems().setListening(listening);
+        iotest::LogCapture log;
+        const std::string script = write(listening ? "later.con" : "atonce.con", lines);
+        AnimationSystem* system = systems().acquire(script);
+        ASSERT_NE(system, nullptr);
+        if (listening)
+            postLoad();
+        ASSERT_TRUE(system->isLoaded()) << listening;
+        EXPECT_NE(system->getTriggerTable()->findTrigger("root"), nullptr);
+        EXPECT_NE(system->getBundleTable()->findBundle("After"), nullptr);
+        EXPECT_EQ(log.count("AnimationSystem.reloadScript: the animation system " + script +
+                            " is still loading its script"),
+                  1)
+            << ::testing::PrintToString(log.lines());
+        // Once loaded, the system reloads as before.
+        systems().setActive(system);
+        EXPECT_TRUE(system->reloadScript());
+        EXPECT_NE(system->getBundleTable()->findBundle("After"), nullptr);
+        systems().release(system);
+    }
+}
+
+TEST_F(AnimationSystems, SavedEventsReadBackInTheirOrderWithRepeatedTextsAndTimes)
+{
+    using Events = std::vector<std::pair<std::string, float>>;
+    const Events cases[] = {
+        {{"step", 0.5f}, {"step", 0.5f}},
+        {{"step", 0.25f}, {"step", 0.5f}, {"step", 0.75f}},
+        {{"a", 0.0f}, {"b", 0.5f}, {"sound:3", 0.5f}, {"b", 0.5f}, {"a", 0.5f}},
+        {{"step", 0.0f}, {"step", 0.25f}, {"effect:2", 0.25f}, {"step", 0.25f}},
+        {{"a", 1.0f}, {"b", 0.0f}},
+    };
+    systems().setListening(false);
+    int n = 0;
+    for (const Events& wanted : cases) {
+        const std::string name = "events" + std::to_string(++n);
+        AnimationSystem* system = systems().acquire(write(name + ".con", "animationSystem.createBundle B\n"));
+        ASSERT_NE(system, nullptr);
+        Bundle* bundle = system->getBundleTable()->findBundle("B");
+        ASSERT_NE(bundle, nullptr);
+        for (const auto& [text, time] : wanted) {
+            bundle->addEvent(text);
+            bundle->events.back().startTime = time;
+        }
+        systems().setActive(system);
+        run("AnimationSystem.save " + folder() + name + "-saved.con");
+        AnimationSystem* copy = systems().acquire(folder() + name + "-saved.con");
+        ASSERT_NE(copy, nullptr);
+        const Bundle* read = copy->getBundleTable()->findBundle("B");
+        ASSERT_NE(read, nullptr);
+        Events got;
+        for (const BundleEvent& e : read->events)
+            got.emplace_back(e.text, e.startTime);
+        EXPECT_EQ(got, wanted) << name;
+        for (std::size_t i = 0; i < read->events.size() && i < bundle->events.size(); ++i) {
+            EXPECT_EQ(read->events[i].kind, bundle->events[i].kind) << name;
+            EXPECT_EQ(read->events[i].id, bundle->events[i].id) << name;
+        }
+        systems().release(copy);
+        systems().release(system);
+    }
+}
+
+TEST_F(AnimationSystems, ScriptsCannotGrowTheNameTablesWithoutBound)
+{
+    // A name past 1 MiB makes no animation, value holder or system.
+    const std::string huge((std::size_t(1) << 20) + 1, 'n');
+    iotest::LogCapture log;
+    EXPECT_EQ(g_boneAnimationManager->getOrCreateAnimation(huge), nullptr);
+    EXPECT_EQ(g_valueHolderManager->createValueHolder(huge), nullptr);
+    EXPECT_EQ(systems().acquire(huge), nullptr);
+    EXPECT_EQ(log.count("refused: Value too long, the max no of characters is 1048576!"), 3);
+    EXPECT_EQ(g_boneAnimationManager->listAnimations(), "");
+    EXPECT_EQ(systems().listSystems(), "");
+    // A table takes at most 65,536 names.
+    int made = 0;
+    for (int i = 0; i < 65540; ++i)
+        made += g_valueHolderManager->createValueHolder("holder" + std::to_string(i)) ? 1 : 0;
+    EXPECT_EQ(made, 65536);
+    EXPECT_EQ(log.count("refused: Too many value holder names, the max no is 65536!"), 4);
+    EXPECT_NE(g_valueHolderManager->createValueHolder("holder7"), nullptr) << "a name already there answers";
+}
+
 TEST_F(AnimationSystems, TheValueHolderFileRunsOnceAndWritesBackItsLines)
 {
     write("../" + std::string(ValueHolderManager::kFileName),

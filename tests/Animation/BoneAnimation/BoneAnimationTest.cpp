@@ -2,10 +2,14 @@
 #include "Animation/BoneAnimation/BoneAnimation.h"
 #include "Animation/BoneAnimation/BoneAnimationManager.h"
 #include "Animation/BoneAnimation/BoneNameTable.h"
+#include "Animation/BoneAnimation/Skeleton.h"
+#include "IO/File/IArchive.h"
+#include "IO/File/IFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -55,6 +59,27 @@ void sampleAt(BoneAnimation& a, int bone, float time, Quat& q, Vec3& p)
     q = Quat();
     p = Vec3();
     a.sample(bone, time, q, p, 1.0f);
+}
+
+TEST_F(BoneAnimations, FilesDeclaringAHugeSizeAreReadToTheirRealEnd)
+{
+    // Entries of a few bytes that declare 1 GiB: nothing of that size is
+    // allocated, and the short data is refused as damaged.
+    const std::string zip = std::filesystem::path(iotest::fixtures("declared")).filename().string() + "/declared.zip";
+    files->setMountingAllowed(true);
+    ASSERT_NE(files->mountArchive(zip, "declared", true), nullptr);
+    files->setMountingAllowed(false);
+    iotest::LogCapture log;
+    iotest::PeakMemory peak;
+    BoneAnimation a;
+    EXPECT_FALSE(a.load("declared/lie.baf"));
+    bool ok = true;
+    anim::Skeleton skeleton("declared/lie.ske", ok);
+    EXPECT_LT(peak.growth(), std::size_t{64} << 20);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(log.count("Bone animation declared/lie.baf is damaged"), 1) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(log.count("declared/lie.ske"), 1) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(files->unmountArchive(zip));
 }
 
 TEST_F(BoneAnimations, DecodesEveryFrameTheWriterEncoded)
@@ -216,6 +241,8 @@ TEST_F(BoneAnimations, DamagedFilesStayUnloadedWithAMessage)
         {"short-runs.baf", "runs cover fewer frames than the frame count"},
         {"empty-channel.baf", "runs cover fewer frames than the frame count"},
         {"run-overruns-channel.baf", "a run overruns its channel"},
+        {"size0-run.baf", "a run whose size is smaller than its values"},
+        {"size-short-run.baf", "a run whose size is smaller than its values"},
         {"missing.baf", "could not be opened"},
     };
     for (const Case& c : cases) {

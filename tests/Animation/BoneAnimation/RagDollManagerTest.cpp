@@ -202,6 +202,9 @@ TEST_F(RagDolls, BadDefinitionLinesAreRefusedWithAMessage)
         {"ragDoll.addParticle 128 1", "outside 0..127"},
         {"ragDoll.addParticle 5 0", "needs a mass above 0"},
         {"ragDoll.addParticle 5 -2", "needs a mass above 0"},
+        // Positive, but the solvers' inverse would not be finite.
+        {"ragDoll.addParticle 5 1e-40", "needs a mass above 0 whose inverse is finite"},
+        {"ragDoll.addParticle 5 1e-39", "needs a mass above 0 whose inverse is finite"},
         {"ragDoll.addConstraint -1 2", "bone -1 is outside 0..127"},
         {"ragDoll.addCapsuleCollision 1 128", "bone 128 is outside 0..127"},
         {"ragDoll.lockBone -1 3", "are not all within 0..127"},

@@ -4,6 +4,7 @@
 
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Animation/BoneAnimation/Skeleton.h"
+#include "Core/Vars.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,9 @@ TEST(RagDollDefinition, ParticlesNeedAValidBoneAndAPositiveMass)
         int bone;
         float mass;
     };
-    for (const Case& c : {Case{3, 0.0f}, Case{3, -1.0f}, Case{3, nan}, Case{-1, 1.0f}, Case{128, 1.0f}}) {
+    // A mass whose inverse is not finite would make every particle NaN.
+    for (const Case& c : {Case{3, 0.0f}, Case{3, -1.0f}, Case{3, nan}, Case{3, 1e-40f}, Case{3, 1e-39f},
+                          Case{-1, 1.0f}, Case{128, 1.0f}}) {
         RagDollDefinition definition;
         std::string error;
         EXPECT_FALSE(definition.addParticle(c.bone, c.mass, error)) << c.bone << " " << c.mass;
@@ -242,6 +245,40 @@ TEST(RagDollDefinition, ParticlesNeedAValidBoneAndAPositiveMass)
     EXPECT_FLOAT_EQ(0.1f, definition.particles[2].radius);
     EXPECT_EQ(3, definition.particleOfBone(3)); // the later particle of a bone wins
     EXPECT_EQ(-1, definition.particleOfBone(6));
+}
+
+TEST(RagDollSettingsRanges, ScriptValuesAreBroughtIntoTheirRanges)
+{
+    const RagDollSettings& s = RagDollSettings::checked();
+    struct Case {
+        const char* name;
+        const char* text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"ragdoll_iterations", "1000000", 16.0f},      {"ragdoll_iterations", "-3", 0.0f},
+        {"ragdoll_slowMotion", "nan", 1.0f},           {"ragdoll_slowMotion", "1e30", 10.0f},
+        {"ragdoll_completeCollRadius", "-5", 0.0f},    {"ragdoll_completeCollRadius", "inf", 1.5f},
+        {"ragdoll_sleep", "1e30", 60.0f},              {"ragdoll_boneSize", "7", 1.0f},
+        {"ragdoll-max-inherit-speed", "1e9", 1000.0f}, {"ragdoll_legForwardAngle", "-1e9", -100.0f},
+    };
+    for (const Case& c : cases) {
+        const std::string before = core::Vars::readString(c.name);
+        core::Vars::assign(c.name, c.text);
+        RagDollSettings::checked();
+        EXPECT_FLOAT_EQ(core::Vars::readFloat(c.name), c.expected) << c.name << " " << c.text;
+        core::Vars::assign(c.name, before.c_str());
+    }
+    EXPECT_EQ(*s.iterations, 2);
+}
+
+TEST_F(TwoParticles, AHugeIterationCountIsClampedBeforeItRuns)
+{
+    ScopedSetting<int> iterations(settings().iterations, 1000000);
+    ragdoll->update(0.05f);
+    EXPECT_EQ(*settings().iterations, RagDollSettings::kMaxIterations);
+    for (const auto& particle : ragdoll->particles())
+        EXPECT_TRUE(std::isfinite(particle.position.x) && std::isfinite(particle.position.y));
 }
 
 TEST(RagDollCreation, InheritedVelocityIsCappedAndCarriedIntoTheFirstStep)

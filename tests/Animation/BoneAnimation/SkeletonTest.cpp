@@ -68,6 +68,17 @@ TEST_F(Skeletons, ReadsTheBoneTable)
     expectNear(s->getAbsolute(5).getTranslation(), Vec3(0, 1, 0), "mesh bone");
 }
 
+TEST_F(Skeletons, AMeshBoneWhoseIgnoredNumbersAreNotFiniteLoads)
+{
+    auto body = load("body.skeleton");
+    auto meshNan = load("mesh-nan.skeleton");
+    ASSERT_EQ(meshNan->getBoneCount(), body->getBoneCount());
+    for (int i = 0; i < body->getBoneCount(); ++i) {
+        expectSame(meshNan->getLocal(i), body->getLocal(i), "bone", 0.0f);
+        expectNear(meshNan->getAbsolute(i).getTranslation(), body->getAbsolute(i).getTranslation(), "bone");
+    }
+}
+
 TEST_F(Skeletons, DamagedFilesAreRefusedWithAMessage)
 {
     struct Case {

@@ -164,6 +164,11 @@ def main():
         bone("Head", 1, position=(0.0, 0.3, 0.0)),
     ]
     put("body.skeleton", skeleton(body))
+    # The same body whose mesh bone holds numbers that are not finite.
+    mesh_nan = list(body)
+    mesh_nan[5] = bone("Body_MeSh_1", 0, rotation=(float("nan"), 0.0, float("inf"), 1.0),
+                       position=(float("-inf"), float("nan"), 9.0))
+    put("mesh-nan.skeleton", skeleton(mesh_nan))
 
     # A chain of eight bones one step apart along y.
     put("chain.skeleton", skeleton(chain_bones(8)))
@@ -233,6 +238,10 @@ def main():
     put("short-runs.baf", header + track([const_run] * 6 + [[3 | 0x80 | (2 << 8), 7]]))
     put("run-overruns-channel.baf", header + track([const_run] * 6 + [[4 | (5 << 8), 1, 2, 3]]))
     put("empty-channel.baf", header + track([const_run] * 6 + [[]]))
+    # Runs whose size does not span their values: the next run would start
+    # inside them (size 0 steps the decoder through the same word).
+    put("size0-run.baf", header + track([const_run] * 6 + [[1 | 0x80 | (0 << 8), 7]]))
+    put("size-short-run.baf", header + track([const_run] * 6 + [[2 | (2 << 8), 1, 2, 2 | (3 << 8), 3, 4]]))
 
 
 if __name__ == "__main__":

@@ -273,6 +273,39 @@ TEST_F(Startup, AUserSettingsFileThatCannotBeReadIsReportedAndNeverReplaced)
     EXPECT_TRUE(fs::is_directory("mods/qv7300/Settings/Usersettings.con"));
 }
 
+TEST_F(Startup, AUserSettingsFileKeptForWhatItHoldsIsReportedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"includes itself", "Scripts nested too deep, the max depth is 64!"},
+        {"too large", "it is larger than 32 MB"},
+    };
+    const fs::path file = "mods/qv7300/Settings/Usersettings.con";
+    for (const Case& c : cases) {
+        fs::create_directories(file.parent_path());
+        if (std::string(c.what) == "too large") {
+            { std::ofstream(file) << "rem large\n"; }
+            fs::resize_file(file, (std::uintmax_t(32) << 20) + 1);
+        } else {
+            std::ofstream(file) << "include Usersettings.con\n";
+        }
+        const std::uintmax_t size = fs::file_size(file);
+        testing::internal::CaptureStderr();
+        start("+dedicated 1 +modPath mods/qv7300");
+        shutdown();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string line = std::string("The user settings could not be read from ") + file.string() + ": " +
+                                 c.reason + "; the file is kept as it is";
+        EXPECT_NE(errors.find(line), std::string::npos) << c.what << "\n" << errors;
+        EXPECT_EQ(errors.find("unknown error"), std::string::npos) << c.what;
+        EXPECT_EQ(fs::file_size(file), size) << c.what;
+        fs::remove(file);
+    }
+}
+
 TEST_F(Startup, TheModFolderIsFoundWithoutRegardToLetterCase)
 {
     start("+dedicated 1 +modPath mods/QV7300");

@@ -141,6 +141,27 @@ TEST_F(LogFileTest, AFloodOfEqualLinesTakesTwoLines)
         << text;
 }
 
+TEST_F(LogFileTest, TheLogStopsWithOneLineAtItsSizeCap)
+{
+    std::string base;
+    {
+        game::LogFile log;
+        log.registerCallbacks();
+        ASSERT_TRUE(log.open(""));
+        base = log.getBaseName();
+        log.setSizeCap(4096);
+        // Distinct lines: the collapse of equal lines does not help here.
+        for (int i = 0; i < 1000; ++i)
+            QV_LOG << "script.con(" << i << "): Unknown object or method!";
+    }
+    const std::string text = env.folder.read("Logs/" + base + ".log");
+    const std::string last = "The log reached its size cap of 4096 bytes; further messages are not written to it.\n";
+    EXPECT_LE(text.size(), 4096u + last.size());
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    EXPECT_EQ(text.find("script.con(999)"), std::string::npos);
+}
+
 // The disk as a server sees it while another one starts on the same mod in
 // the same second: the other server creates its log of the same name just
 // before this one creates it.

@@ -356,6 +356,13 @@ TEST(ServerProcess, AnInitScriptThatIncludesItselfStopsWithOneErrorAndTheServerA
     // A typed line cannot plant a script for the next start.
     server.type("var v_x = \"Vars.set a b\"\nv_x > Init.con\n");
     ASSERT_TRUE(server.readUntil("Error: Unauthorised redirection to Init.con, a script file!\n", output)) << output;
+    // Nor through a spelling the file manager opens as the same file.
+    for (const char* name : {"Init.con/", "Init.con\\", "Init.con/.", ".//INIT.CON//", "Settings//Usersettings.con/."}) {
+        server.type(std::string("v_x >> ") + name + "\n");
+        ASSERT_TRUE(server.readUntil(std::string("Error: Unauthorised redirection to ") + name + ", a script file!\n",
+                                     output))
+            << output;
+    }
     kill(server.pid, SIGTERM);
     ASSERT_EQ(server.waitExit(std::chrono::milliseconds(5000)), 0);
 

@@ -226,6 +226,31 @@ TEST(ConsoleSafety, AllVariablesTogetherHoldNoMoreThanTheirLimit)
     EXPECT_EQ(h.logs.size(), 18u);
 }
 
+TEST(ConsoleSafety, ARunWritesAtMostAThousandErrorLinesAndOneCount)
+{
+    ConsoleHarness h;
+    // 600 includes of a file of failing lines: every line differs by its
+    // line number, so the collapse of equal lines does not merge them.
+    std::string lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "Unknown.thing " + std::to_string(i) + "\n";
+    writeFile(h.writeFolder() + "/fail.inc", lines);
+    std::string top;
+    for (int i = 0; i < 600; ++i)
+        top += "include fail.inc\n";
+    writeFile(h.writeFolder() + "/flood.con", top);
+    std::string result;
+    EXPECT_TRUE(h.console.run("flood.con", nullptr, 0, result));
+    ASSERT_EQ(h.logs.size(), 1001u);
+    EXPECT_EQ(h.logs[999].rfind("fail.inc(20): Unknown object or method!", 0), 0u) << h.logs[999];
+    EXPECT_EQ(h.logs[1000], "11000 further errors in the run of flood.con");
+
+    // The next run writes its own errors again.
+    h.logs.clear();
+    EXPECT_TRUE(h.console.run("fail.inc", nullptr, 0, result));
+    EXPECT_EQ(h.logs.size(), 20u);
+}
+
 // --- access --------------------------------------------------------------------------
 
 TEST(ConsoleSafety, ALineWithoutScriptAccessCannotRedirectIntoScriptsOrExistingFiles)
@@ -247,6 +272,18 @@ TEST(ConsoleSafety, ALineWithoutScriptAccessCannotRedirectIntoScriptsOrExistingF
         {"User.ping > notes.txt", "Error: Unauthorised redirection to notes.txt, the file exists!"},
         // In the read-only folders of the search path.
         {"User.ping > commands.out", "Error: Unauthorised redirection to commands.out, the file exists!"},
+        // Spellings the file manager opens as the same file: the tests look
+        // at the name it opens, not at the text after the last separator.
+        {"v_x >> Init.con/", "Error: Unauthorised redirection to Init.con/, a script file!"},
+        {"v_x >> Init.con\\", "Error: Unauthorised redirection to Init.con\\, a script file!"},
+        {"v_x >> Init.con/.", "Error: Unauthorised redirection to Init.con/., a script file!"},
+        {"v_x >> .//INIT.con//", "Error: Unauthorised redirection to .//INIT.con//, a script file!"},
+        {"v_x >> Settings//Usersettings.CON/.", "Error: Unauthorised redirection to Settings//Usersettings.CON/., a "
+                                                 "script file!"},
+        {"v_x >> Settings\\x.tweak\\.\\", "Error: Unauthorised redirection to Settings\\x.tweak\\.\\, a script file!"},
+        {"User.ping > notes.txt/", "Error: Unauthorised redirection to notes.txt/, the file exists!"},
+        {"User.ping > ./notes.txt/.", "Error: Unauthorised redirection to ./notes.txt/., the file exists!"},
+        {"User.ping > commands.out//", "Error: Unauthorised redirection to commands.out//, the file exists!"},
     };
     h.type("var v_x = \"Vars.set a b\"");
     for (const Case& c : cases) {
@@ -263,6 +300,13 @@ TEST(ConsoleSafety, ALineWithoutScriptAccessCannotRedirectIntoScriptsOrExistingF
     h.type("User.ping >> notes.txt");
     EXPECT_EQ(h.readWritten("fresh.txt"), "pong");
     EXPECT_EQ(h.readWritten("notes.txt"), "kept\npong");
+    // Written under the name that was checked; a name that is nothing but
+    // separators names no file.
+    h.type("User.ping >> ./notes.txt//");
+    EXPECT_EQ(h.readWritten("notes.txt"), "kept\npongpong");
+    h.transcript.clear();
+    h.type("User.ping > ./");
+    EXPECT_EQ(h.transcript, (std::vector<std::string>{"> User.ping > ./", "Failed to open file for writing: ./"}));
 
     // A script that a typed line names runs with the line's access, its
     // redirections too; a script run by the program may write scripts.

@@ -77,6 +77,33 @@ const std::string& fixtures(const std::string& set)
     return made[set] = folder;
 }
 
+namespace {
+
+// A "Name:   N kB" line of /proc/self/status, in bytes.
+std::size_t statusBytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stoull(line.substr(name.size() + 1)) * 1024;
+    return 0;
+}
+
+} // namespace
+
+PeakMemory::PeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak
+    m_start = statusBytes("VmRSS");
+}
+
+std::size_t PeakMemory::growth() const
+{
+    const std::size_t peak = statusBytes("VmHWM");
+    return peak > m_start ? peak - m_start : 0;
+}
+
 void writeFile(const std::string& path, const std::string& content)
 {
     const fs::path p(path);

@@ -3,6 +3,7 @@
 // folder of its own below the CTest working folder; that folder is the
 // process's current folder (the file system's root) while tests run.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,17 @@ public:
 
 private:
     io::IFileManager* m_manager;
+};
+
+// How far the process's peak resident memory rose above the resident memory
+// at construction (the peak is reset then), in bytes.
+class PeakMemory {
+public:
+    PeakMemory();
+    std::size_t growth() const;
+
+private:
+    std::size_t m_start = 0;
 };
 
 // Collects the text of the messages of one level (Log by default) while it

@@ -12,6 +12,9 @@ zips:     src/ (the loose files), mixed.zip (Info-ZIP zip of src/, with
           data ends before their declared size), names.zip (odd names)
 huge:     huge.zip: a stored entry over 4 GiB (a sparse file) before a small
           entry whose position needs zip64 end records
+declared: declared.zip: small deflated entries of each binary format
+          (bone animation, collision mesh, skeleton) whose directory and
+          local headers declare 1 GiB each
 checksum: mods/qv7300/ with archives of chosen exact sizes for the sampled
           digests, and the four scripts of the script digest
 """
@@ -136,20 +139,7 @@ def make_zips(root):
         z.writestr("stored.con", text_lines(11, 70000), compress_type=zipfile.ZIP_STORED)
         z.writestr("small.con", text_lines(12, 1000), compress_type=zipfile.ZIP_DEFLATED)
         z.writestr("tail.txt", b"after\n", compress_type=zipfile.ZIP_STORED)
-    data = bytearray(open(short, "rb").read())
-    with zipfile.ZipFile(short) as z:
-        infos = {i.filename: i for i in z.infolist()}
-    for name, size in (("deflated.con", 300000), ("stored.con", 90000), ("small.con", 1500)):
-        header = infos[name].header_offset
-        struct.pack_into("<I", data, header + 22, size)
-        central = data.find(b"PK\x01\x02")
-        while central >= 0:
-            length = struct.unpack_from("<H", data, central + 28)[0]
-            if data[central + 46:central + 46 + length] == name.encode():
-                struct.pack_into("<I", data, central + 24, size)
-                break
-            central = data.find(b"PK\x01\x02", central + 4)
-    write(short, bytes(data))
+    declare_sizes(short, {"deflated.con": 300000, "stored.con": 90000, "small.con": 1500})
 
     # Names with empty and "." components, and one too long to keep.
     with zipfile.ZipFile(os.path.join(root, "names.zip"), "w") as z:
@@ -244,6 +234,33 @@ def make_checksum(root):
     # Init.con is left out: a missing script is skipped.
 
 
+def make_declared(root):
+    path = os.path.join(root, "declared.zip")
+    names = ("lie.baf", "lie.collisionMesh", "lie.ske")
+    with zipfile.ZipFile(path, "w") as z:
+        for name in names:
+            z.writestr(name, b"\x04\x00\x00\x00" + noise(20, 53), compress_type=zipfile.ZIP_DEFLATED)
+    declare_sizes(path, {name: 1 << 30 for name in names})
+
+
+def declare_sizes(path, sizes):
+    """Sets the uncompressed size that the local and directory records of
+    the named entries declare."""
+    data = bytearray(open(path, "rb").read())
+    with zipfile.ZipFile(path) as z:
+        infos = {i.filename: i for i in z.infolist()}
+    for name, size in sizes.items():
+        struct.pack_into("<I", data, infos[name].header_offset + 22, size)
+        central = data.find(b"PK\x01\x02")
+        while central >= 0:
+            length = struct.unpack_from("<H", data, central + 28)[0]
+            if data[central + 46:central + 46 + length] == name.encode():
+                struct.pack_into("<I", data, central + 24, size)
+                break
+            central = data.find(b"PK\x01\x02", central + 4)
+    write(path, bytes(data))
+
+
 def main():
     root, what = sys.argv[1], sys.argv[2]
     os.makedirs(root, exist_ok=True)
@@ -251,6 +268,8 @@ def main():
         make_zips(root)
     elif what == "checksum":
         make_checksum(root)
+    elif what == "declared":
+        make_declared(root)
     elif what == "huge":
         make_huge(root)
     else:

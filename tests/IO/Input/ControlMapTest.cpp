@@ -149,6 +149,28 @@ TEST(ControlMapManager, CreateFailsWithoutAClassThatMakesMaps)
     EXPECT_EQ(env.map("b"), nullptr);
 }
 
+TEST(ControlMapManager, ScriptsCannotGrowTheMapsWithoutBound)
+{
+    InputEnvironment env;
+    // A name past 1 MiB makes no map.
+    const std::string huge((std::size_t(1) << 20) + 1, 'm');
+    EXPECT_EQ(env.maps().createMap(huge), nullptr);
+    EXPECT_EQ(env.maps().findMap(huge), nullptr);
+    // A map holds at most 4,096 mappings and as many reserved keys.
+    IControlMap* map = env.maps().createMap("big");
+    ASSERT_NE(map, nullptr);
+    int taken = 0;
+    for (int action = 100; action < 5100; ++action)
+        taken += map->addKeyToTriggerMapping(action, 0, 1, 0.0f, false) ? 1 : 0;
+    EXPECT_EQ(taken, 4096);
+    EXPECT_TRUE(map->addKeyToTriggerMapping(4000, 0, 2, 0.0f, false)) << "an existing mapping changes";
+    EXPECT_FALSE(map->addKeyToTriggerMapping(5000, 0, 2, 0.0f, false));
+    int reserved = 0;
+    for (int i = 0; i < 5000; ++i)
+        reserved += map->addKeyToTriggerMapping(PINone, 0, i, 0.0f, false) ? 1 : 0;
+    EXPECT_EQ(reserved, 4096);
+}
+
 TEST(ControlMapManager, RemovedMapsStayAliveAndLeaveTheTables)
 {
     InputEnvironment env;
