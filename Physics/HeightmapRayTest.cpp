@@ -101,6 +101,8 @@ Vec3 Heightmap::cutAtZ(const Vec3& from, float zs) const
 bool Heightmap::rayTestLocal(const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance,
                              Vec3& hitNormal, std::uint8_t& material, bool withWater)
 {
+    if (m_samples.empty() && m_heightFileMissing)
+        return rayTestFlat(start, end, hitPos, endDistance, hitNormal, material);
     // Nothing to hit without samples of the current size.
     if (m_samples.empty() || m_samples.size() < sampleByteCount() ||
         (m_levelCount > 0 && (static_cast<int>(m_pyramid.size()) != m_levelCount || m_pyramid[0].empty())))
@@ -142,6 +144,26 @@ bool Heightmap::rayTestLocal(const Vec3& start, const Vec3& end, Vec3& hitPos, f
     hitPos = p * m_scale.x;
     endDistance = m_ray.endDistance * m_scale.x;
     hitNormal = m_ray.hitNormal;
+    return true;
+}
+
+bool Heightmap::rayTestFlat(const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance,
+                            Vec3& hitNormal, std::uint8_t& material)
+{
+    // Every height is 0: the segment hits where it goes down through y = 0
+    // inside the heightmap.
+    if (!(start.y >= 0.0f && end.y <= 0.0f && start.y > end.y))
+        return false;
+    const float t = start.y / (start.y - end.y);
+    const Vec3 p(start.x + (end.x - start.x) * t, 0.0f, start.z + (end.z - start.z) * t);
+    const float hx = static_cast<float>(m_halfX) * m_scale.x;
+    const float hz = static_cast<float>(m_halfZ) * m_scale.z;
+    if (!(std::fabs(p.x) <= hx && std::fabs(p.z) <= hz))
+        return false;
+    hitPos = p;
+    endDistance = end.y;
+    hitNormal = Vec3(0.0f, 1.0f, 0.0f);
+    material = getMaterialAtGrid(floorToInt(p.x * m_inverseScale.x), floorToInt(p.z * m_inverseScale.z));
     return true;
 }
 

@@ -59,14 +59,6 @@ math::Vec3 project(const math::Vec3& u, const math::Vec3& e)
     return e * math::Vec3::dot(u, e);
 }
 
-// s limited component by component by the value it acts against.
-void limitBy(math::Vec3& s, const math::Vec3& value)
-{
-    s.x = value.x >= 0.0f ? std::min(s.x, value.x) : std::max(s.x, value.x);
-    s.y = value.y >= 0.0f ? std::min(s.y, value.y) : std::max(s.y, value.y);
-    s.z = value.z >= 0.0f ? std::min(s.z, value.z) : std::max(s.z, value.z);
-}
-
 bool isFiniteMatrix(const math::Mat4& m)
 {
     for (float f : m.m)
@@ -636,7 +628,7 @@ void PhysicsNode::applyPointDrag()
         return;
     }
     const float k = -3.1415927f * kDragScale * kDragScale * (m_drag / m_mass);
-    addAcceleration(k * (m_velocity - currentAirVelocity()));
+    addAcceleration(limitedDrag(k * (m_velocity - currentAirVelocity()), m_velocity));
 }
 
 void PhysicsNode::applyBoxDrag()
@@ -668,7 +660,7 @@ void PhysicsNode::applyBoxDrag()
     const float k = perMass * u.length();
     math::Vec3 s = (project(u, e0) * (k * ax) + project(u, e1) * (k * ay) + project(u, e2) * (k * az)) *
                    kStepFraction;
-    limitBy(s, m_velocity);
+    limitByVelocity(s, m_velocity);
     math::Vec3 offset;
     rotation.rotateVector(math::Vec3((min.x + max.x) * 0.5f, 0.0f, (min.z + max.z) * 0.5f), offset);
     addForceAtOffset(offset, -30.0f * s);
@@ -679,7 +671,7 @@ void PhysicsNode::applyBoxDrag()
     math::Vec3 sa = (project(omega, e0) * ((ay + az) * ka) + project(omega, e1) * ((ax + az) * ka) +
                      project(omega, e2) * ((ax + ay) * ka)) *
                     kStepFraction;
-    limitBy(sa, omega);
+    limitByVelocity(sa, omega);
     addAngularAcceleration(-30.0f * sa);
 }
 

@@ -2,6 +2,7 @@
 // their resolution at the end of a step, and the collision effect records.
 #include "Physics/ResponsePhysics.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/Math/Bounds.h"
 #include "Core/Math/Random.h"
 #include "Physics/HeightmapCluster.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace physics {
 
@@ -50,6 +52,11 @@ bool isServer()
     return game && game->isServer();
 }
 
+bool finite(const math::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 float ratioOrFull(float depth, float size)
 {
     if (!(size > 1e-6f))
@@ -66,6 +73,10 @@ void ResponsePhysics::addContact(const math::Vec3& offset, const math::Vec3& vel
 {
     if (!m_active)
         return;
+    if (!finite(offset) || !finite(velocity) || !finite(normal) || !std::isfinite(depth)) {
+        reportNonFinite("A contact that is not a finite number was dropped");
+        return;
+    }
     const float elasticity = (materialElasticity(material) + materialElasticity(otherMaterial)) * 0.5f;
     const float friction = materialPairFriction(material, otherMaterial);
     ContactRecord record;
@@ -88,6 +99,17 @@ void ResponsePhysics::addContact(const math::Vec3& offset, const math::Vec3& vel
     if (root && root != this)
         m_rootCorrection = root->getPenetrationCorrection();
     ++m_contactCount;
+}
+
+void ResponsePhysics::reportNonFinite(const char* what)
+{
+    if (m_nonFiniteReported)
+        return;
+    m_nonFiniteReported = true;
+    world::IObjectTemplate* t = m_object ? m_object->getTemplate() : nullptr;
+    QV_DEBUG_MESSAGE(core::DLLog, "isFinite(contact)")
+        << what << "; the object keeps its last finite state (object template: "
+        << (t ? t->getName() : std::string("none")) << ")";
 }
 
 // --- terrain and water -----------------------------------------------------------------------------
@@ -252,7 +274,11 @@ void ResponsePhysics::applyContacts(IPhysicsNode* node)
         if (node && push != math::Vec3())
             node->setPosition(node->getPosition() + push);
     } else if (m_penetrationCorrection != math::Vec3() || !m_contacts.empty()) {
-        const math::Vec3 c = m_penetrationCorrection;
+        math::Vec3 c = m_penetrationCorrection;
+        if (!finite(c)) {
+            reportNonFinite("A push-out that is not a finite number was dropped");
+            c = math::Vec3();
+        }
         if (c != math::Vec3() && isServer()) {
             const float m = c.lengthSquared();
             if (m > kStuckDepth * kStuckDepth) {
