@@ -298,6 +298,8 @@ void ResponsePhysics::applyContacts(IPhysicsNode* node)
             // object by a point object) still change the velocity.
             std::vector<math::Vec3> changes;
             contactVelocityChanges(m_contacts, changes);
+            // The changes are cut back where they would create energy.
+            keepConservative(*target, m_contacts, changes);
             for (std::size_t i = 0; i < changes.size(); ++i)
                 target->addImpulse(m_contacts[i].offset, changes[i]);
             if (target->isSmallObject() && m_contacts.size() >= 2)
