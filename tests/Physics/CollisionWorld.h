@@ -254,8 +254,12 @@ public:
     // Gives the responses the sample mod's materials while the world lives.
     bool useSampleModMaterials()
     {
+#ifdef QV_SOURCE_ROOT
         if (!materials.load(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Materials.con"))
             return false;
+#else
+        return false;
+#endif
         savedMaterials = physics::getResponseMaterials();
         physics::setResponseMaterials(&materials);
         materialsSet = true;
