@@ -24,7 +24,6 @@ namespace {
 // Template classes the node asks about (owned by the game's object kinds).
 constexpr int kClassIdSimpleObjectTemplate = 38014;
 
-constexpr float kStepFraction = 0.033333335f;
 constexpr float kFloaterThreshold = 0.01f;
 // Below these no division is made.
 constexpr float kMinDivisor = 1e-6f;
@@ -659,7 +658,7 @@ void PhysicsNode::applyBoxDrag()
     const math::Vec3 u = w * m_velocity - currentAirVelocity();
     const float k = perMass * u.length();
     math::Vec3 s = (project(u, e0) * (k * ax) + project(u, e1) * (k * ay) + project(u, e2) * (k * az)) *
-                   kStepFraction;
+                   kDragStep;
     limitByVelocity(s, m_velocity);
     math::Vec3 offset;
     rotation.rotateVector(math::Vec3((min.x + max.x) * 0.5f, 0.0f, (min.z + max.z) * 0.5f), offset);
@@ -670,7 +669,7 @@ void PhysicsNode::applyBoxDrag()
     const float ka = perMass * omega.length() * w;
     math::Vec3 sa = (project(omega, e0) * ((ay + az) * ka) + project(omega, e1) * ((ax + az) * ka) +
                      project(omega, e2) * ((ax + ay) * ka)) *
-                    kStepFraction;
+                    kDragStep;
     limitByVelocity(sa, omega);
     addAngularAcceleration(-30.0f * sa);
 }
