@@ -2,9 +2,11 @@
 // through a console holding the physics module's commands (heightmapcluster
 // and heightmap: cluster sizes, heightmap sizes, scales, bit resolutions,
 // material scales, data files that exist or not), as a level's terrain
-// script runs them. Afterwards the terrain holds no more than its memory
-// budget and every height, normal, water height and ray test of the cluster
-// is a finite number; the cluster is emptied between inputs.
+// script runs them. After every line the terrain holds no more than its
+// memory budget; afterwards every height, normal, water height and ray test
+// of the cluster is a finite number; the cluster is emptied between inputs.
+// (The water simulation, which probes every cell, is left to the heightmap
+// data target: here it would spend the time on the largest heightmaps.)
 
 #include "Core/ClassManager.h"
 #include "Core/EventManager.h"
@@ -85,9 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     physics::IHeightmapCluster* cluster = physics::g_heightmapCluster;
     if (!cluster)
         return 0;
-    cluster->simulateWaterAll();
-    if (physics::terrainBytesInUse() > physics::terrainMemoryBudget())
-        fuzz::fail("the terrain holds more than its memory budget after the water");
     const float spots[] = {-70000.0f, -300.0f, -16.5f, 0.0f, 0.37f, 31.0f, 255.9f, 4100.0f};
     for (float x : spots)
         for (float z : spots) {
