@@ -41,12 +41,17 @@ void Heightmap::buildPyramid()
         m_pyramid[k].assign(static_cast<std::size_t>(1) << (2 * k), 0);
     const int side = 1 << (n - 1);
     std::vector<std::uint8_t>& finest = m_pyramid[n - 1];
+    // The samples are read by grid element: the 3 x 3 points of every block
+    // lie inside the grid (side = (size - 1) / 2 blocks per row).
+    const auto row = static_cast<std::size_t>(m_sizeX);
     for (int z = 0; z < side; ++z)
         for (int x = 0; x < side; ++x) {
             std::uint32_t largest = 0;
-            for (int b = 0; b <= 2; ++b)
+            for (int b = 0; b <= 2; ++b) {
+                const std::size_t first = static_cast<std::size_t>(2 * z + b) * row + static_cast<std::size_t>(2 * x);
                 for (int a = 0; a <= 2; ++a)
-                    largest = std::max(largest, getSample(2 * x + a - m_halfX, 2 * z + b - m_halfZ));
+                    largest = std::max(largest, rawSample(first + static_cast<std::size_t>(a)));
+            }
             finest[static_cast<std::size_t>(z) * side + x] = pyramidEntryFor(largest);
         }
     for (int k = n - 2; k >= 0; --k) {
