@@ -6,6 +6,7 @@
 
 #include "Core/Math/Vector.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +70,8 @@ public:
         return true;
     }
     bool vec3(math::Vec3& v) { return f32(v.x) && f32(v.y) && f32(v.z); }
+    static bool finite(float v) { return std::isfinite(v); }
+    static bool finite(const math::Vec3& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
     // A count of items of itemSize bytes each that must fit in what remains.
     bool count(std::uint32_t& n, std::size_t itemSize)
     {

@@ -54,8 +54,11 @@ bool readLod(ByteReader& in, const Versions& v, CollisionLod* lod, std::string& 
     if (!in.count(vertexCount, 12))
         return fail(error, "vertex count");
     out.vertices.resize(vertexCount);
-    for (Vec3& p : out.vertices)
+    for (Vec3& p : out.vertices) {
         in.vec3(p);
+        if (!ByteReader::finite(p))
+            return fail(error, "vertex that is not a finite number");
+    }
     for (const CollisionFace& f : out.faces)
         for (std::uint16_t index : f.v)
             if (index >= vertexCount)
@@ -70,6 +73,8 @@ bool readLod(ByteReader& in, const Versions& v, CollisionLod* lod, std::string& 
     Vec3 min, max;
     if (!in.vec3(min) || !in.vec3(max))
         return fail(error, "bounding box");
+    if (!ByteReader::finite(min) || !ByteReader::finite(max))
+        return fail(error, "bounding box that is not a finite number");
     out.box.set(min, max);
     out.box.updateDerived();
     out.radius = out.box.getRadiusAboutOrigin();

@@ -1,6 +1,8 @@
 #include "Physics/ContactResolution.h"
 
 #include "Physics/IPhysicsNode.h"
+#include "Physics/PhysicsNode.h"
+#include "Core/Math/Matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +139,73 @@ void contactVelocityChanges(const std::vector<ContactRecord>& records, std::vect
         if (dv.lengthSquared() > kMaxVelocityChange * kMaxVelocityChange)
             dv.setLength(kMaxVelocityChange);
         changes.push_back(dv);
+    }
+}
+
+void keepConservative(IPhysicsNode& node, const std::vector<ContactRecord>& records, std::vector<math::Vec3>& changes)
+{
+    using math::Vec3;
+    if (changes.size() != records.size())
+        return;
+    // The body's axes, its inverse inertia per axis as the node applies it
+    // (and the inertia that goes with it), and the lever of its centre of
+    // mass.
+    const math::Mat4& m = node.getMatrix();
+    const Vec3 axes[3] = {m.getRow(0), m.getRow(1), m.getRow(2)};
+    const Vec3 inverse = node.getInverseInertia();
+    const Vec3 modifier = node.getInertiaModifier();
+    const float inverseOf[3] = {inverse.x, inverse.y, inverse.z};
+    const float modifierOf[3] = {modifier.x, modifier.y, modifier.z};
+    float f[3];
+    float inertia[3];
+    for (int k = 0; k < 3; ++k) {
+        const float divisor = modifierOf[k] > 1e-6f ? modifierOf[k] : 1.0f;
+        f[k] = inverseOf[k] / (PhysicsNode::kInertiaFactor * divisor);
+        if (!std::isfinite(f[k]) || f[k] < 0.0f)
+            f[k] = 0.0f;
+        inertia[k] = f[k] > 0.0f ? 1.0f / f[k] : 0.0f;
+    }
+    Vec3 lever;
+    if (const Vec3* c = node.getCenterOfMassOffset())
+        m.rotateVector(-*c, lever);
+    const Vec3 v = node.getVelocity();
+    const Vec3 w = node.getAngularVelocity();
+
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ContactRecord& r = records[i];
+        Vec3& change = changes[i];
+        if (!(r.approachSpeed > 0.0f) || change == Vec3())
+            continue;
+        // What this record's change does to the body as the node integrates it.
+        const Vec3 dv(change.x, change.y * PhysicsNode::kVerticalImpulseFactor, change.z);
+        const Vec3 angularImpulse = Vec3::cross(r.offset + lever, change);
+        Vec3 dw;
+        for (int k = 0; k < 3; ++k)
+            dw += axes[k] * (Vec3::dot(angularImpulse, axes[k]) * f[k]);
+        float share = 1.0f;
+        // The separating speed along the normal stays within the elasticity.
+        const float gained = Vec3::dot(r.normal, dv + Vec3::cross(dw, r.offset));
+        const float allowed = (1.0f + std::max(r.elasticity, 0.0f)) * r.approachSpeed;
+        if (gained > allowed)
+            share = allowed / gained;
+        // The kinetic energy seen from the partner (moving with its velocity
+        // at the point: the body's there minus the record's relative one)
+        // does not rise: E(s) = E + s b + s^2 a.
+        const Vec3 partner = v + Vec3::cross(w, r.offset) + r.reversedVelocity;
+        float a = Vec3::dot(dv, dv);
+        float b = Vec3::dot(v - partner, dv);
+        for (int k = 0; k < 3; ++k) {
+            const float along = Vec3::dot(dw, axes[k]);
+            a += inertia[k] * along * along;
+            b += inertia[k] * Vec3::dot(w, axes[k]) * along;
+        }
+        a *= 0.5f;
+        if (a > 0.0f)
+            share = std::min(share, b < 0.0f ? -b / a : 0.0f);
+        if (!std::isfinite(share))
+            share = 0.0f;
+        if (share < 1.0f)
+            change = change * std::max(share, 0.0f);
     }
 }
 

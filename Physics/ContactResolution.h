@@ -58,4 +58,15 @@ inline constexpr float kMaxVelocityChange = 1000.0f;
 // sliding direction. Records moving away get none.
 void contactVelocityChanges(const std::vector<ContactRecord>& records, std::vector<math::Vec3>& changes);
 
+// Cuts back the velocity change of each contact record of a mesh body
+// where it would create energy, taking the change as the node will
+// integrate it (vertical impulses halved, the angular impulse turned by the
+// box inertia). Two bounds, the smaller wins: an approaching contact leaves
+// with a separating speed along its normal of at most its elasticity times
+// its approach speed, and the body's kinetic energy seen from the contact's
+// partner (moving with the partner's velocity at the contact point) does
+// not rise. A change within both bounds is left as it is.
+void keepConservative(IPhysicsNode& node, const std::vector<ContactRecord>& records,
+                      std::vector<math::Vec3>& changes);
+
 } // namespace physics

@@ -75,6 +75,10 @@ bool FaceTree::read(ByteReader& in, const std::vector<Vec3>& vertices, const std
         error = "face tree bounds";
         return false;
     }
+    if (!ByteReader::finite(m_min) || !ByteReader::finite(m_max)) {
+        error = "face tree bounds that are not a finite number";
+        return false;
+    }
     if (!in.count(nodeCount, 16)) {
         error = "face tree node count";
         return false;
@@ -85,6 +89,10 @@ bool FaceTree::read(ByteReader& in, const std::vector<Vec3>& vertices, const std
         in.u32(node.info);
         in.u32(node.child[0]);
         in.u32(node.child[1]);
+        if (!ByteReader::finite(node.split)) {
+            error = "face tree plane that is not a finite number";
+            return false;
+        }
     }
     std::uint32_t indexCount = 0;
     if (!in.count(indexCount, 2)) {

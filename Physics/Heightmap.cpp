@@ -4,6 +4,7 @@
 #include "Physics/TerrainMaterials.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -11,6 +12,10 @@
 namespace physics {
 
 namespace {
+
+// The terrain budget's bytes in use; main thread only, as the heightmaps are.
+std::uint64_t g_terrainBytes = 0;
+std::uint64_t g_terrainBudget = kTerrainMemoryBudget;
 
 ITerrainMaterials* g_terrainMaterials = nullptr;
 
@@ -63,7 +68,10 @@ int truncToInt(float v)
 }
 
 Heightmap::Heightmap() = default;
-Heightmap::~Heightmap() = default;
+Heightmap::~Heightmap()
+{
+    g_terrainBytes -= m_heldBytes;
+}
 
 void* Heightmap::queryInterface(int interfaceId)
 {
@@ -88,27 +96,101 @@ std::size_t Heightmap::materialByteCount() const
 
 bool Heightmap::allocateSamples()
 {
+    freeSamples();
+    if (!budgetAllows(sampleByteCount(), m_heightFileName, "height samples"))
+        return false;
     try {
         m_samples.assign(sampleByteCount(), 0);
     } catch (const std::bad_alloc&) {
-        m_samples.clear();
+        freeSamples();
         QV_DEBUG_MESSAGE(core::DLLog, "") << "Heightmap: no memory for " << sampleByteCount() << " sample bytes";
         return false;
     }
+    m_heightFileMissing = false;
+    updateHeldBytes();
     return true;
 }
 
-bool Heightmap::allocateMaterials(std::uint8_t fill)
+bool Heightmap::allocateMaterials(std::uint8_t fill, const std::string& fileName)
 {
+    freeMaterials();
+    if (!budgetAllows(materialByteCount(), fileName, "material map"))
+        return false;
     try {
         m_materials.assign(materialByteCount(), fill);
     } catch (const std::bad_alloc&) {
-        m_materials.clear();
+        freeMaterials();
         QV_DEBUG_MESSAGE(core::DLLog, "") << "Heightmap: no memory for " << materialByteCount()
                                           << " material bytes";
         return false;
     }
+    updateHeldBytes();
     return true;
+}
+
+// --- terrain memory budget ----------------------------------------------------
+
+namespace {
+
+template <class T>
+void releaseBuffer(std::vector<T>& buffer)
+{
+    std::vector<T>().swap(buffer);
+}
+
+} // namespace
+
+std::uint64_t terrainBytesInUse()
+{
+    return g_terrainBytes;
+}
+
+std::uint64_t terrainMemoryBudget()
+{
+    return g_terrainBudget;
+}
+
+void setTerrainMemoryBudget(std::uint64_t bytes)
+{
+    g_terrainBudget = bytes;
+}
+
+bool Heightmap::budgetAllows(std::uint64_t wanted, const std::string& fileName, const char* what) const
+{
+    const std::uint64_t after = g_terrainBytes + wanted;
+    if (wanted <= g_terrainBudget && after <= g_terrainBudget)
+        return true;
+    QV_DEBUG_MESSAGE(core::DLLog, "") << "Heightmap \"" << fileName << "\": " << wanted << " bytes of " << what
+                                      << " refused: the terrain would hold " << after
+                                      << " bytes, above its budget of " << g_terrainBudget
+                                      << " bytes; the heightmap stays without them";
+    return false;
+}
+
+void Heightmap::updateHeldBytes()
+{
+    const std::uint64_t now = m_samples.capacity() + m_materials.capacity() +
+                              m_waterHeights.capacity() * sizeof(float);
+    g_terrainBytes = g_terrainBytes - m_heldBytes + now;
+    m_heldBytes = now;
+}
+
+void Heightmap::freeSamples()
+{
+    releaseBuffer(m_samples);
+    updateHeldBytes();
+}
+
+void Heightmap::freeMaterials()
+{
+    releaseBuffer(m_materials);
+    updateHeldBytes();
+}
+
+void Heightmap::freeWaterHeights()
+{
+    releaseBuffer(m_waterHeights);
+    updateHeldBytes();
 }
 
 std::int64_t Heightmap::sampleIndex(int x, int z) const
@@ -158,7 +240,7 @@ void Heightmap::createHeightData(const std::string& name)
 {
     m_heightFileName = name;
     allocateSamples();
-    m_materials.clear();
+    freeMaterials();
     buildPyramid();
 }
 
@@ -186,9 +268,9 @@ void Heightmap::setSize(int x, int z)
     }
     if (x != m_sizeX || z != m_sizeZ) {
         // Data laid out for the old size no longer fits.
-        m_samples.clear();
-        m_materials.clear();
-        m_waterHeights.clear();
+        freeSamples();
+        freeMaterials();
+        freeWaterHeights();
         m_waterPyramid.clear();
     }
     m_sizeX = x;
@@ -250,7 +332,7 @@ void Heightmap::setBitResolution(int bits)
     }
     if (bits != m_bits && !m_samples.empty()) {
         // The samples were read at the old width: they no longer fit.
-        m_samples.clear();
+        freeSamples();
         buildPyramid();
     }
     m_bits = bits;
@@ -263,6 +345,24 @@ int Heightmap::getBitResolution()
 
 void Heightmap::setScale(const Vec3& scale)
 {
+    // Cells are square, and every height, extent and normal term built from
+    // the scale must stay a finite number.
+    const double x = std::fabs(static_cast<double>(scale.x));
+    const double y = std::fabs(static_cast<double>(scale.y));
+    const double highest = 65536.0 * y;
+    const double extent = static_cast<double>(kMaxHeightmapSize) * x;
+    const char* reason = nullptr;
+    if (!std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z))
+        reason = "it is not a finite number";
+    else if (scale.x != scale.z)
+        reason = "x and z must be equal (cells are square)";
+    else if (highest > FLT_MAX || extent > FLT_MAX || x * x > FLT_MAX || highest * std::max(x, 1.0) > FLT_MAX)
+        reason = "the terrain's heights or extent would not be finite numbers";
+    if (reason) {
+        QV_DEBUG_MESSAGE(core::DLLog, "") << "Heightmap scale " << scale.x << "/" << scale.y << "/" << scale.z
+                                          << " refused: " << reason;
+        return;
+    }
     m_scale = scale;
     m_inverseScale = Vec3(safeInverse(scale.x), safeInverse(scale.y), safeInverse(scale.z));
 }
@@ -309,7 +409,7 @@ void Heightmap::setMaterialScale(int scale)
     }
     if (scale != m_materialScale && !m_materials.empty()) {
         // The map was laid out at the old scale.
-        m_materials.clear();
+        freeMaterials();
     }
     m_materialScale = scale;
 }

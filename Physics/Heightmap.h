@@ -17,6 +17,17 @@ namespace physics {
 // The largest side accepted (2^13 + 1 samples) and the largest material map.
 inline constexpr int kMaxHeightmapSize = 8193;
 inline constexpr std::uint64_t kMaxMaterialMapBytes = std::uint64_t(1) << 28;
+// Terrain memory budget: the height samples, material maps and water
+// heights of every heightmap alive together (the whole cluster) stay within
+// 1 GiB; a buffer that would pass it is refused with a report naming the
+// heightmap's data file, and that heightmap answers height 0 there. The
+// ray-test pyramids come on top, at most a third of the samples.
+inline constexpr std::uint64_t kTerrainMemoryBudget = std::uint64_t(1) << 30;
+// The bytes the heightmaps alive hold against the budget; the budget in
+// force (tests lower it to stay small).
+std::uint64_t terrainBytesInUse();
+std::uint64_t terrainMemoryBudget();
+void setTerrainMemoryBudget(std::uint64_t bytes);
 
 class Heightmap : public core::RefCounted<IHeightmap> {
 public:
@@ -102,13 +113,27 @@ protected:
     // Zeroed buffers of the full size; false (with an error report) when
     // they cannot be had.
     bool allocateSamples();
-    bool allocateMaterials(std::uint8_t fill);
+    bool allocateMaterials(std::uint8_t fill, const std::string& fileName);
+    // Whether wanted more bytes fit in the terrain budget (with a report
+    // naming the file and what the bytes are for when not).
+    bool budgetAllows(std::uint64_t wanted, const std::string& fileName, const char* what) const;
+    // Brings this heightmap's share of the budget up to date; called after
+    // any of its buffers changed.
+    void updateHeldBytes();
+    // Frees the samples, material map or water heights (and their share).
+    void freeSamples();
+    void freeMaterials();
+    void freeWaterHeights();
     void buildPyramid();
     void buildWaterPyramid();
     // The pyramid entry bounding a sample value.
     std::uint8_t pyramidEntryFor(std::uint32_t value) const;
     // Raises the entries of every level above grid element (gx, gz).
     void raisePyramid(int gx, int gz, std::uint32_t value);
+    // The ray test of a heightmap whose height file was missing (every
+    // height 0, no samples held).
+    bool rayTestFlat(const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance, Vec3& hitNormal,
+                     std::uint8_t& material);
     bool writeDataFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
 
     std::string m_heightFileName;
@@ -130,6 +155,8 @@ protected:
     std::vector<std::uint8_t> m_materials; // empty: no material map
     std::vector<std::vector<std::uint8_t>> m_waterPyramid;
     std::vector<float> m_waterHeights;
+    std::uint64_t m_heldBytes = 0; // counted in the terrain budget
+    bool m_heightFileMissing = false; // heights read 0 without samples
     // Material indices whose water physics was reported.
     std::bitset<256> m_reportedWater;
 

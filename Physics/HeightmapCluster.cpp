@@ -387,6 +387,37 @@ bool HeightmapCluster::isInside(float x, float z)
 
 void HeightmapCluster::runDebugRayTests() {}
 
+bool HeightmapCluster::rayTestWithin(IHeightmap* hm, const Vec3& start, const Vec3& end, Vec3& hitPos,
+                                     float& endDistance, Vec3& hitNormal, std::uint8_t& material, bool withWater)
+{
+    // A heightmap's own test walks its grid only: the piece is cut to the
+    // heightmap's extent first (a heightmap may be narrower than its cell).
+    const float lo[2] = {hm->getMinX(), hm->getMinZ()};
+    const float hi[2] = {hm->getMaxX(), hm->getMaxZ()};
+    const float from[2] = {start.x, start.z};
+    const float delta[2] = {end.x - start.x, end.z - start.z};
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (from[axis] >= lo[axis] && from[axis] <= hi[axis] && from[axis] + delta[axis] >= lo[axis] &&
+            from[axis] + delta[axis] <= hi[axis])
+            continue;
+        if (delta[axis] == 0.0f)
+            return false;
+        float a = (lo[axis] - from[axis]) / delta[axis];
+        float b = (hi[axis] - from[axis]) / delta[axis];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    if (!(t0 <= t1))
+        return false;
+    const Vec3 d = end - start;
+    const Vec3 a = t0 > 0.0f ? start + d * t0 : start;
+    const Vec3 b = t1 < 1.0f ? start + d * t1 : end;
+    return hm->rayTest(a, b, hitPos, endDistance, hitNormal, material, withWater);
+}
+
 bool HeightmapCluster::rayTest(const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance,
                                Vec3& hitNormal, std::uint8_t& material, bool withWater)
 {
@@ -430,7 +461,7 @@ bool HeightmapCluster::rayTest(const Vec3& start, const Vec3& end, Vec3& hitPos,
     for (int steps = 0; steps <= 2 * m_clusterSize + 2; ++steps) {
         IHeightmap* hm = getHeightmap(cx, cz);
         if (cx == ex && cz == ez)
-            return hm && hm->rayTest(p0, p1, hitPos, endDistance, hitNormal, material, withWater);
+            return hm && rayTestWithin(hm, p0, p1, hitPos, endDistance, hitNormal, material, withWater);
         if (!hm)
             return false;
         const float bx = d.x > 0.0f ? hm->getMaxX() : hm->getMinX();
@@ -450,8 +481,20 @@ bool HeightmapCluster::rayTest(const Vec3& start, const Vec3& end, Vec3& hitPos,
             pm = Vec3(p0.x + d.x * t, p0.y + d.y * t, bz);
             cz += d.z > 0.0f ? 1 : -1;
         }
-        d = pm - p0;
-        if (hm->rayTest(p0, pm, hitPos, endDistance, hitNormal, material, withWater))
+        // The crossing found is checked against what is left of the segment:
+        // a heightmap narrower than its cell, or a direction almost along
+        // one axis, can put it behind the start, past the end or out of the
+        // numbers. Past the end (or not a number), the rest of the segment
+        // lies in this heightmap; behind, the walk moves on from where it
+        // is. The direction d keeps its sense throughout.
+        const Vec3 rest = p1 - p0;
+        const float along = Vec3::dot(pm - p0, rest);
+        if (!std::isfinite(pm.x) || !std::isfinite(pm.y) || !std::isfinite(pm.z) || !std::isfinite(along) ||
+            along >= Vec3::dot(rest, rest))
+            return rayTestWithin(hm, p0, p1, hitPos, endDistance, hitNormal, material, withWater);
+        if (along <= 0.0f)
+            continue;
+        if (rayTestWithin(hm, p0, pm, hitPos, endDistance, hitNormal, material, withWater))
             return true;
         p0 = pm;
     }

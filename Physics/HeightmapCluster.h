@@ -69,6 +69,10 @@ public:
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
 
 protected:
+    // The heightmap's ray test of the part of the segment over its extent.
+    static bool rayTestWithin(IHeightmap* hm, const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance,
+                              Vec3& hitNormal, std::uint8_t& material, bool withWater);
+
     ~HeightmapCluster() override;
 
     // Calls f(heightmap, x, z) for every filled cell, rows from -c/2 upward.

@@ -15,12 +15,9 @@ namespace {
 constexpr std::uint32_t kHighestSample = 65280;
 constexpr std::uint8_t kDefaultLoadedMaterial = 99;
 
-// Reads up to size bytes of the file into buffer; the count read.
-std::size_t readDataFile(const std::string& name, std::uint8_t* buffer, std::size_t size)
+// Reads up to size bytes of the open file into buffer; the count read.
+std::size_t readDataFile(io::FileHandle& file, std::uint8_t* buffer, std::size_t size)
 {
-    io::FileHandle file;
-    if (!file.open(name, io::FileOpenMode::OpenExisting, io::FileAccess::Read))
-        return 0;
     std::size_t done = 0;
     while (done < size) {
         const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(size - done, 1u << 30));
@@ -43,13 +40,18 @@ void reportShortFile(const std::string& name, std::size_t expected, std::size_t 
 
 void Heightmap::loadHeightData(const std::string& name)
 {
-    m_samples.clear();
+    freeSamples();
     m_heightFileName = name;
-    // The buffer keeps its full size whatever the file holds; what it lacks
-    // stays 0.
-    if (allocateSamples()) {
+    m_heightFileMissing = false;
+    // A file that is there fills a buffer of the full size (what a short
+    // file lacks stays 0); a missing file gets no buffer: its heights read 0.
+    io::FileHandle file;
+    if (!file.open(name, io::FileOpenMode::OpenExisting, io::FileAccess::Read)) {
+        reportShortFile(name, sampleByteCount(), 0);
+        m_heightFileMissing = true;
+    } else if (allocateSamples()) {
         const std::size_t expected = m_samples.size();
-        const std::size_t actual = readDataFile(name, m_samples.data(), expected);
+        const std::size_t actual = readDataFile(file, m_samples.data(), expected);
         if (actual != expected)
             reportShortFile(name, expected, actual);
         if (m_bits == 16)
@@ -59,16 +61,21 @@ void Heightmap::loadHeightData(const std::string& name)
     }
     buildPyramid();
     if (m_materials.empty())
-        allocateMaterials(kDefaultLoadedMaterial);
+        allocateMaterials(kDefaultLoadedMaterial, name);
 }
 
 void Heightmap::loadMaterialData(const std::string& name)
 {
-    m_materials.clear();
-    if (!allocateMaterials(0))
+    freeMaterials();
+    io::FileHandle file;
+    if (!file.open(name, io::FileOpenMode::OpenExisting, io::FileAccess::Read)) {
+        reportShortFile(name, materialByteCount(), 0);
+        return;
+    }
+    if (!allocateMaterials(0, name))
         return;
     const std::size_t expected = m_materials.size();
-    const std::size_t actual = readDataFile(name, m_materials.data(), expected);
+    const std::size_t actual = readDataFile(file, m_materials.data(), expected);
     if (actual != expected)
         reportShortFile(name, expected, actual);
 }

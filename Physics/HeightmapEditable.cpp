@@ -91,7 +91,7 @@ bool HeightmapEditable::createFlat(int height)
 
 void HeightmapEditable::createMaterials(std::uint8_t material)
 {
-    allocateMaterials(material);
+    allocateMaterials(material, m_heightFileName);
 }
 
 void HeightmapEditable::writeSample(int x, int z, std::uint32_t value, int flags)

@@ -41,12 +41,17 @@ void Heightmap::buildPyramid()
         m_pyramid[k].assign(static_cast<std::size_t>(1) << (2 * k), 0);
     const int side = 1 << (n - 1);
     std::vector<std::uint8_t>& finest = m_pyramid[n - 1];
+    // The samples are read by grid element: the 3 x 3 points of every block
+    // lie inside the grid (side = (size - 1) / 2 blocks per row).
+    const auto row = static_cast<std::size_t>(m_sizeX);
     for (int z = 0; z < side; ++z)
         for (int x = 0; x < side; ++x) {
             std::uint32_t largest = 0;
-            for (int b = 0; b <= 2; ++b)
+            for (int b = 0; b <= 2; ++b) {
+                const std::size_t first = static_cast<std::size_t>(2 * z + b) * row + static_cast<std::size_t>(2 * x);
                 for (int a = 0; a <= 2; ++a)
-                    largest = std::max(largest, getSample(2 * x + a - m_halfX, 2 * z + b - m_halfZ));
+                    largest = std::max(largest, rawSample(first + static_cast<std::size_t>(a)));
+            }
             finest[static_cast<std::size_t>(z) * side + x] = pyramidEntryFor(largest);
         }
     for (int k = n - 2; k >= 0; --k) {
@@ -101,6 +106,8 @@ Vec3 Heightmap::cutAtZ(const Vec3& from, float zs) const
 bool Heightmap::rayTestLocal(const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance,
                              Vec3& hitNormal, std::uint8_t& material, bool withWater)
 {
+    if (m_samples.empty() && m_heightFileMissing)
+        return rayTestFlat(start, end, hitPos, endDistance, hitNormal, material);
     // Nothing to hit without samples of the current size.
     if (m_samples.empty() || m_samples.size() < sampleByteCount() ||
         (m_levelCount > 0 && (static_cast<int>(m_pyramid.size()) != m_levelCount || m_pyramid[0].empty())))
@@ -142,6 +149,26 @@ bool Heightmap::rayTestLocal(const Vec3& start, const Vec3& end, Vec3& hitPos, f
     hitPos = p * m_scale.x;
     endDistance = m_ray.endDistance * m_scale.x;
     hitNormal = m_ray.hitNormal;
+    return true;
+}
+
+bool Heightmap::rayTestFlat(const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance,
+                            Vec3& hitNormal, std::uint8_t& material)
+{
+    // Every height is 0: the segment hits where it goes down through y = 0
+    // inside the heightmap.
+    if (!(start.y >= 0.0f && end.y <= 0.0f && start.y > end.y))
+        return false;
+    const float t = start.y / (start.y - end.y);
+    const Vec3 p(start.x + (end.x - start.x) * t, 0.0f, start.z + (end.z - start.z) * t);
+    const float hx = static_cast<float>(m_halfX) * m_scale.x;
+    const float hz = static_cast<float>(m_halfZ) * m_scale.z;
+    if (!(std::fabs(p.x) <= hx && std::fabs(p.z) <= hz))
+        return false;
+    hitPos = p;
+    endDistance = end.y;
+    hitNormal = Vec3(0.0f, 1.0f, 0.0f);
+    material = getMaterialAtGrid(floorToInt(p.x * m_inverseScale.x), floorToInt(p.z * m_inverseScale.z));
     return true;
 }
 

@@ -102,7 +102,12 @@ void Heightmap::simulateWater(std::vector<world::IObject*>& waterObjects)
     const int w = (m_sizeX - 1) / 2;
     if (w <= 0)
         return;
+    freeWaterHeights();
+    m_waterPyramid.clear();
+    if (!budgetAllows(static_cast<std::uint64_t>(w) * w * sizeof(float), m_heightFileName, "water heights"))
+        return;
     m_waterHeights.assign(static_cast<std::size_t>(w) * w, m_seaWaterLevel);
+    updateHeldBytes();
     const float top = kHighestSample * m_scale.y;
     for (int b = 0; b < w; ++b)
         for (int a = 0; a < w; ++a) {

@@ -24,7 +24,6 @@ namespace {
 // Template classes the node asks about (owned by the game's object kinds).
 constexpr int kClassIdSimpleObjectTemplate = 38014;
 
-constexpr float kStepFraction = 0.033333335f;
 constexpr float kFloaterThreshold = 0.01f;
 // Below these no division is made.
 constexpr float kMinDivisor = 1e-6f;
@@ -52,14 +51,6 @@ math::Vec3 speedLimited(math::Vec3 v)
 math::Vec3 project(const math::Vec3& u, const math::Vec3& e)
 {
     return e * math::Vec3::dot(u, e);
-}
-
-// s limited component by component by the value it acts against.
-void limitBy(math::Vec3& s, const math::Vec3& value)
-{
-    s.x = value.x >= 0.0f ? std::min(s.x, value.x) : std::max(s.x, value.x);
-    s.y = value.y >= 0.0f ? std::min(s.y, value.y) : std::max(s.y, value.y);
-    s.z = value.z >= 0.0f ? std::min(s.z, value.z) : std::max(s.z, value.z);
 }
 
 bool isFiniteMatrix(const math::Mat4& m)
@@ -631,7 +622,7 @@ void PhysicsNode::applyPointDrag()
         return;
     }
     const float k = -3.1415927f * kDragScale * kDragScale * (m_drag / m_mass);
-    addAcceleration(k * (m_velocity - currentAirVelocity()));
+    addAcceleration(limitedDrag(k * (m_velocity - currentAirVelocity()), m_velocity));
 }
 
 void PhysicsNode::applyBoxDrag()
@@ -662,8 +653,8 @@ void PhysicsNode::applyBoxDrag()
     const math::Vec3 u = w * m_velocity - currentAirVelocity();
     const float k = perMass * u.length();
     math::Vec3 s = (project(u, e0) * (k * ax) + project(u, e1) * (k * ay) + project(u, e2) * (k * az)) *
-                   kStepFraction;
-    limitBy(s, m_velocity);
+                   kDragStep;
+    limitByVelocity(s, m_velocity);
     math::Vec3 offset;
     rotation.rotateVector(math::Vec3((min.x + max.x) * 0.5f, 0.0f, (min.z + max.z) * 0.5f), offset);
     addForceAtOffset(offset, -30.0f * s);
@@ -673,8 +664,8 @@ void PhysicsNode::applyBoxDrag()
     const float ka = perMass * omega.length() * w;
     math::Vec3 sa = (project(omega, e0) * ((ay + az) * ka) + project(omega, e1) * ((ax + az) * ka) +
                      project(omega, e2) * ((ax + ay) * ka)) *
-                    kStepFraction;
-    limitBy(sa, omega);
+                    kDragStep;
+    limitByVelocity(sa, omega);
     addAngularAcceleration(-30.0f * sa);
 }
 

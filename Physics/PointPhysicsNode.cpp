@@ -39,6 +39,20 @@ bool isFinite(const math::Vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+void limitByVelocity(math::Vec3& s, const math::Vec3& velocity)
+{
+    s.x = velocity.x >= 0.0f ? std::min(s.x, velocity.x) : std::max(s.x, velocity.x);
+    s.y = velocity.y >= 0.0f ? std::min(s.y, velocity.y) : std::max(s.y, velocity.y);
+    s.z = velocity.z >= 0.0f ? std::min(s.z, velocity.z) : std::max(s.z, velocity.z);
+}
+
+math::Vec3 PointPhysicsNode::limitedDrag(const math::Vec3& a, const math::Vec3& v)
+{
+    math::Vec3 s = a * -kDragStep;
+    limitByVelocity(s, v);
+    return s * (-1.0f / kDragStep);
+}
+
 PointPhysicsNode::PointPhysicsNode() = default;
 PointPhysicsNode::~PointPhysicsNode() = default;
 
@@ -223,7 +237,7 @@ bool PointPhysicsNode::applyDrag()
     const float f = std::min(10.0f * m_waterDepth, 1.0f);
     const float w = 1.0f - f + kWaterDragFactor * f;
     const float k = -kPi * kDragScale * kDragScale * (m_drag / m_mass) * w;
-    addAcceleration(k * (m_velocity - currentAirVelocity()));
+    addAcceleration(limitedDrag(k * (m_velocity - currentAirVelocity()), m_velocity));
     return true;
 }
 

@@ -90,6 +90,9 @@ protected:
     // Drag of step 2: an acceleration against the velocity relative to the
     // air. False (and reported once) when the mass is too small to divide by.
     bool applyDrag();
+    // The drag acceleration a of the velocity v, limited so that it takes
+    // away at most v in one 1/30 s step.
+    static math::Vec3 limitedDrag(const math::Vec3& a, const math::Vec3& v);
     // The linear integration; false when the node had to be stopped.
     bool integrateLinear(float dt);
     // Ends a linear step: the object moves by dt x step, the step velocity
@@ -139,5 +142,11 @@ inline void flushSmall(math::Vec3& v)
 {
     v.zeroSmallComponents(PointPhysicsNode::kFlushLimit);
 }
+
+// The drags work on s, the velocity a drag takes away in one 1/30 s step:
+// each component is limited by the velocity component it acts against, so
+// a drag slows a body down to rest at most and never turns it round.
+void limitByVelocity(math::Vec3& s, const math::Vec3& velocity);
+inline constexpr float kDragStep = 0.033333335f;
 
 } // namespace physics

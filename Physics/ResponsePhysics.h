@@ -112,6 +112,10 @@ public:
 protected:
     ~ResponsePhysics() override;
 
+    // One report per response when a contact or push-out that is not a
+    // finite number is dropped.
+    void reportNonFinite(const char* what);
+
     math::Vec3 m_penetrationCorrection;
     math::Vec3 m_rootCorrection;
     math::Vec3 m_averageNormal;
@@ -132,6 +136,7 @@ protected:
     float m_stuckMaximum = 0.0f;
     int m_stuckCounter = -1;
     float m_stuckDamageFactor = 0.0f;
+    bool m_nonFiniteReported = false;
     std::vector<ContactRecord> m_contacts;
     CollisionRecord m_effect;
     CollisionRecord m_sound;

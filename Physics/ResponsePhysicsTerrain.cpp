@@ -2,6 +2,7 @@
 // their resolution at the end of a step, and the collision effect records.
 #include "Physics/ResponsePhysics.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/Math/Bounds.h"
 #include "Core/Math/Random.h"
 #include "Physics/HeightmapCluster.h"
@@ -9,6 +10,7 @@
 #include "Physics/IPhysicsNode.h"
 #include "Physics/MeshResponseServices.h"
 #include "Physics/PhysicsSystem.h"
+#include "Physics/PointPhysicsNode.h"
 #include "Physics/ResponseManager.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IObject.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 namespace physics {
 
@@ -60,6 +63,10 @@ void ResponsePhysics::addContact(const math::Vec3& offset, const math::Vec3& vel
 {
     if (!m_active)
         return;
+    if (!isFinite(offset) || !isFinite(velocity) || !isFinite(normal) || !std::isfinite(depth)) {
+        reportNonFinite("A contact that is not a finite number was dropped");
+        return;
+    }
     const float elasticity = (materialElasticity(material) + materialElasticity(otherMaterial)) * 0.5f;
     const float friction = materialPairFriction(material, otherMaterial);
     ContactRecord record;
@@ -82,6 +89,17 @@ void ResponsePhysics::addContact(const math::Vec3& offset, const math::Vec3& vel
     if (root && root != this)
         m_rootCorrection = root->getPenetrationCorrection();
     ++m_contactCount;
+}
+
+void ResponsePhysics::reportNonFinite(const char* what)
+{
+    if (m_nonFiniteReported)
+        return;
+    m_nonFiniteReported = true;
+    world::IObjectTemplate* t = m_object ? m_object->getTemplate() : nullptr;
+    QV_DEBUG_MESSAGE(core::DLLog, "isFinite(contact)")
+        << what << "; the object keeps its last finite state (object template: "
+        << (t ? t->getName() : std::string("none")) << ")";
 }
 
 // --- terrain and water -----------------------------------------------------------------------------
@@ -246,7 +264,11 @@ void ResponsePhysics::applyContacts(IPhysicsNode* node)
         if (node && push != math::Vec3())
             node->setPosition(node->getPosition() + push);
     } else if (m_penetrationCorrection != math::Vec3() || !m_contacts.empty()) {
-        const math::Vec3 c = m_penetrationCorrection;
+        math::Vec3 c = m_penetrationCorrection;
+        if (!isFinite(c)) {
+            reportNonFinite("A push-out that is not a finite number was dropped");
+            c = math::Vec3();
+        }
         if (c != math::Vec3() && world::isServerGame()) {
             const float m = c.lengthSquared();
             if (m > kStuckDepth * kStuckDepth) {
@@ -266,6 +288,8 @@ void ResponsePhysics::applyContacts(IPhysicsNode* node)
             // object by a point object) still change the velocity.
             std::vector<math::Vec3> changes;
             contactVelocityChanges(m_contacts, changes);
+            // The changes are cut back where they would create energy.
+            keepConservative(*target, m_contacts, changes);
             for (std::size_t i = 0; i < changes.size(); ++i)
                 target->addImpulse(m_contacts[i].offset, changes[i]);
             if (target->isSmallObject() && m_contacts.size() >= 2)

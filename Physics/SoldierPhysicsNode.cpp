@@ -27,12 +27,6 @@ void limitLength(math::Vec3& v, float maximum)
         v.setLength(maximum);
 }
 
-// The part of s along the velocity component that s may not overshoot.
-float limitByVelocity(float s, float velocity)
-{
-    return velocity >= 0.0f ? std::min(s, velocity) : std::max(s, velocity);
-}
-
 math::Vec3 projected(math::Vec3 v, const math::Vec3& axis)
 {
     v.projectOnto(axis);
@@ -240,9 +234,7 @@ void SoldierPhysicsNode::applySoldierDrag(float waterFactor)
     math::Vec3 s = (projected(u, world.getRow(0)) * (kSideDrag * k) + projected(u, world.getRow(1)) * (kUpDrag * k) +
                     projected(u, world.getRow(2)) * (kForwardDrag * k)) *
                    0.033333335f;
-    s.x = limitByVelocity(s.x, m_velocity.x);
-    s.y = limitByVelocity(s.y, m_velocity.y);
-    s.z = limitByVelocity(s.z, m_velocity.z);
+    limitByVelocity(s, m_velocity);
     addAcceleration(30.0f * s);
 }
 

@@ -1,10 +1,14 @@
 #include "Physics/StaticPhysicsNode.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/Math/Matrix.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include <cfloat>
+#include <cmath>
+#include <string>
 
 namespace physics {
 
@@ -101,8 +105,21 @@ math::Vec3 StaticPhysicsNode::getPosition()
 
 void StaticPhysicsNode::setPosition(const math::Vec3& position)
 {
-    if (m_object)
-        m_object->setAbsolutePosition(position);
+    if (!m_object)
+        return;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+        // The object keeps its last finite place; one report per node.
+        if (!m_positionRefusalReported) {
+            m_positionRefusalReported = true;
+            world::IObjectTemplate* t = m_object->getTemplate();
+            QV_DEBUG_MESSAGE(core::DLLog, "isFinite(position)")
+                << "A position that is not a finite number was refused; the object keeps its last place (object "
+                   "template: "
+                << (t ? t->getName() : std::string("none")) << ")";
+        }
+        return;
+    }
+    m_object->setAbsolutePosition(position);
 }
 
 const math::Mat4& StaticPhysicsNode::getCollisionMatrix()

@@ -140,6 +140,7 @@ protected:
     world::IObject* m_object = nullptr;
     float m_handleCollisionSpeed = 1.0f;
     float m_treeCollisionRadius = 0.0f;
+    bool m_positionRefusalReported = false;
 };
 
 } // namespace physics

@@ -1,14 +1,18 @@
 // The whole collision pass of a physics step (contact search, object,
-// terrain and water contacts, contact resolution) for 500 and 2,000 awake
-// mesh objects of three sizes on a hilly terrain, many of them touching the
-// ground or each other. The counter "stepPercent" is the pass's share of the
-// 33.3 ms simulation step.
+// terrain and water contacts, contact resolution) for 250, 1,000, 4,000 and
+// 8,000 awake mesh objects of three sizes (with the sample mod's materials)
+// on a hilly terrain at one density (8,000 fill the whole terrain, fewer a
+// square of the same density in its middle), many of them touching the
+// ground or each other. The counter "usPerBody" is the pass's cost per body
+// (wall time), "stepPercent" the pass's share of the 33.3 ms simulation
+// step.
 
 #include "CollisionWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -17,12 +21,13 @@ void collisionPass(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     physicsscene::CollisionWorld scene;
-    if (!scene.makeHills()) {
+    if (!scene.useSampleModMaterials() || !scene.makeHills()) {
         state.SkipWithError("no terrain");
         return;
     }
     std::mt19937 rng(2031);
-    std::uniform_real_distribution<float> xz(-110.0f, 110.0f);
+    const float side = 110.0f * std::sqrt(static_cast<float>(count) / 8000.0f);
+    std::uniform_real_distribution<float> xz(-side, side);
     std::uniform_real_distribution<float> lift(0.0f, 3.0f);
     const char* kinds[] = {"crate", "pebble", "plank"};
     const float masses[] = {50.0f, 2.0f, 400.0f};
@@ -52,8 +57,9 @@ void collisionPass(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     // One pass in percent of the 1/30 s step (wall time).
     state.counters["stepPercent"] = seconds / static_cast<double>(state.iterations()) * 30.0 * 100.0;
+    state.counters["usPerBody"] = seconds / static_cast<double>(state.iterations()) / count * 1e6;
 }
 
-BENCHMARK(collisionPass)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(collisionPass)->Arg(250)->Arg(1000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace

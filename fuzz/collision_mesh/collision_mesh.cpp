@@ -1,9 +1,12 @@
 // Fuzz target: arbitrary bytes read as a collision mesh file, then the
-// geometry that was taken is queried through its face trees.
+// geometry that was taken is queried through its face trees, and a body of
+// that geometry falls onto flat ground with a crate falling onto it: 45
+// steps keep every position, velocity and matrix finite.
 
 #include "Physics/CollisionMesh.h"
 #include "Physics/CollisionMeshFile.h"
 #include "Physics/CollisionMeshTemplate.h"
+#include "support/PhysicsFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,5 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         mesh->release();
     }
+
+    physicsscene::CollisionWorld world;
+    if (!world.makeFlatTerrain(10.0f))
+        return 0;
+    world.meshes["input"] = std::move(geometries);
+    if (world.meshes["input"].empty() || !world.meshes["input"][0])
+        return 0;
+    world.meshObject("input", Vec3(0.0f, 12.0f, 0.0f), 80.0f);
+    world.meshObject("crate", Vec3(0.2f, 15.0f, -0.1f), 50.0f);
+    fuzz::stepAndCheckFinite(world, 45);
     return 0;
 }

@@ -3,13 +3,18 @@
 // split into the height file and the material file, which are loaded through
 // the file manager as the terrain script loads them. Then the heights,
 // normals, materials and ray tests are queried across the grid and beyond.
+// Last, the same data become the terrain of a collision world on which a
+// crate and a plank fall: 45 steps keep every position, velocity and matrix
+// finite.
 
 #include "Physics/Heightmap.h"
 #include "Physics/HeightmapEditable.h"
 #include "support/FuzzSupport.h"
+#include "support/PhysicsFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -70,5 +75,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     hm->areAllMaterialsMapped();
     hm->release();
+
+    physicsscene::CollisionWorld world;
+    const float span = static_cast<float>(side - 1) * scale[0];
+    if (!(span >= 1.0f && span <= 1e6f))
+        return 0;
+    world.cluster->setClusterSize(1);
+    world.cluster->setHeightmapSize(static_cast<int>(span));
+    world.cluster->addHeightmap("SceneHeightmap", 0, 0);
+    IHeightmap* terrain = world.cluster->getHeightmap(0, 0);
+    if (!terrain)
+        return 0;
+    terrain->setSize(side, sizeZ);
+    terrain->setBitResolution(bits);
+    terrain->setScale(Vec3(scale[0], scale[1], scale[2]));
+    terrain->setMaterialScale(materialScale);
+    terrain->loadHeightData("input.raw");
+    terrain->loadMaterialData("input.mat");
+    const float ground = world.cluster->getHeight(0.37f, -0.21f);
+    if (!std::isfinite(ground) || std::fabs(ground) > 1e6f)
+        return 0;
+    world.meshObject("crate", Vec3(0.37f, ground + 2.0f, -0.21f), 50.0f);
+    world.meshObject("plank", Vec3(-0.5f, ground + 4.0f, 0.3f), 600.0f);
+    fuzz::stepAndCheckFinite(world, 45);
     return 0;
 }

@@ -3,10 +3,12 @@
 // and the collision pass benchmark: an object manager with a grid, the
 // physics system, the node and response managers, a heightmap cluster of
 // one heightmap (256 x 256 units centred on the origin), box-shaped
-// collision meshes made in memory, and mesh objects (mesh node and mesh
-// response) made from them. It publishes the managers as the program's
-// while it lives; the caller registers a game (IWorldGame) when it needs
-// one.
+// collision meshes made in memory (crates and planks of wood, pebbles of
+// stone), and mesh objects (mesh node and mesh response) made from them.
+// It publishes the managers as the program's while it lives; the caller
+// registers a game (IWorldGame) when it needs one, and the sample mod's
+// materials when the responses should see them (else every material has
+// the defaults of a manager without materials).
 
 #include "Core/ClassManager.h"
 #include "Core/IModule.h"
@@ -24,6 +26,7 @@
 #include "Physics/PointResponse.h"
 #include "Physics/ResponseManager.h"
 #include "Physics/ResponsePhysics.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectManager.h"
 
@@ -31,7 +34,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +57,78 @@ public:
 protected:
     ~SceneBody() override = default;
 };
+
+// The materials of the sample mod's material script (its Material lines
+// read into a table), answered as the material manager answers them: an
+// unknown id has the properties of material 0.
+class SampleModMaterials final : public physics::IResponseMaterials {
+public:
+    struct Properties {
+        float friction = 1.0f;
+        float elasticity = 0.0f;
+        float resistance = 1.0f;
+        bool multiplyFriction = false;
+        bool water = false;
+    };
+
+    // Reads the script; false when it cannot be read or names no material.
+    bool load(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::string line;
+        Properties* active = nullptr;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string command;
+            float value = 0.0f;
+            if (!(words >> command >> value))
+                continue;
+            if (command == "Material.active")
+                active = &table[static_cast<int>(value)];
+            else if (!active)
+                continue;
+            else if (command == "Material.friction")
+                active->friction = value;
+            else if (command == "Material.elasticity")
+                active->elasticity = value;
+            else if (command == "Material.resistance")
+                active->resistance = value;
+            else if (command == "Material.multiplyFriction")
+                active->multiplyFriction = value != 0.0f;
+            else if (command == "Material.hasWaterPhysics")
+                active->water = value != 0.0f;
+        }
+        return !table.empty();
+    }
+    const Properties* find(int id) const
+    {
+        auto it = table.find(id);
+        if (it == table.end())
+            it = table.find(0);
+        return it == table.end() ? nullptr : &it->second;
+    }
+    float getElasticity(int m) override { return find(m) ? find(m)->elasticity : 1.0f; }
+    float getFriction(int m) override { return find(m) ? find(m)->friction : 1.0f; }
+    float getPairFriction(int a, int b) override
+    {
+        const Properties* pa = find(a);
+        const Properties* pb = find(b);
+        const float fa = pa ? pa->friction : 1.0f;
+        const float fb = pb ? pb->friction : 1.0f;
+        if ((pa && pa->multiplyFriction) || (pb && pb->multiplyFriction))
+            return fa * fb;
+        return (fa + fb) * 0.5f;
+    }
+    bool hasWaterPhysics(int m) override { return find(m) && find(m)->water; }
+    float getResistance(int m) override { return find(m) ? find(m)->resistance : 1.0f; }
+
+    std::map<int, Properties> table;
+};
+
+// The sample mod's material ids the scene's meshes are made of.
+constexpr std::uint16_t kMaterialGround = 0;
+constexpr std::uint16_t kMaterialWood = 2;
+constexpr std::uint16_t kMaterialStone = 3;
 
 // The bytes of a collision mesh file (version 10) holding one box of the
 // half sizes at collision LOD types 0 .. types - 1, without face trees.
@@ -91,8 +168,8 @@ inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16
         i32(12);
         for (const auto& q : quads) {
             // Stored normal (C - B) x (B - A): the quad reversed points out.
-            u16(q[2]), u16(q[1]), u16(q[0]), u16(0);
-            u16(q[3]), u16(q[2]), u16(q[0]), u16(0);
+            u16(q[2]), u16(q[1]), u16(q[0]), u16(material);
+            u16(q[3]), u16(q[2]), u16(q[0]), u16(material);
         }
         i32(8);
         for (const math::Vec3& p : v)
@@ -170,12 +247,28 @@ public:
         classes->registerServer(heightmaps);
         cluster = new physics::HeightmapCluster();
         physics::g_heightmapCluster = cluster;
-        meshes["crate"] = makeBoxMesh("crate", math::Vec3(0.5f, 0.5f, 0.5f));
-        meshes["pebble"] = makeBoxMesh("pebble", math::Vec3(0.2f, 0.2f, 0.2f));
-        meshes["plank"] = makeBoxMesh("plank", math::Vec3(2.0f, 0.25f, 0.5f));
+        meshes["crate"] = makeBoxMesh("crate", math::Vec3(0.5f, 0.5f, 0.5f), kMaterialWood);
+        meshes["pebble"] = makeBoxMesh("pebble", math::Vec3(0.2f, 0.2f, 0.2f), kMaterialStone);
+        meshes["plank"] = makeBoxMesh("plank", math::Vec3(2.0f, 0.25f, 0.5f), kMaterialWood);
+    }
+    // Gives the responses the sample mod's materials while the world lives.
+    bool useSampleModMaterials()
+    {
+#ifdef QV_SOURCE_ROOT
+        if (!materials.load(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Materials.con"))
+            return false;
+#else
+        return false;
+#endif
+        savedMaterials = physics::getResponseMaterials();
+        physics::setResponseMaterials(&materials);
+        materialsSet = true;
+        return true;
     }
     ~CollisionWorld()
     {
+        if (materialsSet)
+            physics::setResponseMaterials(savedMaterials);
         for (world::IObject* o : bodies)
             remove(o, false);
         bodies.clear();
@@ -351,6 +444,9 @@ public:
     SceneHeightmapModule* heightmaps = nullptr;
     physics::HeightmapCluster* cluster = nullptr;
     std::map<std::string, physics::CollisionGeometries> meshes;
+    SampleModMaterials materials;
+    physics::IResponseMaterials* savedMaterials = nullptr;
+    bool materialsSet = false;
     std::vector<world::IObject*> bodies;
 };
 

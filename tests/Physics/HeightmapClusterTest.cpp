@@ -16,6 +16,7 @@
 
 #include <array>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace physics;
@@ -499,6 +500,125 @@ TEST_F(TerrainWorld, BrushesChangeTheTerrainInsideTheirClippedArea)
     editable->raiseBrush(-10, -10, 3.0f, -5.0f, kSampleRaise);
     EXPECT_NEAR(g_heightmapCluster->getHeight(-10, -10), 10.0f, 1e-4f);
     events->unregisterEventHandler(kTerrainEventChannel, &areas);
+}
+
+// Scales from scripts: not finite, heights that would not be finite and
+// cells that are not square are refused with a message, and the heightmap
+// keeps its scale.
+TEST_F(TerrainWorld, ScriptScalesThatBreakTheTerrainAreRefused)
+{
+    iotest::LogCapture log;
+    run("heightmapcluster.setClusterSize 1\nheightmapcluster.setHeightmapSize 16\n"
+        "heightmapcluster.addHeightmap Heightmap 0 0\nheightmap.setSize 9 9\nheightmap.setScale 2/0.5/2\n"
+        "heightmap.setBitResolution 16");
+    IHeightmap* hm = g_heightmapCluster->getHeightmap(0, 0);
+    ASSERT_NE(hm, nullptr);
+    for (const char* scale : {"2/3.4e38/2", "2/0.01/4", "1e36/1/1e36", "1e20/1e20/1e20"}) {
+        const int before = log.count("refused");
+        run(std::string("heightmap.setScale ") + scale);
+        EXPECT_EQ(log.count("refused"), before + 1) << scale;
+        EXPECT_EQ(hm->getScale(), Vec3(2.0f, 0.5f, 2.0f)) << scale;
+    }
+    // The console reads no text as a number that is not finite; a caller
+    // can still hand one over.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Vec3& scale : {Vec3(2, std::nanf(""), 2), Vec3(inf, 1, inf), Vec3(2, -inf, 2)}) {
+        const int before = log.count("refused");
+        hm->setScale(scale);
+        EXPECT_EQ(log.count("refused"), before + 1);
+        EXPECT_EQ(hm->getScale(), Vec3(2.0f, 0.5f, 2.0f));
+    }
+    run("heightmap.setScale 4/2/4");
+    EXPECT_EQ(hm->getScale(), Vec3(4.0f, 2.0f, 4.0f)) << "a sound scale is taken";
+    EXPECT_TRUE(std::isfinite(hm->getHeight(1.0f, 1.0f)));
+}
+
+// Every heightmap alive shares one budget of height, material and water
+// bytes; a heightmap that would pass it is refused, naming its file, and
+// answers height 0. A missing height file holds no sample buffer. (The
+// budget is lowered here so that the test stays small.)
+TEST_F(TerrainWorld, TheClusterHoldsItsTerrainWithinOneBudget)
+{
+    EXPECT_EQ(terrainMemoryBudget(), std::uint64_t(1) << 30);
+    struct BudgetScope {
+        BudgetScope() { setTerrainMemoryBudget(40u << 20); }
+        ~BudgetScope() { setTerrainMemoryBudget(std::uint64_t(1) << 30); }
+    } budget;
+    iotest::LogCapture log;
+    const std::uint64_t before = terrainBytesInUse();
+    const std::string shape = "\nheightmap.setSize 2049 2049\nheightmap.setScale 4/0.01/4\nheightmap.setBitResolution 16";
+    run("heightmapcluster.setClusterSize 3\nheightmapcluster.setHeightmapSize 8192");
+    for (int i = -1; i <= 1; ++i)
+        run("heightmapcluster.addHeightmap Heightmap " + std::to_string(i) + " 0" + shape +
+            "\nheightmap.loadHeightData Missing" + std::to_string(i + 1) + ".raw");
+    // Three missing files: no sample buffers, only the default material maps.
+    EXPECT_EQ(terrainBytesInUse() - before, 3ull * 2049 * 2049);
+    EXPECT_EQ(log.count("above its budget"), 0);
+    // Height data of 8 MB per heightmap until the budget runs out.
+    for (int i = -1; i <= 1; ++i)
+        for (int k : {-1, 1})
+            run("heightmapcluster.addHeightmap Heightmap " + std::to_string(i) + " " + std::to_string(k) + shape);
+    for (int i = -1; i <= 1; ++i)
+        for (int k = -1; k <= 1; ++k) {
+            IHeightmap* hm = g_heightmapCluster->getHeightmap(i, k);
+            ASSERT_NE(hm, nullptr);
+            hm->createHeightData("Made" + std::to_string(i + 1) + std::to_string(k + 1) + ".raw");
+            EXPECT_EQ(hm->getHeight(static_cast<float>(i) * 8192.0f, static_cast<float>(k) * 8192.0f), 0.0f);
+        }
+    EXPECT_LE(terrainBytesInUse(), terrainMemoryBudget());
+    EXPECT_GT(log.count("above its budget"), 0);
+    EXPECT_GT(log.count("Heightmap \"Made"), 0) << "the refusal names the heightmap's file";
+    g_heightmapCluster->simulateWaterAll();
+    EXPECT_LE(terrainBytesInUse(), terrainMemoryBudget()) << "water heights count too";
+    // Heightmaps that go give their bytes back.
+    run("heightmapcluster.setClusterSize 1");
+    EXPECT_EQ(terrainBytesInUse(), before);
+}
+
+// A heightmap narrower than its cell and rays of (almost) no x or z
+// extent: every answer of the cluster's walk is a number, and hits lie on
+// the segment (within the one cell by which a heightmap places a segment
+// that enters it below its surface).
+TEST_F(TerrainWorld, TheClusterWalkGivesOnlyNumbers)
+{
+    run("heightmapcluster.setClusterSize 3\nheightmapcluster.setHeightmapSize 256");
+    for (int i = -1; i <= 1; ++i)
+        for (int k = -1; k <= 1; ++k)
+            run("heightmapcluster.addHeightmap ToolHeightmap " + std::to_string(i) + " " + std::to_string(k) +
+                "\nheightmap.setSize 65 65\nheightmap.setScale 2/0.01/2\nheightmap.setBitResolution 16");
+    for (int i = -1; i <= 1; ++i)
+        for (int k = -1; k <= 1; ++k) {
+            IHeightmapEditable* e = editableAt(i, k);
+            ASSERT_NE(e, nullptr);
+            ASSERT_TRUE(e->createFlat(5));
+        }
+    int hits = 0;
+    for (float tiny : {1e-39f, -1e-39f, 1e-30f, 0.0f, 1e-7f, 3e-3f})
+        for (float z0 : {-300.0f, -130.0f, -64.0f, 0.0f, 70.0f})
+            for (float dz : {600.0f, -600.0f, 260.0f, 10.0f})
+                for (bool swap : {false, true}) {
+                    Vec3 start(20.0f, 30.0f, z0);
+                    Vec3 end(20.0f + tiny, -20.0f, z0 + dz);
+                    if (swap) {
+                        std::swap(start.x, start.z);
+                        std::swap(end.x, end.z);
+                    }
+                    Vec3 hit, normal;
+                    float distance = 0.0f;
+                    std::uint8_t material = 0;
+                    if (!g_heightmapCluster->rayTest(start, end, hit, distance, normal, material, false))
+                        continue;
+                    ++hits;
+                    ASSERT_TRUE(std::isfinite(distance)) << tiny << " " << z0 << " " << dz << " " << swap;
+                    ASSERT_TRUE(std::isfinite(hit.x) && std::isfinite(hit.y) && std::isfinite(hit.z));
+                    // The hit lies on the segment, within a cell (2 units).
+                    const Vec3 d = end - start;
+                    const float t = Vec3::dot(hit - start, d) / Vec3::dot(d, d);
+                    EXPECT_GE(t, -1e-3f);
+                    EXPECT_LE(t, 1.0f + 1e-3f);
+                    EXPECT_LT((start + d * t - hit).length(), 2.0f) << tiny << " " << z0 << " " << dz;
+                }
+    EXPECT_GT(hits, 20);
 }
 
 } // namespace

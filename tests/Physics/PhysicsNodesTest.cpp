@@ -276,6 +276,35 @@ TEST_F(PhysicsNodesTest, DragGrowsInWater)
     }
 }
 
+// A drag strong for the mass (drag x step / mass above 2) slows the point
+// to rest without turning it round, in and out of water, along every axis.
+TEST_F(PhysicsNodesTest, StrongPointDragStopsTheBodyWithoutTurningItRound)
+{
+    system->setGravity(0.0f);
+    for (float drag : {700.0f, 2000.0f, 1e6f})
+        for (float depth : {0.0f, 1.0f}) {
+            auto* node = attach<PointPhysicsNode>(body(Vec3()));
+            node->setMass(1.0f);
+            node->setDrag(drag);
+            node->setWaterDepth(depth);
+            node->wakeUp();
+            node->setVelocity(Vec3(10, -4, 0.5f));
+            Vec3 last = node->getVelocity();
+            for (int i = 0; i < 20; ++i) {
+                node->update(kStep);
+                const Vec3 v = node->getVelocity();
+                EXPECT_GE(v.x, 0.0f) << drag << " " << depth << " step " << i;
+                EXPECT_LE(v.y, 0.0f) << drag << " " << depth << " step " << i;
+                EXPECT_GE(v.z, 0.0f) << drag << " " << depth << " step " << i;
+                EXPECT_LE(v.length(), last.length() + 1e-6f) << drag << " " << depth << " step " << i;
+                last = v;
+            }
+            EXPECT_LT(last.length(), 0.01f);
+            nodes->removeNode(node);
+        }
+    system->setGravity(-14.73f);
+}
+
 TEST_F(PhysicsNodesTest, MassTooSmallForDragIsReportedOnceAndNothingBecomesNotANumber)
 {
     for (float mass : {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN()}) {

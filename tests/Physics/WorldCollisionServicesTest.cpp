@@ -169,8 +169,8 @@ TEST_F(WorldCollisionTest, MaterialSearchLooksAtTheFacesOfTheLevel)
     const Case cases[] = {
         {7, 9, 0, plank},   // the plank's faces of level 0
         {9, 7, 0, plank},   // either material
-        {7, 9, 1, nullptr}, // level 1 keeps material 0
-        {0, 9, 1, holder},  // the holder is searched first
+        {7, 9, 1, nullptr}, // level 1 keeps its material (wood)
+        {physicsscene::kMaterialWood, 9, 1, holder}, // the holder is searched first
         {5, 9, 0, nullptr},
         {7, 9, 4, nullptr}, // no such level
     };

@@ -243,9 +243,9 @@ TEST_F(Startup, AnAbsoluteOverlayFolderIsKeptWhole)
     const std::string settings = readFile(overlay / "Settings" / "Usersettings.con");
     EXPECT_NE(settings.find("SettingsManager.stringSet GSPlayerName \"Overlaid\"\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("SettingsManager.boolSet GSCameraShake 0\n"), std::string::npos) << settings;
-    // Nothing of it under the mod folder.
+    // Nothing of it under the mod folder: only the sample mod's three scripts.
     const std::vector<fs::path> modFiles = filesIn("mods/qv7300");
-    EXPECT_EQ(modFiles.size(), 2u);
+    EXPECT_EQ(modFiles.size(), 3u);
     fs::remove_all(overlay);
     // The settings repository outlives the application: the next start in
     // this process has no overlay.
