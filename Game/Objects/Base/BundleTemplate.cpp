@@ -369,8 +369,10 @@ void BundleTemplate::setBundleAnimationSystem(const std::string& name)
 
 void BundleTemplate::writeChildEntry(const BundleChildEntry& entry, std::string& text)
 {
+    // Children whose templates are saved on their own (their own file, the
+    // editor's save, or with their owner as a sub-template) are written.
     IObjectTemplate* t = g_objectTemplateManager ? g_objectTemplateManager->findTemplate(entry.templateName) : nullptr;
-    if (!t || (t->getFlags() & (TFSaveInSeparateFile | TFCreatedInEditor | TFSubTemplate)))
+    if (!t || !(t->getFlags() & (TFSaveInSeparateFile | TFCreatedInEditor | TFSubTemplate)))
         return;
     text += "ObjectTemplate.addTemplate ";
     text += entry.templateName;

@@ -114,6 +114,7 @@ public:
     IObjectTemplate* castToClass(int classId) override;
     IObject* createObject() override;
     bool saveConsoleLines(std::ostream& stream) override;
+    std::uint8_t getDefaultPhysicsFlags() const override { return PFHasMobilePhysics | PFHasCollisionPhysics; }
 
     float getRespawnDelay() const { return m_respawnDelay; }
     void setRespawnDelay(float value) { m_respawnDelay = value; }

@@ -97,7 +97,7 @@ void registerFreeCameraVars()
 
 FreeCameraTemplate::FreeCameraTemplate()
 {
-    updateFlags(TFCreateNotInGrid | TFPreCacheObject, 0);
+    updateFlags(FreeCameraTemplate::getDefaultFlags(), 0);
 }
 
 int FreeCameraTemplate::getClassId()
@@ -120,6 +120,10 @@ IObject* FreeCameraTemplate::createObject()
 
 bool FreeCameraTemplate::saveConsoleLines(std::ostream& stream)
 {
+    // The bundle's lines first: they make the template active and keep what
+    // the camera shares with every bundle.
+    if (!BundleTemplate::saveConsoleLines(stream))
+        return false;
     std::string text = "ObjectTemplate.worldFOV ";
     io::appendConsoleFloat(text, m_worldFOV);
     text += "\nObjectTemplate.insideFOV ";

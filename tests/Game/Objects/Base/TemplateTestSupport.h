@@ -113,6 +113,25 @@ protected:
         return out.str();
     }
 
+    // What the lines answered apart from the object and template addresses
+    // that create lines print (16 hex digits on a line of their own).
+    static std::string withoutAddresses(const std::string& answers)
+    {
+        std::string rest;
+        std::size_t start = 0;
+        while (start < answers.size()) {
+            std::size_t end = answers.find('\n', start);
+            if (end == std::string::npos)
+                end = answers.size();
+            const std::string one = answers.substr(start, end - start);
+            const bool address = one.size() == 16 && one.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+            if (!address)
+                rest += one + "\n";
+            start = end + 1;
+        }
+        return rest;
+    }
+
     worldtest::TestGame game;
     io::ConsoleObjects registry;
     io::OldConsole console{&registry};
