@@ -114,6 +114,8 @@ IObjectTemplate* FreeCameraTemplate::castToClass(int classId)
 
 IObject* FreeCameraTemplate::createObject()
 {
+    if (!admitTree())
+        return nullptr;
     prepareMaterials();
     return new FreeCamera(this);
 }

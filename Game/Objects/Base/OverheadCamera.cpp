@@ -82,6 +82,8 @@ IObjectTemplate* OverheadCameraTemplate::castToClass(int classId)
 
 IObject* OverheadCameraTemplate::createObject()
 {
+    if (!admitTree())
+        return nullptr;
     prepareMaterials();
     return new OverheadCamera(this);
 }
