@@ -21,8 +21,10 @@ struct BinTreeCuller::Node final : ICullerObject {
     math::Vec3 centre;
     float radius = 0.0f;
     IObject* object = nullptr; // leaves only
-    std::uint16_t leafCount = 0;
-    std::uint16_t height = 0;
+    // Kept up to date on every change (32 bits: a level may hold more than
+    // 65,535 objects).
+    std::uint32_t leafCount = 0;
+    std::uint32_t height = 0;
 
     bool isLeaf() const { return left == nullptr; }
 
@@ -156,7 +158,72 @@ void BinTreeCuller::refitUpward(Node* node)
         node = node->parent;
 }
 
-void BinTreeCuller::linkBelow(Node* start, Node* node)
+void BinTreeCuller::replaceChild(Node* parent, Node* from, Node* to)
+{
+    to->parent = parent;
+    if (!parent)
+        m_root = to;
+    else if (parent->left == from)
+        parent->left = to;
+    else
+        parent->right = to;
+}
+
+namespace {
+
+void recount(Node* node)
+{
+    node->leafCount = leafCountOf(node->left) + leafCountOf(node->right);
+    node->height = std::max(heightOf(node->left), heightOf(node->right)) + 1;
+}
+
+} // namespace
+
+Node* BinTreeCuller::turn(Node* a)
+{
+    const int lh = static_cast<int>(heightOf(a->left));
+    const int rh = static_cast<int>(heightOf(a->right));
+    if (lh - rh <= 1 && rh - lh <= 1)
+        return a;
+    // c, the taller child, takes a's place; a keeps its shorter child and
+    // takes c's shorter child; c keeps its taller child beside a.
+    const bool rightTaller = rh > lh;
+    Node* c = rightTaller ? a->right : a->left;
+    Node* f = c->left;
+    Node* g = c->right;
+    Node* keep = heightOf(f) > heightOf(g) ? f : g;
+    Node* give = keep == f ? g : f;
+    replaceChild(a->parent, a, c);
+    if (rightTaller) {
+        a->right = give;
+        c->left = a;
+        c->right = keep;
+    } else {
+        a->left = give;
+        c->right = a;
+        c->left = keep;
+    }
+    give->parent = a;
+    a->parent = c;
+    keep->parent = c;
+    recount(a);
+    refit(a);
+    recount(c);
+    refit(c);
+    return c;
+}
+
+void BinTreeCuller::balanceUpward(Node* node)
+{
+    while (node) {
+        recount(node);
+        node = turn(node);
+        refit(node);
+        node = node->parent;
+    }
+}
+
+void BinTreeCuller::linkBelow(Node* start, Node* node, bool balance)
 {
     Node* at = start;
     while (!at->isLeaf()) {
@@ -179,7 +246,10 @@ void BinTreeCuller::linkBelow(Node* start, Node* node)
     inner->right = node;
     at->parent = inner;
     node->parent = inner;
-    refitUpward(inner);
+    if (balance)
+        balanceUpward(inner);
+    else
+        refitUpward(inner);
 }
 
 void BinTreeCuller::linkLeaf(Node* leaf)
@@ -188,10 +258,10 @@ void BinTreeCuller::linkLeaf(Node* leaf)
         m_root = leaf;
         return;
     }
-    linkBelow(m_root, leaf);
+    linkBelow(m_root, leaf, true);
 }
 
-void BinTreeCuller::unlink(Node* node)
+void BinTreeCuller::unlink(Node* node, bool balance)
 {
     if (node == m_root) {
         m_root = nullptr;
@@ -210,7 +280,10 @@ void BinTreeCuller::unlink(Node* node)
         grand->right = sibling;
     delete parent;
     node->parent = nullptr;
-    refitUpward(grand);
+    if (balance)
+        balanceUpward(grand);
+    else
+        refitUpward(grand);
 }
 
 ICullerObject* BinTreeCuller::insert(const math::Vec3& position, float radius, IObject* object)
@@ -233,7 +306,7 @@ void BinTreeCuller::remove(ICullerObject* entry)
     if (!entry)
         return;
     auto* leaf = static_cast<Node*>(entry->self());
-    unlink(leaf);
+    unlink(leaf, true);
     delete leaf;
 }
 
@@ -247,7 +320,7 @@ ICullerObject* BinTreeCuller::update(ICullerObject* entry, const math::Vec3& pos
         remove(leaf);
         return nullptr;
     }
-    unlink(leaf);
+    unlink(leaf, true);
     leaf->centre = position;
     leaf->radius = radius;
     linkLeaf(leaf);
@@ -295,16 +368,13 @@ void BinTreeCuller::computeCounts(Node* node)
         return;
     computeCounts(node->left);
     computeCounts(node->right);
-    node->leafCount = static_cast<std::uint16_t>(leafCountOf(node->left) + leafCountOf(node->right));
-    node->height = static_cast<std::uint16_t>(std::max(heightOf(node->left), heightOf(node->right)) + 1);
+    recount(node);
 }
 
 void BinTreeCuller::recountUpward(Node* node)
 {
-    for (; node; node = node->parent) {
-        node->leafCount = static_cast<std::uint16_t>(leafCountOf(node->left) + leafCountOf(node->right));
-        node->height = static_cast<std::uint16_t>(std::max(heightOf(node->left), heightOf(node->right)) + 1);
-    }
+    for (; node; node = node->parent)
+        recount(node);
 }
 
 void BinTreeCuller::rebalance(Node* node)
@@ -326,9 +396,10 @@ void BinTreeCuller::rebalance(Node* node)
         // Where the node sits, so that its successor there is found again.
         Node* grand = node->parent;
         const bool wasLeft = grand && grand->left == node;
-        unlink(moved);
+        // The moves keep the tree's shape as the rounds expect it: no turns.
+        unlink(moved, false);
         recountUpward(grand);
-        linkBelow(sibling, moved);
+        linkBelow(sibling, moved, false);
         recountUpward(moved->parent);
         node = !grand ? m_root : (wasLeft ? grand->left : grand->right);
     }

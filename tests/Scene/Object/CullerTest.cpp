@@ -187,27 +187,47 @@ TEST_F(CullerTest, BinTreeKeepsItsLeafAndCollectsEverything)
     culler->release();
 }
 
-TEST_F(CullerTest, BinTreeOptimizeBalancesAChain)
+TEST_F(CullerTest, BinTreeStaysShallowForObjectsPlacedInOrder)
 {
     auto* culler = new world::BinTreeCuller();
     std::vector<world::ICullerObject*> entries;
-    // A line of objects inserted in order builds a deep chain.
-    for (int i = 0; i < 64; ++i)
-        entries.push_back(culler->insert(Vec3(float(i) * 10, 1, 0), 1, ball(Vec3(float(i) * 10, 1, 0), 1)));
-    const int before = culler->getHeight();
+    std::vector<Ball*> balls;
+    // A line of objects placed in order, as a level lists them, would build
+    // a chain as deep as the line is long.
+    const int count = 4096;
+    for (int i = 0; i < count; ++i) {
+        const Vec3 p(float(i) * 10, 1, float(i % 7));
+        balls.push_back(ball(p, 1));
+        entries.push_back(culler->insert(p, 1, balls.back()));
+    }
+    // Each object is found at its own position (every sphere above it holds
+    // it) and the whole tree at once.
+    auto everyObjectFound = [&](int step) {
+        for (int i = 0; i < count; i += step) {
+            ObjectList list;
+            culler->querySphere(balls[i]->getAbsolutePosition(), 0, list, nullptr);
+            EXPECT_NE(std::find(list.begin(), list.end(), balls[i]), list.end()) << i;
+        }
+        ObjectList all;
+        culler->querySphere(Vec3(0, 0, 0), 1e6f, all, nullptr);
+        EXPECT_EQ(all.size(), std::size_t(count / step));
+    };
+    EXPECT_LE(culler->getHeight(), 2 * 12 + 1);
+    everyObjectFound(1);
+    // Taking every other object out keeps it shallow too.
+    for (int i = 1; i < count; i += 2)
+        entries[i]->remove();
+    EXPECT_LE(culler->getHeight(), 2 * 11 + 1);
+    everyObjectFound(2);
     culler->optimize();
-    const int after = culler->getHeight();
-    EXPECT_LT(after, before);
-    EXPECT_LE(after, 12);
-    ObjectList list;
-    culler->collectAll(list);
-    EXPECT_EQ(list.size(), 64u);
-    culler->optimize(); // balanced already: still every object
-    list.clear();
-    culler->querySphere(Vec3(0, 0, 0), 10000, list, nullptr);
-    EXPECT_EQ(list.size(), 64u);
-    for (auto* e : entries)
-        e->remove();
+    const int afterOptimize = culler->getHeight();
+    EXPECT_LE(afterOptimize, 2 * 11 + 1);
+    everyObjectFound(2);
+    culler->optimize(); // balanced already: nothing changes
+    EXPECT_EQ(culler->getHeight(), afterOptimize);
+    for (int i = 0; i < count; i += 2)
+        entries[i]->remove();
+    EXPECT_EQ(culler->getHeight(), 0);
     culler->release();
 }
 
