@@ -8,6 +8,7 @@
 #include "Core/EventManager.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
 #include "Scene/Object/ObjectTemplateModule.h"
 #include "Scene/Object/PortalModule.h"
@@ -47,6 +48,10 @@ protected:
         templates = new world::ObjectTemplateManager();
         world::g_objectTemplateManager = templates;
         io::g_consoleObjects = &registry;
+        // The console the lines run in is the program's: modules define
+        // their constants there.
+        savedMainConsole = io::g_mainConsole;
+        io::g_mainConsole = &console;
         modules = {new world::WorldSceneModule(), new world::WorldModule(),         new world::PortalModule(),
                    new world::ObjectTemplateModule(), new world::WorldEditModule(), new world::EngineTemplateModule()};
         for (core::IModule* m : modules)
@@ -59,6 +64,7 @@ protected:
         for (auto it = modules.rbegin(); it != modules.rend(); ++it)
             (*it)->deinit();
         io::g_consoleObjects = nullptr;
+        io::g_mainConsole = savedMainConsole;
         objects->shutdown();
         templates->release();
         world::g_objectTemplateManager = nullptr;
@@ -135,6 +141,7 @@ protected:
     worldtest::TestGame game;
     io::ConsoleObjects registry;
     io::OldConsole console{&registry};
+    io::IConsole* savedMainConsole = nullptr;
     world::ObjectManager* objects = nullptr;
     core::ClassManager* classes = nullptr;
     core::EventManager* events = nullptr;
