@@ -66,12 +66,21 @@ bool refit(Node* node)
         centre = l->centre;
         radius = std::max(l->radius, r->radius);
     } else {
-        const float d = std::sqrt(d2);
-        const float k = f / d;
-        centre = math::Vec3((l->centre.x + r->centre.x + lr.x * k) * 0.5f,
-                            (l->centre.y + r->centre.y + lr.y * k) * 0.5f,
-                            (l->centre.z + r->centre.z + lr.z * k) * 0.5f);
-        radius = (d + l->radius + r->radius) * 0.5f;
+        // Worked in double; the float sphere then grows by the rounding of
+        // its centre and a few units in the last place, so it still holds
+        // both children when one lies very far (1e9) from the other.
+        const double dx = double(r->centre.x) - l->centre.x;
+        const double dy = double(r->centre.y) - l->centre.y;
+        const double dz = double(r->centre.z) - l->centre.z;
+        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const double k = (double(r->radius) - l->radius) / d;
+        const double cx = (double(l->centre.x) + r->centre.x + dx * k) * 0.5;
+        const double cy = (double(l->centre.y) + r->centre.y + dy * k) * 0.5;
+        const double cz = (double(l->centre.z) + r->centre.z + dz * k) * 0.5;
+        centre = math::Vec3(float(cx), float(cy), float(cz));
+        const double ex = cx - centre.x, ey = cy - centre.y, ez = cz - centre.z;
+        const double exact = (d + double(l->radius) + r->radius) * 0.5;
+        radius = float(exact * (1.0 + 1e-6) + std::sqrt(ex * ex + ey * ey + ez * ez));
     }
     const bool changed = radius != node->radius || !sameVector(centre, node->centre);
     node->centre = centre;

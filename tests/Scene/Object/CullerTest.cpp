@@ -231,6 +231,31 @@ TEST_F(CullerTest, BinTreeStaysShallowForObjectsPlacedInOrder)
     culler->release();
 }
 
+TEST_F(CullerTest, AnObjectIsFoundAtItsOwnPositionBesideOneFarAway)
+{
+    // Spheres fitted around a point 1e9 away must still hold the near ones
+    // whatever the float rounding of their centres.
+    const float nearCoordinates[] = {0.0f, 1.0f, 3.7f, -12.25f, 1234.5f, 0.001f};
+    for (float x : nearCoordinates) {
+        auto* culler = new world::BinTreeCuller();
+        Ball* farBall = ball(Vec3(1e9f, 1, 1e9f), 1);
+        Ball* nearBall = ball(Vec3(x, 1, -x), 0.5f);
+        Ball* other = ball(Vec3(x + 2, 1, 3), 0.5f);
+        world::ICullerObject* e1 = culler->insert(farBall->getAbsolutePosition(), 1, farBall);
+        world::ICullerObject* e2 = culler->insert(nearBall->getAbsolutePosition(), 0.5f, nearBall);
+        world::ICullerObject* e3 = culler->insert(other->getAbsolutePosition(), 0.5f, other);
+        for (Ball* b : {nearBall, other, farBall}) {
+            ObjectList list;
+            culler->querySphere(b->getAbsolutePosition(), 0.0f, list, nullptr);
+            EXPECT_NE(std::find(list.begin(), list.end(), b), list.end()) << x;
+        }
+        e1->remove();
+        e2->remove();
+        e3->remove();
+        culler->release();
+    }
+}
+
 // --- random scenes against the oracle ------------------------------------------------
 
 struct Scene {
