@@ -13,6 +13,8 @@
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/ObjectTemplateManager.h"
 #include "Scene/Object/ObjectTemplateModule.h"

@@ -134,53 +134,60 @@ void runCullers(benchmark::State& state, Kind kind)
     state.SetItemsProcessed(state.iterations());
 }
 
+// One query of the scans: a point c, a frustum for the frustum kind; the
+// same tests the cullers answer, object by object.
+struct ScanQuery {
+    Kind kind;
+    Vec3 c;
+    math::Frustum f;
+    Vec3 delta{300, -20, 150};
+    float len2 = delta.lengthSquared();
+
+    ScanQuery(Level& level, Kind k) : kind(k), c(level.point())
+    {
+        if (kind == Frustum)
+            f = makeFrustum(level);
+    }
+
+    bool hits(const Vec3& p, float r) const
+    {
+        switch (kind) {
+        case Sphere:
+            return Vec3::vectorTo(c, p).lengthSquared() < (r + 50) * (r + 50);
+        case Box: {
+            const float dx = std::max(std::fabs(p.x - c.x) - 50.0f, 0.0f);
+            const float dz = std::max(std::fabs(p.z - c.z) - 50.0f, 0.0f);
+            return dx * dx + dz * dz <= r * r;
+        }
+        case Line: {
+            const float t = std::clamp(Vec3::dot(Vec3::vectorTo(c, p), delta) / len2, 0.0f, 1.0f);
+            const Vec3 q(c.x + delta.x * t, c.y + delta.y * t, c.z + delta.z * t);
+            return Vec3::vectorTo(q, p).lengthSquared() < r * r;
+        }
+        case Frustum:
+            return f.containsSphere(p, r);
+        }
+        return false;
+    }
+};
+
+// Over the scene's objects, each asked for its position.
 void runBruteForce(benchmark::State& state, Kind kind)
 {
     Level& level = levelOf(static_cast<int>(state.range(0)));
-    ObjectList list, other;
+    ObjectList list;
     for (auto _ : state) {
         list.clear();
-        other.clear();
-        const Vec3 c = level.point();
-        math::Frustum f;
-        if (kind == Frustum)
-            f = makeFrustum(level);
-        const Vec3 delta(300, -20, 150);
-        const float len2 = delta.lengthSquared();
-        for (Ball* b : level.balls) {
-            const Vec3 p = b->getAbsoluteTransformation().getTranslation();
-            const float r = b->radius;
-            bool hit = false;
-            switch (kind) {
-            case Sphere:
-                hit = Vec3::vectorTo(c, p).lengthSquared() < (r + 50) * (r + 50);
-                break;
-            case Box: {
-                const float dx = std::max(std::fabs(p.x - c.x) - 50.0f, 0.0f);
-                const float dz = std::max(std::fabs(p.z - c.z) - 50.0f, 0.0f);
-                hit = dx * dx + dz * dz <= r * r;
-                break;
-            }
-            case Line: {
-                float t = Vec3::dot(Vec3::vectorTo(c, p), delta) / len2;
-                t = std::clamp(t, 0.0f, 1.0f);
-                const Vec3 q(c.x + delta.x * t, c.y + delta.y * t, c.z + delta.z * t);
-                hit = Vec3::vectorTo(q, p).lengthSquared() < r * r;
-                break;
-            }
-            case Frustum:
-                hit = f.containsSphere(p, r);
-                break;
-            }
-            if (hit)
+        const ScanQuery query(level, kind);
+        for (Ball* b : level.balls)
+            if (query.hits(b->getAbsoluteTransformation().getTranslation(), b->radius))
                 list.push_back(b);
-        }
         benchmark::DoNotOptimize(list.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-// The same tests over two flat arrays, positions and radii.
+// Over two flat arrays, positions and radii: what a user would write.
 void runFlatScan(benchmark::State& state, Kind kind)
 {
     Level& level = levelOf(static_cast<int>(state.range(0)));
@@ -188,40 +195,10 @@ void runFlatScan(benchmark::State& state, Kind kind)
     const std::size_t n = level.positions.size();
     for (auto _ : state) {
         hits.clear();
-        const Vec3 c = level.point();
-        math::Frustum f;
-        if (kind == Frustum)
-            f = makeFrustum(level);
-        const Vec3 delta(300, -20, 150);
-        const float len2 = delta.lengthSquared();
-        for (std::size_t i = 0; i < n; ++i) {
-            const Vec3& p = level.positions[i];
-            const float r = level.radii[i];
-            bool hit = false;
-            switch (kind) {
-            case Sphere:
-                hit = Vec3::vectorTo(c, p).lengthSquared() < (r + 50) * (r + 50);
-                break;
-            case Box: {
-                const float dx = std::max(std::fabs(p.x - c.x) - 50.0f, 0.0f);
-                const float dz = std::max(std::fabs(p.z - c.z) - 50.0f, 0.0f);
-                hit = dx * dx + dz * dz <= r * r;
-                break;
-            }
-            case Line: {
-                float t = Vec3::dot(Vec3::vectorTo(c, p), delta) / len2;
-                t = std::clamp(t, 0.0f, 1.0f);
-                const Vec3 q(c.x + delta.x * t, c.y + delta.y * t, c.z + delta.z * t);
-                hit = Vec3::vectorTo(q, p).lengthSquared() < r * r;
-                break;
-            }
-            case Frustum:
-                hit = f.containsSphere(p, r);
-                break;
-            }
-            if (hit)
+        const ScanQuery query(level, kind);
+        for (std::size_t i = 0; i < n; ++i)
+            if (query.hits(level.positions[i], level.radii[i]))
                 hits.push_back(i);
-        }
         benchmark::DoNotOptimize(hits.data());
     }
     state.SetItemsProcessed(state.iterations());
