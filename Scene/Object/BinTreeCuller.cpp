@@ -21,8 +21,10 @@ struct BinTreeCuller::Node final : ICullerObject {
     math::Vec3 centre;
     float radius = 0.0f;
     IObject* object = nullptr; // leaves only
-    std::uint16_t leafCount = 0;
-    std::uint16_t height = 0;
+    // Kept up to date on every change (32 bits: a level may hold more than
+    // 65,535 objects).
+    std::uint32_t leafCount = 0;
+    std::uint32_t height = 0;
 
     bool isLeaf() const { return left == nullptr; }
 
@@ -64,12 +66,21 @@ bool refit(Node* node)
         centre = l->centre;
         radius = std::max(l->radius, r->radius);
     } else {
-        const float d = std::sqrt(d2);
-        const float k = f / d;
-        centre = math::Vec3((l->centre.x + r->centre.x + lr.x * k) * 0.5f,
-                            (l->centre.y + r->centre.y + lr.y * k) * 0.5f,
-                            (l->centre.z + r->centre.z + lr.z * k) * 0.5f);
-        radius = (d + l->radius + r->radius) * 0.5f;
+        // Worked in double; the float sphere then grows by the rounding of
+        // its centre and a few units in the last place, so it still holds
+        // both children when one lies very far (1e9) from the other.
+        const double dx = double(r->centre.x) - l->centre.x;
+        const double dy = double(r->centre.y) - l->centre.y;
+        const double dz = double(r->centre.z) - l->centre.z;
+        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const double k = (double(r->radius) - l->radius) / d;
+        const double cx = (double(l->centre.x) + r->centre.x + dx * k) * 0.5;
+        const double cy = (double(l->centre.y) + r->centre.y + dy * k) * 0.5;
+        const double cz = (double(l->centre.z) + r->centre.z + dz * k) * 0.5;
+        centre = math::Vec3(float(cx), float(cy), float(cz));
+        const double ex = cx - centre.x, ey = cy - centre.y, ez = cz - centre.z;
+        const double exact = (d + double(l->radius) + r->radius) * 0.5;
+        radius = float(exact * (1.0 + 1e-6) + std::sqrt(ex * ex + ey * ey + ez * ez));
     }
     const bool changed = radius != node->radius || !sameVector(centre, node->centre);
     node->centre = centre;
@@ -156,7 +167,72 @@ void BinTreeCuller::refitUpward(Node* node)
         node = node->parent;
 }
 
-void BinTreeCuller::linkBelow(Node* start, Node* node)
+void BinTreeCuller::replaceChild(Node* parent, Node* from, Node* to)
+{
+    to->parent = parent;
+    if (!parent)
+        m_root = to;
+    else if (parent->left == from)
+        parent->left = to;
+    else
+        parent->right = to;
+}
+
+namespace {
+
+void recount(Node* node)
+{
+    node->leafCount = leafCountOf(node->left) + leafCountOf(node->right);
+    node->height = std::max(heightOf(node->left), heightOf(node->right)) + 1;
+}
+
+} // namespace
+
+Node* BinTreeCuller::turn(Node* a)
+{
+    const int lh = static_cast<int>(heightOf(a->left));
+    const int rh = static_cast<int>(heightOf(a->right));
+    if (lh - rh <= 1 && rh - lh <= 1)
+        return a;
+    // c, the taller child, takes a's place; a keeps its shorter child and
+    // takes c's shorter child; c keeps its taller child beside a.
+    const bool rightTaller = rh > lh;
+    Node* c = rightTaller ? a->right : a->left;
+    Node* f = c->left;
+    Node* g = c->right;
+    Node* keep = heightOf(f) > heightOf(g) ? f : g;
+    Node* give = keep == f ? g : f;
+    replaceChild(a->parent, a, c);
+    if (rightTaller) {
+        a->right = give;
+        c->left = a;
+        c->right = keep;
+    } else {
+        a->left = give;
+        c->right = a;
+        c->left = keep;
+    }
+    give->parent = a;
+    a->parent = c;
+    keep->parent = c;
+    recount(a);
+    refit(a);
+    recount(c);
+    refit(c);
+    return c;
+}
+
+void BinTreeCuller::balanceUpward(Node* node)
+{
+    while (node) {
+        recount(node);
+        node = turn(node);
+        refit(node);
+        node = node->parent;
+    }
+}
+
+void BinTreeCuller::linkBelow(Node* start, Node* node, bool balance)
 {
     Node* at = start;
     while (!at->isLeaf()) {
@@ -179,7 +255,10 @@ void BinTreeCuller::linkBelow(Node* start, Node* node)
     inner->right = node;
     at->parent = inner;
     node->parent = inner;
-    refitUpward(inner);
+    if (balance)
+        balanceUpward(inner);
+    else
+        refitUpward(inner);
 }
 
 void BinTreeCuller::linkLeaf(Node* leaf)
@@ -188,10 +267,10 @@ void BinTreeCuller::linkLeaf(Node* leaf)
         m_root = leaf;
         return;
     }
-    linkBelow(m_root, leaf);
+    linkBelow(m_root, leaf, true);
 }
 
-void BinTreeCuller::unlink(Node* node)
+void BinTreeCuller::unlink(Node* node, bool balance)
 {
     if (node == m_root) {
         m_root = nullptr;
@@ -210,7 +289,10 @@ void BinTreeCuller::unlink(Node* node)
         grand->right = sibling;
     delete parent;
     node->parent = nullptr;
-    refitUpward(grand);
+    if (balance)
+        balanceUpward(grand);
+    else
+        refitUpward(grand);
 }
 
 ICullerObject* BinTreeCuller::insert(const math::Vec3& position, float radius, IObject* object)
@@ -233,7 +315,7 @@ void BinTreeCuller::remove(ICullerObject* entry)
     if (!entry)
         return;
     auto* leaf = static_cast<Node*>(entry->self());
-    unlink(leaf);
+    unlink(leaf, true);
     delete leaf;
 }
 
@@ -247,7 +329,7 @@ ICullerObject* BinTreeCuller::update(ICullerObject* entry, const math::Vec3& pos
         remove(leaf);
         return nullptr;
     }
-    unlink(leaf);
+    unlink(leaf, true);
     leaf->centre = position;
     leaf->radius = radius;
     linkLeaf(leaf);
@@ -295,16 +377,13 @@ void BinTreeCuller::computeCounts(Node* node)
         return;
     computeCounts(node->left);
     computeCounts(node->right);
-    node->leafCount = static_cast<std::uint16_t>(leafCountOf(node->left) + leafCountOf(node->right));
-    node->height = static_cast<std::uint16_t>(std::max(heightOf(node->left), heightOf(node->right)) + 1);
+    recount(node);
 }
 
 void BinTreeCuller::recountUpward(Node* node)
 {
-    for (; node; node = node->parent) {
-        node->leafCount = static_cast<std::uint16_t>(leafCountOf(node->left) + leafCountOf(node->right));
-        node->height = static_cast<std::uint16_t>(std::max(heightOf(node->left), heightOf(node->right)) + 1);
-    }
+    for (; node; node = node->parent)
+        recount(node);
 }
 
 void BinTreeCuller::rebalance(Node* node)
@@ -326,9 +405,10 @@ void BinTreeCuller::rebalance(Node* node)
         // Where the node sits, so that its successor there is found again.
         Node* grand = node->parent;
         const bool wasLeft = grand && grand->left == node;
-        unlink(moved);
+        // The moves keep the tree's shape as the rounds expect it: no turns.
+        unlink(moved, false);
         recountUpward(grand);
-        linkBelow(sibling, moved);
+        linkBelow(sibling, moved, false);
         recountUpward(moved->parent);
         node = !grand ? m_root : (wasLeft ? grand->left : grand->right);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // BinTreeCuller: a binary tree of bounding spheres in three dimensions for
-// world objects that stay put. It grows with its contents and is rebalanced
-// once after a level has loaded.
+// world objects that stay put. It grows with its contents, keeps its height
+// logarithmic as it grows and shrinks (objects placed in spatial order would
+// otherwise build a chain), and is rebalanced once after a level has loaded.
 
 #include "Scene/Object/ICuller.h"
 
@@ -42,8 +43,17 @@ protected:
 
 private:
     void linkLeaf(Node* leaf);
-    void linkBelow(Node* start, Node* node);
-    void unlink(Node* node);
+    // Links the node in below start. With balance, the path up to the root
+    // is recounted, turned where one side grew two levels taller than the
+    // other, and refitted; without, only refitted while spheres change.
+    void linkBelow(Node* start, Node* node, bool balance);
+    void unlink(Node* node, bool balance);
+    // Recounts, balances and refits from the node up to the root.
+    void balanceUpward(Node* node);
+    // Turns the node's taller child up into its place when the children's
+    // heights differ by more than one; answers the node now in that place.
+    Node* turn(Node* node);
+    void replaceChild(Node* parent, Node* from, Node* to);
     void refitUpward(Node* node);
     void freeSubtree(Node* node);
     void computeCounts(Node* node);

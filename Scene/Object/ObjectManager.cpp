@@ -59,8 +59,10 @@ ObjectManager::ObjectManager() : m_objectCache(new ObjectCache())
 
 ObjectManager::~ObjectManager()
 {
-    WORLD_ASSERT(m_registeredObjects.empty(), "mRegisteredObjects.empty()")
-        << "Not all objects deleted from objectManager, leakSize:" << m_registeredObjects.size();
+    // The program's exit releases the manager as a singleton: objects still
+    // placed then are freed here rather than left behind.
+    if (!m_registeredObjects.empty())
+        shutdown();
     m_objectCache->clear();
     // Objects the cache let go are released before the cache goes.
     processDestroyedObjects();

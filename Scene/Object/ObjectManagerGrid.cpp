@@ -90,6 +90,13 @@ void ObjectManager::initGrid(const math::Vec2& min, const math::Vec2& max, int, 
     m_dynamicCuller->init(centre, w * 0.25f, 32.0f, radius);
     m_noCollisionDynamicCuller->init(centre, w * 0.25f, 32.0f, radius);
     m_latencyCompensationCuller->init(centre, w * 0.25f, 32.0f, radius);
+    // Objects made before any grid, or outside the one before, have no
+    // entry to move: the next pass places every object that belongs.
+    for (auto& entry : m_registeredObjects) {
+        IObject* object = entry.second;
+        if ((object->getFlags() & OFIsInGrid) && !object->isObjectDestroyed())
+            queueCullerUpdate(object);
+    }
     IWorldGame* game = getWorldGame();
     m_latencyCompensation = game && game->isServer();
     if (IWorldCollision* collision = getWorldCollision())

@@ -76,6 +76,10 @@ public:
     // own lines after their base's. False when the stream refuses bytes.
     virtual bool saveConsoleLines(std::ostream& stream);
 
+    // The template flags a kind sets when it is made. The writer writes a
+    // cleared one of these as a "0" line, so the text reads back to it.
+    virtual std::uint32_t getDefaultFlags() const { return 0; }
+
 protected:
     ~ObjectTemplate() override;
 

@@ -165,6 +165,7 @@ bool ObjectTemplateManager::addTemplateAlias(const std::string& name, const std:
     if (!objectTemplate)
         return false;
     m_templatesByName.emplace(alias, objectTemplate);
+    m_entries[objectTemplate].names.push_back(alias);
     return true;
 }
 
@@ -190,7 +191,9 @@ IObjectTemplate* ObjectTemplateManager::getActiveTemplate()
 
 void ObjectTemplateManager::setActiveTemplate(IObjectTemplate* objectTemplate)
 {
-    m_activeTemplate = objectTemplate;
+    // Only a template the manager holds can be active: a deleted one that an
+    // object still keeps alive would be freed under the console's feet.
+    m_activeTemplate = objectTemplate && m_entries.count(objectTemplate) ? objectTemplate : nullptr;
 }
 
 const TemplateList& ObjectTemplateManager::getTemplates()
@@ -240,8 +243,10 @@ IObjectTemplate* ObjectTemplateManager::createTemplate(int classId, const std::s
             m_fileNamesById[id] = file;
     }
     m_templatesById.emplace(id, objectTemplate);
-    m_templatesByName.emplace(name, objectTemplate);
-    m_templates.push_back(objectTemplate);
+    Entry& entry = m_entries[objectTemplate];
+    if (m_templatesByName.emplace(name, objectTemplate).second)
+        entry.names.push_back(name);
+    entry.position = m_templates.insert(m_templates.end(), objectTemplate);
     m_activeTemplate = objectTemplate;
     return objectTemplate;
 }
@@ -284,22 +289,35 @@ void ObjectTemplateManager::setSaveOption(std::uint8_t option)
 
 // --- deletion ----------------------------------------------------------------------
 
-void ObjectTemplateManager::deleteTemplate(IObjectTemplate* objectTemplate)
+bool ObjectTemplateManager::unlink(IObjectTemplate* objectTemplate)
 {
-    if (!objectTemplate)
-        return;
+    auto entryIt = m_entries.find(objectTemplate);
+    if (entryIt == m_entries.end())
+        return false;
     if (m_activeTemplate == objectTemplate)
         m_activeTemplate = nullptr;
     // Every name that maps to it goes, aliases included.
-    for (auto it = m_templatesByName.begin(); it != m_templatesByName.end();)
-        it = it->second == objectTemplate ? m_templatesByName.erase(it) : std::next(it);
-    m_templates.remove(objectTemplate);
+    for (const std::string& name : entryIt->second.names) {
+        auto nameIt = m_templatesByName.find(name);
+        if (nameIt != m_templatesByName.end() && nameIt->second == objectTemplate)
+            m_templatesByName.erase(nameIt);
+    }
+    m_templates.erase(entryIt->second.position);
+    m_entries.erase(entryIt);
     const int id = objectTemplate->getTemplateId();
     auto idIt = m_templatesById.find(id);
     if (idIt != m_templatesById.end() && idIt->second == objectTemplate) {
         m_templatesById.erase(idIt);
         m_fileNamesById.erase(id);
     }
+    return true;
+}
+
+void ObjectTemplateManager::deleteTemplate(IObjectTemplate* objectTemplate)
+{
+    // A template the manager does not hold is not its to release.
+    if (!objectTemplate || !unlink(objectTemplate))
+        return;
     // Parked objects of the template are released with it.
     if (g_objectManager)
         g_objectManager->releaseCachedObjects(objectTemplate);
@@ -334,6 +352,7 @@ void ObjectTemplateManager::deleteTemplates(bool markedOnly)
     } else {
         deleteWhere([](IObjectTemplate*) { return true; });
         m_templatesByName.clear();
+        m_entries.clear();
         m_fileNamesById.clear();
         m_templatesById.clear();
         // Clients know templates by id: ids start again only here.

@@ -9,6 +9,7 @@
 #include "Scene/Object/IObjectTemplateManager.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace world {
 
@@ -60,7 +61,19 @@ private:
     template <class Pick>
     void deleteWhere(Pick pick);
 
+    // Takes the template out of every index; answers false for one the
+    // manager does not hold.
+    bool unlink(IObjectTemplate* objectTemplate);
+
+    // What the manager knows of each template it holds: its place in the
+    // creation-order list and every name (aliases included) that finds it.
+    struct Entry {
+        TemplateList::iterator position;
+        std::vector<std::string> names;
+    };
+
     int m_refCount = 1;
+    std::unordered_map<IObjectTemplate*, Entry> m_entries;
     std::map<int, IObjectTemplate*> m_templatesById;
     std::map<int, std::string> m_fileNamesById;
     int m_nextTemplateId = 0;

@@ -58,14 +58,23 @@ bool ObjectTemplate::saveConsoleLines(std::ostream& stream)
           {TFCastsDynamicShadow, "ObjectTemplate.castsDynamicShadow 1\n"},
           {TFHasRelativeOffset, "ObjectTemplate.hasRelativeOffset 1\n"},
       };
+    // A flag the kind sets by default and the user cleared is written as 0.
+    const std::uint32_t defaults = getDefaultFlags();
+    auto flagLine = [&](std::uint32_t flag, const char* line) {
+        if (m_flags & flag) {
+            text += line;
+        } else if (defaults & flag) {
+            const std::string set = line;
+            text += set.substr(0, set.size() - 2);
+            text += "0\n";
+        }
+    };
     for (const auto& f : kFirstFlags)
-        if (m_flags & f.flag)
-            text += f.line;
+        flagLine(f.flag, f.line);
     if (m_forcePreCacheObject)
         text += "ObjectTemplate.forcePreCacheObject 1\n";
     for (const auto& f : kLaterFlags)
-        if (m_flags & f.flag)
-            text += f.line;
+        flagLine(f.flag, f.line);
     if (m_cullRadiusScale != 1.0f) {
         text += "ObjectTemplate.cullRadiusScale ";
         io::appendConsoleFloat(text, m_cullRadiusScale);

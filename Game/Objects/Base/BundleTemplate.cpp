@@ -1,11 +1,13 @@
 #include "Game/Objects/Base/BundleTemplate.h"
 
 #include "Core/DebugMessage.h"
+#include "Core/Vars.h"
 #include "Game/Objects/Base/Bundle.h"
 #include "IO/Console/ConsoleNames.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "IO/File/Stream.h"
 #include "IO/File/StreamReading.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/WorldAssert.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <map>
 #include <set>
 
 namespace world {
@@ -20,6 +23,16 @@ namespace world {
 namespace {
 
 int g_currentChildIndex = 0;
+
+// Above 0 while the children of a measured tree are being made.
+int g_buildingTree = 0;
+
+struct BuildingTree {
+    BuildingTree() { ++g_buildingTree; }
+    ~BuildingTree() { --g_buildingTree; }
+    BuildingTree(const BuildingTree&) = delete;
+    BuildingTree& operator=(const BuildingTree&) = delete;
+};
 
 // Bytes of one child record after its name: tag and transform.
 constexpr std::uint32_t kChildTailBytes = 4 + 64;
@@ -84,8 +97,93 @@ IObjectTemplate* BundleTemplate::castToClass(int classId)
     return SimpleObjectTemplate::castToClass(classId);
 }
 
+std::size_t getMaxWorldObjects()
+{
+    static int* value = core::Vars::getInt("world-maxObjects", 1000000);
+    return *value > 0 ? static_cast<std::size_t>(*value) : 0;
+}
+
+void BundleTemplate::measureTree(std::size_t& objects, int& depth)
+{
+    // Templates shared below several parents are measured once: the size and
+    // height of each, or "on the way" while it is being measured (a child on
+    // the way up makes no object, as when the tree is built).
+    struct Measure {
+        std::size_t objects;
+        int height;
+    };
+    std::map<const BundleTemplate*, Measure> known;
+    std::set<const BundleTemplate*> onTheWay;
+    const std::size_t objectCap = kMaxObjectsPerCreation + 1;
+    auto measure = [&](auto& self, BundleTemplate* bundle, int level) -> Measure {
+        auto it = known.find(bundle);
+        if (it != known.end())
+            return it->second;
+        if (level > kMaxTreeDepth)
+            return {1, 1}; // deep enough to be refused: no need to look further
+        onTheWay.insert(bundle);
+        Measure m{1, 1};
+        for (const auto& entry : bundle->m_children) {
+            IObjectTemplate* t = g_objectTemplateManager ? g_objectTemplateManager->findTemplate(entry->templateName)
+                                                         : nullptr;
+            if (!t || t == bundle)
+                continue;
+            auto* child = static_cast<BundleTemplate*>(t->queryInterface(kIdBundleTemplate));
+            Measure below{1, 1};
+            if (child) {
+                if (onTheWay.count(child))
+                    continue;
+                below = self(self, child, level + 1);
+            }
+            m.objects = std::min(objectCap, m.objects + below.objects);
+            m.height = std::max(m.height, below.height + 1);
+            // Past a bound the tree is refused: stop at once, on every level.
+            if (level + m.height - 1 > kMaxTreeDepth || m.objects >= objectCap)
+                break;
+        }
+        onTheWay.erase(bundle);
+        // Only a complete measure is kept: a cut one depends on the level.
+        if (level + m.height - 1 <= kMaxTreeDepth && m.objects < objectCap)
+            known.emplace(bundle, m);
+        return m;
+    };
+    const Measure m = measure(measure, this, 1);
+    objects = m.objects;
+    // The root is on level 1: its height is the tree's depth.
+    depth = std::min(m.height, kMaxTreeDepth + 1);
+}
+
+bool BundleTemplate::admitTree()
+{
+    if (g_buildingTree > 0)
+        return true;
+    std::size_t objects = 0;
+    int depth = 0;
+    measureTree(objects, depth);
+    if (depth > kMaxTreeDepth) {
+        QV_LOG << "Error: bundle " << m_name << ": its tree of templates is deeper than " << kMaxTreeDepth
+               << " levels; no object is made";
+        return false;
+    }
+    if (objects > kMaxObjectsPerCreation) {
+        QV_LOG << "Error: bundle " << m_name << ": its tree would make more than " << kMaxObjectsPerCreation
+               << " objects; no object is made";
+        return false;
+    }
+    const std::size_t held = g_objectManager ? g_objectManager->getRegisteredObjects().size() : 0;
+    const std::size_t limit = getMaxWorldObjects();
+    if (held + objects > limit) {
+        QV_LOG << "Error: bundle " << m_name << ": " << objects << " objects would pass the world's limit of "
+               << limit << " (world-maxObjects); no object is made";
+        return false;
+    }
+    return true;
+}
+
 IObject* BundleTemplate::createObject()
 {
+    if (!admitTree())
+        return nullptr;
     prepareMaterials();
     return new Bundle(this);
 }
@@ -321,7 +419,9 @@ void BundleTemplate::createChildren(IObject* object)
         if (loop)
             continue;
         // Sound children take their transform (interface 9986002) once the
-        // sound templates exist; no such template is created here.
+        // sound templates exist; no such template is created here. The tree
+        // was measured when its top was made.
+        BuildingTree building;
         IObject* child = childTemplate->createObject();
         if (!child)
             continue;
@@ -371,8 +471,10 @@ void BundleTemplate::setBundleAnimationSystem(const std::string& name)
 
 void BundleTemplate::writeChildEntry(const BundleChildEntry& entry, std::string& text)
 {
+    // Children whose templates are saved on their own (their own file, the
+    // editor's save, or with their owner as a sub-template) are written.
     IObjectTemplate* t = g_objectTemplateManager ? g_objectTemplateManager->findTemplate(entry.templateName) : nullptr;
-    if (!t || (t->getFlags() & (TFSaveInSeparateFile | TFCreatedInEditor | TFSubTemplate)))
+    if (!t || !(t->getFlags() & (TFSaveInSeparateFile | TFCreatedInEditor | TFSubTemplate)))
         return;
     text += "ObjectTemplate.addTemplate ";
     text += entry.templateName;
@@ -432,6 +534,8 @@ IObjectTemplate* DynamicBundleTemplate::castToClass(int classId)
 
 IObject* DynamicBundleTemplate::createObject()
 {
+    if (!admitTree())
+        return nullptr;
     prepareMaterials();
     return new DynamicBundle(this);
 }

@@ -93,8 +93,24 @@ public:
 
     bool saveConsoleLines(std::ostream& stream) override;
 
+    // The deepest tree of objects a template may build (the bundle counts as
+    // level 1) and the most objects one creation may make.
+    static constexpr int kMaxTreeDepth = 64;
+    static constexpr std::size_t kMaxObjectsPerCreation = 65536;
+    // The objects the tree of this template would hold (counted up to one
+    // past kMaxObjectsPerCreation) and its depth (up to one past
+    // kMaxTreeDepth).
+    void measureTree(std::size_t& objects, int& depth);
+
 protected:
     ~BundleTemplate() override;
+
+    // Asked by every bundle kind before it makes an object. A tree made as
+    // the child of another was measured with it. Otherwise a tree deeper than
+    // kMaxTreeDepth, larger than kMaxObjectsPerCreation or than the object
+    // manager still has room for is refused with a message naming the
+    // template, before anything is made.
+    bool admitTree();
 
     // True when the template of that name leads back to this bundle through
     // its own children.
@@ -106,6 +122,10 @@ protected:
     std::string m_bundleAnimationSystem;
 };
 
+// The object limit of the object manager: the tweak variable
+// "world-maxObjects" (default 1,000,000).
+std::size_t getMaxWorldObjects();
+
 class DynamicBundleTemplate : public BundleTemplate {
 public:
     DynamicBundleTemplate();
@@ -114,6 +134,7 @@ public:
     IObjectTemplate* castToClass(int classId) override;
     IObject* createObject() override;
     bool saveConsoleLines(std::ostream& stream) override;
+    std::uint8_t getDefaultPhysicsFlags() const override { return PFHasMobilePhysics | PFHasCollisionPhysics; }
 
     float getRespawnDelay() const { return m_respawnDelay; }
     void setRespawnDelay(float value) { m_respawnDelay = value; }

@@ -64,6 +64,8 @@ IObjectTemplate* CameraTemplate::castToClass(int classId)
 
 IObject* CameraTemplate::createObject()
 {
+    if (!admitTree())
+        return nullptr;
     prepareMaterials();
     return new Camera(this);
 }

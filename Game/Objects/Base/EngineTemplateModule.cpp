@@ -1,4 +1,5 @@
 #include "Game/Objects/Base/EngineTemplateModule.h"
+#include "Game/Objects/Base/PhysicsTypes.h"
 
 #include "Core/ClassManager.h"
 #include "Game/Objects/Base/BundleTemplate.h"
@@ -111,6 +112,7 @@ void EngineTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&)
 
 bool EngineTemplateModule::init()
 {
+    definePhysicsGripConstants();
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(engineTemplateCommandList());
     if (g_objectTemplateManager)

@@ -80,7 +80,7 @@ void registerFreeCameraVars()
 
 FreeCameraTemplate::FreeCameraTemplate()
 {
-    updateFlags(TFCreateNotInGrid | TFPreCacheObject, 0);
+    updateFlags(FreeCameraTemplate::getDefaultFlags(), 0);
 }
 
 int FreeCameraTemplate::getClassId()
@@ -97,12 +97,18 @@ IObjectTemplate* FreeCameraTemplate::castToClass(int classId)
 
 IObject* FreeCameraTemplate::createObject()
 {
+    if (!admitTree())
+        return nullptr;
     prepareMaterials();
     return new FreeCamera(this);
 }
 
 bool FreeCameraTemplate::saveConsoleLines(std::ostream& stream)
 {
+    // The bundle's lines first: they make the template active and keep what
+    // the camera shares with every bundle.
+    if (!BundleTemplate::saveConsoleLines(stream))
+        return false;
     std::string text = "ObjectTemplate.worldFOV ";
     io::appendConsoleFloat(text, m_worldFOV);
     text += "\nObjectTemplate.insideFOV ";

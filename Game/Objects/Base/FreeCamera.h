@@ -28,6 +28,7 @@ public:
     IObject* createObject() override;
     // Only the two fields of view.
     bool saveConsoleLines(std::ostream& stream) override;
+    std::uint32_t getDefaultFlags() const override { return TFCreateNotInGrid | TFPreCacheObject; }
 
     int m_unused = 1;
     float m_worldFOV = 1.2f;

@@ -29,7 +29,7 @@ const char* lightTypeText(int type)
 
 LightSourceTemplate::LightSourceTemplate()
 {
-    m_flags |= TFCreateNotInGrid;
+    m_flags |= getDefaultFlags();
 }
 
 LightSourceTemplate::~LightSourceTemplate()
@@ -182,7 +182,7 @@ bool LightSourceTemplate::saveConsoleLines(std::ostream& stream)
     text += '\n';
     boolLine("isDynamic", m_isDynamic);
     boolLine("castsStaticShadow", m_castsStaticShadow);
-    boolLine("castsDynamicShadow", m_castsDynamicShadow);
+    boolLine("castsDynamicShadow", getCastsDynamicShadow());
     boolLine("selfLights", m_selfLights);
     boolLine("selfShadows", m_selfShadows);
     boolLine("supportsPerVertex", m_supportsPerVertex);

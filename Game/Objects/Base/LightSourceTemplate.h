@@ -56,8 +56,14 @@ public:
     bool getIsDynamic() const { return m_isDynamic; }
     void setCastsStaticShadow(bool v) { m_castsStaticShadow = v; }
     bool getCastsStaticShadow() const { return m_castsStaticShadow; }
-    void setCastsDynamicShadow(bool v) { m_castsDynamicShadow = v; }
-    bool getCastsDynamicShadow() const { return m_castsDynamicShadow; }
+    // The light's dynamic shadow is the template flag castsDynamicShadow:
+    // the console has one name for both, so they are one value.
+    void setCastsDynamicShadow(bool v)
+    {
+        const std::uint32_t flag = TFCastsDynamicShadow;
+        updateFlags(v ? flag : 0u, v ? 0u : flag);
+    }
+    bool getCastsDynamicShadow() const { return (m_flags & TFCastsDynamicShadow) != 0; }
     void setSelfLights(bool v) { m_selfLights = v; }
     bool getSelfLights() const { return m_selfLights; }
     void setSelfShadows(bool v) { m_selfShadows = v; }
@@ -128,6 +134,7 @@ public:
     const std::string& getGeometry() const { return m_geometry; }
 
     bool saveConsoleLines(std::ostream& stream) override;
+    std::uint32_t getDefaultFlags() const override { return TFCreateNotInGrid; }
 
 private:
     ~LightSourceTemplate() override;
@@ -135,7 +142,6 @@ private:
     int m_refCount = 1;
     bool m_isDynamic = false;
     bool m_castsStaticShadow = false;
-    bool m_castsDynamicShadow = false;
     bool m_selfShadows = false;
     bool m_selfLights = true;
     bool m_supportsPerVertex = true;

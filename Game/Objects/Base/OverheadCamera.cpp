@@ -1,6 +1,7 @@
 #include "Game/Objects/Base/OverheadCamera.h"
 
 #include "Core/Vars.h"
+#include "IO/Console/ConsoleTypes.h"
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
 #include "Physics/IHeightmap.h"
@@ -11,6 +12,7 @@
 #include "Scene/Object/WorldServices.h"
 
 #include <cmath>
+#include <utility>
 
 namespace world {
 
@@ -58,7 +60,7 @@ void registerOverheadCameraVars()
 
 OverheadCameraTemplate::OverheadCameraTemplate()
 {
-    updateFlags(TFPreCacheObject, 0);
+    updateFlags(OverheadCameraTemplate::getDefaultFlags(), 0);
 }
 
 int OverheadCameraTemplate::getClassId()
@@ -75,13 +77,28 @@ IObjectTemplate* OverheadCameraTemplate::castToClass(int classId)
 
 IObject* OverheadCameraTemplate::createObject()
 {
+    if (!admitTree())
+        return nullptr;
     prepareMaterials();
     return new OverheadCamera(this);
 }
 
-bool OverheadCameraTemplate::saveConsoleLines(std::ostream&)
+bool OverheadCameraTemplate::saveConsoleLines(std::ostream& stream)
 {
-    return true;
+    // The bundle's lines make the template active and keep what the camera
+    // shares with every bundle; its own three values follow.
+    if (!BundleTemplate::saveConsoleLines(stream))
+        return false;
+    std::string text;
+    const std::pair<const char*, float> values[] = {{"fOV", m_fOV}, {"speed", m_speed}, {"height", m_height}};
+    for (const auto& value : values) {
+        text += "ObjectTemplate.";
+        text += value.first;
+        text += ' ';
+        io::appendConsoleFloat(text, value.second);
+        text += '\n';
+    }
+    return writeConsoleText(stream, text);
 }
 
 OverheadCamera::OverheadCamera(OverheadCameraTemplate* t) : Bundle(t)

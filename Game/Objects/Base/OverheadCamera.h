@@ -24,6 +24,7 @@ public:
     IObject* createObject() override;
     // Writes nothing.
     bool saveConsoleLines(std::ostream& stream) override;
+    std::uint32_t getDefaultFlags() const override { return TFPreCacheObject; }
 
     int m_unused = 1;
     float m_fOV = 2.3f;

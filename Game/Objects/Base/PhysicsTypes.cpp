@@ -1,6 +1,7 @@
 #include "Game/Objects/Base/PhysicsTypes.h"
 
 #include "IO/Console/ConsoleNames.h"
+#include "IO/Console/IConsole.h"
 #include "IO/Console/ConsoleTypes.h"
 
 #include <cstring>
@@ -164,6 +165,12 @@ bool readPhysicsGrip(std::string_view text, int& value)
         }
     }
     return false;
+}
+
+void definePhysicsGripConstants()
+{
+    for (const GripName& g : kGripNames)
+        io::registerConsoleConstant(std::string("c_") + g.name, g.value);
 }
 
 void registerPhysicsConsoleTypes()

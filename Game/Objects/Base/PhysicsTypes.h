@@ -35,4 +35,10 @@ bool readPhysicsGrip(std::string_view text, int& value);
 // Adds the two console value types (once; later calls do nothing).
 void registerPhysicsConsoleTypes();
 
+// Defines the console constants "c_PGFNoGrip" .. "c_PGFEngineDummyGrip" with
+// their grip values: the console resolves every "c_" word before a command
+// sees it, so without them a prefixed grip name would fail as an unknown
+// constant instead of reading as its grip.
+void definePhysicsGripConstants();
+
 } // namespace world

@@ -75,6 +75,8 @@ IObjectTemplate* RotationalBundleTemplate::castToClass(int classId)
 
 IObject* RotationalBundleTemplate::createObject()
 {
+    if (!admitTree())
+        return nullptr;
     prepareMaterials();
     return new RotationalBundle(this);
 }

@@ -402,8 +402,8 @@ bool SimpleObjectTemplate::saveConsoleLines(std::ostream& stream)
     if (c.x * c.x + c.y * c.y + c.z * c.z != 0.0f)
         vec3Line(text, "centerOfCollisionOffset", c);
     boolLine(text, "hasMobilePhysics", getHasMobilePhysics());
-    if (hasPhysicsFlag(PFHasCollisionPhysics))
-        boolLine(text, "hasCollisionPhysics", true);
+    if (hasPhysicsFlag(PFHasCollisionPhysics) || (getDefaultPhysicsFlags() & PFHasCollisionPhysics))
+        boolLine(text, "hasCollisionPhysics", hasPhysicsFlag(PFHasCollisionPhysics));
     if (m_physicsType != PTNone) {
         line(text, "physicsType");
         appendPhysicsTypeText(m_physicsType, text);

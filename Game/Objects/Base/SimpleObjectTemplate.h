@@ -92,6 +92,9 @@ public:
     void* createSound(IObject* object, const std::string& name);
 
     bool hasPhysicsFlag(std::uint8_t flag) const { return m_physicsFlags & flag; }
+    // The physics flags a kind sets when it is made; a cleared one is saved
+    // as a "0" line.
+    virtual std::uint8_t getDefaultPhysicsFlags() const { return 0; }
     void setPhysicsFlag(std::uint8_t flag, bool value);
     // The three physics methods: set or clear the bit, then update the kind.
     void setHasPointPhysics(bool value);

@@ -187,28 +187,73 @@ TEST_F(CullerTest, BinTreeKeepsItsLeafAndCollectsEverything)
     culler->release();
 }
 
-TEST_F(CullerTest, BinTreeOptimizeBalancesAChain)
+TEST_F(CullerTest, BinTreeStaysShallowForObjectsPlacedInOrder)
 {
     auto* culler = new world::BinTreeCuller();
     std::vector<world::ICullerObject*> entries;
-    // A line of objects inserted in order builds a deep chain.
-    for (int i = 0; i < 64; ++i)
-        entries.push_back(culler->insert(Vec3(float(i) * 10, 1, 0), 1, ball(Vec3(float(i) * 10, 1, 0), 1)));
-    const int before = culler->getHeight();
+    std::vector<Ball*> balls;
+    // A line of objects placed in order, as a level lists them, would build
+    // a chain as deep as the line is long.
+    const int count = 4096;
+    for (int i = 0; i < count; ++i) {
+        const Vec3 p(float(i) * 10, 1, float(i % 7));
+        balls.push_back(ball(p, 1));
+        entries.push_back(culler->insert(p, 1, balls.back()));
+    }
+    // Each object is found at its own position (every sphere above it holds
+    // it) and the whole tree at once.
+    auto everyObjectFound = [&](int step) {
+        for (int i = 0; i < count; i += step) {
+            ObjectList list;
+            culler->querySphere(balls[i]->getAbsolutePosition(), 0, list, nullptr);
+            EXPECT_NE(std::find(list.begin(), list.end(), balls[i]), list.end()) << i;
+        }
+        ObjectList all;
+        culler->querySphere(Vec3(0, 0, 0), 1e6f, all, nullptr);
+        EXPECT_EQ(all.size(), std::size_t(count / step));
+    };
+    EXPECT_LE(culler->getHeight(), 2 * 12 + 1);
+    everyObjectFound(1);
+    // Taking every other object out keeps it shallow too.
+    for (int i = 1; i < count; i += 2)
+        entries[i]->remove();
+    EXPECT_LE(culler->getHeight(), 2 * 11 + 1);
+    everyObjectFound(2);
     culler->optimize();
-    const int after = culler->getHeight();
-    EXPECT_LT(after, before);
-    EXPECT_LE(after, 12);
-    ObjectList list;
-    culler->collectAll(list);
-    EXPECT_EQ(list.size(), 64u);
-    culler->optimize(); // balanced already: still every object
-    list.clear();
-    culler->querySphere(Vec3(0, 0, 0), 10000, list, nullptr);
-    EXPECT_EQ(list.size(), 64u);
-    for (auto* e : entries)
-        e->remove();
+    const int afterOptimize = culler->getHeight();
+    EXPECT_LE(afterOptimize, 2 * 11 + 1);
+    everyObjectFound(2);
+    culler->optimize(); // balanced already: nothing changes
+    EXPECT_EQ(culler->getHeight(), afterOptimize);
+    for (int i = 0; i < count; i += 2)
+        entries[i]->remove();
+    EXPECT_EQ(culler->getHeight(), 0);
     culler->release();
+}
+
+TEST_F(CullerTest, AnObjectIsFoundAtItsOwnPositionBesideOneFarAway)
+{
+    // Spheres fitted around a point 1e9 away must still hold the near ones
+    // whatever the float rounding of their centres.
+    const float nearCoordinates[] = {0.0f, 1.0f, 3.7f, -12.25f, 1234.5f, 0.001f};
+    for (float x : nearCoordinates) {
+        auto* culler = new world::BinTreeCuller();
+        Ball* farBall = ball(Vec3(1e9f, 1, 1e9f), 1);
+        Ball* nearBall = ball(Vec3(x, 1, -x), 0.5f);
+        Ball* other = ball(Vec3(x + 2, 1, 3), 0.5f);
+        world::ICullerObject* e1 = culler->insert(farBall->getAbsolutePosition(), 1, farBall);
+        world::ICullerObject* e2 = culler->insert(nearBall->getAbsolutePosition(), 0.5f, nearBall);
+        world::ICullerObject* e3 = culler->insert(other->getAbsolutePosition(), 0.5f, other);
+        for (Ball* b : {nearBall, other, farBall}) {
+            ObjectList list;
+            culler->querySphere(b->getAbsolutePosition(), 0.0f, list, nullptr);
+            EXPECT_NE(std::find(list.begin(), list.end(), b), list.end()) << x;
+        }
+        e1->remove();
+        e2->remove();
+        e3->remove();
+        culler->release();
+    }
 }
 
 // --- random scenes against the oracle ------------------------------------------------

@@ -4,6 +4,8 @@
 #include "Scene/Object/ObjectCache.h"
 #include "Scene/Object/ObjectHandle.h"
 
+#include <algorithm>
+
 using namespace world;
 using worldtest::CountingObject;
 using worldtest::TestTemplate;
@@ -309,6 +311,54 @@ TEST_F(ObjectManagerTest, ShutdownEmptiesTheManager)
     EXPECT_EQ(manager->getActiveObject(), nullptr);
     EXPECT_TRUE(manager->getObjectCache().getBuckets().empty());
     EXPECT_EQ(manager->allocateObjectId(), 1u);
+    t->release();
+}
+
+TEST_F(ObjectManagerTest, ObjectsLeftAtExitAreFreedWithTheManager)
+{
+    TestTemplate* t = makeTemplate("crate");
+    t->childCount = 2;
+    auto* exiting = new ObjectManager();
+    g_objectManager = exiting;
+    exiting->initGrid(math::Vec2(-100, -100), math::Vec2(100, 100), 0, math::Vec3());
+    for (int i = 0; i < 3; ++i) {
+        IObject* placed = exiting->createObject(t, 0, nullptr);
+        placed->updateFlags(OFIsInGrid | OFHasCollision, 0);
+        placed->setAbsolutePosition(math::Vec3(float(i), 5, 0));
+    }
+    exiting->processCullerUpdates();
+    EXPECT_EQ(t->getRefCount(), 1 + 9) << "three trees of three objects hold the template";
+    exiting->release(); // as the program's exit does: no shutdown first
+    g_objectManager = manager;
+    EXPECT_EQ(t->getRefCount(), 1) << "every object was freed";
+    t->release();
+}
+
+TEST_F(ObjectManagerTest, ALaterGridPlacesObjectsMadeBeforeIt)
+{
+    TestTemplate* t = makeTemplate("jeep");
+    auto make = [&](const math::Vec3& p) {
+        IObject* o = manager->createObject(t, 0, nullptr);
+        o->updateFlags(OFIsInGrid | OFHasCollision | OFIsDynamic, 0);
+        o->setAbsolutePosition(p);
+        return o;
+    };
+    auto found = [&](IObject* o) {
+        ObjectList list;
+        manager->querySphere(o->getAbsolutePosition(), 1.0f, list, nullptr, false);
+        return std::find(list.begin(), list.end(), o) != list.end();
+    };
+    IObject* early = make(math::Vec3(10, 5, 10));
+    manager->processCullerUpdates();
+    EXPECT_FALSE(found(early)) << "no grid yet";
+    manager->initGrid(math::Vec2(-100, -100), math::Vec2(100, 100), 0, math::Vec3());
+    IObject* far = make(math::Vec3(900, 5, 900));
+    manager->processCullerUpdates();
+    EXPECT_TRUE(found(early));
+    manager->initGrid(math::Vec2(-1000, -1000), math::Vec2(1000, 1000), 0, math::Vec3());
+    manager->processCullerUpdates();
+    EXPECT_TRUE(found(early));
+    EXPECT_TRUE(found(far));
     t->release();
 }
 

@@ -232,6 +232,29 @@ TEST_F(ObjectTemplateTest, DeletedTemplateLeavesItsObjectsValidUntilTheyGo)
     EXPECT_TRUE(manager->getRegisteredObjects().empty());
 }
 
+TEST_F(ObjectTemplateTest, DeletedTemplateNeverBecomesActiveAgain)
+{
+    IObjectTemplate* t = templates->createTemplate("SimpleObject", "jeep");
+    templates->addTemplateAlias("jeep", "car");
+    IObject* live = manager->createObject(t, 0, nullptr);
+    templates->deleteTemplate(t);
+    EXPECT_EQ(templates->findTemplate("car"), nullptr);
+    // Selecting the object again must not hand the console a template that
+    // the object's release frees.
+    templates->setActiveTemplate(live->getTemplate());
+    EXPECT_EQ(templates->getActiveTemplate(), nullptr);
+    templates->deleteTemplate(live->getTemplate()); // not the manager's any more: nothing released
+    EXPECT_EQ(live->getTemplate()->getName(), "jeep");
+    IObjectTemplate* other = templates->createTemplate("SimpleObject", "tank");
+    templates->setActiveTemplate(live->getTemplate());
+    EXPECT_EQ(templates->getActiveTemplate(), nullptr) << "the active template is cleared, not kept";
+    templates->setActiveTemplate(other);
+    EXPECT_EQ(templates->getActiveTemplate(), other);
+    manager->deleteObject(live);
+    manager->update(0.1f, 0, 3);
+    EXPECT_EQ(templates->getActiveTemplate(), other);
+}
+
 TEST_F(ObjectTemplateTest, PreCacheMakesAndFreesOneObjectOfUnusedTemplates)
 {
     auto* t = static_cast<KindTemplate*>(templates->createTemplate("SimpleObject", "rock"));

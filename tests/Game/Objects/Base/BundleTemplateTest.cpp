@@ -5,6 +5,7 @@
 
 #include "Game/Objects/Base/Bundle.h"
 #include "Game/Objects/Base/BundleTemplate.h"
+#include "Core/Vars.h"
 #include "IO/File/MemStream.h"
 
 using namespace world;
@@ -84,6 +85,64 @@ TEST_F(BundleTemplateTest, ObjectTreesSkipMissingChildren)
     EXPECT_EQ(static_cast<SimpleObjectTemplate*>(templates->findTemplate("part"))->m_floaterMod, 0.0f);
     EXPECT_TRUE(bundle("tank")->getChildEntry(0)->notFound);
     tank->destroy(true);
+}
+
+// Bundles named level0 .. level<count-1>, each holding the next <width>
+// times; the last holds the simple template "leaf" <width> times.
+std::string bundleLevels(int count, int width)
+{
+    std::string text = "ObjectTemplate.create SimpleObject leaf\n";
+    for (int i = count - 1; i >= 0; --i) {
+        text += "ObjectTemplate.create Bundle level" + std::to_string(i) + "\n";
+        const std::string child = i == count - 1 ? "leaf" : "level" + std::to_string(i + 1);
+        for (int k = 0; k < width; ++k)
+            text += "ObjectTemplate.addTemplate " + child + "\n";
+    }
+    return text;
+}
+
+TEST_F(BundleTemplateTest, TreesPastTheDepthOrSizeBoundMakeNothing)
+{
+    struct Case {
+        int levels;
+        int width;
+        bool made;
+        std::size_t objects;
+    } cases[] = {
+        {63, 1, true, 64},     // 63 bundles and the leaf: 64 levels
+        {64, 1, false, 0},     // one level more
+        {5, 7, true, 19608},   // 1 + 7 + ... + 7^5 objects
+        {6, 7, false, 0},      // 137,257 objects, past 65,536
+        {60, 2, false, 0},     // 2^61 objects: measured once per template, refused at once
+    };
+    for (const Case& c : cases) {
+        templates->deleteTemplates(false);
+        run(bundleLevels(c.levels, c.width));
+        EXPECT_EQ(line("Object.create level0") != "NoObject", c.made) << c.levels << " x " << c.width;
+        EXPECT_EQ(objects->getRegisteredObjects().size(), c.objects) << c.levels << " x " << c.width;
+        if (IObject* made = objects->getActiveObject())
+            made->destroy(true);
+        objects->setActiveObject(nullptr);
+        objects->update(0.0f, 0, 3);
+        EXPECT_TRUE(objects->getRegisteredObjects().empty());
+    }
+}
+
+TEST_F(BundleTemplateTest, TheWorldObjectLimitRefusesWholeTrees)
+{
+    run(bundleLevels(2, 3)); // 1 + 3 + 9 objects
+    int* limit = core::Vars::getInt("world-maxObjects", 1000000);
+    const int saved = *limit;
+    *limit = 12;
+    EXPECT_EQ(objects->createObject(templates->findTemplate("level0"), 0, nullptr), nullptr);
+    EXPECT_TRUE(objects->getRegisteredObjects().empty());
+    *limit = 13;
+    IObject* made = objects->createObject(templates->findTemplate("level0"), 0, nullptr);
+    *limit = saved;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(objects->getRegisteredObjects().size(), 13u);
+    made->destroy(true);
+    objects->update(0.0f, 0, 3);
 }
 
 TEST_F(BundleTemplateTest, BinaryFormRoundTripAndTruncation)

@@ -66,6 +66,8 @@ TEST_F(TemplatePropertiesTest, ContentScriptSetsAndReadsBack)
         {"grip", "256", "PGFNoGrip"},
         {"grip", "PGFDummyGrip", "PGFDummyGrip"},
         {"grip", "3", "PGFNoGrip"},
+        {"grip", "c_PGFDummyGrip", "PGFDummyGrip"},
+        {"grip", "c_PGFRollGrip", "PGFRollGrip"},
         {"dragModifier", "1/2/3", "1/2/3"},
         {"inertiaModifierForWreck", "3/3/3", "3/3/3"},
         {"isSleeping", "1", "1"},

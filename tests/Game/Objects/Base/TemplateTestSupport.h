@@ -8,6 +8,7 @@
 #include "Core/EventManager.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
 #include "Scene/Object/ObjectTemplateModule.h"
 #include "Scene/Object/PortalModule.h"
@@ -47,6 +48,10 @@ protected:
         templates = new world::ObjectTemplateManager();
         world::g_objectTemplateManager = templates;
         io::g_consoleObjects = &registry;
+        // The console the lines run in is the program's: modules define
+        // their constants there.
+        savedMainConsole = io::g_mainConsole;
+        io::g_mainConsole = &console;
         modules = {new world::WorldSceneModule(), new world::WorldModule(),         new world::PortalModule(),
                    new world::ObjectTemplateModule(), new world::WorldEditModule(), new world::EngineTemplateModule()};
         for (core::IModule* m : modules)
@@ -59,6 +64,7 @@ protected:
         for (auto it = modules.rbegin(); it != modules.rend(); ++it)
             (*it)->deinit();
         io::g_consoleObjects = nullptr;
+        io::g_mainConsole = savedMainConsole;
         objects->shutdown();
         templates->release();
         world::g_objectTemplateManager = nullptr;
@@ -113,9 +119,29 @@ protected:
         return out.str();
     }
 
+    // What the lines answered apart from the object and template addresses
+    // that create lines print (16 hex digits on a line of their own).
+    static std::string withoutAddresses(const std::string& answers)
+    {
+        std::string rest;
+        std::size_t start = 0;
+        while (start < answers.size()) {
+            std::size_t end = answers.find('\n', start);
+            if (end == std::string::npos)
+                end = answers.size();
+            const std::string one = answers.substr(start, end - start);
+            const bool address = one.size() == 16 && one.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+            if (!address)
+                rest += one + "\n";
+            start = end + 1;
+        }
+        return rest;
+    }
+
     worldtest::TestGame game;
     io::ConsoleObjects registry;
     io::OldConsole console{&registry};
+    io::IConsole* savedMainConsole = nullptr;
     world::ObjectManager* objects = nullptr;
     core::ClassManager* classes = nullptr;
     core::EventManager* events = nullptr;

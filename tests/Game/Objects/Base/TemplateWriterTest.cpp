@@ -24,7 +24,7 @@ protected:
         templates->deleteTemplates(false);
         for (const auto& k : kinds)
             templates->createTemplate(k.first, k.second);
-        EXPECT_EQ(run(first), "");
+        EXPECT_EQ(withoutAddresses(run(first)), "");
         std::string second;
         for (const auto& k : kinds)
             second += save(k.second);
@@ -90,9 +90,12 @@ TEST_F(TemplateWriterTest, RoundTripPerKind)
         "ObjectTemplate.rotateAsAnimatedUV 1\nObjectTemplate.rotateAsAnimatedUVReverse 1\n"
         "ObjectTemplate.rotateAsAnimatedUVObject wheel\n"
         "ObjectTemplate.hasGlow 1\nObjectTemplate.glowFrequency 2\nObjectTemplate.glowType 3\n"
-        "ObjectTemplate.glowOffset 0.5\nObjectTemplate.otherCollisionLod 1\n");
-    run("ObjectTemplate.create SimpleObject wheel\nObjectTemplate.mass 20\n");
-    run("ObjectTemplate.create Bundle cart\n"
+        "ObjectTemplate.glowOffset 0.5\nObjectTemplate.otherCollisionLod 1\n"
+        "ObjectTemplate.saveInSeparateFile 1\n");
+    run("ObjectTemplate.create SimpleObject wheel\nObjectTemplate.mass 20\nObjectTemplate.createdInEditor 1\n");
+    // A child saved neither on its own nor as a sub-template is not written.
+    run("ObjectTemplate.create SimpleObject pebble\n");
+    run("ObjectTemplate.create Bundle cart\nObjectTemplate.saveInSeparateFile 1\nObjectTemplate.addTemplate pebble\n"
         "ObjectTemplate.bundleSkeleton cart.ske\nObjectTemplate.bundleAnimationSystem cart.inc\n"
         "ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition 1/0/2\nObjectTemplate.setRotation 0/90/0\n"
         "ObjectTemplate.addTemplate rock\n");
@@ -103,8 +106,9 @@ TEST_F(TemplateWriterTest, RoundTripPerKind)
     EXPECT_NE(jeep.find("rem -------------------------------------\nObjectTemplate.addTemplate cart\nrem"),
               std::string::npos)
         << jeep;
-    EXPECT_NE(save("cart").find("ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition 1/0/2\n"
-                                "ObjectTemplate.setRotation -0/90/0\n"),
+    EXPECT_NE(save("cart").find("rem -------------------------------------\n"
+                                "ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition 1/0/2\n"
+                                "ObjectTemplate.setRotation -0/90/0\nObjectTemplate.addTemplate rock\nrem"),
               std::string::npos)
         << save("cart");
     roundTrip({{"SimpleObject", "rock"}, {"SimpleObject", "wheel"}, {"Bundle", "cart"}, {"DynamicBundle", "jeep"}});
@@ -122,6 +126,71 @@ TEST_F(TemplateWriterTest, RoundTripOfATemplateMadeInTheEditor)
     ASSERT_NE(templates->findTemplate("shed"), nullptr);
     EXPECT_TRUE(templates->findTemplate("shed")->getFlags() & TFCreatedInEditor);
     EXPECT_EQ(save("shed"), first);
+}
+
+} // namespace
+
+namespace {
+
+// Every kind, with each template flag turned away from the kind's default,
+// the physics flags turned too where the kind has them, children on the
+// bundle kinds and the camera values set, is saved, read back by a second
+// instance and saved again to the same text.
+TEST_F(TemplateWriterTest, EveryKindRoundTripsThroughASecondInstance)
+{
+    static const std::pair<const char*, std::uint32_t> kFlags[] = {
+        {"createNotInGrid", TFCreateNotInGrid}, {"createInvisible", TFCreateInvisible},
+        {"createVisibleInEditor", TFCreateVisibleInEditor}, {"isNotSaveable", TFIsNotSaveable},
+        {"isDestructable", TFIsDestructable}, {"castsDynamicShadow", TFCastsDynamicShadow},
+        {"hasRelativeOffset", TFHasRelativeOffset}};
+    std::vector<std::pair<int, std::string>> kinds;
+    templates->listTemplateClasses(kinds);
+    ASSERT_GE(kinds.size(), 10u);
+    run("ObjectTemplate.create SimpleObject partA\nObjectTemplate.saveInSeparateFile 1\n"
+        "ObjectTemplate.create SimpleObject partB\nObjectTemplate.createdInEditor 1\n");
+    std::vector<std::pair<std::string, std::string>> made = {{"SimpleObject", "partA"}, {"SimpleObject", "partB"}};
+    for (const auto& kind : kinds) {
+        const std::string name = "k_" + kind.second;
+        run("ObjectTemplate.create " + kind.second + " " + name + "\n");
+        IObjectTemplate* t = templates->findTemplate(name);
+        ASSERT_NE(t, nullptr) << kind.second;
+        made.emplace_back(kind.second, name);
+        std::string lines;
+        for (const auto& flag : kFlags)
+            lines += std::string("ObjectTemplate.") + flag.first + ((t->getFlags() & flag.second) ? " 0\n" : " 1\n");
+        for (const char* physics : {"hasCollisionPhysics", "hasMobilePhysics"}) {
+            const std::string now = line(std::string("ObjectTemplate.") + physics);
+            if (now == "0" || now == "1")
+                lines += std::string("ObjectTemplate.") + physics + (now == "1" ? " 0\n" : " 1\n");
+        }
+        if (t->castToClass(38001))
+            lines += "ObjectTemplate.addTemplate partA\nObjectTemplate.setPosition 1/2/3\n"
+                     "ObjectTemplate.addTemplate partB\n";
+        lines += "ObjectTemplate.worldFOV 1.25\nObjectTemplate.insideFOV 0.75\n"
+                 "ObjectTemplate.fOV 1.5\nObjectTemplate.speed 12\nObjectTemplate.height 90\n";
+        run(lines);
+    }
+    ASSERT_TRUE(templates->findTemplate("k_LightSource")->getFlags() & TFCastsDynamicShadow);
+    ASSERT_FALSE(templates->findTemplate("k_LightSource")->getFlags() & TFCreateNotInGrid);
+    ASSERT_FALSE(templates->findTemplate("k_FreeCamera")->getFlags() & TFCreateNotInGrid);
+    std::string first;
+    for (const auto& m : made)
+        first += save(m.second);
+
+    // A second instance: content makes the templates, the saved text runs.
+    TearDown();
+    SetUp();
+    for (const auto& m : made)
+        templates->createTemplate(m.first, m.second);
+    templates->setActiveTemplate(nullptr);
+    EXPECT_EQ(withoutAddresses(run(first)), "");
+    std::string second;
+    for (const auto& m : made)
+        second += save(m.second);
+    EXPECT_EQ(second, first);
+    auto* bundle = dynamic_cast<BundleTemplate*>(templates->findTemplate("k_Bundle"));
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->getTemplateCount(), 2);
 }
 
 } // namespace

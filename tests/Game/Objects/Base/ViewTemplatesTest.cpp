@@ -36,11 +36,12 @@ protected:
             first.push_back(save(k.second));
         templates->deleteTemplates(false);
         for (std::size_t i = 0; i < kinds.size(); ++i) {
-            // The free camera writes no activating line: the level writes
-            // its lines under the template's own create line.
-            templates->setActiveTemplate(templates->createTemplate(kinds[i].first, kinds[i].second));
-            EXPECT_EQ(run(first[i]), "") << first[i];
+            // The activeSafe lines find the templates that content made.
+            templates->createTemplate(kinds[i].first, kinds[i].second);
+            templates->setActiveTemplate(nullptr);
         }
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            EXPECT_EQ(run(first[i]), "") << first[i];
         for (std::size_t i = 0; i < kinds.size(); ++i)
             EXPECT_EQ(save(kinds[i].second), first[i]);
     }
@@ -240,9 +241,15 @@ TEST_F(ViewTemplatesTest, EveryCameraLineRoundTrips)
     run("ObjectTemplate.create EntryPoint door\nObjectTemplate.entryRadius 1.5\n"
         "ObjectTemplate.create FreeCamera spectator\nObjectTemplate.worldFOV 1.4\nObjectTemplate.insideFOV 1\n"
         "ObjectTemplate.create OverheadCamera commander\nObjectTemplate.fOV 2\nObjectTemplate.height 200\n");
-    EXPECT_EQ(save("spectator"), "ObjectTemplate.worldFOV 1.4\nObjectTemplate.insideFOV 1\n");
-    EXPECT_EQ(save("commander"), "");
-    roundTrip({{"Camera", "gunner"}, {"EntryPoint", "door"}, {"FreeCamera", "spectator"}});
+    // The camera kinds write their bundle lines first: the text makes them
+    // active and keeps what they share with every bundle.
+    EXPECT_EQ(save("spectator"), "ObjectTemplate.activeSafe FreeCamera spectator\nObjectTemplate.createNotInGrid 1\n"
+                                 "ObjectTemplate.hasMobilePhysics 0\n"
+                                 "ObjectTemplate.worldFOV 1.4\nObjectTemplate.insideFOV 1\n");
+    EXPECT_EQ(save("commander"), "ObjectTemplate.activeSafe OverheadCamera commander\n"
+                                 "ObjectTemplate.hasMobilePhysics 0\n"
+                                 "ObjectTemplate.fOV 2\nObjectTemplate.speed 10\nObjectTemplate.height 200\n");
+    roundTrip({{"Camera", "gunner"}, {"EntryPoint", "door"}, {"FreeCamera", "spectator"}, {"OverheadCamera", "commander"}});
 }
 
 TEST_F(ViewTemplatesTest, SharedNamesReachTheActiveKindOnly)

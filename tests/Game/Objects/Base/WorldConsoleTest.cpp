@@ -101,6 +101,22 @@ TEST_F(WorldConsoleTest, ContentScriptCreatesListsPlacesAndDeletes)
     EXPECT_EQ(line("ObjectTemplate.list"), "house\nCrate_small\n");
 }
 
+TEST_F(WorldConsoleTest, ADeletedTemplateNeverBecomesActiveThroughItsObject)
+{
+    // Not in the grid: deleting the template leaves the object alive.
+    run("ObjectTemplate.create SimpleObject lamp\nObjectTemplate.createNotInGrid 1\n"
+        "Object.create lamp\nObject.name lamp_1\nObjectTemplate.delete lamp\n");
+    EXPECT_EQ(line("Object.active lamp_1"), "");
+    ASSERT_NE(active(), nullptr);
+    EXPECT_EQ(line("ObjectTemplate.active"), "NoObjectTemplate");
+    EXPECT_EQ(line("ObjectTemplate.name"), "Unknown object or method!");
+    // The object goes; nothing the console reaches refers to its template.
+    active()->destroy(true);
+    objects->update(0.0f, 0, 3);
+    EXPECT_EQ(line("ObjectTemplate.active"), "NoObjectTemplate");
+    EXPECT_EQ(line("ObjectTemplate.mass"), "Unknown object or method!");
+}
+
 TEST_F(WorldConsoleTest, CreateAndSelectWithoutTemplates)
 {
     EXPECT_EQ(line("Object.create"), "NoObject");
