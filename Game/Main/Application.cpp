@@ -14,7 +14,11 @@
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameModule.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/GameServer/ServerSettingsCommands.h"
+#include "Game/GameServer/SettingsFiles.h"
 #include "Game/Main/CommandLineOptions.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Main/LogFile.h"
@@ -83,7 +87,13 @@ void runStartupRegistrations()
         // camera's tweak variables), and the statistics module's renderer
         // commands.
         addGameModuleCommands(gameCommandList());
+        addFogCommand(gameCommandList());
         addRendererCommands(statsCommandList());
+        // The game server's settings objects, built before any script runs,
+        // and their console objects in the statistics module's list.
+        registerServerSettings();
+        addServerSettingsCommands(statsCommandList());
+        addMiscCommands(statsCommandList(), &getVersionString);
         // The sleep of a Linux frame does not overshoot: no overhead.
         g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
         g_screensaverTimeVar = core::Vars::getInt("screensaver-time", 180);
@@ -414,9 +424,10 @@ bool Application::parseCommandLine(const std::string& commandLine)
                 s->setBool("GSAllowMultipleInstances", number != 0);
                 break;
             case CLOConfig:
+                serverSettings().setConfigFile(value);
+                break;
             case CLOMapList:
-                // The server settings and map list files are set here with
-                // the game server's settings objects.
+                // The map list file is set here with the map list.
                 break;
             case CLOPbPath:
                 s->setString("GSPunkBusterPath", value);
@@ -511,8 +522,10 @@ bool Application::parseCommandLine(const std::string& commandLine)
         }
     }
 
-    // The default paths of the server settings, reserved slots and map list
-    // files are set here with the game server's settings objects.
+    // The default paths of the configuration files the command line did not
+    // name (the reserved slots and the map list join with their lists).
+    if (serverSettings().configFile.empty())
+        serverSettings().setConfigFile(defaultSettingsFile("serversettings.con"));
     s->setBool("GSIsServer", isServer);
     isServer = s->getBool("GSIsServer", true);
     s->setBool("GSDedicated", dedicated);
@@ -761,7 +774,8 @@ void Application::handleEvent(int category, int eventId, core::Event*, void* dat
         if (auto* list = static_cast<core::SystemInfoList*>(data)) {
             list->emplace_back("- QV7Engine -", std::string());
             list->emplace_back("Command line", maskedCommandLine(m_commandLine));
-            // "Server settings" joins here with the game server's settings.
+            if (g_gameLogic && g_gameLogic->isServer() && g_serverSettings)
+                list->emplace_back("Server settings", g_serverSettings->writeText(true));
         }
         break;
     case core::ECCoreCEActivateApp:
