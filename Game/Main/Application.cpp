@@ -16,6 +16,9 @@
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameModule.h"
+#include "Game/GameServer/NametagLookup.h"
+#include "Game/GameServer/RankSettings.h"
+#include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/GameServer/ServerSettingsCommands.h"
 #include "Game/GameServer/SettingsFiles.h"
@@ -82,6 +85,9 @@ void runStartupRegistrations()
     anim::runAnimationStartupRegistrations();
     runMaterialStartupRegistrations();
     world::runEngineTemplateRegistrations();
+    // The reserved-slots list lives until shutdown; a later application of
+    // the same process gets a new one.
+    createReservedSlots();
     if (!g_sleepOverheadVar) {
         // The game module's objects Game, Vars and demo (with the demo
         // camera's tweak variables), and the statistics module's renderer
@@ -92,7 +98,10 @@ void runStartupRegistrations()
         // The game server's settings objects, built before any script runs,
         // and their console objects in the statistics module's list.
         registerServerSettings();
+        RankSettings::getInstance();
+        addReservedSlotsCommands(statsCommandList());
         addServerSettingsCommands(statsCommandList());
+        addRankSettingsCommands(statsCommandList());
         addMiscCommands(statsCommandList(), &getVersionString);
         // The sleep of a Linux frame does not overshoot: no overhead.
         g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
@@ -526,6 +535,8 @@ bool Application::parseCommandLine(const std::string& commandLine)
     // name (the reserved slots and the map list join with their lists).
     if (serverSettings().configFile.empty())
         serverSettings().setConfigFile(defaultSettingsFile("serversettings.con"));
+    if (g_reservedSlots && g_reservedSlots->getConfigFile().empty())
+        g_reservedSlots->setConfigFile(defaultSettingsFile("reservedSlots.con"));
     s->setBool("GSIsServer", isServer);
     isServer = s->getBool("GSIsServer", true);
     s->setBool("GSDedicated", dedicated);
@@ -572,8 +583,8 @@ bool Application::initPaths()
     // 5.
     if (!m_logFile->open(overlay))
         return false;
-    // 6. The mod's rank settings script runs here with the game server's
-    // rank settings.
+    // 6.
+    RankSettings::getInstance().load();
     // 7.
     if (io::g_fileManager)
         io::g_fileManager->setMountingAllowed(true);
@@ -597,8 +608,8 @@ bool Application::initPaths()
     // 11.
     if (!m_moduleManager || !m_moduleManager->createNetworkManager())
         return false;
-    // 12. The singleton "NametagManager" is made sure of here once its
-    // class is registered.
+    // 12. Without a registered "NametagManager" none is kept.
+    getNametagManager();
     return true;
 }
 
@@ -720,8 +731,10 @@ bool Application::shutdown()
     stopGame();
     // 7.
     m_initMarker.reset();
-    // 8, 9. The world's terrain and templates and the reserved-slots list
-    // are released here with the world objects and the game server.
+    // 8. The world's terrain and templates are released here with the
+    // world objects.
+    // 9.
+    destroyReservedSlots();
     // 10.
     core::unregisterChangedSettingEvent();
     // 11.

@@ -3,6 +3,8 @@
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
+#include "Game/GameServer/RankSettings.h"
+#include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/GameServer/ServerSettingsCommands.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -30,7 +32,9 @@ const char* testVersion()
 
 void addDefaultCommands(io::ConsoleMethodList& list)
 {
+    addReservedSlotsCommands(list);
     addServerSettingsCommands(list);
+    addRankSettingsCommands(list);
     addMiscCommands(list, &testVersion);
     addFogCommand(list);
 }
@@ -77,6 +81,11 @@ ServerEnvironment::ServerEnvironment(void (*addCommands)(io::ConsoleMethodList&)
     m_previousSettings = g_serverSettings;
     settings = new ServerSettings();
     g_serverSettings = settings;
+    createReservedSlots();
+    g_reservedSlots->setConfigFile("mods/qv7300/Settings/reservedSlots.con");
+    ranks = new RankSettings();
+    m_previousRanks = g_rankSettings;
+    g_rankSettings = ranks;
     m_commands = new io::ConsoleMethodList();
     (addCommands ? addCommands : &addDefaultCommands)(*m_commands);
     io::g_consoleObjects->registerMethods(*m_commands);
@@ -89,6 +98,9 @@ ServerEnvironment::~ServerEnvironment()
     delete m_commands;
     g_serverSettings = m_previousSettings;
     delete settings;
+    g_rankSettings = m_previousRanks;
+    delete ranks;
+    destroyReservedSlots();
     io::destroyConsoleSingletons();
     io::g_fileManager = nullptr;
     m_files->release();

@@ -19,8 +19,9 @@ class IFileManager;
 } // namespace io
 
 namespace game {
+class RankSettings;
 class ServerSettings;
-}
+} // namespace game
 
 namespace game::test {
 
@@ -69,6 +70,8 @@ public:
 
     core::SettingsRepository* repository = nullptr;
     ServerSettings* settings = nullptr;
+    // The environment's own rank table (g_rankSettings while it lives).
+    RankSettings* ranks = nullptr;
     StandInGameServer server;
 
 private:
@@ -83,6 +86,7 @@ private:
     void* m_gamePointer = nullptr;
     bool m_published = false;
     ServerSettings* m_previousSettings = nullptr;
+    RankSettings* m_previousRanks = nullptr;
 };
 
 } // namespace game::test

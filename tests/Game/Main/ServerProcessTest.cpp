@@ -345,6 +345,8 @@ TEST(ServerProcess, TheServerSettingsAnswerOnTheConsole)
         {"sv.getPassword", "Error: Unknown object or method!\n"},
         {"misc.getBuildNr", "1.06.25.0\n"},
         {"sv.save", "1\n"},
+        {"reservedSlots.addNick \"[TAG] Alpha\"", ""},
+        {"reservedSlots.list", "Alpha\n"},
     };
     for (const auto& e : exchanges) {
         server.type(std::string(e.line) + "\n");
