@@ -15,6 +15,8 @@
 #include "Game/Demo/DemoController.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/MapList.h"
+#include "Game/Persistence/ModInfo.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/NametagLookup.h"
 #include "Game/GameServer/RankSettings.h"
@@ -102,6 +104,8 @@ void runStartupRegistrations()
         addReservedSlotsCommands(statsCommandList());
         addServerSettingsCommands(statsCommandList());
         addRankSettingsCommands(statsCommandList());
+        MapList::getInstance();
+        addMapListCommands(statsCommandList());
         addMiscCommands(statsCommandList(), &getVersionString);
         // The sleep of a Linux frame does not overshoot: no overhead.
         g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
@@ -436,7 +440,7 @@ bool Application::parseCommandLine(const std::string& commandLine)
                 serverSettings().setConfigFile(value);
                 break;
             case CLOMapList:
-                // The map list file is set here with the map list.
+                MapList::getInstance().setConfigFile(value);
                 break;
             case CLOPbPath:
                 s->setString("GSPunkBusterPath", value);
@@ -532,11 +536,13 @@ bool Application::parseCommandLine(const std::string& commandLine)
     }
 
     // The default paths of the configuration files the command line did not
-    // name (the reserved slots and the map list join with their lists).
+    // name.
     if (serverSettings().configFile.empty())
         serverSettings().setConfigFile(defaultSettingsFile("serversettings.con"));
     if (g_reservedSlots && g_reservedSlots->getConfigFile().empty())
         g_reservedSlots->setConfigFile(defaultSettingsFile("reservedSlots.con"));
+    if (MapList::getInstance().getConfigFile().empty())
+        MapList::getInstance().setConfigFile(defaultSettingsFile("maplist.con"));
     s->setBool("GSIsServer", isServer);
     isServer = s->getBool("GSIsServer", true);
     s->setBool("GSDedicated", dedicated);
@@ -603,8 +609,9 @@ bool Application::initPaths()
     // 9.
     if (!m_statusMonitor && readBool("GSStatusMonitor", true))
         m_statusMonitor = new StatusMonitor(*this);
-    // 10. The mod description is loaded here by the singleton "ModInfo" of
-    // the online services, once they register it.
+    // 10.
+    if (ModInfo* modInfo = findModInfo())
+        modInfo->load();
     // 11.
     if (!m_moduleManager || !m_moduleManager->createNetworkManager())
         return false;

@@ -52,9 +52,9 @@ void* StandInGameServer::queryInterface(int id)
 
 ServerEnvironment::ServerEnvironment(void (*addCommands)(io::ConsoleMethodList&))
 {
-    static int counter = 0;
-    const fs::path p =
-        fs::temp_directory_path() / ("qv_server_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
+    // One working folder per process: the file system fixes its root on
+    // first use.
+    const fs::path p = fs::temp_directory_path() / ("qv_server_" + std::to_string(getpid()));
     fs::remove_all(p);
     fs::create_directories(p / "mods" / "qv7300" / "Settings");
     m_root = p.string();

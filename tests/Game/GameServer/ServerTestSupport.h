@@ -55,6 +55,8 @@ public:
 
     // The mod folder ("<temp>/mods/qv7300"); the current folder is <temp>.
     const std::string& folder() const { return m_folder; }
+    // The working folder (holding "mods").
+    const std::string& root() const { return m_root; }
     bool exists(const std::string& name) const;
     void write(const std::string& name, const std::string& text) const;
     std::string read(const std::string& name) const;
