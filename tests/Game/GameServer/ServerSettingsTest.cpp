@@ -5,6 +5,7 @@
 #include "ServerTestSupport.h"
 
 #include "Core/SettingsRepository.h"
+#include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerSettings.h"
 #include <limits>
@@ -25,6 +26,35 @@ std::vector<std::string> lines(const std::string& text)
         out.push_back(line);
     return out;
 }
+
+// A server game logic in a given round state.
+class RoundLogic final : public IGameLogic {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool isServer() override { return true; }
+    int getGameStatus() override { return status; }
+    int getRoundPhase() override { return phase; }
+    int getPhaseEndTick() override { return endTick; }
+    void setPhaseEndTick(int tick) override { endTick = tick; }
+    void setMaxUnlockLevel(int level) override { maxLevel = level > 4 ? 4 : level; }
+    int getMaxUnlockLevel() override { return maxLevel; }
+    void setMinUnlockLevel(int level) override { minLevel = level; }
+    int getMinUnlockLevel() override { return minLevel; }
+    math::Vec4 getFog() override { return fog; }
+    void setFog(const math::Vec4& f) override { fog = f; }
+    void getVoipServerInfo(VoipServerInfo&) override {}
+    void setVoipServerInfo(const VoipServerInfo&) override {}
+
+    int status = 1;
+    int phase = 3;
+    int endTick = 900;
+    int maxLevel = -1;
+    int minLevel = 0;
+    math::Vec4 fog;
+};
 
 class ServerSettingsTest : public ::testing::Test {
 protected:
@@ -209,6 +239,39 @@ TEST_F(ServerSettingsTest, RankedTestAndOverrides)
     env.repository->setBool("GSRanked", true);
     s.setRanked(false);
     EXPECT_TRUE(s.ranked);
+}
+
+TEST_F(ServerSettingsTest, RoundSettingsReachTheGameLogic)
+{
+    RoundLogic logic;
+    g_gameLogic = &logic;
+    // In the running phase the phase end moves with the time limit.
+    env.typed("sv.timeLimit 60");
+    EXPECT_EQ(logic.endTick, 900 + 60 * 30);
+    env.typed("sv.timeLimit 30");
+    EXPECT_EQ(logic.endTick, 900 + 30 * 30);
+    logic.phase = 2; // counting down: the phase end is not the time limit's
+    env.typed("sv.timeLimit 90");
+    EXPECT_EQ(logic.endTick, 1800);
+    EXPECT_EQ(s.timeLimit, 90);
+
+    // A changed players-needed count during play goes to the block.
+    ServerInfo& info = ServerInfo::getInstance();
+    info.setChanged(false);
+    env.typed("sv.numPlayersNeededToStart 2"); // unchanged: nothing
+    EXPECT_FALSE(info.isChanged());
+    env.typed("sv.numPlayersNeededToStart 4");
+    EXPECT_TRUE(info.isChanged());
+    EXPECT_EQ(info.getNumPlayersNeededToStart(), 4);
+
+    // The unlock levels store what the game logic reports back.
+    EXPECT_EQ(env.typed("sv.maxUnlockLevel 9"), "");
+    EXPECT_EQ(s.maxUnlockLevel, 4);
+
+    // The fog property is active with a game logic.
+    EXPECT_EQ(env.scripted("renderer.fogStartEndAndBase 10/400/0/1"), "");
+    EXPECT_EQ(env.scripted("renderer.fogStartEndAndBase"), "10/400/0/1");
+    g_gameLogic = nullptr;
 }
 
 TEST_F(ServerSettingsTest, SettingsFileRoundTrip)
