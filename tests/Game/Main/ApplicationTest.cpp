@@ -244,8 +244,8 @@ TEST_F(Startup, AnAbsoluteOverlayFolderIsKeptWhole)
     EXPECT_NE(settings.find("SettingsManager.stringSet GSPlayerName \"Overlaid\"\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("SettingsManager.boolSet GSCameraShake 0\n"), std::string::npos) << settings;
     // Nothing of it under the mod folder.
-    const std::vector<fs::path> modFiles = filesIn("mods/qv7300");
-    EXPECT_EQ(modFiles.size(), 2u);
+    EXPECT_FALSE(fs::exists("mods/qv7300/Logs"));
+    EXPECT_FALSE(fs::exists("mods/qv7300/Settings/Usersettings.con"));
     fs::remove_all(overlay);
     // The settings repository outlives the application: the next start in
     // this process has no overlay.

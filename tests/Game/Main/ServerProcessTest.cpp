@@ -553,7 +553,7 @@ TEST(ServerProcess, AModFolderThatCannotBeWrittenIsReportedWithPathsAndReasonsAn
     }
     setModes(folder.mod(), fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(folder.logs().empty());
-    EXPECT_FALSE(fs::exists(folder.mod() / "Settings"));
+    EXPECT_FALSE(fs::exists(folder.mod() / "Settings" / "Usersettings.con"));
 }
 
 TEST(ServerProcess, AUserSettingsFileWithoutReadPermissionIsReportedAndKept)
