@@ -4,6 +4,8 @@
 #include "Game/GameServer/SettingCommand.h"
 #include "Game/GameServer/SettingsFiles.h"
 #include "IO/Console/ConsoleBinding.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 
 namespace game {
 
@@ -104,6 +106,19 @@ bool ReservedSlots::isReserved(const std::string& playerName) const
             return true;
     }
     return false;
+}
+
+int ReservedSlots::countReservedPlayers() const
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    if (!players)
+        return 0;
+    int count = 0;
+    for (world::IPlayer* player : players->getPlayers()) {
+        if (player && isReserved(player->getName()))
+            ++count;
+    }
+    return count;
 }
 
 int ReservedSlots::countReservedPlayers(const std::vector<std::string>& playerNames) const

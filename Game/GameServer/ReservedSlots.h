@@ -37,7 +37,9 @@ public:
     // Whether a listed name equals the player's name without what precedes
     // its first blank (letter case ignored).
     bool isReserved(const std::string& playerName) const;
-    // How many of the names are reserved.
+    // How many of the player manager's players are reserved (none without
+    // a player manager), or how many of the names given.
+    int countReservedPlayers() const;
     int countReservedPlayers(const std::vector<std::string>& playerNames) const;
 
     const std::string& getConfigFile() const { return m_configFile; }

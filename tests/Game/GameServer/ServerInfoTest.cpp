@@ -4,7 +4,6 @@
 
 #include "ServerTestSupport.h"
 
-#include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerSettings.h"
 
@@ -14,31 +13,6 @@
 
 namespace game::test {
 namespace {
-
-// The game logic's voice values, as the block reads and hands them on.
-class VoiceLogic final : public IGameLogic {
-public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool isServer() override { return true; }
-    int getGameStatus() override { return 3; }
-    int getRoundPhase() override { return 0; }
-    int getPhaseEndTick() override { return 0; }
-    void setPhaseEndTick(int) override {}
-    void setMaxUnlockLevel(int) override {}
-    int getMaxUnlockLevel() override { return 0; }
-    void setMinUnlockLevel(int) override {}
-    int getMinUnlockLevel() override { return 0; }
-    math::Vec4 getFog() override { return {}; }
-    void setFog(const math::Vec4&) override {}
-    void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
-    void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
-
-    VoipServerInfo voip;
-    VoipServerInfo received;
-};
 
 bool bitAt(const std::uint8_t* data, std::uint32_t bit)
 {
@@ -142,7 +116,7 @@ TEST_F(ServerInfoTest, LongNameIsCutSoTheBlockAlwaysFits)
 
 TEST_F(ServerInfoTest, VoiceValuesComeFromAndGoToTheGameLogic)
 {
-    VoiceLogic logic;
+    StandInGameLogic logic;
     logic.voip.enabled = true;
     logic.voip.address = 0x0100007f;
     logic.voip.port = 55125;

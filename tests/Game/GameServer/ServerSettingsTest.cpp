@@ -5,7 +5,6 @@
 #include "ServerTestSupport.h"
 
 #include "Core/SettingsRepository.h"
-#include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerSettings.h"
 #include <limits>
@@ -26,35 +25,6 @@ std::vector<std::string> lines(const std::string& text)
         out.push_back(line);
     return out;
 }
-
-// A server game logic in a given round state.
-class RoundLogic final : public IGameLogic {
-public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool isServer() override { return true; }
-    int getGameStatus() override { return status; }
-    int getRoundPhase() override { return phase; }
-    int getPhaseEndTick() override { return endTick; }
-    void setPhaseEndTick(int tick) override { endTick = tick; }
-    void setMaxUnlockLevel(int level) override { maxLevel = level > 4 ? 4 : level; }
-    int getMaxUnlockLevel() override { return maxLevel; }
-    void setMinUnlockLevel(int level) override { minLevel = level; }
-    int getMinUnlockLevel() override { return minLevel; }
-    math::Vec4 getFog() override { return fog; }
-    void setFog(const math::Vec4& f) override { fog = f; }
-    void getVoipServerInfo(VoipServerInfo&) override {}
-    void setVoipServerInfo(const VoipServerInfo&) override {}
-
-    int status = 1;
-    int phase = 3;
-    int endTick = 900;
-    int maxLevel = -1;
-    int minLevel = 0;
-    math::Vec4 fog;
-};
 
 class ServerSettingsTest : public ::testing::Test {
 protected:
@@ -243,7 +213,7 @@ TEST_F(ServerSettingsTest, RankedTestAndOverrides)
 
 TEST_F(ServerSettingsTest, RoundSettingsReachTheGameLogic)
 {
-    RoundLogic logic;
+    StandInGameLogic logic;
     g_gameLogic = &logic;
     // In the running phase the phase end moves with the time limit.
     env.typed("sv.timeLimit 60");

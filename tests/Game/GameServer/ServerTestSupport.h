@@ -5,6 +5,7 @@
 // server settings, and a stand-in game server that can be switched to
 // "running".
 
+#include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 
 #include <string>
@@ -42,6 +43,39 @@ public:
 
 private:
     int m_refs = 1;
+};
+
+// A server game logic in a given round state, with the unlock levels, fog
+// and voice values these Parts read and write.
+class StandInGameLogic final : public IGameLogic {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool isServer() override { return true; }
+    int getGameStatus() override { return status; }
+    int getRoundPhase() override { return phase; }
+    int getPhaseEndTick() override { return endTick; }
+    void setPhaseEndTick(int tick) override { endTick = tick; }
+    // The game logic keeps upper levels at 4 or below.
+    void setMaxUnlockLevel(int level) override { maxLevel = level > 4 ? 4 : level; }
+    int getMaxUnlockLevel() override { return maxLevel; }
+    void setMinUnlockLevel(int level) override { minLevel = level; }
+    int getMinUnlockLevel() override { return minLevel; }
+    math::Vec4 getFog() override { return fog; }
+    void setFog(const math::Vec4& f) override { fog = f; }
+    void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
+    void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
+
+    int status = 1;
+    int phase = 3;
+    int endTick = 900;
+    int maxLevel = -1;
+    int minLevel = 0;
+    math::Vec4 fog;
+    VoipServerInfo voip;
+    VoipServerInfo received;
 };
 
 class ServerEnvironment {
