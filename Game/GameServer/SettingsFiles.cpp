@@ -20,20 +20,6 @@ std::string startupText(const char* name, const char* fallback)
     return s ? s->getString(name, fallback) : std::string(fallback);
 }
 
-bool climbsOut(const std::string& name)
-{
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 std::string settingsFolder()
@@ -85,9 +71,8 @@ std::string consoleSettingsFileName(const std::string& command, const std::strin
     std::string name = value;
     if (name.size() > folder.size() && core::equalsNoCaseN(name, folder, folder.size()))
         name = name.substr(folder.size());
-    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || name[0] == '@');
-    if (name.empty() || absolute || name.find(':') != std::string::npos || climbsOut(name) ||
-        name.back() == '/' || name.back() == '\\')
+    if (!io::isPlainWritePath(name) || name.find(':') != std::string::npos || name.back() == '/' ||
+        name.back() == '\\')
         return command + ": the file must be a plain name below " + folder + ", not \"" + value + "\"";
     if (std::string reason = unsavableTextReason(command, name); !reason.empty())
         return reason;
