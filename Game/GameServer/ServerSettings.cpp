@@ -146,18 +146,17 @@ bool ServerSettings::save()
     return writeSettingsFile("The server settings", configFile, writeText());
 }
 
-std::string ServerSettings::writeText(bool masked) const
+std::string ServerSettings::writeText(bool maskSecrets) const
 {
     std::ostringstream out;
-    write(out, masked);
+    write(out, maskSecrets);
     return out.str();
 }
 
-void ServerSettings::write(std::ostream& out, bool masked) const
+void ServerSettings::write(std::ostream& out, bool maskSecrets) const
 {
-    const std::string hidden = "***";
     writeQuoted(out, "serverName", serverName);
-    writeQuoted(out, "password", masked && !password.empty() ? hidden : password);
+    writeQuoted(out, "password", maskSecrets ? getPasswordShown() : password);
     writeNumber(out, "internet", internet);
     writeNumber(out, "bandwidthChoke", bandwidthChoke);
     writeQuoted(out, "serverIP", serverIP);
@@ -209,7 +208,7 @@ void ServerSettings::write(std::ostream& out, bool masked) const
     writeNumber(out, "voipServerPort", voipServerPort);
     writeNumber(out, "voipQVClientPort", voipQVClientPort);
     writeNumber(out, "voipQVServerPort", voipQVServerPort);
-    writeBare(out, "voipSharedPassword", masked && !voipSharedPassword.empty() ? hidden : voipSharedPassword);
+    writeBare(out, "voipSharedPassword", maskSecrets ? getVoipSharedPasswordShown() : voipSharedPassword);
     writeNumber(out, "useGlobalRank", useGlobalRank);
     writeNumber(out, "useGlobalUnlocks", useGlobalUnlocks);
     if (ranked)

@@ -28,10 +28,10 @@ public:
     // Writes the settings file. False when there is no file name or not
     // every byte could be written (reported with the path and the reason).
     bool save();
-    // The settings file text; masked: the two passwords shown as "***"
+    // The settings file text; maskSecrets: the two passwords shown as "***"
     // (the information dump).
-    void write(std::ostream& out, bool masked = false) const;
-    std::string writeText(bool masked = false) const;
+    void write(std::ostream& out, bool maskSecrets = false) const;
+    std::string writeText(bool maskSecrets = false) const;
 
     // Guarded setters: empty text when the change was taken, else the
     // refusal (the stored value unchanged).
@@ -110,6 +110,11 @@ public:
     float getBotSkill() const { return botSkill; }
     // As the console shows it: off on a ranked server.
     bool getAllowSpectatorsShown() const { return !getRanked() && allowSpectators; }
+    // The passwords as the console and the information dump show them:
+    // "***" when one is set.
+    static std::string masked(const std::string& secret) { return secret.empty() ? secret : "***"; }
+    std::string getPasswordShown() const { return masked(password); }
+    std::string getVoipSharedPasswordShown() const { return masked(voipSharedPassword); }
 
     // Whether the game server runs (the guarded setters refuse then).
     static bool isRunning();

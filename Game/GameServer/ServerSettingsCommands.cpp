@@ -194,7 +194,8 @@ void addServerSettingsCommands(io::ConsoleMethodList& list)
     addSettingCommand(list, "configFile", io::CMKProperty, SettingType::Text, &getValue<&SS::configFile>,
                       &setConfigFileFromConsole, &hasSettings);
     property<&SS::serverName, &SS::setServerName>(list, "serverName");
-    guarded<&SS::password, &SS::setPassword>(list, "password");
+    // Passwords never show in a console answer.
+    guarded<&SS::getPasswordShown, &SS::setPassword>(list, "password");
     guarded<&SS::internet, &SS::setInternet>(list, "internet");
     property<&SS::bandwidthChoke>(list, "bandwidthChoke");
     addSettingCommand(list, "maxConnectionType", io::CMKProperty, SettingType::ConnectionType, &getConnectionType,
@@ -239,7 +240,7 @@ void addServerSettingsCommands(io::ConsoleMethodList& list)
     property<&SS::voipServerPort>(list, "voipServerPort");
     property<&SS::voipQVClientPort>(list, "voipQVClientPort");
     property<&SS::voipQVServerPort>(list, "voipQVServerPort");
-    property<&SS::voipSharedPassword, &SS::setVoipSharedPassword>(list, "voipSharedPassword");
+    property<&SS::getVoipSharedPasswordShown, &SS::setVoipSharedPassword>(list, "voipSharedPassword");
     property<&SS::voipQuality>(list, "voipQuality");
     property<&SS::gameSpyPort>(list, "gameSpyPort");
     property<&SS::allowNATNegotiation>(list, "allowNATNegotiation");

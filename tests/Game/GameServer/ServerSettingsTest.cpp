@@ -355,6 +355,11 @@ TEST_F(ServerSettingsTest, DumpMasksPasswordsAndNetworkAsksAntiCheat)
     EXPECT_EQ(masked.find("voice"), std::string::npos);
     EXPECT_NE(masked.find("sv.password \"***\""), std::string::npos);
     EXPECT_NE(s.writeText().find("hunter2"), std::string::npos);
+    // Nor does a console answer show them.
+    EXPECT_EQ(env.typed("sv.password"), "***");
+    EXPECT_EQ(env.typed("sv.voipSharedPassword"), "***");
+    s.setPassword("");
+    EXPECT_EQ(env.typed("sv.password"), "");
 
     s.setPunkBuster(true);
     EXPECT_FALSE(serverSettingsUseAntiCheat()); // not on the internet
