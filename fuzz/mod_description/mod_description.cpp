@@ -1,8 +1,10 @@
-// The mod and level descriptions the server reads at start-up. The input is
-// a mod description and a level description (split at the first NUL byte),
-// written into a generated mods tree that the mod information loads. Both
-// go through the bounded XML tree first: a level is listed exactly when its
-// description parses, and nothing nests beyond the bound.
+// The mod and level descriptions the server reads at start-up. After a
+// first byte, the input is a mod description and a level description (split
+// at the first NUL byte). Both go through the bounded XML tree: nothing
+// nests beyond the bound and a refused text leaves no tree. When the first
+// byte is odd they are also written into a generated mods tree that the mod
+// information loads (slow: files and folder listings), and a level is listed
+// exactly when its description parses.
 
 #include "support/FuzzSupport.h"
 
@@ -43,17 +45,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > (1u << 20) + 4096)
         return 0;
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (size == 0)
+        return 0;
+    const bool loadTree = data[0] & 1;
+    const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t split = input.find('\0');
     const std::string modText = input.substr(0, split);
     const std::string levelText = split == std::string::npos ? std::string() : input.substr(split + 1);
 
-    game::XMLParser parser;
-    const bool levelParses = parser.parse(levelText);
-    if (levelParses && depthOf(parser.root(), 1) > game::XMLParser::kMaxDepth)
-        fuzz::fail("a tree deeper than the bound was built");
-    if (!levelParses && parser.root())
-        fuzz::fail("a refused text left a tree behind");
+    bool levelParses = false;
+    for (const std::string* text : {&modText, &levelText}) {
+        game::XMLParser parser;
+        const bool parses = parser.parse(*text);
+        if (parses && depthOf(parser.root(), 1) > game::XMLParser::kMaxDepth)
+            fuzz::fail("a tree deeper than the bound was built");
+        if (!parses && parser.root())
+            fuzz::fail("a refused text left a tree behind");
+        levelParses = parses;
+    }
+    if (!loadTree)
+        return 0;
 
     const std::string mods = fuzz::scratchFolder() + "mods/";
     fuzz::writeFile(mods + "fz/mod.desc", modText);
