@@ -8,7 +8,13 @@
 #include "Core/Profiler.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
+#include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameServer/RankSettings.h"
+#include "Game/GameServer/ReservedSlots.h"
+#include "Game/GameServer/ServerSettings.h"
 #include "Game/Main/Application.h"
+#include "Game/MapList.h"
+#include "Game/Persistence/ModInfo.h"
 #include "Game/Main/PunkBusterStub.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/IConsole.h"
@@ -144,6 +150,69 @@ TEST_F(Startup, AServerGameThatFailsToStartFailsTheStartWithItsReason)
     EXPECT_TRUE(shell.startFirstGame());
     core::g_classManager->unregisterServer(module);
     module->release();
+}
+
+// A server game logic, enough for the information dump.
+class DumpGameLogic final : public game::IGameLogic {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool isServer() override { return true; }
+    int getGameStatus() override { return 3; }
+    int getRoundPhase() override { return 0; }
+    int getPhaseEndTick() override { return 0; }
+    void setPhaseEndTick(int) override {}
+    void setMaxUnlockLevel(int) override {}
+    int getMaxUnlockLevel() override { return 0; }
+    void setMinUnlockLevel(int) override {}
+    int getMinUnlockLevel() override { return 0; }
+    math::Vec4 getFog() override { return {}; }
+    void setFog(const math::Vec4&) override {}
+    void getVoipServerInfo(game::VoipServerInfo&) override {}
+    void setVoipServerInfo(const game::VoipServerInfo&) override {}
+};
+
+// The configuration files named on the command line, the mod description
+// and the rank file read at start-up, and the server settings in the dump
+// with both passwords masked.
+TEST_F(Startup, TheGameServersFilesAndSettingsJoinTheStartAndTheDump)
+{
+    game::ServerSettings& settings = game::serverSettings();
+    game::MapList& maps = game::MapList::getInstance();
+    settings.setConfigFile("");
+    maps.setConfigFile("");
+    std::ofstream("mods/qv7300/Settings/ranksettings.con") << "rankSettings.setRank 4 400\n";
+    start("+dedicated 1 +modPath mods/qv7300 +config cfg/server.con +mapList cfg/rotation.con");
+    EXPECT_EQ(settings.configFile, "cfg/server.con");
+    EXPECT_EQ(maps.getConfigFile(), "cfg/rotation.con");
+    ASSERT_NE(game::g_reservedSlots, nullptr);
+    EXPECT_EQ(game::g_reservedSlots->getConfigFile(), "mods/qv7300/Settings/reservedSlots.con");
+    game::RankEntry rank;
+    EXPECT_TRUE(game::RankSettings::getInstance().find(4, rank));
+    ASSERT_NE(game::findModInfo(), nullptr);
+    EXPECT_NE(game::findModInfo()->getMods(), nullptr); // loaded
+
+    settings.setPassword("hunter2");
+    core::SystemInfoList info;
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
+    for (const auto& entry : info)
+        EXPECT_NE(entry.first, "Server settings"); // no game
+    DumpGameLogic logic;
+    game::g_gameLogic = &logic;
+    info.clear();
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
+    game::g_gameLogic = nullptr;
+    ASSERT_EQ(info.back().first, "Server settings");
+    EXPECT_NE(info.back().second.find("sv.password \"***\"\n"), std::string::npos);
+    EXPECT_EQ(info.back().second.find("hunter2"), std::string::npos);
+    settings.setPassword("");
+    shutdown();
+    // The reserved slots go with the shutdown.
+    EXPECT_EQ(game::g_reservedSlots, nullptr);
+    settings.setConfigFile("");
+    maps.setConfigFile("");
 }
 
 TEST_F(Startup, PlayingADemoLeavesTheServerWithoutAGame)
