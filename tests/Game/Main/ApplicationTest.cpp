@@ -9,6 +9,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "ServerTestSupport.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -152,28 +153,6 @@ TEST_F(Startup, AServerGameThatFailsToStartFailsTheStartWithItsReason)
     module->release();
 }
 
-// A server game logic, enough for the information dump.
-class DumpGameLogic final : public game::IGameLogic {
-public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool isServer() override { return true; }
-    int getGameStatus() override { return 3; }
-    int getRoundPhase() override { return 0; }
-    int getPhaseEndTick() override { return 0; }
-    void setPhaseEndTick(int) override {}
-    void setMaxUnlockLevel(int) override {}
-    int getMaxUnlockLevel() override { return 0; }
-    void setMinUnlockLevel(int) override {}
-    int getMinUnlockLevel() override { return 0; }
-    math::Vec4 getFog() override { return {}; }
-    void setFog(const math::Vec4&) override {}
-    void getVoipServerInfo(game::VoipServerInfo&) override {}
-    void setVoipServerInfo(const game::VoipServerInfo&) override {}
-};
-
 // The configuration files named on the command line, the mod description
 // and the rank file read at start-up, and the server settings in the dump
 // with both passwords masked.
@@ -199,7 +178,7 @@ TEST_F(Startup, TheGameServersFilesAndSettingsJoinTheStartAndTheDump)
     core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
     for (const auto& entry : info)
         EXPECT_NE(entry.first, "Server settings"); // no game
-    DumpGameLogic logic;
+    game::test::StandInGameLogic logic;
     game::g_gameLogic = &logic;
     info.clear();
     core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
