@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <vector>
 
 namespace game {
 
@@ -210,8 +211,16 @@ bool XMLParser::parse(const std::string& text)
         m_error = "elements nested deeper than " + std::to_string(kMaxDepth) + " or markup a description has no use for";
         return false;
     }
+    // TinyXML reads the text as single bytes: in its UTF-8 mode a sequence
+    // cut by the end of the text steps past the terminator. The bytes pass
+    // through unchanged either way; a UTF-8 byte order mark is dropped here.
+    // A few more terminators after the text keep any overshoot inside the
+    // buffer.
+    const std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::vector<char> buffer(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
+    buffer.resize(buffer.size() + 8, '\0');
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    document.Parse(buffer.data(), nullptr, TIXML_ENCODING_LEGACY);
     if (document.Error()) {
         m_error = document.ErrorDesc() ? document.ErrorDesc() : "does not parse";
         return false;

@@ -46,6 +46,15 @@ TEST(XMLParserTest, TreeHoldsNamesTextsAndAttributesInOrder)
     EXPECT_EQ(node.getAttributeValue("key"), "2");
 }
 
+TEST(XMLParserTest, BytesPassThroughAndAByteOrderMarkIsDropped)
+{
+    XMLParser parser;
+    ASSERT_TRUE(parser.parse("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><t>Caf\xC3\xA9</t>"));
+    EXPECT_EQ(parser.root()->value(), "Caf\xC3\xA9");
+    // A multi-byte sequence cut by the end of the text.
+    EXPECT_FALSE(parser.parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><t><n\xF4"));
+}
+
 TEST(XMLParserTest, RefusesWhatCannotBeATree)
 {
     XMLParser parser;
