@@ -2,6 +2,8 @@
 
 #include "Core/DebugMessage.h"
 #include "IO/Console/IConsole.h"
+#include "IO/File/IFileSystem.h"
+#include "Platform/File.h"
 
 #include <cstdio>
 #include <vector>
@@ -20,6 +22,26 @@ void writeStandardError(const std::string& line)
 }
 
 } // namespace
+
+// The file as the operator finds it on disk: where the file manager writes it.
+std::string shownFilePath(const std::string& fileName)
+{
+    std::string path;
+    if (g_fileManager)
+        g_fileManager->getWritePath(fileName, path);
+    return path.empty() ? fileName : path;
+}
+
+// Why the file could not be written: the system's reason, or what stands in
+// its place.
+std::string writeFailureReason(const std::string& fileName)
+{
+    std::string reason = platform::lastErrorText();
+    FileInfo info;
+    if (reason.empty() && g_fileManager && g_fileManager->getFileInfo(fileName, info) && info.isDirectory)
+        reason = "a folder of that name is in the way";
+    return reason;
+}
 
 void reportFileProblem(const std::string& what, const std::string& path, const std::string& reason)
 {

@@ -11,6 +11,13 @@
 
 namespace io {
 
+// The file as the operator finds it on disk: where the file manager writes
+// it (the name itself when the file manager has no place for it).
+std::string shownFilePath(const std::string& fileName);
+// Why the file could not be written: the system's reason, or what stands in
+// its place. Read right after the failed write.
+std::string writeFailureReason(const std::string& fileName);
+
 // "<what> <path>: <reason>" on stderr, the main console and the log.
 void reportFileProblem(const std::string& what, const std::string& path, const std::string& reason);
 

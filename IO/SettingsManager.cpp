@@ -37,15 +37,6 @@ void announceChange(const std::string& name)
                                         const_cast<std::string*>(&name), 0.0f);
 }
 
-// The file as the operator finds it on disk: where the file manager writes it.
-std::string shownPath(const std::string& fileName)
-{
-    std::string path;
-    if (g_fileManager)
-        g_fileManager->getWritePath(fileName, path);
-    return path.empty() ? fileName : path;
-}
-
 // Why a file that exists cannot be opened for reading ("" when it can).
 std::string readProblem(const std::string& fileName)
 {
@@ -57,17 +48,6 @@ std::string readProblem(const std::string& fileName)
     if (probe.open(onDisk, true, false, platform::OpenDisposition::OpenExisting))
         return {};
     return platform::lastErrorText();
-}
-
-// Why the file could not be written: the system's reason, or what stands in
-// its place.
-std::string writeProblem(const std::string& fileName)
-{
-    std::string reason = platform::lastErrorText();
-    FileInfo info;
-    if (reason.empty() && g_fileManager && g_fileManager->getFileInfo(fileName, info) && info.isDirectory)
-        reason = "a folder of that name is in the way";
-    return reason;
 }
 
 // Why the text cannot be written as a quoted value of name; null when it can.
@@ -164,7 +144,7 @@ bool SettingsManager::save(const std::string& fileName, int groupId)
         return false;
     if (m_unreadable.count(fileName)) {
         // What the operator wrote there must not be lost to the defaults.
-        reportFileProblem("The user settings were not saved to", shownPath(fileName),
+        reportFileProblem("The user settings were not saved to", shownFilePath(fileName),
                           "the file could not be read at start-up and is kept as it is");
         return false;
     }
@@ -202,7 +182,7 @@ bool SettingsManager::save(const std::string& fileName, int groupId)
     platform::clearLastError();
     if (g_fileManager->writeFile(fileName, text.data(), static_cast<std::uint32_t>(text.size()), true))
         return true;
-    reportFileProblem("The user settings could not be saved to", shownPath(fileName), writeProblem(fileName));
+    reportFileProblem("The user settings could not be saved to", shownFilePath(fileName), writeFailureReason(fileName));
     return false;
 }
 
@@ -230,7 +210,7 @@ bool SettingsManager::load(const std::string& fileName)
         // long).
         if (reason.empty())
             reason = result;
-        reportFileProblem("The user settings could not be read from", shownPath(fileName),
+        reportFileProblem("The user settings could not be read from", shownFilePath(fileName),
                           (reason.empty() ? std::string("unknown error") : reason) +
                               "; the file is kept as it is and not replaced at shutdown");
     }

@@ -14,7 +14,16 @@
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/GameLogic/IGameLogic.h"
+#include "Game/MapList.h"
+#include "Game/Persistence/ModInfo.h"
 #include "Game/GameServer/GameModule.h"
+#include "Game/GameServer/NametagLookup.h"
+#include "Game/GameServer/RankSettings.h"
+#include "Game/GameServer/ReservedSlots.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/GameServer/ServerSettingsCommands.h"
+#include "Game/GameServer/SettingsFiles.h"
 #include "Game/Main/CommandLineOptions.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Main/LogFile.h"
@@ -78,12 +87,26 @@ void runStartupRegistrations()
     anim::runAnimationStartupRegistrations();
     runMaterialStartupRegistrations();
     world::runEngineTemplateRegistrations();
+    // The reserved-slots list lives until shutdown; a later application of
+    // the same process gets a new one.
+    createReservedSlots();
     if (!g_sleepOverheadVar) {
         // The game module's objects Game, Vars and demo (with the demo
         // camera's tweak variables), and the statistics module's renderer
         // commands.
         addGameModuleCommands(gameCommandList());
+        addFogCommand(gameCommandList());
         addRendererCommands(statsCommandList());
+        // The game server's settings objects, built before any script runs,
+        // and their console objects in the statistics module's list.
+        registerServerSettings();
+        RankSettings::getInstance();
+        addReservedSlotsCommands(statsCommandList());
+        addServerSettingsCommands(statsCommandList());
+        addRankSettingsCommands(statsCommandList());
+        MapList::getInstance();
+        addMapListCommands(statsCommandList());
+        addMiscCommands(statsCommandList(), &getVersionString);
         // The sleep of a Linux frame does not overshoot: no overhead.
         g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
         g_screensaverTimeVar = core::Vars::getInt("screensaver-time", 180);
@@ -414,9 +437,10 @@ bool Application::parseCommandLine(const std::string& commandLine)
                 s->setBool("GSAllowMultipleInstances", number != 0);
                 break;
             case CLOConfig:
+                serverSettings().setConfigFile(value);
+                break;
             case CLOMapList:
-                // The server settings and map list files are set here with
-                // the game server's settings objects.
+                MapList::getInstance().setConfigFile(value);
                 break;
             case CLOPbPath:
                 s->setString("GSPunkBusterPath", value);
@@ -511,8 +535,14 @@ bool Application::parseCommandLine(const std::string& commandLine)
         }
     }
 
-    // The default paths of the server settings, reserved slots and map list
-    // files are set here with the game server's settings objects.
+    // The default paths of the configuration files the command line did not
+    // name.
+    if (serverSettings().configFile.empty())
+        serverSettings().setConfigFile(defaultSettingsFile("serversettings.con"));
+    if (g_reservedSlots && g_reservedSlots->getConfigFile().empty())
+        g_reservedSlots->setConfigFile(defaultSettingsFile("reservedSlots.con"));
+    if (MapList::getInstance().getConfigFile().empty())
+        MapList::getInstance().setConfigFile(defaultSettingsFile("maplist.con"));
     s->setBool("GSIsServer", isServer);
     isServer = s->getBool("GSIsServer", true);
     s->setBool("GSDedicated", dedicated);
@@ -559,8 +589,8 @@ bool Application::initPaths()
     // 5.
     if (!m_logFile->open(overlay))
         return false;
-    // 6. The mod's rank settings script runs here with the game server's
-    // rank settings.
+    // 6.
+    RankSettings::getInstance().load();
     // 7.
     if (io::g_fileManager)
         io::g_fileManager->setMountingAllowed(true);
@@ -579,13 +609,14 @@ bool Application::initPaths()
     // 9.
     if (!m_statusMonitor && readBool("GSStatusMonitor", true))
         m_statusMonitor = new StatusMonitor(*this);
-    // 10. The mod description is loaded here by the singleton "ModInfo" of
-    // the online services, once they register it.
+    // 10.
+    if (ModInfo* modInfo = findModInfo())
+        modInfo->load();
     // 11.
     if (!m_moduleManager || !m_moduleManager->createNetworkManager())
         return false;
-    // 12. The singleton "NametagManager" is made sure of here once its
-    // class is registered.
+    // 12. Without a registered "NametagManager" none is kept.
+    getNametagManager();
     return true;
 }
 
@@ -707,8 +738,10 @@ bool Application::shutdown()
     stopGame();
     // 7.
     m_initMarker.reset();
-    // 8, 9. The world's terrain and templates and the reserved-slots list
-    // are released here with the world objects and the game server.
+    // 8. The world's terrain and templates are released here with the
+    // world objects.
+    // 9.
+    destroyReservedSlots();
     // 10.
     core::unregisterChangedSettingEvent();
     // 11.
@@ -761,7 +794,8 @@ void Application::handleEvent(int category, int eventId, core::Event*, void* dat
         if (auto* list = static_cast<core::SystemInfoList*>(data)) {
             list->emplace_back("- QV7Engine -", std::string());
             list->emplace_back("Command line", maskedCommandLine(m_commandLine));
-            // "Server settings" joins here with the game server's settings.
+            if (g_gameLogic && g_gameLogic->isServer() && g_serverSettings)
+                list->emplace_back("Server settings", g_serverSettings->writeText(true));
         }
         break;
     case core::ECCoreCEActivateApp:

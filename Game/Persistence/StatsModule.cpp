@@ -1,5 +1,8 @@
 #include "Game/Persistence/StatsModule.h"
 
+#include "Core/ClassManager.h"
+#include "Game/Persistence/ModInfo.h"
+
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 
@@ -16,13 +19,24 @@ void* StatsModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void StatsModule::registerClasses(std::vector<core::ClassInfo>&)
+void StatsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The statistics manager, mod information and unlock classes and the
-    // "GameSpyAuth" singleton join here with the online services.
+    // The statistics manager, the server identity and the web query classes
+    // join before the mod information with the online services.
+    classes.push_back(core::ClassInfo{kClassIdModInfo, kClassModInfo, &core::createInstance<ModInfo>});
 }
 
-void StatsModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
+void StatsModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
+{
+    core::SingletonInfo modInfo;
+    modInfo.name = "ModInfo";
+    modInfo.pptr = reinterpret_cast<void**>(&g_modInfo);
+    modInfo.interfaceId = kIdModInfo;
+    modInfo.classId = kClassIdModInfo;
+    modInfo.flags = core::SRFImmediateCreation;
+    singletons.push_back(modInfo);
+    // "GameSpyAuth" joins here with the server identity.
+}
 
 bool StatsModule::init()
 {

@@ -8,7 +8,14 @@
 #include "Core/Profiler.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
+#include "Game/GameLogic/IGameLogic.h"
+#include "ServerTestSupport.h"
+#include "Game/GameServer/RankSettings.h"
+#include "Game/GameServer/ReservedSlots.h"
+#include "Game/GameServer/ServerSettings.h"
 #include "Game/Main/Application.h"
+#include "Game/MapList.h"
+#include "Game/Persistence/ModInfo.h"
 #include "Game/Main/PunkBusterStub.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/IConsole.h"
@@ -146,6 +153,47 @@ TEST_F(Startup, AServerGameThatFailsToStartFailsTheStartWithItsReason)
     module->release();
 }
 
+// The configuration files named on the command line, the mod description
+// and the rank file read at start-up, and the server settings in the dump
+// with both passwords masked.
+TEST_F(Startup, TheGameServersFilesAndSettingsJoinTheStartAndTheDump)
+{
+    game::ServerSettings& settings = game::serverSettings();
+    game::MapList& maps = game::MapList::getInstance();
+    settings.setConfigFile("");
+    maps.setConfigFile("");
+    std::ofstream("mods/qv7300/Settings/ranksettings.con") << "rankSettings.setRank 4 400\n";
+    start("+dedicated 1 +modPath mods/qv7300 +config cfg/server.con +mapList cfg/rotation.con");
+    EXPECT_EQ(settings.configFile, "cfg/server.con");
+    EXPECT_EQ(maps.getConfigFile(), "cfg/rotation.con");
+    ASSERT_NE(game::g_reservedSlots, nullptr);
+    EXPECT_EQ(game::g_reservedSlots->getConfigFile(), "mods/qv7300/Settings/reservedSlots.con");
+    game::RankEntry rank;
+    EXPECT_TRUE(game::RankSettings::getInstance().find(4, rank));
+    ASSERT_NE(game::findModInfo(), nullptr);
+    EXPECT_NE(game::findModInfo()->getMods(), nullptr); // loaded
+
+    settings.setPassword("hunter2");
+    core::SystemInfoList info;
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
+    for (const auto& entry : info)
+        EXPECT_NE(entry.first, "Server settings"); // no game
+    game::test::StandInGameLogic logic;
+    game::g_gameLogic = &logic;
+    info.clear();
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
+    game::g_gameLogic = nullptr;
+    ASSERT_EQ(info.back().first, "Server settings");
+    EXPECT_NE(info.back().second.find("sv.password \"***\"\n"), std::string::npos);
+    EXPECT_EQ(info.back().second.find("hunter2"), std::string::npos);
+    settings.setPassword("");
+    shutdown();
+    // The reserved slots go with the shutdown.
+    EXPECT_EQ(game::g_reservedSlots, nullptr);
+    settings.setConfigFile("");
+    maps.setConfigFile("");
+}
+
 TEST_F(Startup, PlayingADemoLeavesTheServerWithoutAGame)
 {
     start("+dedicated 1 +modPath mods/qv7300");
@@ -243,9 +291,9 @@ TEST_F(Startup, AnAbsoluteOverlayFolderIsKeptWhole)
     const std::string settings = readFile(overlay / "Settings" / "Usersettings.con");
     EXPECT_NE(settings.find("SettingsManager.stringSet GSPlayerName \"Overlaid\"\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("SettingsManager.boolSet GSCameraShake 0\n"), std::string::npos) << settings;
-    // Nothing of it under the mod folder: only the sample mod's three scripts.
-    const std::vector<fs::path> modFiles = filesIn("mods/qv7300");
-    EXPECT_EQ(modFiles.size(), 3u);
+    // Nothing of it under the mod folder.
+    EXPECT_FALSE(fs::exists("mods/qv7300/Logs"));
+    EXPECT_FALSE(fs::exists("mods/qv7300/Settings/Usersettings.con"));
     fs::remove_all(overlay);
     // The settings repository outlives the application: the next start in
     // this process has no overlay.

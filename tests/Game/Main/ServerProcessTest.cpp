@@ -327,6 +327,39 @@ TEST(ServerProcess, WithoutATerminalCommandsAreReadLineByLineAndQuitEndsInOrder)
         EXPECT_EQ(log.find(bad), std::string::npos) << log;
 }
 
+TEST(ServerProcess, TheServerSettingsAnswerOnTheConsole)
+{
+    ServerFolder folder("qv_server_sv");
+    ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server.pid, 0);
+    std::string output;
+    const struct {
+        const char* line;
+        const char* answer;
+    } exchanges[] = {
+        {"sv.serverPort", "17567\n"},
+        {"sv.serverPort 70000", "illegal port value\n"},
+        {"sv.soldierFriendlyFire 150", ""},
+        {"sv.soldierFriendlyFire", "100\n"},
+        {"sv.getTimeLimit", "0\n"},
+        {"sv.getPassword", "Error: Unknown object or method!\n"},
+        {"misc.getBuildNr", "1.06.25.0\n"},
+        {"sv.save", "1\n"},
+        {"reservedSlots.addNick \"[TAG] Alpha\"", ""},
+        {"reservedSlots.list", "Alpha\n"},
+    };
+    for (const auto& e : exchanges) {
+        server.type(std::string(e.line) + "\n");
+        ASSERT_TRUE(server.readUntil(std::string("> ") + e.line + "\n" + e.answer, output)) << output;
+    }
+    server.type("quit\n");
+    ASSERT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server.waitExit(std::chrono::milliseconds(5000)), 0);
+    const std::string saved = readFile(folder.mod() / "Settings" / "serversettings.con");
+    EXPECT_EQ(saved.rfind("sv.serverName \"\"\nsv.password \"\"\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\nsv.soldierFriendlyFire 100\n"), std::string::npos) << saved;
+}
+
 TEST(ServerProcess, TheEndOfTheInputLeavesTheServerRunning)
 {
     ServerFolder folder("qv_server_eof");
@@ -527,7 +560,7 @@ TEST(ServerProcess, AModFolderThatCannotBeWrittenIsReportedWithPathsAndReasonsAn
     }
     setModes(folder.mod(), fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_TRUE(folder.logs().empty());
-    EXPECT_FALSE(fs::exists(folder.mod() / "Settings"));
+    EXPECT_FALSE(fs::exists(folder.mod() / "Settings" / "Usersettings.con"));
 }
 
 TEST(ServerProcess, AUserSettingsFileWithoutReadPermissionIsReportedAndKept)

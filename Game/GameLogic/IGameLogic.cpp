@@ -1,0 +1,7 @@
+#include "Game/GameLogic/IGameLogic.h"
+
+namespace game {
+
+IGameLogic* g_gameLogic = nullptr;
+
+} // namespace game

@@ -1,0 +1,53 @@
+#pragma once
+// The game logic as the server settings, the information block and the
+// console reach it (interface 120005). One game-logic object exists per
+// game, kept in g_gameLogic; until the game rules register theirs the
+// pointer stays null and the callers skip what needs a game.
+
+#include "Core/IRefCounted.h"
+#include "Core/Math/Vector.h"
+
+#include <cstdint>
+
+namespace game {
+
+constexpr int kIdGameLogic = 120005;
+
+// Where and how clients reach the voice server.
+struct VoipServerInfo {
+    bool enabled = false;
+    // IPv4 address in network byte order (1: the voice server runs inside
+    // the game server).
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    std::uint16_t clientPort = 0;
+    std::int32_t quality = 0;
+};
+
+class IGameLogic : public core::IRefCounted {
+public:
+    virtual bool isServer() = 0;
+    // 1 playing, 2 end game, 3 pregame, 4 paused, 5 restart, 6 disconnected.
+    virtual int getGameStatus() = 0;
+    // 0 new round, 1 waiting for players, 2 countdown, 3 running.
+    virtual int getRoundPhase() = 0;
+    virtual int getPhaseEndTick() = 0;
+    virtual void setPhaseEndTick(int tick) = 0;
+    virtual void setMaxUnlockLevel(int level) = 0;
+    virtual int getMaxUnlockLevel() = 0;
+    virtual void setMinUnlockLevel(int level) = 0;
+    virtual int getMinUnlockLevel() = 0;
+    // Start, end, base and a fourth value of the fog.
+    virtual math::Vec4 getFog() = 0;
+    virtual void setFog(const math::Vec4& fog) = 0;
+    virtual void getVoipServerInfo(VoipServerInfo& out) = 0;
+    virtual void setVoipServerInfo(const VoipServerInfo& info) = 0;
+
+protected:
+    ~IGameLogic() = default;
+};
+
+// The game's logic object; null while no game runs.
+extern IGameLogic* g_gameLogic;
+
+} // namespace game

@@ -1,0 +1,181 @@
+#include "ServerTestSupport.h"
+
+#include "Core/ClassManager.h"
+#include "Core/SettingsRepository.h"
+#include "Core/System.h"
+#include "Game/GameServer/RankSettings.h"
+#include "Game/GameServer/ReservedSlots.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/GameServer/ServerSettingsCommands.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/IConsole.h"
+#include "IO/Console/OldConsole.h"
+#include "IO/File/FileManager.h"
+#include "IO/File/LinuxFileSystem.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace game::test {
+
+namespace {
+
+const char* testVersion()
+{
+    return "1.06.25.0";
+}
+
+void addDefaultCommands(io::ConsoleMethodList& list)
+{
+    addReservedSlotsCommands(list);
+    addServerSettingsCommands(list);
+    addRankSettingsCommands(list);
+    addMiscCommands(list, &testVersion);
+    addFogCommand(list);
+}
+
+} // namespace
+
+void* StandInGameServer::queryInterface(int id)
+{
+    if (id == kIdGameServer || id == core::kIdRefCounted)
+        return static_cast<IGameServer*>(this);
+    if (id == kIdGameServerServices)
+        return static_cast<IGameServerServices*>(this);
+    return nullptr;
+}
+
+ServerEnvironment::ServerEnvironment(void (*addCommands)(io::ConsoleMethodList&))
+{
+    // One working folder per process: the file system fixes its root on
+    // first use.
+    const fs::path p = fs::temp_directory_path() / ("qv_server_" + std::to_string(getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p / "mods" / "qv7300" / "Settings");
+    m_root = p.string();
+    m_folder = (p / "mods" / "qv7300").string();
+    m_oldCwd = fs::current_path().string();
+    fs::current_path(p);
+
+    core::g_system = new core::System();
+    core::g_system->init();
+    repository = new core::SettingsRepository();
+    core::g_settingsRepository = repository;
+    repository->setString("GSModDirectory", "mods/qv7300");
+    m_classes = new core::ClassManager();
+    core::g_classManager = m_classes;
+
+    m_files = static_cast<io::IFileManager*>(io::createFileManager(io::kIdFileManager, nullptr));
+    auto* disk = static_cast<io::IFileSystem*>(io::createLinuxFileSystem(io::kIdFileSystem, nullptr));
+    m_files->setFileSystem(disk);
+    disk->release();
+    m_files->addSearchPath("mods/qv7300");
+    io::g_fileManager = m_files;
+
+    io::createConsoleSingletons();
+    m_previousSettings = g_serverSettings;
+    settings = new ServerSettings();
+    g_serverSettings = settings;
+    createReservedSlots();
+    g_reservedSlots->setConfigFile("mods/qv7300/Settings/reservedSlots.con");
+    ranks = new RankSettings();
+    m_previousRanks = g_rankSettings;
+    g_rankSettings = ranks;
+    m_commands = new io::ConsoleMethodList();
+    (addCommands ? addCommands : &addDefaultCommands)(*m_commands);
+    io::g_consoleObjects->registerMethods(*m_commands);
+}
+
+ServerEnvironment::~ServerEnvironment()
+{
+    stopServer();
+    io::g_consoleObjects->unregisterMethods(*m_commands);
+    delete m_commands;
+    g_serverSettings = m_previousSettings;
+    delete settings;
+    g_rankSettings = m_previousRanks;
+    delete ranks;
+    destroyReservedSlots();
+    io::destroyConsoleSingletons();
+    io::g_fileManager = nullptr;
+    m_files->release();
+    core::g_classManager = nullptr;
+    m_classes->release();
+    core::g_settingsRepository = nullptr;
+    repository->release();
+    core::g_system->release();
+    core::g_system = nullptr;
+    fs::current_path(m_oldCwd);
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+}
+
+bool ServerEnvironment::exists(const std::string& name) const
+{
+    return fs::exists(fs::path(m_folder) / name);
+}
+
+void ServerEnvironment::write(const std::string& name, const std::string& text) const
+{
+    const fs::path p = fs::path(m_folder) / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string ServerEnvironment::read(const std::string& name) const
+{
+    std::ifstream in(fs::path(m_folder) / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ServerEnvironment::run(const std::string& line, int mask)
+{
+    auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+    io::ConsoleAccessScope access(mask, console);
+    std::string result;
+    const int code = console->handleCommand(line, result, mask);
+    return code == io::CRError ? "error: " + result : result;
+}
+
+std::string ServerEnvironment::typed(const std::string& line)
+{
+    return run(line, 1);
+}
+
+std::string ServerEnvironment::scripted(const std::string& line)
+{
+    return run(line, 7);
+}
+
+void ServerEnvironment::startServer(bool initialized)
+{
+    server.initialized = initialized;
+    if (m_published)
+        return;
+    m_gamePointer = static_cast<core::IRefCounted*>(static_cast<IGameServer*>(&server));
+    core::SingletonInfo info;
+    info.name = "Game";
+    info.pptr = &m_gamePointer;
+    info.interfaceId = kIdGameServer;
+    info.flags = core::SRFExternal;
+    m_classes->registerSingleton(info);
+    m_published = true;
+}
+
+void ServerEnvironment::stopServer()
+{
+    if (!m_published)
+        return;
+    m_classes->unregisterSingleton("Game");
+    m_gamePointer = nullptr;
+    m_published = false;
+}
+
+} // namespace game::test

@@ -1,0 +1,128 @@
+#pragma once
+// What the game server tests share: a temporary mod folder served by a real
+// file manager, the main console with the statistics and game module
+// commands of the game server registered, a settings repository, fresh
+// server settings, and a stand-in game server that can be switched to
+// "running".
+
+#include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameServer/IGameServer.h"
+
+#include <string>
+
+namespace core {
+class ClassManager;
+class SettingsRepository;
+} // namespace core
+namespace io {
+class ConsoleMethodList;
+class IFileManager;
+} // namespace io
+
+namespace game {
+class RankSettings;
+class ServerSettings;
+} // namespace game
+
+namespace game::test {
+
+// The "Game" singleton as these Parts see it.
+class StandInGameServer final : public IGameServer, public IGameServerServices {
+public:
+    int addRef() override { return ++m_refs; }
+    int getRefCount() override { return m_refs; }
+    int release() override { return --m_refs; }
+    void* queryInterface(int id) override;
+    std::string getGameModeName() override { return gameMode; }
+    bool isInitialized() override { return initialized; }
+    void sendEventToAll(NetworkEvent*) override { ++eventsSent; }
+
+    bool initialized = false;
+    std::string gameMode = "gpm_cq";
+    int eventsSent = 0;
+
+private:
+    int m_refs = 1;
+};
+
+// A server game logic in a given round state, with the unlock levels, fog
+// and voice values these Parts read and write.
+class StandInGameLogic final : public IGameLogic {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool isServer() override { return true; }
+    int getGameStatus() override { return status; }
+    int getRoundPhase() override { return phase; }
+    int getPhaseEndTick() override { return endTick; }
+    void setPhaseEndTick(int tick) override { endTick = tick; }
+    // The game logic keeps upper levels at 4 or below.
+    void setMaxUnlockLevel(int level) override { maxLevel = level > 4 ? 4 : level; }
+    int getMaxUnlockLevel() override { return maxLevel; }
+    void setMinUnlockLevel(int level) override { minLevel = level; }
+    int getMinUnlockLevel() override { return minLevel; }
+    math::Vec4 getFog() override { return fog; }
+    void setFog(const math::Vec4& f) override { fog = f; }
+    void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
+    void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
+
+    int status = 1;
+    int phase = 3;
+    int endTick = 900;
+    int maxLevel = -1;
+    int minLevel = 0;
+    math::Vec4 fog;
+    VoipServerInfo voip;
+    VoipServerInfo received;
+};
+
+class ServerEnvironment {
+public:
+    // Registers the commands the given function adds (the server settings,
+    // misc and fog commands when null).
+    explicit ServerEnvironment(void (*addCommands)(io::ConsoleMethodList&) = nullptr);
+    ~ServerEnvironment();
+    ServerEnvironment(const ServerEnvironment&) = delete;
+    ServerEnvironment& operator=(const ServerEnvironment&) = delete;
+
+    // The mod folder ("<temp>/mods/qv7300"); the current folder is <temp>.
+    const std::string& folder() const { return m_folder; }
+    // The working folder (holding "mods").
+    const std::string& root() const { return m_root; }
+    bool exists(const std::string& name) const;
+    void write(const std::string& name, const std::string& text) const;
+    std::string read(const std::string& name) const;
+    // Runs a line as typed at the server console (access mask 1); the
+    // result text, or "error: " + message.
+    std::string typed(const std::string& line);
+    // Runs a line with the access of a script (mask 7).
+    std::string scripted(const std::string& line);
+
+    // Publishes the stand-in as the "Game" singleton.
+    void startServer(bool initialized = true);
+    void stopServer();
+
+    core::SettingsRepository* repository = nullptr;
+    ServerSettings* settings = nullptr;
+    // The environment's own rank table (g_rankSettings while it lives).
+    RankSettings* ranks = nullptr;
+    StandInGameServer server;
+
+private:
+    std::string run(const std::string& line, int mask);
+
+    std::string m_root;
+    std::string m_folder;
+    std::string m_oldCwd;
+    io::IFileManager* m_files = nullptr;
+    io::ConsoleMethodList* m_commands = nullptr;
+    core::ClassManager* m_classes = nullptr;
+    void* m_gamePointer = nullptr;
+    bool m_published = false;
+    ServerSettings* m_previousSettings = nullptr;
+    RankSettings* m_previousRanks = nullptr;
+};
+
+} // namespace game::test
