@@ -11,7 +11,7 @@ RankSettings* g_rankSettings = nullptr;
 
 namespace {
 
-RankSettings* target()
+RankSettings* rankSettingsTarget()
 {
     return g_rankSettings;
 }
@@ -80,7 +80,7 @@ void addRankSettingsCommands(io::ConsoleMethodList& list)
 {
     io::ConsoleCommandBuilder b(list);
     b.object("rankSettings", 2);
-    auto t = b.on(&target);
+    auto t = b.on(&rankSettingsTarget);
     t.method("setRank", &RankSettings::setRank);
     // The save's result is not shown.
     t.method("save", +[]() {

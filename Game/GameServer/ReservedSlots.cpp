@@ -25,7 +25,7 @@ bool hasList()
     return g_reservedSlots != nullptr;
 }
 
-ReservedSlots* target()
+ReservedSlots* reservedSlotsTarget()
 {
     return g_reservedSlots;
 }
@@ -35,7 +35,7 @@ void getConfigFile(SettingValue& out)
     out.s = g_reservedSlots->getConfigFile();
 }
 
-std::string setConfigFileFromConsole(const SettingValue& v)
+std::string setReservedSlotsFileFromConsole(const SettingValue& v)
 {
     std::string path;
     std::string refusal = consoleSettingsFileName("reservedSlots.configFile", v.s, path);
@@ -147,10 +147,10 @@ void addReservedSlotsCommands(io::ConsoleMethodList& list)
 {
     io::ConsoleCommandBuilder b(list);
     b.object("reservedSlots", 1);
-    auto t = b.on(&target);
+    auto t = b.on(&reservedSlotsTarget);
     t.method("load", &ReservedSlots::load);
     t.method("save", &ReservedSlots::save);
-    addSettingCommand(list, "configFile", io::CMKProperty, SettingType::Text, &getConfigFile, &setConfigFileFromConsole, &hasList);
+    addSettingCommand(list, "configFile", io::CMKProperty, SettingType::Text, &getConfigFile, &setReservedSlotsFileFromConsole, &hasList);
     t.method("addNick", &ReservedSlots::addNick);
     t.method("removeNick", &ReservedSlots::removeNick);
     t.method("clear", &ReservedSlots::clear);

@@ -22,12 +22,12 @@ namespace fs = std::filesystem;
 namespace game::test {
 namespace {
 
-std::string g_log;
+std::string g_sampleModLog;
 
-void collect(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
+void collectSampleModLog(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
              const std::string&, void*)
 {
-    g_log += text + "\n";
+    g_sampleModLog += text + "\n";
 }
 
 void addAll(io::ConsoleMethodList& list)
@@ -82,14 +82,14 @@ TEST(SampleModTest, ItsFilesReadAsTheServerReadsThemAndWriteBackUnchanged)
     g_mapList = &maps;
     maps.setConfigFile("mods/qv7300/Settings/maplist.con");
     maps.setLocalEditing(true);
-    g_log.clear();
-    core::setDebugCallback(core::DLInfo, &collect, nullptr);
+    g_sampleModLog.clear();
+    core::setDebugCallback(core::DLInfo, &collectSampleModLog, nullptr);
     EXPECT_TRUE(maps.load(false));
     core::setDebugCallback(core::DLInfo, nullptr, nullptr);
     const bool described = info->findLevel("sample_flats") != nullptr;
     if (!described) {
         EXPECT_EQ(maps.getMapCount(), 0);
-        EXPECT_EQ(g_log,
+        EXPECT_EQ(g_sampleModLog,
                   "could not add to maplist. map not found:sample_flats gameMode:gpm_cq\n"
                   "could not add to maplist. map not found:sample_ridge gameMode:gpm_cq\n");
     } else {
