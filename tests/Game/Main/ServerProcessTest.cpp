@@ -9,6 +9,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <memory>
 #include <poll.h>
 #include <sstream>
@@ -664,6 +666,193 @@ TEST(ServerProcess, OnASmallTerminalTheStatusScreenIsCutNeverWrapped)
     EXPECT_EQ(rows[5], std::string(70, '-'));
     EXPECT_NE(rows[6].rfind("-", 0), 0u) << rows[6];
     pane.keys("quit Enter");
+}
+
+
+// A saved text with the template addresses (in its banners) replaced by one
+// word.
+std::string withoutAddresses(const std::string& text)
+{
+    static const std::regex address("\\b[0-9A-Fa-f]{16}\\b");
+    return std::regex_replace(text, address, "<address>");
+}
+
+// Script lines making a chain of bundles `count` deep, each holding `width`
+// of the next; the last holds a simple object.
+std::string bundleLevels(const std::string& prefix, int count, int width)
+{
+    std::string text = "ObjectTemplate.create SimpleObject " + prefix + "_leaf\n";
+    for (int i = count - 1; i >= 0; --i) {
+        text += "ObjectTemplate.create Bundle " + prefix + std::to_string(i) + "\n";
+        const std::string child = i == count - 1 ? prefix + "_leaf" : prefix + std::to_string(i + 1);
+        for (int k = 0; k < width; ++k)
+            text += "ObjectTemplate.addTemplate " + child + "\n";
+    }
+    return text;
+}
+
+// Starts the server on the folder, lets its start-up script run, quits it
+// and returns its log.
+std::string runOnce(const ServerFolder& folder)
+{
+    ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
+    EXPECT_GT(server.pid, 0);
+    std::string output;
+    server.type("echo started\n");
+    EXPECT_TRUE(server.readUntil("Echo: started\n", output)) << output;
+    server.type("quit\n");
+    EXPECT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 0);
+    const std::vector<fs::path> logs = folder.logs();
+    std::string log;
+    for (const fs::path& file : logs)
+        log += readFile(file);
+    for (const fs::path& file : logs)
+        fs::remove(file);
+    return log;
+}
+
+// The log lines that tell of a fault, in their order.
+std::vector<std::string> faultLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("rror") != std::string::npos || line.find("nknown") != std::string::npos ||
+            line.find("nauthorised") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+// Templates of every kind, written by one server with the template save of
+// the world console, are run by a second server and saved again to the same
+// text; children, cleared flags and camera values survive the trip. The
+// same servers refuse a deleted template as the active one and bundle trees
+// too deep or too wide. Typed lines may not make templates (those commands
+// are kept for scripts), so the start-up script of the mod's copy runs them.
+TEST(ServerProcess, TemplatesSavedByOneServerRunInASecondAndSaveToTheSameText)
+{
+    ServerFolder folder("qv_server_templates");
+    const std::string init = readFile(folder.mod() / "Init.con");
+    // One template of every kind (kind, name), each made in its own file,
+    // the file its save writes, with the lines that set it up.
+    const std::vector<std::pair<std::string, std::string>> made = {
+        {"SimpleObject", "partA"},      {"SimpleObject", "k_SimpleObject"}, {"Bundle", "k_Bundle"},
+        {"DynamicBundle", "k_DynamicBundle"}, {"RotationalBundle", "k_RotationalBundle"},
+        {"LightSource", "k_LightSource"}, {"Camera", "k_Camera"},       {"FreeCamera", "k_FreeCamera"},
+        {"OverheadCamera", "k_OverheadCamera"}, {"LookAtObject", "k_LookAtObject"},
+        {"EntryPoint", "k_EntryPoint"}};
+    const std::map<std::string, std::string> setUp = {
+        {"partA", "ObjectTemplate.mass 7\n"},
+        {"k_SimpleObject", "ObjectTemplate.mass 3\nObjectTemplate.createInvisible 1\n"},
+        // Three children: one saved in its own file, two made in the editor
+        // (written inside the bundle's file).
+        {"k_Bundle", "ObjectTemplate.create SimpleObject partB\nObjectTemplate.createdInEditor 1\n"
+                     "ObjectTemplate.mass 20\n"
+                     "ObjectTemplate.create SimpleObject partC\nObjectTemplate.createdInEditor 1\n"
+                     "ObjectTemplate.createInvisible 1\n"
+                     "ObjectTemplate.active k_Bundle\n"
+                     "ObjectTemplate.addTemplate partA\nObjectTemplate.setPosition 1/2/3\n"
+                     "ObjectTemplate.addTemplate partB\nObjectTemplate.setRotation 0/90/0\n"
+                     "ObjectTemplate.addTemplate partC\n"},
+        {"k_DynamicBundle", "ObjectTemplate.hasCollisionPhysics 0\n"},
+        {"k_LightSource", "ObjectTemplate.castsDynamicShadow 1\nObjectTemplate.createNotInGrid 0\n"},
+        {"k_FreeCamera", "ObjectTemplate.createNotInGrid 0\nObjectTemplate.createInvisible 1\n"
+                         "ObjectTemplate.addTemplate partA\n"
+                         "ObjectTemplate.worldFOV 1.25\nObjectTemplate.insideFOV 0.75\n"},
+        {"k_OverheadCamera", "ObjectTemplate.createInvisible 1\nObjectTemplate.hasMobilePhysics 1\n"
+                             "ObjectTemplate.fOV 1.5\nObjectTemplate.speed 12\nObjectTemplate.height 90\n"},
+    };
+    fs::create_directories(folder.mod() / "Objects");
+    fs::create_directories(folder.mod() / "Again");
+    std::string first = init + "\n";
+    for (const auto& m : made) {
+        const auto lines = setUp.find(m.second);
+        std::ofstream(folder.mod() / "Objects" / (m.second + ".con"))
+            << "ObjectTemplate.create " << m.first << " " << m.second << "\nObjectTemplate.saveInSeparateFile 1\n"
+            << (lines == setUp.end() ? "" : lines->second);
+        first += "run Objects/" + m.second + ".con\n";
+    }
+    for (const auto& m : made)
+        first += "ObjectTemplate.save " + m.second + "\n";
+    // A deleted template never becomes active again through an object made
+    // from it: the lines after the delete find no active template.
+    first += "ObjectTemplate.create SimpleObject lamp\nObjectTemplate.createNotInGrid 1\n"
+             "Object.create lamp\nObject.name lamp_1\nObjectTemplate.delete lamp\n"
+             "Object.active lamp_1\nObjectTemplate.name\nObjectTemplate.mass\n";
+    std::ofstream(folder.mod() / "Init.con") << first;
+    const std::vector<std::string> firstFaults = faultLines(runOnce(folder));
+    ASSERT_EQ(firstFaults.size(), 2u) << ::testing::PrintToString(firstFaults);
+    EXPECT_NE(firstFaults[0].find("Unknown object or method! [ObjectTemplate.name]"), std::string::npos);
+    EXPECT_NE(firstFaults[1].find("Unknown object or method! [ObjectTemplate.mass]"), std::string::npos);
+
+    std::map<std::string, std::string> firstTexts;
+    for (const auto& m : made)
+        firstTexts[m.second] = withoutAddresses(readFile(folder.mod() / "Objects" / (m.second + ".con")));
+    for (const auto& m : made)
+        EXPECT_EQ(firstTexts[m.second].rfind("\n\nrem *** <address> ***\nObjectTemplate.activeSafe " + m.first + " " +
+                                                 m.second + "\nObjectTemplate.saveInSeparateFile 1\n",
+                                             0),
+                  0u)
+            << firstTexts[m.second];
+    // What each kind must keep.
+    const struct {
+        const char* name;
+        const char* text;
+    } kept[] = {
+        {"k_Bundle", "ObjectTemplate.addTemplate partA\nObjectTemplate.setPosition 1/2/3\n"},
+        {"k_Bundle", "ObjectTemplate.addTemplate partB\nObjectTemplate.setRotation"},
+        {"k_Bundle", "ObjectTemplate.addTemplate partC\n"},
+        {"k_Bundle", "ObjectTemplate.create SimpleObject partB\nObjectTemplate.createdInEditor 1\n"},
+        {"k_Bundle", "ObjectTemplate.create SimpleObject partC\nObjectTemplate.createInvisible 1\n"},
+        {"k_Bundle", "ObjectTemplate.mass 20\n"},
+        {"k_LightSource", "ObjectTemplate.createNotInGrid 0\n"},
+        {"k_LightSource", "ObjectTemplate.castsDynamicShadow 1\n"},
+        {"k_DynamicBundle", "ObjectTemplate.hasCollisionPhysics 0\n"},
+        {"k_FreeCamera", "ObjectTemplate.createNotInGrid 0\n"},
+        {"k_FreeCamera", "ObjectTemplate.createInvisible 1\n"},
+        {"k_FreeCamera", "ObjectTemplate.addTemplate partA\n"},
+        {"k_FreeCamera", "ObjectTemplate.worldFOV 1.25\n"},
+        {"k_FreeCamera", "ObjectTemplate.insideFOV 0.75\n"},
+        {"k_OverheadCamera", "ObjectTemplate.createInvisible 1\n"},
+        {"k_OverheadCamera", "ObjectTemplate.hasMobilePhysics 1\n"},
+        {"k_OverheadCamera", "ObjectTemplate.fOV 1.5\n"},
+        {"k_OverheadCamera", "ObjectTemplate.speed 12\n"},
+        {"k_OverheadCamera", "ObjectTemplate.height 90\n"},
+    };
+    for (const auto& k : kept)
+        EXPECT_NE(firstTexts[k.name].find(k.text), std::string::npos) << k.name << ": " << k.text << firstTexts[k.name];
+    // The child kept in its own file is not written into the bundle's.
+    EXPECT_EQ(firstTexts["k_Bundle"].find("SimpleObject partA"), std::string::npos) << firstTexts["k_Bundle"];
+
+    // The second server: each template made as content would make it (in a
+    // file of its own, which its save then writes), the first server's text
+    // run, saved again. Then bundle trees one level too deep or too wide.
+    std::string second = init + "\n";
+    for (const auto& m : made) {
+        std::ofstream(folder.mod() / "Again" / (m.second + ".con"))
+            << "ObjectTemplate.create " << m.first << " " << m.second << "\n";
+        second += "run Again/" + m.second + ".con\n";
+    }
+    for (const auto& m : made)
+        second += "run Objects/" + m.second + ".con\n";
+    for (const auto& m : made)
+        second += "ObjectTemplate.save " + m.second + "\n";
+    second += bundleLevels("deep", 64, 1) + "Object.create deep0\n" + bundleLevels("wide", 6, 7) +
+              "Object.create wide0\n" + bundleLevels("fits", 63, 1) + "Object.create fits0\n";
+    std::ofstream(folder.mod() / "Init.con") << second;
+    const std::vector<std::string> secondFaults = faultLines(runOnce(folder));
+    ASSERT_EQ(secondFaults.size(), 2u) << ::testing::PrintToString(secondFaults);
+    EXPECT_NE(secondFaults[0].find(
+                  "Error: bundle deep0: its tree of templates is deeper than 64 levels; no object is made"),
+              std::string::npos)
+        << secondFaults[0];
+    EXPECT_NE(secondFaults[1].find("Error: bundle wide0: its tree would make more than 65536 objects; no object is made"),
+              std::string::npos)
+        << secondFaults[1];
+    for (const auto& m : made)
+        EXPECT_EQ(withoutAddresses(readFile(folder.mod() / "Again" / (m.second + ".con"))), firstTexts[m.second])
+            << m.second;
 }
 
 } // namespace
