@@ -344,6 +344,10 @@ TEST_F(Startup, AUserSettingsFileKeptForWhatItHoldsIsReportedWithTheReason)
         testing::internal::CaptureStderr();
         start("+dedicated 1 +modPath mods/qv7300");
         shutdown();
+        // Each case starts an application of its own.
+        shell.destroyApplication();
+        app = nullptr;
+        shutDown = false;
         const std::string errors = testing::internal::GetCapturedStderr();
         const std::string line = std::string("The user settings could not be read from ") + file.string() + ": " +
                                  c.reason + "; the file is kept as it is";
