@@ -82,6 +82,39 @@ struct Sender {
     int socket;
 };
 
+// A network server on 127.0.0.1 with the settings and socket factory it
+// needs, torn down at the end of the scope.
+struct LoopbackServer {
+    LoopbackServer()
+    {
+        core::g_settingsRepository = settings;
+        g_socketFactory = new SocketFactory();
+        server = new NetServer();
+    }
+    ~LoopbackServer()
+    {
+        server->close();
+        server->release();
+        delete g_socketFactory;
+        g_socketFactory = nullptr;
+        core::g_settingsRepository = nullptr;
+        settings->release();
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+    bool open()
+    {
+        if (server->open("127.0.0.1", 0, false) != PROk)
+            return false;
+        address.ip = {127, 0, 0, 1};
+        address.port = static_cast<std::uint16_t>(server->getPort());
+        return true;
+    }
+    core::SettingsRepository* settings = new core::SettingsRepository();
+    NetServer* server = nullptr;
+    platform::SocketAddress address;
+};
+
 // Connects the sender to the server at address: the connection id, or -1.
 int connectTo(Sender& sender, const platform::SocketAddress& address)
 {
@@ -170,18 +203,14 @@ BENCHMARK(BM_BareRecvfrom)->UseRealTime();
 
 void BM_ServerReceiveThread(benchmark::State& state)
 {
-    auto* settings = new core::SettingsRepository();
-    core::g_settingsRepository = settings;
-    g_socketFactory = new SocketFactory();
-    NetServer* server = new NetServer();
+    LoopbackServer loopback;
+    NetServer* server = loopback.server;
     server->setMaxConnections(0);
-    if (server->open("127.0.0.1", 0, false) != PROk) {
+    if (!loopback.open()) {
         state.SkipWithError("cannot open the server");
         return;
     }
-    platform::SocketAddress address;
-    address.ip = {127, 0, 0, 1};
-    address.port = static_cast<std::uint16_t>(server->getPort());
+    const platform::SocketAddress& address = loopback.address;
     Sender sender;
     const int id = connectTo(sender, address);
     if (id < 0) {
@@ -220,12 +249,6 @@ void BM_ServerReceiveThread(benchmark::State& state)
         received += kBurst;
     }
     state.SetItemsProcessed(received);
-    server->close();
-    server->release();
-    delete g_socketFactory;
-    g_socketFactory = nullptr;
-    core::g_settingsRepository = nullptr;
-    settings->release();
 }
 BENCHMARK(BM_ServerReceiveThread)->UseRealTime();
 
@@ -260,17 +283,13 @@ private:
 
 void BM_MainReceiveUnderFlood(benchmark::State& state)
 {
-    auto* settings = new core::SettingsRepository();
-    core::g_settingsRepository = settings;
-    g_socketFactory = new SocketFactory();
-    NetServer* server = new NetServer();
-    if (server->open("127.0.0.1", 0, false) != PROk) {
+    LoopbackServer loopback;
+    NetServer* server = loopback.server;
+    if (!loopback.open()) {
         state.SkipWithError("cannot open the server");
         return;
     }
-    platform::SocketAddress address;
-    address.ip = {127, 0, 0, 1};
-    address.port = static_cast<std::uint16_t>(server->getPort());
+    const platform::SocketAddress& address = loopback.address;
     const bool flood = state.range(0) != 0;
     std::unique_ptr<Flooder> flooder;
     if (flood) {
@@ -303,12 +322,6 @@ void BM_MainReceiveUnderFlood(benchmark::State& state)
         state.counters["max_us"] = calls.back();
     }
     state.counters["handled"] = server->getReceivedCount();
-    server->close();
-    server->release();
-    delete g_socketFactory;
-    g_socketFactory = nullptr;
-    core::g_settingsRepository = nullptr;
-    settings->release();
 }
 BENCHMARK(BM_MainReceiveUnderFlood)->Arg(0)->Arg(1)->UseRealTime()->Iterations(20000);
 
@@ -362,19 +375,15 @@ private:
 
 void BM_ReceiveSaturated(benchmark::State& state)
 {
-    auto* settings = new core::SettingsRepository();
-    core::g_settingsRepository = settings;
-    g_socketFactory = new SocketFactory();
-    NetServer* server = new NetServer();
+    LoopbackServer loopback;
+    NetServer* server = loopback.server;
     server->setMaxConnections(0);
     server->setMaxConnectionsPerAddress(0);
-    if (server->open("127.0.0.1", 0, false) != PROk) {
+    if (!loopback.open()) {
         state.SkipWithError("cannot open the server");
         return;
     }
-    platform::SocketAddress serverAddress;
-    serverAddress.ip = {127, 0, 0, 1};
-    serverAddress.port = static_cast<std::uint16_t>(server->getPort());
+    const platform::SocketAddress& serverAddress = loopback.address;
 
     const int bare = platform::openUdpSocket();
     platform::SocketAddress bareAddress;
@@ -452,12 +461,6 @@ void BM_ReceiveSaturated(benchmark::State& state)
     platform::interruptSocketWaits(bare);
     bareThread.join();
     platform::closeSocket(bare);
-    server->close();
-    server->release();
-    delete g_socketFactory;
-    g_socketFactory = nullptr;
-    core::g_settingsRepository = nullptr;
-    settings->release();
 }
 BENCHMARK(BM_ReceiveSaturated)->UseRealTime()->Iterations(1);
 
