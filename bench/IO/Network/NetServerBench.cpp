@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +81,65 @@ struct Sender {
     }
     int socket;
 };
+
+// A network server on 127.0.0.1 with the settings and socket factory it
+// needs, torn down at the end of the scope.
+struct LoopbackServer {
+    LoopbackServer()
+    {
+        core::g_settingsRepository = settings;
+        g_socketFactory = new SocketFactory();
+        server = new NetServer();
+    }
+    ~LoopbackServer()
+    {
+        server->close();
+        server->release();
+        delete g_socketFactory;
+        g_socketFactory = nullptr;
+        core::g_settingsRepository = nullptr;
+        settings->release();
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+    bool open()
+    {
+        if (server->open("127.0.0.1", 0, false) != PROk)
+            return false;
+        address.ip = {127, 0, 0, 1};
+        address.port = static_cast<std::uint16_t>(server->getPort());
+        return true;
+    }
+    core::SettingsRepository* settings = new core::SettingsRepository();
+    NetServer* server = nullptr;
+    platform::SocketAddress address;
+};
+
+// Connects the sender to the server at address: the connection id, or -1.
+int connectTo(Sender& sender, const platform::SocketAddress& address)
+{
+    BitStream request(kDatagramBufferBytes);
+    writePacketHeader(request, 0, PTConnectionRequest);
+    const std::uint32_t transport = kTransportVersion;
+    const std::uint32_t zero = 0;
+    request.writeBits(&transport, 32);
+    request.writeBits(&zero, 32);
+    request.writeBool(false);
+    request.writeBits(&zero, 32);
+    char field[32] = {};
+    request.writeBits(field, 256);
+    std::strcpy(field, "mods/qv7300");
+    request.writeBits(field, 256);
+    sender.send(address, bitsToBytes(request));
+    std::vector<std::uint8_t> reply;
+    if (!sender.receive(reply) || reply.size() < 3)
+        return -1;
+    const int id = (reply[1] >> 4) | (reply[2] & 0x0F) << 4;
+    BitStream ack(4);
+    writePacketHeader(ack, id, PTConnectionAck);
+    sender.send(address, bitsToBytes(ack));
+    return id;
+}
 
 // The bare loop runs on a thread of its own that waits on the socket, as
 // the server's receive thread does, so both pay the same hand-over.
@@ -143,42 +203,20 @@ BENCHMARK(BM_BareRecvfrom)->UseRealTime();
 
 void BM_ServerReceiveThread(benchmark::State& state)
 {
-    auto* settings = new core::SettingsRepository();
-    core::g_settingsRepository = settings;
-    g_socketFactory = new SocketFactory();
-    NetServer* server = new NetServer();
+    LoopbackServer loopback;
+    NetServer* server = loopback.server;
     server->setMaxConnections(0);
-    if (server->open("127.0.0.1", 0, false) != PROk) {
+    if (!loopback.open()) {
         state.SkipWithError("cannot open the server");
         return;
     }
-    platform::SocketAddress address;
-    address.ip = {127, 0, 0, 1};
-    address.port = static_cast<std::uint16_t>(server->getPort());
+    const platform::SocketAddress& address = loopback.address;
     Sender sender;
-    // Handshake.
-    BitStream request(kDatagramBufferBytes);
-    writePacketHeader(request, 0, PTConnectionRequest);
-    const std::uint32_t transport = kTransportVersion;
-    const std::uint32_t zero = 0;
-    request.writeBits(&transport, 32);
-    request.writeBits(&zero, 32);
-    request.writeBool(false);
-    request.writeBits(&zero, 32);
-    char field[32] = {};
-    request.writeBits(field, 256);
-    std::strcpy(field, "mods/qv7300");
-    request.writeBits(field, 256);
-    sender.send(address, bitsToBytes(request));
-    std::vector<std::uint8_t> reply;
-    if (!sender.receive(reply) || reply.size() < 3) {
+    const int id = connectTo(sender, address);
+    if (id < 0) {
         state.SkipWithError("no accept");
         return;
     }
-    const int id = (reply[1] >> 4) | (reply[2] & 0x0F) << 4;
-    BitStream ack(4);
-    writePacketHeader(ack, id, PTConnectionAck);
-    sender.send(address, bitsToBytes(ack));
 
     std::uint32_t sequence = 0;
     std::int64_t received = 0;
@@ -211,12 +249,6 @@ void BM_ServerReceiveThread(benchmark::State& state)
         received += kBurst;
     }
     state.SetItemsProcessed(received);
-    server->close();
-    server->release();
-    delete g_socketFactory;
-    g_socketFactory = nullptr;
-    core::g_settingsRepository = nullptr;
-    settings->release();
 }
 BENCHMARK(BM_ServerReceiveThread)->UseRealTime();
 
@@ -251,17 +283,13 @@ private:
 
 void BM_MainReceiveUnderFlood(benchmark::State& state)
 {
-    auto* settings = new core::SettingsRepository();
-    core::g_settingsRepository = settings;
-    g_socketFactory = new SocketFactory();
-    NetServer* server = new NetServer();
-    if (server->open("127.0.0.1", 0, false) != PROk) {
+    LoopbackServer loopback;
+    NetServer* server = loopback.server;
+    if (!loopback.open()) {
         state.SkipWithError("cannot open the server");
         return;
     }
-    platform::SocketAddress address;
-    address.ip = {127, 0, 0, 1};
-    address.port = static_cast<std::uint16_t>(server->getPort());
+    const platform::SocketAddress& address = loopback.address;
     const bool flood = state.range(0) != 0;
     std::unique_ptr<Flooder> flooder;
     if (flood) {
@@ -294,14 +322,147 @@ void BM_MainReceiveUnderFlood(benchmark::State& state)
         state.counters["max_us"] = calls.back();
     }
     state.counters["handled"] = server->getReceivedCount();
-    server->close();
-    server->release();
-    delete g_socketFactory;
-    g_socketFactory = nullptr;
-    core::g_settingsRepository = nullptr;
-    settings->release();
 }
 BENCHMARK(BM_MainReceiveUnderFlood)->Arg(0)->Arg(1)->UseRealTime()->Iterations(20000);
+
+// The receive thread saturated: kSaturatingSenders connected clients send
+// data packets on 127.0.0.1 as fast as they can for kSaturationWindow, first
+// to the server (its network thread reading and handling them while the main
+// thread drains), then the same traffic to a plain socket read by the bare
+// loop. Reports datagrams a second taken by each (what the socket buffer
+// could not hold is dropped by the system) and the ratio.
+constexpr int kSaturatingSenders = 3;
+constexpr auto kSaturationWindow = std::chrono::milliseconds(1000);
+
+class SaturatingSender final : public core::Thread {
+public:
+    explicit SaturatingSender(std::uint32_t tag) : m_tag(tag) {}
+    bool connect(const platform::SocketAddress& server)
+    {
+        const int id = connectTo(sender, server);
+        for (std::uint32_t s = 0; s < 64; ++s)
+            m_packets.push_back(dataPacket(id, s));
+        return id >= 0;
+    }
+    void run() override
+    {
+        std::uint32_t counter = 0;
+        std::uint32_t sequence = 0;
+        platform::SocketAddress to;
+        to.ip = {127, 0, 0, 1};
+        while (!stop.load(std::memory_order_relaxed)) {
+            to.port = port.load(std::memory_order_relaxed);
+            if (to.port == 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            sequence = (sequence + 1) & 63;
+            std::vector<std::uint8_t>& p = m_packets[sequence];
+            // Distinct bytes in every datagram, as real traffic has.
+            const std::uint32_t mark = m_tag << 24 | (++counter & 0xFFFFFF);
+            std::memcpy(p.data() + kDataHeaderBytes, &mark, sizeof mark);
+            sender.send(to, p);
+        }
+    }
+    Sender sender;
+    std::atomic<std::uint16_t> port{0};
+    std::atomic<bool> stop{false};
+
+private:
+    std::uint32_t m_tag;
+    std::vector<std::vector<std::uint8_t>> m_packets;
+};
+
+void BM_ReceiveSaturated(benchmark::State& state)
+{
+    LoopbackServer loopback;
+    NetServer* server = loopback.server;
+    server->setMaxConnections(0);
+    server->setMaxConnectionsPerAddress(0);
+    if (!loopback.open()) {
+        state.SkipWithError("cannot open the server");
+        return;
+    }
+    const platform::SocketAddress& serverAddress = loopback.address;
+
+    const int bare = platform::openUdpSocket();
+    platform::SocketAddress bareAddress;
+    bareAddress.ip = {127, 0, 0, 1};
+    platform::bindSocket(bare, bareAddress);
+    platform::getSocketAddress(bare, bareAddress);
+    platform::setSocketBlocking(bare, false);
+    BareReceiver bareThread(bare);
+    bareThread.start("BareReceiver", 3);
+
+    std::vector<std::unique_ptr<SaturatingSender>> senders;
+    bool connected = true;
+    for (int i = 0; i < kSaturatingSenders && connected; ++i) {
+        auto s = std::make_unique<SaturatingSender>(static_cast<std::uint32_t>(i + 1));
+        connected = s->connect(serverAddress);
+        senders.push_back(std::move(s));
+    }
+    std::uint64_t serverTaken = 0;
+    std::uint64_t bareTaken = 0;
+    double serverSeconds = 0.0;
+    double bareSeconds = 0.0;
+    std::uint64_t ended = 0;
+    if (connected) {
+        for (auto& s : senders)
+            s->start("Saturating", 2);
+        BitStream stream(nullptr, 0);
+        for (auto _ : state) {
+            // The server: the main thread drains as a frame loop would.
+            std::uint32_t before = server->getReceivedCount();
+            auto start = std::chrono::steady_clock::now();
+            for (auto& s : senders)
+                s->port = serverAddress.port;
+            while (std::chrono::steady_clock::now() - start < kSaturationWindow) {
+                int from = -1;
+                int result;
+                while ((result = server->receiveStream(from, stream)) != PRNoPacket)
+                    if (result == PRDisconnect)
+                        ++ended;
+            }
+            for (auto& s : senders)
+                s->port = 0;
+            serverTaken += server->getReceivedCount() - before;
+            serverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+            // The bare loop, the same traffic.
+            const std::uint32_t bareBefore = bareThread.received.load();
+            start = std::chrono::steady_clock::now();
+            for (auto& s : senders)
+                s->port = bareAddress.port;
+            std::this_thread::sleep_for(kSaturationWindow);
+            for (auto& s : senders)
+                s->port = 0;
+            bareTaken += bareThread.received.load() - bareBefore;
+            bareSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (auto& s : senders) {
+            s->stop = true;
+            s->join();
+        }
+    } else {
+        state.SkipWithError("a sender was not accepted");
+    }
+    if (serverSeconds > 0.0 && bareSeconds > 0.0) {
+        const double serverRate = static_cast<double>(serverTaken) / serverSeconds;
+        const double bareRate = static_cast<double>(bareTaken) / bareSeconds;
+        state.counters["server_dgram_per_s"] = serverRate;
+        state.counters["bare_dgram_per_s"] = bareRate;
+        state.counters["server_vs_bare"] = bareRate > 0.0 ? serverRate / bareRate : 0.0;
+        state.counters["connections_ended"] = static_cast<double>(ended);
+    }
+    senders.clear();
+    bareThread.stop = true;
+    platform::interruptSocketWaits(bare);
+    bareThread.join();
+    platform::closeSocket(bare);
+}
+BENCHMARK(BM_ReceiveSaturated)->UseRealTime()->Iterations(1);
 
 // Packet layer cost per datagram: a message queued and sent (encode) and a
 // data packet accepted and taken (decode), without the system calls.

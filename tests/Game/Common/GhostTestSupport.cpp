@@ -200,11 +200,22 @@ void GhostWorld::destroy(world::IObject* object)
     auto it = std::find(m_objects.begin(), m_objects.end(), object);
     if (it == m_objects.end())
         return;
-    if (game::NetworkableBase* n = game::networkableOf(object))
+    net::NetworkableInfo* info = nullptr;
+    if (game::NetworkableBase* n = game::networkableOf(object)) {
+        info = n->info;
         if (n->id != 0)
             m_manager.unregisterObject(n->id);
+    }
     object->release();
     m_objects.erase(it);
+    // The networkable does not own its info: this world does, and a world
+    // that makes and destroys objects for a long time must not keep them.
+    auto own = std::find(m_infos.begin(), m_infos.end(), info);
+    if (own != m_infos.end()) {
+        *own = m_infos.back();
+        m_infos.pop_back();
+        info->release();
+    }
 }
 
 ValueNetworkable* GhostWorld::net(world::IObject* object)
