@@ -18,7 +18,8 @@ namespace {
 // A typical small game event: two ranged fields and a 32-bit value.
 class SmallEvent final : public game::NetworkEvent {
 public:
-    static constexpr int kTypeId = 60;
+    // The game's highest event id: type ids at the program's width (7 bits).
+    static constexpr int kTypeId = 71;
     SmallEvent() = default;
     explicit SmallEvent(std::uint32_t v) : m_value(v) {}
     int getTypeId() override { return kTypeId; }

@@ -19,7 +19,9 @@ namespace nettest {
 // Carries a 32-bit value and a number of padding bits.
 class ValueEvent final : public game::NetworkEvent {
 public:
-    static constexpr int kTypeId = 50;
+    // The game's highest event id, so type ids take the width the program's
+    // full table gives them (7 bits).
+    static constexpr int kTypeId = 71;
 
     ValueEvent() = default;
     ValueEvent(std::uint32_t value, std::uint32_t padding = 0) : m_value(value), m_padding(padding) {}
