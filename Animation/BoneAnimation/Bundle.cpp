@@ -116,7 +116,8 @@ bool readsBack(const std::vector<BundleEvent>& events, const std::vector<EventLi
 // serves unless texts repeat or times tie: a start time moves the first
 // event of its text and goes before the events of an equal time. Then all
 // are added first (those at 0 first) and timed from the earliest time on,
-// the last of equal times first.
+// the last of equal times first. Then the timed ones are added and timed
+// before the others are added. Each order is taken only when it reads back.
 std::vector<EventLine> eventLines(const std::vector<BundleEvent>& events, const std::string& bundleName)
 {
     std::vector<EventLine> inTurn;
@@ -146,6 +147,18 @@ std::vector<EventLine> eventLines(const std::vector<BundleEvent>& events, const 
         sorted.push_back({i, true});
     if (readsBack(events, sorted))
         return sorted;
+    // Events at 0 that follow timed events of their text: the timed ones
+    // added and timed first, the others added after them.
+    std::vector<EventLine> timedFirst;
+    for (std::size_t i : timed)
+        timedFirst.push_back({i, false});
+    for (std::size_t i : timed)
+        timedFirst.push_back({i, true});
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].startTime == 0.0f)
+            timedFirst.push_back({i, false});
+    if (readsBack(events, timedFirst))
+        return timedFirst;
     QV_LOG << "The events of animation bundle " << bundleName
            << " cannot be written so that they read back in their order; they are written one by one";
     return inTurn;

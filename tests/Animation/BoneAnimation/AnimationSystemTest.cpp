@@ -125,6 +125,7 @@ TEST_F(AnimationSystems, SavedEventsReadBackInTheirOrderWithRepeatedTextsAndTime
         {{"a", 0.0f}, {"b", 0.5f}, {"sound:3", 0.5f}, {"b", 0.5f}, {"a", 0.5f}},
         {{"step", 0.0f}, {"step", 0.25f}, {"effect:2", 0.25f}, {"step", 0.25f}},
         {{"a", 1.0f}, {"b", 0.0f}},
+        {{"sound:3", 0.25f}, {"sound:3", 0.25f}, {"sound:3", 0.0f}, {"sound:3", 0.0f}},
     };
     systems().setListening(false);
     int n = 0;
