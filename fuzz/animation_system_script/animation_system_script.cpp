@@ -22,7 +22,7 @@
 #include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
 #include "Physics/ByteStream.h"
-#include "support/FuzzSupport.h"
+#include "support/AnimationFuzzSupport.h"
 
 #include <cmath>
 #include <cstddef>
@@ -76,37 +76,19 @@ std::string animationBytes(int frames)
     return out.data();
 }
 
-struct World {
-    io::ConsoleObjects registry;
-    io::OldConsole console{&registry};
-    anim::AnimationModule* module = nullptr;
-    std::unique_ptr<anim::Skeleton> skeleton;
-};
+using World = fuzz::AnimationWorld;
 
 World& theWorld()
 {
     static World* w = nullptr;
     if (w)
         return *w;
-    w = new World();
-    fuzz::startFileServices();
+    w = fuzz::makeAnimationWorld(skeletonBytes());
     const std::string dir = fuzz::scratchFolder();
-    fuzz::writeFile(dir + "body.skeleton", skeletonBytes());
     fuzz::writeFile(dir + "walk.baf", animationBytes(24));
     fuzz::writeFile(dir + "run.baf", animationBytes(12));
-    if (!core::g_eventManager)
-        core::g_eventManager = new core::EventManager();
-    io::g_consoleObjects = &w->registry;
-    io::g_mainConsole = &w->console;
     // Bounded runs, so that a fan-out of includes ends quickly.
     w->console.setRunBudget(200000, 64ll << 20);
-    anim::runAnimationStartupRegistrations();
-    w->module = new anim::AnimationModule();
-    w->module->init();
-    bool ok = false;
-    w->skeleton = std::make_unique<anim::Skeleton>("body.skeleton", ok);
-    if (!ok)
-        fuzz::fail("the skeleton did not load");
     return *w;
 }
 

@@ -17,7 +17,7 @@
 #include "IO/Console/OldConsole.h"
 #include "IO/Network/BitStream.h"
 #include "Physics/ByteStream.h"
-#include "support/FuzzSupport.h"
+#include "support/AnimationFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,32 +48,13 @@ std::string skeletonBytes()
     return out.data();
 }
 
-struct World {
-    io::ConsoleObjects registry;
-    io::OldConsole console{&registry};
-    anim::AnimationModule* module = nullptr;
-    std::unique_ptr<anim::Skeleton> skeleton;
-};
+using World = fuzz::AnimationWorld;
 
 World& theWorld()
 {
     static World* w = nullptr;
-    if (w)
-        return *w;
-    w = new World();
-    fuzz::startFileServices();
-    fuzz::writeFile(fuzz::scratchFolder() + "body.skeleton", skeletonBytes());
-    if (!core::g_eventManager)
-        core::g_eventManager = new core::EventManager();
-    io::g_consoleObjects = &w->registry;
-    io::g_mainConsole = &w->console;
-    anim::runAnimationStartupRegistrations();
-    w->module = new anim::AnimationModule();
-    w->module->init();
-    bool ok = false;
-    w->skeleton = std::make_unique<anim::Skeleton>("body.skeleton", ok);
-    if (!ok)
-        fuzz::fail("the owner skeleton did not load");
+    if (!w)
+        w = fuzz::makeAnimationWorld(skeletonBytes());
     return *w;
 }
 
