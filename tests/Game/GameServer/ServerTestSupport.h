@@ -56,6 +56,7 @@ public:
     bool isServer() override { return true; }
     int getGameStatus() override { return status; }
     int getRoundPhase() override { return phase; }
+    void setRoundPhase(int p) override { phase = p; }
     int getPhaseEndTick() override { return endTick; }
     void setPhaseEndTick(int tick) override { endTick = tick; }
     // The game logic keeps upper levels at 4 or below.
@@ -67,6 +68,8 @@ public:
     void setFog(const math::Vec4& f) override { fog = f; }
     void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
+    void placeFreeCamera(world::IPlayer*) override {}
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
 
     int status = 1;
     int phase = 3;
