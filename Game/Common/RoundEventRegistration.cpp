@@ -25,8 +25,12 @@ void registerRoundFamilyEvent(NetworkEventRegistry& registry, const char* name)
 void registerRoundAndRequestEvents()
 {
     NetworkEventRegistry& registry = NetworkEventRegistry::instance();
+    registerRoundFamilyEvent<KilledByEvent>(registry, "KilledByEvent");
     registerRoundFamilyEvent<RankEvent>(registry, "RankEvent");
+    registerRoundFamilyEvent<VoteEvent>(registry, "VoteEvent");
+    registerRoundFamilyEvent<MedalEvent>(registry, "MedalEvent");
     registerRoundFamilyEvent<UnlockEvent>(registry, "UnlockEvent");
+    registerRoundFamilyEvent<FieldUnlockEvent>(registry, "FieldUnlockEvent");
     registerRoundFamilyEvent<EndOfRoundEvent>(registry, "EndOfRoundEvent");
     registerRoundFamilyEvent<KickBanEvent>(registry, "KickBanEvent");
     registerRoundFamilyEvent<BeginRoundEvent>(registry, "BeginRoundEvent");

@@ -66,6 +66,8 @@ public:
     virtual bool isCommander() = 0;
     // 0 or a squad id 1 to 9.
     virtual int getSquadId() = 0;
+    // The player's online profile id.
+    virtual std::uint32_t getProfileId() = 0;
     virtual void setIsSpectator(bool spectator) = 0;
     virtual void setVoipOn(bool on) = 0;
     virtual void setVoipMuted(bool muted) = 0;

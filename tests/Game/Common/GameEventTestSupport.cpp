@@ -66,6 +66,12 @@ void* GameServer::queryInterface(int id)
     return nullptr;
 }
 
+world::IObject* GameServer::findObject(int networkId)
+{
+    const auto it = objects.find(networkId);
+    return it == objects.end() ? nullptr : it->second;
+}
+
 void GameServer::record(const char* how, int player, game::NetworkEvent* event)
 {
     event->addRef();
@@ -77,6 +83,7 @@ void GameServer::clear()
     for (SentEvent& s : sent)
         s.event->release();
     sent.clear();
+    calls.clear();
 }
 
 void NoticeCatcher::handleEvent(int category, int eventId, core::Event*, void* data)

@@ -15,6 +15,7 @@
 #include "Core/EventManager.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,13 +43,14 @@ public:
     int getTeam() override { return team; }
     bool isAlive() override { return true; }
     world::IObject* getDefaultVehicle() override { return nullptr; }
-    world::IObject* getCamera() override { return nullptr; }
+    world::IObject* getCamera() override { return camera; }
     void setFieldOfView(float, float) override {}
     bool getFlyByFlag() override { return false; }
     int getFollowedPlayerIndex() override { return -1; }
     bool getIsSpectator() override { return spectator; }
     bool isCommander() override { return commander; }
     int getSquadId() override { return squad; }
+    std::uint32_t getProfileId() override { return profileId; }
     void setIsSpectator(bool on) override { spectator = on; }
     void setVoipOn(bool on) override { voipOn = on; }
     void setVoipMuted(bool on) override { voipMuted = on; }
@@ -66,6 +68,8 @@ public:
     int index;
     int team;
     int squad = 0;
+    std::uint32_t profileId = 0;
+    world::IObject* camera = nullptr;
     std::uint32_t flags = 0;
     bool commander = false;
     bool spectator = false;
@@ -154,11 +158,38 @@ public:
     std::string getGameModeName() override { return "gpm_cq"; }
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent* event) override { record("all", -1, event); }
+    void sendEventToAllConnections(game::NetworkEvent* e) override { record("connections", -1, e); }
+    void sendEventToReadyClients(game::NetworkEvent* e) override { record("ready", -1, e); }
+    void sendEventToConnectedPlayer(game::NetworkEvent* e, int player) override { record("connected", player, e); }
+    void sendEventToPlayerAnyState(game::NetworkEvent* e, int player) override { record("any", player, e); }
+    world::IObject* findObject(int networkId) override;
+    void setPlayerValue(int player, bool on) override { calls.push_back({"value", player, on ? 1 : 0}); }
+    void toggleFreeCamera(world::IPlayer* player) override { calls.push_back({"freeCamera", player->getIndex()}); }
+    void checkClientContent(int player, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c) override
+    {
+        calls.push_back({"content", player, a[0], b[0], c[15]});
+    }
+    void queueUnlockQuery(int player, std::uint32_t profile) override
+    {
+        calls.push_back({"unlocks", player, static_cast<int>(profile)});
+    }
 
     void record(const char* how, int player, game::NetworkEvent* event);
     void clear();
 
     std::vector<SentEvent> sent;
+    // Service calls: a name and the values given.
+    struct Call {
+        std::string what;
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        int d = 0;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    // Objects by network id.
+    std::map<int, world::IObject*> objects;
 };
 
 // Local notices of the HUD, game-logic, AI and physics categories.

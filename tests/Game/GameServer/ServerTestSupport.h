@@ -36,6 +36,15 @@ public:
     std::string getGameModeName() override { return gameMode; }
     bool isInitialized() override { return initialized; }
     void sendEventToAll(NetworkEvent*) override { ++eventsSent; }
+    void sendEventToAllConnections(NetworkEvent*) override {}
+    void sendEventToReadyClients(NetworkEvent*) override {}
+    void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
+    void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
+    world::IObject* findObject(int) override { return nullptr; }
+    void setPlayerValue(int, bool) override {}
+    void toggleFreeCamera(world::IPlayer*) override {}
+    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
+    void queueUnlockQuery(int, std::uint32_t) override {}
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
