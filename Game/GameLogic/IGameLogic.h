@@ -42,6 +42,9 @@ public:
     virtual void setFog(const math::Vec4& fog) = 0;
     virtual void getVoipServerInfo(VoipServerInfo& out) = 0;
     virtual void setVoipServerInfo(const VoipServerInfo& info) = 0;
+    // The server's kit selection for a player: kit and the four per-slot
+    // unlock masks.
+    virtual void selectPlayerKit(int playerIndex, int kit, const int masks[4]) = 0;
 
 protected:
     ~IGameLogic() = default;

@@ -12,6 +12,7 @@
 namespace game {
 
 class NetworkEvent;
+struct RadioMessage;
 
 constexpr int kIdGameServer = 120000;
 constexpr int kIdGameServerServices = 120001;
@@ -33,6 +34,22 @@ public:
     // Sends the event to every connected client (the server keeps no
     // reference of its own beyond the call).
     virtual void sendEventToAll(NetworkEvent* event) = 0;
+
+    // What the game events ask of the game server.
+    // Sends the event to the player's connection when it is ready (the
+    // server keeps no reference of its own beyond the call).
+    virtual void sendEventToReadyPlayer(int playerIndex, NetworkEvent* event) = 0;
+    // The connection type of the player's connection (6 is ignored, higher
+    // types are clamped to the server's maximum).
+    virtual bool setConnectionType(int playerIndex, int type) = 0;
+    virtual int applyBandwidthChoke() = 0;
+    // False when the player does not exist or already has the name.
+    virtual bool changePlayerName(int playerIndex, const std::string& name) = 0;
+    virtual void renewPlayerKit(int kitIndex, int playerIndex) = 0;
+    // The player's client now knows the object: its state is sent.
+    virtual void forceObjectUpdate(int playerIndex, int networkId) = 0;
+    // Keeps the record for later posting (the server applies its own limits).
+    virtual void queueRadioMessage(const RadioMessage& message) = 0;
 
 protected:
     ~IGameServerServices() = default;

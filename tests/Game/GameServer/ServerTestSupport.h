@@ -36,6 +36,13 @@ public:
     std::string getGameModeName() override { return gameMode; }
     bool isInitialized() override { return initialized; }
     void sendEventToAll(NetworkEvent*) override { ++eventsSent; }
+    void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
+    bool setConnectionType(int, int) override { return false; }
+    int applyBandwidthChoke() override { return 0; }
+    bool changePlayerName(int, const std::string&) override { return false; }
+    void renewPlayerKit(int, int) override {}
+    void forceObjectUpdate(int, int) override {}
+    void queueRadioMessage(const RadioMessage&) override {}
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
@@ -67,6 +74,7 @@ public:
     void setFog(const math::Vec4& f) override { fog = f; }
     void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
+    void selectPlayerKit(int, int, const int*) override {}
 
     int status = 1;
     int phase = 3;

@@ -1,0 +1,267 @@
+#pragma once
+// What the game event tests share: stand-ins for everything an event's
+// executor reaches (the game server's services, the game logic, the squad
+// manager, the game client, the player manager and its players, the
+// connections of players) that write each call they receive into one log,
+// and an environment that publishes them and takes them down again.
+
+#include "NetworkTestSupport.h"
+
+#include "Core/EventManager.h"
+#include "Game/Common/Connection.h"
+#include "Game/Common/IGameClient.h"
+#include "Game/Common/NetworkGameServer.h"
+#include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace core {
+class ClassManager;
+}
+namespace net {
+class BitStream;
+}
+
+namespace gameevents {
+
+// Every call a stand-in received, as text ("joinSquad 1 3 4").
+std::vector<std::string>& calls();
+
+class StandInPlayer final : public world::IPlayer {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    const std::string& getName() override { return name; }
+    int getIndex() override { return index; }
+    int getClassId() override { return 50154; }
+    void changeFlags(world::PlayerFlagMasks) override {}
+    bool hasFlags(world::PlayerFlagMasks m) override { return ((ai ? world::PFIsAi : 0u) & m.first) == m.first; }
+    world::IObject* getVehicle() override { return vehicle; }
+    bool setVehicle(world::IObject*, int, bool) override { return false; }
+    int getTeam() override { return team; }
+    bool isAlive() override { return alive; }
+    world::IObject* getDefaultVehicle() override { return nullptr; }
+    world::IObject* getCamera() override { return nullptr; }
+    void setFieldOfView(float, float) override {}
+    bool getFlyByFlag() override { return false; }
+    int getFollowedPlayerIndex() override { return -1; }
+    bool getIsSpectator() override { return spectator; }
+    int getSquadId() override { return squad; }
+    bool isSquadLeader() override { return leader; }
+    bool isCommander() override { return commander; }
+    int getProfileId() override { return profileId; }
+    int getSpawnGroup() override { return spawnGroup; }
+    int getNetworkId() override { return networkId; }
+    int getKitIndex() override { return kit; }
+    void setKitVariantFlag(bool flag) override;
+    int getTotalDogtagCount() override { return dogtags; }
+    void setTotalDogtagCount(int count) override { dogtags = count; }
+    int getKitSlotValue(int, int, int slot) override { return kitSlots[slot & 3]; }
+    void setKitSlotValue(int, int, int slot, int value) override { kitSlots[slot & 3] = value; }
+    int getTeamSlotValue(int, int slot) override { return teamSlots[slot & 3]; }
+    void setTeamSlotValue(int, int slot, int value) override { teamSlots[slot & 3] = value; }
+    int getRadarValue() override { return radarValue; }
+    bool getRadarFlag() override { return radarFlag; }
+
+    std::string name = "player";
+    int index = 0;
+    int team = 1;
+    int squad = 0;
+    bool leader = false;
+    bool commander = false;
+    bool ai = false;
+    bool alive = true;
+    bool spectator = false;
+    int profileId = 0;
+    int spawnGroup = 0;
+    int networkId = 0;
+    int kit = 0;
+    int dogtags = 0;
+    int kitSlots[4] = {};
+    int teamSlots[4] = {};
+    int radarValue = 0;
+    bool radarFlag = false;
+    world::IObject* vehicle = nullptr;
+};
+
+class StandInPlayerManager final : public world::IPlayerManager {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    world::IPlayer* createPlayer(const std::string&, const std::string&, int) override { return nullptr; }
+    world::IPlayer* getActivePlayer() override { return nullptr; }
+    void setActivePlayer(world::IPlayer*) override {}
+    world::IPlayer* findPlayer(const std::string&) override { return nullptr; }
+    const std::vector<world::IPlayer*>& getPlayers() override { return list; }
+    world::IPlayer* getPlayer(int index) override;
+    world::IPlayer* getLocalPlayer() override { return local; }
+    std::string getPlayerClassName(int) override { return ""; }
+    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
+    bool saveAll(const std::string&) override { return false; }
+
+    // A player of that index, team and squad in the list.
+    StandInPlayer& add(int index, int team = 1, int squad = 0);
+
+    std::vector<std::unique_ptr<StandInPlayer>> players;
+    std::vector<world::IPlayer*> list;
+    world::IPlayer* local = nullptr;
+};
+
+class StandInServer final : public game::IGameServer, public game::IGameServerServices {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int id) override;
+    std::string getGameModeName() override { return "gpm_cq"; }
+    bool isInitialized() override { return true; }
+    void sendEventToAll(game::NetworkEvent*) override;
+    void sendEventToReadyPlayer(int playerIndex, game::NetworkEvent* event) override;
+    bool setConnectionType(int playerIndex, int type) override;
+    int applyBandwidthChoke() override;
+    bool changePlayerName(int playerIndex, const std::string& name) override;
+    void renewPlayerKit(int kitIndex, int playerIndex) override;
+    void forceObjectUpdate(int playerIndex, int networkId) override;
+    void queueRadioMessage(const game::RadioMessage& message) override;
+
+    // Events handed to sendEventToReadyPlayer, with their receivers.
+    std::vector<std::pair<int, game::NetworkEvent*>> sent;
+    ~StandInServer();
+};
+
+class StandInLogic final : public game::IGameLogic {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool isServer() override { return true; }
+    int getGameStatus() override { return 1; }
+    int getRoundPhase() override { return 3; }
+    int getPhaseEndTick() override { return 0; }
+    void setPhaseEndTick(int) override {}
+    void setMaxUnlockLevel(int) override {}
+    int getMaxUnlockLevel() override { return 0; }
+    void setMinUnlockLevel(int) override {}
+    int getMinUnlockLevel() override { return 0; }
+    math::Vec4 getFog() override { return {}; }
+    void setFog(const math::Vec4&) override {}
+    void getVoipServerInfo(game::VoipServerInfo&) override {}
+    void setVoipServerInfo(const game::VoipServerInfo&) override {}
+    void selectPlayerKit(int playerIndex, int kit, const int masks[4]) override;
+};
+
+class StandInSquads final : public game::ISquadManager {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool joinSquad(int team, int squadId, int playerIndex) override;
+    bool leaveSquad(int team, int squadId, int playerIndex, bool kicked) override;
+    bool setSquadLeader(int team, int squadId, int playerIndex, bool fromNetwork) override;
+    int getSquadLeader(int team, int squadId) override;
+    bool acceptCommand(int team, int playerIndex) override;
+    bool offerCommand(int team, int playerIndex) override;
+    bool resignCommander(int team) override;
+    bool applyForCommander(int playerIndex, int team) override;
+    void setCommander(int team, int playerIndex) override;
+    void leaveOverheadView(int playerIndex) override;
+    void enterOverheadView(int playerIndex) override;
+    void setOverheadViewFlag(int playerIndex, bool on) override;
+
+    // (team, squad) -> leader.
+    std::map<std::pair<int, int>, int> leaders;
+};
+
+class StandInClient final : public game::IGameClient {
+public:
+    game::Connection* getConnection() override { return connection; }
+    bool createPlayer(const game::PlayerCreation& player) override;
+    bool removePlayer(int index) override;
+    bool renamePlayer(int index, const std::string& name) override;
+    bool createObject(int templateId, int networkId, const math::Vec3& position, const math::Vec3& rotation,
+                      int team) override;
+    bool removeObject(int networkId, bool keep) override;
+    bool createKit(const game::KitCreation& kit) override;
+    bool enterVehicle(int playerIndex, int vehicleId, bool flag) override;
+    bool exitVehicle(int playerIndex, bool dead) override;
+    bool pickupKit(const game::PickupRecord& pickup) override;
+    bool dropKit(int playerIndex, int objectId, int soldierId, const math::Vec3& position) override;
+    void startSound(const std::string& name) override;
+    void stopSound(const std::string& name) override;
+
+    game::Connection* connection = nullptr;
+};
+
+// The connections of players: a player id has a connection when one was
+// added; -1 asks for the client's connection to the server.
+class StandInDirectory final : public game::INetworkGameServer {
+public:
+    game::Connection* getConnection(int playerId) override;
+    void onNetworkEntryAdded(game::RegistrationEntry*) override {}
+    void onNetworkEntryScoped(game::RegistrationEntry*) override {}
+    void onNetworkEntryRemoved(game::RegistrationEntry*) override {}
+
+    // A connection for the player id, with a player when withPlayer.
+    game::Connection& add(int playerId, bool withPlayer = true);
+
+    std::map<int, std::unique_ptr<game::Connection>> connections;
+    std::map<int, std::unique_ptr<nettest::TestPlayer>> netPlayers;
+    game::Connection* client = nullptr;
+};
+
+// Engine events of one category as the handlers see them: the id, the
+// sender and payload of a remote engine event, the object of a radar mark,
+// the fields of a radio record.
+class EngineEventCatcher final : public core::IEventHandler {
+public:
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+    std::vector<std::string> seen;
+};
+
+// Publishes every stand-in (server and client side at once) and takes them
+// down again; the event registry holds every game event.
+class Environment {
+public:
+    explicit Environment(bool withServer = true);
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+    StandInPlayerManager players;
+    StandInServer server;
+    StandInLogic logic;
+    StandInSquads squads;
+    StandInClient client;
+    StandInDirectory directory;
+    EngineEventCatcher catcher;
+    core::EventManager* events = nullptr;
+
+    // Every log line the events wrote.
+    std::vector<std::string> log;
+
+private:
+    core::ClassManager* m_classes = nullptr;
+    core::EventManager* m_savedEvents = nullptr;
+    core::IRefCounted* m_gamePointer = nullptr;
+};
+
+// Writes the event into a fresh stream; the bits after the type id.
+std::uint32_t writtenBits(game::NetworkEvent& event, net::BitStream& stream);
+// Reads an event back from the stream through the registry (type id
+// first); null when no event results.
+game::NetworkEvent* readBack(net::BitStream& stream);
+
+} // namespace gameevents
