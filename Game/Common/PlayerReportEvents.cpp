@@ -1,6 +1,6 @@
 #include "Game/Common/PlayerReportEvents.h"
 
-#include "Game/Common/GameEventSupport.h"
+#include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IVoteManager.h"
 #include "Game/GameServer/IGameServer.h"

@@ -8,6 +8,10 @@
 
 #include "Core/IRefCounted.h"
 
+namespace world {
+class IObject;
+}
+
 namespace game {
 
 constexpr int kIdSquadManager = 50314;
@@ -30,6 +34,11 @@ public:
     virtual bool applyForCommander(int playerIndex, int team) = 0;
     // A client's copy of the team's commander (-1: none).
     virtual void setCommander(int team, int playerIndex) = 0;
+    // The team's commander's player index: 255 for the local player, -1
+    // for none.
+    virtual int getCommander(int team) = 0;
+    // The team's overhead camera object, or null.
+    virtual world::IObject* getOverheadCamera(int team) = 0;
 
     // The commander's overhead view.
     virtual void leaveOverheadView(int playerIndex) = 0;

@@ -2,7 +2,7 @@
 // layouts, what a client does with them, and how the game server acts for
 // the sending player and refuses what a client may not ask.
 
-#include "GameEventTestSupport.h"
+#include "RoundEventTestSupport.h"
 
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/IVoteManager.h"
@@ -222,7 +222,7 @@ TEST_F(PlayerReportEventsTest, ServerActsForTheSenderAndRefusesWhatItMayNotAsk)
     EXPECT_EQ(world.logic.fieldUnlocks.size(), 2u);
     EXPECT_EQ(world.logLines().size(), 4u);
     for (const std::string& line : world.logLines())
-        EXPECT_NE(line.find("refused"), std::string::npos) << line;
+        EXPECT_NE(line.find("Refused"), std::string::npos) << line;
     g_voteManager = nullptr;
 }
 

@@ -34,21 +34,30 @@ public:
     int release() override { return --m_refs; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return gameMode; }
+    bool isPlayingDemo() override { return playingDemo; }
+    world::IObject* findObject(int) override { return nullptr; }
     bool isInitialized() override { return initialized; }
     void sendEventToAll(NetworkEvent*) override { ++eventsSent; }
     void sendEventToAllConnections(NetworkEvent*) override {}
     void sendEventToReadyClients(NetworkEvent*) override {}
     void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
     void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
-    world::IObject* findObject(int) override { return nullptr; }
     void setPlayerValue(int, bool) override {}
     void toggleFreeCamera(world::IPlayer*) override {}
     void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
     void queueUnlockQuery(int, std::uint32_t) override {}
+    void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
+    bool setConnectionType(int, int) override { return false; }
+    int applyBandwidthChoke() override { return 0; }
+    bool changePlayerName(int, const std::string&) override { return false; }
+    void renewPlayerKit(int, int) override {}
+    void forceObjectUpdate(int, int) override {}
+    void queueRadioMessage(const RadioMessage&) override {}
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
     int eventsSent = 0;
+    bool playingDemo = false;
 
 private:
     int m_refs = 1;
@@ -79,6 +88,7 @@ public:
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
     void placeFreeCamera(world::IPlayer*) override {}
     void useFieldUnlock(world::IPlayer*, int, int) override {}
+    void selectPlayerKit(int, int, const int*) override {}
 
     int status = 1;
     int phase = 3;
