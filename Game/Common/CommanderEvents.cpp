@@ -128,13 +128,13 @@ bool SpottedEvent::executeFrom(int playerId)
 bool SpottedEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_firstObjectId), 16);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_requestingObjectId), 16);
+    writeField(stream, static_cast<std::uint32_t>(m_firstObjectId), 16);
+    writeField(stream, static_cast<std::uint32_t>(m_requestingObjectId), 16);
     writeRawFloat(stream, m_firstValue);
     writeRawFloat(stream, m_secondValue);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_team), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_thirdValue), 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_noticeId), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_team), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_thirdValue), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_noticeId), 32);
     return finish(stream);
 }
 
@@ -194,15 +194,15 @@ bool ArtilleryEvent::executeFrom(int playerId)
 bool ArtilleryEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_mode), 2);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_team), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_mode), 2);
+    writeField(stream, static_cast<std::uint32_t>(m_team), 32);
     writeRawFloat(stream, m_x);
     writeRawFloat(stream, m_z);
     if (m_mode == 1) {
-        writeEventBits(stream, static_cast<std::uint32_t>(m_strikeKind), 32);
+        writeField(stream, static_cast<std::uint32_t>(m_strikeKind), 32);
     } else if (m_mode == 2) {
-        writeEventBits(stream, static_cast<std::uint32_t>(m_gunObjectId), 16);
-        writeEventBits(stream, m_shotValue, 32);
+        writeField(stream, static_cast<std::uint32_t>(m_gunObjectId), 16);
+        writeField(stream, m_shotValue, 32);
     }
     return finish(stream);
 }
@@ -262,13 +262,13 @@ bool TitanEvent::executeFrom(int playerId)
 bool TitanEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_mode), 2);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_team), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_mode), 2);
+    writeField(stream, static_cast<std::uint32_t>(m_team), 32);
     if (m_mode == 1) {
         writeRawFloat(stream, m_x);
         writeRawFloat(stream, m_z);
     } else if (m_mode == 2) {
-        writeEventBits(stream, static_cast<std::uint32_t>(m_titanObjectId), 16);
+        writeField(stream, static_cast<std::uint32_t>(m_titanObjectId), 16);
     }
     return finish(stream);
 }
@@ -345,7 +345,7 @@ bool SupplyDropEvent::executeFrom(int playerId)
 bool SupplyDropEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_team), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_team), 32);
     writeRawFloat(stream, m_x);
     writeRawFloat(stream, m_z);
     return finish(stream);
@@ -371,9 +371,9 @@ bool MissileInitEvent::execute()
 bool MissileInitEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_missileId), 16);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_weaponIndex), 4);
+    writeField(stream, static_cast<std::uint32_t>(m_missileId), 16);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_weaponIndex), 4);
     stream.writeBool(m_fromDefaultVehicle);
     return finish(stream);
 }
@@ -408,7 +408,7 @@ bool UAVEvent::write(net::BitStream& stream)
     writeTypeId(stream);
     writeRawFloat(stream, m_x);
     writeRawFloat(stream, m_z);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_team), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_team), 8);
     stream.writeBool(m_scan);
     return finish(stream);
 }
@@ -455,8 +455,8 @@ bool TargetDirectionEvent::executeFrom(int playerId)
 bool TargetDirectionEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_vehicleId), 16);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_itemIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_vehicleId), 16);
+    writeField(stream, static_cast<std::uint32_t>(m_itemIndex), 8);
     writeRawVector(stream, m_origin);
     writeRawVector(stream, m_direction);
     return finish(stream);
@@ -485,8 +485,8 @@ bool SiloSyncEvent::execute()
 bool SiloSyncEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_siloId), 16);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_state), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_siloId), 16);
+    writeField(stream, static_cast<std::uint32_t>(m_state), 8);
     return finish(stream);
 }
 
@@ -515,8 +515,8 @@ bool CommanderToolEvent::executeFrom(int playerId)
 bool CommanderToolEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_tool), 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_value), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_tool), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_value), 32);
     return finish(stream);
 }
 
@@ -539,8 +539,8 @@ bool MissileSiloFireEvent::execute()
 bool MissileSiloFireEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_missileId), 16);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_siloId), 16);
+    writeField(stream, static_cast<std::uint32_t>(m_missileId), 16);
+    writeField(stream, static_cast<std::uint32_t>(m_siloId), 16);
     return finish(stream);
 }
 
@@ -576,9 +576,9 @@ bool CommanderToolsUpdateEvent::executeFrom(int playerId)
 bool CommanderToolsUpdateEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_tool), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_tool), 32);
     for (std::int32_t v : m_values)
-        writeEventBits(stream, static_cast<std::uint32_t>(v), 32);
+        writeField(stream, static_cast<std::uint32_t>(v), 32);
     return finish(stream);
 }
 

@@ -145,11 +145,11 @@ bool PythonCommandEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
     const int count = getValueCount();
-    writeEventBits(stream, static_cast<std::uint32_t>(m_commandId), 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(count), 4);
+    writeField(stream, static_cast<std::uint32_t>(m_commandId), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(count), 4);
     for (int i = 0; i < count; ++i)
-        writeEventBits(stream, static_cast<std::uint32_t>(m_values[i]), 32);
+        writeField(stream, static_cast<std::uint32_t>(m_values[i]), 32);
     return finish(stream);
 }
 
@@ -205,9 +205,9 @@ bool RequestEvent::executeFrom(int playerId)
 bool RequestEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_squadId), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_team), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_kind) & 7, 3);
+    writeField(stream, static_cast<std::uint32_t>(m_squadId), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_team), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_kind) & 7, 3);
     return finish(stream);
 }
 
@@ -240,7 +240,7 @@ bool RefreshUnlocksEvent::executeFrom(int playerId)
 bool RefreshUnlocksEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, m_value, 32);
+    writeField(stream, m_value, 32);
     return finish(stream);
 }
 

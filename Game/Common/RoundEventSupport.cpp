@@ -14,11 +14,6 @@
 
 namespace game {
 
-bool writeEventBits(net::BitStream& stream, std::uint32_t v, std::uint32_t n)
-{
-    return stream.writeBits(&v, n);
-}
-
 void postLocalNotice(int category, int eventId, void* data)
 {
     if (core::g_eventManager)

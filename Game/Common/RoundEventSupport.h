@@ -20,9 +20,6 @@ namespace game {
 class IGameServerServices;
 class NetworkEvent;
 
-// n bits (1 to 32) of v; false when the write failed.
-bool writeEventBits(net::BitStream& stream, std::uint32_t v, std::uint32_t n);
-
 // An engine event posted at once on the local event manager; nothing
 // without one.
 void postLocalNotice(int category, int eventId, void* data);

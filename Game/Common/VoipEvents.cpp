@@ -50,7 +50,7 @@ bool VoipOnOffEvent::executeFrom(int playerId)
 bool VoipOnOffEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
     stream.writeBool(m_on);
     return finish(stream);
 }
@@ -107,8 +107,8 @@ bool VoipPlayerMuteEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
     stream.writeBool(m_muted);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_mutedPlayer), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_requestingPlayer), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_mutedPlayer), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_requestingPlayer), 8);
     return finish(stream);
 }
 
@@ -145,7 +145,7 @@ bool VoipSessionEvent::executeFrom(int playerId)
 bool VoipSessionEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_session), 16);
+    writeField(stream, static_cast<std::uint32_t>(m_session), 16);
     return finish(stream);
 }
 

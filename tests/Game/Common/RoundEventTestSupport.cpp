@@ -232,7 +232,7 @@ game::NetworkEvent* readFields(int typeId, const std::vector<std::uint32_t>& fie
 {
     net::BitStream s(4096);
     for (std::size_t i = 0; i < fields.size(); ++i)
-        game::writeEventBits(s, fields[i], static_cast<std::uint32_t>(widths[i]));
+        game::writeField(s, fields[i], static_cast<std::uint32_t>(widths[i]));
     const std::uint32_t length = s.getLength();
     s.setLength(length);
     s.setMode(net::BitStream::kModeRead);
