@@ -76,8 +76,6 @@ protected:
     // Steps both ends until done() or 30 seconds passed.
     bool exchange(nettest::ClientEnd& client, Connection& clientEnd, Connection& serverEnd, int id, const std::function<bool()>& done)
     {
-        std::uint8_t message[net::kDatagramBufferBytes];
-        std::uint32_t length = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             m_now += 10;
@@ -88,29 +86,8 @@ protected:
             if (!client.step(m_now))
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            for (;;) {
-                int from = 0;
-                const net::PRResult r = server->receive(from, message, sizeof message, length);
-                if (r == net::PRNoPacket)
-                    break;
-                if (r != net::PROk || from != id)
-                    continue;
-                net::BitStream stream(message, length);
-                stream.setLength(length * 8);
-                stream.setMode(net::BitStream::kModeRead);
-                if (!serverEnd.readPacket(&stream))
-                    return false;
-            }
-            bool delivered = false;
-            while (server->popDelivery(id, delivered))
-                if (!serverEnd.packetNotify(delivered))
-                    return false;
-            if (!serverEnd.writePacket())
+            if (!nettest::stepServerEnd(*server, serverEnd, id))
                 return false;
-            if (serverEnd.getPacketStream().getLength() > 0 &&
-                server->sendStream(id, serverEnd.getPacketStream(), false) != net::PROk)
-                return false;
-            server->flushConnection(id);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return done();

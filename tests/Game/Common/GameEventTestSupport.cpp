@@ -296,21 +296,24 @@ game::Connection& StandInDirectory::add(int playerId, bool withPlayer)
     return *c;
 }
 
-void EngineEventCatcher::handleEvent(int category, int eventId, core::Event*, void* data)
+void EngineEventCatcher::handleEvent(int category, int eventId, core::Event* event, void* data)
 {
+    // Remote engine events, radio records and radar marks; the block
+    // receivers' own events are not the game events' business.
     std::ostringstream out;
     out << category << '/' << eventId;
-    if (category == core::kEventCategoryNetwork && eventId == 13) {
-        const auto* m = static_cast<const game::RadioMessage*>(data);
-        out << " radio " << m->sender << ' ' << m->messageId << ' ' << m->playerIndex << ' ' << m->team << ' '
-            << m->value << ' ' << m->channel << ' ' << m->kind;
-    } else if (category == 2) {
-        out << " object " << data;
-    } else if (data) {
-        const auto* r = static_cast<const game::RemoteEngineEvent*>(data);
+    if (const auto* r = dynamic_cast<const game::RemoteEngineEvent*>(event)) {
         out << " from " << r->sender << " payload";
         for (int i = 0; i < r->length; ++i)
             out << ' ' << static_cast<int>(r->payload[i]);
+    } else if (event && event->getEventId() == -1 && category == core::kEventCategoryNetwork && eventId == 13) {
+        const auto* m = static_cast<const game::RadioMessage*>(data);
+        out << " radio " << m->sender << ' ' << m->messageId << ' ' << m->playerIndex << ' ' << m->team << ' '
+            << m->value << ' ' << m->channel << ' ' << m->kind;
+    } else if (event && event->getEventId() == -1 && category == 2) {
+        out << " object " << data;
+    } else {
+        return;
     }
     seen.push_back(out.str());
 }

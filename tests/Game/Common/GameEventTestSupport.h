@@ -245,9 +245,9 @@ public:
     game::Connection* client = nullptr;
 };
 
-// Engine events of one category as the handlers see them: the id, the
-// sender and payload of a remote engine event, the object of a radar mark,
-// the fields of a radio record.
+// Engine events as the handlers see them: the id, the sender and payload of
+// a remote engine event, the object of a radar mark, the fields of a radio
+// record. Other engine events (the block receivers') are not recorded.
 class EngineEventCatcher final : public core::IEventHandler {
 public:
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
