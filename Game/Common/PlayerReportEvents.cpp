@@ -90,7 +90,12 @@ bool KilledByEvent::read(net::BitStream& stream)
     r.killerObjectTemplateValue = stream.readUInt(32);
     r.hitPart = static_cast<int>(stream.readUInt(8));
     r.hitPosition = stream.readPosition(kPositionPrecision);
-    r.hitAmount = stream.readUnitFloat(10) * 100.0f;
+    // q / 1023 x 100, raised by the few float steps it may need so that
+    // writing it again sends q again.
+    const float unit = stream.readUnitFloat(10);
+    r.hitAmount = unit * 100.0f;
+    for (int i = 0; i < 16 && net::quantizeUnitFloat(r.hitAmount * 0.01f, 10) < unit; ++i)
+        r.hitAmount = std::nextafter(r.hitAmount, 200.0f);
     return finish(stream);
 }
 

@@ -7,6 +7,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/IVoteManager.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "IO/Network/BitStream.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/Object.h"
 
@@ -362,6 +363,28 @@ TEST_F(PlayerReportEventsTest, SpectatorsAndCameraModesOnlyWhereSpectatorsAreAll
     g_serverSettings = saved;
     four.camera = nullptr;
     cameraObject->release();
+}
+
+} // namespace
+
+namespace {
+
+// A kill report read and written again sends the same hit amount: every
+// 10-bit value survives a relay.
+TEST(KilledByEventRelayTest, EveryHitAmountWritesBackAsItCame)
+{
+    eventtest::EventWorld world;
+    for (std::uint32_t q = 0; q < 1024; ++q) {
+        const std::vector<std::uint32_t> fields = {1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, q};
+        const std::vector<int> widths = {8, 8, 1, 16, 32, 32, 8, 2, 32, 32, 32, 10};
+        game::NetworkEvent* first = eventtest::readFields(game::KilledByEvent::kTypeId, fields, widths);
+        ASSERT_NE(first, nullptr);
+        auto relayed = eventtest::roundTrip(first);
+        ASSERT_NE(relayed->received, nullptr);
+        const float amount = static_cast<game::KilledByEvent*>(relayed->received)->getRecord().hitAmount;
+        EXPECT_NEAR(amount, q / 1023.0f * 100.0f, 1e-4f) << q;
+        EXPECT_FLOAT_EQ(net::quantizeUnitFloat(amount * 0.01f, 10), static_cast<float>(q / 1023.0)) << q;
+    }
 }
 
 } // namespace
