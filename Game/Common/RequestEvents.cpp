@@ -59,6 +59,8 @@ bool ContentCheckEvent::executeFrom(int playerId)
     IGameServerServices* services = getGameServerServices();
     if (!services)
         return false;
+    if (playerId != kServerSender && !findSenderPlayer(playerId, *this))
+        return false;
     services->checkClientContent(playerId, m_digests[0].data(), m_digests[1].data(), m_digests[2].data());
     return true;
 }

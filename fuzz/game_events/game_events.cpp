@@ -116,6 +116,10 @@ void gameEventsFuzzCheckServer(int sender, GameEventsFuzzWorld& world)
         bool ok = false;
         for (const std::string& a : allowed)
             ok = ok || w[0] == a;
+        // The server's own copy of the mute notice it sends the asking
+        // player (posted at once, with no sender).
+        if (w[0] == "2/64" && w.size() > 2 && w[2] == "-1")
+            continue;
         if (!ok || w.size() < 4 || w[2] != p || w.size() > 4 + 4)
             fuzz::fail("a client posted an engine event it may not post");
     }
@@ -134,6 +138,9 @@ void gameEventsFuzzCheckServer(int sender, GameEventsFuzzWorld& world)
             ok = w[1] == team && w[3] == p;
         else if (name == "leaveSquad" || name == "acceptCommand" || name == "offerCommand" || name == "resignCommander")
             ok = w[1] == team;
+        else if (name == "setPlayerValue" || name == "toggleFreeCamera" || name == "checkClientContent" ||
+                 name == "queueUnlockQuery" || name == "useFieldUnlock" || name == "sendEventToPlayerAnyState")
+            ok = w[1] == p;
         else if (name == "queueRadioMessage")
             ok = w[1] == p && w[3] == p && w[4] == team && std::stoi(w[6]) <= 19;
         if (!ok)

@@ -62,29 +62,6 @@ struct StandInDrops final : ISupplyDropManager {
     std::vector<std::vector<float>> drops;
 };
 
-struct StandInSquads final : ISquadManager {
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool joinSquad(int, int, int) override { return false; }
-    bool leaveSquad(int, int, int, bool) override { return false; }
-    bool setSquadLeader(int, int, int, bool) override { return false; }
-    int getSquadLeader(int, int) override { return -1; }
-    bool acceptCommand(int, int) override { return false; }
-    bool offerCommand(int, int) override { return false; }
-    bool resignCommander(int) override { return false; }
-    bool applyForCommander(int, int) override { return false; }
-    void setCommander(int, int) override {}
-    void leaveOverheadView(int) override {}
-    void enterOverheadView(int) override {}
-    void setOverheadViewFlag(int, bool) override {}
-    int getCommander(int team) override { return team == 1 ? commander : -1; }
-    world::IObject* getOverheadCamera(int team) override { return team == 1 ? camera : nullptr; }
-    int commander = -1;
-    world::IObject* camera = nullptr;
-};
-
 class CommanderEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,7 +99,7 @@ protected:
     StandInStrikes strikes;
     StandInTitans titans;
     StandInDrops drops;
-    StandInSquads squads;
+    eventtest::Squads squads;
 };
 
 TEST_F(CommanderEventsTest, LayoutsRoundTripFieldForField)

@@ -95,6 +95,51 @@ void StandInServer::sendEventToReadyPlayer(int playerIndex, game::NetworkEvent* 
     gameEventCall("sendEventToReadyPlayer", playerIndex, event->getTypeId());
 }
 
+void StandInServer::sendEventToAllConnections(game::NetworkEvent* event)
+{
+    gameEventCall("sendEventToAllConnections", event->getTypeId());
+}
+
+void StandInServer::sendEventToReadyClients(game::NetworkEvent* event)
+{
+    gameEventCall("sendEventToReadyClients", event->getTypeId());
+}
+
+void StandInServer::sendEventToConnectedPlayer(game::NetworkEvent* event, int playerIndex)
+{
+    gameEventCall("sendEventToConnectedPlayer", playerIndex, event->getTypeId());
+}
+
+void StandInServer::sendEventToPlayerAnyState(game::NetworkEvent* event, int playerIndex)
+{
+    gameEventCall("sendEventToPlayerAnyState", playerIndex, event->getTypeId());
+}
+
+void StandInServer::setPlayerValue(int playerIndex, bool on)
+{
+    gameEventCall("setPlayerValue", playerIndex, on ? 1 : 0);
+}
+
+void StandInServer::toggleFreeCamera(world::IPlayer* player)
+{
+    gameEventCall("toggleFreeCamera", player->getIndex());
+}
+
+void StandInServer::checkClientContent(int playerIndex, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*)
+{
+    gameEventCall("checkClientContent", playerIndex);
+}
+
+void StandInServer::queueUnlockQuery(int playerIndex, std::uint32_t profileId)
+{
+    gameEventCall("queueUnlockQuery", playerIndex, profileId);
+}
+
+void StandInLogic::useFieldUnlock(world::IPlayer* player, int branch, int type)
+{
+    gameEventCall("useFieldUnlock", player->getIndex(), branch, type);
+}
+
 bool StandInServer::setConnectionType(int playerIndex, int type)
 {
     gameEventCall("setConnectionType", playerIndex, type);

@@ -144,14 +144,17 @@ public:
     void renewPlayerKit(int kitIndex, int playerIndex) override;
     void forceObjectUpdate(int playerIndex, int networkId) override;
     void queueRadioMessage(const game::RadioMessage& message) override;
-    void sendEventToAllConnections(game::NetworkEvent*) override {}
-    void sendEventToReadyClients(game::NetworkEvent*) override {}
-    void sendEventToConnectedPlayer(game::NetworkEvent*, int) override {}
-    void sendEventToPlayerAnyState(game::NetworkEvent*, int) override {}
-    void setPlayerValue(int, bool) override {}
-    void toggleFreeCamera(world::IPlayer*) override {}
-    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
-    void queueUnlockQuery(int, std::uint32_t) override {}
+    // The sends of the round and request events are recorded as calls
+    // ("sendEventToConnectedPlayer <player> <type id>"); the events are not
+    // kept.
+    void sendEventToAllConnections(game::NetworkEvent* event) override;
+    void sendEventToReadyClients(game::NetworkEvent* event) override;
+    void sendEventToConnectedPlayer(game::NetworkEvent* event, int playerIndex) override;
+    void sendEventToPlayerAnyState(game::NetworkEvent* event, int playerIndex) override;
+    void setPlayerValue(int playerIndex, bool on) override;
+    void toggleFreeCamera(world::IPlayer* player) override;
+    void checkClientContent(int playerIndex, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override;
+    void queueUnlockQuery(int playerIndex, std::uint32_t profileId) override;
 
     // Events handed to sendEventToReadyPlayer, with their receivers.
     std::vector<std::pair<int, game::NetworkEvent*>> sent;
@@ -180,7 +183,7 @@ public:
     void setVoipServerInfo(const game::VoipServerInfo&) override {}
     void selectPlayerKit(int playerIndex, int kit, const int masks[4]) override;
     void placeFreeCamera(world::IPlayer*) override {}
-    void useFieldUnlock(world::IPlayer*, int, int) override {}
+    void useFieldUnlock(world::IPlayer* player, int branch, int type) override;
 };
 
 class StandInSquads final : public game::ISquadManager {

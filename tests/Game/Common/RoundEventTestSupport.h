@@ -10,6 +10,7 @@
 #include "NetworkTestSupport.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
@@ -155,6 +156,33 @@ public:
     int endTick = -1;
     std::vector<world::IPlayer*> placed;
     std::vector<std::vector<int>> fieldUnlocks;
+};
+
+// A squad manager that knows each team's commander and overhead camera.
+class Squads final : public game::ISquadManager {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool joinSquad(int, int, int) override { return false; }
+    bool leaveSquad(int, int, int, bool) override { return false; }
+    bool setSquadLeader(int, int, int, bool) override { return false; }
+    int getSquadLeader(int, int) override { return -1; }
+    bool acceptCommand(int, int) override { return false; }
+    bool offerCommand(int, int) override { return false; }
+    bool resignCommander(int) override { return false; }
+    bool applyForCommander(int, int) override { return false; }
+    void setCommander(int, int) override {}
+    void leaveOverheadView(int) override {}
+    void enterOverheadView(int) override {}
+    void setOverheadViewFlag(int, bool) override {}
+    // Team 1's; team 2 has none.
+    int getCommander(int team) override { return team == 1 ? commander : -1; }
+    world::IObject* getOverheadCamera(int team) override { return team == 1 ? camera : nullptr; }
+
+    int commander = -1;
+    world::IObject* camera = nullptr;
 };
 
 // What a sent event was, to whom and how.

@@ -215,32 +215,11 @@ TEST_F(VoipAndRequestEventsTest, ScriptCommandsReachTheScriptsAndTheClientsNotic
     EXPECT_EQ(world.notices.notices[1].words, (std::vector<std::int32_t>{2, 4, 7, 9}));
 }
 
-struct RequestSquads final : ISquadManager {
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool joinSquad(int, int, int) override { return false; }
-    bool leaveSquad(int, int, int, bool) override { return false; }
-    bool setSquadLeader(int, int, int, bool) override { return false; }
-    int getSquadLeader(int, int) override { return -1; }
-    bool acceptCommand(int, int) override { return false; }
-    bool offerCommand(int, int) override { return false; }
-    bool resignCommander(int) override { return false; }
-    bool applyForCommander(int, int) override { return false; }
-    void setCommander(int, int) override {}
-    void leaveOverheadView(int) override {}
-    void enterOverheadView(int) override {}
-    void setOverheadViewFlag(int, bool) override {}
-    int getCommander(int team) override { return team == 1 ? commander : -1; }
-    world::IObject* getOverheadCamera(int) override { return nullptr; }
-    int commander = 6;
-};
-
 TEST_F(VoipAndRequestEventsTest, RequestsGoToTheCommanderOfTheSendersTeam)
 {
     world.publishServer();
-    RequestSquads squads;
+    eventtest::Squads squads;
+    squads.commander = 6;
     g_squadManager = &squads;
     world.notices.wordsToCopy[2] = 3;
     // The event names team 2, squad 8; the sender is in team 1, squad 3.
@@ -268,7 +247,7 @@ TEST_F(VoipAndRequestEventsTest, ForgedRequestsChangeNothingAndLogOnceAConnectio
     world.logic.server = true;
     StandInHost host;
     g_pythonHost = &host;
-    RequestSquads squads;
+    eventtest::Squads squads;
     g_squadManager = &squads;
     const struct {
         int sender;
@@ -279,6 +258,7 @@ TEST_F(VoipAndRequestEventsTest, ForgedRequestsChangeNothingAndLogOnceAConnectio
         {4, new VoipPlayerMuteEvent(true, 50, 4)}, // no such muted player
         {32, new VoipSessionEvent(1)},
         {33, new ToggleFreeCameraEvent()},
+        {37, new ContentCheckEvent()},
         {34, new PythonCommandEvent(1, 4, false, false, 1, 0, 0, 0)},
         {35, new RequestEvent(1, 1, 1)},
         {6, new RequestEvent(1, 1, 6)}, // a kind above 4
@@ -292,7 +272,7 @@ TEST_F(VoipAndRequestEventsTest, ForgedRequestsChangeNothingAndLogOnceAConnectio
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(world.notices.notices.empty());
     EXPECT_EQ(four->voipSession, -1);
-    EXPECT_EQ(world.logLines().size(), 9u);
+    EXPECT_EQ(world.logLines().size(), 10u);
     g_pythonHost = nullptr;
     g_squadManager = nullptr;
 }
