@@ -200,10 +200,11 @@ TEST_F(VoipAndRequestEventsTest, ScriptCommandsReachTheScriptsAndTheClientsNotic
 
     // Command 100 on a client.
     world.players.local = four;
-    world.notices.wordsToCopy[2] = 4;
+    world.notices.wordsToCopy[2] = 1;
     EXPECT_TRUE(run(new PythonCommandEvent(100, 0, false, false, 1, 7, 4, 0)));  // 70 with k = 1
     EXPECT_TRUE(run(new PythonCommandEvent(100, 0, false, false, 0, 4, 4, 0)));  // same players: nothing
     EXPECT_TRUE(run(new PythonCommandEvent(100, 0, false, false, 0, 7, 6, 0)));  // not the local player
+    world.notices.wordsToCopy[2] = 4;
     EXPECT_TRUE(run(new PythonCommandEvent(100, 0, false, false, 2, 4, 7, 9)));  // 69 with the values
     seven->flags = world::PFIsAi;
     EXPECT_TRUE(run(new PythonCommandEvent(100, 0, false, false, 2, 4, 7, 9)));  // an AI player: nothing
