@@ -100,6 +100,21 @@ private:
     unsigned m_seed;
 };
 
+// Waits up to two seconds for the network server's next new connection;
+// its id, or -1.
+inline int acceptNewConnection(net::NetServer& server)
+{
+    std::uint8_t message[net::kDatagramBufferBytes];
+    std::uint32_t length = 0;
+    for (int tries = 0; tries < 2000; ++tries) {
+        int from = 0;
+        if (server.receive(from, message, sizeof message, length) == net::PRNewConnection)
+            return from;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
 // The server's receive, delivery and send steps for the server end of
 // connection id: false when a packet of another connection arrived or a
 // read, notice or send failed.

@@ -119,16 +119,7 @@ TEST_F(LoopbackTest, EventsBlocksAndInputSurviveLossRepeatsAndReordering)
     ClientEnd client(clientEnd);
     ASSERT_TRUE(client.connect(server->getPort()));
 
-    int id = -1;
-    std::uint8_t message[net::kDatagramBufferBytes];
-    std::uint32_t length = 0;
-    for (int tries = 0; tries < 2000 && id < 0; ++tries) {
-        int from = 0;
-        if (server->receive(from, message, sizeof message, length) == net::PRNewConnection)
-            id = from;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const int id = nettest::acceptNewConnection(*server);
     ASSERT_GE(id, 0);
     serverEnd.setConnectionId(id);
     directory.serverId = id;

@@ -83,16 +83,7 @@ TEST(RoundEventsLoopbackTest, EachEventArrivesAndActsAtTheOtherEnd)
     directory.client = &clientEnd;
     nettest::ClientEnd client(clientEnd);
     ASSERT_TRUE(client.connect(server->getPort()));
-    int id = -1;
-    std::uint8_t message[net::kDatagramBufferBytes];
-    std::uint32_t length = 0;
-    for (int tries = 0; tries < 2000 && id < 0; ++tries) {
-        int from = 0;
-        if (server->receive(from, message, sizeof message, length) == net::PRNewConnection)
-            id = from;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const int id = nettest::acceptNewConnection(*server);
     ASSERT_GE(id, 0);
     serverEnd.setConnectionId(id);
     directory.serverId = id;
@@ -154,25 +145,7 @@ TEST(RoundEventsLoopbackTest, EachEventArrivesAndActsAtTheOtherEnd)
         now += 10;
         ASSERT_TRUE(client.step(now)) << clientEnd.getFailure();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (;;) {
-            int from = 0;
-            const net::PRResult r = server->receive(from, message, sizeof message, length);
-            if (r == net::PRNoPacket)
-                break;
-            ASSERT_EQ(r, net::PROk);
-            net::BitStream stream(message, length);
-            stream.setLength(length * 8);
-            stream.setMode(net::BitStream::kModeRead);
-            ASSERT_TRUE(serverEnd.readPacket(&stream)) << serverEnd.getFailure();
-        }
-        bool delivered = false;
-        while (server->popDelivery(id, delivered))
-            ASSERT_TRUE(serverEnd.packetNotify(delivered));
-        ASSERT_TRUE(serverEnd.writePacket());
-        if (serverEnd.getPacketStream().getLength() > 0) {
-            ASSERT_EQ(server->sendStream(id, serverEnd.getPacketStream(), false), net::PROk);
-        }
-        server->flushConnection(id);
+        ASSERT_TRUE(nettest::stepServerEnd(*server, serverEnd, id)) << serverEnd.getFailure();
     }
     ASSERT_TRUE(done()) << "phase " << world.logic.phase << " calls " << world.server.calls.size() << " votes "
                         << votes.votes.size() << " host " << host.calls.size() << " unlocks "
