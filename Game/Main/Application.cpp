@@ -17,6 +17,8 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/MapList.h"
 #include "Game/Persistence/ModInfo.h"
+#include "Game/AdminCommands.h"
+#include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/NametagLookup.h"
 #include "Game/GameServer/RankSettings.h"
@@ -106,6 +108,7 @@ void runStartupRegistrations()
         addRankSettingsCommands(statsCommandList());
         MapList::getInstance();
         addMapListCommands(statsCommandList());
+        addAdminCommands(statsCommandList());
         addMiscCommands(statsCommandList(), &getVersionString);
         // The sleep of a Linux frame does not overshoot: no overhead.
         g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
@@ -740,8 +743,10 @@ bool Application::shutdown()
     m_initMarker.reset();
     // 8. The world's terrain and templates are released here with the
     // world objects.
-    // 9.
+    // 9. The ban list goes with the game it served (the network server
+    // has stopped asking).
     destroyReservedSlots();
+    BanList::destroyInstance();
     // 10.
     core::unregisterChangedSettingEvent();
     // 11.

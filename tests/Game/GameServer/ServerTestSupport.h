@@ -7,8 +7,13 @@
 
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace core {
 class ClassManager;
@@ -35,11 +40,29 @@ public:
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return gameMode; }
     bool isInitialized() override { return initialized; }
-    void sendEventToAll(NetworkEvent*) override { ++eventsSent; }
+    void sendEventToAll(NetworkEvent* event) override;
+    bool isPlayerConnected(int playerIndex) override;
+    bool getPlayerAddress(int playerIndex, std::string& out) override;
+    // Records the kick and tells the ban list, as the server's kick does.
+    void kickPlayer(int playerIndex, int reason, const std::string& text) override;
+    std::string kickPlayerByNameOrIndex(const std::string& text) override;
+    std::string listPlayers() override { return "players\n"; }
+
+    struct Kick {
+        int playerIndex;
+        int reason;
+        std::string text;
+    };
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
     int eventsSent = 0;
+    // The type ids of the events sent, in order.
+    std::vector<int> eventTypes;
+    // Connected players and their address texts (without the port; "" for
+    // a player whose address the server does not know).
+    std::map<int, std::string> addresses;
+    std::vector<Kick> kicks;
 
 private:
     int m_refs = 1;
@@ -76,6 +99,69 @@ public:
     math::Vec4 fog;
     VoipServerInfo voip;
     VoipServerInfo received;
+};
+
+// A player of the stand-in roster: a name and an index.
+class StandInPlayer final : public world::IPlayer {
+public:
+    StandInPlayer(std::string name, int index) : m_name(std::move(name)), m_index(index) {}
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    const std::string& getName() override { return m_name; }
+    int getIndex() override { return m_index; }
+    int getClassId() override { return 50154; }
+    void changeFlags(world::PlayerFlagMasks) override {}
+    bool hasFlags(world::PlayerFlagMasks) override { return false; }
+    world::IObject* getVehicle() override { return nullptr; }
+    bool setVehicle(world::IObject*, int, bool) override { return false; }
+    int getTeam() override { return 1; }
+    bool isAlive() override { return true; }
+    world::IObject* getDefaultVehicle() override { return nullptr; }
+    world::IObject* getCamera() override { return nullptr; }
+    void setFieldOfView(float, float) override {}
+    bool getFlyByFlag() override { return false; }
+    int getFollowedPlayerIndex() override { return -1; }
+    bool getIsSpectator() override { return false; }
+
+private:
+    std::string m_name;
+    int m_index;
+};
+
+// The players of a test, published as the player manager while it lives.
+class StandInPlayerManager final : public world::IPlayerManager {
+public:
+    StandInPlayerManager();
+    ~StandInPlayerManager() override;
+    StandInPlayerManager(const StandInPlayerManager&) = delete;
+    StandInPlayerManager& operator=(const StandInPlayerManager&) = delete;
+
+    world::IPlayer* add(const std::string& name, int index);
+
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    world::IPlayer* createPlayer(const std::string&, const std::string& name, int index) override
+    {
+        return add(name, index);
+    }
+    world::IPlayer* getActivePlayer() override { return nullptr; }
+    void setActivePlayer(world::IPlayer*) override {}
+    world::IPlayer* findPlayer(const std::string& name) override;
+    const std::vector<world::IPlayer*>& getPlayers() override { return m_players; }
+    world::IPlayer* getPlayer(int index) override;
+    world::IPlayer* getLocalPlayer() override { return nullptr; }
+    std::string getPlayerClassName(int) override { return "Player"; }
+    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
+    bool saveAll(const std::string&) override { return false; }
+
+private:
+    std::vector<std::unique_ptr<StandInPlayer>> m_owned;
+    std::vector<world::IPlayer*> m_players;
+    world::IPlayerManager* m_previous;
 };
 
 class ServerEnvironment {
