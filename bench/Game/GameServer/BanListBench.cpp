@@ -6,19 +6,15 @@
 // mod, or the ban itself); the figure is round trips per second. The ban
 // test alone is measured beside it.
 
-#include "Core/SettingsRepository.h"
+#include "LoopbackServer.h"
+#include "NetTestClient.h"
+
 #include "Game/GameServer/BanList.h"
-#include "IO/Network/BitStream.h"
-#include "IO/Network/NetServer.h"
 #include "IO/Network/NetServices.h"
 #include "IO/Network/PacketHeaders.h"
-#include "IO/Network/SocketFactory.h"
-#include "Platform/Clock.h"
-#include "Platform/Socket.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,59 +53,6 @@ game::BanList& banSet(int set)
     return *lists[set];
 }
 
-std::vector<std::uint8_t> connectionRequest()
-{
-    BitStream request(kDatagramBufferBytes);
-    writePacketHeader(request, 0, PTConnectionRequest);
-    const std::uint32_t transport = kTransportVersion;
-    const std::uint32_t zero = 0;
-    request.writeBits(&transport, 32);
-    request.writeBits(&zero, 32);
-    request.writeBool(false);
-    request.writeBits(&zero, 32);
-    char field[32] = {};
-    request.writeBits(field, 256);
-    std::strcpy(field, "mods/another");
-    request.writeBits(field, 256);
-    return std::vector<std::uint8_t>(request.getData(), request.getData() + (request.getLength() + 7) / 8);
-}
-
-// The refusal reason of an answer, or -1.
-int refusalReason(const std::uint8_t* bytes, std::size_t length)
-{
-    BitStream in(nullptr, 0);
-    in.setReadBuffer(bytes, static_cast<std::uint32_t>(length));
-    int type = 0;
-    int id = 0;
-    if (!readPacketHeader(in, type, id) || type != PTRefusal)
-        return -1;
-    std::uint32_t reason = 0;
-    in.readBits(&reason, 32);
-    return in.hasError() ? -1 : static_cast<int>(reason);
-}
-
-struct LoopbackServer {
-    LoopbackServer()
-    {
-        core::g_settingsRepository = settings;
-        g_socketFactory = new SocketFactory();
-        server = new NetServer();
-    }
-    ~LoopbackServer()
-    {
-        server->close();
-        server->release();
-        delete g_socketFactory;
-        g_socketFactory = nullptr;
-        core::g_settingsRepository = nullptr;
-        settings->release();
-    }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-    core::SettingsRepository* settings = new core::SettingsRepository();
-    NetServer* server = nullptr;
-};
-
 // Round trips of a connection request from the given loopback address,
 // with the given bans; every request must come back refused for the reason
 // expected.
@@ -118,36 +61,27 @@ void connectionRequests(benchmark::State& state, std::uint8_t lastByte, int expe
     game::BanList& bans = banSet(static_cast<int>(state.range(0)));
     state.SetLabel(banSetName(static_cast<int>(state.range(0))));
     netServices().banList = &bans;
-    LoopbackServer loopback;
-    if (loopback.server->open("127.0.0.1", 0, false) != PROk) {
+    netbench::LoopbackServer loopback;
+    if (!loopback.open()) {
         state.SkipWithError("no server on loopback");
         netServices().banList = nullptr;
         return;
     }
-    platform::SocketAddress serverAddress;
-    serverAddress.ip = {127, 0, 0, 1};
-    serverAddress.port = static_cast<std::uint16_t>(loopback.server->getPort());
-    const int socket = platform::openUdpSocket();
-    platform::SocketAddress local;
-    local.ip = {127, 0, 0, lastByte};
-    platform::bindSocket(socket, local);
-    const std::vector<std::uint8_t> request = connectionRequest();
-    std::uint8_t buffer[2048];
+    nettest::Client client(lastByte);
+    client.setServer(loopback.server->getPort());
+    nettest::Request request;
+    request.mod = "mods/another";
+    nettest::Reply reply;
     std::int64_t requests = 0;
     for (auto _ : state) {
-        platform::sendDatagram(socket, serverAddress, request.data(), request.size());
-        std::size_t length = 0;
-        if (platform::waitReadable(&socket, 1, 2000) <= 0 ||
-            platform::receiveDatagram(socket, buffer, sizeof buffer, length, nullptr) !=
-                platform::ReceiveStatus::Datagram ||
-            refusalReason(buffer, length) != expectedReason) {
+        client.sendRequest(request);
+        if (!client.next(reply) || reply.type != PTRefusal || reply.value != static_cast<std::uint32_t>(expectedReason)) {
             state.SkipWithError("a request was not refused as expected");
             break;
         }
         ++requests;
     }
     state.SetItemsProcessed(requests);
-    platform::closeSocket(socket);
     netServices().banList = nullptr;
 }
 

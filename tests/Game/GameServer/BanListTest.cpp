@@ -2,6 +2,7 @@
 // hand-driven wall clock, the connection test the network thread asks, and
 // banning players through a stand-in game server.
 
+#include "NetTestClient.h"
 #include "ServerTestSupport.h"
 
 #include "Core/DebugMessage.h"
@@ -10,7 +11,10 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameServer/BanList.h"
 #include "IO/Console/ConsoleMethod.h"
+#include "IO/Network/NetServer.h"
 #include "IO/Network/NetServices.h"
+#include "IO/Network/PRResult.h"
+#include "IO/Network/SocketFactory.h"
 #include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +258,29 @@ TEST_F(BanListTest, TheConnectionTestRefusesBannedSendersOnAnyPort)
     EXPECT_TRUE(bannedAddress(10, 9, 8, 7));
     env.typed("admin.removeAddressFromBanList gate.test:80");
     EXPECT_FALSE(bannedAddress(10, 9, 8, 7));
+}
+
+TEST_F(BanListTest, ANetworkServerRefusesABannedSenderWith22AndAdmitsOthers)
+{
+    env.typed("admin.addAddressToBanList 127.0.0.2 3600");
+    net::g_socketFactory = new net::SocketFactory();
+    net::NetServer* server = new net::NetServer();
+    server->setNetworkVersion(0x16001900);
+    ASSERT_EQ(server->open("127.0.0.1", 0, false), net::PROk);
+    nettest::Client banned(2);
+    nettest::Client welcome(1);
+    banned.setServer(server->getPort());
+    welcome.setServer(server->getPort());
+    banned.sendRequest(nettest::Request());
+    nettest::Reply reply;
+    ASSERT_TRUE(banned.next(reply));
+    EXPECT_EQ(reply.type, net::PTRefusal);
+    EXPECT_EQ(reply.value, static_cast<std::uint32_t>(net::PRBanned));
+    EXPECT_GE(welcome.connect(), 0);
+    server->close();
+    server->release();
+    delete net::g_socketFactory;
+    net::g_socketFactory = nullptr;
 }
 
 TEST_F(BanListTest, RefusedTextsLeaveTheListAndTheFileAsTheyWere)
