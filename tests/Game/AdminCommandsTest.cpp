@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +38,20 @@ public:
     int restarts = 0;
     int stored = -1;
 };
+
+// One line of each command: the five map commands first.
+const char* const kAdminLines[] = {"admin.runNextLevel",
+                                   "admin.currentLevel",
+                                   "admin.nextLevel 1",
+                                   "admin.restartMap",
+                                   "admin.runLevel Canyon gpm_cq 16",
+                                   "admin.banPlayer Alpha",
+                                   "admin.addAddressToBanList 10.0.0.1",
+                                   "admin.removeAddressFromBanList 10.0.0.1",
+                                   "admin.clearBanList",
+                                   "admin.listBannedAddresses",
+                                   "admin.kickPlayer Alpha",
+                                   "admin.listPlayers"};
 
 void addAdminAndMapList(io::ConsoleMethodList& list)
 {
@@ -173,11 +189,8 @@ TEST_F(AdminCommandsTest, BanPlayerOfAnEmptyTextBansNobody)
 
 TEST_F(AdminCommandsTest, EachCommandIsThereOnlyWhileWhatItActsOnExists)
 {
-    const char* mapLines[] = {"admin.runNextLevel", "admin.currentLevel", "admin.nextLevel", "admin.restartMap",
-                              "admin.runLevel Canyon gpm_cq 16"};
-    const char* serverLines[] = {"admin.banPlayer Alpha", "admin.addAddressToBanList 10.0.0.1",
-                                 "admin.removeAddressFromBanList 10.0.0.1", "admin.clearBanList",
-                                 "admin.listBannedAddresses", "admin.kickPlayer Alpha", "admin.listPlayers"};
+    const std::vector<const char*> mapLines(kAdminLines, kAdminLines + 5);
+    const std::vector<const char*> serverLines(kAdminLines + 5, std::end(kAdminLines));
     const std::string unknown = "error: Unknown object or method!";
 
     // A client: no map commands.
@@ -202,21 +215,9 @@ TEST_F(AdminCommandsTest, EachCommandIsThereOnlyWhileWhatItActsOnExists)
 
 TEST_F(AdminCommandsTest, EveryCommandNeedsTheAdministratorsAccess)
 {
-    const char* lines[] = {"admin.runNextLevel",
-                           "admin.currentLevel",
-                           "admin.nextLevel 1",
-                           "admin.restartMap",
-                           "admin.runLevel Canyon gpm_cq 16",
-                           "admin.banPlayer Alpha",
-                           "admin.addAddressToBanList 10.0.0.1",
-                           "admin.removeAddressFromBanList 10.0.0.1",
-                           "admin.clearBanList",
-                           "admin.listBannedAddresses",
-                           "admin.kickPlayer Alpha",
-                           "admin.listPlayers"};
     // A caller with only access 2 or 4 reaches none of them.
     for (int mask : {2, 4}) {
-        for (const char* line : lines)
+        for (const char* line : kAdminLines)
             EXPECT_EQ(withMask(line, mask), "error: Unauthorised method!") << line << " mask " << mask;
     }
     EXPECT_EQ(control.nextLevelRuns + control.restarts, 0);
