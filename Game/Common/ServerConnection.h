@@ -54,6 +54,14 @@ public:
     void setReleasedForTree(world::IObject* object, bool add);
     bool updateControlObject(int tick);
 
+    // The game server's bookkeeping: scoping and ghost work is due, the
+    // client's content passed the check, level-information blocks not yet
+    // acknowledged, admission blocks sent.
+    bool dirty = false;
+    bool contentVerified = false;
+    int pendingLevelBlocks = 0;
+    int admissionBlocks = 0;
+
     int getEvaluationCount() const { return m_evaluations; }
     int getPassCount() const { return m_passes; }
 
