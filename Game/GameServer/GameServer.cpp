@@ -5,16 +5,19 @@
 #include "Core/System.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/GameServer/ReservedSlots.h"
+#include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/MapList.h"
 #include "IO/Console/IConsole.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
+#include "Platform/Clock.h"
 
 #include <cstdio>
 
@@ -154,6 +157,9 @@ bool GameServer::init()
     // nothing about them.
     if (settings && settings->ranked)
         settings->setRanked(false);
+    // 11. The content check: the server's digest and the mod's list.
+    const bool contentCheck = m_contentCheck.startUp(gameServerSetting("GSModDirectory", "mods/qv7300"));
+    ServerInfo::getInstance().setContentCheck(contentCheck);
     // 12.
     m_initialized = true;
     return true;
@@ -197,6 +203,7 @@ bool GameServer::start(const std::string& address, int port)
     m_connections.clear();
     m_port = port;
     m_netTime = m_netServer->getTime();
+    m_lastFrameTime = static_cast<double>(platform::tickCounter()) / static_cast<double>(platform::ticksPerSecond());
     // 7. A level named at start-up comes first.
     MapList* maps = MapList::getIfAvailable();
     const std::string startLevel = gameServerSetting("GSLoadLevel", "");
@@ -214,12 +221,13 @@ bool GameServer::start(const std::string& address, int port)
         std::fflush(stdout);
         return false;
     }
-    // 9. The level itself is loaded by the game logic.
-    if (const MapListEntry* entry = maps->getMap(maps->getCurrentIndex())) {
-        if (core::g_settingsRepository)
-            core::g_settingsRepository->setString("GSLoadLevel", entry->mapName);
-        m_gameModeName = entry->gameMode;
-    }
+    // 9.
+    const MapListEntry* entry = maps->getMap(maps->getCurrentIndex());
+    const std::string mapName = entry ? entry->mapName : std::string();
+    if (core::g_settingsRepository)
+        core::g_settingsRepository->setString("GSLoadLevel", mapName);
+    if (!mapName.empty() && !loadLevel(mapName))
+        return false;
     return true;
 }
 
@@ -227,6 +235,9 @@ void GameServer::shutdown()
 {
     if (m_shutDown)
         return;
+    // 1.
+    if (m_levelState != 0)
+        unloadLevel();
     // 2. Every player goes.
     if (IPlayerRoster* roster = getPlayerRoster()) {
         std::vector<IServerPlayer*> players;
@@ -236,6 +247,9 @@ void GameServer::shutdown()
             roster->getPlayers(players);
         }
     }
+    // 5.
+    if (g_networkManager)
+        g_networkManager->clear();
     // 6.
     m_receiveStream.reset();
     if (m_netServer) {

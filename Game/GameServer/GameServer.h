@@ -8,6 +8,8 @@
 
 #include "Core/EventManager.h"
 #include "Game/Common/NetworkGameServer.h"
+#include "Game/Common/LevelInformation.h"
+#include "Game/GameServer/ContentCheck.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/TargetChannel.h"
 
@@ -27,6 +29,7 @@ namespace game {
 
 class IServerPlayer;
 class ServerConnection;
+struct PlayerInfo;
 struct PlayerInput;
 
 // Input values that are not finite become 0 before anything reads them.
@@ -48,14 +51,6 @@ enum KickReason : int {
     KRReservedSlot = 35,
 };
 
-// What a client's player information block carries.
-struct PlayerInfoRecord {
-    std::string name;
-    int profileId = 0;
-    std::string authText;
-    bool voiceOn = false;
-};
-
 // What the game server asks of the game events and the game logic when a
 // player comes or goes and a connection moves on; an empty hook is skipped.
 struct GameServerHooks {
@@ -64,8 +59,9 @@ struct GameServerHooks {
     std::function<void(IServerPlayer* player, int joiner)> playerCreated;
     // The player is about to be removed: the destruction events go out.
     std::function<void(IServerPlayer* player)> playerDestroyed;
-    // The level information to one connection.
-    std::function<void(ServerConnection* connection)> sendLevelInfo;
+    // Sends every connection the end-of-round guard; their answers come
+    // back through acknowledgeEndOfRoundGuard.
+    std::function<void()> sendEndOfRoundGuard;
     // The initial game state to a connection whose client loaded the level.
     std::function<void(ServerConnection* connection)> sendInitialState;
     // The client plays: the start of the simulation and the game status.
@@ -102,9 +98,20 @@ public:
 
     // IGameServer
     std::string getGameModeName() override { return m_gameModeName; }
+    // Loads the current map-list entry through the game logic (the name is
+    // used when the map list has no entry); false when the load failed or
+    // was aborted.
+    bool loadLevel(const std::string& mapName) override;
+    bool unloadLevel() override;
+    bool update(int steps, float stepLength) override;
+    void resetConnectionFlags() override;
+    int getMapSize() override { return m_levelInfo.mapSize; }
+    int getLoadedMapSize() override { return m_loadedMapSize; }
+    void setLoadedMapSize(int size) override { m_loadedMapSize = size; }
     // IGameServerServices
     bool isInitialized() override { return m_initialized; }
     void sendEventToAll(NetworkEvent* event) override;
+    void sendEventToReadyClients(NetworkEvent* event) override;
 
     // INetworkGameServer
     Connection* getConnection(int playerId) override;
@@ -127,9 +134,8 @@ public:
     // The network server start makes (tests hand in their own).
     void setNetServerFactory(std::function<net::NetServer*()> factory) { m_netServerFactory = std::move(factory); }
 
-    // The tick: receive, steps, delivery, send and chores. A step length
-    // below 0 only pumps the network.
-    bool update(int steps, float stepLength);
+    // The tick (update): receive, steps, delivery, send and chores. A step
+    // length below 0 only pumps the network.
     void receiveStep();
     void deliveryStep(float frameTime);
     void sendStep(float frameTime);
@@ -142,11 +148,6 @@ public:
     // last one again; after 30 steps without input a neutral one.
     void updatePlayerInput(IServerPlayer* player, float stepLength);
     int getLastInputSequence() const { return m_lastInputSequence; }
-    // Reads a client's player information block; false refuses it.
-    void setPlayerInfoReader(std::function<bool(const std::uint8_t*, int, PlayerInfoRecord&)> reader)
-    {
-        m_playerInfoReader = std::move(reader);
-    }
     int getOverrunFrames() const { return m_overrunFrames; }
     int getExtraSteps() const { return m_extraSteps; }
     std::uint32_t getStepCounter() const { return m_stepCounter; }
@@ -158,7 +159,7 @@ public:
     int countConnections();
     int countConnectionsNotPlaying();
     bool createConnection(int playerIndex);
-    void admitPlayer(int playerIndex, const PlayerInfoRecord& info);
+    void admitPlayer(int playerIndex, const PlayerInfo& info);
     void onLoadComplete(int playerIndex);
     void onDatabaseComplete(int playerIndex);
     void makeReady(int playerIndex);
@@ -181,7 +182,6 @@ public:
     int getPendingKickReason(int playerIndex) const;
 
     // Event sending: ready (state 3 and above), all, connected (above 0).
-    void sendEventToReadyClients(NetworkEvent* event);
     void sendEventToReadyPlayer(int playerIndex, NetworkEvent* event);
     void sendEventToAllConnections(NetworkEvent* event);
     void sendEventToPlayerAnyState(int playerIndex, NetworkEvent* event);
@@ -218,6 +218,22 @@ public:
     void setAIAvailable(bool available) { m_aiAvailable = available; }
     void setLevelState(int state) { m_levelState = state; }
 
+    // Levels and the content check.
+    const LevelInformation& getLevelInfo() const { return m_levelInfo; }
+    int getLevelState() const { return m_levelState; }
+    void sendLevelInfo(ServerConnection* connection);
+    void sendLevelInfoToAll();
+    // Waits (pumping the network) until every connection acknowledged the
+    // guard, at most 10 seconds.
+    void runEndOfRoundGuard();
+    void acknowledgeEndOfRoundGuard();
+    // A client's three content digests.
+    void checkClientContent(int playerIndex, const std::uint8_t digestA[16], const std::uint8_t digestB[16],
+                            const std::uint8_t digestC[16]);
+    ContentCheck& getContentCheck() { return m_contentCheck; }
+    // Redraws the status screen while the guard waits.
+    void setStatusRefresh(std::function<void()> refresh) { m_statusRefresh = std::move(refresh); }
+
     const MessageDistances& getMessageDistances() const { return m_distances; }
     // The game status as the event sends read it (3: pregame).
     int getGameStatus() const;
@@ -242,6 +258,7 @@ private:
     IServerPlayer* playerAt(int index);
     bool isReservedName(const std::string& name) const;
     void refreshNetworkStates();
+    int drawContentKey();
 
     int m_refs = 1;
     bool m_initialized = false;
@@ -282,7 +299,13 @@ private:
     int m_textFlag = 0;
     std::function<void(int, const std::string&, int, int)> m_textSink;
     GameServerHooks m_hooks;
-    std::function<bool(const std::uint8_t*, int, PlayerInfoRecord&)> m_playerInfoReader;
+    LevelInformation m_levelInfo;
+    int m_loadedMapSize = 0;
+    ContentCheck m_contentCheck;
+    std::uint32_t m_contentKeyState = 0;
+    bool m_guardWaiting = false;
+    int m_guardAcknowledgements = 0;
+    std::function<void()> m_statusRefresh;
     std::map<int, int> m_stepsWithoutInput;
     int m_lastInputSequence = 0;
     bool m_aiAvailable = false;

@@ -6,7 +6,9 @@
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/ServerConnection.h"
+#include "Game/Common/PlayerInfo.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -98,7 +100,7 @@ bool GameServer::createConnection(int playerIndex)
     return true;
 }
 
-void GameServer::admitPlayer(int playerIndex, const PlayerInfoRecord& info)
+void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
 {
     // 1.
     ServerConnection* connection = getServerConnection(playerIndex);
@@ -117,54 +119,39 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfoRecord& info)
             kickPlayer(playerIndex, KRReservedSlot, "");
             return;
         }
+        // 5 to 7: a full server (with reserved slots), a profile id in play,
+        // a player already at the index.
         IPlayerRoster* roster = getPlayerRoster();
-        // 5. Server full: a reserved name may take the place of the newest
-        // player without one (only off the internet, where names are known).
-        const int maxPlayers =
+        AdmissionFacts facts;
+        facts.internet = m_internet;
+        facts.maxPlayers =
             core::g_settingsRepository ? core::g_settingsRepository->getInt("GSMaxNrOfPlayers", 64) : 64;
-        if (roster && roster->getPlayerCount() >= maxPlayers) {
-            const int reservedSlots = settings ? settings->getNumReservedSlots() : 0;
+        facts.numReservedSlots = settings ? settings->getNumReservedSlots() : 0;
+        facts.isReserved = [this](const std::string& name) { return isReservedName(name); };
+        if (roster) {
             std::vector<IServerPlayer*> players;
             roster->getPlayers(players);
-            int reservedInUse = 0;
-            IServerPlayer* victim = nullptr;
+            facts.playerCount = static_cast<int>(players.size());
             for (IServerPlayer* player : players) {
-                if (isReservedName(player->getName())) {
-                    ++reservedInUse;
-                } else if (getServerConnection(player->getIndex()) &&
-                           (!victim || player->getIndex() > victim->getIndex())) {
-                    victim = player;
-                }
-            }
-            const bool mayDisplace = !m_internet && reservedSlots > 0 && reservedInUse < reservedSlots &&
-                                     isReservedName(info.name);
-            if (!mayDisplace || !victim) {
-                kickPlayer(playerIndex, KRServerFull, "");
-                return;
-            }
-            kickPlayer(victim->getIndex(), KRReservedSlot, "");
-        }
-        // 6. A profile id in use keeps the player already there.
-        if (roster && info.profileId > 0) {
-            std::vector<IServerPlayer*> players;
-            roster->getPlayers(players);
-            for (IServerPlayer* player : players) {
-                if (player->getIndex() != playerIndex && player->getProfileId() == info.profileId) {
-                    kickPlayer(playerIndex, KRSameProfile, "");
-                    return;
-                }
+                AdmissionPlayer known;
+                known.index = player->getIndex();
+                known.name = player->getName();
+                known.profileId = player->getProfileId();
+                known.connected = getServerConnection(known.index) != nullptr;
+                facts.reservedSlotsInUse += isReservedName(known.name);
+                facts.players.push_back(known);
             }
         }
-        // 7.
-        if (playerAt(playerIndex)) {
-            kickPlayer(playerIndex, KRDisconnect, "");
+        const AdmissionDecision decision = decideAdmission(playerIndex, info, facts);
+        for (const AdmissionKick& kick : decision.kicks)
+            kickPlayer(kick.index, kick.reason, "");
+        if (!decision.admit)
             return;
-        }
         // 8. Without a player object the client is still admitted.
         if (IServerPlayer* player = createPlayerObject(info.name, playerIndex)) {
             player->setRemote(true);
             player->setProfileId(info.profileId);
-            player->setAuthText(info.authText);
+            player->setAuthText(info.authentication);
             player->setVoiceOn(info.voiceOn);
             connection->setPlayer(player->getNetworkPlayer());
             if (m_hooks.playerCreated)
@@ -173,10 +160,8 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfoRecord& info)
     }
     // 9.
     connection->state = 1;
-    if (m_levelState != 0 && m_hooks.sendLevelInfo) {
-        ++connection->pendingLevelBlocks;
-        m_hooks.sendLevelInfo(connection);
-    }
+    if (m_levelState != 0)
+        sendLevelInfo(connection);
 }
 
 void GameServer::onLoadComplete(int playerIndex)
@@ -208,7 +193,7 @@ void GameServer::onDatabaseComplete(int playerIndex)
     ServerConnection* connection = getServerConnection(playerIndex);
     if (!connection)
         return;
-    if (!connection->isDemoConnection() && ServerInfo::getInstance().getContentCheck() &&
+    if (!connection->isDemoConnection() && m_contentCheck.isEnabled() &&
         !connection->contentVerified) {
         kickPlayer(playerIndex, KRContentCheck, "");
         return;

@@ -4,11 +4,12 @@
 // input trimming). Also the network engine events the clients' packets
 // raise.
 #include "Core/SettingsRepository.h"
-#include "Core/System.h"
+#include "Platform/Clock.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/ServerConnection.h"
@@ -28,9 +29,10 @@ namespace game {
 
 namespace {
 
+// Frame times are measured on the real clock.
 double gameServerTickClock()
 {
-    return core::g_system ? core::g_system->getTime() : 0.0;
+    return static_cast<double>(platform::tickCounter()) / static_cast<double>(platform::ticksPerSecond());
 }
 
 int engineEventPlayer(void* data)
@@ -306,8 +308,8 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
         if (!block)
             return;
         if (block->blockId == 1) {
-            PlayerInfoRecord info;
-            if (!m_playerInfoReader || !m_playerInfoReader(block->bytes.get(), block->length, info)) {
+            PlayerInfo info;
+            if (block->length < 0 || !info.read(block->bytes.get(), static_cast<std::uint32_t>(block->length))) {
                 // A record that does not read (too long, cut) drops the client.
                 kickPlayer(block->connectionId, KRReceiveFailed, "");
                 return;
@@ -332,6 +334,10 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
                          text->text);
         return;
     }
+    case 19:
+    case 20:
+        acknowledgeEndOfRoundGuard();
+        return;
     default:
         return;
     }

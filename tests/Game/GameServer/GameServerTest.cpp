@@ -6,6 +6,7 @@
 #include "Core/Math/Vector.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/ServerConnection.h"
@@ -15,10 +16,12 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
+#include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <map>
@@ -236,7 +239,7 @@ protected:
     {
         net->results.push_back({net::PRNewConnection, index});
         server->receiveStep();
-        PlayerInfoRecord info;
+        PlayerInfo info;
         info.name = name;
         info.profileId = profileId;
         server->admitPlayer(index, info);
@@ -313,7 +316,7 @@ TEST_F(GameServerTest, RefusalsQueueTheirReasonAndTakeEffectAtTheEndOfTheReceive
     join(4, "aborted");
     EXPECT_EQ(server->getPendingKickReason(4), KRReservedSlot);
     // A player already at the index.
-    PlayerInfoRecord again;
+    PlayerInfo again;
     again.name = "again";
     server->admitPlayer(1, again);
     EXPECT_EQ(server->getPendingKickReason(1), KRDisconnect);
@@ -522,6 +525,126 @@ TEST(PlayerInputSanitizing, ValuesThatAreNotFiniteBecomeZero)
     EXPECT_EQ(input.values[1], 0.0f);
     EXPECT_EQ(input.values[2], 0.0f);
     EXPECT_EQ(input.values[3], 0.25f);
+}
+
+TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)
+{
+    LevelInformation written;
+    written.gameMode = std::string(40, 'g');
+    written.levelDirectory = "Levels/";
+    written.mapName = "dalian_plant";
+    written.mapSize = 32;
+    written.flag = false;
+    written.contentKey = 7;
+    const std::string bytes = written.write();
+    ASSERT_LE(bytes.size(), LevelInformation::kMaxBytes);
+    LevelInformation read;
+    ASSERT_TRUE(read.read(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_EQ(read.gameMode, std::string(32, 'g'));
+    EXPECT_EQ(read.levelDirectory, "Levels/");
+    EXPECT_EQ(read.mapName, "dalian_plant");
+    EXPECT_EQ(read.mapSize, 32);
+    EXPECT_FALSE(read.flag);
+    EXPECT_EQ(read.contentKey, 7);
+    // Cut short: refused, the record unchanged.
+    LevelInformation cut;
+    EXPECT_FALSE(cut.read(reinterpret_cast<const std::uint8_t*>(bytes.data()), 20));
+    EXPECT_EQ(cut.mapSize, 16);
+    EXPECT_TRUE(cut.mapName.empty());
+}
+
+TEST_F(GameServerTest, AFailedLoadSendsTheLevelAndThenTheEmptyRecord)
+{
+    join(1, "one");
+    join(2, "two");
+    setState(1, 4);
+    server->getServerConnection(1)->contentVerified = true;
+    // No game logic that can load: the load fails and unloads again.
+    EXPECT_FALSE(server->loadLevel("dalian_plant"));
+    EXPECT_EQ(server->getLevelState(), 0);
+    for (int index : {1, 2}) {
+        ServerConnection* connection = server->getServerConnection(index);
+        EXPECT_EQ(connection->state, 1);
+        EXPECT_EQ(connection->pendingLevelBlocks, 2);
+        EXPECT_FALSE(connection->contentVerified);
+    }
+    EXPECT_TRUE(server->getLevelInfo().mapName.empty());
+    EXPECT_EQ(server->getLevelInfo().mapSize, 16);
+    const int key = server->getLevelInfo().contentKey;
+    EXPECT_GE(key, 0);
+    EXPECT_LE(key, 9);
+    // Both blocks acknowledged: the client has loaded.
+    server->onLoadComplete(1);
+    EXPECT_EQ(server->getConnectionState(1), 1);
+    server->onLoadComplete(1);
+    EXPECT_EQ(server->getConnectionState(1), 2);
+}
+
+TEST_F(GameServerTest, EndOfRoundGuardWaitsForEveryConnectionButNotForever)
+{
+    join(1, "one");
+    join(2, "two");
+    int sent = 0;
+    server->hooks().sendEndOfRoundGuard = [&] {
+        ++sent;
+        server->acknowledgeEndOfRoundGuard();
+    };
+    int pumps = 0;
+    server->setStatusRefresh([&] {
+        // The second answer arrives while the guard pumps.
+        if (++pumps == 3)
+            server->acknowledgeEndOfRoundGuard();
+    });
+    platform::ManualClock clock;
+    server->runEndOfRoundGuard();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(pumps, 3);
+    // Nobody answers: ten seconds, pumping at most once a millisecond.
+    server->hooks().sendEndOfRoundGuard = [] {};
+    pumps = 0;
+    server->setStatusRefresh([&] { ++pumps; });
+    server->runEndOfRoundGuard();
+    EXPECT_GE(pumps, 9999);
+    EXPECT_LE(pumps, 10001);
+    EXPECT_GE(clock.sleptMilliseconds(), 10000);
+    // An answer after the guard ended counts for nothing.
+    server->acknowledgeEndOfRoundGuard();
+}
+
+TEST_F(GameServerTest, ContentCheckMarksOrKicks)
+{
+    join(1, "one");
+    join(2, "two");
+    setState(1, 2);
+    setState(2, 2);
+    std::uint8_t good[16] = {};
+    std::uint8_t bad[16] = {};
+    bad[0] = 1;
+    auto hex = [](const std::uint8_t* d) {
+        std::string text;
+        char buffer[3];
+        for (int i = 0; i < 16; ++i) {
+            std::snprintf(buffer, sizeof buffer, "%02x", d[i]);
+            text += buffer;
+        }
+        return text;
+    };
+    DigestList standard;
+    for (int key = 0; key < 10; ++key)
+        standard[key] = hex(good);
+    server->getContentCheck().set(hex(good), standard, true);
+    server->checkClientContent(1, good, good, good);
+    server->checkClientContent(2, bad, good, good);
+    EXPECT_TRUE(server->getServerConnection(1)->contentVerified);
+    EXPECT_FALSE(server->getServerConnection(2)->contentVerified);
+    EXPECT_EQ(server->getPendingKickReason(2), KRContentCheck);
+    EXPECT_EQ(server->getPendingKickReason(1), -1);
+    // Reaching the game unverified is a content failure too.
+    join(3, "three");
+    server->onDatabaseComplete(3);
+    EXPECT_EQ(server->getPendingKickReason(3), KRContentCheck);
+    server->onDatabaseComplete(1);
+    EXPECT_EQ(server->getConnectionState(1), 4);
 }
 
 } // namespace
