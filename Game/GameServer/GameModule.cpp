@@ -20,7 +20,9 @@ void* GameModule::queryInterface(int interfaceId)
 
 void GameModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The game server ("vosk.qv.gameServer") joins here with its class.
+    // The game server ("vosk.qv.gameServer", GameServer::create) joins the
+    // module's classes once the sample mod describes a level it can host:
+    // until then every dedicated start would end at the empty map list.
     classes.push_back({world::kClassIdPlayerManager, "vosk.zum.world.PlayerManager.Standard",
                        &createPlayerManagerObject});
 }

@@ -89,8 +89,6 @@ void* GameServer::create(int interfaceId, core::IRefCounted* outer)
         server->release();
         return nullptr;
     }
-    server->addRef();
-    server->release();
     return answer;
 }
 

@@ -152,6 +152,8 @@ public:
     int getExtraSteps() const { return m_extraSteps; }
     std::uint32_t getStepCounter() const { return m_stepCounter; }
 
+    net::NetServer* getNetServer() { return m_netServer; }
+
     // Connections and players.
     ServerConnection* getServerConnection(int playerIndex);
     int getConnectionState(int playerIndex);

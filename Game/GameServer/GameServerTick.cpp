@@ -14,7 +14,10 @@
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Physics/ResponseManager.h"
+#include "Scene/Object/IObjectManager.h"
+#include "memcore/memcore.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
@@ -115,10 +118,35 @@ void GameServer::simulationStep(float stepLength)
 {
     if (m_simulationHook)
         m_simulationHook(stepLength);
+    // 1.
+    if (GameLogic* logic = getGameLogic())
+        logic->update(stepLength);
+    // 3.
     if (core::g_eventManager)
         core::g_eventManager->update(stepLength);
+    // 4.
     playerUpdates(stepLength);
+    // 5. Objects and physics stand still while paused.
+    if (getGameStatus() != 4) {
+        world::IObjectManager* objects = world::g_objectManager;
+        physics::ResponsePhysicsManager* responses = physics::g_responsePhysicsManager;
+        if (objects)
+            objects->update(stepLength, 0, 3);
+        if (responses) {
+            responses->resetStatistics();
+            responses->requestCandidateSearch();
+        }
+        if (objects)
+            objects->processCullerUpdates();
+        if (responses) {
+            responses->nextCollisionFrame();
+            responses->collide(stepLength, nullptr);
+            responses->endStep();
+        }
+    }
+    // 6.
     ++m_stepCounter;
+    vosk::zum::memory::nextPhysicFrame();
 }
 
 void GameServer::playerUpdates(float stepLength)
