@@ -24,6 +24,10 @@ namespace net {
 class BitStream;
 class NetServer;
 } // namespace net
+namespace world {
+class IObject;
+class IPlayer;
+} // namespace world
 
 namespace game {
 
@@ -112,6 +116,16 @@ public:
     bool isInitialized() override { return m_initialized; }
     void sendEventToAll(NetworkEvent* event) override;
     void sendEventToReadyClients(NetworkEvent* event) override;
+    void sendEventToAllConnections(NetworkEvent* event) override;
+    void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) override;
+    void sendEventToPlayerAnyState(NetworkEvent* event, int playerIndex) override;
+    world::IObject* findObject(int networkId) override;
+    void setPlayerValue(int playerIndex, bool voiceOn) override;
+    void toggleFreeCamera(world::IPlayer* player) override;
+    void checkClientContent(int playerIndex, const std::uint8_t* digestA, const std::uint8_t* digestB,
+                            const std::uint8_t* digestC) override;
+    // The online services are not part of this server: no query is made.
+    void queueUnlockQuery(int playerIndex, std::uint32_t profileId) override;
 
     // INetworkGameServer
     Connection* getConnection(int playerId) override;
@@ -183,11 +197,9 @@ public:
     // The pending kick's reason for a player, -1 without one.
     int getPendingKickReason(int playerIndex) const;
 
-    // Event sending: ready (state 3 and above), all, connected (above 0).
-    void sendEventToReadyPlayer(int playerIndex, NetworkEvent* event);
-    void sendEventToAllConnections(NetworkEvent* event);
-    void sendEventToPlayerAnyState(int playerIndex, NetworkEvent* event);
-    void sendEventToConnectedPlayer(int playerIndex, NetworkEvent* event);
+    // Event sending to one player whose connection is ready (state 3 and
+    // above); the other sends are the services'.
+    void sendEventToReadyPlayer(NetworkEvent* event, int playerIndex);
 
     // Text: posts the record on the network channel; it is delivered in the
     // same frame's dispatch.
@@ -229,9 +241,6 @@ public:
     // guard, at most 10 seconds.
     void runEndOfRoundGuard();
     void acknowledgeEndOfRoundGuard();
-    // A client's three content digests.
-    void checkClientContent(int playerIndex, const std::uint8_t digestA[16], const std::uint8_t digestB[16],
-                            const std::uint8_t digestC[16]);
     ContentCheck& getContentCheck() { return m_contentCheck; }
     // Redraws the status screen while the guard waits.
     void setStatusRefresh(std::function<void()> refresh) { m_statusRefresh = std::move(refresh); }

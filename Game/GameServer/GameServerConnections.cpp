@@ -4,6 +4,8 @@
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IPlayer.h"
+#include "Game/Common/JoinState.h"
+#include "Game/Common/NetworkEvent.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/PlayerInfo.h"
@@ -391,6 +393,25 @@ std::string GameServer::listPlayers()
         text += "\n";
     }
     return text;
+}
+
+void GameServer::setPlayerValue(int playerIndex, bool voiceOn)
+{
+    IServerPlayer* player = playerAt(playerIndex);
+    if (!player)
+        return;
+    player->setVoiceOn(voiceOn);
+    IJoinState* events = getJoinState();
+    if (NetworkEvent* event = events ? events->makeVoipOnOffEvent(playerIndex, voiceOn) : nullptr) {
+        sendEventToAll(event);
+        event->release();
+    }
+}
+
+void GameServer::queueUnlockQuery(int, std::uint32_t)
+{
+    // Unlocks come from the online services, which this server runs
+    // without: the player keeps the unlocks it has.
 }
 
 void GameServer::markConnectionDirty(int playerIndex)

@@ -172,8 +172,8 @@ void GameServer::acknowledgeEndOfRoundGuard()
         ++m_guardAcknowledgements;
 }
 
-void GameServer::checkClientContent(int playerIndex, const std::uint8_t digestA[16], const std::uint8_t digestB[16],
-                                    const std::uint8_t digestC[16])
+void GameServer::checkClientContent(int playerIndex, const std::uint8_t* digestA, const std::uint8_t* digestB,
+                                    const std::uint8_t* digestC)
 {
     ServerConnection* connection = getServerConnection(playerIndex);
     const ContentVerdict verdict = m_contentCheck.judge(m_levelInfo.contentKey, connection ? connection->state : -1,

@@ -3,10 +3,13 @@
 // of the main interface.
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IPlayer.h"
 
 namespace game {
 
@@ -52,7 +55,7 @@ void GameServer::sendEventToReadyClients(NetworkEvent* event)
     sendToConnections(event, [](ServerConnection* c) { return c->state >= 3; });
 }
 
-void GameServer::sendEventToReadyPlayer(int playerIndex, NetworkEvent* event)
+void GameServer::sendEventToReadyPlayer(NetworkEvent* event, int playerIndex)
 {
     sendToPlayer(playerIndex, event, 3);
 }
@@ -62,7 +65,7 @@ void GameServer::sendEventToAllConnections(NetworkEvent* event)
     sendToConnections(event, [](ServerConnection*) { return true; });
 }
 
-void GameServer::sendEventToPlayerAnyState(int playerIndex, NetworkEvent* event)
+void GameServer::sendEventToPlayerAnyState(NetworkEvent* event, int playerIndex)
 {
     sendToPlayer(playerIndex, event, 0);
 }
@@ -72,9 +75,28 @@ void GameServer::sendEventToAll(NetworkEvent* event)
     sendToConnections(event, [](ServerConnection* c) { return c->state > 0; });
 }
 
-void GameServer::sendEventToConnectedPlayer(int playerIndex, NetworkEvent* event)
+void GameServer::sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex)
 {
     sendToPlayer(playerIndex, event, 1);
+}
+
+world::IObject* GameServer::findObject(int networkId)
+{
+    if (networkId <= 0 || networkId > 0xffff || !g_networkManager)
+        return nullptr;
+    return g_networkManager->findObject(static_cast<std::uint16_t>(networkId));
+}
+
+void GameServer::toggleFreeCamera(world::IPlayer* player)
+{
+    IServerPlayer* serverPlayer = player ? playerAt(player->getIndex()) : nullptr;
+    if (!serverPlayer)
+        return;
+    world::IObject* camera = serverPlayer->getFreeCamera();
+    world::IObject* controlled = player->getVehicle();
+    if (camera && controlled && camera != controlled)
+        camera->setTransformation(controlled->getTransformation());
+    serverPlayer->flipFreeCameraView();
 }
 
 bool GameServer::sendTextMessage(const std::string& text, int channel, int type, int receiver, int flag)

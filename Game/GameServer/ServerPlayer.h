@@ -60,6 +60,10 @@ public:
     virtual IPlayer* getNetworkPlayer() = 0;
     virtual PlayerInputHistory* getInputHistory() = 0;
     virtual void resetFrameCounter() = 0;
+    // The player's free camera (null without one); the view flag flips
+    // between it and the controlled object.
+    virtual world::IObject* getFreeCamera() = 0;
+    virtual void flipFreeCameraView() = 0;
     // The step's input, applied with the step length.
     virtual void applyInput(const PlayerInput& input, float stepLength) = 0;
 

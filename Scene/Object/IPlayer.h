@@ -5,6 +5,7 @@
 
 #include "Core/IRefCounted.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ enum PlayerFlags : std::uint32_t {
 struct PlayerFlagMasks {
     std::uint32_t first = 0;
     std::uint32_t second = 0;
+};
+
+// A player's unlock tables as the server hands them over: two lists of
+// seven records of four values.
+struct PlayerUnlockTables {
+    std::array<std::array<std::int32_t, 4>, 7> lists[2] = {};
 };
 
 class IPlayer : public core::IRefCounted {
@@ -95,6 +102,20 @@ public:
     virtual void onBecameLocalPlayer() {}
     // The tick from which the player may spawn.
     virtual void setSpawnTick(int) {}
+    // What the game events read and set on a player; a player class that
+    // keeps no such state answers with these neutral values.
+    virtual void setIsSpectator(bool) {}
+    virtual void setVoipOn(bool) {}
+    virtual void setVoipMuted(bool) {}
+    virtual void setVoipSession(std::uint16_t) {}
+    // The unlock tables: two lists of seven records of four values.
+    virtual void setUnlockTables(const PlayerUnlockTables&) {}
+    // The unlock counter; a rise on the local player is announced.
+    virtual void setUnlockCounter(int) {}
+    // The unlock level of a kit's record word for a team (-1: none), and
+    // its setter.
+    virtual int getUnlockLevel(int, int, int) { return -1; }
+    virtual void setUnlockLevel(int, int, int, int) {}
 
 protected:
     ~IPlayer() override = default;

@@ -102,6 +102,8 @@ public:
     IPlayer* getNetworkPlayer() override { return nullptr; }
     PlayerInputHistory* getInputHistory() override { return &history; }
     void resetFrameCounter() override { frameCounter = 0; }
+    world::IObject* getFreeCamera() override { return nullptr; }
+    void flipFreeCameraView() override { freeCameraView = !freeCameraView; }
     void applyInput(const PlayerInput& input, float) override { lastInput = input; ++applied; }
 
     std::string name;
@@ -118,6 +120,7 @@ public:
     bool markedKit = false;
     PlayerInputHistory history;
     int frameCounter = 5;
+    bool freeCameraView = false;
     PlayerInput lastInput;
     int applied = 0;
     class StandInRoster* roster = nullptr;
@@ -178,6 +181,7 @@ public:
     bool isServer() override { return true; }
     int getGameStatus() override { return status; }
     int getRoundPhase() override { return 3; }
+    void setRoundPhase(int) override {}
     int getPhaseEndTick() override { return 0; }
     void setPhaseEndTick(int) override {}
     void setMaxUnlockLevel(int) override {}
@@ -419,10 +423,10 @@ TEST_F(GameServerTest, EachSendReachesTheStatesItNames)
             EXPECT_EQ(queuedEvents(i + 1) - before[i], c.expected[i]) << i;
     }
     TypedEvent* event = new TypedEvent(8);
-    server->sendEventToReadyPlayer(1, event);
-    server->sendEventToConnectedPlayer(3, event);
-    server->sendEventToPlayerAnyState(3, event);
-    server->sendEventToPlayerAnyState(9, event);
+    server->sendEventToReadyPlayer(event, 1);
+    server->sendEventToConnectedPlayer(event, 3);
+    server->sendEventToPlayerAnyState(event, 3);
+    server->sendEventToPlayerAnyState(event, 9);
     EXPECT_EQ(event->getRefCount(), 2);
     event->release();
 }

@@ -53,6 +53,14 @@ public:
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
+    void sendEventToAllConnections(NetworkEvent*) override {}
+    void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
+    void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
+    world::IObject* findObject(int) override { return nullptr; }
+    void setPlayerValue(int, bool) override {}
+    void toggleFreeCamera(world::IPlayer*) override {}
+    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
+    void queueUnlockQuery(int, std::uint32_t) override {}
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
@@ -83,6 +91,7 @@ public:
     bool isServer() override { return true; }
     int getGameStatus() override { return status; }
     int getRoundPhase() override { return phase; }
+    void setRoundPhase(int p) override { phase = p; }
     int getPhaseEndTick() override { return endTick; }
     void setPhaseEndTick(int tick) override { endTick = tick; }
     // The game logic keeps upper levels at 4 or below.
@@ -94,6 +103,8 @@ public:
     void setFog(const math::Vec4& f) override { fog = f; }
     void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
+    void placeFreeCamera(world::IPlayer*) override {}
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
 
     int status = 1;
     int phase = 3;
