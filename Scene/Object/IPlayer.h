@@ -5,6 +5,7 @@
 
 #include "Core/IRefCounted.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ enum PlayerFlags : std::uint32_t {
 struct PlayerFlagMasks {
     std::uint32_t first = 0;
     std::uint32_t second = 0;
+};
+
+// A player's unlock tables as the server hands them over: two lists of
+// seven records of four values.
+struct PlayerUnlockTables {
+    std::array<std::array<std::int32_t, 4>, 7> lists[2] = {};
 };
 
 class IPlayer : public core::IRefCounted {
@@ -54,6 +61,61 @@ public:
     // The index of the player the trace and death views follow.
     virtual int getFollowedPlayerIndex() = 0;
     virtual bool getIsSpectator() = 0;
+
+    // What the player manager and the game logic read and set. A player
+    // class that keeps no such state answers with these neutral values.
+    // The setter keeps the old name when the new one is refused.
+    virtual void setName(const std::string&) {}
+    // A new player object takes the index it is created for.
+    virtual void setIndex(int) {}
+    virtual bool isCommander() { return false; }
+    // 0 or a squad id 1 to 9.
+    virtual int getSquadId() { return 0; }
+    virtual bool isSquadLeader() { return false; }
+    virtual bool isInvitedToSquad(int) { return false; }
+    // The player stands for an automatic controller.
+    virtual bool isAutoController() { return false; }
+    virtual bool isConnected() { return false; }
+    // Marking a player connected stamps the connection time from the game
+    // clock.
+    virtual void setIsConnected(bool) {}
+    // Game seconds of the last connection.
+    virtual float getConnectTime() { return 0.0f; }
+    virtual int getProfileId() { return 0; }
+    // The keys of the score and rank orders, from the player's score record.
+    struct ScoreKeys {
+        int score = 0;
+        int skillScore = 0;
+        int deaths = 0;
+        int rank = -1;
+    };
+    virtual ScoreKeys getScoreKeys() { return ScoreKeys(); }
+    // Marking a player not alive clears its per-life state.
+    virtual void setIsAlive(bool) {}
+    // The per-frame update, the per-round reset and the level-loaded
+    // notification.
+    virtual void update(float) {}
+    virtual void resetForRound() {}
+    virtual void onLevelLoaded() {}
+    // Told when the player becomes this machine's player (nothing on a
+    // dedicated server).
+    virtual void onBecameLocalPlayer() {}
+    // The tick from which the player may spawn.
+    virtual void setSpawnTick(int) {}
+    // What the game events read and set on a player; a player class that
+    // keeps no such state answers with these neutral values.
+    virtual void setIsSpectator(bool) {}
+    virtual void setVoipOn(bool) {}
+    virtual void setVoipMuted(bool) {}
+    virtual void setVoipSession(std::uint16_t) {}
+    // The unlock tables: two lists of seven records of four values.
+    virtual void setUnlockTables(const PlayerUnlockTables&) {}
+    // The unlock counter; a rise on the local player is announced.
+    virtual void setUnlockCounter(int) {}
+    // The unlock level of a kit's record word for a team (-1: none), and
+    // its setter.
+    virtual int getUnlockLevel(int, int, int) { return -1; }
+    virtual void setUnlockLevel(int, int, int, int) {}
 
 protected:
     ~IPlayer() override = default;

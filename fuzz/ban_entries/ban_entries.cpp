@@ -39,8 +39,24 @@ public:
         return nullptr;
     }
     std::string getGameModeName() override { return "gpm_cq"; }
+    bool loadLevel(const std::string&) override { return false; }
+    bool unloadLevel() override { return true; }
+    bool update(int, float) override { return true; }
+    void resetConnectionFlags() override {}
+    int getMapSize() override { return 16; }
+    int getLoadedMapSize() override { return 16; }
+    void setLoadedMapSize(int) override {}
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent*) override {}
+    void sendEventToAllConnections(game::NetworkEvent*) override {}
+    void sendEventToReadyClients(game::NetworkEvent*) override {}
+    void sendEventToConnectedPlayer(game::NetworkEvent*, int) override {}
+    void sendEventToPlayerAnyState(game::NetworkEvent*, int) override {}
+    world::IObject* findObject(int) override { return nullptr; }
+    void setPlayerValue(int, bool) override {}
+    void toggleFreeCamera(world::IPlayer*) override {}
+    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
+    void queueUnlockQuery(int, std::uint32_t) override {}
     bool isPlayerConnected(int) override { return false; }
     bool getPlayerAddress(int, std::string&) override { return false; }
     void kickPlayer(int, int, const std::string&) override {}

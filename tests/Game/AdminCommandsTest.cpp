@@ -110,7 +110,7 @@ protected:
     MapList maps;
     MapList* previous = nullptr;
     StandInRoundControl control;
-    StandInPlayerManager players;
+    NamedPlayerRoster players;
 };
 
 TEST_F(AdminCommandsTest, NextLevelWrapsAndAnEmptyListReadsMinusOne)

@@ -345,7 +345,7 @@ TEST_F(BanListTest, WithAnOverlayTheFileIsTheOverlays)
 
 TEST_F(BanListTest, BanningAPlayerBansItsAddressAnnouncesAndKicks)
 {
-    StandInPlayerManager players;
+    NamedPlayerRoster players;
     players.add("Alpha", 3);
     players.add("Bravo", 7);
     players.add("Nomad", 9);
@@ -369,7 +369,7 @@ TEST_F(BanListTest, BanningAPlayerBansItsAddressAnnouncesAndKicks)
         EXPECT_EQ(env.typed(c.line), c.answer) << c.line;
     EXPECT_TRUE(env.server.kicks.empty());
     EXPECT_TRUE(bans().entries().empty());
-    EXPECT_TRUE(env.server.eventTypes.empty());
+    EXPECT_TRUE(env.server.sentTypes.empty());
 
     EXPECT_EQ(env.typed("admin.banPlayer aLPHA 600"), "");
     EXPECT_EQ(env.typed("admin.banPlayer 7 round"), "");
@@ -381,11 +381,11 @@ TEST_F(BanListTest, BanningAPlayerBansItsAddressAnnouncesAndKicks)
     EXPECT_EQ(env.server.kicks[0].text, "");
     EXPECT_EQ(env.server.kicks[1].playerIndex, 7);
     // Each ban is announced, then the kick that follows it.
-    EXPECT_EQ(env.server.eventTypes, (std::vector<int>{1003, 3, 1007, 7}));
+    EXPECT_EQ(env.server.sentTypes, (std::vector<int>{1003, 3, 1007, 7}));
 
     // A kick of a player that does not exist announces nothing.
     bans().notifyKick(99);
-    EXPECT_EQ(env.server.eventTypes.size(), 4u);
+    EXPECT_EQ(env.server.sentTypes.size(), 4u);
 }
 
 TEST_F(BanListTest, WithoutAGameServerThereIsNoList)

@@ -53,11 +53,22 @@ void* StandInGameServer::queryInterface(int id)
     return nullptr;
 }
 
+bool StandInGameServer::loadLevel(const std::string& mapName)
+{
+    loads.push_back(mapName);
+    return onLoad ? onLoad(mapName) : true;
+}
+
+bool StandInGameServer::unloadLevel()
+{
+    ++unloads;
+    return onUnload ? onUnload() : true;
+}
+
 void StandInGameServer::sendEventToAll(NetworkEvent* event)
 {
     ++eventsSent;
-    if (event)
-        eventTypes.push_back(event->getTypeId());
+    sentTypes.push_back(event ? event->getTypeId() : -1);
 }
 
 bool StandInGameServer::isPlayerConnected(int playerIndex)
@@ -90,24 +101,24 @@ std::string StandInGameServer::kickPlayerByNameOrIndex(const std::string& text)
     return std::string();
 }
 
-StandInPlayerManager::StandInPlayerManager() : m_previous(world::g_playerManager)
+NamedPlayerRoster::NamedPlayerRoster() : m_previous(world::g_playerManager)
 {
     world::g_playerManager = this;
 }
 
-StandInPlayerManager::~StandInPlayerManager()
+NamedPlayerRoster::~NamedPlayerRoster()
 {
     world::g_playerManager = m_previous;
 }
 
-world::IPlayer* StandInPlayerManager::add(const std::string& name, int index)
+world::IPlayer* NamedPlayerRoster::add(const std::string& name, int index)
 {
-    m_owned.push_back(std::make_unique<StandInPlayer>(name, index));
+    m_owned.push_back(std::make_unique<NamedPlayer>(name, index));
     m_players.push_back(m_owned.back().get());
     return m_owned.back().get();
 }
 
-world::IPlayer* StandInPlayerManager::findPlayer(const std::string& name)
+world::IPlayer* NamedPlayerRoster::findPlayer(const std::string& name)
 {
     for (world::IPlayer* player : m_players) {
         if (player->getName() == name)
@@ -116,7 +127,7 @@ world::IPlayer* StandInPlayerManager::findPlayer(const std::string& name)
     return nullptr;
 }
 
-world::IPlayer* StandInPlayerManager::getPlayer(int index)
+world::IPlayer* NamedPlayerRoster::getPlayer(int index)
 {
     for (world::IPlayer* player : m_players) {
         if (player->getIndex() == index)

@@ -10,6 +10,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,8 +40,31 @@ public:
     int release() override { return --m_refs; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return gameMode; }
+    // Records the map; the game logic's own load runs when one is given.
+    bool loadLevel(const std::string& mapName) override;
+    bool unloadLevel() override;
+    bool update(int steps, float) override
+    {
+        if (steps == 0)
+            ++pumps;
+        return true;
+    }
+    void resetConnectionFlags() override { ++connectionResets; }
+    int getMapSize() override { return mapSize; }
+    int getLoadedMapSize() override { return loadedMapSize; }
+    void setLoadedMapSize(int size) override { loadedMapSize = size; }
     bool isInitialized() override { return initialized; }
+    // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
+    void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
+    void sendEventToAllConnections(NetworkEvent*) override {}
+    void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
+    void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
+    world::IObject* findObject(int) override { return nullptr; }
+    void setPlayerValue(int, bool) override {}
+    void toggleFreeCamera(world::IPlayer*) override {}
+    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
+    void queueUnlockQuery(int, std::uint32_t) override {}
     bool isPlayerConnected(int playerIndex) override;
     bool getPlayerAddress(int playerIndex, std::string& out) override;
     // Records the kick and tells the ban list, as the server's kick does.
@@ -57,8 +81,16 @@ public:
     bool initialized = false;
     std::string gameMode = "gpm_cq";
     int eventsSent = 0;
-    // The type ids of the events sent, in order.
-    std::vector<int> eventTypes;
+    std::vector<int> sentTypes;
+    std::vector<std::string> loads;
+    int unloads = 0;
+    int pumps = 0;
+    int connectionResets = 0;
+    int mapSize = 16;
+    int loadedMapSize = 16;
+    // What the real server's load and unload would do with the game logic.
+    std::function<bool(const std::string&)> onLoad;
+    std::function<bool()> onUnload;
     // Connected players and their address texts (without the port; "" for
     // a player whose address the server does not know).
     std::map<int, std::string> addresses;
@@ -79,6 +111,7 @@ public:
     bool isServer() override { return true; }
     int getGameStatus() override { return status; }
     int getRoundPhase() override { return phase; }
+    void setRoundPhase(int p) override { phase = p; }
     int getPhaseEndTick() override { return endTick; }
     void setPhaseEndTick(int tick) override { endTick = tick; }
     // The game logic keeps upper levels at 4 or below.
@@ -90,6 +123,8 @@ public:
     void setFog(const math::Vec4& f) override { fog = f; }
     void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
+    void placeFreeCamera(world::IPlayer*) override {}
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
 
     int status = 1;
     int phase = 3;
@@ -102,9 +137,9 @@ public:
 };
 
 // A player of the stand-in roster: a name and an index.
-class StandInPlayer final : public world::IPlayer {
+class NamedPlayer final : public world::IPlayer {
 public:
-    StandInPlayer(std::string name, int index) : m_name(std::move(name)), m_index(index) {}
+    NamedPlayer(std::string name, int index) : m_name(std::move(name)), m_index(index) {}
     int addRef() override { return 1; }
     int getRefCount() override { return 1; }
     int release() override { return 1; }
@@ -131,12 +166,12 @@ private:
 };
 
 // The players of a test, published as the player manager while it lives.
-class StandInPlayerManager final : public world::IPlayerManager {
+class NamedPlayerRoster final : public world::IPlayerManager {
 public:
-    StandInPlayerManager();
-    ~StandInPlayerManager() override;
-    StandInPlayerManager(const StandInPlayerManager&) = delete;
-    StandInPlayerManager& operator=(const StandInPlayerManager&) = delete;
+    NamedPlayerRoster();
+    ~NamedPlayerRoster() override;
+    NamedPlayerRoster(const NamedPlayerRoster&) = delete;
+    NamedPlayerRoster& operator=(const NamedPlayerRoster&) = delete;
 
     world::IPlayer* add(const std::string& name, int index);
 
@@ -159,7 +194,7 @@ public:
     bool saveAll(const std::string&) override { return false; }
 
 private:
-    std::vector<std::unique_ptr<StandInPlayer>> m_owned;
+    std::vector<std::unique_ptr<NamedPlayer>> m_owned;
     std::vector<world::IPlayer*> m_players;
     world::IPlayerManager* m_previous;
 };

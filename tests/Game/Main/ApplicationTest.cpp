@@ -10,10 +10,12 @@
 #include "Core/System.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "ServerTestSupport.h"
+#include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/Main/Application.h"
+#include "Game/Main/LogFile.h"
 #include "Game/MapList.h"
 #include "Game/Persistence/ModInfo.h"
 #include "Game/Main/PunkBusterStub.h"
@@ -149,6 +151,50 @@ TEST_F(Startup, AServerGameThatFailsToStartFailsTheStartWithItsReason)
     core::g_settingsRepository->setBool("GSIsServer", false);
     core::g_settingsRepository->setString("GSJoinAddress", "192.0.2.1");
     EXPECT_TRUE(shell.startFirstGame());
+    core::g_classManager->unregisterServer(module);
+    module->release();
+}
+
+// The game server's own class: the start runs its init, moves the log to
+// the game's file, makes the server game logic and opens the port; the
+// sample mod describes no level yet, so the map list is empty and the start
+// ends with a quit request.
+class RealGameServerModule : public core::RefCounted<core::IModule> {
+public:
+    void* queryInterface(int id) override
+    {
+        return id == core::kIdRefCounted || id == core::kIdModule || id == core::kIdModuleServer ? this : nullptr;
+    }
+    void registerClasses(std::vector<core::ClassInfo>& classes) override
+    {
+        classes.push_back({game::Application::kClassIdGameServer, "vosk.qv.gameServer", &game::GameServer::create});
+    }
+    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
+    bool init() override { return true; }
+    bool deinit() override { return true; }
+};
+
+TEST_F(Startup, TheGameServerStartsItsGameAndStopsAtAnEmptyMapList)
+{
+    start("+dedicated 1 +modPath mods/qv7300 +port 0");
+    auto* module = new RealGameServerModule();
+    core::g_classManager->registerServer(module);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(shell.startFirstGame());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("No maps in maplist. Please add atleast one map, or use +loadLevel command."),
+              std::string::npos);
+    EXPECT_NE(app->getGameStartFailure().find("could not start"), std::string::npos);
+    // The game and its logic are gone again, and the main loop ends.
+    EXPECT_EQ(app->services().game, nullptr);
+    EXPECT_EQ(app->services().serverStatus, nullptr);
+    EXPECT_EQ(game::g_gameLogic, nullptr);
+    EXPECT_EQ(core::g_classManager->getSingleton("Game"), nullptr);
+    EXPECT_FALSE(app->frame());
+    // The log moved to the game's file.
+    const std::string base = app->getLogFile()->getBaseName();
+    EXPECT_EQ(base.substr(base.size() - 7), "_server");
+    EXPECT_TRUE(app->getLogFile()->isOpen());
     core::g_classManager->unregisterServer(module);
     module->release();
 }
