@@ -7,10 +7,14 @@
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/SimulationClock.h"
+#include "Game/AdminCommands.h"
+#include "Game/GameServer/BanList.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/MapList.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +244,32 @@ TEST_F(RoundFlowTest, RunNextLevelEndsTheRoundAndMovesOnEvenWithoutARoundLimit)
     logic->endGame(0, 0, 0.0f);
     logic->runNextLevel();
     EXPECT_EQ(g.env.server.loads.size(), 1u);
+}
+
+// The administrator's map commands reach this game logic, and the end of
+// the round they cause ends the round bans and keeps the file's.
+TEST_F(RoundFlowTest, AdminCommandsDriveTheRoundAndItsEndEndsRoundBans)
+{
+    io::ConsoleMethodList admin;
+    addAdminCommands(admin);
+    io::g_consoleObjects->registerMethods(admin);
+    g.env.repository->setBool("GSIsServer", true);
+    BanList* bans = BanList::getInstance();
+    ASSERT_NE(bans, nullptr);
+    EXPECT_EQ(bans->addAddressBan("10.0.0.1", "perm"), "");
+    EXPECT_EQ(bans->addAddressBan("10.0.0.2", "round"), "");
+    g.addPlayer("a", 1);
+    startRound();
+
+    EXPECT_EQ(g.env.typed("admin.nextLevel 4"), "");
+    EXPECT_EQ(logic->getStoredNextLevel(), 4);
+    EXPECT_EQ(g.env.typed("admin.nextLevel"), "0"); // 4 modulo 2
+    EXPECT_EQ(g.env.typed("admin.runNextLevel"), "");
+    EXPECT_EQ(logic->getGameStatus(), 2);
+    EXPECT_EQ(bans->listBannedAddresses(), "IP: 10.0.0.1 Perm\n");
+
+    BanList::destroyInstance();
+    io::g_consoleObjects->unregisterMethods(admin);
 }
 
 TEST_F(RoundFlowTest, AnEmptyMapListRestartsTheRoundAtTheMapsEnd)
