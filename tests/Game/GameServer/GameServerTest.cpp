@@ -4,6 +4,7 @@
 // input queues.
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
+#include "Game/Common/DataBlockStream.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/PlayerInfo.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -529,6 +531,41 @@ TEST(PlayerInputSanitizing, ValuesThatAreNotFiniteBecomeZero)
     EXPECT_EQ(input.values[1], 0.0f);
     EXPECT_EQ(input.values[2], 0.0f);
     EXPECT_EQ(input.values[3], 0.25f);
+}
+
+TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
+{
+    for (int index : {1, 2}) {
+        net->results.push_back({net::PRNewConnection, index});
+        server->receiveStep();
+    }
+    auto fill = [](DataBlockReadyEvent& event, int connection, const std::string& bytes) {
+        event.connectionId = connection;
+        event.blockId = 1;
+        event.length = static_cast<int>(bytes.size());
+        event.bytes.reset(new std::uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), event.bytes.get());
+    };
+    PlayerInfo info;
+    info.name = "reader";
+    info.profileId = 5;
+    DataBlockReadyEvent good;
+    fill(good, 1, info.write());
+    server->handleEvent(core::kEventCategoryNetwork, 1, &good, nullptr);
+    ASSERT_NE(roster.at(1), nullptr);
+    EXPECT_EQ(roster.at(1)->name, "reader");
+    EXPECT_EQ(roster.at(1)->profileId, 5);
+    EXPECT_EQ(server->getConnectionState(1), 1);
+    // A record longer than any player information drops the client.
+    DataBlockReadyEvent bad;
+    fill(bad, 2, std::string(PlayerInfo::kMaxBytes + 1, 'x'));
+    server->handleEvent(core::kEventCategoryNetwork, 1, &bad, nullptr);
+    EXPECT_EQ(roster.at(2), nullptr);
+    EXPECT_EQ(server->getPendingKickReason(2), KRReceiveFailed);
+    // The client's load and ready reports move its connection on.
+    int index = 1;
+    server->handleEvent(core::kEventCategoryNetwork, 2, nullptr, &index);
+    EXPECT_EQ(server->getConnectionState(1), 2);
 }
 
 TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)
