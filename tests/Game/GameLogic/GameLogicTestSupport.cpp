@@ -102,11 +102,12 @@ GameLogicEnvironment::~GameLogicEnvironment()
     core::ClassManager* classes = core::g_classManager;
     classes->unregisterSingleton("ScoreManager");
     // Players belong to whoever created them; the manager forgets them.
-    PlayerManager& manager = players();
-    const std::vector<world::IPlayer*> list = manager.getPlayers();
-    for (world::IPlayer* p : list) {
-        manager.removePlayer(p);
-        p->release();
+    if (PlayerManager* manager = getPlayerManager()) {
+        const std::vector<world::IPlayer*> list = manager->getPlayers();
+        for (world::IPlayer* p : list) {
+            manager->removePlayer(p);
+            p->release();
+        }
     }
     if (m_statsModule) {
         classes->unregisterServer(m_statsModule);
