@@ -354,6 +354,12 @@ void GameLogic::setBeforeSpawnCamera(const math::Vec3& position, const math::Vec
     // a dedicated server has no local player.
 }
 
+void GameLogic::placeFreeCamera(world::IPlayer*)
+{
+    // The free camera is the player class's; a player without one is left
+    // as it is.
+}
+
 void GameLogic::setGameStatus(int status, float delay)
 {
     m_gameStatus = status;

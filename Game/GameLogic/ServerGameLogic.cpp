@@ -6,6 +6,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -14,8 +15,6 @@
 #include "Scene/Object/IPlayerManager.h"
 
 namespace game {
-
-EndOfRoundEventMaker g_makeEndOfRoundEvent = nullptr;
 
 namespace {
 
@@ -225,13 +224,10 @@ void ServerGameLogic::endGame(int winner, int victoryType, float delay)
         return;
     }
     if (IGameServerServices* services = getGameServerServices()) {
-        if (g_makeEndOfRoundEvent) {
-            const int roundsLeft = roundSettings().roundsPerMap - m_roundsPlayed - 1;
-            if (NetworkEvent* event = g_makeEndOfRoundEvent(roundsLeft, winner, victoryType)) {
-                services->sendEventToAll(event);
-                event->release();
-            }
-        }
+        const int roundsLeft = roundSettings().roundsPerMap - m_roundsPlayed - 1;
+        auto* event = new EndOfRoundEvent(roundsLeft, winner, victoryType);
+        services->sendEventToAll(event);
+        event->release();
     }
     setGameStatus(2, 0.0f);
     m_delayMark = true;
@@ -337,6 +333,11 @@ void ServerGameLogic::runLevel(const std::string& mapName, const std::string& ga
         return;
     m_nextLevelIndex = maps->getMapCount() - 1;
     runNextLevel();
+}
+
+void ServerGameLogic::useFieldUnlock(world::IPlayer*, int, int)
+{
+    // Field unlocks are spent with the unlock rules of the server.
 }
 
 void ServerGameLogic::togglePause()

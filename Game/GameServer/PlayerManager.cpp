@@ -145,7 +145,7 @@ world::IPlayer* PlayerManager::getNextPlayer(int index)
     return it->second;
 }
 
-world::IPlayer* PlayerManager::findPlayerByProfileId(int profileId)
+world::IPlayer* PlayerManager::findPlayerByProfileId(std::uint32_t profileId)
 {
     for (world::IPlayer* p : m_players)
         if (p->getProfileId() == profileId)

@@ -12,6 +12,7 @@
 #include "IO/Network/NetServices.h"
 #include "Scene/Object/IPlayerManager.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ public:
     // The next higher index, wrapping to the lowest; null for an index that
     // is not filed.
     world::IPlayer* getNextPlayer(int index);
-    world::IPlayer* findPlayerByProfileId(int profileId);
+    world::IPlayer* findPlayerByProfileId(std::uint32_t profileId);
     // The name, else an all-digit text as an index; an empty text finds
     // nobody.
     world::IPlayer* getPlayerByNameOrIndex(const std::string& text);

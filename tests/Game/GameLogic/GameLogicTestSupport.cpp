@@ -3,6 +3,8 @@
 #include "Core/ClassManager.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
+#include "Game/Common/PlayerReportEvents.h"
+#include "Game/Common/RoundEvents.h"
 #include "Game/GameLogic/GameLogicModule.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameModule.h"
@@ -36,16 +38,6 @@ private:
         return core::queryNewObject(new StandInPlayer(), interfaceId);
     }
 };
-
-NetworkEvent* makeRecordedBeginRound(int phase, int endTick, bool, int playersNeeded)
-{
-    return new RecordedRoundEvent(60, phase, endTick, playersNeeded);
-}
-
-NetworkEvent* makeRecordedEndOfRound(int roundsLeft, int winner, int victoryType)
-{
-    return new RecordedRoundEvent(61, roundsLeft, winner, victoryType);
-}
 
 bool g_ownsEventManager = false;
 
@@ -81,9 +73,7 @@ GameLogicEnvironment::GameLogicEnvironment()
     score.flags = core::SRFExternal;
     classes->registerSingleton(score);
 
-    g_makeBeginRoundEvent = &makeRecordedBeginRound;
-    g_makeEndOfRoundEvent = &makeRecordedEndOfRound;
-    RecordedRoundEvent::all().clear();
+    g_makeBeginRoundEvent = &makeBeginRoundEvent;
     ServerGameLogic::clearTicketsByMapSize();
     core::setTick(0);
     env.startServer();
@@ -97,7 +87,6 @@ GameLogicEnvironment::~GameLogicEnvironment()
         logic->release();
     }
     g_makeBeginRoundEvent = nullptr;
-    g_makeEndOfRoundEvent = nullptr;
     env.stopServer();
     core::ClassManager* classes = core::g_classManager;
     classes->unregisterSingleton("ScoreManager");
@@ -150,6 +139,23 @@ void GameLogicEnvironment::copySampleMod()
         core::g_classManager->registerServer(m_statsModule);
         findModInfo()->load();
     }
+}
+
+std::vector<int> GameLogicEnvironment::beginRoundPhases() const
+{
+    std::vector<int> phases;
+    for (NetworkEvent* event : env.server.sent)
+        if (auto* round = dynamic_cast<BeginRoundEvent*>(event))
+            phases.push_back(round->getRoundPhase());
+    return phases;
+}
+
+EndOfRoundEvent* GameLogicEnvironment::lastEndOfRound() const
+{
+    for (auto it = env.server.sent.rbegin(); it != env.server.sent.rend(); ++it)
+        if (auto* end = dynamic_cast<EndOfRoundEvent*>(*it))
+            return end;
+    return nullptr;
 }
 
 StandInPlayer* GameLogicEnvironment::addPlayer(const std::string& name, int team)
