@@ -98,8 +98,9 @@ public:
 private:
     ~PlayerManager() override;
     world::IPlayer* makePlayerObject(int index);
-    const PlayerList& orderByScore(const PlayerList& source);
-    const PlayerList& orderByRank(const PlayerList& source);
+    // The source in rank order (byRank) or score order, into the ordered
+    // result list.
+    const PlayerList& orderPlayers(const PlayerList& source, bool byRank);
 
     int m_refs = 1;
     world::IPlayer* m_activePlayer = nullptr;

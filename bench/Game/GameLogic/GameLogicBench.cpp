@@ -6,20 +6,12 @@
 
 #include "GameLogicTestSupport.h"
 
-#include "Core/ClassManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
-#include "Game/Objects/Base/EngineTemplateModule.h"
 #include "IO/Console/IConsole.h"
-#include "Physics/PhysicsModule.h"
 #include "Scene/Object/IObjectTemplateManager.h"
-#include "Scene/Object/ObjectTemplateModule.h"
-#include "Scene/Object/WorldCommandLists.h"
-#include "Scene/Object/WorldEditModule.h"
-#include "Scene/Object/WorldModule.h"
-#include "Scene/Object/WorldSceneModule.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,38 +39,9 @@ constexpr int kBenchLinesPerTemplate = 5;
 
 // The world of a level load: the game-logic environment with the world,
 // template and physics modules.
-class BenchWorld {
-public:
-    BenchWorld()
-    {
-        world::runWorldStartupRegistrations();
-        world::runEngineTemplateRegistrations();
-        physics::runPhysicsStartupRegistrations();
-        modules = {new world::WorldSceneModule(), new world::WorldModule(),    new world::ObjectTemplateModule(),
-                   new world::WorldEditModule(),  new world::EngineTemplateModule(), new physics::PhysicsModule()};
-        for (core::IModule* m : modules)
-            core::g_classManager->registerServer(m);
-        core::g_classManager->createLateSingletons();
-        for (core::IModule* m : modules)
-            m->init();
-    }
-    ~BenchWorld()
-    {
-        if (game::g_gameLogic) {
-            game::IGameLogic* l = game::g_gameLogic;
-            game::g_gameLogic = nullptr;
-            l->release();
-        }
-        for (auto it = modules.rbegin(); it != modules.rend(); ++it)
-            (*it)->deinit();
-        for (core::IModule* m : modules) {
-            core::g_classManager->unregisterServer(m);
-            m->release();
-        }
-    }
-
+struct BenchWorld {
     GameLogicEnvironment g;
-    std::vector<core::IModule*> modules;
+    game::test::WorldModules world;
 };
 
 void BM_ObjectScriptPass(benchmark::State& state)

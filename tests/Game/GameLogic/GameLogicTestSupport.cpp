@@ -11,7 +11,15 @@
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/Persistence/ModInfo.h"
 #include "Game/Persistence/StatsModule.h"
+#include "Game/Objects/Base/EngineTemplateModule.h"
+#include "Physics/PhysicsModule.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectTemplateModule.h"
+#include "Scene/Object/WorldCommandLists.h"
+#include "Scene/Object/WorldEditModule.h"
+#include "Scene/Object/WorldModule.h"
+#include "Scene/Object/WorldSceneModule.h"
 
 #include <filesystem>
 
@@ -164,6 +172,37 @@ StandInPlayer* GameLogicEnvironment::addPlayer(const std::string& name, int team
     if (p)
         p->team = team;
     return p;
+}
+
+WorldModules::WorldModules()
+{
+    world::runWorldStartupRegistrations();
+    world::runEngineTemplateRegistrations();
+    physics::runPhysicsStartupRegistrations();
+    m_modules = {new world::WorldSceneModule(), new world::WorldModule(),         new world::ObjectTemplateModule(),
+                 new world::WorldEditModule(),  new world::EngineTemplateModule(), new physics::PhysicsModule()};
+    for (core::IModule* m : m_modules)
+        core::g_classManager->registerServer(m);
+    core::g_classManager->createLateSingletons();
+    for (core::IModule* m : m_modules)
+        m->init();
+}
+
+WorldModules::~WorldModules()
+{
+    if (g_gameLogic) {
+        IGameLogic* logic = g_gameLogic;
+        g_gameLogic = nullptr;
+        logic->release();
+    }
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it)
+        (*it)->deinit();
+    if (world::g_objectManager)
+        world::g_objectManager->shutdown();
+    for (core::IModule* m : m_modules) {
+        core::g_classManager->unregisterServer(m);
+        m->release();
+    }
 }
 
 } // namespace game::test

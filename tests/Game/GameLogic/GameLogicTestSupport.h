@@ -194,4 +194,19 @@ private:
     void* m_scorePointer = nullptr;
 };
 
+// The world of a level load, registered on a GameLogicEnvironment's class
+// manager and console: the world, template, edit, engine template and
+// physics modules, with their late singletons (object manager, template
+// manager, terrain). Removed again in reverse order.
+class WorldModules {
+public:
+    WorldModules();
+    ~WorldModules();
+    WorldModules(const WorldModules&) = delete;
+    WorldModules& operator=(const WorldModules&) = delete;
+
+private:
+    std::vector<core::IModule*> m_modules;
+};
+
 } // namespace game::test

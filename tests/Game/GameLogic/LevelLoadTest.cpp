@@ -11,19 +11,12 @@
 #include "Core/LoadStat.h"
 #include "Core/SettingsRepository.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/Objects/Base/EngineTemplateModule.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Platform/Clock.h"
-#include "Physics/PhysicsModule.h"
 #include "Scene/Object/IObjectManager.h"
-#include "Scene/Object/ObjectTemplateModule.h"
-#include "Scene/Object/WorldCommandLists.h"
-#include "Scene/Object/WorldEditModule.h"
-#include "Scene/Object/WorldModule.h"
-#include "Scene/Object/WorldSceneModule.h"
 
 #include <gtest/gtest.h>
 
@@ -66,16 +59,7 @@ protected:
     {
         g.env.repository->setString("GSModDirectory", "mods/qv7300");
         g.copySampleMod();
-        world::runWorldStartupRegistrations();
-        world::runEngineTemplateRegistrations();
-        physics::runPhysicsStartupRegistrations();
-        modules = {new world::WorldSceneModule(), new world::WorldModule(), new world::ObjectTemplateModule(),
-                   new world::WorldEditModule(), new world::EngineTemplateModule(), new physics::PhysicsModule()};
-        for (core::IModule* m : modules)
-            core::g_classManager->registerServer(m);
-        core::g_classManager->createLateSingletons();
-        for (core::IModule* m : modules)
-            m->init();
+        worldModules = std::make_unique<WorldModules>();
         io::ConsoleCommandBuilder b(marks);
         b.object("loadmark", 1);
         b.method("note", &loadMarkNote);
@@ -122,20 +106,8 @@ protected:
         s_clockEnd = clock->now();
         clock.reset();
         core::setDebugCallback(core::DLInfo, nullptr, nullptr);
-        if (g_gameLogic) {
-            IGameLogic* l = g_gameLogic;
-            g_gameLogic = nullptr;
-            l->release();
-        }
         io::g_consoleObjects->unregisterMethods(marks);
-        for (auto it = modules.rbegin(); it != modules.rend(); ++it)
-            (*it)->deinit();
-        if (world::g_objectManager)
-            world::g_objectManager->shutdown();
-        for (core::IModule* m : modules) {
-            core::g_classManager->unregisterServer(m);
-            m->release();
-        }
+        worldModules.reset();
     }
 
     int countLines(const std::string& line) const
@@ -149,7 +121,7 @@ protected:
     static inline std::int64_t s_clockEnd = 0;
     GameLogicEnvironment g;
     std::unique_ptr<platform::ManualClock> clock;
-    std::vector<core::IModule*> modules;
+    std::unique_ptr<WorldModules> worldModules;
     io::ConsoleMethodList marks;
     ServerGameLogic* logic = nullptr;
 };
