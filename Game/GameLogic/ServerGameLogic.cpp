@@ -6,6 +6,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameServer/IGameServer.h"
@@ -65,6 +66,8 @@ ServerGameLogic::~ServerGameLogic()
 
 bool ServerGameLogic::init()
 {
+    if (g_networkManager)
+        g_networkManager->clear();
     return GameLogic::init();
 }
 
@@ -177,8 +180,10 @@ void ServerGameLogic::pregameStep()
     setGameStatus(1, 0.0f);
     if (world::IPlayerManager* players = world::g_playerManager) {
         const int spawnTick = currentTick() + static_cast<int>(m_countdown * 30.0f);
-        for (world::IPlayer* player : players->getPlayers())
+        for (world::IPlayer* player : players->getPlayers()) {
+            placeFreeCamera(player);
             player->setSpawnTick(spawnTick);
+        }
     }
 }
 
@@ -232,8 +237,10 @@ void ServerGameLogic::endGame(int winner, int victoryType, float delay)
     setGameStatus(2, 0.0f);
     m_delayMark = true;
     killAllPlayers();
-    // Placing the free cameras and the ban list's reload come with the
-    // player class and the ban list.
+    if (world::IPlayerManager* players = world::g_playerManager)
+        for (world::IPlayer* player : players->getPlayers())
+            placeFreeCamera(player);
+    // The ban list's reload comes with the ban list.
 }
 
 void ServerGameLogic::reset()
@@ -242,6 +249,10 @@ void ServerGameLogic::reset()
     setGameStatus(3, 0.0f);
     GameLogic::reset();
     dispatchScriptEvent(GEReset, {0});
+    // Network ids of the new round start above the highest in use; the
+    // clients' notice of it travels as a remote engine event.
+    if (g_networkManager)
+        g_networkManager->resetNextId();
     if (IGameServer* server = findGameServer())
         if (getGameServerServices())
             server->resetConnectionFlags();

@@ -7,6 +7,7 @@
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/SimulationClock.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -354,6 +355,25 @@ TEST_F(RoundFlowTest, TicketValuesAndTheirTablesByMapSize)
     EXPECT_EQ(logic->getTicketLossPerMin(2), 10.0f);
     EXPECT_EQ(logic->getTicketLimit(2, 1), 0);
     EXPECT_EQ(g.scripts.count(GEReset, {0}), 2);
+}
+
+TEST_F(RoundFlowTest, TheObjectCacheTakesTheNetworkIdsAboveTheHighestAndEmptiesItsReservations)
+{
+    NetworkManager network;
+    g_networkManager = &network;
+    g.env.settings->maxUnlockLevel = 3;
+    logic->addObjectCacheReservation(7, 4, 0);
+    g.env.repository->setBool("GSUseObjectCache", false);
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEPostLoad, nullptr);
+    EXPECT_EQ(logic->getFirstCachedNetworkId(), -1);
+    EXPECT_EQ(logic->getObjectCacheReservation(7), 0);
+    // The same event hands the game logic the unlock levels of the settings.
+    EXPECT_EQ(logic->getMaxUnlockLevel(), g.env.settings->maxUnlockLevel);
+    g.env.repository->setBool("GSUseObjectCache", true);
+    logic->fillObjectCache();
+    EXPECT_EQ(logic->getFirstCachedNetworkId(), 642);
+    EXPECT_EQ(logic->getEndCachedNetworkId(), 642);
+    g_networkManager = nullptr;
 }
 
 TEST_F(RoundFlowTest, BaseValuesKeepTheirRanges)
