@@ -50,7 +50,7 @@ public:
     bool getIsSpectator() override { return spectator; }
     bool isCommander() override { return commander; }
     int getSquadId() override { return squad; }
-    int getProfileId() override { return profileId; }
+    std::uint32_t getProfileId() override { return profileId; }
     void setIsSpectator(bool on) override { spectator = on; }
     void setVoipOn(bool on) override { voipOn = on; }
     void setVoipMuted(bool on) override { voipMuted = on; }
@@ -157,7 +157,7 @@ public:
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return "gpm_cq"; }
     bool loadLevel(const std::string&) override { return false; }
-    bool unloadLevel() override { return true; }
+    bool unloadLevel() override { return false; }
     bool update(int, float) override { return true; }
     void resetConnectionFlags() override {}
     int getMapSize() override { return 16; }

@@ -52,8 +52,8 @@ public:
     bool isInitialized() override { return initialized; }
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
-    void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToAllConnections(NetworkEvent*) override {}
+    void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
     void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
     world::IObject* findObject(int) override { return nullptr; }
@@ -66,6 +66,10 @@ public:
     std::string gameMode = "gpm_cq";
     int eventsSent = 0;
     std::vector<int> sentTypes;
+    // Every event sent, each with a reference of its own (released by the
+    // stand-in's destructor).
+    std::vector<NetworkEvent*> sent;
+    ~StandInGameServer();
     std::vector<std::string> loads;
     int unloads = 0;
     int pumps = 0;

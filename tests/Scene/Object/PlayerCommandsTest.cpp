@@ -69,7 +69,7 @@ public:
     bool getIsSpectator() override { return false; }
     bool isCommander() override { return false; }
     int getSquadId() override { return 0; }
-    int getProfileId() override { return 0; }
+    std::uint32_t getProfileId() override { return 0; }
     void setIsSpectator(bool) override {}
     void setVoipOn(bool) override {}
     void setVoipMuted(bool) override {}

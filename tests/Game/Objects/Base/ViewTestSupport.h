@@ -46,7 +46,7 @@ public:
     bool getIsSpectator() override { return spectator; }
     bool isCommander() override { return false; }
     int getSquadId() override { return 0; }
-    int getProfileId() override { return 0; }
+    std::uint32_t getProfileId() override { return 0; }
     void setIsSpectator(bool on) override { spectator = on; }
     void setVoipOn(bool) override {}
     void setVoipMuted(bool) override {}
