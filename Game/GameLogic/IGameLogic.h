@@ -53,6 +53,9 @@ public:
     // Spends a field-unlock point of the player on an unlock (branch or kit,
     // unlock type); the server's game logic alone acts on it.
     virtual void useFieldUnlock(world::IPlayer* player, int branch, int type) = 0;
+    // The server's kit selection for a player: kit and the four per-slot
+    // unlock masks (a game logic without kit selection ignores it).
+    virtual void selectPlayerKit(int, int, const int*) {}
 
 protected:
     ~IGameLogic() = default;

@@ -6,6 +6,7 @@
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/JoinState.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/PlayerInfo.h"
@@ -406,6 +407,18 @@ void GameServer::setPlayerValue(int playerIndex, bool voiceOn)
         sendEventToAll(event);
         event->release();
     }
+}
+
+void GameServer::renewPlayerKit(int, int) {}
+
+void GameServer::forceObjectUpdate(int playerIndex, int networkId)
+{
+    ServerConnection* connection = getServerConnection(playerIndex);
+    GhostManager* ghosts = connection ? connection->getGhostStream() : nullptr;
+    if (!ghosts || !g_networkManager || networkId <= 0 || networkId > 0xffff)
+        return;
+    if (RegistrationEntry* entry = g_networkManager->lookupIdEntry(static_cast<std::uint16_t>(networkId)))
+        ghosts->markForFullUpdate(entry);
 }
 
 void GameServer::queueUnlockQuery(int, std::uint32_t)

@@ -71,6 +71,9 @@ bool GameServer::update(int steps, float stepLength)
     }
     // 3.
     receiveStep();
+    // 4.
+    if (steps > 0)
+        postWaitingRadioMessages();
     // 5.
     for (int i = 0; i < steps; ++i)
         simulationStep(stepLength);

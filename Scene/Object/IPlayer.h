@@ -62,12 +62,29 @@ public:
     virtual int getFollowedPlayerIndex() = 0;
     virtual bool getIsSpectator() = 0;
 
-    // What the game events read and set on a player.
-    virtual bool isCommander() = 0;
+    // What the game events carry and check of a player.
     // 0 or a squad id 1 to 9.
     virtual int getSquadId() = 0;
-    // The player's online profile id.
-    virtual std::uint32_t getProfileId() = 0;
+    virtual bool isSquadLeader() = 0;
+    virtual bool isCommander() = 0;
+    virtual int getProfileId() = 0;
+    // The spawn group value ("sgr").
+    virtual int getSpawnGroup() = 0;
+    // The 16-bit id of the player's network object.
+    virtual int getNetworkId() = 0;
+    virtual int getKitIndex() = 0;
+    virtual void setKitVariantFlag(bool flag) = 0;
+    virtual int getTotalDogtagCount() = 0;
+    virtual void setTotalDogtagCount(int count) = 0;
+    // The two per-slot unlock values: by team, kit and slot; by team and
+    // slot (slots 0 to 3).
+    virtual int getKitSlotValue(int team, int kit, int slot) = 0;
+    virtual void setKitSlotValue(int team, int kit, int slot, int value) = 0;
+    virtual int getTeamSlotValue(int team, int slot) = 0;
+    virtual void setTeamSlotValue(int team, int slot, int value) = 0;
+    // The player state record: the radar value and the radar flag.
+    virtual int getRadarValue() = 0;
+    virtual bool getRadarFlag() = 0;
     virtual void setIsSpectator(bool spectator) = 0;
     virtual void setVoipOn(bool on) = 0;
     virtual void setVoipMuted(bool muted) = 0;
@@ -87,7 +104,6 @@ public:
     virtual void setName(const std::string&) {}
     // A new player object takes the index it is created for.
     virtual void setIndex(int) {}
-    virtual bool isSquadLeader() { return false; }
     virtual bool isInvitedToSquad(int) { return false; }
     // The player stands for an automatic controller.
     virtual bool isAutoController() { return false; }

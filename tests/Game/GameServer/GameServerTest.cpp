@@ -194,6 +194,8 @@ public:
     void setFog(const math::Vec4&) override {}
     void getVoipServerInfo(VoipServerInfo&) override {}
     void setVoipServerInfo(const VoipServerInfo&) override {}
+    void placeFreeCamera(world::IPlayer*) override {}
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
     int status = 1;
 };
 
@@ -425,7 +427,7 @@ TEST_F(GameServerTest, EachSendReachesTheStatesItNames)
             EXPECT_EQ(queuedEvents(i + 1) - before[i], c.expected[i]) << i;
     }
     TypedEvent* event = new TypedEvent(8);
-    server->sendEventToReadyPlayer(event, 1);
+    server->sendEventToReadyPlayer(1, event);
     server->sendEventToConnectedPlayer(event, 3);
     server->sendEventToPlayerAnyState(event, 3);
     server->sendEventToPlayerAnyState(event, 9);
@@ -566,6 +568,39 @@ TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
     int index = 1;
     server->handleEvent(core::kEventCategoryNetwork, 2, nullptr, &index);
     EXPECT_EQ(server->getConnectionState(1), 2);
+}
+
+TEST_F(GameServerTest, RadioWaitsTwoPerPlayerPostsTwoPerFrameAndReachesMates)
+{
+    join(1, "sender");
+    join(2, "mate");
+    join(3, "enemy");
+    for (int index : {1, 2, 3})
+        setState(index, 4);
+    roster.at(3)->team = 2;
+    RadioMessage message;
+    message.playerIndex = 1; // a human player's record: sender byte 255
+    message.channel = TCTeam;
+    message.kind = 3;
+    for (int i = 0; i < 3; ++i)
+        server->queueRadioMessage(message);
+    RadioMessage server12 = message;
+    server12.playerIndex = 2;
+    server12.channel = TCServerMessage;
+    server->queueRadioMessage(server12);
+    EXPECT_EQ(server->getWaitingRadioCount(), 2);
+    // The sender comes from the player index: the team mate hears it.
+    EXPECT_EQ(server->deliverRadio(message), (std::vector<int>{2}));
+    const int before = queuedEvents(2);
+    server->postWaitingRadioMessages();
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(queuedEvents(2) - before, 2);
+    // Outside play the waiting records are dropped.
+    server->queueRadioMessage(message);
+    logic.status = 3;
+    server->postWaitingRadioMessages();
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(queuedEvents(2) - before, 2);
 }
 
 TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)

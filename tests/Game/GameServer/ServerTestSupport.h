@@ -49,6 +49,8 @@ public:
     int getMapSize() override { return mapSize; }
     int getLoadedMapSize() override { return loadedMapSize; }
     void setLoadedMapSize(int size) override { loadedMapSize = size; }
+    bool isPlayingDemo() override { return playingDemo; }
+    world::IObject* findObject(int) override { return nullptr; }
     bool isInitialized() override { return initialized; }
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
@@ -56,11 +58,17 @@ public:
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
     void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
-    world::IObject* findObject(int) override { return nullptr; }
     void setPlayerValue(int, bool) override {}
     void toggleFreeCamera(world::IPlayer*) override {}
     void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
     void queueUnlockQuery(int, std::uint32_t) override {}
+    void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
+    bool setConnectionType(int, int) override { return false; }
+    int applyBandwidthChoke() override { return 0; }
+    bool changePlayerName(int, const std::string&) override { return false; }
+    void renewPlayerKit(int, int) override {}
+    void forceObjectUpdate(int, int) override {}
+    void queueRadioMessage(const RadioMessage&) override {}
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
@@ -79,6 +87,7 @@ public:
     // What the real server's load and unload would do with the game logic.
     std::function<bool(const std::string&)> onLoad;
     std::function<bool()> onUnload;
+    bool playingDemo = false;
 
 private:
     int m_refs = 1;
@@ -109,6 +118,7 @@ public:
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
     void placeFreeCamera(world::IPlayer*) override {}
     void useFieldUnlock(world::IPlayer*, int, int) override {}
+    void selectPlayerKit(int, int, const int*) override {}
 
     int status = 1;
     int phase = 3;
