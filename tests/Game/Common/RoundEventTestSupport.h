@@ -173,6 +173,13 @@ public:
     int release() override { return 1; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return "gpm_cq"; }
+    bool loadLevel(const std::string&) override { return false; }
+    bool unloadLevel() override { return true; }
+    bool update(int, float) override { return true; }
+    void resetConnectionFlags() override {}
+    int getMapSize() override { return 16; }
+    int getLoadedMapSize() override { return 16; }
+    void setLoadedMapSize(int) override {}
     bool isPlayingDemo() override { return playingDemo; }
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent* event) override { record("all", -1, event); }

@@ -64,7 +64,19 @@ public:
     bool isConnected() override { return connected; }
     void setIsConnected(bool c) override { connected = c; }
     float getConnectTime() override { return connectTime; }
-    std::uint32_t getProfileId() override { return profileId; }
+    int getProfileId() override { return static_cast<int>(profileId); }
+    int getSpawnGroup() override { return 0; }
+    int getNetworkId() override { return 0; }
+    int getKitIndex() override { return 0; }
+    void setKitVariantFlag(bool) override {}
+    int getTotalDogtagCount() override { return 0; }
+    void setTotalDogtagCount(int) override {}
+    int getKitSlotValue(int, int, int) override { return 0; }
+    void setKitSlotValue(int, int, int, int) override {}
+    int getTeamSlotValue(int, int) override { return 0; }
+    void setTeamSlotValue(int, int, int) override {}
+    int getRadarValue() override { return 0; }
+    bool getRadarFlag() override { return false; }
     void setIsSpectator(bool) override {}
     void setVoipOn(bool) override {}
     void setVoipMuted(bool) override {}
