@@ -8,6 +8,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInputHistory.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/PlayerInfo.h"
 #include "Game/GameServer/GameServer.h"
@@ -202,8 +203,21 @@ void GameServer::onDatabaseComplete(int playerIndex)
         return;
     }
     connection->state = 4;
-    if (m_hooks.startSimulation)
+    if (m_hooks.startSimulation) {
         m_hooks.startSimulation(playerIndex);
+        return;
+    }
+    // The client starts its simulation and learns the game status.
+    auto* start = new PostRemoteEvent(core::kEventCategoryNetwork, 3, false, nullptr, 0, 0.0f);
+    sendEventToPlayerAnyState(start, playerIndex);
+    start->release();
+    const std::int32_t status = getGameStatus();
+    std::uint8_t payload[4];
+    for (int i = 0; i < 4; ++i)
+        payload[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(status) >> (8 * i));
+    auto* gameStatus = new PostRemoteEvent(core::kEventCategoryGameLogic, 1, false, payload, 4, 0.0f);
+    sendEventToPlayerAnyState(gameStatus, playerIndex);
+    gameStatus->release();
 }
 
 IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index)

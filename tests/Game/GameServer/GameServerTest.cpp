@@ -10,6 +10,7 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
@@ -564,9 +565,12 @@ TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
     server->handleEvent(core::kEventCategoryNetwork, 1, &bad, nullptr);
     EXPECT_EQ(roster.at(2), nullptr);
     EXPECT_EQ(server->getPendingKickReason(2), KRReceiveFailed);
-    // The client's load and ready reports move its connection on.
-    int index = 1;
-    server->handleEvent(core::kEventCategoryNetwork, 2, nullptr, &index);
+    // The client's load report (its remote engine event) moves its
+    // connection on.
+    RemoteEngineEvent loaded;
+    loaded.engineEventId = 2;
+    loaded.sender = 1;
+    server->handleEvent(core::kEventCategoryNetwork, 2, &loaded, nullptr);
     EXPECT_EQ(server->getConnectionState(1), 2);
 }
 
@@ -719,8 +723,11 @@ TEST_F(GameServerTest, ContentCheckMarksOrKicks)
     join(3, "three");
     server->onDatabaseComplete(3);
     EXPECT_EQ(server->getPendingKickReason(3), KRContentCheck);
+    const int before = queuedEvents(1);
     server->onDatabaseComplete(1);
     EXPECT_EQ(server->getConnectionState(1), 4);
+    // The start of the simulation and the game status go to the client.
+    EXPECT_EQ(queuedEvents(1) - before, 2);
 }
 
 } // namespace

@@ -343,6 +343,8 @@ TEST_F(Startup, AnAbsoluteOverlayFolderIsKeptWhole)
     fs::remove_all(overlay);
     fs::create_directories(overlay / "Settings");
     std::ofstream(overlay / "Settings" / "Usersettings.con") << "SettingsManager.boolSet GSCameraShake 0\n";
+    // The overlay holds the server's files too: its map list names the level.
+    std::ofstream(overlay / "Settings" / "maplist.con") << "maplist.append sample_flats gpm_cq 16\n";
     start("+dedicated 1 +modPath mods/qv7300 +overlayPath \"" + overlay.string() + "\"");
     EXPECT_EQ(core::g_settingsRepository->getString("GSOverlayPath", ""), overlay.string() + "/");
     EXPECT_EQ(typed("SettingsManager.boolGet GSCameraShake"), "0");
