@@ -344,3 +344,58 @@ second = b.data()
 put("ghost_part", "updates", packets(first, second))
 put("ghost_part", "removal", packets(ghost_header(Bits(), 5, 1, 0).put(3, 2).put(643, 16).data()))
 put("connection_packet", "ghost_refused", packets(ghost_header(Bits(), 1, 0, 0).data()))
+
+
+# --- game events: one byte for the end and the sender, then events ---------
+def event(b, type_id, *fields):
+    b.put(type_id, 7)
+    for value, width in fields:
+        b.put(value & ((1 << width) - 1), width)
+    return b
+
+
+def name_field(b, name):
+    field = name.ljust(32, b"\0")[:32]
+    for c in field:
+        b.put(c, 8)
+    return b
+
+
+def float_bits(v):
+    return struct.unpack("<I", struct.pack("<f", v))[0]
+
+
+# Server end, sender 3: requests of every kind a client sends.
+b = Bits()
+event(b, 3, (5, 3))
+name_field(event(b, 12, (3, 8)), b"Renamed")
+event(b, 62, (0, 4))
+event(b, 63, (4, 4), (0, 8), (1, 8), (2, 8), (3, 8), (1, 1))
+event(b, 16, (1, 8), (3, 8), (4, 8))
+event(b, 17, (1, 8), (4, 8), (2, 8), (1, 1))
+event(b, 28, (1, 8), (3, 8), (2, 8))
+for kind in (0, 1, 2, 4, 6, 7, 8):
+    event(b, 19, (kind, 4), (1, 8), (3, 16))
+event(b, 20, (9, 8), (3, 8), (1, 2), (4, 8), (7, 5), (3, 3))
+event(b, 65, (1, 2), (3, 9), (2, 7), (10, 6), (4, 9), (5, 9))
+event(b, 11, (6, 4), (7, 32), (0, 32), (4, 8), (2, 8), (0, 8), (0, 8), (0, 8))
+put("game_events", "server_requests", bytes([0]) + b.data())
+# The same bits from a connection without a player.
+put("game_events", "server_no_player", bytes([3 << 1]) + b.data())
+# Client end: what the server tells a client.
+b = Bits()
+name_field(event(b, 5, (1, 3), (0, 4), (1, 1), (4, 8), (300, 16), (0, 16), (0, 1)), b"Player").put(42, 32).put(0, 1)
+event(b, 8, (4, 8))
+event(b, 6, (77, 32), (500, 16), (1, 2), (0, 1), (1, 1), (float_bits(1.0), 32), (0, 32), (0, 32), (0, 1))
+event(b, 6, (77, 32), (600, 16), (2, 2), (1, 1), (3, 8))
+event(b, 7, (600, 16), (0, 1))
+event(b, 31, (8, 32), (700, 16), (0, 32), (0, 32), (0, 32), (15, 4), (0, 8), (1, 8), (2, 8), (3, 8))
+event(b, 9, (4, 8), (500, 16), (1, 1))
+event(b, 10, (4, 8), (1, 1))
+event(b, 14, (4, 8), (700, 16), (500, 16), (0, 32), (0, 32), (5, 32))
+event(b, 13, (4, 8), (700, 16), (500, 16), (0, 32), (0, 32), (0, 32))
+event(b, 19, (3, 4), (1, 8), (4, 16))
+event(b, 61, (1, 1))
+event(b, 65, (1, 2), (3, 9), (1, 7), (20, 6), (4, 9))
+event(b, 11, (9, 4), (4, 32), (float_bits(0.5), 32), (2, 8), (97, 8), (98, 8))
+put("game_events", "client_updates", bytes([1]) + b.data())

@@ -117,6 +117,14 @@ public:
     int getSentPacketCount() const { return static_cast<int>(m_sentPackets.size()); }
     int getPacketsReceived() const { return m_packetsReceived; }
     void setExecuteFromConnection(bool on) { m_executeFromConnection = on; }
+    // True only the first time: the first refused game event of a connection
+    // is logged, later ones are not.
+    bool markRefusalLogged()
+    {
+        const bool first = !m_refusalLogged;
+        m_refusalLogged = true;
+        return first;
+    }
     bool getExecuteFromConnection() const { return m_executeFromConnection; }
 
     float creationTime = 0.0f;
@@ -159,6 +167,7 @@ protected:
     int m_localBacklogCount = 0;
     bool m_executeFromConnection = false;
     int m_kind = KindClient;
+    bool m_refusalLogged = false;
     bool m_flag = false;
     std::string m_failure;
 };

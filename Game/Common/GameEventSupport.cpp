@@ -1,34 +1,81 @@
 #include "Game/Common/GameEventSupport.h"
 
+#include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
-#include "Core/EventManager.h"
-#include "Game/Common/NetworkEvent.h"
-#include "Game/Common/NetworkEventRegistry.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/Connection.h"
+#include "Game/Common/NetworkGameServer.h"
+#include "Game/GameServer/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
+#include <algorithm>
 #include <bit>
-#include <bitset>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <set>
 
 namespace game {
 
+IGameServerServices* findEventGameServer()
+{
+    core::ClassManager* classes = core::g_classManager;
+    return classes ? static_cast<IGameServerServices*>(classes->getSingletonInterface("Game", kIdGameServerServices))
+                   : nullptr;
+}
+
+world::IPlayer* findEventPlayer(int index)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    return players && index >= 0 ? players->getPlayer(index) : nullptr;
+}
+
+world::IPlayer* findSenderPlayer(int sender)
+{
+    if (sender < 0 || sender == kServerSender)
+        return nullptr;
+    INetworkGameServer* server = getNetworkGameServer();
+    Connection* connection = server ? server->getConnection(sender) : nullptr;
+    if (!connection || !connection->getPlayer())
+        return nullptr;
+    return findEventPlayer(sender);
+}
+
 namespace {
 
-// Connection ids run 0 to 255 (the demo connection is 129).
-std::bitset<256> g_refusalReported;
+// Senders without a connection whose refusals were logged.
+std::set<int>& gameEventRefusalsLogged()
+{
+    static std::set<int> logged;
+    return logged;
+}
 
 } // namespace
 
-bool writeEventBits(net::BitStream& stream, std::uint32_t v, std::uint32_t n)
+void logRefusedEvent(int sender, const std::string& what)
 {
-    return stream.writeBits(&v, n);
+    INetworkGameServer* server = getNetworkGameServer();
+    Connection* connection = server ? server->getConnection(sender) : nullptr;
+    const bool first = connection ? connection->markRefusalLogged() : gameEventRefusalsLogged().insert(sender).second;
+    if (!first)
+        return;
+    QV_LOG << "Refused " << what << " from connection " << sender
+           << " (further refusals of this connection are not logged)";
 }
 
-bool writeRawFloat(net::BitStream& stream, float v)
+void writeNameField(net::BitStream& stream, const std::string& name)
 {
-    return writeEventBits(stream, std::bit_cast<std::uint32_t>(v), 32);
+    char field[32] = {};
+    std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), 31));
+    stream.writeBits(field, 256);
+}
+
+std::string readNameField(net::BitStream& stream)
+{
+    char field[32] = {};
+    stream.readBits(field, 256);
+    return std::string(field, strnlen(field, 31));
 }
 
 float readRawFloat(net::BitStream& stream)
@@ -36,49 +83,30 @@ float readRawFloat(net::BitStream& stream)
     return std::bit_cast<float>(stream.readUInt(32));
 }
 
-void postLocalNotice(int category, int eventId, void* data)
+void writeRawFloat(net::BitStream& stream, float value)
 {
-    if (core::g_eventManager)
-        core::g_eventManager->sendEvent(category, eventId, data, 0.0f);
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    stream.writeBits(&bits, 32);
 }
 
-world::IPlayer* findEventPlayer(int index)
+bool readRawVector(net::BitStream& stream, math::Vec3& v)
 {
-    return world::g_playerManager ? world::g_playerManager->getPlayer(index) : nullptr;
+    v.x = readRawFloat(stream);
+    v.y = readRawFloat(stream);
+    v.z = readRawFloat(stream);
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-world::IPlayer* findLocalPlayer()
+void writeRawVector(net::BitStream& stream, const math::Vec3& v)
 {
-    return world::g_playerManager ? world::g_playerManager->getLocalPlayer() : nullptr;
+    writeRawFloat(stream, v.x);
+    writeRawFloat(stream, v.y);
+    writeRawFloat(stream, v.z);
 }
 
-bool isServerWithLocalPlayer()
+void writeField(net::BitStream& stream, std::uint32_t value, std::uint32_t bits)
 {
-    return g_gameLogic && g_gameLogic->isServer() && findLocalPlayer();
-}
-
-world::IPlayer* findSenderPlayer(int playerId, NetworkEvent& event)
-{
-    world::IPlayer* player = findEventPlayer(playerId);
-    if (!player)
-        reportRefusedEvent(playerId, event, "the connection has no player");
-    return player;
-}
-
-void reportRefusedEvent(int connectionId, NetworkEvent& event, const char* reason)
-{
-    const auto slot = static_cast<std::size_t>(connectionId) & 0xFF;
-    if (g_refusalReported.test(slot))
-        return;
-    g_refusalReported.set(slot);
-    QV_LOG << "Network event " << event.getTypeId() << " ("
-           << NetworkEventRegistry::instance().findName(event.getTypeId()) << ") from connection " << connectionId
-           << " refused: " << reason;
-}
-
-void clearRefusedEventReports()
-{
-    g_refusalReported.reset();
+    stream.writeBits(&value, bits);
 }
 
 } // namespace game

@@ -1,11 +1,13 @@
 #pragma once
-// What the game event classes share beside the event base: raw floats and
-// plain unsigned fields on the bit stream, local notices, the players an
-// event names, and the rule that an event a client sent acts for the
-// sending connection's player, with one log line per connection for what a
-// client sent that the server refuses.
+// What the game events share: the game server and players as an event's
+// executor finds them, the sender rules of events that clients send (an
+// event acts for the sending connection's player), the 32-byte name field
+// and the checks on raw floats read from the wire.
+
+#include "Core/Math/Vector.h"
 
 #include <cstdint>
+#include <string>
 
 namespace net {
 class BitStream;
@@ -16,37 +18,36 @@ class IPlayer;
 
 namespace game {
 
-class NetworkEvent;
+class IGameServerServices;
 
-// The player index that stands for the server itself (no sender).
+// The player id the game server itself executes events with.
 constexpr int kServerSender = 255;
 
-// n bits (1 to 32) of v.
-bool writeEventBits(net::BitStream& stream, std::uint32_t v, std::uint32_t n);
-// A float as its 32 raw bits.
-bool writeRawFloat(net::BitStream& stream, float v);
-float readRawFloat(net::BitStream& stream);
-
-// An engine event posted at once on the local event manager; nothing
-// without one.
-void postLocalNotice(int category, int eventId, void* data);
-
-// The player of that index, or null (also without a player manager).
+// The running game server's services, or null.
+IGameServerServices* findEventGameServer();
+// The player of an index, or null (also without a player manager).
 world::IPlayer* findEventPlayer(int index);
-// This machine's player; null on a dedicated server.
-world::IPlayer* findLocalPlayer();
-// True when the game logic is the server's and a local player exists (a
-// server that is also a client).
-bool isServerWithLocalPlayer();
+// The player a client's event acts for: the sender's player, null when the
+// connection has none or the player does not exist. Sender 255 (the server
+// itself) has no player.
+world::IPlayer* findSenderPlayer(int sender);
+// Logs a refused event from a sender: one line per connection, further
+// refusals of that connection are counted silently.
+void logRefusedEvent(int sender, const std::string& what);
 
-// The sending connection's player for an event a client sent, or null when
-// the event must be dropped (no such player); the drop is logged once per
-// connection. Not for sender 255, which is the server itself.
-world::IPlayer* findSenderPlayer(int playerId, NetworkEvent& event);
-// Logs that an event from this connection was refused, the first time for
-// that connection only.
-void reportRefusedEvent(int connectionId, NetworkEvent& event, const char* reason);
-// Forgets which connections were reported (a new game, the tests).
-void clearRefusedEventReports();
+// A name in 32 bytes: at most 31 characters, then zeros.
+void writeNameField(net::BitStream& stream, const std::string& name);
+// Reads 32 bytes; the name ends at the first zero byte or after 31
+// characters, whatever the sender wrote.
+std::string readNameField(net::BitStream& stream);
+
+// A raw 32-bit float.
+float readRawFloat(net::BitStream& stream);
+void writeRawFloat(net::BitStream& stream, float value);
+// Three raw floats; false when one is not finite.
+bool readRawVector(net::BitStream& stream, math::Vec3& v);
+void writeRawVector(net::BitStream& stream, const math::Vec3& v);
+// The low bits of a value.
+void writeField(net::BitStream& stream, std::uint32_t value, std::uint32_t bits);
 
 } // namespace game

@@ -1,11 +1,18 @@
 #pragma once
-// The script host as the game server and the game rules reach it: the
-// script events of the game-mode and administration scripts and the player
-// conversion function. The host publishes itself in g_pythonHost when its
-// interpreter runs; while the pointer is null every dispatch is skipped, as
-// when the host is off.
+// The script host as the game server, the game rules and the game events
+// reach it: the script events of the game-mode and administration scripts,
+// the player conversion function, and a client's script commands for the
+// game-mode scripts' ClientCommand handlers. The host publishes itself in
+// g_pythonHost when its interpreter runs; while the pointer is null every
+// dispatch is skipped, as when the host is off. A host that lacks one of the
+// operations answers with its neutral default.
 
+#include <cstdint>
 #include <vector>
+
+namespace world {
+class IPlayer;
+}
 
 namespace game {
 
@@ -22,11 +29,14 @@ enum ScriptGameEvent {
 class IPythonHost {
 public:
     // True once the interpreter runs and the script modules are loaded.
-    virtual bool isEnabled() = 0;
+    virtual bool isEnabled() { return false; }
     // Calls every handler of the event with the integer arguments.
-    virtual void dispatchEvent(int gameEvent, const std::vector<int>& intArguments) = 0;
+    virtual void dispatchEvent(int, const std::vector<int>&) {}
     // Tells the scripts to forget their object for the player index.
-    virtual void callPlayerConvFunc(int playerIndex) = 0;
+    virtual void callPlayerConvFunc(int) {}
+    // Dispatches the script event ClientCommand with the command id, the
+    // player's script object and the four values in order.
+    virtual void dispatchClientCommand(int, world::IPlayer*, const std::int32_t (&)[4]) {}
 
 protected:
     ~IPythonHost() = default;

@@ -7,6 +7,8 @@
 
 namespace game {
 
+void registerPlayerAndSquadEvents();
+
 NetworkEventRegistry& NetworkEventRegistry::instance()
 {
     static NetworkEventRegistry registry;
@@ -96,6 +98,7 @@ void registerNetworkEvents()
         NetworkEventRegistry& registry = NetworkEventRegistry::instance();
         registry.registerEvent(DataBlockEvent::kTypeId, "DataBlockEvent", &dataBlockFactory);
         registry.registerEvent(StringBlockEvent::kTypeId, "StringBlockEvent", &stringBlockFactory);
+        registerPlayerAndSquadEvents();
         registerRoundAndRequestEvents();
     }
     if (!g_engineNamesRegistered && core::g_eventManager) {

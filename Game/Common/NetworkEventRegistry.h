@@ -45,8 +45,9 @@ private:
     unsigned m_highestId = 0;
 };
 
-// The event kinds the network layer itself sends (the data and string block
-// events) and the network engine event names. Later calls do nothing.
+// Every game event kind (the network layer's data and string block events
+// and the game's events) and the network engine event names. Later calls
+// do nothing.
 void registerNetworkEvents();
 // The rank and round, kill and round-end, commander, voice and request
 // families.

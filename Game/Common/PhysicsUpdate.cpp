@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kPhysicsDisabledGroup = 10;
 
-bool physicsUpdateIsPlayerControlObject(IObject* object)
+bool physicsIsPlayerControlObject(IObject* object)
 {
     return object->queryInterface(world::kIdPlayerControlObject) != nullptr;
 }
@@ -35,7 +35,7 @@ void walkTree(IObject* object, bool all, Fn&& fn)
 {
     fn(object);
     for (IObject* c = object->getFirstChild(); c; c = c->getNextSibling())
-        if (all || !physicsUpdateIsPlayerControlObject(c))
+        if (all || !physicsIsPlayerControlObject(c))
             walkTree(c, all, fn);
 }
 
@@ -128,7 +128,7 @@ void enableObject(IObject* object)
                  "!(object->getFlags() & world::OFIsLocatedInObjectCache)")
         << "trying to enable object in cache:"
         << (object->getTemplate() ? object->getTemplate()->getName() : std::string());
-    const bool control = physicsUpdateIsPlayerControlObject(object);
+    const bool control = physicsIsPlayerControlObject(object);
     if (object->getParent() && !control)
         return;
     object->updateFlags(0, world::OFIsDisabled);
@@ -139,7 +139,7 @@ void enableObject(IObject* object)
 
 void disableIfRootOrVehicle(IObject* object)
 {
-    if (!object->getParent() || physicsUpdateIsPlayerControlObject(object))
+    if (!object->getParent() || physicsIsPlayerControlObject(object))
         object->updateFlags(world::OFIsDisabled, 0);
 }
 
@@ -149,7 +149,7 @@ void updateObjectTree(IObject* object, float dt, int flags, bool all)
         return;
     if (object->getFlags() & world::OFHasUpdate)
         object->update(dt, flags);
-    if (physicsUpdateIsPlayerControlObject(object) && !world::isSoldier(object)) {
+    if (physicsIsPlayerControlObject(object) && !world::isSoldier(object)) {
         world::IWorldGame* game = world::getWorldGame();
         IObject* driver = game ? game->getDriverObject(object) : nullptr;
         if (driver && world::isSoldier(driver))

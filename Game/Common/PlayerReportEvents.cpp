@@ -1,6 +1,6 @@
 #include "Game/Common/PlayerReportEvents.h"
 
-#include "Game/Common/GameEventSupport.h"
+#include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IVoteManager.h"
 #include "Game/GameServer/IGameServer.h"
@@ -36,9 +36,9 @@ bool EndOfRoundEvent::execute()
 bool EndOfRoundEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_roundsLeft), 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_winner), 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_victoryType), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_roundsLeft), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_winner), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_victoryType), 32);
     return finish(stream);
 }
 
@@ -67,13 +67,13 @@ bool KilledByEvent::write(net::BitStream& stream)
 {
     const KillRecord& r = m_record;
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(r.hasKiller ? r.killerIndex : 0), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(r.victimIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(r.hasKiller ? r.killerIndex : 0), 8);
+    writeField(stream, static_cast<std::uint32_t>(r.victimIndex), 8);
     stream.writeBool(r.hasKiller);
-    writeEventBits(stream, static_cast<std::uint32_t>(r.killValue), 16);
-    writeEventBits(stream, r.weaponTemplateValue, 32);
-    writeEventBits(stream, r.killerObjectTemplateValue, 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(r.hitPart), 8);
+    writeField(stream, static_cast<std::uint32_t>(r.killValue), 16);
+    writeField(stream, r.weaponTemplateValue, 32);
+    writeField(stream, r.killerObjectTemplateValue, 32);
+    writeField(stream, static_cast<std::uint32_t>(r.hitPart), 8);
     stream.writePosition(r.hitPosition, kPositionPrecision);
     stream.writeUnitFloat(r.hitAmount * 0.01f, 10);
     return finish(stream);
@@ -90,7 +90,12 @@ bool KilledByEvent::read(net::BitStream& stream)
     r.killerObjectTemplateValue = stream.readUInt(32);
     r.hitPart = static_cast<int>(stream.readUInt(8));
     r.hitPosition = stream.readPosition(kPositionPrecision);
-    r.hitAmount = stream.readUnitFloat(10) * 100.0f;
+    // q / 1023 x 100, raised by the few float steps it may need so that
+    // writing it again sends q again.
+    const float unit = stream.readUnitFloat(10);
+    r.hitAmount = unit * 100.0f;
+    for (int i = 0; i < 16 && net::quantizeUnitFloat(r.hitAmount * 0.01f, 10) < unit; ++i)
+        r.hitAmount = std::nextafter(r.hitAmount, 200.0f);
     return finish(stream);
 }
 
@@ -116,10 +121,10 @@ bool MedalEvent::execute()
 bool MedalEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_medalId), 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_firstValue), 4);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_secondValue), 12);
+    writeField(stream, static_cast<std::uint32_t>(m_medalId), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_firstValue), 4);
+    writeField(stream, static_cast<std::uint32_t>(m_secondValue), 12);
     return finish(stream);
 }
 
@@ -193,12 +198,12 @@ bool FieldUnlockEvent::executeFrom(int playerId)
 bool FieldUnlockEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_kind) & 3, 2);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_unlockValue), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_kind) & 3, 2);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_unlockValue), 8);
     if (m_kind == 1) {
-        writeEventBits(stream, static_cast<std::uint32_t>(m_branch), 8);
-        writeEventBits(stream, static_cast<std::uint32_t>(m_type), 8);
+        writeField(stream, static_cast<std::uint32_t>(m_branch), 8);
+        writeField(stream, static_cast<std::uint32_t>(m_type), 8);
     }
     return finish(stream);
 }
@@ -266,7 +271,7 @@ bool VoteEvent::executeFrom(int playerId)
 bool VoteEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    const auto byte = [&](int v) { writeEventBits(stream, static_cast<std::uint32_t>(v), 8); };
+    const auto byte = [&](int v) { writeField(stream, static_cast<std::uint32_t>(v), 8); };
     byte(m_voter);
     byte(m_values[0]);
     byte(m_values[1]);
@@ -276,7 +281,7 @@ bool VoteEvent::write(net::BitStream& stream)
     byte(m_target);
     byte(m_values[4]);
     byte(m_values[5]);
-    writeEventBits(stream, m_seventh, 32);
+    writeField(stream, m_seventh, 32);
     return finish(stream);
 }
 
@@ -356,10 +361,10 @@ bool JoinAsSpectatorEvent::executeFrom(int playerId)
 bool JoinAsSpectatorEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
     stream.writeBool(m_spectator);
     stream.writeBool(m_flag);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_kind), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_kind), 8);
     return finish(stream);
 }
 

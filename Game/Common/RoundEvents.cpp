@@ -1,6 +1,6 @@
 #include "Game/Common/RoundEvents.h"
 
-#include "Game/Common/GameEventSupport.h"
+#include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerInfo.h"
@@ -39,10 +39,10 @@ bool RankEvent::execute()
 bool RankEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_kind), 2);
+    writeField(stream, static_cast<std::uint32_t>(m_kind), 2);
     writeRangedInt(stream, m_rank + 1, 0, kMaxRank + 1);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_score), 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_score), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
     return finish(stream);
 }
 
@@ -79,12 +79,12 @@ bool UnlockEvent::execute()
 bool UnlockEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_kind), 2);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_kind), 2);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
     for (const auto& list : m_tables.lists)
         for (const auto& record : list)
             for (std::int32_t v : record)
-                writeEventBits(stream, static_cast<std::uint32_t>(v), 8);
+                writeField(stream, static_cast<std::uint32_t>(v), 8);
     return finish(stream);
 }
 
@@ -121,9 +121,9 @@ bool KickBanEvent::execute()
 bool KickBanEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_playerIndex), 8);
     stream.writeBool(m_ban);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_value), 8);
+    writeField(stream, static_cast<std::uint32_t>(m_value), 8);
     return finish(stream);
 }
 
@@ -159,8 +159,8 @@ bool BeginRoundEvent::execute()
 bool BeginRoundEvent::write(net::BitStream& stream)
 {
     writeTypeId(stream);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_roundPhase), 32);
-    writeEventBits(stream, static_cast<std::uint32_t>(m_phaseEndTick), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_roundPhase), 32);
+    writeField(stream, static_cast<std::uint32_t>(m_phaseEndTick), 32);
     stream.writeSignedInt(m_playersNeeded, 8);
     return finish(stream);
 }

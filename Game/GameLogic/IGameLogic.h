@@ -48,13 +48,14 @@ public:
     virtual void getVoipServerInfo(VoipServerInfo& out) = 0;
     virtual void setVoipServerInfo(const VoipServerInfo& info) = 0;
     // Puts the player's free camera where a player waits to spawn; nothing
-    // without a player or a free camera (nor in a game logic that does not
-    // place cameras).
-    virtual void placeFreeCamera(world::IPlayer*) {}
+    // without a player or a free camera.
+    virtual void placeFreeCamera(world::IPlayer* player) = 0;
     // Spends a field-unlock point of the player on an unlock (branch or kit,
-    // unlock type); the server's game logic alone acts on it, one without
-    // field unlocks ignores it.
-    virtual void useFieldUnlock(world::IPlayer*, int, int) {}
+    // unlock type); the server's game logic alone acts on it.
+    virtual void useFieldUnlock(world::IPlayer* player, int branch, int type) = 0;
+    // The server's kit selection for a player: kit and the four per-slot
+    // unlock masks (a game logic without kit selection ignores it).
+    virtual void selectPlayerKit(int, int, const int*) {}
 
 protected:
     ~IGameLogic() = default;

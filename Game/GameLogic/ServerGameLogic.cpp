@@ -6,6 +6,8 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
@@ -16,8 +18,6 @@
 #include "Scene/Object/IPlayerManager.h"
 
 namespace game {
-
-EndOfRoundEventMaker g_makeEndOfRoundEvent = nullptr;
 
 namespace {
 
@@ -92,6 +92,8 @@ ServerGameLogic::~ServerGameLogic()
 
 bool ServerGameLogic::init()
 {
+    if (g_networkManager)
+        g_networkManager->clear();
     return GameLogic::init();
 }
 
@@ -204,8 +206,10 @@ void ServerGameLogic::pregameStep()
     setGameStatus(1, 0.0f);
     if (world::IPlayerManager* players = world::g_playerManager) {
         const int spawnTick = currentTick() + static_cast<int>(m_countdown * 30.0f);
-        for (world::IPlayer* player : players->getPlayers())
+        for (world::IPlayer* player : players->getPlayers()) {
+            placeFreeCamera(player);
             player->setSpawnTick(spawnTick);
+        }
     }
 }
 
@@ -251,18 +255,17 @@ void ServerGameLogic::endGame(int winner, int victoryType, float delay)
         return;
     }
     if (IGameServerServices* services = getGameServerServices()) {
-        if (g_makeEndOfRoundEvent) {
-            const int roundsLeft = roundSettings().roundsPerMap - m_roundsPlayed - 1;
-            if (NetworkEvent* event = g_makeEndOfRoundEvent(roundsLeft, winner, victoryType)) {
-                services->sendEventToAll(event);
-                event->release();
-            }
-        }
+        const int roundsLeft = roundSettings().roundsPerMap - m_roundsPlayed - 1;
+        auto* event = new EndOfRoundEvent(roundsLeft, winner, victoryType);
+        services->sendEventToAll(event);
+        event->release();
     }
     setGameStatus(2, 0.0f);
     m_delayMark = true;
     killAllPlayers();
-    // Placing the free cameras comes with the player class.
+    if (world::IPlayerManager* players = world::g_playerManager)
+        for (world::IPlayer* player : players->getPlayers())
+            placeFreeCamera(player);
     // 8. Bans that were not written to the file end with the round.
     if (BanList* bans = BanList::getInstance())
         bans->reload();
@@ -274,6 +277,10 @@ void ServerGameLogic::reset()
     setGameStatus(3, 0.0f);
     GameLogic::reset();
     dispatchScriptEvent(GEReset, {0});
+    // Network ids of the new round start above the highest in use; the
+    // clients' notice of it travels as a remote engine event.
+    if (g_networkManager)
+        g_networkManager->resetNextId();
     if (IGameServer* server = findGameServer())
         if (getGameServerServices())
             server->resetConnectionFlags();
@@ -365,6 +372,11 @@ void ServerGameLogic::runLevel(const std::string& mapName, const std::string& ga
         return;
     m_nextLevelIndex = maps->getMapCount() - 1;
     runNextLevel();
+}
+
+void ServerGameLogic::useFieldUnlock(world::IPlayer*, int, int)
+{
+    // Field unlocks are spent with the unlock rules of the server.
 }
 
 void ServerGameLogic::togglePause()

@@ -11,14 +11,6 @@
 
 namespace game {
 
-class NetworkEvent;
-
-// Makes the end-of-round event (rounds left on this map, winner, victory
-// type); set by the owner of the game events. While none is set the end of
-// a round is told to clients by the status alone.
-using EndOfRoundEventMaker = NetworkEvent* (*)(int roundsLeft, int winner, int victoryType);
-extern EndOfRoundEventMaker g_makeEndOfRoundEvent;
-
 class ServerGameLogic final : public GameLogic {
 public:
     ServerGameLogic();
@@ -51,6 +43,7 @@ public:
     int getMaxUnlockLevel() override { return m_maxUnlockLevel; }
     void setMinUnlockLevel(int level) override { m_minUnlockLevel = level; }
     int getMinUnlockLevel() override { return m_minUnlockLevel; }
+    void useFieldUnlock(world::IPlayer* player, int branch, int type) override;
 
     // Round state.
     int getRoundsPlayed() const { return m_roundsPlayed; }

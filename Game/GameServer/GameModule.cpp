@@ -1,5 +1,6 @@
 #include "Game/GameServer/GameModule.h"
 
+#include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 
 #include "IO/Console/ConsoleMethod.h"
@@ -20,9 +21,7 @@ void* GameModule::queryInterface(int interfaceId)
 
 void GameModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The game server ("vosk.qv.gameServer", GameServer::create) joins the
-    // module's classes once the sample mod describes a level it can host:
-    // until then every dedicated start would end at the empty map list.
+    classes.push_back({kClassIdGameServerObject, "vosk.qv.gameServer", &GameServer::create});
     classes.push_back({world::kClassIdPlayerManager, "vosk.zum.world.PlayerManager.Standard",
                        &createPlayerManagerObject});
 }

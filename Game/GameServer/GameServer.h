@@ -13,7 +13,10 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/TargetChannel.h"
 
+#include "Game/Common/RadioMessage.h"
+
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,6 +113,8 @@ public:
     bool update(int steps, float stepLength) override;
     void resetConnectionFlags() override;
     int getMapSize() override { return m_levelInfo.mapSize; }
+    // The game server never plays a demo back.
+    bool isPlayingDemo() override { return false; }
     int getLoadedMapSize() override { return m_loadedMapSize; }
     void setLoadedMapSize(int size) override { m_loadedMapSize = size; }
     // IGameServerServices
@@ -120,6 +125,18 @@ public:
     void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) override;
     void sendEventToPlayerAnyState(NetworkEvent* event, int playerIndex) override;
     world::IObject* findObject(int networkId) override;
+    void sendEventToReadyPlayer(int playerIndex, NetworkEvent* event) override;
+    bool setConnectionType(int playerIndex, int type) override;
+    int applyBandwidthChoke() override;
+    bool changePlayerName(int playerIndex, const std::string& name) override;
+    // Kits are renewed with the player's soldier, which this server does
+    // not have yet: nothing happens.
+    void renewPlayerKit(int kitIndex, int playerIndex) override;
+    void forceObjectUpdate(int playerIndex, int networkId) override;
+    // Keeps a client's radio record for the per-frame posting: records on
+    // channels 12, 13 or above 19 and a third waiting record of one player
+    // are dropped.
+    void queueRadioMessage(const RadioMessage& message) override;
     void setPlayerValue(int playerIndex, bool voiceOn) override;
     void toggleFreeCamera(world::IPlayer* player) override;
     void checkClientContent(int playerIndex, const std::uint8_t* digestA, const std::uint8_t* digestB,
@@ -189,9 +206,6 @@ public:
     bool isPlayerConnected(int playerIndex) override;
     bool getPlayerAddress(int playerIndex, std::string& out) override;
     void carryOutKicks();
-    bool setConnectionType(int playerIndex, int type);
-    int applyBandwidthChoke();
-    bool changePlayerName(int playerIndex, const std::string& name);
     std::string listPlayers() override;
     void markConnectionDirty(int playerIndex);
     void setAbortedConnection(int playerIndex) { m_abortedConnection = playerIndex; }
@@ -199,9 +213,6 @@ public:
     // The pending kick's reason for a player, -1 without one.
     int getPendingKickReason(int playerIndex) const;
 
-    // Event sending to one player whose connection is ready (state 3 and
-    // above); the other sends are the services'.
-    void sendEventToReadyPlayer(NetworkEvent* event, int playerIndex);
 
     // Text: posts the record on the network channel; it is delivered in the
     // same frame's dispatch.
@@ -246,6 +257,14 @@ public:
     ContentCheck& getContentCheck() { return m_contentCheck; }
     // Redraws the status screen while the guard waits.
     void setStatusRefresh(std::function<void()> refresh) { m_statusRefresh = std::move(refresh); }
+
+    // Radio: up to two waiting records posted per frame while a round is
+    // played (others wait; outside play the list is emptied); a posted
+    // record reaches the players the channel rules name, the sender taken
+    // from the record's player when its sender byte is 255.
+    void postWaitingRadioMessages();
+    std::vector<int> deliverRadio(const RadioMessage& message);
+    int getWaitingRadioCount() const { return static_cast<int>(m_waitingRadio.size()); }
 
     const MessageDistances& getMessageDistances() const { return m_distances; }
     // The game status as the event sends read it (3: pregame).
@@ -312,6 +331,7 @@ private:
     int m_textFlag = 0;
     std::function<void(int, const std::string&, int, int)> m_textSink;
     GameServerHooks m_hooks;
+    std::deque<RadioMessage> m_waitingRadio;
     LevelInformation m_levelInfo;
     int m_loadedMapSize = 0;
     ContentCheck m_contentCheck;

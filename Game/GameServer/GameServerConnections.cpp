@@ -6,7 +6,9 @@
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/JoinState.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInputHistory.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/PlayerInfo.h"
 #include "Game/GameServer/BanList.h"
@@ -204,8 +206,21 @@ void GameServer::onDatabaseComplete(int playerIndex)
         return;
     }
     connection->state = 4;
-    if (m_hooks.startSimulation)
+    if (m_hooks.startSimulation) {
         m_hooks.startSimulation(playerIndex);
+        return;
+    }
+    // The client starts its simulation and learns the game status.
+    auto* start = new PostRemoteEvent(core::kEventCategoryNetwork, 3, false, nullptr, 0, 0.0f);
+    sendEventToPlayerAnyState(start, playerIndex);
+    start->release();
+    const std::int32_t status = getGameStatus();
+    std::uint8_t payload[4];
+    for (int i = 0; i < 4; ++i)
+        payload[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(status) >> (8 * i));
+    auto* gameStatus = new PostRemoteEvent(core::kEventCategoryGameLogic, 1, false, payload, 4, 0.0f);
+    sendEventToPlayerAnyState(gameStatus, playerIndex);
+    gameStatus->release();
 }
 
 IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index)
@@ -428,6 +443,18 @@ void GameServer::setPlayerValue(int playerIndex, bool voiceOn)
         sendEventToAll(event);
         event->release();
     }
+}
+
+void GameServer::renewPlayerKit(int, int) {}
+
+void GameServer::forceObjectUpdate(int playerIndex, int networkId)
+{
+    ServerConnection* connection = getServerConnection(playerIndex);
+    GhostManager* ghosts = connection ? connection->getGhostStream() : nullptr;
+    if (!ghosts || !g_networkManager || networkId <= 0 || networkId > 0xffff)
+        return;
+    if (RegistrationEntry* entry = g_networkManager->lookupIdEntry(static_cast<std::uint16_t>(networkId)))
+        ghosts->markForFullUpdate(entry);
 }
 
 void GameServer::queueUnlockQuery(int, std::uint32_t)

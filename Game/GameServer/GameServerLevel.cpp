@@ -5,6 +5,7 @@
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameServer/GameServer.h"
@@ -150,10 +151,14 @@ void GameServer::runEndOfRoundGuard()
 {
     m_guardWaiting = true;
     m_guardAcknowledgements = 0;
-    if (m_hooks.sendEndOfRoundGuard)
+    if (m_hooks.sendEndOfRoundGuard) {
         m_hooks.sendEndOfRoundGuard();
-    else
-        m_guardAcknowledgements = static_cast<int>(m_connections.size());
+    } else {
+        // Each client answers when the packet that carried it arrived.
+        auto* guard = new PostRemoteEvent(core::kEventCategoryNetwork, 20, false, nullptr, 0, 0.0f);
+        sendEventToAllConnections(guard);
+        guard->release();
+    }
     // Pumps the network at most once a millisecond for up to 10 seconds of
     // real time until every connection answered.
     const double start = levelClock();

@@ -4,6 +4,7 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/RadioRadarEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/GameServer/GameServer.h"
@@ -55,7 +56,7 @@ void GameServer::sendEventToReadyClients(NetworkEvent* event)
     sendToConnections(event, [](ServerConnection* c) { return c->state >= 3; });
 }
 
-void GameServer::sendEventToReadyPlayer(NetworkEvent* event, int playerIndex)
+void GameServer::sendEventToReadyPlayer(int playerIndex, NetworkEvent* event)
 {
     sendToPlayer(playerIndex, event, 3);
 }
@@ -97,6 +98,47 @@ void GameServer::toggleFreeCamera(world::IPlayer* player)
     if (camera && controlled && camera != controlled)
         camera->setTransformation(controlled->getTransformation());
     serverPlayer->flipFreeCameraView();
+}
+
+void GameServer::queueRadioMessage(const RadioMessage& message)
+{
+    if (message.channel == TCServerMessage || message.channel == TCServerTeamMessage || message.channel < 0 ||
+        message.channel > TCInvalid)
+        return;
+    int waiting = 0;
+    for (const RadioMessage& queued : m_waitingRadio)
+        waiting += queued.playerIndex == message.playerIndex;
+    if (waiting >= 2)
+        return;
+    m_waitingRadio.push_back(message);
+}
+
+void GameServer::postWaitingRadioMessages()
+{
+    if (getGameStatus() != 1) {
+        m_waitingRadio.clear();
+        return;
+    }
+    for (int i = 0; i < kRadioPerFrame && !m_waitingRadio.empty(); ++i) {
+        const RadioMessage message = m_waitingRadio.front();
+        m_waitingRadio.pop_front();
+        deliverRadio(message);
+    }
+}
+
+std::vector<int> GameServer::deliverRadio(const RadioMessage& message)
+{
+    int sender = message.sender == 255 ? message.playerIndex : message.sender;
+    if (message.channel == TCServerMessage || message.channel == TCServerTeamMessage)
+        sender = -1;
+    const int value = message.channel == TCServerTeamMessage ? message.team : message.value;
+    const std::vector<int> reached = receiversOf(sender, message.channel, value);
+    for (int index : reached) {
+        auto* event = new RadioMessageEvent(message);
+        sendEventToReadyPlayer(index, event);
+        event->release();
+    }
+    return reached;
 }
 
 bool GameServer::sendTextMessage(const std::string& text, int channel, int type, int receiver, int flag)

@@ -12,6 +12,7 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -39,8 +40,12 @@ double gameServerTickClock()
     return static_cast<double>(platform::tickCounter()) / static_cast<double>(platform::ticksPerSecond());
 }
 
-int engineEventPlayer(void* data)
+// The sending player of a client's engine event: the remote record's
+// sender, else a player index handed as the event's data.
+int engineEventPlayer(core::Event* event, void* data)
 {
+    if (auto* remote = dynamic_cast<RemoteEngineEvent*>(event))
+        return remote->sender;
     return data ? *static_cast<const int*>(data) : -1;
 }
 
@@ -72,6 +77,9 @@ bool GameServer::update(int steps, float stepLength)
     }
     // 3.
     receiveStep();
+    // 4.
+    if (steps > 0)
+        postWaitingRadioMessages();
     // 5.
     for (int i = 0; i < steps; ++i)
         simulationStep(stepLength);
@@ -351,13 +359,13 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
         return;
     }
     case 2:
-        onLoadComplete(engineEventPlayer(data));
+        onLoadComplete(engineEventPlayer(event, data));
         return;
     case 4:
-        onDatabaseComplete(engineEventPlayer(data));
+        onDatabaseComplete(engineEventPlayer(event, data));
         return;
     case 5:
-        markConnectionDirty(engineEventPlayer(data));
+        markConnectionDirty(engineEventPlayer(event, data));
         return;
     case 11: {
         auto* text = dynamic_cast<StringReceivedEvent*>(event);

@@ -18,6 +18,7 @@ class IPlayer;
 namespace game {
 
 class NetworkEvent;
+struct RadioMessage;
 
 constexpr int kIdGameServer = 120000;
 constexpr int kIdGameServerServices = 120001;
@@ -41,6 +42,12 @@ public:
     // The size of the layout the level load chose.
     virtual int getLoadedMapSize() = 0;
     virtual void setLoadedMapSize(int size) = 0;
+    // The main operation after stopDemoRecording: true on a client that
+    // plays a demo back, whose voice events are ignored; the game server
+    // answers false.
+    virtual bool isPlayingDemo() = 0;
+    // The networked object of a network id; null for 0 or an unknown id.
+    virtual world::IObject* findObject(int networkId) = 0;
 
 protected:
     ~IGameServer() = default;
@@ -55,6 +62,22 @@ public:
     // reference of its own beyond the call).
     virtual void sendEventToAll(NetworkEvent* event) = 0;
 
+    // What the game events ask of the game server.
+    // Sends the event to the player's connection when it is ready (the
+    // server keeps no reference of its own beyond the call).
+    virtual void sendEventToReadyPlayer(int playerIndex, NetworkEvent* event) = 0;
+    // The connection type of the player's connection (6 is ignored, higher
+    // types are clamped to the server's maximum).
+    virtual bool setConnectionType(int playerIndex, int type) = 0;
+    virtual int applyBandwidthChoke() = 0;
+    // False when the player does not exist or already has the name.
+    virtual bool changePlayerName(int playerIndex, const std::string& name) = 0;
+    virtual void renewPlayerKit(int kitIndex, int playerIndex) = 0;
+    // The player's client now knows the object: its state is sent.
+    virtual void forceObjectUpdate(int playerIndex, int networkId) = 0;
+    // Keeps the record for later posting (the server applies its own limits).
+    virtual void queueRadioMessage(const RadioMessage& message) = 0;
+
     // The sends and services the game events use. The event stays the
     // caller's: each send takes its own references.
     virtual void sendEventToAllConnections(NetworkEvent* event) = 0;
@@ -62,8 +85,6 @@ public:
     virtual void sendEventToReadyClients(NetworkEvent* event) = 0;
     virtual void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) = 0;
     virtual void sendEventToPlayerAnyState(NetworkEvent* event, int playerIndex) = 0;
-    // The networked object of a network id; null for 0 or an unknown id.
-    virtual world::IObject* findObject(int networkId) = 0;
     // Stores a player's voice-on value and tells every connected client.
     virtual void setPlayerValue(int playerIndex, bool voiceOn) = 0;
     // Switches the player's free camera from the object it controls.

@@ -664,7 +664,7 @@ bool Application::startGame(bool)
     // 5. The game server's init; the log moves to the game's file.
     server->init();
     if (m_logFile)
-        m_logFile->startGameLog(readString("GSOverlayPath"), "server");
+        m_logFile->startGameLog(readString("GSOverlayPath"), LogFile::kGameLogSuffix);
     // The server game logic.
     if (GameLogic* logic = createGameLogic(kClassIdServerGameLogic))
         logic->init();

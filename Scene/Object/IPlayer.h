@@ -62,16 +62,48 @@ public:
     virtual int getFollowedPlayerIndex() = 0;
     virtual bool getIsSpectator() = 0;
 
+    // What the game events carry and check of a player.
+    // 0 or a squad id 1 to 9.
+    virtual int getSquadId() = 0;
+    virtual bool isSquadLeader() = 0;
+    virtual bool isCommander() = 0;
+    virtual int getProfileId() = 0;
+    // The spawn group value ("sgr").
+    virtual int getSpawnGroup() = 0;
+    // The 16-bit id of the player's network object.
+    virtual int getNetworkId() = 0;
+    virtual int getKitIndex() = 0;
+    virtual void setKitVariantFlag(bool flag) = 0;
+    virtual int getTotalDogtagCount() = 0;
+    virtual void setTotalDogtagCount(int count) = 0;
+    // The two per-slot unlock values: by team, kit and slot; by team and
+    // slot (slots 0 to 3).
+    virtual int getKitSlotValue(int team, int kit, int slot) = 0;
+    virtual void setKitSlotValue(int team, int kit, int slot, int value) = 0;
+    virtual int getTeamSlotValue(int team, int slot) = 0;
+    virtual void setTeamSlotValue(int team, int slot, int value) = 0;
+    // The player state record: the radar value and the radar flag.
+    virtual int getRadarValue() = 0;
+    virtual bool getRadarFlag() = 0;
+    virtual void setIsSpectator(bool spectator) = 0;
+    virtual void setVoipOn(bool on) = 0;
+    virtual void setVoipMuted(bool muted) = 0;
+    virtual void setVoipSession(std::uint16_t session) = 0;
+    // The unlock tables: two lists of seven records of four values.
+    virtual void setUnlockTables(const PlayerUnlockTables& tables) = 0;
+    // The unlock counter; a rise on the local player is announced.
+    virtual void setUnlockCounter(int value) = 0;
+    // The unlock level of a kit's record word for a team (-1: none), and
+    // its setter.
+    virtual int getUnlockLevel(int kit, int team, int word) = 0;
+    virtual void setUnlockLevel(int kit, int team, int word, int level) = 0;
+
     // What the player manager and the game logic read and set. A player
     // class that keeps no such state answers with these neutral values.
     // The setter keeps the old name when the new one is refused.
     virtual void setName(const std::string&) {}
     // A new player object takes the index it is created for.
     virtual void setIndex(int) {}
-    virtual bool isCommander() { return false; }
-    // 0 or a squad id 1 to 9.
-    virtual int getSquadId() { return 0; }
-    virtual bool isSquadLeader() { return false; }
     virtual bool isInvitedToSquad(int) { return false; }
     // The player stands for an automatic controller.
     virtual bool isAutoController() { return false; }
@@ -81,7 +113,6 @@ public:
     virtual void setIsConnected(bool) {}
     // Game seconds of the last connection.
     virtual float getConnectTime() { return 0.0f; }
-    virtual int getProfileId() { return 0; }
     // The keys of the score and rank orders, from the player's score record.
     struct ScoreKeys {
         int score = 0;
@@ -102,20 +133,6 @@ public:
     virtual void onBecameLocalPlayer() {}
     // The tick from which the player may spawn.
     virtual void setSpawnTick(int) {}
-    // What the game events read and set on a player; a player class that
-    // keeps no such state answers with these neutral values.
-    virtual void setIsSpectator(bool) {}
-    virtual void setVoipOn(bool) {}
-    virtual void setVoipMuted(bool) {}
-    virtual void setVoipSession(std::uint16_t) {}
-    // The unlock tables: two lists of seven records of four values.
-    virtual void setUnlockTables(const PlayerUnlockTables&) {}
-    // The unlock counter; a rise on the local player is announced.
-    virtual void setUnlockCounter(int) {}
-    // The unlock level of a kit's record word for a team (-1: none), and
-    // its setter.
-    virtual int getUnlockLevel(int, int, int) { return -1; }
-    virtual void setUnlockLevel(int, int, int, int) {}
 
 protected:
     ~IPlayer() override = default;

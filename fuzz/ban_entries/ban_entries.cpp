@@ -46,8 +46,16 @@ public:
     int getMapSize() override { return 16; }
     int getLoadedMapSize() override { return 16; }
     void setLoadedMapSize(int) override {}
+    bool isPlayingDemo() override { return false; }
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent*) override {}
+    void sendEventToReadyPlayer(int, game::NetworkEvent*) override {}
+    bool setConnectionType(int, int) override { return false; }
+    int applyBandwidthChoke() override { return 0; }
+    bool changePlayerName(int, const std::string&) override { return false; }
+    void renewPlayerKit(int, int) override {}
+    void forceObjectUpdate(int, int) override {}
+    void queueRadioMessage(const game::RadioMessage&) override {}
     void sendEventToAllConnections(game::NetworkEvent*) override {}
     void sendEventToReadyClients(game::NetworkEvent*) override {}
     void sendEventToConnectedPlayer(game::NetworkEvent*, int) override {}

@@ -18,8 +18,8 @@ namespace {
 // A typical small game event: two ranged fields and a 32-bit value.
 class SmallEvent final : public game::NetworkEvent {
 public:
-    // The game's highest event id: type ids at the program's width (7 bits).
-    static constexpr int kTypeId = 71;
+    // An id no game event uses, among the game's (7-bit type ids).
+    static constexpr int kTypeId = 70;
     SmallEvent() = default;
     explicit SmallEvent(std::uint32_t v) : m_value(v) {}
     int getTypeId() override { return kTypeId; }

@@ -2,42 +2,54 @@
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
-#include "Game/Common/EventStreamManager.h"
-#include "Game/Common/GameEventSupport.h"
 #include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/RadioMessage.h"
+#include "Game/Common/RadioRadarEvents.h"
 #include "IO/Network/BitStream.h"
 
-#include <cstring>
+#include <sstream>
 
-namespace eventtest {
+namespace gameevents {
+
+std::vector<std::string>& calls()
+{
+    static std::vector<std::string> log;
+    return log;
+}
 
 namespace {
 
-std::vector<std::string> g_eventTestLog;
-
-void collectEventTestLog(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
-                         const std::string&, void*)
+template <class... Args>
+void gameEventCall(const char* name, Args... args)
 {
-    g_eventTestLog.push_back(text);
+    std::ostringstream out;
+    out << name;
+    ((out << ' ' << args), ...);
+    calls().push_back(out.str());
+}
+
+std::string gameEventVec(const math::Vec3& v)
+{
+    std::ostringstream out;
+    out << '(' << v.x << ',' << v.y << ',' << v.z << ')';
+    return out.str();
+}
+
+void gameEventCollectLog(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
+                         const std::string&, void* data)
+{
+    static_cast<std::vector<std::string>*>(data)->push_back(text);
 }
 
 } // namespace
 
-int Player::getUnlockLevel(int kit, int t, int word)
+void StandInPlayer::setKitVariantFlag(bool flag)
 {
-    if (kit < 0 || kit > 6 || t < 1 || t > 2 || word < 0 || word > 3)
-        return -1;
-    return unlockLevels[kit][t][word];
+    gameEventCall("setKitVariantFlag", index, flag);
 }
 
-void Player::setUnlockLevel(int kit, int t, int word, int level)
-{
-    if (kit < 0 || kit > 6 || t < 1 || t > 2 || word < 0 || word > 3)
-        return;
-    unlockLevels[kit][t][word] = level;
-}
-
-world::IPlayer* PlayerManager::getPlayer(int index)
+world::IPlayer* StandInPlayerManager::getPlayer(int index)
 {
     for (world::IPlayer* p : list)
         if (p->getIndex() == index)
@@ -45,19 +57,18 @@ world::IPlayer* PlayerManager::getPlayer(int index)
     return nullptr;
 }
 
-Player& PlayerManager::add(int index, int team)
+StandInPlayer& StandInPlayerManager::add(int index, int team, int squad)
 {
-    owned.push_back(std::make_unique<Player>(index, team));
-    list.push_back(owned.back().get());
-    return *owned.back();
+    players.push_back(std::make_unique<StandInPlayer>());
+    StandInPlayer& p = *players.back();
+    p.index = index;
+    p.team = team;
+    p.squad = squad;
+    list.push_back(&p);
+    return p;
 }
 
-GameServer::~GameServer()
-{
-    clear();
-}
-
-void* GameServer::queryInterface(int id)
+void* StandInServer::queryInterface(int id)
 {
     if (id == game::kIdGameServer || id == core::kIdRefCounted)
         return static_cast<game::IGameServer*>(this);
@@ -66,159 +77,315 @@ void* GameServer::queryInterface(int id)
     return nullptr;
 }
 
-world::IObject* GameServer::findObject(int networkId)
+StandInServer::~StandInServer()
 {
-    const auto it = objects.find(networkId);
-    return it == objects.end() ? nullptr : it->second;
+    for (auto& s : sent)
+        s.second->release();
 }
 
-void GameServer::record(const char* how, int player, game::NetworkEvent* event)
+void StandInServer::sendEventToAll(game::NetworkEvent* event)
+{
+    gameEventCall("sendEventToAll", event->getTypeId());
+}
+
+void StandInServer::sendEventToReadyPlayer(int playerIndex, game::NetworkEvent* event)
 {
     event->addRef();
-    sent.push_back({how, player, event->getTypeId(), event});
+    sent.emplace_back(playerIndex, event);
+    gameEventCall("sendEventToReadyPlayer", playerIndex, event->getTypeId());
 }
 
-void GameServer::clear()
+bool StandInServer::setConnectionType(int playerIndex, int type)
 {
-    for (SentEvent& s : sent)
-        s.event->release();
-    sent.clear();
-    calls.clear();
+    gameEventCall("setConnectionType", playerIndex, type);
+    return true;
 }
 
-void NoticeCatcher::handleEvent(int category, int eventId, core::Event*, void* data)
+int StandInServer::applyBandwidthChoke()
 {
-    Notice n{category, eventId, data, {}};
-    if (data && category >= 0 && category < core::kEventCategoryCount)
-        for (int i = 0; i < wordsToCopy[category]; ++i) {
-            std::int32_t w = 0;
-            std::memcpy(&w, static_cast<const std::uint8_t*>(data) + 4 * i, 4);
-            n.words.push_back(w);
-        }
-    notices.push_back(std::move(n));
+    gameEventCall("applyBandwidthChoke");
+    return 0;
 }
 
-EventWorld::EventWorld()
+bool StandInServer::changePlayerName(int playerIndex, const std::string& name)
 {
-    game::registerNetworkEvents();
-    game::clearRefusedEventReports();
-    g_eventTestLog.clear();
-    core::flushRepeatedDebugMessages();
-    core::setDebugCallback(core::DLLog, &collectEventTestLog, nullptr);
+    gameEventCall("changePlayerName", playerIndex, name);
+    return true;
+}
+
+void StandInServer::renewPlayerKit(int kitIndex, int playerIndex)
+{
+    gameEventCall("renewPlayerKit", kitIndex, playerIndex);
+}
+
+void StandInServer::forceObjectUpdate(int playerIndex, int networkId)
+{
+    gameEventCall("forceObjectUpdate", playerIndex, networkId);
+}
+
+void StandInServer::queueRadioMessage(const game::RadioMessage& m)
+{
+    gameEventCall("queueRadioMessage", m.sender, m.messageId, m.playerIndex, m.team, m.value, m.channel, m.kind);
+}
+
+void StandInLogic::selectPlayerKit(int playerIndex, int kit, const int masks[4])
+{
+    gameEventCall("selectPlayerKit", playerIndex, kit, masks[0], masks[1], masks[2], masks[3]);
+}
+
+bool StandInSquads::joinSquad(int team, int squadId, int playerIndex)
+{
+    gameEventCall("joinSquad", team, squadId, playerIndex);
+    return true;
+}
+
+bool StandInSquads::leaveSquad(int team, int squadId, int playerIndex, bool kicked)
+{
+    gameEventCall("leaveSquad", team, squadId, playerIndex, kicked);
+    return true;
+}
+
+bool StandInSquads::setSquadLeader(int team, int squadId, int playerIndex, bool fromNetwork)
+{
+    gameEventCall("setSquadLeader", team, squadId, playerIndex, fromNetwork);
+    return true;
+}
+
+int StandInSquads::getSquadLeader(int team, int squadId)
+{
+    const auto it = leaders.find({team, squadId});
+    return it == leaders.end() ? -1 : it->second;
+}
+
+bool StandInSquads::acceptCommand(int team, int playerIndex)
+{
+    gameEventCall("acceptCommand", team, playerIndex);
+    return true;
+}
+
+bool StandInSquads::offerCommand(int team, int playerIndex)
+{
+    gameEventCall("offerCommand", team, playerIndex);
+    return true;
+}
+
+bool StandInSquads::resignCommander(int team)
+{
+    gameEventCall("resignCommander", team);
+    return true;
+}
+
+bool StandInSquads::applyForCommander(int playerIndex, int team)
+{
+    gameEventCall("applyForCommander", playerIndex, team);
+    return true;
+}
+
+void StandInSquads::setCommander(int team, int playerIndex)
+{
+    gameEventCall("setCommander", team, playerIndex);
+}
+
+void StandInSquads::leaveOverheadView(int playerIndex)
+{
+    gameEventCall("leaveOverheadView", playerIndex);
+}
+
+void StandInSquads::enterOverheadView(int playerIndex)
+{
+    gameEventCall("enterOverheadView", playerIndex);
+}
+
+void StandInSquads::setOverheadViewFlag(int playerIndex, bool on)
+{
+    gameEventCall("setOverheadViewFlag", playerIndex, on);
+}
+
+bool StandInClient::createPlayer(const game::PlayerCreation& p)
+{
+    gameEventCall("createPlayer", p.name, p.index, p.team, p.remote, p.ai, p.networkId, p.profileId, p.spectator);
+    return true;
+}
+
+bool StandInClient::removePlayer(int index)
+{
+    gameEventCall("removePlayer", index);
+    return true;
+}
+
+bool StandInClient::renamePlayer(int index, const std::string& name)
+{
+    gameEventCall("renamePlayer", index, name);
+    return true;
+}
+
+bool StandInClient::createObject(int templateId, int networkId, const math::Vec3& position, const math::Vec3& rotation,
+                                 int team)
+{
+    gameEventCall("createObject", templateId, networkId, gameEventVec(position), gameEventVec(rotation), team);
+    return true;
+}
+
+bool StandInClient::removeObject(int networkId, bool keep)
+{
+    gameEventCall("removeObject", networkId, keep);
+    return true;
+}
+
+bool StandInClient::createKit(const game::KitCreation& k)
+{
+    gameEventCall("createKit", k.templateId, k.networkId, gameEventVec(k.position), k.unlockIndex, k.masks[0],
+                  k.masks[1], k.masks[2], k.masks[3]);
+    return true;
+}
+
+bool StandInClient::enterVehicle(int playerIndex, int vehicleId, bool flag)
+{
+    gameEventCall("enterVehicle", playerIndex, vehicleId, flag);
+    return true;
+}
+
+bool StandInClient::exitVehicle(int playerIndex, bool dead)
+{
+    gameEventCall("exitVehicle", playerIndex, dead);
+    return true;
+}
+
+bool StandInClient::pickupKit(const game::PickupRecord& p)
+{
+    gameEventCall("pickupKit", p.playerIndex, p.objectId, p.soldierId, p.kitSlotValues[0], p.kitSlotValues[3],
+                  p.teamSlotValues[0], p.teamSlotValues[3], p.totalDogtagCount);
+    return true;
+}
+
+bool StandInClient::dropKit(int playerIndex, int objectId, int soldierId, const math::Vec3& position)
+{
+    gameEventCall("dropKit", playerIndex, objectId, soldierId, gameEventVec(position));
+    return true;
+}
+
+void StandInClient::startSound(const std::string& name)
+{
+    gameEventCall("startSound", name);
+}
+
+void StandInClient::stopSound(const std::string& name)
+{
+    gameEventCall("stopSound", name);
+}
+
+game::Connection* StandInDirectory::getConnection(int playerId)
+{
+    if (playerId == -1)
+        return client;
+    const auto it = connections.find(playerId);
+    return it == connections.end() ? nullptr : it->second.get();
+}
+
+game::Connection& StandInDirectory::add(int playerId, bool withPlayer)
+{
+    auto& c = connections[playerId];
+    c = std::make_unique<game::Connection>();
+    c->setConnectionId(playerId);
+    if (withPlayer) {
+        auto& p = netPlayers[playerId];
+        p = std::make_unique<nettest::TestPlayer>();
+        p->index = playerId;
+        c->setPlayer(p.get());
+    }
+    return *c;
+}
+
+void EngineEventCatcher::handleEvent(int category, int eventId, core::Event* event, void* data)
+{
+    // Remote engine events, radio records and radar marks; the block
+    // receivers' own events are not the game events' business.
+    std::ostringstream out;
+    out << category << '/' << eventId;
+    if (const auto* r = dynamic_cast<const game::RemoteEngineEvent*>(event)) {
+        out << " from " << r->sender << " payload";
+        for (int i = 0; i < r->length; ++i)
+            out << ' ' << static_cast<int>(r->payload[i]);
+    } else if (event && event->getEventId() == -1 && category == core::kEventCategoryNetwork && eventId == 13) {
+        const auto* m = static_cast<const game::RadioMessage*>(data);
+        out << " radio " << m->sender << ' ' << m->messageId << ' ' << m->playerIndex << ' ' << m->team << ' '
+            << m->value << ' ' << m->channel << ' ' << m->kind;
+    } else if (event && event->getEventId() == -1 && category == 2) {
+        out << " object " << data;
+    } else {
+        return;
+    }
+    seen.push_back(out.str());
+}
+
+Environment::Environment(bool withServer)
+{
+    calls().clear();
+    m_classes = new core::ClassManager();
+    core::g_classManager = m_classes;
     m_savedEvents = core::g_eventManager;
     events = new core::EventManager();
     core::g_eventManager = events;
-    for (int c : {0, 2, 3, 6, 9})
-        events->registerEventHandler(c, &notices, 0);
-    m_savedClasses = core::g_classManager;
-    m_classes = new core::ClassManager();
-    core::g_classManager = m_classes;
+    game::registerNetworkEvents();
+    for (int category : {0, 1, 2, core::kEventCategoryNetwork, 9})
+        events->registerEventHandler(category, &catcher, 0);
+    if (withServer) {
+        m_gamePointer = static_cast<core::IRefCounted*>(static_cast<game::IGameServer*>(&server));
+        core::SingletonInfo info;
+        info.name = "Game";
+        info.pptr = reinterpret_cast<void**>(&m_gamePointer);
+        info.interfaceId = game::kIdGameServer;
+        info.flags = core::SRFExternal;
+        m_classes->registerSingleton(info);
+    }
     world::g_playerManager = &players;
     game::g_gameLogic = &logic;
+    game::g_squadManager = &squads;
+    game::g_gameClient = &client;
+    game::setNetworkGameServer(&directory);
+    game::UAVWarningEvent::resetWarning();
+    core::setDebugCallback(core::DLLog, &gameEventCollectLog, &log);
 }
 
-EventWorld::~EventWorld()
+Environment::~Environment()
 {
-    withdrawServer();
+    core::setDebugCallback(core::DLLog, nullptr, nullptr);
+    game::setNetworkGameServer(nullptr);
+    game::g_gameClient = nullptr;
+    game::g_squadManager = nullptr;
     game::g_gameLogic = nullptr;
     world::g_playerManager = nullptr;
-    core::g_classManager = m_savedClasses;
-    m_classes->release();
-    for (int c : {0, 2, 3, 6, 9})
-        events->unregisterEventHandler(c, &notices);
+    if (m_gamePointer)
+        m_classes->unregisterSingleton("Game");
+    for (int category : {0, 1, 2, core::kEventCategoryNetwork, 9})
+        events->unregisterEventHandler(category, &catcher);
     core::g_eventManager = m_savedEvents;
     events->release();
-    core::flushRepeatedDebugMessages();
-    core::setDebugCallback(core::DLLog, nullptr, nullptr);
-    game::clearRefusedEventReports();
+    m_classes->release();
+    core::g_classManager = nullptr;
 }
 
-void EventWorld::publishServer()
+std::uint32_t writtenBits(game::NetworkEvent& event, net::BitStream& stream)
 {
-    if (m_published)
-        return;
-    m_gamePointer = static_cast<core::IRefCounted*>(static_cast<game::IGameServer*>(&server));
-    core::SingletonInfo info;
-    info.name = "Game";
-    info.pptr = &m_gamePointer;
-    info.interfaceId = game::kIdGameServer;
-    info.flags = core::SRFExternal;
-    m_classes->registerSingleton(info);
-    m_published = true;
+    if (!event.write(stream))
+        return 0;
+    return stream.getLength() - static_cast<std::uint32_t>(game::NetworkEventRegistry::instance().getTypeIdBits());
 }
 
-void EventWorld::withdrawServer()
+game::NetworkEvent* readBack(net::BitStream& stream)
 {
-    if (!m_published)
-        return;
-    m_classes->unregisterSingleton("Game");
-    m_gamePointer = nullptr;
-    m_published = false;
-}
-
-const std::vector<std::string>& EventWorld::logLines() const
-{
-    core::flushRepeatedDebugMessages();
-    return g_eventTestLog;
-}
-
-RoundTrip::~RoundTrip()
-{
-    if (received)
-        received->release();
-}
-
-std::unique_ptr<RoundTrip> roundTrip(game::NetworkEvent* event)
-{
-    auto result = std::make_unique<RoundTrip>();
-    const int bits = fieldBits(event);
-    result->fieldBits = bits < 0 ? 0 : static_cast<std::uint32_t>(bits);
-    auto* sender = new game::EventStreamManager();
-    auto* receiver = new game::EventStreamManager();
-    sender->setStreamId(1);
-    receiver->setStreamId(1);
-    sender->queueEvent(event);
-    event->release();
-    net::BitStream out(4096);
-    game::SentPacketRecord record;
-    sender->writePacket(&out, &record, 0);
-    net::BitStream in(out.getData(), (out.getLength() + 7) / 8);
-    in.setLength(out.getLength());
-    in.setMode(net::BitStream::kModeRead);
-    if (receiver->readPacket(&in))
-        result->received = receiver->popReceivedEvent();
-    sender->packetDelivered(&record, true);
-    sender->release();
-    receiver->release();
-    return result;
-}
-
-int fieldBits(game::NetworkEvent* event)
-{
-    net::BitStream s(4096);
-    if (!event->write(s))
-        return -1;
-    return static_cast<int>(s.getLength()) - game::NetworkEventRegistry::instance().getTypeIdBits();
-}
-
-game::NetworkEvent* readFields(int typeId, const std::vector<std::uint32_t>& fields, const std::vector<int>& widths)
-{
-    net::BitStream s(4096);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        game::writeEventBits(s, fields[i], static_cast<std::uint32_t>(widths[i]));
-    const std::uint32_t length = s.getLength();
-    s.setLength(length);
-    s.setMode(net::BitStream::kModeRead);
-    s.seekToMark(net::BitStream::Mark{0, net::BitStream::kModeRead});
-    const game::NetworkEventFactory* factory = game::NetworkEventRegistry::instance().findFactory(typeId);
+    stream.setMode(net::BitStream::kModeRead);
+    const int bits = game::NetworkEventRegistry::instance().getTypeIdBits();
+    const int id = static_cast<int>(stream.readUInt(static_cast<std::uint32_t>(bits)));
+    const game::NetworkEventFactory* factory = game::NetworkEventRegistry::instance().findFactory(id);
     if (!factory)
         return nullptr;
-    game::NetworkEvent* e = factory->create();
-    if (!e->read(s)) {
-        e->release();
+    game::NetworkEvent* event = factory->create();
+    if (!event->read(stream)) {
+        event->release();
         return nullptr;
     }
-    return e;
+    return event;
 }
 
-} // namespace eventtest
+} // namespace gameevents

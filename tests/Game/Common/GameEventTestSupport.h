@@ -1,20 +1,22 @@
 #pragma once
-// What the game event tests share: stand-in players and their manager, a
-// stand-in game logic, a stand-in game server published as the "Game"
-// singleton that records what it sends, a catcher of local notices, the log
-// lines of refused events, and a round trip of an event through a pair of
-// event streams that yields the event the receiver built and the bits its
-// fields took after the type id.
+// What the game event tests share: stand-ins for everything an event's
+// executor reaches (the game server's services, the game logic, the squad
+// manager, the game client, the player manager and its players, the
+// connections of players) that write each call they receive into one log,
+// and an environment that publishes them and takes them down again.
 
-#include "Game/Common/NetworkEvent.h"
+#include "NetworkTestSupport.h"
+
+#include "Core/EventManager.h"
+#include "Game/Common/Connection.h"
+#include "Game/Common/IGameClient.h"
+#include "Game/Common/NetworkGameServer.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
-#include "Core/EventManager.h"
-
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,67 +25,83 @@
 namespace core {
 class ClassManager;
 }
+namespace net {
+class BitStream;
+}
 
-namespace eventtest {
+namespace gameevents {
 
-class Player final : public world::IPlayer {
+// Every call a stand-in received, as text ("joinSquad 1 3 4").
+std::vector<std::string>& calls();
+
+class StandInPlayer final : public world::IPlayer {
 public:
-    Player(int index, int team) : index(index), team(team) {}
     int addRef() override { return 1; }
     int getRefCount() override { return 1; }
     int release() override { return 1; }
-    void* queryInterface(int id) override { return id == world::kIdPlayer ? this : nullptr; }
+    void* queryInterface(int) override { return nullptr; }
     const std::string& getName() override { return name; }
     int getIndex() override { return index; }
     int getClassId() override { return 50154; }
-    void changeFlags(world::PlayerFlagMasks m) override { flags = (flags | m.first) & ~m.second; }
-    bool hasFlags(world::PlayerFlagMasks m) override { return (flags & m.first) == m.first && !(flags & m.second); }
-    world::IObject* getVehicle() override { return nullptr; }
+    void changeFlags(world::PlayerFlagMasks) override {}
+    bool hasFlags(world::PlayerFlagMasks m) override { return ((ai ? world::PFIsAi : 0u) & m.first) == m.first; }
+    world::IObject* getVehicle() override { return vehicle; }
     bool setVehicle(world::IObject*, int, bool) override { return false; }
     int getTeam() override { return team; }
-    bool isAlive() override { return true; }
+    bool isAlive() override { return alive; }
     world::IObject* getDefaultVehicle() override { return nullptr; }
-    world::IObject* getCamera() override { return camera; }
+    world::IObject* getCamera() override { return nullptr; }
     void setFieldOfView(float, float) override {}
     bool getFlyByFlag() override { return false; }
     int getFollowedPlayerIndex() override { return -1; }
     bool getIsSpectator() override { return spectator; }
-    bool isCommander() override { return commander; }
     int getSquadId() override { return squad; }
+    bool isSquadLeader() override { return leader; }
+    bool isCommander() override { return commander; }
     int getProfileId() override { return profileId; }
+    int getSpawnGroup() override { return spawnGroup; }
+    int getNetworkId() override { return networkId; }
+    int getKitIndex() override { return kit; }
+    void setKitVariantFlag(bool flag) override;
+    int getTotalDogtagCount() override { return dogtags; }
+    void setTotalDogtagCount(int count) override { dogtags = count; }
+    int getKitSlotValue(int, int, int slot) override { return kitSlots[slot & 3]; }
+    void setKitSlotValue(int, int, int slot, int value) override { kitSlots[slot & 3] = value; }
+    int getTeamSlotValue(int, int slot) override { return teamSlots[slot & 3]; }
+    void setTeamSlotValue(int, int slot, int value) override { teamSlots[slot & 3] = value; }
+    int getRadarValue() override { return radarValue; }
+    bool getRadarFlag() override { return radarFlag; }
     void setIsSpectator(bool on) override { spectator = on; }
-    void setVoipOn(bool on) override { voipOn = on; }
-    void setVoipMuted(bool on) override { voipMuted = on; }
-    void setVoipSession(std::uint16_t s) override { voipSession = s; }
-    void setUnlockTables(const world::PlayerUnlockTables& t) override
-    {
-        unlockTables = t;
-        ++unlockTablesSet;
-    }
-    void setUnlockCounter(int value) override { unlockCounter = value; }
-    int getUnlockLevel(int kit, int team, int word) override;
-    void setUnlockLevel(int kit, int team, int word, int level) override;
+    void setVoipOn(bool) override {}
+    void setVoipMuted(bool) override {}
+    void setVoipSession(std::uint16_t) override {}
+    void setUnlockTables(const world::PlayerUnlockTables&) override {}
+    void setUnlockCounter(int) override {}
+    int getUnlockLevel(int, int, int) override { return -1; }
+    void setUnlockLevel(int, int, int, int) override {}
 
     std::string name = "player";
-    int index;
-    int team;
+    int index = 0;
+    int team = 1;
     int squad = 0;
-    std::uint32_t profileId = 0;
-    world::IObject* camera = nullptr;
-    std::uint32_t flags = 0;
+    bool leader = false;
     bool commander = false;
+    bool ai = false;
+    bool alive = true;
     bool spectator = false;
-    bool voipOn = false;
-    bool voipMuted = false;
-    int voipSession = -1;
-    world::PlayerUnlockTables unlockTables;
-    int unlockTablesSet = 0;
-    int unlockCounter = -1;
-    // Unlock levels by kit 0..6, team 1..2, word 0..3.
-    int unlockLevels[7][3][4] = {};
+    int profileId = 0;
+    int spawnGroup = 0;
+    int networkId = 0;
+    int kit = 0;
+    int dogtags = 0;
+    int kitSlots[4] = {};
+    int teamSlots[4] = {};
+    int radarValue = 0;
+    bool radarFlag = false;
+    world::IObject* vehicle = nullptr;
 };
 
-class PlayerManager final : public world::IPlayerManager {
+class StandInPlayerManager final : public world::IPlayerManager {
 public:
     int addRef() override { return 1; }
     int getRefCount() override { return 1; }
@@ -96,181 +114,189 @@ public:
     const std::vector<world::IPlayer*>& getPlayers() override { return list; }
     world::IPlayer* getPlayer(int index) override;
     world::IPlayer* getLocalPlayer() override { return local; }
-    std::string getPlayerClassName(int) override { return "UnknownPlayerClass"; }
+    std::string getPlayerClassName(int) override { return ""; }
     void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
     bool saveAll(const std::string&) override { return false; }
 
-    Player& add(int index, int team);
+    // A player of that index, team and squad in the list.
+    StandInPlayer& add(int index, int team = 1, int squad = 0);
 
-    std::vector<std::unique_ptr<Player>> owned;
+    std::vector<std::unique_ptr<StandInPlayer>> players;
     std::vector<world::IPlayer*> list;
     world::IPlayer* local = nullptr;
 };
 
-class GameLogic final : public game::IGameLogic {
+class StandInServer final : public game::IGameServer, public game::IGameServerServices {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool isServer() override { return server; }
-    int getGameStatus() override { return 1; }
-    int getRoundPhase() override { return phase; }
-    void setRoundPhase(int p) override { phase = p; }
-    int getPhaseEndTick() override { return endTick; }
-    void setPhaseEndTick(int tick) override { endTick = tick; }
-    void setMaxUnlockLevel(int) override {}
-    int getMaxUnlockLevel() override { return 4; }
-    void setMinUnlockLevel(int) override {}
-    int getMinUnlockLevel() override { return 0; }
-    math::Vec4 getFog() override { return math::Vec4(); }
-    void setFog(const math::Vec4&) override {}
-    void getVoipServerInfo(game::VoipServerInfo&) override {}
-    void setVoipServerInfo(const game::VoipServerInfo&) override {}
-    void placeFreeCamera(world::IPlayer* player) override { placed.push_back(player); }
-    void useFieldUnlock(world::IPlayer* player, int branch, int type) override
-    {
-        fieldUnlocks.push_back({player ? player->getIndex() : -1, branch, type});
-    }
-
-    bool server = false;
-    int phase = -1;
-    int endTick = -1;
-    std::vector<world::IPlayer*> placed;
-    std::vector<std::vector<int>> fieldUnlocks;
-};
-
-// What a sent event was, to whom and how.
-struct SentEvent {
-    std::string how;
-    int player = -1;
-    int typeId = 0;
-    game::NetworkEvent* event = nullptr; // one reference held
-};
-
-class GameServer final : public game::IGameServer, public game::IGameServerServices {
-public:
-    ~GameServer();
     int addRef() override { return 1; }
     int getRefCount() override { return 1; }
     int release() override { return 1; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return "gpm_cq"; }
     bool loadLevel(const std::string&) override { return false; }
-    bool unloadLevel() override { return true; }
+    bool unloadLevel() override { return false; }
     bool update(int, float) override { return true; }
     void resetConnectionFlags() override {}
     int getMapSize() override { return 16; }
     int getLoadedMapSize() override { return 16; }
     void setLoadedMapSize(int) override {}
+    bool isPlayingDemo() override { return false; }
+    world::IObject* findObject(int) override { return nullptr; }
     bool isInitialized() override { return true; }
-    void sendEventToAll(game::NetworkEvent* event) override { record("all", -1, event); }
-    void sendEventToAllConnections(game::NetworkEvent* e) override { record("connections", -1, e); }
-    void sendEventToReadyClients(game::NetworkEvent* e) override { record("ready", -1, e); }
-    void sendEventToConnectedPlayer(game::NetworkEvent* e, int player) override { record("connected", player, e); }
-    void sendEventToPlayerAnyState(game::NetworkEvent* e, int player) override { record("any", player, e); }
-    world::IObject* findObject(int networkId) override;
-    void setPlayerValue(int player, bool on) override { calls.push_back({"value", player, on ? 1 : 0}); }
-    void toggleFreeCamera(world::IPlayer* player) override { calls.push_back({"freeCamera", player->getIndex()}); }
-    void checkClientContent(int player, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c) override
-    {
-        calls.push_back({"content", player, a[0], b[0], c[15]});
-    }
-    void queueUnlockQuery(int player, std::uint32_t profile) override
-    {
-        calls.push_back({"unlocks", player, static_cast<int>(profile)});
-    }
+    void sendEventToAll(game::NetworkEvent*) override;
+    void sendEventToReadyPlayer(int playerIndex, game::NetworkEvent* event) override;
+    bool setConnectionType(int playerIndex, int type) override;
+    int applyBandwidthChoke() override;
+    bool changePlayerName(int playerIndex, const std::string& name) override;
+    void renewPlayerKit(int kitIndex, int playerIndex) override;
+    void forceObjectUpdate(int playerIndex, int networkId) override;
+    void queueRadioMessage(const game::RadioMessage& message) override;
+    void sendEventToAllConnections(game::NetworkEvent*) override {}
+    void sendEventToReadyClients(game::NetworkEvent*) override {}
+    void sendEventToConnectedPlayer(game::NetworkEvent*, int) override {}
+    void sendEventToPlayerAnyState(game::NetworkEvent*, int) override {}
+    void setPlayerValue(int, bool) override {}
+    void toggleFreeCamera(world::IPlayer*) override {}
+    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
+    void queueUnlockQuery(int, std::uint32_t) override {}
     bool isPlayerConnected(int) override { return true; }
     bool getPlayerAddress(int, std::string&) override { return false; }
-    void kickPlayer(int player, int reason, const std::string&) override { calls.push_back({"kick", player, reason}); }
+    void kickPlayer(int, int, const std::string&) override {}
     std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
     std::string listPlayers() override { return std::string(); }
 
-    void record(const char* how, int player, game::NetworkEvent* event);
-    void clear();
-
-    std::vector<SentEvent> sent;
-    // Service calls: a name and the values given.
-    struct Call {
-        std::string what;
-        int a = 0;
-        int b = 0;
-        int c = 0;
-        int d = 0;
-        bool operator==(const Call&) const = default;
-    };
-    std::vector<Call> calls;
-    // Objects by network id.
-    std::map<int, world::IObject*> objects;
+    // Events handed to sendEventToReadyPlayer, with their receivers.
+    std::vector<std::pair<int, game::NetworkEvent*>> sent;
+    ~StandInServer();
 };
 
-// Local notices of the HUD, game-logic, AI and physics categories.
-struct Notice {
-    int category = 0;
-    int id = 0;
-    void* data = nullptr;
-    std::vector<std::int32_t> words; // the first words of the payload when asked for
+class StandInLogic final : public game::IGameLogic {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool isServer() override { return true; }
+    int getGameStatus() override { return 1; }
+    int getRoundPhase() override { return 3; }
+    void setRoundPhase(int) override {}
+    int getPhaseEndTick() override { return 0; }
+    void setPhaseEndTick(int) override {}
+    void setMaxUnlockLevel(int) override {}
+    int getMaxUnlockLevel() override { return 0; }
+    void setMinUnlockLevel(int) override {}
+    int getMinUnlockLevel() override { return 0; }
+    math::Vec4 getFog() override { return {}; }
+    void setFog(const math::Vec4&) override {}
+    void getVoipServerInfo(game::VoipServerInfo&) override {}
+    void setVoipServerInfo(const game::VoipServerInfo&) override {}
+    void selectPlayerKit(int playerIndex, int kit, const int masks[4]) override;
+    void placeFreeCamera(world::IPlayer*) override {}
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
 };
 
-class NoticeCatcher final : public core::IEventHandler {
+class StandInSquads final : public game::ISquadManager {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool joinSquad(int team, int squadId, int playerIndex) override;
+    bool leaveSquad(int team, int squadId, int playerIndex, bool kicked) override;
+    bool setSquadLeader(int team, int squadId, int playerIndex, bool fromNetwork) override;
+    int getSquadLeader(int team, int squadId) override;
+    bool acceptCommand(int team, int playerIndex) override;
+    bool offerCommand(int team, int playerIndex) override;
+    bool resignCommander(int team) override;
+    bool applyForCommander(int playerIndex, int team) override;
+    void setCommander(int team, int playerIndex) override;
+    void leaveOverheadView(int playerIndex) override;
+    void enterOverheadView(int playerIndex) override;
+    void setOverheadViewFlag(int playerIndex, bool on) override;
+    int getCommander(int) override { return -1; }
+    world::IObject* getOverheadCamera(int) override { return nullptr; }
+
+    // (team, squad) -> leader.
+    std::map<std::pair<int, int>, int> leaders;
+};
+
+class StandInClient final : public game::IGameClient {
+public:
+    game::Connection* getConnection() override { return connection; }
+    bool createPlayer(const game::PlayerCreation& player) override;
+    bool removePlayer(int index) override;
+    bool renamePlayer(int index, const std::string& name) override;
+    bool createObject(int templateId, int networkId, const math::Vec3& position, const math::Vec3& rotation,
+                      int team) override;
+    bool removeObject(int networkId, bool keep) override;
+    bool createKit(const game::KitCreation& kit) override;
+    bool enterVehicle(int playerIndex, int vehicleId, bool flag) override;
+    bool exitVehicle(int playerIndex, bool dead) override;
+    bool pickupKit(const game::PickupRecord& pickup) override;
+    bool dropKit(int playerIndex, int objectId, int soldierId, const math::Vec3& position) override;
+    void startSound(const std::string& name) override;
+    void stopSound(const std::string& name) override;
+
+    game::Connection* connection = nullptr;
+};
+
+// The connections of players: a player id has a connection when one was
+// added; -1 asks for the client's connection to the server.
+class StandInDirectory final : public game::INetworkGameServer {
+public:
+    game::Connection* getConnection(int playerId) override;
+    void onNetworkEntryAdded(game::RegistrationEntry*) override {}
+    void onNetworkEntryScoped(game::RegistrationEntry*) override {}
+    void onNetworkEntryRemoved(game::RegistrationEntry*) override {}
+
+    // A connection for the player id, with a player when withPlayer.
+    game::Connection& add(int playerId, bool withPlayer = true);
+
+    std::map<int, std::unique_ptr<game::Connection>> connections;
+    std::map<int, std::unique_ptr<nettest::TestPlayer>> netPlayers;
+    game::Connection* client = nullptr;
+};
+
+// Engine events as the handlers see them: the id, the sender and payload of
+// a remote engine event, the object of a radar mark, the fields of a radio
+// record. Other engine events (the block receivers') are not recorded.
+class EngineEventCatcher final : public core::IEventHandler {
 public:
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
-    // Words of the payload to copy, per category.
-    int wordsToCopy[core::kEventCategoryCount] = {};
-    std::vector<Notice> notices;
+    std::vector<std::string> seen;
 };
 
-// The world an event executes in. Publishes the stand-ins on construction
-// and withdraws them again; the game server only when asked.
-class EventWorld {
+// Publishes every stand-in (server and client side at once) and takes them
+// down again; the event registry holds every game event.
+class Environment {
 public:
-    EventWorld();
-    ~EventWorld();
-    EventWorld(const EventWorld&) = delete;
-    EventWorld& operator=(const EventWorld&) = delete;
+    explicit Environment(bool withServer = true);
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
 
-    void publishServer();
-    void withdrawServer();
-    // Lines logged since construction.
-    const std::vector<std::string>& logLines() const;
-
-    PlayerManager players;
-    GameLogic logic;
-    GameServer server;
-    NoticeCatcher notices;
+    StandInPlayerManager players;
+    StandInServer server;
+    StandInLogic logic;
+    StandInSquads squads;
+    StandInClient client;
+    StandInDirectory directory;
+    EngineEventCatcher catcher;
     core::EventManager* events = nullptr;
 
+    // Every log line the events wrote.
+    std::vector<std::string> log;
+
 private:
-    core::EventManager* m_savedEvents = nullptr;
     core::ClassManager* m_classes = nullptr;
-    core::ClassManager* m_savedClasses = nullptr;
-    void* m_gamePointer = nullptr;
-    bool m_published = false;
+    core::EventManager* m_savedEvents = nullptr;
+    core::IRefCounted* m_gamePointer = nullptr;
 };
 
-// An event written by a sender's event stream and read by a receiver's:
-// the received event (one reference, or null when the read failed) and the
-// bits of the fields after the type id.
-struct RoundTrip {
-    game::NetworkEvent* received = nullptr;
-    std::uint32_t fieldBits = 0;
-    ~RoundTrip();
-};
-// Takes over the caller's reference of the event.
-std::unique_ptr<RoundTrip> roundTrip(game::NetworkEvent* event);
-// The bits after the type id of an event written alone; -1 when the write
-// failed.
-int fieldBits(game::NetworkEvent* event);
+// Writes the event into a fresh stream; the bits after the type id.
+std::uint32_t writtenBits(game::NetworkEvent& event, net::BitStream& stream);
+// Reads an event back from the stream through the registry (type id
+// first); null when no event results.
+game::NetworkEvent* readBack(net::BitStream& stream);
 
-// Reads a raw stream of bits as an event of the given type id; null when
-// the read fails.
-game::NetworkEvent* readFields(int typeId, const std::vector<std::uint32_t>& fields,
-                               const std::vector<int>& widths);
-
-template <class T>
-T* as(game::NetworkEvent* e)
-{
-    return static_cast<T*>(e);
-}
-
-} // namespace eventtest
+} // namespace gameevents

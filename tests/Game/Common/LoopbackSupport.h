@@ -6,6 +6,7 @@
 #include "Game/Common/Connection.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetConnection.h"
+#include "IO/Network/NetServer.h"
 #include "IO/Network/PacketHeaders.h"
 #include "IO/Network/SocketFactory.h"
 #include "IO/Network/UdpSocket.h"
@@ -98,6 +99,41 @@ public:
 private:
     unsigned m_seed;
 };
+
+// The server's receive, delivery and send steps for the server end of
+// connection id: false when a packet of another connection arrived or a
+// read, notice or send failed.
+inline bool stepServerEnd(net::NetServer& server, game::Connection& serverEnd, int id)
+{
+    std::uint8_t message[net::kDatagramBufferBytes];
+    std::uint32_t length = 0;
+    for (;;) {
+        int from = 0;
+        const net::PRResult r = server.receive(from, message, sizeof message, length);
+        if (r == net::PRNoPacket)
+            break;
+        if (from != id || r != net::PROk)
+            return false;
+        net::BitStream stream(message, length);
+        stream.setLength(length * 8);
+        stream.setMode(net::BitStream::kModeRead);
+        if (!serverEnd.readPacket(&stream))
+            return false;
+    }
+    std::uint32_t roundTrip = 0;
+    if (server.getLastRoundTrip(id, roundTrip))
+        serverEnd.setLastRoundTrip(static_cast<int>(roundTrip));
+    bool delivered = false;
+    while (server.popDelivery(id, delivered))
+        if (!serverEnd.packetNotify(delivered))
+            return false;
+    if (!serverEnd.writePacket())
+        return false;
+    if (serverEnd.getPacketStream().getLength() > 0 && server.sendStream(id, serverEnd.getPacketStream(), false) != net::PROk)
+        return false;
+    server.flushConnection(id);
+    return true;
+}
 
 // The client end: the packet layer's connection over its own socket.
 class ClientEnd {

@@ -166,29 +166,7 @@ TEST_F(LoopbackTest, EventsBlocksAndInputSurviveLossRepeatsAndReordering)
         ASSERT_TRUE(client.step(now)) << clientEnd.getFailure();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         // The server's receive, delivery and send steps.
-        for (;;) {
-            int from = 0;
-            const net::PRResult r = server->receive(from, message, sizeof message, length);
-            if (r == net::PRNoPacket)
-                break;
-            ASSERT_EQ(from, id);
-            ASSERT_EQ(r, net::PROk);
-            net::BitStream stream(message, length);
-            stream.setLength(length * 8);
-            stream.setMode(net::BitStream::kModeRead);
-            ASSERT_TRUE(serverEnd.readPacket(&stream)) << serverEnd.getFailure();
-        }
-        std::uint32_t roundTrip = 0;
-        if (server->getLastRoundTrip(id, roundTrip))
-            serverEnd.setLastRoundTrip(static_cast<int>(roundTrip));
-        bool delivered = false;
-        while (server->popDelivery(id, delivered))
-            ASSERT_TRUE(serverEnd.packetNotify(delivered));
-        ASSERT_TRUE(serverEnd.writePacket());
-        if (serverEnd.getPacketStream().getLength() > 0) {
-            ASSERT_EQ(server->sendStream(id, serverEnd.getPacketStream(), false), net::PROk);
-        }
-        server->flushConnection(id);
+        ASSERT_TRUE(nettest::stepServerEnd(*server, serverEnd, id)) << serverEnd.getFailure();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 

@@ -19,9 +19,8 @@ namespace nettest {
 // Carries a 32-bit value and a number of padding bits.
 class ValueEvent final : public game::NetworkEvent {
 public:
-    // The game's highest event id, so type ids take the width the program's
-    // full table gives them (7 bits).
-    static constexpr int kTypeId = 71;
+    // An id no game event uses, among the game's (7-bit type ids).
+    static constexpr int kTypeId = 70;
 
     ValueEvent() = default;
     ValueEvent(std::uint32_t value, std::uint32_t padding = 0) : m_value(value), m_padding(padding) {}

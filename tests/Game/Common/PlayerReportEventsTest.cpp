@@ -2,11 +2,12 @@
 // layouts, what a client does with them, and how the game server acts for
 // the sending player and refuses what a client may not ask.
 
-#include "GameEventTestSupport.h"
+#include "RoundEventTestSupport.h"
 
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/IVoteManager.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "IO/Network/BitStream.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/Object.h"
 
@@ -222,7 +223,7 @@ TEST_F(PlayerReportEventsTest, ServerActsForTheSenderAndRefusesWhatItMayNotAsk)
     EXPECT_EQ(world.logic.fieldUnlocks.size(), 2u);
     EXPECT_EQ(world.logLines().size(), 4u);
     for (const std::string& line : world.logLines())
-        EXPECT_NE(line.find("refused"), std::string::npos) << line;
+        EXPECT_NE(line.find("Refused"), std::string::npos) << line;
     g_voteManager = nullptr;
 }
 
@@ -362,6 +363,28 @@ TEST_F(PlayerReportEventsTest, SpectatorsAndCameraModesOnlyWhereSpectatorsAreAll
     g_serverSettings = saved;
     four.camera = nullptr;
     cameraObject->release();
+}
+
+} // namespace
+
+namespace {
+
+// A kill report read and written again sends the same hit amount: every
+// 10-bit value survives a relay.
+TEST(KilledByEventRelayTest, EveryHitAmountWritesBackAsItCame)
+{
+    eventtest::EventWorld world;
+    for (std::uint32_t q = 0; q < 1024; ++q) {
+        const std::vector<std::uint32_t> fields = {1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, q};
+        const std::vector<int> widths = {8, 8, 1, 16, 32, 32, 8, 2, 32, 32, 32, 10};
+        game::NetworkEvent* first = eventtest::readFields(game::KilledByEvent::kTypeId, fields, widths);
+        ASSERT_NE(first, nullptr);
+        auto relayed = eventtest::roundTrip(first);
+        ASSERT_NE(relayed->received, nullptr);
+        const float amount = static_cast<game::KilledByEvent*>(relayed->received)->getRecord().hitAmount;
+        EXPECT_NEAR(amount, q / 1023.0f * 100.0f, 1e-4f) << q;
+        EXPECT_FLOAT_EQ(net::quantizeUnitFloat(amount * 0.01f, 10), static_cast<float>(q / 1023.0)) << q;
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // that carry themselves out where they are built, and the unlock branch's
 // text forms.
 
-#include "GameEventTestSupport.h"
+#include "RoundEventTestSupport.h"
 
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEvents.h"

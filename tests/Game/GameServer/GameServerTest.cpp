@@ -4,11 +4,13 @@
 // input queues.
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
+#include "Game/Common/DataBlockStream.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -192,6 +195,8 @@ public:
     void setFog(const math::Vec4&) override {}
     void getVoipServerInfo(VoipServerInfo&) override {}
     void setVoipServerInfo(const VoipServerInfo&) override {}
+    void placeFreeCamera(world::IPlayer*) override {}
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
     int status = 1;
 };
 
@@ -423,7 +428,7 @@ TEST_F(GameServerTest, EachSendReachesTheStatesItNames)
             EXPECT_EQ(queuedEvents(i + 1) - before[i], c.expected[i]) << i;
     }
     TypedEvent* event = new TypedEvent(8);
-    server->sendEventToReadyPlayer(event, 1);
+    server->sendEventToReadyPlayer(1, event);
     server->sendEventToConnectedPlayer(event, 3);
     server->sendEventToPlayerAnyState(event, 3);
     server->sendEventToPlayerAnyState(event, 9);
@@ -529,6 +534,77 @@ TEST(PlayerInputSanitizing, ValuesThatAreNotFiniteBecomeZero)
     EXPECT_EQ(input.values[1], 0.0f);
     EXPECT_EQ(input.values[2], 0.0f);
     EXPECT_EQ(input.values[3], 0.25f);
+}
+
+TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
+{
+    for (int index : {1, 2}) {
+        net->results.push_back({net::PRNewConnection, index});
+        server->receiveStep();
+    }
+    auto fill = [](DataBlockReadyEvent& event, int connection, const std::string& bytes) {
+        event.connectionId = connection;
+        event.blockId = 1;
+        event.length = static_cast<int>(bytes.size());
+        event.bytes.reset(new std::uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), event.bytes.get());
+    };
+    PlayerInfo info;
+    info.name = "reader";
+    info.profileId = 5;
+    DataBlockReadyEvent good;
+    fill(good, 1, info.write());
+    server->handleEvent(core::kEventCategoryNetwork, 1, &good, nullptr);
+    ASSERT_NE(roster.at(1), nullptr);
+    EXPECT_EQ(roster.at(1)->name, "reader");
+    EXPECT_EQ(roster.at(1)->profileId, 5);
+    EXPECT_EQ(server->getConnectionState(1), 1);
+    // A record longer than any player information drops the client.
+    DataBlockReadyEvent bad;
+    fill(bad, 2, std::string(PlayerInfo::kMaxBytes + 1, 'x'));
+    server->handleEvent(core::kEventCategoryNetwork, 1, &bad, nullptr);
+    EXPECT_EQ(roster.at(2), nullptr);
+    EXPECT_EQ(server->getPendingKickReason(2), KRReceiveFailed);
+    // The client's load report (its remote engine event) moves its
+    // connection on.
+    RemoteEngineEvent loaded;
+    loaded.engineEventId = 2;
+    loaded.sender = 1;
+    server->handleEvent(core::kEventCategoryNetwork, 2, &loaded, nullptr);
+    EXPECT_EQ(server->getConnectionState(1), 2);
+}
+
+TEST_F(GameServerTest, RadioWaitsTwoPerPlayerPostsTwoPerFrameAndReachesMates)
+{
+    join(1, "sender");
+    join(2, "mate");
+    join(3, "enemy");
+    for (int index : {1, 2, 3})
+        setState(index, 4);
+    roster.at(3)->team = 2;
+    RadioMessage message;
+    message.playerIndex = 1; // a human player's record: sender byte 255
+    message.channel = TCTeam;
+    message.kind = 3;
+    for (int i = 0; i < 3; ++i)
+        server->queueRadioMessage(message);
+    RadioMessage server12 = message;
+    server12.playerIndex = 2;
+    server12.channel = TCServerMessage;
+    server->queueRadioMessage(server12);
+    EXPECT_EQ(server->getWaitingRadioCount(), 2);
+    // The sender comes from the player index: the team mate hears it.
+    EXPECT_EQ(server->deliverRadio(message), (std::vector<int>{2}));
+    const int before = queuedEvents(2);
+    server->postWaitingRadioMessages();
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(queuedEvents(2) - before, 2);
+    // Outside play the waiting records are dropped.
+    server->queueRadioMessage(message);
+    logic.status = 3;
+    server->postWaitingRadioMessages();
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(queuedEvents(2) - before, 2);
 }
 
 TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)
@@ -647,8 +723,11 @@ TEST_F(GameServerTest, ContentCheckMarksOrKicks)
     join(3, "three");
     server->onDatabaseComplete(3);
     EXPECT_EQ(server->getPendingKickReason(3), KRContentCheck);
+    const int before = queuedEvents(1);
     server->onDatabaseComplete(1);
     EXPECT_EQ(server->getConnectionState(1), 4);
+    // The start of the simulation and the game status go to the client.
+    EXPECT_EQ(queuedEvents(1) - before, 2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,18 +54,26 @@ public:
     int getMapSize() override { return mapSize; }
     int getLoadedMapSize() override { return loadedMapSize; }
     void setLoadedMapSize(int size) override { loadedMapSize = size; }
+    bool isPlayingDemo() override { return playingDemo; }
+    world::IObject* findObject(int) override { return nullptr; }
     bool isInitialized() override { return initialized; }
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
-    void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToAllConnections(NetworkEvent*) override {}
+    void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
     void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
-    world::IObject* findObject(int) override { return nullptr; }
     void setPlayerValue(int, bool) override {}
     void toggleFreeCamera(world::IPlayer*) override {}
     void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
     void queueUnlockQuery(int, std::uint32_t) override {}
+    void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
+    bool setConnectionType(int, int) override { return false; }
+    int applyBandwidthChoke() override { return 0; }
+    bool changePlayerName(int, const std::string&) override { return false; }
+    void renewPlayerKit(int, int) override {}
+    void forceObjectUpdate(int, int) override {}
+    void queueRadioMessage(const RadioMessage&) override {}
     bool isPlayerConnected(int playerIndex) override;
     bool getPlayerAddress(int playerIndex, std::string& out) override;
     // Records the kick and tells the ban list, as the server's kick does.
@@ -82,6 +91,10 @@ public:
     std::string gameMode = "gpm_cq";
     int eventsSent = 0;
     std::vector<int> sentTypes;
+    // Every event sent, each with a reference of its own (released by the
+    // stand-in's destructor).
+    std::vector<NetworkEvent*> sent;
+    ~StandInGameServer();
     std::vector<std::string> loads;
     int unloads = 0;
     int pumps = 0;
@@ -91,6 +104,7 @@ public:
     // What the real server's load and unload would do with the game logic.
     std::function<bool(const std::string&)> onLoad;
     std::function<bool()> onUnload;
+    bool playingDemo = false;
     // Connected players and their address texts (without the port; "" for
     // a player whose address the server does not know).
     std::map<int, std::string> addresses;
@@ -125,6 +139,7 @@ public:
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
     void placeFreeCamera(world::IPlayer*) override {}
     void useFieldUnlock(world::IPlayer*, int, int) override {}
+    void selectPlayerKit(int, int, const int*) override {}
 
     int status = 1;
     int phase = 3;
@@ -159,6 +174,30 @@ public:
     bool getFlyByFlag() override { return false; }
     int getFollowedPlayerIndex() override { return -1; }
     bool getIsSpectator() override { return false; }
+    int getSquadId() override { return 0; }
+    bool isSquadLeader() override { return false; }
+    bool isCommander() override { return false; }
+    int getProfileId() override { return 0; }
+    int getSpawnGroup() override { return 0; }
+    int getNetworkId() override { return 0; }
+    int getKitIndex() override { return 0; }
+    void setKitVariantFlag(bool) override {}
+    int getTotalDogtagCount() override { return 0; }
+    void setTotalDogtagCount(int) override {}
+    int getKitSlotValue(int, int, int) override { return 0; }
+    void setKitSlotValue(int, int, int, int) override {}
+    int getTeamSlotValue(int, int) override { return 0; }
+    void setTeamSlotValue(int, int, int) override {}
+    int getRadarValue() override { return 0; }
+    bool getRadarFlag() override { return false; }
+    void setIsSpectator(bool) override {}
+    void setVoipOn(bool) override {}
+    void setVoipMuted(bool) override {}
+    void setVoipSession(std::uint16_t) override {}
+    void setUnlockTables(const world::PlayerUnlockTables&) override {}
+    void setUnlockCounter(int) override {}
+    int getUnlockLevel(int, int, int) override { return 0; }
+    void setUnlockLevel(int, int, int, int) override {}
 
 private:
     std::string m_name;

@@ -44,9 +44,22 @@ public:
     bool getFlyByFlag() override { return flyBy; }
     int getFollowedPlayerIndex() override { return followed; }
     bool getIsSpectator() override { return spectator; }
-    bool isCommander() override { return false; }
     int getSquadId() override { return 0; }
+    bool isSquadLeader() override { return false; }
+    bool isCommander() override { return false; }
     int getProfileId() override { return 0; }
+    int getSpawnGroup() override { return 0; }
+    int getNetworkId() override { return 0; }
+    int getKitIndex() override { return -1; }
+    void setKitVariantFlag(bool) override {}
+    int getTotalDogtagCount() override { return 0; }
+    void setTotalDogtagCount(int) override {}
+    int getKitSlotValue(int, int, int) override { return 0; }
+    void setKitSlotValue(int, int, int, int) override {}
+    int getTeamSlotValue(int, int) override { return 0; }
+    void setTeamSlotValue(int, int, int) override {}
+    int getRadarValue() override { return 0; }
+    bool getRadarFlag() override { return false; }
     void setIsSpectator(bool on) override { spectator = on; }
     void setVoipOn(bool) override {}
     void setVoipMuted(bool) override {}

@@ -1,0 +1,7 @@
+#include "Game/GameLogic/ISquadManager.h"
+
+namespace game {
+
+ISquadManager* g_squadManager = nullptr;
+
+} // namespace game
