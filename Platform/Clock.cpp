@@ -80,10 +80,21 @@ LocalTime localTime()
                      tmv.tm_min,         tmv.tm_sec,     tmv.tm_wday, tmv.tm_yday};
 }
 
-std::int64_t wallClockSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t wallClockSeconds()
+{
+    if (ManualClock* manual = g_manual.load(std::memory_order_acquire)) {
+        const std::int64_t ticks = manual->m_wallOrigin.load(std::memory_order_relaxed) +
+                                   manual->m_ticks.load(std::memory_order_relaxed);
+        // Whole seconds, rounded down also before 1970.
+        const std::int64_t perSecond = ticksPerSecond();
+        return ticks >= 0 ? ticks / perSecond : -((-ticks + perSecond - 1) / perSecond);
+    }
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 ManualClock::ManualClock(std::int64_t startTicks) : m_ticks(startTicks)
 {
+    setWallClockSeconds(static_cast<std::int64_t>(std::time(nullptr)));
     ManualClock* expected = nullptr;
     bool installed = g_manual.compare_exchange_strong(expected, this);
     assert(installed && "only one ManualClock at a time");
@@ -101,5 +112,9 @@ void ManualClock::advanceSeconds(double seconds)
 }
 std::int64_t ManualClock::sleptMilliseconds() const { return m_slept; }
 std::int64_t ManualClock::yields() const { return m_yields; }
+void ManualClock::setWallClockSeconds(std::int64_t seconds)
+{
+    m_wallOrigin = seconds * ticksPerSecond() - m_ticks.load();
+}
 
 } // namespace platform

@@ -34,7 +34,9 @@ struct LocalTime {
     int yearday; // 0..365
 };
 LocalTime localTime();
-// Seconds since 1970-01-01 UTC.
+// Seconds since 1970-01-01 UTC. While a ManualClock exists it follows that
+// clock: the real wall time when the clock was made, moved on by every tick
+// the clock advances since (or the time set with setWallClockSeconds).
 std::int64_t wallClockSeconds();
 
 // A hand-driven clock for tests. Only one may exist at a time. A sleep of
@@ -57,12 +59,18 @@ public:
     std::int64_t sleptMilliseconds() const;
     // Yields (sleeps of zero milliseconds) while installed.
     std::int64_t yields() const;
+    // Makes wallClockSeconds read the given value now; it moves on with the
+    // ticks from here.
+    void setWallClockSeconds(std::int64_t seconds);
 
 private:
     friend std::int64_t tickCounter();
     friend void sleepMilliseconds(int);
     friend void sleepUntilTicks(std::int64_t);
+    friend std::int64_t wallClockSeconds();
     std::atomic<std::int64_t> m_ticks;
+    // The wall clock at tick 0, in ticks (seconds x ticksPerSecond).
+    std::atomic<std::int64_t> m_wallOrigin{0};
     std::atomic<std::int64_t> m_slept{0};
     std::atomic<std::int64_t> m_yields{0};
 };

@@ -90,6 +90,10 @@ def record(name, profile, text, voice):
 put("connection_info", "plain", record(b"Player", -1, b"", False))
 put("connection_info", "full", record(b"N" * 64, 123456789, b"t" * 92, True))
 put("connection_info", "too_long_name", record(b"N" * 65, 1, b"", False))
+put("player_info", "plain", record(b"Able", 1234, b"", True))
+put("player_info", "longest", record(b"N" * 64, -2147483647, b"t" * 92, True))
+put("player_info", "cut", record(b"Able", 1234, b"token", False)[:-2])
+put("player_info", "too_long_text", record(b"Able", 1, b"t" * 93, False))
 
 # --- demo files: flag byte, then the uncompressed content ---------------------
 def i32(v):

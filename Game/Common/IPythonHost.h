@@ -1,10 +1,14 @@
 #pragma once
-// The script host as the game events reach it: a client's script command
-// goes to the game-mode scripts' ClientCommand handlers. The script host
-// publishes itself in g_pythonHost while it is enabled; while none is
-// published nothing is dispatched.
+// The script host as the game server, the game rules and the game events
+// reach it: the script events of the game-mode and administration scripts,
+// the player conversion function, and a client's script commands for the
+// game-mode scripts' ClientCommand handlers. The host publishes itself in
+// g_pythonHost when its interpreter runs; while the pointer is null every
+// dispatch is skipped, as when the host is off. A host that lacks one of the
+// operations answers with its neutral default.
 
 #include <cstdint>
+#include <vector>
 
 namespace world {
 class IPlayer;
@@ -12,17 +16,35 @@ class IPlayer;
 
 namespace game {
 
+// Script event numbers raised by the game rules.
+enum ScriptGameEvent {
+    GEReset = 0,
+    GEPlayerKilled = 1,
+    GEPlayerRevived = 2,
+    GEPlayerDeath = 3,
+    GETicketLimitReached = 30,
+    GETimeLimitReached = 31,
+};
+
 class IPythonHost {
 public:
+    // True once the interpreter runs and the script modules are loaded.
+    virtual bool isEnabled() { return false; }
+    // Calls every handler of the event with the integer arguments.
+    virtual void dispatchEvent(int, const std::vector<int>&) {}
+    // Tells the scripts to forget their object for the player index.
+    virtual void callPlayerConvFunc(int) {}
     // Dispatches the script event ClientCommand with the command id, the
     // player's script object and the four values in order.
-    virtual void dispatchClientCommand(int commandId, world::IPlayer* player, const std::int32_t (&values)[4]) = 0;
+    virtual void dispatchClientCommand(int, world::IPlayer*, const std::int32_t (&)[4]) {}
 
 protected:
     ~IPythonHost() = default;
 };
 
-// The program's script host; null while it is disabled or absent.
 extern IPythonHost* g_pythonHost;
+
+// Dispatches when a host is published and enabled; nothing otherwise.
+void dispatchScriptEvent(int gameEvent, const std::vector<int>& intArguments);
 
 } // namespace game

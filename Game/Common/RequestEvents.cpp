@@ -10,8 +10,6 @@
 
 namespace game {
 
-IPythonHost* g_pythonHost = nullptr;
-
 // ---------------------------------------------------- ToggleFreeCameraEvent
 
 bool ToggleFreeCameraEvent::executeFrom(int playerId)

@@ -2,7 +2,7 @@
 // unlock, vote, round-end and spectator events, the commander, titan and
 // missile events, the voice chat events and the request, content check and
 // script command events under their type ids, and hands the game server the
-// maker of its round event.
+// makers of its round event and of the ban list's kick and ban notices.
 
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/NetworkEventRegistry.h"
@@ -59,6 +59,7 @@ void registerRoundAndRequestEvents()
     registerRoundFamilyEvent<CommanderToolsUpdateEvent>(registry, "CommanderToolsUpdateEvent");
     registerRoundFamilyEvent<JoinAsSpectatorEvent>(registry, "JoinAsSpectatorEvent");
     g_makeBeginRoundEvent = &makeBeginRoundEvent;
+    g_makeKickBanEvent = &makeKickBanEvent;
 }
 
 } // namespace game

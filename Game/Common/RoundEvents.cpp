@@ -173,6 +173,11 @@ bool BeginRoundEvent::read(net::BitStream& stream)
     return finish(stream);
 }
 
+NetworkEvent* makeKickBanEvent(int playerIndex, bool ban, int value)
+{
+    return new KickBanEvent(playerIndex, ban, value);
+}
+
 NetworkEvent* makeBeginRoundEvent(int roundPhase, int phaseEndTick, bool executeNow, int playersNeeded)
 {
     return new BeginRoundEvent(roundPhase, phaseEndTick, executeNow, playersNeeded);

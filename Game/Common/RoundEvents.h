@@ -123,5 +123,7 @@ private:
 
 // The maker the game server's round code uses (g_makeBeginRoundEvent).
 NetworkEvent* makeBeginRoundEvent(int roundPhase, int phaseEndTick, bool executeNow, int playersNeeded);
+// The maker of the ban list's kick and ban notices (g_makeKickBanEvent).
+NetworkEvent* makeKickBanEvent(int playerIndex, bool ban, int value);
 
 } // namespace game

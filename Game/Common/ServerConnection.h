@@ -18,6 +18,7 @@ class IObject;
 
 namespace game {
 
+class NetworkEvent;
 struct OwnerGroupMember;
 struct RegistrationEntry;
 
@@ -54,10 +55,33 @@ public:
     void setReleasedForTree(world::IObject* object, bool add);
     bool updateControlObject(int tick);
 
+    // The game server's bookkeeping: scoping and ghost work is due, the
+    // client's content passed the check, level-information blocks not yet
+    // acknowledged, admission blocks sent.
+    bool dirty = false;
+    bool contentVerified = false;
+    int pendingLevelBlocks = 0;
+    int admissionBlocks = 0;
+
+    // The engine event a client posts when the initial state is complete.
+    static constexpr int kDatabaseCompleteChannel = 6;
+    static constexpr int kDatabaseCompleteEvent = 4;
+    // When the client is admitted: the other players and the own player's
+    // unlocks, queued on the event stream.
+    void sendPlayers();
+    // When the client has loaded the level: the dynamic objects, the
+    // players' soldiers, vehicles, kits, voice and commander flags, the
+    // round, the permanent ghosts, and last the "complete" notice. Needs the
+    // game's answers (see JoinState.h); without them only the ghosts are
+    // made permanent.
+    void sendInitialState();
+
     int getEvaluationCount() const { return m_evaluations; }
     int getPassCount() const { return m_passes; }
 
 private:
+    // Queues the event and drops the caller's reference; null is skipped.
+    void queueJoinEvent(NetworkEvent* event);
     void scopeAtPriority(world::IObject* object, float priority, bool keepHigher);
 
     int m_evaluations = 0;

@@ -1,36 +1,11 @@
 #include "Game/Demo/ConnectionInfo.h"
 
+#include "Game/Common/BlockText.h"
 #include "IO/Network/BitStream.h"
 
 #include <algorithm>
 
 namespace game {
-
-namespace {
-
-// A 16-bit length and that many bytes; false (text unchanged) when the
-// length passes the limit or the stream runs out.
-bool readText(net::BitStream& in, int limit, std::string& text)
-{
-    const std::uint32_t length = in.readUInt(16);
-    if (in.hasError() || length > static_cast<std::uint32_t>(limit))
-        return false;
-    std::string value(length, '\0');
-    if (length > 0 && !in.readBits(value.data(), length * 8))
-        return false;
-    text = std::move(value);
-    return true;
-}
-
-void writeText(net::BitStream& out, const std::string& text, int limit)
-{
-    const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(limit)));
-    out.writeBits(&length, 16);
-    if (length > 0)
-        out.writeBits(text.data(), static_cast<std::uint32_t>(length) * 8);
-}
-
-} // namespace
 
 bool ConnectionInfo::read(const std::uint8_t* bytes, int size)
 {
@@ -39,14 +14,14 @@ bool ConnectionInfo::read(const std::uint8_t* bytes, int size)
         return false;
     net::BitStream in(nullptr, 0);
     in.setReadBuffer(bytes, static_cast<std::uint32_t>(size));
-    if (!readText(in, kMaxNameLength, m_name))
+    if (!readBlockText(in, m_name, kMaxNameLength))
         return false;
     m_dirty = true;
     const std::int32_t profileId = in.readSignedInt(32);
     if (in.hasError())
         return false;
     m_profileId = profileId;
-    if (!readText(in, kMaxTextLength, m_extraText))
+    if (!readBlockText(in, m_extraText, kMaxTextLength))
         return false;
     const bool voice = in.readBool();
     if (in.hasError())
@@ -59,9 +34,9 @@ void ConnectionInfo::pack()
 {
     m_packed.assign(kMaxBytes, 0);
     net::BitStream out(m_packed.data(), static_cast<std::uint32_t>(m_packed.size()));
-    writeText(out, m_name, kMaxNameLength);
+    writeBlockText(out, m_name.substr(0, kMaxNameLength));
     out.writeInt32(m_profileId);
-    writeText(out, m_extraText, kMaxTextLength);
+    writeBlockText(out, m_extraText.substr(0, kMaxTextLength));
     out.writeBool(m_voiceOn);
     m_packed.resize((out.getLength() + 7) / 8);
     m_dirty = false;

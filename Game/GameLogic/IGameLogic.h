@@ -54,8 +54,8 @@ public:
     // unlock type); the server's game logic alone acts on it.
     virtual void useFieldUnlock(world::IPlayer* player, int branch, int type) = 0;
     // The server's kit selection for a player: kit and the four per-slot
-    // unlock masks.
-    virtual void selectPlayerKit(int playerIndex, int kit, const int masks[4]) = 0;
+    // unlock masks (a game logic without kit selection ignores it).
+    virtual void selectPlayerKit(int, int, const int*) {}
 
 protected:
     ~IGameLogic() = default;

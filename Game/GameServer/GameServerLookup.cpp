@@ -5,6 +5,7 @@
 namespace game {
 
 BeginRoundEventMaker g_makeBeginRoundEvent = nullptr;
+KickBanEventMaker g_makeKickBanEvent = nullptr;
 
 void sendBeginRoundEventToAll(int roundPhase, int phaseEndTick, bool applyNow, int playersNeeded)
 {

@@ -27,6 +27,21 @@ class IGameServer : public core::IRefCounted {
 public:
     // The game mode of the loaded level ("" before a level is loaded).
     virtual std::string getGameModeName() = 0;
+    // Loads the named map of the map list (unloading the level first when
+    // one is loaded); false when the load failed.
+    virtual bool loadLevel(const std::string& mapName) = 0;
+    // Unloads the level; the game logic's unload result.
+    virtual bool unloadLevel() = 0;
+    // The tick: steps simulation steps of stepLength seconds; 0 steps with
+    // -1.0 only serves the connections (used while a level loads).
+    virtual bool update(int steps, float stepLength) = 0;
+    // Clears every connection's dirty flag and resets its ghosts.
+    virtual void resetConnectionFlags() = 0;
+    // The map size the level information asks for (the map list entry's).
+    virtual int getMapSize() = 0;
+    // The size of the layout the level load chose.
+    virtual int getLoadedMapSize() = 0;
+    virtual void setLoadedMapSize(int size) = 0;
     // The main operation after stopDemoRecording: true on a client that
     // plays a demo back, whose voice events are ignored; the game server
     // answers false.
@@ -66,6 +81,7 @@ public:
     // The sends and services the game events use. The event stays the
     // caller's: each send takes its own references.
     virtual void sendEventToAllConnections(NetworkEvent* event) = 0;
+    // Every ready client (connection state 3 or above).
     virtual void sendEventToReadyClients(NetworkEvent* event) = 0;
     virtual void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) = 0;
     virtual void sendEventToPlayerAnyState(NetworkEvent* event, int playerIndex) = 0;
@@ -80,9 +96,28 @@ public:
     // player and a profile id.
     virtual void queueUnlockQuery(int playerIndex, std::uint32_t profileId) = 0;
 
+    // --- players and kicks (the administration and the ban list)
+    // The player's connected mark (cleared while it loads a new level).
+    virtual bool isPlayerConnected(int playerIndex) = 0;
+    // The address text of the player's connection without the port (the
+    // text up to the first ':'); false when the player has none.
+    virtual bool getPlayerAddress(int playerIndex, std::string& out) = 0;
+    // Tells the ban list of the kick (BanList::notifyKick), then queues
+    // {reason, text} as the player's pending kick when it has a connection.
+    virtual void kickPlayer(int playerIndex, int reason, const std::string& text) = 0;
+    // Kicks the player named, or numbered by the decimal text
+    // (findPlayerByNameOrIndex: an empty text names nobody), with reason 21
+    // and an empty text: "" then, else "Player not found.".
+    virtual std::string kickPlayerByNameOrIndex(const std::string& text) = 0;
+    // One line per player: "Id:%3d - <name>", how it plays, a line feed.
+    virtual std::string listPlayers() = 0;
+
 protected:
     ~IGameServerServices() = default;
 };
+
+// The kick reason of an administrator's kick or ban, and a vote kick.
+constexpr int kKickReasonAdmin = 21;
 
 // Makes the round event (round phase, phase end tick, apply-now flag,
 // players needed or -1) that tells clients of a changed round; set by the
@@ -92,6 +127,11 @@ extern BeginRoundEventMaker g_makeBeginRoundEvent;
 // Sends such an event to every client of the running server; nothing
 // without a server or a maker.
 void sendBeginRoundEventToAll(int roundPhase, int phaseEndTick, bool applyNow, int playersNeeded);
+// Makes the kick or ban notice (player index, ban flag, value) that tells
+// clients a player was kicked or banned; set by the owner of the game
+// events. While none is set no notice is sent.
+using KickBanEventMaker = NetworkEvent* (*)(int playerIndex, bool ban, int value);
+extern KickBanEventMaker g_makeKickBanEvent;
 
 // The "Game" singleton's interfaces, or null when no game runs.
 IGameServer* findGameServer();

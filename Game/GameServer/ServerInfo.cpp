@@ -1,5 +1,6 @@
 #include "Game/GameServer/ServerInfo.h"
 
+#include "Game/Common/BlockText.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "IO/Network/BitStream.h"
@@ -10,27 +11,6 @@ namespace {
 
 // The bits of every field after the welcome lines.
 constexpr std::uint32_t kTailBits = 7 + 32 + 16 + 16 + 32 + 16 + 16 + 3 * 32 + 1 + 1 + 16 + 1;
-
-void writeText(net::BitStream& stream, const std::string& text)
-{
-    const std::uint16_t length = static_cast<std::uint16_t>(text.size());
-    stream.writeBits(&length, 16);
-    if (length > 0)
-        stream.writeBits(text.data(), 8u * length);
-}
-
-// A text of at most maxLength bytes; false when it is longer or passes the
-// end of the block.
-bool readText(net::BitStream& stream, std::string& text, std::uint32_t maxLength)
-{
-    std::uint16_t length = 0;
-    if (!stream.readBits(&length, 16) || length > maxLength)
-        return false;
-    if (8u * length > stream.getLength() - stream.getReadPosition())
-        return false;
-    text.assign(length, '\0');
-    return length == 0 || stream.readBits(text.data(), 8u * length);
-}
 
 void writeUInt(net::BitStream& stream, std::uint32_t value, std::uint32_t bits)
 {
@@ -128,10 +108,10 @@ void ServerInfo::buildBlock(bool connecting)
     const std::string name = m_serverName.substr(0, room / 8);
 
     net::BitStream stream(m_block.data(), kBlockCapacity);
-    writeText(stream, name);
+    writeBlockText(stream, name);
     writeUInt(stream, static_cast<std::uint32_t>(m_welcomeLines.size()), 16);
     for (const std::string& line : m_welcomeLines)
-        writeText(stream, line);
+        writeBlockText(stream, line);
     for (bool flag : {m_connecting, m_voipEnabled, m_allowNoseCam, m_hitIndicator, m_tkPunishByDefault,
                       m_allowFreeCam, m_allowExternalViews})
         stream.writeBool(flag);
@@ -167,14 +147,14 @@ bool ServerInfo::readBlock(const std::uint8_t* data, std::uint32_t length)
     stream.setMode(net::BitStream::kModeRead);
     ServerInfo read(*this);
     read.m_block.clear();
-    if (!readText(stream, read.m_serverName, kBlockCapacity))
+    if (!readBlockText(stream, read.m_serverName, kBlockCapacity))
         return false;
     std::uint16_t lines = 0;
     if (!stream.readBits(&lines, 16) || lines < 1 || lines > kMaxWelcomeLines)
         return false;
     read.m_welcomeLines.assign(lines, std::string());
     for (std::string& line : read.m_welcomeLines) {
-        if (!readText(stream, line, kWelcomeLineLength))
+        if (!readBlockText(stream, line, kWelcomeLineLength))
             return false;
     }
     // The fixed tail must be there whole.

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kDefaultModDirectory = "mods/qv7300";
 
-std::string startupText(const char* name, const char* fallback)
+std::string settingsFilesStartupText(const char* name, const char* fallback)
 {
     core::SettingsRepository* s = core::g_settingsRepository;
     return s ? s->getString(name, fallback) : std::string(fallback);
@@ -24,10 +24,10 @@ std::string startupText(const char* name, const char* fallback)
 
 std::string settingsFolder()
 {
-    const std::string overlay = startupText("GSOverlayPath", "");
+    const std::string overlay = settingsFilesStartupText("GSOverlayPath", "");
     if (!overlay.empty())
         return overlay + "Settings/";
-    return startupText("GSModDirectory", kDefaultModDirectory) + "/Settings/";
+    return settingsFilesStartupText("GSModDirectory", kDefaultModDirectory) + "/Settings/";
 }
 
 std::string defaultSettingsFile(const char* fileName)

@@ -14,9 +14,15 @@
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/Main/ServerGame.h"
 #include "Game/MapList.h"
 #include "Game/Persistence/ModInfo.h"
+#include "Game/AdminCommands.h"
+#include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/NametagLookup.h"
 #include "Game/GameServer/RankSettings.h"
@@ -106,6 +112,7 @@ void runStartupRegistrations()
         addRankSettingsCommands(statsCommandList());
         MapList::getInstance();
         addMapListCommands(statsCommandList());
+        addAdminCommands(statsCommandList());
         addMiscCommands(statsCommandList(), &getVersionString);
         // The sleep of a Linux frame does not overshoot: no overhead.
         g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
@@ -651,10 +658,29 @@ bool Application::startGame(bool)
             m_gameStartFailure = "the game server (" + className + ") could not be created";
         return false;
     }
-    // The game server's init, the move of the log to the game's file
-    // (startGameLog with the suffix "server"), the server game logic and the
-    // start on the port (choosePort of sv.serverPort and GSPort) come with
-    // the game server, which wires its part of the main loop.
+    auto* server = dynamic_cast<GameServer*>(static_cast<IGameServer*>(m_gameObject));
+    if (!server)
+        return true;
+    // 5. The game server's init; the log moves to the game's file.
+    server->init();
+    if (m_logFile)
+        m_logFile->startGameLog(readString("GSOverlayPath"), LogFile::kGameLogSuffix);
+    // The server game logic.
+    if (GameLogic* logic = createGameLogic(kClassIdServerGameLogic))
+        logic->init();
+    m_serverGame = std::make_unique<ServerGame>(*server);
+    m_services.game = m_serverGame.get();
+    m_services.serverStatus = m_serverGame.get();
+    server->setStatusRefresh([this] { updateStatusMonitor(true); });
+    // The game port: sv.serverPort unless the command line named another.
+    ServerSettings* settings = g_serverSettings;
+    const int port = choosePort(settings ? settings->serverPort : kDefaultPort, readInt("GSPort", kDefaultPort));
+    if (!server->start(settings ? settings->serverIP : std::string(), port)) {
+        m_gameStartFailure = "the game server could not start on port " + std::to_string(port);
+        requestQuit();
+        stopGame();
+        return false;
+    }
     return true;
 }
 
@@ -678,7 +704,10 @@ void Application::stopGame()
         core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEShutdownGame, nullptr);
     // The score manager's team values are cleared here with the game rules.
     m_services.game = nullptr;
+    m_services.serverStatus = nullptr;
     if (core::ClassManager* classes = core::g_classManager) {
+        // The game server shuts down with its singleton (the level unloads
+        // through the game logic, which goes after it).
         if (m_gameObject)
             classes->unregisterSingleton("Game");
         for (const char* name : {"Terrain", "HeightMap"}) {
@@ -687,6 +716,11 @@ void Application::stopGame()
         }
     }
     m_gameObject = nullptr;
+    m_serverGame.reset();
+    if (IGameLogic* logic = g_gameLogic) {
+        g_gameLogic = nullptr;
+        logic->release();
+    }
 }
 
 bool Application::playDemo(bool fromFile, const std::string& name)
@@ -740,8 +774,10 @@ bool Application::shutdown()
     m_initMarker.reset();
     // 8. The world's terrain and templates are released here with the
     // world objects.
-    // 9.
+    // 9. The ban list goes with the game it served (the network server
+    // has stopped asking).
     destroyReservedSlots();
+    BanList::destroyInstance();
     // 10.
     core::unregisterChangedSettingEvent();
     // 11.

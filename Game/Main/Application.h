@@ -18,6 +18,8 @@ class ClassManager;
 
 namespace game {
 
+class ServerGame;
+
 class ApplicationShell;
 class DemoController;
 class IDemoConsoleApplication;
@@ -223,6 +225,8 @@ private:
     // The game object, the singleton "Game" (null without a game).
     void* m_gameObject = nullptr;
     MainLoopServices m_services;
+    // The hosted game's part of the main loop (while a server game runs).
+    std::unique_ptr<ServerGame> m_serverGame;
 };
 
 // The program-wide application (null while none exists).

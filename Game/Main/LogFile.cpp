@@ -94,9 +94,16 @@ bool LogFile::open(const std::string& prefix)
     // The file is created only when no file of its name exists, so a second
     // server started in the same second on the same mod never shares it: a
     // name that is taken gets the next suffix.
+    // A name whose game log exists is taken too: a server of the same second
+    // that already moved its log to the game's name still owns it.
     const std::string base = m_baseName;
     for (int n = 2; n <= kMaxNameSuffix; ++n) {
         const std::string path = prefix + "Logs/" + m_baseName + ".log";
+        const std::string gameLog = prefix + "Logs/" + m_baseName + "_" + kGameLogSuffix + ".log";
+        if (io::g_fileManager && io::g_fileManager->exists(gameLog)) {
+            m_baseName = base + "_" + std::to_string(n);
+            continue;
+        }
         platform::clearLastError();
         if (m_file->open(path, io::FileOpenMode::CreateNew, io::FileAccess::Write))
             break;

@@ -46,6 +46,8 @@ public:
     // replacing a file of that name, and goes on writing there; when the move
     // fails the log stays closed.
     void startGameLog(const std::string& prefix, const std::string& suffix);
+    // The suffix of the dedicated server's game log.
+    static constexpr const char* kGameLogSuffix = "server";
 
     bool isOpen() const;
     // For tests: a lower cap.

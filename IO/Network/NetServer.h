@@ -143,8 +143,12 @@ public:
     // --- the network thread
     void threadRun();
 
-private:
+protected:
+    // Released through the reference count; the game server's tests script
+    // its results in a subclass.
     ~NetServer() override;
+
+private:
 
     enum ReceiveOutcome { MoreWaiting, Drained };
     // The server lock as the main thread takes it: the network thread sees

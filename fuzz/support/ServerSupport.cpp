@@ -48,7 +48,8 @@ game::Application& server()
     game::setTextConsoleFactory(&noScreen);
     core::g_system = new core::System();
     g_shell = new game::ApplicationShell();
-    if (!g_shell->init("+dedicated 1 +modPath \"" + mod + "\"") || !g_shell->application() || !io::g_mainConsole)
+    // The console and its services, without hosting a game.
+    if (!g_shell->init("+dedicated 0 +modPath \"" + mod + "\"") || !g_shell->application() || !io::g_mainConsole)
         fail("the server did not start");
     // No frames run here, so a watchdog would take every input for a hung
     // main loop; the fuzzer's own time limit per input stands in for it.

@@ -5,6 +5,8 @@
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
+#include "Game/AdminCommands.h"
+#include "Game/GameServer/BanList.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -36,6 +38,7 @@ void addAll(io::ConsoleMethodList& list)
     addServerSettingsCommands(list);
     addRankSettingsCommands(list);
     addMapListCommands(list);
+    addAdminCommands(list);
 }
 
 TEST(SampleModTest, ItsFilesReadAsTheServerReadsThemAndWriteBackUnchanged)
@@ -43,7 +46,7 @@ TEST(SampleModTest, ItsFilesReadAsTheServerReadsThemAndWriteBackUnchanged)
     ServerEnvironment env(&addAll);
     const fs::path source = fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300";
     const char* files[] = {"mod.desc", "Settings/serversettings.con", "Settings/maplist.con",
-                           "Settings/reservedSlots.con", "Settings/ranksettings.con"};
+                           "Settings/reservedSlots.con", "Settings/ranksettings.con", "Settings/banlist.con"};
     for (const char* file : files)
         fs::copy_file(source / file, fs::path(env.folder()) / file, fs::copy_options::overwrite_existing);
 
@@ -74,6 +77,15 @@ TEST(SampleModTest, ItsFilesReadAsTheServerReadsThemAndWriteBackUnchanged)
     // The reserved slots: none.
     ASSERT_TRUE(g_reservedSlots->load());
     EXPECT_EQ(g_reservedSlots->list(), "");
+
+    // The ban list: empty, and the list made from it bans nobody.
+    EXPECT_EQ(env.read("Settings/banlist.con"), "");
+    env.startServer();
+    ASSERT_NE(BanList::getInstance(), nullptr);
+    EXPECT_TRUE(BanList::getInstance()->entries().empty());
+    EXPECT_EQ(BanList::getInstance()->write(), "");
+    BanList::destroyInstance();
+    env.stopServer();
 
     // The map list names the sample levels; until the mod describes them
     // each entry is refused with one line.

@@ -30,6 +30,28 @@ TEST(ManualClock, ASleepToADeadlineSetsTheCounterToIt)
     EXPECT_EQ(clock.yields(), 1);
 }
 
+TEST(ManualClock, DrivesTheWallClockToo)
+{
+    const std::int64_t before = platform::wallClockSeconds();
+    {
+        platform::ManualClock clock(7);
+        // It starts at the real wall time.
+        EXPECT_GE(platform::wallClockSeconds(), before);
+        EXPECT_LE(platform::wallClockSeconds(), before + 5);
+        clock.setWallClockSeconds(1'000'000'000);
+        EXPECT_EQ(platform::wallClockSeconds(), 1'000'000'000);
+        clock.advanceSeconds(59.9);
+        EXPECT_EQ(platform::wallClockSeconds(), 1'000'000'059);
+        platform::sleepMilliseconds(100);
+        EXPECT_EQ(platform::wallClockSeconds(), 1'000'000'060);
+        clock.setWallClockSeconds(-1);
+        clock.advanceSeconds(0.5);
+        EXPECT_EQ(platform::wallClockSeconds(), -1); // rounded down
+    }
+    EXPECT_GE(platform::wallClockSeconds(), before);
+    EXPECT_LE(platform::wallClockSeconds(), before + 5);
+}
+
 TEST(Clock, ASleepToADeadlineEndsNoEarlierThanTheDeadline)
 {
     const std::int64_t deadline = platform::tickCounter() + 3000000;

@@ -6,6 +6,8 @@
 // client; each burst is sent, then waited for, so the socket buffer never
 // overflows and both receivers see every datagram.
 
+#include "LoopbackServer.h"
+
 #include "Core/SettingsRepository.h"
 #include "Core/Thread.h"
 #include "IO/Network/BitStream.h"
@@ -29,6 +31,7 @@
 namespace {
 
 using namespace net;
+using netbench::LoopbackServer;
 
 constexpr int kBurst = 64;
 constexpr std::uint32_t kMessageBytes = 100;
@@ -80,39 +83,6 @@ struct Sender {
         return true;
     }
     int socket;
-};
-
-// A network server on 127.0.0.1 with the settings and socket factory it
-// needs, torn down at the end of the scope.
-struct LoopbackServer {
-    LoopbackServer()
-    {
-        core::g_settingsRepository = settings;
-        g_socketFactory = new SocketFactory();
-        server = new NetServer();
-    }
-    ~LoopbackServer()
-    {
-        server->close();
-        server->release();
-        delete g_socketFactory;
-        g_socketFactory = nullptr;
-        core::g_settingsRepository = nullptr;
-        settings->release();
-    }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-    bool open()
-    {
-        if (server->open("127.0.0.1", 0, false) != PROk)
-            return false;
-        address.ip = {127, 0, 0, 1};
-        address.port = static_cast<std::uint16_t>(server->getPort());
-        return true;
-    }
-    core::SettingsRepository* settings = new core::SettingsRepository();
-    NetServer* server = nullptr;
-    platform::SocketAddress address;
 };
 
 // Connects the sender to the server at address: the connection id, or -1.

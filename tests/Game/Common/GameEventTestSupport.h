@@ -133,6 +133,13 @@ public:
     int release() override { return 1; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return "gpm_cq"; }
+    bool loadLevel(const std::string&) override { return false; }
+    bool unloadLevel() override { return false; }
+    bool update(int, float) override { return true; }
+    void resetConnectionFlags() override {}
+    int getMapSize() override { return 16; }
+    int getLoadedMapSize() override { return 16; }
+    void setLoadedMapSize(int) override {}
     bool isPlayingDemo() override { return false; }
     world::IObject* findObject(int) override { return nullptr; }
     bool isInitialized() override { return true; }
@@ -155,6 +162,11 @@ public:
     void toggleFreeCamera(world::IPlayer* player) override;
     void checkClientContent(int playerIndex, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override;
     void queueUnlockQuery(int playerIndex, std::uint32_t profileId) override;
+    bool isPlayerConnected(int) override { return true; }
+    bool getPlayerAddress(int, std::string&) override { return false; }
+    void kickPlayer(int, int, const std::string&) override {}
+    std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
+    std::string listPlayers() override { return std::string(); }
 
     // Events handed to sendEventToReadyPlayer, with their receivers.
     std::vector<std::pair<int, game::NetworkEvent*>> sent;

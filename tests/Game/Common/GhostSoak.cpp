@@ -58,8 +58,9 @@ Soak* g_soak = nullptr;
 // the client holds the twin.
 class ObjectEvent final : public NetworkEvent {
 public:
-    static constexpr int kCreate = 51;
-    static constexpr int kDestroy = 52;
+    // Above every game event's id (a taken id keeps its first factory).
+    static constexpr int kCreate = 100;
+    static constexpr int kDestroy = 101;
     ObjectEvent(int type = kCreate, std::uint16_t id = 0) : m_type(type), m_id(id) {}
     int getTypeId() override { return m_type; }
     bool execute() override;

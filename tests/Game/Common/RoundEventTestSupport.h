@@ -201,6 +201,13 @@ public:
     int release() override { return 1; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return "gpm_cq"; }
+    bool loadLevel(const std::string&) override { return false; }
+    bool unloadLevel() override { return true; }
+    bool update(int, float) override { return true; }
+    void resetConnectionFlags() override {}
+    int getMapSize() override { return 16; }
+    int getLoadedMapSize() override { return 16; }
+    void setLoadedMapSize(int) override {}
     bool isPlayingDemo() override { return playingDemo; }
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent* event) override { record("all", -1, event); }
@@ -226,6 +233,11 @@ public:
     {
         calls.push_back({"unlocks", player, static_cast<int>(profile)});
     }
+    bool isPlayerConnected(int) override { return true; }
+    bool getPlayerAddress(int, std::string&) override { return false; }
+    void kickPlayer(int player, int reason, const std::string&) override { calls.push_back({"kick", player, reason}); }
+    std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
+    std::string listPlayers() override { return std::string(); }
 
     void record(const char* how, int player, game::NetworkEvent* event);
     void clear();

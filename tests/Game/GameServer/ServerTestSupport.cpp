@@ -3,6 +3,9 @@
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
+#include "Game/Common/NetworkEvent.h"
+#include "Game/GameServer/BanList.h"
+#include "Game/GameServer/PlayerLookup.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -50,6 +53,99 @@ void* StandInGameServer::queryInterface(int id)
     return nullptr;
 }
 
+bool StandInGameServer::loadLevel(const std::string& mapName)
+{
+    loads.push_back(mapName);
+    return onLoad ? onLoad(mapName) : true;
+}
+
+bool StandInGameServer::unloadLevel()
+{
+    ++unloads;
+    return onUnload ? onUnload() : true;
+}
+
+void StandInGameServer::sendEventToAll(NetworkEvent* event)
+{
+    ++eventsSent;
+    sentTypes.push_back(event ? event->getTypeId() : -1);
+    if (event) {
+        event->addRef();
+        sent.push_back(event);
+    }
+}
+
+StandInGameServer::~StandInGameServer()
+{
+    for (NetworkEvent* event : sent)
+        event->release();
+}
+
+bool StandInGameServer::isPlayerConnected(int playerIndex)
+{
+    return addresses.count(playerIndex) != 0;
+}
+
+bool StandInGameServer::getPlayerAddress(int playerIndex, std::string& out)
+{
+    auto it = addresses.find(playerIndex);
+    if (it == addresses.end() || it->second.empty())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void StandInGameServer::kickPlayer(int playerIndex, int reason, const std::string& text)
+{
+    if (BanList* bans = BanList::existingInstance())
+        bans->notifyKick(playerIndex);
+    kicks.push_back(Kick{playerIndex, reason, text});
+}
+
+std::string StandInGameServer::kickPlayerByNameOrIndex(const std::string& text)
+{
+    world::IPlayer* player = findPlayerByNameOrIndex(text);
+    if (!player)
+        return "Player not found.";
+    kickPlayer(player->getIndex(), kKickReasonAdmin, std::string());
+    return std::string();
+}
+
+NamedPlayerRoster::NamedPlayerRoster() : m_previous(world::g_playerManager)
+{
+    world::g_playerManager = this;
+}
+
+NamedPlayerRoster::~NamedPlayerRoster()
+{
+    world::g_playerManager = m_previous;
+}
+
+world::IPlayer* NamedPlayerRoster::add(const std::string& name, int index)
+{
+    m_owned.push_back(std::make_unique<NamedPlayer>(name, index));
+    m_players.push_back(m_owned.back().get());
+    return m_owned.back().get();
+}
+
+world::IPlayer* NamedPlayerRoster::findPlayer(const std::string& name)
+{
+    for (world::IPlayer* player : m_players) {
+        if (player->getName() == name)
+            return player;
+    }
+    return nullptr;
+}
+
+world::IPlayer* NamedPlayerRoster::getPlayer(int index)
+{
+    for (world::IPlayer* player : m_players) {
+        if (player->getIndex() == index)
+            return player;
+    }
+    return nullptr;
+}
+
 ServerEnvironment::ServerEnvironment(void (*addCommands)(io::ConsoleMethodList&))
 {
     // One working folder per process: the file system fixes its root on
@@ -94,6 +190,7 @@ ServerEnvironment::ServerEnvironment(void (*addCommands)(io::ConsoleMethodList&)
 ServerEnvironment::~ServerEnvironment()
 {
     stopServer();
+    BanList::destroyInstance();
     io::g_consoleObjects->unregisterMethods(*m_commands);
     delete m_commands;
     g_serverSettings = m_previousSettings;

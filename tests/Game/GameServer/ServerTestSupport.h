@@ -7,8 +7,15 @@
 
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace core {
 class ClassManager;
@@ -34,12 +41,26 @@ public:
     int release() override { return --m_refs; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return gameMode; }
+    // Records the map; the game logic's own load runs when one is given.
+    bool loadLevel(const std::string& mapName) override;
+    bool unloadLevel() override;
+    bool update(int steps, float) override
+    {
+        if (steps == 0)
+            ++pumps;
+        return true;
+    }
+    void resetConnectionFlags() override { ++connectionResets; }
+    int getMapSize() override { return mapSize; }
+    int getLoadedMapSize() override { return loadedMapSize; }
+    void setLoadedMapSize(int size) override { loadedMapSize = size; }
     bool isPlayingDemo() override { return playingDemo; }
     world::IObject* findObject(int) override { return nullptr; }
     bool isInitialized() override { return initialized; }
-    void sendEventToAll(NetworkEvent*) override { ++eventsSent; }
+    // Records the type id of each event sent (-1 for none).
+    void sendEventToAll(NetworkEvent* event) override;
     void sendEventToAllConnections(NetworkEvent*) override {}
-    void sendEventToReadyClients(NetworkEvent*) override {}
+    void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
     void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
     void setPlayerValue(int, bool) override {}
@@ -53,11 +74,41 @@ public:
     void renewPlayerKit(int, int) override {}
     void forceObjectUpdate(int, int) override {}
     void queueRadioMessage(const RadioMessage&) override {}
+    bool isPlayerConnected(int playerIndex) override;
+    bool getPlayerAddress(int playerIndex, std::string& out) override;
+    // Records the kick and tells the ban list, as the server's kick does.
+    void kickPlayer(int playerIndex, int reason, const std::string& text) override;
+    std::string kickPlayerByNameOrIndex(const std::string& text) override;
+    std::string listPlayers() override { return "players\n"; }
+
+    struct Kick {
+        int playerIndex;
+        int reason;
+        std::string text;
+    };
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
     int eventsSent = 0;
+    std::vector<int> sentTypes;
+    // Every event sent, each with a reference of its own (released by the
+    // stand-in's destructor).
+    std::vector<NetworkEvent*> sent;
+    ~StandInGameServer();
+    std::vector<std::string> loads;
+    int unloads = 0;
+    int pumps = 0;
+    int connectionResets = 0;
+    int mapSize = 16;
+    int loadedMapSize = 16;
+    // What the real server's load and unload would do with the game logic.
+    std::function<bool(const std::string&)> onLoad;
+    std::function<bool()> onUnload;
     bool playingDemo = false;
+    // Connected players and their address texts (without the port; "" for
+    // a player whose address the server does not know).
+    std::map<int, std::string> addresses;
+    std::vector<Kick> kicks;
 
 private:
     int m_refs = 1;
@@ -98,6 +149,93 @@ public:
     math::Vec4 fog;
     VoipServerInfo voip;
     VoipServerInfo received;
+};
+
+// A player of the stand-in roster: a name and an index.
+class NamedPlayer final : public world::IPlayer {
+public:
+    NamedPlayer(std::string name, int index) : m_name(std::move(name)), m_index(index) {}
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    const std::string& getName() override { return m_name; }
+    int getIndex() override { return m_index; }
+    int getClassId() override { return 50154; }
+    void changeFlags(world::PlayerFlagMasks) override {}
+    bool hasFlags(world::PlayerFlagMasks) override { return false; }
+    world::IObject* getVehicle() override { return nullptr; }
+    bool setVehicle(world::IObject*, int, bool) override { return false; }
+    int getTeam() override { return 1; }
+    bool isAlive() override { return true; }
+    world::IObject* getDefaultVehicle() override { return nullptr; }
+    world::IObject* getCamera() override { return nullptr; }
+    void setFieldOfView(float, float) override {}
+    bool getFlyByFlag() override { return false; }
+    int getFollowedPlayerIndex() override { return -1; }
+    bool getIsSpectator() override { return false; }
+    int getSquadId() override { return 0; }
+    bool isSquadLeader() override { return false; }
+    bool isCommander() override { return false; }
+    int getProfileId() override { return 0; }
+    int getSpawnGroup() override { return 0; }
+    int getNetworkId() override { return 0; }
+    int getKitIndex() override { return 0; }
+    void setKitVariantFlag(bool) override {}
+    int getTotalDogtagCount() override { return 0; }
+    void setTotalDogtagCount(int) override {}
+    int getKitSlotValue(int, int, int) override { return 0; }
+    void setKitSlotValue(int, int, int, int) override {}
+    int getTeamSlotValue(int, int) override { return 0; }
+    void setTeamSlotValue(int, int, int) override {}
+    int getRadarValue() override { return 0; }
+    bool getRadarFlag() override { return false; }
+    void setIsSpectator(bool) override {}
+    void setVoipOn(bool) override {}
+    void setVoipMuted(bool) override {}
+    void setVoipSession(std::uint16_t) override {}
+    void setUnlockTables(const world::PlayerUnlockTables&) override {}
+    void setUnlockCounter(int) override {}
+    int getUnlockLevel(int, int, int) override { return 0; }
+    void setUnlockLevel(int, int, int, int) override {}
+
+private:
+    std::string m_name;
+    int m_index;
+};
+
+// The players of a test, published as the player manager while it lives.
+class NamedPlayerRoster final : public world::IPlayerManager {
+public:
+    NamedPlayerRoster();
+    ~NamedPlayerRoster() override;
+    NamedPlayerRoster(const NamedPlayerRoster&) = delete;
+    NamedPlayerRoster& operator=(const NamedPlayerRoster&) = delete;
+
+    world::IPlayer* add(const std::string& name, int index);
+
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    world::IPlayer* createPlayer(const std::string&, const std::string& name, int index) override
+    {
+        return add(name, index);
+    }
+    world::IPlayer* getActivePlayer() override { return nullptr; }
+    void setActivePlayer(world::IPlayer*) override {}
+    world::IPlayer* findPlayer(const std::string& name) override;
+    const std::vector<world::IPlayer*>& getPlayers() override { return m_players; }
+    world::IPlayer* getPlayer(int index) override;
+    world::IPlayer* getLocalPlayer() override { return nullptr; }
+    std::string getPlayerClassName(int) override { return "Player"; }
+    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
+    bool saveAll(const std::string&) override { return false; }
+
+private:
+    std::vector<std::unique_ptr<NamedPlayer>> m_owned;
+    std::vector<world::IPlayer*> m_players;
+    world::IPlayerManager* m_previous;
 };
 
 class ServerEnvironment {

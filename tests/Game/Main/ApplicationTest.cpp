@@ -10,10 +10,15 @@
 #include "Core/System.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "ServerTestSupport.h"
+#include "Game/GameServer/GameModule.h"
+#include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/Main/Application.h"
+#include "Game/Main/LogFile.h"
+#include "Game/Main/ModuleManager.h"
+#include "Game/Main/StatusMonitor.h"
 #include "Game/MapList.h"
 #include "Game/Persistence/ModInfo.h"
 #include "Game/Main/PunkBusterStub.h"
@@ -61,9 +66,12 @@ struct Startup : ::testing::Test {
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;
     }
+    // A server game takes a game port of the system's choice unless the
+    // command line names one.
     void start(const std::string& commandLine)
     {
-        ASSERT_TRUE(shell.init(commandLine));
+        const bool portGiven = commandLine.find("+port") != std::string::npos;
+        ASSERT_TRUE(shell.init(portGiven ? commandLine : commandLine + " +port 0"));
         app = shell.application();
     }
     void shutdown()
@@ -93,9 +101,16 @@ struct Startup : ::testing::Test {
 TEST_F(Startup, TheSampleModStartsWithEveryServiceAndEndsInOrder)
 {
     start("+dedicated 1 +modPath mods/qv7300");
-    // No game server in this build: no game, and no failure either.
-    EXPECT_EQ(app->services().game, nullptr);
+    // The game server hosts the map list's first map.
+    ASSERT_NE(app->services().game, nullptr);
     EXPECT_EQ(app->getGameStartFailure(), "");
+    game::ServerStatusView view;
+    ASSERT_NE(app->services().serverStatus, nullptr);
+    app->services().serverStatus->getStatus(view);
+    EXPECT_EQ(view.mapName, "sample_flats");
+    EXPECT_EQ(view.gameMode, "gpm_cq");
+    EXPECT_TRUE(view.hasNetwork);
+    EXPECT_NE(view.port, 17567);
     EXPECT_NE(app->getStatusMonitor(), nullptr);
     EXPECT_NE(app->getWatchdog(), nullptr);
     EXPECT_FALSE(app->getPunkBuster().isLoaded());
@@ -136,9 +151,21 @@ public:
 
 TEST_F(Startup, AServerGameThatFailsToStartFailsTheStartWithItsReason)
 {
+    // The game module's classes give way to the broken one.
     start("+dedicated 1 +modPath mods/qv7300");
+    app->stopGame();
+    game::GameModule* gameModule = nullptr;
+    for (core::IModule* m : app->getModuleManager()->getModules()) {
+        if (auto* g = dynamic_cast<game::GameModule*>(m))
+            gameModule = g;
+    }
+    ASSERT_NE(gameModule, nullptr);
+    gameModule->addRef();
+    core::g_classManager->unregisterServer(gameModule);
     auto* module = new BrokenGameServerModule();
     core::g_classManager->registerServer(module);
+    core::g_settingsRepository->setBool("GSDedicated", true);
+    core::g_settingsRepository->setBool("GSIsServer", true);
     EXPECT_FALSE(shell.startFirstGame());
     EXPECT_NE(app->getGameStartFailure().find("could not be created"), std::string::npos);
     EXPECT_EQ(app->services().game, nullptr);
@@ -151,6 +178,34 @@ TEST_F(Startup, AServerGameThatFailsToStartFailsTheStartWithItsReason)
     EXPECT_TRUE(shell.startFirstGame());
     core::g_classManager->unregisterServer(module);
     module->release();
+    core::g_classManager->registerServer(gameModule);
+    gameModule->release();
+}
+
+// A map list without entries: the game server's start asks for the quit,
+// and the game and its logic go again.
+TEST_F(Startup, TheGameServerStartsItsGameAndStopsAtAnEmptyMapList)
+{
+    fs::create_directories("cfg");
+    std::ofstream("cfg/empty.con") << "";
+    testing::internal::CaptureStdout();
+    shell.init("+dedicated 1 +modPath mods/qv7300 +port 0 +mapList cfg/empty.con");
+    app = shell.application();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("No maps in maplist. Please add atleast one map, or use +loadLevel command."),
+              std::string::npos);
+    EXPECT_NE(app->getGameStartFailure().find("could not start"), std::string::npos);
+    // The game and its logic are gone again, and the main loop ends.
+    EXPECT_EQ(app->services().game, nullptr);
+    EXPECT_EQ(app->services().serverStatus, nullptr);
+    EXPECT_EQ(game::g_gameLogic, nullptr);
+    EXPECT_EQ(core::g_classManager->getSingleton("Game"), nullptr);
+    EXPECT_FALSE(app->frame());
+    // The log moved to the game's file.
+    const std::string base = app->getLogFile()->getBaseName();
+    EXPECT_EQ(base.substr(base.size() - 7), "_server");
+    EXPECT_TRUE(app->getLogFile()->isOpen());
+    game::MapList::getInstance().setConfigFile("");
 }
 
 // The configuration files named on the command line, the mod description
@@ -163,9 +218,15 @@ TEST_F(Startup, TheGameServersFilesAndSettingsJoinTheStartAndTheDump)
     settings.setConfigFile("");
     maps.setConfigFile("");
     std::ofstream("mods/qv7300/Settings/ranksettings.con") << "rankSettings.setRank 4 400\n";
+    fs::create_directories("cfg");
+    std::ofstream("cfg/rotation.con") << "maplist.append sample_flats gpm_cq 16\n";
     start("+dedicated 1 +modPath mods/qv7300 +config cfg/server.con +mapList cfg/rotation.con");
     EXPECT_EQ(settings.configFile, "cfg/server.con");
     EXPECT_EQ(maps.getConfigFile(), "cfg/rotation.con");
+    EXPECT_EQ(maps.getMapCount(), 1);
+    // Without the game the dump holds no server settings until a game logic
+    // exists.
+    app->stopGame();
     ASSERT_NE(game::g_reservedSlots, nullptr);
     EXPECT_EQ(game::g_reservedSlots->getConfigFile(), "mods/qv7300/Settings/reservedSlots.con");
     game::RankEntry rank;
@@ -205,13 +266,13 @@ TEST_F(Startup, PlayingADemoLeavesTheServerWithoutAGame)
 
 TEST_F(Startup, TheListenerAnswersTheCoreEvents)
 {
-    start("+dedicated 1 +modPath mods/qv7300 +password \"two words\" +zoAccountPassword s3cret");
+    start("+dedicated 1 +modPath mods/qv7300 +password \"two words\" +zoAccountPassword s3cret +port 0");
     core::SystemInfoList info;
     core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
     ASSERT_GE(info.size(), 2u);
     EXPECT_EQ(info[0], std::make_pair(std::string("- QV7Engine -"), std::string()));
     EXPECT_EQ(info[1].first, "Command line");
-    EXPECT_EQ(info[1].second, "+dedicated 1 +modPath mods/qv7300 +password *** +zoAccountPassword ***");
+    EXPECT_EQ(info[1].second, "+dedicated 1 +modPath mods/qv7300 +password *** +zoAccountPassword *** +port 0");
 
     core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEActivateApp, nullptr);
     EXPECT_FALSE(app->isAppActive());
@@ -282,6 +343,8 @@ TEST_F(Startup, AnAbsoluteOverlayFolderIsKeptWhole)
     fs::remove_all(overlay);
     fs::create_directories(overlay / "Settings");
     std::ofstream(overlay / "Settings" / "Usersettings.con") << "SettingsManager.boolSet GSCameraShake 0\n";
+    // The overlay holds the server's files too: its map list names the level.
+    std::ofstream(overlay / "Settings" / "maplist.con") << "maplist.append sample_flats gpm_cq 16\n";
     start("+dedicated 1 +modPath mods/qv7300 +overlayPath \"" + overlay.string() + "\"");
     EXPECT_EQ(core::g_settingsRepository->getString("GSOverlayPath", ""), overlay.string() + "/");
     EXPECT_EQ(typed("SettingsManager.boolGet GSCameraShake"), "0");

@@ -127,7 +127,8 @@ struct MainLoop : ::testing::Test {
         game::setTextConsoleFactory(&game::test::noScreen);
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;
-        ASSERT_TRUE(shell.init(""));
+        // The fake game stands in for a hosted one.
+        ASSERT_TRUE(shell.init("+dedicated 0"));
         app = shell.application();
         fakeGame.clock = &clock;
         app->services().game = &fakeGame;

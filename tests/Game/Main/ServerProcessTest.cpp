@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kServerArguments[] = {"+dedicated", "1", "+modPath", "mods/qv7300"};
+// The game port is the system's choice, so that runs side by side never
+// share one.
+const char* const kServerArguments[] = {"+dedicated", "1", "+modPath", "mods/qv7300", "+port", "0"};
 
 // Exit codes of a child that could not become the program.
 constexpr int kNoExec = 98;
@@ -358,7 +360,7 @@ TEST(ServerProcess, TheServerSettingsAnswerOnTheConsole)
     ASSERT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
     EXPECT_EQ(server.waitExit(std::chrono::milliseconds(5000)), 0);
     const std::string saved = readFile(folder.mod() / "Settings" / "serversettings.con");
-    EXPECT_EQ(saved.rfind("sv.serverName \"\"\nsv.password \"\"\n", 0), 0u) << saved;
+    EXPECT_EQ(saved.rfind("sv.serverName \"Quarrybound 7300 sample server\"\nsv.password \"\"\n", 0), 0u) << saved;
     EXPECT_NE(saved.find("\nsv.soldierFriendlyFire 100\n"), std::string::npos) << saved;
 }
 
@@ -480,11 +482,17 @@ TEST(ServerProcess, OnATerminalTheStatusScreenShowsTheConsoleAndCtrlCIsAKey)
     TmuxPane pane;
     const std::string program = std::string(QV_BIN_DIR) + "/QV7300_v32edu";
     // An ordinary 80 x 24 terminal: the screen is cut to fit it.
-    ASSERT_TRUE(pane.start(folder.root, program + " +dedicated 1 +modPath mods/qv7300; echo $? > exit-code; sleep 60",
+    ASSERT_TRUE(pane.start(folder.root,
+                           program + " +dedicated 1 +modPath mods/qv7300 +port 0; echo $? > exit-code; sleep 60",
                            80, 24));
-    ASSERT_TRUE(pane.waitFor("Status: [no game]")) << pane.capture();
+    // The sample map list's first map is hosted.
+    ASSERT_TRUE(pane.waitFor("Status: [playing]")) << pane.capture();
     std::string screen = pane.capture();
-    EXPECT_EQ(screen.rfind("Quarrybound 7300 Dedicated Server v1.06.25.0(IA-32)\n\"\"\n", 0), 0u) << screen;
+    EXPECT_EQ(screen.rfind("Quarrybound 7300 Dedicated Server v1.06.25.0(IA-32)\n\"Quarrybound 7300 sample server\"", 0),
+              0u)
+        << screen;
+    EXPECT_NE(screen.find("Map: sample_flats"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Game mode: gpm_cq/16"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Mod: qv7300"), std::string::npos) << screen;
     EXPECT_NE(screen.find(std::string(79, '-')), std::string::npos) << screen;
     EXPECT_EQ(pane.capture("display -p -t qv '#{pane_title}'").rfind("QV7300 (v1.06.25.0, pid: ", 0), 0u);
@@ -602,7 +610,7 @@ TEST(ServerProcess, AModFolderThatIsNotThereRefusesTheStartWithExitCode42)
     ServerFolder folder("qv_server_nomod");
     for (const char* modPath : {"mods/elsewhere", ""}) {
         SCOPED_TRACE(modPath);
-        ServerProcess server(folder.root, {"+dedicated", "1", "+modPath", modPath}, false, true);
+        ServerProcess server(folder.root, {"+dedicated", "1", "+modPath", modPath, "+port", "0"}, false, true);
         ASSERT_GT(server.pid, 0);
         EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 42);
         const std::string errors = server.readErrors();
@@ -651,7 +659,7 @@ TEST(ServerProcess, OnASmallTerminalTheStatusScreenIsCutNeverWrapped)
     TmuxPane pane;
     const std::string program = std::string(QV_BIN_DIR) + "/QV7300_v32edu";
     // 70 columns and 15 rows against the default screen of 80 x 35.
-    ASSERT_TRUE(pane.start(folder.root, program + " +dedicated 1 +modPath mods/qv7300; sleep 60", 70, 15));
+    ASSERT_TRUE(pane.start(folder.root, program + " +dedicated 1 +modPath mods/qv7300 +port 0; sleep 60", 70, 15));
     ASSERT_TRUE(pane.waitFor("Mod: qv7300")) << pane.capture();
     pane.keys("'echo bottom_line' Enter");
     ASSERT_TRUE(pane.waitFor("Echo: bottom_line")) << pane.capture();
@@ -661,7 +669,7 @@ TEST(ServerProcess, OnASmallTerminalTheStatusScreenIsCutNeverWrapped)
         rows.push_back(row);
     ASSERT_GE(rows.size(), 7u);
     // The status is cut at the terminal's edge, on its own row.
-    EXPECT_EQ(rows[4], std::string(61, ' ') + "Status: [");
+    EXPECT_EQ(rows[4], "Players: 0/16 (0 r) (0 connecting)       Round: 1/3          Status: [");
     // The separator fills one row and stops there.
     EXPECT_EQ(rows[5], std::string(70, '-'));
     EXPECT_NE(rows[6].rfind("-", 0), 0u) << rows[6];

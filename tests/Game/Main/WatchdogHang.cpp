@@ -42,7 +42,8 @@ int main()
     core::g_system = new core::System();
     game::installCrashHandling();
     game::ApplicationShell shell;
-    if (!shell.init("+dedicated 1 +modPath mods/qv7300"))
+    // Its own stand-in game plays; no game server is hosted.
+    if (!shell.init("+dedicated 0 +modPath mods/qv7300"))
         return 1;
     PlayingGame game;
     shell.application()->services().game = &game;

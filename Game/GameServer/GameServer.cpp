@@ -1,0 +1,315 @@
+#include "Game/GameServer/GameServer.h"
+
+#include "Core/ClassManager.h"
+#include "Core/SettingsRepository.h"
+#include "Core/System.h"
+#include "Game/Common/DataBlockStream.h"
+#include "Game/Common/GhostManager.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/Common/StringBlockStream.h"
+#include "Game/GameServer/BanList.h"
+#include "Game/GameServer/ReservedSlots.h"
+#include "Game/GameServer/ServerInfo.h"
+#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/MapList.h"
+#include "IO/Console/IConsole.h"
+#include "IO/Network/BitStream.h"
+#include "IO/Network/NetServer.h"
+#include "Platform/Clock.h"
+
+#include <cstdio>
+
+namespace game {
+
+namespace {
+
+IPlayerRoster* g_gameServerPlayerRoster = nullptr;
+
+double gameServerClock()
+{
+    return core::g_system ? core::g_system->getTime() : 0.0;
+}
+
+std::string gameServerSetting(const char* name, const char* fallback)
+{
+    core::SettingsRepository* settings = core::g_settingsRepository;
+    return settings ? settings->getString(name, fallback) : std::string(fallback);
+}
+
+bool gameServerBoolSetting(const char* name, bool fallback)
+{
+    core::SettingsRepository* settings = core::g_settingsRepository;
+    return settings ? settings->getBool(name, fallback) : fallback;
+}
+
+} // namespace
+
+void setPlayerRoster(IPlayerRoster* roster)
+{
+    g_gameServerPlayerRoster = roster;
+}
+
+IPlayerRoster* getPlayerRoster()
+{
+    return g_gameServerPlayerRoster;
+}
+
+GameServer::GameServer()
+    : m_netServerFactory([] { return new net::NetServer(); }), m_receiveBuffer(65536)
+{
+    registerNetworkEvents();
+    if (core::EventManager* events = core::g_eventManager) {
+        for (int category : {core::kEventCategoryNetwork, core::kEventCategoryCore, 2, core::kEventCategoryGameLogic})
+            events->registerEventHandler(category, this, 0);
+        m_listening = true;
+    }
+    setNetworkGameServer(this);
+}
+
+GameServer::~GameServer()
+{
+    if (!m_shutDown)
+        shutdown();
+    if (getNetworkGameServer() == this)
+        setNetworkGameServer(nullptr);
+    for (auto& entry : m_connections)
+        delete entry.second;
+    m_connections.clear();
+}
+
+void* GameServer::create(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    auto* server = new GameServer();
+    void* answer = server->queryInterface(interfaceId);
+    if (!answer) {
+        server->release();
+        return nullptr;
+    }
+    return answer;
+}
+
+int GameServer::addRef()
+{
+    return ++m_refs;
+}
+
+int GameServer::getRefCount()
+{
+    return m_refs;
+}
+
+int GameServer::release()
+{
+    const int count = --m_refs;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void* GameServer::queryInterface(int interfaceId)
+{
+    if (interfaceId == core::kIdRefCounted || interfaceId == kIdGameServer)
+        return static_cast<IGameServer*>(this);
+    if (interfaceId == kIdGameServerServices)
+        return static_cast<IGameServerServices*>(this);
+    return nullptr;
+}
+
+bool GameServer::init()
+{
+    // 1.
+    m_initialized = false;
+    m_initTime = gameServerClock();
+    // 2. The settings and reserved-slot files.
+    ServerSettings* settings = g_serverSettings;
+    if (settings)
+        settings->load();
+    if (g_reservedSlots)
+        g_reservedSlots->load();
+    // 3. A server off the internet allows every connection type up to LAN
+    // and runs without the anti-cheat kit.
+    m_internet = settings && settings->internet;
+    if (m_internet) {
+        m_highestConnectionType = settings->maxConnectionType;
+    } else {
+        m_highestConnectionType = CTLanT1;
+        if (settings)
+            settings->setPunkBuster(false);
+    }
+    if (m_highestConnectionType < CTConnecting || m_highestConnectionType > CTLanT1)
+        m_highestConnectionType = CTLanT1;
+    // 4.
+    m_antiCheat = settings && m_internet && (settings->ranked || settings->punkBuster);
+    // 6. The map list, read again; its first entry comes next.
+    if (MapList* maps = MapList::getIfAvailable()) {
+        maps->clear(true);
+        maps->load(true);
+        if (maps->getMapCount() > 0)
+            maps->setNextMap(0, true);
+    }
+    // 8. Without the online back ends the server runs unranked and says
+    // nothing about them.
+    if (settings && settings->ranked)
+        settings->setRanked(false);
+    // 11. The content check: the server's digest and the mod's list.
+    const bool contentCheck = m_contentCheck.startUp(gameServerSetting("GSModDirectory", "mods/qv7300"));
+    ServerInfo::getInstance().setContentCheck(contentCheck);
+    // 12.
+    m_initialized = true;
+    return true;
+}
+
+bool GameServer::start(const std::string& address, int port)
+{
+    // 1.
+    if (m_netServer)
+        return false;
+    // 2.
+    ServerSettings* settings = g_serverSettings;
+    net::NetServer* server = m_netServerFactory ? m_netServerFactory() : nullptr;
+    if (!server)
+        return false;
+    server->setNetworkVersion(kNetworkProtocolVersion);
+    const bool ranked = settings && settings->getRanked();
+    const std::string password = ranked || !settings ? std::string() : settings->getPassword();
+    if (!server->setPassword(password)) {
+        // An open server was not what the operator asked for.
+        std::fprintf(stderr, "The server password was refused (more than 32 characters): not starting.\n");
+        server->release();
+        return false;
+    }
+    int maxPlayers = settings ? settings->getMaxPlayers() : 16;
+    if (ranked && maxPlayers < 16)
+        maxPlayers = 16;
+    server->setMaxConnections(maxPlayers);
+    // 3.
+    m_receiveStream = std::make_unique<net::BitStream>(nullptr, 0);
+    // The ban list is made here, on the main thread, before the network
+    // thread asks its first question.
+    BanList::getInstance();
+    // 4.
+    if (server->open(address, port, true) != net::PROk) {
+        server->release();
+        m_receiveStream.reset();
+        return false;
+    }
+    m_netServer = server;
+    // 5.
+    for (auto& entry : m_connections)
+        delete entry.second;
+    m_connections.clear();
+    m_port = port;
+    m_netTime = m_netServer->getTime();
+    m_lastFrameTime = static_cast<double>(platform::tickCounter()) / static_cast<double>(platform::ticksPerSecond());
+    // 7. A level named at start-up comes first.
+    MapList* maps = MapList::getIfAvailable();
+    const std::string startLevel = gameServerSetting("GSLoadLevel", "");
+    if (maps && !startLevel.empty() && !gameServerBoolSetting("GSMenu", false)) {
+        const std::string mode = gameServerSetting("GSGameMode", "gpm_cq");
+        if (maps->getMapCount() == 0)
+            maps->append(startLevel, mode, 0, true);
+        else
+            maps->insert(0, startLevel, mode, 0, true);
+        maps->setNextMap(0, true);
+    }
+    // 8.
+    if (!maps || maps->getMapCount() == 0) {
+        std::printf("No maps in maplist. Please add atleast one map, or use +loadLevel command.\n");
+        std::fflush(stdout);
+        return false;
+    }
+    // 9.
+    const MapListEntry* entry = maps->getMap(maps->getCurrentIndex());
+    const std::string mapName = entry ? entry->mapName : std::string();
+    if (core::g_settingsRepository)
+        core::g_settingsRepository->setString("GSLoadLevel", mapName);
+    if (!mapName.empty() && !loadLevel(mapName))
+        return false;
+    return true;
+}
+
+void GameServer::shutdown()
+{
+    if (m_shutDown)
+        return;
+    // 1.
+    if (m_levelState != 0)
+        unloadLevel();
+    // 2. Every player goes.
+    if (IPlayerRoster* roster = getPlayerRoster()) {
+        std::vector<IServerPlayer*> players;
+        roster->getPlayers(players);
+        while (!players.empty()) {
+            destroyPlayer(players.front());
+            roster->getPlayers(players);
+        }
+    }
+    // 5.
+    if (g_networkManager)
+        g_networkManager->clear();
+    // 6.
+    m_receiveStream.reset();
+    if (m_netServer) {
+        m_netServer->close();
+        m_netServer->release();
+        m_netServer = nullptr;
+    }
+    // 8.
+    m_shutDown = true;
+    if (m_listening && core::g_eventManager) {
+        for (int category : {core::kEventCategoryGameLogic, core::kEventCategoryNetwork, core::kEventCategoryCore, 2})
+            core::g_eventManager->unregisterEventHandler(category, this);
+    }
+    m_listening = false;
+}
+
+Connection* GameServer::getConnection(int playerId)
+{
+    return getServerConnection(playerId);
+}
+
+void GameServer::onNetworkEntryAdded(RegistrationEntry* entry)
+{
+    (void)entry;
+}
+
+void GameServer::onNetworkEntryScoped(RegistrationEntry* entry)
+{
+    (void)entry;
+}
+
+void GameServer::onNetworkEntryRemoved(RegistrationEntry* entry)
+{
+    for (auto& item : m_connections) {
+        if (GhostManager* ghosts = item.second->getGhostStream())
+            ghosts->markForRemoval(entry);
+    }
+}
+
+void GameServer::handleEvent(int category, int eventId, core::Event* event, void* data)
+{
+    if (category == core::kEventCategoryNetwork) {
+        handleNetworkEvent(eventId, event, data);
+        return;
+    }
+    if (category == core::kEventCategoryCore && eventId == 15)
+        m_abortFlag = true;
+}
+
+IServerPlayer* GameServer::playerAt(int index)
+{
+    IPlayerRoster* roster = getPlayerRoster();
+    return roster ? roster->getPlayer(index) : nullptr;
+}
+
+bool GameServer::isReservedName(const std::string& name) const
+{
+    return g_reservedSlots && g_reservedSlots->isReserved(name);
+}
+
+} // namespace game

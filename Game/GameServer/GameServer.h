@@ -1,0 +1,347 @@
+#pragma once
+// The dedicated server's game object (class 121002, the singleton "Game"):
+// it owns the network server and the connection of every client, admits
+// clients and creates their players, runs the server's share of each frame
+// (receive, simulation steps, delivery, send and the periodic chores), queues
+// and carries out kicks, shares the bandwidth among the connections, and
+// sends game events, chat text and radio to chosen clients.
+
+#include "Core/EventManager.h"
+#include "Game/Common/NetworkGameServer.h"
+#include "Game/Common/LevelInformation.h"
+#include "Game/GameServer/ContentCheck.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/TargetChannel.h"
+
+#include "Game/Common/RadioMessage.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net {
+class BitStream;
+class NetServer;
+} // namespace net
+namespace world {
+class IObject;
+class IPlayer;
+} // namespace world
+
+namespace game {
+
+class IServerPlayer;
+class ServerConnection;
+struct PlayerInfo;
+struct PlayerInput;
+
+// Input values that are not finite become 0 before anything reads them.
+void sanitizePlayerInput(PlayerInput& input);
+
+constexpr int kClassIdGameServerObject = 121002;
+constexpr std::uint32_t kNetworkProtocolVersion = 0x16001900;
+
+// Kick and refusal reasons beside the network result codes.
+enum KickReason : int {
+    KRServerFull = 2,
+    KRTimeOut = 10,
+    KRDisconnect = 13,
+    KRAdminKick = 21,
+    KRContentCheck = 27,
+    KRSendFailed = 28,
+    KRReceiveFailed = 29,
+    KRSameProfile = 32,
+    KRReservedSlot = 35,
+};
+
+// What the game server asks of the game events and the game logic when a
+// player comes or goes and a connection moves on; an empty hook is skipped.
+struct GameServerHooks {
+    // The player was created (joiner: the index of the joining client, -1
+    // for a player without a client): the creation events go out.
+    std::function<void(IServerPlayer* player, int joiner)> playerCreated;
+    // The player is about to be removed: the destruction events go out.
+    std::function<void(IServerPlayer* player)> playerDestroyed;
+    // Sends every connection the end-of-round guard; their answers come
+    // back through acknowledgeEndOfRoundGuard.
+    std::function<void()> sendEndOfRoundGuard;
+    // The initial game state to a connection whose client loaded the level.
+    std::function<void(ServerConnection* connection)> sendInitialState;
+    // The client plays: the start of the simulation and the game status.
+    std::function<void(int playerIndex)> startSimulation;
+};
+
+class GameServer final : public IGameServer, public IGameServerServices, public core::IEventHandler,
+                         public INetworkGameServer {
+public:
+    static constexpr int kMaxStepsPerFrame = 10;
+    static constexpr int kMaxNameLength = 23;
+    static constexpr float kChokeInterval = 10.0f;
+    static constexpr int kMinChokedPacketSize = 260;
+    static constexpr int kMapListPeriod = 900;
+    static constexpr int kServerInfoPeriod = 30;
+    static constexpr int kInputQueueKeep = 4;
+    static constexpr int kScopingBudget = 20;
+    static constexpr int kRadioPerFrame = 2;
+    static constexpr int kInputIdleSteps = 30;
+
+    GameServer();
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // The class record of the game module.
+    static void* create(int interfaceId, core::IRefCounted* outer);
+
+    // IRefCounted (both interfaces share the count).
+    int addRef() override;
+    int getRefCount() override;
+    int release() override;
+    void* queryInterface(int interfaceId) override;
+
+    // IGameServer
+    std::string getGameModeName() override { return m_gameModeName; }
+    // Loads the current map-list entry through the game logic (the name is
+    // used when the map list has no entry); false when the load failed or
+    // was aborted.
+    bool loadLevel(const std::string& mapName) override;
+    bool unloadLevel() override;
+    bool update(int steps, float stepLength) override;
+    void resetConnectionFlags() override;
+    int getMapSize() override { return m_levelInfo.mapSize; }
+    // The game server never plays a demo back.
+    bool isPlayingDemo() override { return false; }
+    int getLoadedMapSize() override { return m_loadedMapSize; }
+    void setLoadedMapSize(int size) override { m_loadedMapSize = size; }
+    // IGameServerServices
+    bool isInitialized() override { return m_initialized; }
+    void sendEventToAll(NetworkEvent* event) override;
+    void sendEventToReadyClients(NetworkEvent* event) override;
+    void sendEventToAllConnections(NetworkEvent* event) override;
+    void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) override;
+    void sendEventToPlayerAnyState(NetworkEvent* event, int playerIndex) override;
+    world::IObject* findObject(int networkId) override;
+    void sendEventToReadyPlayer(int playerIndex, NetworkEvent* event) override;
+    bool setConnectionType(int playerIndex, int type) override;
+    int applyBandwidthChoke() override;
+    bool changePlayerName(int playerIndex, const std::string& name) override;
+    // Kits are renewed with the player's soldier, which this server does
+    // not have yet: nothing happens.
+    void renewPlayerKit(int kitIndex, int playerIndex) override;
+    void forceObjectUpdate(int playerIndex, int networkId) override;
+    // Keeps a client's radio record for the per-frame posting: records on
+    // channels 12, 13 or above 19 and a third waiting record of one player
+    // are dropped.
+    void queueRadioMessage(const RadioMessage& message) override;
+    void setPlayerValue(int playerIndex, bool voiceOn) override;
+    void toggleFreeCamera(world::IPlayer* player) override;
+    void checkClientContent(int playerIndex, const std::uint8_t* digestA, const std::uint8_t* digestB,
+                            const std::uint8_t* digestC) override;
+    // The online services are not part of this server: no query is made.
+    void queueUnlockQuery(int playerIndex, std::uint32_t profileId) override;
+
+    // INetworkGameServer
+    Connection* getConnection(int playerId) override;
+    void onNetworkEntryAdded(RegistrationEntry* entry) override;
+    void onNetworkEntryScoped(RegistrationEntry* entry) override;
+    void onNetworkEntryRemoved(RegistrationEntry* entry) override;
+
+    // IEventHandler
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+
+    // Life: runs the settings files, reads the map list, takes the
+    // connection-type limit; always true.
+    bool init();
+    // Opens the game port and loads the first map; false when a network
+    // server exists already, the port cannot be opened, the password is
+    // refused or the map list is empty.
+    bool start(const std::string& address, int port);
+    // Unloads, destroys every player, closes the port; once.
+    void shutdown();
+    // The network server start makes (tests hand in their own).
+    void setNetServerFactory(std::function<net::NetServer*()> factory) { m_netServerFactory = std::move(factory); }
+
+    // The tick (update): receive, steps, delivery, send and chores. A step
+    // length below 0 only pumps the network.
+    void receiveStep();
+    void deliveryStep(float frameTime);
+    void sendStep(float frameTime);
+    // The per-frame input trimming: at most four queued inputs per player.
+    void trimInputQueues();
+    // One simulation step's hook (the game logic, objects and physics);
+    // tests count steps through it.
+    void setSimulationHook(std::function<void(float)> hook) { m_simulationHook = std::move(hook); }
+    // One player's input for a step: the oldest queued record, else the
+    // last one again; after 30 steps without input a neutral one.
+    void updatePlayerInput(IServerPlayer* player, float stepLength);
+    int getLastInputSequence() const { return m_lastInputSequence; }
+    int getOverrunFrames() const { return m_overrunFrames; }
+    int getExtraSteps() const { return m_extraSteps; }
+    std::uint32_t getStepCounter() const { return m_stepCounter; }
+
+    net::NetServer* getNetServer() { return m_netServer; }
+
+    // Connections and players.
+    ServerConnection* getServerConnection(int playerIndex);
+    int getConnectionState(int playerIndex);
+    bool isConnectionReady(int playerIndex);
+    int countConnections();
+    int countConnectionsNotPlaying();
+    bool createConnection(int playerIndex);
+    void admitPlayer(int playerIndex, const PlayerInfo& info);
+    void onLoadComplete(int playerIndex);
+    void onDatabaseComplete(int playerIndex);
+    void makeReady(int playerIndex);
+    // The player object for the name at a free index: the name cut to 23
+    // characters, then "_<index>", then "_0", "_1" ... while it is taken.
+    IServerPlayer* createPlayerObject(const std::string& name, int index);
+    int createPlayer(const std::string& name, bool isAI);
+    void destroyPlayer(IServerPlayer* player);
+    void kickPlayer(int playerIndex, int reason, const std::string& text) override;
+    std::string kickPlayerByNameOrIndex(const std::string& text) override;
+    bool isPlayerConnected(int playerIndex) override;
+    bool getPlayerAddress(int playerIndex, std::string& out) override;
+    void carryOutKicks();
+    std::string listPlayers() override;
+    void markConnectionDirty(int playerIndex);
+    void setAbortedConnection(int playerIndex) { m_abortedConnection = playerIndex; }
+    int getHighestConnectionType() const { return m_highestConnectionType; }
+    // The pending kick's reason for a player, -1 without one.
+    int getPendingKickReason(int playerIndex) const;
+
+
+    // Text: posts the record on the network channel; it is delivered in the
+    // same frame's dispatch.
+    bool sendTextMessage(const std::string& text, int channel, int type, int receiver, int flag);
+    void sendTextMessageTo(const std::string& text, int receiver);
+    void sendDefaultTextMessage(const std::string& text);
+    void sayAll(const std::string& text);
+    void sayTeam(int team, const std::string& text);
+    int getTextChannel() const { return m_textChannel; }
+    void setTextChannel(int channel) { m_textChannel = channel; }
+    int getTextType() const { return m_textType; }
+    void setTextType(int type) { m_textType = type; }
+    void setTextFlag(int flag) { m_textFlag = flag; }
+    // A chat text a client sent (sender: the client's player): channels 12,
+    // 13 and above 19 are dropped.
+    void onClientText(int playerIndex, int channel, int receiver, int flag, int type, const std::string& text);
+    // Delivers a text record to the clients by the channel rules; the
+    // connections reached, in index order (tests read it).
+    std::vector<int> deliverText(int sender, int channel, int receiver, int flag, int type, const std::string& text);
+    // The players that a message of the sender on the channel reaches.
+    std::vector<int> receiversOf(int sender, int channel, int value, std::vector<int>* airAlerts = nullptr);
+    // Where a delivered text goes (tests and the text event's owner).
+    void setTextSink(std::function<void(int playerIndex, const std::string& text, int channel, int type)> sink)
+    {
+        m_textSink = std::move(sink);
+    }
+
+    GameServerHooks& hooks() { return m_hooks; }
+    // Whether the AI system runs (AI players need it).
+    void setAIAvailable(bool available) { m_aiAvailable = available; }
+    void setLevelState(int state) { m_levelState = state; }
+
+    // Levels and the content check.
+    const LevelInformation& getLevelInfo() const { return m_levelInfo; }
+    int getLevelState() const { return m_levelState; }
+    void sendLevelInfo(ServerConnection* connection);
+    void sendLevelInfoToAll();
+    // Waits (pumping the network) until every connection acknowledged the
+    // guard, at most 10 seconds.
+    void runEndOfRoundGuard();
+    void acknowledgeEndOfRoundGuard();
+    ContentCheck& getContentCheck() { return m_contentCheck; }
+    // Redraws the status screen while the guard waits.
+    void setStatusRefresh(std::function<void()> refresh) { m_statusRefresh = std::move(refresh); }
+
+    // Radio: up to two waiting records posted per frame while a round is
+    // played (others wait; outside play the list is emptied); a posted
+    // record reaches the players the channel rules name, the sender taken
+    // from the record's player when its sender byte is 255.
+    void postWaitingRadioMessages();
+    std::vector<int> deliverRadio(const RadioMessage& message);
+    int getWaitingRadioCount() const { return static_cast<int>(m_waitingRadio.size()); }
+
+    const MessageDistances& getMessageDistances() const { return m_distances; }
+    // The game status as the event sends read it (3: pregame).
+    int getGameStatus() const;
+
+private:
+    struct PendingKick {
+        int playerIndex = 0;
+        int reason = 0;
+        std::string text;
+    };
+
+    bool sendsAllowed(NetworkEvent* event) const;
+    template <class Test>
+    void sendToConnections(NetworkEvent* event, Test test);
+    void sendToPlayer(int playerIndex, NetworkEvent* event, int minimumState);
+    void sendBlock(ServerConnection* connection, int kind, const std::uint8_t* bytes, std::uint32_t length);
+    void sendServerInfo(ServerConnection* connection);
+    void sendMapList(ServerConnection* connection);
+    void simulationStep(float stepLength);
+    void playerUpdates(float stepLength);
+    void handleNetworkEvent(int eventId, core::Event* event, void* data);
+    IServerPlayer* playerAt(int index);
+    bool isReservedName(const std::string& name) const;
+    void refreshNetworkStates();
+    int drawContentKey();
+
+    int m_refs = 1;
+    bool m_initialized = false;
+    bool m_shutDown = false;
+    bool m_listening = false;
+    bool m_internet = false;
+    bool m_antiCheat = false;
+    double m_initTime = 0.0;
+    double m_lastFrameTime = 0.0;
+    std::string m_gameModeName;
+
+    std::function<net::NetServer*()> m_netServerFactory;
+    net::NetServer* m_netServer = nullptr;
+    std::unique_ptr<net::BitStream> m_receiveStream;
+    std::vector<std::uint8_t> m_receiveBuffer;
+    int m_port = 0;
+    std::uint32_t m_netTime = 0;
+
+    std::map<int, PendingKick> m_pendingKicks;
+    std::map<int, ServerConnection*> m_connections;
+    int m_highestConnectionType = 5;
+    int m_lastChoke = 0;
+    float m_chokeTimer = 0.0f;
+    int m_abortedConnection = -1;
+    int m_levelState = 0;
+    bool m_abortFlag = false;
+
+    std::uint32_t m_stepCounter = 0;
+    int m_overrunFrames = 0;
+    int m_extraSteps = 0;
+    int m_mapListCounter = 0;
+    int m_serverInfoCounter = 0;
+    std::function<void(float)> m_simulationHook;
+
+    MessageDistances m_distances;
+    int m_textChannel = TCGlobal;
+    int m_textType = 1;
+    int m_textFlag = 0;
+    std::function<void(int, const std::string&, int, int)> m_textSink;
+    GameServerHooks m_hooks;
+    std::deque<RadioMessage> m_waitingRadio;
+    LevelInformation m_levelInfo;
+    int m_loadedMapSize = 0;
+    ContentCheck m_contentCheck;
+    std::uint32_t m_contentKeyState = 0;
+    bool m_guardWaiting = false;
+    int m_guardAcknowledgements = 0;
+    std::function<void()> m_statusRefresh;
+    std::map<int, int> m_stepsWithoutInput;
+    int m_lastInputSequence = 0;
+    bool m_aiAvailable = false;
+};
+
+} // namespace game

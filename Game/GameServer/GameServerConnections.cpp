@@ -1,0 +1,472 @@
+// The game server's side of every client: connections and their states,
+// admission and refusals, kicks, connection types and the bandwidth choke,
+// and the players it creates and destroys.
+#include "Game/Common/DataBlockStream.h"
+#include "Game/Common/GhostManager.h"
+#include "Game/Common/IPlayer.h"
+#include "Game/Common/JoinState.h"
+#include "Game/Common/NetworkEvent.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerInputHistory.h"
+#include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/Common/PlayerInfo.h"
+#include "Game/GameServer/BanList.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerAdmission.h"
+#include "Game/GameServer/ServerInfo.h"
+#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/MapList.h"
+#include "Core/SettingsRepository.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "IO/Network/NetServer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace game {
+
+ServerConnection* GameServer::getServerConnection(int playerIndex)
+{
+    auto it = m_connections.find(playerIndex);
+    return it == m_connections.end() ? nullptr : it->second;
+}
+
+int GameServer::getConnectionState(int playerIndex)
+{
+    ServerConnection* connection = getServerConnection(playerIndex);
+    return connection ? connection->state : 0;
+}
+
+bool GameServer::isConnectionReady(int playerIndex)
+{
+    return getConnectionState(playerIndex) > 3;
+}
+
+int GameServer::countConnections()
+{
+    int count = 0;
+    for (auto& entry : m_connections)
+        count += entry.second->state == 4 && !entry.second->isDemoConnection();
+    return count;
+}
+
+int GameServer::countConnectionsNotPlaying()
+{
+    int count = 0;
+    for (auto& entry : m_connections)
+        count += entry.second->state != 4 && !entry.second->isDemoConnection();
+    return count;
+}
+
+void GameServer::sendBlock(ServerConnection* connection, int kind, const std::uint8_t* bytes, std::uint32_t length)
+{
+    if (DataBlockStream* blocks = connection ? connection->getDataBlockStream() : nullptr)
+        blocks->queueBlock(kind, bytes, static_cast<int>(length));
+}
+
+void GameServer::sendServerInfo(ServerConnection* connection)
+{
+    std::uint32_t length = 0;
+    const std::uint8_t* block = ServerInfo::getInstance().getBlock(connection->state == 0, length);
+    sendBlock(connection, 0, block, length);
+}
+
+void GameServer::sendMapList(ServerConnection* connection)
+{
+    if (MapList* maps = MapList::getIfAvailable()) {
+        const std::uint32_t length = maps->getBlockSize();
+        sendBlock(connection, 5, maps->getBlock(), length);
+    }
+}
+
+bool GameServer::createConnection(int playerIndex)
+{
+    // A second announcement of a connection that exists keeps it.
+    if (m_connections.count(playerIndex))
+        return true;
+    if (playerIndex < 0 || playerIndex > 255)
+        return false;
+    const bool demo = playerIndex == Connection::kDemoConnectionId;
+    auto* connection = new ServerConnection(demo);
+    connection->setConnectionId(playerIndex);
+    connection->setExecuteFromConnection(true);
+    if (GhostManager* ghosts = connection->getGhostStream())
+        ghosts->setAcceptsGhosts(false);
+    m_connections[playerIndex] = connection;
+    if (!demo) {
+        setConnectionType(playerIndex, CTConnecting);
+        applyBandwidthChoke();
+    }
+    // Admission: the server information and the map list.
+    ++connection->admissionBlocks;
+    sendServerInfo(connection);
+    sendMapList(connection);
+    return true;
+}
+
+void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
+{
+    // 1.
+    ServerConnection* connection = getServerConnection(playerIndex);
+    if (!connection)
+        return;
+    if (!connection->isDemoConnection()) {
+        ServerSettings* settings = g_serverSettings;
+        // 2.
+        if (settings && settings->getRanked() && info.profileId == 0) {
+            kickPlayer(playerIndex, KRDisconnect, "");
+            return;
+        }
+        // 4. A script aborted this attempt.
+        if (m_abortedConnection == playerIndex) {
+            m_abortedConnection = -1;
+            kickPlayer(playerIndex, KRReservedSlot, "");
+            return;
+        }
+        // 5 to 7: a full server (with reserved slots), a profile id in play,
+        // a player already at the index.
+        IPlayerRoster* roster = getPlayerRoster();
+        AdmissionFacts facts;
+        facts.internet = m_internet;
+        facts.maxPlayers =
+            core::g_settingsRepository ? core::g_settingsRepository->getInt("GSMaxNrOfPlayers", 64) : 64;
+        facts.numReservedSlots = settings ? settings->getNumReservedSlots() : 0;
+        facts.isReserved = [this](const std::string& name) { return isReservedName(name); };
+        if (roster) {
+            std::vector<IServerPlayer*> players;
+            roster->getPlayers(players);
+            facts.playerCount = static_cast<int>(players.size());
+            for (IServerPlayer* player : players) {
+                AdmissionPlayer known;
+                known.index = player->getIndex();
+                known.name = player->getName();
+                known.profileId = player->getProfileId();
+                known.connected = getServerConnection(known.index) != nullptr;
+                facts.reservedSlotsInUse += isReservedName(known.name);
+                facts.players.push_back(known);
+            }
+        }
+        const AdmissionDecision decision = decideAdmission(playerIndex, info, facts);
+        for (const AdmissionKick& kick : decision.kicks)
+            kickPlayer(kick.index, kick.reason, "");
+        if (!decision.admit)
+            return;
+        // 8. Without a player object the client is still admitted.
+        if (IServerPlayer* player = createPlayerObject(info.name, playerIndex)) {
+            player->setRemote(true);
+            player->setProfileId(info.profileId);
+            player->setAuthText(info.authentication);
+            player->setVoiceOn(info.voiceOn);
+            connection->setPlayer(player->getNetworkPlayer());
+            if (m_hooks.playerCreated)
+                m_hooks.playerCreated(player, playerIndex);
+        }
+    }
+    // 9.
+    connection->state = 1;
+    if (m_levelState != 0)
+        sendLevelInfo(connection);
+}
+
+void GameServer::onLoadComplete(int playerIndex)
+{
+    ServerConnection* connection = getServerConnection(playerIndex);
+    if (!connection)
+        return;
+    if (connection->pendingLevelBlocks > 0)
+        --connection->pendingLevelBlocks;
+    if (connection->pendingLevelBlocks == 0)
+        connection->state = 2;
+}
+
+void GameServer::makeReady(int playerIndex)
+{
+    ServerConnection* connection = getServerConnection(playerIndex);
+    if (!connection)
+        return;
+    if (m_hooks.sendInitialState)
+        m_hooks.sendInitialState(connection);
+    connection->state = 3;
+    connection->dirty = true;
+    if (IServerPlayer* player = playerAt(playerIndex))
+        player->setConnected(true);
+}
+
+void GameServer::onDatabaseComplete(int playerIndex)
+{
+    ServerConnection* connection = getServerConnection(playerIndex);
+    if (!connection)
+        return;
+    if (!connection->isDemoConnection() && m_contentCheck.isEnabled() &&
+        !connection->contentVerified) {
+        kickPlayer(playerIndex, KRContentCheck, "");
+        return;
+    }
+    connection->state = 4;
+    if (m_hooks.startSimulation) {
+        m_hooks.startSimulation(playerIndex);
+        return;
+    }
+    // The client starts its simulation and learns the game status.
+    auto* start = new PostRemoteEvent(core::kEventCategoryNetwork, 3, false, nullptr, 0, 0.0f);
+    sendEventToPlayerAnyState(start, playerIndex);
+    start->release();
+    const std::int32_t status = getGameStatus();
+    std::uint8_t payload[4];
+    for (int i = 0; i < 4; ++i)
+        payload[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(status) >> (8 * i));
+    auto* gameStatus = new PostRemoteEvent(core::kEventCategoryGameLogic, 1, false, payload, 4, 0.0f);
+    sendEventToPlayerAnyState(gameStatus, playerIndex);
+    gameStatus->release();
+}
+
+IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index)
+{
+    IPlayerRoster* roster = getPlayerRoster();
+    if (!roster)
+        return nullptr;
+    const std::string cut = name.substr(0, kMaxNameLength);
+    IServerPlayer* player = roster->createPlayer(cut, index);
+    if (!player)
+        player = roster->createPlayer(cut + "_" + std::to_string(index), index);
+    // The roster refuses a taken index too: the suffixes stop once every
+    // player could have been tried, so a taken index cannot loop forever.
+    for (int suffix = 0; !player && suffix <= 256; ++suffix)
+        player = roster->createPlayer(cut + "_" + std::to_string(suffix), index);
+    return player;
+}
+
+int GameServer::createPlayer(const std::string& name, bool isAI)
+{
+    IPlayerRoster* roster = getPlayerRoster();
+    if (!roster)
+        return -1;
+    int index = 255;
+    if (isAI) {
+        // AI players count down from 254; 255 stays the local player and
+        // "no sender".
+        if (!m_aiAvailable) {
+            std::fprintf(stderr, "Failed to create ai player, AI not enabled.\n");
+            return -1;
+        }
+        index = 254;
+        while (index >= 0 && roster->getPlayer(index))
+            --index;
+        if (index < 0)
+            return -1;
+    } else if (roster->getPlayer(index)) {
+        return -1;
+    }
+    IServerPlayer* player = createPlayerObject(name, index);
+    if (!player)
+        return -1;
+    player->setAI(isAI);
+    player->setRemote(isAI);
+    if (!isAI)
+        player->setConnected(true);
+    if (m_hooks.playerCreated)
+        m_hooks.playerCreated(player, -1);
+    return index;
+}
+
+void GameServer::destroyPlayer(IServerPlayer* player)
+{
+    if (!player)
+        return;
+    const int index = player->getIndex();
+    if (m_hooks.playerDestroyed)
+        m_hooks.playerDestroyed(player);
+    if (ServerConnection* connection = getServerConnection(index))
+        connection->setPlayer(nullptr);
+    if (IPlayerRoster* roster = getPlayerRoster())
+        roster->removePlayer(player);
+}
+
+void GameServer::kickPlayer(int playerIndex, int reason, const std::string& text)
+{
+    // The ban list announces the kick first.
+    if (BanList* bans = BanList::getInstance())
+        bans->notifyKick(playerIndex);
+    if (!getServerConnection(playerIndex))
+        return;
+    // A later kick of the same player replaces the earlier one.
+    m_pendingKicks[playerIndex] = PendingKick{playerIndex, reason, text};
+}
+
+bool GameServer::isPlayerConnected(int playerIndex)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* player = players ? players->getPlayer(playerIndex) : nullptr;
+    return player && player->isConnected();
+}
+
+bool GameServer::getPlayerAddress(int playerIndex, std::string& out)
+{
+    std::string text;
+    if (!m_netServer || !m_netServer->getConnectionAddressText(playerIndex, text))
+        return false;
+    out = text.substr(0, text.find(':'));
+    return !out.empty();
+}
+
+int GameServer::getPendingKickReason(int playerIndex) const
+{
+    auto it = m_pendingKicks.find(playerIndex);
+    return it == m_pendingKicks.end() ? -1 : it->second.reason;
+}
+
+std::string GameServer::kickPlayerByNameOrIndex(const std::string& text)
+{
+    IPlayerRoster* roster = getPlayerRoster();
+    IServerPlayer* player = nullptr;
+    if (roster && !text.empty()) {
+        player = roster->findPlayer(text);
+        if (!player && text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 3)
+            player = roster->getPlayer(std::atoi(text.c_str()));
+    }
+    if (!player)
+        return "Player not found.";
+    kickPlayer(player->getIndex(), KRAdminKick, "");
+    return "";
+}
+
+void GameServer::carryOutKicks()
+{
+    std::map<int, PendingKick> kicks;
+    kicks.swap(m_pendingKicks);
+    for (auto& entry : kicks) {
+        const PendingKick& kick = entry.second;
+        if (IServerPlayer* player = playerAt(kick.playerIndex))
+            destroyPlayer(player);
+        auto it = m_connections.find(kick.playerIndex);
+        if (it != m_connections.end()) {
+            delete it->second;
+            m_connections.erase(it);
+            if (m_netServer)
+                m_netServer->disconnect(kick.playerIndex, kick.reason, kick.text);
+        }
+    }
+}
+
+bool GameServer::setConnectionType(int playerIndex, int type)
+{
+    ServerConnection* connection = getServerConnection(playerIndex);
+    if (type < CTConnecting || type >= CTNumTypes || !connection)
+        return false;
+    if (type > m_highestConnectionType)
+        type = m_highestConnectionType;
+    connection->setConnectionType(type);
+    if (!connection->isDemoConnection()) {
+        connection->setPacketSize(connection->getRatePacketSize());
+        connection->setPacketsPerSecond(connection->getRatePacketsPerSecond());
+    }
+    applyBandwidthChoke();
+    return true;
+}
+
+int GameServer::applyBandwidthChoke()
+{
+    const int choke = g_serverSettings ? g_serverSettings->bandwidthChoke : 0;
+    m_lastChoke = choke;
+    if (choke <= 0 || m_connections.empty())
+        return 0;
+    long long sum = 0;
+    for (auto& entry : m_connections)
+        sum += static_cast<long long>(entry.second->getPacketsPerSecond()) * entry.second->getPacketSize();
+    if (choke >= sum)
+        return choke;
+    const int budget = choke / static_cast<int>(m_connections.size());
+    for (auto& entry : m_connections) {
+        ServerConnection* connection = entry.second;
+        const int rate = connection->getPacketsPerSecond();
+        if (rate <= 0 || static_cast<long long>(rate) * connection->getPacketSize() <= budget)
+            continue;
+        const int size = budget / rate;
+        connection->setPacketSize(size < kMinChokedPacketSize ? kMinChokedPacketSize : size);
+    }
+    return choke;
+}
+
+bool GameServer::changePlayerName(int playerIndex, const std::string& name)
+{
+    IServerPlayer* player = playerAt(playerIndex);
+    if (!player || player->getName() == name)
+        return false;
+    const std::string cut = name.substr(0, kMaxNameLength);
+    if (!player->setName(cut)) {
+        for (int suffix = 0; suffix <= 256; ++suffix) {
+            if (player->setName(cut + "_" + std::to_string(suffix)))
+                break;
+        }
+    }
+    return true;
+}
+
+std::string GameServer::listPlayers()
+{
+    std::string text;
+    IPlayerRoster* roster = getPlayerRoster();
+    if (!roster)
+        return text;
+    std::vector<IServerPlayer*> players;
+    roster->getPlayers(players);
+    for (IServerPlayer* player : players) {
+        char head[32];
+        std::snprintf(head, sizeof head, "Id:%3d - ", player->getIndex());
+        text += head + player->getName();
+        if (player->isRemote()) {
+            text += " is remote ";
+            std::string address;
+            if (m_netServer && m_netServer->getConnectionAddressText(player->getIndex(), address))
+                text += "ip: " + address;
+        } else {
+            text += " is local.";
+        }
+        if (player->isAI())
+            text += " is an AI bot.";
+        text += "\n";
+    }
+    return text;
+}
+
+void GameServer::setPlayerValue(int playerIndex, bool voiceOn)
+{
+    IServerPlayer* player = playerAt(playerIndex);
+    if (!player)
+        return;
+    player->setVoiceOn(voiceOn);
+    IJoinState* events = getJoinState();
+    if (NetworkEvent* event = events ? events->makeVoipOnOffEvent(playerIndex, voiceOn) : nullptr) {
+        sendEventToAll(event);
+        event->release();
+    }
+}
+
+void GameServer::renewPlayerKit(int, int) {}
+
+void GameServer::forceObjectUpdate(int playerIndex, int networkId)
+{
+    ServerConnection* connection = getServerConnection(playerIndex);
+    GhostManager* ghosts = connection ? connection->getGhostStream() : nullptr;
+    if (!ghosts || !g_networkManager || networkId <= 0 || networkId > 0xffff)
+        return;
+    if (RegistrationEntry* entry = g_networkManager->lookupIdEntry(static_cast<std::uint16_t>(networkId)))
+        ghosts->markForFullUpdate(entry);
+}
+
+void GameServer::queueUnlockQuery(int, std::uint32_t)
+{
+    // Unlocks come from the online services, which this server runs
+    // without: the player keeps the unlocks it has.
+}
+
+void GameServer::markConnectionDirty(int playerIndex)
+{
+    if (ServerConnection* connection = getServerConnection(playerIndex))
+        connection->dirty = true;
+}
+
+} // namespace game

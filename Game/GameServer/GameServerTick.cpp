@@ -1,0 +1,386 @@
+// The game server's frame: receive from every client, run the simulation
+// steps, hand the delivery reports to the connections, send to the clients,
+// and the periodic chores (map list and server information broadcasts,
+// input trimming). Also the network engine events the clients' packets
+// raise.
+#include "Core/SettingsRepository.h"
+#include "Platform/Clock.h"
+#include "Game/Common/DataBlockStream.h"
+#include "Game/Common/GhostManager.h"
+#include "Game/Common/IPlayer.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerInfo.h"
+#include "Game/Common/PlayerInput.h"
+#include "Game/Common/PlayerInputHistory.h"
+#include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/Common/StringBlockStream.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Physics/ResponseManager.h"
+#include "Scene/Object/IObjectManager.h"
+#include "memcore/memcore.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/BanList.h"
+#include "Game/GameServer/ServerInfo.h"
+#include "Game/GameServer/ServerPlayer.h"
+#include "Game/MapList.h"
+#include "IO/Network/BitStream.h"
+#include "IO/Network/NetServer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+// Frame times are measured on the real clock.
+double gameServerTickClock()
+{
+    return static_cast<double>(platform::tickCounter()) / static_cast<double>(platform::ticksPerSecond());
+}
+
+// The sending player of a client's engine event: the remote record's
+// sender, else a player index handed as the event's data.
+int engineEventPlayer(core::Event* event, void* data)
+{
+    if (auto* remote = dynamic_cast<RemoteEngineEvent*>(event))
+        return remote->sender;
+    return data ? *static_cast<const int*>(data) : -1;
+}
+
+} // namespace
+
+int GameServer::getGameStatus() const
+{
+    return g_gameLogic ? g_gameLogic->getGameStatus() : 0;
+}
+
+bool GameServer::update(int steps, float stepLength)
+{
+    if (stepLength < 0.0f) {
+        // Pumping: the network only.
+        receiveStep();
+        const double now = gameServerTickClock();
+        const float frameTime = static_cast<float>(now - m_lastFrameTime);
+        m_lastFrameTime = now;
+        deliveryStep(frameTime);
+        sendStep(frameTime);
+        return true;
+    }
+    // 1. A backlog of more than 10 steps is dropped.
+    if (steps > kMaxStepsPerFrame) {
+        steps = 1;
+        ++m_overrunFrames;
+    } else if (steps > 1) {
+        m_extraSteps += steps - 1;
+    }
+    // 3.
+    receiveStep();
+    // 4.
+    if (steps > 0)
+        postWaitingRadioMessages();
+    // 5.
+    for (int i = 0; i < steps; ++i)
+        simulationStep(stepLength);
+    // 6.
+    refreshNetworkStates();
+    const double now = gameServerTickClock();
+    const float frameTime = static_cast<float>(now - m_lastFrameTime);
+    m_lastFrameTime = now;
+    deliveryStep(frameTime);
+    sendStep(frameTime);
+    // 8.
+    trimInputQueues();
+    // 11. The map list, when it changed.
+    m_mapListCounter += steps;
+    if (m_mapListCounter >= kMapListPeriod) {
+        m_mapListCounter = 0;
+        MapList* maps = MapList::getIfAvailable();
+        if (maps && maps->hasChanged()) {
+            for (auto& entry : m_connections)
+                sendMapList(entry.second);
+            maps->setChanged(false);
+        }
+    }
+    // 12. The server information, when it changed.
+    m_serverInfoCounter += steps;
+    if (m_serverInfoCounter >= kServerInfoPeriod) {
+        m_serverInfoCounter = 0;
+        ServerInfo& info = ServerInfo::getInstance();
+        if (info.isChanged()) {
+            for (auto& entry : m_connections)
+                sendServerInfo(entry.second);
+            info.setChanged(false);
+        }
+    }
+    // 14. The ban list's expiry sweep.
+    if (BanList* bans = BanList::getInstance())
+        bans->sweep();
+    return true;
+}
+
+void GameServer::refreshNetworkStates()
+{
+    if (!m_connections.empty() && g_networkManager)
+        g_networkManager->updateStates();
+}
+
+void GameServer::simulationStep(float stepLength)
+{
+    if (m_simulationHook)
+        m_simulationHook(stepLength);
+    // 1.
+    if (GameLogic* logic = getGameLogic())
+        logic->update(stepLength);
+    // 3.
+    if (core::g_eventManager)
+        core::g_eventManager->update(stepLength);
+    // 4.
+    playerUpdates(stepLength);
+    // 5. Objects and physics stand still while paused.
+    if (getGameStatus() != 4) {
+        world::IObjectManager* objects = world::g_objectManager;
+        physics::ResponsePhysicsManager* responses = physics::g_responsePhysicsManager;
+        if (objects)
+            objects->update(stepLength, 0, 3);
+        if (responses) {
+            responses->resetStatistics();
+            responses->requestCandidateSearch();
+        }
+        if (objects)
+            objects->processCullerUpdates();
+        if (responses) {
+            responses->nextCollisionFrame();
+            responses->collide(stepLength, nullptr);
+            responses->endStep();
+        }
+    }
+    // 6.
+    ++m_stepCounter;
+    vosk::zum::memory::nextPhysicFrame();
+}
+
+void GameServer::playerUpdates(float stepLength)
+{
+    IPlayerRoster* roster = getPlayerRoster();
+    if (!roster)
+        return;
+    std::vector<IServerPlayer*> players;
+    roster->getPlayers(players);
+    for (IServerPlayer* player : players) {
+        ServerConnection* connection = getServerConnection(player->getIndex());
+        if (connection && connection->state != 4)
+            continue;
+        if (player->isAI())
+            continue;
+        updatePlayerInput(player, stepLength);
+    }
+}
+
+void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
+{
+    PlayerInputHistory* history = player->getInputHistory();
+    if (!history)
+        return;
+    int& idle = m_stepsWithoutInput[player->getIndex()];
+    if (history->takeOldest()) {
+        m_lastInputSequence = history->getCurrentSequence();
+        idle = 0;
+    } else {
+        ++idle;
+    }
+    PlayerInput input;
+    if (idle <= kInputIdleSteps)
+        history->getCurrentInput().unpack(input);
+    sanitizePlayerInput(input);
+    const int status = getGameStatus();
+    if (status == 1 || status == 0)
+        player->applyInput(input, stepLength);
+}
+
+void sanitizePlayerInput(PlayerInput& input)
+{
+    for (float& value : input.values) {
+        if (!std::isfinite(value))
+            value = 0.0f;
+    }
+}
+
+void GameServer::trimInputQueues()
+{
+    for (auto& entry : m_connections) {
+        IServerPlayer* player = playerAt(entry.first);
+        if (!player)
+            continue;
+        if (PlayerInputHistory* history = player->getInputHistory()) {
+            while (history->size() > kInputQueueKeep)
+                history->takeOldest();
+        }
+        player->resetFrameCounter();
+    }
+}
+
+void GameServer::receiveStep()
+{
+    if (!m_netServer)
+        return;
+    for (;;) {
+        int id = -1;
+        std::uint32_t length = 0;
+        const net::PRResult result = m_netServer->receive(id, m_receiveBuffer.data(),
+                                                          static_cast<std::uint32_t>(m_receiveBuffer.size()), length);
+        switch (result) {
+        case net::PROk: {
+            ServerConnection* connection = getServerConnection(id);
+            if (!connection)
+                break;
+            net::BitStream stream(m_receiveBuffer.data(), length);
+            stream.setReadBuffer(m_receiveBuffer.data(), length);
+            stream.setMode(net::BitStream::kModeRead);
+            if (!connection->readPacket(&stream))
+                kickPlayer(id, KRReceiveFailed, "");
+            break;
+        }
+        case net::PRNewConnection:
+            if (!createConnection(id))
+                kickPlayer(id, KRDisconnect, "");
+            break;
+        case net::PRTimeOut:
+            kickPlayer(id, KRTimeOut, "");
+            break;
+        case net::PRDisconnect:
+            kickPlayer(id, KRDisconnect, "");
+            break;
+        case net::PRNoPacket:
+            carryOutKicks();
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void GameServer::deliveryStep(float frameTime)
+{
+    if (!m_netServer)
+        return;
+    // 1. The bandwidth is shared again every 10 seconds.
+    m_chokeTimer -= frameTime;
+    if (m_chokeTimer <= 0.0f) {
+        m_chokeTimer = kChokeInterval;
+        applyBandwidthChoke();
+    }
+    // 2.
+    for (auto& entry : m_connections) {
+        const int index = entry.first;
+        ServerConnection* connection = entry.second;
+        if (m_levelState == 2 && connection->state == 2)
+            makeReady(index);
+        connection->sendTimer -= frameTime;
+        connection->scopingTimer -= frameTime;
+        std::uint32_t ping = 0;
+        if (m_netServer->getLastRoundTrip(index, ping))
+            connection->setLastRoundTrip(static_cast<int>(ping));
+        bool delivered = false;
+        while (m_netServer->popDelivery(index, delivered)) {
+            if (!connection->packetNotify(delivered)) {
+                kickPlayer(index, KRSendFailed, "");
+                break;
+            }
+        }
+    }
+}
+
+void GameServer::sendStep(float)
+{
+    if (!m_netServer)
+        return;
+    // 1.
+    int viewDistance =
+        core::g_settingsRepository ? core::g_settingsRepository->getInt("GSViewDistance", 850) : 850;
+    const float radius = ServerConnection::scopingRadius(viewDistance);
+    // 2. The most overdue scoping first.
+    std::vector<ServerConnection*> order;
+    for (auto& entry : m_connections)
+        order.push_back(entry.second);
+    std::stable_sort(order.begin(), order.end(),
+                     [](ServerConnection* a, ServerConnection* b) { return a->scopingTimer < b->scopingTimer; });
+    int passes = 0;
+    for (ServerConnection* connection : order) {
+        const bool demo = connection->isDemoConnection();
+        if (!demo && connection->sendTimer > 0.0f)
+            continue;
+        // a.
+        const int rate = connection->getPacketsPerSecond();
+        connection->sendTimer += rate > 0 ? 1.0f / static_cast<float>(rate) : 1.0f;
+        if (connection->state == 4 && !connection->dirty)
+            connection->scopingEnabled = false;
+        else
+            connection->scopingEnabled = true;
+        // b, c.
+        const int index = connection->getConnectionId();
+        if (!connection->buildPacket(static_cast<int>(m_stepCounter), radius, passes)) {
+            kickPlayer(index, KRSendFailed, "");
+            continue;
+        }
+        // d.
+        net::BitStream& packet = connection->getPacketStream();
+        if (demo || packet.getLength() == 0)
+            continue;
+        const net::PRResult sent = m_netServer->sendStream(index, packet, false);
+        if (sent == net::PROk)
+            connection->setSendBlocked(false);
+        else if (sent == net::PRSendBufferOverflow)
+            connection->setSendBlocked(true);
+        else
+            kickPlayer(index, KRSendFailed, "");
+        m_netServer->flushConnection(index);
+    }
+}
+
+void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
+{
+    (void)data;
+    switch (eventId) {
+    case 1: {
+        auto* block = dynamic_cast<DataBlockReadyEvent*>(event);
+        if (!block)
+            return;
+        if (block->blockId == 1) {
+            PlayerInfo info;
+            if (block->length < 0 || !info.read(block->bytes.get(), static_cast<std::uint32_t>(block->length))) {
+                // A record that does not read (too long, cut) drops the client.
+                kickPlayer(block->connectionId, KRReceiveFailed, "");
+                return;
+            }
+            admitPlayer(block->connectionId, info);
+        }
+        return;
+    }
+    case 2:
+        onLoadComplete(engineEventPlayer(event, data));
+        return;
+    case 4:
+        onDatabaseComplete(engineEventPlayer(event, data));
+        return;
+    case 5:
+        markConnectionDirty(engineEventPlayer(event, data));
+        return;
+    case 11: {
+        auto* text = dynamic_cast<StringReceivedEvent*>(event);
+        if (text)
+            onClientText(text->sender, text->firstValue, text->secondValue, text->fourthValue, text->thirdValue,
+                         text->text);
+        return;
+    }
+    case 19:
+    case 20:
+        acknowledgeEndOfRoundGuard();
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace game

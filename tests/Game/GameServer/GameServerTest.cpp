@@ -1,0 +1,734 @@
+// The game server object over a scripted network server and stand-in
+// players: refusals and kicks, the bandwidth choke, player names, event
+// delivery in pregame, the channel rules, the tick's step budget and the
+// input queues.
+#include "Core/EventManager.h"
+#include "Core/Math/Vector.h"
+#include "Game/Common/DataBlockStream.h"
+#include "Game/Common/EventStreamManager.h"
+#include "Game/Common/NetworkEvent.h"
+#include "Game/Common/PlayerInfo.h"
+#include "Game/Common/PlayerInput.h"
+#include "Game/Common/PlayerInputHistory.h"
+#include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "IO/Network/BitStream.h"
+#include "IO/Network/NetServer.h"
+#include "Platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace game {
+namespace {
+
+struct ScriptedResult {
+    net::PRResult result;
+    int id;
+};
+
+class ScriptedNetServer final : public net::NetServer {
+public:
+    net::PRResult open(const std::string&, int, bool) override { return openResult; }
+    void close() override {}
+    net::PRResult receive(int& id, void*, std::uint32_t, std::uint32_t& length) override
+    {
+        length = 0;
+        if (results.empty())
+            return net::PRNoPacket;
+        const ScriptedResult next = results.front();
+        results.pop_front();
+        id = next.id;
+        return next.result;
+    }
+    net::PRResult sendStream(int id, const net::BitStream&, bool) override
+    {
+        ++sends[id];
+        return net::PROk;
+    }
+    net::PRResult flushConnection(int) override { return net::PROk; }
+    bool popDelivery(int, bool&) override { return false; }
+    net::PRResult disconnect(int id, std::int32_t reason, const std::string&) override
+    {
+        disconnects.push_back({id, reason});
+        return net::PROk;
+    }
+    bool getLastRoundTrip(int, std::uint32_t&) override { return false; }
+
+    net::PRResult openResult = net::PROk;
+    std::deque<ScriptedResult> results;
+    std::map<int, int> sends;
+    std::vector<std::pair<int, int>> disconnects;
+};
+
+class StandInPlayer final : public IServerPlayer {
+public:
+    StandInPlayer(std::string playerName, int playerIndex) : name(std::move(playerName)), index(playerIndex) {}
+    int getIndex() override { return index; }
+    const std::string& getName() override { return name; }
+    bool setName(const std::string& n) override;
+    bool isRemote() override { return remote; }
+    void setRemote(bool r) override { remote = r; }
+    bool isAI() override { return ai; }
+    void setAI(bool a) override { ai = a; }
+    int getProfileId() override { return profileId; }
+    void setProfileId(int id) override { profileId = id; }
+    void setAuthText(const std::string&) override {}
+    bool getVoiceOn() override { return voice; }
+    void setVoiceOn(bool on) override { voice = on; }
+    void setConnected(bool c) override { connected = c; }
+    int getTeam() override { return team; }
+    bool isAlive() override { return alive; }
+    bool isManDown() override { return manDown; }
+    int getSquadId() override { return squad; }
+    bool isSquadLeader() override { return leader; }
+    bool isCommander() override { return commander; }
+    bool getPosition(math::Vec3& p) override
+    {
+        p = position;
+        return hasPosition;
+    }
+    world::IObject* getRootVehicle() override { return nullptr; }
+    int getVehicleKind() override { return vehicleKind; }
+    bool hasMarkedKit() override { return markedKit; }
+    IPlayer* getNetworkPlayer() override { return nullptr; }
+    PlayerInputHistory* getInputHistory() override { return &history; }
+    void resetFrameCounter() override { frameCounter = 0; }
+    world::IObject* getFreeCamera() override { return nullptr; }
+    void flipFreeCameraView() override { freeCameraView = !freeCameraView; }
+    void applyInput(const PlayerInput& input, float) override { lastInput = input; ++applied; }
+
+    std::string name;
+    int index;
+    bool remote = false, ai = false, voice = false, connected = false;
+    int profileId = 0;
+    int team = 1;
+    bool alive = true, manDown = false;
+    int squad = -1;
+    bool leader = false, commander = false;
+    math::Vec3 position;
+    bool hasPosition = true;
+    int vehicleKind = -1;
+    bool markedKit = false;
+    PlayerInputHistory history;
+    int frameCounter = 5;
+    bool freeCameraView = false;
+    PlayerInput lastInput;
+    int applied = 0;
+    class StandInRoster* roster = nullptr;
+};
+
+class StandInRoster final : public IPlayerRoster {
+public:
+    IServerPlayer* createPlayer(const std::string& name, int index) override
+    {
+        if (players.count(index) || findPlayer(name))
+            return nullptr;
+        auto player = std::make_unique<StandInPlayer>(name, index);
+        player->roster = this;
+        StandInPlayer* raw = player.get();
+        players[index] = std::move(player);
+        return raw;
+    }
+    void removePlayer(IServerPlayer* player) override { players.erase(player->getIndex()); }
+    IServerPlayer* getPlayer(int index) override
+    {
+        auto it = players.find(index);
+        return it == players.end() ? nullptr : it->second.get();
+    }
+    IServerPlayer* findPlayer(const std::string& name) override
+    {
+        for (auto& entry : players) {
+            if (entry.second->name == name)
+                return entry.second.get();
+        }
+        return nullptr;
+    }
+    void getPlayers(std::vector<IServerPlayer*>& out) override
+    {
+        out.clear();
+        for (auto& entry : players)
+            out.push_back(entry.second.get());
+    }
+    int getPlayerCount() override { return static_cast<int>(players.size()); }
+    StandInPlayer* at(int index) { return static_cast<StandInPlayer*>(getPlayer(index)); }
+
+    std::map<int, std::unique_ptr<StandInPlayer>> players;
+};
+
+bool StandInPlayer::setName(const std::string& n)
+{
+    if (roster && roster->findPlayer(n))
+        return false;
+    name = n;
+    return true;
+}
+
+class StatusLogic final : public IGameLogic {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool isServer() override { return true; }
+    int getGameStatus() override { return status; }
+    int getRoundPhase() override { return 3; }
+    void setRoundPhase(int) override {}
+    int getPhaseEndTick() override { return 0; }
+    void setPhaseEndTick(int) override {}
+    void setMaxUnlockLevel(int) override {}
+    int getMaxUnlockLevel() override { return 0; }
+    void setMinUnlockLevel(int) override {}
+    int getMinUnlockLevel() override { return 0; }
+    math::Vec4 getFog() override { return {}; }
+    void setFog(const math::Vec4&) override {}
+    void getVoipServerInfo(VoipServerInfo&) override {}
+    void setVoipServerInfo(const VoipServerInfo&) override {}
+    void placeFreeCamera(world::IPlayer*) override {}
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
+    int status = 1;
+};
+
+class TypedEvent final : public NetworkEvent {
+public:
+    explicit TypedEvent(int type) : m_type(type) {}
+    int getTypeId() override { return m_type; }
+    bool read(net::BitStream&) override { return true; }
+    bool write(net::BitStream& stream) override { return writeTypeId(stream); }
+
+private:
+    int m_type;
+};
+
+class GameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousEvents = core::g_eventManager;
+        core::g_eventManager = new core::EventManager();
+        m_previousSettings = g_serverSettings;
+        g_serverSettings = &settings;
+        g_gameLogic = &logic;
+        setPlayerRoster(&roster);
+        server = new GameServer();
+        server->setNetServerFactory([this] {
+            net = new ScriptedNetServer();
+            return net;
+        });
+        server->init();
+        ASSERT_TRUE(server->start("", 0) || net);
+        if (!net) {
+            // An empty map list stops the start after the port was opened.
+            FAIL();
+        }
+    }
+    void TearDown() override
+    {
+        server->release();
+        setPlayerRoster(nullptr);
+        g_gameLogic = nullptr;
+        g_serverSettings = m_previousSettings;
+        core::g_eventManager->release();
+        core::g_eventManager = m_previousEvents;
+    }
+
+    // A connection at the index, admitted with the name and profile id.
+    void join(int index, const std::string& name, int profileId = 0)
+    {
+        net->results.push_back({net::PRNewConnection, index});
+        server->receiveStep();
+        PlayerInfo info;
+        info.name = name;
+        info.profileId = profileId;
+        server->admitPlayer(index, info);
+    }
+    void setState(int index, int state) { server->getServerConnection(index)->state = state; }
+    int queuedEvents(int index) { return server->getServerConnection(index)->getEventStream()->getSendQueueSize(); }
+
+    ServerSettings settings;
+    StatusLogic logic;
+    StandInRoster roster;
+    GameServer* server = nullptr;
+    ScriptedNetServer* net = nullptr;
+
+private:
+    core::EventManager* m_previousEvents = nullptr;
+    ServerSettings* m_previousSettings = nullptr;
+};
+
+TEST_F(GameServerTest, AnswersItsTwoInterfacesAndStartsOnce)
+{
+    EXPECT_NE(server->queryInterface(kIdGameServer), nullptr);
+    EXPECT_NE(server->queryInterface(kIdGameServerServices), nullptr);
+    EXPECT_EQ(server->queryInterface(120002), nullptr);
+    EXPECT_TRUE(server->isInitialized());
+    ScriptedNetServer* first = net;
+    EXPECT_FALSE(server->start("", 0));
+    EXPECT_EQ(net, first);
+}
+
+TEST(GameServerStart, RefusedPasswordOrPortFails)
+{
+    ServerSettings settings;
+    ServerSettings* previous = g_serverSettings;
+    g_serverSettings = &settings;
+    for (bool longPassword : {true, false}) {
+        GameServer server;
+        ScriptedNetServer* made = nullptr;
+        server.setNetServerFactory([&] {
+            made = new ScriptedNetServer();
+            if (!longPassword)
+                made->openResult = net::PRSocketFailed;
+            return made;
+        });
+        settings.password = longPassword ? std::string(40, 'p') : "";
+        EXPECT_FALSE(server.start("", 0)) << longPassword;
+        ASSERT_NE(made, nullptr);
+    }
+    g_serverSettings = previous;
+}
+
+TEST_F(GameServerTest, NamesAreCutTo23AndATakenNameGetsTheIndex)
+{
+    join(1, std::string(30, 'a'));
+    join(2, std::string(30, 'a'));
+    ASSERT_NE(roster.at(1), nullptr);
+    ASSERT_NE(roster.at(2), nullptr);
+    EXPECT_EQ(roster.at(1)->name, std::string(23, 'a'));
+    EXPECT_EQ(roster.at(2)->name, std::string(23, 'a') + "_2");
+    EXPECT_TRUE(roster.at(1)->remote);
+    EXPECT_EQ(server->getConnectionState(1), 1);
+}
+
+TEST_F(GameServerTest, RefusalsQueueTheirReasonAndTakeEffectAtTheEndOfTheReceiveStep)
+{
+    join(1, "first", 77);
+    // Same profile: the newcomer is refused, the player already there stays.
+    join(2, "second", 77);
+    EXPECT_EQ(server->getPendingKickReason(2), KRSameProfile);
+    EXPECT_EQ(roster.at(2), nullptr);
+    // A script aborted the attempt.
+    net->results.push_back({net::PRNewConnection, 3});
+    server->receiveStep();
+    server->setAbortedConnection(4);
+    join(4, "aborted");
+    EXPECT_EQ(server->getPendingKickReason(4), KRReservedSlot);
+    // A player already at the index.
+    PlayerInfo again;
+    again.name = "again";
+    server->admitPlayer(1, again);
+    EXPECT_EQ(server->getPendingKickReason(1), KRDisconnect);
+    // Ranked servers want a profile id.
+    settings.ranked = true;
+    settings.internet = true;
+    join(5, "anonymous");
+    EXPECT_EQ(server->getPendingKickReason(5), KRDisconnect);
+    settings.ranked = false;
+
+    server->receiveStep();
+    // Each kick was carried out by the receive step after it was queued (the
+    // joins receive too).
+    const std::vector<std::pair<int, int>> expected = {{2, 32}, {1, 13}, {4, 35}, {5, 13}};
+    EXPECT_EQ(net->disconnects, expected);
+    EXPECT_EQ(server->getServerConnection(1), nullptr);
+    EXPECT_EQ(roster.at(1), nullptr);
+    EXPECT_NE(server->getServerConnection(3), nullptr);
+}
+
+TEST_F(GameServerTest, FullServerRefusesWith2)
+{
+    for (int i = 0; i < 64; ++i)
+        roster.createPlayer("bot" + std::to_string(i), 100 + i);
+    join(1, "late");
+    EXPECT_EQ(server->getPendingKickReason(1), KRServerFull);
+}
+
+TEST_F(GameServerTest, ASecondKickReplacesTheFirstAndNetworkResultsQueueKicks)
+{
+    join(1, "one");
+    join(2, "two");
+    server->kickPlayer(1, 21, "admin");
+    server->kickPlayer(1, 34, "cheat");
+    net->results.push_back({net::PRTimeOut, 2});
+    server->receiveStep();
+    const std::vector<std::pair<int, int>> expected = {{1, 34}, {2, 10}};
+    EXPECT_EQ(net->disconnects, expected);
+    EXPECT_EQ(server->countConnections() + server->countConnectionsNotPlaying(), 0);
+}
+
+TEST_F(GameServerTest, BandwidthChokeSharesTheBudgetButKeeps260Bytes)
+{
+    settings.bandwidthChoke = 10000;
+    join(1, "one");
+    join(2, "two");
+    EXPECT_TRUE(server->setConnectionType(1, CTLanT1));
+    EXPECT_TRUE(server->setConnectionType(2, CTLanT1));
+    EXPECT_EQ(server->getServerConnection(1)->getPacketsPerSecond(), 20);
+    EXPECT_EQ(server->getServerConnection(1)->getPacketSize(), 260);
+    EXPECT_EQ(server->getServerConnection(2)->getPacketSize(), 260);
+    EXPECT_FALSE(server->setConnectionType(1, CTNumTypes));
+    EXPECT_FALSE(server->setConnectionType(9, CTLanT1));
+    // Without a choke each keeps the size of its type.
+    settings.bandwidthChoke = 0;
+    server->setConnectionType(1, CTLanT1);
+    EXPECT_EQ(server->getServerConnection(1)->getPacketSize(), 640);
+}
+
+TEST_F(GameServerTest, PregameDropsObjectAndVehicleEventsOnly)
+{
+    join(1, "one");
+    setState(1, 4);
+    for (int status : {1, 3}) {
+        logic.status = status;
+        for (int type : {7, 8, 9, 10}) {
+            TypedEvent* event = new TypedEvent(type);
+            const int before = queuedEvents(1);
+            server->sendEventToReadyClients(event);
+            const bool dropped = status == 3 && type != 8;
+            EXPECT_EQ(queuedEvents(1) - before, dropped ? 0 : 1) << status << " " << type;
+            EXPECT_EQ(event->getRefCount(), dropped ? 1 : 2);
+            event->release();
+        }
+    }
+}
+
+TEST_F(GameServerTest, EachSendReachesTheStatesItNames)
+{
+    join(1, "one");
+    join(2, "two");
+    net->results.push_back({net::PRNewConnection, 3});
+    server->receiveStep();
+    setState(2, 3);
+    struct Case {
+        void (GameServer::*all)(NetworkEvent*);
+        std::vector<int> expected; // queued events of 1, 2, 3
+    };
+    const Case cases[] = {
+        {&GameServer::sendEventToReadyClients, {0, 1, 0}},
+        {&GameServer::sendEventToAll, {1, 1, 0}},
+        {&GameServer::sendEventToAllConnections, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> before = {queuedEvents(1), queuedEvents(2), queuedEvents(3)};
+        TypedEvent* event = new TypedEvent(8);
+        (server->*c.all)(event);
+        event->release();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(queuedEvents(i + 1) - before[i], c.expected[i]) << i;
+    }
+    TypedEvent* event = new TypedEvent(8);
+    server->sendEventToReadyPlayer(1, event);
+    server->sendEventToConnectedPlayer(event, 3);
+    server->sendEventToPlayerAnyState(event, 3);
+    server->sendEventToPlayerAnyState(event, 9);
+    EXPECT_EQ(event->getRefCount(), 2);
+    event->release();
+}
+
+TEST_F(GameServerTest, LocalTeamAndDeadRulesDecideWhoHearsAText)
+{
+    join(1, "sender");
+    join(2, "enemyNear");
+    join(3, "mateFar");
+    join(4, "enemyFar");
+    roster.at(2)->team = 2;
+    roster.at(2)->position = {14.0f, 0.0f, 0.0f};
+    roster.at(3)->position = {0.0f, 0.0f, 99.0f};
+    roster.at(4)->team = 2;
+    roster.at(4)->position = {16.0f, 0.0f, 0.0f};
+    EXPECT_EQ(server->receiversOf(1, TCLocalTeam, 0), (std::vector<int>{2, 3}));
+    // A dead sender on the team channel reaches dead mates only.
+    join(5, "deadMate");
+    roster.at(5)->alive = false;
+    roster.at(1)->alive = false;
+    EXPECT_EQ(server->receiversOf(1, TCTeam, 0), (std::vector<int>{5}));
+    // A man-down sender still reaches the living on the revive channel.
+    roster.at(1)->alive = true;
+    roster.at(1)->manDown = true;
+    EXPECT_EQ(server->receiversOf(1, TCLocalRevive, 0), (std::vector<int>{2, 5}));
+    EXPECT_EQ(server->receiversOf(1, TCLocalTeam, 0), (std::vector<int>{5}));
+}
+
+TEST_F(GameServerTest, ClientTextOnServerChannelsIsDroppedAndServerTextReachesAll)
+{
+    join(1, "one");
+    join(2, "two");
+    std::vector<int> heard;
+    server->setTextSink([&](int index, const std::string&, int, int) { heard.push_back(index); });
+    for (int channel : {int(TCServerMessage), int(TCServerTeamMessage), 20, -1})
+        server->onClientText(1, channel, 0, 0, 1, "hello");
+    EXPECT_TRUE(heard.empty());
+    server->onClientText(1, TCGlobal, 0, 0, 1, "hello");
+    EXPECT_EQ(heard, (std::vector<int>{2}));
+    heard.clear();
+    server->sayAll("everyone");
+    EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+    heard.clear();
+    roster.at(2)->team = 2;
+    server->sayTeam(2, "team two");
+    EXPECT_EQ(heard, (std::vector<int>{2}));
+    heard.clear();
+    server->sendTextMessage("only one", TCPlayer, 1, 1, 0);
+    EXPECT_EQ(heard, (std::vector<int>{1}));
+}
+
+TEST_F(GameServerTest, MoreThanTenStepsRunOneAndCountAnOverrun)
+{
+    int steps = 0;
+    server->setSimulationHook([&](float) { ++steps; });
+    server->update(12, 1.0f / 30.0f);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(server->getOverrunFrames(), 1);
+    server->update(3, 1.0f / 30.0f);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(server->getExtraSteps(), 2);
+    // Pumping runs no step.
+    server->update(0, -1.0f);
+    EXPECT_EQ(steps, 4);
+}
+
+TEST_F(GameServerTest, InputQueuesKeepTheNewestFourAndGoNeutralAfterThirtyIdleSteps)
+{
+    join(1, "one");
+    setState(1, 4);
+    StandInPlayer* player = roster.at(1);
+    for (int i = 0; i < 7; ++i) {
+        PackedPlayerInput record;
+        record.axes[0] = static_cast<std::int16_t>(100 * (i + 1));
+        player->history.push(record);
+    }
+    server->trimInputQueues();
+    ASSERT_EQ(player->history.size(), 4);
+    EXPECT_EQ(player->history.getRecords().front().axes[0], 400);
+    EXPECT_EQ(player->frameCounter, 0);
+    for (int i = 0; i < 4; ++i)
+        server->updatePlayerInput(player, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(player->lastInput.values[0], 7.0f);
+    for (int i = 0; i < 30; ++i)
+        server->updatePlayerInput(player, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(player->lastInput.values[0], 7.0f);
+    server->updatePlayerInput(player, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(player->lastInput.values[0], 0.0f);
+}
+
+TEST(PlayerInputSanitizing, ValuesThatAreNotFiniteBecomeZero)
+{
+    PlayerInput input;
+    input.values[0] = std::numeric_limits<float>::quiet_NaN();
+    input.values[1] = std::numeric_limits<float>::infinity();
+    input.values[2] = -std::numeric_limits<float>::infinity();
+    input.values[3] = 0.25f;
+    sanitizePlayerInput(input);
+    EXPECT_EQ(input.values[0], 0.0f);
+    EXPECT_EQ(input.values[1], 0.0f);
+    EXPECT_EQ(input.values[2], 0.0f);
+    EXPECT_EQ(input.values[3], 0.25f);
+}
+
+TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
+{
+    for (int index : {1, 2}) {
+        net->results.push_back({net::PRNewConnection, index});
+        server->receiveStep();
+    }
+    auto fill = [](DataBlockReadyEvent& event, int connection, const std::string& bytes) {
+        event.connectionId = connection;
+        event.blockId = 1;
+        event.length = static_cast<int>(bytes.size());
+        event.bytes.reset(new std::uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), event.bytes.get());
+    };
+    PlayerInfo info;
+    info.name = "reader";
+    info.profileId = 5;
+    DataBlockReadyEvent good;
+    fill(good, 1, info.write());
+    server->handleEvent(core::kEventCategoryNetwork, 1, &good, nullptr);
+    ASSERT_NE(roster.at(1), nullptr);
+    EXPECT_EQ(roster.at(1)->name, "reader");
+    EXPECT_EQ(roster.at(1)->profileId, 5);
+    EXPECT_EQ(server->getConnectionState(1), 1);
+    // A record longer than any player information drops the client.
+    DataBlockReadyEvent bad;
+    fill(bad, 2, std::string(PlayerInfo::kMaxBytes + 1, 'x'));
+    server->handleEvent(core::kEventCategoryNetwork, 1, &bad, nullptr);
+    EXPECT_EQ(roster.at(2), nullptr);
+    EXPECT_EQ(server->getPendingKickReason(2), KRReceiveFailed);
+    // The client's load report (its remote engine event) moves its
+    // connection on.
+    RemoteEngineEvent loaded;
+    loaded.engineEventId = 2;
+    loaded.sender = 1;
+    server->handleEvent(core::kEventCategoryNetwork, 2, &loaded, nullptr);
+    EXPECT_EQ(server->getConnectionState(1), 2);
+}
+
+TEST_F(GameServerTest, RadioWaitsTwoPerPlayerPostsTwoPerFrameAndReachesMates)
+{
+    join(1, "sender");
+    join(2, "mate");
+    join(3, "enemy");
+    for (int index : {1, 2, 3})
+        setState(index, 4);
+    roster.at(3)->team = 2;
+    RadioMessage message;
+    message.playerIndex = 1; // a human player's record: sender byte 255
+    message.channel = TCTeam;
+    message.kind = 3;
+    for (int i = 0; i < 3; ++i)
+        server->queueRadioMessage(message);
+    RadioMessage server12 = message;
+    server12.playerIndex = 2;
+    server12.channel = TCServerMessage;
+    server->queueRadioMessage(server12);
+    EXPECT_EQ(server->getWaitingRadioCount(), 2);
+    // The sender comes from the player index: the team mate hears it.
+    EXPECT_EQ(server->deliverRadio(message), (std::vector<int>{2}));
+    const int before = queuedEvents(2);
+    server->postWaitingRadioMessages();
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(queuedEvents(2) - before, 2);
+    // Outside play the waiting records are dropped.
+    server->queueRadioMessage(message);
+    logic.status = 3;
+    server->postWaitingRadioMessages();
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(queuedEvents(2) - before, 2);
+}
+
+TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)
+{
+    LevelInformation written;
+    written.gameMode = std::string(40, 'g');
+    written.levelDirectory = "Levels/";
+    written.mapName = "dalian_plant";
+    written.mapSize = 32;
+    written.flag = false;
+    written.contentKey = 7;
+    const std::string bytes = written.write();
+    ASSERT_LE(bytes.size(), LevelInformation::kMaxBytes);
+    LevelInformation read;
+    ASSERT_TRUE(read.read(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size())));
+    EXPECT_EQ(read.gameMode, std::string(32, 'g'));
+    EXPECT_EQ(read.levelDirectory, "Levels/");
+    EXPECT_EQ(read.mapName, "dalian_plant");
+    EXPECT_EQ(read.mapSize, 32);
+    EXPECT_FALSE(read.flag);
+    EXPECT_EQ(read.contentKey, 7);
+    // Cut short: refused, the record unchanged.
+    LevelInformation cut;
+    EXPECT_FALSE(cut.read(reinterpret_cast<const std::uint8_t*>(bytes.data()), 20));
+    EXPECT_EQ(cut.mapSize, 16);
+    EXPECT_TRUE(cut.mapName.empty());
+}
+
+TEST_F(GameServerTest, AFailedLoadSendsTheLevelAndThenTheEmptyRecord)
+{
+    join(1, "one");
+    join(2, "two");
+    setState(1, 4);
+    server->getServerConnection(1)->contentVerified = true;
+    // No game logic that can load: the load fails and unloads again.
+    EXPECT_FALSE(server->loadLevel("dalian_plant"));
+    EXPECT_EQ(server->getLevelState(), 0);
+    for (int index : {1, 2}) {
+        ServerConnection* connection = server->getServerConnection(index);
+        EXPECT_EQ(connection->state, 1);
+        EXPECT_EQ(connection->pendingLevelBlocks, 2);
+        EXPECT_FALSE(connection->contentVerified);
+    }
+    EXPECT_TRUE(server->getLevelInfo().mapName.empty());
+    EXPECT_EQ(server->getLevelInfo().mapSize, 16);
+    const int key = server->getLevelInfo().contentKey;
+    EXPECT_GE(key, 0);
+    EXPECT_LE(key, 9);
+    // Both blocks acknowledged: the client has loaded.
+    server->onLoadComplete(1);
+    EXPECT_EQ(server->getConnectionState(1), 1);
+    server->onLoadComplete(1);
+    EXPECT_EQ(server->getConnectionState(1), 2);
+}
+
+TEST_F(GameServerTest, EndOfRoundGuardWaitsForEveryConnectionButNotForever)
+{
+    join(1, "one");
+    join(2, "two");
+    int sent = 0;
+    server->hooks().sendEndOfRoundGuard = [&] {
+        ++sent;
+        server->acknowledgeEndOfRoundGuard();
+    };
+    int pumps = 0;
+    server->setStatusRefresh([&] {
+        // The second answer arrives while the guard pumps.
+        if (++pumps == 3)
+            server->acknowledgeEndOfRoundGuard();
+    });
+    platform::ManualClock clock;
+    server->runEndOfRoundGuard();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(pumps, 3);
+    // Nobody answers: ten seconds, pumping at most once a millisecond.
+    server->hooks().sendEndOfRoundGuard = [] {};
+    pumps = 0;
+    server->setStatusRefresh([&] { ++pumps; });
+    server->runEndOfRoundGuard();
+    EXPECT_GE(pumps, 9999);
+    EXPECT_LE(pumps, 10001);
+    EXPECT_GE(clock.sleptMilliseconds(), 10000);
+    // An answer after the guard ended counts for nothing.
+    server->acknowledgeEndOfRoundGuard();
+}
+
+TEST_F(GameServerTest, ContentCheckMarksOrKicks)
+{
+    join(1, "one");
+    join(2, "two");
+    setState(1, 2);
+    setState(2, 2);
+    std::uint8_t good[16] = {};
+    std::uint8_t bad[16] = {};
+    bad[0] = 1;
+    auto hex = [](const std::uint8_t* d) {
+        std::string text;
+        char buffer[3];
+        for (int i = 0; i < 16; ++i) {
+            std::snprintf(buffer, sizeof buffer, "%02x", d[i]);
+            text += buffer;
+        }
+        return text;
+    };
+    DigestList standard;
+    for (int key = 0; key < 10; ++key)
+        standard[key] = hex(good);
+    server->getContentCheck().set(hex(good), standard, true);
+    server->checkClientContent(1, good, good, good);
+    server->checkClientContent(2, bad, good, good);
+    EXPECT_TRUE(server->getServerConnection(1)->contentVerified);
+    EXPECT_FALSE(server->getServerConnection(2)->contentVerified);
+    EXPECT_EQ(server->getPendingKickReason(2), KRContentCheck);
+    EXPECT_EQ(server->getPendingKickReason(1), -1);
+    // Reaching the game unverified is a content failure too.
+    join(3, "three");
+    server->onDatabaseComplete(3);
+    EXPECT_EQ(server->getPendingKickReason(3), KRContentCheck);
+    const int before = queuedEvents(1);
+    server->onDatabaseComplete(1);
+    EXPECT_EQ(server->getConnectionState(1), 4);
+    // The start of the simulation and the game status go to the client.
+    EXPECT_EQ(queuedEvents(1) - before, 2);
+}
+
+} // namespace
+} // namespace game
