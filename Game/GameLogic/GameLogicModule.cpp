@@ -1,6 +1,21 @@
 #include "Game/GameLogic/GameLogicModule.h"
 
+#include "Core/ClassManager.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameServer/PlayerManager.h"
+
 namespace game {
+
+namespace {
+
+void* createServerGameLogicObject(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(new ServerGameLogic(), interfaceId);
+}
+
+} // namespace
 
 GameLogicModule::GameLogicModule() = default;
 GameLogicModule::~GameLogicModule() = default;
@@ -13,16 +28,19 @@ void* GameLogicModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void GameLogicModule::registerClasses(std::vector<core::ClassInfo>&)
+void GameLogicModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The server and client game logic and the squad manager classes join
-    // here with the game rules.
+    // The squad managers and the client game logic join here with their
+    // classes.
+    classes.push_back({kClassIdServerGameLogic, "vosk.qv.serverGameLogic", &createServerGameLogicObject});
 }
 
 void GameLogicModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool GameLogicModule::init()
 {
+    if (PlayerManager* players = getPlayerManager())
+        players->registerPlayerClass(kClassIdPlayer, "Player");
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "Game/GameServer/GameModule.h"
 
+#include "Game/GameServer/PlayerManager.h"
+
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 
@@ -16,10 +18,11 @@ void* GameModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void GameModule::registerClasses(std::vector<core::ClassInfo>&)
+void GameModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The game server ("vosk.qv.gameServer") and player manager classes join
-    // here with the game server.
+    // The game server ("vosk.qv.gameServer") joins here with its class.
+    classes.push_back({world::kClassIdPlayerManager, "vosk.zum.world.PlayerManager.Standard",
+                       &createPlayerManagerObject});
 }
 
 void GameModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

@@ -20,6 +20,21 @@ class IGameServer : public core::IRefCounted {
 public:
     // The game mode of the loaded level ("" before a level is loaded).
     virtual std::string getGameModeName() = 0;
+    // Loads the named map of the map list (unloading the level first when
+    // one is loaded); false when the load failed.
+    virtual bool loadLevel(const std::string& mapName) = 0;
+    // Unloads the level; the game logic's unload result.
+    virtual bool unloadLevel() = 0;
+    // The tick: steps simulation steps of stepLength seconds; 0 steps with
+    // -1.0 only serves the connections (used while a level loads).
+    virtual bool update(int steps, float stepLength) = 0;
+    // Clears every connection's dirty flag and resets its ghosts.
+    virtual void resetConnectionFlags() = 0;
+    // The map size the level information asks for (the map list entry's).
+    virtual int getMapSize() = 0;
+    // The size of the layout the level load chose.
+    virtual int getLoadedMapSize() = 0;
+    virtual void setLoadedMapSize(int size) = 0;
 
 protected:
     ~IGameServer() = default;
@@ -33,6 +48,8 @@ public:
     // Sends the event to every connected client (the server keeps no
     // reference of its own beyond the call).
     virtual void sendEventToAll(NetworkEvent* event) = 0;
+    // Sends the event to every ready client (connection state 3 or above).
+    virtual void sendEventToReadyClients(NetworkEvent* event) = 0;
 
 protected:
     ~IGameServerServices() = default;

@@ -55,6 +55,47 @@ public:
     virtual int getFollowedPlayerIndex() = 0;
     virtual bool getIsSpectator() = 0;
 
+    // What the player manager and the game logic read and set. A player
+    // class that keeps no such state answers with these neutral values.
+    // The setter keeps the old name when the new one is refused.
+    virtual void setName(const std::string&) {}
+    // A new player object takes the index it is created for.
+    virtual void setIndex(int) {}
+    virtual bool isCommander() { return false; }
+    // 0 or a squad id 1 to 9.
+    virtual int getSquadId() { return 0; }
+    virtual bool isSquadLeader() { return false; }
+    virtual bool isInvitedToSquad(int) { return false; }
+    // The player stands for an automatic controller.
+    virtual bool isAutoController() { return false; }
+    virtual bool isConnected() { return false; }
+    // Marking a player connected stamps the connection time from the game
+    // clock.
+    virtual void setIsConnected(bool) {}
+    // Game seconds of the last connection.
+    virtual float getConnectTime() { return 0.0f; }
+    virtual int getProfileId() { return 0; }
+    // The keys of the score and rank orders, from the player's score record.
+    struct ScoreKeys {
+        int score = 0;
+        int skillScore = 0;
+        int deaths = 0;
+        int rank = -1;
+    };
+    virtual ScoreKeys getScoreKeys() { return ScoreKeys(); }
+    // Marking a player not alive clears its per-life state.
+    virtual void setIsAlive(bool) {}
+    // The per-frame update, the per-round reset and the level-loaded
+    // notification.
+    virtual void update(float) {}
+    virtual void resetForRound() {}
+    virtual void onLevelLoaded() {}
+    // Told when the player becomes this machine's player (nothing on a
+    // dedicated server).
+    virtual void onBecameLocalPlayer() {}
+    // The tick from which the player may spawn.
+    virtual void setSpawnTick(int) {}
+
 protected:
     ~IPlayer() override = default;
 };

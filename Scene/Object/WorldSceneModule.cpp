@@ -4,6 +4,7 @@
 
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/IWindManager.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -24,8 +25,8 @@ void WorldSceneModule::registerClasses(std::vector<core::ClassInfo>&) {}
 
 void WorldSceneModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
 {
-    // The player manager singleton joins with the issue that builds its
-    // class.
+    singletons.push_back({"PlayerManager", reinterpret_cast<void**>(&g_playerManager), kIdPlayerManager,
+                          kClassIdPlayerManager, core::SRFLateCreation});
     singletons.push_back({"ObjectManager", reinterpret_cast<void**>(&g_objectManager), kIdObjectManager,
                           kClassIdObjectManager, core::SRFLateCreation});
     singletons.push_back({"ObjectTemplateManager", reinterpret_cast<void**>(&g_objectTemplateManager),

@@ -34,8 +34,16 @@ public:
     int release() override { return --m_refs; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return gameMode; }
+    bool loadLevel(const std::string&) override { return false; }
+    bool unloadLevel() override { return false; }
+    bool update(int, float) override { return true; }
+    void resetConnectionFlags() override {}
+    int getMapSize() override { return 16; }
+    int getLoadedMapSize() override { return 16; }
+    void setLoadedMapSize(int) override {}
     bool isInitialized() override { return initialized; }
     void sendEventToAll(NetworkEvent*) override { ++eventsSent; }
+    void sendEventToReadyClients(NetworkEvent*) override { ++eventsSent; }
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";

@@ -1,0 +1,13 @@
+#include "Game/Common/IPythonHost.h"
+
+namespace game {
+
+IPythonHost* g_pythonHost = nullptr;
+
+void dispatchScriptEvent(int gameEvent, const std::vector<int>& intArguments)
+{
+    if (g_pythonHost && g_pythonHost->isEnabled())
+        g_pythonHost->dispatchEvent(gameEvent, intArguments);
+}
+
+} // namespace game

@@ -1,0 +1,472 @@
+#include "Game/GameLogic/GameLogic.h"
+
+#include "Core/ClassManager.h"
+#include "Core/DebugMessage.h"
+#include "Core/SettingsRepository.h"
+#include "Core/SimulationClock.h"
+#include "Core/StringUtils.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/GameServer/IGameServer.h"
+#include "IO/Console/IConsole.h"
+#include "Core/LoadStat.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+const char* const kGameLogicSource = "Game/GameLogic/GameLogic";
+
+GameLogic* g_gameLogicBase = nullptr;
+
+const std::string& gameLogicEmptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+std::string lowerTeamName(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+const std::string* kitLookup(const std::map<int, std::string>& table, int team, int kit)
+{
+    const auto it = table.find(team * 256 + kit);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+void registerGameLogicEventNames()
+{
+    static bool registered = false;
+    core::EventManager* events = core::g_eventManager;
+    if (registered || !events)
+        return;
+    registered = true;
+    static const std::pair<int, const char*> names[] = {
+        {1, "ECGameLogicGLGameStatus"},
+        {2, "ECGameLogicGLControlPointChangedTeam"},
+        {3, "ECGameLogicGLKilledBy"},
+        {4, "ECGameLogicGLLowOnTickets"},
+        {5, "ECGameLogicGLFailedToChangePosition"},
+        {6, "ECGameLogicGLReset"},
+        {7, "ECGameLogicGLStartApplyForCommander"},
+        {8, "ECGameLogicGLChangedTeam"},
+        {9, "ECGameLogicGLAssistKill"},
+        {13, "ECGameLogicGLTinnitus"},
+        {11, "ECGameLogicGLTeamDamage"},
+        {10, "ECGameLogicGLReplenish"},
+        {12, "ECGameLogicGLConquest"},
+        {21, "ECGameLogicGLBonus"},
+        {14, "ECGameLogicGLRevive"},
+        {15, "ECGameLogicGLGameEventLocal"},
+        {17, "ECGameLogicGLUAV"},
+        {18, "ECGameLogicGLScan"},
+        {22, "ECGameLogicGLUAVVehicleCreated"},
+        {23, "ECGameLogicGLUAVVehicleDestroyed"},
+        {20, "ECGameLogicGLTitanCoreExplosion"},
+        {19, "ECGameLogicGLDogTag"},
+    };
+    for (const auto& [id, name] : names)
+        events->registerEvent(core::kEventCategoryGameLogic, id, name);
+}
+
+GameLogic::GameLogic()
+{
+    if (core::EventManager* events = core::g_eventManager) {
+        events->registerEventHandler(core::kEventCategoryCore, this, 10000);
+        events->registerEventHandler(core::kEventCategoryGame, this, 0);
+        events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
+    }
+    registerGameLogicEventNames();
+    // The combat-area manager, the trigger manager and the effect-area
+    // registry are made here by their owners once they exist.
+}
+
+GameLogic::~GameLogic()
+{
+    if (core::EventManager* events = core::g_eventManager) {
+        events->unregisterEventHandler(core::kEventCategoryGame, this);
+        events->unregisterEventHandler(core::kEventCategoryCore, this);
+        events->unregisterEventHandler(core::kEventCategoryGameLogic, this);
+    }
+    m_voip = VoipServerInfo();
+    m_voip.quality = 3;
+    if (g_gameLogicBase == this)
+        g_gameLogicBase = nullptr;
+    if (g_gameLogic == this)
+        g_gameLogic = nullptr;
+}
+
+int GameLogic::addRef()
+{
+    return ++m_refs;
+}
+
+int GameLogic::getRefCount()
+{
+    return m_refs;
+}
+
+int GameLogic::release()
+{
+    const int refs = --m_refs;
+    if (refs == 0)
+        delete this;
+    return refs;
+}
+
+void* GameLogic::queryInterface(int interfaceId)
+{
+    if (interfaceId == core::kIdRefCounted || interfaceId == kIdGameLogic)
+        return static_cast<IGameLogic*>(this);
+    return nullptr;
+}
+
+bool GameLogic::init()
+{
+    if (world::g_objectTemplateManager)
+        world::g_objectTemplateManager->setMarkNewTemplates();
+    return true;
+}
+
+void GameLogic::update(float)
+{
+    // The titan manager's per-frame update does nothing (it is driven by
+    // the server tick's step).
+}
+
+void GameLogic::addObjectCacheReservation(int templateId, int count, int max)
+{
+    int& reserved = m_cacheReservations[templateId];
+    reserved += count;
+    if (max != 0 && reserved > max)
+        reserved = max;
+}
+
+int GameLogic::getObjectCacheReservation(int templateId) const
+{
+    const auto it = m_cacheReservations.find(templateId);
+    return it == m_cacheReservations.end() ? 0 : it->second;
+}
+
+void GameLogic::fillObjectCache()
+{
+    // Cached objects are created by the game server (its object
+    // registration); without one nothing is created. The reservations are
+    // emptied in every case.
+    m_cacheReservations.clear();
+}
+
+void GameLogic::setTeamName(int team, const std::string& name)
+{
+    const auto old = m_nameByTeam.find(team);
+    if (old != m_nameByTeam.end())
+        m_teamByName.erase(lowerTeamName(old->second));
+    m_nameByTeam[team] = name;
+    m_teamByName[lowerTeamName(name)] = team;
+}
+
+const std::string& GameLogic::getTeamName(int team) const
+{
+    const auto it = m_nameByTeam.find(team);
+    return it == m_nameByTeam.end() ? gameLogicEmptyText() : it->second;
+}
+
+int GameLogic::getTeamByName(const std::string& name) const
+{
+    const auto it = m_teamByName.find(lowerTeamName(name));
+    return it == m_teamByName.end() ? 0 : it->second;
+}
+
+bool GameLogic::killPlayer(world::IPlayer* player, bool, bool)
+{
+    if (!player)
+        return false;
+    player->setIsAlive(false);
+    // The dead-player notices to the clients and the camera's trace view
+    // go with the player class and the game server.
+    return true;
+}
+
+void GameLogic::killAllPlayers()
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    if (!players)
+        return;
+    const std::vector<world::IPlayer*> list = players->getPlayers();
+    for (world::IPlayer* player : list)
+        killPlayer(player, false, true);
+}
+
+void GameLogic::resetPlayers()
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    if (!players)
+        return;
+    const std::vector<world::IPlayer*> list = players->getPlayers();
+    for (world::IPlayer* player : list)
+        player->resetForRound();
+}
+
+void GameLogic::setMaximumLevelViewDistance(float distance)
+{
+    const float clamped = std::clamp(distance, 20.0f, 3000.0f);
+    if (core::g_settingsRepository)
+        core::g_settingsRepository->setInt("GSViewDistance", static_cast<int>(clamped));
+}
+
+float GameLogic::getMaximumLevelViewDistance() const
+{
+    if (!core::g_settingsRepository)
+        return 850.0f;
+    return static_cast<float>(core::g_settingsRepository->getInt("GSViewDistance", 850));
+}
+
+math::Vec4 GameLogic::getFog()
+{
+    if (!core::g_settingsRepository)
+        return math::Vec4();
+    return core::g_settingsRepository->getVec4("GSFogStartEndAndBase", math::Vec4());
+}
+
+void GameLogic::setFog(const math::Vec4& fog)
+{
+    if (core::g_settingsRepository)
+        core::g_settingsRepository->setVec4("GSFogStartEndAndBase", fog);
+}
+
+void GameLogic::setMapRect(float a, float b, float c, float d)
+{
+    m_mapRect[0] = a;
+    m_mapRect[1] = b;
+    m_mapRect[2] = c;
+    m_mapRect[3] = d;
+    m_mapRectFlag = true;
+}
+
+void GameLogic::getMapRect(float& a, float& b, float& c, float& d) const
+{
+    a = m_mapRect[0];
+    b = m_mapRect[1];
+    c = m_mapRect[2];
+    d = m_mapRect[3];
+}
+
+void GameLogic::setKit(int team, int kit, const std::string& kitTemplate, const std::string& second,
+                       const std::string& third)
+{
+    const int key = team * 256 + kit;
+    m_kitTemplates[key] = kitTemplate;
+    m_kitSeconds[key] = second;
+    m_kitThirds[key] = third;
+}
+
+world::IObjectTemplate* GameLogic::getKitTemplate(int team, int kit)
+{
+    const int key = team * 256 + kit;
+    const auto cached = m_kitCache.find(key);
+    if (cached != m_kitCache.end())
+        return cached->second;
+    const std::string* name = kitLookup(m_kitTemplates, team, kit);
+    if (!name)
+        return nullptr;
+    world::IObjectTemplate* found =
+        world::g_objectTemplateManager ? world::g_objectTemplateManager->findTemplate(*name) : nullptr;
+    m_kitCache[key] = found;
+    return found;
+}
+
+std::string GameLogic::getKitTemplateName(int team, int kit) const
+{
+    const std::string* name = kitLookup(m_kitTemplates, team, kit);
+    return name ? *name : std::string();
+}
+
+std::string GameLogic::getKitSecondName(int team, int kit) const
+{
+    const std::string* name = kitLookup(m_kitSeconds, team, kit);
+    return name ? *name : std::string();
+}
+
+std::string GameLogic::getKitThirdName(int team, int kit) const
+{
+    const std::string* name = kitLookup(m_kitThirds, team, kit);
+    return name ? *name : std::string();
+}
+
+float GameLogic::getSecondsUntilStart() const
+{
+    const int now = static_cast<int>(core::getTick());
+    if (now < m_phaseEndTick)
+        return static_cast<float>(m_phaseEndTick - now) / 30.0f;
+    return 0.0f;
+}
+
+world::IObject* GameLogic::findObjectSpawner(int id) const
+{
+    const auto it = m_spawners.find(id);
+    return it == m_spawners.end() ? nullptr : it->second;
+}
+
+void GameLogic::setTeamLanguage(int team, const std::string& language)
+{
+    if (team == 1 || team == 2)
+        m_teamLanguages[team - 1] = language;
+}
+
+const std::string& GameLogic::getTeamLanguage(int team) const
+{
+    return (team == 1 || team == 2) ? m_teamLanguages[team - 1] : gameLogicEmptyText();
+}
+
+void GameLogic::setTeamFlag(int team, const std::string& flag)
+{
+    if (team >= 0 && team <= 2)
+        m_teamFlags[team] = flag;
+}
+
+const std::string& GameLogic::getTeamFlag(int team) const
+{
+    return (team >= 0 && team <= 2) ? m_teamFlags[team] : gameLogicEmptyText();
+}
+
+void GameLogic::setBeforeSpawnCamera(const math::Vec3& position, const math::Vec3& rotation)
+{
+    m_beforeSpawnPosition = position;
+    m_beforeSpawnRotation = rotation;
+    // Placing the local player's free camera comes with the player class;
+    // a dedicated server has no local player.
+}
+
+void GameLogic::setGameStatus(int status, float delay)
+{
+    m_gameStatus = status;
+    // The remote post to the clients needs the remote engine event class;
+    // the local event is raised here.
+    if (core::g_eventManager) {
+        int value = status;
+        core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLGameStatus, &value, delay);
+    }
+}
+
+void GameLogic::reset()
+{
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLReset, nullptr);
+    killAllPlayers();
+    if (world::g_objectManager)
+        world::g_objectManager->processDestroyedObjects();
+    resetPlayers();
+    resetObjects();
+    // Checks that a round could leave behind: reported at the log level, the
+    // game goes on with the registries emptied.
+    if (!m_pcos.empty()) {
+        core::DebugMessage(core::DLLog, kGameLogicSource, __LINE__, "m_pcoMap.empty()").stream()
+            << "m_pcoMap not empty after gameLogic::reset()";
+        m_pcos.clear();
+    }
+    if (!m_projectiles.empty()) {
+        core::DebugMessage(core::DLLog, kGameLogicSource, __LINE__, "m_projectileMap.empty()").stream()
+            << "m_projectileMap not empty after gameLogic::reset()";
+        m_projectiles.clear();
+    }
+    core::setTick(0);
+    core::setGameTime(0.0);
+    setMapRect(0.0f, 0.0f, 512.0f, 512.0f);
+}
+
+void GameLogic::handleEvent(int category, int eventId, core::Event*, void* data)
+{
+    if (category != core::kEventCategoryCore)
+        return;
+    switch (eventId) {
+    case core::ECCoreCEPreLoad:
+        if (io::g_mainConsole) {
+            const std::string arguments[8];
+            std::string result;
+            io::g_mainConsole->runNested("GameLogicInit.con", arguments, 8, result);
+        }
+        break;
+    case core::ECCoreCEPostLoad:
+        fillObjectCache();
+        break;
+    case core::ECCoreCEUpdateLoadStats:
+        if (data && core::g_loadStat)
+            core::g_loadStat->setProgress(static_cast<const core::LoadStat::Step*>(data));
+        break;
+    case core::ECCoreCEResourcesLoaded:
+        finishLoadProgress();
+        break;
+    case core::ECCoreCEAbortLoadLevel:
+        m_abortLoading = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void GameLogic::markLevelObject(world::IObject* object)
+{
+    if (object)
+        m_levelObjects.insert(object->getObjectId());
+}
+
+bool GameLogic::isLevelObject(world::IObject* object) const
+{
+    return object && m_levelObjects.count(object->getObjectId()) != 0;
+}
+
+GameLogic* getGameLogic()
+{
+    return (g_gameLogicBase && g_gameLogic == g_gameLogicBase) ? g_gameLogicBase : nullptr;
+}
+
+GameLogic* createGameLogic(int classId)
+{
+    if (g_gameLogic) {
+        IGameLogic* old = g_gameLogic;
+        g_gameLogic = nullptr;
+        g_gameLogicBase = nullptr;
+        old->release();
+    }
+    core::ClassManager* classes = core::g_classManager;
+    if (!classes)
+        return nullptr;
+    auto* logic = static_cast<IGameLogic*>(classes->createObject(classId, kIdGameLogic));
+    if (!logic)
+        return nullptr;
+    // Every class answering 120005 here is built on the base.
+    g_gameLogicBase = static_cast<GameLogic*>(logic);
+    g_gameLogic = logic;
+    return g_gameLogicBase;
+}
+
+GameLogic* getServerGameLogic()
+{
+    if (!core::g_settingsRepository || !core::g_settingsRepository->getBool("GSIsServer", false))
+        return nullptr;
+    return getGameLogic();
+}
+
+float clampedAcos(float x)
+{
+    return std::acos(std::clamp(x, -1.0f, 1.0f));
+}
+
+} // namespace game

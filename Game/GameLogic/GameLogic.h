@@ -1,0 +1,253 @@
+#pragma once
+// The game logic base shared by the server's and the client's game logic:
+// level load and unload, the round reset with its consistency checks, the
+// registries that game objects join and leave, the per-game values that
+// scripts and console commands set (team names, languages, flags, kits,
+// view distance, fog, commander-tool values, the before-spawn camera), the
+// engine event handler and the game-logic event names.
+//
+// One object exists per game, created by class id through createGameLogic
+// and kept in g_gameLogic.
+
+#include "Core/EventManager.h"
+#include "Core/Math/Vector.h"
+#include "Game/GameLogic/IGameLogic.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace world {
+class IObject;
+class IObjectTemplate;
+class IPlayer;
+} // namespace world
+
+namespace game {
+
+constexpr int kClassIdServerGameLogic = 121007;
+constexpr int kClassIdClientGameLogic = 121006;
+constexpr int kClassIdPlayer = 50154;
+
+// Game-logic engine events (category 0).
+enum GameLogicEvent {
+    ECGameLogicGLGameStatus = 1,
+    ECGameLogicGLReset = 6,
+    ECGameLogicGLChangedTeam = 8,
+    ECGameLogicGLDogTag = 19,
+    ECGameLogicGLUAVVehicleCreated = 22,
+    ECGameLogicGLUAVVehicleDestroyed = 23,
+};
+
+// The game-logic event names in registration order; registered once per
+// program run.
+void registerGameLogicEventNames();
+
+class GameLogic : public IGameLogic, public core::IEventHandler {
+public:
+    int addRef() override;
+    int getRefCount() override;
+    int release() override;
+    void* queryInterface(int interfaceId) override;
+
+    // Switches the template manager into level mode.
+    virtual bool init();
+    virtual bool loadLevel(const std::string& levelPath);
+    virtual bool unloadLevel();
+    virtual void update(float dt);
+    virtual void reset();
+    virtual void clearLevel() {}
+    virtual void runNextLevel() = 0;
+    virtual void setNextLevel(int index) = 0;
+
+    void addObjectCacheReservation(int templateId, int count, int max);
+    int getObjectCacheReservation(int templateId) const;
+    void fillObjectCache();
+    int getFirstCachedNetworkId() const { return m_firstCachedNetworkId; }
+    int getEndCachedNetworkId() const { return m_endCachedNetworkId; }
+
+    void setTeamName(int team, const std::string& name);
+    const std::string& getTeamName(int team) const;
+    // 0 for a name that was never set.
+    int getTeamByName(const std::string& name) const;
+
+    virtual bool killPlayer(world::IPlayer* player, bool scriptEvents, bool flag);
+    void killAllPlayers();
+    void resetPlayers();
+
+    // Clamped to 20 .. 3000, truncated, kept as the setting GSViewDistance.
+    void setMaximumLevelViewDistance(float distance);
+    float getMaximumLevelViewDistance() const;
+    void setExtraUAVVehicleFlightHeight(float value) { m_extraUavFlightHeight = value; }
+    float getExtraUAVVehicleFlightHeight() const { return m_extraUavFlightHeight; }
+    math::Vec4 getFog() override;
+    void setFog(const math::Vec4& fog) override;
+    void setUseColdBreath(bool value) { m_useColdBreath = value; }
+    bool getUseColdBreath() const { return m_useColdBreath; }
+
+    void setMapRectFlag(bool value) { m_mapRectFlag = value; }
+    bool getMapRectFlag() const { return m_mapRectFlag; }
+    void setMapRect(float a, float b, float c, float d);
+    void getMapRect(float& a, float& b, float& c, float& d) const;
+
+    bool isServer() override { return m_isServer; }
+
+    // Kits: three template names per team x 256 + kit.
+    void setKit(int team, int kit, const std::string& kitTemplate, const std::string& second,
+                const std::string& third);
+    world::IObjectTemplate* getKitTemplate(int team, int kit);
+    std::string getKitTemplateName(int team, int kit) const;
+    std::string getKitSecondName(int team, int kit) const;
+    std::string getKitThirdName(int team, int kit) const;
+    const std::map<int, std::string>& getKitTemplateNames() const { return m_kitTemplates; }
+
+    int getGameStatus() override { return m_gameStatus; }
+    int getRoundPhase() override { return m_roundPhase; }
+    void setRoundPhase(int phase) { m_roundPhase = phase; }
+    int getPhaseEndTick() override { return m_phaseEndTick; }
+    void setPhaseEndTick(int tick) override { m_phaseEndTick = tick; }
+    // Seconds until the phase end tick; 0 once it is reached.
+    float getSecondsUntilStart() const;
+
+    // Registries keyed by object id: objects add and remove themselves.
+    using Registry = std::map<int, world::IObject*>;
+    void addPlayerControlObject(int id, world::IObject* object) { m_pcos[id] = object; }
+    void removePlayerControlObject(int id) { m_pcos.erase(id); }
+    const Registry& getPlayerControlObjects() const { return m_pcos; }
+    void addProjectile(int id, world::IObject* object) { m_projectiles[id] = object; }
+    void removeProjectile(int id) { m_projectiles.erase(id); }
+    const Registry& getProjectiles() const { return m_projectiles; }
+    void addObjectSpawner(int id, world::IObject* object) { m_spawners[id] = object; }
+    void removeObjectSpawner(int id) { m_spawners.erase(id); }
+    world::IObject* findObjectSpawner(int id) const;
+    const Registry& getObjectSpawners() const { return m_spawners; }
+    void addSupplyDepot(int id, world::IObject* object) { m_supplyDepots[id] = object; }
+    void removeSupplyDepot(int id) { m_supplyDepots.erase(id); }
+    const Registry& getSupplyDepots() const { return m_supplyDepots; }
+
+    // Teams 1 and 2 only (the getter answers "" for others).
+    void setTeamLanguage(int team, const std::string& language);
+    const std::string& getTeamLanguage(int team) const;
+    // Teams 0 to 2 only.
+    void setTeamFlag(int team, const std::string& flag);
+    const std::string& getTeamFlag(int team) const;
+
+    math::Vec3 getBeforeSpawnCameraPosition() const { return m_beforeSpawnPosition; }
+    math::Vec3 getBeforeSpawnCameraRotation() const { return m_beforeSpawnRotation; }
+    void setBeforeSpawnCamera(const math::Vec3& position, const math::Vec3& rotation);
+
+    virtual void togglePause() {}
+    bool isLevelLoaded() const { return m_levelLoaded; }
+    virtual void setPaused(bool) {}
+    virtual bool isPaused() { return false; }
+    bool isLoadingObjects() const { return m_loadingObjects; }
+    bool getEnableVoHelp() const { return m_enableVoHelp; }
+    const std::string& getLevelPath() const { return m_levelPath; }
+
+    void setSupplyDropHeight(float value) { m_supplyDropHeight = value; }
+    float getSupplyDropHeight() const { return m_supplyDropHeight; }
+    void setSupplyDropNumSecsToLive(float value) { m_supplyDropSecondsToLive = value; }
+    float getSupplyDropNumSecsToLive() const { return m_supplyDropSecondsToLive; }
+    void getVoipServerInfo(VoipServerInfo& out) override { out = m_voip; }
+    void setVoipServerInfo(const VoipServerInfo& info) override { m_voip = info; }
+    float getUavTime() const { return 30.0f; }
+    float getSatelliteScanTime() const { return 11.0f; }
+    float getUavReloadTime() const { return m_uavReloadTime; }
+    void setUavReloadTime(float value) { m_uavReloadTime = value; }
+    float getUavScopeRadius() const { return 100.0f; }
+    float getSatelliteScanReloadTime() const { return m_satelliteScanReloadTime; }
+    void setSatelliteScanReloadTime(float value) { m_satelliteScanReloadTime = value; }
+    void setOrbitalBombardmentHeight(float value) { m_orbitalBombardmentHeight = value; }
+    float getOrbitalBombardmentHeight() const { return m_orbitalBombardmentHeight; }
+
+    // Level loading steps (the load runs them in order).
+    bool runObjectScripts(const std::string& folder);
+    bool initLevel(const std::string& levelPath);
+    void loadVoiceMessages();
+    bool markLevelObjects();
+    bool applyPendingTransforms();
+    void setupLighting();
+    void clearConsoleScreen();
+    bool preCacheTemplates();
+    bool convertDynamicObjects();
+    void startLoadProgress(const std::string& levelPath);
+    static void onLoadProgress();
+    void finishLoadProgress();
+    bool isLoadAborted() const { return m_abortLoading; }
+
+    // Round reset of the objects (part of reset).
+    void resetObjects();
+    // Level objects outlive every round reset: the load marks every root
+    // object, objects that start during the load mark themselves.
+    void markLevelObject(world::IObject* object);
+    bool isLevelObject(world::IObject* object) const;
+
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+
+protected:
+    GameLogic();
+    virtual ~GameLogic();
+    // Game status without telling anybody; setGameStatus tells.
+    void storeGameStatus(int status) { m_gameStatus = status; }
+    virtual void setGameStatus(int status, float delay);
+
+    bool m_isServer = false;
+    bool m_levelLoaded = false;
+    bool m_abortLoading = false;
+    bool m_loadingObjects = false;
+    int m_gameStatus = 0;
+    int m_roundPhase = 0;
+    int m_phaseEndTick = 0;
+
+private:
+    int m_refs = 1;
+    std::string m_levelPath;
+    std::map<std::string, int> m_teamByName; // keys lower-cased
+    std::map<int, std::string> m_nameByTeam;
+    std::string m_teamLanguages[2] = {"English", "English"};
+    std::string m_teamFlags[3] = {"flag_neutral", "flag_red", "flag_blue"};
+    std::map<int, std::string> m_kitTemplates;
+    std::map<int, std::string> m_kitSeconds;
+    std::map<int, std::string> m_kitThirds;
+    std::map<int, world::IObjectTemplate*> m_kitCache;
+    std::map<int, int> m_cacheReservations;
+    int m_firstCachedNetworkId = -1;
+    int m_endCachedNetworkId = -1;
+    VoipServerInfo m_voip;
+    math::Vec3 m_beforeSpawnPosition{0.0f, 150.0f, 0.0f};
+    math::Vec3 m_beforeSpawnRotation{0.0f, 0.0f, 0.0f};
+    bool m_enableVoHelp = false;
+    float m_supplyDropHeight = 50.0f;
+    float m_supplyDropSecondsToLive = 300.0f;
+    float m_extraUavFlightHeight = 0.0f;
+    float m_uavReloadTime = 5.0f;
+    float m_satelliteScanReloadTime = 16.0f;
+    float m_orbitalBombardmentHeight = 500.0f;
+    bool m_useColdBreath = true;
+    bool m_mapRectFlag = false;
+    float m_mapRect[4] = {0.0f, 0.0f, 512.0f, 512.0f};
+    Registry m_pcos;
+    Registry m_projectiles;
+    Registry m_spawners;
+    Registry m_supplyDepots;
+    std::set<std::uint32_t> m_levelObjects;
+};
+
+// The game's logic object as the base (null while no game runs or when the
+// global object is not one of these).
+GameLogic* getGameLogic();
+// Releases the current game logic, then creates one of the class and keeps
+// it in g_gameLogic; null when the class manager made none.
+GameLogic* createGameLogic(int classId);
+// The game logic when GSIsServer is set, else null.
+GameLogic* getServerGameLogic();
+// The level layout's size: the requested size when none of the available
+// ones (ascending) exists, else the first at least as large, else the
+// largest.
+int chooseMapSize(int requested, const std::vector<int>& available);
+// Arc cosine of x clamped to -1 .. 1.
+float clampedAcos(float x);
+
+} // namespace game

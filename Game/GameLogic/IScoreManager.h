@@ -1,0 +1,41 @@
+#pragma once
+// The score manager as the game logic reaches it (interface 50360): the
+// named singleton "ScoreManager" keeps the round's winner and victory type
+// and the two team records with their ticket counts. Until the score
+// manager's class is registered no such singleton exists, findScoreManager
+// answers null and the game logic skips what needs it (no tickets, no
+// winner).
+
+#include "Core/IRefCounted.h"
+
+namespace game {
+
+constexpr int kIdScoreManager = 50360;
+
+class IScoreManager : public core::IRefCounted {
+public:
+    // Team 1 or 2. The count is kept between 0 and 9999: setting clamps,
+    // subtracting floors at 0.
+    virtual int getTickets(int team) = 0;
+    virtual void setTickets(int team, int tickets) = 0;
+    virtual void subtractTickets(int team, int tickets) = 0;
+    virtual int getTicketState(int team) = 0;
+    virtual void setTicketState(int team, int state) = 0;
+    virtual void setTicketChangeActive(int team, bool active) = 0;
+    // Sets the winner and counts a won round for team 1 or 2; ignored while
+    // the game status is 2 or 5.
+    virtual void setWinner(int team) = 0;
+    virtual int getWinner() = 0;
+    virtual void setVictoryType(int type) = 0;
+    virtual int getVictoryType() = 0;
+    // The round scores' reset: winner 0, victory type 4.
+    virtual void reset() = 0;
+
+protected:
+    ~IScoreManager() = default;
+};
+
+// The "ScoreManager" singleton's interface, or null.
+IScoreManager* findScoreManager();
+
+} // namespace game

@@ -1,0 +1,428 @@
+// Level loading and unloading of the game logic: the archives, the console
+// scripts in their order, the choice of the level's layout by map size, the
+// world size and object grid, the load progress, and the level unload.
+
+#include "Core/DebugMessage.h"
+#include "Core/EventManager.h"
+#include "Core/LoadStat.h"
+#include "Core/SettingsRepository.h"
+#include "Core/StringUtils.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/GameServer/IGameServer.h"
+#include "IO/Console/IConsole.h"
+#include "IO/File/IFileSystem.h"
+#include "Physics/IHeightmapCluster.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <cstdio>
+#include <set>
+#include <vector>
+
+namespace game {
+
+namespace {
+
+const char* const kLevelLoadSource = "Game/GameLogic/GameLogic";
+constexpr int kLevelLoadMapSizes[] = {16, 32, 48, 64, 128};
+const char* const kLevelLoadCommonMark = "/aaaaaaaaaaaaaaa/";
+
+int g_levelLoadLastPercent = -1;
+
+bool levelLoadRun(const std::string& file, const std::string& firstArgument = std::string())
+{
+    io::IConsole* console = io::g_mainConsole;
+    if (!console)
+        return false;
+    std::string arguments[8];
+    arguments[0] = firstArgument;
+    std::string result;
+    return console->run(file, arguments, 8, result);
+}
+
+bool levelLoadFileExists(const std::string& path)
+{
+    return io::g_fileManager && io::g_fileManager->exists(path);
+}
+
+void levelLoadFlushDeletions()
+{
+    if (world::g_objectManager)
+        world::g_objectManager->processDestroyedObjects();
+}
+
+std::string levelLoadLatin1Lower(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+            c = static_cast<char>(u + 32);
+    }
+    return out;
+}
+
+} // namespace
+
+// The size chosen from the sizes whose layout exists: the requested one
+// when none exists, else the first at least as large, else the largest.
+int chooseMapSize(int requested, const std::vector<int>& available)
+{
+    if (available.empty())
+        return requested;
+    if (requested >= available.back())
+        return available.back();
+    for (int size : available)
+        if (size >= requested)
+            return size;
+    return available.back();
+}
+
+bool GameLogic::loadLevel(const std::string& levelPath)
+{
+    if (m_levelLoaded || levelPath.empty())
+        return false;
+    // An abort ends the load that was running; a new load starts afresh.
+    m_abortLoading = false;
+    io::IFileManager* files = io::g_fileManager;
+    if (files)
+        files->unmountArchive("*levels");
+    const std::string stored = levelPath.substr(0, levelPath.size() - 1);
+    m_levelPath = stored;
+
+    if (files) {
+        files->setMountingAllowed(true);
+        files->mountArchive(stored + "/server.zip", stored, true);
+        if (io::g_mainConsole) {
+            const std::string arguments[8];
+            std::string result;
+            io::g_mainConsole->runNested(stored + "/ServerArchives.con", arguments, 8, result);
+        }
+        files->setMountingAllowed(false);
+    }
+
+    IGameServer* server = findGameServer();
+    const int requested = server ? server->getMapSize() : 16;
+    const std::string gameMode = server ? server->getGameModeName() : std::string("gpm_cq");
+    const std::string modeFolder = "GameModes/" + gameMode + "/";
+    std::vector<int> available;
+    for (int size : kLevelLoadMapSizes)
+        if (levelLoadFileExists(levelPath + modeFolder + std::to_string(size) + "/GamePlayObjects.con"))
+            available.push_back(size);
+    const int chosen = chooseMapSize(requested, available);
+    if (server)
+        server->setLoadedMapSize(chosen);
+    if (core::g_settingsRepository)
+        core::g_settingsRepository->setString("GLGameLevelPath", levelPath);
+
+    startLoadProgress(levelPath);
+    setupLighting();
+    if (core::g_eventManager) {
+        static char loadingText[] = "Loading Templates..";
+        core::g_eventManager->sendEvent(10, 6, loadingText);
+    }
+    const std::string overlay =
+        core::g_settingsRepository ? core::g_settingsRepository->getString("GSOverlayPath", "") : std::string();
+    levelLoadRun(overlay + "Settings/ScoreManagerSetup.con");
+    // The AI scripts run once the AI object exists; without it the load
+    // goes on as for a server without strategic AI.
+    const bool fullAI = false;
+
+    if (!runObjectScripts("Objects/"))
+        return false;
+    levelLoadRun("Common/Material/MaterialManagerSettings.con");
+    if (m_abortLoading || !initLevel(levelPath))
+        return false;
+    loadVoiceMessages();
+    if (m_abortLoading)
+        return false;
+
+    const std::string side = m_isServer ? "host" : "client";
+    levelLoadFlushDeletions();
+    levelLoadRun(levelPath + "StaticObjects.con");
+    if (m_abortLoading || !convertDynamicObjects())
+        return false;
+
+    char sizeFolder[256];
+    std::snprintf(sizeFolder, sizeof(sizeFolder), "GameModes/%s/%d/", gameMode.c_str(), chosen);
+    levelLoadRun(levelPath + sizeFolder + "GamePlayObjects.con", side);
+    if (m_abortLoading)
+        return false;
+    if (!fullAI && m_isServer)
+        levelLoadRun("AI/AIMultiplayer.ai");
+    levelLoadRun("Common/Score/ScoreManagerSettings.con");
+
+    levelLoadFlushDeletions();
+    m_loadingObjects = true;
+    if (world::g_objectTemplateManager)
+        world::g_objectTemplateManager->preCacheTemplates();
+    if (m_abortLoading || !preCacheTemplates() || !markLevelObjects() || !applyPendingTransforms()) {
+        m_loadingObjects = false;
+        return false;
+    }
+    clearConsoleScreen();
+    levelLoadFlushDeletions();
+    m_loadingObjects = false;
+    // The voice server's level message goes with the voice-server
+    // connection.
+    if (m_abortLoading)
+        return false;
+    if (world::IPlayerManager* players = world::g_playerManager) {
+        const std::vector<world::IPlayer*> list = players->getPlayers();
+        for (world::IPlayer* player : list)
+            player->onLevelLoaded();
+    }
+    m_levelLoaded = true;
+    return true;
+}
+
+bool GameLogic::runObjectScripts(const std::string& folder)
+{
+    if (m_abortLoading)
+        return false;
+    std::vector<io::FileInfo> listed;
+    if (io::g_fileManager)
+        io::g_fileManager->findFiles(folder, true, listed);
+    std::set<std::string> scripts;
+    int retained = 0;
+    for (const io::FileInfo& file : listed) {
+        if (file.isDirectory)
+            continue;
+        // Script files of the AI join once the AI object runs.
+        if (file.name.find(".con") == std::string::npos)
+            continue;
+        ++retained;
+        std::string path = levelLoadLatin1Lower(file.name);
+        const std::string relative = "/" + path;
+        std::string keyed = relative;
+        const std::size_t common = keyed.find("/common/");
+        if (common != std::string::npos)
+            keyed.replace(common, 8, kLevelLoadCommonMark);
+        scripts.insert(folder + keyed.substr(1));
+        if (m_abortLoading)
+            return false;
+    }
+    if (core::g_eventManager) {
+        static char statsText[] = "Objects";
+        core::LoadStat::Step step;
+        step.units = 2 * retained;
+        step.weight = 1.0f;
+        step.text = statsText;
+        core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEUpdateLoadStats, &step);
+    }
+    for (const std::string& keyed : scripts) {
+        std::string path = "/" + keyed;
+        const std::size_t mark = path.find(kLevelLoadCommonMark);
+        if (mark != std::string::npos)
+            path.replace(mark, 17, "/common/");
+        levelLoadRun(path.substr(1));
+        if (m_abortLoading)
+            return false;
+    }
+    return true;
+}
+
+bool GameLogic::initLevel(const std::string& levelPath)
+{
+    const std::string init = levelPath + "Init.con";
+    if (!levelLoadFileExists(init))
+        return false;
+    levelLoadRun(init);
+    const int size = physics::g_heightmapCluster ? physics::g_heightmapCluster->getClusterWorldSize() : 0;
+    if (world::g_objectManager) {
+        const float half = static_cast<float>(size) / 2.0f;
+        world::g_objectManager->initGrid(math::Vec2(-half, -half), math::Vec2(half, half), 7,
+                                         math::Vec3(0.0f, 200.0f, 2000.0f));
+    }
+    if (core::g_settingsRepository) {
+        core::g_settingsRepository->setInt("GLSWorldSizeX", size);
+        core::g_settingsRepository->setInt("GLSWorldSizeZ", size);
+    }
+    return true;
+}
+
+void GameLogic::loadVoiceMessages()
+{
+    // The message manager's tables come with the messages of the game
+    // rules; the script runs so that its lines reach their commands.
+    levelLoadRun("Sound/VoiceMessages.con");
+}
+
+bool GameLogic::markLevelObjects()
+{
+    if (!world::g_objectManager)
+        return !m_abortLoading;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+        if (m_abortLoading)
+            return false;
+        world::IObject* object = entry.second;
+        if (object && (object->getFlags() & world::OFIsRoot))
+            m_levelObjects.insert(object->getObjectId());
+    }
+    return !m_abortLoading;
+}
+
+bool GameLogic::applyPendingTransforms()
+{
+    // Each object pushes a changed transformation to its physics node in its
+    // own update; the load only honours an abort here.
+    return !m_abortLoading;
+}
+
+void GameLogic::setupLighting()
+{
+    world::IObjectTemplateManager* templates = world::g_objectTemplateManager;
+    if (templates && !templates->findTemplate("sunlight"))
+        templates->createTemplate("LightSource", "sunlight");
+}
+
+void GameLogic::clearConsoleScreen()
+{
+    if (!io::g_mainConsole)
+        return;
+    for (int i = 0; i < 30; ++i)
+        io::g_mainConsole->print(" ");
+}
+
+bool GameLogic::preCacheTemplates()
+{
+    world::IObjectTemplateManager* templates = world::g_objectTemplateManager;
+    std::set<world::IObjectTemplate*> found;
+    const std::pair<const std::map<int, std::string>*, int> tables[] = {
+        {&m_kitTemplates, 16}, {&m_kitSeconds, 32}, {&m_kitThirds, 32}};
+    for (const auto& [table, count] : tables) {
+        for (const auto& entry : *table) {
+            if (m_abortLoading)
+                return false;
+            world::IObjectTemplate* t = templates ? templates->findTemplate(entry.second) : nullptr;
+            if (!t)
+                continue;
+            addObjectCacheReservation(t->getTemplateId(), count, count);
+            found.insert(t);
+        }
+    }
+    for (const char* name : {"ordermarker_move", "ordermarker_defend", "ordermarker_attack", "squad_beacon"}) {
+        if (m_abortLoading)
+            return false;
+        if (world::IObjectTemplate* t = templates ? templates->findTemplate(name) : nullptr)
+            found.insert(t);
+    }
+    for (world::IObjectTemplate* t : found) {
+        if (m_abortLoading)
+            return false;
+        t->preCache();
+    }
+    return true;
+}
+
+bool GameLogic::convertDynamicObjects()
+{
+    // Destroyable and dynamic objects become object spawners once the
+    // spawner template exists; until then every object stays as loaded.
+    if (m_abortLoading)
+        return false;
+    levelLoadFlushDeletions();
+    return true;
+}
+
+void GameLogic::startLoadProgress(const std::string& levelPath)
+{
+    g_levelLoadLastPercent = -1;
+    if (core::g_eventManager) {
+        static std::string pathText;
+        pathText = levelPath;
+        core::g_eventManager->sendEvent(2, 5, &pathText);
+        core::g_eventManager->sendEvent(10, 3, &pathText);
+    }
+    core::LoadStat::setUpdateInterval(1.0 / 30.0);
+    if (core::g_loadStat)
+        core::g_loadStat->start(&GameLogic::onLoadProgress);
+}
+
+void GameLogic::onLoadProgress()
+{
+    if (IGameServer* server = findGameServer())
+        if (getGameServerServices())
+            server->update(0, -1.0f);
+    core::LoadStat* stat = core::g_loadStat;
+    if (!stat)
+        return;
+    int percent = 100;
+    if (!stat->isFinal()) {
+        const float start = stat->getPreviousProgress();
+        float fraction = start;
+        if (stat->getUnits() > 0) {
+            const int done = stat->getWork() < stat->getUnits() ? stat->getWork() : stat->getUnits();
+            fraction = start + static_cast<float>(done) / static_cast<float>(stat->getUnits()) *
+                                   (stat->getProgress() - start);
+        }
+        percent = static_cast<int>(fraction * 100.0f);
+    }
+    if (percent != g_levelLoadLastPercent) {
+        g_levelLoadLastPercent = percent;
+        core::DebugMessage(core::DLInfo, kLevelLoadSource, __LINE__, "").stream()
+            << "Loaded " << percent << "%";
+    }
+}
+
+void GameLogic::finishLoadProgress()
+{
+    if (core::g_loadStat)
+        core::g_loadStat->finish();
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(2, 8, nullptr);
+}
+
+bool GameLogic::unloadLevel()
+{
+    GameLogic::reset();
+    if (world::g_objectManager)
+        world::g_objectManager->shutdown();
+    if (world::g_objectTemplateManager)
+        world::g_objectTemplateManager->deleteTemplates(true);
+    m_pcos.clear();
+    m_projectiles.clear();
+    m_spawners.clear();
+    m_supplyDepots.clear();
+    m_levelObjects.clear();
+    if (g_materialManager)
+        g_materialManager->clear();
+    if (physics::g_heightmapCluster)
+        physics::g_heightmapCluster->clear();
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEUnloadLevel, nullptr);
+    if (io::g_fileManager)
+        io::g_fileManager->unmountArchive("*levels");
+    m_kitCache.clear();
+    m_kitTemplates.clear();
+    m_levelLoaded = false;
+    return true;
+}
+
+void GameLogic::resetObjects()
+{
+    world::IObjectManager* objects = world::g_objectManager;
+    if (!objects)
+        return;
+    std::vector<world::IObject*> roundObjects;
+    for (const auto& entry : objects->getRegisteredObjects()) {
+        world::IObject* object = entry.second;
+        if (!object || object->isObjectDestroyed())
+            continue;
+        if ((object->getFlags() & world::OFIsRoot) && !isLevelObject(object) &&
+            !(object->getFlags() & world::OFIsLocatedInObjectCache))
+            roundObjects.push_back(object);
+    }
+    for (world::IObject* object : roundObjects)
+        if (!object->isObjectDestroyed())
+            object->destroy(true);
+    objects->processDestroyedObjects();
+}
+
+} // namespace game

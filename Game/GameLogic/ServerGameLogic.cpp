@@ -1,0 +1,359 @@
+#include "Game/GameLogic/ServerGameLogic.h"
+
+#include "Core/DebugMessage.h"
+#include "Core/EventManager.h"
+#include "Core/SettingsRepository.h"
+#include "Core/SimulationClock.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/Common/NetworkEvent.h"
+#include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/MapList.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+
+namespace game {
+
+EndOfRoundEventMaker g_makeEndOfRoundEvent = nullptr;
+
+namespace {
+
+const char* const kServerGameLogicSource = "Game/GameLogic/ServerGameLogic";
+
+ServerSettings& roundSettings()
+{
+    return g_serverSettings ? *g_serverSettings : serverSettings();
+}
+
+int currentTick()
+{
+    return static_cast<int>(core::getTick());
+}
+
+MapList* roundMapList()
+{
+    return g_mapList ? g_mapList : &MapList::getInstance();
+}
+
+int countConnectedHumans()
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    if (!players)
+        return 0;
+    int count = 0;
+    for (world::IPlayer* p : players->getPlayers())
+        if (p->isConnected() && !p->hasFlags({world::PFIsAi, 0}))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+ServerGameLogic::ServerGameLogic()
+{
+    m_isServer = true;
+    reset();
+    // The strike-targeting tool, the commander asset timers and the UAV
+    // orbit control are made here by their owners once they exist.
+}
+
+ServerGameLogic::~ServerGameLogic()
+{
+    m_teams[0].limits.clear();
+    m_teams[1].limits.clear();
+}
+
+bool ServerGameLogic::init()
+{
+    return GameLogic::init();
+}
+
+bool ServerGameLogic::unloadLevel()
+{
+    if (!GameLogic::unloadLevel())
+        return false;
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLReset, nullptr);
+    setGameStatus(3, 0.0f);
+    return true;
+}
+
+void ServerGameLogic::setGameStatus(int status, float delay)
+{
+    GameLogic::setGameStatus(status, delay);
+}
+
+void ServerGameLogic::update(float dt)
+{
+    if (!m_levelLoaded)
+        return;
+    GameLogic::update(dt);
+    if (m_gameStatus == 1)
+        playingStep(dt);
+    else if (m_gameStatus == 2 || m_gameStatus == 5)
+        endGameStep(dt);
+    if (m_gameStatus == 3)
+        pregameStep();
+    if (m_gameStatus == 4)
+        return;
+    // Per-player updates: ordinary players, then the auto-controllers kept
+    // by the player manager's own list.
+    if (world::IPlayerManager* players = world::g_playerManager) {
+        const std::vector<world::IPlayer*> list = players->getPlayers();
+        for (world::IPlayer* player : list)
+            player->update(dt);
+    }
+    if (m_roundPhase == 3 && m_someoneSpawned)
+        updateTicketChange(dt);
+}
+
+void ServerGameLogic::playingStep(float dt)
+{
+    core::advanceTicks(1);
+    const int now = currentTick();
+    if (m_pendingEndTick != 0 && m_pendingEndTick < now) {
+        m_pendingEndTick = 0;
+        IScoreManager* scores = findScoreManager();
+        endGame(scores ? scores->getWinner() : 0, scores ? scores->getVictoryType() : 0, 0.0f);
+        return;
+    }
+    ServerSettings& settings = roundSettings();
+    switch (m_roundPhase) {
+    case 0:
+        m_roundOpen = true;
+        m_roundPhase = 1;
+        m_phaseEndTick = 0;
+        sendBeginRoundEventToAll(1, 0, true, -1);
+        break;
+    case 1:
+        if (countConnectedHumans() >= settings.getNumPlayersNeededToStart()) {
+            reset();
+            m_countdown = static_cast<float>(settings.startDelay);
+            m_roundOpen = false;
+            m_roundPhase = 2;
+            m_phaseEndTick = currentTick() + static_cast<int>(m_countdown * 30.0f);
+            sendBeginRoundEventToAll(2, m_phaseEndTick, true, -1);
+        }
+        break;
+    case 2:
+        m_countdown -= dt;
+        if (m_countdown < 0.0f) {
+            m_countdown = 0.0f;
+            m_roundOpen = true;
+            m_roundStartTick = now;
+            m_roundPhase = 3;
+            m_phaseEndTick = settings.timeLimit > 0 ? now + settings.timeLimit * 30 : 0;
+            sendBeginRoundEventToAll(3, m_phaseEndTick, true, -1);
+        }
+        break;
+    case 3: {
+        world::IPlayerManager* players = world::g_playerManager;
+        const int count = players ? static_cast<int>(players->getPlayers().size()) : 0;
+        if (count < settings.getNumPlayersNeededToStart()) {
+            if (m_notEnoughPlayersSince == 0)
+                m_notEnoughPlayersSince = now;
+            const int delay = static_cast<int>(settings.notEnoughPlayersRestartDelay * 30.0f);
+            if (delay != 0 && m_notEnoughPlayersSince + delay < now)
+                dispatchScriptEvent(GETimeLimitReached, {0});
+        } else {
+            m_notEnoughPlayersSince = 0;
+        }
+        const int limit = settings.timeLimit * 30;
+        if (limit != 0 && m_roundStartTick >= 0 && m_roundStartTick + limit < now)
+            dispatchScriptEvent(GETimeLimitReached, {-1});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ServerGameLogic::pregameStep()
+{
+    if (m_objectResetMark) {
+        m_objectResetMark = false;
+        m_nextLevelRequested = false;
+        // Control points, spawners and supply depots return to their
+        // starting state with their own classes.
+    }
+    setGameStatus(1, 0.0f);
+    if (world::IPlayerManager* players = world::g_playerManager) {
+        const int spawnTick = currentTick() + static_cast<int>(m_countdown * 30.0f);
+        for (world::IPlayer* player : players->getPlayers())
+            player->setSpawnTick(spawnTick);
+    }
+}
+
+void ServerGameLogic::endGameStep(float dt)
+{
+    ServerSettings& settings = roundSettings();
+    if (m_delayMark) {
+        m_delayMark = false;
+        m_endDelayLeft = static_cast<float>(settings.getEndOfRoundDelay());
+        if (settings.roundsPerMap == m_roundsPlayed + 1 || m_nextLevelRequested)
+            m_endDelayLeft += static_cast<float>(settings.endDelay);
+    }
+    m_someoneSpawned = false;
+    m_endDelayLeft -= dt;
+    if (m_endDelayLeft > 0.0f)
+        return;
+    m_endDelayLeft = 9999.0f;
+    if (m_nextLevelRequested) {
+        goToNextMap();
+        return;
+    }
+    if (settings.roundsPerMap != -1) {
+        ++m_roundsPlayed;
+        if (m_roundsPlayed >= settings.roundsPerMap) {
+            goToNextMap();
+            return;
+        }
+    }
+    restartRound();
+}
+
+void ServerGameLogic::endGame(int winner, int victoryType, float delay)
+{
+    if (m_gameStatus == 2 || m_pendingEndTick != 0)
+        return;
+    IScoreManager* scores = findScoreManager();
+    if (scores) {
+        scores->setWinner(winner);
+        scores->setVictoryType(victoryType);
+    }
+    if (delay > 0.0f) {
+        m_pendingEndTick = currentTick() + static_cast<int>(delay * 30.0f);
+        return;
+    }
+    if (IGameServerServices* services = getGameServerServices()) {
+        if (g_makeEndOfRoundEvent) {
+            const int roundsLeft = roundSettings().roundsPerMap - m_roundsPlayed - 1;
+            if (NetworkEvent* event = g_makeEndOfRoundEvent(roundsLeft, winner, victoryType)) {
+                services->sendEventToAll(event);
+                event->release();
+            }
+        }
+    }
+    setGameStatus(2, 0.0f);
+    m_delayMark = true;
+    killAllPlayers();
+    // Placing the free cameras and the ban list's reload come with the
+    // player class and the ban list.
+}
+
+void ServerGameLogic::reset()
+{
+    resetTickets();
+    setGameStatus(3, 0.0f);
+    GameLogic::reset();
+    dispatchScriptEvent(GEReset, {0});
+    if (IGameServer* server = findGameServer())
+        if (getGameServerServices())
+            server->resetConnectionFlags();
+    m_objectResetMark = true;
+    m_delayMark = true;
+    m_pendingEndTick = 0;
+    m_nextLevelRequested = false;
+    if (IScoreManager* scores = findScoreManager())
+        scores->reset();
+}
+
+void ServerGameLogic::restartRound()
+{
+    if (m_gameStatus == 5 || m_nextLevelRequested)
+        return;
+    m_roundStartTick = -1;
+    m_roundPhase = 0;
+    reset();
+}
+
+void ServerGameLogic::goToNextMap()
+{
+    MapList* maps = roundMapList();
+    if (maps->getMapCount() == 0) {
+        // Nothing to move to: the round restarts on this map.
+        core::DebugMessage(core::DLLog, kServerGameLogicSource, __LINE__, "").stream()
+            << "The map list is empty; the round restarts on the current map";
+        m_nextLevelRequested = false;
+        m_roundsPlayed = 0;
+        restartRound();
+        return;
+    }
+    m_roundStartTick = -1;
+    m_roundPhase = 0;
+    IGameServer* server = findGameServer();
+    if (server)
+        server->unloadLevel();
+    else
+        unloadLevel();
+    if (world::IPlayerManager* players = world::g_playerManager)
+        for (world::IPlayer* player : players->getPlayers())
+            if (player->getIndex() < 255)
+                player->setIsConnected(false);
+    int index = m_nextLevelIndex >= 0 ? m_nextLevelIndex : maps->getCurrentIndex() + 1;
+    index %= maps->getMapCount();
+    m_nextLevelIndex = -1;
+    maps->setNextMap(index, true);
+    if (const MapListEntry* entry = maps->getMap(index)) {
+        if (core::g_settingsRepository)
+            core::g_settingsRepository->setString("GSLoadLevel", entry->mapName);
+        if (server)
+            server->loadLevel(entry->mapName);
+    }
+    m_roundsPlayed = 0;
+}
+
+void ServerGameLogic::runNextLevel()
+{
+    MapList* maps = roundMapList();
+    if (m_gameStatus == 2 || maps->getMapCount() == 0)
+        return;
+    m_roundsPlayed = roundSettings().roundsPerMap - 1;
+    dispatchScriptEvent(GETimeLimitReached, {0});
+    if (m_gameStatus != 2)
+        endGame(0, 0, 0.0f);
+    m_nextLevelRequested = true;
+}
+
+int ServerGameLogic::getNextLevel() const
+{
+    const int count = roundMapList()->getMapCount();
+    if (count == 0)
+        return -1;
+    const int index = m_nextLevelIndex >= 0 ? m_nextLevelIndex : roundMapList()->getCurrentIndex() + 1;
+    return index % count;
+}
+
+int ServerGameLogic::getCurrentLevelIndex() const
+{
+    return roundMapList()->getCurrentIndex();
+}
+
+void ServerGameLogic::runLevel(const std::string& mapName, const std::string& gameMode, int size)
+{
+    MapList* maps = roundMapList();
+    if (!maps->append(mapName, gameMode, size, true))
+        return;
+    m_nextLevelIndex = maps->getMapCount() - 1;
+    runNextLevel();
+}
+
+void ServerGameLogic::togglePause()
+{
+    int status = 4;
+    if (m_gameStatus == 4) {
+        status = m_statusBeforePause;
+    } else {
+        m_statusBeforePause = m_gameStatus;
+    }
+    setGameStatus(status, 0.0f);
+}
+
+void ServerGameLogic::setPaused(bool on)
+{
+    if (on != (m_gameStatus == 4))
+        togglePause();
+}
+
+} // namespace game

@@ -1,0 +1,123 @@
+#pragma once
+// The server's game logic: the game status and the round phases, the
+// per-step update that moves a round from waiting through the countdown to
+// its end, the end-of-round delay and the choice between another round on
+// the same map and the next map of the map list, the pause, the round reset
+// and the tickets of both teams.
+
+#include "Game/GameLogic/GameLogic.h"
+
+#include <map>
+
+namespace game {
+
+class NetworkEvent;
+
+// Makes the end-of-round event (rounds left on this map, winner, victory
+// type); set by the owner of the game events. While none is set the end of
+// a round is told to clients by the status alone.
+using EndOfRoundEventMaker = NetworkEvent* (*)(int roundsLeft, int winner, int victoryType);
+extern EndOfRoundEventMaker g_makeEndOfRoundEvent;
+
+class ServerGameLogic final : public GameLogic {
+public:
+    ServerGameLogic();
+
+    bool init() override;
+    bool unloadLevel() override;
+    void update(float dt) override;
+    void reset() override;
+    void runNextLevel() override;
+    void setNextLevel(int index) override { m_nextLevelIndex = index; }
+    // The stored index when set, else the map list's current index + 1,
+    // modulo the list's count; -1 with an empty map list.
+    int getNextLevel() const;
+    int getCurrentLevelIndex() const;
+    void runLevel(const std::string& mapName, const std::string& gameMode, int size);
+
+    void endGame(int winner, int victoryType, float delay);
+    void restartRound();
+    void goToNextMap();
+    void togglePause() override;
+    void setPaused(bool on) override;
+    bool isPaused() override { return m_gameStatus == 4; }
+
+    void setGameStatus(int status, float delay) override;
+
+    // Unlock levels as the settings pass them.
+    void setMaxUnlockLevel(int level) override { m_maxUnlockLevel = level; }
+    int getMaxUnlockLevel() override { return m_maxUnlockLevel; }
+    void setMinUnlockLevel(int level) override { m_minUnlockLevel = level; }
+    int getMinUnlockLevel() override { return m_minUnlockLevel; }
+
+    // Round state.
+    int getRoundsPlayed() const { return m_roundsPlayed; }
+    int getRoundStartTick() const { return m_roundStartTick; }
+    bool isRoundOpen() const { return m_roundOpen; }
+    void setSomeoneSpawned(bool value) { m_someoneSpawned = value; }
+    float getEndOfRoundDelayLeft() const { return m_endDelayLeft; }
+    bool isNextLevelRequested() const { return m_nextLevelRequested; }
+
+    // Tickets: teams 1 and 2.
+    void setTickets(int team, int count);
+    int getTickets(int team) const;
+    void setTicketState(int team, int state);
+    int getTicketState(int team) const;
+    void setTicketChangePerSecond(int team, float rate);
+    float getTicketChangePerSecond(int team) const;
+    void setDefaultNumberOfTickets(int team, int count);
+    int getDefaultNumberOfTickets(int team) const;
+    static void setDefaultNumberOfTicketsEx(unsigned mapSize, int team, int count);
+    int getDefaultNumberOfTicketsEx(unsigned mapSize, int team) const;
+    void setTicketLossPerMin(int team, float value);
+    float getTicketLossPerMin(int team) const;
+    void setTicketLossAtEndPerMin(float value) { m_ticketLossAtEndPerMin = value; }
+    float getTicketLossAtEndPerMin() const { return m_ticketLossAtEndPerMin; }
+    void setDefaultTimeToNextAIWave(float value) { m_timeToNextAIWave = value; }
+    float getDefaultTimeToNextAIWave() const { return m_timeToNextAIWave; }
+    void setTicketLimit(int team, int key, int threshold);
+    int getTicketLimit(int team, int key) const;
+    // Index 0 or 1 (team - 1): the negated key of the first limit that the
+    // count fell to or below since the last step; 0 when none.
+    int getTicketLimitCrossed(int index, int current) const;
+    void updateTicketChange(float dt);
+    // Empties the process-wide tables by map size (tests).
+    static void clearTicketsByMapSize();
+
+private:
+    ~ServerGameLogic() override;
+    void playingStep(float dt);
+    void endGameStep(float dt);
+    void pregameStep();
+    void resetTickets();
+
+    int m_roundStartTick = -1;
+    int m_notEnoughPlayersSince = 0;
+    float m_countdown = 0.0f;
+    float m_endDelayLeft = 0.0f;
+    int m_roundsPlayed = 0;
+    bool m_roundOpen = false;
+    bool m_someoneSpawned = false;
+    int m_pendingEndTick = 0;
+    bool m_nextLevelRequested = false;
+    int m_nextLevelIndex = -1;
+    int m_statusBeforePause = 1;
+    bool m_objectResetMark = false;
+    bool m_delayMark = false;
+    int m_maxUnlockLevel = -1;
+    int m_minUnlockLevel = 0;
+
+    struct TeamTickets {
+        int defaultTickets = 50;
+        float changePerSecond = 0.0f;
+        float accumulator = 0.0f;
+        float lossPerMin = 10.0f;
+        int remembered = 50;
+        std::map<int, int> limits;
+    };
+    TeamTickets m_teams[2];
+    float m_ticketLossAtEndPerMin = 1000.0f;
+    float m_timeToNextAIWave = 8.0f;
+};
+
+} // namespace game
