@@ -13,6 +13,7 @@
 #include "Core/Vars.h"
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
+#include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/MapList.h"
@@ -87,6 +88,7 @@ void runStartupRegistrations()
     anim::runAnimationStartupRegistrations();
     runMaterialStartupRegistrations();
     world::runEngineTemplateRegistrations();
+    runGameLogicStartupRegistrations();
     // The reserved-slots list lives until shutdown; a later application of
     // the same process gets a new one.
     createReservedSlots();

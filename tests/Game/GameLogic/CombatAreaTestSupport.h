@@ -1,11 +1,13 @@
 #pragma once
-// Stand-ins for what combat areas ask of players and vehicles: a player with
-// a team and a vehicle, a vehicle that answers the controllable-object
-// interface, and templates with and without a vehicle category.
+// Stand-ins for what combat areas and the game-rule commands ask of players
+// and vehicles: a player with a team and a vehicle, a vehicle that answers
+// the controllable-object interface, templates with and without a vehicle
+// category, and a player manager with an active and a local player.
 
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerControlObjectTemplate.h"
+#include "Scene/Object/IPlayerManager.h"
 
 #include "../../Scene/Object/WorldTestObjects.h"
 
@@ -95,6 +97,32 @@ public:
     std::string name = "soldier";
     int team;
     world::IObject* vehicle;
+};
+
+class PlayerManager final : public world::IPlayerManager {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    world::IPlayer* createPlayer(const std::string&, const std::string&, int) override { return nullptr; }
+    world::IPlayer* getActivePlayer() override { return active; }
+    void setActivePlayer(world::IPlayer* player) override { active = player; }
+    world::IPlayer* findPlayer(const std::string&) override { return nullptr; }
+    const std::vector<world::IPlayer*>& getPlayers() override { return players; }
+    world::IPlayer* getPlayer(int index) override
+    {
+        return index >= 0 && index < static_cast<int>(players.size()) ? players[static_cast<std::size_t>(index)]
+                                                                       : nullptr;
+    }
+    world::IPlayer* getLocalPlayer() override { return local; }
+    std::string getPlayerClassName(int) override { return "Player"; }
+    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
+    bool saveAll(const std::string&) override { return false; }
+
+    std::vector<world::IPlayer*> players;
+    world::IPlayer* active = nullptr;
+    world::IPlayer* local = nullptr;
 };
 
 } // namespace combattest
