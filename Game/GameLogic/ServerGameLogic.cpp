@@ -95,17 +95,6 @@ void ServerGameLogic::update(float dt)
         endGameStep(dt);
     if (m_gameStatus == 3)
         pregameStep();
-    if (m_gameStatus == 4)
-        return;
-    // Per-player updates: ordinary players, then the auto-controllers kept
-    // by the player manager's own list.
-    if (world::IPlayerManager* players = world::g_playerManager) {
-        const std::vector<world::IPlayer*> list = players->getPlayers();
-        for (world::IPlayer* player : list)
-            player->update(dt);
-    }
-    if (m_roundPhase == 3 && m_someoneSpawned)
-        updateTicketChange(dt);
 }
 
 void ServerGameLogic::playingStep(float dt)
@@ -167,6 +156,15 @@ void ServerGameLogic::playingStep(float dt)
     default:
         break;
     }
+    // Per-player updates: ordinary players (the auto-controllers of the
+    // player manager's own list join with the player class).
+    if (world::IPlayerManager* players = world::g_playerManager) {
+        const std::vector<world::IPlayer*> list = players->getPlayers();
+        for (world::IPlayer* player : list)
+            player->update(dt);
+    }
+    if (m_roundPhase == 3 && m_someoneSpawned)
+        updateTicketChange(dt);
 }
 
 void ServerGameLogic::pregameStep()
@@ -302,6 +300,8 @@ void ServerGameLogic::goToNextMap()
             server->loadLevel(entry->mapName);
     }
     m_roundsPlayed = 0;
+    // The request is honoured.
+    m_nextLevelRequested = false;
 }
 
 void ServerGameLogic::runNextLevel()

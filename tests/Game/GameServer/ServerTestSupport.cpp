@@ -3,6 +3,7 @@
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
+#include "Game/Common/NetworkEvent.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -48,6 +49,24 @@ void* StandInGameServer::queryInterface(int id)
     if (id == kIdGameServerServices)
         return static_cast<IGameServerServices*>(this);
     return nullptr;
+}
+
+bool StandInGameServer::loadLevel(const std::string& mapName)
+{
+    loads.push_back(mapName);
+    return onLoad ? onLoad(mapName) : true;
+}
+
+bool StandInGameServer::unloadLevel()
+{
+    ++unloads;
+    return onUnload ? onUnload() : true;
+}
+
+void StandInGameServer::sendEventToAll(NetworkEvent* event)
+{
+    ++eventsSent;
+    sentTypes.push_back(event ? event->getTypeId() : -1);
 }
 
 ServerEnvironment::ServerEnvironment(void (*addCommands)(io::ConsoleMethodList&))

@@ -8,7 +8,9 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace core {
 class ClassManager;
@@ -34,20 +36,37 @@ public:
     int release() override { return --m_refs; }
     void* queryInterface(int id) override;
     std::string getGameModeName() override { return gameMode; }
-    bool loadLevel(const std::string&) override { return false; }
-    bool unloadLevel() override { return false; }
-    bool update(int, float) override { return true; }
-    void resetConnectionFlags() override {}
-    int getMapSize() override { return 16; }
-    int getLoadedMapSize() override { return 16; }
-    void setLoadedMapSize(int) override {}
+    // Records the map; the game logic's own load runs when one is given.
+    bool loadLevel(const std::string& mapName) override;
+    bool unloadLevel() override;
+    bool update(int steps, float) override
+    {
+        if (steps == 0)
+            ++pumps;
+        return true;
+    }
+    void resetConnectionFlags() override { ++connectionResets; }
+    int getMapSize() override { return mapSize; }
+    int getLoadedMapSize() override { return loadedMapSize; }
+    void setLoadedMapSize(int size) override { loadedMapSize = size; }
     bool isInitialized() override { return initialized; }
-    void sendEventToAll(NetworkEvent*) override { ++eventsSent; }
-    void sendEventToReadyClients(NetworkEvent*) override { ++eventsSent; }
+    // Records the type id of each event sent (-1 for none).
+    void sendEventToAll(NetworkEvent* event) override;
+    void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
     int eventsSent = 0;
+    std::vector<int> sentTypes;
+    std::vector<std::string> loads;
+    int unloads = 0;
+    int pumps = 0;
+    int connectionResets = 0;
+    int mapSize = 16;
+    int loadedMapSize = 16;
+    // What the real server's load and unload would do with the game logic.
+    std::function<bool(const std::string&)> onLoad;
+    std::function<bool()> onUnload;
 
 private:
     int m_refs = 1;

@@ -1,0 +1,162 @@
+#include "GameLogicTestSupport.h"
+
+#include "Core/ClassManager.h"
+#include "Core/EventManager.h"
+#include "Core/SimulationClock.h"
+#include "Game/GameLogic/GameLogicModule.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameServer/GameModule.h"
+#include "Game/GameServer/PlayerManager.h"
+#include "Game/Persistence/ModInfo.h"
+#include "Game/Persistence/StatsModule.h"
+#include "Scene/Object/IPlayerManager.h"
+
+#include <filesystem>
+
+namespace game::test {
+
+namespace {
+
+class StandInPlayerClass final : public core::RefCounted<core::IModule> {
+public:
+    void* queryInterface(int id) override { return id == core::kIdModule ? this : nullptr; }
+    void registerClasses(std::vector<core::ClassInfo>& classes) override
+    {
+        classes.push_back({50154, "vosk.test.Player", &createInstance});
+    }
+    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
+    bool init() override { return true; }
+    bool deinit() override { return true; }
+
+private:
+    static void* createInstance(int interfaceId, core::IRefCounted* outer)
+    {
+        if (outer)
+            return nullptr;
+        return core::queryNewObject(new StandInPlayer(), interfaceId);
+    }
+};
+
+NetworkEvent* makeRecordedBeginRound(int phase, int endTick, bool, int playersNeeded)
+{
+    return new RecordedRoundEvent(60, phase, endTick, playersNeeded);
+}
+
+NetworkEvent* makeRecordedEndOfRound(int roundsLeft, int winner, int victoryType)
+{
+    return new RecordedRoundEvent(61, roundsLeft, winner, victoryType);
+}
+
+bool g_ownsEventManager = false;
+
+} // namespace
+
+GameLogicEnvironment::GameLogicEnvironment()
+{
+    if (!core::g_eventManager) {
+        core::g_eventManager = new core::EventManager();
+        g_ownsEventManager = true;
+    }
+    core::ClassManager* classes = core::g_classManager;
+    m_playerClass = new StandInPlayerClass();
+    classes->registerServer(m_playerClass);
+    m_gameModule = new GameModule();
+    classes->registerServer(m_gameModule);
+    core::SingletonInfo players;
+    players.name = "PlayerManager";
+    players.pptr = reinterpret_cast<void**>(&world::g_playerManager);
+    players.interfaceId = world::kIdPlayerManager;
+    players.classId = world::kClassIdPlayerManager;
+    players.flags = core::SRFImmediateCreation;
+    classes->registerSingleton(players);
+    m_logicModule = new GameLogicModule();
+    classes->registerServer(m_logicModule);
+    m_logicModule->init();
+
+    m_scorePointer = static_cast<core::IRefCounted*>(&scores);
+    core::SingletonInfo score;
+    score.name = "ScoreManager";
+    score.pptr = &m_scorePointer;
+    score.interfaceId = kIdScoreManager;
+    score.flags = core::SRFExternal;
+    classes->registerSingleton(score);
+
+    g_makeBeginRoundEvent = &makeRecordedBeginRound;
+    g_makeEndOfRoundEvent = &makeRecordedEndOfRound;
+    RecordedRoundEvent::all().clear();
+    ServerGameLogic::clearTicketsByMapSize();
+    core::setTick(0);
+    env.startServer();
+}
+
+GameLogicEnvironment::~GameLogicEnvironment()
+{
+    if (g_gameLogic) {
+        IGameLogic* logic = g_gameLogic;
+        g_gameLogic = nullptr;
+        logic->release();
+    }
+    g_makeBeginRoundEvent = nullptr;
+    g_makeEndOfRoundEvent = nullptr;
+    env.stopServer();
+    core::ClassManager* classes = core::g_classManager;
+    classes->unregisterSingleton("ScoreManager");
+    // Players belong to whoever created them; the manager forgets them.
+    PlayerManager& manager = players();
+    const std::vector<world::IPlayer*> list = manager.getPlayers();
+    for (world::IPlayer* p : list) {
+        manager.removePlayer(p);
+        p->release();
+    }
+    if (m_statsModule) {
+        classes->unregisterServer(m_statsModule);
+        m_statsModule->release();
+    }
+    classes->unregisterServer(m_logicModule);
+    m_logicModule->release();
+    classes->unregisterSingleton("PlayerManager");
+    classes->unregisterServer(m_gameModule);
+    m_gameModule->release();
+    classes->unregisterServer(m_playerClass);
+    m_playerClass->release();
+    if (g_ownsEventManager) {
+        core::g_eventManager->release();
+        core::g_eventManager = nullptr;
+        g_ownsEventManager = false;
+    }
+}
+
+PlayerManager& GameLogicEnvironment::players()
+{
+    return *getPlayerManager();
+}
+
+ServerGameLogic& GameLogicEnvironment::createServerGameLogic()
+{
+    return *static_cast<ServerGameLogic*>(createGameLogic(kClassIdServerGameLogic));
+}
+
+void GameLogicEnvironment::copySampleMod()
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300";
+    // Tracked content only: what a run leaves in the working tree stays out.
+    for (const char* part : {"mod.desc", "GameLogicInit.con", "Objects", "Levels"})
+        fs::copy(source / part, fs::path(env.folder()) / part,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (!m_statsModule) {
+        m_statsModule = new StatsModule();
+        core::g_classManager->registerServer(m_statsModule);
+        findModInfo()->load();
+    }
+}
+
+StandInPlayer* GameLogicEnvironment::addPlayer(const std::string& name, int team)
+{
+    auto* p = static_cast<StandInPlayer*>(players().createPlayer("Player", name, -1));
+    if (p)
+        p->team = team;
+    return p;
+}
+
+} // namespace game::test

@@ -1,0 +1,205 @@
+#pragma once
+// What the game-logic tests share: stand-in players (class 50154, made by
+// the class manager), a score manager keeping tickets, winner and victory
+// type, a script host that records the events dispatched to it, round
+// events that carry their fields, and a set-up that registers the game and
+// game-logic modules on the game server tests' environment.
+
+#include "ServerTestSupport.h"
+
+#include "Core/IModule.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/Common/NetworkEvent.h"
+#include "Game/GameLogic/IScoreManager.h"
+#include "Scene/Object/IPlayer.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game {
+class PlayerManager;
+class ServerGameLogic;
+} // namespace game
+
+namespace game::test {
+
+class StandInPlayer final : public world::IPlayer {
+public:
+    int addRef() override { return ++refs; }
+    int getRefCount() override { return refs; }
+    int release() override
+    {
+        const int r = --refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+    void* queryInterface(int id) override { return id == world::kIdPlayer ? this : nullptr; }
+    const std::string& getName() override { return name; }
+    int getIndex() override { return index; }
+    int getClassId() override { return 50154; }
+    void changeFlags(world::PlayerFlagMasks m) override { flags = (flags | m.first) & ~m.second; }
+    bool hasFlags(world::PlayerFlagMasks m) override { return (flags & m.first) == m.first && !(flags & m.second); }
+    world::IObject* getVehicle() override { return nullptr; }
+    bool setVehicle(world::IObject*, int, bool) override { return false; }
+    int getTeam() override { return team; }
+    bool isAlive() override { return alive; }
+    world::IObject* getDefaultVehicle() override { return nullptr; }
+    world::IObject* getCamera() override { return nullptr; }
+    void setFieldOfView(float, float) override {}
+    bool getFlyByFlag() override { return false; }
+    int getFollowedPlayerIndex() override { return -1; }
+    bool getIsSpectator() override { return false; }
+
+    void setName(const std::string& n) override { name = n; }
+    void setIndex(int i) override { index = i; }
+    bool isCommander() override { return commander; }
+    int getSquadId() override { return squad; }
+    bool isSquadLeader() override { return squadLeader; }
+    bool isInvitedToSquad(int s) override { return (invites >> s) & 1; }
+    bool isAutoController() override { return autoController; }
+    bool isConnected() override { return connected; }
+    void setIsConnected(bool c) override { connected = c; }
+    float getConnectTime() override { return connectTime; }
+    int getProfileId() override { return profileId; }
+    ScoreKeys getScoreKeys() override { return keys; }
+    void setIsAlive(bool a) override
+    {
+        alive = a;
+        if (!a)
+            ++deaths;
+    }
+    void update(float) override { ++updates; }
+    void resetForRound() override { ++roundResets; }
+    void onLevelLoaded() override { ++levelLoads; }
+    void setSpawnTick(int tick) override { spawnTick = tick; }
+
+    std::string name;
+    int index = -1;
+    int refs = 1;
+    int team = -1;
+    std::uint32_t flags = 0;
+    bool alive = true;
+    bool commander = false;
+    int squad = 0;
+    bool squadLeader = false;
+    std::uint32_t invites = 0;
+    bool autoController = false;
+    bool connected = true;
+    float connectTime = 0.0f;
+    int profileId = 0;
+    ScoreKeys keys;
+    int deaths = 0;
+    int updates = 0;
+    int roundResets = 0;
+    int levelLoads = 0;
+    int spawnTick = -1;
+};
+
+class StandInScoreManager final : public IScoreManager {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int id) override { return id == kIdScoreManager ? this : nullptr; }
+    int getTickets(int team) override { return tickets[team - 1]; }
+    void setTickets(int team, int n) override { tickets[team - 1] = std::clamp(n, 0, 9999); }
+    void subtractTickets(int team, int n) override { tickets[team - 1] = std::max(0, tickets[team - 1] - n); }
+    int getTicketState(int team) override { return states[team - 1]; }
+    void setTicketState(int team, int s) override { states[team - 1] = s; }
+    void setTicketChangeActive(int team, bool a) override { active[team - 1] = a; }
+    void setWinner(int team) override { winner = team; }
+    int getWinner() override { return winner; }
+    void setVictoryType(int type) override { victoryType = type; }
+    int getVictoryType() override { return victoryType; }
+    void reset() override
+    {
+        winner = 0;
+        victoryType = 4;
+        ++resets;
+    }
+
+    int tickets[2] = {0, 0};
+    int states[2] = {0, 0};
+    bool active[2] = {false, false};
+    int winner = 0;
+    int victoryType = 4;
+    int resets = 0;
+};
+
+class RecordingScriptHost final : public IPythonHost {
+public:
+    RecordingScriptHost() { g_pythonHost = this; }
+    ~RecordingScriptHost() { g_pythonHost = nullptr; }
+    bool isEnabled() override { return true; }
+    void dispatchEvent(int e, const std::vector<int>& args) override { events.push_back({e, args}); }
+    void callPlayerConvFunc(int index) override { converted.push_back(index); }
+    int count(int e, const std::vector<int>& args) const
+    {
+        return static_cast<int>(std::count(events.begin(), events.end(), Dispatched{e, args}));
+    }
+
+    struct Dispatched {
+        int event;
+        std::vector<int> args;
+        bool operator==(const Dispatched& o) const { return event == o.event && args == o.args; }
+    };
+    std::vector<Dispatched> events;
+    std::vector<int> converted;
+};
+
+// A round event that keeps its fields: BeginRound (type 60) with phase and
+// end tick, EndOfRound (type 61) with rounds left, winner and victory type.
+class RecordedRoundEvent final : public NetworkEvent {
+public:
+    RecordedRoundEvent(int type, int a, int b, int c) : type(type), a(a), b(b), c(c) { all().push_back(*this); }
+    int getTypeId() override { return type; }
+    bool read(net::BitStream&) override { return true; }
+    bool write(net::BitStream&) override { return true; }
+
+    struct Fields {
+        int type, a, b, c;
+        Fields(const RecordedRoundEvent& e) : type(e.type), a(e.a), b(e.b), c(e.c) {}
+    };
+    static std::vector<Fields>& all()
+    {
+        static std::vector<Fields> list;
+        return list;
+    }
+    int type, a, b, c;
+};
+
+// The game server tests' environment with the game module (player manager)
+// and the game-logic module registered, stand-in players of class 50154, a
+// score manager singleton, a recording script host, the round-event makers
+// and a published stand-in game server.
+class GameLogicEnvironment {
+public:
+    GameLogicEnvironment();
+    ~GameLogicEnvironment();
+
+    PlayerManager& players();
+    // A new server game logic made by class id (kept in g_gameLogic).
+    ServerGameLogic& createServerGameLogic();
+    // A connected human player of a team.
+    StandInPlayer* addPlayer(const std::string& name, int team);
+    // Copies the sample mod's tracked files into the environment's mod
+    // folder and reads the mod and level descriptions (so the map list
+    // accepts the sample levels).
+    void copySampleMod();
+
+    ServerEnvironment env;
+    StandInScoreManager scores;
+    RecordingScriptHost scripts;
+
+private:
+    core::IModule* m_playerClass = nullptr;
+    core::IModule* m_gameModule = nullptr;
+    core::IModule* m_logicModule = nullptr;
+    core::IModule* m_statsModule = nullptr;
+    void* m_scorePointer = nullptr;
+};
+
+} // namespace game::test

@@ -1,0 +1,399 @@
+// The server's game logic stepped against a stand-in game server: status
+// and round phases, the end of a round, the end-of-round delay and the map
+// change, the pause, tickets; and the per-game values of the base.
+
+#include "GameLogicTestSupport.h"
+
+#include "Core/EventManager.h"
+#include "Core/SettingsRepository.h"
+#include "Core/SimulationClock.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameServer/PlayerManager.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/MapList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace game::test {
+namespace {
+
+constexpr float kStep = 1.0f / 30.0f;
+
+// Records the game status as the local engine event tells it.
+class StatusRecorder final : public core::IEventHandler {
+public:
+    StatusRecorder() { core::g_eventManager->registerEventHandler(core::kEventCategoryGameLogic, this, 5); }
+    ~StatusRecorder() { core::g_eventManager->unregisterEventHandler(core::kEventCategoryGameLogic, this); }
+    void handleEvent(int, int eventId, core::Event*, void* data) override
+    {
+        if (eventId == ECGameLogicGLGameStatus && data)
+            statuses.push_back(*static_cast<int*>(data));
+    }
+    std::vector<int> statuses;
+};
+
+std::vector<int> beginRoundPhases()
+{
+    std::vector<int> out;
+    for (const auto& e : RecordedRoundEvent::all())
+        if (e.type == 60)
+            out.push_back(e.a);
+    return out;
+}
+
+class RoundFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ServerSettings& s = *g.env.settings;
+        s.numPlayersNeededToStart = 1;
+        s.startDelay = 0;
+        s.timeLimit = 0;
+        s.roundsPerMap = 3;
+        s.endOfRoundDelay = 5;
+        s.endDelay = 10;
+        g.env.repository->setString("GSModDirectory", "mods/qv7300");
+        g.copySampleMod();
+        maps.append("sample_flats", "gpm_cq", 16, true);
+        maps.append("sample_ridge", "gpm_cq", 32, true);
+        maps.setNextMap(0, true); // the server runs the first entry
+        g_mapList = &maps;
+        logic = &g.createServerGameLogic();
+        // The stand-in server's unload runs the game logic's, as the game
+        // server does; its load marks the level loaded.
+        g.env.server.onUnload = [this] { return logic->unloadLevel(); };
+        g.env.server.onLoad = [this](const std::string&) {
+            loadLevelMarked();
+            return true;
+        };
+        loadLevelMarked();
+    }
+    void TearDown() override { g_mapList = nullptr; }
+
+    // A level of nothing but its Init.con: enough for the round flow.
+    void loadLevelMarked()
+    {
+        g.env.write("Levels/t/Init.con", "rem empty level\n");
+        ASSERT_TRUE(logic->loadLevel("Levels/t/"));
+    }
+    // Steps while the end game lasts; the number of steps.
+    int stepThroughEndGame()
+    {
+        int steps = 0;
+        while (logic->getGameStatus() == 2 && steps < 2000) {
+            step();
+            ++steps;
+        }
+        return steps;
+    }
+    void step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            logic->update(kStep);
+    }
+    // Steps until the round runs (phase 3).
+    void startRound()
+    {
+        for (int i = 0; i < 10 && !(logic->getGameStatus() == 1 && logic->getRoundPhase() == 3); ++i)
+            step();
+        ASSERT_EQ(logic->getRoundPhase(), 3);
+    }
+
+    GameLogicEnvironment g;
+    MapList maps;
+    ServerGameLogic* logic = nullptr;
+};
+
+TEST_F(RoundFlowTest, ANewRoundWaitsForPlayersCountsDownAndRuns)
+{
+    StatusRecorder statuses;
+    g.env.settings->numPlayersNeededToStart = 2;
+    EXPECT_EQ(logic->getGameStatus(), 3);
+    g.addPlayer("a", 1);
+    step(3);
+    EXPECT_EQ(logic->getGameStatus(), 1);
+    EXPECT_EQ(logic->getRoundPhase(), 1);
+    EXPECT_EQ(beginRoundPhases(), std::vector<int>{1});
+
+    g.addPlayer("b", 2);
+    step(); // reset: pregame
+    EXPECT_EQ(logic->getRoundPhase(), 2);
+    EXPECT_FALSE(logic->isRoundOpen());
+    step(); // pregame step, then playing: sv.startDelay 0 ends at once
+    EXPECT_EQ(logic->getRoundPhase(), 3);
+    EXPECT_TRUE(logic->isRoundOpen());
+    EXPECT_EQ(logic->getPhaseEndTick(), 0); // no time limit
+    EXPECT_EQ(beginRoundPhases(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(statuses.statuses, (std::vector<int>{1, 3, 1}));
+    EXPECT_GE(g.env.server.connectionResets, 1);
+}
+
+TEST_F(RoundFlowTest, ACountdownEndsOnlyBelowZero)
+{
+    g.env.settings->startDelay = 1;
+    g.addPlayer("a", 1);
+    step(3); // phase 0, 1 -> countdown set to 1 s
+    ASSERT_EQ(logic->getRoundPhase(), 2);
+    EXPECT_EQ(logic->getPhaseEndTick(), 30);
+    // 1.0 - 30 x (1/30) in float does not pass below 0 before step 31.
+    int steps = 0;
+    while (logic->getRoundPhase() == 2 && steps < 100) {
+        logic->update(0.25f);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 5); // 0.75, 0.5, 0.25, 0.0 (not ended), -0.25
+}
+
+TEST_F(RoundFlowTest, TheTimeLimitIsReportedToTheScriptsEveryStepOnceItPassed)
+{
+    g.env.settings->timeLimit = 1;
+    g.addPlayer("a", 1);
+    startRound();
+    const int start = logic->getRoundStartTick();
+    EXPECT_EQ(logic->getPhaseEndTick(), start + 30);
+    while (static_cast<int>(core::getTick()) < start + 30)
+        step();
+    EXPECT_EQ(g.scripts.count(GETimeLimitReached, {-1}), 0);
+    step();
+    EXPECT_EQ(g.scripts.count(GETimeLimitReached, {-1}), 1);
+    step(2);
+    EXPECT_EQ(g.scripts.count(GETimeLimitReached, {-1}), 3);
+    EXPECT_EQ(logic->getGameStatus(), 1); // only the script ends a round
+}
+
+TEST_F(RoundFlowTest, EndGameTellsClientsKillsEveryoneAndTheFirstCallWins)
+{
+    StandInPlayer* a = g.addPlayer("a", 1);
+    startRound();
+    a->alive = true;
+    const int deaths = a->deaths; // the round's reset killed everyone too
+    logic->endGame(1, 3, 0.0f);
+    EXPECT_EQ(logic->getGameStatus(), 2);
+    EXPECT_FALSE(a->alive);
+    ASSERT_EQ(RecordedRoundEvent::all().back().type, 61);
+    EXPECT_EQ(RecordedRoundEvent::all().back().a, 2); // rounds left: 3 - 0 - 1
+    EXPECT_EQ(RecordedRoundEvent::all().back().b, 1);
+    EXPECT_EQ(g.scores.winner, 1);
+    EXPECT_EQ(g.scores.victoryType, 3);
+    const std::size_t sent = RecordedRoundEvent::all().size();
+    logic->endGame(2, 1, 0.0f);
+    EXPECT_EQ(RecordedRoundEvent::all().size(), sent);
+    EXPECT_EQ(g.scores.winner, 1);
+    EXPECT_EQ(a->deaths, deaths + 1);
+}
+
+TEST_F(RoundFlowTest, ADelayedEndTakesTheScoreManagersResultWhenItsTicksHavePassed)
+{
+    g.addPlayer("a", 1);
+    startRound();
+    logic->endGame(2, 3, 5.0f);
+    g.scores.winner = 1;
+    g.scores.victoryType = 2;
+    step(150);
+    EXPECT_EQ(logic->getGameStatus(), 1);
+    step();
+    EXPECT_EQ(logic->getGameStatus(), 2);
+    EXPECT_EQ(RecordedRoundEvent::all().back().b, 1);
+    EXPECT_EQ(RecordedRoundEvent::all().back().c, 2);
+}
+
+TEST_F(RoundFlowTest, TheThirdEndOfRoundLoadsTheNextMapAfterBothDelays)
+{
+    g.addPlayer("a", 1);
+    for (int round = 1; round <= 3; ++round) {
+        startRound();
+        logic->endGame(1, 3, 0.0f);
+        EXPECT_EQ(RecordedRoundEvent::all().back().a, 3 - (round - 1) - 1);
+        const int delaySteps = (round == 3 ? 5 + 10 : 5) * 30;
+        const int steps = stepThroughEndGame();
+        EXPECT_GE(steps, delaySteps) << "round " << round;
+        EXPECT_LE(steps, delaySteps + 1) << "round " << round;
+        EXPECT_EQ(logic->getGameStatus(), 1) << "round " << round; // 2 -> 3 -> 1 in one update
+        if (round < 3) {
+            EXPECT_TRUE(g.env.server.loads.empty());
+            EXPECT_EQ(logic->getRoundsPlayed(), round);
+        }
+    }
+    EXPECT_EQ(g.env.server.unloads, 1);
+    EXPECT_EQ(g.env.server.loads, std::vector<std::string>{"sample_ridge"});
+    EXPECT_EQ(logic->getRoundsPlayed(), 0);
+    EXPECT_FALSE(g.players().getPlayers()[0]->isConnected());
+}
+
+TEST_F(RoundFlowTest, RunNextLevelEndsTheRoundAndMovesOnEvenWithoutARoundLimit)
+{
+    g.env.settings->roundsPerMap = -1;
+    g.addPlayer("a", 1);
+    startRound();
+    logic->setNextLevel(4);
+    EXPECT_EQ(logic->getNextLevel(), 0); // 4 modulo 2
+    logic->runNextLevel();
+    EXPECT_EQ(g.scripts.count(GETimeLimitReached, {0}), 1);
+    EXPECT_EQ(logic->getGameStatus(), 2);
+    EXPECT_EQ(RecordedRoundEvent::all().back().b, 0);
+    const int steps = stepThroughEndGame();
+    EXPECT_GE(steps, (5 + 10) * 30); // the round counts as the map's last
+    EXPECT_EQ(g.env.server.loads, std::vector<std::string>{"sample_flats"});
+    // A second request during the end game does nothing.
+    logic->endGame(0, 0, 0.0f);
+    logic->runNextLevel();
+    EXPECT_EQ(g.env.server.loads.size(), 1u);
+}
+
+TEST_F(RoundFlowTest, AnEmptyMapListRestartsTheRoundAtTheMapsEnd)
+{
+    g.env.settings->roundsPerMap = 1;
+    g.addPlayer("a", 1);
+    startRound();
+    maps.clear(true);
+    EXPECT_EQ(logic->getNextLevel(), -1);
+    logic->runNextLevel(); // nothing to move to: no effect
+    EXPECT_EQ(logic->getGameStatus(), 1);
+    logic->endGame(1, 3, 0.0f);
+    EXPECT_LE(stepThroughEndGame(), (5 + 10) * 30 + 1);
+    EXPECT_EQ(logic->getGameStatus(), 1);
+    EXPECT_TRUE(g.env.server.loads.empty());
+    EXPECT_EQ(g.env.server.unloads, 0);
+}
+
+TEST_F(RoundFlowTest, PauseFreezesTheTickAndReturnsToTheStatusBefore)
+{
+    g.addPlayer("a", 1);
+    startRound();
+    const unsigned tick = core::getTick();
+    logic->togglePause();
+    EXPECT_TRUE(logic->isPaused());
+    logic->setPaused(true); // already paused: no change
+    step(30);
+    EXPECT_EQ(core::getTick(), tick);
+    logic->togglePause();
+    EXPECT_EQ(logic->getGameStatus(), 1);
+    step();
+    EXPECT_EQ(core::getTick(), tick + 1);
+}
+
+TEST_F(RoundFlowTest, ARunningRateTakesOneTicketPer30StepsAndReportsLimitsOnce)
+{
+    g.addPlayer("a", 1);
+    startRound();
+    logic->setSomeoneSpawned(true);
+    g.scores.tickets[0] = 21;
+    logic->setTicketLimit(1, 1, 20);
+    logic->setTicketLimit(1, 2, 10);
+    logic->setTicketLimit(1, 1, 5); // an existing key keeps its threshold
+    EXPECT_EQ(logic->getTicketLimit(1, 1), 20);
+    step(); // remembered := 21
+    logic->setTicketChangePerSecond(1, -1.0f);
+    EXPECT_TRUE(g.scores.active[0]);
+    int steps = 0;
+    while (g.scores.tickets[0] == 21 && steps < 100) {
+        step();
+        ++steps;
+    }
+    EXPECT_GE(steps, 29);
+    EXPECT_LE(steps, 31);
+    EXPECT_EQ(g.scripts.count(GETicketLimitReached, {1, -1}), 1);
+    step(20);
+    EXPECT_EQ(g.scores.tickets[0], 20); // never between whole tickets
+    // A fall from 11 to 5 in one step reports the second limit only (the
+    // first threshold is not below the remembered 11).
+    logic->setTicketChangePerSecond(1, 0.0f);
+    EXPECT_FALSE(g.scores.active[0]);
+    g.scores.tickets[0] = 11;
+    step();
+    g.scores.tickets[0] = 5;
+    step();
+    EXPECT_EQ(g.scripts.count(GETicketLimitReached, {1, -2}), 1);
+    EXPECT_EQ(g.scripts.count(GETicketLimitReached, {1, -1}), 1);
+    // A rise reports nothing.
+    g.scores.tickets[0] = 25;
+    step();
+    EXPECT_EQ(std::count_if(g.scripts.events.begin(), g.scripts.events.end(),
+                            [](const RecordingScriptHost::Dispatched& e) { return e.event == GETicketLimitReached; }),
+              2);
+    // A rate of -100 with 3 tickets left takes all 3 in one step.
+    logic->setTicketChangePerSecond(1, -100.0f * 30.0f);
+    g.scores.tickets[0] = 3;
+    step();
+    EXPECT_EQ(g.scores.tickets[0], 0);
+    // A positive rate never adds tickets.
+    logic->setTicketChangePerSecond(2, 5.0f);
+    g.scores.tickets[1] = 7;
+    step(60);
+    EXPECT_EQ(g.scores.tickets[1], 7);
+}
+
+TEST_F(RoundFlowTest, TicketValuesAndTheirTablesByMapSize)
+{
+    // Other teams: setters do nothing, getters answer their refusal value.
+    EXPECT_EQ(logic->getTicketState(3), -1);
+    EXPECT_EQ(logic->getTicketLimit(0, 1), -1);
+    EXPECT_EQ(logic->getTicketChangePerSecond(3), -1.0f);
+    EXPECT_EQ(logic->getTicketLossPerMin(1), 10.0f);
+    EXPECT_EQ(logic->getDefaultNumberOfTicketsEx(16, 3), 0);
+    EXPECT_EQ(logic->getTicketLimitCrossed(2, 0), 0);
+
+    logic->setDefaultNumberOfTickets(1, 70);
+    EXPECT_EQ(logic->getDefaultNumberOfTicketsEx(64, 1), 70); // empty table
+    ServerGameLogic::setDefaultNumberOfTicketsEx(64, 1, 300);
+    EXPECT_EQ(logic->getDefaultNumberOfTicketsEx(8, 1), 300); // one entry
+    ServerGameLogic::setDefaultNumberOfTicketsEx(16, 1, 100);
+    ServerGameLogic::setDefaultNumberOfTicketsEx(32, 1, 200);
+    const std::pair<unsigned, int> cases[] = {{20, 200}, {64, 300}, {80, 300}, {0, 100}};
+    for (const auto& [size, tickets] : cases)
+        EXPECT_EQ(logic->getDefaultNumberOfTicketsEx(size, 1), tickets) << size;
+    ServerGameLogic::setDefaultNumberOfTicketsEx(32, 1, 250);
+    EXPECT_EQ(logic->getDefaultNumberOfTicketsEx(20, 1), 250);
+    g.env.server.loadedMapSize = 32;
+    EXPECT_EQ(logic->getDefaultNumberOfTickets(1), 250);
+
+    logic->setTickets(1, 12000);
+    EXPECT_EQ(logic->getTickets(1), 9999);
+    logic->setTicketLossPerMin(2, 4.0f);
+    logic->setTicketLimit(2, 1, 1);
+    // The round reset restores the defaults and empties the limits.
+    logic->restartRound();
+    EXPECT_EQ(logic->getTicketLossPerMin(2), 10.0f);
+    EXPECT_EQ(logic->getTicketLimit(2, 1), 0);
+    EXPECT_EQ(g.scripts.count(GEReset, {0}), 2);
+}
+
+TEST_F(RoundFlowTest, BaseValuesKeepTheirRanges)
+{
+    logic->setMaximumLevelViewDistance(5000.0f);
+    EXPECT_EQ(logic->getMaximumLevelViewDistance(), 3000.0f);
+    logic->setMaximumLevelViewDistance(19.9f);
+    EXPECT_EQ(logic->getMaximumLevelViewDistance(), 20.0f);
+    logic->setMaximumLevelViewDistance(100.7f);
+    EXPECT_EQ(logic->getMaximumLevelViewDistance(), 100.0f);
+
+    logic->addObjectCacheReservation(7, 16, 16);
+    logic->addObjectCacheReservation(7, 16, 16);
+    EXPECT_EQ(logic->getObjectCacheReservation(7), 16);
+    logic->addObjectCacheReservation(8, 5, 0);
+    logic->addObjectCacheReservation(8, 5, 0);
+    EXPECT_EQ(logic->getObjectCacheReservation(8), 10);
+
+    logic->setKit(1, 2, "a", "b", "c");
+    EXPECT_EQ(logic->getKitTemplateName(1, 2), "a");
+    EXPECT_EQ(logic->getKitThirdName(1, 2), "c");
+    EXPECT_EQ(logic->getKitTemplateName(2, 2), "");
+    EXPECT_EQ(logic->getTeamLanguage(3), "");
+    logic->setTeamFlag(3, "x");
+    EXPECT_EQ(logic->getTeamFlag(3), "");
+    EXPECT_EQ(logic->getTeamFlag(0), "flag_neutral");
+    logic->setTeamName(2, "Blue");
+    EXPECT_EQ(logic->getTeamByName("BLUE"), 2);
+    EXPECT_EQ(logic->getTeamName(2), "Blue");
+
+    core::setTick(240);
+    logic->setPhaseEndTick(300);
+    EXPECT_FLOAT_EQ(logic->getSecondsUntilStart(), 2.0f);
+    core::setTick(300);
+    EXPECT_EQ(logic->getSecondsUntilStart(), 0.0f);
+}
+
+} // namespace
+} // namespace game::test
