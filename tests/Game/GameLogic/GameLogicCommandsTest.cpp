@@ -8,6 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/GameLogic/CombatArea.h"
 #include "Game/GameLogic/CombatAreaManager.h"
+#include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/GameLogicModule.h"
 #include "Game/GameLogic/IMessageManager.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -431,6 +433,59 @@ TEST_F(GameLogicCommandsTest, CombatAreasFromScriptLinesAndTheirReset)
     dropGameLogic();
     EXPECT_EQ(game::g_combatAreaManager, nullptr);
     EXPECT_EQ(env->scripted("combatArea.create Late"), "error: Unknown object or method!");
+}
+
+} // namespace
+
+namespace {
+
+// The game-rule lines of a sample level's start-up script, read from the
+// mod's tracked files.
+std::vector<std::string> sampleLevelRuleLines(const std::string& level)
+{
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Levels/" + level + "/Init.con");
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        for (const char* object : {"GameLogic.", "CombatArea.", "CombatAreaManager."})
+            if (line.rfind(object, 0) == 0)
+                lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(GameLogicCommandsTest, SampleLevelsSetTeamsKitsAndACombatArea)
+{
+    game::CombatAreaManager* manager = logic->getCombatAreaManager();
+    for (const char* level : {"sample_flats", "sample_ridge"}) {
+        SCOPED_TRACE(level);
+        const std::vector<std::string> lines = sampleLevelRuleLines(level);
+        ASSERT_GE(lines.size(), 10u);
+        for (const std::string& line : lines)
+            EXPECT_EQ(env->scripted(line).rfind("error: ", 0), std::string::npos) << line;
+        EXPECT_EQ(env->scripted("gameLogic.getTeamName 1"), "Northwatch");
+        EXPECT_EQ(env->scripted("gameLogic.getTeamName 2"), "Saltmarch");
+        EXPECT_EQ(logic->getTeamFlag(2), "flag_saltmarch");
+        EXPECT_FALSE(logic->getKitTemplateName(1, game::KTMedic).empty());
+        EXPECT_FALSE(logic->getKitTemplateName(2, game::KTAssault).empty());
+        EXPECT_TRUE(logic->getKitTemplateName(1, game::KTNoKit).empty());
+        ASSERT_FALSE(manager->getAreas().empty());
+        EXPECT_TRUE(manager->getUse());
+        const game::CombatArea* ground = manager->getAreas()[0].get();
+        if (std::string(level) == "sample_flats") {
+            EXPECT_FALSE(ground->usesPolygon());
+            EXPECT_TRUE(ground->contains(math::Vec3(100, 0, -100)));
+        } else {
+            EXPECT_TRUE(ground->usesPolygon());
+            EXPECT_EQ(ground->getPoints().size(), 5u);
+            EXPECT_TRUE(ground->contains(math::Vec3(0, 0, 0)));
+            EXPECT_FALSE(ground->contains(math::Vec3(-200, 0, 200)));
+        }
+        logic->unloadLevel();
+        EXPECT_TRUE(manager->getAreas().empty());
+    }
 }
 
 } // namespace
