@@ -1,5 +1,6 @@
 #include "Game/GameLogic/CombatAreaManager.h"
 
+#include "Core/StringUtils.h"
 #include "Game/GameLogic/CombatArea.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Scene/Object/IObject.h"
@@ -15,23 +16,6 @@ namespace {
 
 // The template class of the ladder container.
 constexpr int kClassIdLadderContainer = 40006;
-
-bool combatAreaNameEquals(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 int combatAreaMapCategory(world::IObject* object)
 {
@@ -57,7 +41,7 @@ CombatAreaManager::~CombatAreaManager()
 CombatArea* CombatAreaManager::createArea(const std::string& name)
 {
     for (const auto& area : m_areas) {
-        if (combatAreaNameEquals(area->getName(), name)) {
+        if (core::equalsNoCase(area->getName(), name)) {
             m_activeArea = area.get();
             return m_activeArea;
         }
@@ -88,7 +72,7 @@ void CombatAreaManager::setActiveArea(const std::string& name)
 {
     m_activeArea = nullptr;
     for (const auto& area : m_areas) {
-        if (combatAreaNameEquals(area->getName(), name)) {
+        if (core::equalsNoCase(area->getName(), name)) {
             m_activeArea = area.get();
             return;
         }

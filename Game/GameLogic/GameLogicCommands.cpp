@@ -24,6 +24,8 @@ SpawnObjectInFront g_spawnObjectInFront = nullptr;
 namespace {
 
 IMessageManager* g_registeredMessageManager = nullptr;
+bool g_commanderToolValuesReady = false;
+bool g_supplyDropValuesReady = false;
 bool g_gameLogicRegistrationsDone = false;
 
 // ------------------------------------------------------------- targets
@@ -49,6 +51,16 @@ bool isServerOnly()
 {
     GameLogic* logic = getGameLogic();
     return logic && logic->isServer();
+}
+
+bool hasCommanderToolValues()
+{
+    return g_commanderToolValuesReady && getGameLogic();
+}
+
+bool hasSupplyDropValues()
+{
+    return g_supplyDropValuesReady && getGameLogic();
 }
 
 bool hasMessageManager()
@@ -181,23 +193,29 @@ void addGameLogicCommands(io::ConsoleMethodList& list)
     logic.property("maximumLevelViewDistance", &GameLogic::getMaximumLevelViewDistance,
                    &GameLogic::setMaximumLevelViewDistance);
     logic.property("extraUAVVehicleFlightHeight", &GameLogic::getExtraUAVVehicleFlightHeight,
-                   &GameLogic::setExtraUAVVehicleFlightHeight);
+                   &GameLogic::setExtraUAVVehicleFlightHeight)
+        .activeWhen(&hasCommanderToolValues);
     b.method("reset", [] { getGameLogic()->reset(); }).activeWhen(&isServerOnly);
     logic.method("setTeamLanguage", &GameLogic::setTeamLanguage);
     logic.method("getTeamLanguage", &GameLogic::getTeamLanguage);
     logic.method("setTeamName", &GameLogic::setTeamName);
     logic.method("getTeamName", &GameLogic::getTeamName);
     logic.method("setTeamFlag", &GameLogic::setTeamFlag);
-    logic.method("becomeSquadLeader", &becomeSquadLeader).activeWhen([] { return getGameLogic() != nullptr; });
+    logic.method("becomeSquadLeader", &becomeSquadLeader);
     logic.property("enableVoHelp", &GameLogic::getEnableVoHelp, &GameLogic::setEnableVoHelp);
-    logic.property("supplyDropHeight", &GameLogic::getSupplyDropHeight, &GameLogic::setSupplyDropHeight);
+    logic.property("supplyDropHeight", &GameLogic::getSupplyDropHeight, &GameLogic::setSupplyDropHeight)
+        .activeWhen(&hasSupplyDropValues);
     logic.property("supplyDropNumSecsToLive", &GameLogic::getSupplyDropNumSecsToLive,
-                   &GameLogic::setSupplyDropNumSecsToLive);
+                   &GameLogic::setSupplyDropNumSecsToLive)
+        .activeWhen(&hasSupplyDropValues);
     logic.property("satelliteScanReloadTime", &GameLogic::getSatelliteScanReloadTime,
-                   &GameLogic::setSatelliteScanReloadTime);
-    logic.property("uavReloadTime", &GameLogic::getUavReloadTime, &GameLogic::setUavReloadTime);
+                   &GameLogic::setSatelliteScanReloadTime)
+        .activeWhen(&hasCommanderToolValues);
+    logic.property("uavReloadTime", &GameLogic::getUavReloadTime, &GameLogic::setUavReloadTime)
+        .activeWhen(&hasCommanderToolValues);
     logic.property("orbitalBombardmentHeight", &GameLogic::getOrbitalBombardmentHeight,
-                   &GameLogic::setOrbitalBombardmentHeight);
+                   &GameLogic::setOrbitalBombardmentHeight)
+        .activeWhen(&hasCommanderToolValues);
     b.method("messages.setVolumes", [](float first, float second) { getMessageManager()->setVolumes(first, second); })
         .activeWhen(&hasMessageManager);
     b.method("messages.addMessage", [](const std::string& name) { return getMessageManager()->addMessage(name); })
@@ -293,6 +311,16 @@ void addGameLogicCommands(io::ConsoleMethodList& list)
 }
 
 } // namespace
+
+void setCommanderToolValuesReady(bool ready)
+{
+    g_commanderToolValuesReady = ready;
+}
+
+void setSupplyDropValuesReady(bool ready)
+{
+    g_supplyDropValuesReady = ready;
+}
 
 IMessageManager* getMessageManager()
 {

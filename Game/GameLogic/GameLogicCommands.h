@@ -28,6 +28,13 @@ void runGameLogicStartupRegistrations();
 using PythonCommandEventMaker = NetworkEvent* (*)(int command, int playerIndex, int a, int b, int c, int d);
 extern PythonCommandEventMaker g_makePythonCommandEvent;
 
+// The commander-tool values (strike height, UAV and scan times, the UAV's
+// extra flight height) and the supply-drop values are kept by the game
+// logic but belong to the commander tools and the squads: their commands
+// are offered once the owning subsystem says it is there.
+void setCommanderToolValuesReady(bool ready);
+void setSupplyDropValuesReady(bool ready);
+
 // Places an object of the named template in front of the player; set by
 // the owner of developer spawning. While none is set GameLogic.createObject
 // spawns nothing.

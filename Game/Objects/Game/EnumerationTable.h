@@ -16,7 +16,7 @@ namespace game {
 struct EnumerationRow {
     int value;
     const char* name;
-    const char* bare;  // null when the enumeration has no such spelling
+    const char* bare;            // null when the enumeration has no such spelling
     const char* alias = nullptr; // null when the row has no alias
     bool parseOnly = false;      // read, but printed as a value without a row
 };
@@ -24,7 +24,7 @@ struct EnumerationRow {
 struct EnumerationTable {
     const EnumerationRow* rows;
     int rowCount;
-    int defaultValue;        // stored for a word that names nothing
+    int defaultValue;     // stored for a word that names nothing
     const char* fallback; // printed for a value without a row ("" mostly)
 };
 

@@ -1,5 +1,6 @@
 #include "Game/Objects/Game/TemplateEnumerations.h"
 
+#include "Core/StringUtils.h"
 #include "Game/Objects/Base/ViewTemplateProperties.h"
 #include "Game/Objects/Game/EnumerationTable.h"
 #include "IO/Console/ConsoleTypes.h"
@@ -177,38 +178,20 @@ const Enumeration& templateEnumeration(E e)
     return kEnumerations[static_cast<int>(e)];
 }
 
-bool templateEnumEqualsNoCase(std::string_view a, const char* b)
+bool readLooseEnumeration(const EnumerationTable& table, std::string_view text, int& value)
 {
-    const std::size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-bool readLooseEnumeration(const EnumerationTable& table, std::string_view word, int& value)
-{
-    std::string replaced;
+    std::string word(text);
     if (word.size() == 1) {
         // A one-character word is a C decimal conversion of that character
         // (a non-digit gives 0), read by the name of that number.
         const int number = (word[0] >= '0' && word[0] <= '9') ? word[0] - '0' : 0;
-        printEnumeration(table, number, replaced);
-        word = replaced;
+        word.clear();
+        printEnumeration(table, number, word);
     }
     for (int i = 0; i < table.rowCount; ++i) {
         const EnumerationRow& row = table.rows[i];
         // The loose rule's aliases are exact decimal texts (camera shakes).
-        if (templateEnumEqualsNoCase(word, row.name) || (row.alias && word == row.alias)) {
+        if (core::equalsNoCase(word, row.name) || (row.alias && word == row.alias)) {
             value = row.value;
             return true;
         }

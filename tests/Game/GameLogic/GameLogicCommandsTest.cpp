@@ -79,6 +79,8 @@ protected:
         world::g_playerManager = nullptr;
         game::setMessageManager(nullptr);
         game::g_makePythonCommandEvent = nullptr;
+        game::setCommanderToolValuesReady(false);
+        game::setSupplyDropValuesReady(false);
         dropGameLogic();
         module->deinit();
         core::g_classManager->unregisterServer(module);
@@ -237,7 +239,25 @@ TEST_F(GameLogicCommandsTest, LevelScriptLinesReachTheGameLogic)
     EXPECT_TRUE(logic->getEnableVoHelp());
     EXPECT_EQ(env->scripted("gameLogic.useColdBreath"), "0");
     EXPECT_FLOAT_EQ(logic->getSpawnObjectSpeed(), 40.0f);
+}
+
+TEST_F(GameLogicCommandsTest, CommanderAndSupplyValuesWaitForTheirOwners)
+{
+    for (const char* line : {"gameLogic.uavReloadTime 7", "gameLogic.satelliteScanReloadTime",
+                             "gameLogic.orbitalBombardmentHeight", "gameLogic.extraUAVVehicleFlightHeight 3",
+                             "gameLogic.supplyDropHeight", "gameLogic.supplyDropNumSecsToLive 9"})
+        EXPECT_EQ(env->scripted(line), "error: Unknown object or method!") << line;
+    EXPECT_FLOAT_EQ(logic->getUavReloadTime(), 5.0f);
+
+    game::setCommanderToolValuesReady(true);
+    EXPECT_EQ(env->scripted("gameLogic.uavReloadTime 7"), "");
+    EXPECT_FLOAT_EQ(logic->getUavReloadTime(), 7.0f);
+    EXPECT_EQ(env->scripted("gameLogic.satelliteScanReloadTime"), "16");
+    EXPECT_EQ(env->scripted("gameLogic.orbitalBombardmentHeight"), "500");
+    EXPECT_EQ(env->scripted("gameLogic.supplyDropHeight"), "error: Unknown object or method!");
+    game::setSupplyDropValuesReady(true);
     EXPECT_EQ(env->scripted("gameLogic.supplyDropHeight"), "50");
+    EXPECT_EQ(env->scripted("gameLogic.supplyDropNumSecsToLive"), "300");
 }
 
 TEST_F(GameLogicCommandsTest, TypedLinesNeedTheConsoleMaskExceptTogglePause)
