@@ -100,11 +100,9 @@ world::IPlayer* localOrFirstPlayer()
 
 bool becomeSquadLeader(bool)
 {
-    // A client asks for its own player; a dedicated server has no local
-    // player, and without a squad manager no squad changes hands.
-    world::IPlayer* local = world::g_playerManager ? world::g_playerManager->getLocalPlayer() : nullptr;
-    if (!local)
-        return false;
+    // A client asks for its own player through the squad manager, which the
+    // squads bring; until it exists no request is granted (and a dedicated
+    // server has no local player to ask for).
     return false;
 }
 

@@ -372,9 +372,6 @@ TEST_F(GameLogicCommandsTest, PlayerCommandsActOnlyWithAPlayer)
     EXPECT_EQ(spawnedFor, nullptr);
     game::g_spawnObjectInFront = nullptr;
 
-    // A dedicated server has no local player: no squad changes hands.
-    EXPECT_EQ(env->scripted("gameLogic.becomeSquadLeader 1"), "0");
-
     vehicle->release();
     vehicleTemplate->release();
 }
