@@ -96,6 +96,7 @@ void registerNetworkEvents()
         NetworkEventRegistry& registry = NetworkEventRegistry::instance();
         registry.registerEvent(DataBlockEvent::kTypeId, "DataBlockEvent", &dataBlockFactory);
         registry.registerEvent(StringBlockEvent::kTypeId, "StringBlockEvent", &stringBlockFactory);
+        registerRoundAndRequestEvents();
     }
     if (!g_engineNamesRegistered && core::g_eventManager) {
         g_engineNamesRegistered = true;

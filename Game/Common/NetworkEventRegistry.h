@@ -48,5 +48,8 @@ private:
 // The event kinds the network layer itself sends (the data and string block
 // events) and the network engine event names. Later calls do nothing.
 void registerNetworkEvents();
+// The rank and round, kill and round-end, commander, voice and request
+// families.
+void registerRoundAndRequestEvents();
 
 } // namespace game

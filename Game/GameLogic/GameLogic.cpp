@@ -8,7 +8,9 @@
 #include "Core/SimulationClock.h"
 #include "Core/StringUtils.h"
 #include "Game/Common/IPythonHost.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Core/LoadStat.h"
 #include "Scene/Object/IObject.h"
@@ -172,9 +174,20 @@ int GameLogic::getObjectCacheReservation(int templateId) const
 
 void GameLogic::fillObjectCache()
 {
-    // Cached objects are created by the game server (its object
-    // registration); without one nothing is created. The reservations are
-    // emptied in every case.
+    const bool useCache =
+        core::g_settingsRepository ? core::g_settingsRepository->getBool("GSUseObjectCache", true) : true;
+    // A client also weighs the machine's memory; the dedicated server
+    // always fills.
+    if (useCache && m_isServer && g_networkManager) {
+        g_networkManager->resetNextId();
+        m_firstCachedNetworkId = static_cast<int>(g_networkManager->getNextFreeId());
+        // The cached objects themselves are created by the game server's
+        // object registration, which comes with the game server.
+        if (world::g_objectManager)
+            world::g_objectManager->processDestroyedObjects();
+        g_networkManager->resetNextId();
+        m_endCachedNetworkId = static_cast<int>(g_networkManager->getNextFreeId());
+    }
     m_cacheReservations.clear();
 }
 
@@ -359,6 +372,12 @@ void GameLogic::setBeforeSpawnCamera(const math::Vec3& position, const math::Vec
     // a dedicated server has no local player.
 }
 
+void GameLogic::placeFreeCamera(world::IPlayer*)
+{
+    // The free camera is the player class's; a player without one is left
+    // as it is.
+}
+
 void GameLogic::setGameStatus(int status, float delay)
 {
     m_gameStatus = status;
@@ -408,9 +427,14 @@ void GameLogic::handleEvent(int category, int eventId, core::Event*, void* data)
             io::g_mainConsole->runNested("GameLogicInit.con", arguments, 8, result);
         }
         break;
-    case core::ECCoreCEPostLoad:
+    case core::ECCoreCEPostLoad: {
+        // The name-tag manager's team names come with the name-tag manager.
         fillObjectCache();
+        const ServerSettings& settings = g_serverSettings ? *g_serverSettings : serverSettings();
+        setMaxUnlockLevel(settings.maxUnlockLevel);
+        setMinUnlockLevel(settings.minUnlockLevel);
         break;
+    }
     case core::ECCoreCEUpdateLoadStats:
         if (data && core::g_loadStat)
             core::g_loadStat->setProgress(static_cast<const core::LoadStat::Step*>(data));

@@ -107,7 +107,7 @@ public:
 
     int getGameStatus() override { return m_gameStatus; }
     int getRoundPhase() override { return m_roundPhase; }
-    void setRoundPhase(int phase) { m_roundPhase = phase; }
+    void setRoundPhase(int phase) override { m_roundPhase = phase; }
     int getPhaseEndTick() override { return m_phaseEndTick; }
     void setPhaseEndTick(int tick) override { m_phaseEndTick = tick; }
     // Seconds until the phase end tick; 0 once it is reached.
@@ -139,6 +139,9 @@ public:
     math::Vec3 getBeforeSpawnCameraPosition() const { return m_beforeSpawnPosition; }
     math::Vec3 getBeforeSpawnCameraRotation() const { return m_beforeSpawnRotation; }
     void setBeforeSpawnCamera(const math::Vec3& position, const math::Vec3& rotation);
+    // Puts the player's free camera at a titan or the before-spawn camera;
+    // nothing without a player or a free camera.
+    void placeFreeCamera(world::IPlayer* player) override;
 
     virtual void togglePause() {}
     bool isLevelLoaded() const { return m_levelLoaded; }

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+namespace world {
+class IPlayer;
+}
+
 namespace game {
 
 constexpr int kIdGameLogic = 120005;
@@ -31,6 +35,7 @@ public:
     virtual int getGameStatus() = 0;
     // 0 new round, 1 waiting for players, 2 countdown, 3 running.
     virtual int getRoundPhase() = 0;
+    virtual void setRoundPhase(int phase) = 0;
     virtual int getPhaseEndTick() = 0;
     virtual void setPhaseEndTick(int tick) = 0;
     virtual void setMaxUnlockLevel(int level) = 0;
@@ -42,6 +47,12 @@ public:
     virtual void setFog(const math::Vec4& fog) = 0;
     virtual void getVoipServerInfo(VoipServerInfo& out) = 0;
     virtual void setVoipServerInfo(const VoipServerInfo& info) = 0;
+    // Puts the player's free camera where a player waits to spawn; nothing
+    // without a player or a free camera.
+    virtual void placeFreeCamera(world::IPlayer* player) = 0;
+    // Spends a field-unlock point of the player on an unlock (branch or kit,
+    // unlock type); the server's game logic alone acts on it.
+    virtual void useFieldUnlock(world::IPlayer* player, int branch, int type) = 0;
 
 protected:
     ~IGameLogic() = default;

@@ -343,8 +343,11 @@ void GameLogic::startLoadProgress(const std::string& levelPath)
         core::g_eventManager->sendEvent(10, 3, &pathText);
     }
     core::LoadStat::setUpdateInterval(1.0 / 30.0);
-    if (core::g_loadStat)
+    if (core::g_loadStat) {
+        // A load starts from a progress of 0, whatever an earlier load left.
+        core::g_loadStat->reset();
         core::g_loadStat->start(&GameLogic::onLoadProgress);
+    }
 }
 
 void GameLogic::onLoadProgress()

@@ -6,6 +6,8 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -14,8 +16,6 @@
 #include "Scene/Object/IPlayerManager.h"
 
 namespace game {
-
-EndOfRoundEventMaker g_makeEndOfRoundEvent = nullptr;
 
 namespace {
 
@@ -66,6 +66,8 @@ ServerGameLogic::~ServerGameLogic()
 
 bool ServerGameLogic::init()
 {
+    if (g_networkManager)
+        g_networkManager->clear();
     return GameLogic::init();
 }
 
@@ -178,8 +180,10 @@ void ServerGameLogic::pregameStep()
     setGameStatus(1, 0.0f);
     if (world::IPlayerManager* players = world::g_playerManager) {
         const int spawnTick = currentTick() + static_cast<int>(m_countdown * 30.0f);
-        for (world::IPlayer* player : players->getPlayers())
+        for (world::IPlayer* player : players->getPlayers()) {
+            placeFreeCamera(player);
             player->setSpawnTick(spawnTick);
+        }
     }
 }
 
@@ -225,19 +229,18 @@ void ServerGameLogic::endGame(int winner, int victoryType, float delay)
         return;
     }
     if (IGameServerServices* services = getGameServerServices()) {
-        if (g_makeEndOfRoundEvent) {
-            const int roundsLeft = roundSettings().roundsPerMap - m_roundsPlayed - 1;
-            if (NetworkEvent* event = g_makeEndOfRoundEvent(roundsLeft, winner, victoryType)) {
-                services->sendEventToAll(event);
-                event->release();
-            }
-        }
+        const int roundsLeft = roundSettings().roundsPerMap - m_roundsPlayed - 1;
+        auto* event = new EndOfRoundEvent(roundsLeft, winner, victoryType);
+        services->sendEventToAll(event);
+        event->release();
     }
     setGameStatus(2, 0.0f);
     m_delayMark = true;
     killAllPlayers();
-    // Placing the free cameras and the ban list's reload come with the
-    // player class and the ban list.
+    if (world::IPlayerManager* players = world::g_playerManager)
+        for (world::IPlayer* player : players->getPlayers())
+            placeFreeCamera(player);
+    // The ban list's reload comes with the ban list.
 }
 
 void ServerGameLogic::reset()
@@ -246,6 +249,10 @@ void ServerGameLogic::reset()
     setGameStatus(3, 0.0f);
     GameLogic::reset();
     dispatchScriptEvent(GEReset, {0});
+    // Network ids of the new round start above the highest in use; the
+    // clients' notice of it travels as a remote engine event.
+    if (g_networkManager)
+        g_networkManager->resetNextId();
     if (IGameServer* server = findGameServer())
         if (getGameServerServices())
             server->resetConnectionFlags();
@@ -337,6 +344,11 @@ void ServerGameLogic::runLevel(const std::string& mapName, const std::string& ga
         return;
     m_nextLevelIndex = maps->getMapCount() - 1;
     runNextLevel();
+}
+
+void ServerGameLogic::useFieldUnlock(world::IPlayer*, int, int)
+{
+    // Field unlocks are spent with the unlock rules of the server.
 }
 
 void ServerGameLogic::togglePause()

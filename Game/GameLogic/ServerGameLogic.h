@@ -11,14 +11,6 @@
 
 namespace game {
 
-class NetworkEvent;
-
-// Makes the end-of-round event (rounds left on this map, winner, victory
-// type); set by the owner of the game events. While none is set the end of
-// a round is told to clients by the status alone.
-using EndOfRoundEventMaker = NetworkEvent* (*)(int roundsLeft, int winner, int victoryType);
-extern EndOfRoundEventMaker g_makeEndOfRoundEvent;
-
 class ServerGameLogic final : public GameLogic {
 public:
     ServerGameLogic();
@@ -49,6 +41,7 @@ public:
     int getMaxUnlockLevel() override { return m_maxUnlockLevel; }
     void setMinUnlockLevel(int level) override { m_minUnlockLevel = level; }
     int getMinUnlockLevel() override { return m_minUnlockLevel; }
+    void useFieldUnlock(world::IPlayer* player, int branch, int type) override;
 
     // Developer spawning: players spawn at their camera position; objects
     // made by the console get this speed when it is above 0.

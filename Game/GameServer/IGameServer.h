@@ -7,7 +7,13 @@
 
 #include "Core/IRefCounted.h"
 
+#include <cstdint>
 #include <string>
+
+namespace world {
+class IObject;
+class IPlayer;
+} // namespace world
 
 namespace game {
 
@@ -48,8 +54,25 @@ public:
     // Sends the event to every connected client (the server keeps no
     // reference of its own beyond the call).
     virtual void sendEventToAll(NetworkEvent* event) = 0;
-    // Sends the event to every ready client (connection state 3 or above).
+
+    // The sends and services the game events use. The event stays the
+    // caller's: each send takes its own references.
+    virtual void sendEventToAllConnections(NetworkEvent* event) = 0;
     virtual void sendEventToReadyClients(NetworkEvent* event) = 0;
+    virtual void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) = 0;
+    virtual void sendEventToPlayerAnyState(NetworkEvent* event, int playerIndex) = 0;
+    // The networked object of a network id; null for 0 or an unknown id.
+    virtual world::IObject* findObject(int networkId) = 0;
+    // Stores a player's voice-on value and tells every connected client.
+    virtual void setPlayerValue(int playerIndex, bool voiceOn) = 0;
+    // Switches the player's free camera from the object it controls.
+    virtual void toggleFreeCamera(world::IPlayer* player) = 0;
+    // Compares a client's three content digests with the server's.
+    virtual void checkClientContent(int playerIndex, const std::uint8_t* first, const std::uint8_t* second,
+                                    const std::uint8_t* third) = 0;
+    // Queues and starts an unlock query of the online services for a
+    // player and a profile id.
+    virtual void queueUnlockQuery(int playerIndex, std::uint32_t profileId) = 0;
 
 protected:
     ~IGameServerServices() = default;

@@ -145,7 +145,7 @@ world::IPlayer* PlayerManager::getNextPlayer(int index)
     return it->second;
 }
 
-world::IPlayer* PlayerManager::findPlayerByProfileId(int profileId)
+world::IPlayer* PlayerManager::findPlayerByProfileId(std::uint32_t profileId)
 {
     for (world::IPlayer* p : m_players)
         if (p->getProfileId() == profileId)
@@ -192,80 +192,69 @@ const PlayerManager::PlayerList& PlayerManager::getPlayersOfTeam(int team)
     return m_filtered;
 }
 
-const PlayerManager::PlayerList& PlayerManager::orderByScore(const PlayerList& source)
+namespace {
+
+// A candidate's keys and connection time.
+struct PlayerOrderKeys {
+    world::IPlayer::ScoreKeys keys;
+    float connectTime = 999999.0f;
+};
+
+// Score order: higher score, higher skill score, fewer deaths, later
+// connection.
+bool playerScoreBetter(const PlayerOrderKeys& a, const PlayerOrderKeys& b)
 {
-    const PlayerList copy = source;
-    m_ordered.clear();
-    std::vector<bool> taken(copy.size(), false);
-    while (m_ordered.size() < copy.size()) {
-        world::IPlayer::ScoreKeys best;
-        best.score = -999999;
-        best.skillScore = -999999;
-        best.deaths = 999999;
-        float bestTime = 999999.0f;
-        int bestIndex = -1;
-        for (std::size_t i = 0; i < copy.size(); ++i) {
-            if (taken[i])
-                continue;
-            const world::IPlayer::ScoreKeys k = copy[i]->getScoreKeys();
-            const float time = copy[i]->getConnectTime();
-            bool better = false;
-            if (k.score != best.score)
-                better = k.score > best.score;
-            else if (k.skillScore != best.skillScore)
-                better = k.skillScore > best.skillScore;
-            else if (k.deaths != best.deaths)
-                better = k.deaths < best.deaths;
-            else
-                better = time > bestTime;
-            if (better) {
-                best = k;
-                bestTime = time;
-                bestIndex = static_cast<int>(i);
-            }
-        }
-        if (bestIndex < 0)
-            break;
-        taken[static_cast<std::size_t>(bestIndex)] = true;
-        m_ordered.push_back(copy[static_cast<std::size_t>(bestIndex)]);
-    }
-    return m_ordered;
+    if (a.keys.score != b.keys.score)
+        return a.keys.score > b.keys.score;
+    if (a.keys.skillScore != b.keys.skillScore)
+        return a.keys.skillScore > b.keys.skillScore;
+    if (a.keys.deaths != b.keys.deaths)
+        return a.keys.deaths < b.keys.deaths;
+    return a.connectTime > b.connectTime;
 }
 
-const PlayerManager::PlayerList& PlayerManager::orderByRank(const PlayerList& source)
+// Rank order: higher rank as an unsigned number (so an unset rank -1 comes
+// first), higher score, lower skill score, fewer deaths, later connection.
+bool playerRankBetter(const PlayerOrderKeys& a, const PlayerOrderKeys& b)
+{
+    const auto rankA = static_cast<std::uint32_t>(a.keys.rank);
+    const auto rankB = static_cast<std::uint32_t>(b.keys.rank);
+    if (rankA != rankB)
+        return rankA > rankB;
+    if (a.keys.score != b.keys.score)
+        return a.keys.score > b.keys.score;
+    if (a.keys.skillScore != b.keys.skillScore)
+        return a.keys.skillScore < b.keys.skillScore;
+    if (a.keys.deaths != b.keys.deaths)
+        return a.keys.deaths < b.keys.deaths;
+    return a.connectTime > b.connectTime;
+}
+
+} // namespace
+
+// Repeated selection: each scan keeps the first strictly better candidate
+// (ties keep source order) starting from fixed bounds; a scan that finds
+// nothing better than the bounds ends the list.
+const PlayerManager::PlayerList& PlayerManager::orderPlayers(const PlayerList& source, bool byRank)
 {
     const PlayerList copy = source;
     m_ordered.clear();
     std::vector<bool> taken(copy.size(), false);
     while (m_ordered.size() < copy.size()) {
-        world::IPlayer::ScoreKeys best;
-        best.score = -999999;
-        best.skillScore = -999999;
-        best.deaths = 999999;
-        best.rank = 0;
-        float bestTime = 999999.0f;
+        PlayerOrderKeys best;
+        best.keys.score = -999999;
+        best.keys.skillScore = -999999;
+        best.keys.deaths = 999999;
+        best.keys.rank = 0;
         int bestIndex = -1;
         for (std::size_t i = 0; i < copy.size(); ++i) {
             if (taken[i])
                 continue;
-            const world::IPlayer::ScoreKeys k = copy[i]->getScoreKeys();
-            const float time = copy[i]->getConnectTime();
-            const auto rank = static_cast<std::uint32_t>(k.rank);
-            const auto bestRank = static_cast<std::uint32_t>(best.rank);
-            bool better = false;
-            if (rank != bestRank)
-                better = rank > bestRank;
-            else if (k.score != best.score)
-                better = k.score > best.score;
-            else if (k.skillScore != best.skillScore)
-                better = k.skillScore < best.skillScore;
-            else if (k.deaths != best.deaths)
-                better = k.deaths < best.deaths;
-            else
-                better = time > bestTime;
-            if (better) {
-                best = k;
-                bestTime = time;
+            PlayerOrderKeys candidate;
+            candidate.keys = copy[i]->getScoreKeys();
+            candidate.connectTime = copy[i]->getConnectTime();
+            if (byRank ? playerRankBetter(candidate, best) : playerScoreBetter(candidate, best)) {
+                best = candidate;
                 bestIndex = static_cast<int>(i);
             }
         }
@@ -279,22 +268,22 @@ const PlayerManager::PlayerList& PlayerManager::orderByRank(const PlayerList& so
 
 const PlayerManager::PlayerList& PlayerManager::getPlayersOfTeamByScore(int team)
 {
-    return orderByScore(getPlayersOfTeam(team));
+    return orderPlayers(getPlayersOfTeam(team), false);
 }
 
 const PlayerManager::PlayerList& PlayerManager::getPlayersByScore()
 {
-    return orderByScore(m_players);
+    return orderPlayers(m_players, false);
 }
 
 const PlayerManager::PlayerList& PlayerManager::getPlayersOfTeamByRank(int team)
 {
-    return orderByRank(getPlayersOfTeam(team));
+    return orderPlayers(getPlayersOfTeam(team), true);
 }
 
 const PlayerManager::PlayerList& PlayerManager::getPlayersByRank()
 {
-    return orderByRank(m_players);
+    return orderPlayers(m_players, true);
 }
 
 const PlayerManager::PlayerList& PlayerManager::getPlayersInSquad(int team, int squad)
@@ -308,12 +297,12 @@ const PlayerManager::PlayerList& PlayerManager::getPlayersInSquad(int team, int 
 
 const PlayerManager::PlayerList& PlayerManager::getPlayersInSquadByScore(int team, int squad)
 {
-    return orderByScore(getPlayersInSquad(team, squad));
+    return orderPlayers(getPlayersInSquad(team, squad), false);
 }
 
 const PlayerManager::PlayerList& PlayerManager::getPlayersInSquadByRank(int team, int squad)
 {
-    return orderByRank(getPlayersInSquad(team, squad));
+    return orderPlayers(getPlayersInSquad(team, squad), true);
 }
 
 const PlayerManager::PlayerList& PlayerManager::getSquadLeaders(int team)

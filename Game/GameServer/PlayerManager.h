@@ -12,6 +12,7 @@
 #include "IO/Network/NetServices.h"
 #include "Scene/Object/IPlayerManager.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ public:
     // The next higher index, wrapping to the lowest; null for an index that
     // is not filed.
     world::IPlayer* getNextPlayer(int index);
-    world::IPlayer* findPlayerByProfileId(int profileId);
+    world::IPlayer* findPlayerByProfileId(std::uint32_t profileId);
     // The name, else an all-digit text as an index; an empty text finds
     // nobody.
     world::IPlayer* getPlayerByNameOrIndex(const std::string& text);
@@ -97,8 +98,9 @@ public:
 private:
     ~PlayerManager() override;
     world::IPlayer* makePlayerObject(int index);
-    const PlayerList& orderByScore(const PlayerList& source);
-    const PlayerList& orderByRank(const PlayerList& source);
+    // The source in rank order (byRank) or score order, into the ordered
+    // result list.
+    const PlayerList& orderPlayers(const PlayerList& source, bool byRank);
 
     int m_refs = 1;
     world::IPlayer* m_activePlayer = nullptr;

@@ -620,6 +620,18 @@ math::Vec3 BitStream::readPositionDeltaA(const math::Vec3& r, float s)
     return readDeltaClasses(r, s, kWidthsA, 2);
 }
 
+bool BitStream::writePosition(const math::Vec3& p, float precision)
+{
+    if (m_hasContext)
+        return writePositionDeltaA(p, m_context, precision);
+    return writeValue(0, 2) && writeFloat(p.x) && writeFloat(p.y) && writeFloat(p.z);
+}
+
+math::Vec3 BitStream::readPosition(float precision)
+{
+    return readPositionDeltaA(m_hasContext ? m_context : math::Vec3(), precision);
+}
+
 bool BitStream::writePositionDeltaB(const math::Vec3& p, const math::Vec3& r, float s)
 {
     return writeDeltaClasses(p, r, s, kWidthsB, 4, 2);

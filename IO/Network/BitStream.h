@@ -172,6 +172,13 @@ public:
     bool writePositionDelta(const math::Vec3& p, const math::Vec3& r, float s);
     math::Vec3 readPositionDelta(const math::Vec3& r, float s);
 
+    // A position relative to the context when the stream has one
+    // (writePositionDeltaA), else size class 0 and three raw floats. The
+    // reader is readPositionDeltaA relative to the context (zero without
+    // one) with the same precision.
+    bool writePosition(const math::Vec3& p, float precision);
+    math::Vec3 readPosition(float precision);
+
     // A unit vector as two angles, each a signed unit float of n bits.
     // Angles beyond pi write nothing and set kErrorRange.
     bool writeDirection(const math::Vec3& v, int n);

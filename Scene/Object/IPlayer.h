@@ -5,6 +5,7 @@
 
 #include "Core/IRefCounted.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ enum PlayerFlags : std::uint32_t {
 struct PlayerFlagMasks {
     std::uint32_t first = 0;
     std::uint32_t second = 0;
+};
+
+// A player's unlock tables as the server hands them over: two lists of
+// seven records of four values.
+struct PlayerUnlockTables {
+    std::array<std::array<std::int32_t, 4>, 7> lists[2] = {};
 };
 
 class IPlayer : public core::IRefCounted {
@@ -55,15 +62,31 @@ public:
     virtual int getFollowedPlayerIndex() = 0;
     virtual bool getIsSpectator() = 0;
 
+    // What the game events read and set on a player.
+    virtual bool isCommander() = 0;
+    // 0 or a squad id 1 to 9.
+    virtual int getSquadId() = 0;
+    // The player's online profile id.
+    virtual std::uint32_t getProfileId() = 0;
+    virtual void setIsSpectator(bool spectator) = 0;
+    virtual void setVoipOn(bool on) = 0;
+    virtual void setVoipMuted(bool muted) = 0;
+    virtual void setVoipSession(std::uint16_t session) = 0;
+    // The unlock tables: two lists of seven records of four values.
+    virtual void setUnlockTables(const PlayerUnlockTables& tables) = 0;
+    // The unlock counter; a rise on the local player is announced.
+    virtual void setUnlockCounter(int value) = 0;
+    // The unlock level of a kit's record word for a team (-1: none), and
+    // its setter.
+    virtual int getUnlockLevel(int kit, int team, int word) = 0;
+    virtual void setUnlockLevel(int kit, int team, int word, int level) = 0;
+
     // What the player manager and the game logic read and set. A player
     // class that keeps no such state answers with these neutral values.
     // The setter keeps the old name when the new one is refused.
     virtual void setName(const std::string&) {}
     // A new player object takes the index it is created for.
     virtual void setIndex(int) {}
-    virtual bool isCommander() { return false; }
-    // 0 or a squad id 1 to 9.
-    virtual int getSquadId() { return 0; }
     virtual bool isSquadLeader() { return false; }
     virtual bool isInvitedToSquad(int) { return false; }
     // The player stands for an automatic controller.
@@ -74,7 +97,6 @@ public:
     virtual void setIsConnected(bool) {}
     // Game seconds of the last connection.
     virtual float getConnectTime() { return 0.0f; }
-    virtual int getProfileId() { return 0; }
     // The keys of the score and rank orders, from the player's score record.
     struct ScoreKeys {
         int score = 0;

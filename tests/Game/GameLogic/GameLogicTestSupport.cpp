@@ -3,13 +3,23 @@
 #include "Core/ClassManager.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
+#include "Game/Common/PlayerReportEvents.h"
+#include "Game/Common/RoundEvents.h"
 #include "Game/GameLogic/GameLogicModule.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/Persistence/ModInfo.h"
 #include "Game/Persistence/StatsModule.h"
+#include "Game/Objects/Base/EngineTemplateModule.h"
+#include "Physics/PhysicsModule.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectTemplateModule.h"
+#include "Scene/Object/WorldCommandLists.h"
+#include "Scene/Object/WorldEditModule.h"
+#include "Scene/Object/WorldModule.h"
+#include "Scene/Object/WorldSceneModule.h"
 
 #include <filesystem>
 
@@ -36,16 +46,6 @@ private:
         return core::queryNewObject(new StandInPlayer(), interfaceId);
     }
 };
-
-NetworkEvent* makeRecordedBeginRound(int phase, int endTick, bool, int playersNeeded)
-{
-    return new RecordedRoundEvent(60, phase, endTick, playersNeeded);
-}
-
-NetworkEvent* makeRecordedEndOfRound(int roundsLeft, int winner, int victoryType)
-{
-    return new RecordedRoundEvent(61, roundsLeft, winner, victoryType);
-}
 
 bool g_ownsEventManager = false;
 
@@ -81,9 +81,7 @@ GameLogicEnvironment::GameLogicEnvironment()
     score.flags = core::SRFExternal;
     classes->registerSingleton(score);
 
-    g_makeBeginRoundEvent = &makeRecordedBeginRound;
-    g_makeEndOfRoundEvent = &makeRecordedEndOfRound;
-    RecordedRoundEvent::all().clear();
+    g_makeBeginRoundEvent = &makeBeginRoundEvent;
     ServerGameLogic::clearTicketsByMapSize();
     core::setTick(0);
     env.startServer();
@@ -97,16 +95,16 @@ GameLogicEnvironment::~GameLogicEnvironment()
         logic->release();
     }
     g_makeBeginRoundEvent = nullptr;
-    g_makeEndOfRoundEvent = nullptr;
     env.stopServer();
     core::ClassManager* classes = core::g_classManager;
     classes->unregisterSingleton("ScoreManager");
     // Players belong to whoever created them; the manager forgets them.
-    PlayerManager& manager = players();
-    const std::vector<world::IPlayer*> list = manager.getPlayers();
-    for (world::IPlayer* p : list) {
-        manager.removePlayer(p);
-        p->release();
+    if (PlayerManager* manager = getPlayerManager()) {
+        const std::vector<world::IPlayer*> list = manager->getPlayers();
+        for (world::IPlayer* p : list) {
+            manager->removePlayer(p);
+            p->release();
+        }
     }
     if (m_statsModule) {
         classes->unregisterServer(m_statsModule);
@@ -151,12 +149,60 @@ void GameLogicEnvironment::copySampleMod()
     }
 }
 
+std::vector<int> GameLogicEnvironment::beginRoundPhases() const
+{
+    std::vector<int> phases;
+    for (NetworkEvent* event : env.server.sent)
+        if (auto* round = dynamic_cast<BeginRoundEvent*>(event))
+            phases.push_back(round->getRoundPhase());
+    return phases;
+}
+
+EndOfRoundEvent* GameLogicEnvironment::lastEndOfRound() const
+{
+    for (auto it = env.server.sent.rbegin(); it != env.server.sent.rend(); ++it)
+        if (auto* end = dynamic_cast<EndOfRoundEvent*>(*it))
+            return end;
+    return nullptr;
+}
+
 StandInPlayer* GameLogicEnvironment::addPlayer(const std::string& name, int team)
 {
     auto* p = static_cast<StandInPlayer*>(players().createPlayer("Player", name, -1));
     if (p)
         p->team = team;
     return p;
+}
+
+WorldModules::WorldModules()
+{
+    world::runWorldStartupRegistrations();
+    world::runEngineTemplateRegistrations();
+    physics::runPhysicsStartupRegistrations();
+    m_modules = {new world::WorldSceneModule(), new world::WorldModule(),         new world::ObjectTemplateModule(),
+                 new world::WorldEditModule(),  new world::EngineTemplateModule(), new physics::PhysicsModule()};
+    for (core::IModule* m : m_modules)
+        core::g_classManager->registerServer(m);
+    core::g_classManager->createLateSingletons();
+    for (core::IModule* m : m_modules)
+        m->init();
+}
+
+WorldModules::~WorldModules()
+{
+    if (g_gameLogic) {
+        IGameLogic* logic = g_gameLogic;
+        g_gameLogic = nullptr;
+        logic->release();
+    }
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it)
+        (*it)->deinit();
+    if (world::g_objectManager)
+        world::g_objectManager->shutdown();
+    for (core::IModule* m : m_modules) {
+        core::g_classManager->unregisterServer(m);
+        m->release();
+    }
 }
 
 } // namespace game::test

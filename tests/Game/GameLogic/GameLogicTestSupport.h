@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace game {
+class EndOfRoundEvent;
 class PlayerManager;
 class ServerGameLogic;
 } // namespace game
@@ -63,7 +64,15 @@ public:
     bool isConnected() override { return connected; }
     void setIsConnected(bool c) override { connected = c; }
     float getConnectTime() override { return connectTime; }
-    int getProfileId() override { return profileId; }
+    std::uint32_t getProfileId() override { return profileId; }
+    void setIsSpectator(bool) override {}
+    void setVoipOn(bool) override {}
+    void setVoipMuted(bool) override {}
+    void setVoipSession(std::uint16_t) override {}
+    void setUnlockTables(const world::PlayerUnlockTables&) override {}
+    void setUnlockCounter(int) override {}
+    int getUnlockLevel(int, int, int) override { return -1; }
+    void setUnlockLevel(int, int, int, int) override {}
     ScoreKeys getScoreKeys() override { return keys; }
     void setIsAlive(bool a) override
     {
@@ -89,7 +98,7 @@ public:
     bool autoController = false;
     bool connected = true;
     float connectTime = 0.0f;
-    int profileId = 0;
+    std::uint32_t profileId = 0;
     ScoreKeys keys;
     int deaths = 0;
     int updates = 0;
@@ -150,30 +159,9 @@ public:
     std::vector<int> converted;
 };
 
-// A round event that keeps its fields: BeginRound (type 60) with phase and
-// end tick, EndOfRound (type 61) with rounds left, winner and victory type.
-class RecordedRoundEvent final : public NetworkEvent {
-public:
-    RecordedRoundEvent(int type, int a, int b, int c) : type(type), a(a), b(b), c(c) { all().push_back(*this); }
-    int getTypeId() override { return type; }
-    bool read(net::BitStream&) override { return true; }
-    bool write(net::BitStream&) override { return true; }
-
-    struct Fields {
-        int type, a, b, c;
-        Fields(const RecordedRoundEvent& e) : type(e.type), a(e.a), b(e.b), c(e.c) {}
-    };
-    static std::vector<Fields>& all()
-    {
-        static std::vector<Fields> list;
-        return list;
-    }
-    int type, a, b, c;
-};
-
 // The game server tests' environment with the game module (player manager)
 // and the game-logic module registered, stand-in players of class 50154, a
-// score manager singleton, a recording script host, the round-event makers
+// score manager singleton, a recording script host, the round-event maker
 // and a published stand-in game server.
 class GameLogicEnvironment {
 public:
@@ -189,6 +177,10 @@ public:
     // folder and reads the mod and level descriptions (so the map list
     // accepts the sample levels).
     void copySampleMod();
+    // The round phases of the BeginRoundEvents sent so far.
+    std::vector<int> beginRoundPhases() const;
+    // The last EndOfRoundEvent sent, or null.
+    EndOfRoundEvent* lastEndOfRound() const;
 
     ServerEnvironment env;
     StandInScoreManager scores;
@@ -200,6 +192,21 @@ private:
     core::IModule* m_logicModule = nullptr;
     core::IModule* m_statsModule = nullptr;
     void* m_scorePointer = nullptr;
+};
+
+// The world of a level load, registered on a GameLogicEnvironment's class
+// manager and console: the world, template, edit, engine template and
+// physics modules, with their late singletons (object manager, template
+// manager, terrain). Removed again in reverse order.
+class WorldModules {
+public:
+    WorldModules();
+    ~WorldModules();
+    WorldModules(const WorldModules&) = delete;
+    WorldModules& operator=(const WorldModules&) = delete;
+
+private:
+    std::vector<core::IModule*> m_modules;
 };
 
 } // namespace game::test

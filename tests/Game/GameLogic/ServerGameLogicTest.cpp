@@ -7,6 +7,8 @@
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/SimulationClock.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -33,15 +35,6 @@ public:
     }
     std::vector<int> statuses;
 };
-
-std::vector<int> beginRoundPhases()
-{
-    std::vector<int> out;
-    for (const auto& e : RecordedRoundEvent::all())
-        if (e.type == 60)
-            out.push_back(e.a);
-    return out;
-}
 
 class RoundFlowTest : public ::testing::Test {
 protected:
@@ -115,7 +108,7 @@ TEST_F(RoundFlowTest, ANewRoundWaitsForPlayersCountsDownAndRuns)
     step(3);
     EXPECT_EQ(logic->getGameStatus(), 1);
     EXPECT_EQ(logic->getRoundPhase(), 1);
-    EXPECT_EQ(beginRoundPhases(), std::vector<int>{1});
+    EXPECT_EQ(g.beginRoundPhases(), std::vector<int>{1});
 
     g.addPlayer("b", 2);
     step(); // reset: pregame
@@ -125,7 +118,7 @@ TEST_F(RoundFlowTest, ANewRoundWaitsForPlayersCountsDownAndRuns)
     EXPECT_EQ(logic->getRoundPhase(), 3);
     EXPECT_TRUE(logic->isRoundOpen());
     EXPECT_EQ(logic->getPhaseEndTick(), 0); // no time limit
-    EXPECT_EQ(beginRoundPhases(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(g.beginRoundPhases(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(statuses.statuses, (std::vector<int>{1, 3, 1}));
     EXPECT_GE(g.env.server.connectionResets, 1);
 }
@@ -172,14 +165,15 @@ TEST_F(RoundFlowTest, EndGameTellsClientsKillsEveryoneAndTheFirstCallWins)
     logic->endGame(1, 3, 0.0f);
     EXPECT_EQ(logic->getGameStatus(), 2);
     EXPECT_FALSE(a->alive);
-    ASSERT_EQ(RecordedRoundEvent::all().back().type, 61);
-    EXPECT_EQ(RecordedRoundEvent::all().back().a, 2); // rounds left: 3 - 0 - 1
-    EXPECT_EQ(RecordedRoundEvent::all().back().b, 1);
+    ASSERT_NE(g.lastEndOfRound(), nullptr);
+    EXPECT_EQ(g.lastEndOfRound()->getRoundsLeft(), 2); // 3 - 0 - 1
+    EXPECT_EQ(g.lastEndOfRound()->getWinner(), 1);
+    EXPECT_EQ(g.lastEndOfRound()->getVictoryType(), 3);
     EXPECT_EQ(g.scores.winner, 1);
     EXPECT_EQ(g.scores.victoryType, 3);
-    const std::size_t sent = RecordedRoundEvent::all().size();
+    const std::size_t sent = g.env.server.sent.size();
     logic->endGame(2, 1, 0.0f);
-    EXPECT_EQ(RecordedRoundEvent::all().size(), sent);
+    EXPECT_EQ(g.env.server.sent.size(), sent);
     EXPECT_EQ(g.scores.winner, 1);
     EXPECT_EQ(a->deaths, deaths + 1);
 }
@@ -195,8 +189,9 @@ TEST_F(RoundFlowTest, ADelayedEndTakesTheScoreManagersResultWhenItsTicksHavePass
     EXPECT_EQ(logic->getGameStatus(), 1);
     step();
     EXPECT_EQ(logic->getGameStatus(), 2);
-    EXPECT_EQ(RecordedRoundEvent::all().back().b, 1);
-    EXPECT_EQ(RecordedRoundEvent::all().back().c, 2);
+    ASSERT_NE(g.lastEndOfRound(), nullptr);
+    EXPECT_EQ(g.lastEndOfRound()->getWinner(), 1);
+    EXPECT_EQ(g.lastEndOfRound()->getVictoryType(), 2);
 }
 
 TEST_F(RoundFlowTest, TheThirdEndOfRoundLoadsTheNextMapAfterBothDelays)
@@ -205,7 +200,8 @@ TEST_F(RoundFlowTest, TheThirdEndOfRoundLoadsTheNextMapAfterBothDelays)
     for (int round = 1; round <= 3; ++round) {
         startRound();
         logic->endGame(1, 3, 0.0f);
-        EXPECT_EQ(RecordedRoundEvent::all().back().a, 3 - (round - 1) - 1);
+        ASSERT_NE(g.lastEndOfRound(), nullptr);
+        EXPECT_EQ(g.lastEndOfRound()->getRoundsLeft(), 3 - (round - 1) - 1);
         const int delaySteps = (round == 3 ? 5 + 10 : 5) * 30;
         const int steps = stepThroughEndGame();
         EXPECT_GE(steps, delaySteps) << "round " << round;
@@ -232,7 +228,8 @@ TEST_F(RoundFlowTest, RunNextLevelEndsTheRoundAndMovesOnEvenWithoutARoundLimit)
     logic->runNextLevel();
     EXPECT_EQ(g.scripts.count(GETimeLimitReached, {0}), 1);
     EXPECT_EQ(logic->getGameStatus(), 2);
-    EXPECT_EQ(RecordedRoundEvent::all().back().b, 0);
+    ASSERT_NE(g.lastEndOfRound(), nullptr);
+    EXPECT_EQ(g.lastEndOfRound()->getWinner(), 0);
     const int steps = stepThroughEndGame();
     EXPECT_GE(steps, (5 + 10) * 30); // the round counts as the map's last
     EXPECT_EQ(g.env.server.loads, std::vector<std::string>{"sample_flats"});
@@ -358,6 +355,25 @@ TEST_F(RoundFlowTest, TicketValuesAndTheirTablesByMapSize)
     EXPECT_EQ(logic->getTicketLossPerMin(2), 10.0f);
     EXPECT_EQ(logic->getTicketLimit(2, 1), 0);
     EXPECT_EQ(g.scripts.count(GEReset, {0}), 2);
+}
+
+TEST_F(RoundFlowTest, TheObjectCacheTakesTheNetworkIdsAboveTheHighestAndEmptiesItsReservations)
+{
+    NetworkManager network;
+    g_networkManager = &network;
+    g.env.settings->maxUnlockLevel = 3;
+    logic->addObjectCacheReservation(7, 4, 0);
+    g.env.repository->setBool("GSUseObjectCache", false);
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEPostLoad, nullptr);
+    EXPECT_EQ(logic->getFirstCachedNetworkId(), -1);
+    EXPECT_EQ(logic->getObjectCacheReservation(7), 0);
+    // The same event hands the game logic the unlock levels of the settings.
+    EXPECT_EQ(logic->getMaxUnlockLevel(), g.env.settings->maxUnlockLevel);
+    g.env.repository->setBool("GSUseObjectCache", true);
+    logic->fillObjectCache();
+    EXPECT_EQ(logic->getFirstCachedNetworkId(), 642);
+    EXPECT_EQ(logic->getEndCachedNetworkId(), 642);
+    g_networkManager = nullptr;
 }
 
 TEST_F(RoundFlowTest, BaseValuesKeepTheirRanges)

@@ -67,6 +67,16 @@ void StandInGameServer::sendEventToAll(NetworkEvent* event)
 {
     ++eventsSent;
     sentTypes.push_back(event ? event->getTypeId() : -1);
+    if (event) {
+        event->addRef();
+        sent.push_back(event);
+    }
+}
+
+StandInGameServer::~StandInGameServer()
+{
+    for (NetworkEvent* event : sent)
+        event->release();
 }
 
 ServerEnvironment::ServerEnvironment(void (*addCommands)(io::ConsoleMethodList&))

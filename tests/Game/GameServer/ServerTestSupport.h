@@ -52,12 +52,24 @@ public:
     bool isInitialized() override { return initialized; }
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
+    void sendEventToAllConnections(NetworkEvent*) override {}
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
+    void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
+    void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
+    world::IObject* findObject(int) override { return nullptr; }
+    void setPlayerValue(int, bool) override {}
+    void toggleFreeCamera(world::IPlayer*) override {}
+    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
+    void queueUnlockQuery(int, std::uint32_t) override {}
 
     bool initialized = false;
     std::string gameMode = "gpm_cq";
     int eventsSent = 0;
     std::vector<int> sentTypes;
+    // Every event sent, each with a reference of its own (released by the
+    // stand-in's destructor).
+    std::vector<NetworkEvent*> sent;
+    ~StandInGameServer();
     std::vector<std::string> loads;
     int unloads = 0;
     int pumps = 0;
@@ -83,6 +95,7 @@ public:
     bool isServer() override { return true; }
     int getGameStatus() override { return status; }
     int getRoundPhase() override { return phase; }
+    void setRoundPhase(int p) override { phase = p; }
     int getPhaseEndTick() override { return endTick; }
     void setPhaseEndTick(int tick) override { endTick = tick; }
     // The game logic keeps upper levels at 4 or below.
@@ -94,6 +107,8 @@ public:
     void setFog(const math::Vec4& f) override { fog = f; }
     void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
+    void placeFreeCamera(world::IPlayer*) override {}
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
 
     int status = 1;
     int phase = 3;

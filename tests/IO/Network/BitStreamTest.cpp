@@ -527,3 +527,34 @@ TEST(BitStreamTest, PositionDeltasRefuseAPrecisionThatIsNoLength)
 }
 
 } // namespace
+
+// A position without a reference goes out as class 0 and three raw floats,
+// whatever the precision; with one it is a delta of class A against it.
+TEST(BitStreamTest, WritePositionUsesTheContextWhenThereIsOne)
+{
+    const Vec3 p(1234.5f, -7.25f, 0.125f);
+    BitStream out(64u);
+    ASSERT_TRUE(out.writePosition(p, 1000.0f));
+    EXPECT_EQ(out.getLength(), 2u + 96u);
+    EXPECT_EQ(out.getData()[0] & 3u, 0u);
+    BitStream in(nullptr, 0);
+    in.setReadBuffer(out.getData(), 16);
+    in.setMode(BitStream::kModeRead);
+    expectVec(in.readPosition(1000.0f), p);
+
+    BitStream near(64u);
+    near.setContext(kRef);
+    const Vec3 q = kRef + Vec3(0.5f, -0.25f, 0.75f);
+    ASSERT_TRUE(near.writePosition(q, 0.001f));
+    EXPECT_LT(near.getLength(), 2u + 96u);
+    EXPECT_NE(near.getData()[0] & 3u, 0u);
+    BitStream back(nullptr, 0);
+    back.setReadBuffer(near.getData(), 16);
+    back.setMode(BitStream::kModeRead);
+    back.setContext(kRef);
+    const Vec3 got = back.readPosition(0.001f);
+    EXPECT_NEAR(got.x, q.x, 0.002f);
+    EXPECT_NEAR(got.y, q.y, 0.002f);
+    EXPECT_NEAR(got.z, q.z, 0.002f);
+    EXPECT_FALSE(back.hasError());
+}

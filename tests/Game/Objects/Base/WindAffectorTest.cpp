@@ -5,6 +5,7 @@
 #include "TemplateTestSupport.h"
 
 #include "Core/Math/Matrix.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/WindAffector.h"
 #include "Scene/Object/PortalManager.h"
 #include "Scene/Object/WindManager.h"
@@ -262,12 +263,15 @@ TEST_F(WindTest, ManagerClassesAndSingletons)
     std::vector<core::SingletonInfo> scene, portalSingletons;
     modules[0]->registerSingletons(scene);
     modules[2]->registerSingletons(portalSingletons);
-    ASSERT_EQ(scene.size(), 3u) << "the player manager joins with its class";
-    EXPECT_EQ(scene[2].name, "WindManager");
-    EXPECT_EQ(scene[2].pptr, reinterpret_cast<void**>(&g_windManager));
-    EXPECT_EQ(scene[2].interfaceId, kIdWindManager);
-    EXPECT_EQ(scene[2].classId, kClassIdWindManager);
-    EXPECT_EQ(scene[2].flags, core::SRFLateCreation);
+    ASSERT_EQ(scene.size(), 4u);
+    EXPECT_EQ(scene[0].name, "PlayerManager");
+    EXPECT_EQ(scene[0].pptr, reinterpret_cast<void**>(&g_playerManager));
+    EXPECT_EQ(scene[0].classId, kClassIdPlayerManager);
+    EXPECT_EQ(scene[3].name, "WindManager");
+    EXPECT_EQ(scene[3].pptr, reinterpret_cast<void**>(&g_windManager));
+    EXPECT_EQ(scene[3].interfaceId, kIdWindManager);
+    EXPECT_EQ(scene[3].classId, kClassIdWindManager);
+    EXPECT_EQ(scene[3].flags, core::SRFLateCreation);
     ASSERT_EQ(portalSingletons.size(), 1u);
     EXPECT_EQ(portalSingletons[0].name, "PortalManager");
     EXPECT_EQ(portalSingletons[0].pptr, reinterpret_cast<void**>(&g_portalManager));

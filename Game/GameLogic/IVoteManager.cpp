@@ -1,0 +1,7 @@
+#include "Game/GameLogic/IVoteManager.h"
+
+namespace game {
+
+IVoteManager* g_voteManager = nullptr;
+
+} // namespace game

@@ -1,0 +1,226 @@
+// A level load in process on a copy of the sample mod, with the real
+// console, file manager, object manager, template manager and terrain: the
+// scripts in their order, the progress lines, the world size, the layout's
+// map size, and an abort that fails one load only.
+
+#include "GameLogicTestSupport.h"
+
+#include "Core/ClassManager.h"
+#include "Core/DebugMessage.h"
+#include "Core/EventManager.h"
+#include "Core/LoadStat.h"
+#include "Core/SettingsRepository.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "IO/Console/ConsoleBinding.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "Physics/IHeightmapCluster.h"
+#include "Platform/Clock.h"
+#include "Scene/Object/IObjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace game::test {
+namespace {
+
+std::vector<std::string> g_loadMarks;
+// The load's clock: every marker line lets a tenth of a second pass, so the
+// progress callback (at most once per 1/30 s) runs between scripts.
+platform::ManualClock* g_loadClock = nullptr;
+std::string g_loadLog;
+
+bool loadMarkNote(std::string text)
+{
+    g_loadMarks.push_back(text);
+    if (g_loadClock)
+        g_loadClock->advanceSeconds(0.1);
+    return true;
+}
+
+bool loadMarkAbort()
+{
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEAbortLoadLevel, nullptr);
+    return true;
+}
+
+void collectLoadLog(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
+                    const std::string&, void*)
+{
+    g_loadLog += text + "\n";
+}
+
+class LevelLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g.env.repository->setString("GSModDirectory", "mods/qv7300");
+        g.copySampleMod();
+        worldModules = std::make_unique<WorldModules>();
+        io::ConsoleCommandBuilder b(marks);
+        b.object("loadmark", 1);
+        b.method("note", &loadMarkNote);
+        b.method("abort", &loadMarkAbort);
+        io::g_consoleObjects->registerMethods(marks);
+
+        // A marker line at the head of every script the load runs.
+        const char* scripts[][2] = {
+            {"Levels/sample_flats/ServerArchives.con", "archives"},
+            {"Settings/ScoreManagerSetup.con", "scoresetup"},
+            {"Objects/common/markers.con", "objects_common"},
+            {"Objects/props/crates.con", "objects_props"},
+            {"Common/Material/MaterialManagerSettings.con", "materials"},
+            {"Levels/sample_flats/Init.con", "init"},
+            {"Sound/VoiceMessages.con", "voice"},
+            {"Levels/sample_flats/StaticObjects.con", "static"},
+            {"Levels/sample_flats/GameModes/gpm_cq/16/GamePlayObjects.con", "gameplay16"},
+            {"Levels/sample_flats/GameModes/gpm_cq/32/GamePlayObjects.con", "gameplay32"},
+            {"Common/Score/ScoreManagerSettings.con", "scoresettings"},
+        };
+        for (const auto& [file, mark] : scripts) {
+            const std::string old = g.env.exists(file) ? g.env.read(file) : std::string();
+            std::string text = std::string("loadmark.note ") + mark + "\n";
+            if (std::string(mark).rfind("gameplay", 0) == 0)
+                text += "loadmark.note v_arg1\n";
+            g.env.write(file, text + old);
+        }
+        g_loadMarks.clear();
+        g_loadLog.clear();
+        // Well past any callback time an earlier load left behind.
+        clock = std::make_unique<platform::ManualClock>(std::max(platform::tickCounter(), s_clockEnd));
+        clock->advanceSeconds(1000.0);
+        g_loadClock = clock.get();
+        // Loads of other tests ended without the game server's closing of
+        // the progress: close it as the server does.
+        core::g_loadStat->finish();
+        g_loadLog.clear();
+        core::setDebugCallback(core::DLInfo, &collectLoadLog, nullptr);
+        logic = &g.createServerGameLogic();
+    }
+    void TearDown() override
+    {
+        g_loadClock = nullptr;
+        s_clockEnd = clock->now();
+        clock.reset();
+        core::setDebugCallback(core::DLInfo, nullptr, nullptr);
+        io::g_consoleObjects->unregisterMethods(marks);
+        worldModules.reset();
+    }
+
+    int countLines(const std::string& line) const
+    {
+        int n = 0;
+        for (std::size_t at = g_loadLog.find(line); at != std::string::npos; at = g_loadLog.find(line, at + 1))
+            ++n;
+        return n;
+    }
+
+    static inline std::int64_t s_clockEnd = 0;
+    GameLogicEnvironment g;
+    std::unique_ptr<platform::ManualClock> clock;
+    std::unique_ptr<WorldModules> worldModules;
+    io::ConsoleMethodList marks;
+    ServerGameLogic* logic = nullptr;
+};
+
+TEST_F(LevelLoadTest, TheSampleLevelLoadsItsScriptsInOrder)
+{
+    g.env.server.mapSize = 16;
+    ASSERT_TRUE(logic->loadLevel("Levels/sample_flats/"));
+
+    EXPECT_TRUE(logic->isLevelLoaded());
+    const std::vector<std::string> expected = {"archives",      "scoresetup", "objects_common", "objects_props",
+                                               "materials",     "init",       "voice",          "static",
+                                               "gameplay16",    "host",       "scoresettings"};
+    EXPECT_EQ(g_loadMarks, expected);
+    EXPECT_EQ(g.env.server.loadedMapSize, 16);
+    EXPECT_EQ(logic->getLevelPath(), "Levels/sample_flats");
+    EXPECT_EQ(core::g_settingsRepository->getString("GLGameLevelPath", ""), "Levels/sample_flats/");
+    // The terrain of Init.con sets the world size and the object grid.
+    ASSERT_NE(physics::g_heightmapCluster, nullptr);
+    EXPECT_EQ(core::g_settingsRepository->getInt("GLSWorldSizeX", 0),
+              physics::g_heightmapCluster->getClusterWorldSize());
+    EXPECT_GT(core::g_settingsRepository->getInt("GLSWorldSizeX", 0), 0);
+    EXPECT_EQ(core::g_settingsRepository->getInt("GLSWorldSizeZ", 0),
+              core::g_settingsRepository->getInt("GLSWorldSizeX", 0));
+    // The static and game-play objects exist and are level objects.
+    int roots = 0;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+        if (logic->isLevelObject(entry.second))
+            ++roots;
+    EXPECT_GE(roots, 4);
+    // A second load without an unload refuses and changes nothing.
+    g_loadMarks.clear();
+    EXPECT_FALSE(logic->loadLevel("Levels/sample_ridge/"));
+    EXPECT_TRUE(g_loadMarks.empty());
+    EXPECT_EQ(logic->getLevelPath(), "Levels/sample_flats");
+
+    // Each percentage is logged once, the last at the end of the load.
+    clock->advanceSeconds(1.0);
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEResourcesLoaded, nullptr);
+    EXPECT_EQ(countLines("Loaded 100%"), 1);
+    for (int percent = 0; percent <= 100; ++percent)
+        EXPECT_LE(countLines("Loaded " + std::to_string(percent) + "%\n"), 1) << percent;
+    EXPECT_GE(countLines("Loaded "), 2) << g_loadLog;
+}
+
+TEST_F(LevelLoadTest, TheLayoutSizeIsTheFirstAvailableAtLeastAsLarge)
+{
+    struct Case {
+        int requested;
+        std::vector<int> available;
+        int chosen;
+    };
+    const Case cases[] = {{40, {16, 32, 64}, 64}, {80, {16, 32, 64}, 64}, {16, {}, 16}, {48, {16, 128}, 128},
+                          {32, {16, 32}, 32}};
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseMapSize(c.requested, c.available), c.chosen) << c.requested;
+
+    // In a load: asked 40 with layouts 16, 32 and 64 present runs 64's.
+    g.env.write("Levels/sample_flats/GameModes/gpm_cq/64/GamePlayObjects.con", "loadmark.note gameplay64\n");
+    g.env.server.mapSize = 40;
+    ASSERT_TRUE(logic->loadLevel("Levels/sample_flats/"));
+    EXPECT_EQ(g.env.server.loadedMapSize, 64);
+    EXPECT_NE(std::find(g_loadMarks.begin(), g_loadMarks.end(), "gameplay64"), g_loadMarks.end());
+    EXPECT_EQ(std::find(g_loadMarks.begin(), g_loadMarks.end(), "gameplay16"), g_loadMarks.end());
+}
+
+TEST_F(LevelLoadTest, AnAbortInTheStaticObjectsFailsThatLoadAndTheNextSucceeds)
+{
+    const std::string file = "Levels/sample_flats/StaticObjects.con";
+    const std::string text = g.env.read(file);
+    g.env.write(file, "loadmark.abort\n" + text);
+    EXPECT_FALSE(logic->loadLevel("Levels/sample_flats/"));
+    EXPECT_FALSE(logic->isLevelLoaded());
+    EXPECT_EQ(std::find(g_loadMarks.begin(), g_loadMarks.end(), "gameplay16"), g_loadMarks.end());
+    // The game server unloads after a failed load; the next load runs whole.
+    ASSERT_TRUE(logic->unloadLevel());
+    g.env.write(file, text);
+    g_loadMarks.clear();
+    ASSERT_TRUE(logic->loadLevel("Levels/sample_flats/"));
+    EXPECT_NE(std::find(g_loadMarks.begin(), g_loadMarks.end(), "gameplay16"), g_loadMarks.end());
+    // The level unload tells the world and empties the level.
+    EXPECT_TRUE(logic->unloadLevel());
+    EXPECT_FALSE(logic->isLevelLoaded());
+    EXPECT_EQ(logic->getGameStatus(), 3);
+}
+
+TEST_F(LevelLoadTest, CommonObjectFoldersRunFirstAndOnlyConScriptsRun)
+{
+    g.env.write("Objects/b/a.con", "loadmark.note b_a\n");
+    g.env.write("Objects/a/common/z.con", "loadmark.note a_common_z\n");
+    g.env.write("Objects/x.ai", "loadmark.note ai\n");
+    g.env.write("Objects/X.CON", "loadmark.note upper\n");
+    g.env.write("Objects/y.con.bak", "loadmark.note bak\n");
+    ASSERT_TRUE(logic->runObjectScripts("Objects/"));
+    // Common folders sort first wherever they sit; the tests are on the
+    // listed names, case-sensitive and by substring.
+    const std::vector<std::string> expected = {"a_common_z", "objects_common", "b_a", "objects_props", "bak"};
+    EXPECT_EQ(g_loadMarks, expected);
+}
+
+} // namespace
+} // namespace game::test
