@@ -93,6 +93,17 @@ public:
     bool getFlyByFlag() override { return false; }
     int getFollowedPlayerIndex() override { return -1; }
     bool getIsSpectator() override { return false; }
+    bool isCommander() override { return false; }
+    int getSquadId() override { return 0; }
+    std::uint32_t getProfileId() override { return 0; }
+    void setIsSpectator(bool) override {}
+    void setVoipOn(bool) override {}
+    void setVoipMuted(bool) override {}
+    void setVoipSession(std::uint16_t) override {}
+    void setUnlockTables(const world::PlayerUnlockTables&) override {}
+    void setUnlockCounter(int) override {}
+    int getUnlockLevel(int, int, int) override { return -1; }
+    void setUnlockLevel(int, int, int, int) override {}
 
     std::string name = "soldier";
     int team;
