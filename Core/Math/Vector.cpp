@@ -56,6 +56,11 @@ const Vec2& Vec2::zero()
     return value;
 }
 
+bool Vec2::equals(const Vec2& other) const
+{
+    return std::fabs(other.y - y) + std::fabs(other.x - x) <= 1.1920929e-7f;
+}
+
 int Vec2::normalize()
 {
     const float s = x * x + y * y;

@@ -46,6 +46,8 @@ struct Vec2 {
 
     // Returns 0, or -20001 when the vector was too short (and is now zero).
     int normalize();
+    // The same point: |dy| + |dx| at most the float epsilon (1.1920929e-7).
+    bool equals(const Vec2& other) const;
 };
 
 struct Vec3 {

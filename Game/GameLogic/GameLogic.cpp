@@ -1,5 +1,7 @@
 #include "Game/GameLogic/GameLogic.h"
 
+#include "Game/GameLogic/CombatAreaManager.h"
+
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
@@ -96,8 +98,9 @@ GameLogic::GameLogic()
         events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
     }
     registerGameLogicEventNames();
-    // The combat-area manager, the trigger manager and the effect-area
-    // registry are made here by their owners once they exist.
+    m_combatAreaManager = new CombatAreaManager();
+    // The trigger manager and the effect-area registry are made here by
+    // their owners once they exist.
 }
 
 GameLogic::~GameLogic()
@@ -109,6 +112,8 @@ GameLogic::~GameLogic()
     }
     m_voip = VoipServerInfo();
     m_voip.quality = 3;
+    delete m_combatAreaManager;
+    m_combatAreaManager = nullptr;
     if (g_gameLogicBase == this)
         g_gameLogicBase = nullptr;
     if (g_gameLogic == this)

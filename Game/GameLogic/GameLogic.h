@@ -27,6 +27,8 @@ class IPlayer;
 
 namespace game {
 
+class CombatAreaManager;
+
 constexpr int kClassIdServerGameLogic = 121007;
 constexpr int kClassIdClientGameLogic = 121006;
 constexpr int kClassIdPlayer = 50154;
@@ -147,6 +149,9 @@ public:
     virtual bool isPaused() { return false; }
     bool isLoadingObjects() const { return m_loadingObjects; }
     bool getEnableVoHelp() const { return m_enableVoHelp; }
+    void setEnableVoHelp(bool value) { m_enableVoHelp = value; }
+    // Made with the game logic, cleared at level unload.
+    CombatAreaManager* getCombatAreaManager() const { return m_combatAreaManager; }
     const std::string& getLevelPath() const { return m_levelPath; }
 
     void setSupplyDropHeight(float value) { m_supplyDropHeight = value; }
@@ -236,6 +241,7 @@ private:
     Registry m_spawners;
     Registry m_supplyDepots;
     std::set<std::uint32_t> m_levelObjects;
+    CombatAreaManager* m_combatAreaManager = nullptr;
 };
 
 // The game's logic object as the base (null while no game runs or when the

@@ -1,8 +1,10 @@
 #include "Game/GameLogic/GameLogicModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
+#include "IO/Console/ConsoleObjects.h"
 
 namespace game {
 
@@ -39,6 +41,8 @@ void GameLogicModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool GameLogicModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(gameLogicCommandList());
     if (PlayerManager* players = getPlayerManager())
         players->registerPlayerClass(kClassIdPlayer, "Player");
     return true;
@@ -46,6 +50,8 @@ bool GameLogicModule::init()
 
 bool GameLogicModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(gameLogicCommandList());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The game-logic module: the server and client game logic and the squad
-// manager classes.
+// manager classes, and the console objects of the game rules
+// (GameLogicCommands.h), registered at init and removed at deinit.
 
 #include "Core/IModule.h"
 

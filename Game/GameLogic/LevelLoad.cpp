@@ -8,6 +8,8 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+
+#include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "IO/Console/IConsole.h"
@@ -394,6 +396,8 @@ bool GameLogic::unloadLevel()
     m_spawners.clear();
     m_supplyDepots.clear();
     m_levelObjects.clear();
+    if (m_combatAreaManager)
+        m_combatAreaManager->clear();
     if (g_materialManager)
         g_materialManager->clear();
     if (physics::g_heightmapCluster)

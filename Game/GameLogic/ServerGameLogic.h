@@ -45,6 +45,13 @@ public:
     int getMinUnlockLevel() override { return m_minUnlockLevel; }
     void useFieldUnlock(world::IPlayer* player, int branch, int type) override;
 
+    // Developer spawning: players spawn at their camera position; objects
+    // made by the console get this speed when it is above 0.
+    void setSpawnAtCameraPosition(bool value) { m_spawnAtCameraPosition = value; }
+    bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }
+    void setSpawnObjectSpeed(float value) { m_spawnObjectSpeed = value; }
+    float getSpawnObjectSpeed() const { return m_spawnObjectSpeed; }
+
     // Round state.
     int getRoundsPlayed() const { return m_roundsPlayed; }
     int getRoundStartTick() const { return m_roundStartTick; }
@@ -99,6 +106,8 @@ private:
     int m_statusBeforePause = 1;
     bool m_objectResetMark = false;
     bool m_delayMark = false;
+    bool m_spawnAtCameraPosition = false;
+    float m_spawnObjectSpeed = 0.0f;
     int m_maxUnlockLevel = -1;
     int m_minUnlockLevel = 0;
 

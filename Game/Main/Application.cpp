@@ -13,6 +13,7 @@
 #include "Core/Vars.h"
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
+#include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
@@ -93,6 +94,7 @@ void runStartupRegistrations()
     anim::runAnimationStartupRegistrations();
     runMaterialStartupRegistrations();
     world::runEngineTemplateRegistrations();
+    runGameLogicStartupRegistrations();
     // The reserved-slots list lives until shutdown; a later application of
     // the same process gets a new one.
     createReservedSlots();

@@ -1,5 +1,7 @@
 #include "Game/Objects/Game/WorldTemplateModule.h"
 
+#include "Game/Objects/Game/TemplateEnumerations.h"
+
 namespace game {
 
 WorldTemplateModule::WorldTemplateModule() = default;
@@ -23,6 +25,7 @@ void WorldTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&) 
 
 bool WorldTemplateModule::init()
 {
+    registerTemplateEnumerationTypes();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The game templates module: the game object template and component classes
-// and the console constants c_True, c_False and c_CG*.
+// The game templates module: the game object template and component classes,
+// the console constants c_True, c_False and c_CG*, and the console types of
+// the template enumerations (TemplateEnumerations.h), registered at init.
 
 #include "Core/IModule.h"
 

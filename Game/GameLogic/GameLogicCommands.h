@@ -1,0 +1,44 @@
+#pragma once
+// The game-logic module's console objects: qv7Engine, GameLogic, Player,
+// LocalPlayer, CombatArea and CombatAreaManager, built once at start-up in
+// their fixed order and registered with the console by the module's init.
+
+#include <string>
+
+namespace io {
+class ConsoleMethodList;
+}
+namespace world {
+class IPlayer;
+}
+
+namespace game {
+
+class NetworkEvent;
+
+// The module's command list.
+io::ConsoleMethodList& gameLogicCommandList();
+// Builds the command list and registers the value types it uses ("KitType",
+// "Medal"); once per process.
+void runGameLogicStartupRegistrations();
+
+// Makes the script command event (command, sending player's index or 255,
+// four values); set by the owner of the game events. While none is set
+// GameLogic.remoteCommand sends nothing.
+using PythonCommandEventMaker = NetworkEvent* (*)(int command, int playerIndex, int a, int b, int c, int d);
+extern PythonCommandEventMaker g_makePythonCommandEvent;
+
+// The commander-tool values (strike height, UAV and scan times, the UAV's
+// extra flight height) and the supply-drop values are kept by the game
+// logic but belong to the commander tools and the squads: their commands
+// are offered once the owning subsystem says it is there.
+void setCommanderToolValuesReady(bool ready);
+void setSupplyDropValuesReady(bool ready);
+
+// Places an object of the named template in front of the player; set by
+// the owner of developer spawning. While none is set GameLogic.createObject
+// spawns nothing.
+using SpawnObjectInFront = void (*)(const std::string& templateName, world::IPlayer* player);
+extern SpawnObjectInFront g_spawnObjectInFront;
+
+} // namespace game

@@ -1,0 +1,33 @@
+#pragma once
+// The game logic's voice-message tables as the console commands fill them.
+// The message manager registers itself here when it is made with the game
+// logic and withdraws when it goes; while none is registered the
+// "messages." commands are inactive.
+
+#include <string>
+
+namespace game {
+
+class IMessageManager {
+public:
+    // Each volume clamped to 0.0 .. 1.0.
+    virtual void setVolumes(float first, float second) = 0;
+    // The new message's id, or -1 when the table is full.
+    virtual int addMessage(const std::string& name) = 0;
+    // A voice of the last message added: positionalFile "" and flags 0 when
+    // the script gave three or four arguments. The id, or -1 when refused.
+    virtual int addRadioVoice(const std::string& voice, const std::string& radioFile, const std::string& text,
+                              const std::string& positionalFile, int flags) = 0;
+    virtual void addEmoteTrigger(const std::string& name) = 0;
+    virtual int addRadioFilter(const std::string& name, const std::string& filter) = 0;
+    virtual int addHelpMessage(const std::string& name, const std::string& sound) = 0;
+
+protected:
+    ~IMessageManager() = default;
+};
+
+// The registered message manager, or null.
+IMessageManager* getMessageManager();
+void setMessageManager(IMessageManager* manager);
+
+} // namespace game

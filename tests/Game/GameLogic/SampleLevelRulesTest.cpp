@@ -1,0 +1,91 @@
+// Both sample levels loaded in process with the game-rule commands
+// registered: every script line of the load finds its command, and the
+// levels' teams, kits and combat areas arrive in the game logic; the unload
+// clears the areas.
+
+#include "GameLogicTestSupport.h"
+
+#include "Core/DebugMessage.h"
+#include "Core/LoadStat.h"
+#include "Core/SettingsRepository.h"
+#include "Game/GameLogic/CombatArea.h"
+#include "Game/GameLogic/CombatAreaManager.h"
+#include "Game/GameLogic/GameLogicCommands.h"
+#include "Game/GameLogic/GameLogicEnumerations.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/Objects/Game/TemplateEnumerations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace game::test {
+namespace {
+
+std::string g_sampleRulesLog;
+
+void collectSampleRulesLog(int, const std::string&, const std::string&, int, const std::string&,
+                           const std::string& text, const std::string&, void*)
+{
+    g_sampleRulesLog += text + "\n";
+}
+
+class SampleLevelRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The start-up registrations come before any module's init.
+        runGameLogicStartupRegistrations();
+        registerTemplateEnumerationTypes();
+        g = std::make_unique<GameLogicEnvironment>();
+        g->env.repository->setString("GSModDirectory", "mods/qv7300");
+        g->copySampleMod();
+        worldModules = std::make_unique<WorldModules>();
+        core::g_loadStat->finish();
+        g_sampleRulesLog.clear();
+        core::setDebugCallback(core::DLLog, &collectSampleRulesLog, nullptr);
+        logic = &g->createServerGameLogic();
+    }
+    void TearDown() override
+    {
+        core::setDebugCallback(core::DLLog, nullptr, nullptr);
+        core::g_loadStat->finish();
+        worldModules.reset();
+        g.reset();
+    }
+
+    std::unique_ptr<GameLogicEnvironment> g;
+    std::unique_ptr<WorldModules> worldModules;
+    ServerGameLogic* logic = nullptr;
+};
+
+TEST_F(SampleLevelRulesTest, BothLevelsLoadTheirTeamsKitsAndCombatAreas)
+{
+    CombatAreaManager* areas = logic->getCombatAreaManager();
+    ASSERT_NE(areas, nullptr);
+    for (const char* level : {"sample_flats", "sample_ridge"}) {
+        SCOPED_TRACE(level);
+        g_sampleRulesLog.clear();
+        g->env.server.mapSize = 16;
+        ASSERT_TRUE(logic->loadLevel(std::string("Levels/") + level + "/"));
+        EXPECT_EQ(g_sampleRulesLog.find("Unknown object or method!"), std::string::npos) << g_sampleRulesLog;
+        EXPECT_EQ(logic->getTeamName(1), "Northwatch");
+        EXPECT_EQ(logic->getTeamName(2), "Saltmarch");
+        EXPECT_EQ(logic->getTeamFlag(1), "flag_northwatch");
+        EXPECT_EQ(logic->getKitTemplateName(1, KTMedic), "nw_medic_kit");
+        EXPECT_EQ(logic->getKitTemplateName(2, KTAssault), "sm_assault_kit");
+        ASSERT_FALSE(areas->getAreas().empty());
+        EXPECT_TRUE(areas->getUse());
+        const bool polygon = areas->getAreas()[0]->usesPolygon();
+        EXPECT_EQ(polygon, std::string(level) == "sample_ridge");
+        // The middle of the map is inside the level's ground area.
+        EXPECT_TRUE(CombatAreaManager::isPositionInAreas(math::Vec3(0, 0, 0), {areas->getAreas()[0].get()}));
+
+        ASSERT_TRUE(logic->unloadLevel());
+        EXPECT_TRUE(areas->getAreas().empty());
+        EXPECT_FALSE(areas->getUse());
+    }
+}
+
+} // namespace
+} // namespace game::test
