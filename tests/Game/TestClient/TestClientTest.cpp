@@ -1,0 +1,506 @@
+// Test clients joining the server-side connection code over loopback, with
+// the game server's part played by the test: the server information and
+// map list on connection, the player information read as the server reads
+// it, the level information, "level loaded", the initial state ending with
+// the "complete" notice, the client's digests judged by the content check,
+// and "ready". A client with a modified first digest is disconnected with
+// reason 27. Several clients share the process.
+
+#include "TestClient.h"
+
+#include "LoopbackSupport.h"
+#include "NetworkTestSupport.h"
+#include "ServerTestSupport.h"
+
+#include "Core/EventManager.h"
+#include "Game/Common/BlockText.h"
+#include "Game/Common/DataBlockStream.h"
+#include "Game/Common/EventStreamManager.h"
+#include "Game/Common/GhostingServices.h"
+#include "Game/Common/JoinState.h"
+#include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/GameServer/ContentCheck.h"
+#include "Game/GameServer/ServerInfo.h"
+#include "IO/File/ArchiveChecksum.h"
+#include "IO/Network/BitStream.h"
+#include "IO/Network/NetServer.h"
+#include "IO/Network/SocketFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace game;
+
+// What the stand-in events report to the test's server.
+// In the order the server executed them.
+struct ServerInbox {
+    struct Entry {
+        int player = 0;
+        int post = 0; // channel * 100 + id; 0 for a digest answer
+        std::uint8_t digests[3][16] = {};
+    };
+    std::vector<Entry> entries;
+};
+ServerInbox& inbox()
+{
+    static ServerInbox box;
+    return box;
+}
+
+// Stands in for the game's engine-event post: the client posts it on its
+// event manager at once; the server records it for the sending player.
+class StandInPostEvent final : public NetworkEvent {
+public:
+    static constexpr int kTypeId = 69;
+    StandInPostEvent() = default;
+    StandInPostEvent(int channel, int id) : m_channel(channel), m_id(id) {}
+    int getTypeId() override { return kTypeId; }
+    bool execute() override
+    {
+        if (core::g_eventManager)
+            core::g_eventManager->sendEvent(m_channel, m_id, nullptr);
+        return true;
+    }
+    bool executeFrom(int player) override
+    {
+        ServerInbox::Entry entry;
+        entry.player = player;
+        entry.post = m_channel * 100 + m_id;
+        inbox().entries.push_back(entry);
+        return true;
+    }
+    bool read(net::BitStream& s) override
+    {
+        m_channel = static_cast<int>(s.readUInt(4));
+        m_id = static_cast<int>(s.readUInt(6));
+        return finish(s);
+    }
+    bool write(net::BitStream& s) override
+    {
+        writeTypeId(s);
+        s.writeBits(&m_channel, 4);
+        s.writeBits(&m_id, 6);
+        return finish(s);
+    }
+
+private:
+    int m_channel = 0;
+    int m_id = 0;
+};
+
+// Stands in for the content check answer.
+class StandInDigestEvent final : public NetworkEvent {
+public:
+    static constexpr int kTypeId = 70;
+    StandInDigestEvent() = default;
+    StandInDigestEvent(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c)
+    {
+        std::memcpy(m_digests[0], a, 16);
+        std::memcpy(m_digests[1], b, 16);
+        std::memcpy(m_digests[2], c, 16);
+    }
+    int getTypeId() override { return kTypeId; }
+    bool executeFrom(int player) override
+    {
+        ServerInbox::Entry entry;
+        entry.player = player;
+        std::memcpy(entry.digests, m_digests, sizeof m_digests);
+        inbox().entries.push_back(entry);
+        return true;
+    }
+    bool read(net::BitStream& s) override
+    {
+        s.readBits(m_digests, 3 * 128);
+        return finish(s);
+    }
+    bool write(net::BitStream& s) override
+    {
+        writeTypeId(s);
+        s.writeBits(m_digests, 3 * 128);
+        return finish(s);
+    }
+
+private:
+    std::uint8_t m_digests[3][16] = {};
+};
+
+// The join-state answers of the test's server: players as value events,
+// the "complete" notice as the stand-in post.
+struct JoinAnswers final : IJoinState {
+    bool isVoiceOn(IPlayer*) override { return false; }
+    NetworkEvent* makeCreateKitEvent(world::IObject*, int) override { return nullptr; }
+    NetworkEvent* makeCreateObjectEvent(world::IObject*, int) override { return nullptr; }
+    NetworkEvent* makeEnterVehicleEvent(int, int, bool) override { return nullptr; }
+    NetworkEvent* makeHandlePickupEvent(int, int, int) override { return nullptr; }
+    NetworkEvent* makeVoipOnOffEvent(int player, bool) override { return new nettest::ValueEvent(1000 + player); }
+    NetworkEvent* makeCommanderEvent(int, int, int) override { return nullptr; }
+    NetworkEvent* makeRoundEvent() override { return new nettest::ValueEvent(3); }
+    NetworkEvent* makePostRemoteEvent(int channel, int id, const void*, int) override
+    {
+        return new StandInPostEvent(channel, id);
+    }
+    NetworkEvent* makeCreatePlayerEvent(IPlayer* player, bool) override
+    {
+        return new nettest::ValueEvent(2000 + player->getIndex());
+    }
+    NetworkEvent* makeUnlockEvent(IPlayer*) override { return nullptr; }
+};
+
+// The players of the test's server, for the connection's join messages.
+struct PlayerList final : IGhostingServices {
+    void getPlayers(std::vector<IPlayer*>& out) override { out = players; }
+    bool hasReconnaissance() override { return false; }
+    bool isTeamRevealed(int) override { return false; }
+    bool getReconnaissanceSource(int, math::Vec3&) override { return false; }
+    float getReconnaissanceRadius() override { return 0.0f; }
+    bool getCommanderView(int, math::Mat4&) override { return false; }
+    void getCommanderAssets(int, std::vector<world::IObject*>&) override {}
+    bool usesLargerRadius(world::IObject*) override { return false; }
+    world::IObject* getEnclosingObject(world::IObject*) override { return nullptr; }
+    world::IObject* getKit(world::IObject*) override { return nullptr; }
+    int getOwnerPlayerIndex(world::IObject*) override { return -1; }
+    world::IObject* getReportedSoldier(world::IObject*) override { return nullptr; }
+    std::vector<IPlayer*> players;
+};
+
+// The game server's part, played by the test: one server connection per
+// client, admission, the level, the initial state and the content check.
+class TestServer final : public INetworkGameServer, public core::IEventHandler {
+public:
+    static constexpr int kContentKey = 3;
+
+    explicit TestServer(testclient::ClientGroup*& group) : m_group(group)
+    {
+        net::g_socketFactory = &m_factory;
+        m_net = new net::NetServer();
+        m_net->setNetworkVersion(0x16001900);
+        setGhostingServices(&m_players);
+        setJoinState(&m_join);
+        core::g_eventManager->registerEventHandler(core::kEventCategoryNetwork, this, 0);
+    }
+    ~TestServer()
+    {
+        core::g_eventManager->unregisterEventHandler(core::kEventCategoryNetwork, this);
+        setJoinState(nullptr);
+        setGhostingServices(nullptr);
+        m_net->close();
+        m_net->release();
+        net::g_socketFactory = nullptr;
+    }
+    bool open() { return m_net->open("127.0.0.1", 0, false) == net::PROk; }
+    int port() const { return m_net->getPort(); }
+
+    Connection* getConnection(int playerId) override
+    {
+        auto it = m_connections.find(playerId);
+        return it == m_connections.end() ? nullptr : it->second.get();
+    }
+    void onNetworkEntryAdded(RegistrationEntry*) override {}
+    void onNetworkEntryScoped(RegistrationEntry*) override {}
+    void onNetworkEntryRemoved(RegistrationEntry*) override {}
+
+    // The player information block of a client, read as the server reads it.
+    void handleEvent(int, int eventId, core::Event*, void* data) override
+    {
+        if ((m_group && m_group->current()) || eventId != DataBlockReadyEvent::kEventId)
+            return;
+        auto* ready = static_cast<DataBlockReadyEvent*>(data);
+        if (ready->blockId != PlayerInfo::kBlockId)
+            return;
+        PlayerInfo info;
+        if (!info.read(ready->bytes.get(), static_cast<std::uint32_t>(ready->length))) {
+            m_kicks[ready->connectionId] = 29;
+            return;
+        }
+        admit(ready->connectionId, info);
+    }
+
+    // One receive, delivery and send step of the server.
+    void step()
+    {
+        std::uint8_t message[net::kDatagramBufferBytes];
+        std::uint32_t length = 0;
+        for (;;) {
+            int from = 0;
+            const net::PRResult r = m_net->receive(from, message, sizeof message, length);
+            if (r == net::PRNoPacket)
+                break;
+            if (r == net::PRNewConnection) {
+                auto connection = std::make_unique<ServerConnection>();
+                connection->setConnectionId(from);
+                std::uint32_t infoLength = 0;
+                const std::uint8_t* infoBlock = ServerInfo::getInstance().getBlock(true, infoLength);
+                connection->getDataBlockStream()->queueBlock(0, infoBlock, static_cast<int>(infoLength));
+                const char mapList[] = "sample_flats gpm_cq 16";
+                connection->getDataBlockStream()->queueBlock(5, mapList, sizeof mapList);
+                m_connections[from] = std::move(connection);
+                continue;
+            }
+            if (r != net::PROk || !m_connections.count(from))
+                continue;
+            net::BitStream stream(message, length);
+            stream.setLength(length * 8);
+            stream.setMode(net::BitStream::kModeRead);
+            if (!m_connections[from]->readPacket(&stream))
+                m_kicks[from] = 29;
+        }
+        handleInbox();
+        for (const auto& [id, reason] : m_kicks) {
+            m_net->disconnect(id, reason, "");
+            m_connections.erase(id);
+        }
+        m_kicks.clear();
+        for (auto& [id, connection] : m_connections) {
+            bool delivered = false;
+            while (m_net->popDelivery(id, delivered))
+                connection->packetNotify(delivered);
+            if (!connection->writePacket())
+                continue;
+            if (connection->getPacketStream().getLength() > 0)
+                m_net->sendStream(id, connection->getPacketStream(), false);
+            m_net->flushConnection(id);
+        }
+    }
+
+    ContentCheck check;
+    std::map<int, std::unique_ptr<ServerConnection>> m_connections;
+    std::vector<std::string> console;
+
+private:
+    void admit(int id, const PlayerInfo& info)
+    {
+        ServerConnection* connection = m_connections.count(id) ? m_connections[id].get() : nullptr;
+        if (!connection)
+            return;
+        auto player = std::make_unique<nettest::TestPlayer>();
+        player->index = id;
+        connection->setPlayer(player.get());
+        m_names[id] = info.name;
+        connection->sendPlayers();
+        m_players.players.push_back(player.get());
+        m_playerObjects.push_back(std::move(player));
+        connection->state = 1;
+        // The level information record.
+        net::BitStream s(367);
+        writeBlockText(s, "gpm_cq");
+        writeBlockText(s, "Levels/");
+        writeBlockText(s, "sample_flats");
+        s.writeSignedInt(16, 32);
+        s.writeBool(true);
+        s.writeSignedInt(kContentKey, 32);
+        connection->getDataBlockStream()->queueBlock(2, s.getData(), static_cast<int>((s.getLength() + 7) / 8));
+    }
+
+    void handleInbox()
+    {
+        for (const ServerInbox::Entry& e : inbox().entries) {
+            ServerConnection* connection = m_connections.count(e.player) ? m_connections[e.player].get() : nullptr;
+            if (e.post == 0) {
+                const ContentVerdict verdict = check.judge(kContentKey, connection ? connection->state : -1,
+                                                           e.digests[0], e.digests[1], e.digests[2]);
+                if (verdict == ContentVerdict::Passed) {
+                    m_verified[e.player] = true;
+                } else if (verdict == ContentVerdict::Failed) {
+                    const auto name = m_names.find(e.player);
+                    console.push_back(
+                        ContentCheck::kickLine(e.player, name == m_names.end() ? nullptr : &name->second));
+                    m_kicks[e.player] = ContentCheck::kKickReason;
+                }
+            } else if (!connection) {
+                continue;
+            } else if (e.post == 602 && connection->state == 1) {
+                connection->state = 2;
+                connection->sendInitialState();
+                connection->state = 3;
+            } else if (e.post == 604 && !m_kicks.count(e.player)) {
+                if (m_verified.count(e.player))
+                    connection->state = 4;
+                else
+                    m_kicks[e.player] = ContentCheck::kKickReason;
+            }
+        }
+        inbox().entries.clear();
+    }
+
+    testclient::ClientGroup*& m_group;
+    nettest::ScheduledFactory m_factory;
+    net::NetServer* m_net = nullptr;
+    PlayerList m_players;
+    JoinAnswers m_join;
+    std::vector<std::unique_ptr<nettest::TestPlayer>> m_playerObjects;
+    std::map<int, std::string> m_names;
+    std::map<int, bool> m_verified;
+    std::map<int, int> m_kicks;
+};
+
+class TestClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        nettest::registerTestEvents();
+        static const NetworkEventFactoryOf<StandInPostEvent> postFactory;
+        static const NetworkEventFactoryOf<StandInDigestEvent> digestFactory;
+        NetworkEventRegistry::instance().registerEvent(StandInPostEvent::kTypeId, "StandInPostEvent", &postFactory);
+        NetworkEventRegistry::instance().registerEvent(StandInDigestEvent::kTypeId, "StandInDigestEvent",
+                                                       &digestFactory);
+        inbox() = ServerInbox();
+        m_savedEvents = core::g_eventManager;
+        m_events = new core::EventManager();
+        core::g_eventManager = m_events;
+        server = std::make_unique<TestServer>(groupPointer);
+        setNetworkGameServer(server.get());
+        group = std::make_unique<testclient::ClientGroup>();
+        groupPointer = group.get();
+        ASSERT_TRUE(server->open());
+
+        // The server's content check over the mod it runs: the digest lists
+        // as the script writes them for this mod (no archives: every key
+        // has the digest of nothing).
+        std::string list;
+        for (int key = 0; key < 10; ++key)
+            list += std::to_string(key) + " d41d8cd98f00b204e9800998ecf8427e\n";
+        env.write("std_archive.md5", list);
+        env.write("Init.con", "rem the sample start-up script\n");
+        ASSERT_TRUE(server->check.startUp("mods/qv7300"));
+
+        auto& makers = testclient::clientEventMakers();
+        makers.postRemote = [](int channel, int id, const void*, int) -> NetworkEvent* {
+            return new StandInPostEvent(channel, id);
+        };
+        makers.contentCheck = [this](const std::uint8_t* a, const std::uint8_t* b,
+                                     const std::uint8_t* c) -> NetworkEvent* {
+            std::uint8_t first[16];
+            std::memcpy(first, a, 16);
+            // A client named "Modified" plays with other start-up scripts.
+            if (groupPointer->current() && currentName() == "Modified")
+                first[0] ^= 0xff;
+            return new StandInDigestEvent(first, b, c);
+        };
+    }
+    void TearDown() override
+    {
+        testclient::clientEventMakers() = testclient::ClientEventMakers();
+        group.reset();
+        groupPointer = nullptr;
+        setNetworkGameServer(nullptr);
+        server.reset();
+        core::g_eventManager = m_savedEvents;
+        m_events->release();
+    }
+
+    std::string currentName() { return m_names[groupPointer->current()]; }
+
+    testclient::TestClient& addClient(const std::string& name)
+    {
+        testclient::ClientOptions options;
+        options.player.name = name;
+        testclient::TestClient& client = group->add(options);
+        m_names[&client] = name;
+        return client;
+    }
+
+    // Steps clients and server until done() holds or 10 seconds pass.
+    template <class Done>
+    bool run(Done done)
+    {
+        std::uint32_t now = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            now += 10;
+            group->step(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            server->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    test::ServerEnvironment env;
+    core::EventManager* m_events = nullptr;
+    core::EventManager* m_savedEvents = nullptr;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<testclient::ClientGroup> group;
+    testclient::ClientGroup* groupPointer = nullptr;
+    std::map<testclient::TestClient*, std::string> m_names;
+};
+
+TEST_F(TestClientTest, JoinsThroughBlocksInitialStateAndContentCheck)
+{
+    testclient::TestClient& client = addClient("Able");
+    ASSERT_TRUE(client.connect("127.0.0.1", server->port()));
+    ASSERT_TRUE(run([&] { return server->m_connections.count(client.getConnectionId()) &&
+                                 server->m_connections[client.getConnectionId()]->state == 4; }))
+        << ::testing::PrintToString(client.lines());
+
+    // Blocks 0 and 5 first, the player information after block 0, block 2
+    // after it, "level loaded" after block 2, the initial state ending with
+    // the "complete" notice, then the digests and "ready".
+    const std::vector<std::string>& lines = client.lines();
+    auto at = [&](const std::string& prefix) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::uint32_t infoLength = 0;
+    ServerInfo::getInstance().getBlock(true, infoLength);
+    EXPECT_GE(at("block 0 " + std::to_string(infoLength)), 0);
+    EXPECT_LE(infoLength, ServerInfo::kBlockCapacity);
+    EXPECT_LT(at("block 0"), at("sent block 1"));
+    EXPECT_LT(at("block 0"), at("block 5"));
+    EXPECT_LT(at("sent block 1"), at("block 2 "));
+    ASSERT_GE(at("block 2 "), 0);
+    EXPECT_NE(lines[static_cast<std::size_t>(at("block 2 "))].find(" gpm_cq sample_flats key 3"), std::string::npos);
+    EXPECT_LT(at("block 2"), at("sent 6/2"));
+    EXPECT_LT(at("sent 6/2"), at("event 71 ValueEvent"));
+    EXPECT_LT(at("event 71"), at("event 69 StandInPostEvent"));
+    EXPECT_LT(at("event 69"), at("post 6/4"));
+    io::ArchiveChecksum scripts;
+    scripts.compute(true);
+    EXPECT_LT(at("post 6/4"), at("sent content check " + io::ArchiveChecksum::formatDigestHex(scripts.getScriptDigest())));
+    EXPECT_LT(at("sent content check"), at("sent 6/4"));
+    EXPECT_EQ(client.endReason(), -1);
+    // The server read the player information as its reader does.
+    ASSERT_EQ(server->m_connections.size(), 1u);
+    EXPECT_TRUE(server->console.empty());
+}
+
+TEST_F(TestClientTest, ModifiedContentIsKickedWith27AndOthersPlayOn)
+{
+    std::vector<testclient::TestClient*> clients;
+    for (const char* name : {"Able", "Modified", "Baker", "Charlie"}) {
+        testclient::TestClient& c = addClient(name);
+        ASSERT_TRUE(c.connect("127.0.0.1", server->port()));
+        clients.push_back(&c);
+    }
+    auto settled = [&] {
+        int playing = 0;
+        for (auto& [id, connection] : server->m_connections)
+            playing += connection->state == 4;
+        return playing == 3 && clients[1]->endReason() >= 0;
+    };
+    ASSERT_TRUE(run(settled)) << ::testing::PrintToString(clients[1]->lines()) << ::testing::PrintToString(server->console)
+                              << ::testing::PrintToString(clients[0]->lines());
+    EXPECT_EQ(clients[1]->endReason(), ContentCheck::kKickReason);
+    EXPECT_EQ(clients[1]->lines().back(), "disconnected 27");
+    ASSERT_EQ(server->console.size(), 1u);
+    EXPECT_EQ(server->console[0],
+              "kicking client " + std::to_string(clients[1]->getConnectionId()) + " (Modified) for using modified data");
+    for (int i : {0, 2, 3})
+        EXPECT_EQ(clients[static_cast<std::size_t>(i)]->endReason(), -1);
+    // The others went through the whole join.
+    for (int i : {0, 2, 3}) {
+        EXPECT_EQ(clients[static_cast<std::size_t>(i)]->countLines("post 6/4"), 1);
+        EXPECT_EQ(clients[static_cast<std::size_t>(i)]->countLines("sent 6/4"), 1);
+    }
+}
+
+} // namespace
