@@ -8,6 +8,7 @@
 
 #include "TestClient.h"
 
+#include "GhostTestSupport.h"
 #include "LoopbackSupport.h"
 #include "NetworkTestSupport.h"
 #include "ServerTestSupport.h"
@@ -155,19 +156,8 @@ struct JoinAnswers final : IJoinState {
 };
 
 // The players of the test's server, for the connection's join messages.
-struct PlayerList final : IGhostingServices {
+struct PlayerList final : ghosttest::StandInGhostingServices {
     void getPlayers(std::vector<IPlayer*>& out) override { out = players; }
-    bool hasReconnaissance() override { return false; }
-    bool isTeamRevealed(int) override { return false; }
-    bool getReconnaissanceSource(int, math::Vec3&) override { return false; }
-    float getReconnaissanceRadius() override { return 0.0f; }
-    bool getCommanderView(int, math::Mat4&) override { return false; }
-    void getCommanderAssets(int, std::vector<world::IObject*>&) override {}
-    bool usesLargerRadius(world::IObject*) override { return false; }
-    world::IObject* getEnclosingObject(world::IObject*) override { return nullptr; }
-    world::IObject* getKit(world::IObject*) override { return nullptr; }
-    int getOwnerPlayerIndex(world::IObject*) override { return -1; }
-    world::IObject* getReportedSoldier(world::IObject*) override { return nullptr; }
     std::vector<IPlayer*> players;
 };
 
