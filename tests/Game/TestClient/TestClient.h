@@ -136,7 +136,9 @@ private:
 
 // Steps a set of clients and routes what the network layer and the event
 // manager report to the client concerned. Registers itself as the network
-// layer's game server answer and as a network event handler while it lives.
+// layer's game server answer (passing other questions to the answer
+// registered before it, so make it after an in-process server has
+// registered) and as a network event handler while it lives.
 class ClientGroup final : public game::INetworkGameServer, public core::IEventHandler {
 public:
     ClientGroup();
