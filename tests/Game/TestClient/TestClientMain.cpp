@@ -13,6 +13,7 @@
 
 #include "TestClient.h"
 
+#include "Core/ClassManager.h"
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
@@ -87,11 +88,21 @@ int main(int argc, char** argv)
     }
 
     testClientFiles(mod);
+    core::g_classManager = new core::ClassManager();
     core::g_eventManager = new core::EventManager();
     int result = 0;
     {
         testclient::ClientGroup group;
         testclient::TestClient& client = group.add(options);
+        // Code shared with the server asks the "Game" singleton for the
+        // game client interface to know that it runs on a client.
+        void* gamePointer = static_cast<core::IRefCounted*>(static_cast<game::IGameClient*>(&client));
+        core::SingletonInfo info;
+        info.name = "Game";
+        info.pptr = &gamePointer;
+        info.interfaceId = game::kIdGameClient;
+        info.flags = core::SRFExternal;
+        core::g_classManager->registerSingleton(info);
         client.onLine = [](const std::string& text) {
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
@@ -113,8 +124,11 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(33));
             }
         }
+        core::g_classManager->unregisterSingleton("Game");
     }
     core::g_eventManager->release();
     core::g_eventManager = nullptr;
+    core::g_classManager->release();
+    core::g_classManager = nullptr;
     return result;
 }
