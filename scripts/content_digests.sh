@@ -109,13 +109,18 @@ fi
 mapfile -t general < <(sorted_paths ${general[@]+"${general[@]}"})
 mapfile -t general < <(split_all ${general[@]+"${general[@]}"})
 
-mkdir -p "$out"
-{
+# Writes one list: a line per content key, "<prefix><key> <digest>".
+write_list() {
+  local file="$1" prefix="$2" key
+  shift 2
+  mkdir -p "$(dirname "$file")"
   for key in 0 1 2 3 4 5 6 7 8 9; do
-    echo "$key $(digest_of "$key" ${general[@]+"${general[@]}"})"
-  done
-} > "$out/std_archive.md5.tmp"
-mv "$out/std_archive.md5.tmp" "$out/std_archive.md5"
+    echo "$prefix$key $(digest_of "$key" "$@")"
+  done > "$file.tmp"
+  mv "$file.tmp" "$file"
+}
+
+write_list "$out/std_archive.md5" "" ${general[@]+"${general[@]}"}
 
 if [ -d "$mod/Levels" ]; then
   for folder in "$mod"/Levels/*/; do
@@ -126,12 +131,6 @@ if [ -d "$mod/Levels" ]; then
     shopt -u nullglob nocaseglob
     mapfile -t archives < <(sorted_paths ${archives[@]+"${archives[@]}"})
     mapfile -t archives < <(split_all ${archives[@]+"${archives[@]}"})
-    mkdir -p "$out/Levels/$map"
-    {
-      for key in 0 1 2 3 4 5 6 7 8 9; do
-        echo "$map $key $(digest_of "$key" ${archives[@]+"${archives[@]}"})"
-      done
-    } > "$out/Levels/$map/archive.md5.tmp"
-    mv "$out/Levels/$map/archive.md5.tmp" "$out/Levels/$map/archive.md5"
+    write_list "$out/Levels/$map/archive.md5" "$map " ${archives[@]+"${archives[@]}"}
   done
 fi

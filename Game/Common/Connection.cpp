@@ -220,6 +220,7 @@ bool Connection::readPacket(net::BitStream* stream)
     int executed = 0;
     while (NetworkEvent* e = m_eventStream->popReceivedEvent()) {
         e->onTransfer(false, m_connectionId);
+        onEventReceived(*e);
         if (m_executeFromConnection)
             e->executeFrom(m_connectionId);
         else

@@ -23,6 +23,7 @@ class DataBlockStream;
 class EventStreamManager;
 class GhostManager;
 class InputStreamManager;
+class NetworkEvent;
 class IPlayer;
 class StringBlockStream;
 
@@ -70,6 +71,9 @@ public:
     // Visits the ghost stream's template list; produces no output.
     virtual void debugGhosts();
     virtual void setFlag(bool flag) { m_flag = flag; }
+    // Each received event, just before it is executed (tools and test
+    // clients that show what a peer sends).
+    virtual void onEventReceived(NetworkEvent& /*event*/) {}
     virtual bool getFlag() { return m_flag; }
 
     void setConnectionId(int id);

@@ -576,6 +576,8 @@ bool GhostManager::readEntries(net::BitStream& s, int count)
                 s.clearError();
                 return fail("a ghost entry is cut short");
             }
+            if (m_observer)
+                m_observer->onGhostEntry(KindRemoval, id, false, 0);
             RegistrationEntry* entry = lookup(id);
             if (!entry)
                 continue;
@@ -596,6 +598,8 @@ bool GhostManager::readEntries(net::BitStream& s, int count)
             s.clearError();
             return fail("a ghost entry is cut short");
         }
+        if (m_observer)
+            m_observer->onGhostEntry(KindUpdate, id, full, length);
         RegistrationEntry* entry = lookup(id);
         if (!entry || !nm) {
             if (length > 0 && !s.skipBits(length)) {

@@ -33,6 +33,17 @@ class NetworkManager;
 struct ChangedEntry;
 struct RegistrationEntry;
 
+// Told of every ghost entry a receiving ghost manager reads (tools and test
+// clients that show what a server sends).
+class IGhostEntryObserver {
+public:
+    // kind: KindUpdate or KindRemoval; bits: the state's length (updates).
+    virtual void onGhostEntry(int kind, std::uint16_t networkId, bool full, std::uint32_t bits) = 0;
+
+protected:
+    ~IGhostEntryObserver() = default;
+};
+
 class GhostManager final : public StreamManagerBase {
 public:
     static constexpr int kMaxGhosts = 1023;
@@ -68,6 +79,8 @@ public:
     int writePacket(net::BitStream* stream, SentPacketRecord* record, int bitBudget) override;
 
     void setPlayer(IPlayer* player) { m_player = player; }
+    // Null removes; the observer stays the caller's.
+    void setEntryObserver(IGhostEntryObserver* observer) { m_observer = observer; }
     IPlayer* getPlayer() const { return m_player; }
     // The network manager whose entries the ghosts stand for (the program's
     // one by default).
@@ -199,6 +212,7 @@ private:
     int m_receivedSequence = -1;
 
     IPlayer* m_player = nullptr;
+    IGhostEntryObserver* m_observer = nullptr;
     int m_mode = ModeClient;
     int m_ghostBudget = 40;
     int m_stateLengthBits = 11;

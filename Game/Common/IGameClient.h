@@ -48,8 +48,10 @@ struct PickupRecord {
 
 class IGameClient {
 public:
-    // The client's connection to the server, or null.
+    // The client's connection to the server, or null while not connected.
     virtual Connection* getConnection() = 0;
+    // The index of the client's own player, -1 before the server made one.
+    virtual int getLocalPlayerIndex() = 0;
     // Creates the player through the player manager (player class 50154),
     // sets its flags, team, spawn group 0, profile id and spectator flag and
     // registers its network object.

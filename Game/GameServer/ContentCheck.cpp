@@ -93,8 +93,9 @@ DigestList ContentCheck::parseDigestList(const std::string& text, bool withNames
 
 bool ContentCheck::readDigestFile(const std::string& path, bool withNames, DigestList& list)
 {
+    // Read in small pieces of our own: no stream buffer is needed.
     io::FileHandle file;
-    if (!file.open(path, io::FileOpenMode::OpenExisting, io::FileAccess::Read))
+    if (!file.open(path, io::FileOpenMode::OpenExisting, io::FileAccess::Read, io::Unbuffered))
         return false;
     std::string text;
     char buffer[4096];

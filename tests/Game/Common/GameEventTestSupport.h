@@ -226,6 +226,7 @@ public:
 class StandInClient final : public game::IGameClient {
 public:
     game::Connection* getConnection() override { return connection; }
+    int getLocalPlayerIndex() override { return -1; }
     bool createPlayer(const game::PlayerCreation& player) override;
     bool removePlayer(int index) override;
     bool renamePlayer(int index, const std::string& name) override;

@@ -198,6 +198,49 @@ TEST_F(GhostTest, GhostsThatLeaveAreRemovedAndLostRemovalsResentById)
     EXPECT_EQ(ghosts().getGhostCount(), 1);
 }
 
+// What a tool watching the client's ghost part sees: every entry, whether
+// the client knows the object or not.
+struct EntryRecorder final : IGhostEntryObserver {
+    void onGhostEntry(int kind, std::uint16_t id, bool full, std::uint32_t bits) override
+    {
+        entries.push_back({kind, id, full, bits});
+    }
+    struct Entry {
+        int kind;
+        std::uint16_t id;
+        bool full;
+        std::uint32_t bits;
+    };
+    std::vector<Entry> entries;
+};
+
+TEST_F(GhostTest, EntryObserverSeesEveryEntryKnownOrNot)
+{
+    EntryRecorder recorder;
+    clientEnd.getGhostStream()->setEntryObserver(&recorder);
+    world::IObject* known = pair(math::Vec3());
+    // An object without a twin on the client.
+    world::IObject* unknown = server.make(math::Vec3(2, 0, 0));
+    serverEnd.setReleasedForTree(unknown, true);
+    ghosts().setGhostDescriptor(server.entry(unknown), 1.0f, false);
+    ASSERT_TRUE(send());
+    ASSERT_EQ(recorder.entries.size(), 2u);
+    for (const EntryRecorder::Entry& e : recorder.entries) {
+        EXPECT_EQ(e.kind, GhostManager::KindUpdate);
+        EXPECT_GT(e.bits, 0u);
+    }
+    EXPECT_TRUE(clientNm.isInGhostSet(networkableOf(known)->id));
+
+    recorder.entries.clear();
+    ghosts().beginScopingPass(false);
+    ghosts().setGhostDescriptor(server.entry(known), 1.0f, false);
+    ASSERT_TRUE(send());
+    ASSERT_EQ(recorder.entries.size(), 1u);
+    EXPECT_EQ(recorder.entries[0].kind, GhostManager::KindRemoval);
+    EXPECT_EQ(recorder.entries[0].id, networkableOf(unknown)->id);
+    clientEnd.getGhostStream()->setEntryObserver(nullptr);
+}
+
 TEST_F(GhostTest, RemovalOfAnUnregisteredObjectStillGoesOut)
 {
     world::IObject* o = pair(math::Vec3());

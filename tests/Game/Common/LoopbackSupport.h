@@ -155,23 +155,27 @@ class ClientEnd {
 public:
     explicit ClientEnd(game::Connection& connection, unsigned seed = 99) : m_connection(connection), m_socket(seed) {}
 
-    bool connect(int port)
+    // The server at host (a dotted IPv4 address) and port; the local end
+    // binds to loopback for a loopback server, else to any address.
+    bool connect(int port, const std::string& host = "127.0.0.1")
     {
         net::SocketAddress local;
-        net::parseAddress("127.0.0.1:0", local);
-        net::parseAddress("127.0.0.1:" + std::to_string(port), m_server);
+        net::parseAddress(host.rfind("127.", 0) == 0 ? "127.0.0.1:0" : "0.0.0.0:0", local);
+        net::parseAddress(host + ":" + std::to_string(port), m_server);
         if (!m_socket.open() || !m_socket.bind(local) || !m_socket.setBlocking(false))
             return false;
         m_socket.setPeerAddress(m_server);
         net::BitStream s(net::kDatagramBufferBytes);
         net::writePacketHeader(s, 0, net::PTConnectionRequest);
-        const std::uint32_t transport = net::kTransportVersion, version = 0x16001900, key = 0;
+        const std::uint32_t transport = net::kTransportVersion, version = networkVersion, key = 0;
         s.writeBits(&transport, 32);
         s.writeBits(&version, 32);
         s.writeBool(false);
         s.writeBits(&key, 32);
         char field[32] = {};
+        std::strncpy(field, password.c_str(), sizeof field - 1);
         s.writeBits(field, 256);
+        std::memset(field, 0, sizeof field);
         std::strncpy(field, "mods/qv7300", sizeof field - 1);
         s.writeBits(field, 256);
         m_socket.send(s.getData(), (s.getLength() + 7) / 8);
@@ -187,6 +191,10 @@ public:
             in.setMode(net::BitStream::kModeRead);
             int type = 0, id = 0;
             net::readPacketHeader(in, type, id);
+            if (type == net::PTRefusal) {
+                m_endReason = static_cast<int>(in.readUInt(32));
+                return false;
+            }
             if (type != net::PTAccept)
                 continue;
             const int assigned = static_cast<int>(in.readUInt(8));
@@ -203,6 +211,8 @@ public:
     }
 
     ScheduledSocket& socket() { return m_socket; }
+    // The reason of the server's refusal or disconnect, -1 while none came.
+    int endReason() const { return m_endReason; }
     int connectionId() const { return m_link.connectionId; }
     // Bytes of game messages received.
     std::uint64_t bytesReceived() const { return m_bytesReceived; }
@@ -218,7 +228,11 @@ public:
             int type = 0, id = 0;
             if (!net::readPacketHeader(in, type, id))
                 continue;
-            if (type == net::PTData) {
+            if (type == net::PTDisconnect || type == net::PTRefusal) {
+                // The server writes no connection id into these.
+                m_endReason = static_cast<int>(in.readUInt(32));
+                return false;
+            } else if (type == net::PTData) {
                 m_link.acceptData(in, buffer, n, now);
             } else if (type == net::PTKeepAlive || type == net::PTKeepAliveReply) {
                 std::uint32_t sequence = 0, ack = 0, mask = 0;
@@ -273,6 +287,12 @@ private:
     net::SocketAddress m_server;
     net::NetConnection m_link;
     std::uint64_t m_bytesReceived = 0;
+    int m_endReason = -1;
+
+public:
+    // What the connection request carries.
+    std::uint32_t networkVersion = 0x16001900;
+    std::string password;
 };
 
 } // namespace nettest

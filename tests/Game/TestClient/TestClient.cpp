@@ -1,0 +1,347 @@
+#include "TestClient.h"
+
+#include "LoopbackSupport.h"
+
+#include "Game/Common/BlockText.h"
+#include "Game/Common/DataBlockStream.h"
+#include "Game/Common/EventStreamManager.h"
+#include "Game/Common/NetworkEvent.h"
+#include "Game/Common/NetworkEventRegistry.h"
+#include "IO/File/ArchiveChecksum.h"
+#include "IO/Network/BitStream.h"
+
+#include <algorithm>
+
+namespace testclient {
+
+ClientEventMakers& clientEventMakers()
+{
+    static ClientEventMakers makers;
+    return makers;
+}
+
+bool LevelRecord::read(const std::uint8_t* data, int length)
+{
+    if (!data || length <= 0)
+        return false;
+    net::BitStream s(nullptr, 0);
+    s.setReadBuffer(data, static_cast<std::uint32_t>(length));
+    s.setMode(net::BitStream::kModeRead);
+    LevelRecord r;
+    if (!game::readBlockText(s, r.gameMode, 32) || !game::readBlockText(s, r.levelDirectory, 256) ||
+        !game::readBlockText(s, r.mapName, 64))
+        return false;
+    r.mapSize = s.readSignedInt(32);
+    r.flag = s.readBool();
+    r.contentKey = s.readSignedInt(32);
+    if (s.hasError())
+        return false;
+    *this = std::move(r);
+    return true;
+}
+
+// --- TestClient ----------------------------------------------------------------
+
+TestClient::TestClient(ClientGroup& group, ClientOptions options)
+    : m_group(group), m_options(std::move(options)), m_end(std::make_unique<nettest::ClientEnd>(*this))
+{
+    m_end->networkVersion = m_options.networkVersion;
+    m_end->password = m_options.password;
+    getGhostStream()->setEntryObserver(this);
+}
+
+TestClient::~TestClient()
+{
+    getGhostStream()->setEntryObserver(nullptr);
+}
+
+void* TestClient::queryInterface(int id)
+{
+    return id == game::kIdGameClient ? static_cast<game::IGameClient*>(this) : nullptr;
+}
+
+bool TestClient::createPlayer(const game::PlayerCreation& player)
+{
+    if (!player.remote)
+        m_localPlayer = player.index;
+    line("player " + std::to_string(player.index) + " created \"" + player.name + "\" team " +
+         std::to_string(player.team) + (player.remote ? " remote" : " local"));
+    return true;
+}
+
+bool TestClient::removePlayer(int index)
+{
+    if (index == m_localPlayer)
+        m_localPlayer = -1;
+    line("player " + std::to_string(index) + " removed");
+    return true;
+}
+
+bool TestClient::renamePlayer(int index, const std::string& name)
+{
+    line("player " + std::to_string(index) + " renamed \"" + name + "\"");
+    return true;
+}
+
+bool TestClient::createObject(int templateId, int networkId, const math::Vec3&, const math::Vec3&, int team)
+{
+    line("object " + std::to_string(networkId) + " created template " + std::to_string(templateId) + " team " +
+         std::to_string(team));
+    return true;
+}
+
+bool TestClient::removeObject(int networkId, bool keep)
+{
+    line("object " + std::to_string(networkId) + (keep ? " removed, kept" : " removed"));
+    return true;
+}
+
+bool TestClient::createKit(const game::KitCreation& kit)
+{
+    line("kit " + std::to_string(kit.networkId) + " created template " + std::to_string(kit.templateId));
+    return true;
+}
+
+bool TestClient::enterVehicle(int playerIndex, int vehicleId, bool)
+{
+    line("player " + std::to_string(playerIndex) + " entered " + std::to_string(vehicleId));
+    return true;
+}
+
+bool TestClient::exitVehicle(int playerIndex, bool dead)
+{
+    line("player " + std::to_string(playerIndex) + (dead ? " left the vehicle dead" : " left the vehicle"));
+    return true;
+}
+
+bool TestClient::pickupKit(const game::PickupRecord& pickup)
+{
+    line("player " + std::to_string(pickup.playerIndex) + " picked up " + std::to_string(pickup.objectId));
+    return true;
+}
+
+bool TestClient::dropKit(int playerIndex, int objectId, int, const math::Vec3&)
+{
+    line("player " + std::to_string(playerIndex) + " dropped " + std::to_string(objectId));
+    return true;
+}
+
+void TestClient::startSound(const std::string& name)
+{
+    line("sound " + name + " started");
+}
+
+void TestClient::stopSound(const std::string& name)
+{
+    line("sound " + name + " stopped");
+}
+
+bool TestClient::connect(const std::string& host, int port)
+{
+    if (!m_end->connect(port, host)) {
+        line(m_end->endReason() >= 0 ? "refused " + std::to_string(m_end->endReason()) : "no answer");
+        return false;
+    }
+    setConnectionId(m_end->connectionId());
+    line("connected " + std::to_string(m_end->connectionId()));
+    return true;
+}
+
+bool TestClient::step(std::uint32_t nowMs)
+{
+    TestClient* saved = m_group.m_current;
+    m_group.m_current = this;
+    const bool ok = m_end->step(nowMs);
+    m_group.m_current = saved;
+    if (!ok) {
+        if (m_end->endReason() >= 0)
+            line("disconnected " + std::to_string(m_end->endReason()));
+        else
+            line("stream failed: " + getFailure());
+    }
+    return ok;
+}
+
+int TestClient::endReason() const
+{
+    return m_end->endReason();
+}
+
+std::uint64_t TestClient::bytesReceived() const
+{
+    return m_end->bytesReceived();
+}
+
+void TestClient::line(const std::string& text)
+{
+    m_lines.push_back(text);
+    if (onLine)
+        onLine(text);
+}
+
+int TestClient::countLines(const std::string& prefix) const
+{
+    return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(),
+                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+void TestClient::sendPlayerInfo()
+{
+    const std::string bytes = m_options.player.write();
+    getDataBlockStream()->queueBlock(game::PlayerInfo::kBlockId, bytes.data(), static_cast<int>(bytes.size()));
+    line("sent block 1 " + std::to_string(bytes.size()));
+}
+
+void TestClient::sendPostRemote(int channel, int eventId)
+{
+    const std::string what = std::to_string(channel) + "/" + std::to_string(eventId);
+    game::NetworkEvent* event =
+        clientEventMakers().postRemote ? clientEventMakers().postRemote(channel, eventId, nullptr, 0) : nullptr;
+    if (!event) {
+        line("not sent " + what + ": no engine event maker");
+        return;
+    }
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent " + what);
+}
+
+void TestClient::sendLoadComplete()
+{
+    sendPostRemote(6, 2);
+}
+
+void TestClient::sendReady()
+{
+    sendPostRemote(6, 4);
+}
+
+void TestClient::sendContentCheck()
+{
+    io::ArchiveChecksum checksum;
+    checksum.setSampleSlot(m_hasLevel ? m_level.contentKey : 0);
+    checksum.compute(false);
+    game::NetworkEvent* event =
+        clientEventMakers().contentCheck
+            ? clientEventMakers().contentCheck(checksum.getScriptDigest().data(), checksum.getArchiveDigest().data(),
+                                              checksum.getLevelArchiveDigest().data())
+            : nullptr;
+    if (!event) {
+        line("not sent content check: no event maker");
+        return;
+    }
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent content check " + io::ArchiveChecksum::formatDigestHex(checksum.getScriptDigest()));
+}
+
+void TestClient::onEventReceived(game::NetworkEvent& event)
+{
+    const int id = event.getTypeId();
+    line("event " + std::to_string(id) + " " + game::NetworkEventRegistry::instance().findName(id));
+}
+
+void TestClient::onGhostEntry(int kind, std::uint16_t networkId, bool full, std::uint32_t bits)
+{
+    if (kind == game::GhostManager::KindRemoval)
+        line("ghost " + std::to_string(networkId) + " removed");
+    else
+        line("ghost " + std::to_string(networkId) + (full ? " full " : " update ") + std::to_string(bits));
+}
+
+void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
+{
+    m_blocks[blockId].assign(data, data + length);
+    std::string text = "block " + std::to_string(blockId) + " " + std::to_string(length);
+    if (blockId == kDataBlockLevel) {
+        LevelRecord record;
+        if (record.read(data, length)) {
+            m_level = record;
+            m_hasLevel = !record.mapName.empty();
+            text += " " + record.gameMode + " " + record.mapName + " key " + std::to_string(record.contentKey);
+        } else {
+            text += " unreadable";
+        }
+    }
+    line(text);
+    if (!m_options.autoJoin)
+        return;
+    if (blockId == kDataBlockServerInfo && m_blocks.count(kDataBlockServerInfo) == 1 && m_localPlayer < 0 &&
+        countLines("sent block 1") == 0)
+        sendPlayerInfo();
+    // An empty record (a level unloaded) asks for nothing.
+    if (blockId == kDataBlockLevel && m_hasLevel)
+        sendLoadComplete();
+}
+
+void TestClient::onEngineEvent(int channel, int eventId)
+{
+    line("post " + std::to_string(channel) + "/" + std::to_string(eventId));
+    if (m_options.autoJoin && channel == 6 && eventId == 4) {
+        sendContentCheck();
+        sendReady();
+    }
+}
+
+// --- ClientGroup ---------------------------------------------------------------
+
+ClientGroup::ClientGroup()
+{
+    game::registerNetworkEvents();
+    m_previous = game::getNetworkGameServer();
+    game::setNetworkGameServer(this);
+    if (core::g_eventManager) {
+        core::g_eventManager->registerEventHandler(core::kEventCategoryNetwork, this, 0);
+        m_handlerRegistered = true;
+    }
+}
+
+ClientGroup::~ClientGroup()
+{
+    if (m_handlerRegistered && core::g_eventManager)
+        core::g_eventManager->unregisterEventHandler(core::kEventCategoryNetwork, this);
+    m_clients.clear();
+    if (game::getNetworkGameServer() == this)
+        game::setNetworkGameServer(m_previous);
+}
+
+TestClient& ClientGroup::add(ClientOptions options)
+{
+    m_clients.push_back(std::make_unique<TestClient>(*this, std::move(options)));
+    return *m_clients.back();
+}
+
+int ClientGroup::step(std::uint32_t nowMs)
+{
+    int connected = 0;
+    for (auto& client : m_clients) {
+        if (client->endReason() >= 0)
+            continue;
+        if (client->step(nowMs))
+            ++connected;
+    }
+    return connected;
+}
+
+game::Connection* ClientGroup::getConnection(int playerId)
+{
+    if (playerId == -1 && m_current)
+        return m_current;
+    return m_previous ? m_previous->getConnection(playerId) : nullptr;
+}
+
+void ClientGroup::handleEvent(int category, int eventId, core::Event* event, void* data)
+{
+    (void)event;
+    if (!m_current || category != core::kEventCategoryNetwork)
+        return;
+    if (eventId == game::DataBlockReadyEvent::kEventId && data) {
+        // The block the client being stepped put together.
+        auto* ready = static_cast<game::DataBlockReadyEvent*>(data);
+        m_current->onBlock(ready->blockId, ready->bytes.get(), ready->length);
+        return;
+    }
+    m_current->onEngineEvent(core::kEventCategoryNetwork, eventId);
+}
+
+} // namespace testclient

@@ -1,0 +1,192 @@
+#pragma once
+// A game client for tests, benchmarks and the test client program: the
+// client end of the transport tests (ClientEnd over the packet layer) with
+// a game connection that executes the server's events, puts data blocks
+// together and reads ghost entries, and a game client object (interface
+// 120002). It joins as a client does: its player information (data block
+// 1) after the server information, "level loaded" (6/2) after the level
+// information, and its content digests and "ready" (6/4) after the
+// server's "complete" notice. Every event, block and ghost entry it
+// receives becomes one line of text.
+//
+// Many clients live in one process: a ClientGroup steps them and answers
+// the network layer's "which connection" question for the client being
+// stepped.
+//
+// Events whose classes the game defines (posting an engine event at the
+// peer, the content check answer) are made through clientEventMakers();
+// while a maker is unset that message is not sent and a line says so.
+
+#include "Game/Common/Connection.h"
+#include "Game/Common/GhostManager.h"
+#include "Game/Common/IGameClient.h"
+#include "Game/Common/NetworkGameServer.h"
+#include "Game/Common/PlayerInfo.h"
+
+#include "Core/EventManager.h"
+#include "Core/IRefCounted.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nettest {
+class ClientEnd;
+}
+
+namespace testclient {
+
+using Digest16 = std::uint8_t[16];
+
+struct ClientEventMakers {
+    // An engine event (channel, id, payload) for the server to post.
+    std::function<game::NetworkEvent*(int channel, int eventId, const void* data, int length)> postRemote;
+    // The content check answer: the three digests.
+    std::function<game::NetworkEvent*(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c)>
+        contentCheck;
+};
+// The process's makers (unset at start).
+ClientEventMakers& clientEventMakers();
+
+// The level information a server sends as data block 2.
+struct LevelRecord {
+    std::string gameMode;
+    std::string levelDirectory;
+    std::string mapName;
+    int mapSize = 0;
+    bool flag = false;
+    int contentKey = 0;
+    // False for a record that is cut short or has an overlong text.
+    bool read(const std::uint8_t* data, int length);
+};
+
+struct ClientOptions {
+    game::PlayerInfo player;
+    // Join by itself (player information, level loaded, digests, ready).
+    bool autoJoin = true;
+    std::uint32_t networkVersion = 0x16001900;
+    std::string password;
+};
+
+class ClientGroup;
+
+class TestClient final : public game::Connection,
+                         public core::IRefCounted,
+                         public game::IGameClient,
+                         public game::IGhostEntryObserver {
+public:
+    static constexpr int kDataBlockServerInfo = 0;
+    static constexpr int kDataBlockLevel = 2;
+    static constexpr int kDataBlockMapList = 5;
+
+    TestClient(ClientGroup& group, ClientOptions options);
+    ~TestClient() override;
+
+    // Connects to the server (dotted IPv4 host); false on refusal or time-out.
+    bool connect(const std::string& host, int port);
+    // Reads what arrived, executes it, and sends one packet. False once the
+    // server disconnected the client or the stream broke.
+    bool step(std::uint32_t nowMs);
+
+    void sendPlayerInfo();
+    void sendLoadComplete();
+    void sendReady();
+    // Digests of this process's mounted content for the level's content key.
+    void sendContentCheck();
+    void sendPostRemote(int channel, int eventId);
+
+    // The "Game" singleton of a client process.
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int id) override;
+
+    // IGameClient: what the server's events do on a client, one line each.
+    game::Connection* getConnection() override { return this; }
+    int getLocalPlayerIndex() override { return m_localPlayer; }
+    bool createPlayer(const game::PlayerCreation& player) override;
+    bool removePlayer(int index) override;
+    bool renamePlayer(int index, const std::string& name) override;
+    bool createObject(int templateId, int networkId, const math::Vec3& position, const math::Vec3& rotation,
+                      int team) override;
+    bool removeObject(int networkId, bool keep) override;
+    bool createKit(const game::KitCreation& kit) override;
+    bool enterVehicle(int playerIndex, int vehicleId, bool flag) override;
+    bool exitVehicle(int playerIndex, bool dead) override;
+    bool pickupKit(const game::PickupRecord& pickup) override;
+    bool dropKit(int playerIndex, int objectId, int soldierId, const math::Vec3& position) override;
+    void startSound(const std::string& name) override;
+    void stopSound(const std::string& name) override;
+
+    // Connection and ghost hooks.
+    void onEventReceived(game::NetworkEvent& event) override;
+    void onGhostEntry(int kind, std::uint16_t networkId, bool full, std::uint32_t bits) override;
+    // From the group: a block or an engine event for this client.
+    void onBlock(int blockId, const std::uint8_t* data, int length);
+    void onEngineEvent(int channel, int eventId);
+
+    void setLocalPlayer(int index) { m_localPlayer = index; }
+    // The lines so far; a callback sees each as it comes.
+    const std::vector<std::string>& lines() const { return m_lines; }
+    std::function<void(const std::string&)> onLine;
+    const std::map<int, std::vector<std::uint8_t>>& blocks() const { return m_blocks; }
+    const LevelRecord& level() const { return m_level; }
+    bool hasLevel() const { return m_hasLevel; }
+    // The server's disconnect or refusal reason, -1 while connected.
+    int endReason() const;
+    std::uint64_t bytesReceived() const;
+    int countLines(const std::string& prefix) const;
+
+private:
+    void line(const std::string& text);
+
+    ClientGroup& m_group;
+    ClientOptions m_options;
+    std::unique_ptr<nettest::ClientEnd> m_end;
+    std::vector<std::string> m_lines;
+    std::map<int, std::vector<std::uint8_t>> m_blocks;
+    LevelRecord m_level;
+    bool m_hasLevel = false;
+    int m_localPlayer = -1;
+};
+
+// Steps a set of clients and routes what the network layer and the event
+// manager report to the client concerned. Registers itself as the network
+// layer's game server answer (passing other questions to the answer
+// registered before it, so make it after an in-process server has
+// registered) and as a network event handler while it lives.
+class ClientGroup final : public game::INetworkGameServer, public core::IEventHandler {
+public:
+    ClientGroup();
+    ~ClientGroup();
+    ClientGroup(const ClientGroup&) = delete;
+    ClientGroup& operator=(const ClientGroup&) = delete;
+
+    TestClient& add(ClientOptions options);
+    std::vector<std::unique_ptr<TestClient>>& clients() { return m_clients; }
+    // Steps every client that is still connected; returns how many are.
+    int step(std::uint32_t nowMs);
+    TestClient* current() const { return m_current; }
+
+    game::Connection* getConnection(int playerId) override;
+    void onNetworkEntryAdded(game::RegistrationEntry*) override {}
+    void onNetworkEntryScoped(game::RegistrationEntry*) override {}
+    void onNetworkEntryRemoved(game::RegistrationEntry*) override {}
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+
+    // The network layer's answer that was registered before (a server in
+    // the same process); its connections answer non-negative ids.
+    game::INetworkGameServer* previous() const { return m_previous; }
+
+private:
+    friend class TestClient;
+    std::vector<std::unique_ptr<TestClient>> m_clients;
+    TestClient* m_current = nullptr;
+    game::INetworkGameServer* m_previous = nullptr;
+    bool m_handlerRegistered = false;
+};
+
+} // namespace testclient

@@ -1,0 +1,134 @@
+// The test client program: joins a game server as a client does and prints
+// one line per event, data block and ghost entry it receives (and what it
+// sends), until the server disconnects it or the time is up.
+//
+//   qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER]
+//                  [--seconds S] [--manual]
+//
+// HOST is a dotted IPv4 address. --mod names the client's copy of the mod
+// (default mods/qv7300): its start-up scripts and archives give the content
+// digests. --manual sends nothing by itself after connecting. Exit code 0
+// when the client ran for the time given, 1 when it could not join, 2 when
+// the server disconnected it, 3 for bad arguments.
+
+#include "TestClient.h"
+
+#include "Core/ClassManager.h"
+#include "Core/EventManager.h"
+#include "Core/SettingsRepository.h"
+#include "Core/System.h"
+#include "IO/File/FileManager.h"
+#include "IO/File/IArchive.h"
+#include "IO/File/LinuxFileSystem.h"
+#include "IO/File/ZipArchive.h"
+#include "IO/Network/UdpSocket.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+int testClientUsage()
+{
+    std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
+                         "[--seconds S] [--manual]\n");
+    return 3;
+}
+
+void testClientFiles(const std::string& mod)
+{
+    core::g_system = new core::System();
+    core::g_system->init();
+    core::createSettingsRepository();
+    core::g_settingsRepository->setString("GSModDirectory", mod);
+    auto* files = static_cast<io::IFileManager*>(io::createFileManager(io::kIdFileManager, nullptr));
+    auto* disk = static_cast<io::IFileSystem*>(io::createLinuxFileSystem(io::kIdFileSystem, nullptr));
+    files->setFileSystem(disk);
+    disk->release();
+    auto* zip = static_cast<io::IArchiveHandler*>(io::createZipArchiveHandler(io::kIdArchiveHandler, nullptr));
+    files->addArchiveHandler(zip);
+    zip->release();
+    files->addSearchPath(mod);
+    io::g_fileManager = files;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return testClientUsage();
+    std::string host;
+    std::uint16_t port = 0;
+    net::splitHostPort(argv[1], host, port);
+    if (host.empty() || port == 0)
+        return testClientUsage();
+    testclient::ClientOptions options;
+    options.player.name = "TestClient";
+    std::string mod = "mods/qv7300";
+    double seconds = 30.0;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--name" && hasValue)
+            options.player.name = argv[++i];
+        else if (arg == "--profile" && hasValue)
+            options.player.profileId = std::atoi(argv[++i]);
+        else if (arg == "--mod" && hasValue)
+            mod = argv[++i];
+        else if (arg == "--seconds" && hasValue)
+            seconds = std::atof(argv[++i]);
+        else if (arg == "--manual")
+            options.autoJoin = false;
+        else
+            return testClientUsage();
+    }
+
+    testClientFiles(mod);
+    core::g_classManager = new core::ClassManager();
+    core::g_eventManager = new core::EventManager();
+    int result = 0;
+    {
+        testclient::ClientGroup group;
+        testclient::TestClient& client = group.add(options);
+        // Code shared with the server asks the "Game" singleton for the
+        // game client interface to know that it runs on a client.
+        void* gamePointer = static_cast<core::IRefCounted*>(&client);
+        core::SingletonInfo info;
+        info.name = "Game";
+        info.pptr = &gamePointer;
+        info.interfaceId = game::kIdGameClient;
+        info.flags = core::SRFExternal;
+        core::g_classManager->registerSingleton(info);
+        client.onLine = [](const std::string& text) {
+            std::printf("%s\n", text.c_str());
+            std::fflush(stdout);
+        };
+        if (!client.connect(host, port)) {
+            result = 1;
+        } else {
+            const auto start = std::chrono::steady_clock::now();
+            for (;;) {
+                const auto elapsed = std::chrono::steady_clock::now() - start;
+                if (std::chrono::duration<double>(elapsed).count() >= seconds)
+                    break;
+                const auto ms = static_cast<std::uint32_t>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+                if (group.step(ms) == 0) {
+                    result = 2;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            }
+        }
+        core::g_classManager->unregisterSingleton("Game");
+    }
+    core::g_eventManager->release();
+    core::g_eventManager = nullptr;
+    core::g_classManager->release();
+    core::g_classManager = nullptr;
+    return result;
+}

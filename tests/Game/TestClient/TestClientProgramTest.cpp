@@ -1,0 +1,60 @@
+// The test client program joins over the network from its own process and
+// prints one line per event and block it receives. This process registers
+// no test event kinds, so both ends take the type ids in the width the
+// game's own event table gives. Until the game's engine-event post is there
+// the program stops after the level information, saying what it could not
+// send.
+
+#include "TestServerSupport.h"
+
+#include "ServerTestSupport.h"
+
+#include "Core/EventManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace game;
+using namespace testserver;
+
+TEST(TestClientProgramTest, JoinsAndPrintsALinePerEventAndBlock)
+{
+    test::ServerEnvironment env;
+    core::EventManager* saved = core::g_eventManager;
+    core::g_eventManager = new core::EventManager();
+    {
+        testclient::ClientGroup* noGroup = nullptr;
+        TestServer server(noGroup);
+        server.join.makesEvents = false;
+        setNetworkGameServer(&server);
+        ASSERT_TRUE(server.open());
+
+        const std::string out = env.root() + "/client.txt";
+        const std::string command = std::string(QV_BIN_DIR) + "/qv_test_client 127.0.0.1:" +
+                                    std::to_string(server.port()) + " --name Prog --mod mods/qv7300 --seconds 3 > " +
+                                    out + " 2>&1 &";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            server.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const std::string text = env.read("../../client.txt");
+        for (const char* expected : {"connected ", "event 4 DataBlockEvent", "block 0 ", "sent block 1 ", "block 5 ",
+                                     "gpm_cq sample_flats key 3", "not sent 6/2: no engine event maker"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
+        ASSERT_EQ(server.m_connections.size(), 1u);
+        EXPECT_EQ(server.m_connections.begin()->second->state, 1);
+        setNetworkGameServer(nullptr);
+    }
+    core::g_eventManager->release();
+    core::g_eventManager = saved;
+}
+
+} // namespace

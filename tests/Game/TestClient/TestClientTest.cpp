@@ -1,0 +1,194 @@
+// Test clients joining the server-side connection code over loopback, with
+// the game server's part played by the test: the server information and
+// map list on connection, the player information read as the server reads
+// it, the level information, "level loaded", the initial state ending with
+// the "complete" notice, the client's digests judged by the content check,
+// and "ready". A client with a modified first digest is disconnected with
+// reason 27. Several clients share the process.
+
+#include "TestServerSupport.h"
+
+#include "ServerTestSupport.h"
+
+#include "Core/EventManager.h"
+#include "IO/File/ArchiveChecksum.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace game;
+using namespace testserver;
+
+class TestClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        nettest::registerTestEvents();
+        static const NetworkEventFactoryOf<StandInPostEvent> postFactory;
+        static const NetworkEventFactoryOf<StandInDigestEvent> digestFactory;
+        NetworkEventRegistry::instance().registerEvent(StandInPostEvent::kTypeId, "StandInPostEvent", &postFactory);
+        NetworkEventRegistry::instance().registerEvent(StandInDigestEvent::kTypeId, "StandInDigestEvent",
+                                                       &digestFactory);
+        inbox() = ServerInbox();
+        m_savedEvents = core::g_eventManager;
+        m_events = new core::EventManager();
+        core::g_eventManager = m_events;
+        server = std::make_unique<TestServer>(groupPointer);
+        setNetworkGameServer(server.get());
+        group = std::make_unique<testclient::ClientGroup>();
+        groupPointer = group.get();
+        ASSERT_TRUE(server->open());
+
+        // The server's content check over the mod it runs: the digest lists
+        // as the script writes them for this mod (no archives: every key
+        // has the digest of nothing).
+        std::string list;
+        for (int key = 0; key < 10; ++key)
+            list += std::to_string(key) + " d41d8cd98f00b204e9800998ecf8427e\n";
+        env.write("std_archive.md5", list);
+        env.write("Init.con", "rem the sample start-up script\n");
+        ASSERT_TRUE(server->check.startUp("mods/qv7300"));
+
+        auto& makers = testclient::clientEventMakers();
+        makers.postRemote = [](int channel, int id, const void*, int) -> NetworkEvent* {
+            return new StandInPostEvent(channel, id);
+        };
+        makers.contentCheck = [this](const std::uint8_t* a, const std::uint8_t* b,
+                                     const std::uint8_t* c) -> NetworkEvent* {
+            std::uint8_t first[16];
+            std::memcpy(first, a, 16);
+            // A client named "Modified" plays with other start-up scripts.
+            if (groupPointer->current() && currentName() == "Modified")
+                first[0] ^= 0xff;
+            return new StandInDigestEvent(first, b, c);
+        };
+    }
+    void TearDown() override
+    {
+        testclient::clientEventMakers() = testclient::ClientEventMakers();
+        group.reset();
+        groupPointer = nullptr;
+        setNetworkGameServer(nullptr);
+        server.reset();
+        core::g_eventManager = m_savedEvents;
+        m_events->release();
+    }
+
+    std::string currentName() { return m_names[groupPointer->current()]; }
+
+    testclient::TestClient& addClient(const std::string& name)
+    {
+        testclient::ClientOptions options;
+        options.player.name = name;
+        testclient::TestClient& client = group->add(options);
+        m_names[&client] = name;
+        return client;
+    }
+
+    // Steps clients and server until done() holds or 10 seconds pass.
+    template <class Done>
+    bool run(Done done)
+    {
+        std::uint32_t now = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            now += 10;
+            group->step(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            server->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    test::ServerEnvironment env;
+    core::EventManager* m_events = nullptr;
+    core::EventManager* m_savedEvents = nullptr;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<testclient::ClientGroup> group;
+    testclient::ClientGroup* groupPointer = nullptr;
+    std::map<testclient::TestClient*, std::string> m_names;
+};
+
+TEST_F(TestClientTest, JoinsThroughBlocksInitialStateAndContentCheck)
+{
+    testclient::TestClient& client = addClient("Able");
+    ASSERT_TRUE(client.connect("127.0.0.1", server->port()));
+    ASSERT_TRUE(run([&] { return server->m_connections.count(client.getConnectionId()) &&
+                                 server->m_connections[client.getConnectionId()]->state == 4; }))
+        << ::testing::PrintToString(client.lines());
+
+    // Blocks 0 and 5 first, the player information after block 0, block 2
+    // after it, "level loaded" after block 2, the initial state ending with
+    // the "complete" notice, then the digests and "ready".
+    const std::vector<std::string>& lines = client.lines();
+    auto at = [&](const std::string& prefix) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::uint32_t infoLength = 0;
+    ServerInfo::getInstance().getBlock(true, infoLength);
+    EXPECT_GE(at("block 0 " + std::to_string(infoLength)), 0);
+    EXPECT_LE(infoLength, ServerInfo::kBlockCapacity);
+    EXPECT_LT(at("block 0"), at("sent block 1"));
+    EXPECT_LT(at("block 0"), at("block 5"));
+    EXPECT_LT(at("sent block 1"), at("block 2 "));
+    ASSERT_GE(at("block 2 "), 0);
+    EXPECT_NE(lines[static_cast<std::size_t>(at("block 2 "))].find(" gpm_cq sample_flats key 3"), std::string::npos);
+    EXPECT_LT(at("block 2"), at("sent 6/2"));
+    const std::string valueEvent = "event " + std::to_string(nettest::ValueEvent::kTypeId) + " ValueEvent";
+    const std::string postEvent = "event " + std::to_string(StandInPostEvent::kTypeId) + " StandInPostEvent";
+    EXPECT_LT(at("sent 6/2"), at(valueEvent));
+    EXPECT_LT(at(valueEvent), at(postEvent));
+    EXPECT_LT(at(postEvent), at("post 6/4"));
+    io::ArchiveChecksum scripts;
+    scripts.compute(true);
+    EXPECT_LT(at("post 6/4"), at("sent content check " + io::ArchiveChecksum::formatDigestHex(scripts.getScriptDigest())));
+    EXPECT_LT(at("sent content check"), at("sent 6/4"));
+    EXPECT_EQ(client.endReason(), -1);
+    // The server read the player information as its reader does.
+    ASSERT_EQ(server->m_connections.size(), 1u);
+    EXPECT_TRUE(server->console.empty());
+}
+
+TEST_F(TestClientTest, ModifiedContentIsKickedWith27AndOthersPlayOn)
+{
+    std::vector<testclient::TestClient*> clients;
+    for (const char* name : {"Able", "Modified", "Baker", "Charlie"}) {
+        testclient::TestClient& c = addClient(name);
+        ASSERT_TRUE(c.connect("127.0.0.1", server->port()));
+        clients.push_back(&c);
+    }
+    auto settled = [&] {
+        int playing = 0;
+        for (auto& [id, connection] : server->m_connections)
+            playing += connection->state == 4;
+        return playing == 3 && clients[1]->endReason() >= 0;
+    };
+    ASSERT_TRUE(run(settled)) << ::testing::PrintToString(clients[1]->lines()) << ::testing::PrintToString(server->console)
+                              << ::testing::PrintToString(clients[0]->lines());
+    EXPECT_EQ(clients[1]->endReason(), ContentCheck::kKickReason);
+    EXPECT_EQ(clients[1]->lines().back(), "disconnected 27");
+    ASSERT_EQ(server->console.size(), 1u);
+    EXPECT_EQ(server->console[0],
+              "kicking client " + std::to_string(clients[1]->getConnectionId()) + " (Modified) for using modified data");
+    for (int i : {0, 2, 3})
+        EXPECT_EQ(clients[static_cast<std::size_t>(i)]->endReason(), -1);
+    // The others went through the whole join.
+    for (int i : {0, 2, 3}) {
+        EXPECT_EQ(clients[static_cast<std::size_t>(i)]->countLines("post 6/4"), 1);
+        EXPECT_EQ(clients[static_cast<std::size_t>(i)]->countLines("sent 6/4"), 1);
+    }
+}
+
+} // namespace
+
