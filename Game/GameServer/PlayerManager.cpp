@@ -148,7 +148,7 @@ world::IPlayer* PlayerManager::getNextPlayer(int index)
 world::IPlayer* PlayerManager::findPlayerByProfileId(std::uint32_t profileId)
 {
     for (world::IPlayer* p : m_players)
-        if (p->getProfileId() == profileId)
+        if (static_cast<std::uint32_t>(p->getProfileId()) == profileId)
             return p;
     return nullptr;
 }

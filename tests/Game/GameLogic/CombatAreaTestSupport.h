@@ -95,7 +95,20 @@ public:
     bool getIsSpectator() override { return false; }
     bool isCommander() override { return false; }
     int getSquadId() override { return 0; }
-    std::uint32_t getProfileId() override { return 0; }
+    int getProfileId() override { return 0; }
+    bool isSquadLeader() override { return false; }
+    int getSpawnGroup() override { return 0; }
+    int getNetworkId() override { return 0; }
+    int getKitIndex() override { return -1; }
+    void setKitVariantFlag(bool) override {}
+    int getTotalDogtagCount() override { return 0; }
+    void setTotalDogtagCount(int) override {}
+    int getKitSlotValue(int, int, int) override { return 0; }
+    void setKitSlotValue(int, int, int, int) override {}
+    int getTeamSlotValue(int, int) override { return 0; }
+    void setTeamSlotValue(int, int, int) override {}
+    int getRadarValue() override { return 0; }
+    bool getRadarFlag() override { return false; }
     void setIsSpectator(bool) override {}
     void setVoipOn(bool) override {}
     void setVoipMuted(bool) override {}
