@@ -56,7 +56,7 @@ protected:
     GameEventExecuteTest()
     {
         gameevents::StandInPlayer& p3 = env.players.add(3, 1, 2);
-        p3.leader = true;
+        p3.squadLeader = true;
         p3.name = "Lead";
         env.players.add(4, 1, 2).radarValue = 20;
         env.players.add(5, 2, 0);

@@ -147,7 +147,7 @@ TEST_F(GameEventLoopbackTest, EveryKindArrivesAsItWasSentInBothDirections)
         ~Release() { (void)d.connections[id].release(); }
     } releaseServerEnd{env.directory, id};
     gameevents::StandInPlayer& player = env.players.add(id, 1, 2);
-    player.leader = true;
+    player.squadLeader = true;
     player.name = "Loopback player with a name of forty c";
     player.networkId = 4321;
     env.players.add(40, 1, 2).vehicle = reinterpret_cast<world::IObject*>(0x40);

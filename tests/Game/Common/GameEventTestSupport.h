@@ -15,6 +15,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
+#include "../../Scene/Object/NeutralPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include <map>
@@ -34,34 +35,12 @@ namespace gameevents {
 // Every call a stand-in received, as text ("joinSquad 1 3 4").
 std::vector<std::string>& calls();
 
-class StandInPlayer final : public world::IPlayer {
+class StandInPlayer final : public worldtest::NeutralPlayer {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    const std::string& getName() override { return name; }
-    int getIndex() override { return index; }
-    int getClassId() override { return 50154; }
-    void changeFlags(world::PlayerFlagMasks) override {}
+    StandInPlayer() { kit = 0; }
     bool hasFlags(world::PlayerFlagMasks m) override { return ((ai ? world::PFIsAi : 0u) & m.first) == m.first; }
-    world::IObject* getVehicle() override { return vehicle; }
-    bool setVehicle(world::IObject*, int, bool) override { return false; }
-    int getTeam() override { return team; }
-    bool isAlive() override { return alive; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    world::IObject* getCamera() override { return nullptr; }
-    void setFieldOfView(float, float) override {}
-    bool getFlyByFlag() override { return false; }
-    int getFollowedPlayerIndex() override { return -1; }
-    bool getIsSpectator() override { return spectator; }
-    int getSquadId() override { return squad; }
-    bool isSquadLeader() override { return leader; }
-    bool isCommander() override { return commander; }
-    int getProfileId() override { return profileId; }
     int getSpawnGroup() override { return spawnGroup; }
     int getNetworkId() override { return networkId; }
-    int getKitIndex() override { return kit; }
     void setKitVariantFlag(bool flag) override;
     int getTotalDogtagCount() override { return dogtags; }
     void setTotalDogtagCount(int count) override { dogtags = count; }
@@ -71,34 +50,15 @@ public:
     void setTeamSlotValue(int, int slot, int value) override { teamSlots[slot & 3] = value; }
     int getRadarValue() override { return radarValue; }
     bool getRadarFlag() override { return radarFlag; }
-    void setIsSpectator(bool on) override { spectator = on; }
-    void setVoipOn(bool) override {}
-    void setVoipMuted(bool) override {}
-    void setVoipSession(std::uint16_t) override {}
-    void setUnlockTables(const world::PlayerUnlockTables&) override {}
-    void setUnlockCounter(int) override {}
-    int getUnlockLevel(int, int, int) override { return -1; }
-    void setUnlockLevel(int, int, int, int) override {}
 
-    std::string name = "player";
-    int index = 0;
-    int team = 1;
-    int squad = 0;
-    bool leader = false;
-    bool commander = false;
     bool ai = false;
-    bool alive = true;
-    bool spectator = false;
-    int profileId = 0;
     int spawnGroup = 0;
     int networkId = 0;
-    int kit = 0;
     int dogtags = 0;
     int kitSlots[4] = {};
     int teamSlots[4] = {};
     int radarValue = 0;
     bool radarFlag = false;
-    world::IObject* vehicle = nullptr;
 };
 
 class StandInPlayerManager final : public world::IPlayerManager {

@@ -13,6 +13,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
+#include "../../Scene/Object/NeutralPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include "Core/EventManager.h"
@@ -29,45 +30,9 @@ class ClassManager;
 
 namespace eventtest {
 
-class Player final : public world::IPlayer {
+class Player final : public worldtest::NeutralPlayer {
 public:
-    Player(int index, int team) : index(index), team(team) {}
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int id) override { return id == world::kIdPlayer ? this : nullptr; }
-    const std::string& getName() override { return name; }
-    int getIndex() override { return index; }
-    int getClassId() override { return 50154; }
-    void changeFlags(world::PlayerFlagMasks m) override { flags = (flags | m.first) & ~m.second; }
-    bool hasFlags(world::PlayerFlagMasks m) override { return (flags & m.first) == m.first && !(flags & m.second); }
-    world::IObject* getVehicle() override { return vehicle; }
-    bool setVehicle(world::IObject*, int, bool) override { return false; }
-    int getTeam() override { return team; }
-    bool isAlive() override { return true; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    world::IObject* getCamera() override { return camera; }
-    void setFieldOfView(float, float) override {}
-    bool getFlyByFlag() override { return false; }
-    int getFollowedPlayerIndex() override { return -1; }
-    bool getIsSpectator() override { return spectator; }
-    bool isCommander() override { return commander; }
-    int getSquadId() override { return squad; }
-    int getProfileId() override { return profileId; }
-    bool isSquadLeader() override { return false; }
-    int getSpawnGroup() override { return 0; }
-    int getNetworkId() override { return 0; }
-    int getKitIndex() override { return -1; }
-    void setKitVariantFlag(bool) override {}
-    int getTotalDogtagCount() override { return 0; }
-    void setTotalDogtagCount(int) override {}
-    int getKitSlotValue(int, int, int) override { return 0; }
-    void setKitSlotValue(int, int, int, int) override {}
-    int getTeamSlotValue(int, int) override { return 0; }
-    void setTeamSlotValue(int, int, int) override {}
-    int getRadarValue() override { return 0; }
-    bool getRadarFlag() override { return false; }
-    void setIsSpectator(bool on) override { spectator = on; }
+    Player(int index, int team) : NeutralPlayer("player", index, team) {}
     void setVoipOn(bool on) override { voipOn = on; }
     void setVoipMuted(bool on) override { voipMuted = on; }
     void setVoipSession(std::uint16_t s) override { voipSession = s; }
@@ -80,16 +45,6 @@ public:
     int getUnlockLevel(int kit, int team, int word) override;
     void setUnlockLevel(int kit, int team, int word, int level) override;
 
-    std::string name = "player";
-    int index;
-    int team;
-    int squad = 0;
-    int profileId = 0;
-    world::IObject* camera = nullptr;
-    world::IObject* vehicle = nullptr;
-    std::uint32_t flags = 0;
-    bool commander = false;
-    bool spectator = false;
     bool voipOn = false;
     bool voipMuted = false;
     int voipSession = -1;

@@ -9,6 +9,7 @@
 #include "Scene/Object/IPlayerControlObjectTemplate.h"
 #include "Scene/Object/IPlayerManager.h"
 
+#include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 
 namespace combattest {
@@ -65,62 +66,17 @@ private:
     std::vector<world::IObject*> m_positions;
 };
 
-class Player final : public world::IPlayer {
+class Player final : public worldtest::NeutralPlayer {
 public:
-    explicit Player(int teamNumber, world::IObject* vehicleObject = nullptr) : team(teamNumber), vehicle(vehicleObject)
+    explicit Player(int teamNumber, world::IObject* vehicleObject = nullptr) : NeutralPlayer("soldier", 0, teamNumber)
     {
+        vehicle = vehicleObject;
     }
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int id) override { return id == world::kIdPlayer ? this : nullptr; }
-    const std::string& getName() override { return name; }
-    int getIndex() override { return 0; }
-    int getClassId() override { return 50154; }
-    void changeFlags(world::PlayerFlagMasks) override {}
-    bool hasFlags(world::PlayerFlagMasks) override { return false; }
-    world::IObject* getVehicle() override { return vehicle; }
     bool setVehicle(world::IObject* object, int, bool) override
     {
         vehicle = object;
         return true;
     }
-    int getTeam() override { return team; }
-    bool isAlive() override { return true; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    world::IObject* getCamera() override { return nullptr; }
-    void setFieldOfView(float, float) override {}
-    bool getFlyByFlag() override { return false; }
-    int getFollowedPlayerIndex() override { return -1; }
-    bool getIsSpectator() override { return false; }
-    bool isCommander() override { return false; }
-    int getSquadId() override { return 0; }
-    int getProfileId() override { return 0; }
-    bool isSquadLeader() override { return false; }
-    int getSpawnGroup() override { return 0; }
-    int getNetworkId() override { return 0; }
-    int getKitIndex() override { return -1; }
-    void setKitVariantFlag(bool) override {}
-    int getTotalDogtagCount() override { return 0; }
-    void setTotalDogtagCount(int) override {}
-    int getKitSlotValue(int, int, int) override { return 0; }
-    void setKitSlotValue(int, int, int, int) override {}
-    int getTeamSlotValue(int, int) override { return 0; }
-    void setTeamSlotValue(int, int, int) override {}
-    int getRadarValue() override { return 0; }
-    bool getRadarFlag() override { return false; }
-    void setIsSpectator(bool) override {}
-    void setVoipOn(bool) override {}
-    void setVoipMuted(bool) override {}
-    void setVoipSession(std::uint16_t) override {}
-    void setUnlockTables(const world::PlayerUnlockTables&) override {}
-    void setUnlockCounter(int) override {}
-    int getUnlockLevel(int, int, int) override { return -1; }
-    void setUnlockLevel(int, int, int, int) override {}
-
-    std::string name = "soldier";
-    int team;
-    world::IObject* vehicle;
 };
 
 class PlayerManager final : public world::IPlayerManager {

@@ -12,6 +12,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Scene/Object/IPlayer.h"
+#include "../../Scene/Object/NeutralPlayer.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,10 +27,9 @@ class ServerGameLogic;
 
 namespace game::test {
 
-class StandInPlayer final : public world::IPlayer {
+class StandInPlayer final : public worldtest::NeutralPlayer {
 public:
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
+    StandInPlayer() : NeutralPlayer("", -1, -1) { kit = 0; }
     int release() override
     {
         const int r = --refs;
@@ -37,54 +37,14 @@ public:
             delete this;
         return r;
     }
-    void* queryInterface(int id) override { return id == world::kIdPlayer ? this : nullptr; }
-    const std::string& getName() override { return name; }
-    int getIndex() override { return index; }
-    int getClassId() override { return 50154; }
-    void changeFlags(world::PlayerFlagMasks m) override { flags = (flags | m.first) & ~m.second; }
-    bool hasFlags(world::PlayerFlagMasks m) override { return (flags & m.first) == m.first && !(flags & m.second); }
-    world::IObject* getVehicle() override { return nullptr; }
-    bool setVehicle(world::IObject*, int, bool) override { return false; }
-    int getTeam() override { return team; }
-    bool isAlive() override { return alive; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    world::IObject* getCamera() override { return nullptr; }
-    void setFieldOfView(float, float) override {}
-    bool getFlyByFlag() override { return false; }
-    int getFollowedPlayerIndex() override { return -1; }
-    bool getIsSpectator() override { return false; }
-
     void setName(const std::string& n) override { name = n; }
     void setIndex(int i) override { index = i; }
-    bool isCommander() override { return commander; }
-    int getSquadId() override { return squad; }
-    bool isSquadLeader() override { return squadLeader; }
     bool isInvitedToSquad(int s) override { return (invites >> s) & 1; }
     bool isAutoController() override { return autoController; }
     bool isConnected() override { return connected; }
     void setIsConnected(bool c) override { connected = c; }
     float getConnectTime() override { return connectTime; }
-    int getProfileId() override { return static_cast<int>(profileId); }
-    int getSpawnGroup() override { return 0; }
-    int getNetworkId() override { return 0; }
-    int getKitIndex() override { return 0; }
-    void setKitVariantFlag(bool) override {}
-    int getTotalDogtagCount() override { return 0; }
-    void setTotalDogtagCount(int) override {}
-    int getKitSlotValue(int, int, int) override { return 0; }
-    void setKitSlotValue(int, int, int, int) override {}
-    int getTeamSlotValue(int, int) override { return 0; }
-    void setTeamSlotValue(int, int, int) override {}
-    int getRadarValue() override { return 0; }
-    bool getRadarFlag() override { return false; }
     void setIsSpectator(bool) override {}
-    void setVoipOn(bool) override {}
-    void setVoipMuted(bool) override {}
-    void setVoipSession(std::uint16_t) override {}
-    void setUnlockTables(const world::PlayerUnlockTables&) override {}
-    void setUnlockCounter(int) override {}
-    int getUnlockLevel(int, int, int) override { return -1; }
-    void setUnlockLevel(int, int, int, int) override {}
     ScoreKeys getScoreKeys() override { return keys; }
     void setIsAlive(bool a) override
     {
@@ -97,20 +57,10 @@ public:
     void onLevelLoaded() override { ++levelLoads; }
     void setSpawnTick(int tick) override { spawnTick = tick; }
 
-    std::string name;
-    int index = -1;
-    int refs = 1;
-    int team = -1;
-    std::uint32_t flags = 0;
-    bool alive = true;
-    bool commander = false;
-    int squad = 0;
-    bool squadLeader = false;
     std::uint32_t invites = 0;
     bool autoController = false;
     bool connected = true;
     float connectTime = 0.0f;
-    std::uint32_t profileId = 0;
     ScoreKeys keys;
     int deaths = 0;
     int updates = 0;

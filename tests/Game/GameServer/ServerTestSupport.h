@@ -8,6 +8,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
+#include "../../Scene/Object/NeutralPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include <cstdint>
@@ -152,56 +153,9 @@ public:
 };
 
 // A player of the stand-in roster: a name and an index.
-class NamedPlayer final : public world::IPlayer {
+class NamedPlayer final : public worldtest::NeutralPlayer {
 public:
-    NamedPlayer(std::string name, int index) : m_name(std::move(name)), m_index(index) {}
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    const std::string& getName() override { return m_name; }
-    int getIndex() override { return m_index; }
-    int getClassId() override { return 50154; }
-    void changeFlags(world::PlayerFlagMasks) override {}
-    bool hasFlags(world::PlayerFlagMasks) override { return false; }
-    world::IObject* getVehicle() override { return nullptr; }
-    bool setVehicle(world::IObject*, int, bool) override { return false; }
-    int getTeam() override { return 1; }
-    bool isAlive() override { return true; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    world::IObject* getCamera() override { return nullptr; }
-    void setFieldOfView(float, float) override {}
-    bool getFlyByFlag() override { return false; }
-    int getFollowedPlayerIndex() override { return -1; }
-    bool getIsSpectator() override { return false; }
-    int getSquadId() override { return 0; }
-    bool isSquadLeader() override { return false; }
-    bool isCommander() override { return false; }
-    int getProfileId() override { return 0; }
-    int getSpawnGroup() override { return 0; }
-    int getNetworkId() override { return 0; }
-    int getKitIndex() override { return 0; }
-    void setKitVariantFlag(bool) override {}
-    int getTotalDogtagCount() override { return 0; }
-    void setTotalDogtagCount(int) override {}
-    int getKitSlotValue(int, int, int) override { return 0; }
-    void setKitSlotValue(int, int, int, int) override {}
-    int getTeamSlotValue(int, int) override { return 0; }
-    void setTeamSlotValue(int, int, int) override {}
-    int getRadarValue() override { return 0; }
-    bool getRadarFlag() override { return false; }
-    void setIsSpectator(bool) override {}
-    void setVoipOn(bool) override {}
-    void setVoipMuted(bool) override {}
-    void setVoipSession(std::uint16_t) override {}
-    void setUnlockTables(const world::PlayerUnlockTables&) override {}
-    void setUnlockCounter(int) override {}
-    int getUnlockLevel(int, int, int) override { return 0; }
-    void setUnlockLevel(int, int, int, int) override {}
-
-private:
-    std::string m_name;
-    int m_index;
+    NamedPlayer(std::string name, int index) : NeutralPlayer(std::move(name), index, 1) { kit = 0; }
 };
 
 // The players of a test, published as the player manager while it lives.

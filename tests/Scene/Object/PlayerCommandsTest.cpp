@@ -17,6 +17,8 @@
 #include "Scene/Object/WorldCommandLists.h"
 #include "Scene/Object/WorldSceneModule.h"
 
+#include "NeutralPlayer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,15 +32,12 @@ namespace {
 
 class StandInPlayerManager;
 
-class StandInPlayer final : public IPlayer {
+class StandInPlayer final : public worldtest::NeutralPlayer {
 public:
     StandInPlayer(StandInPlayerManager& manager, std::string name, int index)
-        : m_manager(manager), m_name(std::move(name)), m_index(index), m_saveable(*this)
+        : NeutralPlayer(std::move(name), index, 0), m_manager(manager), m_saveable(*this)
     {
     }
-    int addRef() override { return ++m_refs; }
-    int getRefCount() override { return m_refs; }
-    int release() override { return --m_refs; } // owned by the manager
     void* queryInterface(int id) override
     {
         if (id == 1 || id == kIdPlayer)
@@ -47,61 +46,18 @@ public:
             return static_cast<IConsoleSaveable*>(&m_saveable);
         return nullptr;
     }
-    const std::string& getName() override { return m_name; }
-    int getIndex() override { return m_index; }
-    int getClassId() override { return 50154; }
-    void changeFlags(PlayerFlagMasks m) override { flags = (flags | m.first) & ~m.second; }
-    bool hasFlags(PlayerFlagMasks m) override { return (flags & m.first) == m.first && !(flags & m.second); }
-    IObject* getVehicle() override { return vehicle; }
     bool setVehicle(IObject* object, int inputId, bool) override
     {
         vehicle = object;
         lastInputId = inputId;
         return true;
     }
-    int getTeam() override { return 0; }
-    bool isAlive() override { return true; }
-    IObject* getDefaultVehicle() override { return nullptr; }
-    IObject* getCamera() override { return nullptr; }
-    void setFieldOfView(float, float) override {}
-    bool getFlyByFlag() override { return false; }
-    int getFollowedPlayerIndex() override { return -1; }
-    bool getIsSpectator() override { return false; }
-    int getSquadId() override { return 0; }
-    bool isSquadLeader() override { return false; }
-    bool isCommander() override { return false; }
-    int getProfileId() override { return 0; }
-    int getSpawnGroup() override { return 0; }
-    int getNetworkId() override { return 0; }
-    int getKitIndex() override { return -1; }
-    void setKitVariantFlag(bool) override {}
-    int getTotalDogtagCount() override { return 0; }
-    void setTotalDogtagCount(int) override {}
-    int getKitSlotValue(int, int, int) override { return 0; }
-    void setKitSlotValue(int, int, int, int) override {}
-    int getTeamSlotValue(int, int) override { return 0; }
-    void setTeamSlotValue(int, int, int) override {}
-    int getRadarValue() override { return 0; }
-    bool getRadarFlag() override { return false; }
-    void setIsSpectator(bool) override {}
-    void setVoipOn(bool) override {}
-    void setVoipMuted(bool) override {}
-    void setVoipSession(std::uint16_t) override {}
-    void setUnlockTables(const PlayerUnlockTables&) override {}
-    void setUnlockCounter(int) override {}
-    int getUnlockLevel(int, int, int) override { return -1; }
-    void setUnlockLevel(int, int, int, int) override {}
     bool saveConsoleLines(std::ostream& stream);
 
-    std::uint32_t flags = 0;
-    IObject* vehicle = nullptr;
     int lastInputId = -2;
 
 private:
     StandInPlayerManager& m_manager;
-    std::string m_name;
-    int m_index;
-    int m_refs = 1;
     ConsoleSaveableOf<StandInPlayer> m_saveable;
 };
 

@@ -13,74 +13,28 @@
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/IViewServices.h"
 
+#include "../../../Scene/Object/NeutralPlayer.h"
+
 #include <memory>
 #include <vector>
 
 namespace viewtest {
 
-class StandInPlayer final : public world::IPlayer {
+class StandInPlayer final : public worldtest::NeutralPlayer {
 public:
-    explicit StandInPlayer(int index, int teamNumber = 1) : index(index), team(teamNumber) {}
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override { return --refs; }
-    void* queryInterface(int id) override { return id == world::kIdPlayer ? this : nullptr; }
-    const std::string& getName() override { return name; }
-    int getIndex() override { return index; }
-    int getClassId() override { return 50154; }
-    void changeFlags(world::PlayerFlagMasks m) override { flags = (flags | m.first) & ~m.second; }
-    bool hasFlags(world::PlayerFlagMasks m) override { return (flags & m.first) == m.first && !(flags & m.second); }
-    world::IObject* getVehicle() override { return vehicle; }
+    explicit StandInPlayer(int index, int teamNumber = 1) : NeutralPlayer("player", index, teamNumber) {}
     bool setVehicle(world::IObject* object, int, bool) override
     {
         vehicle = object;
         return true;
     }
-    int getTeam() override { return team; }
-    bool isAlive() override { return alive; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    world::IObject* getCamera() override { return camera; }
     void setFieldOfView(float, float) override { ++fieldOfViewResets; }
     bool getFlyByFlag() override { return flyBy; }
     int getFollowedPlayerIndex() override { return followed; }
-    bool getIsSpectator() override { return spectator; }
-    int getSquadId() override { return 0; }
-    bool isSquadLeader() override { return false; }
-    bool isCommander() override { return false; }
-    int getProfileId() override { return 0; }
-    int getSpawnGroup() override { return 0; }
-    int getNetworkId() override { return 0; }
-    int getKitIndex() override { return -1; }
-    void setKitVariantFlag(bool) override {}
-    int getTotalDogtagCount() override { return 0; }
-    void setTotalDogtagCount(int) override {}
-    int getKitSlotValue(int, int, int) override { return 0; }
-    void setKitSlotValue(int, int, int, int) override {}
-    int getTeamSlotValue(int, int) override { return 0; }
-    void setTeamSlotValue(int, int, int) override {}
-    int getRadarValue() override { return 0; }
-    bool getRadarFlag() override { return false; }
-    void setIsSpectator(bool on) override { spectator = on; }
-    void setVoipOn(bool) override {}
-    void setVoipMuted(bool) override {}
-    void setVoipSession(std::uint16_t) override {}
-    void setUnlockTables(const world::PlayerUnlockTables&) override {}
-    void setUnlockCounter(int) override {}
-    int getUnlockLevel(int, int, int) override { return -1; }
-    void setUnlockLevel(int, int, int, int) override {}
 
-    std::string name = "player";
-    int index;
-    int team;
-    int refs = 1;
-    std::uint32_t flags = 0;
-    bool alive = true;
     bool flyBy = false;
-    bool spectator = false;
     int followed = -1;
     int fieldOfViewResets = 0;
-    world::IObject* vehicle = nullptr;
-    world::IObject* camera = nullptr;
 };
 
 class StandInPlayerManager final : public world::IPlayerManager {
