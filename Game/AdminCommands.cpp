@@ -103,9 +103,7 @@ std::string adminListBannedAddresses()
 
 std::string adminKickPlayer(const std::string& player)
 {
-    // An empty text names nobody, whatever the server would make of it.
-    if (player.empty())
-        return "Player not found.";
+    // The server's lookup: an empty text names nobody.
     return getGameServerServices()->kickPlayerByNameOrIndex(player);
 }
 

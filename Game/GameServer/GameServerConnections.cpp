@@ -14,6 +14,7 @@
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerAdmission.h"
+#include "Game/GameServer/PlayerLookup.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -321,12 +322,11 @@ int GameServer::getPendingKickReason(int playerIndex) const
 std::string GameServer::kickPlayerByNameOrIndex(const std::string& text)
 {
     IPlayerRoster* roster = getPlayerRoster();
-    IServerPlayer* player = nullptr;
-    if (roster && !text.empty()) {
-        player = roster->findPlayer(text);
-        if (!player && text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 3)
-            player = roster->getPlayer(std::atoi(text.c_str()));
-    }
+    // An administrator's index here is at most three digits.
+    IServerPlayer* player = !roster ? nullptr
+                                    : lookUpPlayerByNameOrIndex<IServerPlayer>(
+                                          text, [roster](const std::string& name) { return roster->findPlayer(name); },
+                                          [roster](int index) { return roster->getPlayer(index); }, 3);
     if (!player)
         return "Player not found.";
     kickPlayer(player->getIndex(), KRAdminKick, "");

@@ -4,6 +4,7 @@
 #include "Core/Math/Random.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameServer/PlayerLookup.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/PlayersFile.h"
@@ -155,16 +156,9 @@ world::IPlayer* PlayerManager::findPlayerByProfileId(std::uint32_t profileId)
 
 world::IPlayer* PlayerManager::getPlayerByNameOrIndex(const std::string& text)
 {
-    if (text.empty())
-        return nullptr;
-    if (world::IPlayer* p = getPlayerByName(text))
-        return p;
-    if (text.size() > 9)
-        return nullptr;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return nullptr;
-    return getPlayer(std::stoi(text));
+    return lookUpPlayerByNameOrIndex<world::IPlayer>(
+        text, [this](const std::string& name) { return getPlayerByName(name); },
+        [this](int index) { return getPlayer(index); });
 }
 
 world::IPlayer* PlayerManager::setLocalPlayerIndex(int index)
