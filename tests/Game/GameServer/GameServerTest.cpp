@@ -367,6 +367,36 @@ TEST_F(GameServerTest, ASecondKickReplacesTheFirstAndNetworkResultsQueueKicks)
     EXPECT_EQ(server->countConnections() + server->countConnectionsNotPlaying(), 0);
 }
 
+TEST_F(GameServerTest, AdminKickFindsTheNameFirstThenAnIndexOfAtMostThreeDigits)
+{
+    join(1, "one");
+    join(2, "7");
+    join(3, "three");
+    join(4, "four");
+    struct Case {
+        const char* text;
+        const char* answer;
+        int kicked; // -1: nobody
+    };
+    const Case cases[] = {
+        {"", "Player not found.", -1},
+        {"99", "Player not found.", -1},
+        {"x1", "Player not found.", -1},
+        {"0004", "Player not found.", -1}, // four digits name no index
+        {"ONE", "Player not found.", -1},  // the roster's names match exactly
+        {"one", "", 1},
+        {"7", "", 2}, // the name wins over index 7
+        {"003", "", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(server->kickPlayerByNameOrIndex(c.text), c.answer) << '"' << c.text << '"';
+        if (c.kicked >= 0) {
+            EXPECT_EQ(server->getPendingKickReason(c.kicked), KRAdminKick) << '"' << c.text << '"';
+        }
+    }
+    EXPECT_EQ(server->getPendingKickReason(4), -1);
+}
+
 TEST_F(GameServerTest, BandwidthChokeSharesTheBudgetButKeeps260Bytes)
 {
     settings.bandwidthChoke = 10000;
