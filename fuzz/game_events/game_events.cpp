@@ -39,7 +39,7 @@ using gameevents::calls;
 struct GameEventsFuzzWorld {
     GameEventsFuzzWorld()
     {
-        env.players.add(3, 1, 2).leader = true;
+        env.players.add(3, 1, 2).squadLeader = true;
         env.players.add(4, 1, 2).radarFlag = true;
         env.players.add(5, 2, 0).commander = true;
         env.players.add(9, 1, 2).ai = true;
