@@ -14,6 +14,7 @@
 #include "Core/StringUtils.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/IGameServer.h"
+#include "../../tests/Game/GameServer/NeutralGameServer.h"
 #include "IO/Network/UdpSocket.h"
 #include "Platform/Socket.h"
 
@@ -25,51 +26,10 @@ namespace {
 
 // The "Game" singleton as the ban list asks for it: a server with no one on
 // it.
-class FuzzGameServer final : public game::IGameServer, public game::IGameServerServices {
+class FuzzGameServer final : public gametest::NeutralGameServer {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int id) override
-    {
-        if (id == game::kIdGameServer || id == core::kIdRefCounted)
-            return static_cast<game::IGameServer*>(this);
-        if (id == game::kIdGameServerServices)
-            return static_cast<game::IGameServerServices*>(this);
-        return nullptr;
-    }
-    std::string getGameModeName() override { return "gpm_cq"; }
-    bool loadLevel(const std::string&) override { return false; }
     bool unloadLevel() override { return true; }
-    bool update(int, float) override { return true; }
-    void resetConnectionFlags() override {}
-    int getMapSize() override { return 16; }
-    int getLoadedMapSize() override { return 16; }
-    void setLoadedMapSize(int) override {}
-    bool isPlayingDemo() override { return false; }
-    bool isInitialized() override { return true; }
-    void sendEventToAll(game::NetworkEvent*) override {}
-    void sendEventToReadyPlayer(int, game::NetworkEvent*) override {}
-    bool setConnectionType(int, int) override { return false; }
-    int applyBandwidthChoke() override { return 0; }
-    bool changePlayerName(int, const std::string&) override { return false; }
-    void renewPlayerKit(int, int) override {}
-    void forceObjectUpdate(int, int) override {}
-    void queueRadioMessage(const game::RadioMessage&) override {}
-    void sendEventToAllConnections(game::NetworkEvent*) override {}
-    void sendEventToReadyClients(game::NetworkEvent*) override {}
-    void sendEventToConnectedPlayer(game::NetworkEvent*, int) override {}
-    void sendEventToPlayerAnyState(game::NetworkEvent*, int) override {}
-    world::IObject* findObject(int) override { return nullptr; }
-    void setPlayerValue(int, bool) override {}
-    void toggleFreeCamera(world::IPlayer*) override {}
-    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
-    void queueUnlockQuery(int, std::uint32_t) override {}
     bool isPlayerConnected(int) override { return false; }
-    bool getPlayerAddress(int, std::string&) override { return false; }
-    void kickPlayer(int, int, const std::string&) override {}
-    std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
-    std::string listPlayers() override { return std::string(); }
 };
 
 FuzzGameServer g_fuzzServer;

@@ -68,15 +68,6 @@ StandInPlayer& StandInPlayerManager::add(int index, int team, int squad)
     return p;
 }
 
-void* StandInServer::queryInterface(int id)
-{
-    if (id == game::kIdGameServer || id == core::kIdRefCounted)
-        return static_cast<game::IGameServer*>(this);
-    if (id == game::kIdGameServerServices)
-        return static_cast<game::IGameServerServices*>(this);
-    return nullptr;
-}
-
 StandInServer::~StandInServer()
 {
     for (auto& s : sent)

@@ -16,6 +16,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "../GameServer/NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include <map>
@@ -86,23 +87,8 @@ public:
     world::IPlayer* local = nullptr;
 };
 
-class StandInServer final : public game::IGameServer, public game::IGameServerServices {
+class StandInServer final : public gametest::NeutralGameServer {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int id) override;
-    std::string getGameModeName() override { return "gpm_cq"; }
-    bool loadLevel(const std::string&) override { return false; }
-    bool unloadLevel() override { return false; }
-    bool update(int, float) override { return true; }
-    void resetConnectionFlags() override {}
-    int getMapSize() override { return 16; }
-    int getLoadedMapSize() override { return 16; }
-    void setLoadedMapSize(int) override {}
-    bool isPlayingDemo() override { return false; }
-    world::IObject* findObject(int) override { return nullptr; }
-    bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent*) override;
     void sendEventToReadyPlayer(int playerIndex, game::NetworkEvent* event) override;
     bool setConnectionType(int playerIndex, int type) override;
@@ -122,11 +108,6 @@ public:
     void toggleFreeCamera(world::IPlayer* player) override;
     void checkClientContent(int playerIndex, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override;
     void queueUnlockQuery(int playerIndex, std::uint32_t profileId) override;
-    bool isPlayerConnected(int) override { return true; }
-    bool getPlayerAddress(int, std::string&) override { return false; }
-    void kickPlayer(int, int, const std::string&) override {}
-    std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
-    std::string listPlayers() override { return std::string(); }
 
     // Events handed to sendEventToReadyPlayer, with their receivers.
     std::vector<std::pair<int, game::NetworkEvent*>> sent;

@@ -84,15 +84,6 @@ GameServer::~GameServer()
     clear();
 }
 
-void* GameServer::queryInterface(int id)
-{
-    if (id == game::kIdGameServer || id == core::kIdRefCounted)
-        return static_cast<game::IGameServer*>(this);
-    if (id == game::kIdGameServerServices)
-        return static_cast<game::IGameServerServices*>(this);
-    return nullptr;
-}
-
 world::IObject* GameServer::findObject(int networkId)
 {
     const auto it = objects.find(networkId);

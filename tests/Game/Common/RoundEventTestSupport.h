@@ -14,6 +14,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "../GameServer/NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include "Core/EventManager.h"
@@ -148,31 +149,13 @@ struct SentEvent {
     game::NetworkEvent* event = nullptr; // one reference held
 };
 
-class GameServer final : public game::IGameServer, public game::IGameServerServices {
+class GameServer final : public gametest::NeutralGameServer {
 public:
     ~GameServer();
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int id) override;
-    std::string getGameModeName() override { return "gpm_cq"; }
-    bool loadLevel(const std::string&) override { return false; }
     bool unloadLevel() override { return true; }
-    bool update(int, float) override { return true; }
-    void resetConnectionFlags() override {}
-    int getMapSize() override { return 16; }
-    int getLoadedMapSize() override { return 16; }
-    void setLoadedMapSize(int) override {}
     bool isPlayingDemo() override { return playingDemo; }
-    bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent* event) override { record("all", -1, event); }
     void sendEventToReadyPlayer(int player, game::NetworkEvent* e) override { record("readyPlayer", player, e); }
-    bool setConnectionType(int, int) override { return false; }
-    int applyBandwidthChoke() override { return 0; }
-    bool changePlayerName(int, const std::string&) override { return false; }
-    void renewPlayerKit(int, int) override {}
-    void forceObjectUpdate(int, int) override {}
-    void queueRadioMessage(const game::RadioMessage&) override {}
     void sendEventToAllConnections(game::NetworkEvent* e) override { record("connections", -1, e); }
     void sendEventToReadyClients(game::NetworkEvent* e) override { record("ready", -1, e); }
     void sendEventToConnectedPlayer(game::NetworkEvent* e, int player) override { record("connected", player, e); }
@@ -188,11 +171,7 @@ public:
     {
         calls.push_back({"unlocks", player, static_cast<int>(profile)});
     }
-    bool isPlayerConnected(int) override { return true; }
-    bool getPlayerAddress(int, std::string&) override { return false; }
     void kickPlayer(int player, int reason, const std::string&) override { calls.push_back({"kick", player, reason}); }
-    std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
-    std::string listPlayers() override { return std::string(); }
 
     void record(const char* how, int player, game::NetworkEvent* event);
     void clear();

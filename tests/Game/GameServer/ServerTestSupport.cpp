@@ -44,15 +44,6 @@ void addDefaultCommands(io::ConsoleMethodList& list)
 
 } // namespace
 
-void* StandInGameServer::queryInterface(int id)
-{
-    if (id == kIdGameServer || id == core::kIdRefCounted)
-        return static_cast<IGameServer*>(this);
-    if (id == kIdGameServerServices)
-        return static_cast<IGameServerServices*>(this);
-    return nullptr;
-}
-
 bool StandInGameServer::loadLevel(const std::string& mapName)
 {
     loads.push_back(mapName);

@@ -9,6 +9,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include <cstdint>
@@ -35,12 +36,8 @@ class ServerSettings;
 namespace game::test {
 
 // The "Game" singleton as these Parts see it.
-class StandInGameServer final : public IGameServer, public IGameServerServices {
+class StandInGameServer final : public gametest::NeutralGameServer {
 public:
-    int addRef() override { return ++m_refs; }
-    int getRefCount() override { return m_refs; }
-    int release() override { return --m_refs; }
-    void* queryInterface(int id) override;
     std::string getGameModeName() override { return gameMode; }
     // Records the map; the game logic's own load runs when one is given.
     bool loadLevel(const std::string& mapName) override;
@@ -56,25 +53,11 @@ public:
     int getLoadedMapSize() override { return loadedMapSize; }
     void setLoadedMapSize(int size) override { loadedMapSize = size; }
     bool isPlayingDemo() override { return playingDemo; }
-    world::IObject* findObject(int) override { return nullptr; }
     bool isInitialized() override { return initialized; }
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
-    void sendEventToAllConnections(NetworkEvent*) override {}
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
-    void sendEventToConnectedPlayer(NetworkEvent*, int) override {}
-    void sendEventToPlayerAnyState(NetworkEvent*, int) override {}
-    void setPlayerValue(int, bool) override {}
-    void toggleFreeCamera(world::IPlayer*) override {}
-    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
-    void queueUnlockQuery(int, std::uint32_t) override {}
     void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
-    bool setConnectionType(int, int) override { return false; }
-    int applyBandwidthChoke() override { return 0; }
-    bool changePlayerName(int, const std::string&) override { return false; }
-    void renewPlayerKit(int, int) override {}
-    void forceObjectUpdate(int, int) override {}
-    void queueRadioMessage(const RadioMessage&) override {}
     bool isPlayerConnected(int playerIndex) override;
     bool getPlayerAddress(int playerIndex, std::string& out) override;
     // Records the kick and tells the ban list, as the server's kick does.
@@ -110,9 +93,6 @@ public:
     // a player whose address the server does not know).
     std::map<int, std::string> addresses;
     std::vector<Kick> kicks;
-
-private:
-    int m_refs = 1;
 };
 
 // A server game logic in a given round state, with the unlock levels, fog

@@ -1,0 +1,69 @@
+#pragma once
+// The base of the tests' stand-in game servers: one object answering both
+// game server interfaces with neutral values (a game mode of "gpm_cq", maps
+// of size 16, an initialized server whose players are connected, sends that
+// go nowhere and changes that are refused), found through queryInterface
+// as the real one is. A stand-in derives from it and overrides only what
+// its tests watch, so a new server operation needs one neutral answer here.
+
+#include "Game/GameServer/IGameServer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gametest {
+
+class NeutralGameServer : public game::IGameServer, public game::IGameServerServices {
+public:
+    virtual ~NeutralGameServer() = default;
+
+    int addRef() override { return ++refs; }
+    int getRefCount() override { return refs; }
+    int release() override { return --refs; }
+    void* queryInterface(int id) override
+    {
+        if (id == game::kIdGameServer || id == core::kIdRefCounted)
+            return static_cast<game::IGameServer*>(this);
+        if (id == game::kIdGameServerServices)
+            return static_cast<game::IGameServerServices*>(this);
+        return nullptr;
+    }
+
+    std::string getGameModeName() override { return "gpm_cq"; }
+    bool loadLevel(const std::string&) override { return false; }
+    bool unloadLevel() override { return false; }
+    bool update(int, float) override { return true; }
+    void resetConnectionFlags() override {}
+    int getMapSize() override { return 16; }
+    int getLoadedMapSize() override { return 16; }
+    void setLoadedMapSize(int) override {}
+    bool isPlayingDemo() override { return false; }
+    world::IObject* findObject(int) override { return nullptr; }
+
+    bool isInitialized() override { return true; }
+    void sendEventToAll(game::NetworkEvent*) override {}
+    void sendEventToReadyPlayer(int, game::NetworkEvent*) override {}
+    bool setConnectionType(int, int) override { return false; }
+    int applyBandwidthChoke() override { return 0; }
+    bool changePlayerName(int, const std::string&) override { return false; }
+    void renewPlayerKit(int, int) override {}
+    void forceObjectUpdate(int, int) override {}
+    void queueRadioMessage(const game::RadioMessage&) override {}
+    void sendEventToAllConnections(game::NetworkEvent*) override {}
+    void sendEventToReadyClients(game::NetworkEvent*) override {}
+    void sendEventToConnectedPlayer(game::NetworkEvent*, int) override {}
+    void sendEventToPlayerAnyState(game::NetworkEvent*, int) override {}
+    void setPlayerValue(int, bool) override {}
+    void toggleFreeCamera(world::IPlayer*) override {}
+    void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
+    void queueUnlockQuery(int, std::uint32_t) override {}
+    bool isPlayerConnected(int) override { return true; }
+    bool getPlayerAddress(int, std::string&) override { return false; }
+    void kickPlayer(int, int, const std::string&) override {}
+    std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
+    std::string listPlayers() override { return std::string(); }
+
+    int refs = 1;
+};
+
+} // namespace gametest
