@@ -49,22 +49,14 @@ void StandInPlayer::setKitVariantFlag(bool flag)
     gameEventCall("setKitVariantFlag", index, flag);
 }
 
-world::IPlayer* StandInPlayerManager::getPlayer(int index)
-{
-    for (world::IPlayer* p : list)
-        if (p->getIndex() == index)
-            return p;
-    return nullptr;
-}
-
 StandInPlayer& StandInPlayerManager::add(int index, int team, int squad)
 {
-    players.push_back(std::make_unique<StandInPlayer>());
-    StandInPlayer& p = *players.back();
+    owned.push_back(std::make_unique<StandInPlayer>());
+    StandInPlayer& p = *owned.back();
     p.index = index;
     p.team = team;
     p.squad = squad;
-    list.push_back(&p);
+    players.push_back(&p);
     return p;
 }
 

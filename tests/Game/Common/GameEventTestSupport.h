@@ -16,6 +16,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
 #include "../GameServer/NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
@@ -62,29 +63,14 @@ public:
     bool radarFlag = false;
 };
 
-class StandInPlayerManager final : public world::IPlayerManager {
+class StandInPlayerManager final : public worldtest::NeutralPlayerManager {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    world::IPlayer* createPlayer(const std::string&, const std::string&, int) override { return nullptr; }
-    world::IPlayer* getActivePlayer() override { return nullptr; }
-    void setActivePlayer(world::IPlayer*) override {}
-    world::IPlayer* findPlayer(const std::string&) override { return nullptr; }
-    const std::vector<world::IPlayer*>& getPlayers() override { return list; }
-    world::IPlayer* getPlayer(int index) override;
-    world::IPlayer* getLocalPlayer() override { return local; }
     std::string getPlayerClassName(int) override { return ""; }
-    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
-    bool saveAll(const std::string&) override { return false; }
 
     // A player of that index, team and squad in the list.
     StandInPlayer& add(int index, int team = 1, int squad = 0);
 
-    std::vector<std::unique_ptr<StandInPlayer>> players;
-    std::vector<world::IPlayer*> list;
-    world::IPlayer* local = nullptr;
+    std::vector<std::unique_ptr<StandInPlayer>> owned;
 };
 
 class StandInServer final : public gametest::NeutralGameServer {

@@ -39,18 +39,10 @@ void Player::setUnlockLevel(int kit, int t, int word, int level)
     unlockLevels[kit][t][word] = level;
 }
 
-world::IPlayer* PlayerManager::getPlayer(int index)
-{
-    for (world::IPlayer* p : list)
-        if (p->getIndex() == index)
-            return p;
-    return nullptr;
-}
-
 Player& PlayerManager::add(int index, int team)
 {
     owned.push_back(std::make_unique<Player>(index, team));
-    list.push_back(owned.back().get());
+    players.push_back(owned.back().get());
     return *owned.back();
 }
 

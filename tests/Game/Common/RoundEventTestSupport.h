@@ -14,6 +14,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
 #include "../GameServer/NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
@@ -56,28 +57,13 @@ public:
     int unlockLevels[7][3][4] = {};
 };
 
-class PlayerManager final : public world::IPlayerManager {
+class PlayerManager final : public worldtest::NeutralPlayerManager {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    world::IPlayer* createPlayer(const std::string&, const std::string&, int) override { return nullptr; }
-    world::IPlayer* getActivePlayer() override { return nullptr; }
-    void setActivePlayer(world::IPlayer*) override {}
-    world::IPlayer* findPlayer(const std::string&) override { return nullptr; }
-    const std::vector<world::IPlayer*>& getPlayers() override { return list; }
-    world::IPlayer* getPlayer(int index) override;
-    world::IPlayer* getLocalPlayer() override { return local; }
     std::string getPlayerClassName(int) override { return "UnknownPlayerClass"; }
-    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
-    bool saveAll(const std::string&) override { return false; }
 
     Player& add(int index, int team);
 
     std::vector<std::unique_ptr<Player>> owned;
-    std::vector<world::IPlayer*> list;
-    world::IPlayer* local = nullptr;
 };
 
 class GameLogic final : public game::IGameLogic {

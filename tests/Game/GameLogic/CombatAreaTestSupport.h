@@ -10,6 +10,7 @@
 #include "Scene/Object/IPlayerManager.h"
 
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 
 namespace combattest {
@@ -79,30 +80,14 @@ public:
     }
 };
 
-class PlayerManager final : public world::IPlayerManager {
+// Players are found by their place in the list.
+class PlayerManager final : public worldtest::NeutralPlayerManager {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    world::IPlayer* createPlayer(const std::string&, const std::string&, int) override { return nullptr; }
-    world::IPlayer* getActivePlayer() override { return active; }
-    void setActivePlayer(world::IPlayer* player) override { active = player; }
-    world::IPlayer* findPlayer(const std::string&) override { return nullptr; }
-    const std::vector<world::IPlayer*>& getPlayers() override { return players; }
     world::IPlayer* getPlayer(int index) override
     {
         return index >= 0 && index < static_cast<int>(players.size()) ? players[static_cast<std::size_t>(index)]
                                                                        : nullptr;
     }
-    world::IPlayer* getLocalPlayer() override { return local; }
-    std::string getPlayerClassName(int) override { return "Player"; }
-    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
-    bool saveAll(const std::string&) override { return false; }
-
-    std::vector<world::IPlayer*> players;
-    world::IPlayer* active = nullptr;
-    world::IPlayer* local = nullptr;
 };
 
 } // namespace combattest

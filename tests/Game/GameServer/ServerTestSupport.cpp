@@ -115,23 +115,14 @@ NamedPlayerRoster::~NamedPlayerRoster()
 world::IPlayer* NamedPlayerRoster::add(const std::string& name, int index)
 {
     m_owned.push_back(std::make_unique<NamedPlayer>(name, index));
-    m_players.push_back(m_owned.back().get());
+    players.push_back(m_owned.back().get());
     return m_owned.back().get();
 }
 
 world::IPlayer* NamedPlayerRoster::findPlayer(const std::string& name)
 {
-    for (world::IPlayer* player : m_players) {
+    for (world::IPlayer* player : players) {
         if (player->getName() == name)
-            return player;
-    }
-    return nullptr;
-}
-
-world::IPlayer* NamedPlayerRoster::getPlayer(int index)
-{
-    for (world::IPlayer* player : m_players) {
-        if (player->getIndex() == index)
             return player;
     }
     return nullptr;

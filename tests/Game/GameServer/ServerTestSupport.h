@@ -9,6 +9,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
 #include "NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
@@ -139,7 +140,7 @@ public:
 };
 
 // The players of a test, published as the player manager while it lives.
-class NamedPlayerRoster final : public world::IPlayerManager {
+class NamedPlayerRoster final : public worldtest::NeutralPlayerManager {
 public:
     NamedPlayerRoster();
     ~NamedPlayerRoster() override;
@@ -148,27 +149,14 @@ public:
 
     world::IPlayer* add(const std::string& name, int index);
 
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
     world::IPlayer* createPlayer(const std::string&, const std::string& name, int index) override
     {
         return add(name, index);
     }
-    world::IPlayer* getActivePlayer() override { return nullptr; }
-    void setActivePlayer(world::IPlayer*) override {}
     world::IPlayer* findPlayer(const std::string& name) override;
-    const std::vector<world::IPlayer*>& getPlayers() override { return m_players; }
-    world::IPlayer* getPlayer(int index) override;
-    world::IPlayer* getLocalPlayer() override { return nullptr; }
-    std::string getPlayerClassName(int) override { return "Player"; }
-    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
-    bool saveAll(const std::string&) override { return false; }
 
 private:
     std::vector<std::unique_ptr<NamedPlayer>> m_owned;
-    std::vector<world::IPlayer*> m_players;
     world::IPlayerManager* m_previous;
 };
 

@@ -14,6 +14,7 @@
 #include "Scene/Object/IViewServices.h"
 
 #include "../../../Scene/Object/NeutralPlayer.h"
+#include "../../../Scene/Object/NeutralPlayerManager.h"
 
 #include <memory>
 #include <vector>
@@ -37,30 +38,10 @@ public:
     int fieldOfViewResets = 0;
 };
 
-class StandInPlayerManager final : public world::IPlayerManager {
+class StandInPlayerManager final : public worldtest::NeutralPlayerManager {
 public:
     StandInPlayerManager() { world::g_playerManager = this; }
-    ~StandInPlayerManager() { world::g_playerManager = nullptr; }
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    world::IPlayer* createPlayer(const std::string&, const std::string&, int) override { return nullptr; }
-    world::IPlayer* getActivePlayer() override { return nullptr; }
-    void setActivePlayer(world::IPlayer*) override {}
-    world::IPlayer* findPlayer(const std::string&) override { return nullptr; }
-    const std::vector<world::IPlayer*>& getPlayers() override { return players; }
-    world::IPlayer* getPlayer(int index) override
-    {
-        for (world::IPlayer* p : players)
-            if (p->getIndex() == index)
-                return p;
-        return nullptr;
-    }
-    world::IPlayer* getLocalPlayer() override { return local; }
-    std::string getPlayerClassName(int) override { return "Player"; }
-    void listPlayerClasses(std::vector<std::pair<int, std::string>>&) override {}
-    bool saveAll(const std::string&) override { return false; }
+    ~StandInPlayerManager() override { world::g_playerManager = nullptr; }
 
     StandInPlayer* add(int team)
     {
@@ -70,8 +51,6 @@ public:
     }
 
     std::vector<std::unique_ptr<StandInPlayer>> owned;
-    std::vector<world::IPlayer*> players;
-    world::IPlayer* local = nullptr;
 };
 
 class StandInViewServices final : public world::IViewServices {
