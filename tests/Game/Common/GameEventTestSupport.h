@@ -17,6 +17,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"
+#include "../GameLogic/NeutralGameLogic.h"
 #include "../GameServer/NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
@@ -100,28 +101,9 @@ public:
     ~StandInServer();
 };
 
-class StandInLogic final : public game::IGameLogic {
+class StandInLogic final : public gametest::NeutralGameLogic {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool isServer() override { return true; }
-    int getGameStatus() override { return 1; }
-    int getRoundPhase() override { return 3; }
-    void setRoundPhase(int) override {}
-    int getPhaseEndTick() override { return 0; }
-    void setPhaseEndTick(int) override {}
-    void setMaxUnlockLevel(int) override {}
-    int getMaxUnlockLevel() override { return 0; }
-    void setMinUnlockLevel(int) override {}
-    int getMinUnlockLevel() override { return 0; }
-    math::Vec4 getFog() override { return {}; }
-    void setFog(const math::Vec4&) override {}
-    void getVoipServerInfo(game::VoipServerInfo&) override {}
-    void setVoipServerInfo(const game::VoipServerInfo&) override {}
     void selectPlayerKit(int playerIndex, int kit, const int masks[4]) override;
-    void placeFreeCamera(world::IPlayer*) override {}
     void useFieldUnlock(world::IPlayer* player, int branch, int type) override;
 };
 

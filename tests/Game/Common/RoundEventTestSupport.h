@@ -15,6 +15,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"
+#include "../GameLogic/NeutralGameLogic.h"
 #include "../GameServer/NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
@@ -66,28 +67,15 @@ public:
     std::vector<std::unique_ptr<Player>> owned;
 };
 
-class GameLogic final : public game::IGameLogic {
+class GameLogic final : public gametest::NeutralGameLogic {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
     bool isServer() override { return server; }
-    int getGameStatus() override { return 1; }
     int getRoundPhase() override { return phase; }
     void setRoundPhase(int p) override { phase = p; }
     int getPhaseEndTick() override { return endTick; }
     void setPhaseEndTick(int tick) override { endTick = tick; }
-    void setMaxUnlockLevel(int) override {}
     int getMaxUnlockLevel() override { return 4; }
-    void setMinUnlockLevel(int) override {}
-    int getMinUnlockLevel() override { return 0; }
-    math::Vec4 getFog() override { return math::Vec4(); }
-    void setFog(const math::Vec4&) override {}
-    void getVoipServerInfo(game::VoipServerInfo&) override {}
-    void setVoipServerInfo(const game::VoipServerInfo&) override {}
     void placeFreeCamera(world::IPlayer* player) override { placed.push_back(player); }
-    void selectPlayerKit(int, int, const int*) override {}
     void useFieldUnlock(world::IPlayer* player, int branch, int type) override
     {
         fieldUnlocks.push_back({player ? player->getIndex() : -1, branch, type});

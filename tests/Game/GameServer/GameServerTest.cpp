@@ -20,6 +20,8 @@
 #include "IO/Network/NetServer.h"
 #include "Platform/Clock.h"
 
+#include "../GameLogic/NeutralGameLogic.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,28 +177,9 @@ bool StandInPlayer::setName(const std::string& n)
     return true;
 }
 
-class StatusLogic final : public IGameLogic {
+class StatusLogic final : public gametest::NeutralGameLogic {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool isServer() override { return true; }
     int getGameStatus() override { return status; }
-    int getRoundPhase() override { return 3; }
-    void setRoundPhase(int) override {}
-    int getPhaseEndTick() override { return 0; }
-    void setPhaseEndTick(int) override {}
-    void setMaxUnlockLevel(int) override {}
-    int getMaxUnlockLevel() override { return 0; }
-    void setMinUnlockLevel(int) override {}
-    int getMinUnlockLevel() override { return 0; }
-    math::Vec4 getFog() override { return {}; }
-    void setFog(const math::Vec4&) override {}
-    void getVoipServerInfo(VoipServerInfo&) override {}
-    void setVoipServerInfo(const VoipServerInfo&) override {}
-    void placeFreeCamera(world::IPlayer*) override {}
-    void useFieldUnlock(world::IPlayer*, int, int) override {}
     int status = 1;
 };
 

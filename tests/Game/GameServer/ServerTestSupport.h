@@ -10,6 +10,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"
+#include "../GameLogic/NeutralGameLogic.h"
 #include "NeutralGameServer.h"
 #include "Scene/Object/IPlayerManager.h"
 
@@ -97,14 +98,9 @@ public:
 };
 
 // A server game logic in a given round state, with the unlock levels, fog
-// and voice values these Parts read and write.
-class StandInGameLogic final : public IGameLogic {
+// and voice values the server's settings and events read and write.
+class StandInGameLogic final : public gametest::NeutralGameLogic {
 public:
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    bool isServer() override { return true; }
     int getGameStatus() override { return status; }
     int getRoundPhase() override { return phase; }
     void setRoundPhase(int p) override { phase = p; }
@@ -119,9 +115,6 @@ public:
     void setFog(const math::Vec4& f) override { fog = f; }
     void getVoipServerInfo(VoipServerInfo& out) override { out = voip; }
     void setVoipServerInfo(const VoipServerInfo& info) override { received = info; }
-    void placeFreeCamera(world::IPlayer*) override {}
-    void useFieldUnlock(world::IPlayer*, int, int) override {}
-    void selectPlayerKit(int, int, const int*) override {}
 
     int status = 1;
     int phase = 3;
