@@ -12,6 +12,8 @@
 #include "IO/Network/CompressedStream.h"
 #include "Platform/ThreadControl.h"
 
+#include "../../tests/IO/File/DiskFileServices.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -90,22 +92,7 @@ void startFileServices()
     if (started)
         return;
     started = true;
-    const std::string& folder = scratchFolder();
-
-    core::g_system = new core::System();
-    core::g_system->init();
-    core::createSettingsRepository();
-    core::g_settingsRepository->setString("GSModDirectory", folder);
-
-    auto* files = static_cast<io::IFileManager*>(io::createFileManager(io::kIdFileManager, nullptr));
-    auto* disk = static_cast<io::IFileSystem*>(io::createLinuxFileSystem(io::kIdFileSystem, nullptr));
-    files->setFileSystem(disk);
-    disk->release();
-    auto* zip = static_cast<io::IArchiveHandler*>(io::createZipArchiveHandler(io::kIdArchiveHandler, nullptr));
-    files->addArchiveHandler(zip);
-    zip->release();
-    files->addSearchPath(folder);
-    io::g_fileManager = files;
+    iotest::startDiskFileServices(scratchFolder());
 }
 
 std::vector<std::uint8_t> deflate(const std::uint8_t* data, std::size_t size)

@@ -23,6 +23,8 @@
 #include "IO/File/ZipArchive.h"
 #include "IO/Network/UdpSocket.h"
 
+#include "../../IO/File/DiskFileServices.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,19 +42,7 @@ int testClientUsage()
 
 void testClientFiles(const std::string& mod)
 {
-    core::g_system = new core::System();
-    core::g_system->init();
-    core::createSettingsRepository();
-    core::g_settingsRepository->setString("GSModDirectory", mod);
-    auto* files = static_cast<io::IFileManager*>(io::createFileManager(io::kIdFileManager, nullptr));
-    auto* disk = static_cast<io::IFileSystem*>(io::createLinuxFileSystem(io::kIdFileSystem, nullptr));
-    files->setFileSystem(disk);
-    disk->release();
-    auto* zip = static_cast<io::IArchiveHandler*>(io::createZipArchiveHandler(io::kIdArchiveHandler, nullptr));
-    files->addArchiveHandler(zip);
-    zip->release();
-    files->addSearchPath(mod);
-    io::g_fileManager = files;
+    iotest::startDiskFileServices(mod);
 }
 
 } // namespace
