@@ -9,6 +9,7 @@
 #include "Core/StringUtils.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "IO/Console/IConsole.h"
@@ -381,8 +382,14 @@ void GameLogic::placeFreeCamera(world::IPlayer*)
 void GameLogic::setGameStatus(int status, float delay)
 {
     m_gameStatus = status;
-    // The remote post to the clients needs the remote engine event class;
-    // the local event is raised here.
+    // Every client in a state above 0 posts the same event on its side.
+    if (IGameServerServices* services = getGameServerServices()) {
+        const std::int32_t value = status;
+        auto* event = new PostRemoteEvent(core::kEventCategoryGameLogic, ECGameLogicGLGameStatus, false, &value,
+                                          static_cast<int>(sizeof value), delay);
+        services->sendEventToAll(event);
+        event->release();
+    }
     if (core::g_eventManager) {
         int value = status;
         core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLGameStatus, &value, delay);

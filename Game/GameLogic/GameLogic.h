@@ -43,6 +43,13 @@ enum GameLogicEvent {
     ECGameLogicGLUAVVehicleDestroyed = 23,
 };
 
+// Engine events of other categories that the game logic raises or posts to
+// clients: the round's network-id reset and a player's death (category 6),
+// and the local death notice (category 1).
+constexpr int kNetworkEventReset = 5;
+constexpr int kNetworkEventPlayerDead = 10;
+constexpr int kGameEventPlayerDead = 8;
+
 // The game-logic event names in registration order; registered once per
 // program run.
 void registerGameLogicEventNames();

@@ -10,6 +10,7 @@
 #include "Game/AdminCommands.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <ostream>
 
 namespace game::test {
 namespace {
@@ -39,6 +42,39 @@ public:
     }
     std::vector<int> statuses;
 };
+
+// A remote engine event as the clients receive it: channel, event id and
+// the payload read as one 32-bit value (-1 without payload).
+struct RemotePost {
+    int channel;
+    int eventId;
+    int value;
+    float delay;
+    bool operator==(const RemotePost&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RemotePost& p)
+{
+    return out << "{" << p.channel << "," << p.eventId << "," << p.value << "," << p.delay << "}";
+}
+
+// The remote engine events sent from the index `from` on.
+std::vector<RemotePost> remotePostsSince(const StandInGameServer& server, std::size_t from)
+{
+    std::vector<RemotePost> out;
+    for (std::size_t i = from; i < server.sent.size(); ++i) {
+        auto* post = dynamic_cast<PostRemoteEvent*>(server.sent[i]);
+        if (!post)
+            continue;
+        int value = -1;
+        if (post->getLength() == 4)
+            std::memcpy(&value, post->getPayload(), 4);
+        else
+            EXPECT_EQ(post->getLength(), 0);
+        out.push_back({post->getChannel(), post->getEngineEventId(), value, post->getDelay()});
+    }
+    return out;
+}
 
 class RoundFlowTest : public ::testing::Test {
 protected:
@@ -439,6 +475,58 @@ TEST_F(RoundFlowTest, BaseValuesKeepTheirRanges)
     EXPECT_FLOAT_EQ(logic->getSecondsUntilStart(), 2.0f);
     core::setTick(300);
     EXPECT_EQ(logic->getSecondsUntilStart(), 0.0f);
+}
+
+
+TEST_F(RoundFlowTest, StatusChangesAndRoundResetsArePostedToTheClients)
+{
+    NetworkManager network;
+    g_networkManager = &network;
+    StatusRecorder statuses;
+    g.addPlayer("a", 1);
+    std::size_t mark = g.env.server.sent.size();
+    startRound();
+    // Pregame: status 1 posted (not run here) and raised locally.
+    std::vector<RemotePost> posts = remotePostsSince(g.env.server, mark);
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ(posts.front(), (RemotePost{0, ECGameLogicGLGameStatus, 1, 0.0f}));
+
+    // A round reset: the reset notice, then status 3, then the network-id
+    // reset with the highest id in use (none above the reserved range).
+    mark = g.env.server.sent.size();
+    logic->reset();
+    const std::vector<RemotePost> expected{{0, ECGameLogicGLReset, -1, 0.0f},
+                                           {0, ECGameLogicGLGameStatus, 3, 0.0f},
+                                           {6, kNetworkEventReset, 641, 0.0f}};
+    EXPECT_EQ(remotePostsSince(g.env.server, mark), expected);
+    EXPECT_EQ(statuses.statuses.back(), 3);
+
+    // The pause posts status 4 and back.
+    startRound();
+    mark = g.env.server.sent.size();
+    logic->togglePause();
+    logic->togglePause();
+    const std::vector<RemotePost> paused{{0, ECGameLogicGLGameStatus, 4, 0.0f}, {0, ECGameLogicGLGameStatus, 1, 0.0f}};
+    EXPECT_EQ(remotePostsSince(g.env.server, mark), paused);
+    g_networkManager = nullptr;
+}
+
+TEST_F(RoundFlowTest, TheResetNoticeIsPostedHereAtOnce)
+{
+    // Local handlers of the reset see it once from the notice (with the
+    // remote record) and once from the base's own reset.
+    struct ResetRecorder final : core::IEventHandler {
+        ResetRecorder() { core::g_eventManager->registerEventHandler(core::kEventCategoryGameLogic, this, 5); }
+        ~ResetRecorder() { core::g_eventManager->unregisterEventHandler(core::kEventCategoryGameLogic, this); }
+        void handleEvent(int, int eventId, core::Event* event, void*) override
+        {
+            if (eventId == ECGameLogicGLReset)
+                fromRemote.push_back(dynamic_cast<RemoteEngineEvent*>(event) != nullptr);
+        }
+        std::vector<bool> fromRemote;
+    } resets;
+    logic->reset();
+    EXPECT_EQ(resets.fromRemote, (std::vector<bool>{true, false}));
 }
 
 } // namespace
