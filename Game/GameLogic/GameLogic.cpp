@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace game {
 
@@ -213,13 +214,31 @@ int GameLogic::getTeamByName(const std::string& name) const
     return it == m_teamByName.end() ? 0 : it->second;
 }
 
-bool GameLogic::killPlayer(world::IPlayer* player, bool, bool)
+bool GameLogic::killPlayer(world::IPlayer* player, bool, bool flag)
 {
     if (!player)
         return false;
+    const bool wasAutoController = player->isAutoController();
     player->setIsAlive(false);
-    // The dead-player notices to the clients and the camera's trace view
-    // go with the player class and the game server.
+    // The death record: the player's index, the flag and three bytes of
+    // padding.
+    std::uint8_t record[8] = {};
+    const std::int32_t index = player->getIndex();
+    std::memcpy(record, &index, sizeof index);
+    record[4] = flag ? 1 : 0;
+    if (m_isServer && !wasAutoController) {
+        if (IGameServerServices* services = getGameServerServices()) {
+            auto* notice = new PostRemoteEvent(core::kEventCategoryNetwork, kNetworkEventPlayerDead, false, record,
+                                               static_cast<int>(sizeof record), 0.0f);
+            services->sendEventToAll(notice);
+            notice->release();
+        }
+    }
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryGame, kGameEventPlayerDead, record);
+    // Leaving the vehicle and the camera's trace view need the game
+    // server's vehicle exit and the player's free camera, which the player
+    // class and the game server do not offer yet.
     return true;
 }
 

@@ -44,7 +44,7 @@ public:
 };
 
 // A remote engine event as the clients receive it: channel, event id and
-// the payload read as one 32-bit value (-1 without payload).
+// the payload's first 32-bit value (-1 without payload).
 struct RemotePost {
     int channel;
     int eventId;
@@ -67,7 +67,7 @@ std::vector<RemotePost> remotePostsSince(const StandInGameServer& server, std::s
         if (!post)
             continue;
         int value = -1;
-        if (post->getLength() == 4)
+        if (post->getLength() >= 4)
             std::memcpy(&value, post->getPayload(), 4);
         else
             EXPECT_EQ(post->getLength(), 0);
@@ -483,7 +483,7 @@ TEST_F(RoundFlowTest, StatusChangesAndRoundResetsArePostedToTheClients)
     NetworkManager network;
     g_networkManager = &network;
     StatusRecorder statuses;
-    g.addPlayer("a", 1);
+    const int player = g.addPlayer("a", 1)->getIndex();
     std::size_t mark = g.env.server.sent.size();
     startRound();
     // Pregame: status 1 posted (not run here) and raised locally.
@@ -491,12 +491,14 @@ TEST_F(RoundFlowTest, StatusChangesAndRoundResetsArePostedToTheClients)
     ASSERT_FALSE(posts.empty());
     EXPECT_EQ(posts.front(), (RemotePost{0, ECGameLogicGLGameStatus, 1, 0.0f}));
 
-    // A round reset: the reset notice, then status 3, then the network-id
-    // reset with the highest id in use (none above the reserved range).
+    // A round reset: the reset notice, then status 3, the player's death
+    // in the base's reset, then the network-id reset with the highest id in
+    // use (none above the reserved range).
     mark = g.env.server.sent.size();
     logic->reset();
     const std::vector<RemotePost> expected{{0, ECGameLogicGLReset, -1, 0.0f},
                                            {0, ECGameLogicGLGameStatus, 3, 0.0f},
+                                           {6, kNetworkEventPlayerDead, player, 0.0f},
                                            {6, kNetworkEventReset, 641, 0.0f}};
     EXPECT_EQ(remotePostsSince(g.env.server, mark), expected);
     EXPECT_EQ(statuses.statuses.back(), 3);
@@ -527,6 +529,53 @@ TEST_F(RoundFlowTest, TheResetNoticeIsPostedHereAtOnce)
     } resets;
     logic->reset();
     EXPECT_EQ(resets.fromRemote, (std::vector<bool>{true, false}));
+}
+
+
+TEST_F(RoundFlowTest, AKilledPlayerIsToldToTheClientsUnlessItIsAnAutoController)
+{
+    // The local death notice carries the same record as the clients' post.
+    struct DeathRecorder final : core::IEventHandler {
+        DeathRecorder() { core::g_eventManager->registerEventHandler(core::kEventCategoryGame, this, 5); }
+        ~DeathRecorder() { core::g_eventManager->unregisterEventHandler(core::kEventCategoryGame, this); }
+        void handleEvent(int, int eventId, core::Event*, void* data) override
+        {
+            if (eventId == kGameEventPlayerDead && data)
+                records.emplace_back(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + 8);
+        }
+        std::vector<std::vector<std::uint8_t>> records;
+    } deaths;
+    StandInPlayer* human = g.addPlayer("human", 1);
+    StandInPlayer* bot = g.addPlayer("bot", 2);
+    bot->autoController = true;
+    std::size_t mark = g.env.server.sent.size();
+
+    EXPECT_FALSE(logic->killPlayer(nullptr, false, true));
+    EXPECT_TRUE(logic->killPlayer(human, false, true));
+    EXPECT_FALSE(human->alive);
+    std::uint8_t expected[8] = {};
+    const std::int32_t index = human->getIndex();
+    std::memcpy(expected, &index, 4);
+    expected[4] = 1;
+    const std::vector<std::uint8_t> humanRecord(expected, expected + 8);
+    ASSERT_EQ(g.env.server.sent.size(), mark + 1);
+    auto* post = dynamic_cast<PostRemoteEvent*>(g.env.server.sent.back());
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->getChannel(), core::kEventCategoryNetwork);
+    EXPECT_EQ(post->getEngineEventId(), kNetworkEventPlayerDead);
+    ASSERT_EQ(post->getLength(), 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(post->getPayload(), post->getPayload() + 8), humanRecord);
+    ASSERT_EQ(deaths.records.size(), 1u);
+    EXPECT_EQ(deaths.records[0], humanRecord);
+
+    // An auto-controller's death stays on the server; the flag 0 travels.
+    mark = g.env.server.sent.size();
+    EXPECT_TRUE(logic->killPlayer(bot, false, false));
+    EXPECT_FALSE(bot->alive);
+    EXPECT_EQ(g.env.server.sent.size(), mark);
+    ASSERT_EQ(deaths.records.size(), 2u);
+    EXPECT_EQ(deaths.records[1][4], 0);
+    EXPECT_EQ(deaths.records[1][0], static_cast<std::uint8_t>(bot->getIndex()));
 }
 
 } // namespace
