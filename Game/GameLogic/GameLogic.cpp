@@ -1,6 +1,7 @@
 #include "Game/GameLogic/GameLogic.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
+#include "Game/GameLogic/IControlPoint.h"
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
@@ -212,6 +213,53 @@ int GameLogic::getTeamByName(const std::string& name) const
 {
     const auto it = m_teamByName.find(lowerTeamName(name));
     return it == m_teamByName.end() ? 0 : it->second;
+}
+
+void GameLogic::addControlPoint(IControlPoint* controlPoint)
+{
+    if (!controlPoint)
+        return;
+    const int id = controlPoint->getControlPointId();
+    m_controlPoints[id] = controlPoint;
+    m_controlPointGroups[controlPoint->getControlPointGroup()].push_back(id);
+}
+
+void GameLogic::removeControlPoint(IControlPoint* controlPoint)
+{
+    if (!controlPoint)
+        return;
+    const int id = controlPoint->getControlPointId();
+    const auto found = m_controlPoints.find(id);
+    if (found == m_controlPoints.end() || found->second != controlPoint)
+        return;
+    m_controlPoints.erase(found);
+    const auto group = m_controlPointGroups.find(controlPoint->getControlPointGroup());
+    if (group == m_controlPointGroups.end())
+        return;
+    std::vector<int>& members = group->second;
+    const auto member = std::find(members.begin(), members.end(), id);
+    if (member != members.end())
+        members.erase(member);
+}
+
+IControlPoint* GameLogic::findControlPoint(int id) const
+{
+    const auto found = m_controlPoints.find(id);
+    return found == m_controlPoints.end() ? nullptr : found->second;
+}
+
+bool GameLogic::getControlPointsInGroup(int group, std::vector<IControlPoint*>& out) const
+{
+    const auto found = m_controlPointGroups.find(group);
+    if (found == m_controlPointGroups.end())
+        return true;
+    for (int id : found->second) {
+        IControlPoint* controlPoint = findControlPoint(id);
+        if (!controlPoint)
+            return false;
+        out.push_back(controlPoint);
+    }
+    return true;
 }
 
 bool GameLogic::killPlayer(world::IPlayer* player, bool, bool flag)

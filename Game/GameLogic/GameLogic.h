@@ -21,6 +21,7 @@
 
 namespace world {
 class IObject;
+class IObjectManager;
 class IObjectTemplate;
 class IPlayer;
 } // namespace world
@@ -28,6 +29,7 @@ class IPlayer;
 namespace game {
 
 class CombatAreaManager;
+class IControlPoint;
 
 constexpr int kClassIdServerGameLogic = 121007;
 constexpr int kClassIdClientGameLogic = 121006;
@@ -136,6 +138,18 @@ public:
     void removeSupplyDepot(int id) { m_supplyDepots.erase(id); }
     const Registry& getSupplyDepots() const { return m_supplyDepots; }
 
+    // Control points by id, and the members of each control-point group in
+    // the order they joined.
+    void addControlPoint(IControlPoint* controlPoint);
+    void removeControlPoint(IControlPoint* controlPoint);
+    IControlPoint* findControlPoint(int id) const;
+    const std::map<int, IControlPoint*>& getControlPoints() const { return m_controlPoints; }
+    // Appends the group's control points in group order; true for an
+    // unknown group (nothing appended); false as soon as a member is no
+    // longer registered.
+    bool getControlPointsInGroup(int group, std::vector<IControlPoint*>& out) const;
+    int getControlPointGroupCount() const { return static_cast<int>(m_controlPointGroups.size()); }
+
     // Teams 1 and 2 only (the getter answers "" for others).
     void setTeamLanguage(int team, const std::string& language);
     const std::string& getTeamLanguage(int team) const;
@@ -194,6 +208,9 @@ public:
 
     // Round reset of the objects (part of reset).
     void resetObjects();
+    // Destroys the root objects the round created (neither level objects
+    // nor in the object cache).
+    void removeRoundObjects(world::IObjectManager& objects);
     // Level objects outlive every round reset: the load marks every root
     // object, objects that start during the load mark themselves.
     void markLevelObject(world::IObject* object);
@@ -247,6 +264,9 @@ private:
     Registry m_projectiles;
     Registry m_spawners;
     Registry m_supplyDepots;
+    std::map<int, IControlPoint*> m_controlPoints;
+    // Group to the ids of its members.
+    std::map<int, std::vector<int>> m_controlPointGroups;
     std::set<std::uint32_t> m_levelObjects;
     CombatAreaManager* m_combatAreaManager = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/BanList.h"
+#include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -576,6 +577,62 @@ TEST_F(RoundFlowTest, AKilledPlayerIsToldToTheClientsUnlessItIsAnAutoController)
     ASSERT_EQ(deaths.records.size(), 2u);
     EXPECT_EQ(deaths.records[1][4], 0);
     EXPECT_EQ(deaths.records[1][0], static_cast<std::uint8_t>(bot->getIndex()));
+}
+
+
+// A control point of a group whose round resets are counted.
+class StandInControlPoint final : public IControlPoint {
+public:
+    StandInControlPoint(int id, int group) : m_id(id), m_group(group) {}
+    int getControlPointId() override { return m_id; }
+    int getControlPointGroup() override { return m_group; }
+    void resetCaptureState() override { ++resets; }
+    int resets = 0;
+
+private:
+    int m_id;
+    int m_group;
+};
+
+TEST_F(RoundFlowTest, ControlPointsAreFoundByIdAndByGroupAndResetEachRound)
+{
+    StandInControlPoint a(11, 1), b(12, 1), c(13, 2), stranger(11, 3);
+    logic->addControlPoint(&b);
+    logic->addControlPoint(&a);
+    logic->addControlPoint(&c);
+    EXPECT_EQ(logic->findControlPoint(11), &a);
+    EXPECT_EQ(logic->findControlPoint(14), nullptr);
+    EXPECT_EQ(logic->getControlPointGroupCount(), 2);
+    std::vector<IControlPoint*> group;
+    EXPECT_TRUE(logic->getControlPointsInGroup(1, group));
+    EXPECT_EQ(group, (std::vector<IControlPoint*>{&b, &a})); // the order they joined
+    group.clear();
+    EXPECT_TRUE(logic->getControlPointsInGroup(9, group)); // unknown group: nothing
+    EXPECT_TRUE(group.empty());
+
+    // Another object under a registered id does not remove the registered one.
+    logic->removeControlPoint(&stranger);
+    EXPECT_EQ(logic->findControlPoint(11), &a);
+    logic->removeControlPoint(&b);
+    EXPECT_TRUE(logic->getControlPointsInGroup(1, group));
+    EXPECT_EQ(group, (std::vector<IControlPoint*>{&a}));
+
+    logic->restartRound();
+    EXPECT_EQ(a.resets, 1);
+    EXPECT_EQ(c.resets, 1);
+    EXPECT_EQ(b.resets, 0);
+
+    // A point that took over a registered id and went leaves the first
+    // one's group naming an id nobody holds.
+    logic->addControlPoint(&stranger);
+    logic->removeControlPoint(&stranger);
+    group.clear();
+    EXPECT_FALSE(logic->getControlPointsInGroup(1, group));
+
+    // The level unload forgets them all.
+    logic->unloadLevel();
+    EXPECT_EQ(logic->findControlPoint(11), nullptr);
+    EXPECT_EQ(logic->getControlPointGroupCount(), 0);
 }
 
 } // namespace
