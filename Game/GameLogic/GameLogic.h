@@ -30,6 +30,7 @@ namespace game {
 
 class CombatAreaManager;
 class IControlPoint;
+class ITargetObject;
 
 constexpr int kClassIdServerGameLogic = 121007;
 constexpr int kClassIdClientGameLogic = 121006;
@@ -150,6 +151,33 @@ public:
     bool getControlPointsInGroup(int group, std::vector<IControlPoint*>& out) const;
     int getControlPointGroupCount() const { return static_cast<int>(m_controlPointGroups.size()); }
 
+    // Active target objects by target id.
+    void addTargetObject(ITargetObject* target);
+    void removeTargetObject(ITargetObject* target);
+    ITargetObject* findTargetObject(int targetId) const;
+    const std::map<int, ITargetObject*>& getTargetObjects() const { return m_targetObjects; }
+    // What a weapon looks for (angles in radians).
+    struct TargetQuery {
+        math::Vec3 origin;
+        math::Vec3 direction;
+        int kind = 0;
+        float maxDistance = 0.0f;
+        float maxAngle = 0.0f;
+        world::IObject* shooter = nullptr;
+        world::IObject* shooterHolder = nullptr;
+        // 0: the nearest counts, 1: the one nearest the aim.
+        float weight = 0.0f;
+        world::IObject* ignoreObject = nullptr;
+        bool checkTerrain = false;
+        bool checkObjects = false;
+        bool checkTeam = false;
+        // The shooter's team when the shooter has no player-control part.
+        int team = 0;
+    };
+    // The registered target with the lowest score of distance and angle to
+    // the aim; null when none qualifies.
+    ITargetObject* findBestTarget(const TargetQuery& query) const;
+
     // Teams 1 and 2 only (the getter answers "" for others).
     void setTeamLanguage(int team, const std::string& language);
     const std::string& getTeamLanguage(int team) const;
@@ -265,6 +293,7 @@ private:
     Registry m_spawners;
     Registry m_supplyDepots;
     std::map<int, IControlPoint*> m_controlPoints;
+    std::map<int, ITargetObject*> m_targetObjects;
     // Group to the ids of its members.
     std::map<int, std::vector<int>> m_controlPointGroups;
     std::set<std::uint32_t> m_levelObjects;

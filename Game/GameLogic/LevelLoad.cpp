@@ -398,6 +398,7 @@ bool GameLogic::unloadLevel()
     m_supplyDepots.clear();
     m_controlPoints.clear();
     m_controlPointGroups.clear();
+    m_targetObjects.clear();
     m_levelObjects.clear();
     if (m_combatAreaManager)
         m_combatAreaManager->clear();
