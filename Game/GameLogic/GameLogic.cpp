@@ -1,6 +1,7 @@
 #include "Game/GameLogic/GameLogic.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
+#include "Game/GameLogic/IControlPoint.h"
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
@@ -9,6 +10,7 @@
 #include "Core/StringUtils.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "IO/Console/IConsole.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace game {
 
@@ -212,13 +215,78 @@ int GameLogic::getTeamByName(const std::string& name) const
     return it == m_teamByName.end() ? 0 : it->second;
 }
 
-bool GameLogic::killPlayer(world::IPlayer* player, bool, bool)
+void GameLogic::addControlPoint(IControlPoint* controlPoint)
+{
+    if (!controlPoint)
+        return;
+    const int id = controlPoint->getControlPointId();
+    m_controlPoints[id] = controlPoint;
+    m_controlPointGroups[controlPoint->getControlPointGroup()].push_back(id);
+}
+
+void GameLogic::removeControlPoint(IControlPoint* controlPoint)
+{
+    if (!controlPoint)
+        return;
+    const int id = controlPoint->getControlPointId();
+    const auto found = m_controlPoints.find(id);
+    if (found == m_controlPoints.end() || found->second != controlPoint)
+        return;
+    m_controlPoints.erase(found);
+    const auto group = m_controlPointGroups.find(controlPoint->getControlPointGroup());
+    if (group == m_controlPointGroups.end())
+        return;
+    std::vector<int>& members = group->second;
+    const auto member = std::find(members.begin(), members.end(), id);
+    if (member != members.end())
+        members.erase(member);
+}
+
+IControlPoint* GameLogic::findControlPoint(int id) const
+{
+    const auto found = m_controlPoints.find(id);
+    return found == m_controlPoints.end() ? nullptr : found->second;
+}
+
+bool GameLogic::getControlPointsInGroup(int group, std::vector<IControlPoint*>& out) const
+{
+    const auto found = m_controlPointGroups.find(group);
+    if (found == m_controlPointGroups.end())
+        return true;
+    for (int id : found->second) {
+        IControlPoint* controlPoint = findControlPoint(id);
+        if (!controlPoint)
+            return false;
+        out.push_back(controlPoint);
+    }
+    return true;
+}
+
+bool GameLogic::killPlayer(world::IPlayer* player, bool, bool flag)
 {
     if (!player)
         return false;
+    const bool wasAutoController = player->isAutoController();
     player->setIsAlive(false);
-    // The dead-player notices to the clients and the camera's trace view
-    // go with the player class and the game server.
+    // The death record: the player's index, the flag and three bytes of
+    // padding.
+    std::uint8_t record[8] = {};
+    const std::int32_t index = player->getIndex();
+    std::memcpy(record, &index, sizeof index);
+    record[4] = flag ? 1 : 0;
+    if (m_isServer && !wasAutoController) {
+        if (IGameServerServices* services = getGameServerServices()) {
+            auto* notice = new PostRemoteEvent(core::kEventCategoryNetwork, kNetworkEventPlayerDead, false, record,
+                                               static_cast<int>(sizeof record), 0.0f);
+            services->sendEventToAll(notice);
+            notice->release();
+        }
+    }
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryGame, kGameEventPlayerDead, record);
+    // Leaving the vehicle and the camera's trace view need the game
+    // server's vehicle exit and the player's free camera, which the player
+    // class and the game server do not offer yet.
     return true;
 }
 
@@ -381,8 +449,14 @@ void GameLogic::placeFreeCamera(world::IPlayer*)
 void GameLogic::setGameStatus(int status, float delay)
 {
     m_gameStatus = status;
-    // The remote post to the clients needs the remote engine event class;
-    // the local event is raised here.
+    // Every client in a state above 0 posts the same event on its side.
+    if (IGameServerServices* services = getGameServerServices()) {
+        const std::int32_t value = status;
+        auto* event = new PostRemoteEvent(core::kEventCategoryGameLogic, ECGameLogicGLGameStatus, false, &value,
+                                          static_cast<int>(sizeof value), delay);
+        services->sendEventToAll(event);
+        event->release();
+    }
     if (core::g_eventManager) {
         int value = status;
         core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLGameStatus, &value, delay);

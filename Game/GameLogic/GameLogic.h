@@ -21,6 +21,7 @@
 
 namespace world {
 class IObject;
+class IObjectManager;
 class IObjectTemplate;
 class IPlayer;
 } // namespace world
@@ -28,6 +29,8 @@ class IPlayer;
 namespace game {
 
 class CombatAreaManager;
+class IControlPoint;
+class ITargetObject;
 
 constexpr int kClassIdServerGameLogic = 121007;
 constexpr int kClassIdClientGameLogic = 121006;
@@ -42,6 +45,13 @@ enum GameLogicEvent {
     ECGameLogicGLUAVVehicleCreated = 22,
     ECGameLogicGLUAVVehicleDestroyed = 23,
 };
+
+// Engine events of other categories that the game logic raises or posts to
+// clients: the round's network-id reset and a player's death (category 6),
+// and the local death notice (category 1).
+constexpr int kNetworkEventReset = 5;
+constexpr int kNetworkEventPlayerDead = 10;
+constexpr int kGameEventPlayerDead = 8;
 
 // The game-logic event names in registration order; registered once per
 // program run.
@@ -129,6 +139,45 @@ public:
     void removeSupplyDepot(int id) { m_supplyDepots.erase(id); }
     const Registry& getSupplyDepots() const { return m_supplyDepots; }
 
+    // Control points by id, and the members of each control-point group in
+    // the order they joined.
+    void addControlPoint(IControlPoint* controlPoint);
+    void removeControlPoint(IControlPoint* controlPoint);
+    IControlPoint* findControlPoint(int id) const;
+    const std::map<int, IControlPoint*>& getControlPoints() const { return m_controlPoints; }
+    // Appends the group's control points in group order; true for an
+    // unknown group (nothing appended); false as soon as a member is no
+    // longer registered.
+    bool getControlPointsInGroup(int group, std::vector<IControlPoint*>& out) const;
+    int getControlPointGroupCount() const { return static_cast<int>(m_controlPointGroups.size()); }
+
+    // Active target objects by target id.
+    void addTargetObject(ITargetObject* target);
+    void removeTargetObject(ITargetObject* target);
+    ITargetObject* findTargetObject(int targetId) const;
+    const std::map<int, ITargetObject*>& getTargetObjects() const { return m_targetObjects; }
+    // What a weapon looks for (angles in radians).
+    struct TargetQuery {
+        math::Vec3 origin;
+        math::Vec3 direction;
+        int kind = 0;
+        float maxDistance = 0.0f;
+        float maxAngle = 0.0f;
+        world::IObject* shooter = nullptr;
+        world::IObject* shooterHolder = nullptr;
+        // 0: the nearest counts, 1: the one nearest the aim.
+        float weight = 0.0f;
+        world::IObject* ignoreObject = nullptr;
+        bool checkTerrain = false;
+        bool checkObjects = false;
+        bool checkTeam = false;
+        // The shooter's team when the shooter has no player-control part.
+        int team = 0;
+    };
+    // The registered target with the lowest score of distance and angle to
+    // the aim; null when none qualifies.
+    ITargetObject* findBestTarget(const TargetQuery& query) const;
+
     // Teams 1 and 2 only (the getter answers "" for others).
     void setTeamLanguage(int team, const std::string& language);
     const std::string& getTeamLanguage(int team) const;
@@ -187,6 +236,9 @@ public:
 
     // Round reset of the objects (part of reset).
     void resetObjects();
+    // Destroys the root objects the round created (neither level objects
+    // nor in the object cache).
+    void removeRoundObjects(world::IObjectManager& objects);
     // Level objects outlive every round reset: the load marks every root
     // object, objects that start during the load mark themselves.
     void markLevelObject(world::IObject* object);
@@ -240,6 +292,10 @@ private:
     Registry m_projectiles;
     Registry m_spawners;
     Registry m_supplyDepots;
+    std::map<int, IControlPoint*> m_controlPoints;
+    std::map<int, ITargetObject*> m_targetObjects;
+    // Group to the ids of its members.
+    std::map<int, std::vector<int>> m_controlPointGroups;
     std::set<std::uint32_t> m_levelObjects;
     CombatAreaManager* m_combatAreaManager = nullptr;
 };

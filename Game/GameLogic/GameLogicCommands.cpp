@@ -2,6 +2,7 @@
 
 #include "Core/DebugMessage.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Game/Common/RequestEvents.h"
 #include "Game/GameLogic/CombatArea.h"
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -18,7 +19,6 @@
 
 namespace game {
 
-PythonCommandEventMaker g_makePythonCommandEvent = nullptr;
 SpawnObjectInFront g_spawnObjectInFront = nullptr;
 
 namespace {
@@ -110,11 +110,9 @@ bool remoteCommand(int command, int a, int b, int c, int d)
 {
     world::IPlayer* local = world::g_playerManager ? world::g_playerManager->getLocalPlayer() : nullptr;
     const int playerIndex = local ? local->getIndex() : 255;
-    if (!g_makePythonCommandEvent)
-        return true;
-    NetworkEvent* event = g_makePythonCommandEvent(command, playerIndex, a, b, c, d);
-    if (!event)
-        return true;
+    // The script command event for every client (target player -1); a
+    // machine without a running server sends nothing.
+    auto* event = new PythonCommandEvent(command, playerIndex, false, false, a, b, c, d);
     if (IGameServerServices* services = getGameServerServices())
         services->sendEventToAll(event);
     event->release();

@@ -22,12 +22,6 @@ io::ConsoleMethodList& gameLogicCommandList();
 // "Medal"); once per process.
 void runGameLogicStartupRegistrations();
 
-// Makes the script command event (command, sending player's index or 255,
-// four values); set by the owner of the game events. While none is set
-// GameLogic.remoteCommand sends nothing.
-using PythonCommandEventMaker = NetworkEvent* (*)(int command, int playerIndex, int a, int b, int c, int d);
-extern PythonCommandEventMaker g_makePythonCommandEvent;
-
 // The commander-tool values (strike height, UAV and scan times, the UAV's
 // extra flight height) and the supply-drop values are kept by the game
 // logic but belong to the commander tools and the squads: their commands

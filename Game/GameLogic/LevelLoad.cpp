@@ -8,6 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IControlPoint.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
@@ -395,6 +396,9 @@ bool GameLogic::unloadLevel()
     m_projectiles.clear();
     m_spawners.clear();
     m_supplyDepots.clear();
+    m_controlPoints.clear();
+    m_controlPointGroups.clear();
+    m_targetObjects.clear();
     m_levelObjects.clear();
     if (m_combatAreaManager)
         m_combatAreaManager->clear();
@@ -415,10 +419,22 @@ bool GameLogic::unloadLevel()
 void GameLogic::resetObjects()
 {
     world::IObjectManager* objects = world::g_objectManager;
-    if (!objects)
-        return;
+    if (objects)
+        removeRoundObjects(*objects);
+    // Copied: a reset control point may leave and join again.
+    std::vector<IControlPoint*> controlPoints;
+    for (const auto& entry : m_controlPoints)
+        controlPoints.push_back(entry.second);
+    for (IControlPoint* controlPoint : controlPoints)
+        controlPoint->resetCaptureState();
+    if (objects)
+        objects->processDestroyedObjects();
+}
+
+void GameLogic::removeRoundObjects(world::IObjectManager& objects)
+{
     std::vector<world::IObject*> roundObjects;
-    for (const auto& entry : objects->getRegisteredObjects()) {
+    for (const auto& entry : objects.getRegisteredObjects()) {
         world::IObject* object = entry.second;
         if (!object || object->isObjectDestroyed())
             continue;
@@ -429,7 +445,6 @@ void GameLogic::resetObjects()
     for (world::IObject* object : roundObjects)
         if (!object->isObjectDestroyed())
             object->destroy(true);
-    objects->processDestroyedObjects();
 }
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
@@ -274,13 +275,29 @@ void ServerGameLogic::endGame(int winner, int victoryType, float delay)
 void ServerGameLogic::reset()
 {
     resetTickets();
+    // The ready clients reset their round too; the notice is posted here at
+    // once as well.
+    {
+        auto* notice = new PostRemoteEvent(core::kEventCategoryGameLogic, ECGameLogicGLReset, true, nullptr, 0, 0.0f);
+        if (IGameServerServices* services = getGameServerServices())
+            services->sendEventToReadyClients(notice);
+        notice->release();
+    }
     setGameStatus(3, 0.0f);
     GameLogic::reset();
     dispatchScriptEvent(GEReset, {0});
     // Network ids of the new round start above the highest in use; the
-    // clients' notice of it travels as a remote engine event.
-    if (g_networkManager)
+    // ready clients learn that id.
+    if (g_networkManager) {
         g_networkManager->resetNextId();
+        const std::int32_t highest = static_cast<std::int32_t>(g_networkManager->getNextFreeId()) - 1;
+        if (IGameServerServices* services = getGameServerServices()) {
+            auto* notice = new PostRemoteEvent(core::kEventCategoryNetwork, kNetworkEventReset, false, &highest,
+                                               static_cast<int>(sizeof highest), 0.0f);
+            services->sendEventToReadyClients(notice);
+            notice->release();
+        }
+    }
     if (IGameServer* server = findGameServer())
         if (getGameServerServices())
             server->resetConnectionFlags();

@@ -6,6 +6,7 @@
 
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
+#include "Game/Common/RequestEvents.h"
 #include "Game/GameLogic/CombatArea.h"
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/GameLogicEnumerations.h"
@@ -78,7 +79,6 @@ protected:
     {
         world::g_playerManager = nullptr;
         game::setMessageManager(nullptr);
-        game::g_makePythonCommandEvent = nullptr;
         game::setCommanderToolValuesReady(false);
         game::setSupplyDropValuesReady(false);
         dropGameLogic();
@@ -321,20 +321,31 @@ TEST_F(GameLogicCommandsTest, MessageCommandsWaitForTheMessageManager)
     EXPECT_EQ(env->scripted("gameLogic.messages.addHelpMessage h snd"), "2");
 }
 
-TEST_F(GameLogicCommandsTest, RemoteCommandFillsMissingValuesWithZero)
+TEST_F(GameLogicCommandsTest, RemoteCommandSendsTheScriptCommandToEveryClient)
 {
-    static std::vector<int> made;
-    made.clear();
-    game::g_makePythonCommandEvent = [](int command, int player, int a, int b, int c, int d) -> game::NetworkEvent* {
-        made = {command, player, a, b, c, d};
-        return nullptr;
-    };
+    // Without a running server nothing is sent.
     EXPECT_EQ(env->scripted("gameLogic.remoteCommand 7"), "1");
-    EXPECT_EQ(made, (std::vector<int>{7, 255, 0, 0, 0, 0}));
-    EXPECT_EQ(env->scripted("gameLogic.remoteCommand 7 1 2"), "1");
-    EXPECT_EQ(made, (std::vector<int>{7, 255, 1, 2, 0, 0}));
-    EXPECT_EQ(env->scripted("gameLogic.remoteCommand 7 1 2 3 4"), "1");
-    EXPECT_EQ(made, (std::vector<int>{7, 255, 1, 2, 3, 4}));
+    EXPECT_TRUE(env->server.sent.empty());
+    env->startServer();
+    // Missing values are 0; without a local player the sender is 255.
+    const struct {
+        const char* line;
+        std::vector<int> values;
+    } cases[] = {
+        {"gameLogic.remoteCommand 7", {7, 255, 0, 0, 0, 0}},
+        {"gameLogic.remoteCommand 7 1 2", {7, 255, 1, 2, 0, 0}},
+        {"gameLogic.remoteCommand 7 1 2 3 -4", {7, 255, 1, 2, 3, -4}},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = env->server.sent.size();
+        EXPECT_EQ(env->scripted(c.line), "1") << c.line;
+        ASSERT_EQ(env->server.sent.size(), before + 1) << c.line;
+        auto* event = dynamic_cast<game::PythonCommandEvent*>(env->server.sent.back());
+        ASSERT_NE(event, nullptr) << c.line;
+        const auto& v = event->getValues();
+        EXPECT_EQ((std::vector<int>{event->getCommandId(), event->getPlayerIndex(), v[0], v[1], v[2], v[3]}), c.values)
+            << c.line;
+    }
 }
 
 TEST_F(GameLogicCommandsTest, PlayerCommandsActOnlyWithAPlayer)

@@ -10,7 +10,9 @@
 #include "Game/AdminCommands.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/BanList.h"
+#include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <ostream>
 
 namespace game::test {
 namespace {
@@ -39,6 +43,39 @@ public:
     }
     std::vector<int> statuses;
 };
+
+// A remote engine event as the clients receive it: channel, event id and
+// the payload's first 32-bit value (-1 without payload).
+struct RemotePost {
+    int channel;
+    int eventId;
+    int value;
+    float delay;
+    bool operator==(const RemotePost&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RemotePost& p)
+{
+    return out << "{" << p.channel << "," << p.eventId << "," << p.value << "," << p.delay << "}";
+}
+
+// The remote engine events sent from the index `from` on.
+std::vector<RemotePost> remotePostsSince(const StandInGameServer& server, std::size_t from)
+{
+    std::vector<RemotePost> out;
+    for (std::size_t i = from; i < server.sent.size(); ++i) {
+        auto* post = dynamic_cast<PostRemoteEvent*>(server.sent[i]);
+        if (!post)
+            continue;
+        int value = -1;
+        if (post->getLength() >= 4)
+            std::memcpy(&value, post->getPayload(), 4);
+        else
+            EXPECT_EQ(post->getLength(), 0);
+        out.push_back({post->getChannel(), post->getEngineEventId(), value, post->getDelay()});
+    }
+    return out;
+}
 
 class RoundFlowTest : public ::testing::Test {
 protected:
@@ -439,6 +476,163 @@ TEST_F(RoundFlowTest, BaseValuesKeepTheirRanges)
     EXPECT_FLOAT_EQ(logic->getSecondsUntilStart(), 2.0f);
     core::setTick(300);
     EXPECT_EQ(logic->getSecondsUntilStart(), 0.0f);
+}
+
+
+TEST_F(RoundFlowTest, StatusChangesAndRoundResetsArePostedToTheClients)
+{
+    NetworkManager network;
+    g_networkManager = &network;
+    StatusRecorder statuses;
+    const int player = g.addPlayer("a", 1)->getIndex();
+    std::size_t mark = g.env.server.sent.size();
+    startRound();
+    // Pregame: status 1 posted (not run here) and raised locally.
+    std::vector<RemotePost> posts = remotePostsSince(g.env.server, mark);
+    ASSERT_FALSE(posts.empty());
+    EXPECT_EQ(posts.front(), (RemotePost{0, ECGameLogicGLGameStatus, 1, 0.0f}));
+
+    // A round reset: the reset notice, then status 3, the player's death
+    // in the base's reset, then the network-id reset with the highest id in
+    // use (none above the reserved range).
+    mark = g.env.server.sent.size();
+    logic->reset();
+    const std::vector<RemotePost> expected{{0, ECGameLogicGLReset, -1, 0.0f},
+                                           {0, ECGameLogicGLGameStatus, 3, 0.0f},
+                                           {6, kNetworkEventPlayerDead, player, 0.0f},
+                                           {6, kNetworkEventReset, 641, 0.0f}};
+    EXPECT_EQ(remotePostsSince(g.env.server, mark), expected);
+    EXPECT_EQ(statuses.statuses.back(), 3);
+
+    // The pause posts status 4 and back.
+    startRound();
+    mark = g.env.server.sent.size();
+    logic->togglePause();
+    logic->togglePause();
+    const std::vector<RemotePost> paused{{0, ECGameLogicGLGameStatus, 4, 0.0f}, {0, ECGameLogicGLGameStatus, 1, 0.0f}};
+    EXPECT_EQ(remotePostsSince(g.env.server, mark), paused);
+    g_networkManager = nullptr;
+}
+
+TEST_F(RoundFlowTest, TheResetNoticeIsPostedHereAtOnce)
+{
+    // Local handlers of the reset see it once from the notice (with the
+    // remote record) and once from the base's own reset.
+    struct ResetRecorder final : core::IEventHandler {
+        ResetRecorder() { core::g_eventManager->registerEventHandler(core::kEventCategoryGameLogic, this, 5); }
+        ~ResetRecorder() { core::g_eventManager->unregisterEventHandler(core::kEventCategoryGameLogic, this); }
+        void handleEvent(int, int eventId, core::Event* event, void*) override
+        {
+            if (eventId == ECGameLogicGLReset)
+                fromRemote.push_back(dynamic_cast<RemoteEngineEvent*>(event) != nullptr);
+        }
+        std::vector<bool> fromRemote;
+    } resets;
+    logic->reset();
+    EXPECT_EQ(resets.fromRemote, (std::vector<bool>{true, false}));
+}
+
+
+TEST_F(RoundFlowTest, AKilledPlayerIsToldToTheClientsUnlessItIsAnAutoController)
+{
+    // The local death notice carries the same record as the clients' post.
+    struct DeathRecorder final : core::IEventHandler {
+        DeathRecorder() { core::g_eventManager->registerEventHandler(core::kEventCategoryGame, this, 5); }
+        ~DeathRecorder() { core::g_eventManager->unregisterEventHandler(core::kEventCategoryGame, this); }
+        void handleEvent(int, int eventId, core::Event*, void* data) override
+        {
+            if (eventId == kGameEventPlayerDead && data)
+                records.emplace_back(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + 8);
+        }
+        std::vector<std::vector<std::uint8_t>> records;
+    } deaths;
+    StandInPlayer* human = g.addPlayer("human", 1);
+    StandInPlayer* bot = g.addPlayer("bot", 2);
+    bot->autoController = true;
+    std::size_t mark = g.env.server.sent.size();
+
+    EXPECT_FALSE(logic->killPlayer(nullptr, false, true));
+    EXPECT_TRUE(logic->killPlayer(human, false, true));
+    EXPECT_FALSE(human->alive);
+    std::uint8_t expected[8] = {};
+    const std::int32_t index = human->getIndex();
+    std::memcpy(expected, &index, 4);
+    expected[4] = 1;
+    const std::vector<std::uint8_t> humanRecord(expected, expected + 8);
+    ASSERT_EQ(g.env.server.sent.size(), mark + 1);
+    auto* post = dynamic_cast<PostRemoteEvent*>(g.env.server.sent.back());
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->getChannel(), core::kEventCategoryNetwork);
+    EXPECT_EQ(post->getEngineEventId(), kNetworkEventPlayerDead);
+    ASSERT_EQ(post->getLength(), 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(post->getPayload(), post->getPayload() + 8), humanRecord);
+    ASSERT_EQ(deaths.records.size(), 1u);
+    EXPECT_EQ(deaths.records[0], humanRecord);
+
+    // An auto-controller's death stays on the server; the flag 0 travels.
+    mark = g.env.server.sent.size();
+    EXPECT_TRUE(logic->killPlayer(bot, false, false));
+    EXPECT_FALSE(bot->alive);
+    EXPECT_EQ(g.env.server.sent.size(), mark);
+    ASSERT_EQ(deaths.records.size(), 2u);
+    EXPECT_EQ(deaths.records[1][4], 0);
+    EXPECT_EQ(deaths.records[1][0], static_cast<std::uint8_t>(bot->getIndex()));
+}
+
+
+// A control point of a group whose round resets are counted.
+class StandInControlPoint final : public IControlPoint {
+public:
+    StandInControlPoint(int id, int group) : m_id(id), m_group(group) {}
+    int getControlPointId() override { return m_id; }
+    int getControlPointGroup() override { return m_group; }
+    void resetCaptureState() override { ++resets; }
+    int resets = 0;
+
+private:
+    int m_id;
+    int m_group;
+};
+
+TEST_F(RoundFlowTest, ControlPointsAreFoundByIdAndByGroupAndResetEachRound)
+{
+    StandInControlPoint a(11, 1), b(12, 1), c(13, 2), stranger(11, 3);
+    logic->addControlPoint(&b);
+    logic->addControlPoint(&a);
+    logic->addControlPoint(&c);
+    EXPECT_EQ(logic->findControlPoint(11), &a);
+    EXPECT_EQ(logic->findControlPoint(14), nullptr);
+    EXPECT_EQ(logic->getControlPointGroupCount(), 2);
+    std::vector<IControlPoint*> group;
+    EXPECT_TRUE(logic->getControlPointsInGroup(1, group));
+    EXPECT_EQ(group, (std::vector<IControlPoint*>{&b, &a})); // the order they joined
+    group.clear();
+    EXPECT_TRUE(logic->getControlPointsInGroup(9, group)); // unknown group: nothing
+    EXPECT_TRUE(group.empty());
+
+    // Another object under a registered id does not remove the registered one.
+    logic->removeControlPoint(&stranger);
+    EXPECT_EQ(logic->findControlPoint(11), &a);
+    logic->removeControlPoint(&b);
+    EXPECT_TRUE(logic->getControlPointsInGroup(1, group));
+    EXPECT_EQ(group, (std::vector<IControlPoint*>{&a}));
+
+    logic->restartRound();
+    EXPECT_EQ(a.resets, 1);
+    EXPECT_EQ(c.resets, 1);
+    EXPECT_EQ(b.resets, 0);
+
+    // A point that took over a registered id and went leaves the first
+    // one's group naming an id nobody holds.
+    logic->addControlPoint(&stranger);
+    logic->removeControlPoint(&stranger);
+    group.clear();
+    EXPECT_FALSE(logic->getControlPointsInGroup(1, group));
+
+    // The level unload forgets them all.
+    logic->unloadLevel();
+    EXPECT_EQ(logic->findControlPoint(11), nullptr);
+    EXPECT_EQ(logic->getControlPointGroupCount(), 0);
 }
 
 } // namespace
