@@ -13,6 +13,7 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
@@ -128,7 +129,7 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
         }
         // 5 to 7: a full server (with reserved slots), a profile id in play,
         // a player already at the index.
-        IPlayerRoster* roster = getPlayerRoster();
+        IPlayerRoster* roster = currentPlayerRoster();
         AdmissionFacts facts;
         facts.internet = m_internet;
         facts.maxPlayers =
@@ -225,7 +226,7 @@ void GameServer::onDatabaseComplete(int playerIndex)
 
 IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index)
 {
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     if (!roster)
         return nullptr;
     const std::string cut = name.substr(0, kMaxNameLength);
@@ -241,7 +242,7 @@ IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index
 
 int GameServer::createPlayer(const std::string& name, bool isAI)
 {
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     if (!roster)
         return -1;
     int index = 255;
@@ -281,7 +282,7 @@ void GameServer::destroyPlayer(IServerPlayer* player)
         m_hooks.playerDestroyed(player);
     if (ServerConnection* connection = getServerConnection(index))
         connection->setPlayer(nullptr);
-    if (IPlayerRoster* roster = getPlayerRoster())
+    if (IPlayerRoster* roster = currentPlayerRoster())
         roster->removePlayer(player);
 }
 
@@ -320,7 +321,7 @@ int GameServer::getPendingKickReason(int playerIndex) const
 
 std::string GameServer::kickPlayerByNameOrIndex(const std::string& text)
 {
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     IServerPlayer* player = nullptr;
     if (roster && !text.empty()) {
         player = roster->findPlayer(text);
@@ -408,7 +409,7 @@ bool GameServer::changePlayerName(int playerIndex, const std::string& name)
 std::string GameServer::listPlayers()
 {
     std::string text;
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     if (!roster)
         return text;
     std::vector<IServerPlayer*> players;
