@@ -11,6 +11,8 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/PlayerInfo.h"
+#include "Game/Common/PlayerEvents.h"
+#include "Core/EventManager.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
@@ -164,6 +166,8 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
             connection->setPlayer(player->getNetworkPlayer());
             if (m_hooks.playerCreated)
                 m_hooks.playerCreated(player, playerIndex);
+            else
+                announcePlayerCreated(player, playerIndex);
         }
     }
     // 9.
@@ -270,6 +274,8 @@ int GameServer::createPlayer(const std::string& name, bool isAI)
         player->setConnected(true);
     if (m_hooks.playerCreated)
         m_hooks.playerCreated(player, -1);
+    else
+        announcePlayerCreated(player, -1);
     return index;
 }
 
@@ -280,10 +286,45 @@ void GameServer::destroyPlayer(IServerPlayer* player)
     const int index = player->getIndex();
     if (m_hooks.playerDestroyed)
         m_hooks.playerDestroyed(player);
+    else
+        announcePlayerDestroyed(player);
     if (ServerConnection* connection = getServerConnection(index))
         connection->setPlayer(nullptr);
     if (IPlayerRoster* roster = currentPlayerRoster())
         roster->removePlayer(player);
+}
+
+void GameServer::announcePlayerCreated(IServerPlayer* player, int joiner)
+{
+    // The events carry the world's view of the player, which the player
+    // manager holds under the same index.
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* created = players ? players->getPlayer(player->getIndex()) : nullptr;
+    if (!created)
+        return;
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryGame, 4, created);
+    // The joiner's own connection is not connected yet (state 0): the
+    // others get the remote copy, the joiner its own.
+    auto* toOthers = new CreatePlayerEvent(*created, true);
+    sendEventToAll(toOthers);
+    toOthers->release();
+    if (joiner >= 0) {
+        auto* own = new CreatePlayerEvent(*created, false);
+        sendEventToPlayerAnyState(own, joiner);
+        own->release();
+    }
+}
+
+void GameServer::announcePlayerDestroyed(IServerPlayer* player)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* leaving = players ? players->getPlayer(player->getIndex()) : nullptr;
+    if (core::g_eventManager && leaving)
+        core::g_eventManager->sendEvent(core::kEventCategoryGame, 2, leaving);
+    auto* destroyed = new DestroyPlayerEvent(player->getIndex());
+    sendEventToAll(destroyed);
+    destroyed->release();
 }
 
 void GameServer::kickPlayer(int playerIndex, int reason, const std::string& text)
