@@ -11,10 +11,12 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,12 @@ public:
             delete this;
         return r;
     }
+    void* queryInterface(int id) override
+    {
+        if (id == kIdServerPlayer)
+            return serverFace;
+        return NeutralPlayer::queryInterface(id);
+    }
     void setName(const std::string& n) override { name = n; }
     void setIndex(int i) override { index = i; }
     bool isInvitedToSquad(int s) override { return (invites >> s) & 1; }
@@ -57,6 +65,10 @@ public:
     void onLevelLoaded() override { ++levelLoads; }
     void setSpawnTick(int tick) override { spawnTick = tick; }
 
+    // The game server's face of the player (none unless a test gives one).
+    IServerPlayer* serverFace = nullptr;
+    // Gives each new player of the class a face while set.
+    static inline std::function<IServerPlayer*(StandInPlayer&)> makeServerFace;
     std::uint32_t invites = 0;
     bool autoController = false;
     bool connected = true;
