@@ -243,8 +243,16 @@ public:
                 if (!net::readSequenceHeader(in, sequence, ack, mask))
                     continue;
                 const bool hasSent = in.readBool();
+                const std::uint32_t stamp = in.readUInt(32);
                 if (!in.hasError() && m_link.processAck(ack, mask))
                     m_link.applyAnnouncedSequence(hasSent, sequence);
+                // The server times out a peer that is silent; a client with
+                // nothing to send answers its keep-alives as a peer does.
+                if (!in.hasError() && type == net::PTKeepAlive) {
+                    net::BitStream reply(32);
+                    m_link.writeKeepAliveReply(reply, stamp, now);
+                    m_socket.send(reply.getData(), (reply.getLength() + 7) / 8);
+                }
             }
         }
         std::uint8_t message[net::kDatagramBufferBytes];
