@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -198,7 +199,7 @@ protected:
     std::unique_ptr<JoinTestProcess> server;
 };
 
-TEST_F(ServerJoinTest, BlocksOnConnectLevelAfterPlayerInfoBanRefusalAndNextLevel)
+TEST_F(ServerJoinTest, BlocksOnConnectLevelAfterPlayerInfoRefusalsAndNextLevel)
 {
     server->type("sv.serverName \"Join Test\"\nadmin.addAddressToBanList 127.0.0.2 3600\n");
     // The console echoes a line as it runs it.
@@ -225,6 +226,14 @@ TEST_F(ServerJoinTest, BlocksOnConnectLevelAfterPlayerInfoBanRefusalAndNextLevel
     EXPECT_EQ(readFile(out("banned.txt")), "refused 22\n");
     EXPECT_NE(readFile(mod() / "Settings" / "banlist.con").find("admin.addAddressToBanList 127.0.0.2 :"),
               std::string::npos);
+
+    // Older and newer network protocol versions are refused with 23 and 24.
+    for (const auto& [version, reason] : {std::pair<const char*, const char*>{"0x16001800", "refused 23\n"},
+                                          std::pair<const char*, const char*>{"0x16002000", "refused 24\n"}}) {
+        auto other = startClient("version.txt", {"--version", version}, 2.0);
+        EXPECT_EQ(other->waitExit(std::chrono::seconds(10)), 1) << version;
+        EXPECT_EQ(readFile(out("version.txt")), reason) << version;
+    }
 
     // The next map of the list reaches the joined client, after the end of
     // the round's delays (made short: 1 s and the least end delay, 10 s).
