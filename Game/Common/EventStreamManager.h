@@ -55,6 +55,8 @@ public:
 
     bool getDropOutgoing() const { return m_dropOutgoing; }
     int getSendQueueSize() const { return static_cast<int>(m_sendQueue.size()); }
+    // The events waiting to be sent, oldest first.
+    const std::list<NetworkEvent*>& getSendQueue() const { return m_sendQueue; }
     int getGroupsInFlight() const { return static_cast<int>(m_inFlight.size()); }
     int getResendCount() const { return static_cast<int>(m_resend.size()); }
     int getHeldGroupCount() const { return static_cast<int>(m_received.size()); }

@@ -42,6 +42,15 @@ world::IPlayer* findSenderPlayer(int sender)
     return findEventPlayer(sender);
 }
 
+bool isAdmittedSender(int sender)
+{
+    if (sender < 0 || sender == kServerSender)
+        return false;
+    INetworkGameServer* server = getNetworkGameServer();
+    Connection* connection = server ? server->getConnection(sender) : nullptr;
+    return connection && (connection->getPlayer() || connection->state >= 1);
+}
+
 namespace {
 
 // Senders without a connection whose refusals were logged.

@@ -31,6 +31,11 @@ world::IPlayer* findEventPlayer(int index);
 // connection has none or the player does not exist. Sender 255 (the server
 // itself) has no player.
 world::IPlayer* findSenderPlayer(int sender);
+// The sender's connection has been admitted (it has a player, or its player
+// record was accepted without one being made). The events that only
+// move that connection through its join (load complete, ready, reset, the
+// content answer) need no more than this.
+bool isAdmittedSender(int sender);
 // Logs a refused event from a sender: one line per connection, further
 // refusals of that connection are counted silently.
 void logRefusedEvent(int sender, const std::string& what);

@@ -139,8 +139,14 @@ bool PostRemoteEvent::executeFrom(int playerId)
         post(playerId, m_delay);
         return true;
     }
-    if (!findSenderPlayer(playerId)) {
-        logRefusedEvent(playerId, "an engine event from a connection without a player");
+    // The join reports (load complete, ready, reset) concern the connection
+    // and come from an admitted one even when it has no player object; the
+    // others act for the player.
+    const bool joinReport = m_channel == core::kEventCategoryNetwork &&
+                            (m_engineEventId == 2 || m_engineEventId == 4 || m_engineEventId == 5);
+    if (joinReport ? !isAdmittedSender(playerId) : !findSenderPlayer(playerId)) {
+        logRefusedEvent(playerId, joinReport ? "a join report from a connection not admitted"
+                                             : "an engine event from a connection without a player");
         return false;
     }
     if (!isAllowedFromClient()) {

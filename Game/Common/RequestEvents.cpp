@@ -57,8 +57,12 @@ bool ContentCheckEvent::executeFrom(int playerId)
     IGameServerServices* services = getGameServerServices();
     if (!services)
         return false;
-    if (playerId != kServerSender && !findSenderPlayer(playerId, *this))
+    // The answer concerns the connection: an admitted one without a player
+    // object is checked too.
+    if (playerId != kServerSender && !isAdmittedSender(playerId)) {
+        reportRefusedEvent(playerId, *this, "from a connection not admitted");
         return false;
+    }
     services->checkClientContent(playerId, m_digests[0].data(), m_digests[1].data(), m_digests[2].data());
     return true;
 }

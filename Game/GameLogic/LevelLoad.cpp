@@ -35,7 +35,9 @@ const char* const kLevelLoadSource = "Game/GameLogic/GameLogic";
 constexpr int kLevelLoadMapSizes[] = {16, 32, 48, 64, 128};
 const char* const kLevelLoadCommonMark = "/aaaaaaaaaaaaaaa/";
 
-int g_levelLoadLastPercent = -1;
+// The last percentage logged: -1 before the first of a load, -2 while no
+// load runs.
+int g_levelLoadLastPercent = -2;
 
 bool levelLoadRun(const std::string& file, const std::string& firstArgument = std::string())
 {
@@ -380,6 +382,13 @@ void GameLogic::finishLoadProgress()
 {
     if (core::g_loadStat)
         core::g_loadStat->finish();
+    // The reporter skips its closing callback when the previous one ran
+    // within the update interval (a fast load); the end of a load is still
+    // logged once.
+    if (g_levelLoadLastPercent != 100 && g_levelLoadLastPercent != -2) {
+        core::DebugMessage(core::DLInfo, kLevelLoadSource, __LINE__, "").stream() << "Loaded 100%";
+    }
+    g_levelLoadLastPercent = -2;
     if (core::g_eventManager)
         core::g_eventManager->sendEvent(2, 8, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManagerRoster.h"
 
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
@@ -241,7 +242,7 @@ void GameServer::shutdown()
     if (m_levelState != 0)
         unloadLevel();
     // 2. Every player goes.
-    if (IPlayerRoster* roster = getPlayerRoster()) {
+    if (IPlayerRoster* roster = currentPlayerRoster()) {
         std::vector<IServerPlayer*> players;
         roster->getPlayers(players);
         while (!players.empty()) {
@@ -303,7 +304,7 @@ void GameServer::handleEvent(int category, int eventId, core::Event* event, void
 
 IServerPlayer* GameServer::playerAt(int index)
 {
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     return roster ? roster->getPlayer(index) : nullptr;
 }
 

@@ -62,9 +62,11 @@ enum KickReason : int {
 // player comes or goes and a connection moves on; an empty hook is skipped.
 struct GameServerHooks {
     // The player was created (joiner: the index of the joining client, -1
-    // for a player without a client): the creation events go out.
+    // for a player without a client): the creation events go out. Unset:
+    // the game event and the CreatePlayerEvents (announcePlayerCreated).
     std::function<void(IServerPlayer* player, int joiner)> playerCreated;
     // The player is about to be removed: the destruction events go out.
+    // Unset: the game event and the DestroyPlayerEvent.
     std::function<void(IServerPlayer* player)> playerDestroyed;
     // Sends every connection the end-of-round guard; their answers come
     // back through acknowledgeEndOfRoundGuard.
@@ -201,6 +203,13 @@ public:
     IServerPlayer* createPlayerObject(const std::string& name, int index);
     int createPlayer(const std::string& name, bool isAI);
     void destroyPlayer(IServerPlayer* player);
+    // The game event (channel 1, id 4, the world player) at once, the
+    // player's CreatePlayerEvent with remote flag 1 to every connected
+    // client and, for a joiner, one with flag 0 to the joiner.
+    void announcePlayerCreated(IServerPlayer* player, int joiner);
+    // The game event (channel 1, id 2) at once and a DestroyPlayerEvent to
+    // every connected client.
+    void announcePlayerDestroyed(IServerPlayer* player);
     void kickPlayer(int playerIndex, int reason, const std::string& text) override;
     std::string kickPlayerByNameOrIndex(const std::string& text) override;
     bool isPlayerConnected(int playerIndex) override;

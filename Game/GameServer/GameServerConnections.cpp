@@ -11,8 +11,11 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/PlayerInfo.h"
+#include "Game/Common/PlayerEvents.h"
+#include "Core/EventManager.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
@@ -128,7 +131,7 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
         }
         // 5 to 7: a full server (with reserved slots), a profile id in play,
         // a player already at the index.
-        IPlayerRoster* roster = getPlayerRoster();
+        IPlayerRoster* roster = currentPlayerRoster();
         AdmissionFacts facts;
         facts.internet = m_internet;
         facts.maxPlayers =
@@ -163,6 +166,8 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
             connection->setPlayer(player->getNetworkPlayer());
             if (m_hooks.playerCreated)
                 m_hooks.playerCreated(player, playerIndex);
+            else
+                announcePlayerCreated(player, playerIndex);
         }
     }
     // 9.
@@ -225,7 +230,7 @@ void GameServer::onDatabaseComplete(int playerIndex)
 
 IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index)
 {
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     if (!roster)
         return nullptr;
     const std::string cut = name.substr(0, kMaxNameLength);
@@ -241,7 +246,7 @@ IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index
 
 int GameServer::createPlayer(const std::string& name, bool isAI)
 {
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     if (!roster)
         return -1;
     int index = 255;
@@ -269,6 +274,8 @@ int GameServer::createPlayer(const std::string& name, bool isAI)
         player->setConnected(true);
     if (m_hooks.playerCreated)
         m_hooks.playerCreated(player, -1);
+    else
+        announcePlayerCreated(player, -1);
     return index;
 }
 
@@ -279,10 +286,45 @@ void GameServer::destroyPlayer(IServerPlayer* player)
     const int index = player->getIndex();
     if (m_hooks.playerDestroyed)
         m_hooks.playerDestroyed(player);
+    else
+        announcePlayerDestroyed(player);
     if (ServerConnection* connection = getServerConnection(index))
         connection->setPlayer(nullptr);
-    if (IPlayerRoster* roster = getPlayerRoster())
+    if (IPlayerRoster* roster = currentPlayerRoster())
         roster->removePlayer(player);
+}
+
+void GameServer::announcePlayerCreated(IServerPlayer* player, int joiner)
+{
+    // The events carry the world's view of the player, which the player
+    // manager holds under the same index.
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* created = players ? players->getPlayer(player->getIndex()) : nullptr;
+    if (!created)
+        return;
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryGame, 4, created);
+    // The joiner's own connection is not connected yet (state 0): the
+    // others get the remote copy, the joiner its own.
+    auto* toOthers = new CreatePlayerEvent(*created, true);
+    sendEventToAll(toOthers);
+    toOthers->release();
+    if (joiner >= 0) {
+        auto* own = new CreatePlayerEvent(*created, false);
+        sendEventToPlayerAnyState(own, joiner);
+        own->release();
+    }
+}
+
+void GameServer::announcePlayerDestroyed(IServerPlayer* player)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* leaving = players ? players->getPlayer(player->getIndex()) : nullptr;
+    if (core::g_eventManager && leaving)
+        core::g_eventManager->sendEvent(core::kEventCategoryGame, 2, leaving);
+    auto* destroyed = new DestroyPlayerEvent(player->getIndex());
+    sendEventToAll(destroyed);
+    destroyed->release();
 }
 
 void GameServer::kickPlayer(int playerIndex, int reason, const std::string& text)
@@ -320,7 +362,7 @@ int GameServer::getPendingKickReason(int playerIndex) const
 
 std::string GameServer::kickPlayerByNameOrIndex(const std::string& text)
 {
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     IServerPlayer* player = nullptr;
     if (roster && !text.empty()) {
         player = roster->findPlayer(text);
@@ -408,7 +450,7 @@ bool GameServer::changePlayerName(int playerIndex, const std::string& name)
 std::string GameServer::listPlayers()
 {
     std::string text;
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     if (!roster)
         return text;
     std::vector<IServerPlayer*> players;

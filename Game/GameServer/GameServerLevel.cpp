@@ -9,6 +9,7 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -125,7 +126,7 @@ bool GameServer::unloadLevel()
     if (core::g_eventManager)
         core::g_eventManager->sendEvent(2, 3, nullptr);
     // 2. AI players go with the level.
-    if (IPlayerRoster* roster = getPlayerRoster()) {
+    if (IPlayerRoster* roster = currentPlayerRoster()) {
         std::vector<IServerPlayer*> players;
         roster->getPlayers(players);
         for (IServerPlayer* player : players) {

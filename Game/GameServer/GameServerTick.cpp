@@ -20,6 +20,7 @@
 #include "Scene/Object/IObjectManager.h"
 #include "memcore/memcore.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
@@ -163,7 +164,7 @@ void GameServer::simulationStep(float stepLength)
 
 void GameServer::playerUpdates(float stepLength)
 {
-    IPlayerRoster* roster = getPlayerRoster();
+    IPlayerRoster* roster = currentPlayerRoster();
     if (!roster)
         return;
     std::vector<IServerPlayer*> players;

@@ -2,9 +2,10 @@
 // The players as the game server sees them: what it reads and sets on one
 // player (its identity, standing, position, input and network side), and the
 // roster through which it creates, finds, lists and removes players. The
-// owner of the player class publishes a roster with setPlayerRoster; while
-// none is published no player is ever created and every client is admitted
-// without one.
+// game server's own roster is the player manager's (PlayerManagerRoster.h);
+// tests publish another with setPlayerRoster. While no player can be made
+// (no player class, or one without the server face) every client is
+// admitted without one.
 
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ namespace game {
 class IPlayer;
 class PlayerInputHistory;
 struct PlayerInput;
+
+// The interface through which a player object of the game's player class
+// answers as IServerPlayer (queryInterface).
+constexpr int kIdServerPlayer = 121012;
 
 class IServerPlayer {
 public:

@@ -12,6 +12,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RadioMessage.h"
 #include "Game/Common/RadioRadarEvents.h"
+#include "Game/Common/RequestEvents.h"
 #include "Game/Common/SquadEvents.h"
 #include "IO/Network/BitStream.h"
 
@@ -142,6 +143,31 @@ TEST_F(GameEventExecuteTest, ServerCarriesOutRequestsForTheSender)
     for (const ExecuteCase& c : cases)
         run(c);
     EXPECT_TRUE(env.log.empty());
+}
+
+// A client admitted without a player object still moves through its join:
+// its load, ready and reset reports and its content answer are taken; what
+// acts for a player is not.
+TEST_F(GameEventExecuteTest, AnAdmittedConnectionWithoutAPlayerReportsItsJoin)
+{
+    env.directory.add(7, false).state = 1;
+    const std::uint8_t team2[4] = {2, 0, 0, 0};
+    const std::vector<ExecuteCase> cases = {
+        {"load complete", [] { return new PostRemoteEvent(6, 2, false, nullptr, 0, 0.0f); }, 7, {},
+         {"6/2 from 7 payload"}},
+        {"ready", [] { return new PostRemoteEvent(6, 4, false, nullptr, 0, 0.0f); }, 7, {}, {"6/4 from 7 payload"}},
+        {"reset", [] { return new PostRemoteEvent(6, 5, false, nullptr, 0, 0.0f); }, 7, {}, {"6/5 from 7 payload"}},
+        {"content answer", [] { return new ContentCheckEvent(); }, 7, {"checkClientContent 7"}},
+        {"team choice needs a player", [&] { return new PostRemoteEvent(6, 7, false, team2, 4, 0.0f); }, 7, {}},
+        {"suicide needs a player", [] { return new PostRemoteEvent(6, 12, false, nullptr, 0, 0.0f); }, 7, {}},
+        {"not yet admitted", [] { return new PostRemoteEvent(6, 2, false, nullptr, 0, 0.0f); }, 6, {}},
+        {"content answer before admission", [] { return new ContentCheckEvent(); }, 6, {}},
+    };
+    for (const ExecuteCase& c : cases)
+        run(c);
+    ASSERT_EQ(env.log.size(), 2u);
+    EXPECT_NE(env.log[0].find("connection 7"), std::string::npos) << env.log[0];
+    EXPECT_NE(env.log[1].find("connection 6"), std::string::npos) << env.log[1];
 }
 
 TEST_F(GameEventExecuteTest, SquadLeadAndResignationFollowTheSquadAndTheCommand)

@@ -43,7 +43,10 @@ private:
     {
         if (outer)
             return nullptr;
-        return core::queryNewObject(new StandInPlayer(), interfaceId);
+        auto* player = new StandInPlayer();
+        if (StandInPlayer::makeServerFace)
+            player->serverFace = StandInPlayer::makeServerFace(*player);
+        return core::queryNewObject(player, interfaceId);
     }
 };
 

@@ -11,9 +11,11 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +39,12 @@ public:
             delete this;
         return r;
     }
-    void* queryInterface(int id) override { return id == world::kIdPlayer ? this : nullptr; }
+    void* queryInterface(int id) override
+    {
+        if (id == kIdServerPlayer)
+            return serverFace;
+        return id == world::kIdPlayer ? this : nullptr;
+    }
     const std::string& getName() override { return name; }
     int getIndex() override { return index; }
     int getClassId() override { return 50154; }
@@ -100,6 +107,10 @@ public:
     std::string name;
     int index = -1;
     int refs = 1;
+    // The game server's face of the player (none unless a test gives one).
+    IServerPlayer* serverFace = nullptr;
+    // Gives each new player of the class a face while set.
+    static inline std::function<IServerPlayer*(StandInPlayer&)> makeServerFace;
     int team = -1;
     std::uint32_t flags = 0;
     bool alive = true;

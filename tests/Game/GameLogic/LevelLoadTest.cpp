@@ -165,6 +165,17 @@ TEST_F(LevelLoadTest, TheSampleLevelLoadsItsScriptsInOrder)
     for (int percent = 0; percent <= 100; ++percent)
         EXPECT_LE(countLines("Loaded " + std::to_string(percent) + "%\n"), 1) << percent;
     EXPECT_GE(countLines("Loaded "), 2) << g_loadLog;
+
+    // A load that ends within the reporter's interval (its closing callback
+    // skipped) still logs its end once; a stray end without a load logs none.
+    ASSERT_TRUE(logic->unloadLevel());
+    ASSERT_TRUE(logic->loadLevel("Levels/sample_flats/"));
+    clock->advanceSeconds(1.0);
+    core::g_loadStat->addProgress(1);
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEResourcesLoaded, nullptr);
+    EXPECT_EQ(countLines("Loaded 100%"), 2) << g_loadLog;
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEResourcesLoaded, nullptr);
+    EXPECT_EQ(countLines("Loaded 100%"), 2);
 }
 
 TEST_F(LevelLoadTest, TheLayoutSizeIsTheFirstAvailableAtLeastAsLarge)

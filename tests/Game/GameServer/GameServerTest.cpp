@@ -2,6 +2,8 @@
 // players: refusals and kicks, the bandwidth choke, player names, event
 // delivery in pregame, the channel rules, the tick's step budget and the
 // input queues.
+#include "ServerTestSupport.h"
+
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
 #include "Game/Common/DataBlockStream.h"
@@ -9,6 +11,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
+#include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
@@ -309,6 +312,50 @@ TEST_F(GameServerTest, NamesAreCutTo23AndATakenNameGetsTheIndex)
     EXPECT_EQ(roster.at(2)->name, std::string(23, 'a') + "_2");
     EXPECT_TRUE(roster.at(1)->remote);
     EXPECT_EQ(server->getConnectionState(1), 1);
+}
+
+// What a connection has queued: "create <index> <remote flag>", "destroy
+// <index>" for the player events, the type id for others.
+std::vector<std::string> gameServerQueued(ServerConnection* connection)
+{
+    std::vector<std::string> out;
+    for (NetworkEvent* e : connection->getEventStream()->getSendQueue()) {
+        if (auto* created = dynamic_cast<CreatePlayerEvent*>(e))
+            out.push_back("create " + std::to_string(created->index) + " " + std::to_string(created->remote));
+        else if (auto* destroyed = dynamic_cast<DestroyPlayerEvent*>(e))
+            out.push_back("destroy " + std::to_string(destroyed->index));
+        else
+            out.push_back(std::to_string(e->getTypeId()));
+    }
+    return out;
+}
+
+TEST_F(GameServerTest, PlayersAreAnnouncedToTheJoinerAsItsOwnAndToOthersAsRemote)
+{
+    test::NamedPlayerRoster world;
+    struct GameEvents final : core::IEventHandler {
+        void handleEvent(int, int id, core::Event*, void* data) override
+        {
+            seen.push_back(std::to_string(id) + " " + static_cast<world::IPlayer*>(data)->getName());
+        }
+        std::vector<std::string> seen;
+    } gameEvents;
+    core::g_eventManager->registerEventHandler(core::kEventCategoryGame, &gameEvents, 0);
+    world.add("one", 1);
+    world.add("two", 2);
+    join(1, "one");
+    join(2, "two");
+    // The joiner's own copy only to the joiner; the remote one to the
+    // connected others (connection 1 is in state 1, connection 2 was still
+    // in state 0 when its player was made).
+    EXPECT_EQ(gameServerQueued(server->getServerConnection(1)), (std::vector<std::string>{"create 1 0", "create 2 1"}));
+    EXPECT_EQ(gameServerQueued(server->getServerConnection(2)), (std::vector<std::string>{"create 2 0"}));
+
+    server->kickPlayer(2, KRDisconnect, "");
+    server->receiveStep();
+    EXPECT_EQ(gameServerQueued(server->getServerConnection(1)).back(), "destroy 2");
+    EXPECT_EQ(gameEvents.seen, (std::vector<std::string>{"4 one", "4 two", "2 two"}));
+    core::g_eventManager->unregisterEventHandler(core::kEventCategoryGame, &gameEvents);
 }
 
 TEST_F(GameServerTest, RefusalsQueueTheirReasonAndTakeEffectAtTheEndOfTheReceiveStep)

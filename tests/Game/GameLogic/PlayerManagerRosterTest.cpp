@@ -1,0 +1,131 @@
+// The game server's roster over the player manager: players of the player
+// class serve through their server face; a player without one is undone.
+
+#include "GameLogicTestSupport.h"
+
+#include "Game/GameServer/PlayerManager.h"
+#include "Game/GameServer/PlayerManagerRoster.h"
+
+#include <gtest/gtest.h>
+
+namespace game::test {
+namespace {
+
+// The server face of a stand-in player: identity from its owner, neutral
+// answers otherwise.
+class RosterTestFace final : public IServerPlayer {
+public:
+    explicit RosterTestFace(StandInPlayer& owner) : m_owner(owner) {}
+    int getIndex() override { return m_owner.index; }
+    const std::string& getName() override { return m_owner.name; }
+    bool setName(const std::string&) override { return false; }
+    bool isRemote() override { return false; }
+    void setRemote(bool) override {}
+    bool isAI() override { return false; }
+    void setAI(bool) override {}
+    int getProfileId() override { return 0; }
+    void setProfileId(int) override {}
+    void setAuthText(const std::string&) override {}
+    bool getVoiceOn() override { return false; }
+    void setVoiceOn(bool) override {}
+    void setConnected(bool) override {}
+    int getTeam() override { return m_owner.team; }
+    bool isAlive() override { return false; }
+    bool isManDown() override { return false; }
+    int getSquadId() override { return -1; }
+    bool isSquadLeader() override { return false; }
+    bool isCommander() override { return false; }
+    bool getPosition(math::Vec3&) override { return false; }
+    world::IObject* getRootVehicle() override { return nullptr; }
+    int getVehicleKind() override { return -1; }
+    bool hasMarkedKit() override { return false; }
+    IPlayer* getNetworkPlayer() override { return nullptr; }
+    PlayerInputHistory* getInputHistory() override { return nullptr; }
+    void resetFrameCounter() override {}
+    world::IObject* getFreeCamera() override { return nullptr; }
+    void flipFreeCameraView() override {}
+    void applyInput(const PlayerInput&, float) override {}
+
+private:
+    StandInPlayer& m_owner;
+};
+
+class PlayerManagerRosterTest : public ::testing::Test {
+protected:
+    ~PlayerManagerRosterTest() override { StandInPlayer::makeServerFace = nullptr; }
+
+    void giveFaces()
+    {
+        StandInPlayer::makeServerFace = [this](StandInPlayer& player) {
+            faces.push_back(std::make_unique<RosterTestFace>(player));
+            return faces.back().get();
+        };
+    }
+
+    GameLogicEnvironment g;
+    std::vector<std::unique_ptr<RosterTestFace>> faces;
+};
+
+TEST_F(PlayerManagerRosterTest, PlayersOfTheClassServeThroughTheirFace)
+{
+    giveFaces();
+    PlayerManager& pm = g.players();
+    PlayerManagerRoster roster(pm);
+    IServerPlayer* a = roster.createPlayer("Alpha", 3);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getIndex(), 3);
+    EXPECT_EQ(a->getName(), "Alpha");
+    // The manager holds the player: the world and the game server see one.
+    EXPECT_EQ(serverFaceOf(pm.getPlayer(3)), a);
+    EXPECT_EQ(roster.getPlayer(3), a);
+    EXPECT_EQ(roster.findPlayer("ALPHA"), a);
+    // A taken index or name, or no index, makes nobody.
+    EXPECT_EQ(roster.createPlayer("Other", 3), nullptr);
+    EXPECT_EQ(roster.createPlayer("alpha", 4), nullptr);
+    EXPECT_EQ(roster.createPlayer("Other", -1), nullptr);
+    IServerPlayer* b = roster.createPlayer("Bravo", 1);
+    ASSERT_NE(b, nullptr);
+    std::vector<IServerPlayer*> all;
+    roster.getPlayers(all);
+    EXPECT_EQ(all, (std::vector<IServerPlayer*>{a, b}));
+    EXPECT_EQ(roster.getPlayerCount(), 2);
+
+    roster.removePlayer(a);
+    EXPECT_EQ(pm.getPlayer(3), nullptr);
+    EXPECT_EQ(roster.findPlayer("Alpha"), nullptr);
+    EXPECT_EQ(roster.getPlayerCount(), 1);
+    // A face the manager does not hold is left alone.
+    RosterTestFace stray(*static_cast<StandInPlayer*>(pm.getPlayer(1)));
+    roster.removePlayer(&stray);
+    EXPECT_EQ(roster.getPlayer(1), b);
+}
+
+TEST_F(PlayerManagerRosterTest, APlayerWithoutAFaceIsUndoneAndLeftOut)
+{
+    PlayerManager& pm = g.players();
+    PlayerManagerRoster roster(pm);
+    EXPECT_EQ(roster.createPlayer("Alpha", 3), nullptr);
+    EXPECT_EQ(pm.getNumberOfPlayers(), 0);
+    EXPECT_EQ(pm.getPlayerByName("Alpha"), nullptr);
+    // A world player made some other way is not in the server's lists.
+    ASSERT_NE(pm.createPlayerOfClass(kClassIdStandardPlayer, "Bravo", 1), nullptr);
+    EXPECT_EQ(roster.getPlayer(1), nullptr);
+    EXPECT_EQ(roster.getPlayerCount(), 0);
+}
+
+TEST_F(PlayerManagerRosterTest, TheGameServerUsesAPublishedRosterElseTheManagers)
+{
+    giveFaces();
+    IPlayerRoster* own = currentPlayerRoster();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->createPlayer("Alpha", 0), nullptr);
+    EXPECT_EQ(g.players().getNumberOfPlayers(), 1);
+    PlayerManagerRoster other(g.players());
+    setPlayerRoster(&other);
+    EXPECT_EQ(currentPlayerRoster(), &other);
+    setPlayerRoster(nullptr);
+    EXPECT_EQ(currentPlayerRoster(), own);
+}
+
+} // namespace
+} // namespace game::test
