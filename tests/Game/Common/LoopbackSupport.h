@@ -156,11 +156,15 @@ public:
     explicit ClientEnd(game::Connection& connection, unsigned seed = 99) : m_connection(connection), m_socket(seed) {}
 
     // The server at host (a dotted IPv4 address) and port; the local end
-    // binds to loopback for a loopback server, else to any address.
+    // binds to localAddress when given, else to loopback for a loopback
+    // server and to any address otherwise.
     bool connect(int port, const std::string& host = "127.0.0.1")
     {
         net::SocketAddress local;
-        net::parseAddress(host.rfind("127.", 0) == 0 ? "127.0.0.1:0" : "0.0.0.0:0", local);
+        if (!localAddress.empty())
+            net::parseAddress(localAddress + ":0", local);
+        else
+            net::parseAddress(host.rfind("127.", 0) == 0 ? "127.0.0.1:0" : "0.0.0.0:0", local);
         net::parseAddress(host + ":" + std::to_string(port), m_server);
         if (!m_socket.open() || !m_socket.bind(local) || !m_socket.setBlocking(false))
             return false;
@@ -239,8 +243,16 @@ public:
                 if (!net::readSequenceHeader(in, sequence, ack, mask))
                     continue;
                 const bool hasSent = in.readBool();
+                const std::uint32_t stamp = in.readUInt(32);
                 if (!in.hasError() && m_link.processAck(ack, mask))
                     m_link.applyAnnouncedSequence(hasSent, sequence);
+                // The server times out a peer that is silent; a client with
+                // nothing to send answers its keep-alives as a peer does.
+                if (!in.hasError() && type == net::PTKeepAlive) {
+                    net::BitStream reply(32);
+                    m_link.writeKeepAliveReply(reply, stamp, now);
+                    m_socket.send(reply.getData(), (reply.getLength() + 7) / 8);
+                }
             }
         }
         std::uint8_t message[net::kDatagramBufferBytes];
@@ -293,6 +305,8 @@ public:
     // What the connection request carries.
     std::uint32_t networkVersion = 0x16001900;
     std::string password;
+    // The local address to send from ("" chooses by the server's address).
+    std::string localAddress;
 };
 
 } // namespace nettest

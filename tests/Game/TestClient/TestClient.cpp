@@ -7,10 +7,14 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/RequestEvents.h"
+#include "Game/Common/RoundEvents.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "IO/Network/BitStream.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace testclient {
 
@@ -47,6 +51,7 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
 {
     m_end->networkVersion = m_options.networkVersion;
     m_end->password = m_options.password;
+    m_end->localAddress = m_options.localAddress;
     getGhostStream()->setEntryObserver(this);
 }
 
@@ -149,10 +154,15 @@ bool TestClient::connect(const std::string& host, int port)
 
 bool TestClient::step(std::uint32_t nowMs)
 {
+    // The events this client executes reach it as the process's game
+    // client, whichever client of the group was stepped before.
     TestClient* saved = m_group.m_current;
+    game::IGameClient* savedClient = game::g_gameClient;
     m_group.m_current = this;
+    game::g_gameClient = this;
     const bool ok = m_end->step(nowMs);
     m_group.m_current = saved;
+    game::g_gameClient = savedClient;
     if (!ok) {
         if (m_end->endReason() >= 0)
             line("disconnected " + std::to_string(m_end->endReason()));
@@ -195,10 +205,11 @@ void TestClient::sendPlayerInfo()
 void TestClient::sendPostRemote(int channel, int eventId)
 {
     const std::string what = std::to_string(channel) + "/" + std::to_string(eventId);
-    game::NetworkEvent* event =
-        clientEventMakers().postRemote ? clientEventMakers().postRemote(channel, eventId, nullptr, 0) : nullptr;
+    game::NetworkEvent* event = clientEventMakers().postRemote
+                                    ? clientEventMakers().postRemote(channel, eventId, nullptr, 0)
+                                    : new game::PostRemoteEvent(channel, eventId, false, nullptr, 0, 0.0f);
     if (!event) {
-        line("not sent " + what + ": no engine event maker");
+        line("not sent " + what);
         return;
     }
     getEventStream()->queueEvent(event);
@@ -225,9 +236,9 @@ void TestClient::sendContentCheck()
         clientEventMakers().contentCheck
             ? clientEventMakers().contentCheck(checksum.getScriptDigest().data(), checksum.getArchiveDigest().data(),
                                               checksum.getLevelArchiveDigest().data())
-            : nullptr;
+            : new game::ContentCheckEvent(checksum);
     if (!event) {
-        line("not sent content check: no event maker");
+        line("not sent content check");
         return;
     }
     getEventStream()->queueEvent(event);
@@ -238,7 +249,10 @@ void TestClient::sendContentCheck()
 void TestClient::onEventReceived(game::NetworkEvent& event)
 {
     const int id = event.getTypeId();
-    line("event " + std::to_string(id) + " " + game::NetworkEventRegistry::instance().findName(id));
+    std::string text = "event " + std::to_string(id) + " " + game::NetworkEventRegistry::instance().findName(id);
+    if (id == game::BeginRoundEvent::kTypeId)
+        text += " phase " + std::to_string(static_cast<game::BeginRoundEvent&>(event).getRoundPhase());
+    line(text);
 }
 
 void TestClient::onGhostEntry(int kind, std::uint16_t networkId, bool full, std::uint32_t bits)
@@ -253,6 +267,15 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
 {
     m_blocks[blockId].assign(data, data + length);
     std::string text = "block " + std::to_string(blockId) + " " + std::to_string(length);
+    if (blockId == kDataBlockServerInfo) {
+        // The server information opens with the server's name.
+        net::BitStream s(nullptr, 0);
+        s.setReadBuffer(data, static_cast<std::uint32_t>(length));
+        s.setMode(net::BitStream::kModeRead);
+        std::string name;
+        if (game::readBlockText(s, name, length))
+            text += " \"" + name + "\"";
+    }
     if (blockId == kDataBlockLevel) {
         LevelRecord record;
         if (record.read(data, length)) {
@@ -274,9 +297,15 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
         sendLoadComplete();
 }
 
-void TestClient::onEngineEvent(int channel, int eventId)
+void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* payload, int length)
 {
-    line("post " + std::to_string(channel) + "/" + std::to_string(eventId));
+    std::string text = "post " + std::to_string(channel) + "/" + std::to_string(eventId);
+    if (payload && length == 4) {
+        std::int32_t value = 0;
+        std::memcpy(&value, payload, 4);
+        text += " " + std::to_string(value);
+    }
+    line(text);
     if (m_options.autoJoin && channel == 6 && eventId == 4) {
         sendContentCheck();
         sendReady();
@@ -292,14 +321,17 @@ ClientGroup::ClientGroup()
     game::setNetworkGameServer(this);
     if (core::g_eventManager) {
         core::g_eventManager->registerEventHandler(core::kEventCategoryNetwork, this, 0);
+        core::g_eventManager->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
         m_handlerRegistered = true;
     }
 }
 
 ClientGroup::~ClientGroup()
 {
-    if (m_handlerRegistered && core::g_eventManager)
+    if (m_handlerRegistered && core::g_eventManager) {
         core::g_eventManager->unregisterEventHandler(core::kEventCategoryNetwork, this);
+        core::g_eventManager->unregisterEventHandler(core::kEventCategoryGameLogic, this);
+    }
     m_clients.clear();
     if (game::getNetworkGameServer() == this)
         game::setNetworkGameServer(m_previous);
@@ -332,16 +364,17 @@ game::Connection* ClientGroup::getConnection(int playerId)
 
 void ClientGroup::handleEvent(int category, int eventId, core::Event* event, void* data)
 {
-    (void)event;
-    if (!m_current || category != core::kEventCategoryNetwork)
+    if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic))
         return;
-    if (eventId == game::DataBlockReadyEvent::kEventId && data) {
+    if (category == core::kEventCategoryNetwork && eventId == game::DataBlockReadyEvent::kEventId && data) {
         // The block the client being stepped put together.
         auto* ready = static_cast<game::DataBlockReadyEvent*>(data);
         m_current->onBlock(ready->blockId, ready->bytes.get(), ready->length);
         return;
     }
-    m_current->onEngineEvent(core::kEventCategoryNetwork, eventId);
+    // A remote post carries its payload (the game status, for one).
+    auto* remote = dynamic_cast<game::RemoteEngineEvent*>(event);
+    m_current->onEngineEvent(category, eventId, remote ? remote->payload : nullptr, remote ? remote->length : 0);
 }
 
 } // namespace testclient

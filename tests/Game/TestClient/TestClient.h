@@ -13,9 +13,12 @@
 // the network layer's "which connection" question for the client being
 // stepped.
 //
-// Events whose classes the game defines (posting an engine event at the
-// peer, the content check answer) are made through clientEventMakers();
-// while a maker is unset that message is not sent and a line says so.
+// While it is stepped a client is the process's game client
+// (game::g_gameClient), so the events it executes act on it.
+//
+// The engine-event posts and the content check answer are the game's own
+// events; a test may make them differently through clientEventMakers()
+// (a maker that returns null sends nothing, and a line says so).
 
 #include "Game/Common/Connection.h"
 #include "Game/Common/GhostManager.h"
@@ -48,7 +51,7 @@ struct ClientEventMakers {
     std::function<game::NetworkEvent*(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c)>
         contentCheck;
 };
-// The process's makers (unset at start).
+// The process's makers (unset at start: the game's events).
 ClientEventMakers& clientEventMakers();
 
 // The level information a server sends as data block 2.
@@ -69,6 +72,8 @@ struct ClientOptions {
     bool autoJoin = true;
     std::uint32_t networkVersion = 0x16001900;
     std::string password;
+    // The local address the client sends from ("" chooses by the server's).
+    std::string localAddress;
 };
 
 class ClientGroup;
@@ -126,7 +131,8 @@ public:
     void onGhostEntry(int kind, std::uint16_t networkId, bool full, std::uint32_t bits) override;
     // From the group: a block or an engine event for this client.
     void onBlock(int blockId, const std::uint8_t* data, int length);
-    void onEngineEvent(int channel, int eventId);
+    // A 4-byte payload is printed as a number.
+    void onEngineEvent(int channel, int eventId, const std::uint8_t* payload = nullptr, int length = 0);
 
     void setLocalPlayer(int index) { m_localPlayer = index; }
     // The lines so far; a callback sees each as it comes.

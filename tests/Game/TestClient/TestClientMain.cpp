@@ -3,9 +3,11 @@
 // sends), until the server disconnects it or the time is up.
 //
 //   qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER]
-//                  [--seconds S] [--manual]
+//                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
 //
-// HOST is a dotted IPv4 address. --mod names the client's copy of the mod
+// HOST is a dotted IPv4 address; --bind sends from the given local address
+// (e.g. 127.0.0.2) in place of loopback's first; --version asks with
+// another network protocol version (decimal or 0x hexadecimal). --mod names the client's copy of the mod
 // (default mods/qv7300): its start-up scripts and archives give the content
 // digests. --manual sends nothing by itself after connecting. Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
@@ -36,7 +38,7 @@ namespace {
 int testClientUsage()
 {
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
-                         "[--seconds S] [--manual]\n");
+                         "[--seconds S] [--manual] [--bind ADDRESS] [--version N]\n");
     return 3;
 }
 
@@ -71,6 +73,10 @@ int main(int argc, char** argv)
             mod = argv[++i];
         else if (arg == "--seconds" && hasValue)
             seconds = std::atof(argv[++i]);
+        else if (arg == "--bind" && hasValue)
+            options.localAddress = argv[++i];
+        else if (arg == "--version" && hasValue)
+            options.networkVersion = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
         else if (arg == "--manual")
             options.autoJoin = false;
         else

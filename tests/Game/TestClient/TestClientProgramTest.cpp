@@ -1,9 +1,8 @@
 // The test client program joins over the network from its own process and
 // prints one line per event and block it receives. This process registers
 // no test event kinds, so both ends take the type ids in the width the
-// game's own event table gives. Until the game's engine-event post is there
-// the program stops after the level information, saying what it could not
-// send.
+// game's own event table gives. The server end here has no players, so the
+// join stops after "level loaded".
 
 #include "TestServerSupport.h"
 
@@ -47,7 +46,7 @@ TEST(TestClientProgramTest, JoinsAndPrintsALinePerEventAndBlock)
         }
         const std::string text = env.read("../../client.txt");
         for (const char* expected : {"connected ", "event 4 DataBlockEvent", "block 0 ", "sent block 1 ", "block 5 ",
-                                     "gpm_cq sample_flats key 3", "not sent 6/2: no engine event maker"})
+                                     "gpm_cq sample_flats key 3", "sent 6/2"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
         ASSERT_EQ(server.m_connections.size(), 1u);
         EXPECT_EQ(server.m_connections.begin()->second->state, 1);

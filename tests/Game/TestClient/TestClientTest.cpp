@@ -163,8 +163,14 @@ TEST_F(TestClientTest, JoinsThroughBlocksInitialStateAndContentCheck)
 TEST_F(TestClientTest, ModifiedContentIsKickedWith27AndOthersPlayOn)
 {
     std::vector<testclient::TestClient*> clients;
+    // Whatever a client receives, it receives as the process's game client.
+    int misrouted = 0;
     for (const char* name : {"Able", "Modified", "Baker", "Charlie"}) {
         testclient::TestClient& c = addClient(name);
+        c.onLine = [&misrouted, &c](const std::string& text) {
+            if (text.rfind("event ", 0) == 0 || text.rfind("block ", 0) == 0)
+                misrouted += game::g_gameClient != &c;
+        };
         ASSERT_TRUE(c.connect("127.0.0.1", server->port()));
         clients.push_back(&c);
     }
@@ -183,6 +189,8 @@ TEST_F(TestClientTest, ModifiedContentIsKickedWith27AndOthersPlayOn)
               "kicking client " + std::to_string(clients[1]->getConnectionId()) + " (Modified) for using modified data");
     for (int i : {0, 2, 3})
         EXPECT_EQ(clients[static_cast<std::size_t>(i)]->endReason(), -1);
+    EXPECT_EQ(misrouted, 0);
+    EXPECT_EQ(game::g_gameClient, nullptr);
     // The others went through the whole join.
     for (int i : {0, 2, 3}) {
         EXPECT_EQ(clients[static_cast<std::size_t>(i)]->countLines("post 6/4"), 1);

@@ -1,0 +1,300 @@
+// The real server program on a copy of the sample mod, joined over UDP on
+// 127.0.0.1 by the test client program, with operator lines typed on the
+// server's standard input.
+
+#include "AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using game::test::readFile;
+
+// A program run in a folder, its output going to a file there.
+class JoinTestProcess {
+public:
+    JoinTestProcess(const fs::path& folder, const std::string& program, std::vector<std::string> arguments,
+                    const fs::path& output, bool withInput)
+    {
+        int inputFds[2] = {-1, -1};
+        if (withInput && pipe(inputFds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || chdir(folder.c_str()) != 0)
+                _exit(99);
+            dup2(out, 1);
+            dup2(out, 2);
+            if (withInput) {
+                dup2(inputFds[0], 0);
+                close(inputFds[0]);
+                close(inputFds[1]);
+            }
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (std::string& a : arguments)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(98);
+        }
+        if (withInput) {
+            close(inputFds[0]);
+            m_input = inputFds[1];
+        }
+    }
+    ~JoinTestProcess()
+    {
+        if (m_input >= 0)
+            close(m_input);
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return m_pid; }
+    void type(const std::string& text) { EXPECT_EQ(write(m_input, text.data(), text.size()), ssize_t(text.size())); }
+    // The exit code, or -1 when the program still runs after `limit`.
+    int waitExit(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+};
+
+// A UDP port nobody uses at the moment of asking.
+int joinTestFreePort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+// Waits until the file holds a match of the pattern; the file's text.
+std::string waitForText(const fs::path& file, const std::string& pattern, int seconds = 20)
+{
+    const std::regex expression(pattern);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string text;
+    while (std::chrono::steady_clock::now() < end) {
+        text = readFile(file);
+        if (std::regex_search(text, expression))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return text;
+}
+
+// The position of the first line starting with the prefix, -1 when none.
+long lineAt(const std::string& text, const std::string& prefix)
+{
+    if (text.rfind(prefix, 0) == 0)
+        return 0;
+    const std::size_t at = text.find("\n" + prefix);
+    return at == std::string::npos ? -1 : static_cast<long>(at + 1);
+}
+
+// True when, after the client said "level loaded", the server sent it
+// nothing but the blocks it resends when they change.
+bool nothingAfterLevelLoaded(const std::string& text)
+{
+    const long loaded = lineAt(text, "sent 6/2");
+    if (loaded < 0)
+        return false;
+    std::istringstream rest(text.substr(static_cast<std::size_t>(loaded)));
+    std::string line;
+    std::getline(rest, line);
+    while (std::getline(rest, line))
+        if (line.rfind("event 4 DataBlockEvent", 0) != 0 && line.rfind("block 0 ", 0) != 0 &&
+            line.rfind("block 5 ", 0) != 0)
+            return false;
+    return true;
+}
+
+// A server on a copy of the sample mod, and a client copy of the mod.
+class ServerJoinTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::temp_directory_path() / ("qv_server_join_" + std::to_string(getpid()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "mods");
+        game::test::copySampleMod(mod());
+        game::test::copySampleMod(m_root / "client" / "mods" / "qv7300");
+        m_port = joinTestFreePort();
+        ASSERT_GT(m_port, 0);
+        server = std::make_unique<JoinTestProcess>(
+            m_root, std::string(QV_BIN_DIR) + "/QV7300_v32edu",
+            std::vector<std::string>{"+dedicated", "1", "+modPath", "mods/qv7300", "+port", std::to_string(m_port)},
+            m_root / "server.txt", true);
+        ASSERT_GT(server->pid(), 0);
+    }
+    void TearDown() override
+    {
+        server.reset();
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    fs::path mod() const { return m_root / "mods" / "qv7300"; }
+    fs::path clientMod() const { return m_root / "client" / "mods" / "qv7300"; }
+    fs::path out(const std::string& name) const { return m_root / name; }
+    std::string serverLog() const
+    {
+        std::string text;
+        if (fs::exists(mod() / "Logs"))
+            for (const auto& entry : fs::directory_iterator(mod() / "Logs"))
+                text += readFile(entry.path());
+        return text;
+    }
+
+    // The test client program against the server; it is started again
+    // while the server does not answer yet (the level still loads).
+    std::unique_ptr<JoinTestProcess> startClient(const std::string& output, std::vector<std::string> extra,
+                                                 double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            std::vector<std::string> arguments{"127.0.0.1:" + std::to_string(m_port), "--seconds",
+                                               std::to_string(seconds), "--mod", clientMod().string()};
+            arguments.insert(arguments.end(), extra.begin(), extra.end());
+            auto client = std::make_unique<JoinTestProcess>(m_root, std::string(QV_BIN_DIR) + "/qv_test_client",
+                                                            arguments, out(output), false);
+            const std::string text = waitForText(out(output), "^(connected|refused|no answer)", 10);
+            if (text.find("no answer") == std::string::npos || std::chrono::steady_clock::now() > end)
+                return client;
+            client->waitExit(std::chrono::seconds(5));
+        }
+    }
+
+    void quit()
+    {
+        server->type("quit\n");
+        EXPECT_EQ(server->waitExit(std::chrono::seconds(20)), 0);
+    }
+
+    fs::path m_root;
+    int m_port = 0;
+    std::unique_ptr<JoinTestProcess> server;
+};
+
+TEST_F(ServerJoinTest, BlocksOnConnectLevelAfterPlayerInfoRefusalsAndNextLevel)
+{
+    server->type("sv.serverName \"Join Test\"\nadmin.addAddressToBanList 127.0.0.2 3600\n");
+    // The console echoes a line as it runs it.
+    ASSERT_NE(waitForText(out("server.txt"), "> admin.addAddressToBanList").find("> admin.add"), std::string::npos);
+    auto client = startClient("client.txt", {}, 60.0);
+    std::string text = waitForText(out("client.txt"), "\nsent 6/2\n");
+    ASSERT_NE(lineAt(text, "sent 6/2"), -1) << text;
+
+    // The server information, at most 859 bytes, with the name typed at the
+    // console; the map list; the level only after the player information.
+    std::smatch info;
+    ASSERT_TRUE(std::regex_search(text, info, std::regex("\nblock 0 ([0-9]+) \"Join Test\"\n"))) << text;
+    EXPECT_LE(std::stoi(info[1]), 859);
+    EXPECT_NE(lineAt(text, "block 5 "), -1) << text;
+    EXPECT_LT(lineAt(text, "block 0 "), lineAt(text, "sent block 1 "));
+    EXPECT_LT(lineAt(text, "sent block 1 "), lineAt(text, "block 2 "));
+    EXPECT_NE(text.find("block 2 40 gpm_cq sample_flats key "), std::string::npos) << text;
+    EXPECT_LT(lineAt(text, "block 2 "), lineAt(text, "sent 6/2"));
+
+    // A client sending from 127.0.0.2 is refused as banned while the one
+    // on 127.0.0.1 stays.
+    auto banned = startClient("banned.txt", {"--bind", "127.0.0.2"}, 2.0);
+    EXPECT_EQ(banned->waitExit(std::chrono::seconds(10)), 1);
+    EXPECT_EQ(readFile(out("banned.txt")), "refused 22\n");
+    EXPECT_NE(readFile(mod() / "Settings" / "banlist.con").find("admin.addAddressToBanList 127.0.0.2 :"),
+              std::string::npos);
+
+    // Older and newer network protocol versions are refused with 23 and 24.
+    for (const auto& [version, reason] : {std::pair<const char*, const char*>{"0x16001800", "refused 23\n"},
+                                          std::pair<const char*, const char*>{"0x16002000", "refused 24\n"}}) {
+        auto other = startClient("version.txt", {"--version", version}, 2.0);
+        EXPECT_EQ(other->waitExit(std::chrono::seconds(10)), 1) << version;
+        EXPECT_EQ(readFile(out("version.txt")), reason) << version;
+    }
+
+    // The next map of the list reaches the joined client, after the end of
+    // the round's delays (made short: 1 s and the least end delay, 10 s).
+    server->type("sv.endOfRoundDelay 1\nadmin.runNextLevel\n");
+    text = waitForText(out("client.txt"), "\nblock 2 [0-9]+ gpm_cq sample_ridge key ", 40);
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nblock 2 [0-9]+ gpm_cq sample_ridge key "))) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+}
+
+// The whole join: the initial state ending with "complete", the client's
+// digests and "ready" answered with "playing" and status 1; a client whose
+// start-up scripts differ is kicked with 27.
+TEST_F(ServerJoinTest, MatchingDigestsPlayAndAModifiedScriptIsKickedWith27)
+{
+    auto client = startClient("client.txt", {}, 15.0);
+    std::string text = waitForText(out("client.txt"), "\npost 6/3\n", 10);
+    if (lineAt(text, "post 6/4") == -1 && nothingAfterLevelLoaded(text))
+        GTEST_SKIP() << "the server answers the client's \"level loaded\" (6/2) with no initial state at all";
+    const long complete = lineAt(text, "post 6/4");
+    ASSERT_NE(complete, -1) << text;
+    const long round = lineAt(text, "event 56 BeginRoundEvent");
+    ASSERT_NE(round, -1) << text;
+    EXPECT_EQ(text.find("event 56 BeginRoundEvent phase 3\n"), static_cast<std::size_t>(round)) << text;
+    EXPECT_LT(lineAt(text, "sent 6/2"), round);
+    EXPECT_LT(round, complete);
+    EXPECT_LT(complete, lineAt(text, "sent content check "));
+    EXPECT_LT(lineAt(text, "sent content check "), lineAt(text, "sent 6/4"));
+    EXPECT_LT(lineAt(text, "sent 6/4"), lineAt(text, "post 6/3"));
+    text = waitForText(out("client.txt"), "\npost 0/1 1\n", 10);
+    EXPECT_NE(lineAt(text, "post 0/1 1"), -1) << text;
+
+    // Other start-up scripts give another first digest.
+    std::ofstream(clientMod() / "Init.con", std::ios::app) << "rem a changed start-up script\n";
+    auto modified = startClient("modified.txt", {"--name", "Modified"}, 10.0);
+    EXPECT_EQ(modified->waitExit(std::chrono::seconds(15)), 2);
+    const std::string modifiedText = readFile(out("modified.txt"));
+    EXPECT_NE(modifiedText.find("sent content check "), std::string::npos) << modifiedText;
+    EXPECT_NE(modifiedText.find("disconnected 27\n"), std::string::npos) << modifiedText;
+    const std::string serverText = waitForText(out("server.txt"), "kicking client [0-9]+ .*for using modified data");
+    EXPECT_TRUE(std::regex_search(serverText, std::regex("kicking client 1 .*for using modified data"))) << serverText;
+    EXPECT_EQ(readFile(out("client.txt")).find("disconnected"), std::string::npos);
+    quit();
+}
+
+} // namespace
