@@ -131,14 +131,27 @@ void LogFile::startGameLog(const std::string& prefix, const std::string& suffix)
     if (!m_file->close())
         reportWriteFailure();
     const std::string source = prefix + "Logs/" + m_baseName + ".log";
-    const std::string target = prefix + "Logs/" + m_baseName + "_" + suffix + ".log";
     if (!io::g_fileManager)
         return;
-    if (io::g_fileManager->exists(target))
-        io::g_fileManager->deleteFile(target);
-    if (!io::g_fileManager->moveFile(source, target))
+    // The move never replaces a file: a game log of the name belongs to a
+    // server of the same second that took it first (between this server's
+    // look at the name and the creation of its own log), so this log takes
+    // the next free name instead.
+    std::string base = m_baseName;
+    std::string target = prefix + "Logs/" + base + "_" + suffix + ".log";
+    bool moved = io::g_fileManager->moveFile(source, target);
+    for (int n = 2; !moved && n <= kMaxNameSuffix && io::g_fileManager->exists(target); ++n) {
+        base = m_baseName + "_" + std::to_string(n);
+        target = prefix + "Logs/" + base + "_" + suffix + ".log";
+        moved = !io::g_fileManager->exists(prefix + "Logs/" + base + ".log") &&
+                io::g_fileManager->moveFile(source, target);
+    }
+    if (!moved) {
+        m_file->open(source, io::FileOpenMode::OpenExisting, io::FileAccess::Write);
+        m_file->seek(io::SeekEnd, 0);
         return;
-    m_baseName += "_" + suffix;
+    }
+    m_baseName = base + "_" + suffix;
     m_path = target;
     m_failureReported = false;
     if (m_file->open(target, io::FileOpenMode::OpenExisting, io::FileAccess::Write))

@@ -108,15 +108,16 @@ TEST_F(LogFileTest, AGameMovesTheFileToItsName)
     EXPECT_EQ(log.getBaseName(), base + "_server");
     EXPECT_FALSE(env.folder.exists("Logs/" + base + ".log"));
     QV_LOG << "second";
-    // A file with the next name is replaced.
-    env.folder.write("Logs/" + base + "_server_server.log", "stale\n");
+    // A file with the next name belongs to another server of the same
+    // second: it is kept, and this log takes the next free name.
+    env.folder.write("Logs/" + base + "_server_server.log", "other\n");
     log.startGameLog("", "server");
-    EXPECT_EQ(log.getBaseName(), base + "_server_server");
+    EXPECT_EQ(log.getBaseName(), base + "_server_2_server");
     QV_LOG << "third";
-    const std::string text = env.folder.read("Logs/" + base + "_server_server.log");
-    EXPECT_EQ(text.find("stale"), std::string::npos);
+    EXPECT_EQ(env.folder.read("Logs/" + base + "_server_server.log"), "other\n");
+    const std::string text = env.folder.read("Logs/" + base + "_server_2_server.log");
     EXPECT_NE(text.find("first\nsecond\nthird\n"), std::string::npos);
-    EXPECT_EQ(env.folder.listing("Logs"), base + "_server_server.log\n");
+    EXPECT_EQ(env.folder.listing("Logs"), base + "_server_2_server.log\n" + base + "_server_server.log\n");
 }
 
 TEST_F(LogFileTest, AFloodOfEqualLinesTakesTwoLines)
