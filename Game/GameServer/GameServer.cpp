@@ -68,6 +68,7 @@ GameServer::GameServer()
         m_listening = true;
     }
     setNetworkGameServer(this);
+    setJoinState(&m_joinState);
 }
 
 GameServer::~GameServer()
@@ -76,6 +77,8 @@ GameServer::~GameServer()
         shutdown();
     if (getNetworkGameServer() == this)
         setNetworkGameServer(nullptr);
+    if (getJoinState() == &m_joinState)
+        setJoinState(nullptr);
     for (auto& entry : m_connections)
         delete entry.second;
     m_connections.clear();

@@ -11,6 +11,7 @@
 #include "Game/Common/LevelInformation.h"
 #include "Game/GameServer/ContentCheck.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/ServerJoinState.h"
 #include "Game/GameServer/TargetChannel.h"
 
 #include "Game/Common/RadioMessage.h"
@@ -340,6 +341,8 @@ private:
     int m_textFlag = 0;
     std::function<void(int, const std::string&, int, int)> m_textSink;
     GameServerHooks m_hooks;
+    // What a joining client is told once it has loaded the level.
+    ServerJoinState m_joinState;
     std::deque<RadioMessage> m_waitingRadio;
     LevelInformation m_levelInfo;
     int m_loadedMapSize = 0;

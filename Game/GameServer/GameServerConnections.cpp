@@ -195,6 +195,8 @@ void GameServer::makeReady(int playerIndex)
         return;
     if (m_hooks.sendInitialState)
         m_hooks.sendInitialState(connection);
+    else
+        connection->sendInitialState();
     connection->state = 3;
     connection->dirty = true;
     if (IServerPlayer* player = playerAt(playerIndex))

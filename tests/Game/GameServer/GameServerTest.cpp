@@ -14,6 +14,7 @@
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/RoundEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
@@ -339,6 +340,41 @@ TEST_F(GameServerTest, PlayersAreAnnouncedToTheJoinerAsItsOwnAndToOthersAsRemote
     EXPECT_EQ(gameServerQueued(server->getServerConnection(1)).back(), "destroy 2");
     EXPECT_EQ(gameEvents.seen, (std::vector<std::string>{"4 one", "4 two", "2 two"}));
     core::g_eventManager->unregisterEventHandler(core::kEventCategoryGame, &gameEvents);
+}
+
+// A client that has loaded the level is told the round as it stands and,
+// last, that the game's state is complete; without a server game logic the
+// round is left out but the closing post still goes.
+TEST_F(GameServerTest, AReadyClientGetsTheRoundAndTheClosingPost)
+{
+    for (bool withLogic : {true, false}) {
+        SCOPED_TRACE(withLogic);
+        const int index = withLogic ? 1 : 2;
+        join(index, withLogic ? "one" : "two");
+        ServerConnection* connection = server->getServerConnection(index);
+        const std::size_t before = connection->getEventStream()->getSendQueue().size();
+        setState(index, 2);
+        g_gameLogic = withLogic ? &logic : nullptr;
+        server->makeReady(index);
+        g_gameLogic = &logic;
+        EXPECT_EQ(connection->state, 3);
+        EXPECT_TRUE(connection->dirty);
+        std::vector<NetworkEvent*> sent;
+        for (NetworkEvent* e : connection->getEventStream()->getSendQueue())
+            sent.push_back(e);
+        ASSERT_EQ(sent.size(), before + (withLogic ? 2u : 1u));
+        if (withLogic) {
+            auto* round = dynamic_cast<BeginRoundEvent*>(sent[before]);
+            ASSERT_NE(round, nullptr);
+            EXPECT_EQ(round->getRoundPhase(), logic.getRoundPhase());
+            EXPECT_EQ(round->getPhaseEndTick(), logic.getPhaseEndTick());
+            EXPECT_EQ(round->getPlayersNeeded(), -1);
+        }
+        auto* complete = dynamic_cast<PostRemoteEvent*>(sent.back());
+        ASSERT_NE(complete, nullptr);
+        EXPECT_EQ(complete->getChannel(), 6);
+        EXPECT_EQ(complete->getEngineEventId(), 4);
+    }
 }
 
 TEST_F(GameServerTest, RefusalsQueueTheirReasonAndTakeEffectAtTheEndOfTheReceiveStep)

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -133,23 +132,6 @@ long lineAt(const std::string& text, const std::string& prefix)
     return at == std::string::npos ? -1 : static_cast<long>(at + 1);
 }
 
-// True when, after the client said "level loaded", the server sent it
-// nothing but the blocks it resends when they change.
-bool nothingAfterLevelLoaded(const std::string& text)
-{
-    const long loaded = lineAt(text, "sent 6/2");
-    if (loaded < 0)
-        return false;
-    std::istringstream rest(text.substr(static_cast<std::size_t>(loaded)));
-    std::string line;
-    std::getline(rest, line);
-    while (std::getline(rest, line))
-        if (line.rfind("event 4 DataBlockEvent", 0) != 0 && line.rfind("block 0 ", 0) != 0 &&
-            line.rfind("block 5 ", 0) != 0)
-            return false;
-    return true;
-}
-
 // A server on a copy of the sample mod, and a client copy of the mod.
 class ServerJoinTest : public ::testing::Test {
 protected:
@@ -188,10 +170,14 @@ protected:
     }
 
     // The test client program against the server; it is started again
-    // while the server does not answer yet (the level still loads).
+    // while the server does not answer yet. It first waits for the end of
+    // the level load: a client given up while the server loads leaves a
+    // connection request behind, which the server answers later as a
+    // connection of its own.
     std::unique_ptr<JoinTestProcess> startClient(const std::string& output, std::vector<std::string> extra,
                                                  double seconds)
     {
+        waitForText(out("server.txt"), "Loaded 100%", 30);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (;;) {
             std::vector<std::string> arguments{"127.0.0.1:" + std::to_string(m_port), "--seconds",
@@ -267,10 +253,12 @@ TEST_F(ServerJoinTest, BlocksOnConnectLevelAfterPlayerInfoRefusalsAndNextLevel)
 // start-up scripts differ is kicked with 27.
 TEST_F(ServerJoinTest, MatchingDigestsPlayAndAModifiedScriptIsKickedWith27)
 {
+    // The round is in play once the sample settings' start delay (2 s)
+    // has passed after the load.
+    waitForText(out("server.txt"), "Loaded 100%", 30);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     auto client = startClient("client.txt", {}, 15.0);
     std::string text = waitForText(out("client.txt"), "\npost 6/3\n", 10);
-    if (lineAt(text, "post 6/4") == -1 && nothingAfterLevelLoaded(text))
-        GTEST_SKIP() << "the server answers the client's \"level loaded\" (6/2) with no initial state at all";
     const long complete = lineAt(text, "post 6/4");
     ASSERT_NE(complete, -1) << text;
     const long round = lineAt(text, "event 56 BeginRoundEvent");
@@ -293,7 +281,8 @@ TEST_F(ServerJoinTest, MatchingDigestsPlayAndAModifiedScriptIsKickedWith27)
     EXPECT_NE(modifiedText.find("disconnected 27\n"), std::string::npos) << modifiedText;
     const std::string serverText = waitForText(out("server.txt"), "kicking client [0-9]+ .*for using modified data");
     EXPECT_TRUE(std::regex_search(serverText, std::regex("kicking client 1 .*for using modified data"))) << serverText;
-    EXPECT_EQ(readFile(out("client.txt")).find("disconnected"), std::string::npos);
+    const std::string playing = readFile(out("client.txt"));
+    EXPECT_EQ(playing.find("disconnected"), std::string::npos) << playing << serverText;
     quit();
 }
 
