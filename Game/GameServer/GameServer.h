@@ -120,6 +120,12 @@ public:
     bool isPlayingDemo() override { return false; }
     int getLoadedMapSize() override { return m_loadedMapSize; }
     void setLoadedMapSize(int size) override { m_loadedMapSize = size; }
+    bool setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault,
+                                bool quiet) override;
+    bool exitVehicle(world::IPlayer* player, bool sendEvent, bool notifyScripts) override;
+    world::IObject* createObject(const ObjectCreationRecord& record) override;
+    void registerObject(world::IObjectTemplate* objectTemplate) override;
+    bool destroyObject(world::IObject* object) override;
     // IGameServerServices
     bool isInitialized() override { return m_initialized; }
     void sendEventToAll(NetworkEvent* event) override;

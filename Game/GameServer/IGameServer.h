@@ -6,12 +6,14 @@
 // callers act as for a stopped server.
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Vector.h"
 
 #include <cstdint>
 #include <string>
 
 namespace world {
 class IObject;
+class IObjectTemplate;
 class IPlayer;
 } // namespace world
 
@@ -22,6 +24,17 @@ struct RadioMessage;
 
 constexpr int kIdGameServer = 120000;
 constexpr int kIdGameServerServices = 120001;
+
+// What createObject makes: the template, where (position) and how turned
+// (rotation, degrees), whether only ready clients hear of it, and the team
+// its player-control object takes.
+struct ObjectCreationRecord {
+    world::IObjectTemplate* objectTemplate = nullptr;
+    math::Vec3 position;
+    math::Vec3 rotation;
+    bool readyClientsOnly = false;
+    int team = 0;
+};
 
 class IGameServer : public core::IRefCounted {
 public:
@@ -48,6 +61,25 @@ public:
     virtual bool isPlayingDemo() = 0;
     // The networked object of a network id; null for 0 or an unknown id.
     virtual world::IObject* findObject(int networkId) = 0;
+
+    // --- players in objects, and objects made and removed for the game
+    // Seats the player in the object (a vehicle seat, its soldier or its
+    // free camera), leaving the object it sits in first; with makeDefault
+    // the object becomes the player's default vehicle, with quiet the
+    // clients are not told. False when refused.
+    virtual bool setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault,
+                                        bool quiet) = 0;
+    // Takes the player out of the object it controls back to its default
+    // vehicle; sendEvent tells the clients, notifyScripts the scripts.
+    virtual bool exitVehicle(world::IPlayer* player, bool sendEvent, bool notifyScripts) = 0;
+    // Makes a world object from the record and tells the clients; null
+    // without a template or when the object cannot be made.
+    virtual world::IObject* createObject(const ObjectCreationRecord& record) = 0;
+    // Makes an object of the template once and removes it again, so the
+    // template's network side is known before the first real object.
+    virtual void registerObject(world::IObjectTemplate* objectTemplate) = 0;
+    // Removes the object from the world; false for none.
+    virtual bool destroyObject(world::IObject* object) = 0;
 
 protected:
     ~IGameServer() = default;

@@ -39,6 +39,11 @@ public:
     void setLoadedMapSize(int) override {}
     bool isPlayingDemo() override { return false; }
     world::IObject* findObject(int) override { return nullptr; }
+    bool setPlayerControlObject(world::IPlayer*, world::IObject*, bool, bool) override { return false; }
+    bool exitVehicle(world::IPlayer*, bool, bool) override { return false; }
+    world::IObject* createObject(const game::ObjectCreationRecord&) override { return nullptr; }
+    void registerObject(world::IObjectTemplate*) override {}
+    bool destroyObject(world::IObject*) override { return false; }
 
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent*) override {}
