@@ -375,6 +375,9 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
                          text->text);
         return;
     }
+    case 17:
+        onNetworkableDestroyed(static_cast<world::IObject*>(data));
+        return;
     case 19:
     case 20:
         acknowledgeEndOfRoundGuard();

@@ -133,6 +133,9 @@ public:
     virtual void onBecameLocalPlayer() {}
     // The tick from which the player may spawn.
     virtual void setSpawnTick(int) {}
+    // The object the player returns to when it leaves a vehicle (its
+    // soldier).
+    virtual void setDefaultVehicle(IObject*) {}
 
 protected:
     ~IPlayer() override = default;
