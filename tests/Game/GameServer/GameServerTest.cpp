@@ -25,6 +25,7 @@
 #include "IO/Network/NetServer.h"
 #include "Platform/Clock.h"
 
+#include "../../Scene/Object/WorldTestObjects.h"
 #include "../GameLogic/NeutralGameLogic.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,13 @@ public:
     void resetFrameCounter() override { frameCounter = 0; }
     world::IObject* getFreeCamera() override { return nullptr; }
     void flipFreeCameraView() override { freeCameraView = !freeCameraView; }
-    void applyInput(const PlayerInput& input, float) override { lastInput = input; ++applied; }
+    void applyInput(const PlayerInput& input, float) override
+    {
+        lastInput = input;
+        ++applied;
+        if (order)
+            order->push_back(index);
+    }
 
     std::string name;
     int index;
@@ -96,6 +103,8 @@ public:
     bool freeCameraView = false;
     PlayerInput lastInput;
     int applied = 0;
+    // Where the indices of updated players are written, in update order.
+    std::vector<int>* order = nullptr;
     class StandInRoster* roster = nullptr;
 };
 
@@ -580,6 +589,45 @@ TEST_F(GameServerTest, InputQueuesKeepTheNewestFourAndGoNeutralAfterThirtyIdleSt
     EXPECT_FLOAT_EQ(player->lastInput.values[0], 7.0f);
     server->updatePlayerInput(player, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(player->lastInput.values[0], 0.0f);
+}
+
+TEST_F(GameServerTest, PlayersUpdateHumansBeforeAIAndFreeObjectsBeforeRiders)
+{
+    test::NamedPlayerRoster world;
+    worldtest::TestTemplate* t = new worldtest::TestTemplate("part");
+    auto* truck = new worldtest::CountingObject(t);
+    auto* turret = new worldtest::CountingObject(t);
+    auto* jeep = new worldtest::CountingObject(t);
+    truck->addChild(turret);
+    std::vector<int> order;
+    // 1 rides on the truck, 2 drives the jeep, 3 is still loading; 5 is an
+    // AI player riding along, 6 one on foot (no object).
+    for (int index : {1, 2, 3}) {
+        join(index, "human" + std::to_string(index));
+        setState(index, index == 3 ? 2 : 4);
+    }
+    for (int index : {5, 6}) {
+        roster.createPlayer("ai" + std::to_string(index), index);
+        roster.at(index)->setAI(true);
+    }
+    for (int index : {1, 2, 3, 5, 6}) {
+        auto* seated = static_cast<test::NamedPlayer*>(world.add("w" + std::to_string(index), index));
+        seated->vehicle = index == 1 || index == 5 ? turret : index == 2 ? jeep : nullptr;
+        roster.at(index)->order = &order;
+    }
+    logic.status = 1;
+    server->update(1, 1.0f / 30.0f);
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 6, 5}));
+    // Before the round only the AI players act.
+    order.clear();
+    logic.status = 3;
+    server->update(1, 1.0f / 30.0f);
+    EXPECT_EQ(order, (std::vector<int>{6, 5}));
+    jeep->release();
+    truck->removeChild(turret);
+    turret->release();
+    truck->release();
+    t->release();
 }
 
 TEST(PlayerInputSanitizing, ValuesThatAreNotFiniteBecomeZero)
