@@ -76,7 +76,7 @@ public:
     IPlayer* getNetworkPlayer() override { return nullptr; }
     PlayerInputHistory* getInputHistory() override { return &history; }
     void resetFrameCounter() override { frameCounter = 0; }
-    world::IObject* getFreeCamera() override { return nullptr; }
+    world::IObject* getFreeCamera() override { return freeCamera; }
     void flipFreeCameraView() override { freeCameraView = !freeCameraView; }
     void applyInput(const PlayerInput& input, float) override
     {
@@ -101,6 +101,7 @@ public:
     PlayerInputHistory history;
     int frameCounter = 5;
     bool freeCameraView = false;
+    world::IObject* freeCamera = nullptr;
     PlayerInput lastInput;
     int applied = 0;
     // Where the indices of updated players are written, in update order.
@@ -627,6 +628,38 @@ TEST_F(GameServerTest, PlayersUpdateHumansBeforeAIAndFreeObjectsBeforeRiders)
     truck->removeChild(turret);
     turret->release();
     truck->release();
+    t->release();
+}
+
+TEST_F(GameServerTest, TheFreeCameraTakesTheWorldPlaceOfTheControlledObject)
+{
+    test::NamedPlayerRoster world;
+    worldtest::TestTemplate* t = new worldtest::TestTemplate("part");
+    auto* tank = new worldtest::CountingObject(t);
+    auto* turret = new worldtest::CountingObject(t);
+    auto* camera = new worldtest::CountingObject(t);
+    tank->addChild(turret);
+    tank->setAbsolutePosition(math::Vec3(100.0f, 5.0f, 0.0f));
+    turret->setPosition(math::Vec3(0.0f, 2.0f, 1.0f));
+    join(1, "one");
+    roster.at(1)->freeCamera = camera;
+    auto* seated = static_cast<test::NamedPlayer*>(world.add("one", 1));
+    seated->vehicle = turret;
+
+    server->toggleFreeCamera(seated);
+    const math::Vec3 placed = camera->getAbsolutePosition();
+    EXPECT_FLOAT_EQ(placed.x, 100.0f);
+    EXPECT_FLOAT_EQ(placed.y, 7.0f);
+    EXPECT_FLOAT_EQ(placed.z, 1.0f);
+    EXPECT_TRUE(roster.at(1)->freeCameraView);
+    server->toggleFreeCamera(seated);
+    EXPECT_FALSE(roster.at(1)->freeCameraView);
+    server->toggleFreeCamera(nullptr);
+
+    camera->release();
+    tank->removeChild(turret);
+    turret->release();
+    tank->release();
     t->release();
 }
 
