@@ -592,14 +592,32 @@ TEST_F(GameServerTest, InputQueuesKeepTheNewestFourAndGoNeutralAfterThirtyIdleSt
     EXPECT_FLOAT_EQ(player->lastInput.values[0], 0.0f);
 }
 
+// A hull with a turret on it and one loose object, released at the end.
+struct HullAndTurret {
+    HullAndTurret() { hull->addChild(turret); }
+    ~HullAndTurret()
+    {
+        loose->release();
+        hull->removeChild(turret);
+        turret->release();
+        hull->release();
+        part->release();
+    }
+    HullAndTurret(const HullAndTurret&) = delete;
+    HullAndTurret& operator=(const HullAndTurret&) = delete;
+
+    worldtest::TestTemplate* part = new worldtest::TestTemplate("part");
+    worldtest::CountingObject* hull = new worldtest::CountingObject(part);
+    worldtest::CountingObject* turret = new worldtest::CountingObject(part);
+    worldtest::CountingObject* loose = new worldtest::CountingObject(part);
+};
+
 TEST_F(GameServerTest, PlayersUpdateHumansBeforeAIAndFreeObjectsBeforeRiders)
 {
     test::NamedPlayerRoster world;
-    worldtest::TestTemplate* t = new worldtest::TestTemplate("part");
-    auto* truck = new worldtest::CountingObject(t);
-    auto* turret = new worldtest::CountingObject(t);
-    auto* jeep = new worldtest::CountingObject(t);
-    truck->addChild(turret);
+    HullAndTurret objects;
+    worldtest::CountingObject* turret = objects.turret;
+    worldtest::CountingObject* jeep = objects.loose;
     std::vector<int> order;
     // 1 rides on the truck, 2 drives the jeep, 3 is still loading; 5 is an
     // AI player riding along, 6 one on foot (no object).
@@ -624,21 +642,15 @@ TEST_F(GameServerTest, PlayersUpdateHumansBeforeAIAndFreeObjectsBeforeRiders)
     logic.status = 3;
     server->update(1, 1.0f / 30.0f);
     EXPECT_EQ(order, (std::vector<int>{6, 5}));
-    jeep->release();
-    truck->removeChild(turret);
-    turret->release();
-    truck->release();
-    t->release();
 }
 
 TEST_F(GameServerTest, TheFreeCameraTakesTheWorldPlaceOfTheControlledObject)
 {
     test::NamedPlayerRoster world;
-    worldtest::TestTemplate* t = new worldtest::TestTemplate("part");
-    auto* tank = new worldtest::CountingObject(t);
-    auto* turret = new worldtest::CountingObject(t);
-    auto* camera = new worldtest::CountingObject(t);
-    tank->addChild(turret);
+    HullAndTurret objects;
+    worldtest::CountingObject* tank = objects.hull;
+    worldtest::CountingObject* turret = objects.turret;
+    worldtest::CountingObject* camera = objects.loose;
     tank->setAbsolutePosition(math::Vec3(100.0f, 5.0f, 0.0f));
     turret->setPosition(math::Vec3(0.0f, 2.0f, 1.0f));
     join(1, "one");
@@ -655,12 +667,6 @@ TEST_F(GameServerTest, TheFreeCameraTakesTheWorldPlaceOfTheControlledObject)
     server->toggleFreeCamera(seated);
     EXPECT_FALSE(roster.at(1)->freeCameraView);
     server->toggleFreeCamera(nullptr);
-
-    camera->release();
-    tank->removeChild(turret);
-    turret->release();
-    tank->release();
-    t->release();
 }
 
 TEST(PlayerInputSanitizing, ValuesThatAreNotFiniteBecomeZero)
