@@ -67,6 +67,7 @@ TEST(Thread, IdIsKnownWhenStartReturns)
 // What a thread destroyed while running still does lies outside the
 // object; the destructor returns only once it is done, and says so.
 std::atomic<bool> g_lateWorkDone{false};
+std::atomic<bool> g_lateWorkBegun{false};
 
 TEST(Thread, DestroyingARunningThreadWaitsForIt)
 {
@@ -74,6 +75,7 @@ TEST(Thread, DestroyingARunningThreadWaitsForIt)
     public:
         void run() override
         {
+            g_lateWorkBegun = true;
             platform::sleepMilliseconds(50);
             g_lateWorkDone = true;
         }
@@ -85,8 +87,13 @@ TEST(Thread, DestroyingARunningThreadWaitsForIt)
            const std::string&, void* data) { *static_cast<std::string*>(data) += text + "\n"; },
         &log);
     g_lateWorkDone = false;
+    g_lateWorkBegun = false;
     auto* thread = new LateThread;
     ASSERT_TRUE(thread->start("late", 2));
+    // The thread must be inside its work when it is destroyed: before that,
+    // the object it would run is already gone.
+    while (!g_lateWorkBegun)
+        platform::sleepMilliseconds(1);
     delete thread;
     EXPECT_TRUE(g_lateWorkDone);
     core::setDebugCallback(core::DLLog, nullptr, nullptr);
