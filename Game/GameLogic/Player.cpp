@@ -3,7 +3,6 @@
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
-#include "Core/System.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -31,9 +30,10 @@ enum PlayerRefusal : int {
     PRCount,
 };
 
+// The game clock: connection, talk and command times are game seconds.
 double playerClockSeconds()
 {
-    return core::g_system ? core::g_system->getTime() : 0.0;
+    return core::getGameTime();
 }
 
 } // namespace
@@ -196,7 +196,7 @@ bool Player::setTeam(int team)
     }
     if (team == m_team)
         return true;
-    QV_DEBUG << (m_isAutoController ? "AutoController " : "Player ") << m_name << " (id: " << m_index
+    QV_LOG << (m_isAutoController ? "AutoController " : "Player ") << m_name << " (id: " << m_index
              << ") is changing team to " << team;
     if (!m_isAutoController) {
         PlayerTeamChange change;
