@@ -11,6 +11,7 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerManager.h"
+#include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/PlayersFile.h"
 
@@ -56,6 +57,7 @@ Player::Player(int index)
     : m_saveFace(std::make_unique<SaveFace>(*this)), m_input(std::make_unique<PlayerInput>()),
       m_inputHistory(std::make_unique<PlayerInputHistory>()), m_score(std::make_unique<PlayerScore>())
 {
+    m_serverFace = makeServerFace(*this);
     m_kitAllowed.fill(true);
     for (int team = 0; team < 2; ++team) {
         for (int kit = 0; kit <= 6; ++kit) {
@@ -72,6 +74,7 @@ Player::~Player()
 {
     if (setVehicleInternal(nullptr, -1))
         releaseOwnedObjects();
+    deleteServerFace(m_serverFace);
 }
 
 int Player::addRef()
@@ -98,6 +101,8 @@ void* Player::queryInterface(int interfaceId)
         return static_cast<world::IPlayer*>(this);
     if (interfaceId == world::kIdConsoleSaveable)
         return static_cast<world::IConsoleSaveable*>(m_saveFace.get());
+    if (interfaceId == kIdServerPlayer)
+        return m_serverFace;
     if (interfaceId == kIdNetworkablePart)
         return m_networkable;
     return nullptr;

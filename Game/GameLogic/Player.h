@@ -10,7 +10,8 @@
 // The operations are grouped as the player's interface table lists them;
 // what only stores or returns one field is named after the field. The
 // cameras, the view and the input routing (PlayerView.cpp) and the network
-// state are the player's other halves.
+// state are the player's other halves. The game server reaches the player
+// through its server face (PlayerServerFace.cpp).
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/IPlayer.h"
@@ -425,9 +426,13 @@ private:
     void logRefusal(int which, const char* what, double value);
 
     class SaveFace;
+    class ServerFace;
+    static IServerPlayer* makeServerFace(Player& player);
+    static void deleteServerFace(IServerPlayer* face);
 
     int m_refs = 1;
     std::unique_ptr<SaveFace> m_saveFace;
+    IServerPlayer* m_serverFace = nullptr;
     void* m_networkable = nullptr;
 
     // Identity and connection.

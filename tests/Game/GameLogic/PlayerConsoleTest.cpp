@@ -8,6 +8,8 @@
 #include "Game/GameLogic/Player.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/PlayerManager.h"
+#include "Game/GameServer/PlayerManagerRoster.h"
+#include "Game/Common/PlayerInput.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"
 #include "IO/File/FileManager.h"
@@ -169,6 +171,44 @@ TEST_F(PlayerConsoleTest, ARenameKeepsNamesUniqueAmongRegisteredPlayers)
     EXPECT_EQ(ann->getName(), "Eve");
     EXPECT_EQ(manager->getPlayerByName("Eve"), ann);
     EXPECT_EQ(manager->getPlayerByName("Ann"), nullptr);
+}
+
+// The game server drives the game's players through their server face.
+TEST_F(PlayerConsoleTest, TheGameServerMakesAndDrivesPlayersOfTheGameClass)
+{
+    PlayerManagerRoster roster(*getPlayerManager());
+    IServerPlayer* face = roster.createPlayer("Joe", 4);
+    ASSERT_NE(face, nullptr);
+    auto* joe = dynamic_cast<Player*>(getPlayerManager()->getPlayer(4));
+    ASSERT_NE(joe, nullptr);
+    EXPECT_EQ(face->getNetworkPlayer(), static_cast<game::IPlayer*>(joe));
+    EXPECT_EQ(face->getSquadId(), -1) << "no squad reads -1 on the server";
+    EXPECT_EQ(face->getTeam(), -1);
+
+    face->setRemote(true);
+    face->setAI(false);
+    EXPECT_TRUE(joe->isRemote());
+    EXPECT_TRUE(joe->hasFlags({world::PFIsNetwork, world::PFIsAi}));
+    core::setGameTime(12.0);
+    face->setConnected(true);
+    EXPECT_EQ(joe->getConnectTime(), 12.0f);
+    core::setGameTime(0.0);
+
+    EXPECT_TRUE(face->setName("Jo"));
+    EXPECT_TRUE(face->setName("JO")) << "its own name in another case";
+    line("Player.create Player Ann");
+    EXPECT_FALSE(face->setName("ann"));
+    EXPECT_EQ(face->getName(), "Jo");
+
+    PlayerInput input;
+    input.setValid(PIThrottle, true);
+    input.setValue(PIThrottle, 0.5f);
+    face->applyInput(input, 1.0f / 30.0f);
+    ASSERT_NE(joe->getInput(), nullptr);
+    EXPECT_EQ(joe->getInput()->values[PIThrottle], 0.5f);
+
+    roster.removePlayer(face);
+    EXPECT_EQ(getPlayerManager()->getPlayer(4), nullptr);
 }
 
 } // namespace
