@@ -12,6 +12,7 @@
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/PlayersFile.h"
 
@@ -32,6 +33,9 @@ enum PlayerRefusal : int {
 };
 
 // The game clock: connection, talk and command times are game seconds.
+// sv.radioMaxSpamFlagCount while no server settings exist.
+constexpr int kPlayerDefaultRadioMaxSpam = 6;
+
 double playerClockSeconds()
 {
     return core::getGameTime();
@@ -436,7 +440,14 @@ bool Player::setKillerIndex(int index)
 // 22.
 bool Player::isRadioBlocked() const
 {
-    return m_radioSpamCount > 0 && m_radioSecondCount > 0;
+    const int limit = g_serverSettings ? g_serverSettings->radioMaxSpamFlagCount : kPlayerDefaultRadioMaxSpam;
+    return m_radioSpamCount >= limit;
+}
+
+void Player::setRadioSpamCount(int count)
+{
+    // A commander is never blocked.
+    m_radioSpamCount = m_isCommander ? 0 : count;
 }
 
 void Player::resetRadioSpam()

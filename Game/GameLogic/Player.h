@@ -323,8 +323,10 @@ public:
     int getKillerIndex() const { return m_killerIndex; }
     // 22.
     bool createFreeCamera();
+    // The spam count has reached the server's radioMaxSpamFlagCount.
     bool isRadioBlocked() const;
-    void setRadioSpamCount(int count) { m_radioSpamCount = count; }
+    // A commander's count is stored as 0.
+    void setRadioSpamCount(int count);
     int getRadioSpamCount() const { return m_radioSpamCount; }
     void setRadioSecondCount(int count) { m_radioSecondCount = count; }
     int getRadioSecondCount() const { return m_radioSecondCount; }

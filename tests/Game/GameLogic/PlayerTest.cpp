@@ -8,6 +8,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
+#include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/Object.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +423,20 @@ TEST_F(PlayerTest, AnAiPlayerSwapsItsInputRecordAndTalkingTimesOut)
     p.setVoipMuted(true);
     EXPECT_FALSE(p.isTalking()) << "muting stops the talk";
     core::setGameTime(0.0);
+}
+
+TEST_F(PlayerTest, TheRadioBlocksAtTheSpamLimitAndNeverForACommander)
+{
+    Player& p = make(0);
+    const int limit = ServerSettings().radioMaxSpamFlagCount;
+    p.setRadioSpamCount(limit - 1);
+    EXPECT_FALSE(p.isRadioBlocked());
+    p.setRadioSpamCount(limit);
+    EXPECT_TRUE(p.isRadioBlocked());
+    p.setIsCommander(true);
+    p.setRadioSpamCount(limit);
+    EXPECT_EQ(p.getRadioSpamCount(), 0);
+    EXPECT_FALSE(p.isRadioBlocked());
 }
 
 } // namespace
