@@ -43,22 +43,8 @@ double playerClockSeconds()
 
 } // namespace
 
-// The console-save face of the player; counted through the player.
-class Player::SaveFace final : public world::IConsoleSaveable {
-public:
-    explicit SaveFace(Player& owner) : m_owner(owner) {}
-    int addRef() override { return m_owner.addRef(); }
-    int getRefCount() override { return m_owner.getRefCount(); }
-    int release() override { return m_owner.release(); }
-    void* queryInterface(int interfaceId) override { return m_owner.queryInterface(interfaceId); }
-    bool save(std::ostream& stream) override { return m_owner.saveConsoleLines(stream); }
-
-private:
-    Player& m_owner;
-};
-
 Player::Player(int index)
-    : m_saveFace(std::make_unique<SaveFace>(*this)), m_input(std::make_unique<PlayerInput>()),
+    : m_saveFace(std::make_unique<world::ConsoleSaveableOf<Player>>(*this)), m_input(std::make_unique<PlayerInput>()),
       m_inputHistory(std::make_unique<PlayerInputHistory>()), m_score(std::make_unique<PlayerScore>())
 {
     m_serverFace = makeServerFace(*this);

@@ -427,13 +427,12 @@ private:
     // Logs the first refusal of each bounded setter once.
     void logRefusal(int which, const char* what, double value);
 
-    class SaveFace;
     class ServerFace;
     static IServerPlayer* makeServerFace(Player& player);
     static void deleteServerFace(IServerPlayer* face);
 
     int m_refs = 1;
-    std::unique_ptr<SaveFace> m_saveFace;
+    std::unique_ptr<world::ConsoleSaveableOf<Player>> m_saveFace;
     IServerPlayer* m_serverFace = nullptr;
     void* m_networkable = nullptr;
 
