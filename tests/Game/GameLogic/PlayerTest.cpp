@@ -5,6 +5,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
+#include "Game/Common/Networkable.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
@@ -64,6 +65,21 @@ public:
     };
     std::vector<Seen> seen;
     Player* watched = nullptr;
+};
+
+// A networkable that only carries its owner fields.
+class OwnerOnlyNetworkable final : public core::RefCounted<NetworkableBase> {
+public:
+    void* queryInterface(int id) override
+    {
+        return id == core::kIdRefCounted || id == kIdNetworkable || id == world::kExtNetworkable
+                   ? static_cast<NetworkableBase*>(this)
+                   : nullptr;
+    }
+    void attach(world::IObject* o) override { owner = o; }
+    bool captureState(std::uint32_t&) override { return false; }
+    bool writeUpdate(net::BitStream&, ReferenceStateBuffer*, unsigned, int) override { return false; }
+    bool readUpdate(net::BitStream&, float, bool, ReferenceStateBuffer*, int) override { return false; }
 };
 
 class PlayerTest : public ::testing::Test {
@@ -288,6 +304,33 @@ TEST_F(PlayerTest, LeavingTheDefaultVehicleClearsItAndTheVehicleIsKeptWithItsSea
     EXPECT_EQ(p.movePlayer(math::Vec3(inf, 0, 0)), "Position is not finite.");
     EXPECT_EQ(jeep->getAbsolutePosition().x, 1.0f);
     soldier->destroy(true);
+    jeep->destroy(true);
+}
+
+// The networkables of the controlled object name the player as owner while
+// it sits there; other objects of the tree that are neither soldiers nor
+// flags are left alone.
+TEST_F(PlayerTest, TheControlledObjectsNetworkableNamesThePlayerAsOwner)
+{
+    Player& p = make(6);
+    world::Object* jeep = object();
+    world::Object* wheel = object();
+    jeep->addChild(wheel);
+    auto* jeepState = new OwnerOnlyNetworkable();
+    auto* wheelState = new OwnerOnlyNetworkable();
+    jeep->setExtension(world::kExtNetworkable, jeepState);
+    wheel->setExtension(world::kExtNetworkable, wheelState);
+    ASSERT_EQ(networkableOf(jeep), jeepState);
+
+    p.setVehicle(jeep, 0, false);
+    EXPECT_EQ(jeepState->ownerPlayer, 6);
+    EXPECT_EQ(wheelState->ownerPlayer, -1);
+    EXPECT_EQ(p.getOwnedObjects().size(), 1u);
+    p.setVehicle(nullptr, -1, false);
+    EXPECT_EQ(jeepState->ownerPlayer, -1);
+    EXPECT_TRUE(p.getOwnedObjects().empty());
+    jeepState->release();
+    wheelState->release();
     jeep->destroy(true);
 }
 
