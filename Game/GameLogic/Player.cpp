@@ -102,9 +102,8 @@ void Player::setIndex(int index)
 {
     m_index = index;
     m_isAutoController = index == -1 || index > 255;
-    if (m_isAutoController)
-        m_freeCameraActive = false;
-    else if (!m_freeCamera.get())
+    m_freeCameraActive = !m_isAutoController;
+    if (!m_isAutoController && !m_freeCamera.get())
         createFreeCamera();
 }
 

@@ -145,6 +145,11 @@ TEST_F(PlayerTest, AutoControllersAreIndexMinusOneOrAbove255AndHaveNoFreeCamera)
         EXPECT_EQ(p.queryInterface(world::kIdPlayer), static_cast<world::IPlayer*>(&p));
         EXPECT_EQ(p.queryInterface(12345), nullptr);
     }
+    // The player manager makes a player and then gives it its index.
+    Player& late = make(-1, "late");
+    late.setIndex(4);
+    EXPECT_FALSE(late.isAutoController());
+    EXPECT_TRUE(late.isFreeCameraActive());
 }
 
 TEST_F(PlayerTest, ATeamChangePostsBeforeTheChangeLogsAndClearsTheSpawnGroup)
