@@ -11,6 +11,7 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/Object.h"
+#include "Scene/Object/ObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -92,11 +93,16 @@ protected:
         }
         core::g_eventManager->registerEventHandler(core::kEventCategoryGameLogic, &events, 0);
         core::setTick(0);
+        m_objectManager = new world::ObjectManager();
+        world::g_objectManager = m_objectManager;
     }
     void TearDown() override
     {
         for (Player* p : m_players)
             p->release();
+        m_objectManager->shutdown();
+        m_objectManager->release();
+        world::g_objectManager = nullptr;
         core::g_eventManager->unregisterEventHandler(core::kEventCategoryGameLogic, &events);
         if (m_ownsEvents) {
             core::g_eventManager->release();
@@ -123,6 +129,7 @@ protected:
 
 private:
     std::vector<Player*> m_players;
+    world::ObjectManager* m_objectManager = nullptr;
     bool m_ownsEvents = false;
 };
 
