@@ -105,8 +105,9 @@ public:
     void noOperation2(int, int) {}
     // 5. View distance update and the input handlers: PlayerView.cpp.
     void updateViewDistance(float dt);
-    int getViewValue() const { return m_viewValue; }
-    void setViewValue(int value) { m_viewValue = value; }
+    // The input a firearm is handling for the player (64: none).
+    int getCurrentInput() const { return m_currentInput; }
+    void setCurrentInput(int input) { m_currentInput = input; }
     // 6.
     world::IObject* getVehicle() override;
     bool setVehicle(world::IObject* object, int position, bool quiet) override;
@@ -499,7 +500,7 @@ private:
     std::unique_ptr<PlayerInput> m_input;
     std::unique_ptr<PlayerInput> m_aiInput;
     std::unique_ptr<PlayerInputHistory> m_inputHistory;
-    int m_viewValue = 0;
+    int m_currentInput = 64;
     int m_frameCounter = 0;
 
     // Score and unlocks.
@@ -548,7 +549,6 @@ private:
     bool m_radarFlag = false;
 
     // Stored-only values.
-    std::int32_t m_value64 = 64;
     bool m_spectatorGroupFlag = true;
     float m_float22 = 1.0f;
     float m_decayRate = 180.0f;
