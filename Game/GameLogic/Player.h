@@ -137,12 +137,21 @@ public:
     void setDefaultVehicle(world::IObject* object);
     world::IObject* getDefaultVehicle() override;
     world::IObject* getFreeCamera() { return m_freeCamera.get(); }
+    // While set the player looks through its free camera.
     bool isFreeCameraActive() const { return m_freeCameraActive; }
     void setFreeCameraActive(bool on) { m_freeCameraActive = on; }
+    void flipFreeCameraView() { m_freeCameraActive = !m_freeCameraActive; }
     bool isCommanderScreenActive() const { return m_commanderScreenActive; }
     void setCommanderScreenActive(bool on) { m_commanderScreenActive = on; }
+    // The commander's overhead view; leaving it also clears the overhead
+    // flag.
     bool isCommanderViewActive() const { return m_commanderViewActive; }
-    void setCommanderViewActive(bool on) { m_commanderViewActive = on; }
+    void setCommanderViewActive(bool on)
+    {
+        m_commanderViewActive = on;
+        if (!on)
+            m_overheadFlag = false;
+    }
     bool getOverheadFlag() const { return m_overheadFlag; }
     void setOverheadFlag(bool on) { m_overheadFlag = on; }
     // 10. A counter of the player's client frames, and the count value.

@@ -258,6 +258,12 @@ TEST_F(PlayerTest, CommanderTimes)
     p.setIsCommander(false);
     EXPECT_EQ(p.getCommanderBarTime(), 100.25) << "only a commander who steps down";
 
+    // Leaving the overhead view clears its flag.
+    p.setCommanderViewActive(true);
+    p.setOverheadFlag(true);
+    p.setCommanderViewActive(false);
+    EXPECT_FALSE(p.getOverheadFlag());
+
     // The first two abilities count only for a commander or squad leader.
     p.setUavAvailable(true);
     EXPECT_FALSE(p.getUavAvailable());
