@@ -186,6 +186,38 @@ public:
     bool getUavAvailable() const { return m_abilities[0] && (m_isCommander || m_isSquadLeader); }
     void setScanAvailable(bool on) { m_abilities[1] = on; }
     bool getScanAvailable() const { return m_abilities[1] && (m_isCommander || m_isSquadLeader); }
+    // The six commander ability flags (UAV available, scan available,
+    // satellite station, artillery, UAV station, orbital strike present) and
+    // the four health levels of those assets, as the team's commander
+    // assets last reported them. The first two count only while the player
+    // commands or leads a squad.
+    enum CommanderAbility : int {
+        CAUavAvailable = 0,
+        CAScanAvailable,
+        CASatelliteStation,
+        CAArtillery,
+        CAUavStation,
+        CAOrbitalStrike,
+    };
+    void setCommanderAbility(int ability, bool present)
+    {
+        if (ability >= 0 && ability < 6)
+            m_abilities[ability] = present;
+    }
+    bool getCommanderAbility(int ability) const
+    {
+        if (ability < 0 || ability >= 6)
+            return false;
+        if (ability <= CAScanAvailable && !m_isCommander && !m_isSquadLeader)
+            return false;
+        return m_abilities[ability];
+    }
+    void setCommanderAbilityLevel(int level, float value)
+    {
+        if (level >= 0 && level < 4)
+            m_abilityLevels[level] = value;
+    }
+    float getCommanderAbilityLevel(int level) const { return level >= 0 && level < 4 ? m_abilityLevels[level] : 0.0f; }
     // The time the player stopped commanding, and the commander minutes.
     void setCommanderBarTime(double time) { m_commanderBarTime = time; }
     double getCommanderBarTime() const { return m_commanderBarTime; }

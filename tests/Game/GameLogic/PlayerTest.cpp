@@ -267,8 +267,11 @@ TEST_F(PlayerTest, CommanderTimes)
     // The first two abilities count only for a commander or squad leader.
     p.setUavAvailable(true);
     EXPECT_FALSE(p.getUavAvailable());
+    p.setCommanderAbility(Player::CAArtillery, true);
+    EXPECT_TRUE(p.getCommanderAbility(Player::CAArtillery)) << "the others count for everyone";
     p.setIsSquadLeader(true);
     EXPECT_TRUE(p.getUavAvailable());
+    EXPECT_TRUE(p.getCommanderAbility(Player::CAUavAvailable));
     core::setGameTime(0.0);
 }
 
