@@ -497,6 +497,8 @@ bool Player::isInvitedToSquad(int squad)
     return squad >= 0 && squad < 32 && (m_squadInvites >> squad) & 1u;
 }
 
+// The per-step update (proximity warnings, radio spam, commander assets)
+// belongs to the players' step; a player has nothing of its own to advance.
 void Player::update(float) {}
 
 bool Player::isLocalPlayer()
