@@ -32,6 +32,19 @@ enum PlayerRefusal : int {
     PRCount,
 };
 
+// The tick that lies the seconds ahead of the current one (whole ticks);
+// false for a time that is not finite or does not fit a tick count.
+bool playerTickAhead(float seconds, unsigned& tick)
+{
+    if (!std::isfinite(seconds))
+        return false;
+    const double ticks = std::trunc(static_cast<double>(seconds) * 30.0);
+    if (ticks > 2147483647.0 || ticks < -2147483648.0)
+        return false;
+    tick = core::getTick() + static_cast<unsigned>(static_cast<int>(ticks));
+    return true;
+}
+
 // The game clock: connection, talk and command times are game seconds.
 // sv.radioMaxSpamFlagCount while no server settings exist.
 constexpr int kPlayerDefaultRadioMaxSpam = 6;
@@ -220,9 +233,7 @@ float Player::getManDownTimeToSpawn()
 
 void Player::setTimeToSpawn(float seconds)
 {
-    if (!std::isfinite(seconds))
-        return;
-    m_spawnTick = core::getTick() + static_cast<unsigned>(static_cast<int>(seconds * 30.0f));
+    playerTickAhead(seconds, m_spawnTick);
 }
 
 void Player::setIsManDown(bool manDown)
@@ -451,9 +462,7 @@ void Player::collectProximityObjects(std::vector<world::IObject*>& out)
 
 void Player::setPenaltyTime(float seconds)
 {
-    if (!std::isfinite(seconds))
-        return;
-    m_penaltyTick = core::getTick() + static_cast<unsigned>(static_cast<int>(seconds * 30.0f));
+    playerTickAhead(seconds, m_penaltyTick);
 }
 
 bool Player::isPenaltyOver()

@@ -365,6 +365,14 @@ TEST_F(PlayerTest, SpawnManDownAndPenaltyTicks)
     EXPECT_EQ(p.getManDownTimeToSpawn(), 0.0f) << "only while man-down";
     core::setTick(500);
     EXPECT_EQ(p.getTimeToSpawn(), 0.0f) << "never below 0";
+    // The script's "tts": whole ticks from now.
+    p.setTimeToSpawn(2.51f);
+    EXPECT_EQ(p.getSpawnTick(), 575u);
+    p.setTimeToSpawn(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(p.getSpawnTick(), 575u) << "a non-finite time sets nothing";
+    p.setTimeToSpawn(1e30f);
+    EXPECT_EQ(p.getSpawnTick(), 575u) << "nor one beyond any tick";
+    p.setSpawnTick(0);
 
     p.setIsManDown(true);
     EXPECT_EQ(p.getManDownTick(), 500u);
