@@ -134,7 +134,7 @@ public:
     PlayerInput* getInput() { return m_input.get(); }
     PlayerInput* getAIInput() { return m_aiInput.get(); }
     // 9.
-    void setDefaultVehicle(world::IObject* object);
+    void setDefaultVehicle(world::IObject* object) override;
     world::IObject* getDefaultVehicle() override;
     world::IObject* getFreeCamera() { return m_freeCamera.get(); }
     // While set the player looks through its free camera.
