@@ -56,6 +56,9 @@ public:
     float priority = 1.0f;
     int flag = 1;
     world::IObject* owner = nullptr;
+    // The index of the player whose vehicle tree holds the object (-1:
+    // none).
+    int ownerPlayer = -1;
 
 protected:
     ~NetworkableBase() override = default;

@@ -2,6 +2,7 @@
 
 #include "Core/ClassManager.h"
 #include "Game/GameLogic/GameLogicCommands.h"
+#include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -15,6 +16,13 @@ void* createServerGameLogicObject(int interfaceId, core::IRefCounted* outer)
     if (outer)
         return nullptr;
     return core::queryNewObject(new ServerGameLogic(), interfaceId);
+}
+
+void* createPlayerObject(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(static_cast<world::IPlayer*>(new Player()), interfaceId);
 }
 
 } // namespace
@@ -35,6 +43,7 @@ void GameLogicModule::registerClasses(std::vector<core::ClassInfo>& classes)
     // The squad managers and the client game logic join here with their
     // classes.
     classes.push_back({kClassIdServerGameLogic, "vosk.qv.serverGameLogic", &createServerGameLogicObject});
+    classes.push_back({kClassIdPlayer, "vosk.qv.Player", &createPlayerObject});
 }
 
 void GameLogicModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

@@ -4,14 +4,16 @@
 
 namespace game {
 
-core::IRefCounted* g_nametagManager = nullptr;
+INametagManager* g_nametagManager = nullptr;
 
-core::IRefCounted* getNametagManager()
+INametagManager* getNametagManager()
 {
     core::ClassManager* classes = core::g_classManager;
-    g_nametagManager =
+    auto* found =
         classes ? static_cast<core::IRefCounted*>(classes->getSingletonInterface("NametagManager", core::kIdRefCounted))
                 : nullptr;
+    if (auto* manager = dynamic_cast<INametagManager*>(found))
+        g_nametagManager = manager;
     return g_nametagManager;
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 // The name-tag manager that the player manager tells about players: the
 // named object "NametagManager", looked up once at start-up. The dedicated
-// server's inert manager is registered by the players' module; until then
-// the lookup finds none and the pointer stays null.
+// server registers none; the application then makes the inert manager
+// (Game/GameLogic/NametagManager.h) and publishes it in g_nametagManager.
 
-namespace core {
-class IRefCounted;
-}
+#include "Game/GameServer/INametagManager.h"
 
 namespace game {
 
-extern core::IRefCounted* g_nametagManager;
-// Looks the object up and keeps it in g_nametagManager; null when none.
-core::IRefCounted* getNametagManager();
+// Looks the named object up and keeps it in g_nametagManager when it is a
+// name-tag manager; returns the manager kept (null when none).
+INametagManager* getNametagManager();
 
 } // namespace game

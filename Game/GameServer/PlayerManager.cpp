@@ -4,6 +4,7 @@
 #include "Core/Math/Random.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"
@@ -96,6 +97,8 @@ void PlayerManager::addPlayer(world::IPlayer* player)
     m_byIndex.emplace(player->getIndex(), player);
     m_names.emplace(playerNameKey(player->getName()), player);
     m_activePlayer = player;
+    if (g_nametagManager)
+        g_nametagManager->addPlayer(player);
 }
 
 void PlayerManager::removePlayer(world::IPlayer* player)
@@ -111,6 +114,8 @@ void PlayerManager::removePlayer(world::IPlayer* player)
         m_names.erase(name);
     playerListRemove(m_players, player);
     m_byIndex.erase(player->getIndex());
+    if (g_nametagManager)
+        g_nametagManager->removePlayer(player);
     m_activePlayer = nullptr;
     if (m_localPlayer == player || m_players.empty())
         m_localPlayer = nullptr;
@@ -512,6 +517,8 @@ bool PlayerManager::renamePlayer(world::IPlayer* player, const std::string& newN
     m_names.erase(it);
     player->setName(newName);
     m_names.emplace(playerNameKey(newName), player);
+    if (g_nametagManager)
+        g_nametagManager->playerRenamed(player);
     return true;
 }
 

@@ -25,7 +25,7 @@
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameModule.h"
-#include "Game/GameServer/NametagLookup.h"
+#include "Game/GameLogic/NametagManager.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -624,8 +624,8 @@ bool Application::initPaths()
     // 11.
     if (!m_moduleManager || !m_moduleManager->createNetworkManager())
         return false;
-    // 12. Without a registered "NametagManager" none is kept.
-    getNametagManager();
+    // 12. The named "NametagManager", or the inert one made here.
+    ensureNametagManager();
     return true;
 }
 

@@ -1,0 +1,524 @@
+#include "Game/GameLogic/Player.h"
+
+#include "Core/DebugMessage.h"
+#include "Core/EventManager.h"
+#include "Core/SimulationClock.h"
+#include "Core/System.h"
+#include "Game/Common/PlayerInput.h"
+#include "Game/Common/PlayerInputHistory.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/PlayerScore.h"
+#include "Game/GameServer/INametagManager.h"
+#include "Game/GameServer/PlayerManager.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/PlayersFile.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace game {
+
+namespace {
+
+// The refusal kinds of the bounded setters, one bit each in the logged set.
+enum PlayerRefusal : int {
+    PRTeam = 0,
+    PRSquad,
+    PRKit,
+    PRKiller,
+    PRCount,
+};
+
+double playerClockSeconds()
+{
+    return core::g_system ? core::g_system->getTime() : 0.0;
+}
+
+} // namespace
+
+// The console-save face of the player; counted through the player.
+class Player::SaveFace final : public world::IConsoleSaveable {
+public:
+    explicit SaveFace(Player& owner) : m_owner(owner) {}
+    int addRef() override { return m_owner.addRef(); }
+    int getRefCount() override { return m_owner.getRefCount(); }
+    int release() override { return m_owner.release(); }
+    void* queryInterface(int interfaceId) override { return m_owner.queryInterface(interfaceId); }
+    bool save(std::ostream& stream) override { return m_owner.saveConsoleLines(stream); }
+
+private:
+    Player& m_owner;
+};
+
+Player::Player(int index)
+    : m_saveFace(std::make_unique<SaveFace>(*this)), m_input(std::make_unique<PlayerInput>()),
+      m_inputHistory(std::make_unique<PlayerInputHistory>()), m_score(std::make_unique<PlayerScore>())
+{
+    m_kitAllowed.fill(true);
+    for (int team = 0; team < 2; ++team) {
+        for (int kit = 0; kit <= 6; ++kit) {
+            m_selectedUnlocks[team][kit] = UnlockRecord{};
+            m_fieldUnlocks[team][kit] = UnlockRecord{};
+            m_unlockLevels[team][kit] = UnlockRecord{};
+        }
+    }
+    resetUnlockList();
+    setIndex(index);
+}
+
+Player::~Player()
+{
+    if (setVehicleInternal(nullptr, -1))
+        releaseOwnedObjects();
+}
+
+int Player::addRef()
+{
+    return ++m_refs;
+}
+
+int Player::getRefCount()
+{
+    return m_refs;
+}
+
+int Player::release()
+{
+    const int count = --m_refs;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void* Player::queryInterface(int interfaceId)
+{
+    if (interfaceId == core::kIdRefCounted || interfaceId == world::kIdPlayer)
+        return static_cast<world::IPlayer*>(this);
+    if (interfaceId == world::kIdConsoleSaveable)
+        return static_cast<world::IConsoleSaveable*>(m_saveFace.get());
+    if (interfaceId == kIdNetworkablePart)
+        return m_networkable;
+    return nullptr;
+}
+
+void Player::setIndex(int index)
+{
+    m_index = index;
+    m_isAutoController = index == -1 || index > 255;
+    if (m_isAutoController)
+        m_freeCameraActive = false;
+    else if (!m_freeCamera.get())
+        createFreeCamera();
+}
+
+void Player::logRefusal(int which, const char* what, double value)
+{
+    const std::uint32_t bit = 1u << which;
+    if (m_refusalsLogged & bit)
+        return;
+    m_refusalsLogged |= bit;
+    QV_LOG << "Player " << m_name << " (id: " << m_index << "): " << what << " " << value
+           << " is outside its range and is refused";
+}
+
+// 2.
+void Player::setName(const std::string& name)
+{
+    PlayerManager* manager = getPlayerManager();
+    if (manager) {
+        if (manager->getPlayerByName(name))
+            return;
+        manager->renamePlayer(this, name);
+    }
+    m_name = name;
+}
+
+// 3.
+void Player::changeFlags(world::PlayerFlagMasks setClear)
+{
+    m_flags = (m_flags | setClear.first) & ~setClear.second;
+}
+
+bool Player::hasFlags(world::PlayerFlagMasks requiredForbidden)
+{
+    return (m_flags & requiredForbidden.first) == requiredForbidden.first && !(m_flags & requiredForbidden.second);
+}
+
+// 7.
+void Player::setIsAI(bool ai)
+{
+    if (ai) {
+        m_input.reset();
+        m_aiInput = std::make_unique<PlayerInput>();
+    } else {
+        m_input = std::make_unique<PlayerInput>();
+        m_aiInput.reset();
+    }
+    m_isAI = ai;
+}
+
+void Player::setIsAlive(bool alive)
+{
+    if (!alive) {
+        m_isManDown = false;
+        m_spectatorGroupFlag = true;
+    }
+    m_isAlive = alive;
+    m_killerIndex = -1;
+}
+
+void Player::setIsConnected(bool connected)
+{
+    m_isConnected = connected;
+    if (connected)
+        m_connectTime = playerClockSeconds();
+}
+
+// 10.
+bool Player::setCountValue(float value)
+{
+    if (!std::isfinite(value) || value < 0.0f || value > kMaxCountValue) {
+        logRefusal(PRCount, "count value", value);
+        return false;
+    }
+    m_countValue = value;
+    return true;
+}
+
+// 11.
+bool Player::setTeam(int team)
+{
+    if (team < kMinTeam || team > kMaxTeam) {
+        logRefusal(PRTeam, "team", team);
+        return false;
+    }
+    if (team == m_team)
+        return true;
+    QV_DEBUG << (m_isAutoController ? "AutoController " : "Player ") << m_name << " (id: " << m_index
+             << ") is changing team to " << team;
+    if (!m_isAutoController) {
+        PlayerTeamChange change;
+        change.playerIndex = m_index;
+        change.team = team;
+        if (core::g_eventManager)
+            core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLChangedTeam, &change);
+        m_team = team;
+        notifyNametagManager();
+    } else {
+        m_team = team;
+    }
+    m_sgr = 0;
+    return true;
+}
+
+float Player::getTimeToSpawn()
+{
+    const double ticks = static_cast<double>(m_spawnTick) - static_cast<double>(core::getTick());
+    return ticks > 0.0 ? static_cast<float>(ticks / 30.0) : 0.0f;
+}
+
+float Player::getManDownTimeToSpawn()
+{
+    return m_isManDown ? getTimeToSpawn() : 0.0f;
+}
+
+void Player::setTimeToSpawn(float seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    m_spawnTick = core::getTick() + static_cast<unsigned>(static_cast<int>(seconds * 30.0f));
+}
+
+void Player::setIsManDown(bool manDown)
+{
+    if (manDown == m_isManDown)
+        return;
+    QV_LOG << "SetIsManDown: Player: " << m_name << " ManDown: " << manDown;
+    m_isManDown = manDown;
+    if (manDown)
+        m_manDownTick = core::getTick();
+}
+
+// 12.
+bool Player::setSquadId(int squad)
+{
+    if (squad < 0 || squad > kMaxSquadId) {
+        logRefusal(PRSquad, "squad id", squad);
+        return false;
+    }
+    m_squadId = squad;
+    // A client's own player would have its squad view refreshed here; the
+    // server has no local player.
+    if (isOnServer() && !m_isAI)
+        sendVoiceRouting();
+    return true;
+}
+
+void Player::setIsCommander(bool commander)
+{
+    if (commander) {
+        m_commanderBarMinutes = 0.0;
+    } else if (m_isCommander) {
+        m_commanderBarTime = playerClockSeconds();
+        if (isOnServer() && g_squadManager)
+            g_squadManager->leaveOverheadView(m_index);
+    }
+    m_isCommander = commander;
+    sendVoiceRouting();
+}
+
+void Player::setIsSquadLeader(bool leader)
+{
+    m_isSquadLeader = leader;
+    // A leader who steps down would have a leader-only weapon in the
+    // soldier's hands swapped for the fallback weapon: that needs the
+    // soldier's weapon queries, which soldiers answer once they exist.
+    if (isOnServer() && !m_isAI)
+        sendVoiceRouting();
+}
+
+// 14.
+void Player::setViewDelay(int ms)
+{
+    m_viewDelay = ms < 0 ? 0u : std::min(static_cast<std::uint32_t>(ms), kMaxViewDelay);
+}
+
+void Player::setPing(int ms)
+{
+    m_ping = ms < 0 ? 0u : std::min(static_cast<std::uint32_t>(ms), kMaxPing);
+}
+
+bool Player::setKitIndex(int kit)
+{
+    if (kit < 0 || kit > kMaxKitIndex) {
+        logRefusal(PRKit, "kit index", kit);
+        return false;
+    }
+    m_kitIndex = kit;
+    return true;
+}
+
+// 16.
+void Player::resetForRound()
+{
+    m_secondLifeFlag = true;
+    m_weaponChangeCounter = 0;
+    m_markerFloat = -99999.0;
+    m_countValue = 0.0f;
+    m_countValueBeside = 0.0f;
+    m_score->reset();
+    setVehicle(nullptr, -1, false);
+    setDefaultVehicle(nullptr);
+    m_doubles18[0] = 0.0;
+    m_activeCamera = nullptr;
+    m_sgr = 0;
+    m_statusBits = 0;
+    m_isInsideCP = false;
+    m_isCommander = false;
+    m_float22 = 1.0f;
+    m_penaltyTick = 0;
+    m_penaltyValue = 0;
+    m_specialTick = ~0u;
+    m_specialCached = false;
+    m_spectatorGroupFlag = true;
+}
+
+// 17.
+void Player::setWeaponSlotActive(int slot, bool active)
+{
+    if (slot >= 0 && slot < 3)
+        m_weaponSlots[slot].active = active;
+}
+
+bool Player::getWeaponSlotActive(int slot) const
+{
+    if (slot == 0)
+        return getWeaponSlot0State();
+    return slot > 0 && slot < 3 && m_weaponSlots[slot].active;
+}
+
+bool Player::takeWeaponStateResend()
+{
+    const bool was = m_weaponResend;
+    m_weaponResend = false;
+    return was;
+}
+
+void Player::setRespawnPulse(bool on)
+{
+    m_respawnPulse = on;
+    if (on)
+        m_respawnLevel = 1.0f;
+}
+
+bool Player::takeRespawnPulse()
+{
+    const bool was = m_respawnPulse;
+    m_respawnPulse = false;
+    return was;
+}
+
+// 18.
+void Player::setMarkerDirection(const math::Vec3& direction)
+{
+    m_directionMarker.value = direction;
+    m_directionMarker.sendCount = 3;
+}
+
+void Player::setMarkerRange(float range)
+{
+    m_rangeMarker.value = range;
+    m_rangeMarker.sendCount = 3;
+}
+
+// 19.
+void Player::setEventA(unsigned tick, bool flag1, bool flag2)
+{
+    m_eventTicks[0] = tick;
+    m_eventFlags[0] = flag1;
+    m_eventFlags[1] = flag2;
+}
+
+void Player::setEventB(unsigned tick, bool flag)
+{
+    m_eventTicks[1] = tick;
+    m_eventFlags[2] = flag;
+}
+
+void Player::setEventC(unsigned tick, bool flag)
+{
+    m_eventTicks[2] = tick;
+    m_eventFlags[3] = flag;
+}
+
+// 21.
+bool Player::isTalking()
+{
+    return playerClockSeconds() - m_lastTalkTime <= m_talkTimeout;
+}
+
+void Player::setVoipMuted(bool muted)
+{
+    m_voipMuted = muted;
+    if (muted)
+        setTalking(false);
+}
+
+void Player::setTalking(bool talking)
+{
+    m_lastTalkTime = talking ? playerClockSeconds() : 0.0;
+}
+
+void Player::setVoipOn(bool on)
+{
+    // A client tells the server about its own player; the server only
+    // stores.
+    m_voipOn = on;
+}
+
+bool Player::setKillerIndex(int index)
+{
+    if (index < kMinKillerIndex || index > kMaxKillerIndex) {
+        logRefusal(PRKiller, "killer index", index);
+        return false;
+    }
+    m_killerIndex = index;
+    return true;
+}
+
+// 22.
+bool Player::isRadioBlocked() const
+{
+    return m_radioSpamCount > 0 && m_radioSecondCount > 0;
+}
+
+void Player::resetRadioSpam()
+{
+    m_radioSpamCount = 0;
+    m_radioSecondCount = 0;
+    m_lastRadioTime = -1.0f;
+}
+
+void Player::collectProximityObjects(std::vector<world::IObject*>& out)
+{
+    for (const world::ObjectHandlePtr& handle : m_proximity)
+        if (world::IObject* object = handle.get())
+            out.push_back(object);
+}
+
+void Player::setPenaltyTime(float seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    m_penaltyTick = core::getTick() + static_cast<unsigned>(static_cast<int>(seconds * 30.0f));
+}
+
+bool Player::isPenaltyOver()
+{
+    return m_penaltyTick == 0 || core::getTick() > m_penaltyTick;
+}
+
+// 23.
+void Player::setKitAllowed(bool allowed)
+{
+    if (m_kitIndex >= 0 && m_kitIndex < kKitFlagCount)
+        m_kitAllowed[m_kitIndex] = allowed;
+}
+
+bool Player::isKitAllowed(int kit)
+{
+    const int index = kit == -1 ? m_kitIndex : kit;
+    return index >= 0 && index < kKitFlagCount && m_kitAllowed[index];
+}
+
+bool Player::saveConsoleLines(std::ostream& stream)
+{
+    world::IPlayerManager* manager = world::g_playerManager;
+    const std::string className = manager ? manager->getPlayerClassName(getClassId()) : std::string("Player");
+    stream << world::playerBlockText(*this, className);
+    return static_cast<bool>(stream);
+}
+
+world::IPlayer::ScoreKeys Player::getScoreKeys()
+{
+    ScoreKeys keys;
+    keys.score = m_score->score;
+    keys.skillScore = m_score->skillScore;
+    keys.deaths = m_score->deaths;
+    keys.rank = m_score->getRank();
+    return keys;
+}
+
+bool Player::isInvitedToSquad(int squad)
+{
+    return squad >= 0 && squad < 32 && (m_squadInvites >> squad) & 1u;
+}
+
+void Player::update(float) {}
+
+bool Player::isLocalPlayer()
+{
+    world::IPlayerManager* manager = world::g_playerManager;
+    return manager && manager->getLocalPlayer() == this;
+}
+
+bool Player::isOnServer()
+{
+    return !g_gameLogic || g_gameLogic->isServer();
+}
+
+void Player::sendVoiceRouting()
+{
+    // The voice-server connection routes the player's voice once it exists;
+    // until then there is nobody to tell.
+}
+
+void Player::notifyNametagManager()
+{
+    if (g_nametagManager)
+        g_nametagManager->playerChanged(this);
+}
+
+} // namespace game
