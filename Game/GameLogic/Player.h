@@ -14,6 +14,7 @@
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/IPlayer.h"
+#include "Game/GameLogic/PlayerControlState.h"
 #include "Physics/LatencyCompensation.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
@@ -32,6 +33,7 @@ namespace game {
 struct PlayerInput;
 class PlayerInputHistory;
 class PlayerScore;
+class PlayerNetworkable;
 class IServerPlayer;
 
 constexpr int kIdNetworkablePart = 1477861374; // 0x58165FFE
@@ -61,6 +63,7 @@ struct WeaponSlotState {
     std::int32_t fireValue = 0;
     float heat = 0.0f;
     std::uint32_t fireModeBits = 0;
+    bool hasSpareMagazine = false;
 };
 
 // A marker that is sent a few times: a value and the sends left.
@@ -237,7 +240,7 @@ public:
     void captureControlFigures(int slots, world::IObject* object);
     void captureWeaponState();
     const WeaponSlotState& getWeaponSlotState(int slot) const { return m_weaponSlots[slot < 0 || slot > 2 ? 0 : slot]; }
-    const WeaponSlotState& getControlFigures(int slot) const { return m_controlFigures[slot < 0 || slot > 2 ? 0 : slot]; }
+    const PlayerControlFigures& getControlFigures(int slot) const { return m_controlFigures[slot < 0 || slot > 2 ? 0 : slot]; }
     int getWeaponChangeCounter() const { return m_weaponChangeCounter; }
     void setRespawnPulse(bool on);
     bool takeRespawnPulse();
@@ -403,6 +406,7 @@ public:
     const std::vector<world::ObjectHandlePtr>& getOwnedObjects() const { return m_ownedObjects; }
 
 private:
+    friend class PlayerNetworkable;
     ~Player() override;
 
     using UnlockTable = std::map<int, UnlockRecord>;
@@ -428,7 +432,7 @@ private:
 
     int m_refs = 1;
     std::unique_ptr<SaveFace> m_saveFace;
-    void* m_networkable = nullptr;
+    PlayerNetworkable* m_networkable = nullptr;
 
     // Identity and connection.
     int m_index = -1;
@@ -530,7 +534,7 @@ private:
     std::array<unsigned, 4> m_eventTicks{};
     std::array<bool, 4> m_eventFlags{};
     std::array<WeaponSlotState, 3> m_weaponSlots{};
-    std::array<WeaponSlotState, 3> m_controlFigures{};
+    std::array<PlayerControlFigures, 3> m_controlFigures{};
     int m_weaponChangeCounter = 0;
     bool m_weaponResend = false;
     PlayerMarker<math::Vec3> m_directionMarker;
