@@ -9,6 +9,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -65,6 +66,9 @@ Player::Player(int index)
         }
     }
     resetUnlockList();
+    m_networkable = new PlayerNetworkable(*this);
+    m_networkable->attachPlayer();
+    m_networkable->priority = -1.0f;
     setIndex(index);
 }
 
@@ -72,6 +76,7 @@ Player::~Player()
 {
     if (setVehicleInternal(nullptr, -1))
         releaseOwnedObjects();
+    delete m_networkable;
 }
 
 int Player::addRef()
@@ -99,7 +104,7 @@ void* Player::queryInterface(int interfaceId)
     if (interfaceId == world::kIdConsoleSaveable)
         return static_cast<world::IConsoleSaveable*>(m_saveFace.get());
     if (interfaceId == kIdNetworkablePart)
-        return m_networkable;
+        return static_cast<NetworkableBase*>(m_networkable);
     return nullptr;
 }
 

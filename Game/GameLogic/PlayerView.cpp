@@ -52,28 +52,6 @@ bool Player::createFreeCamera()
     return false;
 }
 
-bool Player::writeControlState(net::BitStream&, world::IObject*)
-{
-    playerViewNotBuilt("writeControlState");
-    return false;
-}
-
-bool Player::readControlState(net::BitStream&, world::IObject*)
-{
-    playerViewNotBuilt("readControlState");
-    return false;
-}
-
-void Player::captureControlFigures(int, world::IObject*)
-{
-    playerViewNotBuilt("captureControlFigures");
-}
-
-void Player::captureWeaponState()
-{
-    playerViewNotBuilt("captureWeaponState");
-}
-
 bool Player::getCameraTransform(math::Mat4&)
 {
     return false;
