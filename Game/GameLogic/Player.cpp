@@ -76,6 +76,7 @@ Player::~Player()
 {
     if (setVehicleInternal(nullptr, -1))
         releaseOwnedObjects();
+    destroyFreeCamera();
     delete m_networkable;
 }
 

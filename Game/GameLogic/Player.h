@@ -107,6 +107,20 @@ public:
     void noOperation2(int, int) {}
     // 5. View distance update and the input handlers: PlayerView.cpp.
     void updateViewDistance(float dt);
+    // The setting GSViewDistance (500 when missing).
+    float getViewDistance();
+    // Aims the view distance at a target (0: the camera's default) over the
+    // seconds given (0: at once); nothing without a camera.
+    void setViewDistance(float target, float seconds);
+    float getCurrentViewDistance() const { return m_viewDistance; }
+    float getViewDistanceTarget() const { return m_viewDistanceTarget; }
+    // Routes one step's input: penalty, commander screen, free camera, the
+    // controlled object and its firearm in position 0.
+    void handleInput(PlayerInput& input, float dt, int flags);
+    // Blocks fire inputs the held firearms cannot take, and forces a reload
+    // while asked to.
+    void filterInput(PlayerInput& input, bool predicted);
+    void setForceReload(bool on) { m_forceReload = on; }
     int getViewValue() const { return m_viewValue; }
     void setViewValue(int value) { m_viewValue = value; }
     // 6.
@@ -139,11 +153,18 @@ public:
     world::IObject* getDefaultVehicle() override;
     world::IObject* getFreeCamera() { return m_freeCamera.get(); }
     bool isFreeCameraActive() const { return m_freeCameraActive; }
-    void setFreeCameraActive(bool on) { m_freeCameraActive = on; }
+    // Switching on is ignored while the commander screen is open; the free
+    // camera then flies (mode 1). PlayerView.cpp.
+    void setFreeCameraActive(bool on);
+    void toggleFreeCamera() { setFreeCameraActive(!m_freeCameraActive); }
     bool isCommanderScreenActive() const { return m_commanderScreenActive; }
-    void setCommanderScreenActive(bool on) { m_commanderScreenActive = on; }
+    // Closing the screen also leaves the commander view.
+    void setCommanderScreenActive(bool on);
     bool isCommanderViewActive() const { return m_commanderViewActive; }
-    void setCommanderViewActive(bool on) { m_commanderViewActive = on; }
+    // Sets the overhead flag to the same value first.
+    void setCommanderViewActive(bool on);
+    // Commander with the screen open and the view active.
+    bool isCommanderViewShown() const { return m_isCommander && m_commanderScreenActive && m_commanderViewActive; }
     bool getOverheadFlag() const { return m_overheadFlag; }
     void setOverheadFlag(bool on) { m_overheadFlag = on; }
     // 10. A counter of the player's client frames, and the count value.
@@ -418,6 +439,8 @@ private:
     // kit); null when it gives none.
     UnlockRecord* keyedRecord(UnlockTable* table, int team, int kit);
     bool setVehicleInternal(world::IObject* object, int position);
+    // Unregisters and destroys the free camera (PlayerView.cpp).
+    void destroyFreeCamera();
     void releaseOwnedObjects();
     void takeOwnedObjects(world::IObject* root);
     bool isLocalPlayer();
@@ -490,6 +513,10 @@ private:
     bool m_commanderScreenActive = false;
     bool m_commanderViewActive = false;
     bool m_overheadFlag = false;
+    float m_viewDistanceTarget = 0.0f;
+    float m_viewDistance = 0.0f;
+    float m_viewDistanceRate = 0.0f;
+    bool m_forceReload = false;
     std::vector<world::ObjectHandlePtr> m_ownedObjects;
     std::vector<world::ObjectHandlePtr> m_proximity;
 

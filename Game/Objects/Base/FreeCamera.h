@@ -82,6 +82,8 @@ public:
     int getInsideViewLod() override { return -1; }
     int getInsideViewSubGeometry() override { return -1; }
     const std::vector<IObject*>& getPositionObjects() override { return m_noPositions; }
+    // The free camera is its own camera.
+    IObject* getCamera() override { return this; }
 
     // The player gets in and out.
     void enter(IPlayer* player);
@@ -89,7 +91,7 @@ public:
     // Forgets the watched object, then exits.
     void exitAndForgetWatched();
 
-    void handlePlayerInput(IPlayer* player, const io::PlayerInputFrame& record, float dt, int flags);
+    void handlePlayerInput(IPlayer* player, const io::PlayerInputFrame& record, float dt, int flags) override;
 
     int getSpectatedPlayerIndex() const { return m_spectated; }
     float getFollowTimer() const { return m_followTimer; }

@@ -181,10 +181,17 @@ public:
     int getInsideViewLod() override { return -1; }
     int getInsideViewSubGeometry() override { return -1; }
     const std::vector<world::IObject*>& getPositionObjects() override { return m_positions; }
-
+    world::IObject* getCamera() override { return camera; }
+    void handlePlayerInput(world::IPlayer*, const io::PlayerInputFrame& frame, float, int) override
+    {
+        ++inputs;
+        last = frame;
+    }
 
     world::IObject* weapons[3] = {};
+    world::IObject* camera = nullptr;
     int inputs = 0;
+    io::PlayerInputFrame last;
 
 private:
     ~ArmedVehicle() override = default;
