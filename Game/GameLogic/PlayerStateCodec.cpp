@@ -210,7 +210,8 @@ PlayerStateReadResult readPlayerState(net::BitStream& s, PlayerSnapshot& v, cons
     if (mask & PSBSgr) {
         if (!playerStateGet(s, 9, a))
             return finish();
-        v.sgr = static_cast<std::int32_t>(a);
+        if (a <= 255)
+            v.sgr = static_cast<std::int32_t>(a);
         r.complete |= PSBSgr;
     }
     if (mask & PSBScore) {
@@ -272,7 +273,8 @@ PlayerStateReadResult readPlayerState(net::BitStream& s, PlayerSnapshot& v, cons
     if (mask & PSBPing) {
         if (!playerStateGet(s, 11, a))
             return finish();
-        v.ping = static_cast<std::uint16_t>(a);
+        if (a <= 1023)
+            v.ping = static_cast<std::uint16_t>(a);
         r.complete |= PSBPing;
     }
     if (mask & PSBSpawn) {
@@ -285,26 +287,31 @@ PlayerStateReadResult readPlayerState(net::BitStream& s, PlayerSnapshot& v, cons
     if (mask & PSBTeam) {
         if (!playerStateGet(s, 3, a))
             return finish();
-        v.team = static_cast<std::int32_t>(a) - 1;
+        // A value beyond the field's range keeps the old one.
+        if (a <= 3)
+            v.team = static_cast<std::int32_t>(a) - 1;
         r.complete |= PSBTeam;
     }
     if (mask & PSBCameraMode) {
         if (!playerStateGet(s, 4, a) || !playerStateGet(s, 1, b))
             return finish();
-        v.cameraMode = static_cast<std::int32_t>(a);
+        if (a <= 8)
+            v.cameraMode = static_cast<std::int32_t>(a);
         v.cameraExtra = static_cast<std::uint8_t>(b);
         r.complete |= PSBCameraMode;
     }
     if (mask & PSBCountValue) {
         if (!playerStateGet(s, 9, a))
             return finish();
-        v.countValue = static_cast<std::uint8_t>(std::min<std::uint32_t>(a, 255));
+        if (a <= 255)
+            v.countValue = static_cast<std::uint8_t>(a);
         r.complete |= PSBCountValue;
     }
     if (mask & PSBKitIndex) {
         if (!playerStateGet(s, 5, a))
             return finish();
-        v.kitIndex = static_cast<std::uint8_t>(a);
+        if (a <= 15)
+            v.kitIndex = static_cast<std::uint8_t>(a);
         r.complete |= PSBKitIndex;
     }
     for (const auto& [bit, bytes] : {std::pair{PSBUnlocks, v.unlocks}, std::pair{PSBFieldUnlocks, v.fieldUnlocks}}) {
@@ -321,13 +328,15 @@ PlayerStateReadResult readPlayerState(net::BitStream& s, PlayerSnapshot& v, cons
     if (mask & PSBSquadId) {
         if (!playerStateGet(s, 5, a))
             return finish();
-        v.squadId = static_cast<std::int32_t>(a);
+        if (a <= 15)
+            v.squadId = static_cast<std::int32_t>(a);
         r.complete |= PSBSquadId;
     }
     if (mask & PSBRank) {
         if (!playerStateGet(s, 6, a))
             return finish();
-        v.rank = static_cast<std::int32_t>(a) - 1;
+        if (a <= 48)
+            v.rank = static_cast<std::int32_t>(a) - 1;
         r.complete |= PSBRank;
     }
     if (mask & PSBFreeCamera) {
@@ -351,7 +360,8 @@ PlayerStateReadResult readPlayerState(net::BitStream& s, PlayerSnapshot& v, cons
     if (mask & PSBKillerIndex) {
         if (!playerStateGet(s, 17, a))
             return finish();
-        v.killerIndex = static_cast<std::int32_t>(a) - 1;
+        if (a <= 65536)
+            v.killerIndex = static_cast<std::int32_t>(a) - 1;
         r.complete |= PSBKillerIndex;
     }
     // The event pulses carry no data.

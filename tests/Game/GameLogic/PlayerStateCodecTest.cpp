@@ -267,6 +267,59 @@ TEST(PlayerStateCodec, CutUpdateAppliesWhatArrived)
     EXPECT_FALSE(r.connectedRead);
 }
 
+// Values beyond a field's range (the widths leave room above it) keep the
+// old value, so the snapshot never holds what no writer could send.
+TEST(PlayerStateCodec, OutOfRangeValuesKeepTheOldOnes)
+{
+    struct Field {
+        const char* what;
+        std::uint32_t bit;
+        std::uint32_t width;
+        std::uint32_t value;
+        bool (*kept)(const PlayerSnapshot&);
+    };
+    const Field fields[] = {
+        {"sgr", game::PSBSgr, 9, 300, [](const PlayerSnapshot& s) { return s.sgr == 4; }},
+        {"ping", game::PSBPing, 11, 2000, [](const PlayerSnapshot& s) { return s.ping == 9; }},
+        {"team", game::PSBTeam, 3, 7, [](const PlayerSnapshot& s) { return s.team == 1; }},
+        {"count", game::PSBCountValue, 9, 300, [](const PlayerSnapshot& s) { return s.countValue == 3; }},
+        {"camera mode", game::PSBCameraMode, 5, 15, [](const PlayerSnapshot& s) { return s.cameraMode == 2; }},
+        {"kit", game::PSBKitIndex, 5, 20, [](const PlayerSnapshot& s) { return s.kitIndex == 2; }},
+        {"squad", game::PSBSquadId, 5, 31, [](const PlayerSnapshot& s) { return s.squadId == 5; }},
+        {"rank", game::PSBRank, 6, 63, [](const PlayerSnapshot& s) { return s.rank == 7; }},
+        {"killer", game::PSBKillerIndex, 17, 100000, [](const PlayerSnapshot& s) { return s.killerIndex == 6; }},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.what);
+        net::BitStream out(64);
+        const std::uint32_t mask = f.bit;
+        out.writeBits(&mask, 30);
+        out.writeBits(&f.value, f.width);
+        std::uint32_t zero = 0;
+        out.writeBits(&zero, 2); // squad leader, connected
+        net::BitStream in(64);
+        in.setReadBuffer(out.getData(), 64);
+        in.setMode(net::BitStream::kModeRead);
+        in.setLength(out.getPosition());
+        PlayerSnapshot s;
+        s.sgr = 4;
+        s.ping = 9;
+        s.team = 1;
+        s.countValue = 3;
+        s.cameraMode = 2;
+        s.kitIndex = 2;
+        s.squadId = 5;
+        s.rank = 7;
+        s.killerIndex = 6;
+        const game::PlayerStateReadResult r = game::readPlayerState(in, s, nullptr);
+        EXPECT_TRUE(r.connectedRead);
+        EXPECT_TRUE(f.kept(s));
+        // And the snapshot can still be written whole.
+        net::BitStream again(128);
+        EXPECT_TRUE(game::writePlayerState(again, s, game::kPlayerStateAllBits, {}));
+    }
+}
+
 // Heat of a firearm that does not use heat reads as 0.
 TEST(PlayerStateCodec, HeatOfAFirearmWithoutHeatReadsZero)
 {
