@@ -8,7 +8,7 @@
 
 namespace game {
 
-class NametagManager final : public INametagManager {
+class NametagManager : public INametagManager {
 public:
     NametagManager() = default;
     ~NametagManager() override;

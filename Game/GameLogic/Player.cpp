@@ -3,7 +3,6 @@
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
-#include "Core/System.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -13,6 +12,8 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerManager.h"
+#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/PlayersFile.h"
 
@@ -32,31 +33,22 @@ enum PlayerRefusal : int {
     PRCount,
 };
 
+// The game clock: connection, talk and command times are game seconds.
+// sv.radioMaxSpamFlagCount while no server settings exist.
+constexpr int kPlayerDefaultRadioMaxSpam = 6;
+
 double playerClockSeconds()
 {
-    return core::g_system ? core::g_system->getTime() : 0.0;
+    return core::getGameTime();
 }
 
 } // namespace
 
-// The console-save face of the player; counted through the player.
-class Player::SaveFace final : public world::IConsoleSaveable {
-public:
-    explicit SaveFace(Player& owner) : m_owner(owner) {}
-    int addRef() override { return m_owner.addRef(); }
-    int getRefCount() override { return m_owner.getRefCount(); }
-    int release() override { return m_owner.release(); }
-    void* queryInterface(int interfaceId) override { return m_owner.queryInterface(interfaceId); }
-    bool save(std::ostream& stream) override { return m_owner.saveConsoleLines(stream); }
-
-private:
-    Player& m_owner;
-};
-
 Player::Player(int index)
-    : m_saveFace(std::make_unique<SaveFace>(*this)), m_input(std::make_unique<PlayerInput>()),
+    : m_saveFace(std::make_unique<world::ConsoleSaveableOf<Player>>(*this)), m_input(std::make_unique<PlayerInput>()),
       m_inputHistory(std::make_unique<PlayerInputHistory>()), m_score(std::make_unique<PlayerScore>())
 {
+    m_serverFace = makeServerFace(*this);
     m_kitAllowed.fill(true);
     for (int team = 0; team < 2; ++team) {
         for (int kit = 0; kit <= 6; ++kit) {
@@ -78,6 +70,7 @@ Player::~Player()
         releaseOwnedObjects();
     destroyFreeCamera();
     delete m_networkable;
+    deleteServerFace(m_serverFace);
 }
 
 int Player::addRef()
@@ -104,6 +97,8 @@ void* Player::queryInterface(int interfaceId)
         return static_cast<world::IPlayer*>(this);
     if (interfaceId == world::kIdConsoleSaveable)
         return static_cast<world::IConsoleSaveable*>(m_saveFace.get());
+    if (interfaceId == kIdServerPlayer)
+        return m_serverFace;
     if (interfaceId == kIdNetworkablePart)
         return static_cast<NetworkableBase*>(m_networkable);
     return nullptr;
@@ -113,9 +108,8 @@ void Player::setIndex(int index)
 {
     m_index = index;
     m_isAutoController = index == -1 || index > 255;
-    if (m_isAutoController)
-        m_freeCameraActive = false;
-    else if (!m_freeCamera.get())
+    m_freeCameraActive = !m_isAutoController;
+    if (!m_isAutoController && !m_freeCamera.get())
         createFreeCamera();
 }
 
@@ -202,7 +196,7 @@ bool Player::setTeam(int team)
     }
     if (team == m_team)
         return true;
-    QV_DEBUG << (m_isAutoController ? "AutoController " : "Player ") << m_name << " (id: " << m_index
+    QV_LOG << (m_isAutoController ? "AutoController " : "Player ") << m_name << " (id: " << m_index
              << ") is changing team to " << team;
     if (!m_isAutoController) {
         PlayerTeamChange change;
@@ -437,7 +431,14 @@ bool Player::setKillerIndex(int index)
 // 22.
 bool Player::isRadioBlocked() const
 {
-    return m_radioSpamCount > 0 && m_radioSecondCount > 0;
+    const int limit = g_serverSettings ? g_serverSettings->radioMaxSpamFlagCount : kPlayerDefaultRadioMaxSpam;
+    return m_radioSpamCount >= limit;
+}
+
+void Player::setRadioSpamCount(int count)
+{
+    // A commander is never blocked.
+    m_radioSpamCount = m_isCommander ? 0 : count;
 }
 
 void Player::resetRadioSpam()

@@ -10,7 +10,8 @@
 // The operations are grouped as the player's interface table lists them;
 // what only stores or returns one field is named after the field. The
 // cameras, the view and the input routing (PlayerView.cpp) and the network
-// state are the player's other halves.
+// state are the player's other halves. The game server reaches the player
+// through its server face (PlayerServerFace.cpp).
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/IPlayer.h"
@@ -346,8 +347,10 @@ public:
     int getKillerIndex() const { return m_killerIndex; }
     // 22.
     bool createFreeCamera();
+    // The spam count has reached the server's radioMaxSpamFlagCount.
     bool isRadioBlocked() const;
-    void setRadioSpamCount(int count) { m_radioSpamCount = count; }
+    // A commander's count is stored as 0.
+    void setRadioSpamCount(int count);
     int getRadioSpamCount() const { return m_radioSpamCount; }
     void setRadioSecondCount(int count) { m_radioSecondCount = count; }
     int getRadioSecondCount() const { return m_radioSecondCount; }
@@ -451,10 +454,13 @@ private:
     // Logs the first refusal of each bounded setter once.
     void logRefusal(int which, const char* what, double value);
 
-    class SaveFace;
+    class ServerFace;
+    static IServerPlayer* makeServerFace(Player& player);
+    static void deleteServerFace(IServerPlayer* face);
 
     int m_refs = 1;
-    std::unique_ptr<SaveFace> m_saveFace;
+    std::unique_ptr<world::ConsoleSaveableOf<Player>> m_saveFace;
+    IServerPlayer* m_serverFace = nullptr;
     PlayerNetworkable* m_networkable = nullptr;
 
     // Identity and connection.

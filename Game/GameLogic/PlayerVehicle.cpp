@@ -14,6 +14,8 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 
+#include <cmath>
+
 namespace game {
 
 namespace {
@@ -63,8 +65,8 @@ void Player::setDefaultVehicle(world::IObject* object)
     if (world::IObject* previous = getDefaultVehicle()) {
         world::IObjectTemplate* oldTemplate = previous->getTemplate();
         world::IObjectTemplate* newTemplate = object->getTemplate();
-        QV_DEBUG_CHECK(core::DLAssert, false)
-            << "!prevVehicle: Trying to set new default vehicle:" << (newTemplate ? newTemplate->getName() : "")
+        QV_DEBUG_MESSAGE(core::DLLog, "!prevVehicle")
+            << "Trying to set new default vehicle:" << (newTemplate ? newTemplate->getName() : "")
             << " ptr:" << static_cast<const void*>(object)
             << " while already having a defaultVehile:" << (oldTemplate ? oldTemplate->getName() : "")
             << " ptr:" << static_cast<const void*>(previous);
@@ -180,8 +182,10 @@ std::string Player::movePlayer(const math::Vec3& position)
     world::IObject* vehicle = getVehicle();
     if (!vehicle)
         return "Player has no vehicle.";
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return "Position is not finite.";
     if (world::IObject* root = world::getRoot(vehicle))
-        root->setPosition(position);
+        root->setAbsolutePosition(position);
     return {};
 }
 

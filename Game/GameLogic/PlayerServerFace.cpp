@@ -1,0 +1,95 @@
+// The game server's face of the player (IServerPlayer): what the game
+// server reads and sets on a player of the game's class when a client joins,
+// plays and leaves. It answers through the player and is counted with it.
+
+#include "Game/GameLogic/Player.h"
+
+#include "Game/Common/PlayerInput.h"
+#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameServer/PlayerManager.h"
+#include "Scene/Object/ObjectUtils.h"
+
+namespace game {
+
+class Player::ServerFace final : public IServerPlayer {
+public:
+    explicit ServerFace(Player& player) : m_player(player) {}
+
+    int getIndex() override { return m_player.getIndex(); }
+    const std::string& getName() override { return m_player.getName(); }
+    bool setName(const std::string& name) override
+    {
+        PlayerManager* manager = getPlayerManager();
+        world::IPlayer* holder = manager ? manager->getPlayerByName(name) : nullptr;
+        if (holder && holder != &m_player)
+            return false;
+        m_player.setName(name);
+        return m_player.getName() == name || holder == &m_player;
+    }
+    bool isRemote() override { return m_player.isRemote(); }
+    void setRemote(bool remote) override
+    {
+        m_player.setIsRemote(remote);
+        m_player.changeFlags(remote ? world::PlayerFlagMasks{world::PFIsNetwork, 0}
+                                    : world::PlayerFlagMasks{0, world::PFIsNetwork});
+    }
+    bool isAI() override { return m_player.isAI(); }
+    void setAI(bool ai) override
+    {
+        m_player.setIsAI(ai);
+        m_player.changeFlags(ai ? world::PlayerFlagMasks{world::PFIsAi, 0} : world::PlayerFlagMasks{0, world::PFIsAi});
+    }
+    int getProfileId() override { return m_player.getProfileId(); }
+    void setProfileId(int id) override { m_player.setProfileId(id); }
+    void setAuthText(const std::string& text) override { m_player.setAuthText(text); }
+    bool getVoiceOn() override { return m_player.getVoipOn(); }
+    void setVoiceOn(bool on) override { m_player.setVoipOn(on); }
+    void setConnected(bool connected) override { m_player.setIsConnected(connected); }
+
+    int getTeam() override { return m_player.getTeam(); }
+    bool isAlive() override { return m_player.isAlive(); }
+    bool isManDown() override { return m_player.isManDown(); }
+    // The server reads -1 for a player outside any squad.
+    int getSquadId() override { return m_player.getSquadId() == 0 ? -1 : m_player.getSquadId(); }
+    bool isSquadLeader() override { return m_player.isSquadLeader(); }
+    bool isCommander() override { return m_player.isCommander(); }
+    bool getPosition(math::Vec3& position) override
+    {
+        world::IObject* vehicle = m_player.getVehicle();
+        if (!vehicle)
+            return false;
+        position = vehicle->getAbsolutePosition();
+        return true;
+    }
+    world::IObject* getRootVehicle() override { return world::getRoot(m_player.getVehicle()); }
+    // The vehicle component's kind is asked of vehicles once they answer;
+    // a player reports none.
+    int getVehicleKind() override { return -1; }
+    bool hasMarkedKit() override { return false; }
+
+    game::IPlayer* getNetworkPlayer() override { return &m_player; }
+    PlayerInputHistory* getInputHistory() override { return m_player.getInputHistory(); }
+    void resetFrameCounter() override { m_player.resetFrameCounter(); }
+    world::IObject* getFreeCamera() override { return m_player.getFreeCamera(); }
+    void flipFreeCameraView() override { m_player.setFreeCameraActive(!m_player.isFreeCameraActive()); }
+    void applyInput(const PlayerInput& input, float) override
+    {
+        if (PlayerInput* record = m_player.getInput())
+            *record = input;
+    }
+
+private:
+    Player& m_player;
+};
+
+IServerPlayer* Player::makeServerFace(Player& player)
+{
+    return new ServerFace(player);
+}
+
+void Player::deleteServerFace(IServerPlayer* face)
+{
+    delete static_cast<ServerFace*>(face);
+}
+
+} // namespace game
