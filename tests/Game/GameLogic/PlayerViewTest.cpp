@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 using game::Player;
@@ -51,6 +54,20 @@ TEST_F(PlayerViewFixture, FreeCameraTakesForcedIdAndThePlayer)
     p->release();
     EXPECT_EQ(network->findObject(262), nullptr);
     EXPECT_TRUE(camera->isObjectDestroyed());
+}
+
+// The sample mod's shared templates give player 0 its free camera at 257.
+TEST_F(PlayerViewFixture, SampleModDefinesTheFreeCamera)
+{
+    std::ifstream file(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/common/cameras.con", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    run(text.str());
+    Player* p = new Player(0);
+    ASSERT_NE(p->getFreeCamera(), nullptr);
+    EXPECT_EQ(network->findObject(257), p->getFreeCamera());
+    p->release();
 }
 
 TEST_F(PlayerViewFixture, NoFreeCameraWithoutTemplateOrForAutoControllers)
