@@ -40,6 +40,11 @@ std::int32_t playerNetworkClamp(int value, int low, int high)
 
 } // namespace
 
+PlayerNetworkable& playerNetworkableOf(Player& player)
+{
+    return *static_cast<PlayerNetworkable*>(static_cast<NetworkableBase*>(player.queryInterface(kIdNetworkablePart)));
+}
+
 PlayerNetworkable::PlayerNetworkable(Player& player) : m_player(player)
 {
 }

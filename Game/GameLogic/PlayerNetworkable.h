@@ -51,6 +51,9 @@ private:
     PlayerStateHistory m_history;
 };
 
+// The networkable part of a player.
+PlayerNetworkable& playerNetworkableOf(Player& player);
+
 // The descriptor of the player's networkable (written and read bits).
 constexpr const char* kPlayerDescriptorName = "Player";
 

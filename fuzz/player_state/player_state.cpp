@@ -25,12 +25,6 @@
 
 namespace {
 
-game::PlayerNetworkable& fuzzPlayerNetworkable(game::Player& p)
-{
-    return *static_cast<game::PlayerNetworkable*>(
-        static_cast<game::NetworkableBase*>(p.queryInterface(game::kIdNetworkablePart)));
-}
-
 struct FuzzArmedWorld {
     worldtest::TestTemplate* vehicleTemplate = new worldtest::TestTemplate("vehicle", 50370);
     worldtest::TestTemplate* weaponTemplate = new worldtest::TestTemplate("gun", 38099);
@@ -80,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     net::BitStream stream(nullptr, 0);
     stream.setReadBuffer(input.rest(), static_cast<std::uint32_t>(input.restSize()));
     stream.setMode(net::BitStream::kModeRead);
-    game::PlayerNetworkable& networkable = fuzzPlayerNetworkable(*player);
+    game::PlayerNetworkable& networkable = game::playerNetworkableOf(*player);
     if (control) {
         if (!player->readControlState(stream, world.vehicle))
             fuzz::fail("the control-state reader refused its input");

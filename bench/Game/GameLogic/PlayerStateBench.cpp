@@ -20,12 +20,6 @@ constexpr int kBenchPlayers = 64;
 constexpr int kBenchConnections = 64;
 constexpr double kBenchStepSeconds = 1.0 / 30.0;
 
-game::PlayerNetworkable& benchNetworkable(game::Player& p)
-{
-    return *static_cast<game::PlayerNetworkable*>(
-        static_cast<game::NetworkableBase*>(p.queryInterface(game::kIdNetworkablePart)));
-}
-
 void benchPlayerStateStep(benchmark::State& state, bool busy)
 {
     core::setTick(1000);
@@ -51,7 +45,7 @@ void benchPlayerStateStep(benchmark::State& state, bool busy)
             }
         for (game::Player* p : players) {
             std::uint32_t mask = 0;
-            game::PlayerNetworkable& n = benchNetworkable(*p);
+            game::PlayerNetworkable& n = game::playerNetworkableOf(*p);
             n.captureState(mask);
             for (int c = 0; c < kBenchConnections; ++c) {
                 stream.reset();

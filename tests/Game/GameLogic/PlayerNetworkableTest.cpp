@@ -17,12 +17,6 @@ namespace {
 using game::Player;
 using game::PlayerNetworkable;
 
-PlayerNetworkable& networkableOfPlayer(Player& p)
-{
-    return *static_cast<PlayerNetworkable*>(
-        static_cast<game::NetworkableBase*>(p.queryInterface(game::kIdNetworkablePart)));
-}
-
 struct PlayerPair {
     Player* server = new Player(3);
     Player* client = new Player(3);
@@ -34,7 +28,7 @@ struct PlayerPair {
     // One capture on the server and the update it writes, read on the client.
     std::uint32_t send(std::uint32_t* bits = nullptr)
     {
-        PlayerNetworkable& out = networkableOfPlayer(*server);
+        PlayerNetworkable& out = game::playerNetworkableOf(*server);
         std::uint32_t mask = 0;
         out.captureState(mask);
         net::BitStream stream(512);
@@ -45,7 +39,7 @@ struct PlayerPair {
         in.setReadBuffer(stream.getData(), 512);
         in.setMode(net::BitStream::kModeRead);
         in.setLength(stream.getPosition());
-        EXPECT_TRUE(networkableOfPlayer(*client).readUpdate(in, 1.0f, false, nullptr, 2));
+        EXPECT_TRUE(game::playerNetworkableOf(*client).readUpdate(in, 1.0f, false, nullptr, 2));
         return mask;
     }
 };
@@ -170,7 +164,7 @@ protected:
 
 TEST_F(PlayerWeaponFixture, CaptureClampsRoundsAndResendWritesAllSlots)
 {
-    PlayerNetworkable& n = networkableOfPlayer(*player);
+    PlayerNetworkable& n = game::playerNetworkableOf(*player);
     std::uint32_t mask = 0;
     n.captureState(mask);
     EXPECT_EQ(n.getHistory().current().slots[0].rounds, 62);
@@ -217,7 +211,7 @@ TEST_F(PlayerWeaponFixture, ControlStateRoundTripsThroughTheFirearms)
 
 TEST_F(PlayerWeaponFixture, ClientPushesReceivedFiguresIntoItsFirearms)
 {
-    PlayerNetworkable& n = networkableOfPlayer(*player);
+    PlayerNetworkable& n = game::playerNetworkableOf(*player);
     std::uint32_t mask = 0;
     n.captureState(mask);
     player->setWeaponSlotActive(0, true);

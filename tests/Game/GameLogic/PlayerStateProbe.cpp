@@ -20,17 +20,11 @@ namespace {
 using game::Player;
 using game::PlayerNetworkable;
 
-PlayerNetworkable& probeNetworkable(Player& p)
-{
-    return *static_cast<PlayerNetworkable*>(
-        static_cast<game::NetworkableBase*>(p.queryInterface(game::kIdNetworkablePart)));
-}
-
 // One capture and the update written for it (with extra mask bits, as a
 // ghost manager owes a new client).
 bool probeUpdate(const char* label, Player& p, std::uint32_t extra = 0)
 {
-    PlayerNetworkable& n = probeNetworkable(p);
+    PlayerNetworkable& n = game::playerNetworkableOf(p);
     std::uint32_t mask = 0;
     n.captureState(mask);
     net::BitStream stream(256);
@@ -58,7 +52,7 @@ int main()
     Player* quiet = new Player(0);
     quiet->setIsConnected(true);
     std::uint32_t baseline = 0;
-    probeNetworkable(*quiet).captureState(baseline);
+    game::playerNetworkableOf(*quiet).captureState(baseline);
     ok = probeUpdate("unchanged", *quiet) && ok;
 
     // The team change: the capture that sees it, then nineteen more.
@@ -70,12 +64,12 @@ int main()
     for (int round = 0; round < 2; ++round)
         for (Player* o : others) {
             std::uint32_t mask = 0;
-            probeNetworkable(*o).captureState(mask);
+            game::playerNetworkableOf(*o).captureState(mask);
         }
     game::PlayerStateHistory::resetSharedTeamRepeat();
     quiet->setTeam(2);
     std::uint32_t seen = 0;
-    probeNetworkable(*quiet).captureState(seen);
+    game::playerNetworkableOf(*quiet).captureState(seen);
     for (int i = 0; i < 19; ++i)
         ok = probeUpdate("team-changer", *quiet) && ok;
     for (int i = 0; i < 12; ++i)
@@ -99,7 +93,7 @@ int main()
     Player* armed = new Player(8);
     armed->setVehicle(vehicle, 0, false);
     std::uint32_t first = 0;
-    probeNetworkable(*armed).captureState(first);
+    game::playerNetworkableOf(*armed).captureState(first);
     armed->setWeaponSlotActive(0, true);
     ok = probeUpdate("rounds", *armed) && ok;
     armed->requestWeaponStateResend();
