@@ -83,6 +83,26 @@ TEST(PlayerStateCodec, BoundedValuesAreEncodedAtTheirWidths)
     EXPECT_EQ(r.pos, w.bits);
 }
 
+// The command group carries the abilities only for a commander or a squad
+// leader.
+TEST(PlayerStateCodec, CommandGroupAbilitiesOnlyWithARole)
+{
+    PlayerSnapshot s;
+    s.abilityFlags[0] = 1;
+    s.abilityLevels[2] = 0.5f;
+    EXPECT_EQ(writeState(s, game::PSBCommandGroup).bits, 30u + 1u + 1u + 1u);
+    s.squadLeader = 1;
+    const Written w = writeState(s, game::PSBCommandGroup);
+    ASSERT_EQ(w.bits, 30u + 1u + 1u + 6u + 32u + 1u);
+    PlainBits r{w.bytes.data()};
+    r.take(30);
+    EXPECT_EQ(r.take(1), 1u); // squad leader
+    EXPECT_EQ(r.take(1), 0u); // commander
+    EXPECT_EQ(r.take(6), 1u); // ability flags
+    r.take(16);
+    EXPECT_EQ(r.take(8), 127u); // level 0.5
+}
+
 // A value outside its field fails the update and leaves the stream as it was.
 TEST(PlayerStateCodec, RefusedValueLeavesNothingInTheStream)
 {
