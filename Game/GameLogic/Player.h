@@ -122,8 +122,9 @@ public:
     // while asked to.
     void filterInput(PlayerInput& input, bool predicted);
     void setForceReload(bool on) { m_forceReload = on; }
-    int getViewValue() const { return m_viewValue; }
-    void setViewValue(int value) { m_viewValue = value; }
+    // The input a firearm is handling for the player (64: none).
+    int getCurrentInput() const { return m_currentInput; }
+    void setCurrentInput(int input) { m_currentInput = input; }
     // 6.
     world::IObject* getVehicle() override;
     bool setVehicle(world::IObject* object, int position, bool quiet) override;
@@ -153,11 +154,13 @@ public:
     void setDefaultVehicle(world::IObject* object);
     world::IObject* getDefaultVehicle() override;
     world::IObject* getFreeCamera() { return m_freeCamera.get(); }
+    // While set the player looks through its free camera.
     bool isFreeCameraActive() const { return m_freeCameraActive; }
     // Switching on is ignored while the commander screen is open; the free
     // camera then flies (mode 1). PlayerView.cpp.
     void setFreeCameraActive(bool on);
     void toggleFreeCamera() { setFreeCameraActive(!m_freeCameraActive); }
+    void flipFreeCameraView() { toggleFreeCamera(); }
     bool isCommanderScreenActive() const { return m_commanderScreenActive; }
     // Closing the screen also leaves the commander view.
     void setCommanderScreenActive(bool on);
@@ -200,6 +203,38 @@ public:
     bool getUavAvailable() const { return m_abilities[0] && (m_isCommander || m_isSquadLeader); }
     void setScanAvailable(bool on) { m_abilities[1] = on; }
     bool getScanAvailable() const { return m_abilities[1] && (m_isCommander || m_isSquadLeader); }
+    // The six commander ability flags (UAV available, scan available,
+    // satellite station, artillery, UAV station, orbital strike present) and
+    // the four health levels of those assets, as the team's commander
+    // assets last reported them. The first two count only while the player
+    // commands or leads a squad.
+    enum CommanderAbility : int {
+        CAUavAvailable = 0,
+        CAScanAvailable,
+        CASatelliteStation,
+        CAArtillery,
+        CAUavStation,
+        CAOrbitalStrike,
+    };
+    void setCommanderAbility(int ability, bool present)
+    {
+        if (ability >= 0 && ability < 6)
+            m_abilities[ability] = present;
+    }
+    bool getCommanderAbility(int ability) const
+    {
+        if (ability < 0 || ability >= 6)
+            return false;
+        if (ability <= CAScanAvailable && !m_isCommander && !m_isSquadLeader)
+            return false;
+        return m_abilities[ability];
+    }
+    void setCommanderAbilityLevel(int level, float value)
+    {
+        if (level >= 0 && level < 4)
+            m_abilityLevels[level] = value;
+    }
+    float getCommanderAbilityLevel(int level) const { return level >= 0 && level < 4 ? m_abilityLevels[level] : 0.0f; }
     // The time the player stopped commanding, and the commander minutes.
     void setCommanderBarTime(double time) { m_commanderBarTime = time; }
     double getCommanderBarTime() const { return m_commanderBarTime; }
@@ -530,7 +565,7 @@ private:
     std::unique_ptr<PlayerInput> m_input;
     std::unique_ptr<PlayerInput> m_aiInput;
     std::unique_ptr<PlayerInputHistory> m_inputHistory;
-    int m_viewValue = 0;
+    int m_currentInput = 64;
     int m_frameCounter = 0;
 
     // Score and unlocks.
@@ -579,7 +614,6 @@ private:
     bool m_radarFlag = false;
 
     // Stored-only values.
-    std::int32_t m_value64 = 64;
     bool m_spectatorGroupFlag = true;
     float m_float22 = 1.0f;
     float m_decayRate = 180.0f;

@@ -116,12 +116,10 @@ PlayerSnapshot PlayerNetworkable::takeSnapshot()
     s.squadId = p.getSquadId();
     s.squadLeader = p.isSquadLeader() ? 1 : 0;
     s.commander = p.isCommander() ? 1 : 0;
-    s.abilityFlags[0] = p.getUavAvailable() ? 1 : 0;
-    s.abilityFlags[1] = p.getScanAvailable() ? 1 : 0;
-    for (int i = 2; i < 6; ++i)
-        s.abilityFlags[i] = p.m_abilities[i] ? 1 : 0;
+    for (int i = 0; i < 6; ++i)
+        s.abilityFlags[i] = p.getCommanderAbility(i) ? 1 : 0;
     for (int i = 0; i < 4; ++i)
-        s.abilityLevels[i] = p.m_abilityLevels[i];
+        s.abilityLevels[i] = p.getCommanderAbilityLevel(i);
     s.fholder = p.getFholder() ? 1 : 0;
     s.reservedFlag = p.getReservedFlag() ? 1 : 0;
     s.weaponChangeCounter = p.getWeaponChangeCounter();
@@ -300,9 +298,9 @@ void PlayerNetworkable::apply(const PlayerStateReadResult& read, const PlayerSna
             p.setIsCommander(v.commander != 0);
         if (read.abilitiesRead && (p.isCommander() || p.isSquadLeader())) {
             for (int i = 0; i < 6; ++i)
-                p.m_abilities[i] = v.abilityFlags[i] != 0;
+                p.setCommanderAbility(i, v.abilityFlags[i] != 0);
             for (int i = 0; i < 4; ++i)
-                p.m_abilityLevels[i] = v.abilityLevels[i];
+                p.setCommanderAbilityLevel(i, v.abilityLevels[i]);
         }
     }
     if (read.connectedRead && read.connected != p.isConnected())

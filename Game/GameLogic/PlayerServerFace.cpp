@@ -71,7 +71,7 @@ public:
     PlayerInputHistory* getInputHistory() override { return m_player.getInputHistory(); }
     void resetFrameCounter() override { m_player.resetFrameCounter(); }
     world::IObject* getFreeCamera() override { return m_player.getFreeCamera(); }
-    void flipFreeCameraView() override { m_player.setFreeCameraActive(!m_player.isFreeCameraActive()); }
+    void flipFreeCameraView() override { m_player.flipFreeCameraView(); }
     void applyInput(const PlayerInput& input, float) override
     {
         if (PlayerInput* record = m_player.getInput())

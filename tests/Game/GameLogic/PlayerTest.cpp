@@ -11,6 +11,7 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/Object.h"
+#include "Scene/Object/ObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -92,11 +93,16 @@ protected:
         }
         core::g_eventManager->registerEventHandler(core::kEventCategoryGameLogic, &events, 0);
         core::setTick(0);
+        m_objectManager = new world::ObjectManager();
+        world::g_objectManager = m_objectManager;
     }
     void TearDown() override
     {
         for (Player* p : m_players)
             p->release();
+        m_objectManager->shutdown();
+        m_objectManager->release();
+        world::g_objectManager = nullptr;
         core::g_eventManager->unregisterEventHandler(core::kEventCategoryGameLogic, &events);
         if (m_ownsEvents) {
             core::g_eventManager->release();
@@ -123,6 +129,7 @@ protected:
 
 private:
     std::vector<Player*> m_players;
+    world::ObjectManager* m_objectManager = nullptr;
     bool m_ownsEvents = false;
 };
 
@@ -251,11 +258,20 @@ TEST_F(PlayerTest, CommanderTimes)
     p.setIsCommander(false);
     EXPECT_EQ(p.getCommanderBarTime(), 100.25) << "only a commander who steps down";
 
+    // Leaving the overhead view clears its flag.
+    p.setCommanderViewActive(true);
+    p.setOverheadFlag(true);
+    p.setCommanderViewActive(false);
+    EXPECT_FALSE(p.getOverheadFlag());
+
     // The first two abilities count only for a commander or squad leader.
     p.setUavAvailable(true);
     EXPECT_FALSE(p.getUavAvailable());
+    p.setCommanderAbility(Player::CAArtillery, true);
+    EXPECT_TRUE(p.getCommanderAbility(Player::CAArtillery)) << "the others count for everyone";
     p.setIsSquadLeader(true);
     EXPECT_TRUE(p.getUavAvailable());
+    EXPECT_TRUE(p.getCommanderAbility(Player::CAUavAvailable));
     core::setGameTime(0.0);
 }
 

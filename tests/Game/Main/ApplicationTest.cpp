@@ -9,6 +9,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/NametagManager.h"
 #include "ServerTestSupport.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/GameServer.h"
@@ -224,6 +225,8 @@ TEST_F(Startup, TheGameServersFilesAndSettingsJoinTheStartAndTheDump)
     EXPECT_EQ(settings.configFile, "cfg/server.con");
     EXPECT_EQ(maps.getConfigFile(), "cfg/rotation.con");
     EXPECT_EQ(maps.getMapCount(), 1);
+    // No named name-tag manager exists: the start made the inert one.
+    EXPECT_NE(dynamic_cast<game::NametagManager*>(game::g_nametagManager), nullptr);
     // Without the game the dump holds no server settings until a game logic
     // exists.
     app->stopGame();
