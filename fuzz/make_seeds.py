@@ -399,3 +399,40 @@ event(b, 61, (1, 1))
 event(b, 65, (1, 2), (3, 9), (1, 7), (20, 6), (4, 9))
 event(b, 11, (9, 4), (4, 32), (float_bits(0.5), 32), (2, 8), (97, 8), (98, 8))
 put("game_events", "client_updates", bytes([1]) + b.data())
+
+
+# --- player state ------------------------------------------------------------
+# Head: reader (0 update, 1 control state), magazine size, maximum magazines
+# + 1, forced full update; then the stream.
+def player_update():
+    b = Bits()
+    mask = (1 << 0) | (1 << 1) | (1 << 3) | (1 << 6) | (1 << 8) | (1 << 9) | (1 << 14) | (1 << 25) | (1 << 27)
+    b.put(mask, 30).put(1, 1).put(17, 9)
+    b.signed(-12, 12).put(3, 12).put(9, 12).signed(40, 12).put(0, 12).put(2, 12)
+    # slot 0: active, rounds 30 + 1, fire 1, spare, no heat scale, heat, modes
+    b.put(1, 1).put(31, 7).put(1, 2).put(1, 1).put(0, 1).put(20, 6).put(3, 4)
+    b.put(80, 11).put(3, 3).put(21, 6).put(5, 17)
+    b.put(1, 1).put(1, 1)  # squad leader, commander
+    for _ in range(6):
+        b.put(1, 1)
+    for level in (255, 128, 0, 3):
+        b.put(level, 8)
+    return b.put(1, 1).data()
+
+
+def player_control():
+    b = Bits().put(1, 1).put(0b1010, 4).put(0x42, 8)
+    b.put(1, 1).put(200, 8).put(1, 1).put(100, 8)
+    # position 0: zoom, modes, fire, rounds + 1 in 6 bits, magazines + 1 in 3
+    b.put(1, 1).put(1, 2).put(2, 2).put(3, 2).put(31, 6).put(3, 3)
+    # position 1 uses heat
+    b.put(1, 1).put(0, 2).put(0, 2).put(0, 2).put(0, 6).put(1, 3).put(128, 8)
+    b.put(0, 1).put(0, 1)
+    b.put(4000, 32).put(1, 1).put(0, 1).put(200, 8).put(0b1011, 4)
+    return b.data()
+
+
+put("player_state", "update", bytes([0, 30, 5, 0]) + player_update())
+put("player_state", "full_update", bytes([0, 30, 5, 1]) + player_update())
+put("player_state", "control", bytes([1, 30, 5, 0]) + player_control())
+put("player_state", "cut_control", bytes([1, 30, 5, 0]) + player_control()[:5])

@@ -8,6 +8,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -70,6 +71,9 @@ Player::Player(int index)
         }
     }
     resetUnlockList();
+    m_networkable = new PlayerNetworkable(*this);
+    m_networkable->attachPlayer();
+    m_networkable->priority = -1.0f;
     setIndex(index);
 }
 
@@ -77,6 +81,8 @@ Player::~Player()
 {
     if (setVehicleInternal(nullptr, -1))
         releaseOwnedObjects();
+    destroyFreeCamera();
+    delete m_networkable;
     deleteServerFace(m_serverFace);
 }
 
@@ -107,7 +113,7 @@ void* Player::queryInterface(int interfaceId)
     if (interfaceId == kIdServerPlayer)
         return m_serverFace;
     if (interfaceId == kIdNetworkablePart)
-        return m_networkable;
+        return static_cast<NetworkableBase*>(m_networkable);
     return nullptr;
 }
 

@@ -15,6 +15,7 @@
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/IPlayer.h"
+#include "Game/GameLogic/PlayerControlState.h"
 #include "Physics/LatencyCompensation.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
@@ -33,6 +34,7 @@ namespace game {
 struct PlayerInput;
 class PlayerInputHistory;
 class PlayerScore;
+class PlayerNetworkable;
 class IServerPlayer;
 
 constexpr int kIdNetworkablePart = 1477861374; // 0x58165FFE
@@ -62,6 +64,7 @@ struct WeaponSlotState {
     std::int32_t fireValue = 0;
     float heat = 0.0f;
     std::uint32_t fireModeBits = 0;
+    bool hasSpareMagazine = false;
 };
 
 // A marker that is sent a few times: a value and the sends left.
@@ -105,6 +108,20 @@ public:
     void noOperation2(int, int) {}
     // 5. View distance update and the input handlers: PlayerView.cpp.
     void updateViewDistance(float dt);
+    // The setting GSViewDistance (500 when missing).
+    float getViewDistance();
+    // Aims the view distance at a target (0: the camera's default) over the
+    // seconds given (0: at once); nothing without a camera.
+    void setViewDistance(float target, float seconds);
+    float getCurrentViewDistance() const { return m_viewDistance; }
+    float getViewDistanceTarget() const { return m_viewDistanceTarget; }
+    // Routes one step's input: penalty, commander screen, free camera, the
+    // controlled object and its firearm in position 0.
+    void handleInput(PlayerInput& input, float dt, int flags);
+    // Blocks fire inputs the held firearms cannot take, and forces a reload
+    // while asked to.
+    void filterInput(PlayerInput& input, bool predicted);
+    void setForceReload(bool on) { m_forceReload = on; }
     // The input a firearm is handling for the player (64: none).
     int getCurrentInput() const { return m_currentInput; }
     void setCurrentInput(int input) { m_currentInput = input; }
@@ -139,19 +156,19 @@ public:
     world::IObject* getFreeCamera() { return m_freeCamera.get(); }
     // While set the player looks through its free camera.
     bool isFreeCameraActive() const { return m_freeCameraActive; }
-    void setFreeCameraActive(bool on) { m_freeCameraActive = on; }
-    void flipFreeCameraView() { m_freeCameraActive = !m_freeCameraActive; }
+    // Switching on is ignored while the commander screen is open; the free
+    // camera then flies (mode 1). PlayerView.cpp.
+    void setFreeCameraActive(bool on);
+    void toggleFreeCamera() { setFreeCameraActive(!m_freeCameraActive); }
+    void flipFreeCameraView() { toggleFreeCamera(); }
     bool isCommanderScreenActive() const { return m_commanderScreenActive; }
-    void setCommanderScreenActive(bool on) { m_commanderScreenActive = on; }
-    // The commander's overhead view; leaving it also clears the overhead
-    // flag.
+    // Closing the screen also leaves the commander view.
+    void setCommanderScreenActive(bool on);
     bool isCommanderViewActive() const { return m_commanderViewActive; }
-    void setCommanderViewActive(bool on)
-    {
-        m_commanderViewActive = on;
-        if (!on)
-            m_overheadFlag = false;
-    }
+    // Sets the overhead flag to the same value first.
+    void setCommanderViewActive(bool on);
+    // Commander with the screen open and the view active.
+    bool isCommanderViewShown() const { return m_isCommander && m_commanderScreenActive && m_commanderViewActive; }
     bool getOverheadFlag() const { return m_overheadFlag; }
     void setOverheadFlag(bool on) { m_overheadFlag = on; }
     // 10. A counter of the player's client frames, and the count value.
@@ -280,7 +297,7 @@ public:
     void captureControlFigures(int slots, world::IObject* object);
     void captureWeaponState();
     const WeaponSlotState& getWeaponSlotState(int slot) const { return m_weaponSlots[slot < 0 || slot > 2 ? 0 : slot]; }
-    const WeaponSlotState& getControlFigures(int slot) const { return m_controlFigures[slot < 0 || slot > 2 ? 0 : slot]; }
+    const PlayerControlFigures& getControlFigures(int slot) const { return m_controlFigures[slot < 0 || slot > 2 ? 0 : slot]; }
     int getWeaponChangeCounter() const { return m_weaponChangeCounter; }
     void setRespawnPulse(bool on);
     bool takeRespawnPulse();
@@ -448,6 +465,7 @@ public:
     const std::vector<world::ObjectHandlePtr>& getOwnedObjects() const { return m_ownedObjects; }
 
 private:
+    friend class PlayerNetworkable;
     ~Player() override;
 
     using UnlockTable = std::map<int, UnlockRecord>;
@@ -459,6 +477,8 @@ private:
     // kit); null when it gives none.
     UnlockRecord* keyedRecord(UnlockTable* table, int team, int kit);
     bool setVehicleInternal(world::IObject* object, int position);
+    // Unregisters and destroys the free camera (PlayerView.cpp).
+    void destroyFreeCamera();
     void releaseOwnedObjects();
     void takeOwnedObjects(world::IObject* root);
     bool isLocalPlayer();
@@ -476,7 +496,7 @@ private:
     int m_refs = 1;
     std::unique_ptr<world::ConsoleSaveableOf<Player>> m_saveFace;
     IServerPlayer* m_serverFace = nullptr;
-    void* m_networkable = nullptr;
+    PlayerNetworkable* m_networkable = nullptr;
 
     // Identity and connection.
     int m_index = -1;
@@ -534,6 +554,10 @@ private:
     bool m_commanderScreenActive = false;
     bool m_commanderViewActive = false;
     bool m_overheadFlag = false;
+    float m_viewDistanceTarget = 0.0f;
+    float m_viewDistance = 0.0f;
+    float m_viewDistanceRate = 0.0f;
+    bool m_forceReload = false;
     std::vector<world::ObjectHandlePtr> m_ownedObjects;
     std::vector<world::ObjectHandlePtr> m_proximity;
 
@@ -578,7 +602,7 @@ private:
     std::array<unsigned, 4> m_eventTicks{};
     std::array<bool, 4> m_eventFlags{};
     std::array<WeaponSlotState, 3> m_weaponSlots{};
-    std::array<WeaponSlotState, 3> m_controlFigures{};
+    std::array<PlayerControlFigures, 3> m_controlFigures{};
     int m_weaponChangeCounter = 0;
     bool m_weaponResend = false;
     PlayerMarker<math::Vec3> m_directionMarker;

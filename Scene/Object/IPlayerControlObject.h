@@ -6,6 +6,7 @@
 
 #include "Core/IRefCounted.h"
 #include "Core/Math/Vector.h"
+#include "IO/Input/InputFrame.h"
 #include "Scene/Object/IObject.h"
 
 #include <vector>
@@ -34,6 +35,10 @@ public:
     virtual int getInsideViewSubGeometry() = 0;
     // The objects of the object's positions.
     virtual const std::vector<IObject*>& getPositionObjects() = 0;
+    // The camera object its occupant looks through (none by default).
+    virtual IObject* getCamera() { return nullptr; }
+    // One step's input of the controlling player (ignored by default).
+    virtual void handlePlayerInput(IPlayer*, const io::PlayerInputFrame&, float, int) {}
 
     // Seating. The vehicles, soldiers and cameras that seat players answer
     // these; an object that does not keeps the neutral answers, and the

@@ -97,6 +97,8 @@ public:
         exit();
         return true;
     }
+    // The free camera is its own camera.
+    IObject* getCamera() override { return this; }
 
     // The player gets in and out.
     void enter(IPlayer* player);
@@ -104,7 +106,7 @@ public:
     // Forgets the watched object, then exits.
     void exitAndForgetWatched();
 
-    void handlePlayerInput(IPlayer* player, const io::PlayerInputFrame& record, float dt, int flags);
+    void handlePlayerInput(IPlayer* player, const io::PlayerInputFrame& record, float dt, int flags) override;
 
     int getSpectatedPlayerIndex() const { return m_spectated; }
     float getFollowTimer() const { return m_followTimer; }

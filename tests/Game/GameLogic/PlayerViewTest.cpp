@@ -1,0 +1,275 @@
+// The player's free camera, the camera it looks through, the view distance
+// and the routing and filtering of its input.
+
+#include "Core/SettingsRepository.h"
+#include "Core/SimulationClock.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerInput.h"
+#include "Game/GameLogic/Player.h"
+#include "Scene/Object/ICamera.h"
+
+#include "PlayerTestObjects.h"
+#include "../Objects/Base/TemplateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using game::Player;
+
+class PlayerViewFixture : public templatetest::TemplateFixture {
+protected:
+    void SetUp() override
+    {
+        TemplateFixture::SetUp();
+        network = new game::NetworkManager();
+        game::g_networkManager = network;
+        core::setTick(1000);
+    }
+    void TearDown() override
+    {
+        game::g_networkManager = nullptr;
+        delete network;
+        TemplateFixture::TearDown();
+    }
+    void defineFreeCamera() { run("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera"); }
+
+    game::NetworkManager* network = nullptr;
+};
+
+TEST_F(PlayerViewFixture, FreeCameraTakesForcedIdAndThePlayer)
+{
+    defineFreeCamera();
+    Player* p = new Player(5);
+    world::IObject* camera = p->getFreeCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->getName(), "_Camera");
+    EXPECT_EQ(network->findObject(262), camera);
+    EXPECT_EQ(p->getVehicle(), camera);
+    EXPECT_TRUE(p->isFreeCameraActive());
+    EXPECT_EQ(p->getCamera(false), camera);
+    p->release();
+    EXPECT_EQ(network->findObject(262), nullptr);
+    EXPECT_TRUE(camera->isObjectDestroyed());
+}
+
+// The sample mod's shared templates give player 0 its free camera at 257.
+TEST_F(PlayerViewFixture, SampleModDefinesTheFreeCamera)
+{
+    std::ifstream file(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/common/cameras.con", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    run(text.str());
+    Player* p = new Player(0);
+    ASSERT_NE(p->getFreeCamera(), nullptr);
+    EXPECT_EQ(network->findObject(257), p->getFreeCamera());
+    p->release();
+}
+
+TEST_F(PlayerViewFixture, NoFreeCameraWithoutTemplateOrForAutoControllers)
+{
+    Player* plain = new Player(2);
+    EXPECT_EQ(plain->getFreeCamera(), nullptr);
+    EXPECT_EQ(plain->getCamera(false), nullptr);
+    plain->release();
+    defineFreeCamera();
+    for (int index : {-1, 300}) {
+        Player* p = new Player(index);
+        EXPECT_TRUE(p->isAutoController());
+        EXPECT_EQ(p->getFreeCamera(), nullptr);
+        EXPECT_FALSE(p->isFreeCameraActive());
+        p->release();
+    }
+}
+
+TEST_F(PlayerViewFixture, FreeCameraAndCommanderFlags)
+{
+    Player* p = new Player(1);
+    p->setFreeCameraActive(false);
+    p->setCommanderScreenActive(true);
+    p->setFreeCameraActive(true); // ignored while the screen is open
+    EXPECT_FALSE(p->isFreeCameraActive());
+    p->setIsCommander(true);
+    p->setCommanderViewActive(true);
+    EXPECT_TRUE(p->getOverheadFlag());
+    EXPECT_TRUE(p->isCommanderViewShown());
+    p->setCommanderScreenActive(false); // closing it leaves the view
+    EXPECT_FALSE(p->isCommanderViewActive());
+    EXPECT_FALSE(p->isCommanderViewShown());
+    p->toggleFreeCamera();
+    EXPECT_TRUE(p->isFreeCameraActive());
+    p->release();
+}
+
+// A player in a vehicle whose camera is a free camera object.
+class PlayerRoutingFixture : public PlayerViewFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerViewFixture::SetUp();
+        defineFreeCamera();
+        vehicle = new playertest::ArmedVehicle(vehicleTemplate);
+        firearm = new playertest::StandInFireArm(weaponTemplate);
+        vehicle->weapons[0] = firearm;
+        seatCamera = templates->findTemplate("MultiPlayerFreeCamera")->createObject();
+        seatCamera->initialize();
+        vehicle->camera = seatCamera;
+        player = new Player(4);
+        player->setFreeCameraActive(false);
+        player->setVehicle(vehicle, 0, false);
+        player->setActiveCamera(seatCamera);
+    }
+    void TearDown() override
+    {
+        player->setVehicle(nullptr, -1, false);
+        player->release();
+        seatCamera->destroy(true);
+        firearm->release();
+        vehicle->release();
+        vehicleTemplate->release();
+        weaponTemplate->release();
+        PlayerViewFixture::TearDown();
+    }
+    static game::PlayerInput pressed(std::initializer_list<int> actions)
+    {
+        game::PlayerInput input;
+        for (int a : actions) {
+            input.setValid(a, true);
+            input.values[a] = 1.0f;
+        }
+        return input;
+    }
+
+    worldtest::TestTemplate* vehicleTemplate = new worldtest::TestTemplate("tank", 50370);
+    worldtest::TestTemplate* weaponTemplate = new worldtest::TestTemplate("gun", 38099);
+    playertest::ArmedVehicle* vehicle = nullptr;
+    playertest::StandInFireArm* firearm = nullptr;
+    world::IObject* seatCamera = nullptr;
+    Player* player = nullptr;
+};
+
+TEST_F(PlayerRoutingFixture, CameraComesFromTheControlObject)
+{
+    EXPECT_EQ(player->getCamera(false), seatCamera);
+    player->setFreeCameraActive(true);
+    EXPECT_EQ(player->getCamera(false), player->getFreeCamera());
+    EXPECT_EQ(player->getCamera(true), seatCamera);
+    // A commander whose overhead view is not shown keeps the vehicle's.
+    player->setFreeCameraActive(false);
+    player->setIsCommander(true);
+    EXPECT_EQ(player->getCamera(false), seatCamera);
+}
+
+TEST_F(PlayerRoutingFixture, ViewDistanceReachesTheDefaultInTwoSeconds)
+{
+    core::SettingsRepository* saved = core::g_settingsRepository;
+    if (!saved)
+        core::createSettingsRepository();
+    core::g_settingsRepository->setInt("GSViewDistance", 600);
+    player->setViewDistance(0.0f, 2.0f);
+    EXPECT_EQ(player->getViewDistanceTarget(), 600.0f);
+    for (int i = 0; i < 30; ++i)
+        player->updateViewDistance(1.0f / 30.0f);
+    EXPECT_NEAR(player->getCurrentViewDistance(), 300.0f, 0.01f);
+    for (int i = 0; i < 31; ++i)
+        player->updateViewDistance(1.0f / 30.0f);
+    EXPECT_EQ(player->getCurrentViewDistance(), 600.0f);
+    player->setViewDistance(100.0f, 0.0f); // at once
+    EXPECT_EQ(player->getCurrentViewDistance(), 100.0f);
+}
+
+TEST_F(PlayerRoutingFixture, PenaltyZeroesNinetyStepsOfInput)
+{
+    player->setPenaltyTime(3.0f);
+    int zeroed = 0;
+    for (int step = 1; step <= 100; ++step) {
+        core::setTick(1000 + static_cast<unsigned>(step));
+        game::PlayerInput input = pressed({game::PIThrottle});
+        player->handleInput(input, 1.0f / 30.0f, 0);
+        if (!input.isValid(game::PIThrottle))
+            ++zeroed;
+    }
+    EXPECT_EQ(zeroed, 90);
+    EXPECT_TRUE(player->isPenaltyOver());
+}
+
+TEST_F(PlayerRoutingFixture, InputGoesToTheVehicleOrTheFreeCamera)
+{
+    struct Case {
+        const char* what;
+        bool freeCamera;
+        std::initializer_list<int> actions;
+        bool ownSoldier;
+        int vehicleInputs;
+        bool yawKept;
+        bool mouseXKept;
+    };
+    const Case cases[] = {
+        {"free camera takes it", true, {game::PIYaw}, false, 0, true, true},
+        {"mouse look hands it to the vehicle", true, {game::PIMouseLook, game::PIYaw}, false, 1, true, true},
+        {"first-person seat with mouse look drops the turn",
+         false, {game::PIMouseLook, game::PIYaw, game::PIMouseLookX}, false, 1, false, true},
+        {"first-person seat without mouse look drops the look", false, {game::PIYaw, game::PIMouseLookX}, false, 1,
+         true, false},
+        {"the own soldier gets it whole", false, {game::PIYaw, game::PIMouseLookX}, true, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vehicle->inputs = 0;
+        player->setFreeCameraActive(c.freeCamera);
+        static_cast<world::ICamera*>(seatCamera->queryInterface(world::kIdCamera))->setViewMode(1, 0, true);
+        player->setDefaultVehicle(c.ownSoldier ? vehicle : nullptr);
+        game::PlayerInput input = pressed(c.actions);
+        player->handleInput(input, 1.0f / 30.0f, 0);
+        EXPECT_EQ(vehicle->inputs, c.vehicleInputs);
+        if (c.vehicleInputs) {
+            EXPECT_EQ(vehicle->last.values[game::PIYaw] != 0.0f, c.yawKept);
+            if (input.isValid(game::PIMouseLookX)) {
+                EXPECT_EQ(vehicle->last.values[game::PIMouseLookX] != 0.0f, c.mouseXKept);
+            }
+        }
+    }
+}
+
+TEST_F(PlayerRoutingFixture, FilterBlocksFireOfABlockedFirearm)
+{
+    struct Case {
+        const char* what;
+        void (*set)(playertest::StandInFireArm&);
+        bool predicted;
+        bool fireKept;
+    };
+    const Case cases[] = {
+        {"ready", [](playertest::StandInFireArm&) {}, false, true},
+        {"overheated", [](playertest::StandInFireArm& f) { f.heat = 1.5f; }, false, false},
+        {"out of ammo", [](playertest::StandInFireArm& f) { f.ammoBlock = true; }, true, false},
+        {"predicted block only when predicted", [](playertest::StandInFireArm& f) { f.predictedBlock = true; }, false,
+         true},
+        {"predicted block", [](playertest::StandInFireArm& f) { f.predictedBlock = true; }, true, false},
+        {"fire block only when not predicted", [](playertest::StandInFireArm& f) { f.fireBlock = true; }, true, true},
+        {"no ammo needed", [](playertest::StandInFireArm& f) { f.ammoBlock = true; f.needsAmmo = false; }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        firearm->heat = 0.0f;
+        firearm->ammoBlock = firearm->predictedBlock = firearm->fireBlock = false;
+        firearm->needsAmmo = true;
+        c.set(*firearm);
+        game::PlayerInput input = pressed({game::PIFire});
+        player->filterInput(input, c.predicted);
+        EXPECT_EQ(input.values[game::PIFire] != 0.0f, c.fireKept);
+    }
+    // A forced reload turns a valid reload input on.
+    firearm->reloadWanted = true;
+    player->setForceReload(true);
+    game::PlayerInput input;
+    input.setValid(game::PIReload, true);
+    player->filterInput(input, false);
+    EXPECT_EQ(input.values[game::PIReload], 1.0f);
+}
+
+} // namespace
