@@ -391,11 +391,6 @@ void ServerGameLogic::runLevel(const std::string& mapName, const std::string& ga
     runNextLevel();
 }
 
-void ServerGameLogic::useFieldUnlock(world::IPlayer*, int, int)
-{
-    // Field unlocks are spent with the unlock rules of the server.
-}
-
 void ServerGameLogic::togglePause()
 {
     int status = 4;

@@ -134,6 +134,38 @@ public:
     // The tick from which the player may spawn.
     virtual void setSpawnTick(int) {}
 
+    // Spawning, deaths and revives as the server's game logic drives them.
+    // Team 0 is none; setTeam logs the change and raises the changed-team
+    // game-logic event.
+    virtual void setTeam(int) {}
+    virtual int getSpawnTick() { return 0; }
+    virtual void setSpawnGroup(int) {}
+    virtual void setKitIndex(int) {}
+    virtual bool getKitVariantFlag() { return false; }
+    virtual bool isManDown() { return false; }
+    virtual void setIsManDown(bool) {}
+    // The tick at which the man-down state began.
+    virtual int getManDownTick() { return 0; }
+    virtual void setIsSuicide(bool) {}
+    // Seconds of game time of the last exit from an object.
+    virtual void setLastExitTime(float) {}
+    // The tick of the last ammunition exchange (0: none).
+    virtual void setLastAmmoExchangeTick(int) {}
+    // Bit n set: invited to squad n.
+    virtual void setSquadInvites(std::uint32_t) {}
+    // The player's free camera, made on first use; null when it has none.
+    virtual IObject* getFreeCamera() { return nullptr; }
+    virtual void createFreeCamera() {}
+    // The four per-slot unlock masks of a kit for a team.
+    virtual void setKitUnlockMasks(int, int, const std::array<int, 4>&) {}
+
+    // Unlocks: the table the player holds, the field-unlock points (the
+    // unlock counter) and the field-unlock level of (kit, team, type).
+    virtual PlayerUnlockTables getUnlockTables() { return PlayerUnlockTables(); }
+    virtual int getUnlockCounter() { return 0; }
+    virtual int getFieldUnlockLevel(int, int, int) { return 0; }
+    virtual void setFieldUnlockLevel(int, int, int, int) {}
+
 protected:
     ~IPlayer() override = default;
 };

@@ -4,6 +4,8 @@
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Game/Common/NetworkEvent.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/GameServer/RankSettings.h"
@@ -70,6 +72,38 @@ StandInGameServer::~StandInGameServer()
 {
     for (NetworkEvent* event : sent)
         event->release();
+    for (auto& item : sentToPlayer)
+        item.second->release();
+    for (world::IObject* object : createdObjects)
+        object->release();
+}
+
+void StandInGameServer::sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex)
+{
+    if (!event)
+        return;
+    event->addRef();
+    sentToPlayer.emplace_back(playerIndex, event);
+}
+
+world::IObject* StandInGameServer::createObject(const ObjectCreationRecord& record)
+{
+    creations.push_back(record);
+    if (refuseCreation || !record.objectTemplate)
+        return nullptr;
+    world::IObject* object = record.objectTemplate->createObject();
+    if (!object)
+        return nullptr;
+    object->setAbsolutePosition(record.position);
+    createdObjects.push_back(object);
+    return object;
+}
+
+bool StandInGameServer::setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault,
+                                               bool)
+{
+    seats.push_back(Seat{player, object, makeDefault});
+    return true;
 }
 
 bool StandInGameServer::isPlayerConnected(int playerIndex)

@@ -60,6 +60,14 @@ public:
     void sendEventToAll(NetworkEvent* event) override;
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
+    // Records the event with the player's index.
+    void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) override;
+    // Makes the object with the template and places it (null without a
+    // template or while refusing); records the request.
+    world::IObject* createObject(const ObjectCreationRecord& record) override;
+    // Records the seat; the player's vehicle becomes the object.
+    bool setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault,
+                                bool quiet) override;
     bool isPlayerConnected(int playerIndex) override;
     bool getPlayerAddress(int playerIndex, std::string& out) override;
     // Records the kick and tells the ban list, as the server's kick does.
@@ -95,6 +103,18 @@ public:
     // a player whose address the server does not know).
     std::map<int, std::string> addresses;
     std::vector<Kick> kicks;
+    // Events sent to one connected player: {player index, event}, each with
+    // a reference of its own.
+    std::vector<std::pair<int, NetworkEvent*>> sentToPlayer;
+    std::vector<ObjectCreationRecord> creations;
+    std::vector<world::IObject*> createdObjects;
+    bool refuseCreation = false;
+    struct Seat {
+        world::IPlayer* player;
+        world::IObject* object;
+        bool makeDefault;
+    };
+    std::vector<Seat> seats;
 };
 
 // A server game logic in a given round state, with the unlock levels, fog
