@@ -185,13 +185,14 @@ void ServerGameLogic::playingStep(float dt)
     default:
         break;
     }
-    // Per-player updates: ordinary players (the auto-controllers of the
-    // player manager's own list join with the player class).
+    // Per-player updates: the player list, then the auto-controllers.
     if (world::IPlayerManager* players = world::g_playerManager) {
         const std::vector<world::IPlayer*> list = players->getPlayers();
         for (world::IPlayer* player : list)
             player->update(dt);
     }
+    updateAutoControllers(dt);
+    checkSpawns(dt);
     if (m_roundPhase == 3 && m_someoneSpawned)
         updateTicketChange(dt);
 }

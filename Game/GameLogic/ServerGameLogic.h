@@ -66,6 +66,10 @@ public:
     bool selectPlayerKit(world::IPlayer* player, int kit, const int* masks);
     void selectPlayerKit(int playerIndex, int kit, const int* masks) override;
     void checkSpawns(float dt);
+    // The auto-controller players' per-frame update; one that holds an
+    // object of a player who no longer leads a squad is killed and the
+    // object removed.
+    void updateAutoControllers(float dt);
     void suicide();
     // Player and object events of the game and game-logic channels.
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;

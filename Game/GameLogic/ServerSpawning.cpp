@@ -15,6 +15,7 @@
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -426,6 +427,27 @@ void ServerGameLogic::checkSpawns(float)
         }
         if (!player->isAlive() && player->getSpawnGroup() > 0)
             spawnPlayer(player, nullptr);
+    }
+}
+
+void ServerGameLogic::updateAutoControllers(float dt)
+{
+    auto* manager = dynamic_cast<PlayerManager*>(world::g_playerManager);
+    if (!manager)
+        return;
+    const std::vector<world::IPlayer*> list = manager->getAutoControllerPlayers();
+    for (world::IPlayer* controller : list) {
+        controller->update(dt);
+        world::IPlayerControlObject* control = nullptr;
+        world::IObject* held = world::findPlayerControlAncestor(controller->getVehicle(), &control);
+        if (!held || !control || control->getOwnerId() == -1)
+            continue;
+        world::IPlayer* owner = manager->getPlayer(control->getOwnerId());
+        if (!owner || owner->isSquadLeader())
+            continue;
+        killPlayer(controller, true, false);
+        if (IGameServer* server = findGameServer())
+            server->destroyObject(world::getRoot(held));
     }
 }
 

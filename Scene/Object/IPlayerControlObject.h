@@ -34,6 +34,9 @@ public:
     virtual int getInsideViewSubGeometry() = 0;
     // The objects of the object's positions.
     virtual const std::vector<IObject*>& getPositionObjects() = 0;
+    // The index of the player who owns the object (a deployed object, a
+    // squad vehicle); -1 for none.
+    virtual int getOwnerId() { return -1; }
 
 protected:
     ~IPlayerControlObject() override = default;

@@ -13,8 +13,10 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,39 @@ private:
     world::IObjectTemplateManager* m_previous;
     std::map<std::string, worldtest::TestTemplate*> m_templates;
     world::TemplateList m_list;
+};
+
+// A vehicle with an owner and an occupant.
+class SpawnTestVehicle final : public world::Object, public world::IPlayerControlObject {
+public:
+    explicit SpawnTestVehicle(world::IObjectTemplate* t) : Object(t) {}
+    int addRef() override { return Object::addRef(); }
+    int getRefCount() override { return Object::getRefCount(); }
+    int release() override { return Object::release(); }
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdPlayerControlObject)
+            return static_cast<world::IPlayerControlObject*>(this);
+        return Object::queryInterface(id);
+    }
+    world::IPlayer* getOccupingPlayer() override { return occupant; }
+    bool isOccupied(bool) override { return occupant != nullptr; }
+    int getTeam() override { return 0; }
+    world::IObject* getWeapon(int) override { return nullptr; }
+    int getIdNumber() override { return 0; }
+    math::Vec3 getFollowViewOffset() override { return {}; }
+    float getFollowViewScale() override { return 1.0f; }
+    int getInsideViewLod() override { return -1; }
+    int getInsideViewSubGeometry() override { return -1; }
+    const std::vector<world::IObject*>& getPositionObjects() override { return positions; }
+    int getOwnerId() override { return owner; }
+
+    world::IPlayer* occupant = nullptr;
+    int owner = -1;
+    std::vector<world::IObject*> positions;
+
+private:
+    ~SpawnTestVehicle() override = default;
 };
 
 // The log lines written while it lives.
@@ -526,6 +561,53 @@ TEST_F(SpawningTest, ATeamChangeClearsTheSquadInvitations)
     core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLChangedTeam,
                                     const_cast<std::int32_t*>(record));
     EXPECT_EQ(player->invites, 0u);
+}
+
+TEST_F(SpawningTest, TheOccupantsOfADestroyedObjectDie)
+{
+    auto* vehicle = new SpawnTestVehicle(templates.findTemplate("jeep"));
+    auto* seat = new SpawnTestVehicle(templates.findTemplate("jeep"));
+    StandInPlayer* other = g.addPlayer("Bob", 1);
+    player->alive = true;
+    other->alive = true;
+    vehicle->occupant = player;
+    seat->occupant = other;
+    vehicle->positions.push_back(seat);
+    core::g_eventManager->sendEvent(core::kEventCategoryGame, 1, static_cast<world::IObject*>(vehicle));
+    EXPECT_FALSE(player->alive);
+    EXPECT_FALSE(other->alive);
+    EXPECT_EQ(g.scripts.count(GEPlayerDeath, {other->index, -1}), 1);
+    seat->release();
+    vehicle->release();
+}
+
+TEST_F(SpawningTest, AnAutoControllerLeavesTheObjectOfAPlayerWhoNoLongerLeadsASquad)
+{
+    auto* manager = dynamic_cast<PlayerManager*>(world::g_playerManager);
+    ASSERT_NE(manager, nullptr);
+    StandInPlayer controller;
+    controller.index = 256;
+    controller.autoController = true;
+    controller.alive = true;
+    auto* vehicle = new SpawnTestVehicle(templates.findTemplate("jeep"));
+    vehicle->owner = player->index;
+    controller.vehicle = vehicle;
+    manager->addAutoControllerPlayer(&controller);
+
+    player->squadLeader = true;
+    logic->updateAutoControllers(kSpawnStep);
+    EXPECT_EQ(controller.updates, 1);
+    EXPECT_TRUE(controller.alive);
+    EXPECT_TRUE(g.env.server.destroyed.empty());
+
+    player->squadLeader = false;
+    logic->updateAutoControllers(kSpawnStep);
+    EXPECT_FALSE(controller.alive);
+    ASSERT_EQ(g.env.server.destroyed.size(), 1u);
+    EXPECT_EQ(g.env.server.destroyed[0], vehicle);
+
+    manager->removeAutoControllerPlayer(&controller);
+    vehicle->release();
 }
 
 } // namespace

@@ -68,6 +68,11 @@ public:
     // Records the seat; the player's vehicle becomes the object.
     bool setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault,
                                 bool quiet) override;
+    bool destroyObject(world::IObject* object) override
+    {
+        destroyed.push_back(object);
+        return object != nullptr;
+    }
     bool isPlayerConnected(int playerIndex) override;
     bool getPlayerAddress(int playerIndex, std::string& out) override;
     // Records the kick and tells the ban list, as the server's kick does.
@@ -115,6 +120,7 @@ public:
         bool makeDefault;
     };
     std::vector<Seat> seats;
+    std::vector<world::IObject*> destroyed;
 };
 
 // A server game logic in a given round state, with the unlock levels, fog
