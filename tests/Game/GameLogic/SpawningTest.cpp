@@ -233,6 +233,31 @@ protected:
         player = g.addPlayer("Ann", 1);
         player->alive = false;
         player->spawnGroup = 1;
+        g.env.server.onCreate = [this](const ObjectCreationRecord& record) -> world::IObject* {
+            creations.push_back(record);
+            if (refuseCreation || !record.objectTemplate)
+                return nullptr;
+            world::IObject* object = record.objectTemplate->createObject();
+            object->setAbsolutePosition(record.position);
+            made.push_back(object);
+            return object;
+        };
+        g.env.server.onSetControl = [this](world::IPlayer* p, world::IObject* object, bool makeDefault, bool) {
+            seats.push_back(Seat{p, object, makeDefault});
+            return true;
+        };
+        g.env.server.onDestroy = [this](world::IObject* object) {
+            destroyed.push_back(object);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        g.env.server.onCreate = nullptr;
+        g.env.server.onSetControl = nullptr;
+        g.env.server.onDestroy = nullptr;
+        for (world::IObject* object : made)
+            object->release();
     }
 
     void openRound()
@@ -243,20 +268,14 @@ protected:
     }
 
     // The remote posts sent to every client from the index `from` on.
-    std::vector<SpawnPost> postsToAll(std::size_t from = 0) const
+    // The remote posts sent to one player's client (-1: to all) from the
+    // index `from` on.
+    std::vector<SpawnPost> postsTo(int index, std::size_t from = 0) const
     {
         std::vector<SpawnPost> out;
         for (std::size_t i = from; i < g.env.server.sent.size(); ++i)
-            if (dynamic_cast<PostRemoteEvent*>(g.env.server.sent[i]))
+            if (g.env.server.sentTo[i] == index && dynamic_cast<PostRemoteEvent*>(g.env.server.sent[i]))
                 out.push_back(spawnTestPost(g.env.server.sent[i]));
-        return out;
-    }
-    std::vector<SpawnPost> postsTo(int index) const
-    {
-        std::vector<SpawnPost> out;
-        for (const auto& item : g.env.server.sentToPlayer)
-            if (item.first == index)
-                out.push_back(spawnTestPost(item.second));
         return out;
     }
 
@@ -267,6 +286,17 @@ protected:
     GameLogicEnvironment g;
     ServerGameLogic* logic = nullptr;
     StandInPlayer* player = nullptr;
+    // What the stand-in server was asked to make, seat and remove.
+    struct Seat {
+        world::IPlayer* player;
+        world::IObject* object;
+        bool makeDefault;
+    };
+    std::vector<ObjectCreationRecord> creations;
+    std::vector<world::IObject*> made;
+    std::vector<Seat> seats;
+    std::vector<world::IObject*> destroyed;
+    bool refuseCreation = false;
 };
 
 TEST_F(SpawningTest, RefusalsLeaveThePlayerDeadAndClearTheGroupOnlyWhereThePlaceFailed)
@@ -293,7 +323,7 @@ TEST_F(SpawningTest, RefusalsLeaveThePlayerDeadAndClearTheGroupOnlyWhereThePlace
         {"group not for humans", [this] { spawns.groups[1].takesHumans = false; }, true},
         {"no free point", [this] { spawns.groups[1].free = false; }, true},
         {"unknown group", [this] { player->spawnGroup = 9; }, true},
-        {"soldier not made", [this] { g.env.server.refuseCreation = true; }, true},
+        {"soldier not made", [this] { refuseCreation = true; }, true},
     };
     bool first = true;
     for (const Case& c : cases) {
@@ -306,14 +336,14 @@ TEST_F(SpawningTest, RefusalsLeaveThePlayerDeadAndClearTheGroupOnlyWhereThePlace
         EXPECT_FALSE(logic->spawnPlayer(player));
         EXPECT_FALSE(player->alive);
         EXPECT_EQ(player->spawnGroup, c.groupCleared ? 0 : group);
-        EXPECT_TRUE(g.env.server.seats.empty());
+        EXPECT_TRUE(seats.empty());
         // Back to a spawnable state for the next case.
         g.scores.tickets[0] = 10;
         player->spawnGroup = 1;
         player->team = 1;
         player->squad = 0;
         spawns.groups[1] = SpawnTestGroup();
-        g.env.server.refuseCreation = false;
+        refuseCreation = false;
     }
 }
 
@@ -326,16 +356,16 @@ TEST_F(SpawningTest, ASoldierOfTheKitIsMadeAtThePointAndEveryClientHearsOfIt)
     const std::size_t mark = g.env.server.sent.size();
     ASSERT_TRUE(logic->spawnPlayer(player));
 
-    ASSERT_EQ(g.env.server.creations.size(), 1u);
-    const ObjectCreationRecord& made = g.env.server.creations[0];
+    ASSERT_EQ(creations.size(), 1u);
+    const ObjectCreationRecord& made = creations[0];
     EXPECT_EQ(made.objectTemplate->getName(), "nw_soldier");
     EXPECT_FLOAT_EQ(made.position.y, 20.0f);
     EXPECT_FLOAT_EQ(made.rotation.x, 90.0f);
     EXPECT_EQ(made.team, 1);
-    ASSERT_EQ(g.env.server.seats.size(), 1u);
-    EXPECT_EQ(g.env.server.seats[0].player, player);
-    EXPECT_TRUE(g.env.server.seats[0].makeDefault);
-    EXPECT_EQ(g.env.server.seats[0].object->getName(), "Annnw_soldier");
+    ASSERT_EQ(seats.size(), 1u);
+    EXPECT_EQ(seats[0].player, player);
+    EXPECT_TRUE(seats[0].makeDefault);
+    EXPECT_EQ(seats[0].object->getName(), "Annnw_soldier");
     EXPECT_TRUE(player->alive);
     EXPECT_TRUE(player->freeCameraMade);
     EXPECT_FLOAT_EQ(player->lastExitTime, -9999.0f);
@@ -343,7 +373,7 @@ TEST_F(SpawningTest, ASoldierOfTheKitIsMadeAtThePointAndEveryClientHearsOfIt)
     EXPECT_NE(log.text().find("SpawnPlayer:  Player: Ann Id: " + std::to_string(player->index) + " SpawnGroup: 1"),
               std::string::npos)
         << log.text();
-    const std::vector<SpawnPost> posts = postsToAll(mark);
+    const std::vector<SpawnPost> posts = postsTo(-1, mark);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].channel, 6);
     EXPECT_EQ(posts[0].eventId, 9);
@@ -369,10 +399,10 @@ TEST_F(SpawningTest, TheSoldierTemplateFollowsTheKitVariantOrFallsBackToTheDefau
         player->kit = c.kit;
         player->variant = c.variant;
         player->alive = false;
-        g.env.server.seats.clear();
+        seats.clear();
         ASSERT_TRUE(logic->spawnPlayer(player));
-        EXPECT_EQ(g.env.server.creations.back().objectTemplate->getName(), c.templateName);
-        EXPECT_EQ(g.env.server.seats.front().object->getName(), c.objectName);
+        EXPECT_EQ(creations.back().objectTemplate->getName(), c.templateName);
+        EXPECT_EQ(seats.front().object->getName(), c.objectName);
     }
 }
 
@@ -381,10 +411,10 @@ TEST_F(SpawningTest, ASpawnPointWithAVehicleSeatsThePlayerInIt)
     spawns.groups[1].point.vehicle = "jeep";
     openRound();
     ASSERT_TRUE(logic->spawnPlayer(player));
-    ASSERT_EQ(g.env.server.creations.size(), 2u);
-    EXPECT_EQ(g.env.server.creations[1].objectTemplate->getName(), "jeep");
-    ASSERT_EQ(g.env.server.seats.size(), 2u);
-    EXPECT_FALSE(g.env.server.seats[1].makeDefault);
+    ASSERT_EQ(creations.size(), 2u);
+    EXPECT_EQ(creations[1].objectTemplate->getName(), "jeep");
+    ASSERT_EQ(seats.size(), 2u);
+    EXPECT_FALSE(seats[1].makeDefault);
 }
 
 TEST_F(SpawningTest, OneTicketIsEnoughToSpawn)
@@ -470,11 +500,11 @@ TEST_F(SpawningTest, AManDownPlayerWhoseTimeHasComeIsKilledAndSpawned)
     player->manDown = true;
     player->manDownTick = 1000; // down for longer than the spawn time
     player->spawnTick = 2000;
-    for (int i = 0; i < 3 && g.env.server.seats.empty(); ++i)
+    for (int i = 0; i < 3 && seats.empty(); ++i)
         logic->checkSpawns(kSpawnStep);
     EXPECT_EQ(player->deaths, 1);
     EXPECT_TRUE(player->alive);
-    EXPECT_EQ(g.env.server.seats.size(), 1u);
+    EXPECT_EQ(seats.size(), 1u);
 }
 
 TEST_F(SpawningTest, ADeadPlayerLosesAGroupTakenByTheEnemyAndHisClientIsTold)
@@ -598,13 +628,13 @@ TEST_F(SpawningTest, AnAutoControllerLeavesTheObjectOfAPlayerWhoNoLongerLeadsASq
     logic->updateAutoControllers(kSpawnStep);
     EXPECT_EQ(controller.updates, 1);
     EXPECT_TRUE(controller.alive);
-    EXPECT_TRUE(g.env.server.destroyed.empty());
+    EXPECT_TRUE(destroyed.empty());
 
     player->squadLeader = false;
     logic->updateAutoControllers(kSpawnStep);
     EXPECT_FALSE(controller.alive);
-    ASSERT_EQ(g.env.server.destroyed.size(), 1u);
-    EXPECT_EQ(g.env.server.destroyed[0], vehicle);
+    ASSERT_EQ(destroyed.size(), 1u);
+    EXPECT_EQ(destroyed[0], vehicle);
 
     manager->removeAutoControllerPlayer(&controller);
     vehicle->release();

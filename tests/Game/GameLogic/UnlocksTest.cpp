@@ -35,8 +35,8 @@ protected:
     std::vector<Event*> sent() const
     {
         std::vector<Event*> out;
-        for (const auto& item : g.env.server.sentToPlayer)
-            if (auto* e = dynamic_cast<Event*>(item.second); e && item.first == player->index)
+        for (std::size_t i = 0; i < g.env.server.sent.size(); ++i)
+            if (auto* e = dynamic_cast<Event*>(g.env.server.sent[i]); e && g.env.server.sentTo[i] == player->index)
                 out.push_back(e);
         return out;
     }
@@ -67,9 +67,9 @@ TEST_F(UnlocksTest, EveryWordIsClampedToTheLowestAndHighestLevel)
         world::PlayerUnlockTables tables;
         tables.lists[0][0][0] = c.word;
         tables.lists[1][6][3] = c.word;
-        const std::size_t before = g.env.server.sentToPlayer.size();
+        const std::size_t before = g.env.server.sent.size();
         EXPECT_TRUE(logic->applyUnlockLimits(player, tables, false));
-        EXPECT_EQ(g.env.server.sentToPlayer.size(), before); // not sent
+        EXPECT_EQ(g.env.server.sent.size(), before); // not sent
         EXPECT_EQ(player->unlocks.lists[0][0][0], c.expected);
         EXPECT_EQ(player->unlocks.lists[1][6][3], c.expected);
     }

@@ -4,8 +4,6 @@
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Game/Common/NetworkEvent.h"
-#include "Scene/Object/IObject.h"
-#include "Scene/Object/IObjectTemplate.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/GameServer/RankSettings.h"
@@ -65,45 +63,21 @@ void StandInGameServer::sendEventToAll(NetworkEvent* event)
     if (event) {
         event->addRef();
         sent.push_back(event);
+        sentTo.push_back(-1);
     }
+}
+
+void StandInGameServer::sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex)
+{
+    sendEventToAll(event);
+    if (event)
+        sentTo.back() = playerIndex;
 }
 
 StandInGameServer::~StandInGameServer()
 {
     for (NetworkEvent* event : sent)
         event->release();
-    for (auto& item : sentToPlayer)
-        item.second->release();
-    for (world::IObject* object : createdObjects)
-        object->release();
-}
-
-void StandInGameServer::sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex)
-{
-    if (!event)
-        return;
-    event->addRef();
-    sentToPlayer.emplace_back(playerIndex, event);
-}
-
-world::IObject* StandInGameServer::createObject(const ObjectCreationRecord& record)
-{
-    creations.push_back(record);
-    if (refuseCreation || !record.objectTemplate)
-        return nullptr;
-    world::IObject* object = record.objectTemplate->createObject();
-    if (!object)
-        return nullptr;
-    object->setAbsolutePosition(record.position);
-    createdObjects.push_back(object);
-    return object;
-}
-
-bool StandInGameServer::setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault,
-                                               bool)
-{
-    seats.push_back(Seat{player, object, makeDefault});
-    return true;
 }
 
 bool StandInGameServer::isPlayerConnected(int playerIndex)

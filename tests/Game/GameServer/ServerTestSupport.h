@@ -60,19 +60,25 @@ public:
     void sendEventToAll(NetworkEvent* event) override;
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
-    // Records the event with the player's index.
+    // Recorded as above, with the receiver in sentTo (-1 for the sends to
+    // all).
     void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) override;
-    // Makes the object with the template and places it (null without a
-    // template or while refusing); records the request.
-    world::IObject* createObject(const ObjectCreationRecord& record) override;
-    // Records the seat; the player's vehicle becomes the object.
+    // The control-object and creation operations run the test's functions
+    // when given (refused otherwise).
     bool setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault,
-                                bool quiet) override;
-    bool destroyObject(world::IObject* object) override
+                                bool quiet) override
     {
-        destroyed.push_back(object);
-        return object != nullptr;
+        return onSetControl && onSetControl(player, object, makeDefault, quiet);
     }
+    bool exitVehicle(world::IPlayer* player, bool sendEvent, bool notifyScripts) override
+    {
+        return onExit && onExit(player, sendEvent, notifyScripts);
+    }
+    world::IObject* createObject(const ObjectCreationRecord& record) override
+    {
+        return onCreate ? onCreate(record) : nullptr;
+    }
+    bool destroyObject(world::IObject* object) override { return onDestroy && onDestroy(object); }
     bool isPlayerConnected(int playerIndex) override;
     bool getPlayerAddress(int playerIndex, std::string& out) override;
     // Records the kick and tells the ban list, as the server's kick does.
@@ -93,6 +99,11 @@ public:
     // Every event sent, each with a reference of its own (released by the
     // stand-in's destructor).
     std::vector<NetworkEvent*> sent;
+    std::vector<int> sentTo;
+    std::function<bool(world::IPlayer*, world::IObject*, bool, bool)> onSetControl;
+    std::function<bool(world::IPlayer*, bool, bool)> onExit;
+    std::function<world::IObject*(const ObjectCreationRecord&)> onCreate;
+    std::function<bool(world::IObject*)> onDestroy;
     ~StandInGameServer();
     std::vector<std::string> loads;
     int unloads = 0;
@@ -108,19 +119,6 @@ public:
     // a player whose address the server does not know).
     std::map<int, std::string> addresses;
     std::vector<Kick> kicks;
-    // Events sent to one connected player: {player index, event}, each with
-    // a reference of its own.
-    std::vector<std::pair<int, NetworkEvent*>> sentToPlayer;
-    std::vector<ObjectCreationRecord> creations;
-    std::vector<world::IObject*> createdObjects;
-    bool refuseCreation = false;
-    struct Seat {
-        world::IPlayer* player;
-        world::IObject* object;
-        bool makeDefault;
-    };
-    std::vector<Seat> seats;
-    std::vector<world::IObject*> destroyed;
 };
 
 // A server game logic in a given round state, with the unlock levels, fog
