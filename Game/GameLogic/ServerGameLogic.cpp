@@ -9,6 +9,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
@@ -69,12 +70,20 @@ public:
 
 ServerGameLogicRoundControl g_serverGameLogicRoundControl;
 
+// GameLogic.createObject reaches the server's game logic through this.
+void serverGameLogicSpawnObjectInFront(const std::string& templateName, world::IPlayer* player)
+{
+    if (ServerGameLogic* logic = g_serverGameLogicRoundControl.logic)
+        logic->spawnObjectInFront(templateName, player);
+}
+
 } // namespace
 
 ServerGameLogic::ServerGameLogic()
 {
     g_serverGameLogicRoundControl.logic = this;
     setAdminRoundControl(&g_serverGameLogicRoundControl);
+    g_spawnObjectInFront = &serverGameLogicSpawnObjectInFront;
     m_isServer = true;
     reset();
     // The strike-targeting tool, the commander asset timers and the UAV
@@ -86,6 +95,8 @@ ServerGameLogic::~ServerGameLogic()
     if (g_serverGameLogicRoundControl.logic == this) {
         g_serverGameLogicRoundControl.logic = nullptr;
         setAdminRoundControl(nullptr);
+        if (g_spawnObjectInFront == &serverGameLogicSpawnObjectInFront)
+            g_spawnObjectInFront = nullptr;
     }
     m_teams[0].limits.clear();
     m_teams[1].limits.clear();

@@ -71,6 +71,9 @@ public:
     // object removed.
     void updateAutoControllers(float dt);
     void suicide();
+    // A developer's object of the template in front of the player's view
+    // (1 m for a soldier, else 10 m), launched at the spawn-object speed.
+    void spawnObjectInFront(const std::string& templateName, world::IPlayer* player);
     // Player and object events of the game and game-logic channels.
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
     bool getSomeoneSpawned() const { return m_someoneSpawned; }

@@ -17,8 +17,10 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -54,6 +56,7 @@ constexpr int kScriptSquadLeaderBeaconSpawn = 14;
 constexpr int kFirstAutoControllerIndex = 256;
 
 const char* const kDefaultSoldierTemplate = "red_heavy_soldier";
+constexpr int kClassIdSoldierTemplate = 38035;
 
 int spawningTick()
 {
@@ -208,7 +211,8 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
             }
             rotation = point->getRotation();
             if (world::IObject* root = point->getRootObject())
-                root->setAbsolutePosition(position);
+                if (physics::IPhysicsNode* node = physics::getPhysicsNode(root))
+                    node->setPosition(position);
         }
     }
 
@@ -449,6 +453,37 @@ void ServerGameLogic::updateAutoControllers(float dt)
         if (IGameServer* server = findGameServer())
             server->destroyObject(world::getRoot(held));
     }
+}
+
+void ServerGameLogic::spawnObjectInFront(const std::string& templateName, world::IPlayer* player)
+{
+    if (!player || !world::g_objectTemplateManager)
+        return;
+    world::IObjectTemplate* objectTemplate = world::g_objectTemplateManager->findTemplate(templateName);
+    if (!objectTemplate) {
+        QV_LOG << "createObject: no template \"" << templateName << "\"";
+        return;
+    }
+    world::IObject* view = player->getCamera();
+    if (!view)
+        view = player->getVehicle();
+    if (!view)
+        return;
+    const math::Mat4& transformation = view->getAbsoluteTransformation();
+    const math::Vec3 forward = transformation.getRow(2);
+    const float distance = objectTemplate->getClassId() == kClassIdSoldierTemplate ? 1.0f : 10.0f;
+    world::IObject* object = objectTemplate->createObject();
+    if (!object)
+        return;
+    // The world keeps the object from its initialisation on.
+    object->setAbsolutePosition(transformation.getTranslation() + forward * distance);
+    world::setObjectRotation(object, world::getObjectRotation(view));
+    object->initialize();
+    if (world::g_objectManager)
+        world::g_objectManager->registerObject(object);
+    if (m_spawnObjectSpeed > 0.0f)
+        if (physics::IPhysicsNode* node = physics::getPhysicsNode(object))
+            node->setVelocity(forward * m_spawnObjectSpeed);
 }
 
 void ServerGameLogic::suicide()

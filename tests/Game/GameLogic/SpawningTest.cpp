@@ -11,6 +11,7 @@
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -75,6 +76,21 @@ public:
     std::map<int, SpawnTestGroup> groups;
 };
 
+// A template that remembers the last object it made.
+class SpawnTestTemplate final : public worldtest::TestTemplate {
+public:
+    using TestTemplate::TestTemplate;
+    world::IObject* createObject() override
+    {
+        last = TestTemplate::createObject();
+        return last;
+    }
+    world::IObject* last = nullptr;
+
+private:
+    ~SpawnTestTemplate() override = default;
+};
+
 // Templates by name, made on request; nothing else of the interface.
 class SpawnTestTemplates final : public world::IObjectTemplateManager {
 public:
@@ -85,7 +101,12 @@ public:
         for (auto& item : m_templates)
             item.second->release();
     }
-    void add(const std::string& name) { m_templates[name] = new worldtest::TestTemplate(name); }
+    SpawnTestTemplate* add(const std::string& name, int classId = 38014)
+    {
+        auto* made = new SpawnTestTemplate(name, classId);
+        m_templates[name] = made;
+        return made;
+    }
 
     int addRef() override { return 1; }
     int getRefCount() override { return 1; }
@@ -126,7 +147,7 @@ public:
 
 private:
     world::IObjectTemplateManager* m_previous;
-    std::map<std::string, worldtest::TestTemplate*> m_templates;
+    std::map<std::string, SpawnTestTemplate*> m_templates;
     world::TemplateList m_list;
 };
 
@@ -638,6 +659,30 @@ TEST_F(SpawningTest, AnAutoControllerLeavesTheObjectOfAPlayerWhoNoLongerLeadsASq
 
     manager->removeAutoControllerPlayer(&controller);
     vehicle->release();
+}
+
+TEST_F(SpawningTest, ADevelopersObjectIsPlacedInFrontOfThePlayersViewAndNeedsAPlayer)
+{
+    SpawnTestTemplate* crate = templates.add("crate");
+    SpawnTestTemplate* soldier = templates.add("sol", 38035);
+    SpawnTestTemplate* view = templates.add("view");
+    world::IObject* camera = view->createObject();
+    camera->setAbsolutePosition({5.0f, 0.0f, 0.0f}); // looking along +z
+    player->camera = camera;
+    for (auto [made, distance] : {std::pair{crate, 10.0f}, std::pair{soldier, 1.0f}}) {
+        SCOPED_TRACE(made->getName());
+        ASSERT_NE(g_spawnObjectInFront, nullptr);
+        g_spawnObjectInFront(made->getName(), player);
+        ASSERT_NE(made->last, nullptr);
+        EXPECT_FLOAT_EQ(made->last->getAbsolutePosition().x, 5.0f);
+        EXPECT_FLOAT_EQ(made->last->getAbsolutePosition().z, distance);
+        made->last->release();
+    }
+    g_spawnObjectInFront("no_such_template", player);
+    g_spawnObjectInFront("crate", nullptr);
+    EXPECT_EQ(crate->created, 1);
+    player->camera = nullptr;
+    camera->release();
 }
 
 } // namespace
