@@ -13,6 +13,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/ISpawnManager.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -281,10 +282,15 @@ protected:
             object->release();
     }
 
+    // Steps until the round is open; the player has no group meanwhile, so
+    // the steps' spawn maintenance leaves him alone.
     void openRound()
     {
+        const int group = player->spawnGroup;
+        player->spawnGroup = 0;
         for (int i = 0; i < 10 && !(logic->getGameStatus() == 1 && logic->isRoundOpen()); ++i)
             logic->update(kSpawnStep);
+        player->spawnGroup = group;
         ASSERT_TRUE(logic->isRoundOpen());
     }
 
@@ -513,6 +519,15 @@ TEST_F(SpawningTest, TheAutomaticSpawnRunsInEveryThirdCall)
     EXPECT_FALSE(player->alive);
 }
 
+TEST_F(SpawningTest, ThePlayingStepSpawnsAWaitingPlayer)
+{
+    openRound();
+    for (int i = 0; i < 3 && !player->alive; ++i)
+        logic->update(kSpawnStep);
+    EXPECT_TRUE(player->alive);
+    EXPECT_EQ(seats.size(), 1u);
+}
+
 TEST_F(SpawningTest, AManDownPlayerWhoseTimeHasComeIsKilledAndSpawned)
 {
     openRound();
@@ -683,6 +698,98 @@ TEST_F(SpawningTest, ADevelopersObjectIsPlacedInFrontOfThePlayersViewAndNeedsAPl
     EXPECT_EQ(crate->created, 1);
     player->camera = nullptr;
     camera->release();
+}
+
+// Records what spawning, deaths and departures ask of the squads.
+class SpawnTestSquads final : public ISquadManager {
+public:
+    SpawnTestSquads() { g_squadManager = this; }
+    ~SpawnTestSquads() { g_squadManager = nullptr; }
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool joinSquad(int, int, int) override { return false; }
+    bool leaveSquad(int team, int squad, int player, bool) override
+    {
+        calls.push_back("leave " + std::to_string(team) + " " + std::to_string(squad) + " " + std::to_string(player));
+        return true;
+    }
+    bool setSquadLeader(int, int, int, bool) override { return false; }
+    int getSquadLeader(int, int) override { return leader; }
+    bool acceptCommand(int, int) override { return false; }
+    bool offerCommand(int, int) override { return false; }
+    bool resignCommander(int team) override
+    {
+        calls.push_back("resign " + std::to_string(team));
+        return true;
+    }
+    bool applyForCommander(int, int) override { return false; }
+    void setCommander(int, int) override {}
+    int getCommander(int) override { return -1; }
+    world::IObject* getOverheadCamera(int) override { return nullptr; }
+    void leaveOverheadView(int) override {}
+    void enterOverheadView(int) override {}
+    void setOverheadViewFlag(int, bool) override {}
+    bool hasBeacon(int, int) override { return beacon; }
+    void updateLeaderBeacon(int player) override { calls.push_back("beacon " + std::to_string(player)); }
+    void removeLeaderSpawnPoints(int team, int squad) override
+    {
+        calls.push_back("remove points " + std::to_string(team) + " " + std::to_string(squad));
+    }
+    void createLeaderSpawnPoint(int player) override { calls.push_back("point at " + std::to_string(player)); }
+    void removeCommanderApplicant(int team, int player) override
+    {
+        calls.push_back("unapply " + std::to_string(team) + " " + std::to_string(player));
+    }
+
+    int leader = 7;
+    bool beacon = false;
+    std::vector<std::string> calls;
+};
+
+TEST_F(SpawningTest, SquadMembersSpawningAtTheirSquadTellTheScriptsAndLeadersGetASpawnPoint)
+{
+    SpawnTestSquads squads;
+    spawns.groups[1].squad = 3;
+    player->squad = 3;
+    openRound();
+    ASSERT_TRUE(logic->spawnPlayer(player));
+    EXPECT_EQ(g.scripts.count(13, {7}), 1);
+    player->alive = false;
+    squads.beacon = true;
+    ASSERT_TRUE(logic->spawnPlayer(player));
+    EXPECT_EQ(g.scripts.count(14, {7}), 1);
+
+    // A leader without a beacon gets his squad's spawn point at him.
+    player->alive = false;
+    player->squadLeader = true;
+    squads.beacon = false;
+    ASSERT_TRUE(logic->spawnPlayer(player));
+    EXPECT_EQ(squads.calls, std::vector<std::string>{"point at " + std::to_string(player->index)});
+
+    // His death removes the squad's spawn points (the beacon moves only
+    // outside play).
+    squads.calls.clear();
+    logic->killPlayer(player, false, false);
+    EXPECT_EQ(squads.calls, std::vector<std::string>{"remove points 1 3"});
+}
+
+TEST_F(SpawningTest, ADepartingOrTeamChangingPlayerLeavesHisSquadAndCommand)
+{
+    SpawnTestSquads squads;
+    const std::string index = std::to_string(player->index);
+    player->squad = 4;
+    core::g_eventManager->sendEvent(core::kEventCategoryGame, 2, static_cast<world::IPlayer*>(player));
+    EXPECT_EQ(squads.calls, (std::vector<std::string>{"leave 1 4 " + index, "unapply 1 " + index}));
+
+    squads.calls.clear();
+    player->commander = true;
+    player->squad = 0;
+    const std::int32_t record[2] = {player->index, 2};
+    core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLChangedTeam,
+                                    const_cast<std::int32_t*>(record));
+    EXPECT_EQ(squads.calls, (std::vector<std::string>{"resign 1", "unapply 1 " + index, "unapply 2 " + index}));
 }
 
 } // namespace
