@@ -20,6 +20,7 @@
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
 #include "Platform/Clock.h"
+#include "Scene/Object/ObjectRegistry.h"
 
 #include <cstdio>
 
@@ -69,6 +70,11 @@ GameServer::GameServer()
     }
     setNetworkGameServer(this);
     setJoinState(&m_joinState);
+    m_objectRegistry = std::make_unique<world::ObjectRegistry>();
+    m_previousWorldGame = world::getWorldGame();
+    world::setWorldGame(&m_worldGame);
+    m_previousNetGameServer = net::netServices().gameServer;
+    net::netServices().gameServer = &m_netFigures;
 }
 
 GameServer::~GameServer()
@@ -79,6 +85,11 @@ GameServer::~GameServer()
         setNetworkGameServer(nullptr);
     if (getJoinState() == &m_joinState)
         setJoinState(nullptr);
+    if (world::getWorldGame() == &m_worldGame)
+        world::setWorldGame(m_previousWorldGame);
+    if (net::netServices().gameServer == &m_netFigures)
+        net::netServices().gameServer = m_previousNetGameServer;
+    m_objectRegistry.reset();
     for (auto& entry : m_connections)
         delete entry.second;
     m_connections.clear();
@@ -256,6 +267,7 @@ void GameServer::shutdown()
     // 5.
     if (g_networkManager)
         g_networkManager->clear();
+    m_objectRegistry.reset();
     // 6.
     m_receiveStream.reset();
     if (m_netServer) {

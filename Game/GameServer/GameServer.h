@@ -10,6 +10,7 @@
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/Common/LevelInformation.h"
 #include "Game/GameServer/ContentCheck.h"
+#include "Game/GameServer/GameServerSeams.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerJoinState.h"
 #include "Game/GameServer/TargetChannel.h"
@@ -31,6 +32,7 @@ class NetServer;
 namespace world {
 class IObject;
 class IPlayer;
+class ObjectRegistry;
 } // namespace world
 
 namespace game {
@@ -42,6 +44,11 @@ struct PlayerInput;
 
 // Input values that are not finite become 0 before anything reads them.
 void sanitizePlayerInput(PlayerInput& input);
+
+// The input control map of a seat: infantry controls, else by vehicle kind
+// (1 sea, 2 air, 3 helicopter, any other land; a first kind of 4 defers to
+// the second).
+const char* inputControlMapFor(bool infantry, int firstKind, int secondKind);
 
 constexpr int kClassIdGameServerObject = 121002;
 constexpr std::uint32_t kNetworkProtocolVersion = 0x16001900;
@@ -289,6 +296,14 @@ public:
     // The game status as the event sends read it (3: pregame).
     int getGameStatus() const;
 
+    // The registry of weapon-held objects, made with the server and freed
+    // by shutdown.
+    world::ObjectRegistry* getObjectRegistry() { return m_objectRegistry.get(); }
+
+    // A networked object is going: the game event, its ghosts leave every
+    // connection, the ready clients are told, and a root's id is freed.
+    void onNetworkableDestroyed(world::IObject* object);
+
 private:
     struct PendingKick {
         int playerIndex = 0;
@@ -307,6 +322,8 @@ private:
     void playerUpdates(float stepLength);
     void handleNetworkEvent(int eventId, core::Event* event, void* data);
     IServerPlayer* playerAt(int index);
+    // The object is the player's free camera (or any free camera).
+    bool isFreeCameraOf(world::IPlayer* player, world::IObject* object);
     bool isReservedName(const std::string& name) const;
     void refreshNetworkStates();
     int drawContentKey();
@@ -363,6 +380,14 @@ private:
     std::map<int, int> m_stepsWithoutInput;
     int m_lastInputSequence = 0;
     bool m_aiAvailable = false;
+
+    std::unique_ptr<world::ObjectRegistry> m_objectRegistry;
+    // The answers registered for the world and the network transport, and
+    // what was registered before them.
+    GameServerWorldGame m_worldGame{*this};
+    GameServerNetFigures m_netFigures{*this};
+    world::IWorldGame* m_previousWorldGame = nullptr;
+    net::INetGameServer* m_previousNetGameServer = nullptr;
 };
 
 } // namespace game

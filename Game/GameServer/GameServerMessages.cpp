@@ -96,7 +96,7 @@ void GameServer::toggleFreeCamera(world::IPlayer* player)
     world::IObject* camera = serverPlayer->getFreeCamera();
     world::IObject* controlled = player->getVehicle();
     if (camera && controlled && camera != controlled)
-        camera->setTransformation(controlled->getTransformation());
+        camera->setAbsoluteTransformation(controlled->getAbsoluteTransformation());
     serverPlayer->flipFreeCameraView();
 }
 

@@ -2,39 +2,342 @@
 // objects and taking them out, and making and removing objects on behalf of
 // the game with the events that tell the clients.
 
+#include "Core/DebugMessage.h"
+#include "Core/EventManager.h"
+#include "Core/Math/Matrix.h"
+#include "Game/Common/GhostManager.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/Networkable.h"
+#include "Game/Common/ObjectEvents.h"
+#include "Game/Common/PhysicsUpdate.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
-
-#include <cstdio>
+#include "Game/GameServer/ServerPlayer.h"
+#include "IO/Input/InputManager.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IPlayerControlObjectTemplate.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectFlags.h"
 
 namespace game {
 
-bool GameServer::setPlayerControlObject(world::IPlayer*, world::IObject*, bool, bool)
+namespace {
+
+constexpr int kObjectsClassIdFreeCamera = 38027;
+constexpr int kObjectsClassIdLadder = 40006;
+constexpr std::uint32_t kObjectsCreatedFlag = 0x20000;
+
+// The game events of this file (channel 1).
+constexpr int kObjectsGameEventDestroyObject = 1;
+constexpr int kObjectsGameEventCreateObject = 3;
+constexpr int kObjectsGameEventEnterVehicle = 9;
+constexpr int kObjectsGameEventExitVehicle = 11;
+
+// The script events of entering and leaving.
+constexpr int kObjectsScriptEnterVehicle = 22;
+constexpr int kObjectsScriptExitVehicle = 23;
+constexpr int kObjectsScriptPlayerSpawn = 24;
+
+int objectsClassOf(world::IObject* object)
 {
-    std::fprintf(stderr, "setPlayerControlObject: not available on this server yet.\n");
-    return false;
+    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
+    return t ? t->getClassId() : 0;
 }
 
-bool GameServer::exitVehicle(world::IPlayer*, bool, bool)
+world::IPlayerControlObjectTemplate* objectsVehicleComponent(world::IObject* object)
 {
-    std::fprintf(stderr, "exitVehicle: not available on this server yet.\n");
-    return false;
+    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
+    return t ? static_cast<world::IPlayerControlObjectTemplate*>(t->queryInterface(world::kIdPlayerControlObjectTemplate))
+             : nullptr;
 }
 
-world::IObject* GameServer::createObject(const ObjectCreationRecord&)
+int objectsNetworkId(world::IObject* object)
 {
-    std::fprintf(stderr, "createObject: not available on this server yet.\n");
-    return nullptr;
+    NetworkableBase* n = networkableOf(object);
+    return n ? n->id : 0;
 }
 
-void GameServer::registerObject(world::IObjectTemplate*)
+void objectsGameEvent(int id, void* data)
 {
-    std::fprintf(stderr, "registerObject: not available on this server yet.\n");
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryGame, id, data);
 }
 
-bool GameServer::destroyObject(world::IObject*)
+bool objectsIsLocalPlayer(world::IPlayer* player)
 {
-    std::fprintf(stderr, "destroyObject: not available on this server yet.\n");
-    return false;
+    return world::g_playerManager && player && world::g_playerManager->getLocalPlayer() == player;
+}
+
+void objectsActivateControlMap(world::IPlayer* player, const char* name)
+{
+    if (objectsIsLocalPlayer(player) && io::g_inputManager)
+        io::g_inputManager->setPlayerInputControlMap(name);
+}
+
+} // namespace
+
+const char* inputControlMapFor(bool infantry, int firstKind, int secondKind)
+{
+    if (infantry)
+        return "InfantryPlayerInputControlMap";
+    switch (firstKind == 4 ? secondKind : firstKind) {
+    case 1:
+        return "SeaPlayerInputControlMap";
+    case 2:
+        return "AirPlayerInputControlMap";
+    case 3:
+        return "HelicopterPlayerInputControlMap";
+    default:
+        return "LandPlayerInputControlMap";
+    }
+}
+
+bool GameServer::isFreeCameraOf(world::IPlayer* player, world::IObject* object)
+{
+    if (!object)
+        return false;
+    if (objectsClassOf(object) == kObjectsClassIdFreeCamera)
+        return true;
+    IServerPlayer* face = player ? playerAt(player->getIndex()) : nullptr;
+    return face && face->getFreeCamera() == object;
+}
+
+bool GameServer::setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault, bool quiet)
+{
+    if (!player || !object) {
+        QV_DEBUG_MESSAGE(core::DLLog, "player && vehicle") << "setPlayerControlObject without a player or an object";
+        return false;
+    }
+    // A ladder is climbed through its own seat, never entered this way.
+    if (objectsClassOf(object) == kObjectsClassIdLadder) {
+        QV_DEBUG_MESSAGE(core::DLLog, "vehicle->getTemplate()->getClassID() != CID_LadderContainerTemplate")
+            << "refused to seat player " << player->getIndex() << " in a ladder container";
+        return false;
+    }
+    world::IObject* soldier = player->getDefaultVehicle();
+    const bool targetIsFreeCamera = isFreeCameraOf(player, object);
+
+    // Leave the object the player sits in first, keeping that object's exit
+    // flag as it was.
+    world::IObject* current = player->getVehicle();
+    if (current && current != soldier && object != soldier && !targetIsFreeCamera) {
+        if (world::IPlayerControlObjectTemplate* leaving = objectsVehicleComponent(current)) {
+            const bool savedExitFlag = leaving->getExitFlag();
+            if (leaving->exitsWithFlagOnSwitch())
+                leaving->setExitFlag(true);
+            exitVehicle(player, true, true);
+            leaving->setExitFlag(savedExitFlag);
+        }
+    }
+
+    world::IPlayerControlObject* seat = nullptr;
+    world::findPlayerControlAncestor(object, &seat);
+    world::IPlayerControlObjectTemplate* component = objectsVehicleComponent(object);
+
+    // The object turns as the soldier faces and stays where it is.
+    if (component && component->takesOccupantOrientation() && soldier && soldier != object) {
+        math::Mat4 turned = soldier->getAbsoluteTransformation();
+        turned.setTranslation(object->getAbsolutePosition());
+        object->setAbsoluteTransformation(turned);
+    }
+
+    // A seat left holding a soldier of its own without a player drops it.
+    if (seat && !seat->getOccupingPlayer()) {
+        if (world::IObject* leftover = seat->getOccupyingSoldier())
+            destroyObject(leftover);
+    }
+
+    world::IPlayerControlObject* from = nullptr;
+    world::findPlayerControlAncestor(player->getVehicle(), &from);
+    if (from)
+        from->onPlayerMovingTo(object);
+
+    if (!seat || !seat->seatPlayer(player, quiet) || !player->getVehicle())
+        player->setVehicle(object, -1, false);
+
+    world::IObject* controlled = player->getVehicle();
+    if (controlled)
+        disableObjectTreePhysics(controlled, false);
+    if (makeDefault)
+        player->setDefaultVehicle(controlled);
+
+    objectsGameEvent(kObjectsGameEventEnterVehicle, player);
+
+    const int networkId = objectsNetworkId(controlled);
+    const bool infantry = seat && seat->allowsInfantryControls();
+    if (networkId != 0 && !isFreeCameraOf(player, controlled)) {
+        if (!quiet) {
+            auto* entered = new EnterVehicleEvent(player->getIndex(), networkId, makeDefault);
+            sendEventToReadyClients(entered);
+            entered->release();
+        }
+        if (objectsClassOf(controlled) == world::kClassIdSoldierTemplate)
+            dispatchScriptEvent(kObjectsScriptPlayerSpawn, {player->getIndex(), networkId});
+        else
+            dispatchScriptEvent(kObjectsScriptEnterVehicle, {player->getIndex(), networkId, infantry ? 1 : 0});
+    }
+
+    if (objectsIsLocalPlayer(player)) {
+        const bool toSoldier = controlled && controlled == soldier;
+        world::IPlayerControlObjectTemplate* kinds = objectsVehicleComponent(controlled);
+        objectsActivateControlMap(player, inputControlMapFor(infantry || toSoldier || !kinds,
+                                                             kinds ? kinds->getVehicleCategory() : 0,
+                                                             kinds ? kinds->getSecondVehicleCategory() : 0));
+    }
+    return true;
+}
+
+bool GameServer::exitVehicle(world::IPlayer* player, bool sendEvent, bool notifyScripts)
+{
+    if (!player)
+        return false;
+    world::IObject* object = player->getVehicle();
+    world::IPlayerControlObject* seat = nullptr;
+    world::IObject* seatObject = world::findPlayerControlAncestor(object, &seat);
+    objectsActivateControlMap(player, "InfantryPlayerInputControlMap");
+
+    if (seatObject)
+        enableObjectTreePhysics(seatObject, false);
+
+    world::IObject* soldier = player->getDefaultVehicle();
+    if (player->isAlive()) {
+        if (seat) {
+            world::IPlayerControlObject* above = nullptr;
+            world::findPlayerControlAncestor(seatObject->getParent(), &above);
+            if (above)
+                above->releaseSeat(player);
+            seat->unseatPlayer(player);
+        }
+        // A seat that let the player out into nothing hands it back to its
+        // soldier.
+        world::IObject* now = player->getVehicle();
+        if ((!now || now == object) && soldier && soldier != object)
+            player->setVehicle(soldier, -1, false);
+        if (world::IObject* controlled = player->getVehicle()) {
+            disableObjectTreePhysics(controlled, false);
+            resetObjectTreePhysics(controlled, false);
+        }
+    } else if (seat) {
+        seat->unseatDeadPlayer(player);
+    }
+
+    const bool automatic = player->isAutoController();
+    if (object && !isFreeCameraOf(player, object) && objectsClassOf(object) != kObjectsClassIdLadder) {
+        objectsGameEvent(kObjectsGameEventExitVehicle, player);
+        if (sendEvent && !automatic) {
+            auto* exited = new ExitVehicleEvent(player->getIndex(), !player->isAlive());
+            sendEventToReadyClients(exited);
+            exited->release();
+        }
+        if (notifyScripts && !automatic && objectsClassOf(object) != world::kClassIdSoldierTemplate)
+            dispatchScriptEvent(kObjectsScriptExitVehicle, {player->getIndex(), objectsNetworkId(object)});
+    }
+    if (automatic)
+        player->setVehicle(nullptr, -1, false);
+    return true;
+}
+
+world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
+{
+    if (!record.objectTemplate || !world::g_objectManager)
+        return nullptr;
+    math::Mat4 transform;
+    transform.setRotationDegrees(-record.rotation.z, -record.rotation.y, -record.rotation.x);
+    transform.setTranslation(record.position);
+    world::IObject* object = world::g_objectManager->createObject(record.objectTemplate, 0, &transform);
+    if (!object)
+        return nullptr;
+    object->updateFlags(kObjectsCreatedFlag, 0);
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(object, &control);
+    if (control)
+        control->setTeam(record.team);
+
+    objectsGameEvent(kObjectsGameEventCreateObject, object);
+
+    NetworkableBase* networkable = networkableOf(object);
+    if (!networkable)
+        return object;
+    if (networkable->id != 0) {
+        // Known already: the ready connections take it up at their next
+        // scoping.
+        for (auto& entry : m_connections) {
+            if (entry.second->state >= 3)
+                entry.second->dirty = true;
+        }
+    } else if (g_networkManager) {
+        g_networkManager->registerObject(object, 0);
+    }
+    const int networkId = networkable->id;
+    if (networkId == 0)
+        return object;
+    const int templateId = record.objectTemplate->getTemplateId();
+    if (record.objectTemplate->getClassId() == kClassIdKitTemplate) {
+        // The kit's unlock data is not readable here: "none" for all.
+        const int masks[4] = {-1, -1, -1, -1};
+        auto* kit = new CreateKitEvent(templateId, networkId, -1, masks, record.position);
+        sendEventToReadyClients(kit);
+        kit->release();
+    } else {
+        auto* created = new CreateObjectEvent(templateId, networkId, record.team, record.position, record.rotation);
+        if (record.readyClientsOnly)
+            sendEventToReadyClients(created);
+        else
+            sendEventToAll(created);
+        created->release();
+    }
+    return object;
+}
+
+void GameServer::registerObject(world::IObjectTemplate* objectTemplate)
+{
+    if (!objectTemplate || !world::g_objectManager)
+        return;
+    world::IObject* object = world::g_objectManager->createObject(objectTemplate, 0, nullptr);
+    if (!object)
+        return;
+    NetworkableBase* networkable = networkableOf(object);
+    if (networkable && networkable->id == 0 && g_networkManager && g_gameLogic && g_gameLogic->isServer())
+        g_networkManager->registerObject(object, 0);
+    destroyObject(object);
+}
+
+bool GameServer::destroyObject(world::IObject* object)
+{
+    if (!object || !world::g_objectManager)
+        return false;
+    world::g_objectManager->deleteObject(object);
+    return true;
+}
+
+void GameServer::onNetworkableDestroyed(world::IObject* object)
+{
+    if (!object)
+        return;
+    objectsGameEvent(kObjectsGameEventDestroyObject, object);
+    NetworkableBase* networkable = networkableOf(object);
+    const int networkId = networkable ? networkable->id : 0;
+    if (networkId == 0)
+        return;
+    RegistrationEntry* entry = g_networkManager ? g_networkManager->lookupIdEntry(networkable->id) : nullptr;
+    for (auto& item : m_connections) {
+        GhostManager* ghosts = item.second->getGhostStream();
+        if (ghosts && entry)
+            ghosts->markForRemoval(entry);
+    }
+    // The keep flag is the AI's description of the root; without the AI it
+    // is always set.
+    auto* destroyed = new DestroyObjectEvent(networkId, true);
+    sendEventToReadyClients(destroyed);
+    destroyed->release();
+    if (!object->getParent() && g_networkManager)
+        g_networkManager->unregisterObject(networkable->id);
 }
 
 } // namespace game

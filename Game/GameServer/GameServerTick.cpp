@@ -17,7 +17,10 @@
 #include "Game/Common/StringBlockStream.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Physics/ResponseManager.h"
+#include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "memcore/memcore.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
@@ -162,6 +165,19 @@ void GameServer::simulationStep(float stepLength)
     vosk::zum::memory::nextPhysicFrame();
 }
 
+namespace {
+
+// The player's controlled object sits on a parent object.
+bool tickPlayerRidesOnParent(int playerIndex)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* player = players ? players->getPlayer(playerIndex) : nullptr;
+    world::IObject* controlled = player ? player->getVehicle() : nullptr;
+    return controlled && controlled->getParent();
+}
+
+} // namespace
+
 void GameServer::playerUpdates(float stepLength)
 {
     IPlayerRoster* roster = currentPlayerRoster();
@@ -169,13 +185,25 @@ void GameServer::playerUpdates(float stepLength)
         return;
     std::vector<IServerPlayer*> players;
     roster->getPlayers(players);
+    // Four passes: the playing humans (and players without a connection),
+    // then the AI players; each first those whose controlled object stands
+    // on its own, then those whose object rides on a parent.
+    std::vector<IServerPlayer*> passes[4];
     for (IServerPlayer* player : players) {
-        ServerConnection* connection = getServerConnection(player->getIndex());
-        if (connection && connection->state != 4)
-            continue;
-        if (player->isAI())
-            continue;
-        updatePlayerInput(player, stepLength);
+        const bool ai = player->isAI();
+        if (!ai) {
+            ServerConnection* connection = getServerConnection(player->getIndex());
+            if (connection && connection->state != 4)
+                continue;
+        }
+        passes[(ai ? 2 : 0) + (tickPlayerRidesOnParent(player->getIndex()) ? 1 : 0)].push_back(player);
+    }
+    for (auto& pass : passes) {
+        for (IServerPlayer* player : pass) {
+            updatePlayerInput(player, stepLength);
+            if (m_netServer)
+                m_netTime = m_netServer->getTime();
+        }
     }
 }
 
@@ -184,6 +212,16 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
     PlayerInputHistory* history = player->getInputHistory();
     if (!history)
         return;
+    const int status = getGameStatus();
+    PlayerInput input;
+    if (player->isAI()) {
+        // An AI player's controller leaves its input as the current one.
+        history->getCurrentInput().unpack(input);
+        sanitizePlayerInput(input);
+        if (status == 1 || status == 3)
+            player->applyInput(input, stepLength);
+        return;
+    }
     int& idle = m_stepsWithoutInput[player->getIndex()];
     if (history->takeOldest()) {
         m_lastInputSequence = history->getCurrentSequence();
@@ -191,11 +229,9 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
     } else {
         ++idle;
     }
-    PlayerInput input;
     if (idle <= kInputIdleSteps)
         history->getCurrentInput().unpack(input);
     sanitizePlayerInput(input);
-    const int status = getGameStatus();
     if (status == 1 || status == 0)
         player->applyInput(input, stepLength);
 }
@@ -381,6 +417,9 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
                          text->text);
         return;
     }
+    case 17:
+        onNetworkableDestroyed(static_cast<world::IObject*>(data));
+        return;
     case 19:
     case 20:
         acknowledgeEndOfRoundGuard();

@@ -133,6 +133,9 @@ public:
     virtual void onBecameLocalPlayer() {}
     // The tick from which the player may spawn.
     virtual void setSpawnTick(int) {}
+    // The object the player returns to when it leaves a vehicle (its
+    // soldier).
+    virtual void setDefaultVehicle(IObject*) {}
 
     // Spawning, deaths and revives as the server's game logic drives them.
     // Team 0 is none; setTeam logs the change and raises the changed-team

@@ -38,6 +38,39 @@ public:
     // squad vehicle); -1 for none.
     virtual int getOwnerId() { return -1; }
 
+    // Seating. The vehicles, soldiers and cameras that seat players answer
+    // these; an object that does not keeps the neutral answers, and the
+    // game server then moves the player itself.
+    // Takes the player in (quiet: without the entry's own notices); true
+    // when the object seated the player (its controlled object is set).
+    virtual bool seatPlayer(IPlayer* player, bool quiet)
+    {
+        (void)player;
+        (void)quiet;
+        return false;
+    }
+    // Lets the player out, alive or dead; true when the object put the
+    // player in its next object.
+    virtual bool unseatPlayer(IPlayer* player)
+    {
+        (void)player;
+        return false;
+    }
+    virtual bool unseatDeadPlayer(IPlayer* player)
+    {
+        (void)player;
+        return false;
+    }
+    // The seat below this one lets the player go.
+    virtual void releaseSeat(IPlayer* player) { (void)player; }
+    // The player of this object is about to move into the target.
+    virtual void onPlayerMovingTo(IObject* target) { (void)target; }
+    // The soldier sitting in this position, or null.
+    virtual IObject* getOccupyingSoldier() { return nullptr; }
+    virtual void setTeam(int team) { (void)team; }
+    // The position lets its player use the infantry controls.
+    virtual bool allowsInfantryControls() { return false; }
+
 protected:
     ~IPlayerControlObject() override = default;
 };

@@ -82,6 +82,21 @@ public:
     int getInsideViewLod() override { return -1; }
     int getInsideViewSubGeometry() override { return -1; }
     const std::vector<IObject*>& getPositionObjects() override { return m_noPositions; }
+    bool seatPlayer(IPlayer* player, bool) override
+    {
+        enter(player);
+        return player != nullptr;
+    }
+    bool unseatPlayer(IPlayer*) override
+    {
+        exit();
+        return true;
+    }
+    bool unseatDeadPlayer(IPlayer*) override
+    {
+        exit();
+        return true;
+    }
 
     // The player gets in and out.
     void enter(IPlayer* player);

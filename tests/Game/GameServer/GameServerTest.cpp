@@ -3,6 +3,7 @@
 // delivery in pregame, the channel rules, the tick's step budget and the
 // input queues.
 #include "ServerTestSupport.h"
+#include "ScriptedNetServer.h"
 
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
@@ -24,6 +25,7 @@
 #include "IO/Network/NetServer.h"
 #include "Platform/Clock.h"
 
+#include "../../Scene/Object/WorldTestObjects.h"
 #include "../GameLogic/NeutralGameLogic.h"
 
 #include <gtest/gtest.h>
@@ -39,44 +41,7 @@
 namespace game {
 namespace {
 
-struct ScriptedResult {
-    net::PRResult result;
-    int id;
-};
-
-class ScriptedNetServer final : public net::NetServer {
-public:
-    net::PRResult open(const std::string&, int, bool) override { return openResult; }
-    void close() override {}
-    net::PRResult receive(int& id, void*, std::uint32_t, std::uint32_t& length) override
-    {
-        length = 0;
-        if (results.empty())
-            return net::PRNoPacket;
-        const ScriptedResult next = results.front();
-        results.pop_front();
-        id = next.id;
-        return next.result;
-    }
-    net::PRResult sendStream(int id, const net::BitStream&, bool) override
-    {
-        ++sends[id];
-        return net::PROk;
-    }
-    net::PRResult flushConnection(int) override { return net::PROk; }
-    bool popDelivery(int, bool&) override { return false; }
-    net::PRResult disconnect(int id, std::int32_t reason, const std::string&) override
-    {
-        disconnects.push_back({id, reason});
-        return net::PROk;
-    }
-    bool getLastRoundTrip(int, std::uint32_t&) override { return false; }
-
-    net::PRResult openResult = net::PROk;
-    std::deque<ScriptedResult> results;
-    std::map<int, int> sends;
-    std::vector<std::pair<int, int>> disconnects;
-};
+using servertest::ScriptedNetServer;
 
 class StandInPlayer final : public IServerPlayer {
 public:
@@ -111,9 +76,15 @@ public:
     IPlayer* getNetworkPlayer() override { return nullptr; }
     PlayerInputHistory* getInputHistory() override { return &history; }
     void resetFrameCounter() override { frameCounter = 0; }
-    world::IObject* getFreeCamera() override { return nullptr; }
+    world::IObject* getFreeCamera() override { return freeCamera; }
     void flipFreeCameraView() override { freeCameraView = !freeCameraView; }
-    void applyInput(const PlayerInput& input, float) override { lastInput = input; ++applied; }
+    void applyInput(const PlayerInput& input, float) override
+    {
+        lastInput = input;
+        ++applied;
+        if (order)
+            order->push_back(index);
+    }
 
     std::string name;
     int index;
@@ -130,8 +101,11 @@ public:
     PlayerInputHistory history;
     int frameCounter = 5;
     bool freeCameraView = false;
+    world::IObject* freeCamera = nullptr;
     PlayerInput lastInput;
     int applied = 0;
+    // Where the indices of updated players are written, in update order.
+    std::vector<int>* order = nullptr;
     class StandInRoster* roster = nullptr;
 };
 
@@ -616,6 +590,83 @@ TEST_F(GameServerTest, InputQueuesKeepTheNewestFourAndGoNeutralAfterThirtyIdleSt
     EXPECT_FLOAT_EQ(player->lastInput.values[0], 7.0f);
     server->updatePlayerInput(player, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(player->lastInput.values[0], 0.0f);
+}
+
+// A hull with a turret on it and one loose object, released at the end.
+struct HullAndTurret {
+    HullAndTurret() { hull->addChild(turret); }
+    ~HullAndTurret()
+    {
+        loose->release();
+        hull->removeChild(turret);
+        turret->release();
+        hull->release();
+        part->release();
+    }
+    HullAndTurret(const HullAndTurret&) = delete;
+    HullAndTurret& operator=(const HullAndTurret&) = delete;
+
+    worldtest::TestTemplate* part = new worldtest::TestTemplate("part");
+    worldtest::CountingObject* hull = new worldtest::CountingObject(part);
+    worldtest::CountingObject* turret = new worldtest::CountingObject(part);
+    worldtest::CountingObject* loose = new worldtest::CountingObject(part);
+};
+
+TEST_F(GameServerTest, PlayersUpdateHumansBeforeAIAndFreeObjectsBeforeRiders)
+{
+    test::NamedPlayerRoster world;
+    HullAndTurret objects;
+    worldtest::CountingObject* turret = objects.turret;
+    worldtest::CountingObject* jeep = objects.loose;
+    std::vector<int> order;
+    // 1 rides on the truck, 2 drives the jeep, 3 is still loading; 5 is an
+    // AI player riding along, 6 one on foot (no object).
+    for (int index : {1, 2, 3}) {
+        join(index, "human" + std::to_string(index));
+        setState(index, index == 3 ? 2 : 4);
+    }
+    for (int index : {5, 6}) {
+        roster.createPlayer("ai" + std::to_string(index), index);
+        roster.at(index)->setAI(true);
+    }
+    for (int index : {1, 2, 3, 5, 6}) {
+        auto* seated = static_cast<test::NamedPlayer*>(world.add("w" + std::to_string(index), index));
+        seated->vehicle = index == 1 || index == 5 ? turret : index == 2 ? jeep : nullptr;
+        roster.at(index)->order = &order;
+    }
+    logic.status = 1;
+    server->update(1, 1.0f / 30.0f);
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 6, 5}));
+    // Before the round only the AI players act.
+    order.clear();
+    logic.status = 3;
+    server->update(1, 1.0f / 30.0f);
+    EXPECT_EQ(order, (std::vector<int>{6, 5}));
+}
+
+TEST_F(GameServerTest, TheFreeCameraTakesTheWorldPlaceOfTheControlledObject)
+{
+    test::NamedPlayerRoster world;
+    HullAndTurret objects;
+    worldtest::CountingObject* tank = objects.hull;
+    worldtest::CountingObject* turret = objects.turret;
+    worldtest::CountingObject* camera = objects.loose;
+    tank->setAbsolutePosition(math::Vec3(100.0f, 5.0f, 0.0f));
+    turret->setPosition(math::Vec3(0.0f, 2.0f, 1.0f));
+    join(1, "one");
+    roster.at(1)->freeCamera = camera;
+    auto* seated = static_cast<test::NamedPlayer*>(world.add("one", 1));
+    seated->vehicle = turret;
+
+    server->toggleFreeCamera(seated);
+    const math::Vec3 placed = camera->getAbsolutePosition();
+    EXPECT_FLOAT_EQ(placed.x, 100.0f);
+    EXPECT_FLOAT_EQ(placed.y, 7.0f);
+    EXPECT_FLOAT_EQ(placed.z, 1.0f);
+    EXPECT_TRUE(roster.at(1)->freeCameraView);
+    server->toggleFreeCamera(seated);
+    EXPECT_FALSE(roster.at(1)->freeCameraView);
+    server->toggleFreeCamera(nullptr);
 }
 
 TEST(PlayerInputSanitizing, ValuesThatAreNotFiniteBecomeZero)

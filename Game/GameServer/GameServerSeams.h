@@ -1,0 +1,50 @@
+#pragma once
+// What the game server answers to the layers below it while it lives: the
+// world's questions about the game (IWorldGame: server or not, the level,
+// network ids, destroying objects) and the network transport's questions
+// about the game (INetGameServer: the game mode and traffic figures).
+
+#include "IO/Network/NetServices.h"
+#include "Scene/Object/WorldServices.h"
+
+namespace game {
+
+class GameServer;
+
+class GameServerWorldGame final : public world::IWorldGame {
+public:
+    explicit GameServerWorldGame(GameServer& server) : m_server(server) {}
+
+    bool isServer() override;
+    bool isLevelLoaded() override;
+    std::string getGameModeName() override;
+    void onPlayerControlEnabled(world::IObject* object) override;
+    // The soldier sitting in the object's position.
+    world::IObject* getDriverObject(world::IObject* object) override;
+    // The object's occupying player is let out.
+    void releaseOccupant(world::IObject* playerControlObject, world::IObject* soldier) override;
+    bool soldierHasKit(world::IObject* soldier) override;
+    std::uint16_t getNetworkId(void* networkable) override;
+    void resetNetworkableState(void* networkable) override;
+    // No networkable class is built into this server: false.
+    bool createNetworkable(world::IObject* object, int networkableClassId) override;
+    bool destroyObject(world::IObject* object) override;
+
+private:
+    GameServer& m_server;
+};
+
+class GameServerNetFigures final : public net::INetGameServer {
+public:
+    explicit GameServerNetFigures(GameServer& server) : m_server(server) {}
+
+    std::string getGameModeName() override;
+    // The connections keep no rates yet: false, the figures untouched.
+    bool getConnectionFigures(int playerIndex, float figures[4]) override;
+    void fillNetworkFigures(net::NetworkFigures& figures) override;
+
+private:
+    GameServer& m_server;
+};
+
+} // namespace game

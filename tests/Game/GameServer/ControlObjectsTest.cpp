@@ -1,0 +1,567 @@
+// The game server seating players in objects and making and removing world
+// objects for the game: the events the clients get, the game and script
+// events, the registry of weapon-held objects and the answers the server
+// registers for the world and the network transport.
+#include "ScriptedNetServer.h"
+
+#include "Core/EventManager.h"
+#include "Core/Math/Matrix.h"
+#include "Game/Common/EventStreamManager.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/ObjectEvents.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "IO/Network/NetServices.h"
+#include "IO/Network/NetworkableInfo.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IPlayerControlObjectTemplate.h"
+#include "Scene/Object/ObjectRegistry.h"
+#include "Scene/Object/WorldServices.h"
+
+#include "../../Scene/Object/NeutralPlayer.h"
+#include "../../Scene/Object/WorldTestObjects.h"
+#include "../Common/GhostTestSupport.h"
+#include "../GameLogic/NeutralGameLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+using servertest::ScriptedNetServer;
+
+// A world player that takes any vehicle and keeps its default one.
+class SeatedPlayer final : public worldtest::NeutralPlayer {
+public:
+    SeatedPlayer() : NeutralPlayer("rider", 1, 2) {}
+    bool setVehicle(world::IObject* object, int, bool) override
+    {
+        vehicle = object;
+        return true;
+    }
+    world::IObject* getDefaultVehicle() override { return defaultVehicle; }
+    void setDefaultVehicle(world::IObject* object) override { defaultVehicle = object; }
+    bool isAutoController() override { return automatic; }
+
+    world::IObject* defaultVehicle = nullptr;
+    bool automatic = false;
+};
+
+// A template whose objects are seats; with a category it has a vehicle
+// component.
+class SeatTemplate final : public worldtest::TestTemplate, public world::IPlayerControlObjectTemplate {
+public:
+    SeatTemplate(int classId, int templateId, int category) : TestTemplate("seat", classId, templateId), kind(category)
+    {
+    }
+    int addRef() override { return TestTemplate::addRef(); }
+    int getRefCount() override { return TestTemplate::getRefCount(); }
+    int release() override { return TestTemplate::release(); }
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdPlayerControlObjectTemplate && kind >= 0)
+            return static_cast<world::IPlayerControlObjectTemplate*>(this);
+        return TestTemplate::queryInterface(id);
+    }
+    world::IObject* createObject() override;
+    int getVehicleCategory() override { return kind; }
+    bool getExitFlag() override { return exitFlag; }
+    void setExitFlag(bool flag) override { exitFlag = flag; }
+    bool exitsWithFlagOnSwitch() override { return flagOnSwitch; }
+
+    int kind;
+    bool exitFlag = false;
+    bool flagOnSwitch = false;
+    // Objects made without a networkable.
+    bool networked = true;
+    std::vector<net::NetworkableInfo*> infos;
+
+private:
+    ~SeatTemplate() override
+    {
+        for (auto* info : infos)
+            info->release();
+    }
+};
+
+// A seat that records what the game server asks of it.
+class Seat final : public worldtest::CountingObject, public world::IPlayerControlObject {
+public:
+    explicit Seat(SeatTemplate* t) : CountingObject(t), m_template(t) {}
+    int addRef() override { return CountingObject::addRef(); }
+    int getRefCount() override { return CountingObject::getRefCount(); }
+    int release() override { return CountingObject::release(); }
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdPlayerControlObject)
+            return static_cast<world::IPlayerControlObject*>(this);
+        return CountingObject::queryInterface(id);
+    }
+    world::IPlayer* getOccupingPlayer() override { return occupant; }
+    bool isOccupied(bool) override { return occupant != nullptr; }
+    int getTeam() override { return team; }
+    void setTeam(int value) override { team = value; }
+    world::IObject* getWeapon(int) override { return nullptr; }
+    int getIdNumber() override { return 0; }
+    math::Vec3 getFollowViewOffset() override { return {}; }
+    float getFollowViewScale() override { return 1.0f; }
+    int getInsideViewLod() override { return -1; }
+    int getInsideViewSubGeometry() override { return -1; }
+    const std::vector<world::IObject*>& getPositionObjects() override { return m_positions; }
+    bool seatPlayer(world::IPlayer* player, bool quiet) override
+    {
+        log.push_back(quiet ? "quiet entry" : "entry");
+        occupant = player;
+        player->setVehicle(this, -1, false);
+        return true;
+    }
+    bool unseatPlayer(world::IPlayer*) override
+    {
+        log.push_back(std::string("exit, flag ") + (m_template->exitFlag ? "set" : "clear"));
+        occupant = nullptr;
+        return false;
+    }
+    void onPlayerMovingTo(world::IObject*) override { log.push_back("moving on"); }
+
+    world::IPlayer* occupant = nullptr;
+    int team = 0;
+    std::vector<std::string> log;
+
+private:
+    ~Seat() override = default;
+    SeatTemplate* m_template;
+    std::vector<world::IObject*> m_positions;
+};
+
+world::IObject* SeatTemplate::createObject()
+{
+    ++created;
+    auto* seat = new Seat(this);
+    if (networked) {
+        auto* info = new net::NetworkableInfo();
+        infos.push_back(info);
+        auto* n = new ghosttest::ValueNetworkable();
+        n->setInfo(info);
+        n->attach(seat);
+        seat->setExtension(world::kExtNetworkable, n);
+        n->release();
+    }
+    return seat;
+}
+
+class StatusLogic final : public gametest::NeutralGameLogic {
+public:
+    bool isServer() override { return true; }
+    int getGameStatus() override { return status; }
+    int status = 1;
+};
+
+// Records the script events.
+class ScriptLog final : public IPythonHost {
+public:
+    bool isEnabled() override { return true; }
+    void dispatchEvent(int id, const std::vector<int>& arguments) override { events.push_back({id, arguments}); }
+    std::vector<std::pair<int, std::vector<int>>> events;
+};
+
+// Records the ids of the game events (channel 1).
+class GameEventLog final : public core::IEventHandler {
+public:
+    void handleEvent(int, int id, core::Event*, void*) override { ids.push_back(id); }
+    std::vector<int> ids;
+};
+
+class ControlObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousEvents = core::g_eventManager;
+        core::g_eventManager = new core::EventManager();
+        core::g_eventManager->registerEventHandler(core::kEventCategoryGame, &gameEvents, 0);
+        m_previousSettings = g_serverSettings;
+        g_serverSettings = &settings;
+        g_gameLogic = &logic;
+        g_pythonHost = &scripts;
+        objects = new world::ObjectManager();
+        world::g_objectManager = objects;
+        g_networkManager = &network;
+        server = new GameServer();
+        server->setNetServerFactory([this] {
+            net = new ScriptedNetServer();
+            return net;
+        });
+        server->init();
+        server->start("", 0);
+        ASSERT_NE(net, nullptr);
+        // Player 1's client plays; player 2's client is still loading.
+        for (int index : {1, 2}) {
+            net->results.push_back({net::PRNewConnection, index});
+            server->receiveStep();
+        }
+        server->getServerConnection(1)->state = 3;
+        server->getServerConnection(2)->state = 1;
+
+        soldierTemplate = new SeatTemplate(world::kClassIdSoldierTemplate, 7, -1);
+        vehicleTemplate = new SeatTemplate(50370, 8, 0);
+        soldier = make(soldierTemplate);
+        player.vehicle = soldier;
+        player.defaultVehicle = soldier;
+    }
+    void TearDown() override
+    {
+        server->release();
+        objects->shutdown();
+        objects->release();
+        world::g_objectManager = nullptr;
+        g_networkManager = nullptr;
+        g_pythonHost = nullptr;
+        g_gameLogic = nullptr;
+        g_serverSettings = m_previousSettings;
+        soldierTemplate->release();
+        vehicleTemplate->release();
+        core::g_eventManager->release();
+        core::g_eventManager = m_previousEvents;
+    }
+
+    Seat* make(SeatTemplate* t, const math::Vec3& position = math::Vec3())
+    {
+        ObjectCreationRecord record;
+        record.objectTemplate = t;
+        record.position = position;
+        return static_cast<Seat*>(server->createObject(record));
+    }
+    static int idOf(world::IObject* object)
+    {
+        NetworkableBase* n = networkableOf(object);
+        return n ? n->id : 0;
+    }
+    // What a connection has queued since the last call: the type ids.
+    std::vector<int> takeQueued(int index)
+    {
+        std::vector<int> out;
+        EventStreamManager* stream = server->getServerConnection(index)->getEventStream();
+        for (NetworkEvent* e : stream->getSendQueue())
+            out.push_back(e->getTypeId());
+        std::vector<int> fresh(out.begin() + static_cast<long>(std::min(out.size(), m_seen[index])), out.end());
+        m_seen[index] = out.size();
+        return fresh;
+    }
+    template <class Event>
+    Event* lastQueued(int index)
+    {
+        Event* found = nullptr;
+        for (NetworkEvent* e : server->getServerConnection(index)->getEventStream()->getSendQueue())
+            if (auto* typed = dynamic_cast<Event*>(e))
+                found = typed;
+        return found;
+    }
+    void forgetQueued()
+    {
+        takeQueued(1);
+        takeQueued(2);
+        gameEvents.ids.clear();
+        scripts.events.clear();
+    }
+
+    ServerSettings settings;
+    StatusLogic logic;
+    ScriptLog scripts;
+    GameEventLog gameEvents;
+    NetworkManager network;
+    world::ObjectManager* objects = nullptr;
+    GameServer* server = nullptr;
+    ScriptedNetServer* net = nullptr;
+    SeatTemplate* soldierTemplate = nullptr;
+    SeatTemplate* vehicleTemplate = nullptr;
+    Seat* soldier = nullptr;
+    SeatedPlayer player;
+
+private:
+    core::EventManager* m_previousEvents = nullptr;
+    ServerSettings* m_previousSettings = nullptr;
+    std::map<int, std::size_t> m_seen;
+};
+
+TEST_F(ControlObjectsTest, EnteringTellsReadyClientsAndLeavingReturnsToTheSoldier)
+{
+    Seat* jeep = make(vehicleTemplate);
+    ASSERT_NE(idOf(jeep), 0);
+    forgetQueued();
+
+    ASSERT_TRUE(server->setPlayerControlObject(&player, jeep, false, false));
+    EXPECT_EQ(player.vehicle, jeep);
+    EXPECT_EQ(player.defaultVehicle, soldier);
+    EXPECT_EQ(jeep->log, (std::vector<std::string>{"entry"}));
+    EXPECT_EQ(soldier->log, (std::vector<std::string>{"moving on"}));
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{EnterVehicleEvent::kTypeId}));
+    EXPECT_TRUE(takeQueued(2).empty()) << "a loading client hears nothing of it";
+    auto* entered = lastQueued<EnterVehicleEvent>(1);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->playerIndex, 1);
+    EXPECT_EQ(entered->vehicleId, idOf(jeep));
+    EXPECT_FALSE(entered->enter);
+    EXPECT_EQ(gameEvents.ids, (std::vector<int>{9}));
+    ASSERT_EQ(scripts.events.size(), 1u);
+    EXPECT_EQ(scripts.events[0].first, 22);
+
+    ASSERT_TRUE(server->exitVehicle(&player, true, true));
+    EXPECT_EQ(player.vehicle, soldier);
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{ExitVehicleEvent::kTypeId}));
+    auto* exited = lastQueued<ExitVehicleEvent>(1);
+    ASSERT_NE(exited, nullptr);
+    EXPECT_EQ(exited->playerIndex, 1);
+    EXPECT_FALSE(exited->dead);
+    EXPECT_EQ(gameEvents.ids, (std::vector<int>{9, 11}));
+    ASSERT_EQ(scripts.events.size(), 2u);
+    EXPECT_EQ(scripts.events[1].first, 23);
+}
+
+TEST_F(ControlObjectsTest, SwitchingVehiclesLeavesTheFirstWithItsExitFlagForTheSwitch)
+{
+    SeatTemplate* boatTemplate = new SeatTemplate(50370, 9, 1);
+    boatTemplate->flagOnSwitch = true;
+    Seat* boat = make(boatTemplate);
+    Seat* jeep = make(vehicleTemplate);
+    ASSERT_TRUE(server->setPlayerControlObject(&player, boat, false, false));
+    forgetQueued();
+
+    ASSERT_TRUE(server->setPlayerControlObject(&player, jeep, false, false));
+    EXPECT_EQ(player.vehicle, jeep);
+    EXPECT_EQ(boat->log, (std::vector<std::string>{"entry", "exit, flag set"}));
+    EXPECT_FALSE(boatTemplate->exitFlag) << "the flag is back as it was";
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{ExitVehicleEvent::kTypeId, EnterVehicleEvent::kTypeId}));
+    EXPECT_EQ(gameEvents.ids, (std::vector<int>{11, 9}));
+    boatTemplate->release();
+}
+
+TEST_F(ControlObjectsTest, QuietDefaultAndFreeCameraEntries)
+{
+    SeatTemplate* cameraTemplate = new SeatTemplate(38027, 10, -1);
+    Seat* camera = make(cameraTemplate);
+    Seat* parachute = make(vehicleTemplate);
+    forgetQueued();
+
+    // A free camera: no client event, no script event.
+    ASSERT_TRUE(server->setPlayerControlObject(&player, camera, false, false));
+    EXPECT_EQ(player.vehicle, camera);
+    EXPECT_TRUE(takeQueued(1).empty());
+    EXPECT_TRUE(scripts.events.empty());
+    EXPECT_EQ(gameEvents.ids, (std::vector<int>{9}));
+
+    // Quiet: the seat's quiet entry and no client event, the scripts hear.
+    ASSERT_TRUE(server->setPlayerControlObject(&player, parachute, true, true));
+    EXPECT_EQ(parachute->log.back(), "quiet entry");
+    EXPECT_TRUE(takeQueued(1).empty());
+    EXPECT_EQ(player.defaultVehicle, parachute) << "made the default vehicle";
+    ASSERT_EQ(scripts.events.size(), 1u);
+
+    // Back to the soldier: a spawn for the scripts, the flag for the clients.
+    ASSERT_TRUE(server->setPlayerControlObject(&player, soldier, true, false));
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{EnterVehicleEvent::kTypeId}));
+    EXPECT_TRUE(lastQueued<EnterVehicleEvent>(1)->enter);
+    EXPECT_EQ(scripts.events.back().first, 24);
+    EXPECT_EQ(scripts.events.back().second, (std::vector<int>{1, idOf(soldier)}));
+    cameraTemplate->release();
+}
+
+TEST_F(ControlObjectsTest, RefusedTargetsChangeNothing)
+{
+    SeatTemplate* ladderTemplate = new SeatTemplate(40006, 11, -1);
+    Seat* ladder = make(ladderTemplate);
+    forgetQueued();
+    EXPECT_FALSE(server->setPlayerControlObject(&player, ladder, false, false));
+    EXPECT_FALSE(server->setPlayerControlObject(&player, nullptr, false, false));
+    EXPECT_FALSE(server->setPlayerControlObject(nullptr, ladder, false, false));
+    EXPECT_FALSE(server->exitVehicle(nullptr, true, true));
+    EXPECT_EQ(player.vehicle, soldier);
+    EXPECT_TRUE(ladder->log.empty());
+    EXPECT_TRUE(takeQueued(1).empty());
+    EXPECT_TRUE(gameEvents.ids.empty());
+    ladderTemplate->release();
+}
+
+TEST_F(ControlObjectsTest, AnAutomaticPlayerLeavesSilentlyIntoNothing)
+{
+    Seat* jeep = make(vehicleTemplate);
+    player.automatic = true;
+    ASSERT_TRUE(server->setPlayerControlObject(&player, jeep, false, false));
+    forgetQueued();
+    ASSERT_TRUE(server->exitVehicle(&player, true, true));
+    EXPECT_EQ(player.vehicle, nullptr);
+    EXPECT_TRUE(takeQueued(1).empty());
+    EXPECT_TRUE(scripts.events.empty());
+    EXPECT_EQ(gameEvents.ids, (std::vector<int>{11}));
+}
+
+TEST_F(ControlObjectsTest, CreatedObjectsArePlacedTeamedRegisteredAndAnnounced)
+{
+    forgetQueued();
+    ObjectCreationRecord none;
+    EXPECT_EQ(server->createObject(none), nullptr);
+    EXPECT_TRUE(takeQueued(1).empty());
+    EXPECT_TRUE(gameEvents.ids.empty());
+
+    ObjectCreationRecord record;
+    record.objectTemplate = vehicleTemplate;
+    record.position = math::Vec3(10.0f, 2.0f, -30.0f);
+    record.rotation = math::Vec3(5.0f, -20.0f, 90.0f);
+    record.team = 2;
+    auto* made = static_cast<Seat*>(server->createObject(record));
+    ASSERT_NE(made, nullptr);
+    const int id = idOf(made);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(server->findObject(id), made);
+    EXPECT_EQ(made->team, 2);
+    EXPECT_NE(made->getFlags() & 0x20000u, 0u);
+    const math::Mat4& placed = made->getAbsoluteTransformation();
+    EXPECT_NEAR(placed.m[12], 10.0f, 1e-4f);
+    EXPECT_NEAR(placed.m[14], -30.0f, 1e-4f);
+    math::Vec3 turned;
+    placed.getRotation(turned);
+    EXPECT_NEAR(turned.x, 5.0f, 1e-3f);
+    EXPECT_NEAR(turned.y, -20.0f, 1e-3f);
+    EXPECT_NEAR(turned.z, 90.0f, 1e-3f);
+    EXPECT_EQ(gameEvents.ids, (std::vector<int>{3}));
+
+    // Every client past state 0 hears of it, the loading one too.
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{CreateObjectEvent::kTypeId}));
+    EXPECT_EQ(takeQueued(2), (std::vector<int>{CreateObjectEvent::kTypeId}));
+    auto* created = lastQueued<CreateObjectEvent>(2);
+    EXPECT_EQ(created->templateId, 8);
+    EXPECT_EQ(created->networkId, id);
+    EXPECT_EQ(created->team, 2);
+    EXPECT_EQ(created->position, record.position);
+    EXPECT_EQ(created->rotation, record.rotation);
+
+    // Ready clients only, and kits (always for ready clients).
+    record.readyClientsOnly = true;
+    ASSERT_NE(server->createObject(record), nullptr);
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{CreateObjectEvent::kTypeId}));
+    EXPECT_TRUE(takeQueued(2).empty());
+    SeatTemplate* kitTemplate = new SeatTemplate(kClassIdKitTemplate, 12, -1);
+    record.objectTemplate = kitTemplate;
+    record.readyClientsOnly = false;
+    ASSERT_NE(server->createObject(record), nullptr);
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{CreateKitEvent::kTypeId}));
+    EXPECT_TRUE(takeQueued(2).empty());
+
+    // An object without a networkable is made but not announced.
+    kitTemplate->networked = false;
+    ASSERT_NE(server->createObject(record), nullptr);
+    EXPECT_TRUE(takeQueued(1).empty());
+    kitTemplate->release();
+}
+
+TEST_F(ControlObjectsTest, DestroyedObjectsLeaveTheClientsAndTheirIdIsFreed)
+{
+    Seat* jeep = make(vehicleTemplate);
+    const int id = idOf(jeep);
+    ASSERT_NE(id, 0);
+    forgetQueued();
+
+    EXPECT_FALSE(server->destroyObject(nullptr));
+    ASSERT_TRUE(server->destroyObject(jeep));
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{DestroyObjectEvent::kTypeId}));
+    EXPECT_TRUE(takeQueued(2).empty());
+    auto* destroyed = lastQueued<DestroyObjectEvent>(1);
+    EXPECT_EQ(destroyed->networkId, id);
+    EXPECT_TRUE(destroyed->keep);
+    EXPECT_EQ(gameEvents.ids, (std::vector<int>{1}));
+    EXPECT_EQ(server->findObject(id), nullptr);
+}
+
+TEST_F(ControlObjectsTest, RegisteringATemplateMakesAndRemovesOneObject)
+{
+    SeatTemplate* tankTemplate = new SeatTemplate(50370, 13, 0);
+    forgetQueued();
+    server->registerObject(tankTemplate);
+    server->registerObject(nullptr);
+    EXPECT_EQ(tankTemplate->created, 1);
+    EXPECT_EQ(takeQueued(1), (std::vector<int>{DestroyObjectEvent::kTypeId}));
+    const int id = lastQueued<DestroyObjectEvent>(1)->networkId;
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(server->findObject(id), nullptr);
+    tankTemplate->release();
+}
+
+TEST_F(ControlObjectsTest, TheWorldAndTheTransportAskTheServer)
+{
+    world::IWorldGame* game = world::getWorldGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->isServer());
+    logic.status = 1;
+    Seat* jeep = make(vehicleTemplate);
+    EXPECT_EQ(game->getNetworkId(jeep->getNetworkable()), idOf(jeep));
+    EXPECT_EQ(game->getDriverObject(jeep), nullptr);
+    ASSERT_TRUE(server->setPlayerControlObject(&player, jeep, false, false));
+    game->releaseOccupant(jeep, soldier);
+    EXPECT_EQ(jeep->occupant, nullptr);
+    EXPECT_TRUE(game->destroyObject(jeep));
+
+    net::INetGameServer* transport = net::netServices().gameServer;
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(transport->getGameModeName(), server->getGameModeName());
+}
+
+TEST(ControlObjectsSeams, TheServerRegistersItsAnswersWhileItLivesAndTheFirstRegistryIsTheProgramOne)
+{
+    worldtest::TestGame before;
+    world::setWorldGame(&before);
+    EXPECT_EQ(world::getObjectRegistry(), nullptr);
+    {
+        GameServer first;
+        world::ObjectRegistry* registry = first.getObjectRegistry();
+        ASSERT_NE(registry, nullptr);
+        EXPECT_EQ(world::getObjectRegistry(), registry);
+        EXPECT_NE(world::getWorldGame(), &before);
+        EXPECT_NE(net::netServices().gameServer, nullptr);
+        {
+            GameServer second;
+            EXPECT_EQ(world::getObjectRegistry(), registry) << "the first registry stays the program's";
+        }
+        EXPECT_EQ(world::getObjectRegistry(), registry);
+
+        world::IObject* const a = reinterpret_cast<world::IObject*>(0x10);
+        EXPECT_TRUE(registry->add(4, a));
+        EXPECT_FALSE(registry->add(4, a)) << "a key is filed once";
+        EXPECT_FALSE(registry->add(5, nullptr));
+        EXPECT_EQ(registry->find(4), a);
+        EXPECT_EQ(registry->find(5), nullptr);
+        EXPECT_TRUE(registry->remove(4));
+        EXPECT_FALSE(registry->remove(4));
+
+        first.shutdown();
+        EXPECT_EQ(first.getObjectRegistry(), nullptr);
+        EXPECT_EQ(world::getObjectRegistry(), nullptr);
+    }
+    EXPECT_EQ(world::getWorldGame(), &before);
+    EXPECT_EQ(net::netServices().gameServer, nullptr);
+    world::setWorldGame(nullptr);
+}
+
+TEST(ControlObjectsMaps, TheInputMapFollowsTheSeatAndTheVehicleKind)
+{
+    struct Case {
+        bool infantry;
+        int first;
+        int second;
+        const char* map;
+    };
+    const Case cases[] = {
+        {true, 2, 0, "InfantryPlayerInputControlMap"},  {false, 0, 3, "LandPlayerInputControlMap"},
+        {false, 1, 0, "SeaPlayerInputControlMap"},      {false, 2, 0, "AirPlayerInputControlMap"},
+        {false, 3, 0, "HelicopterPlayerInputControlMap"}, {false, 4, 1, "SeaPlayerInputControlMap"},
+        {false, 4, 4, "LandPlayerInputControlMap"},     {false, 7, 2, "LandPlayerInputControlMap"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(inputControlMapFor(c.infantry, c.first, c.second), c.map) << c.first << " " << c.second;
+}
+
+} // namespace
+} // namespace game
