@@ -66,6 +66,13 @@ public:
     void onLevelLoaded() override { ++levelLoads; }
     void setSpawnTick(int tick) override { spawnTick = tick; }
     int getSpawnTick() override { return spawnTick; }
+    bool setVehicle(world::IObject* object, int, bool) override
+    {
+        vehicle = object;
+        return true;
+    }
+    world::IObject* getDefaultVehicle() override { return defaultVehicle; }
+    void setDefaultVehicle(world::IObject* object) override { defaultVehicle = object; }
     void setTeam(int t) override
     {
         team = t;
@@ -116,6 +123,7 @@ public:
     int levelLoads = 0;
     int spawnTick = -1;
     int teamChanges = 0;
+    world::IObject* defaultVehicle = nullptr;
     int spawnGroup = 0;
     bool variant = false;
     bool manDown = false;

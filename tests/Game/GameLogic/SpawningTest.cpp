@@ -19,6 +19,7 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "../../Scene/Object/NeutralTemplateManager.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ private:
 };
 
 // Templates by name, made on request; nothing else of the interface.
-class SpawnTestTemplates final : public world::IObjectTemplateManager {
+class SpawnTestTemplates final : public worldtest::NeutralTemplateManager {
 public:
     SpawnTestTemplates() : m_previous(world::g_objectTemplateManager) { world::g_objectTemplateManager = this; }
     ~SpawnTestTemplates() override
@@ -108,48 +109,15 @@ public:
         m_templates[name] = made;
         return made;
     }
-
-    int addRef() override { return 1; }
-    int getRefCount() override { return 1; }
-    int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
-    void setMarkNewTemplates() override {}
-    void registerTemplateType(int, const std::string&) override {}
-    void listTemplateClasses(std::vector<std::pair<int, std::string>>&) override {}
-    std::string getTemplateTypeName(int) override { return {}; }
-    int getClassIdByTypeName(const std::string&) override { return 0; }
-    world::IObjectTemplate* findTemplateById(int) override { return nullptr; }
-    world::IObjectTemplate* castTemplate(world::IObjectTemplate*, int) override { return nullptr; }
-    world::IObjectTemplate* getTemplateOfObject(world::IObject*, int) override { return nullptr; }
-    world::IObjectTemplate* findTemplate(const std::string& name, int) override { return findTemplate(name); }
     world::IObjectTemplate* findTemplate(const std::string& name) override
     {
         auto it = m_templates.find(name);
         return it == m_templates.end() ? nullptr : it->second;
     }
-    bool addTemplateAlias(const std::string&, const std::string&) override { return false; }
-    void deleteTemplates(bool) override {}
-    void deleteUnusedTemplates() override {}
-    void deleteTemplate(world::IObjectTemplate*) override {}
-    void deleteTemplate(const std::string&) override {}
-    world::IObject* findObjectByTemplateClass(world::IObject*, int, int) override { return nullptr; }
-    world::IObject* findObjectByInterface(world::IObject*, int, int) override { return nullptr; }
-    world::IObjectTemplate* getActiveTemplate() override { return nullptr; }
-    void setActiveTemplate(world::IObjectTemplate*) override {}
-    world::IObjectTemplate* createTemplate(const std::string&, const std::string&) override { return nullptr; }
-    world::IObjectTemplate* createTemplate(int, const std::string&) override { return nullptr; }
-    const world::TemplateList& getTemplates() override { return m_list; }
-    bool setTemplateFileName(const std::string&, const std::string&) override { return false; }
-    std::string getTemplateFileName(const std::string&) override { return {}; }
-    void getUsedTemplates(std::vector<world::IObjectTemplate*>&) override {}
-    void preCacheTemplates() override {}
-    void setSaveOption(std::uint8_t) override {}
-    int getClassId() override { return world::kClassIdObjectTemplateManager; }
 
 private:
     world::IObjectTemplateManager* m_previous;
     std::map<std::string, SpawnTestTemplate*> m_templates;
-    world::TemplateList m_list;
 };
 
 // A vehicle with an owner and an occupant.
