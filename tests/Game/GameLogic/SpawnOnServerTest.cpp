@@ -21,6 +21,7 @@
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectManager.h"
 
+#include "../../Scene/Object/NeutralControlObject.h"
 #include "../../Scene/Object/NeutralTemplateManager.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 #include "../Common/GhostTestSupport.h"
@@ -35,40 +36,16 @@
 namespace game::test {
 namespace {
 
-// A networked soldier of the soldier template's class, which seats the
-// player who takes it.
-class OnServerSoldier final : public worldtest::CountingObject, public world::IPlayerControlObject {
+// A soldier of the soldier template's class.
+class OnServerSoldier final : public worldtest::NeutralControlObject {
 public:
-    using CountingObject::CountingObject;
-    int addRef() override { return CountingObject::addRef(); }
-    int getRefCount() override { return CountingObject::getRefCount(); }
-    int release() override { return CountingObject::release(); }
-    void* queryInterface(int id) override
-    {
-        if (id == world::kIdPlayerControlObject)
-            return static_cast<world::IPlayerControlObject*>(this);
-        return CountingObject::queryInterface(id);
-    }
-    world::IPlayer* getOccupingPlayer() override { return occupant; }
-    bool isOccupied(bool) override { return occupant != nullptr; }
-    int getTeam() override { return team; }
-    void setTeam(int value) override { team = value; }
-    world::IObject* getWeapon(int) override { return nullptr; }
-    int getIdNumber() override { return 0; }
-    math::Vec3 getFollowViewOffset() override { return {}; }
-    float getFollowViewScale() override { return 1.0f; }
-    int getInsideViewLod() override { return -1; }
-    int getInsideViewSubGeometry() override { return -1; }
-    const std::vector<world::IObject*>& getPositionObjects() override { return m_positions; }
-
-    world::IPlayer* occupant = nullptr;
-    int team = 0;
+    using NeutralControlObject::NeutralControlObject;
 
 private:
     ~OnServerSoldier() override = default;
-    std::vector<world::IObject*> m_positions;
 };
 
+// Makes networked soldiers.
 class OnServerSoldierTemplate final : public worldtest::TestTemplate {
 public:
     OnServerSoldierTemplate() : TestTemplate("red_heavy_soldier", world::kClassIdSoldierTemplate, 11) {}

@@ -19,6 +19,7 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "../../Scene/Object/NeutralControlObject.h"
 #include "../../Scene/Object/NeutralTemplateManager.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 
@@ -121,33 +122,9 @@ private:
 };
 
 // A vehicle with an owner and an occupant.
-class SpawnTestVehicle final : public world::Object, public world::IPlayerControlObject {
+class SpawnTestVehicle final : public worldtest::NeutralControlObject {
 public:
-    explicit SpawnTestVehicle(world::IObjectTemplate* t) : Object(t) {}
-    int addRef() override { return Object::addRef(); }
-    int getRefCount() override { return Object::getRefCount(); }
-    int release() override { return Object::release(); }
-    void* queryInterface(int id) override
-    {
-        if (id == world::kIdPlayerControlObject)
-            return static_cast<world::IPlayerControlObject*>(this);
-        return Object::queryInterface(id);
-    }
-    world::IPlayer* getOccupingPlayer() override { return occupant; }
-    bool isOccupied(bool) override { return occupant != nullptr; }
-    int getTeam() override { return 0; }
-    world::IObject* getWeapon(int) override { return nullptr; }
-    int getIdNumber() override { return 0; }
-    math::Vec3 getFollowViewOffset() override { return {}; }
-    float getFollowViewScale() override { return 1.0f; }
-    int getInsideViewLod() override { return -1; }
-    int getInsideViewSubGeometry() override { return -1; }
-    const std::vector<world::IObject*>& getPositionObjects() override { return positions; }
-    int getOwnerId() override { return owner; }
-
-    world::IPlayer* occupant = nullptr;
-    int owner = -1;
-    std::vector<world::IObject*> positions;
+    using NeutralControlObject::NeutralControlObject;
 
 private:
     ~SpawnTestVehicle() override = default;
