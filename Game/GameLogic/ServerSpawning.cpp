@@ -162,7 +162,7 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
         if (!player->getFreeCamera())
             player->createFreeCamera();
         if (m_spawnAtCameraPosition && !local) {
-            player->setSpawnGroup(0);
+            player->setSgr(0);
             return false;
         }
     }
@@ -196,7 +196,7 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
         group = spawningUsableGroup(player, groupId, true);
         point = group ? group->getFreeSpawnPoint(ai) : nullptr;
         if (!point) {
-            player->setSpawnGroup(0);
+            player->setSgr(0);
             return false;
         }
         world::IObject* view = local ? local->getVehicle() : nullptr;
@@ -206,7 +206,7 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
         } else {
             position = point->getPosition(ai);
             if (spawningIsMissingPosition(position)) {
-                player->setSpawnGroup(0);
+                player->setSgr(0);
                 return false;
             }
             rotation = point->getRotation();
@@ -234,7 +234,7 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
     }
     if (!soldier) {
         QV_LOG << "SpawnPlayer: no soldier of template \"" << templateName << "\" for player " << index;
-        player->setSpawnGroup(0);
+        player->setSgr(0);
         return false;
     }
     soldier->setName(objectName);
@@ -306,7 +306,7 @@ bool ServerGameLogic::killPlayer(world::IPlayer* player, bool deathEvent, bool f
     const int now = spawningTick();
     int delay = spawningDelayTicks();
     if (player->isManDown()) {
-        const int downSince = player->getManDownTick();
+        const int downSince = static_cast<int>(player->getManDownTick());
         player->setIsManDown(false);
         delay = std::max(0, delay + downSince - now);
     }
@@ -358,7 +358,7 @@ bool ServerGameLogic::setPlayerSgr(world::IPlayer* player, int spawnGroup)
 {
     if (!player)
         return false;
-    player->setSpawnGroup(spawnGroup);
+    player->setSgr(spawnGroup);
     return true;
 }
 
@@ -407,7 +407,7 @@ void ServerGameLogic::checkSpawns(float)
         ISpawnGroup* group = spawningUsableGroup(player, player->getSpawnGroup(), false);
         if (group && group->getFreeSpawnPoint(spawningIsAi(player)))
             continue;
-        player->setSpawnGroup(0);
+        player->setSgr(0);
         spawningSendToPlayer(
             new PostRemoteEvent(core::kEventCategoryNetwork, kNetworkEventSelectSpawnGroup, false, nullptr, 0, 0.0f),
             player->getIndex());
@@ -422,11 +422,11 @@ void ServerGameLogic::checkSpawns(float)
         const bool manDown = player->isManDown();
         if (player->isAlive() && !manDown)
             continue;
-        if (spawningTick() < player->getSpawnTick())
+        if (spawningTick() < static_cast<int>(player->getSpawnTick()))
             continue;
         if (manDown) {
             killPlayer(player, true, false);
-            if (player->getSpawnTick() - spawningTick() > 1)
+            if (static_cast<int>(player->getSpawnTick()) - spawningTick() > 1)
                 continue;
         }
         if (!player->isAlive() && player->getSpawnGroup() > 0)
@@ -492,7 +492,7 @@ void ServerGameLogic::suicide()
     world::IPlayer* local = players ? players->getLocalPlayer() : nullptr;
     if (!local)
         return;
-    local->setIsSuicide(true);
+    local->setSuicide(true);
     dispatchScriptEvent(GEPlayerKilled, {local->getIndex(), local->getIndex()});
     killPlayer(local, true, true);
 }
@@ -524,7 +524,7 @@ void ServerGameLogic::handleEvent(int category, int eventId, core::Event* event,
         case kGameEventCreatePlayer:
             if (auto* player = static_cast<world::IPlayer*>(data)) {
                 player->setTeam(2);
-                player->setSpawnGroup(0);
+                player->setSgr(0);
                 player->setIsAlive(false);
                 player->setKitIndex(1);
             }

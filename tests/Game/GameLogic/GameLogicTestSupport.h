@@ -65,7 +65,7 @@ public:
     void resetForRound() override { ++roundResets; }
     void onLevelLoaded() override { ++levelLoads; }
     void setSpawnTick(int tick) override { spawnTick = tick; }
-    int getSpawnTick() override { return spawnTick; }
+    unsigned getSpawnTick() const override { return static_cast<unsigned>(spawnTick); }
     bool setVehicle(world::IObject* object, int, bool) override
     {
         vehicle = object;
@@ -73,34 +73,43 @@ public:
     }
     world::IObject* getDefaultVehicle() override { return defaultVehicle; }
     void setDefaultVehicle(world::IObject* object) override { defaultVehicle = object; }
-    void setTeam(int t) override
+    bool setTeam(int t) override
     {
         team = t;
         ++teamChanges;
+        return true;
     }
     int getSpawnGroup() override { return spawnGroup; }
-    void setSpawnGroup(int group) override { spawnGroup = group; }
-    void setKitIndex(int k) override { kit = k; }
+    void setSgr(int group) override { spawnGroup = group; }
+    bool setKitIndex(int k) override
+    {
+        kit = k;
+        return true;
+    }
     bool getKitVariantFlag() override { return variant; }
     void setKitVariantFlag(bool v) override { variant = v; }
-    bool isManDown() override { return manDown; }
+    bool isManDown() const override { return manDown; }
     void setIsManDown(bool down) override { manDown = down; }
-    int getManDownTick() override { return manDownTick; }
-    void setIsSuicide(bool s) override { suicide = s; }
+    unsigned getManDownTick() const override { return static_cast<unsigned>(manDownTick); }
+    void setSuicide(bool s) override { suicide = s; }
     void setLastExitTime(float t) override { lastExitTime = t; }
     void setLastAmmoExchangeTick(int t) override { lastAmmoTick = t; }
     void setSquadInvites(std::uint32_t mask) override { invites = mask; }
     world::IObject* getFreeCamera() override { return freeCameraMade ? camera : nullptr; }
-    void createFreeCamera() override { freeCameraMade = true; }
+    bool createFreeCamera() override
+    {
+        freeCameraMade = true;
+        return true;
+    }
     void setKitUnlockMasks(int t, int k, const std::array<int, 4>& m) override
     {
         maskTeam = t;
         maskKit = k;
         masks = m;
     }
-    world::PlayerUnlockTables getUnlockTables() override { return unlocks; }
+    const world::PlayerUnlockTables& getUnlockTables() const override { return unlocks; }
     void setUnlockTables(const world::PlayerUnlockTables& tables) override { unlocks = tables; }
-    int getUnlockCounter() override { return unlockCounter; }
+    int getUnlockCounter() const override { return unlockCounter; }
     void setUnlockCounter(int value) override { unlockCounter = value; }
     // Kits 0 to 3, teams 1 and 2, types 0 to 3.
     int getUnlockLevel(int k, int t, int type) override { return unlockLevels[k & 3][t & 1][type & 3]; }
