@@ -85,7 +85,7 @@ public:
     // 0 for a name that was never set.
     int getTeamByName(const std::string& name) const;
 
-    virtual bool killPlayer(world::IPlayer* player, bool scriptEvents, bool flag);
+    bool killPlayer(world::IPlayer* player, bool scriptEvents, bool flag) override;
     void killAllPlayers();
     void resetPlayers();
 

@@ -56,6 +56,12 @@ public:
     // The server's kit selection for a player: kit and the four per-slot
     // unlock masks (a game logic without kit selection ignores it).
     virtual void selectPlayerKit(int, int, const int*) {}
+    // A client's choices as the game server hands them on: the spawn group,
+    // the team, and a kill (with the death script event and the death
+    // record's flag). A game logic that does not decide answers false.
+    virtual bool setPlayerSgr(world::IPlayer*, int) { return false; }
+    virtual bool changePlayerTeam(world::IPlayer*, int) { return false; }
+    virtual bool killPlayer(world::IPlayer*, bool, bool) { return false; }
 
 protected:
     ~IGameLogic() = default;

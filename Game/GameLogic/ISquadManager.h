@@ -45,6 +45,20 @@ public:
     virtual void enterOverheadView(int playerIndex) = 0;
     virtual void setOverheadViewFlag(int playerIndex, bool on) = 0;
 
+    // What spawning, deaths and team changes ask of the squads. A manager
+    // without beacons or applicants answers with these neutral values.
+    virtual bool hasBeacon(int /*team*/, int /*squadId*/) { return false; }
+    // A squad leader's beacon follows the leader; his squad's leader spawn
+    // points are removed, or one is made at him.
+    virtual void updateLeaderBeacon(int /*playerIndex*/) {}
+    virtual void removeLeaderSpawnPoints(int /*team*/, int /*squadId*/) {}
+    virtual void createLeaderSpawnPoint(int /*playerIndex*/) {}
+    // The spawn group of the squad's leader spawn points (-1: none).
+    virtual int getSquadSpawnGroup(int /*team*/, int /*squadId*/) { return -1; }
+    virtual void removeCommanderApplicant(int /*team*/, int /*playerIndex*/) {}
+    // Offers the team's command to its best applicant.
+    virtual void offerCommandToBestApplicant(int /*team*/) {}
+
 protected:
     ~ISquadManager() = default;
 };

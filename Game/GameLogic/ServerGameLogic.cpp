@@ -9,6 +9,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
@@ -69,12 +70,20 @@ public:
 
 ServerGameLogicRoundControl g_serverGameLogicRoundControl;
 
+// GameLogic.createObject reaches the server's game logic through this.
+void serverGameLogicSpawnObjectInFront(const std::string& templateName, world::IPlayer* player)
+{
+    if (ServerGameLogic* logic = g_serverGameLogicRoundControl.logic)
+        logic->spawnObjectInFront(templateName, player);
+}
+
 } // namespace
 
 ServerGameLogic::ServerGameLogic()
 {
     g_serverGameLogicRoundControl.logic = this;
     setAdminRoundControl(&g_serverGameLogicRoundControl);
+    g_spawnObjectInFront = &serverGameLogicSpawnObjectInFront;
     m_isServer = true;
     reset();
     // The strike-targeting tool, the commander asset timers and the UAV
@@ -86,6 +95,8 @@ ServerGameLogic::~ServerGameLogic()
     if (g_serverGameLogicRoundControl.logic == this) {
         g_serverGameLogicRoundControl.logic = nullptr;
         setAdminRoundControl(nullptr);
+        if (g_spawnObjectInFront == &serverGameLogicSpawnObjectInFront)
+            g_spawnObjectInFront = nullptr;
     }
     m_teams[0].limits.clear();
     m_teams[1].limits.clear();
@@ -185,13 +196,14 @@ void ServerGameLogic::playingStep(float dt)
     default:
         break;
     }
-    // Per-player updates: ordinary players (the auto-controllers of the
-    // player manager's own list join with the player class).
+    // Per-player updates: the player list, then the auto-controllers.
     if (world::IPlayerManager* players = world::g_playerManager) {
         const std::vector<world::IPlayer*> list = players->getPlayers();
         for (world::IPlayer* player : list)
             player->update(dt);
     }
+    updateAutoControllers(dt);
+    checkSpawns(dt);
     if (m_roundPhase == 3 && m_someoneSpawned)
         updateTicketChange(dt);
 }
@@ -389,11 +401,6 @@ void ServerGameLogic::runLevel(const std::string& mapName, const std::string& ga
         return;
     m_nextLevelIndex = maps->getMapCount() - 1;
     runNextLevel();
-}
-
-void ServerGameLogic::useFieldUnlock(world::IPlayer*, int, int)
-{
-    // Field unlocks are spent with the unlock rules of the server.
 }
 
 void ServerGameLogic::togglePause()

@@ -6,6 +6,7 @@
 // and the tickets of both teams.
 
 #include "Game/GameLogic/GameLogic.h"
+#include "Scene/Object/IPlayer.h"
 
 #include <map>
 
@@ -38,12 +39,44 @@ public:
 
     void setGameStatus(int status, float delay) override;
 
-    // Unlock levels as the settings pass them.
-    void setMaxUnlockLevel(int level) override { m_maxUnlockLevel = level; }
+    // --- unlock limits and field unlocks (ServerUnlocks.cpp)
+    // Unlock levels as the settings pass them; a ranked server keeps its
+    // own. The lowest is at most 1; -1 for the highest is no limit.
+    void setMaxUnlockLevel(int level) override;
     int getMaxUnlockLevel() override { return m_maxUnlockLevel; }
-    void setMinUnlockLevel(int level) override { m_minUnlockLevel = level; }
+    void setMinUnlockLevel(int level) override;
     int getMinUnlockLevel() override { return m_minUnlockLevel; }
-    void useFieldUnlock(world::IPlayer* player, int branch, int type) override;
+    // Clamps every word of the table to the levels (unless ranked), hands
+    // it to the player and, with send, tells the player's client.
+    bool applyUnlockLimits(world::IPlayer* player, world::PlayerUnlockTables tables, bool send);
+    void giveFieldUnlock(world::IPlayer* player);
+    void resetFieldUnlocks(world::IPlayer* player);
+    void useFieldUnlock(world::IPlayer* player, int kit, int type) override;
+
+    // --- spawning, deaths, revives and team changes (ServerSpawning.cpp)
+    struct SpawnPosition {
+        math::Vec3 position;
+        math::Vec3 rotation;
+    };
+    bool spawnPlayer(world::IPlayer* player, const SpawnPosition* at = nullptr);
+    bool killPlayer(world::IPlayer* player, bool deathEvent, bool flag) override;
+    bool killPlayerNow(world::IPlayer* player);
+    bool changePlayerTeam(world::IPlayer* player, int team) override;
+    bool setPlayerSgr(world::IPlayer* player, int spawnGroup) override;
+    bool selectPlayerKit(world::IPlayer* player, int kit, const int* masks);
+    void selectPlayerKit(int playerIndex, int kit, const int* masks) override;
+    void checkSpawns(float dt);
+    // The auto-controller players' per-frame update; one that holds an
+    // object of a player who no longer leads a squad is killed and the
+    // object removed.
+    void updateAutoControllers(float dt);
+    void suicide();
+    // A developer's object of the template in front of the player's view
+    // (1 m for a soldier, else 10 m), launched at the spawn-object speed.
+    void spawnObjectInFront(const std::string& templateName, world::IPlayer* player);
+    // Player and object events of the game and game-logic channels.
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+    bool getSomeoneSpawned() const { return m_someoneSpawned; }
 
     // Developer spawning: players spawn at their camera position; objects
     // made by the console get this speed when it is above 0.

@@ -210,6 +210,9 @@ public:
     bool createConnection(int playerIndex);
     void admitPlayer(int playerIndex, const PlayerInfo& info);
     void onLoadComplete(int playerIndex);
+    // A client's spawn group (6/6), team (6/7) and suicide (6/12) posts,
+    // handed to the game logic for the sending player.
+    void onPlayerChoice(int eventId, int playerIndex, const std::uint8_t* payload, int length);
     void onDatabaseComplete(int playerIndex);
     void makeReady(int playerIndex);
     // The player object for the name at a free index: the name cut to 23

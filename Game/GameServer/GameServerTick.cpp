@@ -404,6 +404,12 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
     case 5:
         markConnectionDirty(engineEventPlayer(event, data));
         return;
+    case 6:
+    case 7:
+    case 12:
+        if (auto* remote = dynamic_cast<RemoteEngineEvent*>(event))
+            onPlayerChoice(eventId, remote->sender, remote->payload, remote->length);
+        return;
     case 11: {
         auto* text = dynamic_cast<StringReceivedEvent*>(event);
         if (text)

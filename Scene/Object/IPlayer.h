@@ -137,6 +137,43 @@ public:
     // soldier).
     virtual void setDefaultVehicle(IObject*) {}
 
+    // Spawning, deaths and revives as the server's game logic drives them.
+    // Team 0 is none; setTeam logs the change and raises the changed-team
+    // game-logic event (false: refused). The spawn group is the "sgr" value.
+    virtual bool setTeam(int) { return false; }
+    virtual unsigned getSpawnTick() const { return 0; }
+    virtual void setSgr(int) {}
+    virtual bool setKitIndex(int) { return false; }
+    virtual bool getKitVariantFlag() { return false; }
+    virtual bool isManDown() const { return false; }
+    virtual void setIsManDown(bool) {}
+    // The tick at which the man-down state began (0 while not man down).
+    virtual unsigned getManDownTick() const { return 0; }
+    virtual void setSuicide(bool) {}
+    // Seconds of game time of the last exit from an object.
+    virtual void setLastExitTime(float) {}
+    // The tick of the last ammunition exchange (0: none).
+    virtual void setLastAmmoExchangeTick(int) {}
+    // Bit n set: invited to squad n.
+    virtual void setSquadInvites(std::uint32_t) {}
+    // The player's free camera, or null; createFreeCamera makes it (false
+    // when none could be made).
+    virtual IObject* getFreeCamera() { return nullptr; }
+    virtual bool createFreeCamera() { return false; }
+    // The four per-slot unlock masks of a kit for a team.
+    virtual void setKitUnlockMasks(int, int, const std::array<int, 4>&) {}
+
+    // Unlocks: the table the player holds, the field-unlock points (the
+    // unlock counter) and the field-unlock level of (kit, team, type).
+    virtual const PlayerUnlockTables& getUnlockTables() const
+    {
+        static const PlayerUnlockTables none;
+        return none;
+    }
+    virtual int getUnlockCounter() const { return 0; }
+    virtual int getFieldUnlockLevel(int, int, int) { return 0; }
+    virtual void setFieldUnlockLevel(int, int, int, int) {}
+
 protected:
     ~IPlayer() override = default;
 };

@@ -39,6 +39,9 @@ public:
     virtual IObject* getCamera() { return nullptr; }
     // One step's input of the controlling player (ignored by default).
     virtual void handlePlayerInput(IPlayer*, const io::PlayerInputFrame&, float, int) {}
+    // The index of the player who owns the object (a deployed object, a
+    // squad vehicle); -1 for none.
+    virtual int getOwnerId() { return -1; }
 
     // Seating. The vehicles, soldiers and cameras that seat players answer
     // these; an object that does not keeps the neutral answers, and the

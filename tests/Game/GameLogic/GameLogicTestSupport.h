@@ -16,6 +16,7 @@
 #include "../../Scene/Object/NeutralPlayer.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,57 @@ public:
     void resetForRound() override { ++roundResets; }
     void onLevelLoaded() override { ++levelLoads; }
     void setSpawnTick(int tick) override { spawnTick = tick; }
+    unsigned getSpawnTick() const override { return static_cast<unsigned>(spawnTick); }
+    bool setVehicle(world::IObject* object, int, bool) override
+    {
+        vehicle = object;
+        return true;
+    }
+    world::IObject* getDefaultVehicle() override { return defaultVehicle; }
+    void setDefaultVehicle(world::IObject* object) override { defaultVehicle = object; }
+    bool setTeam(int t) override
+    {
+        team = t;
+        ++teamChanges;
+        return true;
+    }
+    int getSpawnGroup() override { return spawnGroup; }
+    void setSgr(int group) override { spawnGroup = group; }
+    bool setKitIndex(int k) override
+    {
+        kit = k;
+        return true;
+    }
+    bool getKitVariantFlag() override { return variant; }
+    void setKitVariantFlag(bool v) override { variant = v; }
+    bool isManDown() const override { return manDown; }
+    void setIsManDown(bool down) override { manDown = down; }
+    unsigned getManDownTick() const override { return static_cast<unsigned>(manDownTick); }
+    void setSuicide(bool s) override { suicide = s; }
+    void setLastExitTime(float t) override { lastExitTime = t; }
+    void setLastAmmoExchangeTick(int t) override { lastAmmoTick = t; }
+    void setSquadInvites(std::uint32_t mask) override { invites = mask; }
+    world::IObject* getFreeCamera() override { return freeCameraMade ? camera : nullptr; }
+    bool createFreeCamera() override
+    {
+        freeCameraMade = true;
+        return true;
+    }
+    void setKitUnlockMasks(int t, int k, const std::array<int, 4>& m) override
+    {
+        maskTeam = t;
+        maskKit = k;
+        masks = m;
+    }
+    const world::PlayerUnlockTables& getUnlockTables() const override { return unlocks; }
+    void setUnlockTables(const world::PlayerUnlockTables& tables) override { unlocks = tables; }
+    int getUnlockCounter() const override { return unlockCounter; }
+    void setUnlockCounter(int value) override { unlockCounter = value; }
+    // Kits 0 to 3, teams 1 and 2, types 0 to 3.
+    int getUnlockLevel(int k, int t, int type) override { return unlockLevels[k & 3][t & 1][type & 3]; }
+    void setUnlockLevel(int k, int t, int type, int level) override { unlockLevels[k & 3][t & 1][type & 3] = level; }
+    int getFieldUnlockLevel(int k, int t, int type) override { return fieldLevels[k & 3][t & 1][type & 3]; }
+    void setFieldUnlockLevel(int k, int t, int type, int level) override { fieldLevels[k & 3][t & 1][type & 3] = level; }
 
     // The game server's face of the player (none unless a test gives one).
     IServerPlayer* serverFace = nullptr;
@@ -79,6 +131,23 @@ public:
     int roundResets = 0;
     int levelLoads = 0;
     int spawnTick = -1;
+    int teamChanges = 0;
+    world::IObject* defaultVehicle = nullptr;
+    int spawnGroup = 0;
+    bool variant = false;
+    bool manDown = false;
+    int manDownTick = 0;
+    bool suicide = false;
+    float lastExitTime = 0.0f;
+    int lastAmmoTick = -1;
+    bool freeCameraMade = false;
+    int maskTeam = -1;
+    int maskKit = -1;
+    std::array<int, 4> masks = {};
+    world::PlayerUnlockTables unlocks;
+    int unlockCounter = 0;
+    int unlockLevels[4][2][4] = {};
+    int fieldLevels[4][2][4] = {};
 };
 
 class StandInScoreManager final : public IScoreManager {
@@ -117,7 +186,12 @@ public:
     RecordingScriptHost() { g_pythonHost = this; }
     ~RecordingScriptHost() { g_pythonHost = nullptr; }
     bool isEnabled() override { return true; }
-    void dispatchEvent(int e, const std::vector<int>& args) override { events.push_back({e, args}); }
+    void dispatchEvent(int e, const std::vector<int>& args) override
+    {
+        events.push_back({e, args});
+        if (onDispatch)
+            onDispatch(e, args);
+    }
     void callPlayerConvFunc(int index) override { converted.push_back(index); }
     int count(int e, const std::vector<int>& args) const
     {
@@ -131,6 +205,8 @@ public:
     };
     std::vector<Dispatched> events;
     std::vector<int> converted;
+    // What a script handler does with an event.
+    std::function<void(int, const std::vector<int>&)> onDispatch;
 };
 
 // The game server tests' environment with the game module (player manager)

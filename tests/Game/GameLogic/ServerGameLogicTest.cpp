@@ -484,7 +484,8 @@ TEST_F(RoundFlowTest, StatusChangesAndRoundResetsArePostedToTheClients)
     NetworkManager network;
     g_networkManager = &network;
     StatusRecorder statuses;
-    const int player = g.addPlayer("a", 1)->getIndex();
+    StandInPlayer* alive = g.addPlayer("a", 1);
+    const int player = alive->getIndex();
     std::size_t mark = g.env.server.sent.size();
     startRound();
     // Pregame: status 1 posted (not run here) and raised locally.
@@ -495,6 +496,8 @@ TEST_F(RoundFlowTest, StatusChangesAndRoundResetsArePostedToTheClients)
     // A round reset: the reset notice, then status 3, the player's death
     // in the base's reset, then the network-id reset with the highest id in
     // use (none above the reserved range).
+    // (Only a living player dies: the round start killed him once.)
+    alive->alive = true;
     mark = g.env.server.sent.size();
     logic->reset();
     const std::vector<RemotePost> expected{{0, ECGameLogicGLReset, -1, 0.0f},

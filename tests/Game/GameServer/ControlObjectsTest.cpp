@@ -20,6 +20,7 @@
 #include "Scene/Object/ObjectRegistry.h"
 #include "Scene/Object/WorldServices.h"
 
+#include "../../Scene/Object/NeutralControlObject.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 #include "../Common/GhostTestSupport.h"
@@ -91,29 +92,9 @@ private:
 };
 
 // A seat that records what the game server asks of it.
-class Seat final : public worldtest::CountingObject, public world::IPlayerControlObject {
+class Seat final : public worldtest::NeutralControlObject {
 public:
-    explicit Seat(SeatTemplate* t) : CountingObject(t), m_template(t) {}
-    int addRef() override { return CountingObject::addRef(); }
-    int getRefCount() override { return CountingObject::getRefCount(); }
-    int release() override { return CountingObject::release(); }
-    void* queryInterface(int id) override
-    {
-        if (id == world::kIdPlayerControlObject)
-            return static_cast<world::IPlayerControlObject*>(this);
-        return CountingObject::queryInterface(id);
-    }
-    world::IPlayer* getOccupingPlayer() override { return occupant; }
-    bool isOccupied(bool) override { return occupant != nullptr; }
-    int getTeam() override { return team; }
-    void setTeam(int value) override { team = value; }
-    world::IObject* getWeapon(int) override { return nullptr; }
-    int getIdNumber() override { return 0; }
-    math::Vec3 getFollowViewOffset() override { return {}; }
-    float getFollowViewScale() override { return 1.0f; }
-    int getInsideViewLod() override { return -1; }
-    int getInsideViewSubGeometry() override { return -1; }
-    const std::vector<world::IObject*>& getPositionObjects() override { return m_positions; }
+    explicit Seat(SeatTemplate* t) : NeutralControlObject(t), m_template(t) {}
     bool seatPlayer(world::IPlayer* player, bool quiet) override
     {
         log.push_back(quiet ? "quiet entry" : "entry");
@@ -129,14 +110,11 @@ public:
     }
     void onPlayerMovingTo(world::IObject*) override { log.push_back("moving on"); }
 
-    world::IPlayer* occupant = nullptr;
-    int team = 0;
     std::vector<std::string> log;
 
 private:
     ~Seat() override = default;
     SeatTemplate* m_template;
-    std::vector<world::IObject*> m_positions;
 };
 
 world::IObject* SeatTemplate::createObject()

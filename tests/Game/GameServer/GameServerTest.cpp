@@ -877,5 +877,53 @@ TEST_F(GameServerTest, ContentCheckMarksOrKicks)
     EXPECT_EQ(queuedEvents(1) - before, 2);
 }
 
+
+// Records the client choices the game server hands on.
+class ChoiceLogic final : public gametest::NeutralGameLogic {
+public:
+    bool setPlayerSgr(world::IPlayer* player, int group) override
+    {
+        calls.push_back("sgr " + player->getName() + " " + std::to_string(group));
+        return true;
+    }
+    bool changePlayerTeam(world::IPlayer* player, int team) override
+    {
+        calls.push_back("team " + player->getName() + " " + std::to_string(team));
+        return true;
+    }
+    bool killPlayer(world::IPlayer* player, bool deathEvent, bool flag) override
+    {
+        calls.push_back("kill " + player->getName() + " " + std::to_string(deathEvent) + std::to_string(flag));
+        return true;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(GameServerTest, AClientsSpawnGroupTeamAndSuicideReachTheGameLogicForItsOwnPlayer)
+{
+    test::NamedPlayerRoster world;
+    world.add("one", 1);
+    join(1, "one");
+    ChoiceLogic choices;
+    g_gameLogic = &choices;
+    auto post = [this](int id, int sender, std::vector<std::uint8_t> payload) {
+        RemoteEngineEvent event;
+        event.engineEventId = id;
+        event.sender = sender;
+        event.payload = payload.empty() ? nullptr : payload.data();
+        event.length = static_cast<int>(payload.size());
+        server->handleEvent(core::kEventCategoryNetwork, id, &event, nullptr);
+    };
+    post(6, 1, {3, 0, 0, 0});
+    post(7, 1, {3, 0, 0, 0});       // only team 1 or 2
+    post(7, 1, {0xFF, 0xFF, 0xFF, 0xFF});
+    post(7, 1, {2, 0});             // a payload of the wrong length
+    post(7, 1, {2, 0, 0, 0});
+    post(7, 4, {1, 0, 0, 0});       // no player at that connection
+    post(12, 1, {});
+    g_gameLogic = &logic;
+    EXPECT_EQ(choices.calls, (std::vector<std::string>{"sgr one 3", "team one 2", "kill one 11"}));
+}
+
 } // namespace
 } // namespace game

@@ -1,0 +1,7 @@
+#include "Game/GameLogic/ISpawnManager.h"
+
+namespace game {
+
+ISpawnManager* g_spawnManager = nullptr;
+
+} // namespace game
