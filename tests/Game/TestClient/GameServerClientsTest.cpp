@@ -1,15 +1,11 @@
 // The game server with its real network server on 127.0.0.1 and test
 // clients in the same process, over stand-in players: what the clients
 // receive when players are created, refused and kicked, the bandwidth choke
-// as message sizes, who hears a chat text, the events dropped in pregame,
-// and a client's input queue through an overrun frame.
+// on the connection type a client chose, who hears a chat text, the events
+// dropped in pregame, and a client's input queue through an overrun frame.
 
-#include "TestClient.h"
+#include "InProcessServer.h"
 
-#include "ServerTestSupport.h"
-#include "StandInServerPlayers.h"
-
-#include "Core/ClassManager.h"
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Game/Common/Connection.h"
@@ -17,12 +13,10 @@
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
-#include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/GameServer/TargetChannel.h"
 #include "IO/Network/NetServer.h"
-#include "IO/Network/SocketFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -41,141 +35,35 @@ using testclient::TestClient;
 
 class GameServerClientsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_savedEvents = core::g_eventManager;
-        m_serverEvents = new core::EventManager();
-        m_clientEvents = new core::EventManager();
-        core::g_eventManager = m_serverEvents;
-        m_savedSettings = g_serverSettings;
-        g_serverSettings = &settings;
-        g_gameLogic = &logic;
-        roster.networked = true;
-        // The events carry the world's view of each player.
-        roster.onCreate = [this](const std::string& name, int index) { world.add(name, index); };
-        setPlayerRoster(&roster);
-        m_savedSockets = net::g_socketFactory;
-        net::g_socketFactory = &m_sockets;
-        m_savedClasses = core::g_classManager;
-        m_classes = new core::ClassManager();
-        core::g_classManager = m_classes;
-    }
-    void TearDown() override
-    {
-        group.reset();
-        stopServer();
-        setPlayerRoster(nullptr);
-        g_gameLogic = nullptr;
-        g_serverSettings = m_savedSettings;
-        net::g_socketFactory = m_savedSockets;
-        core::g_classManager = m_savedClasses;
-        m_classes->release();
-        core::g_eventManager = m_savedEvents;
-        m_serverEvents->release();
-        m_clientEvents->release();
-    }
-
-    // The server, published as "Game", on a free loopback port (without a
-    // map list it opens the port and loads nothing), then the clients'
-    // group. configure changes the settings the server's init read.
     void startServer(const std::function<void(ServerSettings&)>& configure = {})
     {
-        server = new GameServer();
-        server->init();
-        if (configure)
-            configure(settings);
-        m_gamePointer = static_cast<core::IRefCounted*>(static_cast<IGameServer*>(server));
-        core::SingletonInfo info;
-        info.name = "Game";
-        info.pptr = &m_gamePointer;
-        info.interfaceId = kIdGameServer;
-        info.flags = core::SRFExternal;
-        m_classes->registerSingleton(info);
-        server->start("127.0.0.1", 0);
-        ASSERT_NE(server->getNetServer(), nullptr);
-        port = server->getNetServer()->getPort();
-        group = std::make_unique<testclient::ClientGroup>(m_clientEvents);
+        ASSERT_TRUE(h.start(configure));
+        server = h.server;
+        port = h.port;
     }
     void stopServer()
     {
-        group.reset();
-        if (!server)
-            return;
-        m_classes->unregisterSingleton("Game");
-        m_gamePointer = nullptr;
-        server->release();
+        h.stop();
         server = nullptr;
-        roster.players.clear();
     }
-
-    TestClient& addClient(const std::string& name, int profileId = 0)
-    {
-        testclient::ClientOptions options;
-        options.player.name = name;
-        options.player.profileId = profileId;
-        return group->add(options);
-    }
-
-    // One frame of the clients and one of the server (one step). A joined
-    // client sends an input record every frame, as a playing client does
-    // (its packets carry the acknowledgements).
-    void frame()
-    {
-        m_now += 33;
-        ++m_inputSequence;
-        for (auto& client : group->clients()) {
-            if (client->getLocalPlayerIndex() < 0)
-                continue;
-            PackedPlayerInput record;
-            record.sequence = m_inputSequence;
-            client->sendInput(record);
-        }
-        group->step(m_now);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        server->update(1, 1.0f / 30.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // Frames until done() holds or 10 seconds pass.
+    TestClient& addClient(const std::string& name, int profileId = 0) { return h.addClient(name, profileId); }
     template <class Done>
     bool run(Done done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            frame();
-        return done();
+        return h.run(done);
     }
     void frames(int count)
     {
         for (int i = 0; i < count; ++i)
-            frame();
+            h.frame();
     }
-
-    // Connects the client and runs until the server created its player.
     void join(TestClient& client)
     {
-        ASSERT_TRUE(client.connect("127.0.0.1", port));
-        ASSERT_TRUE(run([&] { return client.getLocalPlayerIndex() >= 0; }))
-            << ::testing::PrintToString(client.lines()) << " players " << roster.getPlayerCount() << " state "
-            << server->getConnectionState(client.getConnectionId()) << " kick "
-            << server->getPendingKickReason(client.getConnectionId());
+        ASSERT_TRUE(h.join(client)) << ::testing::PrintToString(client.lines());
     }
-    // Runs until the server refused or dropped the client; its reason.
-    int refusal(TestClient& client)
-    {
-        if (!client.connect("127.0.0.1", port))
-            return client.endReason();
-        run([&] { return client.endReason() >= 0; });
-        return client.endReason();
-    }
-    // Puts a joined client's connection into play.
-    void play(TestClient& client)
-    {
-        ServerConnection* connection = server->getServerConnection(client.getConnectionId());
-        ASSERT_NE(connection, nullptr);
-        connection->state = 4;
-        connection->contentVerified = true;
-    }
-    gametest::StandInPlayer& player(TestClient& client) { return *roster.at(client.getConnectionId()); }
+    int refusal(TestClient& client) { return h.refusal(client); }
+    void play(TestClient& client) { ASSERT_TRUE(h.play(client)); }
+    gametest::StandInPlayer& player(TestClient& client) { return *h.player(client); }
 
     static std::vector<std::string> linesStartingWith(const TestClient& client, const std::string& prefix)
     {
@@ -186,26 +74,12 @@ protected:
         return out;
     }
 
-    ServerSettings settings;
-    gametest::StatusLogic logic;
-    gametest::StandInRoster roster;
-    test::NamedPlayerRoster world;
+    testclient::InProcessServer h;
+    ServerSettings& settings = h.settings;
+    gametest::StatusLogic& logic = h.logic;
+    gametest::StandInRoster& roster = h.roster;
     GameServer* server = nullptr;
     int port = 0;
-    std::unique_ptr<testclient::ClientGroup> group;
-
-private:
-    core::EventManager* m_savedEvents = nullptr;
-    core::EventManager* m_serverEvents = nullptr;
-    core::EventManager* m_clientEvents = nullptr;
-    ServerSettings* m_savedSettings = nullptr;
-    core::ClassManager* m_classes = nullptr;
-    core::ClassManager* m_savedClasses = nullptr;
-    void* m_gamePointer = nullptr;
-    net::SocketFactory m_sockets;
-    net::SocketFactory* m_savedSockets = nullptr;
-    std::uint32_t m_now = 0;
-    int m_inputSequence = 0;
 };
 
 // Each joiner is told of its own player as local and of every later joiner
