@@ -78,11 +78,12 @@ void InProcessServer::stop()
     roster.players.clear();
 }
 
-TestClient& InProcessServer::addClient(const std::string& name, int profileId)
+TestClient& InProcessServer::addClient(const std::string& name, int profileId, const std::string& localAddress)
 {
     ClientOptions options;
     options.player.name = name;
     options.player.profileId = profileId;
+    options.localAddress = localAddress;
     return group->add(options);
 }
 

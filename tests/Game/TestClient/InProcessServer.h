@@ -42,7 +42,10 @@ public:
     bool start(const std::function<void(game::ServerSettings&)>& configure = {});
     void stop();
 
-    TestClient& addClient(const std::string& name, int profileId = 0);
+    // localAddress: the loopback address the client sends from ("": the
+    // first; the network server takes at most eight connections from one
+    // address).
+    TestClient& addClient(const std::string& name, int profileId = 0, const std::string& localAddress = "");
     // Every joined client sends an input record (its packets then carry
     // the acknowledgements, as a playing client's do) and is stepped.
     void stepClients();
