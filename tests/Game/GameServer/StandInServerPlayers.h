@@ -5,7 +5,7 @@
 // of them, and a server game logic whose game status a test sets.
 
 #include "Core/Math/Vector.h"
-#include "Game/Common/IPlayer.h"
+#include "../Common/NeutralNetworkPlayer.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/GameServer/ServerPlayer.h"
@@ -22,7 +22,7 @@ namespace gametest {
 
 class StandInRoster;
 
-class StandInPlayer final : public game::IServerPlayer, public game::IPlayer {
+class StandInPlayer final : public game::IServerPlayer, public NeutralNetworkPlayer {
 public:
     StandInPlayer(std::string playerName, int playerIndex) : name(std::move(playerName)), index(playerIndex) {}
     // Both faces.
@@ -66,18 +66,10 @@ public:
         ++applied;
     }
 
-    // The network face: no camera, no vehicle, nothing of its own in the
-    // control update.
+    // The network face (otherwise neutral: no camera, no vehicle, nothing
+    // of its own in the control update).
     void setViewDelay(int ms) override { viewDelay = ms; }
     void setPing(int ms) override { ping = ms; }
-    float getLatencyCompensation() override { return 0.0f; }
-    bool isInCommanderView() override { return false; }
-    world::IObject* getVehicle() override { return nullptr; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    bool getCameraTransform(math::Mat4&) override { return false; }
-    float getFieldOfView() override { return 1.0f; }
-    bool writeControlState(net::BitStream&, world::IObject*) override { return true; }
-    bool readControlState(net::BitStream&, world::IObject*) override { return true; }
 
     std::string name;
     int index;

@@ -1,12 +1,11 @@
 #include "TestClient.h"
 
 #include "LoopbackSupport.h"
+#include "NeutralNetworkPlayer.h"
 
 #include "Game/Common/BlockText.h"
 #include "Game/Common/ConnectionTypeEvent.h"
-#include "Game/Common/IPlayer.h"
 #include "Game/Common/InputStreamManager.h"
-#include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/EventStreamManager.h"
@@ -25,26 +24,10 @@ namespace testclient {
 
 // The client's own player as its input stream sees it: local, with no
 // camera, vehicle or control state of its own.
-class TestClient::InputPlayer final : public game::IPlayer {
+class TestClient::InputPlayer final : public gametest::NeutralNetworkPlayer {
 public:
     explicit InputPlayer(int& index) : m_index(index) {}
-    ~InputPlayer() = default;
-    bool isRemote() override { return false; }
-    game::PlayerInputHistory* getInputHistory() override { return nullptr; }
-    void setViewDelay(int) override {}
-    void setPing(int) override {}
-    float getLatencyCompensation() override { return 0.0f; }
     int getIndex() override { return m_index; }
-    int getTeam() override { return 0; }
-    bool isAlive() override { return true; }
-    bool isCommander() override { return false; }
-    bool isInCommanderView() override { return false; }
-    world::IObject* getVehicle() override { return nullptr; }
-    world::IObject* getDefaultVehicle() override { return nullptr; }
-    bool getCameraTransform(math::Mat4&) override { return false; }
-    float getFieldOfView() override { return 1.0f; }
-    bool writeControlState(net::BitStream&, world::IObject*) override { return true; }
-    bool readControlState(net::BitStream&, world::IObject*) override { return true; }
 
 private:
     int& m_index;
