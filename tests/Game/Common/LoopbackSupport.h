@@ -220,6 +220,9 @@ public:
     int connectionId() const { return m_link.connectionId; }
     // Bytes of game messages received.
     std::uint64_t bytesReceived() const { return m_bytesReceived; }
+    // The largest game message received, in bytes.
+    std::uint32_t largestMessage() const { return m_largestMessage; }
+    void resetLargestMessage() { m_largestMessage = 0; }
 
     // Reads what arrived, hears delivery results, then sends a packet.
     bool step(std::uint32_t now)
@@ -264,6 +267,8 @@ public:
             if (r != net::PROk)
                 continue;
             m_bytesReceived += length;
+            if (length > m_largestMessage)
+                m_largestMessage = length;
             net::BitStream in(message, length);
             in.setLength(length * 8);
             in.setMode(net::BitStream::kModeRead);
@@ -299,6 +304,7 @@ private:
     net::SocketAddress m_server;
     net::NetConnection m_link;
     std::uint64_t m_bytesReceived = 0;
+    std::uint32_t m_largestMessage = 0;
     int m_endReason = -1;
 
 public:

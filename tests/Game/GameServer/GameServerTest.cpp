@@ -26,7 +26,7 @@
 #include "Platform/Clock.h"
 
 #include "../../Scene/Object/WorldTestObjects.h"
-#include "../GameLogic/NeutralGameLogic.h"
+#include "StandInServerPlayers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,123 +43,9 @@ namespace {
 
 using servertest::ScriptedNetServer;
 
-class StandInPlayer final : public IServerPlayer {
-public:
-    StandInPlayer(std::string playerName, int playerIndex) : name(std::move(playerName)), index(playerIndex) {}
-    int getIndex() override { return index; }
-    const std::string& getName() override { return name; }
-    bool setName(const std::string& n) override;
-    bool isRemote() override { return remote; }
-    void setRemote(bool r) override { remote = r; }
-    bool isAI() override { return ai; }
-    void setAI(bool a) override { ai = a; }
-    int getProfileId() override { return profileId; }
-    void setProfileId(int id) override { profileId = id; }
-    void setAuthText(const std::string&) override {}
-    bool getVoiceOn() override { return voice; }
-    void setVoiceOn(bool on) override { voice = on; }
-    void setConnected(bool c) override { connected = c; }
-    int getTeam() override { return team; }
-    bool isAlive() override { return alive; }
-    bool isManDown() override { return manDown; }
-    int getSquadId() override { return squad; }
-    bool isSquadLeader() override { return leader; }
-    bool isCommander() override { return commander; }
-    bool getPosition(math::Vec3& p) override
-    {
-        p = position;
-        return hasPosition;
-    }
-    world::IObject* getRootVehicle() override { return nullptr; }
-    int getVehicleKind() override { return vehicleKind; }
-    bool hasMarkedKit() override { return markedKit; }
-    IPlayer* getNetworkPlayer() override { return nullptr; }
-    PlayerInputHistory* getInputHistory() override { return &history; }
-    void resetFrameCounter() override { frameCounter = 0; }
-    world::IObject* getFreeCamera() override { return freeCamera; }
-    void flipFreeCameraView() override { freeCameraView = !freeCameraView; }
-    void applyInput(const PlayerInput& input, float) override
-    {
-        lastInput = input;
-        ++applied;
-        if (order)
-            order->push_back(index);
-    }
-
-    std::string name;
-    int index;
-    bool remote = false, ai = false, voice = false, connected = false;
-    int profileId = 0;
-    int team = 1;
-    bool alive = true, manDown = false;
-    int squad = -1;
-    bool leader = false, commander = false;
-    math::Vec3 position;
-    bool hasPosition = true;
-    int vehicleKind = -1;
-    bool markedKit = false;
-    PlayerInputHistory history;
-    int frameCounter = 5;
-    bool freeCameraView = false;
-    world::IObject* freeCamera = nullptr;
-    PlayerInput lastInput;
-    int applied = 0;
-    // Where the indices of updated players are written, in update order.
-    std::vector<int>* order = nullptr;
-    class StandInRoster* roster = nullptr;
-};
-
-class StandInRoster final : public IPlayerRoster {
-public:
-    IServerPlayer* createPlayer(const std::string& name, int index) override
-    {
-        if (players.count(index) || findPlayer(name))
-            return nullptr;
-        auto player = std::make_unique<StandInPlayer>(name, index);
-        player->roster = this;
-        StandInPlayer* raw = player.get();
-        players[index] = std::move(player);
-        return raw;
-    }
-    void removePlayer(IServerPlayer* player) override { players.erase(player->getIndex()); }
-    IServerPlayer* getPlayer(int index) override
-    {
-        auto it = players.find(index);
-        return it == players.end() ? nullptr : it->second.get();
-    }
-    IServerPlayer* findPlayer(const std::string& name) override
-    {
-        for (auto& entry : players) {
-            if (entry.second->name == name)
-                return entry.second.get();
-        }
-        return nullptr;
-    }
-    void getPlayers(std::vector<IServerPlayer*>& out) override
-    {
-        out.clear();
-        for (auto& entry : players)
-            out.push_back(entry.second.get());
-    }
-    int getPlayerCount() override { return static_cast<int>(players.size()); }
-    StandInPlayer* at(int index) { return static_cast<StandInPlayer*>(getPlayer(index)); }
-
-    std::map<int, std::unique_ptr<StandInPlayer>> players;
-};
-
-bool StandInPlayer::setName(const std::string& n)
-{
-    if (roster && roster->findPlayer(n))
-        return false;
-    name = n;
-    return true;
-}
-
-class StatusLogic final : public gametest::NeutralGameLogic {
-public:
-    int getGameStatus() override { return status; }
-    int status = 1;
-};
+using gametest::StandInPlayer;
+using gametest::StandInRoster;
+using gametest::StatusLogic;
 
 class TypedEvent final : public NetworkEvent {
 public:

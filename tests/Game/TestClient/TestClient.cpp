@@ -1,8 +1,12 @@
 #include "TestClient.h"
 
 #include "LoopbackSupport.h"
+#include "NeutralNetworkPlayer.h"
 
 #include "Game/Common/BlockText.h"
+#include "Game/Common/ConnectionTypeEvent.h"
+#include "Game/Common/InputStreamManager.h"
+#include "Game/Common/StringBlockStream.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
@@ -17,6 +21,17 @@
 #include <cstring>
 
 namespace testclient {
+
+// The client's own player as its input stream sees it: local, with no
+// camera, vehicle or control state of its own.
+class TestClient::InputPlayer final : public gametest::NeutralNetworkPlayer {
+public:
+    explicit InputPlayer(int& index) : m_index(index) {}
+    int getIndex() override { return m_index; }
+
+private:
+    int& m_index;
+};
 
 ClientEventMakers& clientEventMakers()
 {
@@ -158,9 +173,13 @@ bool TestClient::step(std::uint32_t nowMs)
     // client, whichever client of the group was stepped before.
     TestClient* saved = m_group.m_current;
     game::IGameClient* savedClient = game::g_gameClient;
+    core::EventManager* savedEvents = core::g_eventManager;
     m_group.m_current = this;
     game::g_gameClient = this;
+    if (m_group.m_clientEvents)
+        core::g_eventManager = m_group.m_clientEvents;
     const bool ok = m_end->step(nowMs);
+    core::g_eventManager = savedEvents;
     m_group.m_current = saved;
     game::g_gameClient = savedClient;
     if (!ok) {
@@ -180,6 +199,16 @@ int TestClient::endReason() const
 std::uint64_t TestClient::bytesReceived() const
 {
     return m_end->bytesReceived();
+}
+
+std::uint32_t TestClient::largestMessage() const
+{
+    return m_end->largestMessage();
+}
+
+void TestClient::resetLargestMessage()
+{
+    m_end->resetLargestMessage();
 }
 
 void TestClient::line(const std::string& text)
@@ -215,6 +244,30 @@ void TestClient::sendPostRemote(int channel, int eventId)
     getEventStream()->queueEvent(event);
     event->release();
     line("sent " + what);
+}
+
+void TestClient::sendText(int channel, int receiver, const std::string& text)
+{
+    const bool queued = getStringBlockStream()->queueString(channel, receiver, -1, text, 1, 0);
+    line((queued ? "sent text " : "not sent text ") + std::to_string(channel) + " \"" + text + "\"");
+}
+
+void TestClient::sendConnectionType(int type)
+{
+    game::NetworkEvent* event = new game::ConnectionTypeEvent(type);
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent connection type " + std::to_string(type));
+}
+
+void TestClient::sendInput(const game::PackedPlayerInput& input)
+{
+    // The input stream sends for a local player only.
+    if (!m_inputPlayer) {
+        m_inputPlayer = std::make_unique<InputPlayer>(m_localPlayer);
+        getInputStream()->setPlayer(m_inputPlayer.get());
+    }
+    getInputStream()->addInput(input);
 }
 
 void TestClient::sendLoadComplete()
@@ -314,23 +367,23 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
 
 // --- ClientGroup ---------------------------------------------------------------
 
-ClientGroup::ClientGroup()
+ClientGroup::ClientGroup(core::EventManager* clientEvents) : m_clientEvents(clientEvents)
 {
     game::registerNetworkEvents();
     m_previous = game::getNetworkGameServer();
     game::setNetworkGameServer(this);
-    if (core::g_eventManager) {
-        core::g_eventManager->registerEventHandler(core::kEventCategoryNetwork, this, 0);
-        core::g_eventManager->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
-        m_handlerRegistered = true;
+    m_events = clientEvents ? clientEvents : core::g_eventManager;
+    if (m_events) {
+        m_events->registerEventHandler(core::kEventCategoryNetwork, this, 0);
+        m_events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
     }
 }
 
 ClientGroup::~ClientGroup()
 {
-    if (m_handlerRegistered && core::g_eventManager) {
-        core::g_eventManager->unregisterEventHandler(core::kEventCategoryNetwork, this);
-        core::g_eventManager->unregisterEventHandler(core::kEventCategoryGameLogic, this);
+    if (m_events) {
+        m_events->unregisterEventHandler(core::kEventCategoryNetwork, this);
+        m_events->unregisterEventHandler(core::kEventCategoryGameLogic, this);
     }
     m_clients.clear();
     if (game::getNetworkGameServer() == this)
@@ -370,6 +423,11 @@ void ClientGroup::handleEvent(int category, int eventId, core::Event* event, voi
         // The block the client being stepped put together.
         auto* ready = static_cast<game::DataBlockReadyEvent*>(data);
         m_current->onBlock(ready->blockId, ready->bytes.get(), ready->length);
+        return;
+    }
+    if (auto* text = dynamic_cast<game::StringReceivedEvent*>(event)) {
+        m_current->line("text " + std::to_string(text->firstValue) + " from " + std::to_string(text->sender) + " \"" +
+                        text->text + "\"");
         return;
     }
     // A remote post carries its payload (the game status, for one).

@@ -11,7 +11,9 @@
 //
 // Many clients live in one process: a ClientGroup steps them and answers
 // the network layer's "which connection" question for the client being
-// stepped.
+// stepped. Beside a server in the same process the clients get an event
+// manager of their own, so what they post never reaches the server's
+// handlers.
 //
 // While it is stepped a client is the process's game client
 // (game::g_gameClient), so the events it executes act on it.
@@ -25,6 +27,7 @@
 #include "Game/Common/IGameClient.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/Common/PlayerInfo.h"
+#include "Game/Common/PlayerInput.h"
 
 #include "Core/EventManager.h"
 #include "Core/IRefCounted.h"
@@ -102,6 +105,14 @@ public:
     // Digests of this process's mounted content for the level's content key.
     void sendContentCheck();
     void sendPostRemote(int channel, int eventId);
+    // A chat text on a channel (the server takes the sender from the
+    // connection).
+    void sendText(int channel, int receiver, const std::string& text);
+    // The connection type the client chose.
+    void sendConnectionType(int type);
+    // One input record; the input stream repeats the newest three in every
+    // packet.
+    void sendInput(const game::PackedPlayerInput& input);
 
     // The "Game" singleton of a client process.
     int addRef() override { return 1; }
@@ -144,9 +155,14 @@ public:
     // The server's disconnect or refusal reason, -1 while connected.
     int endReason() const;
     std::uint64_t bytesReceived() const;
+    // The largest game message received since the start or the last reset,
+    // in bytes.
+    std::uint32_t largestMessage() const;
+    void resetLargestMessage();
     int countLines(const std::string& prefix) const;
 
 private:
+    friend class ClientGroup;
     void line(const std::string& text);
 
     ClientGroup& m_group;
@@ -157,6 +173,9 @@ private:
     LevelRecord m_level;
     bool m_hasLevel = false;
     int m_localPlayer = -1;
+    // Made by the first input record.
+    class InputPlayer;
+    std::unique_ptr<InputPlayer> m_inputPlayer;
 };
 
 // Steps a set of clients and routes what the network layer and the event
@@ -166,7 +185,9 @@ private:
 // registered) and as a network event handler while it lives.
 class ClientGroup final : public game::INetworkGameServer, public core::IEventHandler {
 public:
-    ClientGroup();
+    // clientEvents: the event manager the clients post on while stepped
+    // (null: the process's one).
+    explicit ClientGroup(core::EventManager* clientEvents = nullptr);
     ~ClientGroup();
     ClientGroup(const ClientGroup&) = delete;
     ClientGroup& operator=(const ClientGroup&) = delete;
@@ -192,7 +213,8 @@ private:
     std::vector<std::unique_ptr<TestClient>> m_clients;
     TestClient* m_current = nullptr;
     game::INetworkGameServer* m_previous = nullptr;
-    bool m_handlerRegistered = false;
+    core::EventManager* m_events = nullptr;
+    core::EventManager* m_clientEvents = nullptr;
 };
 
 } // namespace testclient

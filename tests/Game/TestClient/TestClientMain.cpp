@@ -4,12 +4,17 @@
 //
 //   qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER]
 //                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
+//                  [--type T] [--input]
 //
 // HOST is a dotted IPv4 address; --bind sends from the given local address
 // (e.g. 127.0.0.2) in place of loopback's first; --version asks with
 // another network protocol version (decimal or 0x hexadecimal). --mod names the client's copy of the mod
 // (default mods/qv7300): its start-up scripts and archives give the content
-// digests. --manual sends nothing by itself after connecting. Exit code 0
+// digests. --manual sends nothing by itself after connecting. --type sends
+// the connection type chosen (0 to 5) once connected; --input sends a
+// neutral input record
+// every frame from the start, as a game client does (its packets carry the
+// acknowledgements). Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
 
@@ -38,7 +43,8 @@ namespace {
 int testClientUsage()
 {
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
-                         "[--seconds S] [--manual] [--bind ADDRESS] [--version N]\n");
+                         "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
+                         "[--input]\n");
     return 3;
 }
 
@@ -62,6 +68,8 @@ int main(int argc, char** argv)
     options.player.name = "TestClient";
     std::string mod = "mods/qv7300";
     double seconds = 30.0;
+    int connectionType = -1;
+    bool sendsInput = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -75,6 +83,10 @@ int main(int argc, char** argv)
             seconds = std::atof(argv[++i]);
         else if (arg == "--bind" && hasValue)
             options.localAddress = argv[++i];
+        else if (arg == "--input")
+            sendsInput = true;
+        else if (arg == "--type" && hasValue)
+            connectionType = std::atoi(argv[++i]);
         else if (arg == "--version" && hasValue)
             options.networkVersion = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
         else if (arg == "--manual")
@@ -106,13 +118,21 @@ int main(int argc, char** argv)
         if (!client.connect(host, port)) {
             result = 1;
         } else {
+            if (connectionType >= 0)
+                client.sendConnectionType(connectionType);
             const auto start = std::chrono::steady_clock::now();
+            int inputSequence = 0;
             for (;;) {
                 const auto elapsed = std::chrono::steady_clock::now() - start;
                 if (std::chrono::duration<double>(elapsed).count() >= seconds)
                     break;
                 const auto ms = static_cast<std::uint32_t>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+                if (sendsInput) {
+                    game::PackedPlayerInput record;
+                    record.sequence = ++inputSequence;
+                    client.sendInput(record);
+                }
                 if (group.step(ms) == 0) {
                     result = 2;
                     break;

@@ -1,0 +1,356 @@
+// The game server with its real network server on 127.0.0.1 and test
+// clients in the same process, over stand-in players: what the clients
+// receive when players are created, refused and kicked, the bandwidth choke
+// on the connection type a client chose, who hears a chat text, the events
+// dropped in pregame, and a client's input queue through an overrun frame.
+
+#include "InProcessServer.h"
+
+#include "Core/EventManager.h"
+#include "Core/SettingsRepository.h"
+#include "Game/Common/Connection.h"
+#include "Game/Common/ObjectEvents.h"
+#include "Game/Common/PlayerEvents.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/Common/StringBlockStream.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/GameServer/TargetChannel.h"
+#include "IO/Network/NetServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace game;
+using testclient::TestClient;
+
+class GameServerClientsTest : public ::testing::Test {
+protected:
+    void startServer(const std::function<void(ServerSettings&)>& configure = {})
+    {
+        ASSERT_TRUE(h.start(configure));
+        server = h.server;
+        port = h.port;
+    }
+    void stopServer()
+    {
+        h.stop();
+        server = nullptr;
+    }
+    TestClient& addClient(const std::string& name, int profileId = 0) { return h.addClient(name, profileId); }
+    template <class Done>
+    bool run(Done done)
+    {
+        return h.run(done);
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            h.frame();
+    }
+    void join(TestClient& client)
+    {
+        ASSERT_TRUE(h.join(client)) << ::testing::PrintToString(client.lines());
+    }
+    int refusal(TestClient& client) { return h.refusal(client); }
+    void play(TestClient& client) { ASSERT_TRUE(h.play(client)); }
+    gametest::StandInPlayer& player(TestClient& client) { return *h.player(client); }
+
+    static std::vector<std::string> linesStartingWith(const TestClient& client, const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : client.lines())
+            if (line.rfind(prefix, 0) == 0)
+                out.push_back(line);
+        return out;
+    }
+
+    testclient::InProcessServer h;
+    ServerSettings& settings = h.settings;
+    gametest::StatusLogic& logic = h.logic;
+    gametest::StandInRoster& roster = h.roster;
+    GameServer* server = nullptr;
+    int port = 0;
+};
+
+// Each joiner is told of its own player as local and of every later joiner
+// as remote, under the name the server gave it: cut to 23 characters, and
+// a taken name with "_<index>".
+TEST_F(GameServerClientsTest, PlayersAreAnnouncedLocalToTheJoinerAndRemoteToOthers)
+{
+    startServer();
+    const std::string longName(30, 'n');
+    std::vector<TestClient*> clients;
+    for (const std::string& name : {longName, longName, std::string("Charlie"), std::string("Delta")}) {
+        clients.push_back(&addClient(name));
+        join(*clients.back());
+    }
+    frames(10);
+    auto created = [&](int k, const std::string& kind) {
+        const int index = clients[static_cast<std::size_t>(k)]->getConnectionId();
+        std::string name = k == 0 ? std::string(23, 'n')
+                           : k == 1 ? std::string(23, 'n') + "_" + std::to_string(index)
+                           : k == 2 ? "Charlie"
+                                    : "Delta";
+        return "player " + std::to_string(index) + " created \"" + name + "\" team 1 " + kind;
+    };
+    for (int k = 0; k < 4; ++k) {
+        std::vector<std::string> expected = {created(k, "local")};
+        for (int later = k + 1; later < 4; ++later)
+            expected.push_back(created(later, "remote"));
+        EXPECT_EQ(linesStartingWith(*clients[static_cast<std::size_t>(k)], "player "), expected) << k;
+        EXPECT_EQ(clients[static_cast<std::size_t>(k)]->getLocalPlayerIndex(),
+                  clients[static_cast<std::size_t>(k)]->getConnectionId());
+    }
+    // A kicked player's departure reaches the others.
+    server->kickPlayer(clients[3]->getConnectionId(), KRAdminKick, "");
+    ASSERT_TRUE(run([&] { return clients[0]->countLines("player " + std::to_string(clients[3]->getConnectionId()) +
+                                                        " removed") == 1; }));
+    EXPECT_EQ(clients[3]->endReason(), KRAdminKick);
+}
+
+// The refusals a client sees: a full server at the transport (2), a
+// reserved-slot refusal (35), a profile id already in play (32), a ranked
+// server without a profile id (13). The players already there play on.
+TEST_F(GameServerClientsTest, RefusedClientsSeeTheirReasonAndOthersStay)
+{
+    // The game's limit of three players.
+    core::SettingsRepository* savedRepository = core::g_settingsRepository;
+    auto* repository = new core::SettingsRepository();
+    core::g_settingsRepository = repository;
+    startServer();
+    repository->setInt("GSMaxNrOfPlayers", 3);
+    TestClient& first = addClient("first", 77);
+    join(first);
+
+    TestClient& sameProfile = addClient("second", 77);
+    EXPECT_EQ(refusal(sameProfile), KRSameProfile);
+
+    TestClient& aborted = addClient("aborted");
+    ASSERT_TRUE(aborted.connect("127.0.0.1", port));
+    server->setAbortedConnection(aborted.getConnectionId());
+    run([&] { return aborted.endReason() >= 0; });
+    EXPECT_EQ(aborted.endReason(), KRReservedSlot);
+
+    settings.ranked = true;
+    settings.internet = true;
+    TestClient& anonymous = addClient("anonymous");
+    EXPECT_EQ(refusal(anonymous), KRDisconnect);
+    settings.ranked = false;
+    settings.internet = false;
+
+    TestClient& second = addClient("second");
+    join(second);
+    TestClient& third = addClient("third");
+    join(third);
+    TestClient& fourth = addClient("fourth");
+    EXPECT_EQ(refusal(fourth), net::PRServerIsFull);
+
+    frames(5);
+    for (TestClient* c : {&first, &second, &third})
+        EXPECT_EQ(c->endReason(), -1) << c->getConnectionId();
+    EXPECT_EQ(roster.getPlayerCount(), 3);
+    EXPECT_NE(roster.at(first.getConnectionId()), nullptr);
+    stopServer();
+    core::g_settingsRepository = savedRepository;
+    repository->release();
+}
+
+// Of two kicks queued in one frame the second one's reason is what the
+// client is told.
+TEST_F(GameServerClientsTest, ASecondKickReplacesTheFirst)
+{
+    startServer();
+    TestClient& client = addClient("kicked");
+    join(client);
+    server->kickPlayer(client.getConnectionId(), KRAdminKick, "");
+    server->kickPlayer(client.getConnectionId(), KRTimeOut, "");
+    ASSERT_TRUE(run([&] { return client.endReason() >= 0; }));
+    EXPECT_EQ(client.endReason(), KRTimeOut);
+    EXPECT_EQ(client.lines().back(), "disconnected 10");
+}
+
+// Two clients choose the LAN type over the wire: under a choke of 10000
+// bytes a second each connection still sends 20 packets of 260 bytes (the
+// floor), without a choke the LAN size of 640; no message the clients get
+// is larger than that.
+TEST_F(GameServerClientsTest, ClientsChoosingLanShareTheChokeButKeep260Bytes)
+{
+    struct Case {
+        int choke;
+        int packetSize;
+    };
+    for (const Case& c : {Case{10000, 260}, Case{0, 640}}) {
+        SCOPED_TRACE(c.choke);
+        startServer([&c](ServerSettings& s) { s.bandwidthChoke = c.choke; });
+        TestClient& a = addClient("a");
+        TestClient& b = addClient("b");
+        join(a);
+        join(b);
+        for (TestClient* client : {&a, &b}) {
+            play(*client);
+            client->sendConnectionType(CTLanT1);
+        }
+        auto connection = [&](TestClient& client) { return server->getServerConnection(client.getConnectionId()); };
+        ASSERT_TRUE(run([&] {
+            return connection(a)->getConnectionType() == CTLanT1 && connection(b)->getConnectionType() == CTLanT1;
+        }));
+        for (TestClient* client : {&a, &b}) {
+            EXPECT_EQ(connection(*client)->getPacketSize(), c.packetSize);
+            EXPECT_EQ(connection(*client)->getPacketsPerSecond(), 20);
+        }
+        // Traffic under the chosen size: texts of 200 bytes.
+        const int kTexts = 10;
+        for (int i = 0; i < kTexts; ++i)
+            server->sayAll(std::string(200, static_cast<char>('a' + i)));
+        ASSERT_TRUE(run([&] { return a.countLines("text ") == kTexts && b.countLines("text ") == kTexts; }));
+        for (TestClient* client : {&a, &b})
+            EXPECT_LE(client->largestMessage(), static_cast<std::uint32_t>(c.packetSize));
+        stopServer();
+    }
+}
+
+// Who hears a client's text: the local team channel reaches everyone within
+// 15 metres and team mates at any distance; a dead sender on the team
+// channel reaches dead mates only.
+TEST_F(GameServerClientsTest, TheChannelRulesDecideWhichClientsGetAText)
+{
+    startServer();
+    std::vector<TestClient*> clients;
+    for (const char* name : {"sender", "enemyNear", "mateFar", "enemyFar"}) {
+        clients.push_back(&addClient(name));
+        join(*clients.back());
+        play(*clients.back());
+    }
+    // The texts the server read from its clients.
+    struct Reader final : core::IEventHandler {
+        void handleEvent(int, int, core::Event* event, void*) override
+        {
+            if (auto* text = dynamic_cast<StringReceivedEvent*>(event))
+                texts.insert(text->text);
+        }
+        std::multiset<std::string> texts;
+    } reader;
+    core::g_eventManager->registerEventHandler(core::kEventCategoryNetwork, &reader, 0);
+    const std::multiset<std::string>& received = reader.texts;
+    gametest::StandInPlayer& sender = player(*clients[0]);
+    player(*clients[1]).team = 2;
+    player(*clients[1]).position = {14.0f, 0.0f, 0.0f};
+    player(*clients[2]).position = {0.0f, 0.0f, 99.0f};
+    player(*clients[3]).team = 2;
+    player(*clients[3]).position = {16.0f, 0.0f, 0.0f};
+
+    struct Case {
+        const char* text;
+        int channel;
+        bool senderAlive;
+        bool mateAlive;
+        std::set<int> hearers; // client numbers
+    };
+    const Case cases[] = {
+        {"local", TCLocalTeam, true, true, {1, 2}},
+        {"team alive", TCTeam, true, true, {2}},
+        {"team from the dead", TCTeam, false, true, {}},
+        {"dead to dead", TCTeam, false, false, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sender.alive = c.senderAlive;
+        player(*clients[2]).alive = c.mateAlive;
+        clients[0]->sendText(c.channel, 0, c.text);
+        const std::string heard =
+            "text " + std::to_string(c.channel) + " from " + std::to_string(clients[0]->getConnectionId()) + " \"" +
+            c.text + "\"";
+        // Once the server has read the text it has queued it for its
+        // hearers; a server text queued after it reaches everyone after it.
+        ASSERT_TRUE(run([&] { return received.count(c.text) == 1; }));
+        const std::string after = std::string("after ") + c.text;
+        server->sayAll(after);
+        ASSERT_TRUE(run([&] {
+            for (TestClient* client : clients)
+                if (client->lines().back().find(after) == std::string::npos)
+                    return false;
+            return true;
+        }));
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(clients[static_cast<std::size_t>(k)]->countLines(heard), c.hearers.count(k) ? 1 : 0) << k;
+    }
+    core::g_eventManager->unregisterEventHandler(core::kEventCategoryNetwork, &reader);
+}
+
+// In pregame the object events are dropped, the player events still go.
+TEST_F(GameServerClientsTest, PregameDropsObjectEventsOnTheWay)
+{
+    startServer();
+    TestClient& client = addClient("watcher");
+    join(client);
+    play(client);
+    for (int status : {1, 3}) {
+        SCOPED_TRACE(status);
+        logic.status = status;
+        const int objectId = 100 + status;
+        const int playerIndex = 50 + status;
+        NetworkEvent* object = new DestroyObjectEvent(objectId, false);
+        server->sendEventToReadyClients(object);
+        object->release();
+        NetworkEvent* gone = new DestroyPlayerEvent(playerIndex);
+        server->sendEventToReadyClients(gone);
+        gone->release();
+        ASSERT_TRUE(run([&] { return client.countLines("player " + std::to_string(playerIndex) + " removed") == 1; }));
+        EXPECT_EQ(client.countLines("object " + std::to_string(objectId) + " removed"), status == 3 ? 0 : 1);
+    }
+}
+
+// Seven input records from a client wait at the server; a frame of twelve
+// steps runs one step (taking the oldest record) and counts an overrun, and
+// the trimming keeps the newest four.
+TEST_F(GameServerClientsTest, AnOverrunFrameTakesOneInputAndTheNewestFourStay)
+{
+    startServer();
+    TestClient& client = addClient("mover");
+    join(client);
+    play(client);
+    gametest::StandInPlayer& mover = player(client);
+    int steps = 0;
+    server->setSimulationHook([&](float) { ++steps; });
+    std::uint32_t now = 100000;
+    for (int i = 1; i <= 7; ++i) {
+        PackedPlayerInput record;
+        record.sequence = i;
+        record.axes[0] = static_cast<std::int16_t>(1000 * i);
+        client.sendInput(record);
+        client.step(now += 33);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (mover.history.size() < i && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            server->receiveStep();
+        }
+        ASSERT_EQ(mover.history.size(), i);
+    }
+    server->update(12, 1.0f / 30.0f);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(server->getOverrunFrames(), 1);
+    EXPECT_EQ(mover.applied, 1);
+    PackedPlayerInput first;
+    first.axes[0] = 1000;
+    PlayerInput expected;
+    first.unpack(expected);
+    EXPECT_FLOAT_EQ(mover.lastInput.values[0], expected.values[0]);
+    ASSERT_EQ(mover.history.size(), 4);
+    std::vector<int> kept;
+    for (const PackedPlayerInput& r : mover.history.getRecords())
+        kept.push_back(r.axes[0]);
+    EXPECT_EQ(kept, (std::vector<int>{4000, 5000, 6000, 7000}));
+    EXPECT_EQ(client.endReason(), -1);
+}
+
+} // namespace
