@@ -1,6 +1,7 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
+#include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 
 #include <new>
 
@@ -27,7 +28,8 @@ void* createNetworkableOfClass(int interfaceId, core::IRefCounted* outer)
 // Rows in registration order. A class not built yet has no factory and is
 // not registered; its row keeps its place for when it is.
 const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
-    {39000, "vosk.qv7.Networkable.SimpleObject", "SimpleObjectNetworkable", nullptr},
+    {39000, "vosk.qv7.Networkable.SimpleObject", "SimpleObjectNetworkable",
+     &createNetworkableOfClass<SimpleObjectNetworkable>},
     {39001, "vosk.qv7.Networkable.RotationalBundle", "RotationalBundleNetworkable",
      &createNetworkableOfClass<RotationalBundleNetworkable>},
     {39002, "vosk.qv7.Networkable.FreeCamera", "FreeCameraNetworkable", nullptr},
