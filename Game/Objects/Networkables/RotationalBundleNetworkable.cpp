@@ -203,11 +203,12 @@ bool RotationalBundleNetworkable::readUpdate(net::BitStream& s, float time, bool
 {
     const std::uint32_t start = s.getPosition();
     rotationalBundleSkipRecord(reference);
+    const NetworkableHistory before = history;
     bool full = false;
-    RotationalBundleState* r = beginRead(time, forceFull, full);
-    RotationalBundleState scratch;
-    if (!r)
-        r = &scratch;
+    RotationalBundleState* target = beginRead(time, forceFull, full);
+    // Read into a copy: a refused update leaves the records as they were.
+    RotationalBundleState copy = target ? *target : RotationalBundleState();
+    RotationalBundleState* r = &copy;
     const auto* t = m_bundle ? static_cast<const world::RotationalBundleTemplate*>(m_bundle->getTemplate()) : nullptr;
     const std::uint32_t mask = s.readUInt(12);
     const int n = mode == 3 ? 16 : 12;
@@ -241,9 +242,14 @@ bool RotationalBundleNetworkable::readUpdate(net::BitStream& s, float time, bool
     countBits(s.getPosition() - start);
     if (s.hasError()) {
         s.clearError();
+        history = before;
         return false;
     }
-    if (full && m_bundle && r != &scratch) {
+    if (!target)
+        return true;
+    *target = copy;
+    r = target;
+    if (full && m_bundle) {
         m_bundle->setRotationSpeed(bundleVec(r->rotationSpeed));
         m_bundle->setRotation(bundleVec(r->rotation));
         if (compensation) {

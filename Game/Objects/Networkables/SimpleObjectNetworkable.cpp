@@ -64,6 +64,17 @@ bool simpleObjectTakeReference(ReferenceStateBuffer* reference, SimpleObjectRefe
     return true;
 }
 
+// Keeps every physics node of the tree awake: the received states decide
+// when it rests.
+void simpleObjectHoldTreeAwake(world::IObject* object)
+{
+    for (; object; object = object->getNextSibling()) {
+        if (physics::IPhysicsNode* node = physics::getPhysicsNode(object))
+            node->setSleepCounter(-1);
+        simpleObjectHoldTreeAwake(object->getFirstChild());
+    }
+}
+
 } // namespace
 
 SimpleObjectNetworkable::SimpleObjectNetworkable() : HistoryNetworkable("SimpleObjectNetworkable") {}
@@ -268,6 +279,7 @@ bool SimpleObjectNetworkable::readUpdate(net::BitStream& s, float time, bool for
                                          ReferenceStateBuffer* reference, int mode)
 {
     const std::uint32_t start = s.getPosition();
+    const NetworkableHistory before = history;
     bool full = false;
     SimpleObjectState* target = beginRead(time, forceFull, full);
     // Read into a copy: a refused update leaves the record as it was.
@@ -326,7 +338,9 @@ bool SimpleObjectNetworkable::readUpdate(net::BitStream& s, float time, bool for
          simpleObjectFinite(r.contactForce) && simpleObjectFinite(r.contactTorque) &&
          simpleObjectFinite(r.syncVectorA) && simpleObjectFinite(r.syncVectorB);
     if (!ok) {
+        // Refused whole: the history is as it was before the update came.
         s.clearError();
+        history = before;
         return false;
     }
     if (!target)
@@ -377,6 +391,7 @@ void SimpleObjectNetworkable::update(float time)
             node->wakeUp();
         } else if (node->getSleepCounter() != -1) {
             node->setSleepCounter(-1);
+            simpleObjectHoldTreeAwake(owner->getFirstChild());
         }
     }
     const int mode = info ? info->getPredictionMode() : net::PMNone;

@@ -171,7 +171,7 @@ TEST_F(BundleNetworkableTest, PlacementInterpolatesAcrossTheSeamAndStopsExtrapol
     EXPECT_NEAR(client->getRotation().x, 10.0f, 0.05f);
 }
 
-TEST_F(BundleNetworkableTest, CaptureMarksOnlyChangesAndResetMarksAll)
+TEST_F(BundleNetworkableTest, CaptureMarksOnlyChangesAndReferenceRecordsStopAt512)
 {
     define("ObjectTemplate.maxSpeed 100/0/0\nObjectTemplate.inputToYaw PIYaw\nObjectTemplate.inputToPitch PIPitch\n");
     RotationalBundle* server = nullptr;

@@ -224,6 +224,10 @@ TEST_F(SimpleObjectNetworkableTest, RefusedUpdatesLeaveTheRecordsAlone)
         cn->update(200.0f);
         const Vec3 at = cb->getAbsolutePosition();
         EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << row.what;
+        EXPECT_EQ(at.x, 4.0f) << row.what;
+        // Nothing was taken in: the next update is still the first, full one.
+        EXPECT_TRUE(cn->history.firstUpdate) << row.what;
+        EXPECT_EQ(cn->history.count, 0) << row.what;
     }
 }
 
@@ -243,8 +247,11 @@ TEST_F(SimpleObjectNetworkableTest, PlacementInterpolatesExtrapolatesAndStops)
     cn->update(0.0f);
     EXPECT_EQ(cn->getLastUpdateMode(), -1);
 
+    EXPECT_EQ(cn->getAverageUpdateInterval(), 0.0f);
     step(0.0f, 1000.0f);
     step(10.0f, 1100.0f);
+    // Two records 100 ms apart: the span over the count.
+    EXPECT_EQ(cn->getAverageUpdateInterval(), 50.0f);
     struct Row {
         float clock;
         int mode;
@@ -269,7 +276,6 @@ TEST_F(SimpleObjectNetworkableTest, PlacementInterpolatesExtrapolatesAndStops)
     cn->update(1500.0f);
     EXPECT_EQ(cn->getLastUpdateMode(), 0);
     EXPECT_NEAR(cb->getAbsolutePosition().x, 40.0f, 0.01f);
-    EXPECT_GT(cn->getAverageUpdateInterval(), 0.0f);
 }
 
 } // namespace
