@@ -110,10 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     turning->release();
-    bundle->destroy(true);
+    bundle->release();
     bundleTemplate->release();
     simple->release();
-    object->destroy(true);
+    object->release();
     info->release();
     return 0;
 }

@@ -20,6 +20,11 @@ namespace game {
 // Adds bits to the named descriptor's first counter when it is registered.
 void addNetworkDescriptorBits(const char* name, net::NetworkDescriptor*& cache, std::uint32_t bits);
 
+// Counts the bits from start into the descriptor; false, with the error
+// cleared, when the stream failed.
+bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const char* name,
+                             net::NetworkDescriptor*& cache);
+
 // Writes the low n bits of value (n up to 32).
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n);
 
@@ -123,6 +128,9 @@ protected:
             return -1.0f;
         return dt <= 1.0f ? 1.0f : (renderTime - record(earlier)->time) / dt;
     }
+    // Ends a write or read that began at start: counts its bits; false (the
+    // error cleared) when the stream failed.
+    bool endUpdate(net::BitStream& stream, std::uint32_t start);
     void countBits(std::uint32_t bits) { addNetworkDescriptorBits(m_descriptorName, m_descriptor, bits); }
 
     int m_lastUpdateMode = -1;
@@ -133,5 +141,11 @@ private:
     const char* m_descriptorName;
     net::NetworkDescriptor* m_descriptor = nullptr;
 };
+
+template <class Record>
+bool HistoryNetworkable<Record>::endUpdate(net::BitStream& stream, std::uint32_t start)
+{
+    return finishNetworkableUpdate(stream, start, m_descriptorName, m_descriptor);
+}
 
 } // namespace game

@@ -16,6 +16,16 @@ void addNetworkDescriptorBits(const char* name, net::NetworkDescriptor*& cache, 
         cache->frameCounters[0] += static_cast<int>(bits);
 }
 
+bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const char* name,
+                             net::NetworkDescriptor*& cache)
+{
+    addNetworkDescriptorBits(name, cache, stream.getPosition() - start);
+    if (!stream.hasError())
+        return true;
+    stream.clearError();
+    return false;
+}
+
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n)
 {
     if (n < 32)

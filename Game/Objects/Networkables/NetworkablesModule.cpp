@@ -14,13 +14,7 @@ void* createNetworkableOfClass(int interfaceId, core::IRefCounted* outer)
 {
     if (outer)
         return nullptr;
-    T* created = new (std::nothrow) T();
-    if (!created)
-        return nullptr;
-    void* wanted = created->queryInterface(interfaceId);
-    if (!wanted)
-        created->release();
-    return wanted;
+    return core::queryNewObject(static_cast<NetworkableBase*>(new (std::nothrow) T()), interfaceId);
 }
 
 } // namespace

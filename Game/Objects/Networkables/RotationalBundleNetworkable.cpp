@@ -190,12 +190,7 @@ bool RotationalBundleNetworkable::writeUpdate(net::BitStream& s, ReferenceStateB
         if (mask & kLocalRotationBit)
             s.writeRotation(r->localRotation, 14);
     }
-    countBits(s.getPosition() - start);
-    if (s.hasError()) {
-        s.clearError();
-        return false;
-    }
-    return true;
+    return endUpdate(s, start);
 }
 
 bool RotationalBundleNetworkable::readUpdate(net::BitStream& s, float time, bool forceFull,

@@ -103,6 +103,11 @@ math::Mat4 SimpleObjectNetworkable::ownerTransformation()
 
 void SimpleObjectNetworkable::place(const math::Quat& rotation, const math::Vec3& position)
 {
+    // Carrying extreme received states on can leave the numbers: the object
+    // then keeps its last finite place.
+    if (!simpleObjectFinite(position) || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) ||
+        !std::isfinite(rotation.z) || !std::isfinite(rotation.w))
+        return;
     math::Mat4 m;
     rotation.toMatrix(m);
     m.setTranslation(position);
@@ -267,12 +272,7 @@ bool SimpleObjectNetworkable::writeUpdate(net::BitStream& s, ReferenceStateBuffe
         if (mask & kSupplyFlag)
             s.writeBool(r->supplyFlag);
     }
-    countBits(s.getPosition() - start);
-    if (s.hasError()) {
-        s.clearError();
-        return false;
-    }
-    return true;
+    return endUpdate(s, start);
 }
 
 bool SimpleObjectNetworkable::readUpdate(net::BitStream& s, float time, bool forceFull,
@@ -420,6 +420,8 @@ void SimpleObjectNetworkable::update(float time)
             velocity = newest.position;
             velocity -= before.position;
             velocity *= 1.0f / (dt * 0.001f);
+            if (!simpleObjectFinite(velocity))
+                velocity = math::Vec3();
         }
     }
     newest.velocity = velocity;

@@ -279,3 +279,30 @@ TEST_F(SimpleObjectNetworkableTest, PlacementInterpolatesExtrapolatesAndStops)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SimpleObjectNetworkableTest, ExtremeReceivedStatesKeepTheObjectFinite)
+{
+    info->setPredictionMode(net::PMUsePhysics);
+    physicstest::Body* sb = nullptr;
+    physicstest::Body* cb = nullptr;
+    SimpleObjectNetworkable* sn = make(sb, Vec3());
+    SimpleObjectNetworkable* cn = make(cb, Vec3());
+    // Raw positions near the float range: their difference is not a number.
+    const float rows[] = {3.0e38f, -3.0e38f};
+    float time = 1000.0f;
+    for (float x : rows) {
+        sb->setAbsolutePosition(Vec3(x, 0, 0));
+        capture(sn);
+        ASSERT_TRUE(send(sn, cn, time += 100.0f, 0xFFFFFFFFu, 3));
+    }
+    for (float clock : {1150.0f, 1250.0f, 1600.0f}) {
+        cn->update(clock);
+        const Vec3 at = cb->getAbsolutePosition();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << clock;
+        EXPECT_TRUE(std::isfinite(physics::getPhysicsNode(cb)->getVelocity().x)) << clock;
+    }
+}
+
+} // namespace
