@@ -102,6 +102,8 @@ void RotationalBundleNetworkable::fillFromBundle(RotationalBundleState& r, bool 
 void RotationalBundleNetworkable::resetState()
 {
     Networkable::resetState();
+    for (int i = 0; i < NetworkableHistory::kRecords && hasRecords(); ++i)
+        record(i)->valid = false;
     RotationalBundleState* r = record(0);
     if (r && m_bundle)
         fillFromBundle(*r, usesParentCompensation());
@@ -123,6 +125,10 @@ bool RotationalBundleNetworkable::captureState(std::uint32_t& mask)
     RotationalBundleState now = prev;
     fillFromBundle(now, compensation);
     cur.time = prev.time;
+    cur.valid = true;
+    // Nothing known of the previous state: every field is news.
+    if (!prev.valid)
+        mask |= 0x7Fu | (compensation ? 0xF00u : 0u);
     if (compensation) {
         for (int axis = 0; axis < 3; ++axis) {
             if (now.regulationAngles[axis] != prev.regulationAngles[axis])

@@ -23,6 +23,8 @@ struct RotationalBundleState {
     float resetTriple[3] = {};
     float regulationAngles[3] = {};
     math::Quat localRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    // Captured by the sending side: the record holds the bundle's state.
+    bool valid = false;
 };
 
 class RotationalBundleNetworkable final : public HistoryNetworkable<RotationalBundleState> {

@@ -176,13 +176,21 @@ TEST_F(BundleNetworkableTest, CaptureMarksOnlyChangesAndReferenceRecordsStopAt51
     define("ObjectTemplate.maxSpeed 100/0/0\nObjectTemplate.inputToYaw PIYaw\nObjectTemplate.inputToPitch PIPitch\n");
     RotationalBundle* server = nullptr;
     auto* sn = make(server);
-    server->setRotation(math::Vec3(5.0f, 0.0f, 0.0f));
+    // The first capture after attach or a reset marks every field.
     std::uint32_t mask = 0;
     sn->captureState(mask);
-    EXPECT_EQ(mask, 0x1u);
+    EXPECT_EQ(mask, 0x7Fu);
     mask = 0;
     sn->captureState(mask);
     EXPECT_EQ(mask, 0u);
+    server->setRotation(math::Vec3(5.0f, 0.0f, 0.0f));
+    sn->captureState(mask);
+    EXPECT_EQ(mask, 0x1u);
+    sn->resetState();
+    mask = 0;
+    sn->captureState(mask);
+    EXPECT_EQ(mask, 0x7Fu);
+    mask = 0;
     server->setRotationSpeed(math::Vec3(0.0f, 3.0f, 0.0f));
     sn->captureState(mask);
     EXPECT_EQ(mask, 0x10u);
