@@ -28,6 +28,8 @@ void Networkable::resetState()
         w = 0;
     dirty = 1;
     state[2] = 1;
+    history.reset();
+    enabled = 1;
 }
 
 NetworkableBase* networkableOf(world::IObject* object)

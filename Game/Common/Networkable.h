@@ -3,10 +3,12 @@
 // the part's state each step, reports the changed parts as a 32-bit state
 // mask and writes and reads those parts with a bit stream. Concrete
 // networkables derive from Networkable and live as the object's networkable
-// extension: they answer the extension id (world::kExtNetworkable) and the
-// networkable interface with their NetworkableBase.
+// extension: they answer the extension id (world::kExtNetworkable), which is
+// also the networkable interface, with their NetworkableBase, and the
+// receiving side's hook INetworkableUpdate with that interface.
 
 #include "Core/IRefCounted.h"
+#include "Game/Common/NetworkableHistory.h"
 
 #include <cstdint>
 
@@ -21,9 +23,25 @@ class IObject;
 
 namespace game {
 
-constexpr int kIdNetworkable = 0x57f7b4d2;
+// The main networkable interface (the same number as the object's
+// networkable extension id) and the receiving side's update hook.
+constexpr int kIdNetworkable = 1477861374;
+constexpr int kIdNetworkableUpdate = 1475851474;
 
 class ReferenceStateBuffer;
+
+// The receiving side's per-frame hook of a networkable; it shares the
+// networkable's reference count.
+class INetworkableUpdate : public core::IRefCounted {
+public:
+    // The player that controls the owner, -1 for none.
+    virtual void setOwnerPlayerId(int playerId) = 0;
+    // Moves the owner towards the state the history gives for time (ms).
+    virtual void update(float time) = 0;
+
+protected:
+    ~INetworkableUpdate() override = default;
+};
 
 class NetworkableBase : public core::IRefCounted {
 public:
@@ -46,6 +64,12 @@ public:
     virtual void setActive(bool on) { enabled = on ? 1 : 0; }
     virtual int getExtraStateSize() { return 0; }
 
+    // The same operations under the names the networkable classes use.
+    bool saveReferenceState(ReferenceStateBuffer& buffer) { return storeState(buffer); }
+    int getMinUpdateBits() { return getExtraStateSize(); }
+    void setEnabled(bool on) { setActive(on); }
+    void onUnregistered() { clearId(); }
+
     // Takes the info and its base priority.
     void setInfo(net::NetworkableInfo* info);
     world::IObject* getOwner() const { return owner; }
@@ -66,13 +90,22 @@ protected:
 
 class Networkable : public NetworkableBase {
 public:
-    // State cleared, dirty, third word 1.
+    // State cleared, dirty, third word 1; the history starts over (the next
+    // read is a full update) and the networkable is enabled.
     virtual void resetState();
     virtual void setThirdWord(std::uint32_t value) { state[2] = value; }
+    // Receiving side: the mean time between the records held, 0 when none.
+    virtual float getAverageUpdateInterval() { return 0.0f; }
 
     int statisticsObjectId = 0;
     int dirty = 1;
     std::uint32_t state[7] = {};
+    NetworkableHistory history;
+    // The player controlling the owner, -1 for none.
+    int ownerPlayerId = -1;
+    // The receiving side's hook, kept when attached (null when the class has
+    // none).
+    INetworkableUpdate* updateHook = nullptr;
 
 protected:
     ~Networkable() override = default;

@@ -11,6 +11,9 @@ namespace game {
 class ReferenceStateBuffer {
 public:
     static constexpr int kCapacity = 1024;
+    // Networkables fill at most this much: a record that would pass it is
+    // refused.
+    static constexpr int kRecordLimit = 512;
 
     // Forgets the content.
     void clear()
@@ -25,6 +28,9 @@ public:
     // Appends n bytes; refused (false, nothing stored) when they would pass
     // the capacity.
     bool append(const void* bytes, int n);
+    // Appends one networkable's record of n bytes; refused (false, nothing
+    // stored) when the fill would pass kRecordLimit.
+    bool appendRecord(const void* bytes, int n) { return n >= 0 && m_used + n <= kRecordLimit && append(bytes, n); }
     // Takes the next n bytes; false (nothing taken) when fewer remain.
     bool consume(void* bytes, int n);
 

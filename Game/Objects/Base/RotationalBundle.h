@@ -80,6 +80,9 @@ public:
     void setContinuous(bool value) { m_continuous = value; }
     float getIdleTimer() const { return m_idleTimer; }
     const math::Vec3& getRegulation() const { return m_regulation; }
+    // The network state's setters: a client takes these from the server.
+    void setExcessInput(const math::Vec3& input) { m_excessInput = input; }
+    void setRegulation(const math::Vec3& angles) { m_regulation = angles; }
 
 protected:
     ~RotationalBundle() override = default;

@@ -1,6 +1,47 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
+#include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
+#include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+
+#include <new>
+
 namespace game {
+
+namespace {
+
+template <class T>
+void* createNetworkableOfClass(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(static_cast<NetworkableBase*>(new (std::nothrow) T()), interfaceId);
+}
+
+} // namespace
+
+// Rows in registration order. A class not built yet has no factory and is
+// not registered; its row keeps its place for when it is.
+const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
+    {39000, "vosk.qv7.Networkable.SimpleObject", "SimpleObjectNetworkable",
+     &createNetworkableOfClass<SimpleObjectNetworkable>},
+    {39001, "vosk.qv7.Networkable.RotationalBundle", "RotationalBundleNetworkable",
+     &createNetworkableOfClass<RotationalBundleNetworkable>},
+    {39002, "vosk.qv7.Networkable.FreeCamera", "FreeCameraNetworkable", nullptr},
+    {39025, "vosk.qv7.Networkable.OverheadCamera", "OverheadCameraNetworkable", nullptr},
+    {39004, "vosk.qv7.Networkable.Spring", "SpringNetworkable", nullptr},
+    {39005, "vosk.qv7.Networkable.Item", "ItemObjectNetworkable", nullptr},
+    {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable", nullptr},
+    {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable", nullptr},
+    {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", nullptr},
+    // Two dots after the first word: the name this class is found by.
+    {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
+    {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", nullptr},
+    {39021, "vosk.qv7.Networkable.GenericProjectile", "GenericProjectileNetworkable", nullptr},
+    {39010, "vosk.qv7.Networkable.ControlPoint", "ControlPointNetworkable", nullptr},
+    {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", nullptr},
+    {39018, "vosk.qv7.Networkable.TargetObject", "TargetObjectNetworkable", nullptr},
+    {39026, "vosk.qv7.Networkable.MechLegs", "MechLegsNetworkable", nullptr},
+};
 
 NetworkablesModule::NetworkablesModule() = default;
 NetworkablesModule::~NetworkablesModule() = default;
@@ -13,9 +54,11 @@ void* NetworkablesModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void NetworkablesModule::registerClasses(std::vector<core::ClassInfo>&)
+void NetworkablesModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The "vosk.qv7.Networkable" classes join here with the networkables.
+    for (const NetworkableClassRow& row : kNetworkableClassRows)
+        if (row.factory)
+            classes.push_back({row.classId, row.className, row.factory});
 }
 
 void NetworkablesModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

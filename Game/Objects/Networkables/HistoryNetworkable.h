@@ -1,0 +1,151 @@
+#pragma once
+// What every networkable class of game objects shares: one reference count
+// behind its two interfaces (the networkable and the receiving side's update
+// hook), the owner, the ring of four state records of the class's own record
+// type (each beginning with its receive time in ms), the last update mode and
+// the bits each write or read adds to the class's network descriptor.
+
+#include "Game/Common/Networkable.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+
+namespace net {
+class NetworkDescriptor;
+}
+
+namespace game {
+
+// Adds bits to the named descriptor's first counter when it is registered.
+void addNetworkDescriptorBits(const char* name, net::NetworkDescriptor*& cache, std::uint32_t bits);
+
+// Counts the bits from start into the descriptor; false, with the error
+// cleared, when the stream failed.
+bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const char* name,
+                             net::NetworkDescriptor*& cache);
+
+// Writes the low n bits of value (n up to 32).
+bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n);
+
+// The receiving side's placement times (ms): how far behind the clock
+// objects are shown, and how far past the newest record they are carried on.
+// The network manager's settings, 100 and 1200 without one.
+float networkableInterpolationTime();
+float networkableExtrapolationTime();
+
+// Received states further apart than this are never interpolated (ms).
+constexpr float kNetworkableMaxInterpolationGap = 500.0f;
+
+template <class Record>
+class HistoryNetworkable : public core::RefCounted<Networkable>, public INetworkableUpdate {
+public:
+    explicit HistoryNetworkable(const char* descriptorName) : m_descriptorName(descriptorName) {}
+
+    int addRef() override { return core::RefCounted<Networkable>::addRef(); }
+    int getRefCount() override { return core::RefCounted<Networkable>::getRefCount(); }
+    int release() override { return core::RefCounted<Networkable>::release(); }
+    void* queryInterface(int interfaceId) override
+    {
+        if (interfaceId == core::kIdRefCounted || interfaceId == kIdNetworkable)
+            return static_cast<NetworkableBase*>(this);
+        if (interfaceId == kIdNetworkableUpdate)
+            return static_cast<INetworkableUpdate*>(this);
+        return nullptr;
+    }
+
+    // Keeps the owner and allocates the records; without them (allocation
+    // failed) every operation that needs a record does nothing.
+    void attach(world::IObject* object) override
+    {
+        owner = object;
+        updateHook = this;
+        if (!m_records)
+            m_records.reset(new (std::nothrow) Record[NetworkableHistory::kRecords]);
+    }
+    bool hasRecords() const { return m_records != nullptr; }
+
+    void setOwnerPlayerId(int playerId) override { ownerPlayerId = playerId; }
+
+    // -1 until the first update (or after a full read where the class says
+    // so), 0 placed at the newest record, 1 extrapolated, 2 interpolated.
+    int getLastUpdateMode() const { return m_lastUpdateMode; }
+
+    Record* record(int index) { return m_records ? &m_records[index & (NetworkableHistory::kRecords - 1)] : nullptr; }
+    Record* newestRecord() { return record(history.newest); }
+    Record* currentRecord() { return record(history.current); }
+    Record* previousRecord() { return record(history.previous); }
+
+protected:
+    ~HistoryNetworkable() override = default;
+
+    // (newest time - oldest time) / count, 0 with no record held.
+    float historyInterval()
+    {
+        if (!m_records || history.count <= 0)
+            return 0.0f;
+        return (record(history.newest)->time - record(history.oldest)->time) / static_cast<float>(history.count);
+    }
+    // Receiving side, start of a read: steps the ring, carries the previous
+    // record's fields into the current one and stamps it. True for a full
+    // update. Null record: nothing to read into.
+    Record* beginRead(float time, bool force, bool& full)
+    {
+        full = history.advance(force);
+        if (!m_records)
+            return nullptr;
+        if (history.previous != history.current)
+            *record(history.current) = *record(history.previous);
+        Record* r = record(history.current);
+        r->time = time;
+        return r;
+    }
+    // The pair of held records around renderTime: the first record from the
+    // oldest whose time is not below it, and the one before. False with
+    // fewer than two records, or when the oldest is already later.
+    bool findBracket(float renderTime, int& earlier, int& later)
+    {
+        if (!m_records || history.count < 2 || record(history.oldest)->time > renderTime)
+            return false;
+        int index = history.oldest;
+        for (int i = 0; i < history.count; ++i, index = (index + 1) & (NetworkableHistory::kRecords - 1)) {
+            if (record(index)->time >= renderTime) {
+                if (i == 0)
+                    return false;
+                later = index;
+                earlier = NetworkableHistory::before(index);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The interpolation fraction of renderTime between two records, or a
+    // negative value when the pair is too far apart (or out of order).
+    float bracketFraction(float renderTime, int earlier, int later)
+    {
+        const float dt = record(later)->time - record(earlier)->time;
+        if (!(dt > 0.0f) || !(dt < kNetworkableMaxInterpolationGap))
+            return -1.0f;
+        return dt <= 1.0f ? 1.0f : (renderTime - record(earlier)->time) / dt;
+    }
+    // Ends a write or read that began at start: counts its bits; false (the
+    // error cleared) when the stream failed.
+    bool endUpdate(net::BitStream& stream, std::uint32_t start);
+    void countBits(std::uint32_t bits) { addNetworkDescriptorBits(m_descriptorName, m_descriptor, bits); }
+
+    int m_lastUpdateMode = -1;
+    bool m_stateFlag = false;
+
+private:
+    std::unique_ptr<Record[]> m_records;
+    const char* m_descriptorName;
+    net::NetworkDescriptor* m_descriptor = nullptr;
+};
+
+template <class Record>
+bool HistoryNetworkable<Record>::endUpdate(net::BitStream& stream, std::uint32_t start)
+{
+    return finishNetworkableUpdate(stream, start, m_descriptorName, m_descriptor);
+}
+
+} // namespace game

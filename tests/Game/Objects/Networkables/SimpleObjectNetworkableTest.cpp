@@ -1,0 +1,308 @@
+// A simple object's network state between a server body and a client body
+// with point physics nodes: what a capture marks, the ghost and control
+// update forms, the reference records, refused input, and the client's
+// placement between and past received states.
+
+#include "../../../Physics/PhysicsTestSupport.h"
+
+#include "Game/Common/ReferenceStateBuffer.h"
+#include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "IO/Network/BitStream.h"
+#include "IO/Network/NetworkableInfo.h"
+#include "Physics/PointPhysicsNode.h"
+
+#include <cmath>
+#include <cstring>
+
+using game::SimpleObjectNetworkable;
+using math::Vec3;
+
+namespace {
+
+// A template whose objects name a networkable info.
+class InfoTemplate : public worldtest::TestTemplate {
+public:
+    InfoTemplate(const std::string& name, const std::string& infoName) : TestTemplate(name), info(infoName) {}
+    const std::string& getNetworkableInfo() override { return info; }
+    std::string info;
+};
+
+class SimpleObjectNetworkableTest : public physicstest::PhysicsFixture {
+protected:
+    void TearDown() override
+    {
+        for (SimpleObjectNetworkable* n : made)
+            n->release();
+        info->release();
+        PhysicsFixture::TearDown();
+    }
+    // A body at p with a point node and its networkable.
+    SimpleObjectNetworkable* make(physicstest::Body*& b, const Vec3& p, world::IObjectTemplate* t = nullptr)
+    {
+        b = body(p, 1.0f, t);
+        attach<physics::PointPhysicsNode>(b, false);
+        auto* n = new SimpleObjectNetworkable();
+        n->attach(b);
+        n->setInfo(info);
+        made.push_back(n);
+        return n;
+    }
+    // Writes the newest record with mask and mode; reads it into to at time.
+    bool send(SimpleObjectNetworkable* from, SimpleObjectNetworkable* to, float time, std::uint32_t mask, int mode,
+              game::ReferenceStateBuffer* outRef = nullptr, game::ReferenceStateBuffer* inRef = nullptr)
+    {
+        net::BitStream out(512);
+        if (!from->writeUpdate(out, outRef, mask, mode))
+            return false;
+        bits = out.getPosition();
+        net::BitStream in(512);
+        in.setReadBuffer(out.getData(), (out.getPosition() + 7) / 8);
+        return to->readUpdate(in, time, false, inRef, mode);
+    }
+    std::uint32_t capture(SimpleObjectNetworkable* n)
+    {
+        std::uint32_t mask = 0;
+        n->captureState(mask);
+        return mask;
+    }
+
+    net::NetworkableInfo* info = new net::NetworkableInfo();
+    std::vector<SimpleObjectNetworkable*> made;
+    std::uint32_t bits = 0;
+};
+
+TEST_F(SimpleObjectNetworkableTest, CaptureMarksChangesOnlyAndNothingWhenDisabledOrAtRest)
+{
+    physicstest::Body* b = nullptr;
+    SimpleObjectNetworkable* n = make(b, Vec3(1, 2, 3));
+    auto* node = physics::getPhysicsNode(b);
+    // The first capture after attach marks every field it samples.
+    EXPECT_EQ(capture(n), 0x00010F8Fu);
+    // Unchanged: nothing to send.
+    EXPECT_EQ(capture(n), 0u);
+
+    b->setAbsolutePosition(Vec3(1, 2.5f, 3));
+    node->setVelocity(Vec3(0, 4, 0));
+    EXPECT_EQ(capture(n), SimpleObjectNetworkable::kPosition | SimpleObjectNetworkable::kVelocity);
+
+    b->updateFlags(world::OFIsDisabled, 0);
+    b->setAbsolutePosition(Vec3(9, 9, 9));
+    EXPECT_EQ(capture(n), 0u);
+}
+
+TEST_F(SimpleObjectNetworkableTest, GhostUpdatesCarryTheStateAtTheirPrecision)
+{
+    physicstest::Body* sb = nullptr;
+    physicstest::Body* cb = nullptr;
+    info->setPredictionMode(net::PMUsePhysics);
+    SimpleObjectNetworkable* sn = make(sb, Vec3(10, 20, 30));
+    SimpleObjectNetworkable* cn = make(cb, Vec3());
+    auto* snode = physics::getPhysicsNode(sb);
+    auto* cnode = physics::getPhysicsNode(cb);
+    math::Mat4 turned;
+    turned.setRotationY(30.0f);
+    turned.setTranslation(Vec3(10, 20, 30));
+    sb->setAbsoluteTransformation(turned);
+    snode->setVelocity(Vec3(1, -2, 3));
+    snode->setAngularVelocity(Vec3(0.5f, 0, -0.25f));
+
+    // The initial full write: everything, at full precision.
+    capture(sn);
+    ASSERT_TRUE(send(sn, cn, 1000.0f, 0xFFFFFFFFu, 3));
+    const Vec3 at = cb->getAbsolutePosition();
+    EXPECT_NEAR(at.x, 10.0f, 0.0005f);
+    EXPECT_NEAR(at.z, 30.0f, 0.0005f);
+    EXPECT_NEAR(cnode->getVelocity().y, -2.0f, 0.001f);
+    EXPECT_EQ(cn->getLastUpdateMode(), -1);
+    math::Quat sent;
+    sent.fromMatrix(sb->getAbsoluteTransformation());
+    math::Quat got;
+    got.fromMatrix(cb->getAbsoluteTransformation());
+    EXPECT_NEAR(std::fabs(sent.x * got.x + sent.y * got.y + sent.z * got.z + sent.w * got.w), 1.0f, 1e-4f);
+
+    // A delta update of a move: the state mask filters velocity out.
+    sb->setAbsolutePosition(Vec3(11, 20, 30));
+    snode->setVelocity(Vec3(7, 7, 7));
+    const std::uint32_t dirty = capture(sn);
+    ASSERT_TRUE(dirty & SimpleObjectNetworkable::kVelocity);
+    ASSERT_TRUE(send(sn, cn, 1100.0f, dirty & sn->getStateMask(2), 2));
+    cn->update(1100.0f + 100.0f);
+    EXPECT_NEAR(cb->getAbsolutePosition().x, 11.0f, 0.0005f);
+    EXPECT_NEAR(cnode->getVelocity().x, 10.0f, 0.01f) << "placement derives velocity from the positions";
+}
+
+TEST_F(SimpleObjectNetworkableTest, ControlUpdatesUseReferencesAndAFixedMask)
+{
+    struct Row {
+        const char* info;
+        std::uint32_t mask;
+    };
+    const Row rows[] = {
+        {"GroundPhysicsNodeInfo", 0x00496D8Fu},
+        {"AirPhysicsNodeInfo", 0x0048600Fu},
+    };
+    for (const Row& row : rows) {
+        auto* t = new InfoTemplate("vehicle", row.info);
+        extraTemplates.push_back(t);
+        physicstest::Body* sb = nullptr;
+        physicstest::Body* cb = nullptr;
+        SimpleObjectNetworkable* sn = make(sb, Vec3(100, 5, 100), t);
+        SimpleObjectNetworkable* cn = make(cb, Vec3(), t);
+        physics::getPhysicsNode(sb)->setVelocity(Vec3(3, 0, 0));
+        capture(sn);
+        // Both ends hold the same reference from an absolute update.
+        ASSERT_TRUE(send(sn, cn, 1000.0f, 0xFFFFFFFFu, 3));
+        game::ReferenceStateBuffer serverRef;
+        game::ReferenceStateBuffer clientRef;
+        ASSERT_TRUE(sn->saveReferenceState(serverRef));
+        ASSERT_TRUE(cn->saveReferenceState(clientRef));
+        EXPECT_EQ(serverRef.getUsed(), SimpleObjectNetworkable::kReferenceRecordBytes);
+
+        sb->setAbsolutePosition(Vec3(100.25f, 5, 100));
+        capture(sn);
+        serverRef.rewind();
+        clientRef.rewind();
+        ASSERT_TRUE(send(sn, cn, 1033.0f, 0xFFFFFFFFu, 3, &serverRef, &clientRef)) << row.info;
+        EXPECT_EQ(sn->getLastWrittenMask(), row.mask) << row.info;
+        EXPECT_EQ(serverRef.getCursor(), 36);
+        EXPECT_EQ(clientRef.getCursor(), 36);
+        cn->update(1033.0f);
+        EXPECT_NEAR(cb->getAbsolutePosition().x, 100.25f, 0.001f) << row.info;
+
+        // A delta without a reference record left fails on both ends.
+        EXPECT_FALSE(send(sn, cn, 1066.0f, 0xFFFFFFFFu, 3, &serverRef, &clientRef));
+    }
+}
+
+TEST_F(SimpleObjectNetworkableTest, ReferenceBufferHoldsFourteenRecords)
+{
+    physicstest::Body* b = nullptr;
+    SimpleObjectNetworkable* n = make(b, Vec3(1, 1, 1));
+    capture(n);
+    game::ReferenceStateBuffer buffer;
+    int stored = 0;
+    while (n->saveReferenceState(buffer) && stored < 100)
+        ++stored;
+    EXPECT_EQ(stored, 14);
+    EXPECT_EQ(buffer.getUsed(), 14 * 36);
+}
+
+TEST_F(SimpleObjectNetworkableTest, RefusedUpdatesLeaveTheRecordsAlone)
+{
+    physicstest::Body* cb = nullptr;
+    SimpleObjectNetworkable* cn = make(cb, Vec3(4, 5, 6));
+    const float nan = std::nanf("");
+    struct Row {
+        const char* what;
+        std::uint32_t mask;
+        bool titan;
+        float raw[3];
+        std::uint32_t bytes;
+    };
+    const Row rows[] = {
+        {"non-finite position", SimpleObjectNetworkable::kPosition, false, {nan, 0, 0}, 32},
+        {"infinite position", SimpleObjectNetworkable::kPosition, false, {0, INFINITY, 0}, 32},
+        {"armor field this owner lacks", 1u << 4, false, {0, 0, 0}, 32},
+        {"cut short", SimpleObjectNetworkable::kPosition, false, {1, 2, 3}, 5},
+    };
+    for (const Row& row : rows) {
+        net::BitStream out(64);
+        std::uint32_t m = row.mask;
+        out.writeBits(&m, 25);
+        out.writeBool(row.titan);
+        std::uint32_t cls = 0;
+        out.writeBits(&cls, 2);
+        for (float f : row.raw) {
+            std::uint32_t raw = 0;
+            std::memcpy(&raw, &f, 4);
+            out.writeBits(&raw, 32);
+        }
+        net::BitStream in(64);
+        in.setReadBuffer(out.getData(), row.bytes);
+        EXPECT_FALSE(cn->readUpdate(in, 100.0f, false, nullptr, 2)) << row.what;
+        EXPECT_FALSE(in.hasError()) << row.what;
+        cn->update(200.0f);
+        const Vec3 at = cb->getAbsolutePosition();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << row.what;
+        EXPECT_EQ(at.x, 4.0f) << row.what;
+        // Nothing was taken in: the next update is still the first, full one.
+        EXPECT_TRUE(cn->history.firstUpdate) << row.what;
+        EXPECT_EQ(cn->history.count, 0) << row.what;
+    }
+}
+
+TEST_F(SimpleObjectNetworkableTest, PlacementInterpolatesExtrapolatesAndStops)
+{
+    info->setPredictionMode(net::PMUsePhysics);
+    physicstest::Body* sb = nullptr;
+    physicstest::Body* cb = nullptr;
+    SimpleObjectNetworkable* sn = make(sb, Vec3(0, 0, 0));
+    SimpleObjectNetworkable* cn = make(cb, Vec3(50, 50, 50));
+    auto step = [&](float x, float time) {
+        sb->setAbsolutePosition(Vec3(x, 0, 0));
+        capture(sn);
+        ASSERT_TRUE(send(sn, cn, time, 0xFFFFFFFFu, 3));
+    };
+    // Nothing is placed before the first update arrives.
+    cn->update(0.0f);
+    EXPECT_EQ(cn->getLastUpdateMode(), -1);
+
+    EXPECT_EQ(cn->getAverageUpdateInterval(), 0.0f);
+    step(0.0f, 1000.0f);
+    step(10.0f, 1100.0f);
+    // Two records 100 ms apart: the span over the count.
+    EXPECT_EQ(cn->getAverageUpdateInterval(), 50.0f);
+    struct Row {
+        float clock;
+        int mode;
+        float x;
+    };
+    const Row rows[] = {
+        {1150.0f, 2, 5.0f},    // half-way between the records 100 ms apart
+        {1300.0f, 1, 20.0f},   // 100 ms past the newest at 100 per second
+        {1100.0f + 100.0f + 1200.0f, 1, 130.0f},
+    };
+    for (const Row& row : rows) {
+        cn->update(row.clock);
+        EXPECT_EQ(cn->getLastUpdateMode(), row.mode) << row.clock;
+        EXPECT_NEAR(cb->getAbsolutePosition().x, row.x, 0.01f) << row.clock;
+    }
+    // Past the extrapolation time the object stays where it was.
+    cn->update(1100.0f + 100.0f + 1300.0f);
+    EXPECT_NEAR(cb->getAbsolutePosition().x, 130.0f, 0.01f);
+
+    // Records 600 ms apart are not blended: the newest one is taken.
+    step(40.0f, 1700.0f);
+    cn->update(1500.0f);
+    EXPECT_EQ(cn->getLastUpdateMode(), 0);
+    EXPECT_NEAR(cb->getAbsolutePosition().x, 40.0f, 0.01f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimpleObjectNetworkableTest, ExtremeReceivedStatesKeepTheObjectFinite)
+{
+    info->setPredictionMode(net::PMUsePhysics);
+    physicstest::Body* sb = nullptr;
+    physicstest::Body* cb = nullptr;
+    SimpleObjectNetworkable* sn = make(sb, Vec3());
+    SimpleObjectNetworkable* cn = make(cb, Vec3());
+    // Raw positions near the float range: their difference is not a number.
+    const float rows[] = {3.0e38f, -3.0e38f};
+    float time = 1000.0f;
+    for (float x : rows) {
+        sb->setAbsolutePosition(Vec3(x, 0, 0));
+        capture(sn);
+        ASSERT_TRUE(send(sn, cn, time += 100.0f, 0xFFFFFFFFu, 3));
+    }
+    for (float clock : {1150.0f, 1250.0f, 1600.0f}) {
+        cn->update(clock);
+        const Vec3 at = cb->getAbsolutePosition();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << clock;
+        EXPECT_TRUE(std::isfinite(physics::getPhysicsNode(cb)->getVelocity().x)) << clock;
+    }
+}
+
+} // namespace
