@@ -63,7 +63,15 @@ void StandInGameServer::sendEventToAll(NetworkEvent* event)
     if (event) {
         event->addRef();
         sent.push_back(event);
+        sentTo.push_back(-1);
     }
+}
+
+void StandInGameServer::sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex)
+{
+    sendEventToAll(event);
+    if (event)
+        sentTo.back() = playerIndex;
 }
 
 StandInGameServer::~StandInGameServer()

@@ -60,6 +60,24 @@ public:
     void sendEventToAll(NetworkEvent* event) override;
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
+    // Recorded as above, with the receiver in sentTo (-1 for the sends to
+    // all).
+    void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) override;
+    // The control-object and creation operations run the test's functions
+    // when given (refused otherwise).
+    bool setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool makeDefault,
+                                bool quiet) override
+    {
+        return onSetControl && onSetControl(player, object, makeDefault, quiet);
+    }
+    bool exitVehicle(world::IPlayer* player, bool sendEvent, bool notifyScripts) override
+    {
+        return onExit && onExit(player, sendEvent, notifyScripts);
+    }
+    world::IObject* createObject(const ObjectCreationRecord& record) override
+    {
+        return onCreate ? onCreate(record) : nullptr;
+    }
     bool isPlayerConnected(int playerIndex) override;
     bool getPlayerAddress(int playerIndex, std::string& out) override;
     // Records the kick and tells the ban list, as the server's kick does.
@@ -80,6 +98,10 @@ public:
     // Every event sent, each with a reference of its own (released by the
     // stand-in's destructor).
     std::vector<NetworkEvent*> sent;
+    std::vector<int> sentTo;
+    std::function<bool(world::IPlayer*, world::IObject*, bool, bool)> onSetControl;
+    std::function<bool(world::IPlayer*, bool, bool)> onExit;
+    std::function<world::IObject*(const ObjectCreationRecord&)> onCreate;
     ~StandInGameServer();
     std::vector<std::string> loads;
     int unloads = 0;
