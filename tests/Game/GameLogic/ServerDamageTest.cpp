@@ -71,14 +71,13 @@ protected:
     std::vector<Notice> teamDamageNotices() const
     {
         std::vector<Notice> out;
-        const StandInGameServer& server = g.env.server;
-        for (std::size_t i = 0; i < server.sent.size(); ++i) {
-            auto* post = dynamic_cast<PostRemoteEvent*>(server.sent[i]);
+        for (const auto& [receiver, event] : g.env.server.sentToPlayer) {
+            auto* post = dynamic_cast<PostRemoteEvent*>(event);
             if (!post || post->getEngineEventId() != ECGameLogicGLTeamDamage || post->getLength() != 12)
                 continue;
             std::int32_t v[3];
             std::memcpy(v, post->getPayload(), 12);
-            out.push_back({v[0], v[1], v[2], server.sentTo[i]});
+            out.push_back({v[0], v[1], v[2], receiver});
         }
         return out;
     }

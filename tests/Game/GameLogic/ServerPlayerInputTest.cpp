@@ -102,10 +102,9 @@ protected:
     int failedSeatChanges(int player) const
     {
         int n = 0;
-        for (std::size_t i = 0; i < g.env.server.sent.size(); ++i) {
-            auto* post = dynamic_cast<PostRemoteEvent*>(g.env.server.sent[i]);
-            if (post && post->getEngineEventId() == ECGameLogicGLFailedToChangePosition &&
-                g.env.server.sentTo[i] == player)
+        for (const auto& [receiver, event] : g.env.server.sentToPlayer) {
+            auto* post = dynamic_cast<PostRemoteEvent*>(event);
+            if (post && post->getEngineEventId() == ECGameLogicGLFailedToChangePosition && receiver == player)
                 ++n;
         }
         return n;

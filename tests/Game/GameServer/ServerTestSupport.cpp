@@ -63,21 +63,23 @@ void StandInGameServer::sendEventToAll(NetworkEvent* event)
     if (event) {
         event->addRef();
         sent.push_back(event);
-        sentTo.push_back(-1);
     }
 }
 
 void StandInGameServer::sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex)
 {
-    sendEventToAll(event);
-    if (event)
-        sentTo.back() = playerIndex;
+    if (!event)
+        return;
+    event->addRef();
+    sentToPlayer.emplace_back(playerIndex, event);
 }
 
 StandInGameServer::~StandInGameServer()
 {
     for (NetworkEvent* event : sent)
         event->release();
+    for (auto& item : sentToPlayer)
+        item.second->release();
 }
 
 bool StandInGameServer::isPlayerConnected(int playerIndex)
