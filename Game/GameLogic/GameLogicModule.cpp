@@ -1,6 +1,7 @@
 #include "Game/GameLogic/GameLogicModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/GameLogic/ClientGameLogic.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -15,6 +16,13 @@ void* createServerGameLogicObject(int interfaceId, core::IRefCounted* outer)
     if (outer)
         return nullptr;
     return core::queryNewObject(new ServerGameLogic(), interfaceId);
+}
+
+void* createClientGameLogicObject(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(new ClientGameLogic(), interfaceId);
 }
 
 } // namespace
@@ -32,9 +40,9 @@ void* GameLogicModule::queryInterface(int interfaceId)
 
 void GameLogicModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The squad managers and the client game logic join here with their
-    // classes.
+    // The squad managers join here with their classes.
     classes.push_back({kClassIdServerGameLogic, "vosk.qv.serverGameLogic", &createServerGameLogicObject});
+    classes.push_back({kClassIdClientGameLogic, "vosk.qv.clientGameLogic", &createClientGameLogicObject});
 }
 
 void GameLogicModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

@@ -94,7 +94,6 @@ void damageSendTeamDamage(int kind, int victim, int attacker, int receiver)
             payload[i * 4 + b] = static_cast<std::uint8_t>(v >> (8 * b));
     }
     auto* notice = new PostRemoteEvent(core::kEventCategoryGameLogic, ECGameLogicGLTeamDamage, false, payload, 12, 0.0f);
-    notice->addRef();
     services->sendEventToConnectedPlayer(notice, receiver);
     notice->release();
 }

@@ -29,7 +29,6 @@ int kitsNetworkId(IObject* object)
 
 void kitsSendToReadyClients(NetworkEvent* event)
 {
-    event->addRef();
     if (IGameServerServices* services = getGameServerServices())
         services->sendEventToReadyClients(event);
     event->release();

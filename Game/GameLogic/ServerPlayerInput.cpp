@@ -91,7 +91,6 @@ void inputSendFailedSeatChange(IPlayer* player)
         return;
     auto* notice =
         new PostRemoteEvent(core::kEventCategoryGameLogic, ECGameLogicGLFailedToChangePosition, false, nullptr, 0, 0.0f);
-    notice->addRef();
     services->sendEventToConnectedPlayer(notice, player->getIndex());
     notice->release();
 }

@@ -167,6 +167,9 @@ public:
     virtual void setFireStates(bool, bool, bool) {}
     virtual void noteReloadRequest() {}
     virtual void setLastAction(int) {}
+    virtual bool getKitVariantFlag() { return false; }
+    // The field-unlock points.
+    virtual int getUnlockCounter() { return 0; }
 
 protected:
     ~IPlayer() override = default;

@@ -25,6 +25,7 @@
 #include "Game/Common/IGameClient.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/Common/PlayerInfo.h"
+#include "Game/GameLogic/ClientGameLogic.h"
 
 #include "Core/EventManager.h"
 #include "Core/IRefCounted.h"
@@ -135,6 +136,10 @@ public:
     void onEngineEvent(int channel, int eventId, const std::uint8_t* payload = nullptr, int length = 0);
 
     void setLocalPlayer(int index) { m_localPlayer = index; }
+    // The client's game logic: the choices it sends go through this
+    // client's connection, and the game-logic posts this client receives
+    // reach it.
+    game::ClientGameLogic& gameLogic() { return *m_logic; }
     // The lines so far; a callback sees each as it comes.
     const std::vector<std::string>& lines() const { return m_lines; }
     std::function<void(const std::string&)> onLine;
@@ -157,6 +162,7 @@ private:
     LevelRecord m_level;
     bool m_hasLevel = false;
     int m_localPlayer = -1;
+    game::ClientGameLogic* m_logic = nullptr;
 };
 
 // Steps a set of clients and routes what the network layer and the event
