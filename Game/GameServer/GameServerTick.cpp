@@ -18,6 +18,8 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Physics/ResponseManager.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "memcore/memcore.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
@@ -196,6 +198,15 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
         history->getCurrentInput().unpack(input);
     sanitizePlayerInput(input);
     const int status = getGameStatus();
+    // The game rules of the step's input first (using, leaving, firing,
+    // kits, seats), then the player's own handling of it.
+    if (status == 1) {
+        GameLogic* logic = getGameLogic();
+        world::IPlayer* rulesPlayer = world::g_playerManager ? world::g_playerManager->getPlayer(player->getIndex())
+                                                             : nullptr;
+        if (logic && rulesPlayer)
+            logic->handlePlayerInput(rulesPlayer, rulesPlayer->getVehicle(), input);
+    }
     if (status == 1 || status == 0)
         player->applyInput(input, stepLength);
 }

@@ -168,10 +168,16 @@ public:
     bool mayEnterObjects() override { return true; }
     bool acceptsFiring() override { return acceptFire; }
     bool isActiveItemBlocking() override { return blocking; }
-    void takeKit(world::IObject* k, world::IPlayer*) override { kits.push_back(k); }
+    // A kit taken becomes a part of the soldier; a kit dropped is free.
+    void takeKit(world::IObject* k, world::IPlayer*) override
+    {
+        kits.push_back(k);
+        k->setParent(this);
+    }
     void dropKit(world::IObject* k, world::IPlayer*) override
     {
         kits.erase(std::remove(kits.begin(), kits.end(), k), kits.end());
+        k->setParent(nullptr);
     }
     world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
     void addRound(world::IObject*) override {}
