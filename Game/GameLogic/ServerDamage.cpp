@@ -11,6 +11,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -113,6 +114,9 @@ bool ServerGameLogic::damageObject(const DamageCall& given)
         return false;
     IArmorComponent* armor = findArmor(object);
     if (!armor || !(call.damage >= 0.1f))
+        return false;
+    // A destroyed titan part takes only the damage meant for it.
+    if (g_titanManager && g_titanManager->isTitanPart(object) && armor->getHitPoints() <= 0.0f && call.kind != -5)
         return false;
     // The health cap: below its level only children still hurt the object.
     if (!call.propagated) {

@@ -90,8 +90,7 @@ public:
     {
         for (RulesObject* root : roots)
             m_process.logic->removePlayerControlObject(static_cast<int>(root->getObjectId()));
-        for (RulesObject* o : objects)
-            o->release();
+        game::rulestest::releaseObjects(objects);
     }
     static void leave(RulesPlayer* p)
     {

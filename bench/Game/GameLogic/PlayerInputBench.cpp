@@ -110,8 +110,7 @@ void BM_PlayerInputPasses64Players(benchmark::State& state)
             0.0333333 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         for (RulesObject* root : roots)
             logic.removePlayerControlObject(static_cast<int>(root->getObjectId()));
-        for (RulesObject* o : objects)
-            o->release();
+        game::rulestest::releaseObjects(objects);
     }
     manager->release();
     world::g_objectManager = savedManager;

@@ -213,6 +213,17 @@ private:
     ~RulesObject() override = default;
 };
 
+// Parts only point at their parents here: every link is cut before any of
+// the objects goes.
+inline void releaseObjects(std::vector<RulesObject*>& objects)
+{
+    for (RulesObject* o : objects)
+        o->setParent(nullptr);
+    for (RulesObject* o : objects)
+        o->release();
+    objects.clear();
+}
+
 // Takes the effective damage (the damage given) off the armor and keeps
 // the attacker's record in the soldier's or the vehicle's list.
 class RulesDamageModel final : public IDamageModel {

@@ -8,6 +8,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/ServerSettings.h"
 
@@ -34,8 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        for (RulesObject* o : objects)
-            o->release();
+        rulestest::releaseObjects(objects);
     }
     RulesObject* object(RulesObject::Kind kind, int team, RulesArmor* armor = nullptr)
     {
@@ -123,6 +123,24 @@ TEST_F(ServerDamageTest, SmallDamageAndTheHealthCap)
         logic->damageObject(hit(object(RulesObject::Vehicle, 1, a), c.damage, nullptr));
         expectApplied(c.applied);
     }
+}
+
+TEST_F(ServerDamageTest, ADestroyedTitanPartTakesOnlyDamageMeantForIt)
+{
+    struct Titans final : ITitanManager {
+        ITitanPhysicsSync* getTitan(int) override { return nullptr; }
+        bool isTitanPart(world::IObject* o) override { return o == part; }
+        world::IObject* part = nullptr;
+    } titans;
+    g_titanManager = &titans;
+    RulesObject* part = object(RulesObject::Vehicle, 1, armor(0, 100));
+    titans.part = part;
+    logic->damageObject(hit(part, 10, nullptr));
+    DamageCall meant = hit(part, 20, nullptr);
+    meant.kind = -5;
+    logic->damageObject(meant);
+    g_titanManager = nullptr;
+    expectApplied({20.0f});
 }
 
 TEST_F(ServerDamageTest, ChildrenStillHurtAPartAtItsLevel)

@@ -59,8 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        for (RulesObject* o : objects)
-            o->release();
+        rulestest::releaseObjects(objects);
         m_manager->release();
         world::g_objectManager = m_previousManager;
     }
