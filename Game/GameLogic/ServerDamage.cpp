@@ -231,34 +231,30 @@ void ServerGameLogic::reportTeamDamage(const DamageCall& call, IArmorComponent& 
     armor.removeDamageRecords(attacker);
 }
 
-bool ServerGameLogic::explosionDamage(const HitRecord& hit)
+// A hit the damage model reported: the shooter's indicator and hit count.
+bool ServerGameLogic::creditHit(bool reported, const HitRecord& hit)
 {
-    if (!g_damageModel || !g_damageModel->explosionDamage(hit))
+    if (!reported)
         return false;
     showHitIndicator(1, hit.shooter);
     if (hit.shooter)
         hit.shooter->countProjectileHit(hit.launcherId, hit.projectile);
     return true;
+}
+
+bool ServerGameLogic::explosionDamage(const HitRecord& hit)
+{
+    return g_damageModel && creditHit(g_damageModel->explosionDamage(hit), hit);
 }
 
 bool ServerGameLogic::projectileHitObject(const HitRecord& hit)
 {
-    if (!g_damageModel || !g_damageModel->projectileHitObject(hit))
-        return false;
-    showHitIndicator(1, hit.shooter);
-    if (hit.shooter)
-        hit.shooter->countProjectileHit(hit.launcherId, hit.projectile);
-    return true;
+    return g_damageModel && creditHit(g_damageModel->projectileHitObject(hit), hit);
 }
 
 bool ServerGameLogic::projectileHitTerrain(const HitRecord& hit)
 {
-    if (!g_damageModel || !g_damageModel->projectileHitTerrain(hit))
-        return false;
-    showHitIndicator(1, hit.shooter);
-    if (hit.shooter)
-        hit.shooter->countProjectileHit(hit.launcherId, hit.projectile);
-    return true;
+    return g_damageModel && creditHit(g_damageModel->projectileHitTerrain(hit), hit);
 }
 
 bool ServerGameLogic::projectileHitSoldier(const HitRecord& hit)
@@ -277,9 +273,7 @@ bool ServerGameLogic::projectileHitSoldier(const HitRecord& hit)
         return false;
     if (g_damageModel)
         g_damageModel->projectileHitSoldier(hit);
-    showHitIndicator(1, owner);
-    owner->countProjectileHit(hit.launcherId, hit.projectile);
-    return true;
+    return creditHit(true, hit);
 }
 
 void ServerGameLogic::collisionDamage(IObject* first, IObject* second, float speed)

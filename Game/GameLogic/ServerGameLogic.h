@@ -124,6 +124,8 @@ private:
     void pregameStep();
     void resetTickets();
     void changeSeat(world::IPlayer* player, world::IObject* object, const PlayerInput& input);
+    void selectCameraView(world::IPlayer* player, const PlayerInput& input);
+    bool creditHit(bool reported, const HitRecord& hit);
     void reportTeamDamage(const DamageCall& call, world::IArmorComponent& armor, world::IPlayer* attacker);
 
     int m_roundStartTick = -1;

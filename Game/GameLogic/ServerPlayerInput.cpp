@@ -12,11 +12,13 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ICamera.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
+#include "Scene/Object/IViewServices.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include "Core/Math/Matrix.h"
@@ -100,7 +102,9 @@ void inputSendFailedSeatChange(IPlayer* player)
 void ServerGameLogic::handlePlayerInput(IPlayer* player, IObject* object, const PlayerInput& input)
 {
     // 1.
-    if (!player || (!player->isAlive() && player->getFreeCamera() != object) || player->isUsingOverheadView())
+    if (!player || player->isUsingOverheadView())
+        return;
+    if (!player->isAlive() && (!object || player->getFreeCamera() != object))
         return;
     world::ISoldier* ownSoldier = world::asSoldier(player->getDefaultVehicle());
     // 2. Deploying takes a deploying weapon, which no object reports yet;
@@ -141,6 +145,31 @@ void ServerGameLogic::handlePlayerInput(IPlayer* player, IObject* object, const 
         control->performAction(12, player);
     // 9.
     changeSeat(player, object, input);
+    // 10. Views of the camera of an object other than the soldier.
+    if (player->isAlive() && !player->isManDown() && object && object != player->getDefaultVehicle())
+        selectCameraView(player, input);
+}
+
+void ServerGameLogic::selectCameraView(IPlayer* player, const PlayerInput& input)
+{
+    IObject* cameraObject = player->getCamera();
+    auto* camera = cameraObject ? static_cast<world::ICamera*>(cameraObject->queryInterface(world::kIdCamera)) : nullptr;
+    if (!camera)
+        return;
+    int view = 0;
+    if (input.isPressed(PICameraMode1)) {
+        world::IViewServices* settings = world::getViewServices();
+        const bool noseAllowed = settings && settings->getAllowNoseCam();
+        view = camera->getViewMode() == world::CVMInside && noseAllowed ? world::CVMNose : world::CVMInside;
+    } else if (input.isPressed(PICameraMode2)) {
+        view = world::CVMChase;
+    } else if (input.isPressed(PICameraMode3)) {
+        view = world::CVMFrontChase;
+    } else if (input.isPressed(PICameraMode4)) {
+        view = world::CVMFlyBy;
+    }
+    if (view != 0)
+        camera->setViewMode(view, 0, false);
 }
 
 void ServerGameLogic::changeSeat(IPlayer* player, IObject* object, const PlayerInput& input)
@@ -151,7 +180,8 @@ void ServerGameLogic::changeSeat(IPlayer* player, IObject* object, const PlayerI
             requested = i + 1;
     }
     IPlayerControlObject* control = inputControlOf(object);
-    if (requested == 0 || !control || control->allowsPositionChange() == 0)
+    // A soldier on foot has no seats to change.
+    if (requested == 0 || !control || control->allowsPositionChange() == 0 || object == player->getDefaultVehicle())
         return;
     const std::vector<IObject*> seats = inputSeatsOf(object);
     const auto current = std::find(seats.begin(), seats.end(), object);

@@ -189,7 +189,8 @@ TEST_F(ClientGameLogicTest, ALongUsePressStaysActiveForSixtyTicks)
         logic->handlePlayerInput(&player, seat, use);
     }
     EXPECT_FALSE(logic->isLongPressActive());
-    seat->release();
+    std::vector<rulestest::RulesObject*> made{seat};
+    rulestest::releaseObjects(made);
 }
 
 } // namespace

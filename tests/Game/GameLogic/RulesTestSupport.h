@@ -7,6 +7,7 @@
 
 #include "Game/GameLogic/IDamageModel.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ICamera.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
 #include "Scene/Object/Object.h"
@@ -143,6 +144,8 @@ public:
             return static_cast<world::ISoldier*>(this);
         if (id == world::kIdItem && kind == Kit)
             return static_cast<world::IItem*>(this);
+        if (id == world::kIdCamera && camera)
+            return camera;
         return world::Object::queryInterface(id);
     }
     // Control part.
@@ -206,6 +209,8 @@ public:
     bool entering = true;
     bool remote = false;
     bool takesAmmo = true;
+    // The camera this object gives a view through, when set.
+    world::ICamera* camera = nullptr;
     bool acceptFire = true;
     bool blocking = false;
 
@@ -214,11 +219,14 @@ private:
 };
 
 // Parts only point at their parents here: every link is cut before any of
-// the objects goes.
+// the objects goes. Each is marked destroyed first, as the object manager
+// does before the last release.
 inline void releaseObjects(std::vector<RulesObject*>& objects)
 {
-    for (RulesObject* o : objects)
+    for (RulesObject* o : objects) {
         o->setParent(nullptr);
+        o->destroy(false);
+    }
     for (RulesObject* o : objects)
         o->release();
     objects.clear();

@@ -10,6 +10,8 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Scene/Object/ObjectManager.h"
+#include "../../Scene/Object/NeutralCamera.h"
+#include "../Objects/Base/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,10 @@ TEST_F(ServerPlayerInputTest, SeatChanges)
     static_cast<RulesObject*>(tank->positions[0])->seat(human);
     static_cast<RulesObject*>(tank->positions[1])->seat(bot);
 
+    // On foot there are no seats: nothing, not even a notice.
+    RulesPlayer* walker = soldierPlayer(5, 1);
+    step(walker, pressing({{PIPositionSelect1, 1.0f}}));
+    ASSERT_EQ(failedSeatChanges(5), 0);
     // Asking for the seat one holds fails with a notice.
     step(human, pressing({{PIPositionSelect1, 1.0f}}));
     EXPECT_EQ(failedSeatChanges(0), 1);
@@ -272,6 +278,47 @@ TEST_F(ServerPlayerInputTest, VehicleActionsForDropReloadAndSelectFunction)
     step(p, pressing({{PIDrop, 1.0f}, {PIReload, 1.0f}, {PISelectFunc, 0.9f}}));
     EXPECT_EQ(static_cast<RulesObject*>(truck->positions[0])->actions, (std::vector<int>{26, 10, 12}));
     EXPECT_EQ(p->reloads, 1);
+}
+
+TEST_F(ServerPlayerInputTest, CameraViewsInAVehicle)
+{
+    viewtest::StandInViewServices settings;
+    RulesPlayer* p = soldierPlayer(0, 1);
+    RulesObject* jeep = vehicle(1, 1, {});
+    worldtest::NeutralCamera lens;
+    RulesObject* cameraObject = object(RulesObject::Plain, 0);
+    cameraObject->camera = &lens;
+    p->camera = cameraObject;
+    lens.mode = world::CVMChase;
+    // In the soldier: no view changes.
+    step(p, pressing({{PICameraMode4, 1.0f}}));
+    EXPECT_EQ(lens.mode, world::CVMChase);
+    static_cast<RulesObject*>(jeep->positions[0])->seat(p);
+    struct Case {
+        int input;
+        int before;
+        bool nose;
+        int after;
+    };
+    const Case cases[] = {
+        {PICameraMode1, world::CVMChase, true, world::CVMInside},
+        {PICameraMode1, world::CVMInside, true, world::CVMNose},
+        {PICameraMode1, world::CVMInside, false, world::CVMInside},
+        {PICameraMode2, world::CVMInside, true, world::CVMChase},
+        {PICameraMode3, world::CVMInside, true, world::CVMFrontChase},
+        {PICameraMode4, world::CVMInside, true, world::CVMFlyBy},
+    };
+    for (const Case& c : cases) {
+        lens.mode = c.before;
+        settings.allowNoseCam = c.nose;
+        step(p, pressing({{c.input, 1.0f}}));
+        EXPECT_EQ(lens.mode, c.after) << c.input << " from " << c.before;
+    }
+    // Man down: none.
+    p->manDown = true;
+    lens.mode = world::CVMInside;
+    step(p, pressing({{PICameraMode3, 1.0f}}));
+    EXPECT_EQ(lens.mode, world::CVMInside);
 }
 
 TEST_F(ServerPlayerInputTest, NothingForTheDeadOrTheOverheadView)
