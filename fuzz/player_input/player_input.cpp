@@ -88,6 +88,16 @@ public:
     }
     ~PlayerInputFuzzWorld()
     {
+        // The stand-in server keeps what was sent; each input starts empty.
+        game::test::StandInGameServer& server = m_process.g.env.server;
+        for (game::NetworkEvent* event : server.sent)
+            event->release();
+        for (auto& item : server.sentToPlayer)
+            item.second->release();
+        server.sent.clear();
+        server.sentTypes.clear();
+        server.sentToPlayer.clear();
+        m_process.g.scripts.events.clear();
         for (RulesObject* root : roots)
             m_process.logic->removePlayerControlObject(static_cast<int>(root->getObjectId()));
         game::rulestest::releaseObjects(objects);
