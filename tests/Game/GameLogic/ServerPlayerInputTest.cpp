@@ -8,9 +8,13 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/PlayerInputHistory.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/ObjectManager.h"
 #include "../../Scene/Object/NeutralCamera.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
 #include "../Objects/Base/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +340,75 @@ TEST_F(ServerPlayerInputTest, NothingForTheDeadOrTheOverheadView)
     p->freeCamera = camera;
     logic->handlePlayerInput(p, camera, pressing({{PIFire, 1.0f}}));
     EXPECT_TRUE(p->firing);
+}
+
+// The game server's face of a rules player: its input history and what the
+// pass hands it.
+class InputPassFace final : public IServerPlayer {
+public:
+    explicit InputPassFace(int playerIndex) : index(playerIndex) {}
+    int getIndex() override { return index; }
+    const std::string& getName() override { return name; }
+    bool setName(const std::string&) override { return false; }
+    bool isRemote() override { return true; }
+    void setRemote(bool) override {}
+    bool isAI() override { return false; }
+    void setAI(bool) override {}
+    int getProfileId() override { return 0; }
+    void setProfileId(int) override {}
+    void setAuthText(const std::string&) override {}
+    bool getVoiceOn() override { return false; }
+    void setVoiceOn(bool) override {}
+    void setConnected(bool) override {}
+    int getTeam() override { return 1; }
+    bool isAlive() override { return true; }
+    bool isManDown() override { return false; }
+    int getSquadId() override { return -1; }
+    bool isSquadLeader() override { return false; }
+    bool isCommander() override { return false; }
+    bool getPosition(math::Vec3&) override { return false; }
+    world::IObject* getRootVehicle() override { return nullptr; }
+    int getVehicleKind() override { return -1; }
+    bool hasMarkedKit() override { return false; }
+    IPlayer* getNetworkPlayer() override { return nullptr; }
+    PlayerInputHistory* getInputHistory() override { return &history; }
+    void resetFrameCounter() override {}
+    world::IObject* getFreeCamera() override { return nullptr; }
+    void flipFreeCameraView() override {}
+    void applyInput(const PlayerInput&, float) override { ++applied; }
+
+    int index;
+    std::string name = "face";
+    PlayerInputHistory history;
+    int applied = 0;
+};
+
+TEST_F(ServerPlayerInputTest, TheGameServersPassHandsTheStepsRecordToTheRules)
+{
+    RulesPlayer* p = soldierPlayer(3, 1);
+    worldtest::NeutralPlayerManager roster;
+    roster.players.push_back(p);
+    world::IPlayerManager* savedPlayers = world::g_playerManager;
+    world::g_playerManager = &roster;
+    GameServer* server = new GameServer();
+    InputPassFace face(3);
+    PlayerInput fire;
+    fire.setValid(PIFire, true);
+    fire.setValue(PIFire, 1.0f);
+    PackedPlayerInput packed;
+    packed.pack(fire);
+    face.history.push(packed);
+    server->updatePlayerInput(&face, 1.0f / 30.0f);
+    EXPECT_TRUE(p->firing);
+    EXPECT_EQ(face.applied, 1);
+    // Outside play the rules are not asked.
+    p->firing = false;
+    logic->setGameStatus(3, 0.0f);
+    face.history.push(packed);
+    server->updatePlayerInput(&face, 1.0f / 30.0f);
+    EXPECT_FALSE(p->firing);
+    server->release();
+    world::g_playerManager = savedPlayers;
 }
 
 } // namespace
