@@ -6,6 +6,7 @@
 
 #include "Game/GameLogic/ServerGameLogic.h"
 
+#include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/PostRemoteEvent.h"
@@ -47,6 +48,9 @@ IArmorComponent* findArmor(IObject* object)
 }
 
 namespace {
+
+// The AI event of a repaired object's occupant (category 3).
+constexpr int kAiEventRepaired = 23;
 
 IArmorComponent* damageOwnArmor(IObject* object)
 {
@@ -306,6 +310,11 @@ bool ServerGameLogic::repairObject(const SupportCall& call, float* out)
     IPlayer* repairer = call.player;
     IPlayerControlObject* control = damageControlOf(call.object);
     IPlayer* occupant = damageFirstOccupant(control);
+    // The AI hears of its player's object being repaired.
+    if (repairer && occupant && occupant->hasFlags({world::PFIsAi, 0}) && core::g_eventManager) {
+        std::int32_t index = occupant->getIndex();
+        core::g_eventManager->sendEvent(core::kEventCategoryAI, kAiEventRepaired, &index);
+    }
     const float before = armor->getHitPoints();
     armor->repair(amount);
     const float after = armor->getHitPoints();

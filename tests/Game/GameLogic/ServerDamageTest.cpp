@@ -5,6 +5,7 @@
 #include "GameLogicTestSupport.h"
 #include "RulesTestSupport.h"
 
+#include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
@@ -385,6 +386,37 @@ TEST_F(ServerDamageTest, RepairScoresNothingForOnesOwnOrAnEnemysObject)
     call.allowSelf = false;
     own->hp = 10.0f;
     EXPECT_FALSE(logic->repairObject(call, nullptr));
+}
+
+TEST_F(ServerDamageTest, TheAiHearsOfItsPlayersObjectBeingRepaired)
+{
+    class AiEars final : public core::IEventHandler {
+    public:
+        void handleEvent(int, int eventId, core::Event*, void* data) override
+        {
+            if (eventId == 23 && data)
+                heard.push_back(*static_cast<std::int32_t*>(data));
+        }
+        std::vector<int> heard;
+    } ears;
+    core::g_eventManager->registerEventHandler(core::kEventCategoryAI, &ears, 0);
+    RulesPlayer* engineer = player(1, 1);
+    RulesPlayer* bot = player(6, 1);
+    RulesPlayer* human = player(7, 1);
+    bot->flags = world::PFIsAi;
+    RulesObject* botTank = object(RulesObject::Vehicle, 1, armor(10, 100));
+    RulesObject* humanTank = object(RulesObject::Vehicle, 1, armor(10, 100));
+    botTank->seat(bot);
+    humanTank->seat(human);
+    GameLogic::SupportCall call;
+    call.player = engineer;
+    call.amount = 5.0f;
+    call.object = botTank;
+    logic->repairObject(call, nullptr);
+    call.object = humanTank;
+    logic->repairObject(call, nullptr);
+    core::g_eventManager->unregisterEventHandler(core::kEventCategoryAI, &ears);
+    EXPECT_EQ(ears.heard, std::vector<int>{6});
 }
 
 TEST_F(ServerDamageTest, HealingAMateScoresHealPoints)
