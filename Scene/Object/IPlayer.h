@@ -140,10 +140,10 @@ public:
 
     // What the rules of damage, support and input read and set of a player
     // (neutral answers for a player class without such state).
-    virtual bool isManDown() { return false; }
+    virtual bool isManDown() const { return false; }
     // Game seconds of the last exit from an object and of the last kit
     // pick-up.
-    virtual float getLastExitTime() { return 0.0f; }
+    virtual float getLastExitTime() const { return 0.0f; }
     virtual void setLastExitTime(float) {}
     virtual float getKitPickupTime() { return 0.0f; }
     virtual void setKitPickupTime(float) {}
@@ -169,7 +169,7 @@ public:
     virtual void setLastAction(int) {}
     virtual bool getKitVariantFlag() { return false; }
     // The field-unlock points.
-    virtual int getUnlockCounter() { return 0; }
+    virtual int getUnlockCounter() const { return 0; }
 
 protected:
     ~IPlayer() override = default;

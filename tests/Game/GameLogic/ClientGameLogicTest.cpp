@@ -92,7 +92,7 @@ TEST_F(ClientGameLogicTest, FieldUnlocksNeedAPoint)
 {
     struct PointsPlayer final : rulestest::RulesPlayer {
         PointsPlayer() : RulesPlayer(2, 1) {}
-        int getUnlockCounter() override { return points; }
+        int getUnlockCounter() const override { return points; }
         int points = 0;
     } holder;
     logic->useFieldUnlock(&holder, 1, 2);

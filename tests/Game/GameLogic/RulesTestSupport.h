@@ -29,8 +29,8 @@ public:
     }
     world::IObject* getDefaultVehicle() override { return soldier; }
     bool isAutoController() override { return autoController; }
-    bool isManDown() override { return manDown; }
-    float getLastExitTime() override { return lastExit; }
+    bool isManDown() const override { return manDown; }
+    float getLastExitTime() const override { return lastExit; }
     void setLastExitTime(float t) override { lastExit = t; }
     float getKitPickupTime() override { return kitPickup; }
     void setKitPickupTime(float t) override { kitPickup = t; }
