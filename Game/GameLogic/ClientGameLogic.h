@@ -40,6 +40,7 @@ public:
     bool selectTeam(world::IPlayer* player, int team);
     // Sends nothing when the kit and the four masks equal the last sent.
     bool selectPlayerKit(world::IPlayer* player, int kit, const int* masks);
+    using IGameLogic::selectPlayerKit;
 
     bool explosionDamage(const HitRecord& hit) override;
     void giveKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
