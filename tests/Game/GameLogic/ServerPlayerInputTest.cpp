@@ -344,41 +344,14 @@ TEST_F(ServerPlayerInputTest, NothingForTheDeadOrTheOverheadView)
 
 // The game server's face of a rules player: its input history and what the
 // pass hands it.
-class InputPassFace final : public IServerPlayer {
+class InputPassFace final : public NeutralServerPlayer {
 public:
     explicit InputPassFace(int playerIndex) : index(playerIndex) {}
     int getIndex() override { return index; }
-    const std::string& getName() override { return name; }
-    bool setName(const std::string&) override { return false; }
-    bool isRemote() override { return true; }
-    void setRemote(bool) override {}
-    bool isAI() override { return false; }
-    void setAI(bool) override {}
-    int getProfileId() override { return 0; }
-    void setProfileId(int) override {}
-    void setAuthText(const std::string&) override {}
-    bool getVoiceOn() override { return false; }
-    void setVoiceOn(bool) override {}
-    void setConnected(bool) override {}
-    int getTeam() override { return 1; }
-    bool isAlive() override { return true; }
-    bool isManDown() override { return false; }
-    int getSquadId() override { return -1; }
-    bool isSquadLeader() override { return false; }
-    bool isCommander() override { return false; }
-    bool getPosition(math::Vec3&) override { return false; }
-    world::IObject* getRootVehicle() override { return nullptr; }
-    int getVehicleKind() override { return -1; }
-    bool hasMarkedKit() override { return false; }
-    IPlayer* getNetworkPlayer() override { return nullptr; }
     PlayerInputHistory* getInputHistory() override { return &history; }
-    void resetFrameCounter() override {}
-    world::IObject* getFreeCamera() override { return nullptr; }
-    void flipFreeCameraView() override {}
     void applyInput(const PlayerInput&, float) override { ++applied; }
 
     int index;
-    std::string name = "face";
     PlayerInputHistory history;
     int applied = 0;
 };
