@@ -218,9 +218,9 @@ private:
     ~RulesObject() override = default;
 };
 
-// Parts only point at their parents here: every link is cut before any of
-// the objects goes. Each is marked destroyed first, as the object manager
-// does before the last release.
+// Child objects only point at their parents here: every link is cut before
+// any of the objects goes. Each is marked destroyed first, as the object
+// manager does before the last release.
 inline void releaseObjects(std::vector<RulesObject*>& objects)
 {
     for (RulesObject* o : objects) {
