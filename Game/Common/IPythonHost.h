@@ -22,8 +22,13 @@ enum ScriptGameEvent {
     GEPlayerKilled = 1,
     GEPlayerRevived = 2,
     GEPlayerDeath = 3,
+    GEPickupKit = 4,
     GETicketLimitReached = 30,
     GETimeLimitReached = 31,
+    GEPlayerRepairPoint = 33,
+    GEPlayerHealPoint = 34,
+    GEPlayerGiveAmmoPoint = 35,
+    GEPlayerTeamDamagePoint = 36,
 };
 
 class IPythonHost {

@@ -28,6 +28,9 @@ class IPlayer;
 
 namespace game {
 
+struct DamageCall;
+struct HitRecord;
+struct PlayerInput;
 class CombatAreaManager;
 class IControlPoint;
 class ITargetObject;
@@ -39,8 +42,10 @@ constexpr int kClassIdPlayer = 50154;
 // Game-logic engine events (category 0).
 enum GameLogicEvent {
     ECGameLogicGLGameStatus = 1,
+    ECGameLogicGLFailedToChangePosition = 5,
     ECGameLogicGLReset = 6,
     ECGameLogicGLChangedTeam = 8,
+    ECGameLogicGLTeamDamage = 11,
     ECGameLogicGLDogTag = 19,
     ECGameLogicGLUAVVehicleCreated = 22,
     ECGameLogicGLUAVVehicleDestroyed = 23,
@@ -245,6 +250,43 @@ public:
     bool isLevelObject(world::IObject* object) const;
 
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+
+    // Damage, hits, support, kits and input: the base's answers; the
+    // server's and the client's game logic give them their rules.
+    virtual bool damageObject(const DamageCall&) { return false; }
+    virtual bool explosionDamage(const HitRecord&) { return false; }
+    virtual bool projectileHitObject(const HitRecord&) { return false; }
+    virtual bool projectileHitTerrain(const HitRecord&) { return false; }
+    virtual bool projectileHitSoldier(const HitRecord&) { return false; }
+    virtual void collisionDamage(world::IObject*, world::IObject*, float) {}
+    virtual void showHitIndicator(int, world::IPlayer*) {}
+    // A repair or heal, a gift of ammunition or a team change: the object,
+    // the amount, the player who gives it, the two materials whose factor
+    // scales the amount, a query only, and whether one may treat oneself.
+    struct SupportCall {
+        world::IObject* object = nullptr;
+        float amount = 0.0f;
+        world::IPlayer* player = nullptr;
+        int materialA = 0;
+        int materialB = 0;
+        bool query = false;
+        bool allowSelf = false;
+    };
+    // Decide whether the action may happen; out takes the amount to apply
+    // or score. None of them changes the object.
+    virtual bool repairObject(const SupportCall& call, float* out);
+    virtual bool giveAmmo(const SupportCall& call, float* out);
+    virtual bool changeObjectTeam(const SupportCall& call, float* out);
+    virtual void giveKit(world::IObject*, world::IPlayer*, world::IObject*) {}
+    virtual void dropKit(world::IObject*, world::IPlayer*, world::IObject*) {}
+    virtual world::IObject* createObject(world::IObjectTemplate*, const math::Vec3&, const math::Vec3&)
+    {
+        return nullptr;
+    }
+    // The list stays the game logic's; the next call reuses it.
+    virtual const std::vector<world::IObject*>& createObjects(world::IObjectTemplate*, int);
+    virtual void handlePlayerInput(world::IPlayer*, world::IObject*, const PlayerInput&) {}
+    virtual void moveFreeCameraToVehicle() {}
 
 protected:
     GameLogic();

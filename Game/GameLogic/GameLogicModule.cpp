@@ -1,6 +1,7 @@
 #include "Game/GameLogic/GameLogicModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/GameLogic/ClientGameLogic.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
@@ -25,6 +26,13 @@ void* createPlayerObject(int interfaceId, core::IRefCounted* outer)
     return core::queryNewObject(static_cast<world::IPlayer*>(new Player()), interfaceId);
 }
 
+void* createClientGameLogicObject(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(new ClientGameLogic(), interfaceId);
+}
+
 } // namespace
 
 GameLogicModule::GameLogicModule() = default;
@@ -40,10 +48,10 @@ void* GameLogicModule::queryInterface(int interfaceId)
 
 void GameLogicModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The squad managers and the client game logic join here with their
-    // classes.
+    // The squad managers join here with their classes.
     classes.push_back({kClassIdServerGameLogic, "vosk.qv.serverGameLogic", &createServerGameLogicObject});
     classes.push_back({kClassIdPlayer, "vosk.qv.Player", &createPlayerObject});
+    classes.push_back({kClassIdClientGameLogic, "vosk.qv.clientGameLogic", &createClientGameLogicObject});
 }
 
 void GameLogicModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

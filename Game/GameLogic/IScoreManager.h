@@ -30,6 +30,12 @@ public:
     virtual int getVictoryType() = 0;
     // The round scores' reset: winner 0, victory type 4.
     virtual void reset() = 0;
+    // The score settings' limits (percent) of support and team damage; a
+    // score manager without score settings answers their defaults.
+    virtual float getHealScoreLimit() { return 100.0f; }
+    virtual float getRepairScoreLimit() { return 100.0f; }
+    virtual float getAmmoScoreLimit() { return 100.0f; }
+    virtual float getTeamVehicleDamageLimit() { return 25.0f; }
 
 protected:
     ~IScoreManager() = default;

@@ -44,6 +44,8 @@ public:
     virtual void leaveOverheadView(int playerIndex) = 0;
     virtual void enterOverheadView(int playerIndex) = 0;
     virtual void setOverheadViewFlag(int playerIndex, bool on) = 0;
+    // Takes the player's squad beacon back when he has one placed.
+    virtual void retrieveBeacon(int) {}
 
     // What spawning, deaths and team changes ask of the squads. A manager
     // without beacons or applicants answers with these neutral values.

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace world {
+class IObject;
+}
+
 namespace game {
 
 class ITitanPhysicsSync {
@@ -24,6 +28,8 @@ class ITitanManager {
 public:
     // The titan of team 1 or 2, or null.
     virtual ITitanPhysicsSync* getTitan(int team) = 0;
+    // The object is a part of a titan.
+    virtual bool isTitanPart(world::IObject*) { return false; }
 
 protected:
     ~ITitanManager() = default;

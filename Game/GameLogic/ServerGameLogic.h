@@ -9,6 +9,11 @@
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
+#include <vector>
+
+namespace world {
+class IArmorComponent;
+}
 
 namespace game {
 
@@ -119,12 +124,42 @@ public:
     // Empties the process-wide tables by map size (tests).
     static void clearTicketsByMapSize();
 
+    // Damage, hits, support scoring, kits and objects.
+    bool damageObject(const DamageCall& call) override;
+    bool explosionDamage(const HitRecord& hit) override;
+    bool projectileHitObject(const HitRecord& hit) override;
+    bool projectileHitTerrain(const HitRecord& hit) override;
+    bool projectileHitSoldier(const HitRecord& hit) override;
+    void collisionDamage(world::IObject* first, world::IObject* second, float speed) override;
+    void showHitIndicator(int kind, world::IPlayer* player) override;
+    bool repairObject(const SupportCall& call, float* out) override;
+    bool giveAmmo(const SupportCall& call, float* out) override;
+    bool changeObjectTeam(const SupportCall& call, float* out) override;
+    void giveKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
+    void dropKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
+    bool giveKitFromTable(world::IPlayer* player);
+    world::IObject* createObject(world::IObjectTemplate* objectTemplate, const math::Vec3& position,
+                                 const math::Vec3& rotation) override;
+    const std::vector<world::IObject*>& createObjects(world::IObjectTemplate* objectTemplate, int count) override;
+
+    // Player input and the rules of using, leaving, seats and kits.
+    void handlePlayerInput(world::IPlayer* player, world::IObject* object, const PlayerInput& input) override;
+    bool enterNearestObject(world::IPlayer* player, bool fromUse);
+    world::IObject* findNearestKit(const math::Vec3& position, float radius);
+    bool pickUpNearestKit(world::IPlayer* player, world::IObject* soldier, float radius);
+    bool retrieveDeployedObject(world::IPlayer* player, world::IObject* soldier);
+    void moveFreeCameraToVehicle() override;
+
 private:
     ~ServerGameLogic() override;
     void playingStep(float dt);
     void endGameStep(float dt);
     void pregameStep();
     void resetTickets();
+    void changeSeat(world::IPlayer* player, world::IObject* object, const PlayerInput& input);
+    void selectCameraView(world::IPlayer* player, const PlayerInput& input);
+    bool creditHit(bool reported, const HitRecord& hit);
+    void reportTeamDamage(const DamageCall& call, world::IArmorComponent& armor, world::IPlayer* attacker);
 
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
@@ -155,6 +190,7 @@ private:
     TeamTickets m_teams[2];
     float m_ticketLossAtEndPerMin = 1000.0f;
     float m_timeToNextAIWave = 8.0f;
+    std::vector<world::IObject*> m_createdObjects;
 };
 
 } // namespace game

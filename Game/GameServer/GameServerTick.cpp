@@ -232,6 +232,15 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
     if (idle <= kInputIdleSteps)
         history->getCurrentInput().unpack(input);
     sanitizePlayerInput(input);
+    // The game rules of the step's input first (using, leaving, firing,
+    // kits, seats), then the player's own handling of it.
+    if (status == 1) {
+        GameLogic* logic = getGameLogic();
+        world::IPlayer* rulesPlayer = world::g_playerManager ? world::g_playerManager->getPlayer(player->getIndex())
+                                                             : nullptr;
+        if (logic && rulesPlayer)
+            logic->handlePlayerInput(rulesPlayer, rulesPlayer->getVehicle(), input);
+    }
     if (status == 1 || status == 0)
         player->applyInput(input, stepLength);
 }

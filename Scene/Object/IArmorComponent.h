@@ -1,11 +1,25 @@
 #pragma once
-// What world objects ask of the runtime armor component (object extension
-// 50345, viewed as the same id): its EMP state and the EMP settings of its
-// armor template. The damage subsystem implements it.
+// What world objects and the game rules ask of the runtime armor component
+// (object extension 50345, viewed as the same id): its EMP state and the EMP
+// settings of its armor template; the hit points and damage state, the
+// armor template's rules for a hit, the attackers it remembers, and repair.
+// The damage subsystem implements it; an armor that keeps no such state
+// answers with the neutral values below.
 
 #include "Core/IRefCounted.h"
 
+#include <vector>
+
 namespace world {
+
+class IObject;
+class IPlayer;
+
+// Damage an attacker dealt, as the armor lists it.
+struct DamageRecord {
+    IPlayer* attacker = nullptr;
+    float amount = 0.0f;
+};
 
 class IArmorComponent : public core::IRefCounted {
 public:
@@ -14,6 +28,37 @@ public:
     // The armor template's takesEmpDamage and empDamageNumStep.
     virtual bool takesEmpDamage() = 0;
     virtual int getEmpDamageNumStep() = 0;
+
+    // Hit points: alive above 0, a wreck down to minus the wreck hit points.
+    virtual float getHitPoints() { return 0.0f; }
+    virtual float getMaxHitPoints() { return 0.0f; }
+    virtual float getWreckHitPoints() { return 0.0f; }
+    // Hit points / maximum hit points x 100.
+    virtual float getPercentage() { return 0.0f; }
+    // 0 alive, 1 wreck or wounded, 2 destroyed.
+    virtual int getDamageState() { return 0; }
+    virtual bool isInFinalState() { return false; }
+    // The armor template's rules for a hit.
+    virtual float getParentDamageAlive() { return 0.0f; }
+    virtual float getParentDamageWreck() { return 0.0f; }
+    // -100 or below: no such level.
+    virtual float getOnlyDamageFromChildrenLevel() { return -100.0f; }
+    virtual bool getTakeDamageFromOwnTeam() { return true; }
+    // The attacker and the two damaging objects the armor remembers.
+    virtual IPlayer* getLastAttacker() { return nullptr; }
+    virtual void getLastDamagingObjects(IObject*& first, IObject*& second)
+    {
+        first = nullptr;
+        second = nullptr;
+    }
+    // Damage dealt to a soldier and to a vehicle, oldest first.
+    virtual std::vector<DamageRecord> getSoldierDamageRecords() { return {}; }
+    virtual std::vector<DamageRecord> getVehicleDamageRecords() { return {}; }
+    // Forgets the attacker's records in both lists.
+    virtual void removeDamageRecords(IPlayer*) {}
+    virtual void repair(float) {}
+    // Told when the object is taken back by the one who placed it.
+    virtual void onRetrieved() {}
 
 protected:
     ~IArmorComponent() override = default;

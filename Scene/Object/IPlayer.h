@@ -28,6 +28,10 @@ struct PlayerFlagMasks {
     std::uint32_t second = 0;
 };
 
+// The kinds of support a player gives, and the point pools of his score.
+enum SupportKind { SKRepair = 0, SKHeal = 1, SKAmmunition = 2, SKTeamChange = 3 };
+enum ScorePool { SPHeal = 0, SPRepair = 1, SPReplenish = 2 };
+
 // A player's unlock tables as the server hands them over: two lists of
 // seven records of four values.
 struct PlayerUnlockTables {
@@ -173,6 +177,32 @@ public:
     virtual int getUnlockCounter() const { return 0; }
     virtual int getFieldUnlockLevel(int, int, int) { return 0; }
     virtual void setFieldUnlockLevel(int, int, int, int) {}
+
+    // What the rules of damage, support and input read and set of a player
+    // (neutral answers for a player class without such state). Game
+    // seconds of the last exit from an object and of the last kit pick-up.
+    virtual float getLastExitTime() const { return 0.0f; }
+    virtual float getKitPickupTime() { return 0.0f; }
+    virtual void setKitPickupTime(float) {}
+    // Game seconds of the last support action of a kind (SupportKind).
+    virtual void setSupportTime(int, float) {}
+    // The score record's point pools (ScorePool): add, and take an amount
+    // only when at least that much is there.
+    virtual void addScorePoints(int, float) {}
+    virtual bool takeScorePoints(int, float) { return false; }
+    // Counts a hit of a projectile fired by the launcher template.
+    virtual void countProjectileHit(int, IObject*) {}
+    virtual void showHitIndicator() {}
+    // The free camera's view flag.
+    virtual bool isFreeCameraView() { return false; }
+    virtual void flipFreeCameraView() {}
+    virtual bool isUsingOverheadView() { return false; }
+    // Fire inputs: the flags handed to the weapons (1 fire, 2 alternative,
+    // 4 flare) and the three pressed states.
+    virtual void setFireFlags(int) {}
+    virtual void setFireStates(bool, bool, bool) {}
+    virtual void noteReloadRequest() {}
+    virtual void setLastAction(int) {}
 
 protected:
     ~IPlayer() override = default;

@@ -76,6 +76,29 @@ public:
     // The position lets its player use the infantry controls.
     virtual bool allowsInfantryControls() { return false; }
 
+    // The rules of the object and its template as the game rules read them;
+    // an object without such rules answers with these values.
+    virtual bool allowsLeaving() { return true; }
+    virtual bool allowsDeploying() { return false; }
+    // -1: the template has no such setting.
+    virtual int allowsPositionChange() { return -1; }
+    // A position that a player may take when it is free.
+    virtual bool allowsEntering() { return true; }
+    // Object actions: 6 deploy, 10 reload, 12 select function, 26 drop, 41
+    // and 42 state changes.
+    virtual void performAction(int, IPlayer*) {}
+    // The control value (0 to 15), ammunition of the support rules.
+    virtual int getControlValue() { return 15; }
+    // Ammunition offered to the weapons of a position: the part of the
+    // amount that they would not take (the whole amount when they take none);
+    // with carryOut false nothing changes.
+    virtual float offerAmmunition(int, float amount, bool) { return amount; }
+    // The occupants of positions that the ammunition reached get their
+    // resupply time.
+    virtual void stampResupplyTimes(float) {}
+    // A remote-controlled object keeps the team of the one who placed it.
+    virtual bool isRemoteControlled() { return false; }
+
 protected:
     ~IPlayerControlObject() override = default;
 };

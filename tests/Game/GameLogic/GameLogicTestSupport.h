@@ -30,6 +30,48 @@ class ServerGameLogic;
 
 namespace game::test {
 
+// The game server's face of a test player with neutral answers; a test
+// derives from it and keeps what it watches.
+class NeutralServerPlayer : public IServerPlayer {
+public:
+    int getIndex() override { return 0; }
+    const std::string& getName() override
+    {
+        static const std::string none;
+        return none;
+    }
+    bool setName(const std::string&) override { return false; }
+    bool isRemote() override { return false; }
+    void setRemote(bool) override {}
+    bool isAI() override { return false; }
+    void setAI(bool) override {}
+    int getProfileId() override { return 0; }
+    void setProfileId(int) override {}
+    void setAuthText(const std::string&) override {}
+    bool getVoiceOn() override { return false; }
+    void setVoiceOn(bool) override {}
+    void setConnected(bool) override {}
+    int getTeam() override { return 1; }
+    bool isAlive() override { return false; }
+    bool isManDown() override { return false; }
+    int getSquadId() override { return -1; }
+    bool isSquadLeader() override { return false; }
+    bool isCommander() override { return false; }
+    bool getPosition(math::Vec3&) override { return false; }
+    world::IObject* getRootVehicle() override { return nullptr; }
+    int getVehicleKind() override { return -1; }
+    bool hasMarkedKit() override { return false; }
+    IPlayer* getNetworkPlayer() override { return nullptr; }
+    PlayerInputHistory* getInputHistory() override { return nullptr; }
+    void resetFrameCounter() override {}
+    world::IObject* getFreeCamera() override { return nullptr; }
+    void flipFreeCameraView() override {}
+    void applyInput(const PlayerInput&, float) override {}
+
+protected:
+    ~NeutralServerPlayer() = default;
+};
+
 class StandInPlayer final : public worldtest::NeutralPlayer {
 public:
     StandInPlayer() : NeutralPlayer("", -1, -1) { kit = 0; }

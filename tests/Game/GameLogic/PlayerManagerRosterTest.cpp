@@ -13,38 +13,12 @@ namespace {
 
 // The server face of a stand-in player: identity from its owner, neutral
 // answers otherwise.
-class RosterTestFace final : public IServerPlayer {
+class RosterTestFace final : public NeutralServerPlayer {
 public:
     explicit RosterTestFace(StandInPlayer& owner) : m_owner(owner) {}
     int getIndex() override { return m_owner.index; }
     const std::string& getName() override { return m_owner.name; }
-    bool setName(const std::string&) override { return false; }
-    bool isRemote() override { return false; }
-    void setRemote(bool) override {}
-    bool isAI() override { return false; }
-    void setAI(bool) override {}
-    int getProfileId() override { return 0; }
-    void setProfileId(int) override {}
-    void setAuthText(const std::string&) override {}
-    bool getVoiceOn() override { return false; }
-    void setVoiceOn(bool) override {}
-    void setConnected(bool) override {}
     int getTeam() override { return m_owner.team; }
-    bool isAlive() override { return false; }
-    bool isManDown() override { return false; }
-    int getSquadId() override { return -1; }
-    bool isSquadLeader() override { return false; }
-    bool isCommander() override { return false; }
-    bool getPosition(math::Vec3&) override { return false; }
-    world::IObject* getRootVehicle() override { return nullptr; }
-    int getVehicleKind() override { return -1; }
-    bool hasMarkedKit() override { return false; }
-    IPlayer* getNetworkPlayer() override { return nullptr; }
-    PlayerInputHistory* getInputHistory() override { return nullptr; }
-    void resetFrameCounter() override {}
-    world::IObject* getFreeCamera() override { return nullptr; }
-    void flipFreeCameraView() override {}
-    void applyInput(const PlayerInput&, float) override {}
 
 private:
     StandInPlayer& m_owner;

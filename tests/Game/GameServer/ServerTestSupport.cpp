@@ -69,15 +69,20 @@ void StandInGameServer::sendEventToAll(NetworkEvent* event)
 
 void StandInGameServer::sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex)
 {
+    if (!event)
+        return;
     sendEventToAll(event);
-    if (event)
-        sentTo.back() = playerIndex;
+    sentTo.back() = playerIndex;
+    event->addRef();
+    sentToPlayer.emplace_back(playerIndex, event);
 }
 
 StandInGameServer::~StandInGameServer()
 {
     for (NetworkEvent* event : sent)
         event->release();
+    for (auto& item : sentToPlayer)
+        item.second->release();
 }
 
 bool StandInGameServer::isPlayerConnected(int playerIndex)

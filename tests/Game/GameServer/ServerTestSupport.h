@@ -60,8 +60,8 @@ public:
     void sendEventToAll(NetworkEvent* event) override;
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
-    // Recorded as above, with the receiver in sentTo (-1 for the sends to
-    // all).
+    // Recorded as above (in sent, with the receiver in sentTo) and, with
+    // the player's index, in sentToPlayer.
     void sendEventToConnectedPlayer(NetworkEvent* event, int playerIndex) override;
     // The control-object and creation operations run the test's functions
     // when given (refused otherwise).
@@ -99,7 +99,12 @@ public:
     // Every event sent, each with a reference of its own (released by the
     // stand-in's destructor).
     std::vector<NetworkEvent*> sent;
+    // Recorded as above, with the receiver in sentTo (-1 for the sends to
+    // all).
     std::vector<int> sentTo;
+    // Events sent to one connected player: {player index, event}, each with
+    // a reference of its own.
+    std::vector<std::pair<int, NetworkEvent*>> sentToPlayer;
     std::function<bool(world::IPlayer*, world::IObject*, bool, bool)> onSetControl;
     std::function<bool(world::IPlayer*, bool, bool)> onExit;
     std::function<world::IObject*(const ObjectCreationRecord&)> onCreate;

@@ -68,10 +68,19 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
     m_end->password = m_options.password;
     m_end->localAddress = m_options.localAddress;
     getGhostStream()->setEntryObserver(this);
+    m_logic = new game::ClientGameLogic();
+    // Several clients share the process's event manager: the group routes
+    // each client's posts to that client, and so to its game logic.
+    if (core::g_eventManager) {
+        for (int category : {core::kEventCategoryCore, core::kEventCategoryGame, core::kEventCategoryGameLogic})
+            core::g_eventManager->unregisterEventHandler(category, m_logic);
+    }
+    m_logic->setServerConnection(this);
 }
 
 TestClient::~TestClient()
 {
+    m_logic->release();
     getGhostStream()->setEntryObserver(nullptr);
 }
 
@@ -359,6 +368,13 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         text += " " + std::to_string(value);
     }
     line(text);
+    if (channel == core::kEventCategoryGameLogic) {
+        game::RemoteEngineEvent record;
+        record.engineEventId = eventId;
+        record.payload = payload;
+        record.length = length;
+        m_logic->handleEvent(channel, eventId, &record, nullptr);
+    }
     if (m_options.autoJoin && channel == 6 && eventId == 4) {
         sendContentCheck();
         sendReady();

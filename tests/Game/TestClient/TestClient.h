@@ -28,6 +28,7 @@
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
+#include "Game/GameLogic/ClientGameLogic.h"
 
 #include "Core/EventManager.h"
 #include "Core/IRefCounted.h"
@@ -146,6 +147,10 @@ public:
     void onEngineEvent(int channel, int eventId, const std::uint8_t* payload = nullptr, int length = 0);
 
     void setLocalPlayer(int index) { m_localPlayer = index; }
+    // The client's game logic: the choices it sends go through this
+    // client's connection, and the game-logic posts this client receives
+    // reach it.
+    game::ClientGameLogic& gameLogic() { return *m_logic; }
     // The lines so far; a callback sees each as it comes.
     const std::vector<std::string>& lines() const { return m_lines; }
     std::function<void(const std::string&)> onLine;
@@ -176,6 +181,7 @@ private:
     // Made by the first input record.
     class InputPlayer;
     std::unique_ptr<InputPlayer> m_inputPlayer;
+    game::ClientGameLogic* m_logic = nullptr;
 };
 
 // Steps a set of clients and routes what the network layer and the event

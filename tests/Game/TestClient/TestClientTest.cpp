@@ -11,7 +11,12 @@
 #include "ServerTestSupport.h"
 
 #include "Core/EventManager.h"
+#include "Game/Common/EventStreamManager.h"
+#include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/GameLogic.h"
 #include "IO/File/ArchiveChecksum.h"
+#include "../GameLogic/NeutralGameLogic.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +201,77 @@ TEST_F(TestClientTest, ModifiedContentIsKickedWith27AndOthersPlayOn)
         EXPECT_EQ(clients[static_cast<std::size_t>(i)]->countLines("post 6/4"), 1);
         EXPECT_EQ(clients[static_cast<std::size_t>(i)]->countLines("sent 6/4"), 1);
     }
+}
+
+// The engine events the server posts for the clients that sent them:
+// {event, sender, 32-bit payload or -1}.
+class ServerPosts final : public core::IEventHandler {
+public:
+    ServerPosts() { core::g_eventManager->registerEventHandler(core::kEventCategoryNetwork, this, 0); }
+    ~ServerPosts() { core::g_eventManager->unregisterEventHandler(core::kEventCategoryNetwork, this); }
+    void handleEvent(int, int eventId, core::Event* event, void*) override
+    {
+        auto* remote = dynamic_cast<RemoteEngineEvent*>(event);
+        if (!remote || remote->sender < 0 || eventId == 2 || eventId == 4)
+            return;
+        int value = -1;
+        if (remote->payload && remote->length == 4)
+            std::memcpy(&value, remote->payload, 4);
+        posts.push_back({eventId, remote->sender, value});
+    }
+    std::vector<std::vector<int>> posts;
+};
+
+// The server's game logic as a kit selection reaches it.
+class KitSelections final : public gametest::NeutralGameLogic {
+public:
+    void selectPlayerKit(int player, int kit, const int* masks) override
+    {
+        selections.push_back({player, kit, masks[0], masks[1], masks[2], masks[3]});
+    }
+    std::vector<std::vector<int>> selections;
+};
+
+TEST_F(TestClientTest, TheClientGameLogicSendsChoicesAndFollowsTheServersStatus)
+{
+    testclient::TestClient& client = addClient("Able");
+    ASSERT_TRUE(client.connect("127.0.0.1", server->port()));
+    const int id = client.getConnectionId();
+    ASSERT_TRUE(run([&] { return server->m_connections.count(id) && server->m_connections[id]->state == 4; }));
+
+    // The server's side of the player and its game logic.
+    worldtest::NeutralPlayer serverPlayer("Able", id, 1);
+    worldtest::NeutralPlayerManager players;
+    players.players.push_back(&serverPlayer);
+    world::IPlayerManager* savedPlayers = world::g_playerManager;
+    world::g_playerManager = &players;
+    KitSelections kits;
+    IGameLogic* savedLogic = g_gameLogic;
+    g_gameLogic = &kits;
+    ServerPosts posts;
+
+    ClientGameLogic& logic = client.gameLogic();
+    worldtest::NeutralPlayer own("Able", id, 1);
+    const int masks[4] = {1, 2, 4, 8};
+    EXPECT_TRUE(logic.suicide());
+    EXPECT_TRUE(logic.selectTeam(&own, 2));
+    logic.selectPlayerKit(&own, 3, masks);
+    logic.selectPlayerKit(&own, 3, masks);
+    // The server tells the client that the round ends.
+    const std::int32_t endGame = 2;
+    auto* status = new PostRemoteEvent(core::kEventCategoryGameLogic, ECGameLogicGLGameStatus, false, &endGame, 4, 0.0f);
+    server->m_connections[id]->getEventStream()->queueEvent(status);
+    status->release();
+    int extraSteps = 0;
+    EXPECT_TRUE(run([&] { return posts.posts.size() >= 2 && !kits.selections.empty() && logic.getGameStatus() == 2 &&
+                                 ++extraSteps > 20; }));
+    EXPECT_EQ(posts.posts, (std::vector<std::vector<int>>{{12, id, -1}, {7, id, 2}}));
+    EXPECT_EQ(kits.selections, (std::vector<std::vector<int>>{{id, 3, 1, 2, 4, 8}}));
+    EXPECT_EQ(logic.getGameStatus(), 2);
+    EXPECT_EQ(client.endReason(), -1);
+
+    g_gameLogic = savedLogic;
+    world::g_playerManager = savedPlayers;
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// The game logic of a program that plays as a client of a server: it
+// forwards the player's choices (team, spawn group, kit, suicide, field
+// unlocks) to the server as network events, follows the game status the
+// server sends, keeps the long press of the use input, and leaves rounds,
+// tickets, spawning and damage to the server.
+
+#include "Game/GameLogic/GameLogic.h"
+
+namespace game {
+
+class Connection;
+class NetworkEvent;
+
+class ClientGameLogic final : public GameLogic {
+public:
+    ClientGameLogic();
+
+    void update(float dt) override;
+    // Not re-entered while it runs: status 3, the base reset, and the kit
+    // choice last sent is forgotten.
+    void reset() override;
+    void clearLevel() override;
+    void runNextLevel() override {}
+    void setNextLevel(int) override {}
+    void togglePause() override {}
+    void setPaused(bool) override {}
+    bool isPaused() override { return false; }
+    void setMaxUnlockLevel(int) override {}
+    int getMaxUnlockLevel() override { return -1; }
+    void setMinUnlockLevel(int) override {}
+    int getMinUnlockLevel() override { return 0; }
+    void useFieldUnlock(world::IPlayer* player, int kit, int type) override;
+    bool killPlayer(world::IPlayer* player, bool scriptEvents, bool flag) override;
+
+    // The choices the server decides, sent for the player (the local player
+    // for suicide). False without a player (or without a connection).
+    bool suicide();
+    bool setPlayerSgr(world::IPlayer* player, int spawnGroup);
+    bool selectTeam(world::IPlayer* player, int team);
+    // Sends nothing when the kit and the four masks equal the last sent.
+    bool selectPlayerKit(world::IPlayer* player, int kit, const int* masks);
+    using IGameLogic::selectPlayerKit;
+
+    bool explosionDamage(const HitRecord& hit) override;
+    void giveKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
+    void dropKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
+    void moveFreeCameraToVehicle() override;
+    void handlePlayerInput(world::IPlayer* player, world::IObject* object, const PlayerInput& input) override;
+    // True while the tick is below the long-press tick + 60.
+    bool isLongPressActive() const;
+    void resetLongPress();
+
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+
+    // The connection the events go through; null: the game client's.
+    void setServerConnection(Connection* connection) { m_connection = connection; }
+    int getLastSentKit() const { return m_sentKit; }
+
+private:
+    ~ClientGameLogic() override = default;
+    bool sendToServer(NetworkEvent* event);
+
+    Connection* m_connection = nullptr;
+    int m_sentKit = -1;
+    int m_sentMasks[4] = {-1, -1, -1, -1};
+    bool m_usePressed = false;
+    unsigned m_pressStartTick = 0;
+    unsigned m_longPressTick = 0;
+    unsigned m_resetTick = 0;
+    bool m_longPressSet = false;
+};
+
+} // namespace game

@@ -1,0 +1,76 @@
+#pragma once
+// The damage model as the server's game logic hands hits to it, once the
+// rules of a hit (credit, team protection, the health cap) are decided: the
+// effective damage from the materials and its application to the armor,
+// explosions, projectile collisions and collisions between objects. The
+// damage rules publish themselves in g_damageModel; while the pointer is
+// null no damage is applied and no hit is reported.
+
+#include "Core/Math/Vector.h"
+
+namespace world {
+class IArmorComponent;
+class IObject;
+class IPlayer;
+} // namespace world
+
+namespace game {
+
+// One damage call, in the order the game logic receives it.
+struct DamageCall {
+    world::IObject* object = nullptr;
+    float damage = 0.0f;
+    world::IPlayer* attacker = nullptr;
+    int passed = 0;
+    world::IObject* damagingObject = nullptr;
+    // -1: no team.
+    int damagingTeam = -1;
+    world::IObject* sourceA = nullptr;
+    world::IObject* sourceB = nullptr;
+    math::Vec3 position;
+    math::Vec3 direction;
+    // -5: may hit a destroyed titan part; -1 ordinary.
+    int kind = -1;
+    int passedA = 0;
+    int passedB = 0;
+    int passedC = 0;
+    // Damage a child passes on to its parent.
+    bool propagated = false;
+};
+
+// An explosion or a projectile's hit as the world reports it.
+struct HitRecord {
+    world::IObject* projectile = nullptr;
+    // The object hit (null for the terrain and explosions).
+    world::IObject* target = nullptr;
+    // The player who fired, and the template id of the launcher.
+    world::IPlayer* shooter = nullptr;
+    int launcherId = 0;
+    math::Vec3 position;
+    math::Vec3 normal;
+    int material = 0;
+};
+
+class IDamageModel {
+public:
+    // Computes the effective damage of the call and applies it to the
+    // armor; answers the effective damage.
+    virtual float applyDamage(const DamageCall& call, world::IArmorComponent& armor) = 0;
+    // True when the explosion or projectile hurt an enemy.
+    virtual bool explosionDamage(const HitRecord& hit) = 0;
+    virtual bool projectileHitObject(const HitRecord& hit) = 0;
+    virtual bool projectileHitTerrain(const HitRecord& hit) = 0;
+    virtual bool projectileHitSoldier(const HitRecord& hit) = 0;
+    // Between two objects, or against the ground when second is null.
+    virtual void collisionDamage(world::IObject* first, world::IObject* second, float speed) = 0;
+
+protected:
+    ~IDamageModel() = default;
+};
+
+extern IDamageModel* g_damageModel;
+
+// The first armor on the object or up its parent chain, or null.
+world::IArmorComponent* findArmor(world::IObject* object);
+
+} // namespace game

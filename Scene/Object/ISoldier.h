@@ -1,0 +1,65 @@
+#pragma once
+// The soldier as the game rules reach it (interface 50391): what it may do
+// at the moment (pick up, drop, enter objects, fire), whether the item in
+// its hands holds back the use input and seat changes, its kit holder, and
+// the weapons that deploy objects it can take back. The soldiers implement
+// it; an object that does not answer it is no soldier.
+//
+// Also the item side of a weapon, kit or plain item (interface 50332).
+
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/ObjectFlags.h"
+
+namespace world {
+
+class IObjectTemplate;
+class IPlayer;
+
+constexpr int kIdItem = 50332;
+
+class ISoldier {
+public:
+    virtual bool mayPickUp() = 0;
+    virtual bool mayDrop() = 0;
+    virtual bool mayEnterObjects() = 0;
+    // False while the soldier's body does not accept firing.
+    virtual bool acceptsFiring() = 0;
+    // The item in the active slot forbids the use input and seat changes.
+    virtual bool isActiveItemBlocking() = 0;
+    // The kit holder takes the kit for the player, or drops it.
+    virtual void takeKit(IObject* kit, IPlayer* player) = 0;
+    virtual void dropKit(IObject* kit, IPlayer* player) = 0;
+    // A carried weapon that deploys objects of the template and accepts one
+    // more round; null when none.
+    virtual IObject* findRetrievingWeapon(IObjectTemplate* deployed) = 0;
+    // Gives that weapon its round back.
+    virtual void addRound(IObject* weapon) = 0;
+
+protected:
+    ~ISoldier() = default;
+};
+
+class IItem {
+public:
+    // Orders the items of a position.
+    virtual int getItemIndex() = 0;
+    // The team the item belongs to (0: anybody's).
+    virtual int getItemTeam() = 0;
+    // A kit (template kind kit) rather than a weapon or plain item.
+    virtual bool isKit() = 0;
+
+protected:
+    ~IItem() = default;
+};
+
+// The interfaces of an object, or null.
+inline ISoldier* asSoldier(IObject* object)
+{
+    return object ? static_cast<ISoldier*>(object->queryInterface(kIdSoldier)) : nullptr;
+}
+inline IItem* asItem(IObject* object)
+{
+    return object ? static_cast<IItem*>(object->queryInterface(kIdItem)) : nullptr;
+}
+
+} // namespace world

@@ -1,0 +1,268 @@
+#pragma once
+// Stand-ins for what the server's rules of damage, support and input ask of
+// the world: objects that may be controlled (vehicles with seats, soldiers
+// with a kit holder, kits), an armor that keeps hit points and damage
+// records, a damage model that takes the damage off the armor, and players
+// that keep the state these rules read and set.
+
+#include "Game/GameLogic/IDamageModel.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ICamera.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ISoldier.h"
+#include "Scene/Object/Object.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "../../Scene/Object/NeutralPlayer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace game::rulestest {
+
+class RulesPlayer : public worldtest::NeutralPlayer {
+public:
+    RulesPlayer(int playerIndex, int playerTeam) : NeutralPlayer("p" + std::to_string(playerIndex), playerIndex, playerTeam) {}
+    bool setVehicle(world::IObject* object, int, bool) override
+    {
+        vehicle = object;
+        return true;
+    }
+    world::IObject* getDefaultVehicle() override { return soldier; }
+    bool isAutoController() override { return autoController; }
+    bool isManDown() const override { return manDown; }
+    float getLastExitTime() const override { return lastExit; }
+    void setLastExitTime(float t) override { lastExit = t; }
+    float getKitPickupTime() override { return kitPickup; }
+    void setKitPickupTime(float t) override { kitPickup = t; }
+    void setSupportTime(int kind, float t) override { supportTimes[kind] = t; }
+    void addScorePoints(int pool, float x) override { pools[pool] += x; }
+    bool takeScorePoints(int pool, float x) override
+    {
+        if (pools[pool] < x)
+            return false;
+        pools[pool] -= x;
+        return true;
+    }
+    void countProjectileHit(int launcher, world::IObject*) override { hits.push_back(launcher); }
+    void showHitIndicator() override { ++indicators; }
+    world::IObject* getFreeCamera() override { return freeCamera; }
+    bool isFreeCameraView() override { return freeCameraView; }
+    void flipFreeCameraView() override { freeCameraView = !freeCameraView; }
+    bool isUsingOverheadView() override { return overhead; }
+    void setFireFlags(int f) override { fireFlags = f; }
+    void setFireStates(bool fire, bool alt, bool flare) override
+    {
+        firing = fire;
+        altFiring = alt;
+        flareFiring = flare;
+    }
+    void noteReloadRequest() override { ++reloads; }
+
+    world::IObject* soldier = nullptr;
+    world::IObject* freeCamera = nullptr;
+    bool freeCameraView = false;
+    bool overhead = false;
+    bool autoController = false;
+    bool manDown = false;
+    float lastExit = -100.0f;
+    float kitPickup = -100.0f;
+    float supportTimes[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    float pools[3] = {};
+    std::vector<int> hits;
+    int indicators = 0;
+    int fireFlags = 0;
+    bool firing = false;
+    bool altFiring = false;
+    bool flareFiring = false;
+    int reloads = 0;
+};
+
+class RulesArmor final : public world::IArmorComponent {
+public:
+    RulesArmor(float hitPoints, float maximum) : hp(hitPoints), max(maximum) {}
+    int addRef() override { return ++refs; }
+    int getRefCount() override { return refs; }
+    int release() override { return --refs; }
+    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
+    int getEmpLevel() override { return 0; }
+    bool takesEmpDamage() override { return false; }
+    int getEmpDamageNumStep() override { return 0; }
+    float getHitPoints() override { return hp; }
+    float getMaxHitPoints() override { return max; }
+    float getWreckHitPoints() override { return wreck; }
+    float getPercentage() override { return max > 0.0f ? hp * 100.0f / max : 0.0f; }
+    int getDamageState() override { return hp > 0.0f ? 0 : (hp > -wreck ? 1 : 2); }
+    bool isInFinalState() override { return getDamageState() == 2; }
+    float getParentDamageAlive() override { return parentAlive; }
+    float getParentDamageWreck() override { return parentWreck; }
+    float getOnlyDamageFromChildrenLevel() override { return childrenLevel; }
+    bool getTakeDamageFromOwnTeam() override { return ownTeam; }
+    world::IPlayer* getLastAttacker() override { return lastAttacker; }
+    std::vector<world::DamageRecord> getSoldierDamageRecords() override { return soldierRecords; }
+    std::vector<world::DamageRecord> getVehicleDamageRecords() override { return vehicleRecords; }
+    void removeDamageRecords(world::IPlayer* attacker) override
+    {
+        for (auto* list : {&soldierRecords, &vehicleRecords})
+            list->erase(std::remove_if(list->begin(), list->end(),
+                                       [attacker](const world::DamageRecord& r) { return r.attacker == attacker; }),
+                        list->end());
+    }
+    void repair(float amount) override { hp = std::min(max, hp + amount); }
+    void onRetrieved() override { ++retrieved; }
+
+    int refs = 1;
+    float hp;
+    float max;
+    float wreck = 50.0f;
+    float parentAlive = 0.0f;
+    float parentWreck = 0.0f;
+    float childrenLevel = -100.0f;
+    bool ownTeam = true;
+    world::IPlayer* lastAttacker = nullptr;
+    std::vector<world::DamageRecord> soldierRecords;
+    std::vector<world::DamageRecord> vehicleRecords;
+    int retrieved = 0;
+};
+
+// A world object that may have a player-control part (a vehicle or seat),
+// be a soldier, or be an item.
+class RulesObject final : public world::Object,
+                          public world::IPlayerControlObject,
+                          public world::ISoldier,
+                          public world::IItem {
+public:
+    enum Kind { Plain, Vehicle, Soldier, Kit };
+    RulesObject(Kind k, int objectTeam) : world::Object(nullptr), kind(k), team(objectTeam) {}
+    int addRef() override { return world::Object::addRef(); }
+    int getRefCount() override { return world::Object::getRefCount(); }
+    int release() override { return world::Object::release(); }
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdPlayerControlObject && (kind == Vehicle || kind == Soldier))
+            return static_cast<world::IPlayerControlObject*>(this);
+        if (id == world::kIdSoldier && kind == Soldier)
+            return static_cast<world::ISoldier*>(this);
+        if (id == world::kIdItem && kind == Kit)
+            return static_cast<world::IItem*>(this);
+        if (id == world::kIdCamera && camera)
+            return camera;
+        return world::Object::queryInterface(id);
+    }
+    // Control part.
+    world::IPlayer* getOccupingPlayer() override { return occupant; }
+    bool isOccupied(bool) override { return occupant != nullptr; }
+    int getTeam() override { return team; }
+    world::IObject* getWeapon(int) override { return nullptr; }
+    int getIdNumber() override { return 0; }
+    math::Vec3 getFollowViewOffset() override { return {}; }
+    float getFollowViewScale() override { return 1.0f; }
+    int getInsideViewLod() override { return 0; }
+    int getInsideViewSubGeometry() override { return 0; }
+    const std::vector<world::IObject*>& getPositionObjects() override { return positions; }
+    bool allowsLeaving() override { return leaving; }
+    int allowsPositionChange() override { return positionChange; }
+    bool allowsEntering() override { return entering; }
+    void performAction(int action, world::IPlayer*) override { actions.push_back(action); }
+    bool isRemoteControlled() override { return remote; }
+    float offerAmmunition(int, float amount, bool) override { return takesAmmo ? 0.0f : amount; }
+    // Soldier part.
+    bool mayPickUp() override { return true; }
+    bool mayDrop() override { return true; }
+    bool mayEnterObjects() override { return true; }
+    bool acceptsFiring() override { return acceptFire; }
+    bool isActiveItemBlocking() override { return blocking; }
+    // A kit taken becomes a part of the soldier; a kit dropped is free.
+    void takeKit(world::IObject* k, world::IPlayer*) override
+    {
+        kits.push_back(k);
+        k->setParent(this);
+    }
+    void dropKit(world::IObject* k, world::IPlayer*) override
+    {
+        kits.erase(std::remove(kits.begin(), kits.end(), k), kits.end());
+        k->setParent(nullptr);
+    }
+    world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
+    void addRound(world::IObject*) override {}
+    // Item part.
+    int getItemIndex() override { return 0; }
+    int getItemTeam() override { return team; }
+    bool isKit() override { return true; }
+
+    // Seats a stand-in player here (and the player here).
+    void seat(world::IPlayer* player)
+    {
+        occupant = player;
+        if (player)
+            player->setVehicle(this, -1, false);
+    }
+    void attach(world::IObject* parent) { setParent(parent); }
+
+    Kind kind;
+    int team;
+    world::IPlayer* occupant = nullptr;
+    std::vector<world::IObject*> positions;
+    std::vector<world::IObject*> kits;
+    std::vector<int> actions;
+    bool leaving = true;
+    int positionChange = -1;
+    bool entering = true;
+    bool remote = false;
+    bool takesAmmo = true;
+    // The camera this object gives a view through, when set.
+    world::ICamera* camera = nullptr;
+    bool acceptFire = true;
+    bool blocking = false;
+
+private:
+    ~RulesObject() override = default;
+};
+
+// Child objects only point at their parents here: every link is cut before
+// any of the objects goes. Each is marked destroyed first, as the object
+// manager does before the last release.
+inline void releaseObjects(std::vector<RulesObject*>& objects)
+{
+    for (RulesObject* o : objects) {
+        o->setParent(nullptr);
+        o->destroy(false);
+    }
+    for (RulesObject* o : objects)
+        o->release();
+    objects.clear();
+}
+
+// Takes the effective damage (the damage given) off the armor and keeps
+// the attacker's record in the soldier's or the vehicle's list.
+class RulesDamageModel final : public IDamageModel {
+public:
+    RulesDamageModel() { g_damageModel = this; }
+    ~RulesDamageModel() { g_damageModel = nullptr; }
+    float applyDamage(const DamageCall& call, world::IArmorComponent& armor) override
+    {
+        auto& a = static_cast<RulesArmor&>(armor);
+        applied.push_back(call.damage);
+        a.hp -= call.damage;
+        if (call.attacker && call.damage > 0.0f) {
+            const bool soldier = world::asSoldier(call.object) != nullptr;
+            (soldier ? a.soldierRecords : a.vehicleRecords).push_back({call.attacker, call.damage});
+        }
+        return call.damage;
+    }
+    bool explosionDamage(const HitRecord&) override { return hitAnswer; }
+    bool projectileHitObject(const HitRecord&) override { return hitAnswer; }
+    bool projectileHitTerrain(const HitRecord&) override { return hitAnswer; }
+    bool projectileHitSoldier(const HitRecord&) override
+    {
+        ++soldierHits;
+        return true;
+    }
+    void collisionDamage(world::IObject*, world::IObject* second, float) override { collisions.push_back(second); }
+
+    std::vector<float> applied;
+    bool hitAnswer = true;
+    int soldierHits = 0;
+    std::vector<world::IObject*> collisions;
+};
+
+} // namespace game::rulestest

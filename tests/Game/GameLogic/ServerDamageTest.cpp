@@ -1,0 +1,501 @@
+// The server's rules of a hit: the smallest damage, the health cap, credit,
+// team protection, team-damage reports, damage passed to the parent; hit
+// indicators and hit counts; repair, heal and ammunition scoring; kits.
+
+#include "GameLogicTestSupport.h"
+#include "RulesTestSupport.h"
+
+#include "Core/EventManager.h"
+#include "Core/SimulationClock.h"
+#include "Game/Common/ObjectEvents.h"
+#include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/ITitanManager.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameServer/ServerSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+
+namespace game::test {
+namespace {
+
+using rulestest::RulesArmor;
+using rulestest::RulesDamageModel;
+using rulestest::RulesObject;
+using rulestest::RulesPlayer;
+
+class ServerDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        logic = &g.createServerGameLogic();
+        logic->setGameStatus(1, 0.0f);
+    }
+    void TearDown() override
+    {
+        rulestest::releaseObjects(objects);
+    }
+    RulesObject* object(RulesObject::Kind kind, int team, RulesArmor* armor = nullptr)
+    {
+        auto* o = new RulesObject(kind, team);
+        objects.push_back(o);
+        if (armor)
+            o->setExtension(world::kExtArmor, armor);
+        return o;
+    }
+    RulesArmor* armor(float hp, float max)
+    {
+        armors.push_back(std::make_unique<RulesArmor>(hp, max));
+        return armors.back().get();
+    }
+    RulesPlayer* player(int index, int team)
+    {
+        players.push_back(std::make_unique<RulesPlayer>(index, team));
+        return players.back().get();
+    }
+    DamageCall hit(world::IObject* target, float damage, world::IPlayer* attacker)
+    {
+        DamageCall call;
+        call.object = target;
+        call.damage = damage;
+        call.attacker = attacker;
+        return call;
+    }
+    // The team-damage notices sent: {kind, victim, attacker} and receiver.
+    struct Notice {
+        int kind, victim, attacker, receiver;
+        bool operator==(const Notice&) const = default;
+    };
+    std::vector<Notice> teamDamageNotices() const
+    {
+        std::vector<Notice> out;
+        for (const auto& [receiver, event] : g.env.server.sentToPlayer) {
+            auto* post = dynamic_cast<PostRemoteEvent*>(event);
+            if (!post || post->getEngineEventId() != ECGameLogicGLTeamDamage || post->getLength() != 12)
+                continue;
+            std::int32_t v[3];
+            std::memcpy(v, post->getPayload(), 12);
+            out.push_back({v[0], v[1], v[2], receiver});
+        }
+        return out;
+    }
+
+    void expectApplied(const std::vector<float>& expected) const
+    {
+        ASSERT_EQ(model.applied.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_FLOAT_EQ(model.applied[i], expected[i]) << "damage " << i;
+    }
+
+    GameLogicEnvironment g;
+    RulesDamageModel model;
+    ServerGameLogic* logic = nullptr;
+    std::deque<std::unique_ptr<RulesArmor>> armors;
+    std::deque<std::unique_ptr<RulesPlayer>> players;
+    std::vector<RulesObject*> objects;
+};
+
+TEST_F(ServerDamageTest, SmallDamageAndTheHealthCap)
+{
+    struct Case {
+        const char* what;
+        float hp, max, level, damage;
+        int status;
+        std::vector<float> applied;
+    };
+    const Case cases[] = {
+        {"0.05 is below the smallest damage", 100, 100, -100, 0.05f, 1, {}},
+        {"0.1 applies", 100, 100, -100, 0.1f, 1, {0.1f}},
+        {"end of game still takes damage", 100, 100, -100, 5, 2, {5}},
+        {"pregame takes none", 100, 100, -100, 5, 3, {}},
+        {"the cap cuts 50 to 35", 60, 100, 25, 50, 1, {35}},
+        {"at the level only children hurt it", 30, 100, 30, 10, 1, {}},
+        {"a hit below the cap stays", 60, 100, 25, 20, 1, {20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logic->setGameStatus(c.status, 0.0f);
+        model.applied.clear();
+        RulesArmor* a = armor(c.hp, c.max);
+        a->childrenLevel = c.level;
+        logic->damageObject(hit(object(RulesObject::Vehicle, 1, a), c.damage, nullptr));
+        expectApplied(c.applied);
+    }
+}
+
+TEST_F(ServerDamageTest, ADestroyedTitanPartTakesOnlyDamageMeantForIt)
+{
+    struct Titans final : ITitanManager {
+        ITitanPhysicsSync* getTitan(int) override { return nullptr; }
+        bool isTitanPart(world::IObject* o) override { return o == part; }
+        world::IObject* part = nullptr;
+    } titans;
+    g_titanManager = &titans;
+    RulesObject* part = object(RulesObject::Vehicle, 1, armor(0, 100));
+    titans.part = part;
+    logic->damageObject(hit(part, 10, nullptr));
+    DamageCall meant = hit(part, 20, nullptr);
+    meant.kind = -5;
+    logic->damageObject(meant);
+    g_titanManager = nullptr;
+    expectApplied({20.0f});
+}
+
+TEST_F(ServerDamageTest, ChildrenStillHurtAPartAtItsLevel)
+{
+    RulesArmor* parentArmor = armor(30, 100);
+    parentArmor->childrenLevel = 30;
+    RulesObject* parent = object(RulesObject::Vehicle, 1, parentArmor);
+    DamageCall passed = hit(parent, 10, nullptr);
+    passed.propagated = true;
+    logic->damageObject(passed);
+    expectApplied({10.0f});
+}
+
+TEST_F(ServerDamageTest, TeamProtectionAppliesAZeroHitAndSparesPropagatedDamage)
+{
+    RulesPlayer* victim = player(1, 2);
+    RulesPlayer* mate = player(2, 2);
+    RulesArmor* a = armor(100, 100);
+    a->ownTeam = false;
+    RulesObject* soldier = object(RulesObject::Soldier, 2, a);
+    soldier->seat(victim);
+    logic->damageObject(hit(soldier, 40, mate));
+    DamageCall passed = hit(soldier, 40, mate);
+    passed.propagated = true;
+    logic->damageObject(passed);
+    a->ownTeam = true;
+    logic->damageObject(hit(soldier, 5, mate));
+    expectApplied({0.0f, 40.0f, 5.0f});
+}
+
+TEST_F(ServerDamageTest, CreditFallsToTheDamagingObjectsOccupantThenTheRememberedAttacker)
+{
+    RulesPlayer* driver = player(3, 2);
+    RulesPlayer* remembered = player(4, 1);
+    RulesArmor* a = armor(100, 100);
+    a->ownTeam = false;
+    a->lastAttacker = remembered;
+    RulesObject* target = object(RulesObject::Vehicle, 1, a);
+    RulesObject* tank = object(RulesObject::Vehicle, 2);
+    tank->seat(driver);
+    DamageCall byTank = hit(target, 10, nullptr);
+    byTank.damagingObject = tank;
+    logic->damageObject(byTank);
+    // Unknown attacker: the remembered one, of the target's team.
+    logic->damageObject(hit(target, 10, nullptr));
+    expectApplied({10.0f, 0.0f});
+}
+
+TEST_F(ServerDamageTest, ParentTakesWreckDamageOnceAndAliveDamageWhileThePartLives)
+{
+    RulesArmor* parentArmor = armor(400, 400);
+    RulesObject* parent = object(RulesObject::Vehicle, 1, parentArmor);
+    RulesArmor* partArmor = armor(20, 100);
+    partArmor->parentWreck = 10;
+    RulesObject* part = object(RulesObject::Plain, 1, partArmor);
+    part->attach(parent);
+    logic->damageObject(hit(part, 30, nullptr)); // alive -> wreck
+    logic->damageObject(hit(part, 5, nullptr));  // still a wreck
+    expectApplied({30.0f, 40.0f, 5.0f});
+
+    // Alive damage: parent hit points x (share / hit points before x damage).
+    model.applied.clear();
+    RulesArmor* liveArmor = armor(50, 50);
+    liveArmor->parentAlive = 10;
+    RulesObject* live = object(RulesObject::Plain, 1, liveArmor);
+    live->attach(parent);
+    logic->damageObject(hit(live, 5, nullptr));
+    ASSERT_EQ(model.applied.size(), 2u);
+    EXPECT_FLOAT_EQ(model.applied[1], 360.0f * (10.0f / 50.0f * 5.0f));
+
+    // A part without an armor of its own hits its parent's armor only once.
+    model.applied.clear();
+    RulesObject* bare = object(RulesObject::Plain, 1);
+    bare->attach(parent);
+    logic->damageObject(hit(bare, 7, nullptr));
+    expectApplied({7.0f});
+}
+
+TEST_F(ServerDamageTest, TeamDamageOnASoldierIsReportedToBothAndForgotten)
+{
+    RulesPlayer* victim = player(5, 1);
+    RulesPlayer* mate = player(6, 1);
+    RulesPlayer* enemy = player(7, 2);
+    RulesArmor* a = armor(100, 100);
+    RulesObject* soldier = object(RulesObject::Soldier, 1, a);
+    soldier->seat(victim);
+    logic->damageObject(hit(soldier, 10, enemy));
+    logic->damageObject(hit(soldier, 10, victim));
+    EXPECT_TRUE(teamDamageNotices().empty());
+    logic->damageObject(hit(soldier, 10, mate));
+    EXPECT_EQ(teamDamageNotices(), (std::vector<Notice>{{0, 5, 6, 6}, {0, 5, 6, 5}}));
+    EXPECT_EQ(g.scripts.count(GEPlayerTeamDamagePoint, {6, static_cast<int>(soldier->getObjectId())}), 1);
+    for (const world::DamageRecord& r : a->soldierRecords)
+        EXPECT_NE(r.attacker, mate);
+}
+
+TEST_F(ServerDamageTest, TeamDamageToAVehicleWaitsForTheLimit)
+{
+    RulesPlayer* driver = player(8, 2);
+    RulesPlayer* mate = player(9, 2);
+    RulesArmor* a = armor(1000, 1000);
+    RulesObject* vehicle = object(RulesObject::Vehicle, 2, a);
+    RulesObject* seat = object(RulesObject::Vehicle, 2);
+    vehicle->positions.push_back(seat);
+    seat->seat(driver);
+    logic->damageObject(hit(vehicle, 240, mate)); // 24 % of the maximum
+    EXPECT_TRUE(teamDamageNotices().empty());
+    logic->damageObject(hit(vehicle, 10, mate)); // 25 %
+    EXPECT_EQ(teamDamageNotices(), (std::vector<Notice>{{1, 8, 9, 9}, {1, 8, 9, 8}}));
+    EXPECT_TRUE(a->vehicleRecords.empty());
+}
+
+TEST_F(ServerDamageTest, TheAnswerNeedsAttackerSourcesAndATeamRoot)
+{
+    RulesPlayer* attacker = player(1, 1);
+    RulesObject* source = object(RulesObject::Plain, 0);
+    RulesObject* teamed = object(RulesObject::Vehicle, 2, armor(100, 100));
+    RulesObject* neutral = object(RulesObject::Vehicle, 0, armor(100, 100));
+    DamageCall call = hit(teamed, 1, attacker);
+    call.sourceA = source;
+    call.sourceB = source;
+    EXPECT_TRUE(logic->damageObject(call));
+    call.sourceB = nullptr;
+    EXPECT_FALSE(logic->damageObject(call));
+    call.sourceB = source;
+    call.object = neutral;
+    EXPECT_FALSE(logic->damageObject(call));
+}
+
+TEST_F(ServerDamageTest, HitsShowTheIndicatorAndCountOnlyWhenTheModelReportsOne)
+{
+    RulesPlayer* shooter = player(1, 1);
+    HitRecord record;
+    record.shooter = shooter;
+    record.launcherId = 77;
+    EXPECT_TRUE(logic->explosionDamage(record));
+    EXPECT_TRUE(logic->projectileHitObject(record));
+    EXPECT_TRUE(logic->projectileHitTerrain(record));
+    model.hitAnswer = false;
+    EXPECT_FALSE(logic->projectileHitObject(record));
+    EXPECT_EQ(shooter->hits, (std::vector<int>{77, 77, 77}));
+    EXPECT_EQ(shooter->indicators, 3);
+    g_serverSettings->hitIndicator = false;
+    model.hitAnswer = true;
+    logic->explosionDamage(record);
+    EXPECT_EQ(shooter->indicators, 3);
+    EXPECT_EQ(shooter->hits.size(), 4u);
+    g_serverSettings->hitIndicator = true;
+    logic->showHitIndicator(0, shooter);
+    logic->showHitIndicator(1, nullptr);
+    EXPECT_EQ(shooter->indicators, 3);
+}
+
+TEST_F(ServerDamageTest, MedicalHitsTakeWoundedMatesAndHealthyEnemiesOnly)
+{
+    RulesPlayer* medic = player(1, 1);
+    RulesPlayer* mate = player(2, 1);
+    RulesPlayer* enemy = player(3, 2);
+    RulesObject* mateSoldier = object(RulesObject::Soldier, 1);
+    RulesObject* enemySoldier = object(RulesObject::Soldier, 2);
+    mateSoldier->seat(mate);
+    enemySoldier->seat(enemy);
+    HitRecord record;
+    record.shooter = medic;
+    record.target = mateSoldier;
+    EXPECT_FALSE(logic->projectileHitSoldier(record));
+    mate->manDown = true;
+    EXPECT_TRUE(logic->projectileHitSoldier(record));
+    record.target = enemySoldier;
+    EXPECT_TRUE(logic->projectileHitSoldier(record));
+    enemy->manDown = true;
+    EXPECT_FALSE(logic->projectileHitSoldier(record));
+    record.target = object(RulesObject::Vehicle, 2);
+    EXPECT_FALSE(logic->projectileHitSoldier(record));
+    EXPECT_EQ(model.soldierHits, 2);
+    EXPECT_EQ(medic->hits.size(), 2u);
+}
+
+TEST_F(ServerDamageTest, CollisionDamageReachesTheModelWithOrWithoutASecondObject)
+{
+    RulesObject* a = object(RulesObject::Vehicle, 1);
+    RulesObject* b = object(RulesObject::Vehicle, 2);
+    logic->collisionDamage(a, b, 10.0f);
+    logic->collisionDamage(a, nullptr, 10.0f);
+    logic->collisionDamage(nullptr, b, 10.0f);
+    EXPECT_EQ(model.collisions, (std::vector<world::IObject*>{b, nullptr}));
+}
+
+TEST_F(ServerDamageTest, RepairingAMatesVehicleByAHundredPercentScoresOnce)
+{
+    core::setGameTime(12.0);
+    RulesPlayer* engineer = player(1, 1);
+    RulesPlayer* driver = player(2, 1);
+    RulesArmor* a = armor(0.0f, 100);
+    RulesObject* vehicle = object(RulesObject::Vehicle, 1, a);
+    vehicle->seat(driver);
+    GameLogic::SupportCall call;
+    call.object = vehicle;
+    call.player = engineer;
+    call.amount = 50.0f;
+    float out = 0.0f;
+    EXPECT_TRUE(logic->repairObject(call, &out));
+    EXPECT_FLOAT_EQ(out, 50.0f);
+    EXPECT_EQ(g.scripts.count(GEPlayerRepairPoint, {1, static_cast<int>(vehicle->getObjectId())}), 0);
+    EXPECT_TRUE(logic->repairObject(call, &out));
+    EXPECT_EQ(g.scripts.count(GEPlayerRepairPoint, {1, static_cast<int>(vehicle->getObjectId())}), 1);
+    // Nothing more to repair: nothing more scored.
+    EXPECT_TRUE(logic->repairObject(call, &out));
+    EXPECT_EQ(g.scripts.count(GEPlayerRepairPoint, {1, static_cast<int>(vehicle->getObjectId())}), 1);
+    EXPECT_FLOAT_EQ(engineer->supportTimes[world::SKRepair], 12.0f);
+    // Full: a query says no more, and nothing more is scored.
+    call.query = true;
+    EXPECT_FALSE(logic->repairObject(call, &out));
+    EXPECT_NEAR(engineer->pools[world::SPRepair], 0.0f, 1e-3f);
+}
+
+TEST_F(ServerDamageTest, RepairScoresNothingForOnesOwnOrAnEnemysObject)
+{
+    RulesPlayer* engineer = player(1, 1);
+    RulesPlayer* enemy = player(2, 2);
+    RulesArmor* own = armor(0, 100);
+    RulesObject* mine = object(RulesObject::Vehicle, 1, own);
+    mine->seat(engineer);
+    RulesArmor* theirs = armor(0, 100);
+    RulesObject* enemyTank = object(RulesObject::Vehicle, 2, theirs);
+    enemyTank->seat(enemy);
+    GameLogic::SupportCall call;
+    call.player = engineer;
+    call.amount = 100.0f;
+    call.allowSelf = true;
+    call.object = mine;
+    EXPECT_TRUE(logic->repairObject(call, nullptr));
+    call.object = enemyTank;
+    EXPECT_TRUE(logic->repairObject(call, nullptr));
+    EXPECT_FLOAT_EQ(own->hp, 100.0f);
+    EXPECT_FLOAT_EQ(theirs->hp, 100.0f);
+    EXPECT_FLOAT_EQ(engineer->pools[world::SPRepair], 0.0f);
+    EXPECT_EQ(g.scripts.count(GEPlayerRepairPoint, {1, static_cast<int>(mine->getObjectId())}), 0);
+    EXPECT_EQ(g.scripts.count(GEPlayerRepairPoint, {1, static_cast<int>(enemyTank->getObjectId())}), 0);
+    // Sitting in it, it may not be repaired unless allowed.
+    call.object = mine;
+    call.allowSelf = false;
+    own->hp = 10.0f;
+    EXPECT_FALSE(logic->repairObject(call, nullptr));
+}
+
+TEST_F(ServerDamageTest, TheAiHearsOfItsPlayersObjectBeingRepaired)
+{
+    class AiEars final : public core::IEventHandler {
+    public:
+        void handleEvent(int, int eventId, core::Event*, void* data) override
+        {
+            if (eventId == 23 && data)
+                heard.push_back(*static_cast<std::int32_t*>(data));
+        }
+        std::vector<int> heard;
+    } ears;
+    core::g_eventManager->registerEventHandler(core::kEventCategoryAI, &ears, 0);
+    RulesPlayer* engineer = player(1, 1);
+    RulesPlayer* bot = player(6, 1);
+    RulesPlayer* human = player(7, 1);
+    bot->flags = world::PFIsAi;
+    RulesObject* botTank = object(RulesObject::Vehicle, 1, armor(10, 100));
+    RulesObject* humanTank = object(RulesObject::Vehicle, 1, armor(10, 100));
+    botTank->seat(bot);
+    humanTank->seat(human);
+    GameLogic::SupportCall call;
+    call.player = engineer;
+    call.amount = 5.0f;
+    call.object = botTank;
+    logic->repairObject(call, nullptr);
+    call.object = humanTank;
+    logic->repairObject(call, nullptr);
+    core::g_eventManager->unregisterEventHandler(core::kEventCategoryAI, &ears);
+    EXPECT_EQ(ears.heard, std::vector<int>{6});
+}
+
+TEST_F(ServerDamageTest, HealingAMateScoresHealPoints)
+{
+    RulesPlayer* medic = player(1, 2);
+    RulesPlayer* mate = player(2, 2);
+    RulesArmor* a = armor(0, 100);
+    RulesObject* soldier = object(RulesObject::Soldier, 2, a);
+    soldier->seat(mate);
+    GameLogic::SupportCall call;
+    call.object = soldier;
+    call.player = medic;
+    call.amount = 100.0f;
+    EXPECT_TRUE(logic->repairObject(call, nullptr));
+    EXPECT_EQ(g.scripts.count(GEPlayerHealPoint, {1, static_cast<int>(soldier->getObjectId())}), 1);
+    EXPECT_FLOAT_EQ(medic->pools[world::SPRepair], 0.0f);
+}
+
+TEST_F(ServerDamageTest, AmmunitionScoresForAMateAndARefusalClearsTheGiversTime)
+{
+    core::setGameTime(30.0);
+    RulesPlayer* support = player(1, 1);
+    RulesPlayer* mate = player(2, 1);
+    RulesObject* vehicle = object(RulesObject::Vehicle, 1);
+    RulesObject* seat = object(RulesObject::Vehicle, 1);
+    vehicle->positions.push_back(seat);
+    seat->seat(mate);
+    GameLogic::SupportCall call;
+    call.object = vehicle;
+    call.player = support;
+    call.amount = 150.0f; // capped at 100
+    float out = 0.0f;
+    EXPECT_TRUE(logic->giveAmmo(call, &out));
+    EXPECT_FLOAT_EQ(out, 100.0f);
+    EXPECT_EQ(g.scripts.count(GEPlayerGiveAmmoPoint, {1, static_cast<int>(vehicle->getObjectId())}), 1);
+    EXPECT_FLOAT_EQ(support->supportTimes[world::SKAmmunition], 30.0f);
+    call.amount = 0.0f;
+    EXPECT_FALSE(logic->giveAmmo(call, &out));
+    EXPECT_FLOAT_EQ(support->supportTimes[world::SKAmmunition], 0.0f);
+}
+
+TEST_F(ServerDamageTest, KitsAreTakenAndDroppedWithTheirEvents)
+{
+    RulesPlayer* holder = player(3, 1);
+    RulesObject* soldier = object(RulesObject::Soldier, 1);
+    RulesObject* kit = object(RulesObject::Kit, 1);
+    kit->setAbsolutePosition({1.0f, 2.0f, 3.0f});
+    const std::size_t before = g.env.server.sent.size();
+    logic->giveKit(kit, holder, soldier);
+    EXPECT_EQ(soldier->kits, std::vector<world::IObject*>{kit});
+    EXPECT_EQ(g.scripts.count(GEPickupKit, {3, static_cast<int>(kit->getObjectId())}), 1);
+    logic->dropKit(kit, holder, soldier);
+    EXPECT_TRUE(soldier->kits.empty());
+    ASSERT_EQ(g.env.server.sent.size(), before + 2);
+    EXPECT_EQ(g.env.server.sent[before]->getTypeId(), HandlePickupEvent::kTypeId);
+    auto* drop = dynamic_cast<HandleDropEvent*>(g.env.server.sent[before + 1]);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->playerIndex, 3);
+    EXPECT_FLOAT_EQ(drop->position.z, 3.0f);
+    // Not a soldier: nothing.
+    logic->giveKit(kit, holder, kit);
+    EXPECT_EQ(g.env.server.sent.size(), before + 2);
+}
+
+TEST_F(ServerDamageTest, CreateObjectsReusesItsList)
+{
+    int made = 0;
+    g.env.server.onCreate = [&](const ObjectCreationRecord& r) -> world::IObject* {
+        EXPECT_TRUE(r.readyClientsOnly);
+        ++made;
+        return object(RulesObject::Plain, 0);
+    };
+    // The stand-in server never reads the template.
+    auto* someTemplate = reinterpret_cast<world::IObjectTemplate*>(&made);
+    EXPECT_EQ(logic->createObjects(someTemplate, 3).size(), 3u);
+    EXPECT_EQ(logic->createObjects(someTemplate, 2).size(), 2u);
+    EXPECT_TRUE(logic->createObjects(nullptr, 2).empty());
+    EXPECT_EQ(made, 5);
+}
+
+} // namespace
+} // namespace game::test
