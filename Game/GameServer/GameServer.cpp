@@ -10,8 +10,11 @@
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
+#include "Game/Demo/DemoController.h"
+#include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ReservedSlots.h"
+#include "Game/GameServer/ServerConsoleGame.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -75,6 +78,10 @@ GameServer::~GameServer()
 {
     if (!m_shutDown)
         shutdown();
+    m_autoRecorder.reset();
+    if (m_consoleGame && demoConsoleServices().game == m_consoleGame.get())
+        demoConsoleServices().game = nullptr;
+    m_consoleGame.reset();
     if (getNetworkGameServer() == this)
         setNetworkGameServer(nullptr);
     if (getJoinState() == &m_joinState)
@@ -149,6 +156,14 @@ bool GameServer::init()
         m_highestConnectionType = CTLanT1;
     // 4.
     m_antiCheat = settings && m_internet && (settings->ranked || settings->punkBuster);
+    // 5. The automatic demo recorder, and the server behind the console's
+    // Game and demo commands.
+    if (m_demoController && !m_autoRecorder)
+        m_autoRecorder = std::make_unique<AutoRecorder>(*this, *m_demoController);
+    if (!m_consoleGame) {
+        m_consoleGame = std::make_unique<ServerConsoleGame>(*this);
+        demoConsoleServices().game = m_consoleGame.get();
+    }
     // 6. The map list, read again; its first entry comes next.
     if (MapList* maps = MapList::getIfAvailable()) {
         maps->clear(true);
@@ -241,6 +256,10 @@ void GameServer::shutdown()
 {
     if (m_shutDown)
         return;
+    // A demo being written is finished before its source goes.
+    if (m_demo && m_demoController)
+        m_demoController->stopRecording();
+    m_demo = nullptr;
     // 1.
     if (m_levelState != 0)
         unloadLevel();
@@ -270,6 +289,18 @@ void GameServer::shutdown()
             core::g_eventManager->unregisterEventHandler(category, this);
     }
     m_listening = false;
+}
+
+bool GameServer::queueStatsRequest(IStatsRequest* request)
+{
+    return m_statsRequests.queue(request);
+}
+
+bool GameServer::completeStatsRequest(IStatsRequest* request)
+{
+    if (request && request == m_persistence)
+        m_persistence = nullptr;
+    return m_statsRequests.complete(request);
 }
 
 Connection* GameServer::getConnection(int playerId)

@@ -9,9 +9,11 @@
 #include "Core/EventManager.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/Common/LevelInformation.h"
+#include "Game/GameServer/AutoRecorder/AutoRecorderHost.h"
 #include "Game/GameServer/ContentCheck.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerJoinState.h"
+#include "Game/GameServer/StatsRequestQueue.h"
 #include "Game/GameServer/TargetChannel.h"
 
 #include "Game/Common/RadioMessage.h"
@@ -35,10 +37,20 @@ class IPlayer;
 
 namespace game {
 
+class AutoRecorder;
+class Demo;
+class DemoController;
+class IDemoConsoleGame;
 class IServerPlayer;
 class ServerConnection;
 struct PlayerInfo;
 struct PlayerInput;
+
+// The record of data block 9 that tells clients where a finished demo can
+// be downloaded: the address (demoDownloadAddress) and the map name, each
+// as its 32-bit little-endian length and its bytes.
+std::vector<std::uint8_t> makeDemoNotice(const std::string& url, const std::string& fileName,
+                                         const std::string& mapName);
 
 // Input values that are not finite become 0 before anything reads them.
 void sanitizePlayerInput(PlayerInput& input);
@@ -79,7 +91,7 @@ struct GameServerHooks {
 };
 
 class GameServer final : public IGameServer, public IGameServerServices, public core::IEventHandler,
-                         public INetworkGameServer {
+                         public INetworkGameServer, public IAutoRecorderHost {
 public:
     static constexpr int kMaxStepsPerFrame = 10;
     static constexpr int kMaxNameLength = 23;
@@ -91,6 +103,10 @@ public:
     static constexpr int kScopingBudget = 20;
     static constexpr int kRadioPerFrame = 2;
     static constexpr int kInputIdleSteps = 30;
+    static constexpr int kStatsRequestPeriod = 30;
+    // How often startDemoRecording lets the demo connection write before it
+    // gives up waiting for it to run dry.
+    static constexpr int kDemoFlushLimit = 4096;
 
     GameServer();
     ~GameServer();
@@ -106,7 +122,7 @@ public:
     int release() override;
     void* queryInterface(int interfaceId) override;
 
-    // IGameServer
+    // IGameServer (and the demo header)
     std::string getGameModeName() override { return m_gameModeName; }
     // Loads the current map-list entry through the game logic (the name is
     // used when the map list has no entry); false when the load failed or
@@ -120,6 +136,8 @@ public:
     bool isPlayingDemo() override { return false; }
     int getLoadedMapSize() override { return m_loadedMapSize; }
     void setLoadedMapSize(int size) override { m_loadedMapSize = size; }
+    bool sendRadioMessage(int channel, const std::string& name, int playerIndex, int value, bool forced) override;
+    bool postRadioMessage(int channel, const std::string& name, int team, int value) override;
     // IGameServerServices
     bool isInitialized() override { return m_initialized; }
     void sendEventToAll(NetworkEvent* event) override;
@@ -155,6 +173,37 @@ public:
 
     // IEventHandler
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+
+    // Statistics requests (IGameServerServices).
+    bool queueStatsRequest(IStatsRequest* request) override;
+    bool completeStatsRequest(IStatsRequest* request) override;
+    void setPersistenceManager(IStatsRequest* request) override { m_persistence = request; }
+    IStatsRequest* getPersistenceManager() override { return m_persistence; }
+    const StatsRequestQueue& getStatsRequests() const { return m_statsRequests; }
+
+    // Demos. The application hands in its demo controller before init;
+    // without one there is no automatic recorder.
+    void setDemoController(DemoController* controller) { m_demoController = controller; }
+    IRoundRecorder* getAutoRecorder() override;
+    AutoRecorder* getAutoRecorderObject() { return m_autoRecorder.get(); }
+    // Makes the demo connection (player index 129), takes it through the
+    // stages of a joining client writing its packets into the demo, marks
+    // the start and lets it run dry; from then on the send step writes its
+    // packets stamped with the tick.
+    void startDemoRecording(Demo& demo) override;
+    // Queues the demo connection's kick (13) and forgets the demo.
+    void stopDemoRecording() override;
+    // A demo is being written now.
+    bool isRecordingDemo() const;
+    std::string getServerName() override;
+    std::string getMapName() override { return m_levelInfo.mapName; }
+    bool hasLocalPlayer() override { return false; }
+    int getRoundState() override;
+    bool getAutoRecord() override;
+    std::string getAutoDemoHook() override;
+    // Data block 9 to every connected client: the download address and the
+    // map, each as a 32-bit length and its bytes.
+    void announceDemo(const std::string& fileName, const std::string& mapName) override;
 
     // Life: runs the settings files, reads the map list, takes the
     // connection-type limit; always true.
@@ -224,6 +273,10 @@ public:
     int getPendingKickReason(int playerIndex) const;
 
 
+    // A player's radio request (51 to 55 send "medic", "need_ammo",
+    // "need_repair", "revive" on their channels; others nothing).
+    void radioRequest(int playerIndex, int request);
+
     // Text: posts the record on the network channel; it is delivered in the
     // same frame's dispatch.
     bool sendTextMessage(const std::string& text, int channel, int type, int receiver, int flag);
@@ -274,6 +327,12 @@ public:
     // from the record's player when its sender byte is 255.
     void postWaitingRadioMessages();
     std::vector<int> deliverRadio(const RadioMessage& message);
+    // The same with the sender given (-1: nobody).
+    std::vector<int> deliverRadioFrom(const RadioMessage& message, int sender);
+    // A medal (player, medal, value, extra) and a rank change (player, rank,
+    // score) to every ready client.
+    void sendMedalEvent(int playerIndex, int medal, int value, int extra);
+    void sendRankEvent(int playerIndex, int rank, int score);
     int getWaitingRadioCount() const { return static_cast<int>(m_waitingRadio.size()); }
 
     const MessageDistances& getMessageDistances() const { return m_distances; }
@@ -301,6 +360,19 @@ private:
     bool isReservedName(const std::string& name) const;
     void refreshNetworkStates();
     int drawContentKey();
+    // The per-frame network work: the state refresh, the frame time, the
+    // delivery and the send step.
+    void serveConnections();
+    // Writes the demo connection's packets into the demo until it has
+    // nothing left (at most kDemoFlushLimit packets), stamped with tick.
+    void flushDemoConnection(int tick);
+    // Whether the spam limits let the player's radio through now (forced
+    // skips them); a refused message counts a spam flag.
+    bool radioSpamAllows(IServerPlayer* player, bool forced);
+    void countRadioMessage(IServerPlayer* player);
+    // The id of a radio message name in the game logic's tables; -1 when
+    // unknown or without tables.
+    static int radioMessageId(const std::string& name);
 
     int m_refs = 1;
     bool m_initialized = false;
@@ -354,6 +426,15 @@ private:
     std::map<int, int> m_stepsWithoutInput;
     int m_lastInputSequence = 0;
     bool m_aiAvailable = false;
+
+    StatsRequestQueue m_statsRequests;
+    IStatsRequest* m_persistence = nullptr;
+    int m_statsRequestCounter = 0;
+
+    Demo* m_demo = nullptr;
+    DemoController* m_demoController = nullptr;
+    std::unique_ptr<AutoRecorder> m_autoRecorder;
+    std::unique_ptr<IDemoConsoleGame> m_consoleGame;
 };
 
 } // namespace game

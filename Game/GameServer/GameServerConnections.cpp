@@ -94,7 +94,8 @@ bool GameServer::createConnection(int playerIndex)
     if (playerIndex < 0 || playerIndex > 255)
         return false;
     const bool demo = playerIndex == Connection::kDemoConnectionId;
-    auto* connection = new ServerConnection(demo);
+    ServerSettings* settings = g_serverSettings;
+    auto* connection = new ServerConnection(demo, demo && settings ? settings->demoQuality : 1);
     connection->setConnectionId(playerIndex);
     connection->setExecuteFromConnection(true);
     if (GhostManager* ghosts = connection->getGhostStream())
@@ -387,9 +388,11 @@ void GameServer::carryOutKicks()
             destroyPlayer(player);
         auto it = m_connections.find(kick.playerIndex);
         if (it != m_connections.end()) {
+            // The demo connection has no peer to tell.
+            const bool demo = it->second->isDemoConnection();
             delete it->second;
             m_connections.erase(it);
-            if (m_netServer)
+            if (m_netServer && !demo)
                 m_netServer->disconnect(kick.playerIndex, kick.reason, kick.text);
         }
     }

@@ -4,6 +4,7 @@
 // input trimming). Also the network engine events the clients' packets
 // raise.
 #include "Core/SettingsRepository.h"
+#include "Core/SimulationClock.h"
 #include "Platform/Clock.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
@@ -15,7 +16,9 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
+#include "Game/Demo/Demo.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Physics/ResponseManager.h"
 #include "Scene/Object/IObjectManager.h"
 #include "memcore/memcore.h"
@@ -81,16 +84,18 @@ bool GameServer::update(int steps, float stepLength)
     // 4.
     if (steps > 0)
         postWaitingRadioMessages();
-    // 5.
-    for (int i = 0; i < steps; ++i)
+    // 5. While a demo is written every step reaches it.
+    bool servedPerStep = false;
+    for (int i = 0; i < steps; ++i) {
         simulationStep(stepLength);
+        if (isRecordingDemo()) {
+            serveConnections();
+            servedPerStep = true;
+        }
+    }
     // 6.
-    refreshNetworkStates();
-    const double now = gameServerTickClock();
-    const float frameTime = static_cast<float>(now - m_lastFrameTime);
-    m_lastFrameTime = now;
-    deliveryStep(frameTime);
-    sendStep(frameTime);
+    if (!servedPerStep)
+        serveConnections();
     // 8.
     trimInputQueues();
     // 11. The map list, when it changed.
@@ -118,7 +123,26 @@ bool GameServer::update(int steps, float stepLength)
     // 14. The ban list's expiry sweep.
     if (BanList* bans = BanList::getInstance())
         bans->sweep();
+    // 15. The statistics requests.
+    m_statsRequestCounter += steps;
+    if (m_statsRequestCounter >= kStatsRequestPeriod) {
+        m_statsRequestCounter = 0;
+        m_statsRequests.advance([this](IStatsRequest* request) { completeStatsRequest(request); });
+    }
+    // 17. A finished or failed demo upload.
+    if (m_autoRecorder)
+        m_autoRecorder->pollUploadResult();
     return true;
+}
+
+void GameServer::serveConnections()
+{
+    refreshNetworkStates();
+    const double now = gameServerTickClock();
+    const float frameTime = static_cast<float>(now - m_lastFrameTime);
+    m_lastFrameTime = now;
+    deliveryStep(frameTime);
+    sendStep(frameTime);
 }
 
 void GameServer::refreshNetworkStates()
@@ -325,10 +349,18 @@ void GameServer::sendStep(float)
             kickPlayer(index, KRSendFailed, "");
             continue;
         }
-        // d.
+        // d, e.
         net::BitStream& packet = connection->getPacketStream();
-        if (demo || packet.getLength() == 0)
+        if (packet.getLength() == 0)
             continue;
+        if (demo) {
+            // The demo gets the packet, stamped with the tick once the
+            // connection plays, and it counts as delivered at once.
+            if (m_demo)
+                m_demo->writePacket(connection->state == 4 ? static_cast<int>(core::getTick()) : -1, packet);
+            connection->packetNotify(true);
+            continue;
+        }
         const net::PRResult sent = m_netServer->sendStream(index, packet, false);
         if (sent == net::PROk)
             connection->setSendBlocked(false);

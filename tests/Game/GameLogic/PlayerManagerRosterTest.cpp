@@ -39,6 +39,8 @@ public:
     world::IObject* getRootVehicle() override { return nullptr; }
     int getVehicleKind() override { return -1; }
     bool hasMarkedKit() override { return false; }
+    RadioSpamState& getRadioSpamState() override { return m_radio; }
+    bool isRadioBlocked() override { return false; }
     IPlayer* getNetworkPlayer() override { return nullptr; }
     PlayerInputHistory* getInputHistory() override { return nullptr; }
     void resetFrameCounter() override {}
@@ -48,6 +50,7 @@ public:
 
 private:
     StandInPlayer& m_owner;
+    RadioSpamState m_radio;
 };
 
 class PlayerManagerRosterTest : public ::testing::Test {

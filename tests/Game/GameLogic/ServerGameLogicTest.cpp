@@ -306,6 +306,32 @@ TEST_F(RoundFlowTest, AdminCommandsDriveTheRoundAndItsEndEndsRoundBans)
     io::g_consoleObjects->unregisterMethods(admin);
 }
 
+// Counts what the game logic asks of the automatic demo recorder.
+class CountingRoundRecorder final : public IRoundRecorder {
+public:
+    void start() override { ++starts; }
+    void finish() override { ++finishes; }
+    int starts = 0;
+    int finishes = 0;
+};
+
+TEST_F(RoundFlowTest, ARunningRoundStartsTheRecorderAndARestartFinishesIt)
+{
+    CountingRoundRecorder recorder;
+    g.env.server.recorder = &recorder;
+    g.addPlayer("a", 1);
+    startRound();
+    EXPECT_EQ(recorder.starts, 1);
+    step(5);
+    EXPECT_EQ(recorder.starts, 1);
+    EXPECT_EQ(recorder.finishes, 0);
+    logic->restartRound();
+    EXPECT_EQ(recorder.finishes, 1);
+    startRound();
+    EXPECT_EQ(recorder.starts, 2);
+    g.env.server.recorder = nullptr;
+}
+
 TEST_F(RoundFlowTest, AnEmptyMapListRestartsTheRoundAtTheMapsEnd)
 {
     g.env.settings->roundsPerMap = 1;

@@ -39,6 +39,8 @@ public:
     void setLoadedMapSize(int) override {}
     bool isPlayingDemo() override { return false; }
     world::IObject* findObject(int) override { return nullptr; }
+    bool sendRadioMessage(int, const std::string&, int, int, bool) override { return true; }
+    bool postRadioMessage(int, const std::string&, int, int) override { return true; }
 
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent*) override {}
@@ -62,6 +64,11 @@ public:
     void kickPlayer(int, int, const std::string&) override {}
     std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
     std::string listPlayers() override { return std::string(); }
+    bool queueStatsRequest(game::IStatsRequest*) override { return false; }
+    bool completeStatsRequest(game::IStatsRequest*) override { return false; }
+    void setPersistenceManager(game::IStatsRequest*) override {}
+    game::IStatsRequest* getPersistenceManager() override { return nullptr; }
+    game::IRoundRecorder* getAutoRecorder() override { return nullptr; }
 
     int refs = 1;
 };
