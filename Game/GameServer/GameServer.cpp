@@ -15,6 +15,7 @@
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerConsoleGame.h"
+#include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -62,7 +63,8 @@ IPlayerRoster* getPlayerRoster()
 }
 
 GameServer::GameServer()
-    : m_netServerFactory([] { return new net::NetServer(); }), m_receiveBuffer(65536)
+    : m_netServerFactory([] { return new net::NetServer(); }), m_receiveBuffer(65536),
+      m_netStatistics(std::make_unique<ServerNetStatistics>(*this))
 {
     registerNetworkEvents();
     if (core::EventManager* events = core::g_eventManager) {
@@ -218,6 +220,7 @@ bool GameServer::start(const std::string& address, int port)
         return false;
     }
     m_netServer = server;
+    m_netStatistics->start();
     // 5.
     for (auto& entry : m_connections)
         delete entry.second;
@@ -276,6 +279,7 @@ void GameServer::shutdown()
     if (g_networkManager)
         g_networkManager->clear();
     // 6.
+    m_netStatistics->stop();
     m_receiveStream.reset();
     if (m_netServer) {
         m_netServer->close();

@@ -43,6 +43,7 @@ class DemoController;
 class IDemoConsoleGame;
 class IServerPlayer;
 class ServerConnection;
+class ServerNetStatistics;
 struct PlayerInfo;
 struct PlayerInput;
 
@@ -236,6 +237,9 @@ public:
     std::uint32_t getStepCounter() const { return m_stepCounter; }
 
     net::NetServer* getNetServer() { return m_netServer; }
+    // The network transport's view of the server and the runtime
+    // statistics' frame log.
+    ServerNetStatistics& getNetStatistics() { return *m_netStatistics; }
 
     // Connections and players.
     ServerConnection* getServerConnection(int playerIndex);
@@ -435,6 +439,7 @@ private:
     DemoController* m_demoController = nullptr;
     std::unique_ptr<AutoRecorder> m_autoRecorder;
     std::unique_ptr<IDemoConsoleGame> m_consoleGame;
+    std::unique_ptr<ServerNetStatistics> m_netStatistics;
 };
 
 } // namespace game

@@ -25,6 +25,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/BanList.h"
+#include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/MapList.h"
@@ -129,6 +130,8 @@ bool GameServer::update(int steps, float stepLength)
         m_statsRequestCounter = 0;
         m_statsRequests.advance([this](IStatsRequest* request) { completeStatsRequest(request); });
     }
+    // 16. The runtime statistics' frame, while their log is written.
+    m_netStatistics->logFrame();
     // 17. A finished or failed demo upload.
     if (m_autoRecorder)
         m_autoRecorder->pollUploadResult();

@@ -2,6 +2,7 @@
 // join and then every step, its stop, the automatic recorder of rounds and
 // the notice of a finished demo.
 #include "DemoTestSupport.h"
+#include "QuietNetServer.h"
 
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
@@ -12,7 +13,6 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerSettings.h"
-#include "IO/Network/NetServer.h"
 
 #include "../GameLogic/NeutralGameLogic.h"
 
@@ -22,26 +22,6 @@
 
 namespace game::test {
 namespace {
-
-// A network server without clients: it opens, and nothing ever arrives.
-class QuietNetServer final : public net::NetServer {
-public:
-    net::PRResult open(const std::string&, int, bool) override { return net::PROk; }
-    void close() override {}
-    net::PRResult receive(int&, void*, std::uint32_t, std::uint32_t& length) override
-    {
-        length = 0;
-        return net::PRNoPacket;
-    }
-    net::PRResult disconnect(int id, std::int32_t, const std::string&) override
-    {
-        disconnects.push_back(id);
-        return net::PROk;
-    }
-    bool popDelivery(int, bool&) override { return false; }
-    bool getLastRoundTrip(int, std::uint32_t&) override { return false; }
-    std::vector<int> disconnects;
-};
 
 class RoundLogic final : public gametest::NeutralGameLogic {
 public:
