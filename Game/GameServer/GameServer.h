@@ -364,9 +364,9 @@ private:
     bool isReservedName(const std::string& name) const;
     void refreshNetworkStates();
     int drawContentKey();
-    // The per-frame network work: the state refresh, the frame time, the
-    // delivery and the send step.
-    void serveConnections();
+    // The per-frame network work: the state refresh (unless only pumping),
+    // the frame time, the delivery and the send step.
+    void serveConnections(bool refreshStates);
     // Writes the demo connection's packets into the demo until it has
     // nothing left (at most kDemoFlushLimit packets), stamped with tick.
     void flushDemoConnection(int tick);

@@ -66,11 +66,7 @@ bool GameServer::update(int steps, float stepLength)
     if (stepLength < 0.0f) {
         // Pumping: the network only.
         receiveStep();
-        const double now = gameServerTickClock();
-        const float frameTime = static_cast<float>(now - m_lastFrameTime);
-        m_lastFrameTime = now;
-        deliveryStep(frameTime);
-        sendStep(frameTime);
+        serveConnections(false);
         return true;
     }
     // 1. A backlog of more than 10 steps is dropped.
@@ -90,13 +86,13 @@ bool GameServer::update(int steps, float stepLength)
     for (int i = 0; i < steps; ++i) {
         simulationStep(stepLength);
         if (isRecordingDemo()) {
-            serveConnections();
+            serveConnections(true);
             servedPerStep = true;
         }
     }
     // 6.
     if (!servedPerStep)
-        serveConnections();
+        serveConnections(true);
     // 8.
     trimInputQueues();
     // 11. The map list, when it changed.
@@ -138,9 +134,10 @@ bool GameServer::update(int steps, float stepLength)
     return true;
 }
 
-void GameServer::serveConnections()
+void GameServer::serveConnections(bool refreshStates)
 {
-    refreshNetworkStates();
+    if (refreshStates)
+        refreshNetworkStates();
     const double now = gameServerTickClock();
     const float frameTime = static_cast<float>(now - m_lastFrameTime);
     m_lastFrameTime = now;
