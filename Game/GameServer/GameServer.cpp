@@ -8,6 +8,7 @@
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Demo/DemoController.h"
@@ -338,6 +339,29 @@ void GameServer::handleEvent(int category, int eventId, core::Event* event, void
     }
     if (category == core::kEventCategoryCore && eventId == 15)
         m_abortFlag = true;
+    if (category == 2)
+        handleGameEvent(eventId, data);
+}
+
+void GameServer::handleGameEvent(int eventId, void* data)
+{
+    if (!data)
+        return;
+    if (eventId == 18 || eventId == 19) {
+        // The value goes on to the player the record names.
+        const auto* notice = static_cast<const PlayerValueNotice*>(data);
+        if (notice->player == 255)
+            return;
+        std::uint8_t payload[4];
+        for (int i = 0; i < 4; ++i)
+            payload[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(notice->value) >> (8 * i));
+        auto* post = new PostRemoteEvent(2, eventId, false, payload, 4, 0.0f);
+        sendEventToPlayerAnyState(post, notice->player);
+        post->release();
+    } else if (eventId == 71) {
+        // The level record's flag, sent with the next level information.
+        m_levelInfo.flag = *static_cast<const std::uint8_t*>(data) != 0;
+    }
 }
 
 IServerPlayer* GameServer::playerAt(int index)

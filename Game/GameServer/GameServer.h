@@ -53,6 +53,14 @@ struct PlayerInput;
 std::vector<std::uint8_t> makeDemoNotice(const std::string& url, const std::string& fileName,
                                          const std::string& mapName);
 
+// The record of the game events 18 and 19 (channel 2) that the game
+// server passes on to one player: a 32-bit value and the player's index
+// (255: nobody).
+struct PlayerValueNotice {
+    std::int32_t value = 0;
+    std::uint8_t player = 255;
+};
+
 // Input values that are not finite become 0 before anything reads them.
 void sanitizePlayerInput(PlayerInput& input);
 
@@ -360,6 +368,9 @@ private:
     void simulationStep(float stepLength);
     void playerUpdates(float stepLength);
     void handleNetworkEvent(int eventId, core::Event* event, void* data);
+    // Channel 2: events 18 and 19 (a PlayerValueNotice) go on to the player
+    // they name; event 71 sets the level record's flag from its first byte.
+    void handleGameEvent(int eventId, void* data);
     IServerPlayer* playerAt(int index);
     bool isReservedName(const std::string& name) const;
     void refreshNetworkStates();

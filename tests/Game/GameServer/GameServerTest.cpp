@@ -886,6 +886,41 @@ TEST_F(GameServerTest, MedalAndRankEventsGoToReadyClients)
     }
 }
 
+TEST_F(GameServerTest, GameNoticesReachTheirPlayerAndTheLevelFlagFollowsEvent71)
+{
+    join(1, "first");
+    join(2, "second");
+    const int before1 = queuedEvents(1);
+    const int before2 = queuedEvents(2);
+    PlayerValueNotice notice;
+    notice.value = 0x01020304;
+    notice.player = 2;
+    core::g_eventManager->sendEvent(2, 19, &notice);
+    EXPECT_EQ(queuedEvents(1), before1);
+    ASSERT_EQ(queuedEvents(2), before2 + 1);
+    auto* post = dynamic_cast<PostRemoteEvent*>(
+        server->getServerConnection(2)->getEventStream()->getSendQueue().back());
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->getChannel(), 2);
+    EXPECT_EQ(post->getEngineEventId(), 19);
+    ASSERT_EQ(post->getLength(), 4);
+    EXPECT_EQ(post->getPayload()[0], 0x04);
+    EXPECT_EQ(post->getPayload()[3], 0x01);
+    // Nobody (255), or no data: nothing goes out.
+    notice.player = 255;
+    core::g_eventManager->sendEvent(2, 18, &notice);
+    core::g_eventManager->sendEvent(2, 18, nullptr);
+    EXPECT_EQ(queuedEvents(1), before1);
+    EXPECT_EQ(queuedEvents(2), before2 + 1);
+
+    std::uint8_t off = 0;
+    core::g_eventManager->sendEvent(2, 71, &off);
+    EXPECT_FALSE(server->getLevelInfo().flag);
+    std::uint8_t on = 1;
+    core::g_eventManager->sendEvent(2, 71, &on);
+    EXPECT_TRUE(server->getLevelInfo().flag);
+}
+
 TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)
 {
     LevelInformation written;
