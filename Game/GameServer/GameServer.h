@@ -258,6 +258,10 @@ public:
     bool createConnection(int playerIndex);
     void admitPlayer(int playerIndex, const PlayerInfo& info);
     void onLoadComplete(int playerIndex);
+    // A client's suicide (network event 12): a living player's death goes
+    // to the scripts (PlayerKilled, the player as victim and attacker),
+    // then the game logic kills the player.
+    void onSuicide(int playerIndex);
     void onDatabaseComplete(int playerIndex);
     void makeReady(int playerIndex);
     // The player object for the name at a free index: the name cut to 23

@@ -7,6 +7,7 @@
 #include "Core/SimulationClock.h"
 #include "Platform/Clock.h"
 #include "Game/Common/DataBlockStream.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/NetworkManager.h"
@@ -21,6 +22,8 @@
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Physics/ResponseManager.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "memcore/memcore.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
@@ -400,6 +403,9 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
     case 5:
         markConnectionDirty(engineEventPlayer(event, data));
         return;
+    case 12:
+        onSuicide(engineEventPlayer(event, data));
+        return;
     case 11: {
         auto* text = dynamic_cast<StringReceivedEvent*>(event);
         if (text)
@@ -414,6 +420,20 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
     default:
         return;
     }
+}
+
+void GameServer::onSuicide(int playerIndex)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* player = players && playerIndex >= 0 ? players->getPlayer(playerIndex) : nullptr;
+    if (!player)
+        return;
+    // The scripts learn of the death first: the player killed himself (no
+    // weapon, no assists, no object).
+    if (player->isAlive() && g_pythonHost)
+        g_pythonHost->dispatchEvent(GEPlayerKilled, {playerIndex, playerIndex, -1, -1, -1});
+    if (GameLogic* logic = getGameLogic())
+        logic->killPlayer(player, true, true);
 }
 
 } // namespace game

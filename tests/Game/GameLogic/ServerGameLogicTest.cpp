@@ -12,6 +12,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/BanList.h"
+#include "Game/GameServer/GameServer.h"
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -330,6 +331,25 @@ TEST_F(RoundFlowTest, ARunningRoundStartsTheRecorderAndARestartFinishesIt)
     startRound();
     EXPECT_EQ(recorder.starts, 2);
     g.env.server.recorder = nullptr;
+}
+
+TEST_F(RoundFlowTest, ASuicideKillsTheLivingPlayerAndTellsTheScriptsOnce)
+{
+    StandInPlayer* a = g.addPlayer("a", 1);
+    startRound();
+    const int index = a->getIndex();
+    auto* server = new GameServer();
+    a->setIsAlive(true); // spawned
+    server->onSuicide(index);
+    EXPECT_FALSE(a->isAlive());
+    const std::vector<int> killed{index, index, -1, -1, -1};
+    EXPECT_EQ(g.scripts.count(GEPlayerKilled, killed), 1);
+    // A dead player's suicide tells the scripts nothing more; an unknown
+    // index nothing at all.
+    server->onSuicide(index);
+    server->onSuicide(200);
+    EXPECT_EQ(g.scripts.count(GEPlayerKilled, killed), 1);
+    server->release();
 }
 
 TEST_F(RoundFlowTest, AnEmptyMapListRestartsTheRoundAtTheMapsEnd)
