@@ -268,6 +268,9 @@ public:
     // characters, then "_<index>", then "_0", "_1" ... while it is taken.
     IServerPlayer* createPlayerObject(const std::string& name, int index);
     int createPlayer(const std::string& name, bool isAI);
+    // A player that drives an object on its own (index 256 + the number of
+    // such players), marked AI and remote; its index, or -1.
+    int createAutoControllerPlayer();
     void destroyPlayer(IServerPlayer* player);
     // The game event (channel 1, id 4, the world player) at once, the
     // player's CreatePlayerEvent with remote flag 1 to every connected

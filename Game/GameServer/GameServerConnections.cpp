@@ -15,6 +15,7 @@
 #include "Core/EventManager.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/PlayerLookup.h"
@@ -450,6 +451,20 @@ bool GameServer::changePlayerName(int playerIndex, const std::string& name)
         }
     }
     return true;
+}
+
+int GameServer::createAutoControllerPlayer()
+{
+    PlayerManager* manager = getPlayerManager();
+    world::IPlayer* player =
+        manager ? manager->createAutoControllerPlayer(256 + manager->getNumberOfAutoControllerPlayers()) : nullptr;
+    if (!player)
+        return -1;
+    if (IServerPlayer* face = serverFaceOf(player)) {
+        face->setAI(true);
+        face->setRemote(true);
+    }
+    return player->getIndex();
 }
 
 std::string GameServer::listPlayers()

@@ -3,6 +3,7 @@
 
 #include "GameLogicTestSupport.h"
 
+#include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 
@@ -19,10 +20,10 @@ public:
     int getIndex() override { return m_owner.index; }
     const std::string& getName() override { return m_owner.name; }
     bool setName(const std::string&) override { return false; }
-    bool isRemote() override { return false; }
-    void setRemote(bool) override {}
-    bool isAI() override { return false; }
-    void setAI(bool) override {}
+    bool isRemote() override { return remote; }
+    void setRemote(bool r) override { remote = r; }
+    bool isAI() override { return ai; }
+    void setAI(bool a) override { ai = a; }
     int getProfileId() override { return 0; }
     void setProfileId(int) override {}
     void setAuthText(const std::string&) override {}
@@ -47,6 +48,9 @@ public:
     world::IObject* getFreeCamera() override { return nullptr; }
     void flipFreeCameraView() override {}
     void applyInput(const PlayerInput&, float) override {}
+
+    bool remote = false;
+    bool ai = false;
 
 private:
     StandInPlayer& m_owner;
@@ -128,6 +132,19 @@ TEST_F(PlayerManagerRosterTest, TheGameServerUsesAPublishedRosterElseTheManagers
     EXPECT_EQ(currentPlayerRoster(), &other);
     setPlayerRoster(nullptr);
     EXPECT_EQ(currentPlayerRoster(), own);
+}
+
+TEST_F(PlayerManagerRosterTest, AutoControllerPlayersTakeIndexesFrom256AndPlayAsRemoteAI)
+{
+    giveFaces();
+    auto* server = new GameServer();
+    EXPECT_EQ(server->createAutoControllerPlayer(), 256);
+    EXPECT_EQ(server->createAutoControllerPlayer(), 257);
+    EXPECT_EQ(g.players().getNumberOfAutoControllerPlayers(), 2);
+    ASSERT_FALSE(faces.empty());
+    EXPECT_TRUE(faces.back()->ai);
+    EXPECT_TRUE(faces.back()->remote);
+    server->release();
 }
 
 } // namespace
