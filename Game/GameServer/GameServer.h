@@ -65,6 +65,8 @@ struct PlayerValueNotice {
 void sanitizePlayerInput(PlayerInput& input);
 
 constexpr int kClassIdGameServerObject = 121002;
+// The script event raised when a player goes.
+constexpr int kScriptEventPlayerDisconnect = 16;
 constexpr std::uint32_t kNetworkProtocolVersion = 0x16001900;
 
 // Kick and refusal reasons beside the network result codes.

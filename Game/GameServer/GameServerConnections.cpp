@@ -4,6 +4,7 @@
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IPlayer.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/JoinState.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
@@ -13,6 +14,7 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerEvents.h"
 #include "Core/EventManager.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -289,6 +291,16 @@ void GameServer::destroyPlayer(IServerPlayer* player)
     if (!player)
         return;
     const int index = player->getIndex();
+    // 4. The player's squad and command are given up.
+    if (ISquadManager* squads = g_squadManager) {
+        if (player->getSquadId() > 0)
+            squads->leaveSquad(player->getTeam(), player->getSquadId(), index, false);
+        if (player->isCommander())
+            squads->resignCommander(player->getTeam());
+    }
+    // 5.
+    if (g_pythonHost)
+        g_pythonHost->dispatchEvent(kScriptEventPlayerDisconnect, {index});
     if (m_hooks.playerDestroyed)
         m_hooks.playerDestroyed(player);
     else

@@ -7,6 +7,7 @@
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
 #include "Game/Common/DataBlockStream.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/PlayerInfo.h"
@@ -20,6 +21,7 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IMessageManager.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -919,6 +921,73 @@ TEST_F(GameServerTest, GameNoticesReachTheirPlayerAndTheLevelFlagFollowsEvent71)
     std::uint8_t on = 1;
     core::g_eventManager->sendEvent(2, 71, &on);
     EXPECT_TRUE(server->getLevelInfo().flag);
+}
+
+// Records what a leaving player gives up.
+class LeavingSquads final : public ISquadManager {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool joinSquad(int, int, int) override { return false; }
+    bool leaveSquad(int team, int squadId, int playerIndex, bool kicked) override
+    {
+        calls.push_back("leave " + std::to_string(team) + " " + std::to_string(squadId) + " " +
+                        std::to_string(playerIndex) + (kicked ? " kicked" : ""));
+        return true;
+    }
+    bool setSquadLeader(int, int, int, bool) override { return false; }
+    int getSquadLeader(int, int) override { return -1; }
+    bool acceptCommand(int, int) override { return false; }
+    bool offerCommand(int, int) override { return false; }
+    bool resignCommander(int team) override
+    {
+        calls.push_back("resign " + std::to_string(team));
+        return true;
+    }
+    bool applyForCommander(int, int) override { return false; }
+    void setCommander(int, int) override {}
+    int getCommander(int) override { return -1; }
+    world::IObject* getOverheadCamera(int) override { return nullptr; }
+    void leaveOverheadView(int) override {}
+    void enterOverheadView(int) override {}
+    void setOverheadViewFlag(int, bool) override {}
+    std::vector<std::string> calls;
+};
+
+// Records the script events dispatched.
+class DisconnectScripts final : public IPythonHost {
+public:
+    void dispatchEvent(int event, const std::vector<int>& args) override
+    {
+        if (event == kScriptEventPlayerDisconnect && !args.empty())
+            disconnected.push_back(args[0]);
+    }
+    std::vector<int> disconnected;
+};
+
+TEST_F(GameServerTest, ALeavingPlayerGivesUpItsSquadAndCommand)
+{
+    LeavingSquads squads;
+    g_squadManager = &squads;
+    DisconnectScripts scripts;
+    g_pythonHost = &scripts;
+    join(1, "leader");
+    join(2, "commander");
+    join(3, "loner");
+    roster.at(1)->squad = 3;
+    roster.at(2)->team = 2;
+    roster.at(2)->commander = true;
+    server->kickPlayer(1, KRAdminKick, "");
+    server->kickPlayer(2, KRAdminKick, "");
+    server->kickPlayer(3, KRAdminKick, "");
+    server->receiveStep();
+    g_squadManager = nullptr;
+    g_pythonHost = nullptr;
+    EXPECT_EQ(squads.calls, (std::vector<std::string>{"leave 1 3 1", "resign 2"}));
+    EXPECT_EQ(scripts.disconnected, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(roster.getPlayerCount(), 0);
 }
 
 TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)
