@@ -679,39 +679,6 @@ TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
     EXPECT_EQ(server->getConnectionState(1), 2);
 }
 
-TEST_F(GameServerTest, RadioWaitsTwoPerPlayerPostsTwoPerFrameAndReachesMates)
-{
-    join(1, "sender");
-    join(2, "mate");
-    join(3, "enemy");
-    for (int index : {1, 2, 3})
-        setState(index, 4);
-    roster.at(3)->team = 2;
-    RadioMessage message;
-    message.playerIndex = 1; // a human player's record: sender byte 255
-    message.channel = TCTeam;
-    message.kind = 3;
-    for (int i = 0; i < 3; ++i)
-        server->queueRadioMessage(message);
-    RadioMessage server12 = message;
-    server12.playerIndex = 2;
-    server12.channel = TCServerMessage;
-    server->queueRadioMessage(server12);
-    EXPECT_EQ(server->getWaitingRadioCount(), 2);
-    // The sender comes from the player index: the team mate hears it.
-    EXPECT_EQ(server->deliverRadio(message), (std::vector<int>{2}));
-    const int before = queuedEvents(2);
-    server->postWaitingRadioMessages();
-    EXPECT_EQ(server->getWaitingRadioCount(), 0);
-    EXPECT_EQ(queuedEvents(2) - before, 2);
-    // Outside play the waiting records are dropped.
-    server->queueRadioMessage(message);
-    logic.status = 3;
-    server->postWaitingRadioMessages();
-    EXPECT_EQ(server->getWaitingRadioCount(), 0);
-    EXPECT_EQ(queuedEvents(2) - before, 2);
-}
-
 // The game logic's message tables: names with their ids.
 class NamedMessages final : public IMessageManager {
 public:
@@ -766,6 +733,33 @@ protected:
     }
     NamedMessages messages;
 };
+
+TEST_F(GameServerRadioTest, RadioWaitsTwoPerPlayerPostsTwoPerFrameAndReachesMates)
+{
+    RadioMessage message;
+    message.playerIndex = 1; // a human player's record: sender byte 255
+    message.channel = TCTeam;
+    message.kind = 3;
+    for (int i = 0; i < 3; ++i)
+        server->queueRadioMessage(message);
+    RadioMessage server12 = message;
+    server12.playerIndex = 2;
+    server12.channel = TCServerMessage;
+    server->queueRadioMessage(server12);
+    EXPECT_EQ(server->getWaitingRadioCount(), 2);
+    // The sender comes from the player index: the team mate hears it.
+    EXPECT_EQ(server->deliverRadio(message), (std::vector<int>{2}));
+    const int before = queuedEvents(2);
+    server->postWaitingRadioMessages();
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(queuedEvents(2) - before, 2);
+    // Outside play the waiting records are dropped.
+    server->queueRadioMessage(message);
+    logic.status = 3;
+    server->postWaitingRadioMessages();
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(queuedEvents(2) - before, 2);
+}
 
 TEST_F(GameServerRadioTest, ANamedMessageReachesTheTeamWithItsIdAndCountsAgainstTheSender)
 {
