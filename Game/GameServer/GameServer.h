@@ -65,7 +65,8 @@ struct PlayerValueNotice {
 void sanitizePlayerInput(PlayerInput& input);
 
 constexpr int kClassIdGameServerObject = 121002;
-// The script event raised when a player goes.
+// The script events raised when a player comes and goes.
+constexpr int kScriptEventPlayerConnect = 15;
 constexpr int kScriptEventPlayerDisconnect = 16;
 constexpr std::uint32_t kNetworkProtocolVersion = 0x16001900;
 

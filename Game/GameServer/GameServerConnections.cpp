@@ -173,6 +173,8 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
                 m_hooks.playerCreated(player, playerIndex);
             else
                 announcePlayerCreated(player, playerIndex);
+            if (g_pythonHost)
+                g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {playerIndex});
         }
     }
     // 9.
@@ -283,6 +285,9 @@ int GameServer::createPlayer(const std::string& name, bool isAI)
         m_hooks.playerCreated(player, -1);
     else
         announcePlayerCreated(player, -1);
+    // 5.
+    if (g_pythonHost)
+        g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {index});
     return index;
 }
 

@@ -950,18 +950,21 @@ public:
     std::vector<std::string> calls;
 };
 
-// Records the script events dispatched.
+// Records the players the scripts hear of, coming and going.
 class DisconnectScripts final : public IPythonHost {
 public:
     void dispatchEvent(int event, const std::vector<int>& args) override
     {
+        if (event == kScriptEventPlayerConnect && !args.empty())
+            connected.push_back(args[0]);
         if (event == kScriptEventPlayerDisconnect && !args.empty())
             disconnected.push_back(args[0]);
     }
+    std::vector<int> connected;
     std::vector<int> disconnected;
 };
 
-TEST_F(GameServerTest, ALeavingPlayerGivesUpItsSquadAndCommand)
+TEST_F(GameServerTest, ThePlayersComingAndGoingReachTheScriptsAndGoneOnesLeaveSquadAndCommand)
 {
     LeavingSquads squads;
     g_squadManager = &squads;
@@ -980,7 +983,16 @@ TEST_F(GameServerTest, ALeavingPlayerGivesUpItsSquadAndCommand)
     g_squadManager = nullptr;
     g_pythonHost = nullptr;
     EXPECT_EQ(squads.calls, (std::vector<std::string>{"leave 1 3 1", "resign 2"}));
+    EXPECT_EQ(scripts.connected, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(scripts.disconnected, (std::vector<int>{1, 2, 3}));
+    // A client refused at admission (here: a script aborted it) never
+    // reaches the scripts.
+    g_pythonHost = &scripts;
+    server->setAbortedConnection(4);
+    join(4, "aborted");
+    g_pythonHost = nullptr;
+    EXPECT_EQ(server->getPendingKickReason(4), KRReservedSlot);
+    EXPECT_EQ(scripts.connected, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(roster.getPlayerCount(), 0);
 }
 
