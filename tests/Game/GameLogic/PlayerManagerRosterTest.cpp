@@ -145,6 +145,12 @@ TEST_F(PlayerManagerRosterTest, AutoControllerPlayersTakeIndexesFrom256AndPlayAs
     EXPECT_TRUE(faces.back()->ai);
     EXPECT_TRUE(faces.back()->remote);
     server->release();
+    // They are the manager's to remove.
+    const PlayerManager::PlayerList made = g.players().getAutoControllerPlayers();
+    for (world::IPlayer* player : made) {
+        g.players().removeAutoControllerPlayer(player);
+        player->release();
+    }
 }
 
 } // namespace
