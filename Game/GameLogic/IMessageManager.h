@@ -1,5 +1,6 @@
 #pragma once
-// The game logic's voice-message tables as the console commands fill them.
+// The game logic's voice-message tables as the console commands fill them
+// and the radio looks its messages up.
 // The message manager registers itself here when it is made with the game
 // logic and withdraws when it goes; while none is registered the
 // "messages." commands are inactive.
@@ -21,6 +22,11 @@ public:
     virtual void addEmoteTrigger(const std::string& name) = 0;
     virtual int addRadioFilter(const std::string& name, const std::string& filter) = 0;
     virtual int addHelpMessage(const std::string& name, const std::string& sound) = 0;
+    // The ids of a message, a voice and a radio filter by name: -1 for an
+    // unknown name, -2 for an empty filter name; false when a name asked
+    // for (not empty) is unknown.
+    virtual bool lookup(const std::string& message, const std::string& voice, const std::string& filter,
+                        int& messageId, int& voiceId, int& filterId) = 0;
 
 protected:
     ~IMessageManager() = default;

@@ -66,6 +66,10 @@ public:
     // a player reports none.
     int getVehicleKind() override { return -1; }
     bool hasMarkedKit() override { return false; }
+    // The radio counts the server keeps while it sends; whether the radio is
+    // blocked is the player's own spam count against the server's limit.
+    RadioSpamState& getRadioSpamState() override { return m_radio; }
+    bool isRadioBlocked() override { return m_player.isRadioBlocked(); }
 
     game::IPlayer* getNetworkPlayer() override { return &m_player; }
     PlayerInputHistory* getInputHistory() override { return m_player.getInputHistory(); }
@@ -80,6 +84,7 @@ public:
 
 private:
     Player& m_player;
+    RadioSpamState m_radio;
 };
 
 IServerPlayer* Player::makeServerFace(Player& player)

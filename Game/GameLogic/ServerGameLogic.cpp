@@ -174,6 +174,10 @@ void ServerGameLogic::playingStep(float dt)
             m_roundPhase = 3;
             m_phaseEndTick = settings.timeLimit > 0 ? now + settings.timeLimit * 30 : 0;
             sendBeginRoundEventToAll(3, m_phaseEndTick, true, -1);
+            if (IGameServerServices* services = getGameServerServices()) {
+                if (IRoundRecorder* recorder = services->getAutoRecorder())
+                    recorder->start();
+            }
         }
         break;
     case 3: {
@@ -323,6 +327,10 @@ void ServerGameLogic::reset()
 
 void ServerGameLogic::restartRound()
 {
+    if (IGameServerServices* services = getGameServerServices()) {
+        if (IRoundRecorder* recorder = services->getAutoRecorder())
+            recorder->finish();
+    }
     if (m_gameStatus == 5 || m_nextLevelRequested)
         return;
     m_roundStartTick = -1;

@@ -8,10 +8,15 @@
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
+#include "Game/Demo/DemoController.h"
+#include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ReservedSlots.h"
+#include "Game/GameServer/ServerConsoleGame.h"
+#include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -60,7 +65,8 @@ IPlayerRoster* getPlayerRoster()
 }
 
 GameServer::GameServer()
-    : m_netServerFactory([] { return new net::NetServer(); }), m_receiveBuffer(65536)
+    : m_netServerFactory([] { return new net::NetServer(); }), m_receiveBuffer(65536),
+      m_netStatistics(std::make_unique<ServerNetStatistics>(*this))
 {
     registerNetworkEvents();
     if (core::EventManager* events = core::g_eventManager) {
@@ -73,22 +79,22 @@ GameServer::GameServer()
     m_objectRegistry = std::make_unique<world::ObjectRegistry>();
     m_previousWorldGame = world::getWorldGame();
     world::setWorldGame(&m_worldGame);
-    m_previousNetGameServer = net::netServices().gameServer;
-    net::netServices().gameServer = &m_netFigures;
 }
 
 GameServer::~GameServer()
 {
     if (!m_shutDown)
         shutdown();
+    m_autoRecorder.reset();
+    if (m_consoleGame && demoConsoleServices().game == m_consoleGame.get())
+        demoConsoleServices().game = nullptr;
+    m_consoleGame.reset();
     if (getNetworkGameServer() == this)
         setNetworkGameServer(nullptr);
     if (getJoinState() == &m_joinState)
         setJoinState(nullptr);
     if (world::getWorldGame() == &m_worldGame)
         world::setWorldGame(m_previousWorldGame);
-    if (net::netServices().gameServer == &m_netFigures)
-        net::netServices().gameServer = m_previousNetGameServer;
     m_objectRegistry.reset();
     for (auto& entry : m_connections)
         delete entry.second;
@@ -160,6 +166,14 @@ bool GameServer::init()
         m_highestConnectionType = CTLanT1;
     // 4.
     m_antiCheat = settings && m_internet && (settings->ranked || settings->punkBuster);
+    // 5. The automatic demo recorder, and the server behind the console's
+    // Game and demo commands.
+    if (m_demoController && !m_autoRecorder)
+        m_autoRecorder = std::make_unique<AutoRecorder>(*this, *m_demoController);
+    if (!m_consoleGame) {
+        m_consoleGame = std::make_unique<ServerConsoleGame>(*this);
+        demoConsoleServices().game = m_consoleGame.get();
+    }
     // 6. The map list, read again; its first entry comes next.
     if (MapList* maps = MapList::getIfAvailable()) {
         maps->clear(true);
@@ -214,6 +228,7 @@ bool GameServer::start(const std::string& address, int port)
         return false;
     }
     m_netServer = server;
+    m_netStatistics->start();
     // 5.
     for (auto& entry : m_connections)
         delete entry.second;
@@ -252,6 +267,10 @@ void GameServer::shutdown()
 {
     if (m_shutDown)
         return;
+    // A demo being written is finished before its source goes.
+    if (m_demo && m_demoController)
+        m_demoController->stopRecording();
+    m_demo = nullptr;
     // 1.
     if (m_levelState != 0)
         unloadLevel();
@@ -269,6 +288,7 @@ void GameServer::shutdown()
         g_networkManager->clear();
     m_objectRegistry.reset();
     // 6.
+    m_netStatistics->stop();
     m_receiveStream.reset();
     if (m_netServer) {
         m_netServer->close();
@@ -282,6 +302,18 @@ void GameServer::shutdown()
             core::g_eventManager->unregisterEventHandler(category, this);
     }
     m_listening = false;
+}
+
+bool GameServer::queueStatsRequest(IStatsRequest* request)
+{
+    return m_statsRequests.queue(request);
+}
+
+bool GameServer::completeStatsRequest(IStatsRequest* request)
+{
+    if (request && request == m_persistence)
+        m_persistence = nullptr;
+    return m_statsRequests.complete(request);
 }
 
 Connection* GameServer::getConnection(int playerId)
@@ -315,6 +347,29 @@ void GameServer::handleEvent(int category, int eventId, core::Event* event, void
     }
     if (category == core::kEventCategoryCore && eventId == 15)
         m_abortFlag = true;
+    if (category == 2)
+        handleGameEvent(eventId, data);
+}
+
+void GameServer::handleGameEvent(int eventId, void* data)
+{
+    if (!data)
+        return;
+    if (eventId == 18 || eventId == 19) {
+        // The value goes on to the player the record names.
+        const auto* notice = static_cast<const PlayerValueNotice*>(data);
+        if (notice->player == 255)
+            return;
+        std::uint8_t payload[4];
+        for (int i = 0; i < 4; ++i)
+            payload[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(notice->value) >> (8 * i));
+        auto* post = new PostRemoteEvent(2, eventId, false, payload, 4, 0.0f);
+        sendEventToPlayerAnyState(post, notice->player);
+        post->release();
+    } else if (eventId == 71) {
+        // The level record's flag, sent with the next level information.
+        m_levelInfo.flag = *static_cast<const std::uint8_t*>(data) != 0;
+    }
 }
 
 IServerPlayer* GameServer::playerAt(int index)

@@ -9,10 +9,12 @@
 #include "Core/EventManager.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/Common/LevelInformation.h"
+#include "Game/GameServer/AutoRecorder/AutoRecorderHost.h"
 #include "Game/GameServer/ContentCheck.h"
 #include "Game/GameServer/GameServerSeams.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerJoinState.h"
+#include "Game/GameServer/StatsRequestQueue.h"
 #include "Game/GameServer/TargetChannel.h"
 
 #include "Game/Common/RadioMessage.h"
@@ -37,10 +39,29 @@ class ObjectRegistry;
 
 namespace game {
 
+class AutoRecorder;
+class Demo;
+class DemoController;
+class IDemoConsoleGame;
 class IServerPlayer;
 class ServerConnection;
+class ServerNetStatistics;
 struct PlayerInfo;
 struct PlayerInput;
+
+// The record of data block 9 that tells clients where a finished demo can
+// be downloaded: the address (demoDownloadAddress) and the map name, each
+// as its 32-bit little-endian length and its bytes.
+std::vector<std::uint8_t> makeDemoNotice(const std::string& url, const std::string& fileName,
+                                         const std::string& mapName);
+
+// The record of the game events 18 and 19 (channel 2) that the game
+// server passes on to one player: a 32-bit value and the player's index
+// (255: nobody).
+struct PlayerValueNotice {
+    std::int32_t value = 0;
+    std::uint8_t player = 255;
+};
 
 // Input values that are not finite become 0 before anything reads them.
 void sanitizePlayerInput(PlayerInput& input);
@@ -51,6 +72,9 @@ void sanitizePlayerInput(PlayerInput& input);
 const char* inputControlMapFor(bool infantry, int firstKind, int secondKind);
 
 constexpr int kClassIdGameServerObject = 121002;
+// The script events raised when a player comes and goes.
+constexpr int kScriptEventPlayerConnect = 15;
+constexpr int kScriptEventPlayerDisconnect = 16;
 constexpr std::uint32_t kNetworkProtocolVersion = 0x16001900;
 
 // Kick and refusal reasons beside the network result codes.
@@ -86,7 +110,7 @@ struct GameServerHooks {
 };
 
 class GameServer final : public IGameServer, public IGameServerServices, public core::IEventHandler,
-                         public INetworkGameServer {
+                         public INetworkGameServer, public IAutoRecorderHost {
 public:
     static constexpr int kMaxStepsPerFrame = 10;
     static constexpr int kMaxNameLength = 23;
@@ -98,6 +122,10 @@ public:
     static constexpr int kScopingBudget = 20;
     static constexpr int kRadioPerFrame = 2;
     static constexpr int kInputIdleSteps = 30;
+    static constexpr int kStatsRequestPeriod = 30;
+    // How often startDemoRecording lets the demo connection write before it
+    // gives up waiting for it to run dry.
+    static constexpr int kDemoFlushLimit = 4096;
 
     GameServer();
     ~GameServer();
@@ -113,7 +141,7 @@ public:
     int release() override;
     void* queryInterface(int interfaceId) override;
 
-    // IGameServer
+    // IGameServer (and the demo header)
     std::string getGameModeName() override { return m_gameModeName; }
     // Loads the current map-list entry through the game logic (the name is
     // used when the map list has no entry); false when the load failed or
@@ -133,6 +161,8 @@ public:
     world::IObject* createObject(const ObjectCreationRecord& record) override;
     void registerObject(world::IObjectTemplate* objectTemplate) override;
     bool destroyObject(world::IObject* object) override;
+    bool sendRadioMessage(int channel, const std::string& name, int playerIndex, int value, bool forced) override;
+    bool postRadioMessage(int channel, const std::string& name, int team, int value) override;
     // IGameServerServices
     bool isInitialized() override { return m_initialized; }
     void sendEventToAll(NetworkEvent* event) override;
@@ -169,6 +199,37 @@ public:
     // IEventHandler
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
 
+    // Statistics requests (IGameServerServices).
+    bool queueStatsRequest(IStatsRequest* request) override;
+    bool completeStatsRequest(IStatsRequest* request) override;
+    void setPersistenceManager(IStatsRequest* request) override { m_persistence = request; }
+    IStatsRequest* getPersistenceManager() override { return m_persistence; }
+    const StatsRequestQueue& getStatsRequests() const { return m_statsRequests; }
+
+    // Demos. The application hands in its demo controller before init;
+    // without one there is no automatic recorder.
+    void setDemoController(DemoController* controller) { m_demoController = controller; }
+    IRoundRecorder* getAutoRecorder() override;
+    AutoRecorder* getAutoRecorderObject() { return m_autoRecorder.get(); }
+    // Makes the demo connection (player index 129), takes it through the
+    // stages of a joining client writing its packets into the demo, marks
+    // the start and lets it run dry; from then on the send step writes its
+    // packets stamped with the tick.
+    void startDemoRecording(Demo& demo) override;
+    // Queues the demo connection's kick (13) and forgets the demo.
+    void stopDemoRecording() override;
+    // A demo is being written now.
+    bool isRecordingDemo() const;
+    std::string getServerName() override;
+    std::string getMapName() override { return m_levelInfo.mapName; }
+    bool hasLocalPlayer() override { return false; }
+    int getRoundState() override;
+    bool getAutoRecord() override;
+    std::string getAutoDemoHook() override;
+    // Data block 9 to every connected client: the download address and the
+    // map, each as a 32-bit length and its bytes.
+    void announceDemo(const std::string& fileName, const std::string& mapName) override;
+
     // Life: runs the settings files, reads the map list, takes the
     // connection-type limit; always true.
     bool init();
@@ -200,6 +261,9 @@ public:
     std::uint32_t getStepCounter() const { return m_stepCounter; }
 
     net::NetServer* getNetServer() { return m_netServer; }
+    // The network transport's view of the server and the runtime
+    // statistics' frame log.
+    ServerNetStatistics& getNetStatistics() { return *m_netStatistics; }
 
     // Connections and players.
     ServerConnection* getServerConnection(int playerIndex);
@@ -213,12 +277,19 @@ public:
     // A client's spawn group (6/6), team (6/7) and suicide (6/12) posts,
     // handed to the game logic for the sending player.
     void onPlayerChoice(int eventId, int playerIndex, const std::uint8_t* payload, int length);
+    // A player's suicide: a living player's death goes to the scripts
+    // (PlayerKilled, the player as victim and attacker), then the game
+    // logic kills the player.
+    void onSuicide(int playerIndex);
     void onDatabaseComplete(int playerIndex);
     void makeReady(int playerIndex);
     // The player object for the name at a free index: the name cut to 23
     // characters, then "_<index>", then "_0", "_1" ... while it is taken.
     IServerPlayer* createPlayerObject(const std::string& name, int index);
     int createPlayer(const std::string& name, bool isAI);
+    // A player that drives an object on its own (index 256 + the number of
+    // such players), marked AI and remote; its index, or -1.
+    int createAutoControllerPlayer();
     void destroyPlayer(IServerPlayer* player);
     // The game event (channel 1, id 4, the world player) at once, the
     // player's CreatePlayerEvent with remote flag 1 to every connected
@@ -239,6 +310,10 @@ public:
     // The pending kick's reason for a player, -1 without one.
     int getPendingKickReason(int playerIndex) const;
 
+
+    // A player's radio request (51 to 55 send "medic", "need_ammo",
+    // "need_repair", "revive" on their channels; others nothing).
+    void radioRequest(int playerIndex, int request);
 
     // Text: posts the record on the network channel; it is delivered in the
     // same frame's dispatch.
@@ -290,6 +365,12 @@ public:
     // from the record's player when its sender byte is 255.
     void postWaitingRadioMessages();
     std::vector<int> deliverRadio(const RadioMessage& message);
+    // The same with the sender given (-1: nobody).
+    std::vector<int> deliverRadioFrom(const RadioMessage& message, int sender);
+    // A medal (player, medal, value, extra) and a rank change (player, rank,
+    // score) to every ready client.
+    void sendMedalEvent(int playerIndex, int medal, int value, int extra);
+    void sendRankEvent(int playerIndex, int rank, int score);
     int getWaitingRadioCount() const { return static_cast<int>(m_waitingRadio.size()); }
 
     const MessageDistances& getMessageDistances() const { return m_distances; }
@@ -321,12 +402,28 @@ private:
     void simulationStep(float stepLength);
     void playerUpdates(float stepLength);
     void handleNetworkEvent(int eventId, core::Event* event, void* data);
+    // Channel 2: events 18 and 19 (a PlayerValueNotice) go on to the player
+    // they name; event 71 sets the level record's flag from its first byte.
+    void handleGameEvent(int eventId, void* data);
     IServerPlayer* playerAt(int index);
     // The object is the player's free camera (or any free camera).
     bool isFreeCameraOf(world::IPlayer* player, world::IObject* object);
     bool isReservedName(const std::string& name) const;
     void refreshNetworkStates();
     int drawContentKey();
+    // The per-frame network work: the state refresh (unless only pumping),
+    // the frame time, the delivery and the send step.
+    void serveConnections(bool refreshStates);
+    // Writes the demo connection's packets into the demo until it has
+    // nothing left (at most kDemoFlushLimit packets), stamped with tick.
+    void flushDemoConnection(int tick);
+    // Whether the spam limits let the player's radio through now (forced
+    // skips them); a refused message counts a spam flag.
+    bool radioSpamAllows(IServerPlayer* player, bool forced);
+    void countRadioMessage(IServerPlayer* player);
+    // The id of a radio message name in the game logic's tables; -1 when
+    // unknown or without tables.
+    static int radioMessageId(const std::string& name);
 
     int m_refs = 1;
     bool m_initialized = false;
@@ -385,9 +482,17 @@ private:
     // The answers registered for the world and the network transport, and
     // what was registered before them.
     GameServerWorldGame m_worldGame{*this};
-    GameServerNetFigures m_netFigures{*this};
     world::IWorldGame* m_previousWorldGame = nullptr;
-    net::INetGameServer* m_previousNetGameServer = nullptr;
+
+    StatsRequestQueue m_statsRequests;
+    IStatsRequest* m_persistence = nullptr;
+    int m_statsRequestCounter = 0;
+
+    Demo* m_demo = nullptr;
+    DemoController* m_demoController = nullptr;
+    std::unique_ptr<AutoRecorder> m_autoRecorder;
+    std::unique_ptr<IDemoConsoleGame> m_consoleGame;
+    std::unique_ptr<ServerNetStatistics> m_netStatistics;
 };
 
 } // namespace game

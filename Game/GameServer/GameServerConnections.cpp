@@ -4,6 +4,7 @@
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IPlayer.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/JoinState.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
@@ -13,8 +14,10 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerEvents.h"
 #include "Core/EventManager.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/PlayerLookup.h"
@@ -94,7 +97,8 @@ bool GameServer::createConnection(int playerIndex)
     if (playerIndex < 0 || playerIndex > 255)
         return false;
     const bool demo = playerIndex == Connection::kDemoConnectionId;
-    auto* connection = new ServerConnection(demo);
+    ServerSettings* settings = g_serverSettings;
+    auto* connection = new ServerConnection(demo, demo && settings ? settings->demoQuality : 1);
     connection->setConnectionId(playerIndex);
     connection->setExecuteFromConnection(true);
     if (GhostManager* ghosts = connection->getGhostStream())
@@ -169,6 +173,8 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
                 m_hooks.playerCreated(player, playerIndex);
             else
                 announcePlayerCreated(player, playerIndex);
+            if (g_pythonHost)
+                g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {playerIndex});
         }
     }
     // 9.
@@ -279,6 +285,9 @@ int GameServer::createPlayer(const std::string& name, bool isAI)
         m_hooks.playerCreated(player, -1);
     else
         announcePlayerCreated(player, -1);
+    // 5.
+    if (g_pythonHost)
+        g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {index});
     return index;
 }
 
@@ -287,6 +296,16 @@ void GameServer::destroyPlayer(IServerPlayer* player)
     if (!player)
         return;
     const int index = player->getIndex();
+    // 4. The player's squad and command are given up.
+    if (ISquadManager* squads = g_squadManager) {
+        if (player->getSquadId() > 0)
+            squads->leaveSquad(player->getTeam(), player->getSquadId(), index, false);
+        if (player->isCommander())
+            squads->resignCommander(player->getTeam());
+    }
+    // 5.
+    if (g_pythonHost)
+        g_pythonHost->dispatchEvent(kScriptEventPlayerDisconnect, {index});
     if (m_hooks.playerDestroyed)
         m_hooks.playerDestroyed(player);
     else
@@ -387,9 +406,11 @@ void GameServer::carryOutKicks()
             destroyPlayer(player);
         auto it = m_connections.find(kick.playerIndex);
         if (it != m_connections.end()) {
+            // The demo connection has no peer to tell.
+            const bool demo = it->second->isDemoConnection();
             delete it->second;
             m_connections.erase(it);
-            if (m_netServer)
+            if (m_netServer && !demo)
                 m_netServer->disconnect(kick.playerIndex, kick.reason, kick.text);
         }
     }
@@ -447,6 +468,20 @@ bool GameServer::changePlayerName(int playerIndex, const std::string& name)
         }
     }
     return true;
+}
+
+int GameServer::createAutoControllerPlayer()
+{
+    PlayerManager* manager = getPlayerManager();
+    world::IPlayer* player =
+        manager ? manager->createAutoControllerPlayer(256 + manager->getNumberOfAutoControllerPlayers()) : nullptr;
+    if (!player)
+        return -1;
+    if (IServerPlayer* face = serverFaceOf(player)) {
+        face->setAI(true);
+        face->setRemote(true);
+    }
+    return player->getIndex();
 }
 
 std::string GameServer::listPlayers()

@@ -9,6 +9,7 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
@@ -86,6 +87,7 @@ bool GameServer::loadLevel(const std::string& mapName)
     m_levelInfo.levelDirectory = levelSetting("GSLevelDirectory", "Levels/");
     m_levelInfo.mapName = entry ? entry->mapName : mapName;
     m_gameModeName = m_levelInfo.gameMode;
+    m_netStatistics->setGameMode(m_gameModeName);
     // 7.
     if (core::SettingsRepository* repository = core::g_settingsRepository) {
         repository->setInt("GSMaxNrOfPlayers", maxPlayers);

@@ -7,6 +7,10 @@
 #include "Game/Common/RadioRadarEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
+#include "Core/System.h"
+#include "Game/Common/PlayerReportEvents.h"
+#include "Game/Common/RoundEvents.h"
+#include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IObject.h"
@@ -110,7 +114,131 @@ void GameServer::queueRadioMessage(const RadioMessage& message)
         waiting += queued.playerIndex == message.playerIndex;
     if (waiting >= 2)
         return;
+    // A client's radio counts against its player's spam limits.
+    IServerPlayer* player = playerAt(message.playerIndex);
+    if (player && !radioSpamAllows(player, false))
+        return;
     m_waitingRadio.push_back(message);
+    if (player)
+        countRadioMessage(player);
+}
+
+namespace {
+
+double gameServerRadioTime()
+{
+    return core::g_system ? core::g_system->getTime() : 0.0;
+}
+
+} // namespace
+
+int GameServer::radioMessageId(const std::string& name)
+{
+    IMessageManager* messages = getMessageManager();
+    int message = -1;
+    int voice = -1;
+    int filter = -1;
+    if (!messages || name.empty() || !messages->lookup(name, "", "", message, voice, filter) || message < 0)
+        return -1;
+    return message & 0xff;
+}
+
+bool GameServer::radioSpamAllows(IServerPlayer* player, bool forced)
+{
+    if (forced || !player->isRadioBlocked())
+        return true;
+    RadioSpamState& spam = player->getRadioSpamState();
+    if (spam.spamFlagCount == 0)
+        spam.spamFlagTime = gameServerRadioTime();
+    ++spam.spamFlagCount;
+    return false;
+}
+
+void GameServer::countRadioMessage(IServerPlayer* player)
+{
+    RadioSpamState& spam = player->getRadioSpamState();
+    if (spam.intervalStart < 0.0)
+        spam.intervalStart = gameServerRadioTime();
+    ++spam.messageCount;
+}
+
+bool GameServer::sendRadioMessage(int channel, const std::string& name, int playerIndex, int value, bool forced)
+{
+    // 1, 2. Nobody to speak, or no such message: nothing.
+    IServerPlayer* player = playerAt(playerIndex);
+    if (!player)
+        return true;
+    const int id = radioMessageId(name);
+    if (id < 0)
+        return true;
+    // 3.
+    if (!radioSpamAllows(player, forced))
+        return true;
+    // 4.
+    RadioMessage record;
+    record.sender = player->isAI() ? playerIndex : 255;
+    record.messageId = id;
+    record.playerIndex = playerIndex & 0xff;
+    record.team = player->getTeam() & 0xff;
+    record.value = value & 0xff;
+    record.channel = channel;
+    record.kind = 3;
+    deliverRadio(record);
+    // 5.
+    if (!forced)
+        countRadioMessage(player);
+    return true;
+}
+
+bool GameServer::postRadioMessage(int channel, const std::string& name, int team, int value)
+{
+    const int id = radioMessageId(name);
+    if (id < 0)
+        return true;
+    RadioMessage record;
+    record.sender = 255;
+    record.messageId = id;
+    record.playerIndex = 0;
+    record.team = team & 0xff;
+    record.value = value & 0xff;
+    record.channel = channel;
+    record.kind = 0;
+    // No player speaks: only the rules that need no sender reach anyone.
+    deliverRadioFrom(record, -1);
+    return true;
+}
+
+void GameServer::radioRequest(int playerIndex, int request)
+{
+    struct RequestRadio {
+        int request;
+        const char* name;
+        int channel;
+    };
+    static const RequestRadio kRequestRadio[] = {
+        {51, "medic", TCLocalTeamMedic}, {52, "need_ammo", TCTeam},       {53, "need_repair", TCTeam},
+        {54, "revive", TCLocalRevive},   {55, "revive", TCAutoLocalRevive},
+    };
+    for (const RequestRadio& entry : kRequestRadio) {
+        if (entry.request == request) {
+            sendRadioMessage(entry.channel, entry.name, playerIndex, 0, false);
+            return;
+        }
+    }
+}
+
+void GameServer::sendMedalEvent(int playerIndex, int medal, int value, int extra)
+{
+    auto* event = new MedalEvent(medal, playerIndex, value, extra);
+    sendEventToReadyClients(event);
+    event->release();
+}
+
+void GameServer::sendRankEvent(int playerIndex, int rank, int score)
+{
+    auto* event = new RankEvent(1, rank, score, playerIndex);
+    sendEventToReadyClients(event);
+    event->release();
 }
 
 void GameServer::postWaitingRadioMessages()
@@ -128,7 +256,11 @@ void GameServer::postWaitingRadioMessages()
 
 std::vector<int> GameServer::deliverRadio(const RadioMessage& message)
 {
-    int sender = message.sender == 255 ? message.playerIndex : message.sender;
+    return deliverRadioFrom(message, message.sender == 255 ? message.playerIndex : message.sender);
+}
+
+std::vector<int> GameServer::deliverRadioFrom(const RadioMessage& message, int sender)
+{
     if (message.channel == TCServerMessage || message.channel == TCServerTeamMessage)
         sender = -1;
     const int value = message.channel == TCServerTeamMessage ? message.team : message.value;

@@ -39,10 +39,7 @@ void GameServer::onPlayerChoice(int eventId, int playerIndex, const std::uint8_t
         g_gameLogic->changePlayerTeam(player, value);
         return;
     case 12:
-        if (!player->isAlive())
-            return;
-        dispatchScriptEvent(GEPlayerKilled, {playerIndex, playerIndex});
-        g_gameLogic->killPlayer(player, true, true);
+        onSuicide(playerIndex);
         return;
     default:
         return;

@@ -76,16 +76,5 @@ bool GameServerWorldGame::destroyObject(world::IObject* object)
     return m_server.destroyObject(object);
 }
 
-std::string GameServerNetFigures::getGameModeName()
-{
-    return m_server.getGameModeName();
-}
-
-bool GameServerNetFigures::getConnectionFigures(int, float[4])
-{
-    return false;
-}
-
-void GameServerNetFigures::fillNetworkFigures(net::NetworkFigures&) {}
 
 } // namespace game

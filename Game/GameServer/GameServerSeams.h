@@ -1,10 +1,9 @@
 #pragma once
 // What the game server answers to the layers below it while it lives: the
 // world's questions about the game (IWorldGame: server or not, the level,
-// network ids, destroying objects) and the network transport's questions
-// about the game (INetGameServer: the game mode and traffic figures).
+// network ids, destroying objects). The network transport's questions are
+// answered by ServerNetStatistics.
 
-#include "IO/Network/NetServices.h"
 #include "Scene/Object/WorldServices.h"
 
 namespace game {
@@ -29,19 +28,6 @@ public:
     // No networkable class is built into this server: false.
     bool createNetworkable(world::IObject* object, int networkableClassId) override;
     bool destroyObject(world::IObject* object) override;
-
-private:
-    GameServer& m_server;
-};
-
-class GameServerNetFigures final : public net::INetGameServer {
-public:
-    explicit GameServerNetFigures(GameServer& server) : m_server(server) {}
-
-    std::string getGameModeName() override;
-    // The connections keep no rates yet: false, the figures untouched.
-    bool getConnectionFigures(int playerIndex, float figures[4]) override;
-    void fillNetworkFigures(net::NetworkFigures& figures) override;
 
 private:
     GameServer& m_server;

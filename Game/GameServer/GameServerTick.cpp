@@ -4,8 +4,10 @@
 // input trimming). Also the network engine events the clients' packets
 // raise.
 #include "Core/SettingsRepository.h"
+#include "Core/SimulationClock.h"
 #include "Platform/Clock.h"
 #include "Game/Common/DataBlockStream.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IPlayer.h"
 #include "Game/Common/NetworkManager.h"
@@ -15,7 +17,9 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
+#include "Game/Demo/Demo.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Physics/ResponseManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -25,6 +29,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/BanList.h"
+#include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/MapList.h"
@@ -65,11 +70,7 @@ bool GameServer::update(int steps, float stepLength)
     if (stepLength < 0.0f) {
         // Pumping: the network only.
         receiveStep();
-        const double now = gameServerTickClock();
-        const float frameTime = static_cast<float>(now - m_lastFrameTime);
-        m_lastFrameTime = now;
-        deliveryStep(frameTime);
-        sendStep(frameTime);
+        serveConnections(false);
         return true;
     }
     // 1. A backlog of more than 10 steps is dropped.
@@ -84,16 +85,18 @@ bool GameServer::update(int steps, float stepLength)
     // 4.
     if (steps > 0)
         postWaitingRadioMessages();
-    // 5.
-    for (int i = 0; i < steps; ++i)
+    // 5. While a demo is written every step reaches it.
+    bool servedPerStep = false;
+    for (int i = 0; i < steps; ++i) {
         simulationStep(stepLength);
+        if (isRecordingDemo()) {
+            serveConnections(true);
+            servedPerStep = true;
+        }
+    }
     // 6.
-    refreshNetworkStates();
-    const double now = gameServerTickClock();
-    const float frameTime = static_cast<float>(now - m_lastFrameTime);
-    m_lastFrameTime = now;
-    deliveryStep(frameTime);
-    sendStep(frameTime);
+    if (!servedPerStep)
+        serveConnections(true);
     // 8.
     trimInputQueues();
     // 11. The map list, when it changed.
@@ -121,7 +124,29 @@ bool GameServer::update(int steps, float stepLength)
     // 14. The ban list's expiry sweep.
     if (BanList* bans = BanList::getInstance())
         bans->sweep();
+    // 15. The statistics requests.
+    m_statsRequestCounter += steps;
+    if (m_statsRequestCounter >= kStatsRequestPeriod) {
+        m_statsRequestCounter = 0;
+        m_statsRequests.advance([this](IStatsRequest* request) { completeStatsRequest(request); });
+    }
+    // 16. The runtime statistics' frame, while their log is written.
+    m_netStatistics->logFrame();
+    // 17. A finished or failed demo upload.
+    if (m_autoRecorder)
+        m_autoRecorder->pollUploadResult();
     return true;
+}
+
+void GameServer::serveConnections(bool refreshStates)
+{
+    if (refreshStates)
+        refreshNetworkStates();
+    const double now = gameServerTickClock();
+    const float frameTime = static_cast<float>(now - m_lastFrameTime);
+    m_lastFrameTime = now;
+    deliveryStep(frameTime);
+    sendStep(frameTime);
 }
 
 void GameServer::refreshNetworkStates()
@@ -370,10 +395,18 @@ void GameServer::sendStep(float)
             kickPlayer(index, KRSendFailed, "");
             continue;
         }
-        // d.
+        // d, e.
         net::BitStream& packet = connection->getPacketStream();
-        if (demo || packet.getLength() == 0)
+        if (packet.getLength() == 0)
             continue;
+        if (demo) {
+            // The demo gets the packet, stamped with the tick once the
+            // connection plays, and it counts as delivered at once.
+            if (m_demo)
+                m_demo->writePacket(connection->state == 4 ? static_cast<int>(core::getTick()) : -1, packet);
+            connection->packetNotify(true);
+            continue;
+        }
         const net::PRResult sent = m_netServer->sendStream(index, packet, false);
         if (sent == net::PROk)
             connection->setSendBlocked(false);
@@ -436,6 +469,20 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
     default:
         return;
     }
+}
+
+void GameServer::onSuicide(int playerIndex)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* player = players && playerIndex >= 0 ? players->getPlayer(playerIndex) : nullptr;
+    if (!player || !player->isAlive())
+        return;
+    // The scripts learn of the death first: the player killed himself (no
+    // weapon, no assists, no object).
+    if (g_pythonHost)
+        g_pythonHost->dispatchEvent(GEPlayerKilled, {playerIndex, playerIndex, -1, -1, -1});
+    if (g_gameLogic)
+        g_gameLogic->killPlayer(player, true, true);
 }
 
 } // namespace game

@@ -19,8 +19,21 @@ class IPlayer;
 
 namespace game {
 
+class IStatsRequest;
 class NetworkEvent;
 struct RadioMessage;
+
+// The automatic demo recorder as the game logic drives it: a round that
+// begins is recorded (when sv.autoRecord asks for it), a round that ends
+// or restarts finishes its file.
+class IRoundRecorder {
+public:
+    virtual void start() = 0;
+    virtual void finish() = 0;
+
+protected:
+    ~IRoundRecorder() = default;
+};
 
 constexpr int kIdGameServer = 120000;
 constexpr int kIdGameServerServices = 120001;
@@ -61,6 +74,14 @@ public:
     virtual bool isPlayingDemo() = 0;
     // The networked object of a network id; null for 0 or an unknown id.
     virtual world::IObject* findObject(int networkId) = 0;
+    // A player's radio message by its name in the game logic's message
+    // tables (channel, name, player index, value; forced skips the spam
+    // limits). An unknown name or player sends nothing; the answer is true.
+    virtual bool sendRadioMessage(int channel, const std::string& name, int playerIndex, int value,
+                                  bool forced) = 0;
+    // A radio message from nobody to the team (channel, name, team, value),
+    // without spam counting; true.
+    virtual bool postRadioMessage(int channel, const std::string& name, int team, int value) = 0;
 
     // --- players in objects, and objects made and removed for the game
     // Seats the player in the object (a vehicle seat, its soldier or its
@@ -143,6 +164,23 @@ public:
     virtual std::string kickPlayerByNameOrIndex(const std::string& text) = 0;
     // One line per player: "Id:%3d - <name>", how it plays, a line feed.
     virtual std::string listPlayers() = 0;
+
+    // --- the online services' statistics requests
+    // Takes the request over until it has completed; false (the caller
+    // keeps it) while 256 are pending or for one already queued.
+    virtual bool queueStatsRequest(IStatsRequest* request) = 0;
+    // Marks a pending request completed (deleted at the next round of the
+    // queue); the persistence object is forgotten when it is that one.
+    // False when the request is not pending.
+    virtual bool completeStatsRequest(IStatsRequest* request) = 0;
+    // The statistics download the game logic reads the players' records
+    // from (queued as a request; null when none).
+    virtual void setPersistenceManager(IStatsRequest* request) = 0;
+    virtual IStatsRequest* getPersistenceManager() = 0;
+
+    // The automatic demo recorder; null before init and without a demo
+    // controller.
+    virtual IRoundRecorder* getAutoRecorder() = 0;
 
 protected:
     ~IGameServerServices() = default;

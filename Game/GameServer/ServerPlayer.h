@@ -27,6 +27,16 @@ struct PlayerInput;
 // answers as IServerPlayer (queryInterface).
 constexpr int kIdServerPlayer = 121012;
 
+// A player's radio spam state: the messages of the current interval and the
+// interval's start (below 0: none yet), and the spam flags with the time of
+// the first. The player class decides from it when the radio is blocked.
+struct RadioSpamState {
+    int messageCount = 0;
+    double intervalStart = -1.0;
+    int spamFlagCount = 0;
+    double spamFlagTime = 0.0;
+};
+
 class IServerPlayer {
 public:
     virtual int getIndex() = 0;
@@ -60,6 +70,9 @@ public:
     virtual int getVehicleKind() = 0;
     // The player's soldier carries a kit whose marker text is not empty.
     virtual bool hasMarkedKit() = 0;
+    virtual RadioSpamState& getRadioSpamState() = 0;
+    // The spam limits block the player's radio now.
+    virtual bool isRadioBlocked() = 0;
 
     // The network layer's side of the player (input, ping, scoping).
     virtual IPlayer* getNetworkPlayer() = 0;

@@ -663,7 +663,9 @@ bool Application::startGame(bool)
     auto* server = dynamic_cast<GameServer*>(static_cast<IGameServer*>(m_gameObject));
     if (!server)
         return true;
-    // 5. The game server's init; the log moves to the game's file.
+    // 5. The game server's init (with the demo controller its automatic
+    // recorder uses); the log moves to the game's file.
+    server->setDemoController(m_demoController.get());
     server->init();
     if (m_logFile)
         m_logFile->startGameLog(readString("GSOverlayPath"), LogFile::kGameLogSuffix);

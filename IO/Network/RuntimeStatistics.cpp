@@ -141,10 +141,16 @@ RuntimeStatistics::~RuntimeStatistics()
     close();
 }
 
+bool RuntimeStatistics::isFrameLogOpen() const
+{
+    return m_frameLog && m_frameLog->isOpen();
+}
+
 void RuntimeStatistics::write(const std::string& text)
 {
     if (!m_frameLog || !m_frameLog->isOpen())
         return;
+    m_frameLogBytes += text.size();
     if (m_frameLog->write(text.data(), text.size()) != text.size()) {
         std::fprintf(stderr, "Writing the network statistics file '%s' failed\n", m_frameLogPath.c_str());
         QV_LOG << "Writing the network statistics file '" << m_frameLogPath << "' failed";
@@ -171,6 +177,7 @@ void RuntimeStatistics::open(bool isServer)
     if (openForWriting(*file, name)) {
         m_frameLog = std::move(file);
         m_frameLogPath = name;
+        m_frameLogBytes = 0;
         // 2.
         write(std::string(kDeclaration) + "<?xml-stylesheet type=\"text/xsl\" href=\"runtimexmltocsv.xsl\"?>\n" +
               "<runtimestats>\n");
@@ -272,6 +279,19 @@ void RuntimeStatistics::writeFrame(int playerCount, float received, float sent, 
                 attribute("r", number(networkables ? networkables[2 * i] : 0)) +
                 attribute("s", number(networkables ? networkables[2 * i + 1] : 0)) + "/>\n";
     text += "\t</e>\n";
+    // The log ends (with its closing tag) before it would pass its limit.
+    static const std::size_t kClosingLength = std::strlen("</runtimestats>\n");
+    if (isFrameLogOpen() && m_frameLogBytes + text.size() + kClosingLength > m_frameLogLimit) {
+        const std::string path = m_frameLogPath;
+        close();
+        std::fprintf(stderr,
+                     "The network statistics file '%s' reached its limit of %llu bytes: frames are no longer "
+                     "logged\n",
+                     path.c_str(), static_cast<unsigned long long>(m_frameLogLimit));
+        QV_LOG << "The network statistics file '" << path << "' reached its limit of " << m_frameLogLimit
+               << " bytes: frames are no longer logged";
+        return;
+    }
     write(text); // unbuffered: each frame reaches the file at once
 }
 

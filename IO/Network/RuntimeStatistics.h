@@ -18,6 +18,10 @@ namespace net {
 
 class RuntimeStatistics {
 public:
+    // The largest frame log written: a log that would grow past it is
+    // ended (still well-formed) and frame logging stops, with one report.
+    static constexpr std::uint64_t kDefaultFrameLogLimit = 64ull * 1024 * 1024;
+
     struct ObjectRecord {
         int id = 0;
         int rootId = 0;
@@ -62,6 +66,8 @@ public:
 
     // The frame log's path ("" when not open).
     const std::string& getFrameLogPath() const { return m_frameLogPath; }
+    bool isFrameLogOpen() const;
+    void setFrameLogLimit(std::uint64_t bytes) { m_frameLogLimit = bytes; }
     const std::map<std::string, ObjectRecord>& getObjects() const { return m_objects; }
     int getFrameCount() const { return m_frameCount; }
     float getMinSent() const { return m_minSent; }
@@ -81,6 +87,8 @@ private:
     int m_objectCount = 0;
     std::unique_ptr<platform::File> m_frameLog;
     std::string m_frameLogPath;
+    std::uint64_t m_frameLogBytes = 0;
+    std::uint64_t m_frameLogLimit = kDefaultFrameLogLimit;
     int m_frameCount = 0;
     double m_sentSum = 0, m_receivedSum = 0;
     float m_minSent = 0, m_maxSent = 0, m_avgSent = 0;

@@ -8,7 +8,8 @@
 #include "Core/EventManager.h"
 #include "Core/SignalEvent.h"
 #include "Core/Thread.h"
-#include "Game/Demo/DemoHost.h"
+#include "Game/GameServer/AutoRecorder/AutoRecorderHost.h"
+#include "Game/GameServer/IGameServer.h"
 #include "Platform/ChildProcess.h"
 
 #include <memory>
@@ -18,23 +19,6 @@ namespace game {
 
 class AutoRecorder;
 class DemoController;
-
-// The game server as the automatic recorder sees it.
-class IAutoRecorderHost : public IDemoRecordingSource {
-public:
-    // The round state of the server's game logic: 3 while a round runs.
-    virtual int getRoundState() = 0;
-    virtual bool getAutoRecord() = 0;          // sv.autoRecord
-    virtual std::string getAutoDemoHook() = 0; // sv.autoDemoHook
-    // Tells every connected client where the demo file can be downloaded
-    // (sv.demoDownloadURL with the file name, see demoDownloadAddress) and
-    // on which map it was recorded.
-    virtual void announceDemo(const std::string& fileName, const std::string& mapName) = 0;
-};
-
-// The download address of a demo: the first "{file}" of url replaced by the
-// file name, or the file name appended when url has none.
-std::string demoDownloadAddress(const std::string& url, const std::string& fileName);
 
 // Hands finished demo files to the hook program, one at a time.
 class DemoUploadThread final : public core::Thread {
@@ -71,7 +55,7 @@ private:
     std::string m_startFolder;
 };
 
-class AutoRecorder final : public core::IEventHandler {
+class AutoRecorder final : public core::IEventHandler, public IRoundRecorder {
 public:
     static constexpr const char* kFilePrefix = "demos/auto_";
     static constexpr const char* kExtension = ".qv7300demo";
@@ -85,10 +69,10 @@ public:
     AutoRecorder& operator=(const AutoRecorder&) = delete;
 
     // A round has begun: records it when sv.autoRecord is on.
-    void start();
+    void start() override;
     // The round has ended or restarts: stops the recording and hands the
     // file to the hook.
-    void finish();
+    void finish() override;
     // Game status 2 (the round has ended) finishes the recording.
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
     // Once per frame: reports a failed upload, announces a finished one.

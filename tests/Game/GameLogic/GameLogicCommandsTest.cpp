@@ -48,6 +48,10 @@ public:
         return 3;
     }
     void addEmoteTrigger(const std::string& name) override { calls.push_back("emote " + name); }
+    bool lookup(const std::string&, const std::string&, const std::string&, int&, int&, int&) override
+    {
+        return false;
+    }
     int addRadioFilter(const std::string& name, const std::string&) override
     {
         calls.push_back("filter " + name);

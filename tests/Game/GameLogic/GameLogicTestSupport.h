@@ -61,6 +61,8 @@ public:
     world::IObject* getRootVehicle() override { return nullptr; }
     int getVehicleKind() override { return -1; }
     bool hasMarkedKit() override { return false; }
+    RadioSpamState& getRadioSpamState() override { return radioSpam; }
+    bool isRadioBlocked() override { return false; }
     IPlayer* getNetworkPlayer() override { return nullptr; }
     PlayerInputHistory* getInputHistory() override { return nullptr; }
     void resetFrameCounter() override {}
@@ -70,6 +72,8 @@ public:
 
 protected:
     ~NeutralServerPlayer() = default;
+
+    RadioSpamState radioSpam;
 };
 
 class StandInPlayer final : public worldtest::NeutralPlayer {

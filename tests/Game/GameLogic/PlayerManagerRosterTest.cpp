@@ -3,6 +3,7 @@
 
 #include "GameLogicTestSupport.h"
 
+#include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 
@@ -19,6 +20,13 @@ public:
     int getIndex() override { return m_owner.index; }
     const std::string& getName() override { return m_owner.name; }
     int getTeam() override { return m_owner.team; }
+    bool isRemote() override { return remote; }
+    void setRemote(bool r) override { remote = r; }
+    bool isAI() override { return ai; }
+    void setAI(bool a) override { ai = a; }
+
+    bool remote = false;
+    bool ai = false;
 
 private:
     StandInPlayer& m_owner;
@@ -99,6 +107,25 @@ TEST_F(PlayerManagerRosterTest, TheGameServerUsesAPublishedRosterElseTheManagers
     EXPECT_EQ(currentPlayerRoster(), &other);
     setPlayerRoster(nullptr);
     EXPECT_EQ(currentPlayerRoster(), own);
+}
+
+TEST_F(PlayerManagerRosterTest, AutoControllerPlayersTakeIndexesFrom256AndPlayAsRemoteAI)
+{
+    giveFaces();
+    auto* server = new GameServer();
+    EXPECT_EQ(server->createAutoControllerPlayer(), 256);
+    EXPECT_EQ(server->createAutoControllerPlayer(), 257);
+    EXPECT_EQ(g.players().getNumberOfAutoControllerPlayers(), 2);
+    ASSERT_FALSE(faces.empty());
+    EXPECT_TRUE(faces.back()->ai);
+    EXPECT_TRUE(faces.back()->remote);
+    server->release();
+    // They are the manager's to remove.
+    const PlayerManager::PlayerList made = g.players().getAutoControllerPlayers();
+    for (world::IPlayer* player : made) {
+        g.players().removeAutoControllerPlayer(player);
+        player->release();
+    }
 }
 
 } // namespace

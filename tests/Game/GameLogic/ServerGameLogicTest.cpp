@@ -12,6 +12,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/BanList.h"
+#include "Game/GameServer/GameServer.h"
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -304,6 +305,51 @@ TEST_F(RoundFlowTest, AdminCommandsDriveTheRoundAndItsEndEndsRoundBans)
 
     BanList::destroyInstance();
     io::g_consoleObjects->unregisterMethods(admin);
+}
+
+// Counts what the game logic asks of the automatic demo recorder.
+class CountingRoundRecorder final : public IRoundRecorder {
+public:
+    void start() override { ++starts; }
+    void finish() override { ++finishes; }
+    int starts = 0;
+    int finishes = 0;
+};
+
+TEST_F(RoundFlowTest, ARunningRoundStartsTheRecorderAndARestartFinishesIt)
+{
+    CountingRoundRecorder recorder;
+    g.env.server.recorder = &recorder;
+    g.addPlayer("a", 1);
+    startRound();
+    EXPECT_EQ(recorder.starts, 1);
+    step(5);
+    EXPECT_EQ(recorder.starts, 1);
+    EXPECT_EQ(recorder.finishes, 0);
+    logic->restartRound();
+    EXPECT_EQ(recorder.finishes, 1);
+    startRound();
+    EXPECT_EQ(recorder.starts, 2);
+    g.env.server.recorder = nullptr;
+}
+
+TEST_F(RoundFlowTest, ASuicideKillsTheLivingPlayerAndTellsTheScriptsOnce)
+{
+    StandInPlayer* a = g.addPlayer("a", 1);
+    startRound();
+    const int index = a->getIndex();
+    auto* server = new GameServer();
+    a->setIsAlive(true); // spawned
+    server->onSuicide(index);
+    EXPECT_FALSE(a->isAlive());
+    const std::vector<int> killed{index, index, -1, -1, -1};
+    EXPECT_EQ(g.scripts.count(GEPlayerKilled, killed), 1);
+    // A dead player's suicide tells the scripts nothing more; an unknown
+    // index nothing at all.
+    server->onSuicide(index);
+    server->onSuicide(200);
+    EXPECT_EQ(g.scripts.count(GEPlayerKilled, killed), 1);
+    server->release();
 }
 
 TEST_F(RoundFlowTest, AnEmptyMapListRestartsTheRoundAtTheMapsEnd)

@@ -8,6 +8,7 @@
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
 #include "Game/Common/DataBlockStream.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/PlayerInfo.h"
@@ -15,9 +16,13 @@
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/PlayerReportEvents.h"
+#include "Game/Common/RadioRadarEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/IMessageManager.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -607,14 +612,63 @@ TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
     EXPECT_EQ(server->getConnectionState(1), 2);
 }
 
-TEST_F(GameServerTest, RadioWaitsTwoPerPlayerPostsTwoPerFrameAndReachesMates)
+// The game logic's message tables: names with their ids.
+class NamedMessages final : public IMessageManager {
+public:
+    void setVolumes(float, float) override {}
+    int addMessage(const std::string&) override { return -1; }
+    int addRadioVoice(const std::string&, const std::string&, const std::string&, const std::string&, int) override
+    {
+        return -1;
+    }
+    void addEmoteTrigger(const std::string&) override {}
+    int addRadioFilter(const std::string&, const std::string&) override { return -1; }
+    int addHelpMessage(const std::string&, const std::string&) override { return -1; }
+    bool lookup(const std::string& message, const std::string&, const std::string&, int& messageId, int& voiceId,
+                int& filterId) override
+    {
+        auto it = ids.find(message);
+        messageId = it == ids.end() ? -1 : it->second;
+        voiceId = -1;
+        filterId = -2;
+        return it != ids.end();
+    }
+    std::map<std::string, int> ids{{"medic", 4}, {"need_ammo", 7}, {"need_repair", 8}, {"revive", 9}};
+};
+
+// The radio events queued for a connection, oldest first.
+std::vector<RadioMessageEvent*> gameServerTestRadioEvents(GameServer& server, int index)
 {
-    join(1, "sender");
-    join(2, "mate");
-    join(3, "enemy");
-    for (int index : {1, 2, 3})
-        setState(index, 4);
-    roster.at(3)->team = 2;
+    std::vector<RadioMessageEvent*> out;
+    for (NetworkEvent* event : server.getServerConnection(index)->getEventStream()->getSendQueue())
+        if (auto* radio = dynamic_cast<RadioMessageEvent*>(event))
+            out.push_back(radio);
+    return out;
+}
+
+class GameServerRadioTest : public GameServerTest {
+protected:
+    void SetUp() override
+    {
+        GameServerTest::SetUp();
+        setMessageManager(&messages);
+        join(1, "sender");
+        join(2, "mate");
+        join(3, "enemy");
+        for (int index : {1, 2, 3})
+            setState(index, 4);
+        roster.at(3)->team = 2;
+    }
+    void TearDown() override
+    {
+        setMessageManager(nullptr);
+        GameServerTest::TearDown();
+    }
+    NamedMessages messages;
+};
+
+TEST_F(GameServerRadioTest, RadioWaitsTwoPerPlayerPostsTwoPerFrameAndReachesMates)
+{
     RadioMessage message;
     message.playerIndex = 1; // a human player's record: sender byte 255
     message.channel = TCTeam;
@@ -638,6 +692,241 @@ TEST_F(GameServerTest, RadioWaitsTwoPerPlayerPostsTwoPerFrameAndReachesMates)
     server->postWaitingRadioMessages();
     EXPECT_EQ(server->getWaitingRadioCount(), 0);
     EXPECT_EQ(queuedEvents(2) - before, 2);
+}
+
+TEST_F(GameServerRadioTest, ANamedMessageReachesTheTeamWithItsIdAndCountsAgainstTheSender)
+{
+    // (An odd value would ask the team rule for pilots only.)
+    EXPECT_TRUE(server->sendRadioMessage(TCTeam, "need_ammo", 1, 6, false));
+    const std::vector<RadioMessageEvent*> heard = gameServerTestRadioEvents(*server, 2);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0]->messageId, 7);
+    EXPECT_EQ(heard[0]->sender, 255); // a human player's radio
+    EXPECT_EQ(heard[0]->team, 1);
+    EXPECT_EQ(heard[0]->value, 6);
+    EXPECT_EQ(heard[0]->kind, 3);
+    EXPECT_TRUE(gameServerTestRadioEvents(*server, 3).empty());
+    EXPECT_TRUE(gameServerTestRadioEvents(*server, 1).empty());
+    EXPECT_EQ(roster.at(1)->radio.messageCount, 1);
+    EXPECT_GE(roster.at(1)->radio.intervalStart, 0.0);
+
+    // An unknown name, a missing player or no tables at all send nothing,
+    // and the answer is still true.
+    EXPECT_TRUE(server->sendRadioMessage(TCTeam, "no_such_message", 1, 0, false));
+    EXPECT_TRUE(server->sendRadioMessage(TCTeam, "need_ammo", 77, 0, false));
+    setMessageManager(nullptr);
+    EXPECT_TRUE(server->sendRadioMessage(TCTeam, "need_ammo", 1, 0, false));
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 2).size(), 1u);
+    EXPECT_EQ(roster.at(1)->radio.messageCount, 1);
+}
+
+TEST_F(GameServerRadioTest, ABlockedPlayerOnlyCollectsSpamFlagsUnlessForced)
+{
+    StandInPlayer* sender = roster.at(1);
+    sender->radioBlocked = true;
+    server->sendRadioMessage(TCTeam, "medic", 1, 0, false);
+    server->sendRadioMessage(TCTeam, "medic", 1, 0, false);
+    EXPECT_TRUE(gameServerTestRadioEvents(*server, 2).empty());
+    EXPECT_EQ(sender->radio.spamFlagCount, 2);
+    EXPECT_EQ(sender->radio.messageCount, 0);
+    // A client's record from a blocked player waits for nobody either.
+    RadioMessage fromClient;
+    fromClient.playerIndex = 1;
+    fromClient.channel = TCTeam;
+    fromClient.kind = 3;
+    server->queueRadioMessage(fromClient);
+    EXPECT_EQ(server->getWaitingRadioCount(), 0);
+    EXPECT_EQ(sender->radio.spamFlagCount, 3);
+    // Forced goes through and is not counted.
+    server->sendRadioMessage(TCTeam, "medic", 1, 0, true);
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 2).size(), 1u);
+    EXPECT_EQ(sender->radio.messageCount, 0);
+    EXPECT_EQ(sender->radio.spamFlagCount, 3);
+}
+
+TEST_F(GameServerRadioTest, AnAIPlayerSpeaksWithItsIndexAndAPostedMessageWithNobody)
+{
+    roster.at(2)->ai = true;
+    server->sendRadioMessage(TCTeam, "medic", 2, 0, false);
+    std::vector<RadioMessageEvent*> heard = gameServerTestRadioEvents(*server, 1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0]->sender, 2);
+
+    // Without a speaker a team channel reaches nobody; the server's team
+    // channel reaches the team named, global everybody.
+    server->postRadioMessage(TCTeam, "medic", 1, 0);
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 1).size(), 1u);
+    server->postRadioMessage(TCServerTeamMessage, "medic", 2, 0);
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 1).size(), 1u);
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 3).size(), 1u);
+    server->postRadioMessage(TCGlobal, "revive", 1, 0);
+    for (int index : {1, 2, 3})
+        EXPECT_EQ(gameServerTestRadioEvents(*server, index).back()->messageId, 9) << index;
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 3).back()->sender, 255);
+    EXPECT_EQ(roster.at(1)->radio.messageCount, 0);
+}
+
+TEST_F(GameServerRadioTest, RadioRequestsNameTheirMessageAndChannel)
+{
+    struct Case {
+        int request;
+        int messageId; // -1: nothing sent
+    };
+    const Case cases[] = {{51, -1}, {52, 7}, {53, 8}, {50, -1}, {56, -1}};
+    // 51 is the medic call on the medic channel: the mate carries no
+    // medic kit and stands beyond 15 units, so it does not hear it.
+    roster.at(2)->position = math::Vec3(20, 0, 0);
+    for (const Case& c : cases) {
+        const std::size_t before = gameServerTestRadioEvents(*server, 2).size();
+        server->radioRequest(1, c.request);
+        const std::vector<RadioMessageEvent*> heard = gameServerTestRadioEvents(*server, 2);
+        if (c.messageId < 0) {
+            EXPECT_EQ(heard.size(), before) << c.request;
+        } else {
+            ASSERT_EQ(heard.size(), before + 1) << c.request;
+            EXPECT_EQ(heard.back()->messageId, c.messageId);
+        }
+    }
+    roster.at(2)->markedKit = true;
+    server->radioRequest(1, 51);
+    ASSERT_FALSE(gameServerTestRadioEvents(*server, 2).empty());
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 2).back()->messageId, 4);
+}
+
+TEST_F(GameServerTest, MedalAndRankEventsGoToReadyClients)
+{
+    join(1, "ready");
+    join(2, "loading");
+    setState(1, 3);
+    setState(2, 2);
+    const int before = queuedEvents(1);
+    server->sendMedalEvent(1, 5, 2, 0);
+    server->sendRankEvent(1, 4, 1200);
+    EXPECT_EQ(queuedEvents(1) - before, 2);
+    auto& queue = server->getServerConnection(1)->getEventStream()->getSendQueue();
+    std::vector<int> types;
+    for (NetworkEvent* event : queue)
+        types.push_back(event->getTypeId());
+    EXPECT_NE(std::find(types.begin(), types.end(), MedalEvent::kTypeId), types.end());
+    EXPECT_NE(std::find(types.begin(), types.end(), RankEvent::kTypeId), types.end());
+    for (NetworkEvent* event : server->getServerConnection(2)->getEventStream()->getSendQueue()) {
+        EXPECT_NE(event->getTypeId(), MedalEvent::kTypeId);
+        EXPECT_NE(event->getTypeId(), RankEvent::kTypeId);
+    }
+}
+
+TEST_F(GameServerTest, GameNoticesReachTheirPlayerAndTheLevelFlagFollowsEvent71)
+{
+    join(1, "first");
+    join(2, "second");
+    const int before1 = queuedEvents(1);
+    const int before2 = queuedEvents(2);
+    PlayerValueNotice notice;
+    notice.value = 0x01020304;
+    notice.player = 2;
+    core::g_eventManager->sendEvent(2, 19, &notice);
+    EXPECT_EQ(queuedEvents(1), before1);
+    ASSERT_EQ(queuedEvents(2), before2 + 1);
+    auto* post = dynamic_cast<PostRemoteEvent*>(
+        server->getServerConnection(2)->getEventStream()->getSendQueue().back());
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->getChannel(), 2);
+    EXPECT_EQ(post->getEngineEventId(), 19);
+    ASSERT_EQ(post->getLength(), 4);
+    EXPECT_EQ(post->getPayload()[0], 0x04);
+    EXPECT_EQ(post->getPayload()[3], 0x01);
+    // Nobody (255), or no data: nothing goes out.
+    notice.player = 255;
+    core::g_eventManager->sendEvent(2, 18, &notice);
+    core::g_eventManager->sendEvent(2, 18, nullptr);
+    EXPECT_EQ(queuedEvents(1), before1);
+    EXPECT_EQ(queuedEvents(2), before2 + 1);
+
+    std::uint8_t off = 0;
+    core::g_eventManager->sendEvent(2, 71, &off);
+    EXPECT_FALSE(server->getLevelInfo().flag);
+    std::uint8_t on = 1;
+    core::g_eventManager->sendEvent(2, 71, &on);
+    EXPECT_TRUE(server->getLevelInfo().flag);
+}
+
+// Records what a leaving player gives up.
+class LeavingSquads final : public ISquadManager {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool joinSquad(int, int, int) override { return false; }
+    bool leaveSquad(int team, int squadId, int playerIndex, bool kicked) override
+    {
+        calls.push_back("leave " + std::to_string(team) + " " + std::to_string(squadId) + " " +
+                        std::to_string(playerIndex) + (kicked ? " kicked" : ""));
+        return true;
+    }
+    bool setSquadLeader(int, int, int, bool) override { return false; }
+    int getSquadLeader(int, int) override { return -1; }
+    bool acceptCommand(int, int) override { return false; }
+    bool offerCommand(int, int) override { return false; }
+    bool resignCommander(int team) override
+    {
+        calls.push_back("resign " + std::to_string(team));
+        return true;
+    }
+    bool applyForCommander(int, int) override { return false; }
+    void setCommander(int, int) override {}
+    int getCommander(int) override { return -1; }
+    world::IObject* getOverheadCamera(int) override { return nullptr; }
+    void leaveOverheadView(int) override {}
+    void enterOverheadView(int) override {}
+    void setOverheadViewFlag(int, bool) override {}
+    std::vector<std::string> calls;
+};
+
+// Records the players the scripts hear of, coming and going.
+class DisconnectScripts final : public IPythonHost {
+public:
+    void dispatchEvent(int event, const std::vector<int>& args) override
+    {
+        if (event == kScriptEventPlayerConnect && !args.empty())
+            connected.push_back(args[0]);
+        if (event == kScriptEventPlayerDisconnect && !args.empty())
+            disconnected.push_back(args[0]);
+    }
+    std::vector<int> connected;
+    std::vector<int> disconnected;
+};
+
+TEST_F(GameServerTest, ThePlayersComingAndGoingReachTheScriptsAndGoneOnesLeaveSquadAndCommand)
+{
+    LeavingSquads squads;
+    g_squadManager = &squads;
+    DisconnectScripts scripts;
+    g_pythonHost = &scripts;
+    join(1, "leader");
+    join(2, "commander");
+    join(3, "loner");
+    roster.at(1)->squad = 3;
+    roster.at(2)->team = 2;
+    roster.at(2)->commander = true;
+    server->kickPlayer(1, KRAdminKick, "");
+    server->kickPlayer(2, KRAdminKick, "");
+    server->kickPlayer(3, KRAdminKick, "");
+    server->receiveStep();
+    g_squadManager = nullptr;
+    g_pythonHost = nullptr;
+    EXPECT_EQ(squads.calls, (std::vector<std::string>{"leave 1 3 1", "resign 2"}));
+    EXPECT_EQ(scripts.connected, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(scripts.disconnected, (std::vector<int>{1, 2, 3}));
+    // A client refused at admission (here: a script aborted it) never
+    // reaches the scripts.
+    g_pythonHost = &scripts;
+    server->setAbortedConnection(4);
+    join(4, "aborted");
+    g_pythonHost = nullptr;
+    EXPECT_EQ(server->getPendingKickReason(4), KRReservedSlot);
+    EXPECT_EQ(scripts.connected, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(roster.getPlayerCount(), 0);
 }
 
 TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)

@@ -44,6 +44,8 @@ public:
     world::IObject* createObject(const game::ObjectCreationRecord&) override { return nullptr; }
     void registerObject(world::IObjectTemplate*) override {}
     bool destroyObject(world::IObject*) override { return false; }
+    bool sendRadioMessage(int, const std::string&, int, int, bool) override { return true; }
+    bool postRadioMessage(int, const std::string&, int, int) override { return true; }
 
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent*) override {}
@@ -67,6 +69,11 @@ public:
     void kickPlayer(int, int, const std::string&) override {}
     std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
     std::string listPlayers() override { return std::string(); }
+    bool queueStatsRequest(game::IStatsRequest*) override { return false; }
+    bool completeStatsRequest(game::IStatsRequest*) override { return false; }
+    void setPersistenceManager(game::IStatsRequest*) override {}
+    game::IStatsRequest* getPersistenceManager() override { return nullptr; }
+    game::IRoundRecorder* getAutoRecorder() override { return nullptr; }
 
     int refs = 1;
 };

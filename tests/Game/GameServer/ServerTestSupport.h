@@ -85,6 +85,7 @@ public:
     void kickPlayer(int playerIndex, int reason, const std::string& text) override;
     std::string kickPlayerByNameOrIndex(const std::string& text) override;
     std::string listPlayers() override { return "players\n"; }
+    IRoundRecorder* getAutoRecorder() override { return recorder; }
 
     struct Kick {
         int playerIndex;
@@ -124,6 +125,8 @@ public:
     // a player whose address the server does not know).
     std::map<int, std::string> addresses;
     std::vector<Kick> kicks;
+    // The automatic demo recorder the game logic drives (none unless set).
+    IRoundRecorder* recorder = nullptr;
 };
 
 // A server game logic in a given round state, with the unlock levels, fog

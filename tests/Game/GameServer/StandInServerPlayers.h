@@ -56,6 +56,8 @@ public:
     world::IObject* getRootVehicle() override { return nullptr; }
     int getVehicleKind() override { return vehicleKind; }
     bool hasMarkedKit() override { return markedKit; }
+    game::RadioSpamState& getRadioSpamState() override { return radio; }
+    bool isRadioBlocked() override { return radioBlocked; }
     game::IPlayer* getNetworkPlayer() override { return networked ? this : nullptr; }
     void resetFrameCounter() override { frameCounter = 0; }
     world::IObject* getFreeCamera() override { return freeCamera; }
@@ -85,6 +87,8 @@ public:
     bool hasPosition = true;
     int vehicleKind = -1;
     bool markedKit = false;
+    game::RadioSpamState radio;
+    bool radioBlocked = false;
     game::PlayerInputHistory history;
     int frameCounter = 5;
     bool freeCameraView = false;
