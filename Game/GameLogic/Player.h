@@ -141,7 +141,7 @@ public:
     bool isAlive() override { return m_isAlive; }
     void setSecondLifeFlag(bool on) { m_secondLifeFlag = on; }
     bool getSecondLifeFlag() const { return m_secondLifeFlag; }
-    void setSuicide(bool on) { m_suicide = on; }
+    void setSuicide(bool on) override { m_suicide = on; }
     bool getSuicide() const { return m_suicide; }
     bool isConnected() override { return m_isConnected; }
     void setIsConnected(bool connected) override;
@@ -153,14 +153,14 @@ public:
     // 9.
     void setDefaultVehicle(world::IObject* object) override;
     world::IObject* getDefaultVehicle() override;
-    world::IObject* getFreeCamera() { return m_freeCamera.get(); }
+    world::IObject* getFreeCamera() override { return m_freeCamera.get(); }
     // While set the player looks through its free camera.
     bool isFreeCameraActive() const { return m_freeCameraActive; }
     // Switching on is ignored while the commander screen is open; the free
     // camera then flies (mode 1). PlayerView.cpp.
     void setFreeCameraActive(bool on);
     void toggleFreeCamera() { setFreeCameraActive(!m_freeCameraActive); }
-    void flipFreeCameraView() { toggleFreeCamera(); }
+    void flipFreeCameraView() override { toggleFreeCamera(); }
     bool isCommanderScreenActive() const { return m_commanderScreenActive; }
     // Closing the screen also leaves the commander view.
     void setCommanderScreenActive(bool on);
@@ -181,18 +181,18 @@ public:
     bool setCountValue(float value);
     // 11.
     // Refused (logged once) outside -1..2.
-    bool setTeam(int team);
+    bool setTeam(int team) override;
     int getTeam() override { return m_team; }
-    unsigned getSpawnTick() const { return m_spawnTick; }
+    unsigned getSpawnTick() const override { return m_spawnTick; }
     void setSpawnTick(int tick) override { m_spawnTick = static_cast<unsigned>(tick); }
     // Seconds until the player may spawn, at least 0.
     float getTimeToSpawn();
     float getManDownTimeToSpawn();
     // The script attribute "tts": the spawn tick that lies seconds ahead.
     void setTimeToSpawn(float seconds);
-    void setIsManDown(bool manDown);
-    bool isManDown() const { return m_isManDown; }
-    unsigned getManDownTick() const { return m_isManDown ? m_manDownTick : 0; }
+    void setIsManDown(bool manDown) override;
+    bool isManDown() const override { return m_isManDown; }
+    unsigned getManDownTick() const override { return m_isManDown ? m_manDownTick : 0; }
     // 12.
     // Refused (logged once) outside 0..15.
     bool setSquadId(int squad);
@@ -257,7 +257,7 @@ public:
     // 14.
     void setReservedFlag(bool on) { m_reservedFlag = on; }
     bool getReservedFlag() const { return m_reservedFlag; }
-    void setSgr(int sgr) { m_sgr = sgr; }
+    void setSgr(int sgr) override { m_sgr = sgr; }
     int getSgr() const { return m_sgr; }
     int getSpawnGroup() override { return m_sgr; }
     void setViewDelay(int ms) override;
@@ -265,7 +265,7 @@ public:
     void setPing(int ms) override;
     int getPing() override { return static_cast<int>(m_ping); }
     // Refused (logged once) outside 0..15.
-    bool setKitIndex(int kit);
+    bool setKitIndex(int kit) override;
     int getKitIndex() override { return m_kitIndex; }
     PlayerScore* getScore() { return m_score.get(); }
     void setFholder(bool on) { m_fholder = on; }
@@ -343,7 +343,7 @@ public:
     void setFieldUnlockBit(int kit, int team, int word, int bit);
     void setFieldUnlockWord(int kit, int team, int word, int value);
     void setUnlockTables(const world::PlayerUnlockTables& tables) override;
-    const world::PlayerUnlockTables& getUnlockTables() const { return m_unlockList.tables; }
+    const world::PlayerUnlockTables& getUnlockTables() const override { return m_unlockList.tables; }
     // The index of the highest bit of the unbroken run of set bits from bit
     // 0 of the unlock-level word (0..7), -1 when bit 0 is clear.
     int getUnlockLevel(int kit, int team, int word) override;
@@ -351,7 +351,7 @@ public:
     // Every record of the other player's tables is merged in (OR).
     void mergeUnlockTables(const Player& other);
     void setUnlockCounter(int value) override;
-    int getUnlockCounter() const { return m_unlockCounter; }
+    int getUnlockCounter() const override { return m_unlockCounter; }
     int getUnlockLevelWord(int kit, int team, int word);
     void setUnlockLevelWord(int kit, int team, int word, int value);
     // 21.
@@ -381,7 +381,7 @@ public:
     bool setKillerIndex(int index);
     int getKillerIndex() const { return m_killerIndex; }
     // 22.
-    bool createFreeCamera();
+    bool createFreeCamera() override;
     // The spam count has reached the server's radioMaxSpamFlagCount.
     bool isRadioBlocked() const;
     // A commander's count is stored as 0.
@@ -448,7 +448,7 @@ public:
     bool getRadarFlag() override { return m_radarFlag; }
     void setUnlockLevel(int kit, int team, int word, int level) override;
     bool isInvitedToSquad(int squad) override;
-    void setSquadInvites(std::uint32_t mask) { m_squadInvites = mask; }
+    void setSquadInvites(std::uint32_t mask) override { m_squadInvites = mask; }
     std::uint32_t getSquadInvites() const { return m_squadInvites; }
     ScoreKeys getScoreKeys() override;
     void update(float dt) override;
@@ -458,8 +458,8 @@ public:
     bool isAutoControllerActive() const { return m_autoControllerActive; }
     void setUpdateMark(bool on) { m_updateMark = on; }
     bool hasUpdateMark() const { return m_updateMark; }
-    void setLastExitTime(float seconds) { m_lastExitTime = seconds; }
-    float getLastExitTime() const { return m_lastExitTime; }
+    void setLastExitTime(float seconds) override { m_lastExitTime = seconds; }
+    float getLastExitTime() const override { return m_lastExitTime; }
 
     // The objects whose networkables name this player as their owner.
     const std::vector<world::ObjectHandlePtr>& getOwnedObjects() const { return m_ownedObjects; }
