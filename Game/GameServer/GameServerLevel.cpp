@@ -9,6 +9,8 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameServer/GameServer.h"
+
+#include "Game/Common/IPythonHost.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
@@ -91,6 +93,9 @@ bool GameServer::loadLevel(const std::string& mapName)
         repository->setInt("GSMaxNrOfPlayers", maxPlayers);
         repository->setString("GSGameMode", m_levelInfo.gameMode);
     }
+    // 9.
+    if (g_pythonHost)
+        g_pythonHost->loadGameMode(m_levelInfo.gameMode);
     // 10.
     const std::string levelPath = m_levelInfo.levelDirectory + m_levelInfo.mapName + "/";
     // 11, 12.
@@ -145,6 +150,9 @@ bool GameServer::unloadLevel()
         sendLevelInfo(entry.second);
         entry.second->contentVerified = false;
     }
+    // 6.
+    if (g_pythonHost)
+        g_pythonHost->unloadGameMode();
     return unloaded;
 }
 
