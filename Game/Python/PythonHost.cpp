@@ -309,11 +309,16 @@ bool PythonHost::reinitialize()
     if (!logic)
         return false;
     logic->reset();
+    return restartScripts();
+}
+
+bool PythonHost::restartScripts()
+{
     // 3.
     shutdownScripts();
     if (!initInterpreter())
         return false;
-    // 4.
+    // 4. The old game mode's deinit is not called.
     std::string gameMode;
     if (MapList* maps = MapList::getIfAvailable()) {
         if (const MapListEntry* entry = maps->getMap(maps->getCurrentIndex()))

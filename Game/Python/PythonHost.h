@@ -46,8 +46,12 @@ public:
     // The per-frame step: the administration update, then (unless paused)
     // timers and triggers.
     void update();
-    // Shuts the scripts down and starts them again for the current map.
+    // Resets the game logic, then restartScripts; false without a game logic.
     bool reinitialize();
+    // Shuts the scripts down and starts them again: the game mode of the map
+    // list's current entry and the module named by sv.adminScript; true when
+    // both loaded.
+    bool restartScripts();
     // The pending error as a printed traceback; the error is cleared.
     std::string getErrorText();
 

@@ -244,6 +244,45 @@ TEST(PythonHostTest, ManyRestartsKeepTheHostModuleWorking)
     }
 }
 
+// Fifty restarts with everything a run can leave behind: handlers, status
+// handlers, timers with queued removals, a game-mode deinit, the
+// administration functions, and references the test itself keeps. Run under
+// the sanitizers, no report may come of it.
+TEST(PythonHostTest, FiftyRestartsLeaveNothingBehind)
+{
+    ScriptHostEnvironment env;
+    env.write("python/admin_cycle.py", "import host, record\n"
+                                       "class T:\n"
+                                       "    time, interval, alwaysTrigger = 0, 1, 1\n"
+                                       "    def onTrigger(self): record.calls.append('timer')\n"
+                                       "def h(*args): record.calls.append(args)\n"
+                                       "def init():\n"
+                                       "    host.registerHandler('ConsoleSendCommand', h, 1)\n"
+                                       "    host.registerGameStatusHandler(h)\n"
+                                       "    t = T()\n"
+                                       "    host.timer_created(t)\n"
+                                       "    host.timer_destroy(t)\n"
+                                       "    host.timer_created(T())\n"
+                                       "def update(): pass\n"
+                                       "def shutdown(): pass\n");
+    ASSERT_TRUE(env.start());
+    std::vector<game::PyRef> kept;
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        // Without a map list and settings only the interpreter comes back.
+        EXPECT_FALSE(env.host.restartScripts());
+        ASSERT_TRUE(env.host.isEnabled()) << "cycle " << cycle;
+        ASSERT_TRUE(env.host.loadGameMode("gpm_cq"));
+        ASSERT_TRUE(env.host.loadAdminModule("admin_cycle"));
+        kept.push_back(game::PyRef::steal(PyList_New(3)));
+        env.host.dispatchConsoleCommand("cycle", {std::to_string(cycle)});
+        env.host.update();
+        // The timer queued for removal still fires in the pass that removes it.
+        ASSERT_EQ(env.eval("calls"), "['gpm_cq init', ('cycle', ('" + std::to_string(cycle) + "',)), 'timer', 'timer']");
+    }
+    env.host.shutdownScripts();
+    kept.clear();
+}
+
 TEST(PythonHostTest, ConsoleSendCommandReachesTheHandlers)
 {
     ScriptHostEnvironment env;
