@@ -1,6 +1,7 @@
 #include "Game/Python/PythonApi.h"
 
 #include "Game/Python/PythonHost.h"
+#include "Game/Python/PythonHostOutput.h"
 
 #include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
@@ -115,6 +116,7 @@ bool PythonHost::initInterpreter()
         }
     }
     setPythonLiveRun(++g_pythonHostRunCounter);
+    installPythonOutput();
     // 4, 5.
     if (!pythonHostSetSearchPath()) {
         log("the script search path could not be set: " + getErrorText());
@@ -295,6 +297,7 @@ bool PythonHost::shutdownScripts()
     m_listening = false;
     // 6. What is still held of this run (the class Object, the game-mode
     // deinit, queued timer removals, cached wrappers) is dropped with it.
+    flushPythonOutput();
     if (Py_IsInitialized()) {
         setPythonLiveRun(0);
         Py_Finalize();

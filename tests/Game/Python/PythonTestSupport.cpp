@@ -115,3 +115,11 @@ std::vector<std::string> ScriptHostEnvironment::takeLog()
 }
 
 } // namespace pythontest
+
+// The interpreter keeps some of its own start-up allocations across a
+// finalisation (its import machinery); they are the interpreter's, not the
+// host's, so the leak checker leaves them out. Our own code is still checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpython3.11.so\n";
+}
