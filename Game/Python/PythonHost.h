@@ -109,6 +109,9 @@ private:
     static bool callNoArguments(PyObject* callable);
     void clearState();
     bool dispatchGate(bool always) const;
+    // Calls each registration of the list with the tuple; a failure is
+    // logged with the prefix. gated: the round gate applies.
+    void callRegistrations(const RegistrationList& list, PyObject* arguments, bool gated, const std::string& failure);
 
     bool m_enabled = false;
     bool m_paused = false;

@@ -81,16 +81,15 @@ bool PythonHost::dispatchGate(bool always) const
     return logic && logic->getGameStatus() == 1 && logic->getRoundPhase() == 3;
 }
 
-void PythonHost::dispatchEventTuple(int index, PyObject* arguments)
+void PythonHost::callRegistrations(const RegistrationList& list, PyObject* arguments, bool gated,
+                                   const std::string& failure)
 {
-    if (!m_enabled || index < 0 || index >= kScriptEventCount || !arguments)
-        return;
     // A copy of the list: handlers may add and remove registrations, also
-    // of this event; one removed meanwhile is not called any more.
-    const RegistrationList registrations = m_eventHandlers[static_cast<std::size_t>(index)];
+    // of the list being walked; one removed meanwhile is not called any more.
+    const RegistrationList registrations = list;
     const unsigned run = pythonLiveRun();
     for (const auto& registration : registrations) {
-        if (registration->removed || !dispatchGate(registration->always))
+        if (registration->removed || (gated && !dispatchGate(registration->always)))
             continue;
         PyObject* callable = registration->callable.get();
         if (!callable)
@@ -101,11 +100,19 @@ void PythonHost::dispatchEventTuple(int index, PyObject* arguments)
         if (result)
             Py_DECREF(result);
         else
-            log("script event " + std::to_string(index) + " failed: " + getErrorText());
+            log(failure + getErrorText());
         // A handler that restarted or stopped the scripts ends the walk.
         if (!m_enabled || pythonLiveRun() != run)
             return;
     }
+}
+
+void PythonHost::dispatchEventTuple(int index, PyObject* arguments)
+{
+    if (!m_enabled || index < 0 || index >= kScriptEventCount || !arguments)
+        return;
+    callRegistrations(m_eventHandlers[static_cast<std::size_t>(index)], arguments, true,
+                      "script event " + std::to_string(index) + " failed: ");
 }
 
 void PythonHost::dispatchEvent(int index, const std::vector<int>& intArguments)
@@ -196,24 +203,8 @@ void PythonHost::handleEvent(int category, int eventId, core::Event*, void* data
         PyErr_Clear();
         return;
     }
-    const RegistrationList handlers = m_statusHandlers;
     const unsigned run = pythonLiveRun();
-    for (const auto& registration : handlers) {
-        if (registration->removed)
-            continue;
-        PyObject* callable = registration->callable.get();
-        if (!callable)
-            continue;
-        Py_INCREF(callable);
-        PyObject* result = PyObject_Call(callable, arguments, nullptr);
-        Py_DECREF(callable);
-        if (result)
-            Py_DECREF(result);
-        else
-            log("python game status handler failed: " + getErrorText());
-        if (!m_enabled || pythonLiveRun() != run)
-            break;
-    }
+    callRegistrations(m_statusHandlers, arguments, false, "python game status handler failed: ");
     if (pythonLiveRun() == run)
         Py_DECREF(arguments);
 }

@@ -14,6 +14,9 @@
 #include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Python/PythonHostCommands.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +48,13 @@ protected:
         g_sampleRulesLog.clear();
         core::setDebugCallback(core::DLLog, &collectSampleRulesLog, nullptr);
         logic = &g->createServerGameLogic();
+        // The levels also talk to the scripts (no interpreter runs here).
+        addPythonHostCommands(scriptCommands);
+        io::g_consoleObjects->registerMethods(scriptCommands);
     }
     void TearDown() override
     {
+        io::g_consoleObjects->unregisterMethods(scriptCommands);
         core::setDebugCallback(core::DLLog, nullptr, nullptr);
         core::g_loadStat->finish();
         worldModules.reset();
@@ -57,6 +64,7 @@ protected:
     std::unique_ptr<GameLogicEnvironment> g;
     std::unique_ptr<WorldModules> worldModules;
     ServerGameLogic* logic = nullptr;
+    io::ConsoleMethodList scriptCommands;
 };
 
 TEST_F(SampleLevelRulesTest, BothLevelsLoadTheirTeamsKitsAndCombatAreas)
