@@ -226,3 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Py_DECREF(timers);
     return 0;
 }
+
+// The interpreter runs until the process ends and keeps its own allocations
+// (and some across its start-up); they are the interpreter's, not the
+// host's, so the leak check at exit leaves them out.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpython3.11.so\n";
+}
