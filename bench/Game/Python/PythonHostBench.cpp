@@ -43,15 +43,26 @@ const char* const kBenchScript = "import host\n"
                                  "        host.registerHandler('ConsoleSendCommand', h, 1)\n"
                                  "    return hs\n";
 
+// The scratch folder of the bench package, removed when the program ends.
+struct BenchFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qv_bench_python_" + std::to_string(getpid()));
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // Starts the host once over a scratch folder holding the bench package.
 game::PythonHost& benchHost()
 {
     static bool started = false;
+    static BenchFolder scratch;
     game::PythonHost& host = game::PythonHost::getInstance();
     if (!started) {
         started = true;
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("qv_bench_python_" + std::to_string(getpid()));
+        const std::filesystem::path& folder = scratch.path;
         std::filesystem::create_directories(folder / "python" / "qv7");
         std::ofstream(folder / "python" / "qv7" / "__init__.py") << kBenchScript;
         if (chdir(folder.c_str()) != 0 || !host.initInterpreter())
