@@ -2,12 +2,14 @@
 // The script host as the game server, the game rules and the game events
 // reach it: the script events of the game-mode and administration scripts,
 // the player conversion function, and a client's script commands for the
-// game-mode scripts' ClientCommand handlers. The host publishes itself in
-// g_pythonHost when its interpreter runs; while the pointer is null every
+// game-mode scripts' ClientCommand handlers, and the game server's calls that
+// start and stop the scripts. The program publishes its host in g_pythonHost
+// at start-up; while the pointer is null, or the host is not enabled, every
 // dispatch is skipped, as when the host is off. A host that lacks one of the
 // operations answers with its neutral default.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace world {
@@ -42,6 +44,15 @@ public:
     // Dispatches the script event ClientCommand with the command id, the
     // player's script object and the four values in order.
     virtual void dispatchClientCommand(int, world::IPlayer*, const std::int32_t (&)[4]) {}
+
+    // The game server's calls: the interpreter at init, the administration
+    // module named by sv.adminScript, the game-mode module at each level load
+    // and unload, and the scripts' shutdown.
+    virtual bool initInterpreter() { return false; }
+    virtual bool loadAdminModule(const std::string&) { return false; }
+    virtual bool loadGameMode(const std::string&) { return false; }
+    virtual void unloadGameMode() {}
+    virtual bool shutdownScripts() { return true; }
 
 protected:
     ~IPythonHost() = default;

@@ -1,4 +1,6 @@
 #include "Game/GameServer/GameServer.h"
+
+#include "Game/Common/IPythonHost.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 
 #include "Core/ClassManager.h"
@@ -185,6 +187,9 @@ bool GameServer::init()
     // nothing about them.
     if (settings && settings->ranked)
         settings->setRanked(false);
+    // 10. The script host starts and loads the administration module.
+    if (g_pythonHost && g_pythonHost->initInterpreter() && settings && !settings->adminScript.empty())
+        g_pythonHost->loadAdminModule(settings->adminScript);
     // 11. The content check: the server's digest and the mod's list.
     const bool contentCheck = m_contentCheck.startUp(gameServerSetting("GSModDirectory", "mods/qv7300"));
     ServerInfo::getInstance().setContentCheck(contentCheck);
@@ -283,6 +288,9 @@ void GameServer::shutdown()
             roster->getPlayers(players);
         }
     }
+    // 4.
+    if (g_pythonHost && g_pythonHost->isEnabled())
+        g_pythonHost->shutdownScripts();
     // 5.
     if (g_networkManager)
         g_networkManager->clear();

@@ -4,6 +4,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
@@ -93,6 +94,9 @@ bool GameServer::loadLevel(const std::string& mapName)
         repository->setInt("GSMaxNrOfPlayers", maxPlayers);
         repository->setString("GSGameMode", m_levelInfo.gameMode);
     }
+    // 9.
+    if (g_pythonHost)
+        g_pythonHost->loadGameMode(m_levelInfo.gameMode);
     // 10.
     const std::string levelPath = m_levelInfo.levelDirectory + m_levelInfo.mapName + "/";
     // 11, 12.
@@ -147,6 +151,9 @@ bool GameServer::unloadLevel()
         sendLevelInfo(entry.second);
         entry.second->contentVerified = false;
     }
+    // 6.
+    if (g_pythonHost)
+        g_pythonHost->unloadGameMode();
     return unloaded;
 }
 

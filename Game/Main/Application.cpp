@@ -40,6 +40,8 @@
 #include "Game/Main/Version.h"
 #include "Game/Main/Watchdog.h"
 #include "Game/Persistence/StatsModule.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/Python/PythonHostCommands.h"
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileChangeManager.h"
 #include "IO/File/IFileSystem.h"
@@ -93,6 +95,9 @@ void runStartupRegistrations()
     physics::runPhysicsStartupRegistrations();
     anim::runAnimationStartupRegistrations();
     runMaterialStartupRegistrations();
+    // The script host exists for the whole program; it runs scripts once the
+    // game server starts its interpreter.
+    g_pythonHost = &pythonHostInstance();
     world::runEngineTemplateRegistrations();
     runGameLogicStartupRegistrations();
     // The reserved-slots list lives until shutdown; a later application of
@@ -115,6 +120,7 @@ void runStartupRegistrations()
         MapList::getInstance();
         addMapListCommands(statsCommandList());
         addAdminCommands(statsCommandList());
+        addPythonHostCommands(statsCommandList());
         addMiscCommands(statsCommandList(), &getVersionString);
         // The sleep of a Linux frame does not overshoot: no overhead.
         g_sleepOverheadVar = core::Vars::getFloat("server-sleep-overhead-time", 0.0f);
@@ -187,7 +193,13 @@ struct DebugCountersHook final : IFrameHook {
     }
 };
 
+// The script host's step: administration update, timers and triggers.
+struct PythonFrameHook final : IFrameHook {
+    void onFrame(float) override { pythonHostUpdate(); }
+};
+
 FrameEventsHook g_frameEventsHook;
+PythonFrameHook g_pythonFrameHook;
 FileMonitorHook g_fileMonitorHook;
 DebugCountersHook g_debugCountersHook;
 
@@ -285,6 +297,7 @@ Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster
     core::g_classManager = m_classManager;
     g_application = this;
     m_mainThread = platform::currentThread();
+    m_services.python = &g_pythonFrameHook;
     m_services.frameEvents = &g_frameEventsHook;
     m_services.fileMonitor = &g_fileMonitorHook;
     m_services.debugCounters = &g_debugCountersHook;

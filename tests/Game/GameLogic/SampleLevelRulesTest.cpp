@@ -14,9 +14,18 @@
 #include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/MapList.h"
+#include "Game/Python/PythonHostCommands.h"
+#include "IO/Console/IConsole.h"
+#include "IO/Console/OldConsole.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace game::test {
@@ -45,9 +54,13 @@ protected:
         g_sampleRulesLog.clear();
         core::setDebugCallback(core::DLLog, &collectSampleRulesLog, nullptr);
         logic = &g->createServerGameLogic();
+        // The levels also talk to the scripts (no interpreter runs here).
+        addPythonHostCommands(scriptCommands);
+        io::g_consoleObjects->registerMethods(scriptCommands);
     }
     void TearDown() override
     {
+        io::g_consoleObjects->unregisterMethods(scriptCommands);
         core::setDebugCallback(core::DLLog, nullptr, nullptr);
         core::g_loadStat->finish();
         worldModules.reset();
@@ -57,6 +70,7 @@ protected:
     std::unique_ptr<GameLogicEnvironment> g;
     std::unique_ptr<WorldModules> worldModules;
     ServerGameLogic* logic = nullptr;
+    io::ConsoleMethodList scriptCommands;
 };
 
 TEST_F(SampleLevelRulesTest, BothLevelsLoadTheirTeamsKitsAndCombatAreas)
@@ -85,6 +99,48 @@ TEST_F(SampleLevelRulesTest, BothLevelsLoadTheirTeamsKitsAndCombatAreas)
         EXPECT_TRUE(areas->getAreas().empty());
         EXPECT_FALSE(areas->getUse());
     }
+}
+
+// The operator's pythonHost.reinitialize restarts the sample mod's scripts:
+// the game logic resets, the interpreter starts again, the current map's game
+// mode and sv.adminScript's module load.
+TEST_F(SampleLevelRulesTest, ReinitializeRestartsTheSampleScriptsForTheCurrentMap)
+{
+    namespace fs = std::filesystem;
+    fs::copy(fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300" / "python", fs::path(g->env.folder()) / "python",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    MapList& maps = MapList::getInstance();
+    maps.setLocalEditing(true);
+    maps.clear(true);
+    ASSERT_TRUE(maps.append("sample_flats", "gpm_cq", 16, true));
+    maps.setNextMap(0, true);
+    g->env.settings->adminScript = "standard_admin"; // the setter refuses while running
+    IPythonHost& host = pythonHostInstance();
+    ASSERT_TRUE(host.initInterpreter());
+
+    auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+    std::string result;
+    {
+        io::ConsoleAccessScope access(-1, console);
+        console->handleCommand("pythonHost.reinitialize", result, -1);
+    }
+    EXPECT_EQ(result, "1");
+    EXPECT_TRUE(host.isEnabled());
+    // The restarted administration module registered its command handler.
+    result.clear();
+    {
+        io::ConsoleAccessScope access(-1, console);
+        console->handleCommand("pythonHost.sendCommand after restart", result, -1);
+    }
+    std::vector<std::string> lines;
+    console->getVisibleLines(40, lines);
+    bool heard = false;
+    for (const std::string& line : lines)
+        heard = heard || line.find("standard_admin: command ('after', ('restart',))") != std::string::npos;
+    EXPECT_TRUE(heard);
+    host.shutdownScripts();
+    maps.clear(true);
+    maps.setLocalEditing(false);
 }
 
 } // namespace

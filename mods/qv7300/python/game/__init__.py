@@ -1,0 +1,1 @@
+"""The game's scripts: game modes and what they share."""
