@@ -10,6 +10,7 @@
 #include "Core/Math/Matrix.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
@@ -249,12 +250,26 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
     server->setPlayerControlObject(player, soldier, true, false);
     player->setIsAlive(true);
 
-    // 8.
+    // 7. The kit of the kit table, made at the same place and handed to
+    // the soldier.
+    world::IObjectTemplate* kitTemplate = getKitTemplate(team, kit);
+    if (kitTemplate && kitTemplate->getClassId() == kClassIdKitTemplate) {
+        world::IObject* kitObject = createObject(kitTemplate, position, rotation);
+        if (!kitObject) {
+            QV_LOG << "SpawnPlayer: no kit of template \"" << kitTemplate->getName() << "\" for player " << index;
+            return false;
+        }
+        giveKit(kitObject, player, soldier);
+    }
+
+    // 8. No exit guard against what follows.
     player->setLastExitTime(-9999.0f);
 
-    // 9. A spawn point that names a vehicle seats the player in one made
-    // at the same place.
+    // 9. A spawn point may seat the player in the nearest object at once;
+    // one that names a vehicle seats him in one made at the same place.
     if (point) {
+        if (point->getEnterOnSpawn() || (ai && point->getEnterOnSpawnAiOnly()))
+            enterNearestObject(player, false);
         const std::string vehicleName = point->getVehicleTemplate();
         world::IObjectTemplate* vehicleTemplate = vehicleName.empty() || !world::g_objectTemplateManager
                                                       ? nullptr

@@ -139,6 +139,7 @@ public:
     unsigned getManDownTick() const override { return static_cast<unsigned>(manDownTick); }
     void setSuicide(bool s) override { suicide = s; }
     void setLastExitTime(float t) override { lastExitTime = t; }
+    float getLastExitTime() const override { return lastExitTime; }
     void setLastAmmoExchangeTick(int t) override { lastAmmoTick = t; }
     float getOutsideCombatAreaTime() const override { return outsideTime; }
     void setOutsideCombatAreaTime(float t) override { outsideTime = t; }
