@@ -30,6 +30,11 @@ public:
     virtual ITitanPhysicsSync* getTitan(int team) = 0;
     // The object is a part of a titan.
     virtual bool isTitanPart(world::IObject*) { return false; }
+    // The titan's own object of team 1 or 2, or null; whether its armored
+    // core is still intact; whether an object is inside that titan.
+    virtual world::IObject* getTitanObject(int /*team*/) { return nullptr; }
+    virtual bool isArmoredCoreIntact(int /*team*/) { return false; }
+    virtual bool isInsideTitan(world::IObject* /*object*/, int /*team*/) { return false; }
 
 protected:
     ~ITitanManager() = default;

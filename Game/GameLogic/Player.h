@@ -460,6 +460,8 @@ public:
     bool hasUpdateMark() const { return m_updateMark; }
     void setLastExitTime(float seconds) override { m_lastExitTime = seconds; }
     float getLastExitTime() const override { return m_lastExitTime; }
+    float getOutsideCombatAreaTime() const override { return m_outsideCombatAreaTime; }
+    void setOutsideCombatAreaTime(float seconds) override { m_outsideCombatAreaTime = seconds; }
 
     // The objects whose networkables name this player as their owner.
     const std::vector<world::ObjectHandlePtr>& getOwnedObjects() const { return m_ownedObjects; }
@@ -626,6 +628,7 @@ private:
     bool m_autoControllerActive = false;
     bool m_updateMark = false;
     float m_lastExitTime = 0.0f;
+    float m_outsideCombatAreaTime = 0.0f;
     unsigned m_specialTick = ~0u;
     bool m_specialCached = false;
     std::uint32_t m_refusalsLogged = 0;

@@ -208,6 +208,7 @@ void ServerGameLogic::playingStep(float dt)
     }
     updateAutoControllers(dt);
     checkSpawns(dt);
+    updateCombatAreas(dt);
     if (m_roundPhase == 3 && m_someoneSpawned)
         updateTicketChange(dt);
 }

@@ -71,6 +71,13 @@ public:
     bool selectPlayerKit(world::IPlayer* player, int kit, const int* masks);
     void selectPlayerKit(int playerIndex, int kit, const int* masks) override;
     void checkSpawns(float dt);
+    // A medical tool on a soldier: a wounded one is healed and, once
+    // healthy, revived; a healthy one is hurt. True when revived or hurt.
+    bool revivePlayer(world::IObject* tool, world::IObject* target, float damage, float heal, float minimumHealth,
+                      world::IPlayer* reviver, int toolMaterial, int targetMaterial);
+    // Damage to players who stay outside the combat areas, and in the titan
+    // mode to players inside the enemy titan (ServerCombatAreas.cpp).
+    void updateCombatAreas(float dt);
     // The auto-controller players' per-frame update; one that holds an
     // object of a player who no longer leads a squad is killed and the
     // object removed.

@@ -10,14 +10,18 @@
 #include "Core/Math/Matrix.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Physics/IPhysicsNode.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectManager.h"
@@ -25,6 +29,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ISoldier.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
@@ -84,6 +89,10 @@ int spawningDelayTicks()
 {
     return static_cast<int>(spawningSettings().getSpawnTime() * 30.0f);
 }
+
+// The voice message of a player, sent to his client.
+constexpr int kEventCategoryMessage = 2;
+constexpr int kMessageEventVoice = 56;
 
 void spawningSendToPlayer(NetworkEvent* event, int playerIndex)
 {
@@ -241,12 +250,26 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
     server->setPlayerControlObject(player, soldier, true, false);
     player->setIsAlive(true);
 
-    // 8.
+    // 7. The kit of the kit table, made at the same place and handed to
+    // the soldier.
+    world::IObjectTemplate* kitTemplate = getKitTemplate(team, kit);
+    if (kitTemplate && kitTemplate->getClassId() == kClassIdKitTemplate) {
+        world::IObject* kitObject = createObject(kitTemplate, position, rotation);
+        if (!kitObject) {
+            QV_LOG << "SpawnPlayer: no kit of template \"" << kitTemplate->getName() << "\" for player " << index;
+            return false;
+        }
+        giveKit(kitObject, player, soldier);
+    }
+
+    // 8. No exit guard against what follows.
     player->setLastExitTime(-9999.0f);
 
-    // 9. A spawn point that names a vehicle seats the player in one made
-    // at the same place.
+    // 9. A spawn point may seat the player in the nearest object at once;
+    // one that names a vehicle seats him in one made at the same place.
     if (point) {
+        if (point->getEnterOnSpawn() || (ai && point->getEnterOnSpawnAiOnly()))
+            enterNearestObject(player, false);
         const std::string vehicleName = point->getVehicleTemplate();
         world::IObjectTemplate* vehicleTemplate = vehicleName.empty() || !world::g_objectTemplateManager
                                                       ? nullptr
@@ -323,6 +346,49 @@ bool ServerGameLogic::killPlayer(world::IPlayer* player, bool deathEvent, bool f
     if (deathEvent)
         dispatchScriptEvent(GEPlayerDeath, {index, controlledArgument});
     return result;
+}
+
+bool ServerGameLogic::revivePlayer(world::IObject* tool, world::IObject* target, float damage, float heal,
+                                   float minimumHealth, world::IPlayer* reviver, int toolMaterial, int targetMaterial)
+{
+    if (m_gameStatus != 1 || !target)
+        return false;
+    world::IArmorComponent* armor = findArmor(target);
+    if (!armor || armor->getDamageState() == 2 || !world::asSoldier(target))
+        return false;
+    const float factor = materialDamageFactor(toolMaterial, targetMaterial);
+    if (!(factor > 0.0f))
+        return false;
+    if (armor->getDamageState() != 1) {
+        // A healthy soldier is hurt by the tool instead.
+        DamageCall call;
+        call.object = target;
+        call.attacker = reviver;
+        call.damage = std::min(factor * damage, armor->getReviveDamageAllowance(tool, reviver));
+        damageObject(call);
+        return true;
+    }
+    armor->heal(factor * heal);
+    if (armor->getDamageState() != 0)
+        return false;
+    if (armor->getHitPoints() < minimumHealth)
+        armor->setHitPoints(minimumHealth);
+    world::IPlayerManager* players = world::g_playerManager;
+    if (reviver && !spawningIsAi(reviver) && !(players && players->getLocalPlayer() == reviver)) {
+        // The reviver's client plays his "get up" call.
+        static const char kReviveCall[] = "get_up";
+        spawningSendToPlayer(new PostRemoteEvent(kEventCategoryMessage, kMessageEventVoice, false, kReviveCall,
+                                                 static_cast<int>(sizeof kReviveCall - 1), 0.0f),
+                             reviver->getIndex());
+    }
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(target, &control);
+    if (world::IPlayer* revived = control ? control->getOccupingPlayer() : nullptr) {
+        revived->setIsManDown(false);
+        revived->setSpawnTick(0);
+        dispatchScriptEvent(GEPlayerRevived, {revived->getIndex(), reviver ? reviver->getIndex() : -1});
+    }
+    return true;
 }
 
 bool ServerGameLogic::killPlayerNow(world::IPlayer* player)

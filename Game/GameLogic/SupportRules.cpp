@@ -30,20 +30,13 @@ IPlayerControlObject* supportControlOf(IObject* object)
                   : nullptr;
 }
 
-float supportMaterialFactor(int first, int second)
-{
-    return g_materialManager
-               ? g_materialManager->getDamageMod(static_cast<unsigned>(first), static_cast<unsigned>(second))
-               : 1.0f;
-}
-
 } // namespace
 
 bool GameLogic::repairObject(const SupportCall& call, float* out)
 {
     if ((!m_isServer && !call.query) || !call.object || m_gameStatus != 1)
         return false;
-    const float v = supportMaterialFactor(call.materialA, call.materialB) * call.amount;
+    const float v = materialDamageFactor(call.materialA, call.materialB) * call.amount;
     world::IArmorComponent* armor = findArmor(call.object);
     if (!armor || !(v > 0.0f))
         return false;
@@ -67,7 +60,7 @@ bool GameLogic::giveAmmo(const SupportCall& call, float* out)
         *out = 0.0f;
     if ((!m_isServer && !call.query) || !call.object || m_gameStatus != 1)
         return false;
-    const float v = std::min(100.0f, supportMaterialFactor(call.materialA, call.materialB) * call.amount);
+    const float v = std::min(100.0f, materialDamageFactor(call.materialA, call.materialB) * call.amount);
     if (!(v > 0.0f))
         return false;
     IPlayerControlObject* control = supportControlOf(call.object);
@@ -97,7 +90,7 @@ bool GameLogic::changeObjectTeam(const SupportCall& call, float* out)
 {
     if ((!m_isServer && !call.query) || !call.object || m_gameStatus != 1 || !call.player)
         return false;
-    const float v = supportMaterialFactor(call.materialA, call.materialB) * call.amount;
+    const float v = materialDamageFactor(call.materialA, call.materialB) * call.amount;
     if (!world::findTeamChange(call.object))
         return false;
     IPlayerControlObject* control = supportControlOf(call.object);

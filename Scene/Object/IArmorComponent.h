@@ -8,6 +8,7 @@
 
 #include "Core/IRefCounted.h"
 
+#include <limits>
 #include <vector>
 
 namespace world {
@@ -57,6 +58,15 @@ public:
     // Forgets the attacker's records in both lists.
     virtual void removeDamageRecords(IPlayer*) {}
     virtual void repair(float) {}
+    // Healing a wounded soldier; raising its hit points to a floor.
+    virtual void heal(float amount) { repair(amount); }
+    virtual void setHitPoints(float) {}
+    // The most damage a medical tool in the reviver's hands may deal to a
+    // healthy soldier; no limit unless the armor keeps one.
+    virtual float getReviveDamageAllowance(IObject* /*tool*/, IPlayer* /*reviver*/)
+    {
+        return std::numeric_limits<float>::max();
+    }
     // Told when the object is taken back by the one who placed it.
     virtual void onRetrieved() {}
 

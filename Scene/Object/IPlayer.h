@@ -158,6 +158,9 @@ public:
     virtual void setLastExitTime(float) {}
     // The tick of the last ammunition exchange (0: none).
     virtual void setLastAmmoExchangeTick(int) {}
+    // Seconds spent in a row outside the combat areas.
+    virtual float getOutsideCombatAreaTime() const { return 0.0f; }
+    virtual void setOutsideCombatAreaTime(float) {}
     // Bit n set: invited to squad n.
     virtual void setSquadInvites(std::uint32_t) {}
     // The player's free camera, or null; createFreeCamera makes it (false

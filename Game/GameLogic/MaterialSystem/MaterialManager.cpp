@@ -6,6 +6,13 @@ namespace game {
 
 MaterialManager* g_materialManager = nullptr;
 
+float materialDamageFactor(int first, int second)
+{
+    return g_materialManager
+               ? g_materialManager->getDamageMod(static_cast<unsigned>(first), static_cast<unsigned>(second))
+               : 1.0f;
+}
+
 namespace {
 
 constexpr unsigned kCreatedIdLimit = 255;

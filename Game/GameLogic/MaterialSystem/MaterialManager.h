@@ -111,5 +111,8 @@ private:
 // Null until created (by the class manager, then again by the module
 // manager after module initialisation).
 extern MaterialManager* g_materialManager;
+// The damage factor of a pair of materials from the published manager; 1
+// while none is published.
+float materialDamageFactor(int first, int second);
 
 } // namespace game

@@ -139,7 +139,10 @@ public:
     unsigned getManDownTick() const override { return static_cast<unsigned>(manDownTick); }
     void setSuicide(bool s) override { suicide = s; }
     void setLastExitTime(float t) override { lastExitTime = t; }
+    float getLastExitTime() const override { return lastExitTime; }
     void setLastAmmoExchangeTick(int t) override { lastAmmoTick = t; }
+    float getOutsideCombatAreaTime() const override { return outsideTime; }
+    void setOutsideCombatAreaTime(float t) override { outsideTime = t; }
     void setSquadInvites(std::uint32_t mask) override { invites = mask; }
     world::IObject* getFreeCamera() override { return freeCameraMade ? camera : nullptr; }
     bool createFreeCamera() override
@@ -186,6 +189,7 @@ public:
     bool suicide = false;
     float lastExitTime = 0.0f;
     int lastAmmoTick = -1;
+    float outsideTime = 0.0f;
     bool freeCameraMade = false;
     int maskTeam = -1;
     int maskKit = -1;

@@ -30,6 +30,9 @@ public:
     world::IObject* getDefaultVehicle() override { return soldier; }
     bool isAutoController() override { return autoController; }
     bool isManDown() const override { return manDown; }
+    void setIsManDown(bool down) override { manDown = down; }
+    void setSpawnTick(int tick) override { spawnTick = tick; }
+    unsigned getSpawnTick() const override { return static_cast<unsigned>(spawnTick); }
     float getLastExitTime() const override { return lastExit; }
     void setLastExitTime(float t) override { lastExit = t; }
     float getKitPickupTime() override { return kitPickup; }
@@ -64,6 +67,7 @@ public:
     bool overhead = false;
     bool autoController = false;
     bool manDown = false;
+    int spawnTick = -1;
     float lastExit = -100.0f;
     float kitPickup = -100.0f;
     float supportTimes[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
@@ -108,6 +112,8 @@ public:
                         list->end());
     }
     void repair(float amount) override { hp = std::min(max, hp + amount); }
+    void setHitPoints(float value) override { hp = value; }
+    float getReviveDamageAllowance(world::IObject*, world::IPlayer*) override { return reviveAllowance; }
     void onRetrieved() override { ++retrieved; }
 
     int refs = 1;
@@ -122,6 +128,7 @@ public:
     std::vector<world::DamageRecord> soldierRecords;
     std::vector<world::DamageRecord> vehicleRecords;
     int retrieved = 0;
+    float reviveAllowance = 1000.0f;
 };
 
 // A world object that may have a player-control part (a vehicle or seat),

@@ -9,7 +9,10 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/CombatArea.h"
+#include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/ITitanManager.h"
+#include "Game/GameServer/PlayerManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/ServerSettings.h"
 
@@ -495,6 +498,153 @@ TEST_F(ServerDamageTest, CreateObjectsReusesItsList)
     EXPECT_EQ(logic->createObjects(someTemplate, 2).size(), 2u);
     EXPECT_TRUE(logic->createObjects(nullptr, 2).empty());
     EXPECT_EQ(made, 5);
+}
+
+// A medic's tool on a soldier: wounded ones are healed and, once healthy,
+// revived and raised to the minimum health; healthy ones are hurt.
+TEST_F(ServerDamageTest, AReviveHealsAWoundedSoldierAndHurtsAHealthyOne)
+{
+    RulesPlayer* medic = player(5, 1);
+    RulesPlayer* wounded = player(2, 1);
+    RulesArmor* health = armor(-10.0f, 100.0f);
+    RulesObject* soldier = object(RulesObject::Soldier, 1, health);
+    soldier->seat(wounded);
+    wounded->manDown = true;
+    wounded->spawnTick = 900;
+
+    // Not enough healing: still wounded, nobody told.
+    EXPECT_FALSE(logic->revivePlayer(nullptr, soldier, 0.0f, 5.0f, 30.0f, medic, 0, 0));
+    EXPECT_FLOAT_EQ(health->hp, -5.0f);
+    EXPECT_TRUE(wounded->manDown);
+
+    // Healthy again: raised to the minimum, up and told.
+    const std::size_t before = g.env.server.sentToPlayer.size();
+    EXPECT_TRUE(logic->revivePlayer(nullptr, soldier, 0.0f, 15.0f, 30.0f, medic, 0, 0));
+    EXPECT_FLOAT_EQ(health->hp, 30.0f);
+    EXPECT_FALSE(wounded->manDown);
+    EXPECT_EQ(wounded->spawnTick, 0);
+    EXPECT_EQ(g.scripts.count(GEPlayerRevived, {2, 5}), 1);
+    ASSERT_EQ(g.env.server.sentToPlayer.size(), before + 1);
+    const auto& [receiver, event] = g.env.server.sentToPlayer.back();
+    EXPECT_EQ(receiver, 5);
+    auto* call = dynamic_cast<PostRemoteEvent*>(event);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->getChannel(), 2);
+    EXPECT_EQ(call->getEngineEventId(), 56);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(call->getPayload()), call->getLength()), "get_up");
+
+    // Healthy: the tool hurts him, no more than the armor allows.
+    health->reviveAllowance = 15.0f;
+    EXPECT_TRUE(logic->revivePlayer(nullptr, soldier, 40.0f, 15.0f, 30.0f, medic, 0, 0));
+    expectApplied({15.0f});
+    health->reviveAllowance = 1000.0f;
+    EXPECT_TRUE(logic->revivePlayer(nullptr, soldier, 4.0f, 15.0f, 30.0f, medic, 0, 0));
+    expectApplied({15.0f, 4.0f});
+    EXPECT_EQ(g.scripts.count(GEPlayerRevived, {2, 5}), 1);
+}
+
+TEST_F(ServerDamageTest, AReviveNeedsAPlayedRoundAndALivingSoldier)
+{
+    RulesPlayer* medic = player(5, 1);
+    RulesArmor* destroyed = armor(-60.0f, 100.0f);
+    RulesObject* gone = object(RulesObject::Soldier, 1, destroyed);
+    RulesArmor* hull = armor(-10.0f, 100.0f);
+    RulesObject* tank = object(RulesObject::Vehicle, 1, hull);
+    RulesObject* bare = object(RulesObject::Soldier, 1);
+    RulesArmor* wound = armor(-10.0f, 100.0f);
+    RulesObject* soldier = object(RulesObject::Soldier, 1, wound);
+    EXPECT_FALSE(logic->revivePlayer(nullptr, gone, 10.0f, 50.0f, 30.0f, medic, 0, 0));
+    EXPECT_FALSE(logic->revivePlayer(nullptr, tank, 10.0f, 50.0f, 30.0f, medic, 0, 0));
+    EXPECT_FALSE(logic->revivePlayer(nullptr, bare, 10.0f, 50.0f, 30.0f, medic, 0, 0));
+    EXPECT_FALSE(logic->revivePlayer(nullptr, nullptr, 10.0f, 50.0f, 30.0f, medic, 0, 0));
+    logic->setGameStatus(3, 0.0f);
+    EXPECT_FALSE(logic->revivePlayer(nullptr, soldier, 10.0f, 50.0f, 30.0f, medic, 0, 0));
+    EXPECT_FLOAT_EQ(destroyed->hp, -60.0f);
+    EXPECT_FLOAT_EQ(hull->hp, -10.0f);
+    EXPECT_FLOAT_EQ(wound->hp, -10.0f);
+    EXPECT_TRUE(model.applied.empty());
+}
+
+// Outside the combat areas a soldier is hurt by rate x n x n x dt once the
+// allowed time is overrun, n the allowances overrun; back inside, or dead,
+// the count starts again.
+TEST_F(ServerDamageTest, StayingOutsideTheCombatAreasHurtsMoreTheLongerItLasts)
+{
+    CombatAreaManager& areas = *logic->getCombatAreaManager();
+    areas.setUse(true);
+    CombatArea* area = areas.createArea("field");
+    area->min = {-10.0f, -10.0f};
+    area->max = {10.0f, 10.0f};
+    areas.setTimeAllowedOutside(2.0f);
+    areas.setDamage(5.0f);
+    StandInPlayer* runner = g.addPlayer("Runner", 1);
+    RulesObject* soldier = object(RulesObject::Soldier, 1, armor(100.0f, 100.0f));
+    soldier->seat(runner);
+    runner->defaultVehicle = soldier;
+    soldier->setAbsolutePosition({50.0f, 0.0f, 0.0f});
+
+    logic->updateCombatAreas(1.5f); // 1.5 s: allowed
+    logic->updateCombatAreas(0.5f); // 2.0 s: not above the allowance
+    EXPECT_TRUE(model.applied.empty());
+    logic->updateCombatAreas(0.5f); // 2.5 s: n 1
+    logic->updateCombatAreas(2.0f); // 4.5 s: n 2
+    expectApplied({5.0f * 1 * 1 * 0.5f, 5.0f * 2 * 2 * 2.0f});
+
+    soldier->setAbsolutePosition({0.0f, 0.0f, 0.0f});
+    logic->updateCombatAreas(0.5f);
+    EXPECT_FLOAT_EQ(runner->outsideTime, 0.0f);
+    soldier->setAbsolutePosition({50.0f, 0.0f, 0.0f});
+    logic->updateCombatAreas(1.0f);
+    EXPECT_FLOAT_EQ(runner->outsideTime, 1.0f);
+    runner->alive = false;
+    logic->updateCombatAreas(1.0f);
+    EXPECT_FLOAT_EQ(runner->outsideTime, 0.0f);
+    EXPECT_EQ(model.applied.size(), 2u);
+}
+
+// In the titan mode a player inside the enemy titan whose core holds dies,
+// checked for him once in 64 ticks at his place in the player list.
+TEST_F(ServerDamageTest, APlayerInsideTheEnemyTitanDiesInTheTitanMode)
+{
+    struct Titans final : ITitanManager {
+        ITitanPhysicsSync* getTitan(int) override { return nullptr; }
+        world::IObject* getTitanObject(int team) override { return team == 2 ? titan : nullptr; }
+        bool isArmoredCoreIntact(int) override { return coreIntact; }
+        bool isInsideTitan(world::IObject* o, int team) override { return team == 2 && o == inside; }
+        world::IObject* titan = nullptr;
+        world::IObject* inside = nullptr;
+        bool coreIntact = true;
+    } titans;
+    titans.titan = object(RulesObject::Vehicle, 2);
+    g_titanManager = &titans;
+    g.env.server.gameMode = "gpm_ti";
+    StandInPlayer* first = g.addPlayer("First", 1);
+    StandInPlayer* boarder = g.addPlayer("Boarder", 1);
+    RulesObject* soldier = object(RulesObject::Soldier, 1, armor(100.0f, 100.0f));
+    soldier->seat(boarder);
+    boarder->defaultVehicle = soldier;
+    titans.inside = soldier;
+    ASSERT_EQ(g.players().getPlayers().at(1), boarder);
+    (void)first;
+
+    auto stepTo = [&](unsigned slot) {
+        while ((core::getTick() & 63u) != slot)
+            core::advanceTicks(1);
+        model.applied.clear();
+        logic->updateCombatAreas(0.0f);
+        return model.applied;
+    };
+    EXPECT_TRUE(stepTo(0).empty()) << "another player's tick";
+    EXPECT_EQ(stepTo(1), std::vector<float>{10000000000.0f});
+    titans.coreIntact = false;
+    EXPECT_TRUE(stepTo(1).empty()) << "the core is gone";
+    titans.coreIntact = true;
+    g.env.server.gameMode = "gpm_cq";
+    EXPECT_TRUE(stepTo(1).empty()) << "not the titan mode";
+    g.env.server.gameMode = "gpm_ti";
+    boarder->team = 2;
+    EXPECT_TRUE(stepTo(1).empty()) << "his own titan";
+    g_titanManager = nullptr;
 }
 
 } // namespace

@@ -13,18 +13,13 @@
 #include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
-#include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerSettings.h"
-#include "IO/Network/NetworkableInfo.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectManager.h"
 
-#include "../../Scene/Object/NeutralControlObject.h"
-#include "../../Scene/Object/NeutralTemplateManager.h"
-#include "../../Scene/Object/WorldTestObjects.h"
-#include "../Common/GhostTestSupport.h"
+#include "NetworkedSpawnStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -35,78 +30,6 @@
 
 namespace game::test {
 namespace {
-
-// A soldier of the soldier template's class.
-class OnServerSoldier final : public worldtest::NeutralControlObject {
-public:
-    using NeutralControlObject::NeutralControlObject;
-
-private:
-    ~OnServerSoldier() override = default;
-};
-
-// Makes networked soldiers.
-class OnServerSoldierTemplate final : public worldtest::TestTemplate {
-public:
-    OnServerSoldierTemplate() : TestTemplate("red_heavy_soldier", world::kClassIdSoldierTemplate, 11) {}
-    world::IObject* createObject() override
-    {
-        auto* soldier = new OnServerSoldier(this);
-        auto* info = new net::NetworkableInfo();
-        m_infos.push_back(info);
-        auto* networkable = new ghosttest::ValueNetworkable();
-        networkable->setInfo(info);
-        networkable->attach(soldier);
-        soldier->setExtension(world::kExtNetworkable, networkable);
-        networkable->release();
-        return soldier;
-    }
-
-private:
-    ~OnServerSoldierTemplate() override
-    {
-        for (auto* info : m_infos)
-            info->release();
-    }
-    std::vector<net::NetworkableInfo*> m_infos;
-};
-
-class OnServerPoint final : public ISpawnPoint {
-public:
-    math::Vec3 getPosition(bool) override { return {1.0f, 2.0f, 3.0f}; }
-    math::Vec3 getRotation() override { return {}; }
-    bool getEnterOnSpawn() override { return false; }
-    bool getEnterOnSpawnAiOnly() override { return false; }
-    bool getSetsPose() override { return false; }
-    std::string getVehicleTemplate() override { return {}; }
-    world::IObject* getRootObject() override { return nullptr; }
-};
-
-class OnServerGroup final : public ISpawnGroup, public ISpawnManager {
-public:
-    OnServerGroup() { g_spawnManager = this; }
-    ~OnServerGroup() { g_spawnManager = nullptr; }
-    int getId() override { return 1; }
-    int getTeam() override { return 1; }
-    int getSquadId() override { return -1; }
-    bool acceptsPlayerKind(bool) override { return true; }
-    ISpawnPoint* getFreeSpawnPoint(bool) override { return &point; }
-    ISpawnGroup* findSpawnGroup(int id) override { return id == 1 ? this : nullptr; }
-    OnServerPoint point;
-};
-
-// The template manager's one answer the spawn needs.
-class OnServerTemplates final : public worldtest::NeutralTemplateManager {
-public:
-    explicit OnServerTemplates(world::IObjectTemplate* soldier) : m_soldier(soldier) {}
-    world::IObjectTemplate* findTemplate(const std::string& name) override
-    {
-        return name == m_soldier->getName() ? m_soldier : nullptr;
-    }
-
-private:
-    world::IObjectTemplate* m_soldier;
-};
 
 class SpawnOnServerTest : public ::testing::Test {
 protected:
@@ -136,9 +59,9 @@ protected:
         info.interfaceId = kIdGameServer;
         info.flags = core::SRFExternal;
         core::g_classManager->registerSingleton(info);
-        soldierTemplate = new OnServerSoldierTemplate();
+        soldierTemplate = new ghosttest::NetworkedSoldierTemplate();
         m_previousTemplates = world::g_objectTemplateManager;
-        templates = new OnServerTemplates(soldierTemplate);
+        templates = new ghosttest::SoldierOnlyTemplates(soldierTemplate);
         world::g_objectTemplateManager = templates;
 
         logic = &g.createServerGameLogic();
@@ -186,13 +109,13 @@ protected:
     }
 
     GameLogicEnvironment g;
-    OnServerGroup group;
+    ghosttest::OnePointSpawnGroup group;
     NetworkManager network;
     world::ObjectManager* objects = nullptr;
     GameServer* server = nullptr;
     servertest::ScriptedNetServer* net = nullptr;
-    OnServerSoldierTemplate* soldierTemplate = nullptr;
-    OnServerTemplates* templates = nullptr;
+    ghosttest::NetworkedSoldierTemplate* soldierTemplate = nullptr;
+    ghosttest::SoldierOnlyTemplates* templates = nullptr;
     ServerGameLogic* logic = nullptr;
     StandInPlayer* player = nullptr;
 

@@ -6,10 +6,13 @@
 // engine events about players.
 
 #include "GameLogicTestSupport.h"
+#include "RulesTestSupport.h"
 
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/ISpawnManager.h"
@@ -39,8 +42,8 @@ class SpawnTestPoint final : public ISpawnPoint {
 public:
     math::Vec3 getPosition(bool) override { return position; }
     math::Vec3 getRotation() override { return rotation; }
-    bool getEnterOnSpawn() override { return false; }
-    bool getEnterOnSpawnAiOnly() override { return false; }
+    bool getEnterOnSpawn() override { return enterOnSpawn; }
+    bool getEnterOnSpawnAiOnly() override { return enterOnSpawnAiOnly; }
     bool getSetsPose() override { return false; }
     std::string getVehicleTemplate() override { return vehicle; }
     world::IObject* getRootObject() override { return nullptr; }
@@ -48,6 +51,8 @@ public:
     math::Vec3 position{10.0f, 20.0f, 30.0f};
     math::Vec3 rotation{90.0f, 0.0f, 0.0f};
     std::string vehicle;
+    bool enterOnSpawn = false;
+    bool enterOnSpawnAiOnly = false;
 };
 
 class SpawnTestGroup final : public ISpawnGroup {
@@ -387,6 +392,127 @@ TEST_F(SpawningTest, ASpawnPointWithAVehicleSeatsThePlayerInIt)
     EXPECT_EQ(creations[1].objectTemplate->getName(), "jeep");
     ASSERT_EQ(seats.size(), 2u);
     EXPECT_FALSE(seats[1].makeDefault);
+}
+
+// The world of a spawn with kits and vehicles: soldiers that hold kits,
+// kits, and vehicles with one seat, each made as the stand-in server is
+// asked for its template.
+class SpawnWithKitTest : public SpawningTest {
+protected:
+    void SetUp() override
+    {
+        SpawningTest::SetUp();
+        templates.add("nw_kit", kClassIdKitTemplate);
+        logic->setKit(1, 2, "nw_kit", "nw_soldier", "nw_soldier_variant");
+        player->kit = 2;
+        g.env.server.onCreate = [this](const ObjectCreationRecord& record) -> world::IObject* {
+            creations.push_back(record);
+            const std::string name = record.objectTemplate ? record.objectTemplate->getName() : "";
+            if (name == "nw_kit" && refuseKit)
+                return nullptr;
+            auto kind = name == "nw_kit" ? rulestest::RulesObject::Kit
+                        : name == "jeep" ? rulestest::RulesObject::Vehicle
+                                         : rulestest::RulesObject::Soldier;
+            return place(kind, record.position);
+        };
+        g.env.server.onSetControl = [this](world::IPlayer* p, world::IObject* object, bool makeDefault, bool) {
+            seats.push_back(Seat{p, object, makeDefault});
+            if (makeDefault)
+                player->defaultVehicle = object;
+            p->setVehicle(object, -1, false);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        rulestest::releaseObjects(objects);
+        SpawningTest::TearDown();
+    }
+    rulestest::RulesObject* place(rulestest::RulesObject::Kind kind, const math::Vec3& at)
+    {
+        auto* object = new rulestest::RulesObject(kind, 1);
+        object->setAbsolutePosition(at);
+        objects.push_back(object);
+        return object;
+    }
+    // The pick-up notices sent to the ready clients.
+    int pickups() const
+    {
+        return static_cast<int>(
+            std::count(g.env.server.sentTypes.begin(), g.env.server.sentTypes.end(), HandlePickupEvent::kTypeId));
+    }
+
+    std::vector<rulestest::RulesObject*> objects;
+    bool refuseKit = false;
+};
+
+TEST_F(SpawnWithKitTest, TheSoldierIsGivenTheKitOfTheKitTable)
+{
+    openRound();
+    ASSERT_TRUE(logic->spawnPlayer(player));
+    ASSERT_EQ(creations.size(), 2u);
+    EXPECT_EQ(creations[1].objectTemplate->getName(), "nw_kit");
+    EXPECT_FLOAT_EQ(creations[1].position.z, 30.0f);
+    auto* soldier = dynamic_cast<rulestest::RulesObject*>(player->defaultVehicle);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_EQ(soldier->kits.size(), 1u);
+    EXPECT_EQ(pickups(), 1);
+    EXPECT_EQ(g.scripts.count(GEPickupKit, {player->index, static_cast<int>(soldier->kits[0]->getObjectId())}), 1);
+}
+
+TEST_F(SpawnWithKitTest, AKitThatIsNotMadeEndsTheSpawnAfterTheSoldier)
+{
+    refuseKit = true;
+    openRound();
+    EXPECT_FALSE(logic->spawnPlayer(player));
+    ASSERT_EQ(creations.size(), 2u);
+    EXPECT_TRUE(player->alive);
+    EXPECT_EQ(pickups(), 0);
+    EXPECT_FALSE(logic->getSomeoneSpawned());
+}
+
+TEST_F(SpawnWithKitTest, AKitTableEntryThatIsNoKitTemplateGivesNothing)
+{
+    logic->setKit(1, 2, "jeep", "nw_soldier", "nw_soldier_variant");
+    openRound();
+    ASSERT_TRUE(logic->spawnPlayer(player));
+    EXPECT_EQ(creations.size(), 1u);
+    EXPECT_EQ(pickups(), 0);
+}
+
+// A point that seats on spawning puts the player into the nearest object
+// within 5 m at once: for every player, or for AI players only.
+TEST_F(SpawnWithKitTest, APointThatSeatsOnSpawnEntersTheNearestObject)
+{
+    struct Case {
+        const char* what;
+        bool everyone, aiOnly, ai;
+        float distance;
+        bool entered;
+    };
+    const Case cases[] = {
+        {"every player, 4 m", true, false, false, 4.0f, true},
+        {"every player, 6 m", true, false, false, 6.0f, false},
+        {"AI only, a human", false, true, false, 4.0f, false},
+        {"AI only, an AI", false, true, true, 4.0f, true},
+        {"the point does not ask", false, false, false, 4.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openRound();
+        spawns.groups[1].point.enterOnSpawn = c.everyone;
+        spawns.groups[1].point.enterOnSpawnAiOnly = c.aiOnly;
+        player->flags = c.ai ? static_cast<std::uint32_t>(world::PFIsAi) : 0u;
+        rulestest::RulesObject* jeep = place(rulestest::RulesObject::Vehicle, {10.0f + c.distance, 20.0f, 30.0f});
+        logic->addPlayerControlObject(static_cast<int>(jeep->getObjectId()), jeep);
+        seats.clear();
+        ASSERT_TRUE(logic->spawnPlayer(player));
+        EXPECT_EQ(player->getVehicle() == jeep, c.entered);
+        EXPECT_EQ(seats.size(), c.entered ? 2u : 1u);
+        logic->removePlayerControlObject(static_cast<int>(jeep->getObjectId()));
+        player->alive = false;
+        player->spawnGroup = 1;
+    }
 }
 
 TEST_F(SpawningTest, OneTicketIsEnoughToSpawn)

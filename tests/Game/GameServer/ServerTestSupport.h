@@ -162,6 +162,19 @@ public:
 class NamedPlayer final : public worldtest::NeutralPlayer {
 public:
     NamedPlayer(std::string name, int index) : NeutralPlayer(std::move(name), index, 1) { kit = 0; }
+    int getSpawnGroup() override { return spawnGroup; }
+    void setSgr(int group) override { spawnGroup = group; }
+    // The object the game server seats the player in, and his soldier.
+    bool setVehicle(world::IObject* object, int, bool) override
+    {
+        vehicle = object;
+        return true;
+    }
+    world::IObject* getDefaultVehicle() override { return soldier; }
+    void setDefaultVehicle(world::IObject* object) override { soldier = object; }
+
+    int spawnGroup = 0;
+    world::IObject* soldier = nullptr;
 };
 
 // The players of a test, published as the player manager while it lives.

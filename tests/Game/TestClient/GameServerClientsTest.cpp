@@ -2,7 +2,8 @@
 // clients in the same process, over stand-in players: what the clients
 // receive when players are created, refused and kicked, the bandwidth choke
 // on the connection type a client chose, who hears a chat text, the events
-// dropped in pregame, and a client's input queue through an overrun frame.
+// dropped in pregame, a client's input queue through an overrun frame, and a
+// spawned soldier and its player announced to every client.
 
 #include "InProcessServer.h"
 
@@ -13,14 +14,23 @@
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/GameServer/TargetChannel.h"
+#include "IO/Console/FolderFileManager.h"
 #include "IO/Network/NetServer.h"
+#include "Scene/Object/ObjectManager.h"
+
+#include "../GameLogic/NetworkedSpawnStandIns.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -351,6 +361,114 @@ TEST_F(GameServerClientsTest, AnOverrunFrameTakesOneInputAndTheNewestFourStay)
         kept.push_back(r.axes[0]);
     EXPECT_EQ(kept, (std::vector<int>{4000, 5000, 6000, 7000}));
     EXPECT_EQ(client.endReason(), -1);
+}
+
+// An empty level in a folder of its own, read through a plain-folder file
+// manager published while it lives.
+class EmptyLevelFolder {
+public:
+    EmptyLevelFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-spawn-level-XXXXXX").string();
+        m_folder = std::filesystem::path(std::string(mkdtemp(pattern.data())));
+        std::filesystem::create_directories(m_folder / "Levels" / "t");
+        std::ofstream(m_folder / "Levels" / "t" / "Init.con") << "rem empty level\n";
+        m_files = std::make_unique<io::test::FolderFileManager>(std::vector<std::string>{}, m_folder.string());
+        m_previous = io::g_fileManager;
+        io::g_fileManager = m_files.get();
+    }
+    ~EmptyLevelFolder()
+    {
+        io::g_fileManager = m_previous;
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
+    }
+
+private:
+    std::filesystem::path m_folder;
+    std::unique_ptr<io::test::FolderFileManager> m_files;
+    io::IFileManager* m_previous = nullptr;
+};
+
+// Four clients over UDP: a player spawned by the server's game logic is
+// announced to every client as a created soldier and then as the player
+// entering it.
+TEST_F(GameServerClientsTest, EveryClientHearsOfASpawnedSoldierThenOfThePlayerEnteringIt)
+{
+    startServer();
+    std::vector<TestClient*> clients;
+    for (const char* name : {"Ann", "Bob", "Cid", "Dot"}) {
+        clients.push_back(&addClient(name));
+        join(*clients.back());
+        play(*clients.back());
+    }
+    logic.status = 1;
+    EmptyLevelFolder level;
+    auto* objects = new world::ObjectManager();
+    world::g_objectManager = objects;
+    NetworkManager network;
+    g_networkManager = &network;
+    auto* soldierTemplate = new ghosttest::NetworkedSoldierTemplate();
+    world::IObjectTemplateManager* previousTemplates = world::g_objectTemplateManager;
+    auto templates = std::make_unique<ghosttest::SoldierOnlyTemplates>(soldierTemplate);
+    world::g_objectTemplateManager = templates.get();
+    ghosttest::OnePointSpawnGroup group;
+    auto* rules = new ServerGameLogic();
+    const bool loaded = rules->loadLevel("Levels/t/");
+    rules->setGameStatus(1, 0.0f);
+    rules->update(1.0f / 30.0f); // the round opens
+    const bool open = rules->isRoundOpen();
+
+    world::IPlayer* ann = world::g_playerManager->getPlayer(clients[0]->getConnectionId());
+    bool spawned = false;
+    if (loaded && open && ann) {
+        ann->setSgr(1);
+        static_cast<worldtest::NeutralPlayer*>(ann)->alive = false;
+        spawned = rules->spawnPlayer(ann);
+    }
+    const std::string created = "event " + std::to_string(CreateObjectEvent::kTypeId) + " ";
+    const std::string entered = "event " + std::to_string(EnterVehicleEvent::kTypeId) + " ";
+    auto position = [](const TestClient& client, const std::string& prefix) {
+        const auto& lines = client.lines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    // Where each client heard of the soldier and of the player entering it.
+    std::vector<std::pair<int, int>> heard;
+    if (spawned) {
+        EXPECT_NE(ann->getVehicle(), nullptr);
+        EXPECT_TRUE(run([&] {
+            for (TestClient* client : clients)
+                if (position(*client, entered) < 0)
+                    return false;
+            return true;
+        }));
+        for (TestClient* client : clients)
+            heard.emplace_back(position(*client, created), position(*client, entered));
+    }
+    rules->release();
+    g_gameLogic = &logic;
+    world::g_objectTemplateManager = previousTemplates;
+    stopServer();
+    objects->shutdown();
+    objects->release();
+    world::g_objectManager = nullptr;
+    g_networkManager = nullptr;
+    templates.reset();
+    soldierTemplate->release();
+
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(open);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_TRUE(spawned);
+    ASSERT_EQ(heard.size(), 4u);
+    for (std::size_t k = 0; k < heard.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(heard[k].first, 0);
+        EXPECT_LT(heard[k].first, heard[k].second);
+    }
 }
 
 } // namespace
