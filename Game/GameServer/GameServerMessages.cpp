@@ -1,7 +1,10 @@
 // Event delivery to the clients (six ways, with the pregame drop) and chat
 // text: the text record, its delivery by the channel rules, and the defaults
 // of the main interface.
+#include "Game/Common/CommanderEvents.h"
 #include "Game/Common/EventStreamManager.h"
+#include "Game/Common/GameEventSupport.h"
+#include "Game/Common/Networkable.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/RadioRadarEvents.h"
@@ -15,6 +18,7 @@
 #include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 
 namespace game {
 
@@ -215,6 +219,15 @@ void GameServer::radioRequest(int playerIndex, int request)
         const char* name;
         int channel;
     };
+    // The team hears what the player asks for, pointed at what he controls.
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* player = players && playerIndex >= 0 ? players->getPlayer(playerIndex) : nullptr;
+    NetworkableBase* controlled = player ? networkableOf(player->getVehicle()) : nullptr;
+    if (controlled && controlled->id != 0) {
+        auto* spotted = new SpottedEvent(0, controlled->id, 0.0f, 0.0f, player->getTeam(), 0, request);
+        spotted->executeFrom(kServerSender);
+        spotted->release();
+    }
     static const RequestRadio kRequestRadio[] = {
         {51, "medic", TCLocalTeamMedic}, {52, "need_ammo", TCTeam},       {53, "need_repair", TCTeam},
         {54, "revive", TCLocalRevive},   {55, "revive", TCAutoLocalRevive},
@@ -225,6 +238,13 @@ void GameServer::radioRequest(int playerIndex, int request)
             return;
         }
     }
+}
+
+void GameServer::sendSmallEvent(const SquadRadarRecord& record)
+{
+    auto* event = new SquadRadarEvent(record);
+    event->executeFrom(kServerSender);
+    event->release();
 }
 
 void GameServer::sendMedalEvent(int playerIndex, int medal, int value, int extra)
