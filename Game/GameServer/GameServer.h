@@ -20,6 +20,7 @@
 
 #include "Game/Common/RadioMessage.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -72,6 +73,11 @@ void sanitizePlayerInput(PlayerInput& input);
 // (1 sea, 2 air, 3 helicopter, any other land; a first kind of 4 defers to
 // the second).
 const char* inputControlMapFor(bool infantry, int firstKind, int secondKind);
+
+// The lock warning a weapon sends the occupants of its target: four 32-bit
+// words (flags; target id, -1 when withdrawn; firearm id; target type).
+using TargetWarningRecord = std::array<std::uint8_t, 16>;
+constexpr int kTargetWarningEvent = 47;
 
 constexpr int kClassIdGameServerObject = 121002;
 // The script events raised when a player comes and goes.
@@ -344,6 +350,10 @@ public:
     // then 51 to 55 send "medic", "need_ammo", "need_repair", "revive" on
     // their channels (others nothing).
     void radioRequest(int playerIndex, int request);
+    // A weapon's lock on the object (or its withdrawal): every occupant of
+    // the player-controlled object it belongs to gets the 16-byte record as
+    // game event 47 (channel 2).
+    void targetWarning(world::IObject* object, const TargetWarningRecord& record);
     // A squad radar report carried out at once as the server's own (the
     // event decides whom it reaches).
     void sendSmallEvent(const SquadRadarRecord& record);

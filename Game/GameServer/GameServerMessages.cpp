@@ -5,6 +5,7 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/Networkable.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/RadioRadarEvents.h"
@@ -18,7 +19,12 @@
 #include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace game {
 
@@ -237,6 +243,43 @@ void GameServer::radioRequest(int playerIndex, int request)
             sendRadioMessage(entry.channel, entry.name, playerIndex, 0, false);
             return;
         }
+    }
+}
+
+void GameServer::targetWarning(world::IObject* object, const TargetWarningRecord& record)
+{
+    // The vehicle is the root when that is controllable, else the nearest
+    // controllable object up from the one locked on.
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(object ? world::getRoot(object) : nullptr, &control);
+    if (!control)
+        world::findPlayerControlAncestor(object, &control);
+    if (!control)
+        return;
+    // The occupant of the object itself and of each of its positions, each
+    // once.
+    std::vector<world::IPlayer*> occupants;
+    auto note = [&occupants](world::IPlayer* occupant) {
+        if (occupant && std::find(occupants.begin(), occupants.end(), occupant) == occupants.end())
+            occupants.push_back(occupant);
+    };
+    note(control->getOccupingPlayer());
+    for (world::IObject* position : control->getPositionObjects()) {
+        world::IPlayerControlObject* seat = nullptr;
+        world::findPlayerControlAncestor(position, &seat);
+        if (seat)
+            note(seat->getOccupingPlayer());
+    }
+    for (world::IPlayer* occupant : occupants) {
+        IServerPlayer* face = playerAt(occupant->getIndex());
+        // AI occupants would be told through the AI system, which this
+        // server does not run; every other player here is remote.
+        if (!face || face->isAI())
+            continue;
+        auto* post = new PostRemoteEvent(2, kTargetWarningEvent, false, record.data(),
+                                         static_cast<int>(record.size()), 0.0f);
+        sendEventToPlayerAnyState(post, occupant->getIndex());
+        post->release();
     }
 }
 

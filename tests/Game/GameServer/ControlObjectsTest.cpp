@@ -13,6 +13,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PlayerEvents.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -653,6 +654,56 @@ TEST_F(ControlObjectsTest, AGoingPlayerDiesLeavesItsSeatAndTakesItsFreeCamera)
     world::g_playerManager = nullptr;
     g_gameLogic = &logic;
     cameraTemplate->release();
+}
+
+TEST_F(ControlObjectsTest, ALockWarningReachesEveryHumanOccupantOfTheVehicle)
+{
+    gametest::StandInRoster roster;
+    setPlayerRoster(&roster);
+    roster.createPlayer("rider", 1);
+    gametest::StandInPlayer* gunnerFace = static_cast<gametest::StandInPlayer*>(roster.createPlayer("gunner", 2));
+    worldtest::NeutralPlayer gunner("gunner", 2, 2);
+    Seat* tank = make(vehicleTemplate);
+    Seat* gun = make(vehicleTemplate);
+    tank->occupant = &player;
+    gun->occupant = &gunner;
+    tank->positions = {tank, gun};
+    TargetWarningRecord record{};
+    record[0] = 1;
+    record[4] = 0xff;
+    record[15] = 9;
+    auto warnings = [&](int index) {
+        std::vector<PostRemoteEvent*> out;
+        for (NetworkEvent* e : server->getServerConnection(index)->getEventStream()->getSendQueue())
+            if (auto* post = dynamic_cast<PostRemoteEvent*>(e); post && post->getEngineEventId() == kTargetWarningEvent)
+                out.push_back(post);
+        return out;
+    };
+
+    server->targetWarning(tank, record);
+    for (int index : {1, 2}) {
+        const std::vector<PostRemoteEvent*> got = warnings(index);
+        ASSERT_EQ(got.size(), 1u) << index << " (the driver is counted once)";
+        EXPECT_EQ(got[0]->getChannel(), 2);
+        ASSERT_EQ(got[0]->getLength(), 16);
+        EXPECT_TRUE(std::equal(record.begin(), record.end(), got[0]->getPayload()));
+    }
+    // An AI gunner hears nothing here; a loose object has no occupants.
+    gunnerFace->ai = true;
+    server->targetWarning(tank, record);
+    EXPECT_EQ(warnings(1).size(), 2u);
+    EXPECT_EQ(warnings(2).size(), 1u);
+    worldtest::TestTemplate* rock = new worldtest::TestTemplate("rock");
+    auto* loose = new worldtest::CountingObject(rock);
+    server->targetWarning(loose, record);
+    server->targetWarning(nullptr, record);
+    EXPECT_EQ(warnings(1).size(), 2u);
+    loose->release();
+    rock->release();
+    tank->positions.clear();
+    tank->occupant = nullptr;
+    gun->occupant = nullptr;
+    setPlayerRoster(nullptr);
 }
 
 } // namespace
