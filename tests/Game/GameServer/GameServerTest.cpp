@@ -809,12 +809,7 @@ protected:
         classes = new core::ClassManager();
         core::g_classManager = classes;
         m_gamePointer = static_cast<core::IRefCounted*>(static_cast<IGameServer*>(server));
-        core::SingletonInfo info;
-        info.name = "Game";
-        info.pptr = &m_gamePointer;
-        info.interfaceId = kIdGameServer;
-        info.flags = core::SRFExternal;
-        classes->registerSingleton(info);
+        test::publishSingleton(*classes, "Game", &m_gamePointer, kIdGameServer);
         sender = static_cast<test::NamedPlayer*>(world.add("sender", 1));
         world.add("mate", 2);
         static_cast<test::NamedPlayer*>(world.add("enemy", 3))->team = 2;
