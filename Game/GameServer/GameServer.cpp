@@ -4,6 +4,7 @@
 #include "Game/GameServer/PlayerManagerRoster.h"
 
 #include "Core/ClassManager.h"
+#include "Core/Profiler.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Game/Common/DataBlockStream.h"
@@ -331,12 +332,45 @@ Connection* GameServer::getConnection(int playerId)
 
 void GameServer::onNetworkEntryAdded(RegistrationEntry* entry)
 {
-    (void)entry;
+    // An entry outside scoping goes to every client that has the level, in
+    // full at the next update.
+    if (!entry)
+        return;
+    for (auto& item : m_connections) {
+        if (item.second->state < 3)
+            continue;
+        if (GhostManager* ghosts = item.second->getGhostStream())
+            ghosts->setGhostDescriptor(entry, -1.0f, false);
+    }
 }
 
 void GameServer::onNetworkEntryScoped(RegistrationEntry* entry)
 {
-    (void)entry;
+    // Playing clients near the new object take it up at once rather than at
+    // their next scoping pass.
+    if (!entry)
+        return;
+    for (auto& item : m_connections) {
+        if (item.second->state == 4)
+            item.second->scopeEntry(entry, kNewEntryScopeRadius);
+    }
+}
+
+int GameServer::sumOverConnections()
+{
+    int ghosts = 0;
+    for (auto& item : m_connections) {
+        if (GhostManager* manager = item.second->getGhostStream())
+            ghosts += manager->getGhostCount();
+    }
+    return ghosts;
+}
+
+void GameServer::collectSystemInfo(core::SystemInfoList& list)
+{
+    list.emplace_back("- GameServer -", std::string());
+    list.emplace_back("# Connected Clients", std::to_string(countConnections()));
+    list.emplace_back("# Active Ghosts", std::to_string(sumOverConnections()));
 }
 
 void GameServer::onNetworkEntryRemoved(RegistrationEntry* entry)
@@ -355,6 +389,8 @@ void GameServer::handleEvent(int category, int eventId, core::Event* event, void
     }
     if (category == core::kEventCategoryCore && eventId == 15)
         m_abortFlag = true;
+    if (category == core::kEventCategoryCore && eventId == core::ECCoreCECollectSystemInfo && data)
+        collectSystemInfo(*static_cast<core::SystemInfoList*>(data));
     if (category == 2)
         handleGameEvent(eventId, data);
 }

@@ -7,6 +7,7 @@
 // sends game events, chat text and radio to chosen clients.
 
 #include "Core/EventManager.h"
+#include "Core/Profiler.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/Common/LevelInformation.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorderHost.h"
@@ -19,6 +20,7 @@
 
 #include "Game/Common/RadioMessage.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -47,6 +49,7 @@ class IServerPlayer;
 class ServerConnection;
 class ServerNetStatistics;
 struct PlayerInfo;
+struct SquadRadarRecord;
 struct PlayerInput;
 
 // The record of data block 9 that tells clients where a finished demo can
@@ -70,6 +73,11 @@ void sanitizePlayerInput(PlayerInput& input);
 // (1 sea, 2 air, 3 helicopter, any other land; a first kind of 4 defers to
 // the second).
 const char* inputControlMapFor(bool infantry, int firstKind, int secondKind);
+
+// The lock warning a weapon sends the occupants of its target: four 32-bit
+// words (flags; target id, -1 when withdrawn; firearm id; target type).
+using TargetWarningRecord = std::array<std::uint8_t, 16>;
+constexpr int kTargetWarningEvent = 47;
 
 constexpr int kClassIdGameServerObject = 121002;
 // The script events raised when a player comes and goes.
@@ -126,6 +134,8 @@ public:
     // How often startDemoRecording lets the demo connection write before it
     // gives up waiting for it to run dry.
     static constexpr int kDemoFlushLimit = 4096;
+    // How far around a playing client a newly scoped object is looked for.
+    static constexpr float kNewEntryScopeRadius = 500.0f;
 
     GameServer();
     ~GameServer();
@@ -195,6 +205,11 @@ public:
     void onNetworkEntryAdded(RegistrationEntry* entry) override;
     void onNetworkEntryScoped(RegistrationEntry* entry) override;
     void onNetworkEntryRemoved(RegistrationEntry* entry) override;
+    // The ghosts the connections hold, together.
+    int sumOverConnections();
+    // The status lines of the information dump: the heading, the playing
+    // clients and the active ghosts.
+    void collectSystemInfo(core::SystemInfoList& list);
 
     // IEventHandler
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
@@ -261,6 +276,21 @@ public:
     std::uint32_t getStepCounter() const { return m_stepCounter; }
 
     net::NetServer* getNetServer() { return m_netServer; }
+    // The network server's own address text and its password; empty
+    // without a network server.
+    std::string getServerAddressText();
+    std::string getServerPassword();
+    // One datagram to the address and port through the game port's socket;
+    // false without a network server, for an empty or oversized datagram,
+    // a port outside 1..65535 or a failed send.
+    bool sendRawBytes(const std::string& address, int port, const void* bytes, std::uint32_t length);
+    // Each connection's per-stream totals to the main console.
+    void printConnectionStatistics();
+    void printToConsole(const std::string& text);
+    // The system clock's speed in per cent (100 without a system object).
+    int getTimeScalePercent();
+    // Set by the core event 15 (a level load in progress gives up).
+    bool getAbortFlag() const { return m_abortFlag; }
     // The network transport's view of the server and the runtime
     // statistics' frame log.
     ServerNetStatistics& getNetStatistics() { return *m_netStatistics; }
@@ -290,6 +320,10 @@ public:
     // A player that drives an object on its own (index 256 + the number of
     // such players), marked AI and remote; its index, or -1.
     int createAutoControllerPlayer();
+    // Kills the player when it lives or sits in anything but its free
+    // camera, takes it out of what it sits in, leaves its squad and
+    // command, tells the scripts, removes its free camera, announces the
+    // removal and deletes it.
     void destroyPlayer(IServerPlayer* player);
     // The game event (channel 1, id 4, the world player) at once, the
     // player's CreatePlayerEvent with remote flag 1 to every connected
@@ -311,9 +345,18 @@ public:
     int getPendingKickReason(int playerIndex) const;
 
 
-    // A player's radio request (51 to 55 send "medic", "need_ammo",
-    // "need_repair", "revive" on their channels; others nothing).
+    // A player's radio request: with a networked controlled object, its
+    // team is told of the request pointed at that object (SpottedEvent);
+    // then 51 to 55 send "medic", "need_ammo", "need_repair", "revive" on
+    // their channels (others nothing).
     void radioRequest(int playerIndex, int request);
+    // A weapon's lock on the object (or its withdrawal): every occupant of
+    // the player-controlled object it belongs to gets the 16-byte record as
+    // game event 47 (channel 2).
+    void targetWarning(world::IObject* object, const TargetWarningRecord& record);
+    // A squad radar report carried out at once as the server's own (the
+    // event decides whom it reaches).
+    void sendSmallEvent(const SquadRadarRecord& record);
 
     // Text: posts the record on the network channel; it is delivered in the
     // same frame's dispatch.
@@ -406,6 +449,9 @@ private:
     // they name; event 71 sets the level record's flag from its first byte.
     void handleGameEvent(int eventId, void* data);
     IServerPlayer* playerAt(int index);
+    // destroyPlayer's first steps: the death and the way out of the seat.
+    void unseatLeavingPlayer(IServerPlayer* player);
+    void destroyLeavingPlayersCamera(IServerPlayer* player);
     // The object is the player's free camera (or any free camera).
     bool isFreeCameraOf(world::IPlayer* player, world::IObject* object);
     bool isReservedName(const std::string& name) const;

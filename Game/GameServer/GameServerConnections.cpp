@@ -296,6 +296,8 @@ void GameServer::destroyPlayer(IServerPlayer* player)
     if (!player)
         return;
     const int index = player->getIndex();
+    // 1.-3. It dies and leaves what it sits in.
+    unseatLeavingPlayer(player);
     // 4. The player's squad and command are given up.
     if (ISquadManager* squads = g_squadManager) {
         if (player->getSquadId() > 0)
@@ -306,6 +308,8 @@ void GameServer::destroyPlayer(IServerPlayer* player)
     // 5.
     if (g_pythonHost)
         g_pythonHost->dispatchEvent(kScriptEventPlayerDisconnect, {index});
+    // 6.
+    destroyLeavingPlayersCamera(player);
     if (m_hooks.playerDestroyed)
         m_hooks.playerDestroyed(player);
     else

@@ -1,7 +1,11 @@
 // Event delivery to the clients (six ways, with the pregame drop) and chat
 // text: the text record, its delivery by the channel rules, and the defaults
 // of the main interface.
+#include "Game/Common/CommanderEvents.h"
 #include "Game/Common/EventStreamManager.h"
+#include "Game/Common/GameEventSupport.h"
+#include "Game/Common/Networkable.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/RadioRadarEvents.h"
@@ -15,6 +19,12 @@
 #include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace game {
 
@@ -215,6 +225,15 @@ void GameServer::radioRequest(int playerIndex, int request)
         const char* name;
         int channel;
     };
+    // The team hears what the player asks for, pointed at what he controls.
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* player = players && playerIndex >= 0 ? players->getPlayer(playerIndex) : nullptr;
+    NetworkableBase* controlled = player ? networkableOf(player->getVehicle()) : nullptr;
+    if (controlled && controlled->id != 0) {
+        auto* spotted = new SpottedEvent(0, controlled->id, 0.0f, 0.0f, player->getTeam(), 0, request);
+        spotted->executeFrom(kServerSender);
+        spotted->release();
+    }
     static const RequestRadio kRequestRadio[] = {
         {51, "medic", TCLocalTeamMedic}, {52, "need_ammo", TCTeam},       {53, "need_repair", TCTeam},
         {54, "revive", TCLocalRevive},   {55, "revive", TCAutoLocalRevive},
@@ -225,6 +244,50 @@ void GameServer::radioRequest(int playerIndex, int request)
             return;
         }
     }
+}
+
+void GameServer::targetWarning(world::IObject* object, const TargetWarningRecord& record)
+{
+    // The vehicle is the root when that is controllable, else the nearest
+    // controllable object up from the one locked on.
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(object ? world::getRoot(object) : nullptr, &control);
+    if (!control)
+        world::findPlayerControlAncestor(object, &control);
+    if (!control)
+        return;
+    // The occupant of the object itself and of each of its positions, each
+    // once.
+    std::vector<world::IPlayer*> occupants;
+    auto note = [&occupants](world::IPlayer* occupant) {
+        if (occupant && std::find(occupants.begin(), occupants.end(), occupant) == occupants.end())
+            occupants.push_back(occupant);
+    };
+    note(control->getOccupingPlayer());
+    for (world::IObject* position : control->getPositionObjects()) {
+        world::IPlayerControlObject* seat = nullptr;
+        world::findPlayerControlAncestor(position, &seat);
+        if (seat)
+            note(seat->getOccupingPlayer());
+    }
+    for (world::IPlayer* occupant : occupants) {
+        IServerPlayer* face = playerAt(occupant->getIndex());
+        // AI occupants would be told through the AI system, which this
+        // server does not run; every other player here is remote.
+        if (!face || face->isAI())
+            continue;
+        auto* post = new PostRemoteEvent(2, kTargetWarningEvent, false, record.data(),
+                                         static_cast<int>(record.size()), 0.0f);
+        sendEventToPlayerAnyState(post, occupant->getIndex());
+        post->release();
+    }
+}
+
+void GameServer::sendSmallEvent(const SquadRadarRecord& record)
+{
+    auto* event = new SquadRadarEvent(record);
+    event->executeFrom(kServerSender);
+    event->release();
 }
 
 void GameServer::sendMedalEvent(int playerIndex, int medal, int value, int extra)

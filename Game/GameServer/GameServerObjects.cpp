@@ -308,6 +308,54 @@ void GameServer::registerObject(world::IObjectTemplate* objectTemplate)
     destroyObject(object);
 }
 
+void GameServer::unseatLeavingPlayer(IServerPlayer* player)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* seated = players && player ? players->getPlayer(player->getIndex()) : nullptr;
+    if (!seated)
+        return;
+    world::IObject* camera = player->getFreeCamera();
+    // 1. A living player, or one still seated in something other than its
+    // free camera, dies first.
+    world::IObject* vehicle = seated->getVehicle();
+    if (((vehicle && vehicle != camera) || seated->isAlive()) && g_gameLogic)
+        g_gameLogic->killPlayer(seated, true, false);
+    // 2. Whatever it still sits in, it leaves. Only the free camera is
+    // expected here; any other object stays in the world (others may use
+    // it), the player just gets out.
+    vehicle = seated->getVehicle();
+    if (vehicle) {
+        if (vehicle != camera) {
+            world::IObjectTemplate* t = vehicle->getTemplate();
+            // Reported, not fatal: the player is going either way.
+            core::DebugMessage(core::DLWarning, "Game/GameServer/GameServer", __LINE__,
+                               "vehicle == player->getFreeCamera()")
+                    .stream()
+                << "not freeCamera at destroyPlayer, currentVehicle:" << (t ? t->getName() : std::string("?"));
+        }
+        exitVehicle(seated, true, true);
+    }
+    // 3.
+    vehicle = seated->getVehicle();
+    if (vehicle && objectsClassOf(vehicle) != kObjectsClassIdFreeCamera) {
+        world::IObjectTemplate* t = vehicle->getTemplate();
+        core::DebugMessage(core::DLWarning, "Game/GameServer/GameServer", __LINE__,
+                           "!vehicle || vehicle->getTemplate()->getClassID() == CID_FreeCameraTemplate")
+                .stream()
+            << "destroyPlayer, sitting in illegal vehicle:" << (t ? t->getName() : std::string("?"));
+    }
+    // The free camera goes with the player (destroyLeavingPlayersCamera);
+    // nothing may point at it afterwards.
+    if (camera && seated->getVehicle() == camera)
+        seated->setVehicle(nullptr, -1, false);
+}
+
+void GameServer::destroyLeavingPlayersCamera(IServerPlayer* player)
+{
+    if (world::IObject* camera = player ? player->getFreeCamera() : nullptr)
+        destroyObject(camera);
+}
+
 bool GameServer::destroyObject(world::IObject* object)
 {
     if (!object || !world::g_objectManager)

@@ -77,12 +77,7 @@ GameLogicEnvironment::GameLogicEnvironment()
     m_logicModule->init();
 
     m_scorePointer = static_cast<core::IRefCounted*>(&scores);
-    core::SingletonInfo score;
-    score.name = "ScoreManager";
-    score.pptr = &m_scorePointer;
-    score.interfaceId = kIdScoreManager;
-    score.flags = core::SRFExternal;
-    classes->registerSingleton(score);
+    test::publishSingleton(*classes, "ScoreManager", &m_scorePointer, kIdScoreManager);
 
     g_makeBeginRoundEvent = &makeBeginRoundEvent;
     ServerGameLogic::clearTicketsByMapSize();

@@ -53,12 +53,7 @@ protected:
         server->start("", 0);
         ASSERT_NE(net, nullptr);
         m_gamePointer = static_cast<core::IRefCounted*>(static_cast<IGameServer*>(server));
-        core::SingletonInfo info;
-        info.name = "Game";
-        info.pptr = &m_gamePointer;
-        info.interfaceId = kIdGameServer;
-        info.flags = core::SRFExternal;
-        core::g_classManager->registerSingleton(info);
+        test::publishSingleton(*core::g_classManager, "Game", &m_gamePointer, kIdGameServer);
         soldierTemplate = new ghosttest::NetworkedSoldierTemplate();
         m_previousTemplates = world::g_objectTemplateManager;
         templates = new ghosttest::SoldierOnlyTemplates(soldierTemplate);

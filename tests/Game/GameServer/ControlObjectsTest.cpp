@@ -5,11 +5,15 @@
 #include "ScriptedNetServer.h"
 
 #include "Core/EventManager.h"
+#include "Core/Profiler.h"
 #include "Core/Math/Matrix.h"
 #include "Game/Common/EventStreamManager.h"
+#include "Game/Common/GhostManager.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ObjectEvents.h"
+#include "Game/Common/PlayerEvents.h"
+#include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -24,10 +28,13 @@
 #include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 #include "../Common/GhostTestSupport.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
+#include "StandInServerPlayers.h"
 #include "../GameLogic/NeutralGameLogic.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -539,6 +546,164 @@ TEST(ControlObjectsMaps, TheInputMapFollowsTheSeatAndTheVehicleKind)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(inputControlMapFor(c.infantry, c.first, c.second), c.map) << c.first << " " << c.second;
+}
+
+TEST_F(ControlObjectsTest, NewNetworkEntriesReachTheConnectionsThatCanTakeThem)
+{
+    ghosttest::GhostWorld world(network);
+    auto ghostOf = [&](int index, world::IObject* object) {
+        return server->getServerConnection(index)->getGhostStream()->findGhost(static_cast<std::uint16_t>(idOf(object)));
+    };
+    // Outside scoping: every client that has the level knows it at once.
+    world::IObject* everywhere = world.make(math::Vec3(), -1.0f);
+    EXPECT_NE(ghostOf(1, everywhere), nullptr);
+    EXPECT_EQ(ghostOf(2, everywhere), nullptr) << "a loading client waits";
+    // Scoped objects go to playing clients only, within 500 units.
+    world::IObject* early = world.make(math::Vec3(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(ghostOf(1, early), nullptr);
+    server->getServerConnection(1)->state = 4;
+    world::IObject* near = world.make(math::Vec3(100.0f, 0.0f, 0.0f));
+    world::IObject* far = world.make(math::Vec3(600.0f, 0.0f, 0.0f));
+    EXPECT_NE(ghostOf(1, near), nullptr);
+    EXPECT_EQ(ghostOf(1, far), nullptr);
+    EXPECT_EQ(ghostOf(2, near), nullptr);
+    EXPECT_EQ(server->sumOverConnections(), 2);
+
+    // The information dump: one playing client, its two ghosts.
+    core::SystemInfoList info;
+    core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
+    const core::SystemInfoList expected = {
+        {"- GameServer -", ""}, {"# Connected Clients", "1"}, {"# Active Ghosts", "2"}};
+    EXPECT_EQ(info, expected);
+}
+
+// A server game logic that kills the players it is asked to.
+class KillingLogic final : public gametest::NeutralGameLogic {
+public:
+    bool isServer() override { return true; }
+    int getGameStatus() override { return 1; }
+    bool killPlayer(world::IPlayer* player, bool deathEvent, bool flag) override
+    {
+        kills.push_back({player->getIndex(), deathEvent, flag});
+        static_cast<worldtest::NeutralPlayer*>(player)->alive = false;
+        return true;
+    }
+    struct Kill {
+        int index;
+        bool deathEvent;
+        bool flag;
+        bool operator==(const Kill&) const = default;
+    };
+    std::vector<Kill> kills;
+};
+
+TEST_F(ControlObjectsTest, AGoingPlayerDiesLeavesItsSeatAndTakesItsFreeCamera)
+{
+    KillingLogic killer;
+    g_gameLogic = &killer;
+    worldtest::NeutralPlayerManager worldPlayers;
+    worldPlayers.players.push_back(&player);
+    world::g_playerManager = &worldPlayers;
+    gametest::StandInRoster roster;
+    setPlayerRoster(&roster);
+    SeatTemplate* cameraTemplate = new SeatTemplate(38027, 20, -1);
+
+    struct Case {
+        const char* what;
+        bool alive;
+        bool inVehicle; // else in the free camera
+        bool killed;
+        bool exitEvent;
+    };
+    const Case cases[] = {
+        {"alive in a jeep", true, true, true, true},
+        {"alive in the free camera", true, false, true, false},
+        {"dead in the free camera", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Seat* jeep = make(vehicleTemplate);
+        Seat* camera = make(cameraTemplate);
+        gametest::StandInPlayer* going = static_cast<gametest::StandInPlayer*>(roster.createPlayer("rider", 1));
+        ASSERT_NE(going, nullptr);
+        going->freeCamera = camera;
+        player.alive = c.alive;
+        ASSERT_TRUE(server->setPlayerControlObject(&player, c.inVehicle ? jeep : camera, false, true));
+        const int jeepId = idOf(jeep);
+        const int cameraId = idOf(camera);
+        killer.kills.clear();
+        forgetQueued();
+
+        server->destroyPlayer(going);
+
+        const std::vector<KillingLogic::Kill> kills =
+            c.killed ? std::vector<KillingLogic::Kill>{{1, true, false}} : std::vector<KillingLogic::Kill>{};
+        EXPECT_EQ(killer.kills, kills) << c.what;
+        const std::vector<int> queued = takeQueued(1);
+        EXPECT_EQ(std::count(queued.begin(), queued.end(), ExitVehicleEvent::kTypeId), c.exitEvent ? 1 : 0)
+            << c.what;
+        EXPECT_EQ(std::count(queued.begin(), queued.end(), DestroyPlayerEvent::kTypeId), 1) << c.what;
+        // The free camera goes; the jeep stays for whoever else uses it.
+        EXPECT_EQ(server->findObject(cameraId), nullptr) << c.what;
+        EXPECT_EQ(server->findObject(jeepId), jeep) << c.what;
+        EXPECT_NE(player.vehicle, camera) << c.what;
+        EXPECT_EQ(roster.getPlayer(1), nullptr) << c.what;
+        server->destroyObject(jeep);
+        player.vehicle = soldier;
+    }
+    setPlayerRoster(nullptr);
+    world::g_playerManager = nullptr;
+    g_gameLogic = &logic;
+    cameraTemplate->release();
+}
+
+TEST_F(ControlObjectsTest, ALockWarningReachesEveryHumanOccupantOfTheVehicle)
+{
+    gametest::StandInRoster roster;
+    setPlayerRoster(&roster);
+    roster.createPlayer("rider", 1);
+    gametest::StandInPlayer* gunnerFace = static_cast<gametest::StandInPlayer*>(roster.createPlayer("gunner", 2));
+    worldtest::NeutralPlayer gunner("gunner", 2, 2);
+    Seat* tank = make(vehicleTemplate);
+    Seat* gun = make(vehicleTemplate);
+    tank->occupant = &player;
+    gun->occupant = &gunner;
+    tank->positions = {tank, gun};
+    TargetWarningRecord record{};
+    record[0] = 1;
+    record[4] = 0xff;
+    record[15] = 9;
+    auto warnings = [&](int index) {
+        std::vector<PostRemoteEvent*> out;
+        for (NetworkEvent* e : server->getServerConnection(index)->getEventStream()->getSendQueue())
+            if (auto* post = dynamic_cast<PostRemoteEvent*>(e); post && post->getEngineEventId() == kTargetWarningEvent)
+                out.push_back(post);
+        return out;
+    };
+
+    server->targetWarning(tank, record);
+    for (int index : {1, 2}) {
+        const std::vector<PostRemoteEvent*> got = warnings(index);
+        ASSERT_EQ(got.size(), 1u) << index << " (the driver is counted once)";
+        EXPECT_EQ(got[0]->getChannel(), 2);
+        ASSERT_EQ(got[0]->getLength(), 16);
+        EXPECT_TRUE(std::equal(record.begin(), record.end(), got[0]->getPayload()));
+    }
+    // An AI gunner hears nothing here; a loose object has no occupants.
+    gunnerFace->ai = true;
+    server->targetWarning(tank, record);
+    EXPECT_EQ(warnings(1).size(), 2u);
+    EXPECT_EQ(warnings(2).size(), 1u);
+    worldtest::TestTemplate* rock = new worldtest::TestTemplate("rock");
+    auto* loose = new worldtest::CountingObject(rock);
+    server->targetWarning(loose, record);
+    server->targetWarning(nullptr, record);
+    EXPECT_EQ(warnings(1).size(), 2u);
+    loose->release();
+    rock->release();
+    tank->positions.clear();
+    tank->occupant = nullptr;
+    gun->occupant = nullptr;
+    setPlayerRoster(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ServerTestSupport.h"
 #include "ScriptedNetServer.h"
 
+#include "Core/ClassManager.h"
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
 #include "Game/Common/DataBlockStream.h"
@@ -28,10 +29,13 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
+#include "IO/Network/SocketFactory.h"
+#include "IO/Network/UdpSocket.h"
 #include "Platform/Clock.h"
 
 #include "../../Scene/Object/WorldTestObjects.h"
 #include "StandInServerPlayers.h"
+#include "../Common/GhostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace game {
 namespace {
@@ -791,6 +796,151 @@ TEST_F(GameServerRadioTest, RadioRequestsNameTheirMessageAndChannel)
     server->radioRequest(1, 51);
     ASSERT_FALSE(gameServerTestRadioEvents(*server, 2).empty());
     EXPECT_EQ(gameServerTestRadioEvents(*server, 2).back()->messageId, 4);
+}
+
+// The radio fixture with the server published as "Game" and the world's
+// view of the three players (the enemy on team 2).
+class GameServerTeamNoticeTest : public GameServerRadioTest {
+protected:
+    void SetUp() override
+    {
+        GameServerRadioTest::SetUp();
+        m_previousClasses = core::g_classManager;
+        classes = new core::ClassManager();
+        core::g_classManager = classes;
+        m_gamePointer = static_cast<core::IRefCounted*>(static_cast<IGameServer*>(server));
+        test::publishSingleton(*classes, "Game", &m_gamePointer, kIdGameServer);
+        sender = static_cast<test::NamedPlayer*>(world.add("sender", 1));
+        world.add("mate", 2);
+        static_cast<test::NamedPlayer*>(world.add("enemy", 3))->team = 2;
+    }
+    void TearDown() override
+    {
+        classes->unregisterSingleton("Game");
+        core::g_classManager = m_previousClasses;
+        classes->release();
+        GameServerRadioTest::TearDown();
+    }
+    template <class Event>
+    std::vector<Event*> queuedOf(int index)
+    {
+        std::vector<Event*> out;
+        for (NetworkEvent* event : server->getServerConnection(index)->getEventStream()->getSendQueue())
+            if (auto* typed = dynamic_cast<Event*>(event))
+                out.push_back(typed);
+        return out;
+    }
+
+    core::ClassManager* classes = nullptr;
+    test::NamedPlayerRoster world;
+    test::NamedPlayer* sender = nullptr;
+
+private:
+    core::ClassManager* m_previousClasses = nullptr;
+    void* m_gamePointer = nullptr;
+};
+
+TEST_F(GameServerTeamNoticeTest, ARadioRequestPointsTheTeamAtTheObjectThePlayerControls)
+{
+    // Without a controlled object only the radio goes out.
+    server->radioRequest(1, 52);
+    EXPECT_TRUE(queuedOf<PostRemoteEvent>(2).empty());
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 2).size(), 1u);
+
+    worldtest::TestTemplate* part = new worldtest::TestTemplate("jeep");
+    auto* jeep = new worldtest::CountingObject(part);
+    auto* networkable = new ghosttest::ValueNetworkable();
+    networkable->attach(jeep);
+    networkable->id = 77;
+    jeep->setExtension(world::kExtNetworkable, networkable);
+    networkable->release();
+    sender->vehicle = jeep;
+    for (int request : {53, 60}) {
+        server->radioRequest(1, request);
+        for (int index : {1, 2}) {
+            const std::vector<PostRemoteEvent*> notices = queuedOf<PostRemoteEvent>(index);
+            ASSERT_FALSE(notices.empty()) << index;
+            EXPECT_EQ(notices.back()->getChannel(), 2);
+            EXPECT_EQ(notices.back()->getEngineEventId(), request);
+            ASSERT_EQ(notices.back()->getLength(), 24);
+            // The requesting object's id follows the first object's.
+            EXPECT_EQ(notices.back()->getPayload()[4], 77);
+        }
+        EXPECT_TRUE(queuedOf<PostRemoteEvent>(3).empty()) << "the other team hears nothing";
+    }
+    // 53 sent its radio as well, 60 none.
+    EXPECT_EQ(gameServerTestRadioEvents(*server, 2).size(), 2u);
+    sender->vehicle = nullptr;
+    jeep->release();
+    part->release();
+}
+
+TEST_F(GameServerTeamNoticeTest, ASmallEventReachesTheReportersTeamAsTheServersOwn)
+{
+    SquadRadarRecord record;
+    record.kind = 0;
+    record.playerIndex = 1;
+    record.marked = {3};
+    server->sendSmallEvent(record);
+    for (int index : {1, 2}) {
+        const std::vector<SquadRadarEvent*> reports = queuedOf<SquadRadarEvent>(index);
+        ASSERT_EQ(reports.size(), 1u) << index;
+        EXPECT_EQ(reports[0]->record().playerIndex, 1);
+        EXPECT_EQ(reports[0]->record().marked, std::vector<int>{3});
+    }
+    EXPECT_TRUE(queuedOf<SquadRadarEvent>(3).empty());
+}
+
+TEST(GameServerNetworkSide, RawBytesAddressAndPasswordNeedAnOpenGamePort)
+{
+    ServerSettings settings;
+    ServerSettings* previousSettings = g_serverSettings;
+    g_serverSettings = &settings;
+    net::SocketFactory* previousFactory = net::g_socketFactory;
+    net::g_socketFactory = new net::SocketFactory();
+    {
+        GameServer server;
+        const char hello[] = "status";
+        EXPECT_FALSE(server.sendRawBytes("127.0.0.1", 9, hello, 6));
+        EXPECT_EQ(server.getServerAddressText(), "");
+        EXPECT_EQ(server.getServerPassword(), "");
+
+        server.setNetServerFactory([] { return new net::NetServer(); });
+        settings.password = "secret";
+        server.start("127.0.0.1", 0); // no map list: the port stays open all the same
+        ASSERT_NE(server.getNetServer(), nullptr);
+        EXPECT_EQ(server.getServerPassword(), "secret");
+        EXPECT_FALSE(server.getServerAddressText().empty());
+
+        std::unique_ptr<net::UdpSocket> listener(net::g_socketFactory->createBoundSocket("127.0.0.1:0", false));
+        ASSERT_NE(listener, nullptr);
+        net::SocketAddress bound;
+        ASSERT_TRUE(listener->getBoundAddress(bound));
+        ASSERT_TRUE(server.sendRawBytes("127.0.0.1", bound.port, hello, 6));
+        char buffer[64] = {};
+        net::SocketAddress from;
+        std::uint32_t received = 0;
+        for (int i = 0; i < 200 && received == 0; ++i) {
+            received = listener->receiveFrom(buffer, sizeof buffer, from);
+            if (received == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(received, 6u);
+        EXPECT_EQ(std::string(buffer, 6), "status");
+        EXPECT_EQ(from.port, server.getNetServer()->getPort()) << "sent from the game port";
+
+        const std::vector<std::uint8_t> oversized(server.getNetServer()->getMaxPacketSize() + 1, 0);
+        EXPECT_FALSE(server.sendRawBytes("127.0.0.1", bound.port, oversized.data(),
+                                         static_cast<std::uint32_t>(oversized.size())));
+        EXPECT_FALSE(server.sendRawBytes("127.0.0.1", 0, hello, 6));
+        EXPECT_FALSE(server.sendRawBytes("127.0.0.1", 70000, hello, 6));
+        EXPECT_FALSE(server.sendRawBytes("127.0.0.1", bound.port, nullptr, 6));
+        EXPECT_FALSE(server.sendRawBytes("127.0.0.1", bound.port, hello, 0));
+        server.shutdown();
+    }
+    delete net::g_socketFactory;
+    net::g_socketFactory = previousFactory;
+    g_serverSettings = previousSettings;
 }
 
 TEST_F(GameServerTest, MedalAndRankEventsGoToReadyClients)

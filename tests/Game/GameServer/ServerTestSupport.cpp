@@ -246,18 +246,23 @@ std::string ServerEnvironment::scripted(const std::string& line)
     return run(line, 7);
 }
 
+void publishSingleton(core::ClassManager& classes, const char* name, void** pointer, int interfaceId)
+{
+    core::SingletonInfo info;
+    info.name = name;
+    info.pptr = pointer;
+    info.interfaceId = interfaceId;
+    info.flags = core::SRFExternal;
+    classes.registerSingleton(info);
+}
+
 void ServerEnvironment::startServer(bool initialized)
 {
     server.initialized = initialized;
     if (m_published)
         return;
     m_gamePointer = static_cast<core::IRefCounted*>(static_cast<IGameServer*>(&server));
-    core::SingletonInfo info;
-    info.name = "Game";
-    info.pptr = &m_gamePointer;
-    info.interfaceId = kIdGameServer;
-    info.flags = core::SRFExternal;
-    m_classes->registerSingleton(info);
+    publishSingleton(*m_classes, "Game", &m_gamePointer, kIdGameServer);
     m_published = true;
 }
 

@@ -198,6 +198,10 @@ private:
     world::IPlayerManager* m_previous;
 };
 
+// Registers the object that *pointer holds as the external singleton of the
+// name for the interface (the class manager reads the pointer when asked).
+void publishSingleton(core::ClassManager& classes, const char* name, void** pointer, int interfaceId);
+
 class ServerEnvironment {
 public:
     // Registers the commands the given function adds (the server settings,

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -272,10 +274,19 @@ TEST_F(Startup, TheListenerAnswersTheCoreEvents)
     start("+dedicated 1 +modPath mods/qv7300 +password \"two words\" +zoAccountPassword s3cret +port 0");
     core::SystemInfoList info;
     core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCECollectSystemInfo, &info);
-    ASSERT_GE(info.size(), 2u);
-    EXPECT_EQ(info[0], std::make_pair(std::string("- QV7Engine -"), std::string()));
-    EXPECT_EQ(info[1].first, "Command line");
-    EXPECT_EQ(info[1].second, "+dedicated 1 +modPath mods/qv7300 +password *** +zoAccountPassword *** +port 0");
+    // Each listener adds its own section; the application's heading is
+    // followed by the masked command line, and the running game server's
+    // section is there too.
+    const auto heading = std::find(info.begin(), info.end(), std::make_pair(std::string("- QV7Engine -"), std::string()));
+    ASSERT_NE(heading, info.end());
+    ASSERT_NE(heading + 1, info.end());
+    EXPECT_EQ(heading[1].first, "Command line");
+    EXPECT_EQ(heading[1].second, "+dedicated 1 +modPath mods/qv7300 +password *** +zoAccountPassword *** +port 0");
+    const auto server = std::find(info.begin(), info.end(), std::make_pair(std::string("- GameServer -"), std::string()));
+    ASSERT_NE(server, info.end());
+    ASSERT_LT(server + 2, info.end());
+    EXPECT_EQ(server[1], std::make_pair(std::string("# Connected Clients"), std::string("0")));
+    EXPECT_EQ(server[2], std::make_pair(std::string("# Active Ghosts"), std::string("0")));
 
     core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEActivateApp, nullptr);
     EXPECT_FALSE(app->isAppActive());
