@@ -375,13 +375,13 @@ bool Player::takeRespawnPulse()
 void Player::setMarkerDirection(const math::Vec3& direction)
 {
     m_directionMarker.value = direction;
-    m_directionMarker.sendCount = 3;
+    m_directionMarker.sendCount = 2;
 }
 
 void Player::setMarkerRange(float range)
 {
     m_rangeMarker.value = range;
-    m_rangeMarker.sendCount = 3;
+    m_rangeMarker.sendCount = 2;
 }
 
 // 19.

@@ -209,6 +209,22 @@ TEST_F(PlayerWeaponFixture, ControlStateRoundTripsThroughTheFirearms)
     client->release();
 }
 
+TEST_F(PlayerWeaponFixture, AMarkerGoesOutInTheNextTwoControlStatesOnly)
+{
+    auto controlBits = [this] {
+        net::BitStream stream(256);
+        EXPECT_TRUE(player->writeControlState(stream, vehicle));
+        return stream.getPosition();
+    };
+    const auto quiet = controlBits();
+    player->setMarkerRange(10.0f);
+    player->setMarkerDirection(math::Vec3(1.0f, 0.0f, 0.0f));
+    // Each marker adds its byte to the next two updates, then only its flag.
+    EXPECT_EQ(controlBits(), quiet + 16u);
+    EXPECT_EQ(controlBits(), quiet + 16u);
+    EXPECT_EQ(controlBits(), quiet);
+}
+
 TEST_F(PlayerWeaponFixture, ClientPushesReceivedFiguresIntoItsFirearms)
 {
     PlayerNetworkable& n = game::playerNetworkableOf(*player);
