@@ -1,5 +1,6 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
+#include "Game/Objects/Networkables/GenericProjectileNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 
@@ -36,7 +37,8 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
     // Two dots after the first word: the name this class is found by.
     {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
     {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", nullptr},
-    {39021, "vosk.qv7.Networkable.GenericProjectile", "GenericProjectileNetworkable", nullptr},
+    {39021, "vosk.qv7.Networkable.GenericProjectile", "GenericProjectileNetworkable",
+     &createNetworkableOfClass<GenericProjectileNetworkable>},
     {39010, "vosk.qv7.Networkable.ControlPoint", "ControlPointNetworkable", nullptr},
     {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", nullptr},
     {39018, "vosk.qv7.Networkable.TargetObject", "TargetObjectNetworkable", nullptr},
