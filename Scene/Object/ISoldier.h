@@ -5,7 +5,9 @@
 // the weapons that deploy objects it can take back. The soldiers implement
 // it; an object that does not answer it is no soldier.
 //
-// Also the item side of a weapon, kit or plain item (interface 50332).
+// Also the item side of a weapon, kit or plain item (interface 50332): its
+// place among a holder's items, team, holder, second value and enabled
+// state. Items that keep no such state answer the neutral values.
 
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -47,6 +49,18 @@ public:
     virtual int getItemTeam() = 0;
     // A kit (template kind kit) rather than a weapon or plain item.
     virtual bool isKit() = 0;
+    // The index of the player whose soldier holds the item, -1 when free.
+    virtual int getHolderIndex() { return -1; }
+    virtual void setHolderIndex(int) {}
+    // The second item value its template gives it.
+    virtual int getSecondItemValue() { return -1; }
+    // Enabled items are out of the disabled state (OFIsDisabled clear);
+    // enable answers false when the item was enabled already.
+    virtual bool isEnabled() { return true; }
+    virtual bool enable() { return false; }
+    virtual void disable() {}
+    // Takes a new team only while its template allows team changes.
+    virtual void setItemTeam(int) {}
 
 protected:
     ~IItem() = default;

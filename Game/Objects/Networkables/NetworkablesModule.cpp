@@ -1,6 +1,8 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
 #include "Game/Objects/Networkables/GenericProjectileNetworkable.h"
+#include "Game/Objects/Networkables/ItemObjectNetworkable.h"
+#include "Game/Objects/Networkables/KitObjectNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 
@@ -30,13 +32,13 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
     {39002, "vosk.qv7.Networkable.FreeCamera", "FreeCameraNetworkable", nullptr},
     {39025, "vosk.qv7.Networkable.OverheadCamera", "OverheadCameraNetworkable", nullptr},
     {39004, "vosk.qv7.Networkable.Spring", "SpringNetworkable", nullptr},
-    {39005, "vosk.qv7.Networkable.Item", "ItemObjectNetworkable", nullptr},
+    {39005, "vosk.qv7.Networkable.Item", "ItemObjectNetworkable", &createNetworkableOfClass<ItemObjectNetworkable>},
     {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable", nullptr},
     {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable", nullptr},
     {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", nullptr},
     // Two dots after the first word: the name this class is found by.
     {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
-    {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", nullptr},
+    {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", &createNetworkableOfClass<KitObjectNetworkable>},
     {39021, "vosk.qv7.Networkable.GenericProjectile", "GenericProjectileNetworkable",
      &createNetworkableOfClass<GenericProjectileNetworkable>},
     {39010, "vosk.qv7.Networkable.ControlPoint", "ControlPointNetworkable", nullptr},
