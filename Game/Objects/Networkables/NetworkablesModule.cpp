@@ -1,10 +1,12 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
+#include "Game/Objects/Networkables/ControlPointNetworkable.h"
 #include "Game/Objects/Networkables/GenericProjectileNetworkable.h"
 #include "Game/Objects/Networkables/ItemObjectNetworkable.h"
 #include "Game/Objects/Networkables/KitObjectNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/TargetObjectNetworkable.h"
 
 #include <new>
 
@@ -41,9 +43,11 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
     {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", &createNetworkableOfClass<KitObjectNetworkable>},
     {39021, "vosk.qv7.Networkable.GenericProjectile", "GenericProjectileNetworkable",
      &createNetworkableOfClass<GenericProjectileNetworkable>},
-    {39010, "vosk.qv7.Networkable.ControlPoint", "ControlPointNetworkable", nullptr},
+    {39010, "vosk.qv7.Networkable.ControlPoint", "ControlPointNetworkable",
+     &createNetworkableOfClass<ControlPointNetworkable>},
     {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", nullptr},
-    {39018, "vosk.qv7.Networkable.TargetObject", "TargetObjectNetworkable", nullptr},
+    {39018, "vosk.qv7.Networkable.TargetObject", "TargetObjectNetworkable",
+     &createNetworkableOfClass<TargetObjectNetworkable>},
     {39026, "vosk.qv7.Networkable.MechLegs", "MechLegsNetworkable", nullptr},
 };
 

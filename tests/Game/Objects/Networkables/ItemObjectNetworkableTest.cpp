@@ -10,6 +10,8 @@
 #include "Scene/Object/ISoldier.h"
 #include "Scene/Object/Object.h"
 
+#include <cmath>
+
 using game::ItemObjectNetworkable;
 using game::KitObjectNetworkable;
 using math::Vec3;
