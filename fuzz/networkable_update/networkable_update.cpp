@@ -197,10 +197,12 @@ private:
     game::ItemObjectNetworkable* networkable = new game::ItemObjectNetworkable();
 };
 
-class KitFuzzCase final : public UpdateFuzzCase {
+// A class whose only place is its position: kits and target objects.
+template <class Body, class Receiver>
+class PositionFuzzCase final : public UpdateFuzzCase {
 public:
-    KitFuzzCase() { networkable->attach(object); }
-    ~KitFuzzCase() override
+    PositionFuzzCase() { networkable->attach(object); }
+    ~PositionFuzzCase() override
     {
         networkable->release();
         object->release();
@@ -215,8 +217,8 @@ public:
     }
 
 private:
-    UpdateFuzzObject* object = new UpdateFuzzObject();
-    game::KitObjectNetworkable* networkable = new game::KitObjectNetworkable();
+    Body* object = new Body();
+    Receiver* networkable = new Receiver();
 };
 
 class UpdateFuzzPoint final : public world::Object, public game::IControlPoint {
@@ -278,28 +280,6 @@ public:
     world::IObject* getTargetWorldObject() override { return this; }
 };
 
-class TargetFuzzCase final : public UpdateFuzzCase {
-public:
-    TargetFuzzCase() { networkable->attach(object); }
-    ~TargetFuzzCase() override
-    {
-        networkable->release();
-        object->release();
-    }
-    bool run(net::BitStream& stream, float time, bool force, game::ReferenceStateBuffer* ref, int mode) override
-    {
-        const math::Vec3 before = object->getAbsolutePosition();
-        const bool read = networkable->readUpdate(stream, time, force, ref, mode);
-        if (!read && !updateFuzzSame(before, object->getAbsolutePosition()))
-            return false;
-        return updateFuzzFinite(object->getAbsolutePosition());
-    }
-
-private:
-    UpdateFuzzTarget* object = new UpdateFuzzTarget();
-    game::TargetObjectNetworkable* networkable = new game::TargetObjectNetworkable();
-};
-
 // The further classes, picked by bits 4 to 7 of the control byte (1 for
 // the first entry).
 std::vector<std::unique_ptr<UpdateFuzzCase>> makeUpdateFuzzCases(net::NetworkableInfo* info)
@@ -307,9 +287,9 @@ std::vector<std::unique_ptr<UpdateFuzzCase>> makeUpdateFuzzCases(net::Networkabl
     std::vector<std::unique_ptr<UpdateFuzzCase>> cases;
     cases.emplace_back(new ProjectileFuzzCase(info));
     cases.emplace_back(new ItemFuzzCase());
-    cases.emplace_back(new KitFuzzCase());
+    cases.emplace_back(new PositionFuzzCase<UpdateFuzzObject, game::KitObjectNetworkable>());
     cases.emplace_back(new ControlPointFuzzCase());
-    cases.emplace_back(new TargetFuzzCase());
+    cases.emplace_back(new PositionFuzzCase<UpdateFuzzTarget, game::TargetObjectNetworkable>());
     return cases;
 }
 

@@ -51,9 +51,7 @@ void ControlPointNetworkable::resetState()
     Networkable::resetState();
     if (!hasRecords())
         return;
-    for (int i = 0; i < NetworkableHistory::kRecords; ++i)
-        record(i)->valid = false;
-    history.current = 0;
+    invalidateRecords();
     sample(*record(0));
 }
 
@@ -140,11 +138,8 @@ bool ControlPointNetworkable::readUpdate(net::BitStream& s, float time, bool for
     const bool valuesFit = teamValue[0] >= 0 && teamValue[0] <= 1 && teamValue[1] >= 0 && teamValue[1] <= 1;
     r.teamValue[0] = static_cast<std::uint8_t>(valuesFit ? teamValue[0] : 0);
     r.teamValue[1] = static_cast<std::uint8_t>(valuesFit ? teamValue[1] : 0);
-    if (s.hasError() || !valuesFit || !controlPointValuesKnown(r)) {
-        s.clearError();
-        history = before;
-        return false;
-    }
+    if (s.hasError() || !valuesFit || !controlPointValuesKnown(r))
+        return refuseRead(s, before);
     if (target)
         *target = r;
     IControlPoint* point = controlPoint();

@@ -124,9 +124,7 @@ void GenericProjectileNetworkable::resetState()
     m_detonationFired = false;
     if (!hasRecords())
         return;
-    for (int i = 0; i < NetworkableHistory::kRecords; ++i)
-        record(i)->valid = false;
-    history.current = 0;
+    invalidateRecords();
     if (owner)
         sample(*record(0));
 }
@@ -269,11 +267,8 @@ bool GenericProjectileNetworkable::readUpdate(net::BitStream& s, float time, boo
     // Raw floats may carry anything: places stay finite.
     ok = ok && !s.hasError() && networkableFinite(r.position) && networkableFinite(r.rotation) &&
          networkableFinite(r.detonationPoint);
-    if (!ok) {
-        s.clearError();
-        history = before;
-        return false;
-    }
+    if (!ok)
+        return refuseRead(s, before);
     if (!target)
         return true;
     *target = r;
@@ -350,23 +345,12 @@ void GenericProjectileNetworkable::placeFromHistory(float time, physics::IPhysic
             return;
         }
     } else {
-        int earlier = 0;
-        int later = 0;
-        if (findBracket(renderTime, earlier, later)) {
-            const float f = bracketFraction(renderTime, earlier, later);
-            if (f >= 0.0f) {
-                const GenericProjectileState& a = *record(earlier);
-                const GenericProjectileState& b = *record(later);
-                math::Quat q;
-                q.slerp(a.rotation, b.rotation, f);
-                math::Vec3 at = b.position;
-                at -= a.position;
-                at *= f;
-                at += a.position;
-                networkablePlace(owner, q, at);
-                m_lastUpdateMode = 2;
-                return;
-            }
+        math::Quat q;
+        math::Vec3 at;
+        if (interpolateAt(renderTime, q, at)) {
+            networkablePlace(owner, q, at);
+            m_lastUpdateMode = 2;
+            return;
         }
     }
     networkablePlace(owner, newest.rotation, newest.position);

@@ -5,6 +5,7 @@
 // type (each beginning with its receive time in ms), the last update mode and
 // the bits each write or read adds to the class's network descriptor.
 
+#include "Core/Math/Vector.h"
 #include "Game/Common/Networkable.h"
 
 #include <cstdint>
@@ -24,6 +25,9 @@ void addNetworkDescriptorBits(const char* name, net::NetworkDescriptor*& cache, 
 // cleared, when the stream failed.
 bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const char* name,
                              net::NetworkDescriptor*& cache);
+
+// Clears the stream's error flag and kind.
+void clearNetworkableStreamError(net::BitStream& stream);
 
 // Writes the low n bits of value (n up to 32).
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n);
@@ -127,6 +131,45 @@ protected:
         if (!(dt > 0.0f) || !(dt < kNetworkableMaxInterpolationGap))
             return -1.0f;
         return dt <= 1.0f ? 1.0f : (renderTime - record(earlier)->time) / dt;
+    }
+    // The rotation and position renderTime falls on between the two held
+    // records around it, for records that carry both; false when no pair
+    // encloses it or the pair is too far apart.
+    bool interpolateAt(float renderTime, math::Quat& rotation, math::Vec3& position)
+    {
+        int earlier = 0;
+        int later = 0;
+        if (!findBracket(renderTime, earlier, later))
+            return false;
+        const float f = bracketFraction(renderTime, earlier, later);
+        if (f < 0.0f)
+            return false;
+        const Record& a = *record(earlier);
+        const Record& b = *record(later);
+        rotation.slerp(a.rotation, b.rotation, f);
+        position = b.position;
+        position -= a.position;
+        position *= f;
+        position += a.position;
+        return true;
+    }
+    // After the base reset, for records with a valid flag: none is valid
+    // (the next capture marks every field) and the first is current.
+    void invalidateRecords()
+    {
+        if (!m_records)
+            return;
+        for (int i = 0; i < NetworkableHistory::kRecords; ++i)
+            m_records[i].valid = false;
+        history.current = 0;
+    }
+    // A read refused whole: the stream's error cleared, the history as it
+    // was before the read began. Returns false.
+    bool refuseRead(net::BitStream& stream, const NetworkableHistory& before)
+    {
+        clearNetworkableStreamError(stream);
+        history = before;
+        return false;
     }
     // Ends a write or read that began at start: counts its bits; false (the
     // error cleared) when the stream failed.

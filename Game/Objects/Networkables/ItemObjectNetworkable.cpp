@@ -31,9 +31,7 @@ void ItemObjectNetworkable::resetState()
     Networkable::resetState();
     if (!hasRecords())
         return;
-    for (int i = 0; i < NetworkableHistory::kRecords; ++i)
-        record(i)->valid = false;
-    history.current = 0;
+    invalidateRecords();
     if (owner)
         sample(*record(0));
 }
@@ -105,11 +103,8 @@ bool ItemObjectNetworkable::readUpdate(net::BitStream& s, float time, bool force
     const bool ok = !s.hasError() && networkableFinite(r.position) &&
                     (!(mask & kValueA) || (r.valueA >= kMinHolder && r.valueA <= kMaxHolder)) &&
                     (!(mask & kValueC) || (r.valueC >= kMinTeam && r.valueC <= kMaxTeam));
-    if (!ok) {
-        s.clearError();
-        history = before;
-        return false;
-    }
+    if (!ok)
+        return refuseRead(s, before);
     if (target)
         *target = r;
     if (!owner)

@@ -19,9 +19,7 @@ void KitObjectNetworkable::resetState()
     Networkable::resetState();
     if (!hasRecords())
         return;
-    for (int i = 0; i < NetworkableHistory::kRecords; ++i)
-        record(i)->valid = false;
-    history.current = 0;
+    invalidateRecords();
     if (owner)
         record(0)->position = networkableOwnerTransformation(owner).getTranslation();
 }
@@ -66,11 +64,8 @@ bool KitObjectNetworkable::readUpdate(net::BitStream& s, float time, bool forceF
     if (mask & kPosition)
         r.position = s.readPosition(0.0005f);
     countBits(s.getPosition() - start);
-    if (s.hasError() || !networkableFinite(r.position)) {
-        s.clearError();
-        history = before;
-        return false;
-    }
+    if (s.hasError() || !networkableFinite(r.position))
+        return refuseRead(s, before);
     if (target)
         *target = r;
     if (owner && (mask & kPosition))

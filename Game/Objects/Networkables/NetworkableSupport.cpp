@@ -26,6 +26,11 @@ bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const 
     return false;
 }
 
+void clearNetworkableStreamError(net::BitStream& stream)
+{
+    stream.clearError();
+}
+
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n)
 {
     if (n < 32)

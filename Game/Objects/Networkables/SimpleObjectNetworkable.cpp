@@ -3,6 +3,7 @@
 #include "Core/Math/Matrix.h"
 #include "Core/Vars.h"
 #include "Game/Common/ReferenceStateBuffer.h"
+#include "Game/Objects/Networkables/NetworkableFields.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/IPhysicsNode.h"
@@ -18,31 +19,12 @@ namespace game {
 
 namespace {
 
-constexpr float kSimpleObjectTolerance = 1.1920929e-7f;
-
-bool simpleObjectMoved(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::fabs(a.x - b.x) > kSimpleObjectTolerance || std::fabs(a.y - b.y) > kSimpleObjectTolerance ||
-           std::fabs(a.z - b.z) > kSimpleObjectTolerance;
-}
-
-bool simpleObjectQuatChanged(const math::Quat& a, const math::Quat& b)
-{
-    return std::memcmp(&a.x, &b.x, 4) != 0 || std::memcmp(&a.y, &b.y, 4) != 0 || std::memcmp(&a.z, &b.z, 4) != 0 ||
-           std::memcmp(&a.w, &b.w, 4) != 0;
-}
-
-bool simpleObjectFinite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Sets the field's bit when the value changed (or nothing is known of the
 // previous one), else keeps the previous value.
 void simpleObjectCompare(math::Vec3& field, const math::Vec3& now, const math::Vec3& previous, bool valid,
                          std::uint32_t bit, std::uint32_t& mask)
 {
-    if (valid && !simpleObjectMoved(now, previous)) {
+    if (valid && !networkableMoved(now, previous)) {
         field = previous;
         return;
     }
@@ -99,23 +81,14 @@ std::uint32_t SimpleObjectNetworkable::carriedBits()
 
 math::Mat4 SimpleObjectNetworkable::ownerTransformation()
 {
-    return owner->getParent() ? owner->getTransformation() : owner->getAbsoluteTransformation();
+    return networkableOwnerTransformation(owner);
 }
 
 void SimpleObjectNetworkable::place(const math::Quat& rotation, const math::Vec3& position)
 {
     // Carrying extreme received states on can leave the numbers: the object
     // then keeps its last finite place.
-    if (!simpleObjectFinite(position) || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) ||
-        !std::isfinite(rotation.z) || !std::isfinite(rotation.w))
-        return;
-    math::Mat4 m;
-    rotation.toMatrix(m);
-    m.setTranslation(position);
-    if (owner->getParent())
-        owner->setTransformation(m);
-    else
-        owner->setAbsoluteTransformation(m);
+    networkablePlace(owner, rotation, position);
 }
 
 void SimpleObjectNetworkable::sample(SimpleObjectState& r, physics::IPhysicsNode* node)
@@ -144,9 +117,7 @@ void SimpleObjectNetworkable::resetState()
     Networkable::resetState();
     if (!hasRecords())
         return;
-    for (int i = 0; i < NetworkableHistory::kRecords; ++i)
-        record(i)->valid = false;
-    history.current = 0;
+    invalidateRecords();
     if (owner) {
         SimpleObjectState& r = *record(0);
         physics::IPhysicsNode* node = dynamicNode();
@@ -177,7 +148,7 @@ bool SimpleObjectNetworkable::captureState(std::uint32_t& mask)
     cur.time = prev.time;
     cur.valid = true;
 
-    if (valid && !simpleObjectQuatChanged(now.rotation, prev.rotation)) {
+    if (valid && !networkableRotationChanged(now.rotation, prev.rotation)) {
         cur.rotation = prev.rotation;
     } else {
         cur.rotation = now.rotation;
@@ -334,16 +305,12 @@ bool SimpleObjectNetworkable::readUpdate(net::BitStream& s, float time, bool for
     }
     countBits(s.getPosition() - start);
     // Raw floats may carry anything: positions and motion stay finite.
-    ok = ok && !s.hasError() && simpleObjectFinite(r.position) && simpleObjectFinite(r.velocity) &&
-         simpleObjectFinite(r.angularVelocity) && simpleObjectFinite(r.force) && simpleObjectFinite(r.torque) &&
-         simpleObjectFinite(r.contactForce) && simpleObjectFinite(r.contactTorque) &&
-         simpleObjectFinite(r.syncVectorA) && simpleObjectFinite(r.syncVectorB);
-    if (!ok) {
-        // Refused whole: the history is as it was before the update came.
-        s.clearError();
-        history = before;
-        return false;
-    }
+    ok = ok && !s.hasError() && networkableFinite(r.position) && networkableFinite(r.velocity) &&
+         networkableFinite(r.angularVelocity) && networkableFinite(r.force) && networkableFinite(r.torque) &&
+         networkableFinite(r.contactForce) && networkableFinite(r.contactTorque) &&
+         networkableFinite(r.syncVectorA) && networkableFinite(r.syncVectorB);
+    if (!ok) // refused whole: the history is as it was before the update came
+        return refuseRead(s, before);
     if (!target)
         return true;
     *target = r;
@@ -421,7 +388,7 @@ void SimpleObjectNetworkable::update(float time)
             velocity = newest.position;
             velocity -= before.position;
             velocity *= 1.0f / (dt * 0.001f);
-            if (!simpleObjectFinite(velocity))
+            if (!networkableFinite(velocity))
                 velocity = math::Vec3();
         }
     }
@@ -446,23 +413,12 @@ void SimpleObjectNetworkable::update(float time)
         // Beyond the extrapolation time the object stays where it is.
         return;
     }
-    int earlier = 0;
-    int later = 0;
-    if (findBracket(renderTime, earlier, later)) {
-        const float f = bracketFraction(renderTime, earlier, later);
-        if (f >= 0.0f) {
-            const SimpleObjectState& a = *record(earlier);
-            const SimpleObjectState& b = *record(later);
-            math::Quat q;
-            q.slerp(a.rotation, b.rotation, f);
-            math::Vec3 at = b.position;
-            at -= a.position;
-            at *= f;
-            at += a.position;
-            place(q, at);
-            m_lastUpdateMode = 2;
-            return;
-        }
+    math::Quat q;
+    math::Vec3 at;
+    if (interpolateAt(renderTime, q, at)) {
+        place(q, at);
+        m_lastUpdateMode = 2;
+        return;
     }
     place(newest.rotation, newest.position);
     m_lastUpdateMode = 0;

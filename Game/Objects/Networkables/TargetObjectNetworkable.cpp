@@ -89,11 +89,8 @@ bool TargetObjectNetworkable::readUpdate(net::BitStream& s, float time, bool for
     if (mask & kTargetValue)
         value = static_cast<std::uint8_t>(s.readUInt(8));
     countBits(s.getPosition() - start);
-    if (s.hasError() || !networkableFinite(position)) {
-        s.clearError();
-        history = before;
-        return false;
-    }
+    if (s.hasError() || !networkableFinite(position))
+        return refuseRead(s, before);
     if (mask & kPosition)
         networkableMoveTo(owner, position);
     if (ITargetObject* t = target()) {
