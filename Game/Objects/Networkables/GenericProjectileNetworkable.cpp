@@ -318,18 +318,7 @@ void GenericProjectileNetworkable::placeFromHistory(float time, physics::IPhysic
         return;
     const float renderTime = time - networkableInterpolationTime();
     // The velocity the two newest positions give.
-    math::Vec3 velocity;
-    if (history.count >= 2) {
-        const GenericProjectileState& prior = *record(NetworkableHistory::before(history.newest));
-        const float dt = newest.time - prior.time;
-        if (dt > 0.0f) {
-            velocity = newest.position;
-            velocity -= prior.position;
-            velocity *= 1.0f / (dt * 0.001f);
-            if (!networkableFinite(velocity))
-                velocity = zero;
-        }
-    }
+    const math::Vec3 velocity = velocityFromNewest();
     if (node) {
         projectileStopMotion(node);
         node->setVelocity(velocity);

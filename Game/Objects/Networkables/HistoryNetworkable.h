@@ -8,6 +8,7 @@
 #include "Core/Math/Vector.h"
 #include "Game/Common/Networkable.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -152,6 +153,26 @@ protected:
         position *= f;
         position += a.position;
         return true;
+    }
+    // The velocity the two newest records' positions give (per second);
+    // zero with one record, records not apart in time, or a result that is
+    // not a finite number.
+    math::Vec3 velocityFromNewest()
+    {
+        math::Vec3 velocity;
+        if (!m_records || history.count < 2)
+            return velocity;
+        const Record& newest = *record(history.newest);
+        const Record& prior = *record(NetworkableHistory::before(history.newest));
+        const float dt = newest.time - prior.time;
+        if (!(dt > 0.0f))
+            return velocity;
+        velocity = newest.position;
+        velocity -= prior.position;
+        velocity *= 1.0f / (dt * 0.001f);
+        if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z))
+            return math::Vec3();
+        return velocity;
     }
     // After the base reset, for records with a valid flag: none is valid
     // (the next capture marks every field) and the first is current.

@@ -380,18 +380,7 @@ void SimpleObjectNetworkable::update(float time)
         return;
     const float renderTime = time - networkableInterpolationTime();
     m_renderTime = renderTime;
-    math::Vec3 velocity;
-    if (history.count >= 2) {
-        const SimpleObjectState& before = *record(NetworkableHistory::before(history.newest));
-        const float dt = newest.time - before.time;
-        if (dt > 0.0f) {
-            velocity = newest.position;
-            velocity -= before.position;
-            velocity *= 1.0f / (dt * 0.001f);
-            if (!networkableFinite(velocity))
-                velocity = math::Vec3();
-        }
-    }
+    const math::Vec3 velocity = velocityFromNewest();
     newest.velocity = velocity;
     if (node) {
         node->setVelocity(velocity);
