@@ -306,7 +306,6 @@ void GenericProjectileNetworkable::placeFromHistory(float time, physics::IPhysic
 {
     GenericProjectileState& newest = *newestRecord();
     const int mode = info ? info->getPredictionMode() : net::PMNone;
-    const math::Vec3 zero;
     if (mode == net::PMNone) {
         networkablePlace(owner, newest.rotation, newest.position);
         if (node)
