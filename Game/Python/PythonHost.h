@@ -34,7 +34,7 @@ public:
 
     // IPythonHost
     bool isEnabled() override { return m_enabled; }
-    void dispatchEvent(int index, const std::vector<int>& intArguments) override;
+    void dispatchEvent(int index, const ScriptArguments& arguments) override;
     void callPlayerConvFunc(int playerIndex) override;
     void dispatchClientCommand(int commandId, world::IPlayer* player, const std::int32_t (&values)[4]) override;
     bool initInterpreter() override;
@@ -58,6 +58,10 @@ public:
     // Calls every handler of the event with the tuple (a new reference is
     // not taken: the caller keeps its own). Nothing while disabled.
     void dispatchEventTuple(int index, PyObject* arguments);
+    // The tuple of the arguments: players as their script objects, objects
+    // as their wrappers (None once gone). A new reference; null while the
+    // host is disabled.
+    PyObject* buildEventArguments(const ScriptArguments& arguments);
     // Event 38: the name and the texts up to the last non-empty one.
     void dispatchConsoleCommand(const std::string& name, const std::vector<std::string>& arguments);
     // The player's script object (None without a player or a conversion

@@ -175,9 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 6: {
-            std::vector<int> values(static_cast<std::size_t>(in.range(0, 4)));
-            for (int& value : values)
-                value = static_cast<int>(in.u32());
+            game::ScriptArguments values;
+            const int count = in.range(0, 4);
+            for (int i = 0; i < count; ++i)
+                values.push_back(static_cast<int>(in.u32()));
             host.dispatchEvent(in.range(-2, 62), values);
             break;
         }

@@ -151,7 +151,10 @@ public:
 class ScriptLog final : public IPythonHost {
 public:
     bool isEnabled() override { return true; }
-    void dispatchEvent(int id, const std::vector<int>& arguments) override { events.push_back({id, arguments}); }
+    void dispatchEvent(int id, const ScriptArguments& arguments) override
+    {
+        events.push_back({id, scriptArgumentInts(arguments)});
+    }
     std::vector<std::pair<int, std::vector<int>>> events;
 };
 
@@ -351,7 +354,7 @@ TEST_F(ControlObjectsTest, QuietDefaultAndFreeCameraEntries)
     EXPECT_EQ(takeQueued(1), (std::vector<int>{EnterVehicleEvent::kTypeId}));
     EXPECT_TRUE(lastQueued<EnterVehicleEvent>(1)->enter);
     EXPECT_EQ(scripts.events.back().first, 24);
-    EXPECT_EQ(scripts.events.back().second, (std::vector<int>{1, idOf(soldier)}));
+    EXPECT_EQ(scripts.events.back().second, (std::vector<int>{1, static_cast<int>(soldier->getObjectId())}));
     cameraTemplate->release();
 }
 
