@@ -56,6 +56,9 @@ public:
     virtual bool loadGameMode(const std::string&) { return false; }
     virtual void unloadGameMode() {}
     virtual bool shutdownScripts() { return true; }
+    // The object a player controls after leaving a vehicle: the script
+    // triggers take it in or let it go at once.
+    virtual void dispatchTriggerEvents(world::IObject*) {}
 
 protected:
     ~IPythonHost() = default;

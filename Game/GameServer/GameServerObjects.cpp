@@ -238,6 +238,9 @@ bool GameServer::exitVehicle(world::IPlayer* player, bool sendEvent, bool notify
         }
         if (notifyScripts && !automatic && objectsClassOf(object) != world::kClassIdSoldierTemplate)
             dispatchScriptEvent(kObjectsScriptExitVehicle, {ScriptValue::player(player), ScriptValue::object(object)});
+        // The script triggers see the player's new object at once.
+        if (!automatic && g_pythonHost && g_pythonHost->isEnabled())
+            g_pythonHost->dispatchTriggerEvents(player->getVehicle());
     }
     if (automatic)
         player->setVehicle(nullptr, -1, false);

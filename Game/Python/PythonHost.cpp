@@ -258,6 +258,8 @@ void PythonHost::update()
     if (!m_enabled || m_paused)
         return;
     runTimers();
+    if (m_enabled && !m_paused)
+        updateTriggers();
 }
 
 void PythonHost::clearState()
@@ -272,6 +274,7 @@ void PythonHost::clearState()
     m_statusHandlers.clear();
     // Queued removals stay queued; they are dropped with the run.
     m_timers.clear();
+    destroyAllTriggers();
     m_scriptPackage.reset();
     m_hostModule.reset();
     m_playerConvFunc.reset();

@@ -9,5 +9,10 @@ namespace game {
 PyObject* hostObjectsOfType(PyObject* module, PyObject* args);
 PyObject* hostObjectsOfTemplate(PyObject* module, PyObject* args);
 
+PyObject* hostTriggerCreate(PyObject* module, PyObject* args);
+PyObject* hostTriggerGetObjects(PyObject* module, PyObject* args);
+PyObject* hostTriggerDestroy(PyObject* module, PyObject* args);
+PyObject* hostTriggerDestroyAll(PyObject* module, PyObject* args);
+
 
 } // namespace game

@@ -88,6 +88,10 @@ PyMethodDef g_hostModuleMethods[] = {
     {"timer_getTimers", hostTimerGetTimers, METH_NOARGS, nullptr},
     {"omgr_getObjectsOfType", hostObjectsOfType, METH_VARARGS, nullptr},
     {"omgr_getObjectsOfTemplate", hostObjectsOfTemplate, METH_VARARGS, nullptr},
+    {"trig_create", hostTriggerCreate, METH_VARARGS, nullptr},
+    {"trig_getObjects", hostTriggerGetObjects, METH_VARARGS, nullptr},
+    {"trig_destroy", hostTriggerDestroy, METH_VARARGS, nullptr},
+    {"trig_destroyAll", hostTriggerDestroyAll, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

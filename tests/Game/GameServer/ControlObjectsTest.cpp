@@ -155,7 +155,9 @@ public:
     {
         events.push_back({id, scriptArgumentInts(arguments)});
     }
+    void dispatchTriggerEvents(world::IObject* object) override { triggerTests.push_back(object); }
     std::vector<std::pair<int, std::vector<int>>> events;
+    std::vector<world::IObject*> triggerTests;
 };
 
 // Records the ids of the game events (channel 1).
@@ -308,6 +310,8 @@ TEST_F(ControlObjectsTest, EnteringTellsReadyClientsAndLeavingReturnsToTheSoldie
     EXPECT_EQ(gameEvents.ids, (std::vector<int>{9, 11}));
     ASSERT_EQ(scripts.events.size(), 2u);
     EXPECT_EQ(scripts.events[1].first, 23);
+    // The script triggers test the soldier the player is back in at once.
+    EXPECT_EQ(scripts.triggerTests, (std::vector<world::IObject*>{soldier}));
 }
 
 TEST_F(ControlObjectsTest, SwitchingVehiclesLeavesTheFirstWithItsExitFlagForTheSwitch)

@@ -18,6 +18,7 @@ world::IObjectTemplate* ScriptTestTemplateManager::findTemplate(const std::strin
 
 ScriptWorld::ScriptWorld()
 {
+    game.levelLoaded = true;
     world::setWorldGame(&game);
     manager = new world::ObjectManager();
     world::g_objectManager = manager;
