@@ -2,19 +2,9 @@
 
 #include "ScriptWorldSupport.h"
 
-#include "Core/StringUtils.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
 namespace pythontest {
-
-world::IObjectTemplate* ScriptTestTemplateManager::findTemplate(const std::string& name)
-{
-    for (world::IObjectTemplate* t : known) {
-        if (core::toLower(t->getName()) == core::toLower(name))
-            return t;
-    }
-    return nullptr;
-}
 
 ScriptWorld::ScriptWorld()
 {
@@ -41,8 +31,9 @@ bool ScriptWorld::start()
 ScriptWorld::~ScriptWorld()
 {
     env.host.shutdownScripts();
-    for (world::IObject* root : m_roots) {
-        if (!root->isObjectDestroyed())
+    for (const world::ObjectHandlePtr& handle : m_roots) {
+        world::IObject* root = handle.get();
+        if (root && !root->isObjectDestroyed())
             root->destroy(true);
     }
     manager->processDestroyedObjects();
@@ -70,7 +61,7 @@ ScriptTestObject* ScriptWorld::spawn(ScriptTestTemplate* objectTemplate, const m
     auto* object = new ScriptTestObject(objectTemplate);
     object->setAbsolutePosition(position);
     object->updateFlags(world::OFIsInGrid | world::OFHasCollision | world::OFIsDynamic, 0);
-    m_roots.push_back(object);
+    m_roots.emplace_back(object->getHandle());
     manager->processCullerUpdates();
     return object;
 }
