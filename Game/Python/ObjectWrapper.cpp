@@ -6,6 +6,7 @@
 
 #include "Core/IRefCounted.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -135,6 +136,20 @@ PyObject* getObjectScriptWrapper(world::IObject* object)
         Py_RETURN_NONE;
     Py_INCREF(wrapper.get());
     return wrapper.get();
+}
+
+void dropObjectScriptWrappers()
+{
+    if (!world::g_objectManager)
+        return;
+    std::vector<world::IObject*> holders;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+        if (entry.second && objectWrapperCacheOf(entry.second))
+            holders.push_back(entry.second);
+    }
+    // Collected first: a wrapper that goes may run script code.
+    for (world::IObject* object : holders)
+        object->setExtension(kExtScriptWrapper, nullptr);
 }
 
 void collectOccupyingPlayers(world::IObject* object, std::vector<world::IPlayer*>& players)

@@ -28,6 +28,11 @@ extern const char* const kObjectTokenName;
 // object and when no wrapper can be made (no error is left pending).
 PyObject* getObjectScriptWrapper(world::IObject* object);
 
+// Lets every object of the object manager go of its cached wrapper, while
+// the interpreter still runs: the wrappers are then freed with the run
+// instead of outliving it.
+void dropObjectScriptWrappers();
+
 // A new token of the object's weak handle.
 PyObject* makeObjectToken(world::IObject* object);
 // The handle record of a token; null (no error set) when it is none.

@@ -1,6 +1,7 @@
 #include "Game/Python/PythonApi.h"
 
 #include "Game/Python/PythonHost.h"
+#include "Game/Python/ObjectWrapper.h"
 #include "Game/Python/PythonHostOutput.h"
 
 #include "Core/DebugMessage.h"
@@ -302,6 +303,7 @@ bool PythonHost::shutdownScripts()
     // deinit, queued timer removals, cached wrappers) is dropped with it.
     flushPythonOutput();
     if (Py_IsInitialized()) {
+        dropObjectScriptWrappers();
         setPythonLiveRun(0);
         Py_Finalize();
     }

@@ -320,7 +320,6 @@ TEST_F(ObjectWrappersTest, ObjectQueriesWalkTheRegistryIgnoringCase)
     core::g_classManager = classes;
     auto* module = new ObjectWrappersTestModule();
     classes->registerServer(module);
-    module->release();
 
     ScriptTestObject* a = w.spawn(w.makeTemplate("Tank", 38101), math::Vec3());
     ScriptTestObject* b = w.spawn(w.makeTemplate("Crate"), math::Vec3());
@@ -333,6 +332,8 @@ TEST_F(ObjectWrappersTest, ObjectQueriesWalkTheRegistryIgnoringCase)
     EXPECT_EQ(w.env.eval("host.omgr_getObjectsOfType('VOSK.TEST.objecttemplate.vehicle') == (a, c)"), "True");
 
     core::g_classManager = saved;
+    classes->unregisterServer(module);
+    module->release();
     classes->release();
 }
 
