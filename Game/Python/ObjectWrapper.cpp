@@ -79,6 +79,12 @@ void objectWrapperCollect(world::IObject* object, std::vector<world::IPlayer*>& 
 
 } // namespace
 
+world::IObject* livingObject(world::ObjectHandle* handle)
+{
+    world::IObject* object = handle ? handle->object : nullptr;
+    return object && !object->isObjectDestroyed() ? object : nullptr;
+}
+
 PyObject* makeObjectToken(world::IObject* object)
 {
     world::ObjectHandle* handle = object->getHandle();
@@ -99,8 +105,8 @@ world::ObjectHandle* objectTokenHandle(PyObject* token)
 
 PyObject* getObjectScriptWrapper(world::IObject* object)
 {
-    // 1.
-    if (!object)
+    // 1. An object on its way out counts as gone.
+    if (!object || object->isObjectDestroyed())
         Py_RETURN_NONE;
     // 2. The cached wrapper of this run and this life of the object.
     if (ObjectWrapperCacheRecord* cached = objectWrapperCacheOf(object)) {

@@ -33,6 +33,10 @@ PyObject* getObjectScriptWrapper(world::IObject* object);
 // instead of outliving it.
 void dropObjectScriptWrappers();
 
+// The object of a handle while it lives: null once it is released or while
+// it is being destroyed.
+world::IObject* livingObject(world::ObjectHandle* handle);
+
 // A new token of the object's weak handle.
 PyObject* makeObjectToken(world::IObject* object);
 // The handle record of a token; null (no error set) when it is none.

@@ -83,8 +83,7 @@ bool wrapperFiniteVec3Arg(PyObject* args, math::Vec3& out)
 
 PyObject* wrapperIsValid(PyObject* self, PyObject*)
 {
-    world::ObjectHandle* handle = objectTokenHandle(self);
-    return PyLong_FromLong(handle && handle->object ? 1 : 0);
+    return PyLong_FromLong(livingObject(objectTokenHandle(self)) ? 1 : 0);
 }
 
 PyObject* wrapperIsTitanMethod(PyObject* self, PyObject*)

@@ -118,7 +118,7 @@ bool getObject(PyObject* wrapper, world::IObject*& out)
             raise("unknown marshalling error while extracting IObject token");
         return false;
     }
-    out = handle->object;
+    out = livingObject(handle);
     if (!out) {
         raise("the specified object was deleted on the engine side (use isValid() to be sure)");
         return false;

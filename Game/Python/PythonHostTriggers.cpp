@@ -89,7 +89,7 @@ bool PythonHost::createTrigger(PyObject* args, int& id)
         python::getIntArg(args, 6, always);
     if (PyErr_Occurred())
         return false;
-    if (!source->object) {
+    if (!livingObject(source)) {
         python::raise("trigger source object no longer exists");
         return false;
     }
@@ -193,7 +193,7 @@ void PythonHost::callTrigger(const Trigger& trigger, world::IObject* object, boo
 bool PythonHost::visitTrigger(const std::shared_ptr<Trigger>& trigger)
 {
     // a.
-    world::IObject* source = trigger->source.get();
+    world::IObject* source = livingObject(trigger->source.record());
     if (!source)
         return false;
     // b. Everything in the sphere (with the children of what was found),
@@ -231,13 +231,13 @@ bool PythonHost::visitTrigger(const std::shared_ptr<Trigger>& trigger)
     for (const auto& handle : entered) {
         if (!stillThere())
             return true;
-        if (world::IObject* object = handle.get())
+        if (world::IObject* object = livingObject(handle.record()))
             callTrigger(*trigger, object, true);
     }
     for (const auto& handle : left) {
         if (!stillThere())
             return true;
-        callTrigger(*trigger, handle.get(), false);
+        callTrigger(*trigger, livingObject(handle.record()), false);
     }
     return true;
 }
@@ -289,7 +289,7 @@ void PythonHost::dispatchTriggerEvents(world::IObject* object)
     for (const auto& trigger : triggers) {
         if (trigger->removed)
             continue;
-        world::IObject* source = trigger->source.get();
+        world::IObject* source = livingObject(trigger->source.record());
         if (!source)
             continue;
         const math::Vec3 centre = world::worldPositionOf(source);

@@ -30,8 +30,13 @@ TEST_F(ObjectWrappersTest, OneWrapperPerObjectThatSurvivesTheObject)
     EXPECT_EQ(w.env.eval("a is b"), "True");
     EXPECT_EQ(w.env.eval("(a.templateName, a.isValid(), a.getPosition())"), "('Tank', 1, (1.0, 2.0, 3.0))");
 
-    w.destroy(tank);
+    // Gone for the scripts from the moment it is destroyed, before the
+    // object manager lets it go.
+    tank->destroy(true);
     EXPECT_EQ(w.env.eval("(a.isValid(), a.templateName)"), "(0, 'Tank')");
+    EXPECT_EQ(w.expose("c", tank) && w.env.eval("c") == "None", true);
+    w.manager->processDestroyedObjects();
+    EXPECT_EQ(w.env.eval("a.isValid()"), "0");
     const std::string deleted =
         "RuntimeError('the specified object was deleted on the engine side (use isValid() to be sure)')";
     EXPECT_EQ(w.attempt("a.getPosition()"), deleted);
