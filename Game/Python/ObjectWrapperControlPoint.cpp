@@ -33,6 +33,15 @@ bool controlPointOf(PyObject* self, IControlPointObject*& point, IControlPointTe
     return true;
 }
 
+// The start of both methods: the control point, then the attribute name.
+bool controlPointCall(PyObject* self, PyObject* args, IControlPointObject*& point, IControlPointTemplate*& rules,
+                      std::string& name)
+{
+    controlPointOf(self, point, rules);
+    python::getStringArg(args, 0, name);
+    return !PyErr_Occurred();
+}
+
 PyObject* controlPointBadAttribute()
 {
     python::raise("bad attribute");
@@ -95,9 +104,7 @@ PyObject* wrapperControlPointGetParam(PyObject* self, PyObject* args)
     IControlPointObject* point = nullptr;
     IControlPointTemplate* rules = nullptr;
     std::string name;
-    controlPointOf(self, point, rules);
-    python::getStringArg(args, 0, name);
-    if (PyErr_Occurred())
+    if (!controlPointCall(self, args, point, rules, name))
         return nullptr;
     if (name == "team")
         return PyLong_FromLong(point->getTeam());
@@ -135,9 +142,7 @@ PyObject* wrapperControlPointSetParam(PyObject* self, PyObject* args)
     IControlPointObject* point = nullptr;
     IControlPointTemplate* rules = nullptr;
     std::string name;
-    controlPointOf(self, point, rules);
-    python::getStringArg(args, 0, name);
-    if (PyErr_Occurred())
+    if (!controlPointCall(self, args, point, rules, name))
         return nullptr;
     if (name == "team" || name == "playerId" || name == "flag") {
         int value = 0;
