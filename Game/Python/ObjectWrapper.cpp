@@ -148,14 +148,16 @@ void dropObjectScriptWrappers()
 {
     if (!world::g_objectManager)
         return;
-    std::vector<world::IObject*> holders;
+    std::vector<world::ObjectHandlePtr> holders;
     for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
         if (entry.second && objectWrapperCacheOf(entry.second))
-            holders.push_back(entry.second);
+            holders.emplace_back(entry.second->getHandle());
     }
-    // Collected first: a wrapper that goes may run script code.
-    for (world::IObject* object : holders)
-        object->setExtension(kExtScriptWrapper, nullptr);
+    // Collected first, weakly: a wrapper that goes may run script code.
+    for (const world::ObjectHandlePtr& handle : holders) {
+        if (world::IObject* object = handle.get())
+            object->setExtension(kExtScriptWrapper, nullptr);
+    }
 }
 
 void collectOccupyingPlayers(world::IObject* object, std::vector<world::IPlayer*>& players)
