@@ -8,13 +8,16 @@
 // dispatch is skipped, as when the host is off. A host that lacks one of the
 // operations answers with its neutral default.
 
+#include "Game/Common/ScriptValue.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace world {
+class IObject;
 class IPlayer;
-}
+} // namespace world
 
 namespace game {
 
@@ -37,8 +40,8 @@ class IPythonHost {
 public:
     // True once the interpreter runs and the script modules are loaded.
     virtual bool isEnabled() { return false; }
-    // Calls every handler of the event with the integer arguments.
-    virtual void dispatchEvent(int, const std::vector<int>&) {}
+    // Calls every handler of the event with the arguments.
+    virtual void dispatchEvent(int, const ScriptArguments&) {}
     // Tells the scripts to forget their object for the player index.
     virtual void callPlayerConvFunc(int) {}
     // Dispatches the script event ClientCommand with the command id, the
@@ -53,6 +56,9 @@ public:
     virtual bool loadGameMode(const std::string&) { return false; }
     virtual void unloadGameMode() {}
     virtual bool shutdownScripts() { return true; }
+    // The object a player controls after leaving a vehicle: the script
+    // triggers take it in or let it go at once.
+    virtual void dispatchTriggerEvents(world::IObject*) {}
 
 protected:
     ~IPythonHost() = default;
@@ -61,6 +67,6 @@ protected:
 extern IPythonHost* g_pythonHost;
 
 // Dispatches when a host is published and enabled; nothing otherwise.
-void dispatchScriptEvent(int gameEvent, const std::vector<int>& intArguments);
+void dispatchScriptEvent(int gameEvent, const ScriptArguments& arguments);
 
 } // namespace game

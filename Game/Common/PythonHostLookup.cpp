@@ -4,10 +4,10 @@ namespace game {
 
 IPythonHost* g_pythonHost = nullptr;
 
-void dispatchScriptEvent(int gameEvent, const std::vector<int>& intArguments)
+void dispatchScriptEvent(int gameEvent, const ScriptArguments& arguments)
 {
     if (g_pythonHost && g_pythonHost->isEnabled())
-        g_pythonHost->dispatchEvent(gameEvent, intArguments);
+        g_pythonHost->dispatchEvent(gameEvent, arguments);
 }
 
 } // namespace game

@@ -79,9 +79,9 @@ world::IPlayer* damageFirstOccupant(IPlayerControlObject* control)
     return nullptr;
 }
 
-std::vector<int> damageScriptArgs(world::IPlayer* player, IObject* object)
+ScriptArguments damageScriptArgs(world::IPlayer* player, IObject* object)
 {
-    return {player ? player->getIndex() : -1, object ? static_cast<int>(object->getObjectId()) : -1};
+    return {ScriptValue::player(player), ScriptValue::object(object)};
 }
 
 // ECGameLogicGLTeamDamage {kind, victim, attacker} to one player.

@@ -50,7 +50,7 @@ void ServerGameLogic::giveKit(IObject* kit, world::IPlayer* player, IObject* sol
     kitsSendToReadyClients(new HandlePickupEvent(player->getIndex(), kitsNetworkId(kit), kitsNetworkId(soldier)));
     world::IItem* item = world::asItem(kit);
     if (item && item->isKit())
-        dispatchScriptEvent(GEPickupKit, {player->getIndex(), static_cast<int>(kit->getObjectId())});
+        dispatchScriptEvent(GEPickupKit, {ScriptValue::player(player), ScriptValue::object(kit)});
 }
 
 void ServerGameLogic::dropKit(IObject* kit, world::IPlayer* player, IObject* soldier)

@@ -79,11 +79,6 @@ bool spawningIsAi(world::IPlayer* player)
 }
 
 // The script arguments of an object: its object id, -1 for none.
-int spawningObjectArgument(world::IObject* object)
-{
-    return object ? static_cast<int>(object->getObjectId()) : -1;
-}
-
 // The spawn delay in ticks: seconds x 30, truncated.
 int spawningDelayTicks()
 {
@@ -306,7 +301,7 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
                 const int leader = g_squadManager->getSquadLeader(team, squad);
                 dispatchScriptEvent(g_squadManager->hasBeacon(team, squad) ? kScriptSquadLeaderBeaconSpawn
                                                                            : kScriptSquadLeaderSpawn,
-                                    {leader});
+                                    {ScriptValue::player(leader)});
             }
         } else if (!g_squadManager->hasBeacon(team, squad)) {
             g_squadManager->createLeaderSpawnPoint(index);
@@ -340,11 +335,11 @@ bool ServerGameLogic::killPlayer(world::IPlayer* player, bool deathEvent, bool f
         g_squadManager->removeLeaderSpawnPoints(player->getTeam(), player->getSquadId());
     }
     world::IObject* controlled = player->getVehicle();
-    const int controlledArgument = spawningObjectArgument(controlled);
+    const ScriptValue controlledArgument = ScriptValue::object(controlled);
     const bool result = GameLogic::killPlayer(player, deathEvent, flag);
     player->setLastAmmoExchangeTick(0);
     if (deathEvent)
-        dispatchScriptEvent(GEPlayerDeath, {index, controlledArgument});
+        dispatchScriptEvent(GEPlayerDeath, {ScriptValue::player(index), controlledArgument});
     return result;
 }
 
@@ -386,7 +381,7 @@ bool ServerGameLogic::revivePlayer(world::IObject* tool, world::IObject* target,
     if (world::IPlayer* revived = control ? control->getOccupingPlayer() : nullptr) {
         revived->setIsManDown(false);
         revived->setSpawnTick(0);
-        dispatchScriptEvent(GEPlayerRevived, {revived->getIndex(), reviver ? reviver->getIndex() : -1});
+        dispatchScriptEvent(GEPlayerRevived, {ScriptValue::player(revived), ScriptValue::player(reviver)});
     }
     return true;
 }
@@ -397,9 +392,9 @@ bool ServerGameLogic::killPlayerNow(world::IPlayer* player)
         return false;
     player->setIsManDown(false);
     player->setSpawnTick(spawningTick() + spawningDelayTicks());
-    const int controlledArgument = spawningObjectArgument(player->getVehicle());
+    const ScriptValue controlledArgument = ScriptValue::object(player->getVehicle());
     const bool result = GameLogic::killPlayer(player, false, false);
-    dispatchScriptEvent(GEPlayerDeath, {player->getIndex(), controlledArgument});
+    dispatchScriptEvent(GEPlayerDeath, {ScriptValue::player(player), controlledArgument});
     return result;
 }
 
@@ -409,7 +404,7 @@ bool ServerGameLogic::changePlayerTeam(world::IPlayer* player, int team)
         return false;
     player->setTeam(team);
     const int index = player->getIndex();
-    dispatchScriptEvent(kScriptPlayerChangeTeams, {index, m_someoneSpawned ? 1 : 0});
+    dispatchScriptEvent(kScriptPlayerChangeTeams, {ScriptValue::player(index), m_someoneSpawned ? 1 : 0});
     if (player->getTeam() != team) {
         // A script kept the player in another team: the request is refused.
         const std::int32_t payload[2] = {index, -1};
@@ -559,7 +554,8 @@ void ServerGameLogic::suicide()
     if (!local)
         return;
     local->setSuicide(true);
-    dispatchScriptEvent(GEPlayerKilled, {local->getIndex(), local->getIndex()});
+    dispatchScriptEvent(GEPlayerKilled, {ScriptValue::player(local), ScriptValue::player(local), ScriptValue::none(),
+                                         ScriptValue::none(), ScriptValue::none()});
     killPlayer(local, true, true);
 }
 

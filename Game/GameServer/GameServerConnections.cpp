@@ -174,7 +174,7 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
             else
                 announcePlayerCreated(player, playerIndex);
             if (g_pythonHost)
-                g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {playerIndex});
+                g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {ScriptValue::player(playerIndex)});
         }
     }
     // 9.
@@ -287,7 +287,7 @@ int GameServer::createPlayer(const std::string& name, bool isAI)
         announcePlayerCreated(player, -1);
     // 5.
     if (g_pythonHost)
-        g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {index});
+        g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {ScriptValue::player(index)});
     return index;
 }
 
@@ -307,7 +307,7 @@ void GameServer::destroyPlayer(IServerPlayer* player)
     }
     // 5.
     if (g_pythonHost)
-        g_pythonHost->dispatchEvent(kScriptEventPlayerDisconnect, {index});
+        g_pythonHost->dispatchEvent(kScriptEventPlayerDisconnect, {ScriptValue::player(index)});
     // 6.
     destroyLeavingPlayersCamera(player);
     if (m_hooks.playerDestroyed)

@@ -178,9 +178,10 @@ bool GameServer::setPlayerControlObject(world::IPlayer* player, world::IObject* 
             entered->release();
         }
         if (objectsClassOf(controlled) == world::kClassIdSoldierTemplate)
-            dispatchScriptEvent(kObjectsScriptPlayerSpawn, {player->getIndex(), networkId});
+            dispatchScriptEvent(kObjectsScriptPlayerSpawn, {ScriptValue::player(player), ScriptValue::object(controlled)});
         else
-            dispatchScriptEvent(kObjectsScriptEnterVehicle, {player->getIndex(), networkId, infantry ? 1 : 0});
+            dispatchScriptEvent(kObjectsScriptEnterVehicle,
+                                {ScriptValue::player(player), ScriptValue::object(controlled), infantry ? 1 : 0});
     }
 
     if (objectsIsLocalPlayer(player)) {
@@ -236,7 +237,10 @@ bool GameServer::exitVehicle(world::IPlayer* player, bool sendEvent, bool notify
             exited->release();
         }
         if (notifyScripts && !automatic && objectsClassOf(object) != world::kClassIdSoldierTemplate)
-            dispatchScriptEvent(kObjectsScriptExitVehicle, {player->getIndex(), objectsNetworkId(object)});
+            dispatchScriptEvent(kObjectsScriptExitVehicle, {ScriptValue::player(player), ScriptValue::object(object)});
+        // The script triggers see the player's new object at once.
+        if (!automatic && g_pythonHost && g_pythonHost->isEnabled())
+            g_pythonHost->dispatchTriggerEvents(player->getVehicle());
     }
     if (automatic)
         player->setVehicle(nullptr, -1, false);

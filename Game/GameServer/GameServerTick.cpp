@@ -480,7 +480,8 @@ void GameServer::onSuicide(int playerIndex)
     // The scripts learn of the death first: the player killed himself (no
     // weapon, no assists, no object).
     if (g_pythonHost)
-        g_pythonHost->dispatchEvent(GEPlayerKilled, {playerIndex, playerIndex, -1, -1, -1});
+        g_pythonHost->dispatchEvent(GEPlayerKilled, {ScriptValue::player(playerIndex), ScriptValue::player(playerIndex),
+                                                      ScriptValue::none(), ScriptValue::none(), ScriptValue::none()});
     if (g_gameLogic)
         g_gameLogic->killPlayer(player, true, true);
 }

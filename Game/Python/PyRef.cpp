@@ -91,13 +91,13 @@ PyObject* pythonText(const std::string& text)
 bool pythonReadText(PyObject* object, std::string& out)
 {
     if (!object || !PyUnicode_Check(object)) {
-        PyErr_SetString(PyExc_TypeError, "expected a string");
+        PyErr_SetString(PyExc_RuntimeError, "expected a string");
         return false;
     }
     PyObject* bytes = PyUnicode_AsEncodedString(object, "utf-8", "surrogateescape");
     if (!bytes) {
         PyErr_Clear();
-        PyErr_SetString(PyExc_TypeError, "expected a string");
+        PyErr_SetString(PyExc_RuntimeError, "expected a string");
         return false;
     }
     out.assign(PyBytes_AS_STRING(bytes), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));

@@ -46,7 +46,7 @@ private:
 // surrogates so no byte string is refused. A new reference.
 PyObject* pythonText(const std::string& text);
 // Text out of the interpreter, encoded back the same way. False (and a
-// pending TypeError "expected a string") for anything but a str.
+// pending RuntimeError "expected a string") for anything but a str.
 bool pythonReadText(PyObject* object, std::string& out);
 
 } // namespace game

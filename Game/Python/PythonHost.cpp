@@ -1,6 +1,7 @@
 #include "Game/Python/PythonApi.h"
 
 #include "Game/Python/PythonHost.h"
+#include "Game/Python/ObjectWrapper.h"
 #include "Game/Python/PythonHostOutput.h"
 
 #include "Core/DebugMessage.h"
@@ -258,6 +259,8 @@ void PythonHost::update()
     if (!m_enabled || m_paused)
         return;
     runTimers();
+    if (m_enabled && !m_paused)
+        updateTriggers();
 }
 
 void PythonHost::clearState()
@@ -272,6 +275,7 @@ void PythonHost::clearState()
     m_statusHandlers.clear();
     // Queued removals stay queued; they are dropped with the run.
     m_timers.clear();
+    destroyAllTriggers();
     m_scriptPackage.reset();
     m_hostModule.reset();
     m_playerConvFunc.reset();
@@ -299,6 +303,7 @@ bool PythonHost::shutdownScripts()
     // deinit, queued timer removals, cached wrappers) is dropped with it.
     flushPythonOutput();
     if (Py_IsInitialized()) {
+        dropObjectScriptWrappers();
         setPythonLiveRun(0);
         Py_Finalize();
     }

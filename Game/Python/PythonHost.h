@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+namespace world {
+class IObject;
+class IObjectTemplate;
+} // namespace world
+
 namespace game {
 
 constexpr int kScriptEventCount = 61;
@@ -34,7 +39,7 @@ public:
 
     // IPythonHost
     bool isEnabled() override { return m_enabled; }
-    void dispatchEvent(int index, const std::vector<int>& intArguments) override;
+    void dispatchEvent(int index, const ScriptArguments& arguments) override;
     void callPlayerConvFunc(int playerIndex) override;
     void dispatchClientCommand(int commandId, world::IPlayer* player, const std::int32_t (&values)[4]) override;
     bool initInterpreter() override;
@@ -42,6 +47,8 @@ public:
     bool loadGameMode(const std::string& name) override;
     void unloadGameMode() override;
     bool shutdownScripts() override;
+
+    void dispatchTriggerEvents(world::IObject* object) override;
 
     // The per-frame step: the administration update, then (unless paused)
     // timers and triggers.
@@ -58,6 +65,10 @@ public:
     // Calls every handler of the event with the tuple (a new reference is
     // not taken: the caller keeps its own). Nothing while disabled.
     void dispatchEventTuple(int index, PyObject* arguments);
+    // The tuple of the arguments: players as their script objects, objects
+    // as their wrappers (None once gone). A new reference; null while the
+    // host is disabled.
+    PyObject* buildEventArguments(const ScriptArguments& arguments);
     // Event 38: the name and the texts up to the last non-empty one.
     void dispatchConsoleCommand(const std::string& name, const std::vector<std::string>& arguments);
     // The player's script object (None without a player or a conversion
@@ -85,6 +96,17 @@ public:
     void runTimers();
     static double clockTime();
 
+    // Script triggers: a sphere around a source object reporting the
+    // objects of a template (or the occupied controllable objects) that come
+    // in and go out. Each function returns false with an error pending.
+    bool createTrigger(PyObject* args, int& id);
+    PyObject* getTriggerObjects(int id);
+    bool destroyTrigger(int id);
+    void destroyAllTriggers();
+    // One frame's scan: at most five trigger visits, round-robin.
+    void updateTriggers();
+    std::size_t getTriggerCount() const { return m_triggers.size(); }
+
     bool isPaused() const { return m_paused; }
     PyObject* getObjectClass() const { return m_objectClass.get(); }
     PyObject* getHostModule() const { return m_hostModule.get(); }
@@ -102,6 +124,8 @@ private:
         bool removed = false;
     };
     using RegistrationList = std::vector<std::shared_ptr<Registration>>;
+    struct Trigger;
+    using TriggerList = std::vector<std::shared_ptr<Trigger>>;
 
     PythonHost() = default;
     void log(const std::string& text);
@@ -109,6 +133,11 @@ private:
     static bool callNoArguments(PyObject* callable);
     void clearState();
     bool dispatchGate(bool always) const;
+    // Steps a and b to e of a trigger's visit; false when the record was
+    // removed (its source is gone).
+    bool visitTrigger(const std::shared_ptr<Trigger>& trigger);
+    void callTrigger(const Trigger& trigger, world::IObject* object, bool entered);
+    void removeTrigger(std::size_t position);
     // Calls each registration of the list with the tuple; a failure is
     // logged with the prefix. gated: the round gate applies.
     void callRegistrations(const RegistrationList& list, PyObject* arguments, bool gated, const std::string& failure);
@@ -127,6 +156,9 @@ private:
     PyRef m_gameModeDeinit;
     std::map<PyObject*, PyRef> m_timers;
     std::vector<PyRef> m_timersToRemove;
+    TriggerList m_triggers;
+    // The round-robin cursor: a position in m_triggers (its size: the end).
+    std::size_t m_triggerCursor = 0;
 };
 
 } // namespace game

@@ -2,6 +2,8 @@
 
 #include "Game/Python/PythonHost.h"
 
+#include "Game/Python/ObjectWrapper.h"
+
 #include "Game/GameLogic/IGameLogic.h"
 #include "Scene/Object/IPlayer.h"
 
@@ -115,21 +117,59 @@ void PythonHost::dispatchEventTuple(int index, PyObject* arguments)
                       "script event " + std::to_string(index) + " failed: ");
 }
 
-void PythonHost::dispatchEvent(int index, const std::vector<int>& intArguments)
+PyObject* PythonHost::buildEventArguments(const ScriptArguments& arguments)
+{
+    if (!m_enabled)
+        return nullptr;
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(arguments.size()));
+    if (!tuple) {
+        PyErr_Clear();
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const ScriptValue& value = arguments[i];
+        PyObject* item = nullptr;
+        switch (value.kind()) {
+        case ScriptValue::Kind::Int:
+            item = PyLong_FromLong(value.asInt());
+            break;
+        case ScriptValue::Kind::Float:
+            item = PyFloat_FromDouble(value.getReal());
+            break;
+        case ScriptValue::Kind::Text:
+            item = pythonText(value.getText());
+            break;
+        case ScriptValue::Kind::Player:
+            item = getPlayerScriptObject(value.getPlayerIndex());
+            break;
+        case ScriptValue::Kind::Object:
+            item = getObjectScriptWrapper(value.getObject());
+            break;
+        case ScriptValue::Kind::None:
+            item = Py_NewRef(Py_None);
+            break;
+        }
+        if (!item) {
+            PyErr_Clear();
+            Py_DECREF(tuple);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), item);
+    }
+    return tuple;
+}
+
+void PythonHost::dispatchEvent(int index, const ScriptArguments& arguments)
 {
     if (!m_enabled)
         return;
     const unsigned run = pythonLiveRun();
-    PyObject* arguments = PyTuple_New(static_cast<Py_ssize_t>(intArguments.size()));
-    if (!arguments) {
-        PyErr_Clear();
+    PyObject* tuple = buildEventArguments(arguments);
+    if (!tuple)
         return;
-    }
-    for (std::size_t i = 0; i < intArguments.size(); ++i)
-        PyTuple_SET_ITEM(arguments, static_cast<Py_ssize_t>(i), PyLong_FromLong(intArguments[i]));
-    dispatchEventTuple(index, arguments);
+    dispatchEventTuple(index, tuple);
     if (pythonLiveRun() == run)
-        Py_DECREF(arguments);
+        Py_DECREF(tuple);
 }
 
 void PythonHost::dispatchClientCommand(int commandId, world::IPlayer* player, const std::int32_t (&)[4])
@@ -213,11 +253,11 @@ bool PythonHost::registerHandler(const std::string& eventName, PyObject* callabl
 {
     const int index = scriptEventIndex(eventName);
     if (index < 0) {
-        PyErr_SetString(PyExc_ValueError, "illegal event name");
+        PyErr_SetString(PyExc_RuntimeError, "illegal event name");
         return false;
     }
     if (!callable || !PyCallable_Check(callable)) {
-        PyErr_SetString(PyExc_TypeError, "not callable");
+        PyErr_SetString(PyExc_RuntimeError, "not callable");
         return false;
     }
     RegistrationList& list = m_eventHandlers[static_cast<std::size_t>(index)];
@@ -235,7 +275,7 @@ bool PythonHost::registerHandler(const std::string& eventName, PyObject* callabl
 bool PythonHost::unregisterHandler(const std::string& eventName, PyObject* callable)
 {
     if (!callable || !PyCallable_Check(callable)) {
-        PyErr_SetString(PyExc_TypeError, "not callable");
+        PyErr_SetString(PyExc_RuntimeError, "not callable");
         return false;
     }
     const int index = scriptEventIndex(eventName);
@@ -256,7 +296,7 @@ bool PythonHost::unregisterHandler(const std::string& eventName, PyObject* calla
 bool PythonHost::registerGameStatusHandler(PyObject* callable)
 {
     if (!callable || !PyCallable_Check(callable)) {
-        PyErr_SetString(PyExc_TypeError, "not callable");
+        PyErr_SetString(PyExc_RuntimeError, "not callable");
         return false;
     }
     auto registration = std::make_shared<Registration>();
@@ -268,7 +308,7 @@ bool PythonHost::registerGameStatusHandler(PyObject* callable)
 bool PythonHost::unregisterGameStatusHandler(PyObject* callable)
 {
     if (!callable || !PyCallable_Check(callable)) {
-        PyErr_SetString(PyExc_TypeError, "not callable");
+        PyErr_SetString(PyExc_RuntimeError, "not callable");
         return false;
     }
     RegistrationList kept;

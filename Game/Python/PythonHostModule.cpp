@@ -1,47 +1,23 @@
 #include "Game/Python/PythonApi.h"
 
 #include "Game/Python/PythonHost.h"
+#include "Game/Python/PythonArguments.h"
+#include "Game/Python/PythonHostFunctions.h"
 
 namespace game {
 
 namespace {
 
-// An integer argument within the C int's range (a bool passes).
-bool hostModuleReadInt(PyObject* object, int& out)
-{
-    if (!object || !PyLong_Check(object)) {
-        PyErr_SetString(PyExc_TypeError, "expected an integer");
-        return false;
-    }
-    int overflow = 0;
-    const long value = PyLong_AsLongAndOverflow(object, &overflow);
-    if (overflow != 0 || value < INT32_MIN || value > INT32_MAX || (value == -1 && PyErr_Occurred())) {
-        PyErr_Clear();
-        PyErr_SetString(PyExc_TypeError, "expected an integer");
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
-}
-
-bool hostModuleArgumentCount(PyObject* args, Py_ssize_t minimum)
-{
-    if (PyTuple_GET_SIZE(args) < minimum) {
-        PyErr_SetString(PyExc_TypeError, "not enough arguments");
-        return false;
-    }
-    return true;
-}
-
 PyObject* hostRegisterHandler(PyObject*, PyObject* args)
 {
     std::string name;
+    PyObject* callable = nullptr;
     int always = 0;
-    if (!hostModuleArgumentCount(args, 2) || !pythonReadText(PyTuple_GET_ITEM(args, 0), name))
-        return nullptr;
-    if (PyTuple_GET_SIZE(args) >= 3 && !hostModuleReadInt(PyTuple_GET_ITEM(args, 2), always))
-        return nullptr;
-    if (!PythonHost::getInstance().registerHandler(name, PyTuple_GET_ITEM(args, 1), always > 0))
+    python::getStringArg(args, 0, name);
+    python::getArg(args, 1, callable);
+    if (PyTuple_Check(args) && PyTuple_GET_SIZE(args) >= 3)
+        python::getIntArg(args, 2, always);
+    if (PyErr_Occurred() || !PythonHost::getInstance().registerHandler(name, callable, always > 0))
         return nullptr;
     Py_RETURN_NONE;
 }
@@ -49,25 +25,26 @@ PyObject* hostRegisterHandler(PyObject*, PyObject* args)
 PyObject* hostUnregisterHandler(PyObject*, PyObject* args)
 {
     std::string name;
-    if (!hostModuleArgumentCount(args, 2) || !pythonReadText(PyTuple_GET_ITEM(args, 0), name))
-        return nullptr;
-    if (!PythonHost::getInstance().unregisterHandler(name, PyTuple_GET_ITEM(args, 1)))
+    PyObject* callable = nullptr;
+    python::getStringArg(args, 0, name);
+    python::getArg(args, 1, callable);
+    if (PyErr_Occurred() || !PythonHost::getInstance().unregisterHandler(name, callable))
         return nullptr;
     Py_RETURN_NONE;
 }
 
 PyObject* hostRegisterGameStatusHandler(PyObject*, PyObject* args)
 {
-    if (!hostModuleArgumentCount(args, 1) ||
-        !PythonHost::getInstance().registerGameStatusHandler(PyTuple_GET_ITEM(args, 0)))
+    PyObject* callable = nullptr;
+    if (!python::getArg(args, 0, callable) || !PythonHost::getInstance().registerGameStatusHandler(callable))
         return nullptr;
     Py_RETURN_NONE;
 }
 
 PyObject* hostUnregisterGameStatusHandler(PyObject*, PyObject* args)
 {
-    if (!hostModuleArgumentCount(args, 1) ||
-        !PythonHost::getInstance().unregisterGameStatusHandler(PyTuple_GET_ITEM(args, 0)))
+    PyObject* callable = nullptr;
+    if (!python::getArg(args, 0, callable) || !PythonHost::getInstance().unregisterGameStatusHandler(callable))
         return nullptr;
     Py_RETURN_NONE;
 }
@@ -79,17 +56,19 @@ PyObject* hostTimerGetWallTime(PyObject*, PyObject*)
 
 PyObject* hostTimerCreated(PyObject*, PyObject* args)
 {
-    if (PyErr_Occurred() || !hostModuleArgumentCount(args, 1))
+    PyObject* timer = nullptr;
+    if (!python::getArg(args, 0, timer))
         return nullptr;
-    PythonHost::getInstance().addTimer(PyTuple_GET_ITEM(args, 0));
+    PythonHost::getInstance().addTimer(timer);
     Py_RETURN_NONE;
 }
 
 PyObject* hostTimerDestroy(PyObject*, PyObject* args)
 {
-    if (!hostModuleArgumentCount(args, 1))
+    PyObject* timer = nullptr;
+    if (!python::getArg(args, 0, timer))
         return nullptr;
-    PythonHost::getInstance().queueTimerRemoval(PyTuple_GET_ITEM(args, 0));
+    PythonHost::getInstance().queueTimerRemoval(timer);
     Py_RETURN_NONE;
 }
 
@@ -107,6 +86,12 @@ PyMethodDef g_hostModuleMethods[] = {
     {"timer_created", hostTimerCreated, METH_VARARGS, nullptr},
     {"timer_destroy", hostTimerDestroy, METH_VARARGS, nullptr},
     {"timer_getTimers", hostTimerGetTimers, METH_NOARGS, nullptr},
+    {"omgr_getObjectsOfType", hostObjectsOfType, METH_VARARGS, nullptr},
+    {"omgr_getObjectsOfTemplate", hostObjectsOfTemplate, METH_VARARGS, nullptr},
+    {"trig_create", hostTriggerCreate, METH_VARARGS, nullptr},
+    {"trig_getObjects", hostTriggerGetObjects, METH_VARARGS, nullptr},
+    {"trig_destroy", hostTriggerDestroy, METH_VARARGS, nullptr},
+    {"trig_destroyAll", hostTriggerDestroyAll, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,15 +1,26 @@
 // Calls of the script host's `host` functions with arbitrary values, as a
 // script makes them: registrations of handlers and game status handlers,
 // timers with any attribute values, console commands with any bytes, events,
-// game status changes and frames. Handlers and timers themselves change the
-// lists while they run. After every call no error is left pending, a refused
-// registration leaves the lists as they were, and the clock reads finite.
+// game status changes and frames; world objects made and destroyed, their
+// wrappers' methods called with any values (dead objects included), object
+// queries, and triggers made, scanned and destroyed. Handlers, timers and
+// trigger callbacks themselves change the lists while they run. After every
+// call no error is left pending, a refused registration or trigger leaves
+// the lists as they were, the clock reads finite, every living object keeps
+// a finite position, and the wrapper of a destroyed object says so.
 
 #include "Game/Python/PythonApi.h"
 
 #include "support/FuzzSupport.h"
 
+#include "Game/Python/ObjectWrapper.h"
 #include "Game/Python/PythonHost.h"
+#include "Scene/Object/ObjectManager.h"
+#include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldServices.h"
+
+#include "tests/Game/Python/ScriptTestObjects.h"
+#include "tests/Scene/Object/NeutralPlayer.h"
 
 #include <cmath>
 #include <cstddef>
@@ -45,7 +56,25 @@ const char* const kFuzzHostScript =
     "values = [0, 1, -1, 2**31, -2**31 - 1, 2**80, 0.5, -3.25, float('nan'), float('inf'), 1e308, 'x', b'y',\n"
     "          None, True, (1,), 'ConsoleSendCommand', 'PlayerKilled', 'Reset', 'PlayerChallenge', 'nope',\n"
     "          '\\udcff', '']\n"
+    "wrappers = []\n"
+    "methods = ['isValid', 'isTitan', 'getTemplateProperty', 'getParent', 'getChildren', 'getPosition',\n"
+    "           'setPosition', 'getRotation', 'setRotation', 'getDamage', 'getMaxDamage', 'setDamage',\n"
+    "           'getOccupyingPlayers', 'getIsRemoteControlled', 'getIsWreck', 'getTeam', 'cp_getParam',\n"
+    "           'cp_setParam', 'token']\n"
+    "vectors = [(1.0, 2.0, 3.0), (1, 2, 3), (float('nan'), 0.0, 0.0), (1e39, 0.0, 0.0), (0.0, -1e30, 5.0),\n"
+    "           (1.0, 2.0), [1.0, 2.0, 3.0], 'team', 'areaValue', 'allowCaptureByTeam', 'supplyGroupsNeeded',\n"
+    "           'takeOverChangePerSecond', 'flag', 'playerId', 'Crate', 'tank', '<<PCO>>', 'mass', 'a b']\n"
+    "def trig(*args): calls.append(('trig',) + args[:1])\n"
+    "def trig_destroying(*args): host.trig_destroy(args[0])\n"
+    "def trig_wiping(*args): host.trig_destroyAll()\n"
+    "callables += [trig, trig_destroying, trig_wiping]\n"
+    "def pick(index): return wrappers[index % len(wrappers)] if wrappers else object()\n"
+    "def call_method(wrapper, name, args):\n"
+    "    m = getattr(wrapper, name, None)\n"
+    "    if callable(m): m(*args)\n"
     "def cleanup():\n"
+    "    host.trig_destroyAll()\n"
+    "    del wrappers[:]\n"
     "    for f in callables:\n"
     "        if callable(f):\n"
     "            for name in ('Reset', 'PlayerKilled', 'TimeLimitReached', 'ConsoleSendCommand', 'PlayerChallenge'):\n"
@@ -55,6 +84,125 @@ const char* const kFuzzHostScript =
     "    del calls[:]\n";
 
 PyObject* g_fuzzScripts = nullptr; // the module qv7, which holds the script above
+
+// The small world the wrappers and triggers see.
+struct FuzzWorld {
+    worldtest::TestGame game;
+    world::ObjectManager* manager = nullptr;
+    pythontest::ScriptTestTemplateManager templates;
+    std::vector<pythontest::ScriptTestTemplate*> kinds;
+    std::vector<world::ObjectHandlePtr> objects; // roots and children, living or not
+    std::vector<pythontest::ScriptTestArmor*> armors;
+    worldtest::NeutralPlayer players[3] = {worldtest::NeutralPlayer("a", 0, 1), worldtest::NeutralPlayer("b", 1, 2),
+                                           worldtest::NeutralPlayer("auto", 300, 1)};
+};
+FuzzWorld* g_fuzzWorld = nullptr;
+
+void fuzzWorldStart()
+{
+    g_fuzzWorld = new FuzzWorld();
+    FuzzWorld& w = *g_fuzzWorld;
+    world::setWorldGame(&w.game);
+    w.manager = new world::ObjectManager();
+    world::g_objectManager = w.manager;
+    w.manager->initGrid(math::Vec2(-500, -500), math::Vec2(500, 500), 0, math::Vec3());
+    world::g_objectTemplateManager = &w.templates;
+    for (const char* name : {"Crate", "Tank", "Flag", "Walker", "Rider"}) {
+        auto* t = new pythontest::ScriptTestTemplate(name, std::string(name) == "Rider" ? world::kClassIdSoldierTemplate
+                                                                                      : 38014);
+        w.kinds.push_back(t);
+        w.templates.known.push_back(t);
+    }
+    w.kinds[2]->controlPoint = true;
+    w.kinds[3]->remoteType = game::kRemoteControlTypeTitan;
+}
+
+// Makes an object of a kind the input picks: a root somewhere in the world
+// or a child of an object that still lives; its wrapper joins `wrappers`.
+void fuzzWorldSpawn(fuzz::InputReader& in)
+{
+    FuzzWorld& w = *g_fuzzWorld;
+    if (w.objects.size() >= 48)
+        return;
+    pythontest::ScriptTestTemplate* kind = w.kinds[static_cast<std::size_t>(in.range(0, 4))];
+    auto* object = new pythontest::ScriptTestObject(kind);
+    const std::size_t parentPick = static_cast<std::size_t>(in.range(0, 15));
+    world::IObject* parent = parentPick < w.objects.size() ? w.objects[parentPick].get() : nullptr;
+    if (parent) {
+        parent->addChild(object);
+        parent->updateFlags(world::OFHasChildren, 0);
+    } else {
+        object->setAbsolutePosition(math::Vec3(static_cast<float>(in.range(-20, 20)), 10.0f + in.range(-5, 5),
+                                               static_cast<float>(in.range(-20, 20))));
+        object->updateFlags(world::OFIsInGrid | world::OFHasCollision | world::OFIsDynamic, 0);
+    }
+    object->control = in.flag();
+    object->point = kind->controlPoint;
+    object->occupant = in.flag() ? &w.players[in.range(0, 2)] : nullptr;
+    if (in.flag()) {
+        auto* armor = new pythontest::ScriptTestArmor();
+        armor->state = in.range(0, 2);
+        object->setExtension(world::kExtArmor, armor);
+        w.armors.push_back(armor);
+    }
+    if (in.flag())
+        object->updateFlags(world::OFIsDisabled, 0);
+    w.objects.emplace_back(object->getHandle());
+    w.manager->processCullerUpdates();
+    PyObject* wrapper = game::getObjectScriptWrapper(object);
+    PyObject* wrappers = PyObject_GetAttrString(g_fuzzScripts, "wrappers");
+    if (!wrapper || wrapper == Py_None || !wrappers || PyList_Append(wrappers, wrapper) != 0)
+        fuzz::fail("a living object got no wrapper");
+    Py_DECREF(wrapper);
+    Py_DECREF(wrappers);
+}
+
+void fuzzWorldDestroy(std::size_t pick)
+{
+    FuzzWorld& w = *g_fuzzWorld;
+    if (w.objects.empty())
+        return;
+    world::IObject* object = w.objects[pick % w.objects.size()].get();
+    if (!object || object->isObjectDestroyed())
+        return;
+    // Keep the wrapper to check what it says afterwards.
+    PyObject* wrapper = game::getObjectScriptWrapper(object);
+    object->destroy(true);
+    w.manager->processDestroyedObjects();
+    PyObject* valid = PyObject_CallMethod(wrapper, "isValid", nullptr);
+    if (!valid || PyLong_AsLong(valid) != 0)
+        fuzz::fail("the wrapper of a destroyed object still says it is valid");
+    Py_DECREF(valid);
+    Py_DECREF(wrapper);
+}
+
+// Every living root keeps a finite position; the objects of this input go.
+void fuzzWorldCheckPositions()
+{
+    for (const world::ObjectHandlePtr& handle : g_fuzzWorld->objects) {
+        world::IObject* object = handle.get();
+        if (!object || object->isObjectDestroyed())
+            continue;
+        const math::Vec3 p = world::worldPositionOf(object);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            fuzz::fail("an object took a position that is not finite");
+    }
+}
+
+void fuzzWorldClear()
+{
+    FuzzWorld& w = *g_fuzzWorld;
+    for (const world::ObjectHandlePtr& handle : w.objects) {
+        world::IObject* object = handle.get();
+        if (object && !object->isObjectDestroyed() && !object->getParent())
+            object->destroy(true);
+    }
+    w.manager->processDestroyedObjects();
+    w.objects.clear();
+    for (pythontest::ScriptTestArmor* armor : w.armors)
+        armor->release();
+    w.armors.clear();
+}
 
 PyObject* fuzzScriptItem(const char* list, int index)
 {
@@ -114,6 +262,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_fuzzScripts = PyImport_ImportModule("qv7");
     if (!g_fuzzScripts)
         fuzz::fail("the fuzz scripts did not load");
+    fuzzWorldStart();
     return 0;
 }
 
@@ -126,7 +275,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t before = fuzzHandlerTotal(host);
         bool accepted = true;
         bool registration = false;
-        switch (in.range(0, 9)) {
+        const std::size_t triggersBefore = host.getTriggerCount();
+        bool triggerRefused = false;
+        switch (in.range(0, 15)) {
         case 0: {
             registration = true;
             PyObject* arguments = in.flag() ? Py_BuildValue("(NN)", fuzzScriptItem("values", in.byte()),
@@ -175,9 +326,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 6: {
-            std::vector<int> values(static_cast<std::size_t>(in.range(0, 4)));
-            for (int& value : values)
-                value = static_cast<int>(in.u32());
+            game::ScriptArguments values;
+            const int count = in.range(0, 4);
+            for (int i = 0; i < count; ++i)
+                values.push_back(static_cast<int>(in.u32()));
             host.dispatchEvent(in.range(-2, 62), values);
             break;
         }
@@ -189,6 +341,66 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 8:
             host.update();
             break;
+        case 10:
+            fuzzWorldSpawn(in);
+            break;
+        case 11:
+            fuzzWorldDestroy(in.byte());
+            break;
+        case 12: {
+            // A wrapper method with up to three values.
+            const int count = in.range(0, 3);
+            PyObject* args = PyTuple_New(count);
+            for (int i = 0; i < count; ++i)
+                PyTuple_SET_ITEM(args, i, fuzzScriptItem(in.flag() ? "values" : "vectors", in.byte()));
+            PyObject* wrapper = PyObject_CallMethod(g_fuzzScripts, "pick", "i", in.byte());
+            PyObject* result = PyObject_CallMethod(g_fuzzScripts, "call_method", "NNN", wrapper,
+                                                   fuzzScriptItem("methods", in.byte()), args);
+            Py_XDECREF(result);
+            PyErr_Clear();
+            break;
+        }
+        case 13: {
+            // A trigger with arbitrary values; a refused one adds nothing.
+            PyObject* source = PyObject_CallMethod(g_fuzzScripts, "pick", "i", in.byte());
+            PyObject* arguments =
+                in.flag() ? Py_BuildValue("(NNNNNN)", source, fuzzScriptItem("callables", in.byte()),
+                                          fuzzScriptItem("vectors", in.byte()), fuzzScriptItem("values", in.byte()),
+                                          fuzzScriptItem("values", in.byte()), fuzzScriptItem("values", in.byte()))
+                          : Py_BuildValue("(NNNdiNN)", source, fuzzScriptItem("callables", in.byte()),
+                                          fuzzScriptItem("vectors", in.byte()), static_cast<double>(in.range(0, 40)),
+                                          in.range(0, 1), fuzzScriptItem("values", in.byte()),
+                                          fuzzScriptItem("values", in.byte()));
+            triggerRefused = !fuzzCallHost("trig_create", arguments);
+            break;
+        }
+        case 14: {
+            const int id = in.flag() ? static_cast<int>(in.u32()) : 4001 + in.byte();
+            fuzzCallHost(in.flag() ? "trig_destroy" : "trig_getObjects", Py_BuildValue("(i)", id));
+            if (in.flag())
+                fuzzCallHost("trig_destroyAll", PyTuple_New(0));
+            if (in.flag() && !g_fuzzWorld->objects.empty())
+                host.dispatchTriggerEvents(g_fuzzWorld->objects[in.byte() % g_fuzzWorld->objects.size()].get());
+            break;
+        }
+        case 15: {
+            fuzzCallHost(in.flag() ? "omgr_getObjectsOfTemplate" : "omgr_getObjectsOfType",
+                         Py_BuildValue("(N)", fuzzScriptItem(in.flag() ? "values" : "vectors", in.byte())));
+            // An event with objects, living or not, and players.
+            game::ScriptArguments values;
+            const int count = in.range(0, 4);
+            for (int i = 0; i < count; ++i) {
+                const auto& objects = g_fuzzWorld->objects;
+                if (in.flag() && !objects.empty()) {
+                    world::IObject* object = objects[in.byte() % objects.size()].get();
+                    values.push_back(game::ScriptValue::object(object && !object->isObjectDestroyed() ? object : nullptr));
+                } else {
+                    values.push_back(game::ScriptValue::player(in.range(-1, 300)));
+                }
+            }
+            host.dispatchEvent(in.range(0, 60), values);
+            break;
+        }
         default: {
             PyObject* clock = PyObject_GetAttrString(host.getHostModule(), "timer_getWallTime");
             PyObject* time = clock ? PyObject_CallNoArgs(clock) : nullptr;
@@ -211,18 +423,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::fail("the host stopped");
         if (registration && !accepted && fuzzHandlerTotal(host) != before)
             fuzz::fail("a refused registration changed the handler lists");
+        if (triggerRefused && host.getTriggerCount() != triggersBefore)
+            fuzz::fail("a refused trigger changed the trigger list");
+        fuzzWorldCheckPositions();
     }
     // The next input starts from empty lists.
     PyObject* cleanup = PyObject_CallMethod(g_fuzzScripts, "cleanup", nullptr);
     if (!cleanup)
         fuzz::fail("the cleanup failed");
     Py_DECREF(cleanup);
+    fuzzWorldClear();
     int playing = 1;
     host.handleEvent(0, 1, nullptr, &playing);
     host.update();
     PyObject* timers = host.getTimers();
-    if (!timers || fuzzHandlerTotal(host) != 0 || PyTuple_GET_SIZE(timers) != 0)
-        fuzz::fail("the cleanup left handlers or timers behind");
+    if (!timers || fuzzHandlerTotal(host) != 0 || PyTuple_GET_SIZE(timers) != 0 || host.getTriggerCount() != 0)
+        fuzz::fail("the cleanup left handlers, timers or triggers behind");
     Py_DECREF(timers);
     return 0;
 }

@@ -1,12 +1,17 @@
 // The script host's costs next to a bare call of the same Python callable in
-// the same run: one event to 1, 10 and 50 handlers, and one pass over 100
-// timers. Each benchmark reports "per_call_ratio": its time per handler or
-// timer call divided by the time of one bare PyObject_Call.
+// the same run: one event to 1, 10 and 50 handlers, one pass over 100
+// timers, a hit of the wrapper cache (next to a bare call of the wrapper's
+// own isValid) and an event whose tuple carries a player and an object
+// wrapper. Each benchmark reports "per_call_ratio": its time per handler,
+// timer call or lookup divided by the time of one bare PyObject_Call.
 
 #include "Game/Python/PythonApi.h"
 
 #include "Core/System.h"
+#include "Game/Python/ObjectWrapper.h"
 #include "Game/Python/PythonHost.h"
+
+#include "tests/Scene/Object/WorldTestObjects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,5 +157,74 @@ void BM_TimerPass(benchmark::State& state)
     Py_DECREF(timerClass);
 }
 BENCHMARK(BM_TimerPass);
+
+// One object outside any object manager, and its template.
+struct BenchObject {
+    BenchObject() : objectTemplate(new worldtest::TestTemplate("BenchTank")), object(new worldtest::CountingObject(objectTemplate)) {}
+    ~BenchObject()
+    {
+        object->destroy(true);
+        object->release();
+        objectTemplate->release();
+    }
+    worldtest::TestTemplate* objectTemplate;
+    worldtest::CountingObject* object;
+};
+
+void BM_WrapperCacheHit(benchmark::State& state)
+{
+    game::PythonHost& host = benchHost();
+    host.shutdownScripts();
+    host.initInterpreter();
+    BenchObject bench;
+    PyObject* wrapper = game::getObjectScriptWrapper(bench.object);
+    PyObject* isValid = wrapper ? PyObject_GetAttrString(wrapper, "isValid") : nullptr;
+    PyObject* none = PyTuple_New(0);
+    if (!isValid || !none)
+        std::abort();
+    const double bare = bareCallSeconds(isValid, none);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        PyObject* again = game::getObjectScriptWrapper(bench.object);
+        benchmark::DoNotOptimize(again);
+        Py_DECREF(again);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["per_call_ratio"] = elapsed.count() / static_cast<double>(state.iterations()) / bare;
+    Py_DECREF(none);
+    Py_DECREF(isValid);
+    Py_DECREF(wrapper);
+    // The wrapper goes with this run, not with the object after it.
+    bench.object->setExtension(game::kExtScriptWrapper, nullptr);
+    host.shutdownScripts();
+}
+BENCHMARK(BM_WrapperCacheHit);
+
+void BM_EventWithObjectArguments(benchmark::State& state)
+{
+    game::PythonHost& host = benchHost();
+    host.shutdownScripts();
+    host.initInterpreter();
+    BenchObject bench;
+    PyObject* made = PyObject_CallMethod(benchScripts(), "make", "i", 1);
+    PyObject* first = made ? PyList_GetItem(made, 0) : nullptr;
+    PyObject* wrapper = game::getObjectScriptWrapper(bench.object);
+    PyObject* arguments = Py_BuildValue("(iN)", 1, wrapper);
+    if (!first || !arguments)
+        std::abort();
+    const double bare = bareCallSeconds(first, arguments);
+    const game::ScriptArguments values{game::ScriptValue::player(1), game::ScriptValue::object(bench.object)};
+    // Event 38's handlers take any tuple.
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        host.dispatchEvent(38, values);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["per_call_ratio"] = elapsed.count() / static_cast<double>(state.iterations()) / bare;
+    Py_DECREF(arguments);
+    Py_DECREF(made);
+    bench.object->setExtension(game::kExtScriptWrapper, nullptr);
+    host.shutdownScripts();
+}
+BENCHMARK(BM_EventWithObjectArguments);
 
 } // namespace

@@ -236,8 +236,9 @@ public:
     RecordingScriptHost() { g_pythonHost = this; }
     ~RecordingScriptHost() { g_pythonHost = nullptr; }
     bool isEnabled() override { return true; }
-    void dispatchEvent(int e, const std::vector<int>& args) override
+    void dispatchEvent(int e, const ScriptArguments& values) override
     {
+        const std::vector<int> args = scriptArgumentInts(values);
         events.push_back({e, args});
         if (onDispatch)
             onDispatch(e, args);

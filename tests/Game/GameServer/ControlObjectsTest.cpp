@@ -151,8 +151,13 @@ public:
 class ScriptLog final : public IPythonHost {
 public:
     bool isEnabled() override { return true; }
-    void dispatchEvent(int id, const std::vector<int>& arguments) override { events.push_back({id, arguments}); }
+    void dispatchEvent(int id, const ScriptArguments& arguments) override
+    {
+        events.push_back({id, scriptArgumentInts(arguments)});
+    }
+    void dispatchTriggerEvents(world::IObject* object) override { triggerTests.push_back(object); }
     std::vector<std::pair<int, std::vector<int>>> events;
+    std::vector<world::IObject*> triggerTests;
 };
 
 // Records the ids of the game events (channel 1).
@@ -305,6 +310,8 @@ TEST_F(ControlObjectsTest, EnteringTellsReadyClientsAndLeavingReturnsToTheSoldie
     EXPECT_EQ(gameEvents.ids, (std::vector<int>{9, 11}));
     ASSERT_EQ(scripts.events.size(), 2u);
     EXPECT_EQ(scripts.events[1].first, 23);
+    // The script triggers test the soldier the player is back in at once.
+    EXPECT_EQ(scripts.triggerTests, (std::vector<world::IObject*>{soldier}));
 }
 
 TEST_F(ControlObjectsTest, SwitchingVehiclesLeavesTheFirstWithItsExitFlagForTheSwitch)
@@ -351,7 +358,7 @@ TEST_F(ControlObjectsTest, QuietDefaultAndFreeCameraEntries)
     EXPECT_EQ(takeQueued(1), (std::vector<int>{EnterVehicleEvent::kTypeId}));
     EXPECT_TRUE(lastQueued<EnterVehicleEvent>(1)->enter);
     EXPECT_EQ(scripts.events.back().first, 24);
-    EXPECT_EQ(scripts.events.back().second, (std::vector<int>{1, idOf(soldier)}));
+    EXPECT_EQ(scripts.events.back().second, (std::vector<int>{1, static_cast<int>(soldier->getObjectId())}));
     cameraTemplate->release();
 }
 

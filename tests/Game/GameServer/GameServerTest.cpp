@@ -1036,8 +1036,9 @@ public:
 // Records the players the scripts hear of, coming and going.
 class DisconnectScripts final : public IPythonHost {
 public:
-    void dispatchEvent(int event, const std::vector<int>& args) override
+    void dispatchEvent(int event, const ScriptArguments& values) override
     {
+        const std::vector<int> args = scriptArgumentInts(values);
         if (event == kScriptEventPlayerConnect && !args.empty())
             connected.push_back(args[0]);
         if (event == kScriptEventPlayerDisconnect && !args.empty())

@@ -91,14 +91,14 @@ TEST_F(ScriptEventsTest, RegistrationRulesAndErrors)
         const char* error;
     };
     const Case errors[] = {
-        {"host.registerHandler('NoSuchEvent', h)", "ValueError('illegal event name')"},
-        {"host.registerHandler('PlayerKilled', 3)", "TypeError('not callable')"},
-        {"host.registerHandler(b'PlayerKilled', h)", "TypeError('expected a string')"},
-        {"host.registerHandler('PlayerKilled', h, 2**40)", "TypeError('expected an integer')"},
-        {"host.registerHandler('PlayerKilled')", "TypeError('not enough arguments')"},
-        {"host.unregisterHandler('PlayerKilled', None)", "TypeError('not callable')"},
-        {"host.registerGameStatusHandler('text')", "TypeError('not callable')"},
-        {"host.unregisterGameStatusHandler(1)", "TypeError('not callable')"},
+        {"host.registerHandler('NoSuchEvent', h)", "RuntimeError('illegal event name')"},
+        {"host.registerHandler('PlayerKilled', 3)", "RuntimeError('not callable')"},
+        {"host.registerHandler(b'PlayerKilled', h)", "RuntimeError('expected a string')"},
+        {"host.registerHandler('PlayerKilled', h, 2**40)", "RuntimeError('expected an integer')"},
+        {"host.registerHandler('PlayerKilled')", "IndexError('tuple index out of range')"},
+        {"host.unregisterHandler('PlayerKilled', None)", "RuntimeError('not callable')"},
+        {"host.registerGameStatusHandler('text')", "RuntimeError('not callable')"},
+        {"host.unregisterGameStatusHandler(1)", "RuntimeError('not callable')"},
         {"host.unregisterHandler('NoSuchEvent', h)", "None"},
         {"host.unregisterHandler('Reset', h)", "None"},
     };
