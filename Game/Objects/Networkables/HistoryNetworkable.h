@@ -5,6 +5,7 @@
 // type (each beginning with its receive time in ms), the last update mode and
 // the bits each write or read adds to the class's network descriptor.
 
+#include "Core/Math/Vector.h"
 #include "Game/Common/Networkable.h"
 
 #include <cstdint>
@@ -27,6 +28,23 @@ bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const 
 
 // Writes the low n bits of value (n up to 32).
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n);
+
+// A position in the stream's context form with the 3-bit size classes: the
+// delta against the stream's context when it has one, else class 0 and
+// three raw floats. The reader takes the delta against the context (zero
+// without one).
+bool writeNetworkableContextPosition(net::BitStream& stream, const math::Vec3& position, float precision);
+math::Vec3 readNetworkableContextPosition(net::BitStream& stream, float precision);
+
+// A signed integer of n bits (sign and n - 1 magnitude bits); a value whose
+// magnitude does not fit is a range error (kind 4) and writes nothing.
+bool writeNetworkableSignedInt(net::BitStream& stream, int value, std::uint32_t n);
+
+bool networkableFinite(const math::Vec3& v);
+
+// Takes back everything written since start: position and length as they
+// were, the error cleared. For writes that fail.
+void undoNetworkableWrite(net::BitStream& stream, std::uint32_t start, std::uint32_t startLength);
 
 // The receiving side's placement times (ms): how far behind the clock
 // objects are shown, and how far past the newest record they are carried on.

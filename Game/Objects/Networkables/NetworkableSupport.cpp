@@ -6,6 +6,9 @@
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkDescriptor.h"
 
+#include <bit>
+#include <cmath>
+
 namespace game {
 
 void addNetworkDescriptorBits(const char* name, net::NetworkDescriptor*& cache, std::uint32_t bits)
@@ -31,6 +34,42 @@ bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint
     if (n < 32)
         value &= (1u << n) - 1u;
     return stream.writeBits(&value, n);
+}
+
+bool writeNetworkableContextPosition(net::BitStream& stream, const math::Vec3& position, float precision)
+{
+    if (stream.hasContext())
+        return stream.writePositionDelta(position, stream.getContext(), precision);
+    return writeNetworkableBits(stream, 0, 3) && writeNetworkableBits(stream, std::bit_cast<std::uint32_t>(position.x), 32) &&
+           writeNetworkableBits(stream, std::bit_cast<std::uint32_t>(position.y), 32) &&
+           writeNetworkableBits(stream, std::bit_cast<std::uint32_t>(position.z), 32);
+}
+
+math::Vec3 readNetworkableContextPosition(net::BitStream& stream, float precision)
+{
+    return stream.readPositionDelta(stream.hasContext() ? stream.getContext() : math::Vec3(), precision);
+}
+
+bool writeNetworkableSignedInt(net::BitStream& stream, int value, std::uint32_t n)
+{
+    const std::int64_t limit = n == 0 || n > 32 ? -1 : (std::int64_t{1} << (n - 1)) - 1;
+    if (value > limit || value < -limit) {
+        stream.setError(net::BitStream::kErrorRange);
+        return false;
+    }
+    return stream.writeSignedInt(value, n);
+}
+
+bool networkableFinite(const math::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void undoNetworkableWrite(net::BitStream& stream, std::uint32_t start, std::uint32_t startLength)
+{
+    stream.clearError();
+    stream.seekToMark(net::BitStream::Mark{start, stream.getMode()});
+    stream.setLength(startLength);
 }
 
 float networkableInterpolationTime()

@@ -1,5 +1,7 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
+#include "Game/Objects/Networkables/FreeCameraNetworkable.h"
+#include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 
@@ -26,8 +28,10 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
      &createNetworkableOfClass<SimpleObjectNetworkable>},
     {39001, "vosk.qv7.Networkable.RotationalBundle", "RotationalBundleNetworkable",
      &createNetworkableOfClass<RotationalBundleNetworkable>},
-    {39002, "vosk.qv7.Networkable.FreeCamera", "FreeCameraNetworkable", nullptr},
-    {39025, "vosk.qv7.Networkable.OverheadCamera", "OverheadCameraNetworkable", nullptr},
+    {39002, "vosk.qv7.Networkable.FreeCamera", "FreeCameraNetworkable",
+     &createNetworkableOfClass<FreeCameraNetworkable>},
+    {39025, "vosk.qv7.Networkable.OverheadCamera", "OverheadCameraNetworkable",
+     &createNetworkableOfClass<OverheadCameraNetworkable>},
     {39004, "vosk.qv7.Networkable.Spring", "SpringNetworkable", nullptr},
     {39005, "vosk.qv7.Networkable.Item", "ItemObjectNetworkable", nullptr},
     {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable", nullptr},
