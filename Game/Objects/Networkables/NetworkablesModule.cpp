@@ -1,5 +1,7 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
+#include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
+#include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Game/Objects/Networkables/FreeCameraNetworkable.h"
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
@@ -34,8 +36,10 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
      &createNetworkableOfClass<OverheadCameraNetworkable>},
     {39004, "vosk.qv7.Networkable.Spring", "SpringNetworkable", nullptr},
     {39005, "vosk.qv7.Networkable.Item", "ItemObjectNetworkable", nullptr},
-    {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable", nullptr},
-    {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable", nullptr},
+    {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable",
+     &createNetworkableOfClass<DestroyableObjectNetworkable>},
+    {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable",
+     &createNetworkableOfClass<DestroyableWindowsBundleNetworkable>},
     {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", nullptr},
     // Two dots after the first word: the name this class is found by.
     {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
