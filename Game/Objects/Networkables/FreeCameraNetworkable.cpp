@@ -1,5 +1,7 @@
 #include "Game/Objects/Networkables/FreeCameraNetworkable.h"
 
+#include "Core/Math/Matrix.h"
+
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Base/FreeCamera.h"
 #include "IO/Network/BitStream.h"

@@ -3,9 +3,11 @@
 #include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Game/Objects/Networkables/FreeCameraNetworkable.h"
+#include "Game/Objects/Networkables/MechLegsNetworkable.h"
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SpringNetworkable.h"
 
 #include <new>
 
@@ -34,7 +36,8 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
      &createNetworkableOfClass<FreeCameraNetworkable>},
     {39025, "vosk.qv7.Networkable.OverheadCamera", "OverheadCameraNetworkable",
      &createNetworkableOfClass<OverheadCameraNetworkable>},
-    {39004, "vosk.qv7.Networkable.Spring", "SpringNetworkable", nullptr},
+    {39004, "vosk.qv7.Networkable.Spring", "SpringNetworkable",
+     &createNetworkableOfClass<SpringNetworkable>},
     {39005, "vosk.qv7.Networkable.Item", "ItemObjectNetworkable", nullptr},
     {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable",
      &createNetworkableOfClass<DestroyableObjectNetworkable>},
@@ -48,7 +51,8 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
     {39010, "vosk.qv7.Networkable.ControlPoint", "ControlPointNetworkable", nullptr},
     {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", nullptr},
     {39018, "vosk.qv7.Networkable.TargetObject", "TargetObjectNetworkable", nullptr},
-    {39026, "vosk.qv7.Networkable.MechLegs", "MechLegsNetworkable", nullptr},
+    {39026, "vosk.qv7.Networkable.MechLegs", "MechLegsNetworkable",
+     &createNetworkableOfClass<MechLegsNetworkable>},
 };
 
 NetworkablesModule::NetworkablesModule() = default;

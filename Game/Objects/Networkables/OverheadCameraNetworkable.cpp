@@ -1,5 +1,7 @@
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 
+#include "Core/Math/Matrix.h"
+
 #include "Core/Vars.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Base/OverheadCamera.h"

@@ -1,5 +1,7 @@
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 
+#include "Core/Math/Matrix.h"
+
 #include "Core/Vars.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "IO/Network/BitStream.h"
