@@ -11,6 +11,7 @@
 #include "Game/Objects/Game/IDestroyableWindowsBundle.h"
 #include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
+#include "Core/DebugMessage.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -73,6 +74,15 @@ public:
 private:
     ~StandInWindows() override = default;
 };
+
+int g_destroyableReports = 0;
+
+void countDestroyableReports(int, const std::string&, const std::string&, int, const std::string&,
+                             const std::string& text, const std::string&, void*)
+{
+    if (text.find("has 10 children") != std::string::npos)
+        ++g_destroyableReports;
+}
 
 class DestroyableNetworkableTest : public templatetest::TemplateFixture {
 protected:
@@ -232,12 +242,18 @@ TEST_F(DestroyableNetworkableTest, ObjectsWithoutArmorAndWithManyChildren)
     ASSERT_TRUE(bn->writeUpdate(out, nullptr, 0xFFFFFFFFu, 2));
     EXPECT_EQ(out.getPosition(), 3u + 2u);
 
-    // Ten children: the first eight travel, the last two are left alone.
+    // Ten children: the first eight travel, the last two are left alone,
+    // and the object is reported once.
     IObject* big = crate(10, true);
     IObject* bigClient = crate(10, true);
     auto* sn = attach<game::DestroyableObjectNetworkable>(big);
     auto* cn = attach<game::DestroyableObjectNetworkable>(bigClient);
+    g_destroyableReports = 0;
+    core::setDebugCallback(core::DLLog, &countDestroyableReports, nullptr);
     EXPECT_EQ(sn->childCount(), 8);
+    EXPECT_EQ(sn->childCount(), 8);
+    core::setDebugCallback(core::DLLog, nullptr, nullptr);
+    EXPECT_EQ(g_destroyableReports, 1);
     for (IObject* c = big->getFirstChild(); c; c = c->getNextSibling())
         armorOf(c)->hitPoints = 0.0f;
     ASSERT_TRUE(send(sn, cn, 10.0f));
