@@ -188,18 +188,7 @@ void FreeCameraNetworkable::update(float time)
         return;
     FreeCameraState& newest = *newestRecord();
     const float renderTime = time - networkableInterpolationTime();
-    math::Vec3 velocity;
-    if (history.count >= 2) {
-        const FreeCameraState& before = *record(NetworkableHistory::before(history.newest));
-        const float dt = newest.time - before.time;
-        if (dt > 0.0f) {
-            velocity = newest.position;
-            velocity -= before.position;
-            velocity *= 1.0f / (dt * 0.001f);
-            if (!networkableFinite(velocity))
-                velocity = math::Vec3();
-        }
-    }
+    const math::Vec3 velocity = newestVelocity();
     newest.velocity = velocity;
     if (renderTime > newest.time) {
         const float e = renderTime - newest.time;
@@ -212,23 +201,12 @@ void FreeCameraNetworkable::update(float time)
             return;
         }
     } else {
-        int earlier = 0;
-        int later = 0;
-        if (findBracket(renderTime, earlier, later)) {
-            const float f = bracketFraction(renderTime, earlier, later);
-            if (f >= 0.0f) {
-                const FreeCameraState& a = *record(earlier);
-                const FreeCameraState& b = *record(later);
-                math::Quat q;
-                q.slerp(a.rotation, b.rotation, f);
-                math::Vec3 at = b.position;
-                at -= a.position;
-                at *= f;
-                at += a.position;
-                place(q, at);
-                m_lastUpdateMode = 2;
-                return;
-            }
+        math::Quat q;
+        math::Vec3 at;
+        if (interpolatedPose(renderTime, q, at)) {
+            place(q, at);
+            m_lastUpdateMode = 2;
+            return;
         }
     }
     place(newest.rotation, newest.position);

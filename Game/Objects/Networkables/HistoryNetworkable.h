@@ -146,6 +146,44 @@ protected:
             return -1.0f;
         return dt <= 1.0f ? 1.0f : (renderTime - record(earlier)->time) / dt;
     }
+    // Records with a position (and a rotation): the velocity of the newest
+    // record from the two newest positions (units per second), zero with
+    // fewer than two records, no time between them, or no finite result.
+    math::Vec3 newestVelocity()
+    {
+        if (!m_records || history.count < 2)
+            return math::Vec3();
+        const Record& newest = *record(history.newest);
+        const Record& before = *record(NetworkableHistory::before(history.newest));
+        const float dt = newest.time - before.time;
+        if (!(dt > 0.0f))
+            return math::Vec3();
+        math::Vec3 velocity = newest.position;
+        velocity -= before.position;
+        velocity *= 1.0f / (dt * 0.001f);
+        return networkableFinite(velocity) ? velocity : math::Vec3();
+    }
+    // The pose between the two records around renderTime: rotations slerped,
+    // positions blended by the same fraction. False without such a pair (or
+    // when it lies too far apart).
+    bool interpolatedPose(float renderTime, math::Quat& rotation, math::Vec3& position)
+    {
+        int earlier = 0;
+        int later = 0;
+        if (!findBracket(renderTime, earlier, later))
+            return false;
+        const float f = bracketFraction(renderTime, earlier, later);
+        if (f < 0.0f)
+            return false;
+        const Record& a = *record(earlier);
+        const Record& b = *record(later);
+        rotation.slerp(a.rotation, b.rotation, f);
+        position = b.position;
+        position -= a.position;
+        position *= f;
+        position += a.position;
+        return true;
+    }
     // Ends a write or read that began at start: counts its bits; false (the
     // error cleared) when the stream failed.
     bool endUpdate(net::BitStream& stream, std::uint32_t start);

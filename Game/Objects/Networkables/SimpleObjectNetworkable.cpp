@@ -414,18 +414,7 @@ void SimpleObjectNetworkable::update(float time)
         return;
     const float renderTime = time - networkableInterpolationTime();
     m_renderTime = renderTime;
-    math::Vec3 velocity;
-    if (history.count >= 2) {
-        const SimpleObjectState& before = *record(NetworkableHistory::before(history.newest));
-        const float dt = newest.time - before.time;
-        if (dt > 0.0f) {
-            velocity = newest.position;
-            velocity -= before.position;
-            velocity *= 1.0f / (dt * 0.001f);
-            if (!simpleObjectFinite(velocity))
-                velocity = math::Vec3();
-        }
-    }
+    const math::Vec3 velocity = newestVelocity();
     newest.velocity = velocity;
     if (node) {
         node->setVelocity(velocity);
@@ -447,23 +436,12 @@ void SimpleObjectNetworkable::update(float time)
         // Beyond the extrapolation time the object stays where it is.
         return;
     }
-    int earlier = 0;
-    int later = 0;
-    if (findBracket(renderTime, earlier, later)) {
-        const float f = bracketFraction(renderTime, earlier, later);
-        if (f >= 0.0f) {
-            const SimpleObjectState& a = *record(earlier);
-            const SimpleObjectState& b = *record(later);
-            math::Quat q;
-            q.slerp(a.rotation, b.rotation, f);
-            math::Vec3 at = b.position;
-            at -= a.position;
-            at *= f;
-            at += a.position;
-            place(q, at);
-            m_lastUpdateMode = 2;
-            return;
-        }
+    math::Quat q;
+    math::Vec3 at;
+    if (interpolatedPose(renderTime, q, at)) {
+        place(q, at);
+        m_lastUpdateMode = 2;
+        return;
     }
     place(newest.rotation, newest.position);
     m_lastUpdateMode = 0;
