@@ -131,6 +131,14 @@ std::uint16_t NetworkManager::registerObject(world::IObject* object, std::uint16
     return id;
 }
 
+bool NetworkManager::registerNetworkable(NetworkableBase* networkable, std::uint16_t id)
+{
+    if (!networkable || id == 0 || networkable->id != 0 || m_idHash.count(id))
+        return false;
+    addEntry(id, {{networkable}}, false, nullptr);
+    return true;
+}
+
 void NetworkManager::registerIfNew(world::IObject* object)
 {
     NetworkableBase* n = networkableOf(object);

@@ -3,6 +3,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -82,6 +83,12 @@ Player::~Player()
     if (setVehicleInternal(nullptr, -1))
         releaseOwnedObjects();
     destroyFreeCamera();
+    // Its network state leaves the network manager before it goes.
+    if (m_networkable->id != 0 && g_networkManager) {
+        RegistrationEntry* entry = g_networkManager->lookupIdEntry(m_networkable->id);
+        if (entry && entry->first() == m_networkable)
+            g_networkManager->removeId(m_networkable->id);
+    }
     delete m_networkable;
     deleteServerFace(m_serverFace);
 }

@@ -72,6 +72,10 @@ public:
     bool isRadioBlocked() override { return m_player.isRadioBlocked(); }
 
     game::IPlayer* getNetworkPlayer() override { return &m_player; }
+    NetworkableBase* getStateNetworkable() override
+    {
+        return static_cast<NetworkableBase*>(m_player.queryInterface(kIdNetworkablePart));
+    }
     PlayerInputHistory* getInputHistory() override { return m_player.getInputHistory(); }
     void resetFrameCounter() override { m_player.resetFrameCounter(); }
     world::IObject* getFreeCamera() override { return m_player.getFreeCamera(); }

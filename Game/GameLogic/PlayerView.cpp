@@ -13,6 +13,7 @@
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerWeaponState.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Weapons/IFireArm.h"
@@ -333,7 +334,8 @@ void Player::setFieldOfView(float, float)
 
 int Player::getNetworkId()
 {
-    return 0;
+    // The id of its network state (index + 1 once the game server made it).
+    return m_networkable ? m_networkable->id : 0;
 }
 
 } // namespace game

@@ -250,6 +250,9 @@ IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index
     // player could have been tried, so a taken index cannot loop forever.
     for (int suffix = 0; !player && suffix <= 256; ++suffix)
         player = roster->createPlayer(cut + "_" + std::to_string(suffix), index);
+    // 3. Its network state goes out under index + 1.
+    if (player && g_networkManager && index >= 0 && index < 0xffff)
+        g_networkManager->registerNetworkable(player->getStateNetworkable(), static_cast<std::uint16_t>(index + 1));
     return player;
 }
 

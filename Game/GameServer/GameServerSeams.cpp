@@ -2,12 +2,16 @@
 
 #include "Game/GameServer/GameServerSeams.h"
 
+#include "Core/ClassManager.h"
 #include "Game/Common/GhostingServices.h"
 #include "Game/Common/Networkable.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
+#include "IO/Network/NetworkableInfo.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IPlayerControlObject.h"
 
 namespace game {
@@ -66,9 +70,27 @@ void GameServerWorldGame::resetNetworkableState(void* networkable)
         full->resetState();
 }
 
-bool GameServerWorldGame::createNetworkable(world::IObject*, int)
+bool GameServerWorldGame::createNetworkable(world::IObject* object, int networkableClassId)
 {
-    return false;
+    // Made by the class manager, attached, given the template's info and
+    // kept as the object's networkable extension, which holds it.
+    net::NetworkableInfoManager* infos = net::g_networkableInfoManager;
+    if (!object || !object->getTemplate() || !infos || !core::g_classManager)
+        return false;
+    auto* networkable =
+        static_cast<NetworkableBase*>(core::g_classManager->createObject(networkableClassId, kIdNetworkable));
+    if (!networkable)
+        return false;
+    networkable->attach(object);
+    net::NetworkableInfo* info = infos->findInfoByName(object->getTemplate()->getNetworkableInfo());
+    if (!info) {
+        networkable->release();
+        return false;
+    }
+    networkable->setInfo(info);
+    object->setExtension(world::kExtNetworkable, networkable);
+    networkable->release();
+    return true;
 }
 
 bool GameServerWorldGame::destroyObject(world::IObject* object)

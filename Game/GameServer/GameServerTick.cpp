@@ -151,8 +151,13 @@ void GameServer::serveConnections(bool refreshStates)
 
 void GameServer::refreshNetworkStates()
 {
-    if (!m_connections.empty() && g_networkManager)
-        g_networkManager->updateStates();
+    if (m_connections.empty() || !g_networkManager)
+        return;
+    g_networkManager->updateStates();
+    // What changed is owed to every client that has a ghost of it.
+    for (auto& item : m_connections)
+        if (GhostManager* ghosts = item.second->getGhostStream())
+            ghosts->mergeChangedStates(g_networkManager->getChangedEntries());
 }
 
 void GameServer::simulationStep(float stepLength)

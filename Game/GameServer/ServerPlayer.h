@@ -20,6 +20,7 @@ class IObject;
 namespace game {
 
 class IPlayer;
+class NetworkableBase;
 class PlayerInputHistory;
 struct PlayerInput;
 
@@ -76,6 +77,9 @@ public:
 
     // The network layer's side of the player (input, ping, scoping).
     virtual IPlayer* getNetworkPlayer() = 0;
+    // The player's network state, which the game server registers under
+    // the network id index + 1; null for a player that has none.
+    virtual NetworkableBase* getStateNetworkable() { return nullptr; }
     virtual PlayerInputHistory* getInputHistory() = 0;
     virtual void resetFrameCounter() = 0;
     // The player's free camera (null without one); the view flag flips

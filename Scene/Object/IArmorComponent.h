@@ -7,6 +7,7 @@
 // answers with the neutral values below.
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Vector.h"
 
 #include <limits>
 #include <vector>
@@ -69,6 +70,13 @@ public:
     }
     // Told when the object is taken back by the one who placed it.
     virtual void onRetrieved() {}
+    // The last hit: its normalised direction (zero at start) and the value
+    // set during the tick of a hit (1 otherwise). The setters act on the
+    // server, or anywhere when forced, and only while the armor is alive.
+    virtual math::Vec3 getLastHitDirection() { return math::Vec3(); }
+    virtual void setLastHitDirection(const math::Vec3&, bool /*force*/) {}
+    virtual float getOneTickValue() { return 1.0f; }
+    virtual void setOneTickValue(float, bool /*force*/) {}
 
 protected:
     ~IArmorComponent() override = default;

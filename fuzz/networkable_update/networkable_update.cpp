@@ -1,33 +1,47 @@
 // Feeds arbitrary updates to the receiving side of the networkables of game
-// objects: a simple object with a point physics node and a rotational bundle
-// whose yaw and pitch take input. Each record is read in turn, as updates
-// arrive, then the object is placed for the frame after it.
+// objects, one row of the class table per kind of owner: a simple object
+// with a point physics node, a rotational bundle whose yaw and pitch take
+// input, a free camera, an overhead camera, a destroyable object with an
+// armor and three armored children, a window bundle of 20 windows, a
+// vehicle's spring, a leg assembly, a projectile (whose detonation may name
+// an object this side knows), an item, a kit, a control point and a target
+// object. Each record is read in turn, as updates arrive, then the object
+// is placed for the frame after it.
 //
 // Input: a run of records {control (1 byte), length (1 byte), bytes}. The
-// control byte picks the class (bit 0), full-state mode 3 (bit 1), a forced
-// full update (bit 2) and the reference record of a control update (bit 3);
-// bits 4 to 7, when not 0, pick an entry of the table of further classes
-// (1 projectile, 2 item, 3 kit, 4 control point, 5 target object) in place
-// of bit 0's pair.
+// control byte picks full-state mode 3 (bit 1), a forced full update
+// (bit 2), the reference records of a control update (bit 3) and, in its
+// high four bits modulo the table's size, the class.
 //
-// Checked: positions and angles stay finite numbers; an update that is
-// refused leaves the object where it was; what a receiver applies is what
-// it can hold (a detonation set off once, with a material it accepts;
-// holders, teams and flags it has; progress within its range).
+// Checked: what a reader leaves in its owner stays finite (and in range
+// where the owner has a range); an update that is refused leaves the owner
+// as it was; no read leaves the stream's error set.
 
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Base/BundleTemplate.h"
+#include "Game/Objects/Base/FreeCamera.h"
+#include "Game/Objects/Base/OverheadCamera.h"
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
+#include "Game/Objects/Game/IDestroyableWindowsBundle.h"
 #include "Game/Objects/Networkables/ControlPointNetworkable.h"
+#include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
+#include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
+#include "Game/Objects/Networkables/FreeCameraNetworkable.h"
 #include "Game/Objects/Networkables/GenericProjectileNetworkable.h"
 #include "Game/Objects/Networkables/ItemObjectNetworkable.h"
 #include "Game/Objects/Networkables/KitObjectNetworkable.h"
+#include "Game/Objects/Networkables/MechLegsNetworkable.h"
+#include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SpringNetworkable.h"
 #include "Game/Objects/Networkables/TargetObjectNetworkable.h"
+#include "Game/Objects/Vehicle/IMechLegs.h"
+#include "Game/Objects/Vehicle/ISpringObject.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
@@ -35,57 +49,85 @@
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ISoldier.h"
 #include "Scene/Object/Object.h"
+#include "Scene/Object/ObjectFlags.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-class UpdateFuzzObject final : public world::Object {
+class UpdateFuzzObject : public world::Object {
 public:
-    UpdateFuzzObject() : world::Object(nullptr) {}
+    explicit UpdateFuzzObject(world::IObjectTemplate* t = nullptr) : world::Object(t) {}
 };
-
-bool updateFuzzFinite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool updateFuzzSame(const math::Vec3& a, const math::Vec3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-// One further class on the receiving side: reads a record, places its
-// object for the frame after it, and says whether what it saw is sound.
-class UpdateFuzzCase {
-public:
-    virtual ~UpdateFuzzCase() = default;
-    virtual bool run(net::BitStream& stream, float time, bool force, game::ReferenceStateBuffer* ref, int mode) = 0;
-};
-
-// The object hit by a detonation, known to the network manager by an id.
-constexpr std::uint16_t kUpdateFuzzHitId = 700;
 
 class UpdateFuzzArmor final : public world::IArmorComponent {
 public:
     int addRef() override { return 1; }
     int getRefCount() override { return 1; }
     int release() override { return 1; }
-    void* queryInterface(int) override { return nullptr; }
+    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
     int getEmpLevel() override { return 0; }
     bool takesEmpDamage() override { return false; }
     int getEmpDamageNumStep() override { return 0; }
     float getHitPoints() override { return hitPoints; }
-    float getMaxHitPoints() override { return 200.0f; }
+    float getMaxHitPoints() override { return 250.0f; }
     float getWreckHitPoints() override { return 50.0f; }
     void setHitPoints(float value) override { hitPoints = value; }
-    float hitPoints = 200.0f;
+    math::Vec3 getLastHitDirection() override { return direction; }
+    void setLastHitDirection(const math::Vec3& v, bool) override { direction = v; }
+    float getOneTickValue() override { return tick; }
+    void setOneTickValue(float v, bool) override { tick = v; }
+
+    float hitPoints = 250.0f;
+    math::Vec3 direction;
+    float tick = 1.0f;
 };
+
+class UpdateFuzzWindows final : public UpdateFuzzObject, public world::IDestroyableWindowsBundle {
+public:
+    std::uint32_t getWindowMask() override { return mask; }
+    void setBrokenWindows(std::uint32_t m) override { mask = m; }
+    int getNumWindows() override { return 20; }
+    std::uint32_t mask = 0xFFFFFFFFu;
+};
+
+class UpdateFuzzSpring final : public UpdateFuzzObject, public world::ISpringObject {
+public:
+    bool hasSpringNode() override { return true; }
+    math::Vec3 getSpringVector() override { return vector; }
+    void setSpringVector(const math::Vec3& v) override { vector = v; }
+    float getSpringValue() override { return value; }
+    void setSpringValue(float v) override { value = v; }
+    bool getSyncSpringValueSetting() override { return true; }
+    bool getResponseSyncFlag() override { return true; }
+    math::Vec3 vector;
+    float value = 0.0f;
+};
+
+class UpdateFuzzLegs final : public UpdateFuzzObject, public world::IMechLegs {
+public:
+    int getLegState() override { return state; }
+    bool getLegFlagA() override { return flagA; }
+    bool getLegFlagB() override { return flagB; }
+    void setLegValues(int s, bool a, bool b) override
+    {
+        state = s;
+        flagA = a;
+        flagB = b;
+    }
+    int state = 0;
+    bool flagA = false;
+    bool flagB = false;
+};
+
+// The object hit by a detonation, known to the network manager by an id.
+constexpr std::uint16_t kUpdateFuzzHitId = 700;
 
 class UpdateFuzzProjectile final : public world::Object, public game::IProjectile {
 public:
@@ -116,45 +158,6 @@ public:
     world::IObject* predicted = nullptr;
 };
 
-class ProjectileFuzzCase final : public UpdateFuzzCase {
-public:
-    explicit ProjectileFuzzCase(net::NetworkableInfo* info)
-    {
-        object->setExtension(world::kExtArmor, &armor);
-        auto* node = new physics::PointPhysicsNode();
-        node->attach(object);
-        object->setExtension(world::kExtPhysicsNode, node);
-        node->release();
-        object->predicted = copy;
-        networkable->attach(object);
-        networkable->setInfo(info);
-    }
-    ~ProjectileFuzzCase() override
-    {
-        networkable->release();
-        object->setExtension(world::kExtArmor, nullptr);
-        object->release();
-        copy->release();
-    }
-    bool run(net::BitStream& stream, float time, bool force, game::ReferenceStateBuffer* ref, int mode) override
-    {
-        const math::Vec3 before = object->getAbsolutePosition();
-        const bool read = networkable->readUpdate(stream, time, force, ref, mode);
-        if (!read && !updateFuzzSame(before, object->getAbsolutePosition()))
-            return false;
-        networkable->update(time + 100.0f);
-        return object->detonations <= 1 && object->material >= -1 && object->material <= 9999 &&
-               updateFuzzFinite(object->point) && updateFuzzFinite(object->getAbsolutePosition()) &&
-               updateFuzzFinite(copy->getAbsolutePosition()) && std::isfinite(armor.hitPoints);
-    }
-
-private:
-    UpdateFuzzArmor armor;
-    UpdateFuzzProjectile* object = new UpdateFuzzProjectile();
-    UpdateFuzzObject* copy = new UpdateFuzzObject();
-    game::GenericProjectileNetworkable* networkable = new game::GenericProjectileNetworkable();
-};
-
 class UpdateFuzzItem final : public world::Object, public world::IItem {
 public:
     UpdateFuzzItem() : world::Object(nullptr) {}
@@ -169,56 +172,6 @@ public:
     void setItemTeam(int value) override { team = value; }
     int holder = -1;
     int team = -1;
-};
-
-class ItemFuzzCase final : public UpdateFuzzCase {
-public:
-    ItemFuzzCase() { networkable->attach(object); }
-    ~ItemFuzzCase() override
-    {
-        networkable->release();
-        object->release();
-    }
-    bool run(net::BitStream& stream, float time, bool force, game::ReferenceStateBuffer* ref, int mode) override
-    {
-        const math::Vec3 before = object->getAbsolutePosition();
-        const int holder = object->holder;
-        const int team = object->team;
-        const bool read = networkable->readUpdate(stream, time, force, ref, mode);
-        if (!read && (!updateFuzzSame(before, object->getAbsolutePosition()) || holder != object->holder ||
-                      team != object->team))
-            return false;
-        return updateFuzzFinite(object->getAbsolutePosition()) && object->holder >= -1 && object->holder <= 255 &&
-               object->team >= -1 && object->team <= 2;
-    }
-
-private:
-    UpdateFuzzItem* object = new UpdateFuzzItem();
-    game::ItemObjectNetworkable* networkable = new game::ItemObjectNetworkable();
-};
-
-// A class whose only place is its position: kits and target objects.
-template <class Body, class Receiver>
-class PositionFuzzCase final : public UpdateFuzzCase {
-public:
-    PositionFuzzCase() { networkable->attach(object); }
-    ~PositionFuzzCase() override
-    {
-        networkable->release();
-        object->release();
-    }
-    bool run(net::BitStream& stream, float time, bool force, game::ReferenceStateBuffer* ref, int mode) override
-    {
-        const math::Vec3 before = object->getAbsolutePosition();
-        const bool read = networkable->readUpdate(stream, time, force, ref, mode);
-        if (!read && !updateFuzzSame(before, object->getAbsolutePosition()))
-            return false;
-        return updateFuzzFinite(object->getAbsolutePosition()) && std::isfinite(networkable->getAverageUpdateInterval());
-    }
-
-private:
-    Body* object = new Body();
-    Receiver* networkable = new Receiver();
 };
 
 class UpdateFuzzPoint final : public world::Object, public game::IControlPoint {
@@ -242,30 +195,6 @@ public:
     int flag = 0;
 };
 
-class ControlPointFuzzCase final : public UpdateFuzzCase {
-public:
-    ControlPointFuzzCase() { networkable->attach(object); }
-    ~ControlPointFuzzCase() override
-    {
-        networkable->release();
-        object->release();
-    }
-    bool run(net::BitStream& stream, float time, bool force, game::ReferenceStateBuffer* ref, int mode) override
-    {
-        const int team = object->team;
-        const int flag = object->flag;
-        const bool read = networkable->readUpdate(stream, time, force, ref, mode);
-        if (!read && (team != object->team || flag != object->flag))
-            return false;
-        return object->team >= 0 && object->team <= 2 && object->flag >= 0 && object->flag <= 2 &&
-               std::fabs(object->progress) <= 1.25f && std::fabs(object->rate) <= 1.25f;
-    }
-
-private:
-    UpdateFuzzPoint* object = new UpdateFuzzPoint();
-    game::ControlPointNetworkable* networkable = new game::ControlPointNetworkable();
-};
-
 class UpdateFuzzTarget final : public world::Object, public game::ITargetObject {
 public:
     UpdateFuzzTarget() : world::Object(nullptr) {}
@@ -280,17 +209,254 @@ public:
     world::IObject* getTargetWorldObject() override { return this; }
 };
 
-// The further classes, picked by bits 4 to 7 of the control byte (1 for
-// the first entry).
-std::vector<std::unique_ptr<UpdateFuzzCase>> makeUpdateFuzzCases(net::NetworkableInfo* info)
+void updateFuzzPush(std::vector<float>& out, const math::Vec3& v)
 {
-    std::vector<std::unique_ptr<UpdateFuzzCase>> cases;
-    cases.emplace_back(new ProjectileFuzzCase(info));
-    cases.emplace_back(new ItemFuzzCase());
-    cases.emplace_back(new PositionFuzzCase<UpdateFuzzObject, game::KitObjectNetworkable>());
-    cases.emplace_back(new ControlPointFuzzCase());
-    cases.emplace_back(new PositionFuzzCase<UpdateFuzzTarget, game::TargetObjectNetworkable>());
-    return cases;
+    out.push_back(v.x);
+    out.push_back(v.y);
+    out.push_back(v.z);
+}
+
+// One kind of owner with its networkable: what a reader may change in it.
+struct UpdateFuzzClass {
+    game::Networkable* networkable = nullptr;
+    std::function<std::vector<float>()> observe;
+};
+
+// The owners of one input, and their release.
+struct UpdateFuzzWorld {
+    std::vector<UpdateFuzzClass> classes;
+    std::vector<std::function<void()>> cleanup;
+    UpdateFuzzArmor armors[4];
+    UpdateFuzzArmor projectileArmor;
+
+    ~UpdateFuzzWorld()
+    {
+        for (UpdateFuzzClass& c : classes)
+            c.networkable->release();
+        for (auto it = cleanup.rbegin(); it != cleanup.rend(); ++it)
+            (*it)();
+    }
+    template <class N>
+    N* add(world::IObject* owner, net::NetworkableInfo* info, std::function<std::vector<float>()> observe)
+    {
+        auto* n = new N();
+        n->attach(owner);
+        n->setInfo(info);
+        classes.push_back({n, std::move(observe)});
+        return n;
+    }
+};
+
+void updateFuzzBuild(UpdateFuzzWorld& w, net::NetworkableInfo* info)
+{
+    // Simple object.
+    auto* object = new UpdateFuzzObject();
+    auto* node = new physics::PointPhysicsNode();
+    node->attach(object);
+    object->setExtension(world::kExtPhysicsNode, node);
+    node->release();
+    w.cleanup.push_back([object] { object->release(); });
+    w.add<game::SimpleObjectNetworkable>(object, info, [object, node] {
+        std::vector<float> v;
+        updateFuzzPush(v, object->getAbsolutePosition());
+        updateFuzzPush(v, node->getVelocity());
+        return v;
+    });
+
+    // Rotational bundle.
+    auto* bundleTemplate = new world::RotationalBundleTemplate();
+    bundleTemplate->setInputToYaw(0);
+    bundleTemplate->setInputToPitch(1);
+    bundleTemplate->setRememberExcessInput(true);
+    bundleTemplate->m_maxSpeed = math::Vec3(90.0f, 45.0f, 0.0f);
+    auto* bundle = new world::RotationalBundle(bundleTemplate);
+    w.cleanup.push_back([bundle, bundleTemplate] {
+        bundle->release();
+        bundleTemplate->release();
+    });
+    w.add<game::RotationalBundleNetworkable>(bundle, info, [bundle] {
+        std::vector<float> v;
+        updateFuzzPush(v, bundle->getRotation());
+        updateFuzzPush(v, bundle->getRotationSpeed());
+        return v;
+    });
+
+    // Free camera.
+    auto* freeTemplate = new world::FreeCameraTemplate();
+    auto* freeCamera = new world::FreeCamera(freeTemplate);
+    w.cleanup.push_back([freeCamera, freeTemplate] {
+        freeCamera->release();
+        freeTemplate->release();
+    });
+    w.add<game::FreeCameraNetworkable>(freeCamera, info, [freeCamera] {
+        std::vector<float> v;
+        for (float f : freeCamera->getAbsoluteTransformation().m)
+            v.push_back(f);
+        v.push_back(static_cast<float>(freeCamera->getCameraValue()));
+        return v;
+    });
+
+    // Overhead camera.
+    auto* overheadTemplate = new world::OverheadCameraTemplate();
+    auto* overhead = new world::OverheadCamera(overheadTemplate);
+    w.cleanup.push_back([overhead, overheadTemplate] {
+        overhead->release();
+        overheadTemplate->release();
+    });
+    auto* overheadNetworkable = w.add<game::OverheadCameraNetworkable>(overhead, info, {});
+    w.classes.back().observe = [overhead, overheadNetworkable] {
+        std::vector<float> v;
+        updateFuzzPush(v, overhead->getAbsolutePosition());
+        v.push_back(static_cast<float>(overhead->getCameraValue()));
+        if (const game::OverheadCameraState* r = overheadNetworkable->newestRecord()) {
+            v.push_back(r->velocityX);
+            v.push_back(r->velocityZ);
+        }
+        return v;
+    };
+
+    // Destroyable object with three armored children. The parents have a
+    // template of their own: an object never takes a child of its template.
+    auto* parentTemplate = new world::BundleTemplate();
+    auto* destroyable = new UpdateFuzzObject(parentTemplate);
+    destroyable->setExtension(world::kExtArmor, &w.armors[0]);
+    std::vector<UpdateFuzzObject*> children;
+    for (int i = 1; i < 4; ++i) {
+        children.push_back(new UpdateFuzzObject());
+        children.back()->setExtension(world::kExtArmor, &w.armors[i]);
+        destroyable->addChild(children.back());
+    }
+    w.cleanup.push_back([destroyable, children, parentTemplate] {
+        destroyable->setExtension(world::kExtArmor, nullptr);
+        destroyable->release();
+        for (UpdateFuzzObject* c : children) {
+            c->setExtension(world::kExtArmor, nullptr);
+            c->release();
+        }
+        parentTemplate->release();
+    });
+    UpdateFuzzArmor* armors = w.armors;
+    w.add<game::DestroyableObjectNetworkable>(destroyable, info, [armors] {
+        std::vector<float> v;
+        for (int i = 0; i < 4; ++i) {
+            // Hit points stay within the armor's range.
+            const float hp = armors[i].hitPoints;
+            v.push_back(hp < -50.0f || hp > 250.0f ? NAN : hp);
+        }
+        updateFuzzPush(v, armors[0].direction);
+        v.push_back(armors[0].tick < 0.0f || armors[0].tick > 100.0f ? NAN : armors[0].tick);
+        return v;
+    });
+
+    // Window bundle.
+    auto* windows = new UpdateFuzzWindows();
+    w.cleanup.push_back([windows] { windows->release(); });
+    w.add<game::DestroyableWindowsBundleNetworkable>(windows, info, [windows] {
+        // Only the bundle's 20 windows may be named.
+        return std::vector<float>{static_cast<float>(windows->mask & 0xFFFFFu),
+                                  windows->mask > 0xFFFFFu && windows->mask != 0xFFFFFFFFu ? NAN : 0.0f};
+    });
+
+    // Spring, a part of a vehicle.
+    auto* vehicleTemplate = new world::BundleTemplate();
+    auto* vehicle = new UpdateFuzzObject(vehicleTemplate);
+    auto* spring = new UpdateFuzzSpring();
+    vehicle->addChild(spring);
+    w.cleanup.push_back([vehicle, spring, vehicleTemplate] {
+        vehicle->release();
+        spring->release();
+        vehicleTemplate->release();
+    });
+    w.add<game::SpringNetworkable>(spring, info, [spring] {
+        std::vector<float> v;
+        updateFuzzPush(v, spring->getTransformation().getTranslation());
+        updateFuzzPush(v, spring->vector);
+        v.push_back(std::fabs(spring->value) > 256.0f ? NAN : spring->value);
+        return v;
+    });
+
+    // Leg assembly.
+    auto* legs = new UpdateFuzzLegs();
+    w.cleanup.push_back([legs] { legs->release(); });
+    w.add<game::MechLegsNetworkable>(legs, info, [legs] {
+        return std::vector<float>{legs->state < 0 || legs->state > 15 ? NAN : static_cast<float>(legs->state),
+                                  legs->flagA ? 1.0f : 0.0f, legs->flagB ? 1.0f : 0.0f};
+    });
+
+    // Projectile: a detonation is set off once, with a material this side
+    // takes; the predicted copy stays finite.
+    auto* projectile = new UpdateFuzzProjectile();
+    auto* projectileNode = new physics::PointPhysicsNode();
+    projectileNode->attach(projectile);
+    projectile->setExtension(world::kExtPhysicsNode, projectileNode);
+    projectileNode->release();
+    projectile->setExtension(world::kExtArmor, &w.projectileArmor);
+    auto* predicted = new UpdateFuzzObject();
+    projectile->predicted = predicted;
+    w.cleanup.push_back([projectile, predicted] {
+        projectile->setExtension(world::kExtArmor, nullptr);
+        projectile->release();
+        predicted->release();
+    });
+    UpdateFuzzArmor* projectileArmor = &w.projectileArmor;
+    w.add<game::GenericProjectileNetworkable>(projectile, info, [projectile, predicted, projectileArmor] {
+        std::vector<float> v;
+        updateFuzzPush(v, projectile->getAbsolutePosition());
+        updateFuzzPush(v, projectile->point);
+        updateFuzzPush(v, predicted->getAbsolutePosition());
+        v.push_back(projectileArmor->hitPoints);
+        v.push_back(projectile->detonations > 1 ? NAN : static_cast<float>(projectile->detonations));
+        v.push_back(projectile->material < -1 || projectile->material > 9999
+                        ? NAN
+                        : static_cast<float>(projectile->material));
+        return v;
+    });
+
+    // Item: a holder and a team this side has.
+    auto* item = new UpdateFuzzItem();
+    w.cleanup.push_back([item] { item->release(); });
+    w.add<game::ItemObjectNetworkable>(item, info, [item] {
+        std::vector<float> v;
+        updateFuzzPush(v, item->getAbsolutePosition());
+        v.push_back(item->holder < -1 || item->holder > 255 ? NAN : static_cast<float>(item->holder));
+        v.push_back(item->team < -1 || item->team > 2 ? NAN : static_cast<float>(item->team));
+        return v;
+    });
+
+    // Kit and target object: their place only.
+    auto* kit = new UpdateFuzzObject();
+    w.cleanup.push_back([kit] { kit->release(); });
+    w.add<game::KitObjectNetworkable>(kit, info, [kit] {
+        std::vector<float> v;
+        updateFuzzPush(v, kit->getAbsolutePosition());
+        return v;
+    });
+    auto* target = new UpdateFuzzTarget();
+    w.cleanup.push_back([target] { target->release(); });
+    w.add<game::TargetObjectNetworkable>(target, info, [target] {
+        std::vector<float> v;
+        updateFuzzPush(v, target->getAbsolutePosition());
+        return v;
+    });
+
+    // Control point: a team and flag it has, progress and rate in range.
+    auto* point = new UpdateFuzzPoint();
+    w.cleanup.push_back([point] { point->release(); });
+    w.add<game::ControlPointNetworkable>(point, info, [point] {
+        return std::vector<float>{point->team < 0 || point->team > 2 ? NAN : static_cast<float>(point->team),
+                                  point->flag < 0 || point->flag > 2 ? NAN : static_cast<float>(point->flag),
+                                  std::fabs(point->progress) > 1.25f ? NAN : point->progress,
+                                  std::fabs(point->rate) > 1.25f ? NAN : point->rate};
+    });
+}
+
+bool updateFuzzFinite(
+const std::vector<float>& values)
+{
+    for (float f : values)
+        if (!std::isfinite(f))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -299,87 +465,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     net::NetworkableInfo* info = new net::NetworkableInfo();
     info->setPredictionMode(net::PMUsePhysics);
-
-    auto* object = new UpdateFuzzObject();
-    auto* node = new physics::PointPhysicsNode();
-    node->attach(object);
-    object->setExtension(world::kExtPhysicsNode, node);
-    node->release();
-    auto* simple = new game::SimpleObjectNetworkable();
-    simple->attach(object);
-    simple->setInfo(info);
-
-    auto* bundleTemplate = new world::RotationalBundleTemplate();
-    bundleTemplate->setInputToYaw(0);
-    bundleTemplate->setInputToPitch(1);
-    bundleTemplate->setRememberExcessInput(true);
-    bundleTemplate->m_maxSpeed = math::Vec3(90.0f, 45.0f, 0.0f);
-    auto* bundle = new world::RotationalBundle(bundleTemplate);
-    auto* turning = new game::RotationalBundleNetworkable();
-    turning->attach(bundle);
-    turning->setInfo(info);
-
     // Detonations name their hit object by an id this side may know.
     game::NetworkManager networkManager;
     game::g_networkManager = &networkManager;
     auto* hitObject = new UpdateFuzzObject();
     networkManager.registerObject(hitObject, kUpdateFuzzHitId);
-    std::vector<std::unique_ptr<UpdateFuzzCase>> cases = makeUpdateFuzzCases(info);
+    {
+        UpdateFuzzWorld world;
+        updateFuzzBuild(world, info);
+        const std::size_t count = world.classes.size();
 
-    game::ReferenceStateBuffer reference;
-    float time = 0.0f;
-    std::size_t at = 0;
-    while (at + 2 <= size) {
-        const std::uint8_t control = data[at];
-        const std::size_t length = data[at + 1];
-        at += 2;
-        const std::size_t bytes = length < size - at ? length : size - at;
-        net::BitStream stream(nullptr, 0);
-        stream.setReadBuffer(data + at, static_cast<std::uint32_t>(bytes));
-        at += bytes;
-        time += 33.0f;
-        const int mode = (control & 2) ? 3 : 2;
-        const bool force = (control & 4) != 0;
-        game::ReferenceStateBuffer* ref = nullptr;
-        if (control & 8) {
-            reference.clear();
-            if (simple->saveReferenceState(reference) && turning->saveReferenceState(reference))
-                ref = &reference;
-        }
-        const std::size_t entry = control >> 4;
-        if (entry != 0) {
-            if (entry <= cases.size() && !cases[entry - 1]->run(stream, time, force, ref, mode))
+        game::ReferenceStateBuffer reference;
+        std::vector<int> recordAt(count, 0);
+        float time = 0.0f;
+        std::size_t at = 0;
+        while (at + 2 <= size) {
+            const std::uint8_t control = data[at];
+            const std::size_t length = data[at + 1];
+            at += 2;
+            const std::size_t bytes = length < size - at ? length : size - at;
+            net::BitStream stream(nullptr, 0);
+            stream.setReadBuffer(data + at, static_cast<std::uint32_t>(bytes));
+            at += bytes;
+            time += 33.0f;
+            const int mode = (control & 2) ? 3 : 2;
+            const bool force = (control & 4) != 0;
+            const std::size_t pick = (control >> 4) % count;
+            game::ReferenceStateBuffer* ref = nullptr;
+            if (control & 8) {
+                // Every class's record in table order, as a control update
+                // stores them; the picked one reads from its own.
+                reference.clear();
+                bool stored = true;
+                for (std::size_t i = 0; i < count && stored; ++i) {
+                    recordAt[i] = reference.getUsed();
+                    stored = world.classes[i].networkable->saveReferenceState(reference);
+                }
+                if (stored) {
+                    reference.setCursor(recordAt[pick]);
+                    ref = &reference;
+                }
+            }
+            UpdateFuzzClass& c = world.classes[pick];
+            const std::vector<float> before = c.observe();
+            const bool read = c.networkable->readUpdate(stream, time, force, ref, mode);
+            if (stream.hasError())
                 std::abort();
-        } else if (control & 1) {
-            const math::Vec3 before = bundle->getRotation();
-            const bool read = turning->readUpdate(stream, time, force, ref, mode);
-            if (!read && !updateFuzzSame(before, bundle->getRotation()))
+            if (!read && c.observe() != before)
                 std::abort();
-            turning->update(time + 100.0f);
-            if (!updateFuzzFinite(bundle->getRotation()) || !updateFuzzFinite(bundle->getRotationSpeed()))
+            if (!updateFuzzFinite(c.observe()))
                 std::abort();
-        } else {
-            if (ref)
-                reference.rewind();
-            const math::Vec3 before = object->getAbsolutePosition();
-            const bool read = simple->readUpdate(stream, time, force, ref, mode);
-            if (!read && !updateFuzzSame(before, object->getAbsolutePosition()))
-                std::abort();
-            simple->update(time + 100.0f);
-            if (!updateFuzzFinite(object->getAbsolutePosition()) || !updateFuzzFinite(node->getVelocity()))
+            if (c.networkable->updateHook)
+                c.networkable->updateHook->update(time + 100.0f);
+            if (!updateFuzzFinite(c.observe()))
                 std::abort();
         }
     }
-
-    cases.clear();
     networkManager.unregisterObject(kUpdateFuzzHitId);
     game::g_networkManager = nullptr;
     hitObject->release();
-    turning->release();
-    bundle->release();
-    bundleTemplate->release();
-    simple->release();
-    object->release();
     info->release();
     return 0;
 }

@@ -109,6 +109,10 @@ public:
     void handlePlayerInput(IPlayer* player, const io::PlayerInputFrame& record, float dt, int flags) override;
 
     int getSpectatedPlayerIndex() const { return m_spectated; }
+    // The value the network state carries: the spectated team mate's index
+    // (-1 none), so a client follows the same player.
+    int getCameraValue() const { return m_spectated; }
+    void setCameraValue(int value) { m_spectated = value < -1 ? -1 : value; }
     float getFollowTimer() const { return m_followTimer; }
     float getTargetDistance() const { return m_targetDistance; }
     float getCurrentSpeed() const { return m_currentSpeed; }

@@ -159,6 +159,12 @@ math::Mat4 OverheadCamera::getViewTransformation(float)
     return getAbsoluteTransformation();
 }
 
+float OverheadCamera::getMaxSpeed() const
+{
+    OverheadCameraTemplate* t = overheadTemplate();
+    return (t ? t->m_speed : 10.0f) * m_zoomFactor;
+}
+
 float OverheadCamera::getFOV()
 {
     OverheadCameraTemplate* t = overheadTemplate();
@@ -173,8 +179,7 @@ void OverheadCamera::handlePlayerInput(IPlayer*, const io::PlayerInputFrame& rec
     const bool networked = !services || services->getOverheadCameraNetworkedFlag();
     if (!networked && viewGameStatus() != 4)
         return;
-    OverheadCameraTemplate* t = overheadTemplate();
-    const float maxSpeed = (t ? t->m_speed : 10.0f) * m_zoomFactor;
+    const float maxSpeed = getMaxSpeed();
     stepVelocity(m_velocity.x, axisInput(record, io::PIYaw), dt, maxSpeed);
     stepVelocity(m_velocity.z, axisInput(record, io::PIThrottle), dt, maxSpeed);
     m_velocity.y = 0.0f;

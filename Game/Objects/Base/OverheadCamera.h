@@ -65,6 +65,12 @@ public:
 
     const math::Vec3& getVelocity() const { return m_velocity; }
     void setZoomFactor(float zoom) { m_zoomFactor = zoom; }
+    float getSpeedFactor() const { return m_zoomFactor; }
+    // The panning speed limit: the template's speed times the speed factor.
+    float getMaxSpeed() const;
+    // A plain value kept for the game and carried by the network state.
+    int getCameraValue() const { return m_cameraValue; }
+    void setCameraValue(int value) { m_cameraValue = value; }
 
 protected:
     ~OverheadCamera() override = default;
@@ -73,6 +79,7 @@ protected:
 
     float m_zoomFactor = 1.0f;
     math::Vec3 m_velocity;
+    int m_cameraValue = 0;
 };
 
 } // namespace world

@@ -7,6 +7,7 @@
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/Networkable.h"
+#include "Game/Objects/Networkables/NetworkableFields.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,17 @@ void clearNetworkableStreamError(net::BitStream& stream);
 
 // Writes the low n bits of value (n up to 32).
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n);
+
+// A position in the stream's context form with the 3-bit size classes: the
+// delta against the stream's context when it has one, else class 0 and
+// three raw floats. The reader takes the delta against the context (zero
+// without one).
+bool writeNetworkableContextPosition(net::BitStream& stream, const math::Vec3& position, float precision);
+math::Vec3 readNetworkableContextPosition(net::BitStream& stream, float precision);
+
+// Takes back everything written since start: position and length as they
+// were, the error cleared. For writes that fail.
+void undoNetworkableWrite(net::BitStream& stream, std::uint32_t start, std::uint32_t startLength);
 
 // The receiving side's placement times (ms): how far behind the clock
 // objects are shown, and how far past the newest record they are carried on.

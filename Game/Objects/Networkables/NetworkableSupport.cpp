@@ -6,6 +6,9 @@
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkDescriptor.h"
 
+#include <bit>
+#include <cmath>
+
 namespace game {
 
 void addNetworkDescriptorBits(const char* name, net::NetworkDescriptor*& cache, std::uint32_t bits)
@@ -36,6 +39,27 @@ bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint
     if (n < 32)
         value &= (1u << n) - 1u;
     return stream.writeBits(&value, n);
+}
+
+bool writeNetworkableContextPosition(net::BitStream& stream, const math::Vec3& position, float precision)
+{
+    if (stream.hasContext())
+        return stream.writePositionDelta(position, stream.getContext(), precision);
+    return writeNetworkableBits(stream, 0, 3) && writeNetworkableBits(stream, std::bit_cast<std::uint32_t>(position.x), 32) &&
+           writeNetworkableBits(stream, std::bit_cast<std::uint32_t>(position.y), 32) &&
+           writeNetworkableBits(stream, std::bit_cast<std::uint32_t>(position.z), 32);
+}
+
+math::Vec3 readNetworkableContextPosition(net::BitStream& stream, float precision)
+{
+    return stream.readPositionDelta(stream.hasContext() ? stream.getContext() : math::Vec3(), precision);
+}
+
+void undoNetworkableWrite(net::BitStream& stream, std::uint32_t start, std::uint32_t startLength)
+{
+    stream.clearError();
+    stream.seekToMark(net::BitStream::Mark{start, stream.getMode()});
+    stream.setLength(startLength);
 }
 
 float networkableInterpolationTime()

@@ -1,11 +1,17 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
 #include "Game/Objects/Networkables/ControlPointNetworkable.h"
+#include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
+#include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
+#include "Game/Objects/Networkables/FreeCameraNetworkable.h"
 #include "Game/Objects/Networkables/GenericProjectileNetworkable.h"
 #include "Game/Objects/Networkables/ItemObjectNetworkable.h"
 #include "Game/Objects/Networkables/KitObjectNetworkable.h"
+#include "Game/Objects/Networkables/MechLegsNetworkable.h"
+#include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SpringNetworkable.h"
 #include "Game/Objects/Networkables/TargetObjectNetworkable.h"
 
 #include <new>
@@ -31,12 +37,17 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
      &createNetworkableOfClass<SimpleObjectNetworkable>},
     {39001, "vosk.qv7.Networkable.RotationalBundle", "RotationalBundleNetworkable",
      &createNetworkableOfClass<RotationalBundleNetworkable>},
-    {39002, "vosk.qv7.Networkable.FreeCamera", "FreeCameraNetworkable", nullptr},
-    {39025, "vosk.qv7.Networkable.OverheadCamera", "OverheadCameraNetworkable", nullptr},
-    {39004, "vosk.qv7.Networkable.Spring", "SpringNetworkable", nullptr},
+    {39002, "vosk.qv7.Networkable.FreeCamera", "FreeCameraNetworkable",
+     &createNetworkableOfClass<FreeCameraNetworkable>},
+    {39025, "vosk.qv7.Networkable.OverheadCamera", "OverheadCameraNetworkable",
+     &createNetworkableOfClass<OverheadCameraNetworkable>},
+    {39004, "vosk.qv7.Networkable.Spring", "SpringNetworkable",
+     &createNetworkableOfClass<SpringNetworkable>},
     {39005, "vosk.qv7.Networkable.Item", "ItemObjectNetworkable", &createNetworkableOfClass<ItemObjectNetworkable>},
-    {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable", nullptr},
-    {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable", nullptr},
+    {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable",
+     &createNetworkableOfClass<DestroyableObjectNetworkable>},
+    {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable",
+     &createNetworkableOfClass<DestroyableWindowsBundleNetworkable>},
     {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", nullptr},
     // Two dots after the first word: the name this class is found by.
     {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
@@ -48,7 +59,8 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
     {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", nullptr},
     {39018, "vosk.qv7.Networkable.TargetObject", "TargetObjectNetworkable",
      &createNetworkableOfClass<TargetObjectNetworkable>},
-    {39026, "vosk.qv7.Networkable.MechLegs", "MechLegsNetworkable", nullptr},
+    {39026, "vosk.qv7.Networkable.MechLegs", "MechLegsNetworkable",
+     &createNetworkableOfClass<MechLegsNetworkable>},
 };
 
 NetworkablesModule::NetworkablesModule() = default;

@@ -170,6 +170,35 @@ TEST_F(NetworkManagerTest, EntryNotificationsFollowPriority)
     EXPECT_EQ(nb(m_objects[0])->id, 0);
 }
 
+// A player's state: a networkable of no world object under an exact id,
+// outside scoping, captured each step and gone with its id.
+TEST_F(NetworkManagerTest, ANetworkableWithoutAnObjectTakesItsIdOutsideScoping)
+{
+    auto* state = new TestNetworkable();
+    state->setInfo(info(-1.0f));
+    ASSERT_TRUE(manager.registerNetworkable(state, 6));
+    EXPECT_EQ(state->id, 6);
+    EXPECT_EQ(notices.added, std::vector<int>{6});
+    EXPECT_EQ(manager.getUnscopedEntries().count(6), 1u);
+    EXPECT_EQ(manager.findObject(6), nullptr);
+    // Refused: the id taken, a networkable already registered, none, id 0.
+    auto* other = new TestNetworkable();
+    EXPECT_FALSE(manager.registerNetworkable(other, 6));
+    EXPECT_FALSE(manager.registerNetworkable(state, 7));
+    EXPECT_FALSE(manager.registerNetworkable(nullptr, 8));
+    EXPECT_FALSE(manager.registerNetworkable(other, 0));
+    EXPECT_EQ(manager.lookupIdEntry(7), nullptr);
+    state->mask = 0x10;
+    manager.updateStates();
+    ASSERT_EQ(manager.getChangedEntries().size(), 1u);
+    EXPECT_EQ(manager.getChangedEntries()[0].masks[0], 0x10u);
+    manager.unregisterObject(6);
+    EXPECT_EQ(state->id, 0);
+    EXPECT_EQ(notices.removed, std::vector<int>{6});
+    other->release();
+    state->release();
+}
+
 TEST_F(NetworkManagerTest, TreeGroupsEquivalentPartsAndSharesOneMask)
 {
     auto* body = makeTemplate("jeep", 5);

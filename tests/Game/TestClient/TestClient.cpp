@@ -1,11 +1,14 @@
 #include "TestClient.h"
 
+#include "ClientCopies.h"
+
 #include "LoopbackSupport.h"
 #include "NeutralNetworkPlayer.h"
 
 #include "Game/Common/BlockText.h"
 #include "Game/Common/ConnectionTypeEvent.h"
 #include "Game/Common/InputStreamManager.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/EventStreamManager.h"
@@ -68,6 +71,10 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
     m_end->password = m_options.password;
     m_end->localAddress = m_options.localAddress;
     getGhostStream()->setEntryObserver(this);
+    if (m_options.keepCopies) {
+        m_copies = std::make_unique<ClientCopies>();
+        getGhostStream()->setNetworkManager(&m_copies->network());
+    }
     m_logic = new game::ClientGameLogic();
     // Several clients share the process's event manager: the group routes
     // each client's posts to that client, and so to its game logic.
@@ -82,6 +89,27 @@ TestClient::~TestClient()
 {
     m_logic->release();
     getGhostStream()->setEntryObserver(nullptr);
+    getGhostStream()->setNetworkManager(nullptr);
+    m_copies.reset();
+}
+
+void TestClient::keepPlayerCopy(const game::PlayerCreation& player)
+{
+    if (m_copies)
+        m_copies->addPlayer(player.index, player.name);
+}
+
+void TestClient::dropPlayerCopy(int index)
+{
+    if (m_copies)
+        m_copies->removePlayer(index);
+}
+
+void TestClient::placeCopies()
+{
+    if (m_copies)
+        m_copies->place(static_cast<float>(getGhostStream()->getTime() * 1000.0) +
+                        static_cast<float>(m_copies->network().getInterpolationTime()));
 }
 
 void* TestClient::queryInterface(int id)
@@ -95,6 +123,7 @@ bool TestClient::createPlayer(const game::PlayerCreation& player)
         m_localPlayer = player.index;
     line("player " + std::to_string(player.index) + " created \"" + player.name + "\" team " +
          std::to_string(player.team) + (player.remote ? " remote" : " local"));
+    keepPlayerCopy(player);
     return true;
 }
 
@@ -103,6 +132,7 @@ bool TestClient::removePlayer(int index)
     if (index == m_localPlayer)
         m_localPlayer = -1;
     line("player " + std::to_string(index) + " removed");
+    dropPlayerCopy(index);
     return true;
 }
 
@@ -188,6 +218,7 @@ bool TestClient::step(std::uint32_t nowMs)
     if (m_group.m_clientEvents)
         core::g_eventManager = m_group.m_clientEvents;
     const bool ok = m_end->step(nowMs);
+    placeCopies();
     core::g_eventManager = savedEvents;
     m_group.m_current = saved;
     game::g_gameClient = savedClient;
@@ -422,6 +453,36 @@ int ClientGroup::step(std::uint32_t nowMs)
             ++connected;
     }
     return connected;
+}
+
+bool ClientGroup::isClientEntry(game::RegistrationEntry* entry) const
+{
+    if (!entry)
+        return true;
+    for (const auto& client : m_clients)
+        if (client->m_copies && client->m_copies->network().lookupIdEntry(entry->id) == entry)
+            return true;
+    return false;
+}
+
+void ClientGroup::onNetworkEntryAdded(game::RegistrationEntry* entry)
+{
+    if (m_previous && !isClientEntry(entry))
+        m_previous->onNetworkEntryAdded(entry);
+}
+
+void ClientGroup::onNetworkEntryScoped(game::RegistrationEntry* entry)
+{
+    if (m_previous && !isClientEntry(entry))
+        m_previous->onNetworkEntryScoped(entry);
+}
+
+void ClientGroup::onNetworkEntryRemoved(game::RegistrationEntry* entry)
+{
+    // Gone from its manager already: the server only drops ghosts that
+    // stand for this very entry.
+    if (m_previous && entry)
+        m_previous->onNetworkEntryRemoved(entry);
 }
 
 game::Connection* ClientGroup::getConnection(int playerId)

@@ -78,9 +78,14 @@ struct ClientOptions {
     std::string password;
     // The local address the client sends from ("" chooses by the server's).
     std::string localAddress;
+    // Keep copies of the players (and of objects the test names) that the
+    // ghost stream reads into (ClientCopies.h); without, ghost states are
+    // only counted.
+    bool keepCopies = false;
 };
 
 class ClientGroup;
+class ClientCopies;
 
 class TestClient final : public game::Connection,
                          public core::IRefCounted,
@@ -151,6 +156,8 @@ public:
     // client's connection, and the game-logic posts this client receives
     // reach it.
     game::ClientGameLogic& gameLogic() { return *m_logic; }
+    // The copies the ghost stream reads into (null unless kept).
+    ClientCopies* copies() { return m_copies.get(); }
     // The lines so far; a callback sees each as it comes.
     const std::vector<std::string>& lines() const { return m_lines; }
     std::function<void(const std::string&)> onLine;
@@ -182,6 +189,12 @@ private:
     class InputPlayer;
     std::unique_ptr<InputPlayer> m_inputPlayer;
     game::ClientGameLogic* m_logic = nullptr;
+    std::unique_ptr<ClientCopies> m_copies;
+    // The copies follow the players the server announces, and are placed
+    // for the newest ghost time after each step.
+    void keepPlayerCopy(const game::PlayerCreation& player);
+    void dropPlayerCopy(int index);
+    void placeCopies();
 };
 
 // Steps a set of clients and routes what the network layer and the event
@@ -205,9 +218,11 @@ public:
     TestClient* current() const { return m_current; }
 
     game::Connection* getConnection(int playerId) override;
-    void onNetworkEntryAdded(game::RegistrationEntry*) override {}
-    void onNetworkEntryScoped(game::RegistrationEntry*) override {}
-    void onNetworkEntryRemoved(game::RegistrationEntry*) override {}
+    // The server's entries reach the server in the same process; the
+    // clients' copies stay with their clients.
+    void onNetworkEntryAdded(game::RegistrationEntry* entry) override;
+    void onNetworkEntryScoped(game::RegistrationEntry* entry) override;
+    void onNetworkEntryRemoved(game::RegistrationEntry* entry) override;
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
 
     // The network layer's answer that was registered before (a server in
@@ -216,6 +231,8 @@ public:
 
 private:
     friend class TestClient;
+    // The entry is one of a client's copies.
+    bool isClientEntry(game::RegistrationEntry* entry) const;
     std::vector<std::unique_ptr<TestClient>> m_clients;
     TestClient* m_current = nullptr;
     game::INetworkGameServer* m_previous = nullptr;

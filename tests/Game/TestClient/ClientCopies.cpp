@@ -1,0 +1,101 @@
+#include "ClientCopies.h"
+
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/Networkable.h"
+#include "Game/GameLogic/Player.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+
+namespace testclient {
+
+namespace {
+
+// The process's network manager is the client's for the scope.
+class ClientNetworkScope {
+public:
+    explicit ClientNetworkScope(game::NetworkManager& client) : m_saved(game::g_networkManager)
+    {
+        game::g_networkManager = &client;
+    }
+    ~ClientNetworkScope() { game::g_networkManager = m_saved; }
+
+private:
+    game::NetworkManager* m_saved;
+};
+
+} // namespace
+
+ClientCopies::ClientCopies() : m_network(std::make_unique<game::NetworkManager>()) {}
+
+ClientCopies::~ClientCopies()
+{
+    while (!m_players.empty())
+        removePlayer(m_players.begin()->first);
+    ClientNetworkScope scope(*m_network);
+    for (world::IObject* o : m_objects) {
+        if (game::NetworkableBase* n = game::networkableOf(o))
+            if (n->id != 0)
+                m_network->unregisterObject(n->id);
+        if (!o->isObjectDestroyed())
+            o->destroy(true);
+    }
+}
+
+void ClientCopies::addPlayer(int index, const std::string& name)
+{
+    if (index < 0 || index > 255)
+        return;
+    removePlayer(index);
+    ClientNetworkScope scope(*m_network);
+    auto* copy = new game::Player(index);
+    copy->setName(name);
+    m_network->registerNetworkable(static_cast<game::NetworkableBase*>(copy->queryInterface(game::kIdNetworkablePart)),
+                                   static_cast<std::uint16_t>(index + 1));
+    m_players[index] = copy;
+}
+
+void ClientCopies::removePlayer(int index)
+{
+    const auto it = m_players.find(index);
+    if (it == m_players.end())
+        return;
+    ClientNetworkScope scope(*m_network);
+    // The player takes its state and its free camera out of the client's
+    // network manager as it goes.
+    it->second->release();
+    m_players.erase(it);
+}
+
+game::Player* ClientCopies::player(int index) const
+{
+    const auto it = m_players.find(index);
+    return it == m_players.end() ? nullptr : it->second;
+}
+
+world::IObject* ClientCopies::addObject(const std::string& templateName, std::uint16_t id)
+{
+    world::IObjectTemplate* t =
+        world::g_objectTemplateManager ? world::g_objectTemplateManager->findTemplate(templateName) : nullptr;
+    if (!t || m_network->lookupIdEntry(id))
+        return nullptr;
+    ClientNetworkScope scope(*m_network);
+    world::IObject* o = t->createObject();
+    if (!o)
+        return nullptr;
+    o->initialize();
+    m_network->registerObject(o, id);
+    m_objects.push_back(o);
+    return o;
+}
+
+void ClientCopies::place(float timeMs)
+{
+    for (const auto& e : m_network->getEntries())
+        for (const game::NetworkableGroup& group : e.second->groups)
+            for (game::NetworkableBase* n : group)
+                if (auto* update = static_cast<game::INetworkableUpdate*>(n->queryInterface(game::kIdNetworkableUpdate)))
+                    update->update(timeMs);
+}
+
+} // namespace testclient

@@ -1,0 +1,59 @@
+#pragma once
+// What a test client keeps of the state the server ghosts to it: a copy of
+// each announced player (a real player object, whose state the ghost stream
+// reads under the network id index + 1 and whose own free camera stands
+// under index + 257), and copies of server objects a test names, all in a
+// network manager of the client's own. Placing the copies moves each object
+// as a client shows it for a moment of the server's clock.
+//
+// A copy is made while the process's network manager is the client's, so a
+// player copy's free camera takes its id there and never among the server's
+// entries of a server in the same process.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace world {
+class IObject;
+}
+
+namespace game {
+class NetworkManager;
+class Player;
+} // namespace game
+
+namespace testclient {
+
+class ClientCopies {
+public:
+    ClientCopies();
+    ~ClientCopies();
+    ClientCopies(const ClientCopies&) = delete;
+    ClientCopies& operator=(const ClientCopies&) = delete;
+
+    game::NetworkManager& network() { return *m_network; }
+
+    // A player copy at the index with its state and free camera registered;
+    // an index already held is replaced.
+    void addPlayer(int index, const std::string& name);
+    void removePlayer(int index);
+    game::Player* player(int index) const;
+    // A copy of a server object: made from the template of that name and
+    // registered under the id. Null when the template is unknown or the id
+    // taken.
+    world::IObject* addObject(const std::string& templateName, std::uint16_t id);
+
+    // Every copy's networkable places its object for the time (ms of the
+    // server's clock, as the ghost stream stamps what it reads).
+    void place(float timeMs);
+
+private:
+    std::unique_ptr<game::NetworkManager> m_network;
+    std::map<int, game::Player*> m_players;
+    std::vector<world::IObject*> m_objects;
+};
+
+} // namespace testclient

@@ -1,0 +1,197 @@
+// The whole game server (application, game server, server game logic and
+// the real players) on a copy of the sample mod, in the process of a test
+// client that joins over UDP on 127.0.0.1 and keeps copies of what it is
+// sent: its free camera's ghost under its index + 257, its player's state
+// under its index + 1, and both cameras placed where the server moved them.
+
+#include "AppTestSupport.h"
+#include "ClientCopies.h"
+#include "TestClient.h"
+
+#include "Core/EventManager.h"
+#include "Core/System.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerInput.h"
+#include "Game/Common/Networkable.h"
+#include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/PlayerScore.h"
+#include "Game/Main/Application.h"
+#include "Game/Objects/Base/FreeCamera.h"
+#include "Game/Objects/Base/OverheadCamera.h"
+#include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/IPlayerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ServerCamerasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::make_unique<game::test::WorkingFolder>("qv_server_cameras");
+        fs::create_directories("mods");
+        game::test::copySampleMod("mods/qv7300");
+        game::setTextConsoleFactory(&game::test::noScreen);
+        core::g_system = new core::System();
+        game::Application::lastFrameTime = 0.0;
+        ASSERT_TRUE(shell.init("+dedicated 1 +modPath mods/qv7300 +port 0"));
+        app = shell.application();
+        ASSERT_NE(app->services().serverStatus, nullptr);
+        game::ServerStatusView view;
+        app->services().serverStatus->getStatus(view);
+        port = view.port;
+        clientEvents = new core::EventManager();
+        group = std::make_unique<testclient::ClientGroup>(clientEvents);
+    }
+    void TearDown() override
+    {
+        group.reset();
+        if (app)
+            app->shutdown();
+        shell.destroyApplication();
+        if (clientEvents)
+            clientEvents->release();
+        core::g_system->release();
+        core::g_system = nullptr;
+        game::setTextConsoleFactory(nullptr);
+        game::OverheadCameraNetworkable::setOverheadSwitch(true);
+        folder.reset();
+    }
+    // Server frames and client steps until done() holds or the seconds pass.
+    template <class Done>
+    bool run(Done done, double seconds = 20.0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            now += 33;
+            // An input record each step: the client's packets carry the
+            // acknowledgements the server's ghosting waits for.
+            ++sequence;
+            for (auto& client : group->clients()) {
+                if (client->getLocalPlayerIndex() < 0)
+                    continue;
+                game::PackedPlayerInput record;
+                record.sequence = sequence;
+                client->sendInput(record);
+            }
+            group->step(now);
+            if (!app->frame())
+                return done();
+        }
+        return done();
+    }
+    testclient::TestClient& join(const std::string& name)
+    {
+        testclient::ClientOptions options;
+        options.player.name = name;
+        options.keepCopies = true;
+        testclient::TestClient& client = group->add(options);
+        EXPECT_TRUE(client.connect("127.0.0.1", port));
+        return client;
+    }
+
+    std::unique_ptr<game::test::WorkingFolder> folder;
+    game::ApplicationShell shell;
+    game::Application* app = nullptr;
+    int port = 0;
+    core::EventManager* clientEvents = nullptr;
+    std::unique_ptr<testclient::ClientGroup> group;
+    std::uint32_t now = 0;
+    int sequence = 0;
+};
+
+TEST_F(ServerCamerasTest, TheClientGetsItsFreeCameraAndItsPlayerState)
+{
+    testclient::TestClient& client = join("Ann");
+    ASSERT_TRUE(run([&] { return client.getLocalPlayerIndex() >= 0; }));
+    const int index = client.getLocalPlayerIndex();
+    auto* server = dynamic_cast<game::Player*>(world::g_playerManager->getPlayer(index));
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(server->getFreeCamera(), nullptr);
+    EXPECT_EQ(server->getNetworkId(), index + 1);
+
+    // The free camera's ghost under index + 257, the player's state under
+    // index + 1, both read into the client's copies.
+    const std::string camera = "ghost " + std::to_string(index + 257) + " ";
+    const std::string state = "ghost " + std::to_string(index + 1) + " ";
+    EXPECT_TRUE(run([&] { return client.countLines(camera) > 0 && client.countLines(state) > 0; }))
+        << client.countLines(camera) << " " << client.countLines(state);
+    testclient::ClientCopies* copies = client.copies();
+    ASSERT_NE(copies, nullptr);
+    game::Player* copy = copies->player(index);
+    ASSERT_NE(copy, nullptr);
+    server->getScore()->kills = 7;
+    EXPECT_TRUE(run([&] { return copy->getScore()->kills == 7; }));
+
+    // The free camera moved on the server is placed there on the client.
+    world::IObject* serverCamera = server->getFreeCamera();
+    world::IObject* clientCamera = copy->getFreeCamera();
+    ASSERT_NE(clientCamera, nullptr);
+    ASSERT_NE(copies->network().lookupIdEntry(static_cast<std::uint16_t>(index + 257)), nullptr);
+    math::Mat4 m = serverCamera->getAbsoluteTransformation();
+    m.setTranslation(math::Vec3(40.0f, 25.0f, -12.0f));
+    serverCamera->setAbsoluteTransformation(m);
+    EXPECT_TRUE(run([&] {
+        const math::Vec3 at = clientCamera->getAbsolutePosition();
+        return std::fabs(at.x - 40.0f) < 0.01f && std::fabs(at.y - 25.0f) < 0.01f && std::fabs(at.z + 12.0f) < 0.01f;
+    })) << clientCamera->getAbsolutePosition().x;
+}
+
+TEST_F(ServerCamerasTest, TheOverheadCameraAndItsSwitchReachTheClient)
+{
+    testclient::TestClient& client = join("Bob");
+    ASSERT_TRUE(run([&] { return client.getLocalPlayerIndex() >= 0; }));
+    // The team's overhead camera, made on the server and networked.
+    world::IObjectTemplate* t = world::g_objectTemplateManager->findTemplate("MultiPlayerOverheadCamera");
+    ASSERT_NE(t, nullptr);
+    auto* overhead = static_cast<world::OverheadCamera*>(t->createObject());
+    overhead->initialize();
+    const std::uint16_t id = game::g_networkManager->registerObject(overhead, 0);
+    ASSERT_NE(id, 0);
+    ASSERT_NE(game::networkableOf(overhead), nullptr);
+    world::IObject* copy = client.copies()->addObject("MultiPlayerOverheadCamera", id);
+    ASSERT_NE(copy, nullptr);
+    auto* copyState = static_cast<game::OverheadCameraNetworkable*>(game::networkableOf(copy));
+    ASSERT_NE(copyState, nullptr);
+
+    overhead->setAbsolutePosition(math::Vec3(30.0f, 0.0f, -20.0f));
+    math::Vec3 target = overhead->getAbsolutePosition();
+    auto placed = [&] {
+        const math::Vec3 at = copy->getAbsolutePosition();
+        return std::fabs(at.x - target.x) < 0.01f && std::fabs(at.z - target.z) < 0.01f &&
+               std::fabs(at.y - target.y) < 0.01f;
+    };
+    EXPECT_TRUE(run(placed)) << copy->getAbsolutePosition().x << " " << copy->getAbsolutePosition().z;
+    // Straight down, whatever it was before.
+    EXPECT_EQ(copy->getAbsoluteTransformation().getRow(2).y, -1.0f);
+    EXPECT_EQ(copy->getAbsoluteTransformation().getRow(1).z, 1.0f);
+    // A step of 3 units is interpolated to; a jump of 30 is not.
+    const std::pair<float, int> moves[] = {{3.0f, 2}, {30.0f, 0}};
+    for (const auto& [step, mode] : moves) {
+        overhead->setAbsolutePosition(target + math::Vec3(step, 0.0f, 0.0f));
+        target = overhead->getAbsolutePosition();
+        EXPECT_TRUE(run(placed)) << step;
+        EXPECT_EQ(copyState->getLastUpdateMode(), mode) << step;
+    }
+
+    // The switch turned off on the server arrives in the client's state.
+    ASSERT_TRUE(copyState->newestRecord()->overheadSwitch);
+    game::OverheadCameraNetworkable::setOverheadSwitch(false);
+    EXPECT_TRUE(run([&] { return !copyState->newestRecord()->overheadSwitch; }));
+
+    game::g_networkManager->unregisterObject(id);
+    overhead->destroy(true);
+}
+
+} // namespace
