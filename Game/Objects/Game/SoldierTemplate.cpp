@@ -1,4 +1,5 @@
 #include "Game/Objects/Game/SoldierTemplate.h"
+#include "Game/Objects/Game/Soldier.h"
 
 #include "Animation/BoneAnimation/AnimationSystemManager.h"
 #include "Animation/BoneAnimation/BoneNameTable.h"
@@ -91,8 +92,10 @@ world::IObjectTemplate* SoldierTemplate::castToClass(int classId)
 
 world::IObject* SoldierTemplate::createObject()
 {
-    QV_LOG << "Soldier template " << getName() << ": soldier objects are not built by this server yet";
-    return nullptr;
+    if (!admitTree())
+        return nullptr;
+    prepareMaterials();
+    return new Soldier(this);
 }
 
 bool SoldierTemplate::loadSkeleton1P(const std::string& fileName)

@@ -1,6 +1,7 @@
 #include "Game/Objects/Game/WorldTemplateModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -76,11 +77,13 @@ bool WorldTemplateModule::init()
     if (world::g_objectTemplateManager)
         for (const WorldTemplateTypeName& type : kWorldTemplateTypeNames)
             world::g_objectTemplateManager->registerTemplateType(type.classId, type.typeName);
+    registerSoldierPhysicsServices();
     return true;
 }
 
 bool WorldTemplateModule::deinit()
 {
+    unregisterSoldierPhysicsServices();
     if (io::g_consoleObjects)
         io::g_consoleObjects->unregisterMethods(worldTemplateCommandList());
     return true;
