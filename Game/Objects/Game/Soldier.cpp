@@ -33,8 +33,6 @@ constexpr int kSoldierCameraClass = 38002;
 // and the camouflage component that also allows firing while sprinting.
 constexpr int kSoldierCamouflageAmmoClass = 38129;
 
-// Speeds by speed index.
-constexpr float kSoldierSpeeds[7] = {0.8f, 2.0f, 1.5f, 3.9f, 6.3f, 2.1f, 3.645f};
 
 int soldierTemplateClassOf(IObject* object)
 {
@@ -74,6 +72,11 @@ void soldierResetTreePhysics(IObject* object)
 }
 
 } // namespace
+
+void soldierMoveReport(const char* expression, const std::string& text)
+{
+    soldierReport(expression).stream() << text;
+}
 
 bool isInputReceivingClass(int templateClass)
 {
@@ -513,11 +516,12 @@ float Soldier::getSpeed(int index)
         index = m_state.speedIndex;
     if (index < 0 || index > 6)
         return 0.0f;
-    return kSoldierSpeeds[index];
+    return kSoldierSpeedTable[index];
 }
 
 void Soldier::updateSpeedIndex()
 {
+    const int before = m_state.speedIndex;
     switch (m_state.pose) {
     case SPStanding:
         m_state.speedIndex = m_sprint.isActive() ? 4 : 3;
@@ -534,6 +538,12 @@ void Soldier::updateSpeedIndex()
     default:
         soldierReport("pose").stream() << "Invalid pose " << m_state.pose;
         break;
+    }
+    // A new index (the sprint starting or ending) eases over to its speed.
+    if (m_state.speedIndex != before) {
+        m_state.transitionStartSpeed = getSpeed(before);
+        m_state.transitionElapsed = 0.0f;
+        m_state.transitionDuration = transitionTime(before, m_state.speedIndex);
     }
 }
 

@@ -54,6 +54,13 @@ enum SoldierEvent : int {
     SEAfterPoseChange = 67,
 };
 
+// Maximum speeds by speed index: lying, crouching, standing zoomed,
+// standing, sprinting, swimming, swimming and sprinting.
+inline constexpr float kSoldierSpeedTable[7] = {0.8f, 2.0f, 1.5f, 3.9f, 6.3f, 2.1f, 3.645f};
+
+// A content check that does not stop anything: reported at level 8.
+void soldierMoveReport(const char* expression, const std::string& text);
+
 // The template classes of input-receiving children.
 bool isInputReceivingClass(int templateClass);
 
@@ -110,6 +117,10 @@ public:
                const math::Vec3& offset, int material, int otherMaterial, const world::CollisionHit* hit,
                const world::CollisionHit* otherHit) override;
     void handleEvent(int event, int sender, int local) override;
+    // One simulation step (SoldierMovement.cpp): sprint, falling, drowning,
+    // visibility, the revive timer, the count-down timers and the
+    // ammunition gauge. Flag 4 suppresses the timers and one-time effects.
+    void update(float dt, int flags) override;
 
     // Everything the object cache and destroy bring back to the start.
     void reset();
@@ -131,6 +142,11 @@ public:
     const std::vector<world::IObject*>& getPositionObjects() override { return m_positions; }
     // The occupant's camera, else the soldier's first camera child.
     world::IObject* getCamera() override;
+    // One input record of the controlling player (SoldierMovement.cpp):
+    // look, poses, jumps and the wanted velocity for the soldier response.
+    void handlePlayerInput(world::IPlayer* player, const io::PlayerInputFrame& record, float dt,
+                           int flags) override;
+    void handleInput(const io::PlayerInputFrame& record, float dt, int flags);
     void addInputChild(world::IObject* child);
     void removeInputChild(world::IObject* child);
     void setSprinting(bool sprinting);
@@ -181,6 +197,19 @@ public:
     bool canUseWeaponNow() override;
     int getAmmunitionGauge() override { return m_ammunitionGauge; }
 
+    // The object height plus 0.25, less 1.1, is at or above the water, and
+    // T2 and T5 have run out.
+    bool isAboveWater();
+    // The speed now: the transition's speed while one runs, else the speed
+    // of the speed index.
+    float getCurrentSpeed() const;
+    // 1 without occupant; the occupant's view narrowing otherwise (1 while
+    // the view is not narrowed).
+    float getZoomFactor();
+    // The soldier's transformation from its yaw (upright, at its position).
+    void updateTransformFromYaw();
+    // Clamps the look angles.
+    void updateCamera();
     // The speed of a speed index (7: the current one).
     float getSpeed(int index);
     // The speed index of the current pose; an invalid pose keeps it.
@@ -222,6 +251,12 @@ private:
     void collectControllableIds();
     world::IArmorComponent* armor();
     void revive();
+    // The steps of handleInput.
+    void requestPose(bool liePressed, bool crouchHeld, bool jumpPressed);
+    void applyMovement(float dt, float forward, float strafe);
+    void jump();
+    // The soldier's horizontal forward and right axes.
+    void horizontalAxes(math::Vec3& forward, math::Vec3& right);
 
     SoldierTemplate* m_soldierTemplate;
     world::IPlayer* m_player = nullptr;
@@ -277,6 +312,10 @@ private:
     math::Mat4 m_lastCameraTransform;
     int m_ammunitionGauge = 15;
     world::ObjectHandlePtr m_breathEffect;
+    // Content errors reported once per soldier.
+    bool m_reportedNoCamera = false;
+    bool m_reportedNoArmor = false;
+    bool m_reportedNoResponse = false;
     world::IObject* m_attachedObject = nullptr;
 };
 
