@@ -365,7 +365,9 @@ TEST(SoldierTreeVisibilityTest, ChildrenDecideFirstAndSoldiersAreLeftAlone)
     const std::uint32_t before = b->getFlags();
     game::updateTreeVisibility(root, false, false, nullptr);
     EXPECT_EQ(b->getFlags(), before);
-    root->release();
+    // The tree holds no references of its parts: each goes on its own.
+    for (worldtest::CountingObject* o : {soldier, c, b, a, root})
+        o->release();
 }
 
 } // namespace
