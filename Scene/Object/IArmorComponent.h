@@ -7,6 +7,7 @@
 // answers with the neutral values below.
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Vector.h"
 
 #include <limits>
 #include <vector>
@@ -20,6 +21,15 @@ class IPlayer;
 struct DamageRecord {
     IPlayer* attacker = nullptr;
     float amount = 0.0f;
+};
+
+// The last hit an armor took: its direction (when it had one), the body part
+// hit (255 for none) and its strength.
+struct ArmorLastHit {
+    bool hasDirection = false;
+    math::Vec3 direction;
+    int bodyPart = 255;
+    float strength = 0.0f;
 };
 
 class IArmorComponent : public core::IRefCounted {
@@ -69,6 +79,9 @@ public:
     }
     // Told when the object is taken back by the one who placed it.
     virtual void onRetrieved() {}
+    // The record of the last hit; an armor that keeps none answers no
+    // direction and no body part.
+    virtual ArmorLastHit getLastHit() { return ArmorLastHit(); }
 
 protected:
     ~IArmorComponent() override = default;

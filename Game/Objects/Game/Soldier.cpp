@@ -353,27 +353,6 @@ void Soldier::handleEvent(int event, int sender, int local)
         item->handleEvent(event, sender, local);
 }
 
-void Soldier::revive()
-{
-    m_ragdoll.reset();
-    m_state.pose = SPLying;
-    m_state.wantedPose = SPLying;
-    m_revived = true;
-    if (m_animation1P)
-        m_animation1P->reset();
-    if (m_animation3P)
-        m_animation3P->reset();
-    if (physics::IPhysicsNode* node = physics::getPhysicsNode(this))
-        node->setIsDisabled(false);
-    for (int* id : {&m_thrownHelmetId, &m_thrownGunId}) {
-        if (*id != -1 && world::g_objectManager)
-            if (IObject* thrown = world::g_objectManager->getObjectById(static_cast<std::uint32_t>(*id)))
-                world::g_objectManager->deleteObject(thrown);
-        *id = -1;
-    }
-    updateSpeedIndex();
-}
-
 math::Vec3 Soldier::getPoseCameraPosition(int pose)
 {
     if (pose < 0 || pose >= SPNumberOfPoses) {

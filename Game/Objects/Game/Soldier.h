@@ -225,6 +225,25 @@ public:
     // pose); null without one.
     anim::Skeleton* updateAnimatedPose(int pose);
 
+    // Death and revival (SoldierBody.cpp). die turns the soldier into a
+    // ragdoll pushed by the killing hit, an explosion or the vehicle it died
+    // in (none while seated); revive brings it back lying.
+    void die();
+    void revive();
+    // An explosion's push for the ragdoll, valid for 0.5 seconds.
+    void addExplosionForce(const math::Vec3& force);
+    // No ragdoll, or one that has lain still for the template's
+    // ragdollLandedDelay.
+    bool isRagdollSettled();
+    // The world position of a body part: 0 the head (bone 47), 2 bone 3,
+    // any other bone 11 of the third-person skeleton; the object position
+    // without a skeleton.
+    math::Vec3 getBodyPartPosition(int kind);
+    // The ragdoll bone a hit body part pushes.
+    static int ragdollBoneOfBodyPart(int bodyPart);
+    anim::RagDoll* getRagdoll() const { return m_ragdoll.get(); }
+    void setDiedInVehicle(bool value) { m_diedInVehicle = value; }
+
     bool isDead() const { return m_ragdoll != nullptr; }
     bool isDeathPending() const { return m_deathPending; }
     int getCharacterMode() const { return m_characterMode; }
@@ -250,7 +269,9 @@ private:
     void collectTree();
     void collectControllableIds();
     world::IArmorComponent* armor();
-    void revive();
+    void createRagdoll();
+    // The object follows the ragdoll while dead.
+    void followRagdoll();
     // The steps of handleInput.
     void requestPose(bool liePressed, bool crouchHeld, bool jumpPressed);
     void applyMovement(float dt, float forward, float strafe);

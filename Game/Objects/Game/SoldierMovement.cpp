@@ -4,6 +4,7 @@
 
 #include "Game/Objects/Game/Soldier.h"
 
+#include "Animation/BoneAnimation/RagDoll.h"
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Physics/IHeightmapCluster.h"
@@ -405,11 +406,23 @@ void Soldier::update(float dt, int flags)
         if (occupant->getVehicle() != occupant->getDefaultVehicle())
             st.timers[5] = 0.0f;
     m_sprint.update(forceStop, st.timers[5], dt);
-    // 4: a pending explosion impulse lasts 0.5 seconds.
+    // 3: a death noted by event 24 is carried out now.
+    if (m_deathPending && !quiet) {
+        m_deathPending = false;
+        die();
+    }
+    // 4: a pending explosion impulse lasts 0.5 seconds; a ragdoll takes it
+    // whole.
     if (!quiet && m_explosionImpulseTime > 0.0f)
         m_explosionImpulseTime = std::max(0.0f, m_explosionImpulseTime - dt);
+    if (m_ragdoll && m_explosionImpulseTime > 0.0f) {
+        m_ragdoll->addForce(-1, m_explosionImpulse, true);
+        m_explosionImpulseTime = 0.0f;
+    }
+    if (m_ragdoll)
+        followRagdoll();
     // 5: falling.
-    if (!seated) {
+    if (!seated && !m_ragdoll) {
         physics::IPhysicsNode* node = physics::getPhysicsNode(this);
         const bool falling = node && node->getVelocity().y < kMoveFallingSpeed;
         if (falling != st.falling) {
