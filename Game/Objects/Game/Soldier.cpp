@@ -29,6 +29,7 @@ namespace {
 constexpr std::uint32_t kSoldierConstructionFlags = 0x3800;
 constexpr int kSoldierProjectileClass = 38201;
 constexpr int kSoldierCameraClass = 38002;
+constexpr int kSoldierNetworkableClass = 39003;
 // The ammunition components whose firearms may be used while the timers run,
 // and the camouflage component that also allows firing while sprinting.
 constexpr int kSoldierCamouflageAmmoClass = 38129;
@@ -212,6 +213,16 @@ void Soldier::initialize()
     if (ISoldierRules* rules = getSoldierRules())
         rules->addPlayerControlObject(this);
     m_manDownCounter.reset();
+}
+
+void Soldier::onInitialize()
+{
+    if (!m_soldierTemplate || m_soldierTemplate->getNetworkableInfo().empty()) {
+        soldierReport("!temp->getNetworkableInfo().empty()").stream()
+            << "Soldier must have networkable components. templ:" << soldierTemplateNameOf(this);
+        return;
+    }
+    world::ObjectUtils::createNetworkable(this, kSoldierNetworkableClass);
 }
 
 void Soldier::disableCachedObject()

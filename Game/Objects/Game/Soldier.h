@@ -61,6 +61,9 @@ inline constexpr float kSoldierSpeedTable[7] = {0.8f, 2.0f, 1.5f, 3.9f, 6.3f, 2.
 // A content check that does not stop anything: reported at level 8.
 void soldierMoveReport(const char* expression, const std::string& text);
 
+// The soldiers' tweak variables with their defaults; once at start-up.
+void registerSoldierTweakVariables();
+
 // The template classes of input-receiving children.
 bool isInputReceivingClass(int templateClass);
 
@@ -110,6 +113,9 @@ public:
 
     // World object.
     void initialize() override;
+    // Creates the soldier's networkable (39003); a template without
+    // networkable information is reported.
+    void onInitialize() override;
     void disableCachedObject() override;
     void restoreFromObjectCache() override;
     void destroy(bool calledDirectly) override;
@@ -239,6 +245,13 @@ public:
     // any other bone 11 of the third-person skeleton; the object position
     // without a skeleton.
     math::Vec3 getBodyPartPosition(int kind);
+    // The hit reaction of the projectile code: a living, visible,
+    // third-person, unseated soldier whose armor is not dead plays the
+    // trigger of the body part and side of its armor's last hit on its
+    // third-person animation. False when nothing plays.
+    bool playDirectionalHitReaction();
+    // The trigger of a body part hit from the front or the back.
+    static const char* hitReactionTrigger(int bodyPart, bool front);
     // The ragdoll bone a hit body part pushes.
     static int ragdollBoneOfBodyPart(int bodyPart);
     anim::RagDoll* getRagdoll() const { return m_ragdoll.get(); }

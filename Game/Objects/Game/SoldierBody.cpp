@@ -46,6 +46,70 @@ bool soldierBodyFinite(const Vec3& v)
 
 } // namespace
 
+const char* Soldier::hitReactionTrigger(int bodyPart, bool front)
+{
+    switch (bodyPart) {
+    case 15:
+    case 17:
+        return front ? "hitFrontLeft" : "hitBackLeft";
+    case 31:
+    case 33:
+        return front ? "hitFrontRight" : "hitBackRight";
+    case kBodyHeadBone:
+        return front ? "hitFrontHead" : "hitBackHead";
+    default:
+        return front ? "hitFrontBody" : "hitBackBody";
+    }
+}
+
+bool Soldier::playDirectionalHitReaction()
+{
+    world::IArmorComponent* a = armor();
+    if (m_ragdoll || !(getFlags() & world::OFIsVisible) || m_characterMode != CMThirdPerson || getParent() || !a ||
+        a->getDamageState() == 2 || !m_animation3P)
+        return false;
+    const world::ArmorLastHit hit = a->getLastHit();
+    Vec3 forward, right;
+    horizontalAxes(forward, right);
+    const bool front = Vec3::dot(hit.direction, forward) < 0.0f;
+    return m_animation3P->playTrigger(hitReactionTrigger(hit.bodyPart, front), false);
+}
+
+void registerSoldierTweakVariables()
+{
+    // Movement and look.
+    core::Vars::getFloat("soldier-lookUp", -70.0f);
+    core::Vars::getFloat("soldier-lookDown", 70.0f);
+    core::Vars::getFloat("soldier-proneLookUp", -30.0f);
+    core::Vars::getFloat("soldier-proneLookDown", 5.0f);
+    core::Vars::getFloat("soldier-fov1p", 0.82f);
+    core::Vars::getFloat("soldier-drop-min", 0.5f);
+    core::Vars::getFloat("soldier-drop-max", 1.5f);
+    core::Vars::getFloat("soldier-revive-disableinputtime", 2.1f);
+    core::Vars::getFloat("soldier-backbone-weight", 0.0f);
+    // The body, its ragdoll and animation.
+    soldierBodyVars();
+    core::Vars::getFloat("soldier_lookIdleAngle", 8.0f);
+    core::Vars::getFloat("soldier_lookIdleTime", 3.5f);
+    core::Vars::getFloat("soldier_lookSmooth", 7.0f);
+    core::Vars::getFloat("anim-soldier-spring-clamp", 0.001f);
+    core::Vars::getFloat("anim-soldier-spring-zoom-factor", 6.0f);
+    core::Vars::getFloat("anim-soldier-1p-speed-crouch", 1.7f);
+    core::Vars::getFloat("anim-soldier-1p-speed-prone", 3.0f);
+    core::Vars::getInt("anim_playCameraAnimations", 1);
+    core::Vars::getInt("anim_playSoldierAnimations", 1);
+    core::Vars::getInt("anim_playSoldierPostAnimations", 1);
+    core::Vars::getInt("anim_playWeaponAnimations", 1);
+    core::Vars::getInt("anim_playVehicleAnimations", 1);
+    core::Vars::getFloat("anim_startLandAtHeight", 1.0f);
+    core::Vars::getFloat("anim_startLandAtSpeed", -0.5f);
+    core::Vars::getFloat("anim_startJumpAtSpeed", 2.5f);
+    core::Vars::getFloat("soldier_throwHelmet", 0.025f);
+    core::Vars::getFloat("soldier_throwGun", 0.025f);
+    core::Vars::getFloat("soldier_throwGunForward", 1.0f);
+    core::Vars::getFloat("soldier_throwKitPartsDelay", 0.3f);
+}
+
 int Soldier::ragdollBoneOfBodyPart(int bodyPart)
 {
     switch (bodyPart) {

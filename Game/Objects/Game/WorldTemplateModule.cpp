@@ -1,6 +1,7 @@
 #include "Game/Objects/Game/WorldTemplateModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
@@ -48,6 +49,7 @@ void runWorldTemplateRegistrations()
     g_worldTemplateRegistrationsDone = true;
     // The template commands under ObjectTemplate start with the soldier's.
     addSoldierTemplateCommands(worldTemplateCommandList());
+    registerSoldierTweakVariables();
 }
 
 WorldTemplateModule::WorldTemplateModule() = default;

@@ -158,3 +158,22 @@ TEST_F(SoldierBodyTest, ASeatedSoldierGetsNoRagdoll)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoldierHitReactionTest, BodyPartsAndSidesChooseTheTrigger)
+{
+    struct Row {
+        int part;
+        bool front;
+        const char* trigger;
+    } rows[] = {
+        {15, true, "hitFrontLeft"},   {17, false, "hitBackLeft"},  {31, true, "hitFrontRight"},
+        {33, false, "hitBackRight"},  {47, true, "hitFrontHead"},  {47, false, "hitBackHead"},
+        {255, true, "hitFrontBody"},  {3, false, "hitBackBody"},
+    };
+    for (const Row& r : rows)
+        EXPECT_STREQ(game::Soldier::hitReactionTrigger(r.part, r.front), r.trigger) << r.part << " " << r.front;
+}
+
+} // namespace

@@ -124,6 +124,16 @@ TEST_F(SoldierObjectTest, AFreshSoldierStandsInThirdPersonWithNothingActive)
     EXPECT_EQ(s->getPoseCameraPosition(9).y, 0.0f);
 }
 
+TEST_F(SoldierObjectTest, ATemplateWithoutNetworkableInformationIsReportedAndTheSoldierMade)
+{
+    iotest::LogCapture log;
+    IObject* second = objects->createObject(templates->findTemplate("sol"), 0, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(log.count("Soldier must have networkable components. templ:sol"), 1);
+    objects->deleteObject(second);
+    objects->processDestroyedObjects();
+}
+
 TEST_F(SoldierObjectTest, InterfacePartsDifferButShareTheReferenceCount)
 {
     void* control = soldierObject->queryInterface(world::kIdPlayerControlObject);
