@@ -5,11 +5,11 @@
 // brings it back lying.
 
 #include "SoldierTestSupport.h"
+#include "SoldierWorld.h"
 
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Animation/BoneAnimation/RagDollManager.h"
 #include "Game/Objects/Game/Soldier.h"
-#include "Scene/Object/IArmorComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +21,6 @@ using game::Soldier;
 using math::Vec3;
 
 constexpr float kBodyStep = 1.0f / 30.0f;
-
-class HitArmor final : public world::IArmorComponent {
-public:
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override { return --refs; }
-    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
-    int getEmpLevel() override { return 0; }
-    bool takesEmpDamage() override { return false; }
-    int getEmpDamageNumStep() override { return 0; }
-    world::ArmorLastHit getLastHit() override { return hit; }
-    int refs = 1;
-    world::ArmorLastHit hit;
-};
 
 class SoldierBodyTest : public soldiertest::SoldierFixture {
 protected:
@@ -74,7 +60,7 @@ protected:
 
     std::unique_ptr<anim::RagDollManager> ragdolls;
     anim::RagDollManager* saved = nullptr;
-    HitArmor armor;
+    soldierworld::StandInArmor armor;
     world::IObject* soldierObject = nullptr;
     Soldier* s = nullptr;
 };

@@ -22,23 +22,6 @@ using game::Soldier;
 using math::Vec3;
 using soldierworld::kSoldierWorldStep;
 
-class DamageRules final : public game::ISoldierRules {
-public:
-    bool isServer() override { return true; }
-    void addPlayerControlObject(world::IObject*) override {}
-    void removePlayerControlObject(world::IObject*) override {}
-    void applyDamage(world::IObject*, float amount, world::IObject*, const Vec3&) override
-    {
-        total += amount;
-        ++calls;
-    }
-    void postRadioMessage(int, const std::string&, world::IObject*) override {}
-    void onManDown(world::IObject*, world::IPlayer*, world::IObject*) override {}
-    bool usesColdBreath() override { return false; }
-    float total = 0.0f;
-    int calls = 0;
-};
-
 class SoldierMovementTest : public soldiertest::SoldierFixture {
 protected:
     void SetUp() override
@@ -77,7 +60,7 @@ protected:
 
     std::unique_ptr<soldierworld::SoldierWorld> sw;
     soldierworld::WorldSoldier* w = nullptr;
-    DamageRules rules;
+    soldierworld::RecordingRules rules;
     soldierworld::FlatTerrain* terrain = nullptr;
     physics::SoldierPhysicsNode* node = nullptr;
     physics::SoldierResponse* response = nullptr;
@@ -173,12 +156,12 @@ TEST_F(SoldierMovementTest, LyingUnderWaterDrownsIn3Seconds)
         s->handlePlayerInput(nullptr, soldierworld::inputRecord({}), kSoldierWorldStep, 0);
         s->update(kSoldierWorldStep, 0);
     }
-    EXPECT_NEAR(rules.total, 100.0f, 0.01f);
-    EXPECT_EQ(rules.calls, 90);
+    EXPECT_NEAR(rules.totalDamage, 100.0f, 0.01f);
+    EXPECT_EQ(static_cast<int>(rules.damage.size()), 90);
     // Above the water no damage.
     terrain->water = -100.0f;
     s->update(kSoldierWorldStep, 0);
-    EXPECT_EQ(rules.calls, 90);
+    EXPECT_EQ(static_cast<int>(rules.damage.size()), 90);
 }
 
 TEST_F(SoldierMovementTest, ACriticalSoldierOnlyLooksAndHostileInputStaysFinite)

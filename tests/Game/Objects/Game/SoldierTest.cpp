@@ -4,6 +4,7 @@
 // the physics services, and the tree-visibility walk.
 
 #include "SoldierTestSupport.h"
+#include "SoldierWorld.h"
 
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/SimulationClock.h"
@@ -33,29 +34,7 @@ struct ReleaseTestTemplate {
 };
 using TestTemplateHolder = std::unique_ptr<worldtest::TestTemplate, ReleaseTestTemplate>;
 
-// Records what soldiers ask of the game rules.
-class RulesStandIn final : public game::ISoldierRules {
-public:
-    bool isServer() override { return server; }
-    void addPlayerControlObject(IObject* object) override { added.push_back(object); }
-    void removePlayerControlObject(IObject* object) override { removed.push_back(object); }
-    void applyDamage(IObject* object, float amount, IObject*, const math::Vec3&) override
-    {
-        damage.emplace_back(object, amount);
-    }
-    void postRadioMessage(int team, const std::string& message, IObject*) override
-    {
-        radio.emplace_back(team, message);
-    }
-    void onManDown(IObject*, world::IPlayer*, IObject*) override {}
-    bool usesColdBreath() override { return false; }
-
-    bool server = true;
-    std::vector<IObject*> added;
-    std::vector<IObject*> removed;
-    std::vector<std::pair<IObject*, float>> damage;
-    std::vector<std::pair<int, std::string>> radio;
-};
+using RulesStandIn = soldierworld::RecordingRules;
 
 class SoldierObjectTest : public soldiertest::SoldierFixture {
 protected:

@@ -9,6 +9,7 @@
 // resolution and grip, the node, and the soldier's update.
 
 #include "Game/Objects/Game/Soldier.h"
+#include "Game/Objects/Game/SoldierRules.h"
 #include "Physics/ByteStream.h"
 #include "Physics/CollisionMesh.h"
 #include "Physics/CollisionMeshTemplate.h"
@@ -24,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace soldierworld {
@@ -44,7 +46,7 @@ public:
     float water = -100.0f;
 };
 
-// An armor that only answers its damage state.
+// An armor that answers its damage state and its last hit.
 class StandInArmor final : public world::IArmorComponent {
 public:
     int addRef() override { return ++refs; }
@@ -55,8 +57,36 @@ public:
     bool takesEmpDamage() override { return false; }
     int getEmpDamageNumStep() override { return 0; }
     int getDamageState() override { return state; }
+    world::ArmorLastHit getLastHit() override { return hit; }
     int refs = 1;
     int state = 0;
+    world::ArmorLastHit hit;
+};
+
+// Records what soldiers ask of the game rules.
+class RecordingRules final : public game::ISoldierRules {
+public:
+    bool isServer() override { return server; }
+    void addPlayerControlObject(world::IObject* object) override { added.push_back(object); }
+    void removePlayerControlObject(world::IObject* object) override { removed.push_back(object); }
+    void applyDamage(world::IObject* object, float amount, world::IObject*, const math::Vec3&) override
+    {
+        damage.emplace_back(object, amount);
+        totalDamage += amount;
+    }
+    void postRadioMessage(int team, const std::string& message, world::IObject*) override
+    {
+        radio.emplace_back(team, message);
+    }
+    void onManDown(world::IObject*, world::IPlayer*, world::IObject*) override {}
+    bool usesColdBreath() override { return false; }
+
+    bool server = true;
+    std::vector<world::IObject*> added;
+    std::vector<world::IObject*> removed;
+    std::vector<std::pair<world::IObject*, float>> damage;
+    float totalDamage = 0.0f;
+    std::vector<std::pair<int, std::string>> radio;
 };
 
 struct WorldSoldier {
