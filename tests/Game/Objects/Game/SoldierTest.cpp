@@ -270,6 +270,20 @@ TEST_F(SoldierObjectTest, ResetAndDestroyLeaveTheRulesListAndClearTheState)
     EXPECT_GT(rules.removed.size(), removals) << "the object cache resets, which leaves the list";
 }
 
+TEST_F(SoldierObjectTest, TheObjectCacheBringsTheSoldierBackReset)
+{
+    s->sprintState().setEnergy(0.3f);
+    s->state().yaw = 90.0f;
+    objects->deleteObject(soldierObject);
+    objects->processDestroyedObjects();
+    IObject* again = objects->createObject(templates->findTemplate("sol"), 0, nullptr);
+    ASSERT_EQ(again, soldierObject) << "the object cache keeps the soldier";
+    EXPECT_FLOAT_EQ(s->getSprintEnergy(), 1.0f) << "a restored soldier starts with full energy";
+    EXPECT_EQ(s->getYaw(), 0.0f);
+    EXPECT_EQ(rules.added.back(), soldierObject) << "back in the rules' list";
+    EXPECT_GE(rules.added.size(), 2u);
+}
+
 TEST_F(SoldierObjectTest, PhysicsServicesAnswerForTheSoldier)
 {
     physics::ISoldierServices* services = physics::getSoldierServices();
