@@ -33,6 +33,7 @@
 #include "Game/GameServer/SettingsFiles.h"
 #include "Game/Main/CommandLineOptions.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
+#include "Game/Objects/Game/WorldTemplateModule.h"
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
 #include "Game/Main/PunkBusterStub.h"
@@ -99,6 +100,7 @@ void runStartupRegistrations()
     // game server starts its interpreter.
     g_pythonHost = &pythonHostInstance();
     world::runEngineTemplateRegistrations();
+    game::runWorldTemplateRegistrations();
     runGameLogicStartupRegistrations();
     // The reserved-slots list lives until shutdown; a later application of
     // the same process gets a new one.

@@ -23,6 +23,15 @@ struct DamageRecord {
     float amount = 0.0f;
 };
 
+// The last hit an armor took: its direction (when it had one), the body part
+// hit (255 for none) and its strength.
+struct ArmorLastHit {
+    bool hasDirection = false;
+    math::Vec3 direction;
+    int bodyPart = 255;
+    float strength = 0.0f;
+};
+
 class IArmorComponent : public core::IRefCounted {
 public:
     // The current EMP level as a whole number (decay brought up to date).
@@ -77,6 +86,9 @@ public:
     virtual void setLastHitDirection(const math::Vec3&, bool /*force*/) {}
     virtual float getOneTickValue() { return 1.0f; }
     virtual void setOneTickValue(float, bool /*force*/) {}
+    // The record of the last hit; an armor that keeps none answers no
+    // direction and no body part.
+    virtual ArmorLastHit getLastHit() { return ArmorLastHit(); }
 
 protected:
     ~IArmorComponent() override = default;

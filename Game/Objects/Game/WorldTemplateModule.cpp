@@ -1,8 +1,56 @@
 #include "Game/Objects/Game/WorldTemplateModule.h"
 
+#include "Core/ClassManager.h"
+#include "Game/Objects/Game/Soldier.h"
+#include "Game/Objects/Game/SoldierPhysicsServices.h"
+#include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 
 namespace game {
+
+namespace {
+
+bool g_worldTemplateRegistrationsDone = false;
+
+// The game's template kinds: class record and type name. Classes keep the
+// order of the class table and type names the order of the type table; each
+// kind takes its place in both as it is built.
+struct WorldTemplateKind {
+    int classId;
+    const char* className;
+    core::ClassFactory factory;
+};
+const WorldTemplateKind kWorldTemplateClasses[] = {
+    {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
+};
+struct WorldTemplateTypeName {
+    int classId;
+    const char* typeName;
+};
+const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
+    {kClassIdSoldierTemplate, "Soldier"},
+};
+
+} // namespace
+
+io::ConsoleMethodList& worldTemplateCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
+}
+
+void runWorldTemplateRegistrations()
+{
+    if (g_worldTemplateRegistrationsDone)
+        return;
+    g_worldTemplateRegistrationsDone = true;
+    // The template commands under ObjectTemplate start with the soldier's.
+    addSoldierTemplateCommands(worldTemplateCommandList());
+    registerSoldierTweakVariables();
+}
 
 WorldTemplateModule::WorldTemplateModule() = default;
 WorldTemplateModule::~WorldTemplateModule() = default;
@@ -15,10 +63,10 @@ void* WorldTemplateModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void WorldTemplateModule::registerClasses(std::vector<core::ClassInfo>&)
+void WorldTemplateModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The game object template and component classes and the console
-    // constants join here with the game objects.
+    for (const WorldTemplateKind& kind : kWorldTemplateClasses)
+        classes.push_back({kind.classId, kind.className, kind.factory});
 }
 
 void WorldTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
@@ -26,11 +74,20 @@ void WorldTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&) 
 bool WorldTemplateModule::init()
 {
     registerTemplateEnumerationTypes();
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(worldTemplateCommandList());
+    if (world::g_objectTemplateManager)
+        for (const WorldTemplateTypeName& type : kWorldTemplateTypeNames)
+            world::g_objectTemplateManager->registerTemplateType(type.classId, type.typeName);
+    registerSoldierPhysicsServices();
     return true;
 }
 
 bool WorldTemplateModule::deinit()
 {
+    unregisterSoldierPhysicsServices();
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(worldTemplateCommandList());
     return true;
 }
 

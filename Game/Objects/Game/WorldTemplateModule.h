@@ -1,9 +1,15 @@
 #pragma once
-// The game templates module: the game object template and component classes,
-// the console constants c_True, c_False and c_CG*, and the console types of
-// the template enumerations (TemplateEnumerations.h), registered at init.
+// The game templates module: the game object template and component classes
+// with their type names for ObjectTemplate.create, the property commands
+// that fill them, the console constants c_True, c_False and c_CG*, and the
+// console types of the template enumerations (TemplateEnumerations.h),
+// registered at init.
 
 #include "Core/IModule.h"
+
+namespace io {
+class ConsoleMethodList;
+}
 
 namespace game {
 
@@ -14,11 +20,17 @@ public:
     void* queryInterface(int interfaceId) override;
     void registerClasses(std::vector<core::ClassInfo>& classes) override;
     void registerSingletons(std::vector<core::SingletonInfo>& singletons) override;
+    // Registers the command list, then the template type names.
     bool init() override;
     bool deinit() override;
 
 protected:
     ~WorldTemplateModule() override;
 };
+
+// The module's command list.
+io::ConsoleMethodList& worldTemplateCommandList();
+// The start-up registration of the module's commands; once per process.
+void runWorldTemplateRegistrations();
 
 } // namespace game

@@ -12,6 +12,7 @@
 #include "Game/Persistence/ModInfo.h"
 #include "Game/Persistence/StatsModule.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
+#include "Game/Objects/Game/WorldTemplateModule.h"
 #include "Physics/PhysicsModule.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayerManager.h"
@@ -176,9 +177,11 @@ WorldModules::WorldModules()
 {
     world::runWorldStartupRegistrations();
     world::runEngineTemplateRegistrations();
+    game::runWorldTemplateRegistrations();
     physics::runPhysicsStartupRegistrations();
     m_modules = {new world::WorldSceneModule(), new world::WorldModule(),         new world::ObjectTemplateModule(),
-                 new world::WorldEditModule(),  new world::EngineTemplateModule(), new physics::PhysicsModule()};
+                 new world::WorldEditModule(),  new world::EngineTemplateModule(), new physics::PhysicsModule(),
+                 new game::WorldTemplateModule()};
     for (core::IModule* m : m_modules)
         core::g_classManager->registerServer(m);
     core::g_classManager->createLateSingletons();

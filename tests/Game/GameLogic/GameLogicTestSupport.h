@@ -297,7 +297,7 @@ private:
 
 // The world of a level load, registered on a GameLogicEnvironment's class
 // manager and console: the world, template, edit, engine template and
-// physics modules, with their late singletons (object manager, template
+// physics and game template modules, with their late singletons (object manager, template
 // manager, terrain). Removed again in reverse order.
 class WorldModules {
 public:

@@ -1,0 +1,367 @@
+#pragma once
+// Soldier: the world object a player controls on foot. It is a bundle with
+// the player-control interface (50373) and the soldier interface (50391):
+// it keeps its template's item slots, its pose and the pose it wants, its
+// look and movement state, its sprint state and input event counters, its
+// two skeletons with their animation players, and the marks of death and
+// revival. This file holds the object as a whole: construction, reset, the
+// object cache, destruction, hits, the event table and the tree-visibility
+// walk.
+
+#include "Core/Math/Matrix.h"
+#include "Game/Objects/Base/Bundle.h"
+#include "Game/Objects/Game/EventCounter.h"
+#include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Game/SoldierTemplate.h"
+#include "Game/Objects/Game/SprintState.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ObjectHandle.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace anim {
+class AnimationSystemInstance;
+class RagDoll;
+class Skeleton;
+} // namespace anim
+
+namespace world {
+class IArmorComponent;
+}
+
+namespace game {
+
+// Character modes.
+enum SoldierCharacterMode : int {
+    CMFirstPerson = 0,
+    CMThirdPerson = 1,
+};
+
+// Object events the soldier reads or sends.
+enum SoldierEvent : int {
+    SEFired = 6,
+    SEUsed = 10,
+    SEDestroyed = 24,
+    SERevived = 25,
+    SEZoom = 28,
+    SESprintContinue = 41,
+    SESprintStart = 42,
+    SESound = 54,
+    SEBeforePoseChange = 66,
+    SEAfterPoseChange = 67,
+};
+
+// Maximum speeds by speed index: lying, crouching, standing zoomed,
+// standing, sprinting, swimming, swimming and sprinting.
+inline constexpr float kSoldierSpeedTable[7] = {0.8f, 2.0f, 1.5f, 3.9f, 6.3f, 2.1f, 3.645f};
+
+// A content check that does not stop anything: reported at level 8.
+void soldierMoveReport(const char* expression, const std::string& text);
+
+// The soldiers' tweak variables with their defaults; once at start-up.
+void registerSoldierTweakVariables();
+
+// The template classes of input-receiving children.
+bool isInputReceivingClass(int templateClass);
+
+// The soldier's fields the per-step code reads and writes; plain values so
+// that tests and the networked state can see them whole.
+struct SoldierState {
+    float yaw = 0.0f;
+    float smoothedForward = 0.0f;
+    float smoothedStrafe = 0.0f;
+    float pitch = 0.0f;
+    float lookYawOffset = 0.0f;
+    float lookAccumulator = 0.0f;
+    float lookPitchAccumulator = 0.0f;
+    float stepYaw = 0.0f;
+    float stepPitch = 0.0f;
+    float stepRoll = 0.0f;
+    float pendingBodyTurn = 0.0f;
+    int pose = SPStanding;
+    int wantedPose = SPStanding;
+    int speedIndex = 3;
+    float transitionElapsed = 0.0f;
+    float transitionDuration = 0.0f;
+    float transitionStartSpeed = 0.0f;
+    float jumpTimers[2] = {-1.0f, -1.0f};
+    bool falling = false;
+    bool inWater = false;
+    bool touched = false;
+    int inputFlags = 0;
+    float blockInputTimer = 0.0f;
+    // T1 to T7.
+    float timers[7] = {};
+};
+
+class Soldier : public world::Bundle, public world::IPlayerControlObject, public ISoldier {
+public:
+    static constexpr float kCollisionRadius = 0.25f;
+    static constexpr float kStandHeight = 1.7f;
+    static constexpr float kWaterTestHeight = 0.25f;
+    static constexpr float kBarbedWireDamage = 0.5f;
+
+    explicit Soldier(SoldierTemplate* objectTemplate);
+
+    int addRef() override { return Bundle::addRef(); }
+    int getRefCount() override { return Bundle::getRefCount(); }
+    int release() override { return Bundle::release(); }
+    void* queryInterface(int interfaceId) override;
+
+    // World object.
+    void initialize() override;
+    // Creates the soldier's networkable (39003); a template without
+    // networkable information is reported.
+    void onInitialize() override;
+    void disableCachedObject() override;
+    void restoreFromObjectCache() override;
+    void destroy(bool calledDirectly) override;
+    bool onHit(world::IObject* other, const math::Vec3& velocity, const math::Vec3& normal,
+               const math::Vec3& offset, int material, int otherMaterial, const world::CollisionHit* hit,
+               const world::CollisionHit* otherHit) override;
+    void handleEvent(int event, int sender, int local) override;
+    // One simulation step (SoldierMovement.cpp): sprint, falling, drowning,
+    // visibility, the revive timer, the count-down timers and the
+    // ammunition gauge. Flag 4 suppresses the timers and one-time effects.
+    void update(float dt, int flags) override;
+
+    // Everything the object cache and destroy bring back to the start.
+    void reset();
+    // The template's camera position of a pose; above 3 reported, and the
+    // origin.
+    math::Vec3 getPoseCameraPosition(int pose);
+    SoldierTemplate* getSoldierTemplate() const { return m_soldierTemplate; }
+
+    // Player control (50373).
+    world::IPlayer* getOccupingPlayer() override { return m_hasPlayer ? m_player : nullptr; }
+    bool isOccupied(bool) override { return getOccupingPlayer() != nullptr; }
+    int getTeam() override;
+    world::IObject* getWeapon(int list) override;
+    int getIdNumber() override { return 0; }
+    math::Vec3 getFollowViewOffset() override;
+    float getFollowViewScale() override;
+    int getInsideViewLod() override { return -1; }
+    int getInsideViewSubGeometry() override { return -1; }
+    const std::vector<world::IObject*>& getPositionObjects() override { return m_positions; }
+    // The occupant's camera, else the soldier's first camera child.
+    world::IObject* getCamera() override;
+    // One input record of the controlling player (SoldierMovement.cpp):
+    // look, poses, jumps and the wanted velocity for the soldier response.
+    void handlePlayerInput(world::IPlayer* player, const io::PlayerInputFrame& record, float dt,
+                           int flags) override;
+    void handleInput(const io::PlayerInputFrame& record, float dt, int flags);
+    void addInputChild(world::IObject* child);
+    void removeInputChild(world::IObject* child);
+    void setSprinting(bool sprinting);
+    void setSprintEnergy(float energy) { m_sprint.setEnergy(energy); }
+    void setSprintFullCharge(float charge) { m_sprint.setFullCharge(charge); }
+    void setPose(int pose);
+    void setWantedPose(int pose) { m_state.wantedPose = pose; }
+
+    // ISoldier: the game rules' questions.
+    bool mayPickUp() override { return !isDead(); }
+    bool mayDrop() override { return !isDead(); }
+    bool mayEnterObjects() override { return !isDead(); }
+    bool acceptsFiring() override { return canUseWeaponNow(); }
+    bool isActiveItemBlocking() override { return false; }
+    void takeKit(world::IObject*, world::IPlayer*) override {}
+    void dropKit(world::IObject*, world::IPlayer*) override {}
+    world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
+    void addRound(world::IObject*) override {}
+
+    // ISoldier: the soldier's state.
+    int getPose() override { return m_state.pose; }
+    int getWantedPose() override { return m_state.wantedPose; }
+    void applyPoseChange() override;
+    bool isPoseChanging() override { return m_state.pose != m_state.wantedPose; }
+    float getYaw() override { return m_state.yaw; }
+    float getPitch() override { return m_state.pitch; }
+    float getLookYawOffset() override { return m_state.lookYawOffset; }
+    float getLookAccumulator() override { return m_state.lookAccumulator; }
+    float getSmoothedForward() override { return m_state.smoothedForward; }
+    float getSmoothedStrafe() override { return m_state.smoothedStrafe; }
+    float getSprintEnergy() override { return m_sprint.getEnergy(); }
+    bool isSprinting() override { return m_sprint.isActive(); }
+    bool isFalling() override { return m_state.falling; }
+    bool isInWater() override { return m_state.inWater; }
+    bool areItemsCurrentlyHidden() override { return m_itemsCurrentlyHidden; }
+    bool getItemsHidden() override { return m_itemsHidden; }
+    void setItemsHidden(bool hidden) override;
+    int getActiveItemIndex() override { return m_activeItemIndex; }
+    int getInputEdgeFlags() override { return m_state.inputFlags; }
+    float getKitValue() override { return m_kitValue; }
+    void setKitValue(float value) override { m_kitValue = value; }
+    bool consumeKitValue(float amount) override;
+    int getLastHitMaterial() override { return m_lastHitMaterial; }
+    bool isRevived() override { return m_revived; }
+    void clearRevived() override { m_revived = false; }
+    math::Vec3 getRagdollPosition() override;
+    float getFirstTimer() override { return m_state.timers[0]; }
+    bool canUseWeaponNow() override;
+    int getAmmunitionGauge() override { return m_ammunitionGauge; }
+
+    // The object height plus 0.25, less 1.1, is at or above the water, and
+    // T2 and T5 have run out.
+    bool isAboveWater();
+    // The speed now: the transition's speed while one runs, else the speed
+    // of the speed index.
+    float getCurrentSpeed() const;
+    // 1 without occupant; the occupant's view narrowing otherwise (1 while
+    // the view is not narrowed).
+    float getZoomFactor();
+    // The soldier's transformation from its yaw (upright, at its position).
+    void updateTransformFromYaw();
+    // Clamps the look angles.
+    void updateCamera();
+    // The speed of a speed index (7: the current one).
+    float getSpeed(int index);
+    // The speed index of the current pose; an invalid pose keeps it.
+    void updateSpeedIndex();
+    // Seconds of speed transition between two speed indices.
+    static float transitionTime(int from, int to);
+
+    // Keeps a push velocity for 16 ticks (the collision response's push).
+    void rememberVelocity(const math::Vec3& velocity);
+    // The remembered velocity while it is valid; false once it expired.
+    bool getRememberedVelocity(math::Vec3& out) const;
+    // The third-person skeleton posed for a pose (at most once per tick and
+    // pose); null without one.
+    anim::Skeleton* updateAnimatedPose(int pose);
+
+    // Death and revival (SoldierBody.cpp). die turns the soldier into a
+    // ragdoll pushed by the killing hit, an explosion or the vehicle it died
+    // in (none while seated); revive brings it back lying.
+    void die();
+    void revive();
+    // An explosion's push for the ragdoll, valid for 0.5 seconds.
+    void addExplosionForce(const math::Vec3& force);
+    // No ragdoll, or one that has lain still for the template's
+    // ragdollLandedDelay.
+    bool isRagdollSettled();
+    // The world position of a body part: 0 the head (bone 47), 2 bone 3,
+    // any other bone 11 of the third-person skeleton; the object position
+    // without a skeleton.
+    math::Vec3 getBodyPartPosition(int kind);
+    // The hit reaction of the projectile code: a living, visible,
+    // third-person, unseated soldier whose armor is not dead plays the
+    // trigger of the body part and side of its armor's last hit on its
+    // third-person animation. False when nothing plays.
+    bool playDirectionalHitReaction();
+    // The trigger of a body part hit from the front or the back.
+    static const char* hitReactionTrigger(int bodyPart, bool front);
+    // The ragdoll bone a hit body part pushes.
+    static int ragdollBoneOfBodyPart(int bodyPart);
+    anim::RagDoll* getRagdoll() const { return m_ragdoll.get(); }
+    void setDiedInVehicle(bool value) { m_diedInVehicle = value; }
+
+    bool isDead() const { return m_ragdoll != nullptr; }
+    bool isDeathPending() const { return m_deathPending; }
+    int getCharacterMode() const { return m_characterMode; }
+    int getSpeedIndex() const { return m_state.speedIndex; }
+    SoldierState& state() { return m_state; }
+    SprintState& sprintState() { return m_sprint; }
+    EventCounter& eventCounter(int index) { return m_eventCounters[index & 1]; }
+    const std::vector<world::IObject*>& getItemSlots() const { return m_items; }
+    const std::vector<world::IObject*>& getInputChildren() const { return m_inputChildren; }
+    const std::set<std::uint32_t>& getControllableIds() const { return m_controllableIds; }
+    anim::Skeleton* getSkeleton1P() const { return m_skeleton1P.get(); }
+    anim::Skeleton* getSkeleton3P() const { return m_skeleton3P.get(); }
+    const math::Mat4& getLastCameraTransform() const { return m_lastCameraTransform; }
+    int getThrownHelmetId() const { return m_thrownHelmetId; }
+    int getThrownGunId() const { return m_thrownGunId; }
+
+protected:
+    ~Soldier() override;
+
+private:
+    // The object-tree collections: the tree's parts, its input-receiving
+    // children and the ids of its player-controllable parts.
+    void collectTree();
+    void collectControllableIds();
+    world::IArmorComponent* armor();
+    void createRagdoll();
+    // The object follows the ragdoll while dead.
+    void followRagdoll();
+    // The steps of handleInput.
+    void requestPose(bool liePressed, bool crouchHeld, bool jumpPressed);
+    void applyMovement(float dt, float forward, float strafe);
+    void jump();
+    // The soldier's horizontal forward and right axes.
+    void horizontalAxes(math::Vec3& forward, math::Vec3& right);
+
+    SoldierTemplate* m_soldierTemplate;
+    world::IPlayer* m_player = nullptr;
+    bool m_hasPlayer = false;
+    int m_playerTeam = 0;
+
+    std::vector<world::IObject*> m_items;
+    int m_activeItemIndex = -1;
+    world::IObject* m_kit = nullptr;
+    float m_kitValue = -1.0f;
+    std::vector<world::IObject*> m_weapons;
+    std::vector<world::IObject*> m_weaponsVec[3];
+    world::IObject* m_activeWeapons[3] = {};
+
+    world::ObjectHandlePtr m_usedVehicle;
+    world::ObjectHandlePtr m_vehicleObject;
+    bool m_hiddenInVehicle = false;
+    bool m_itemsHidden = false;
+    bool m_itemsCurrentlyHidden = false;
+
+    std::set<world::IObject*> m_treeParts;
+    std::vector<world::IObject*> m_inputChildren;
+    std::set<std::uint32_t> m_controllableIds;
+    std::vector<world::IObject*> m_positions;
+
+    SoldierState m_state;
+    int m_characterMode = CMThirdPerson;
+
+    std::unique_ptr<anim::Skeleton> m_skeleton1P;
+    std::unique_ptr<anim::Skeleton> m_skeleton3P;
+    std::unique_ptr<anim::AnimationSystemInstance> m_animation1P;
+    std::unique_ptr<anim::AnimationSystemInstance> m_animation3P;
+    std::unique_ptr<anim::RagDoll> m_ragdoll;
+    unsigned m_lastSkeletonTick = 0;
+    int m_lastSkeletonPose = 4;
+    unsigned m_ragdollLandedTick = 0;
+    math::Vec3 m_explosionImpulse;
+    float m_explosionImpulseTime = 0.0f;
+    int m_thrownHelmetId = -1;
+    int m_thrownGunId = -1;
+    bool m_revived = false;
+    bool m_diedInVehicle = false;
+    bool m_deathPending = false;
+    math::Vec3 m_rememberedVelocity;
+    unsigned m_rememberedVelocityExpiry = 0;
+    math::Vec3 m_deadCameraAngles;
+    float m_reviveTimer = 0.0f;
+    int m_lastHitMaterial = -1;
+
+    EventCounter m_eventCounters[2];
+    EventCounter m_manDownCounter;
+    SprintState m_sprint;
+    math::Mat4 m_lastCameraTransform;
+    int m_ammunitionGauge = 15;
+    world::ObjectHandlePtr m_breathEffect;
+    // Content errors reported once per soldier.
+    bool m_reportedNoCamera = false;
+    bool m_reportedNoArmor = false;
+    bool m_reportedNoResponse = false;
+    world::IObject* m_attachedObject = nullptr;
+};
+
+// The visibility walk over an object tree. Soldiers, projectiles and
+// player-controllable objects that are not their own root count as visible
+// and are left alone; any other object handles its children first and is
+// then made visible (object flag 2) when its visual part reports the first
+// state with first set, the second with second set, or a child came out
+// visible, else hidden. visualStates answers whether an object has a visual
+// part and its two states; without one (or with a null function, as on the
+// server, which draws nothing) the object only reports its children.
+using VisualStatesFunction = bool (*)(world::IObject* object, bool& firstState, bool& secondState);
+bool updateTreeVisibility(world::IObject* object, bool first, bool second, VisualStatesFunction visualStates);
+
+} // namespace game

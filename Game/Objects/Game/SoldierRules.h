@@ -1,0 +1,45 @@
+#pragma once
+// What soldiers ask of the game rules and the game server: the list of
+// player-controllable objects they join and leave, damage they report
+// (drowning, barbed wire), radio messages a hit material triggers, the
+// man-down hand-over, the level's cold-breath setting, and whether this is
+// the server. The game side registers one implementation; while none is
+// registered the calls are skipped and the soldier acts as on a server
+// without rules.
+
+#include <string>
+
+namespace math {
+struct Vec3;
+}
+
+namespace world {
+class IObject;
+class IPlayer;
+} // namespace world
+
+namespace game {
+
+class ISoldierRules {
+public:
+    virtual bool isServer() = 0;
+    virtual void addPlayerControlObject(world::IObject* object) = 0;
+    virtual void removePlayerControlObject(world::IObject* object) = 0;
+    // Damage with no attacker object (null) at a position.
+    virtual void applyDamage(world::IObject* object, float amount, world::IObject* attacker,
+                             const math::Vec3& position) = 0;
+    // A radio message of a hit material (message kind 13) for a team.
+    virtual void postRadioMessage(int team, const std::string& message, world::IObject* soldier) = 0;
+    // The man-down operation: the ragdoll has settled.
+    virtual void onManDown(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) = 0;
+    virtual bool usesColdBreath() = 0;
+
+protected:
+    ~ISoldierRules() = default;
+};
+
+// Registration; null removes. The registrant keeps ownership.
+void setSoldierRules(ISoldierRules* rules);
+ISoldierRules* getSoldierRules();
+
+} // namespace game
