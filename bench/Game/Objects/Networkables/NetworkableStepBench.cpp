@@ -1,5 +1,5 @@
 // One network step of the state classes of game objects: every control
-// point and item captures its state, then its update is written for each
+// point, item and destroyable object captures its state, then its update is written for each
 // of 64 clients into packet-sized streams, as the ghost managers do.
 // Beside it, in the same run, the bit stream's raw rate for the same
 // fields written straight from plain records, so the cost of the classes
@@ -10,14 +10,17 @@
 
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/Objects/Networkables/ControlPointNetworkable.h"
+#include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
 #include "Game/Objects/Networkables/ItemObjectNetworkable.h"
 #include "IO/Network/BitStream.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ISoldier.h"
 #include "Scene/Object/Object.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -59,6 +62,34 @@ public:
     bool isKit() override { return false; }
     int getHolderIndex() override { return holder; }
     int holder = -1;
+};
+
+// The armor of a destroyable object under fire.
+class StepBenchArmor final : public world::IArmorComponent {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
+    int getEmpLevel() override { return 0; }
+    bool takesEmpDamage() override { return false; }
+    int getEmpDamageNumStep() override { return 0; }
+    float getHitPoints() override { return hitPoints; }
+    float getMaxHitPoints() override { return 500.0f; }
+    float getWreckHitPoints() override { return 50.0f; }
+    void setHitPoints(float value) override { hitPoints = value; }
+    math::Vec3 getLastHitDirection() override { return direction; }
+    float getOneTickValue() override { return tick; }
+    float hitPoints = 500.0f;
+    math::Vec3 direction;
+    float tick = 1.0f;
+};
+
+class StepBenchDestroyable final : public world::Object {
+public:
+    StepBenchDestroyable() : world::Object(nullptr) { setExtension(world::kExtArmor, &armor); }
+    ~StepBenchDestroyable() override { setExtension(world::kExtArmor, nullptr); }
+    StepBenchArmor armor;
 };
 
 // One population: makes an object with its networkable, and changes the
@@ -104,9 +135,29 @@ void stepBenchStepItem(world::IObject* object, int index, int tick)
     item->holder = (tick / 30) % 2 ? index % 64 : -1;
 }
 
+world::IObject* stepBenchMakeDestroyable(int, game::Networkable*& networkable)
+{
+    auto* object = new StepBenchDestroyable();
+    auto* n = new game::DestroyableObjectNetworkable();
+    n->attach(object);
+    networkable = n;
+    return object;
+}
+
+void stepBenchStepDestroyable(world::IObject* object, int index, int tick)
+{
+    // Every object is under fire: it loses hit points each step, from a
+    // direction that turns.
+    StepBenchArmor& armor = static_cast<StepBenchDestroyable*>(object)->armor;
+    armor.hitPoints = 500.0f - static_cast<float>((tick + index) % 400);
+    armor.direction = math::Vec3(static_cast<float>(tick % 3) - 1.0f, 0.0f, 1.0f);
+    armor.tick = static_cast<float>(tick % 100);
+}
+
 const StepBenchKind kStepBenchKinds[] = {
     {"control point", &stepBenchMakePoint, &stepBenchStepPoint},
     {"item", &stepBenchMakeItem, &stepBenchStepItem},
+    {"destroyable", &stepBenchMakeDestroyable, &stepBenchStepDestroyable},
 };
 
 struct StepBenchWorld {
@@ -195,9 +246,9 @@ BENCHMARK(BM_NetworkablesCaptureAndWrite)->Unit(benchmark::kMillisecond);
 
 // The same fields as the networkables write them, straight from plain
 // records: a control point's mask and progress pair, an item's mask and
-// position.
+// position, a destroyable object's mask, hit points and last hit.
 struct StepBenchRaw {
-    bool point;
+    int kind;
     float progress;
     float rate;
     math::Vec3 position;
@@ -206,9 +257,9 @@ struct StepBenchRaw {
 void BM_BitStreamRawGhostWrite(benchmark::State& state)
 {
     std::vector<StepBenchRaw> records;
-    for (const StepBenchKind& k : kStepBenchKinds)
+    for (int kind = 0; kind < static_cast<int>(std::size(kStepBenchKinds)); ++kind)
         for (int i = 0; i < kStepBenchObjects; ++i)
-            records.push_back({&k == &kStepBenchKinds[0], 0.5f, 0.02f, math::Vec3(static_cast<float>(i), 0, 0)});
+            records.push_back({kind, 0.5f, 0.02f, math::Vec3(static_cast<float>(i), 0, 0)});
     std::vector<std::uint8_t> buffer(kStepBenchPacketBytes);
     net::BitStream s(buffer.data(), kStepBenchPacketBytes);
     std::int64_t bits = 0;
@@ -218,15 +269,21 @@ void BM_BitStreamRawGhostWrite(benchmark::State& state)
             s.init(buffer.data(), kStepBenchPacketBytes);
             for (const StepBenchRaw& r : records) {
                 stepBenchPut(s, buffer, bits, packets, [&] {
-                    if (r.point) {
+                    if (r.kind == 0) {
                         const std::uint32_t mask = 4;
                         s.writeBits(&mask, 6);
                         s.writeUnitFloat((r.progress * 0.8f + 1.0f) * 0.5f, 16);
                         s.writeUnitFloat((r.rate * 0.8f + 1.0f) * 0.5f, 16);
-                    } else {
+                    } else if (r.kind == 1) {
                         const std::uint32_t mask = 1;
                         s.writeBits(&mask, 5);
                         s.writePosition(r.position, 0.0005f);
+                    } else {
+                        const std::uint32_t mask = 3;
+                        s.writeBits(&mask, 3);
+                        s.writeRangedInt(300, 0, 550);
+                        s.writePosition(math::Vec3(0.0f, 0.0f, 1.0f), 0.01f);
+                        s.writeUnitFloat(0.5f, 10);
                     }
                     return !s.hasError();
                 });
