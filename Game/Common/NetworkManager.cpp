@@ -131,6 +131,19 @@ std::uint16_t NetworkManager::registerObject(world::IObject* object, std::uint16
     return id;
 }
 
+std::uint16_t NetworkManager::registerNetworkable(NetworkableBase* networkable, std::uint16_t id)
+{
+    if (!networkable || id == 0)
+        return 0;
+    if (networkable->id != 0)
+        return networkable->id;
+    const std::uint16_t given = allocateId(id);
+    if (given == 0)
+        return 0;
+    addEntry(given, {NetworkableGroup{networkable}}, true, nullptr);
+    return given;
+}
+
 void NetworkManager::registerIfNew(world::IObject* object)
 {
     NetworkableBase* n = networkableOf(object);

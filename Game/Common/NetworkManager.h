@@ -96,6 +96,9 @@ public:
     std::uint16_t allocateId(std::uint16_t requested);
     std::uint16_t registerObject(world::IObject* object, std::uint16_t requested);
     void registerIfNew(world::IObject* object);
+    // A networkable of no world object (the round state) under a fixed id;
+    // 0 when the id is taken.
+    std::uint16_t registerNetworkable(NetworkableBase* networkable, std::uint16_t id);
     std::uint16_t addObject(world::IObject* object, std::uint16_t requested);
     world::IObject* findObject(std::uint16_t id) const;
     RegistrationEntry* lookupIdEntry(std::uint16_t id) const;

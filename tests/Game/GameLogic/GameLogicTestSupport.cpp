@@ -76,8 +76,7 @@ GameLogicEnvironment::GameLogicEnvironment()
     classes->registerServer(m_logicModule);
     m_logicModule->init();
 
-    m_scorePointer = static_cast<core::IRefCounted*>(&scores);
-    test::publishSingleton(*classes, "ScoreManager", &m_scorePointer, kIdScoreManager);
+    g_scoreManager = &scores;
 
     g_makeBeginRoundEvent = &makeBeginRoundEvent;
     ServerGameLogic::clearTicketsByMapSize();
@@ -95,7 +94,7 @@ GameLogicEnvironment::~GameLogicEnvironment()
     g_makeBeginRoundEvent = nullptr;
     env.stopServer();
     core::ClassManager* classes = core::g_classManager;
-    classes->unregisterSingleton("ScoreManager");
+    g_scoreManager = nullptr;
     // Players belong to whoever created them; the manager forgets them.
     if (PlayerManager* manager = getPlayerManager()) {
         const std::vector<world::IPlayer*> list = manager->getPlayers();

@@ -11,9 +11,12 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
+#include "Game/GameLogic/ScoreManager.h"
+#include "Game/GameLogic/ScoreStateNetworkable.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "IO/Network/BitStream.h"
 
@@ -82,6 +85,32 @@ TestClient::~TestClient()
 {
     m_logic->release();
     getGhostStream()->setEntryObserver(nullptr);
+    if (m_ownNetworks) {
+        getGhostStream()->setNetworkManager(nullptr);
+        core::EventManager* events = core::g_eventManager;
+        core::g_eventManager = nullptr; // it registered with none
+        m_ownNetworks.reset();
+        core::g_eventManager = events;
+    }
+    if (m_scores)
+        m_scores->release();
+}
+
+void TestClient::decodeScoreState()
+{
+    if (m_scores)
+        return;
+    // A network manager of the client's own hears no setting changes.
+    core::EventManager* events = core::g_eventManager;
+    core::g_eventManager = nullptr;
+    m_ownNetworks = std::make_unique<game::NetworkManager>();
+    core::g_eventManager = events;
+    m_scores = new game::ScoreManager();
+    auto* state = static_cast<game::NetworkableBase*>(m_scores->queryInterface(game::kIdNetworkable));
+    state->attach(nullptr);
+    state->priority = -1.0f;
+    m_ownNetworks->registerNetworkable(state, game::kScoreStateNetworkId);
+    getGhostStream()->setNetworkManager(m_ownNetworks.get());
 }
 
 void* TestClient::queryInterface(int id)
@@ -189,6 +218,16 @@ bool TestClient::step(std::uint32_t nowMs)
         core::g_eventManager = m_group.m_clientEvents;
     const bool ok = m_end->step(nowMs);
     core::g_eventManager = savedEvents;
+    if (m_scores && m_scores->networkable().history.count > 0) {
+        const std::string text = "score tickets " + std::to_string(m_scores->getTickets(1)) + " " +
+                                 std::to_string(m_scores->getTickets(2)) + " rounds " +
+                                 std::to_string(m_scores->getRoundsWon(1)) + " " +
+                                 std::to_string(m_scores->getRoundsWon(2));
+        if (text != m_lastScoreLine) {
+            m_lastScoreLine = text;
+            line(text);
+        }
+    }
     m_group.m_current = saved;
     game::g_gameClient = savedClient;
     if (!ok) {

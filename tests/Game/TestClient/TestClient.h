@@ -43,6 +43,10 @@
 namespace nettest {
 class ClientEnd;
 }
+namespace game {
+class NetworkManager;
+class ScoreManager;
+}
 
 namespace testclient {
 
@@ -146,6 +150,13 @@ public:
     // A 4-byte payload is printed as a number.
     void onEngineEvent(int channel, int eventId, const std::uint8_t* payload = nullptr, int length = 0);
 
+    // Reads the round state the server ghosts under network id 513 into a
+    // score manager of the client's own (through a network manager of its
+    // own, which knows no other id); each time both teams' tickets or
+    // rounds won change a "score" line follows.
+    void decodeScoreState();
+    game::ScoreManager* scores() const { return m_scores; }
+
     void setLocalPlayer(int index) { m_localPlayer = index; }
     // The client's game logic: the choices it sends go through this
     // client's connection, and the game-logic posts this client receives
@@ -182,6 +193,9 @@ private:
     class InputPlayer;
     std::unique_ptr<InputPlayer> m_inputPlayer;
     game::ClientGameLogic* m_logic = nullptr;
+    std::unique_ptr<game::NetworkManager> m_ownNetworks;
+    game::ScoreManager* m_scores = nullptr;
+    std::string m_lastScoreLine;
 };
 
 // Steps a set of clients and routes what the network layer and the event
