@@ -139,6 +139,13 @@ void scoreReadField(net::BitStream& stream, ScoreStateNetworkable::Snapshot& s, 
     }
 }
 
+// The descriptor's bit counters run until the statistics take them: they
+// wrap rather than overflow.
+void scoreCountBits(int& counter, std::uint32_t bits)
+{
+    counter = static_cast<int>(static_cast<std::uint32_t>(counter) + bits);
+}
+
 net::NetworkDescriptor* scoreDescriptor()
 {
     static net::NetworkDescriptor* descriptor = nullptr;
@@ -252,7 +259,7 @@ bool ScoreStateNetworkable::writeUpdate(net::BitStream& stream, ReferenceStateBu
         return false;
     }
     if (net::NetworkDescriptor* d = scoreDescriptor())
-        d->frameCounters[0] += static_cast<int>(stream.getPosition() - start.position);
+        scoreCountBits(d->frameCounters[0], stream.getPosition() - start.position);
     return true;
 }
 
@@ -278,7 +285,7 @@ bool ScoreStateNetworkable::readUpdate(net::BitStream& stream, float, bool force
     if (stream.hasError())
         stream.clearError();
     if (net::NetworkDescriptor* d = scoreDescriptor())
-        d->frameCounters[1] += static_cast<int>(stream.getReadPosition() - start);
+        scoreCountBits(d->frameCounters[1], stream.getReadPosition() - start);
     applyGroups(mask, s);
     return true;
 }
