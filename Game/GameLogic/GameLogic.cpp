@@ -2,6 +2,7 @@
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/IControlPoint.h"
+#include "Game/GameLogic/TriggerManager.h"
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
@@ -101,9 +102,9 @@ GameLogic::GameLogic()
         events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
     }
     registerGameLogicEventNames();
+    m_triggerManager = new TriggerManager();
     m_combatAreaManager = new CombatAreaManager();
-    // The trigger manager and the effect-area registry are made here by
-    // their owners once they exist.
+    // The effect-area registry is made here by its owner once it exists.
 }
 
 GameLogic::~GameLogic()
@@ -115,6 +116,8 @@ GameLogic::~GameLogic()
     }
     m_voip = VoipServerInfo();
     m_voip.quality = 3;
+    delete m_triggerManager;
+    m_triggerManager = nullptr;
     delete m_combatAreaManager;
     m_combatAreaManager = nullptr;
     if (g_gameLogicBase == this)

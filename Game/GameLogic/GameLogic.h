@@ -32,6 +32,7 @@ struct DamageCall;
 struct HitRecord;
 struct PlayerInput;
 class CombatAreaManager;
+class TriggerManager;
 class IControlPoint;
 class ITargetObject;
 
@@ -206,6 +207,7 @@ public:
     void setEnableVoHelp(bool value) { m_enableVoHelp = value; }
     // Made with the game logic, cleared at level unload.
     CombatAreaManager* getCombatAreaManager() const { return m_combatAreaManager; }
+    TriggerManager* getTriggerManager() const { return m_triggerManager; }
     const std::string& getLevelPath() const { return m_levelPath; }
 
     void setSupplyDropHeight(float value) { m_supplyDropHeight = value; }
@@ -340,6 +342,7 @@ private:
     std::map<int, std::vector<int>> m_controlPointGroups;
     std::set<std::uint32_t> m_levelObjects;
     CombatAreaManager* m_combatAreaManager = nullptr;
+    TriggerManager* m_triggerManager = nullptr;
 };
 
 // The game's logic object as the base (null while no game runs or when the

@@ -8,6 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameLogic/IControlPoint.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
@@ -183,6 +184,9 @@ bool GameLogic::loadLevel(const std::string& levelPath)
         for (world::IPlayer* player : list)
             player->onLevelLoaded();
     }
+    // The round services learn that the level is there.
+    if (m_triggerManager)
+        m_triggerManager->purge();
     m_levelLoaded = true;
     return true;
 }
@@ -411,6 +415,8 @@ bool GameLogic::unloadLevel()
     m_levelObjects.clear();
     if (m_combatAreaManager)
         m_combatAreaManager->clear();
+    if (m_triggerManager)
+        m_triggerManager->clear();
     if (g_materialManager)
         g_materialManager->clear();
     if (physics::g_heightmapCluster)
