@@ -2,6 +2,7 @@
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/IControlPoint.h"
+#include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 
 #include "Core/ClassManager.h"
@@ -118,6 +119,7 @@ GameLogic::~GameLogic()
     m_voip.quality = 3;
     delete m_triggerManager;
     m_triggerManager = nullptr;
+    dropVoiceMessages();
     delete m_combatAreaManager;
     m_combatAreaManager = nullptr;
     if (g_gameLogicBase == this)

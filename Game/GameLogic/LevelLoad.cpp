@@ -8,6 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameLogic/IControlPoint.h"
 
@@ -258,9 +259,23 @@ bool GameLogic::initLevel(const std::string& levelPath)
 
 void GameLogic::loadVoiceMessages()
 {
-    // The message manager's tables come with the messages of the game
-    // rules; the script runs so that its lines reach their commands.
+    // Both teams speak the language whose voices exist.
+    const std::string path = MessageManager::voicePath(MessageManager::chooseLanguage());
+    dropVoiceMessages();
+    m_messageManager = new MessageManager(path, path, path);
+    setMessageManager(m_messageManager);
     levelLoadRun("Sound/VoiceMessages.con");
+    m_messageManager->buildSoundBanks();
+}
+
+void GameLogic::dropVoiceMessages()
+{
+    if (!m_messageManager)
+        return;
+    if (getMessageManager() == m_messageManager)
+        setMessageManager(nullptr);
+    delete m_messageManager;
+    m_messageManager = nullptr;
 }
 
 bool GameLogic::markLevelObjects()

@@ -5,6 +5,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEvents.h"
+#include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/GameLogicModule.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameModule.h"
@@ -72,6 +73,9 @@ GameLogicEnvironment::GameLogicEnvironment()
     players.classId = world::kClassIdPlayerManager;
     players.flags = core::SRFImmediateCreation;
     classes->registerSingleton(players);
+    // The game-rule console objects exist before the module hands them to
+    // the console, as in the program.
+    runGameLogicStartupRegistrations();
     m_logicModule = new GameLogicModule();
     classes->registerServer(m_logicModule);
     m_logicModule->init();
@@ -136,7 +140,7 @@ void GameLogicEnvironment::copySampleMod()
     namespace fs = std::filesystem;
     const fs::path source = fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300";
     // Tracked content only: what a run leaves in the working tree stays out.
-    for (const char* part : {"mod.desc", "GameLogicInit.con", "Objects", "Levels"})
+    for (const char* part : {"mod.desc", "GameLogicInit.con", "Objects", "Levels", "Sound"})
         fs::copy(source / part, fs::path(env.folder()) / part,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (!m_statsModule) {
