@@ -3,6 +3,7 @@
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/MessageManager.h"
+#include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 
 #include "Core/ClassManager.h"
@@ -119,6 +120,7 @@ GameLogic::~GameLogic()
     m_voip.quality = 3;
     delete m_triggerManager;
     m_triggerManager = nullptr;
+    TitanManager::getInstance().destroySyncs();
     dropVoiceMessages();
     delete m_combatAreaManager;
     m_combatAreaManager = nullptr;
@@ -492,6 +494,9 @@ void GameLogic::reset()
     core::setTick(0);
     core::setGameTime(0.0);
     setMapRect(0.0f, 0.0f, 512.0f, 512.0f);
+    // The titans of a loaded level start the round again.
+    if (m_levelLoaded)
+        TitanManager::getInstance().init();
 }
 
 void GameLogic::handleEvent(int category, int eventId, core::Event*, void* data)

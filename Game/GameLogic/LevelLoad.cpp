@@ -9,6 +9,7 @@
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/MessageManager.h"
+#include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameLogic/IControlPoint.h"
 
@@ -188,6 +189,7 @@ bool GameLogic::loadLevel(const std::string& levelPath)
     // The round services learn that the level is there.
     if (m_triggerManager)
         m_triggerManager->purge();
+    TitanManager::getInstance().init();
     m_levelLoaded = true;
     return true;
 }
@@ -432,6 +434,7 @@ bool GameLogic::unloadLevel()
         m_combatAreaManager->clear();
     if (m_triggerManager)
         m_triggerManager->clear();
+    TitanManager::getInstance().destroySyncs();
     if (g_materialManager)
         g_materialManager->clear();
     if (physics::g_heightmapCluster)

@@ -19,6 +19,7 @@
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Demo/Demo.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Physics/ResponseManager.h"
@@ -176,6 +177,7 @@ void GameServer::simulationStep(float stepLength)
         physics::ResponsePhysicsManager* responses = physics::g_responsePhysicsManager;
         if (objects)
             objects->update(stepLength, 0, 3);
+        TitanManager::getInstance().update(core::getTick());
         if (responses) {
             responses->resetStatistics();
             responses->requestCandidateSearch();
