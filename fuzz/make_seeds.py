@@ -466,3 +466,17 @@ put("score_state", "tickets", bytes([0]) + score_update((1 << 10) | (1 << 22), 1
 put("score_state", "full", bytes([1]) + score_update(0xFFFFFFFF, -77, 1, 3))
 put("score_state", "two_updates", bytes([0]) + score_update(1 << 30, 0, 0, 2) + score_update(1 << 11, 4))
 put("score_state", "cut", bytes([0]) + score_update(0xFFFFFFFF, 5)[:20])
+
+
+# --- titan sync events -------------------------------------------------------
+def titan_record(team, order_tick, ox, oz, state_tick, vx, vz, px, pz):
+    return struct.pack("<B3xIffIffff", team, order_tick, ox, oz, state_tick, vx, vz, px, pz)
+
+
+put("titan_sync_event", "order", bytes([0]) + titan_record(1, 6, 300.0, 40.0, 6, 0.0, 0.0, 0.0, 0.0))
+put("titan_sync_event", "order_and_syncs",
+    bytes([0]) + titan_record(2, 3, -100.0, 0.0, 3, 0.0, 0.0, 500.0, 0.0)
+    + bytes([2]) + titan_record(2, 3, -100.0, 0.0, 6, -0.01, 0.0, 499.99, 0.0)
+    + bytes([2]) + titan_record(2, 3, -100.0, 0.0, 9, -0.02, 0.0, 499.9, 0.0))
+put("titan_sync_event", "short_payload", bytes([2 | (20 << 2)]) + titan_record(1, 0, 0, 0, 0, 0, 0, 0, 0)[:20])
+put("titan_sync_event", "other_team", bytes([0]) + titan_record(7, 1, 1.0, 1.0, 1, 0.0, 0.0, 0.0, 0.0))
