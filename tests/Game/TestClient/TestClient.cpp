@@ -17,6 +17,7 @@
 #include "Game/Common/RoundEvents.h"
 #include "Game/GameLogic/ScoreManager.h"
 #include "Game/GameLogic/ScoreStateNetworkable.h"
+#include "Game/GameLogic/TitanManager.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "IO/Network/BitStream.h"
 
@@ -94,6 +95,23 @@ TestClient::~TestClient()
     }
     if (m_scores)
         m_scores->release();
+}
+
+game::TitanManager& TestClient::decodeTitans(game::ITitanWorld* world)
+{
+    if (!m_titans) {
+        m_titans = std::make_unique<game::TitanManager>();
+        m_titans->setRole(0);
+        m_titans->setWorld(world);
+        m_titans->setGameMode("gpm_ti");
+        // The group hands it this client's channel-9 events; it registers
+        // with no event manager itself.
+        core::EventManager* events = core::g_eventManager;
+        core::g_eventManager = nullptr;
+        m_titans->init();
+        core::g_eventManager = events;
+    }
+    return *m_titans;
 }
 
 void TestClient::decodeScoreState()
@@ -407,6 +425,8 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         text += " " + std::to_string(value);
     }
     line(text);
+    if (channel == game::kTitanSyncChannel && m_titans)
+        m_titans->handleSync(eventId, payload, length);
     if (channel == core::kEventCategoryGameLogic) {
         game::RemoteEngineEvent record;
         record.engineEventId = eventId;
@@ -431,6 +451,7 @@ ClientGroup::ClientGroup(core::EventManager* clientEvents) : m_clientEvents(clie
     if (m_events) {
         m_events->registerEventHandler(core::kEventCategoryNetwork, this, 0);
         m_events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
+        m_events->registerEventHandler(game::kTitanSyncChannel, this, 0);
     }
 }
 
@@ -439,6 +460,7 @@ ClientGroup::~ClientGroup()
     if (m_events) {
         m_events->unregisterEventHandler(core::kEventCategoryNetwork, this);
         m_events->unregisterEventHandler(core::kEventCategoryGameLogic, this);
+        m_events->unregisterEventHandler(game::kTitanSyncChannel, this);
     }
     m_clients.clear();
     if (game::getNetworkGameServer() == this)
@@ -472,7 +494,8 @@ game::Connection* ClientGroup::getConnection(int playerId)
 
 void ClientGroup::handleEvent(int category, int eventId, core::Event* event, void* data)
 {
-    if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic))
+    if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic &&
+                       category != game::kTitanSyncChannel))
         return;
     if (category == core::kEventCategoryNetwork && eventId == game::DataBlockReadyEvent::kEventId && data) {
         // The block the client being stepped put together.

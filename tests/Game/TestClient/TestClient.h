@@ -44,8 +44,10 @@ namespace nettest {
 class ClientEnd;
 }
 namespace game {
+class ITitanWorld;
 class NetworkManager;
 class ScoreManager;
+class TitanManager;
 }
 
 namespace testclient {
@@ -156,6 +158,11 @@ public:
     // rounds won change a "score" line follows.
     void decodeScoreState();
     game::ScoreManager* scores() const { return m_scores; }
+    // A titan manager of the client's own over the given world, fed the
+    // server's channel-9 events (orders and state syncs); the caller steps
+    // it with update(tick).
+    game::TitanManager& decodeTitans(game::ITitanWorld* world);
+    game::TitanManager* titans() const { return m_titans.get(); }
 
     void setLocalPlayer(int index) { m_localPlayer = index; }
     // The client's game logic: the choices it sends go through this
@@ -196,6 +203,7 @@ private:
     std::unique_ptr<game::NetworkManager> m_ownNetworks;
     game::ScoreManager* m_scores = nullptr;
     std::string m_lastScoreLine;
+    std::unique_ptr<game::TitanManager> m_titans;
 };
 
 // Steps a set of clients and routes what the network layer and the event
