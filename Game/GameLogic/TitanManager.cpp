@@ -233,7 +233,7 @@ void TitanManager::handleSync(int type, const void* payload, int length)
     if (type != kTitanSyncOrder && type != kTitanSyncState)
         return;
     TitanSyncState record;
-    if (length < 0 || !record.read(payload, static_cast<std::size_t>(length)) || !record.isFinite())
+    if (length < 0 || !record.read(payload, static_cast<std::size_t>(length)) || !record.isPlausible())
         return;
     TitanPhysicsSync* titan = getSync(record.team);
     if (!titan)

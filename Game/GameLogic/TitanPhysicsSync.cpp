@@ -1,5 +1,6 @@
 #include "Game/GameLogic/TitanPhysicsSync.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/CombatArea.h"
 #include "Game/GameLogic/CombatAreaManager.h"
@@ -380,8 +381,17 @@ void TitanPhysicsSync::simulateTick(unsigned tick)
         else
             total = {};
         force = total;
-        v = (v + force * kTitanTickLength) * kDamping;
-        p = p + v * kTitanTickLength;
+        const TitanXZ nextV = (v + force * kTitanTickLength) * kDamping;
+        const TitanXZ nextP = p + nextV * kTitanTickLength;
+        if (std::isfinite(nextV.x) && std::isfinite(nextV.z) && std::isfinite(nextP.x) && std::isfinite(nextP.z)) {
+            v = nextV;
+            p = nextP;
+        } else if (!m_reportedNonFinite) {
+            // The last finite state is kept.
+            m_reportedNonFinite = true;
+            QV_LOG << "Titan of team " << m_team << ": a state past the finite range at tick " << i
+                   << "; the last finite state is kept";
+        }
         setState(i, TitanState{v, p}, true);
         applyState(p, v);
     }

@@ -95,6 +95,7 @@ private:
     TitanManager& m_manager;
     int m_team;
     bool m_movable = true;
+    bool m_reportedNonFinite = false;
     std::vector<world::ObjectHandlePtr> m_objects;
     std::map<unsigned, TitanXZ> m_orders;
     std::map<unsigned, TitanState> m_states;

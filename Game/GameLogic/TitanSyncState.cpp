@@ -69,10 +69,12 @@ bool TitanSyncState::read(const void* data, std::size_t length)
     return true;
 }
 
-bool TitanSyncState::isFinite() const
+bool TitanSyncState::isPlausible() const
 {
-    return std::isfinite(orderX) && std::isfinite(orderZ) && std::isfinite(velocityX) && std::isfinite(velocityZ) &&
-           std::isfinite(positionX) && std::isfinite(positionZ);
+    for (float v : {orderX, orderZ, velocityX, velocityZ, positionX, positionZ})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxMagnitude)
+            return false;
+    return true;
 }
 
 } // namespace game

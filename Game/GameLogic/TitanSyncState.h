@@ -27,8 +27,10 @@ struct TitanSyncState {
     void write(std::uint8_t (&out)[kBytes]) const;
     // False (and nothing read) for a payload other than 36 bytes.
     bool read(const void* data, std::size_t length);
-    // Every float is finite.
-    bool isFinite() const;
+    // Every float is finite and within kMaxMagnitude: a titan's world is a
+    // few kilometres wide.
+    bool isPlausible() const;
+    static constexpr float kMaxMagnitude = 1.0e6f;
 };
 
 } // namespace game

@@ -134,6 +134,12 @@ TEST_F(TitanTest, AnOrderExactlyAtTheTitanKeepsItsStatesFinite)
     TitanState last;
     ASSERT_TRUE(t.getState(100, last));
     EXPECT_EQ(last.position, (TitanXZ{0.0f, 0.0f}));
+
+    // A state at the edge of the float range: the last finite state stays.
+    t.setState(100, TitanState{{3.0e38f, 0.0f}, {3.0e38f, 0.0f}}, true);
+    t.simulateTick(110);
+    ASSERT_TRUE(t.getState(110, last));
+    EXPECT_TRUE(std::isfinite(last.position.x) && std::isfinite(last.velocity.x));
 }
 
 TEST_F(TitanTest, OrdersAndStatesKeepTheirHistories)
@@ -404,7 +410,7 @@ TEST_F(TitanTest, RecordsAreReadFieldByFieldAndBadOnesDropped)
         float x;
         int length;
     };
-    const Bad bad[] = {{3, 1.0f, 36}, {0, 1.0f, 36}, {2, NAN, 36}, {2, INFINITY, 36}, {2, 1.0f, 20}};
+    const Bad bad[] = {{3, 1.0f, 36}, {0, 1.0f, 36}, {2, NAN, 36}, {2, INFINITY, 36}, {2, -2.0e6f, 36}, {2, 1.0f, 20}};
     for (const Bad& b : bad) {
         TitanSyncState r = in;
         r.team = static_cast<std::uint8_t>(b.team);
