@@ -11,27 +11,7 @@ bytes in hex.
 import subprocess
 import sys
 
-from bitarray import bitarray
-from bitarray.util import ba2int
-
-
-class Reader:
-    def __init__(self, data, length):
-        self.bits = bitarray(endian="little")
-        self.bits.frombytes(data)
-        self.length = length
-        self.pos = 0
-
-    def take(self, n):
-        assert self.pos + n <= self.length, "read past the update"
-        field = self.bits[self.pos:self.pos + n]
-        self.pos += n
-        return ba2int(bitarray(field.to01()[::-1], endian="big"))
-
-    def signed(self, n):
-        negative = self.take(1)
-        magnitude = self.take(n - 1)
-        return -magnitude if negative else magnitude
+from state_bits import Reader
 
 
 def team_groups(team, first_bits):
