@@ -454,6 +454,8 @@ TEST_F(TitanTest, TheBodyIsTheTitanAndCarriesWhatLiesOnIt)
     side.manager.detachObject(kit);
     side.manager.update(31);
     EXPECT_EQ(kit->getAbsolutePosition().x, carried.x);
+    side.bodies[0]->removeChild(part);
+    part->release();
 }
 
 } // namespace
