@@ -436,3 +436,47 @@ put("player_state", "update", bytes([0, 30, 5, 0]) + player_update())
 put("player_state", "full_update", bytes([0, 30, 5, 1]) + player_update())
 put("player_state", "control", bytes([1, 30, 5, 0]) + player_control())
 put("player_state", "cut_control", bytes([1, 30, 5, 0]) + player_control()[:5])
+
+
+# --- score state -------------------------------------------------------------
+def score_update(mask, value=0, flag=0, small=0):
+    """One score state update: every group of the mask with the same value
+    (18-bit signed), ticket flag and 3-bit winner / victory type."""
+    b = Bits().put(mask, 32)
+    team1 = [0, 1, 24, 26, 28, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]
+    team2 = [12, 13, 25, 27, 29, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23]
+    widths = {24: 2, 4: 2, 25: 2, 16: 2}
+    for bit in team1 + team2 + [30, 31]:
+        if not mask & (1 << bit):
+            continue
+        if bit in (10, 22):
+            b.signed(value, 18).put(flag, 1).signed(value, 18)
+        elif bit == 30:
+            b.signed(small, 3)
+        elif bit == 31:
+            b.signed(small, 3).signed(value, 18).signed(value, 18)
+        else:
+            for _ in range(widths.get(bit, 1)):
+                b.signed(value, 18)
+    return b.data()
+
+
+put("score_state", "empty", bytes([0]) + score_update(0))
+put("score_state", "tickets", bytes([0]) + score_update((1 << 10) | (1 << 22), 12000, 1))
+put("score_state", "full", bytes([1]) + score_update(0xFFFFFFFF, -77, 1, 3))
+put("score_state", "two_updates", bytes([0]) + score_update(1 << 30, 0, 0, 2) + score_update(1 << 11, 4))
+put("score_state", "cut", bytes([0]) + score_update(0xFFFFFFFF, 5)[:20])
+
+
+# --- titan sync events -------------------------------------------------------
+def titan_record(team, order_tick, ox, oz, state_tick, vx, vz, px, pz):
+    return struct.pack("<B3xIffIffff", team, order_tick, ox, oz, state_tick, vx, vz, px, pz)
+
+
+put("titan_sync_event", "order", bytes([0]) + titan_record(1, 6, 300.0, 40.0, 6, 0.0, 0.0, 0.0, 0.0))
+put("titan_sync_event", "order_and_syncs",
+    bytes([0]) + titan_record(2, 3, -100.0, 0.0, 3, 0.0, 0.0, 500.0, 0.0)
+    + bytes([2]) + titan_record(2, 3, -100.0, 0.0, 6, -0.01, 0.0, 499.99, 0.0)
+    + bytes([2]) + titan_record(2, 3, -100.0, 0.0, 9, -0.02, 0.0, 499.9, 0.0))
+put("titan_sync_event", "short_payload", bytes([2 | (20 << 2)]) + titan_record(1, 0, 0, 0, 0, 0, 0, 0, 0)[:20])
+put("titan_sync_event", "other_team", bytes([0]) + titan_record(7, 1, 1.0, 1.0, 1, 0.0, 0.0, 0.0, 0.0))

@@ -95,8 +95,8 @@ public:
 
     std::uint16_t allocateId(std::uint16_t requested);
     std::uint16_t registerObject(world::IObject* object, std::uint16_t requested);
-    // A networkable that belongs to no world object (a player's state)
-    // under exactly that id: an entry outside scoping, sent to every client.
+    // A networkable that belongs to no world object (a player's state, the
+    // round state) under exactly that id: an entry outside scoping, sent to every client.
     // False when the id is taken or the networkable has one already.
     bool registerNetworkable(NetworkableBase* networkable, std::uint16_t id);
     void registerIfNew(world::IObject* object);

@@ -2,6 +2,9 @@
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/IControlPoint.h"
+#include "Game/GameLogic/MessageManager.h"
+#include "Game/GameLogic/TitanManager.h"
+#include "Game/GameLogic/TriggerManager.h"
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
@@ -101,9 +104,9 @@ GameLogic::GameLogic()
         events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
     }
     registerGameLogicEventNames();
+    m_triggerManager = new TriggerManager();
     m_combatAreaManager = new CombatAreaManager();
-    // The trigger manager and the effect-area registry are made here by
-    // their owners once they exist.
+    // The effect-area registry is made here by its owner once it exists.
 }
 
 GameLogic::~GameLogic()
@@ -115,6 +118,10 @@ GameLogic::~GameLogic()
     }
     m_voip = VoipServerInfo();
     m_voip.quality = 3;
+    delete m_triggerManager;
+    m_triggerManager = nullptr;
+    TitanManager::getInstance().destroySyncs();
+    dropVoiceMessages();
     delete m_combatAreaManager;
     m_combatAreaManager = nullptr;
     if (g_gameLogicBase == this)
@@ -487,6 +494,9 @@ void GameLogic::reset()
     core::setTick(0);
     core::setGameTime(0.0);
     setMapRect(0.0f, 0.0f, 512.0f, 512.0f);
+    // The titans of a loaded level start the round again.
+    if (m_levelLoaded)
+        TitanManager::getInstance().init();
 }
 
 void GameLogic::handleEvent(int category, int eventId, core::Event*, void* data)

@@ -32,6 +32,8 @@ struct DamageCall;
 struct HitRecord;
 struct PlayerInput;
 class CombatAreaManager;
+class TriggerManager;
+class MessageManager;
 class IControlPoint;
 class ITargetObject;
 
@@ -206,6 +208,8 @@ public:
     void setEnableVoHelp(bool value) { m_enableVoHelp = value; }
     // Made with the game logic, cleared at level unload.
     CombatAreaManager* getCombatAreaManager() const { return m_combatAreaManager; }
+    TriggerManager* getTriggerManager() const { return m_triggerManager; }
+    MessageManager* getVoiceMessages() const { return m_messageManager; }
     const std::string& getLevelPath() const { return m_levelPath; }
 
     void setSupplyDropHeight(float value) { m_supplyDropHeight = value; }
@@ -228,6 +232,8 @@ public:
     bool runObjectScripts(const std::string& folder);
     bool initLevel(const std::string& levelPath);
     void loadVoiceMessages();
+    // Frees the message manager (and withdraws it from the commands).
+    void dropVoiceMessages();
     bool markLevelObjects();
     bool applyPendingTransforms();
     void setupLighting();
@@ -340,6 +346,8 @@ private:
     std::map<int, std::vector<int>> m_controlPointGroups;
     std::set<std::uint32_t> m_levelObjects;
     CombatAreaManager* m_combatAreaManager = nullptr;
+    TriggerManager* m_triggerManager = nullptr;
+    MessageManager* m_messageManager = nullptr;
 };
 
 // The game's logic object as the base (null while no game runs or when the

@@ -221,7 +221,7 @@ void addGameLogicCommands(io::ConsoleMethodList& list)
                 const std::string& positionalFile, int flags) {
                  return getMessageManager()->addRadioVoice(voice, radioFile, text, positionalFile, flags);
              })
-        .optional({"", "0"})
+        .optional({"", "1"})
         .activeWhen(&hasMessageManager);
     b.method("messages.addEmoteTrigger", [](const std::string& name) { getMessageManager()->addEmoteTrigger(name); })
         .activeWhen(&hasMessageManager);

@@ -15,8 +15,9 @@ public:
     virtual void setVolumes(float first, float second) = 0;
     // The new message's id, or -1 when the table is full.
     virtual int addMessage(const std::string& name) = 0;
-    // A voice of the last message added: positionalFile "" and flags 0 when
-    // the script gave three or four arguments. The id, or -1 when refused.
+    // A variant of the last message added for the voice: positionalFile ""
+    // and flags 1 when the script gave three arguments, flags 1 when it gave
+    // four. The variant index, or -1 when refused.
     virtual int addRadioVoice(const std::string& voice, const std::string& radioFile, const std::string& text,
                               const std::string& positionalFile, int flags) = 0;
     virtual void addEmoteTrigger(const std::string& name) = 0;

@@ -1,10 +1,9 @@
 #pragma once
-// The score manager as the game logic reaches it (interface 50360): the
-// named singleton "ScoreManager" keeps the round's winner and victory type
-// and the two team records with their ticket counts. Until the score
-// manager's class is registered no such singleton exists, findScoreManager
-// answers null and the game logic skips what needs it (no tickets, no
-// winner).
+// The score manager as the game logic reaches it (interface 50360): it keeps
+// the round's winner and victory type and the two team records with their
+// ticket counts. The score module makes the program's one score manager and
+// publishes it in g_scoreManager; while none exists findScoreManager answers
+// null and the game logic skips what needs it (no tickets, no winner).
 
 #include "Core/IRefCounted.h"
 
@@ -22,6 +21,9 @@ public:
     virtual int getTicketState(int team) = 0;
     virtual void setTicketState(int team, int state) = 0;
     virtual void setTicketChangeActive(int team, bool active) = 0;
+    // Rounds won by team 1 or 2.
+    virtual int getRoundsWon(int /*team*/) { return 0; }
+    virtual void setRoundsWon(int /*team*/, int /*rounds*/) {}
     // Sets the winner and counts a won round for team 1 or 2; ignored while
     // the game status is 2 or 5.
     virtual void setWinner(int team) = 0;
@@ -41,7 +43,10 @@ protected:
     ~IScoreManager() = default;
 };
 
-// The "ScoreManager" singleton's interface, or null.
+// The program's score manager (owning one reference), or null.
+extern IScoreManager* g_scoreManager;
+
+// The program's score manager, or null.
 IScoreManager* findScoreManager();
 
 } // namespace game

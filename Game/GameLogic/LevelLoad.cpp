@@ -8,6 +8,9 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/MessageManager.h"
+#include "Game/GameLogic/TitanManager.h"
+#include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameLogic/IControlPoint.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
@@ -183,6 +186,10 @@ bool GameLogic::loadLevel(const std::string& levelPath)
         for (world::IPlayer* player : list)
             player->onLevelLoaded();
     }
+    // The round services learn that the level is there.
+    if (m_triggerManager)
+        m_triggerManager->purge();
+    TitanManager::getInstance().init();
     m_levelLoaded = true;
     return true;
 }
@@ -254,9 +261,23 @@ bool GameLogic::initLevel(const std::string& levelPath)
 
 void GameLogic::loadVoiceMessages()
 {
-    // The message manager's tables come with the messages of the game
-    // rules; the script runs so that its lines reach their commands.
+    // Both teams speak the language whose voices exist.
+    const std::string path = MessageManager::voicePath(MessageManager::chooseLanguage());
+    dropVoiceMessages();
+    m_messageManager = new MessageManager(path, path, path);
+    setMessageManager(m_messageManager);
     levelLoadRun("Sound/VoiceMessages.con");
+    m_messageManager->buildSoundBanks();
+}
+
+void GameLogic::dropVoiceMessages()
+{
+    if (!m_messageManager)
+        return;
+    if (getMessageManager() == m_messageManager)
+        setMessageManager(nullptr);
+    delete m_messageManager;
+    m_messageManager = nullptr;
 }
 
 bool GameLogic::markLevelObjects()
@@ -411,6 +432,9 @@ bool GameLogic::unloadLevel()
     m_levelObjects.clear();
     if (m_combatAreaManager)
         m_combatAreaManager->clear();
+    if (m_triggerManager)
+        m_triggerManager->clear();
+    TitanManager::getInstance().destroySyncs();
     if (g_materialManager)
         g_materialManager->clear();
     if (physics::g_heightmapCluster)

@@ -1,13 +1,12 @@
-#include "Core/ClassManager.h"
 #include "Game/GameLogic/IScoreManager.h"
 
 namespace game {
 
+IScoreManager* g_scoreManager = nullptr;
+
 IScoreManager* findScoreManager()
 {
-    core::ClassManager* classes = core::g_classManager;
-    return classes ? static_cast<IScoreManager*>(classes->getSingletonInterface("ScoreManager", kIdScoreManager))
-                   : nullptr;
+    return g_scoreManager;
 }
 
 } // namespace game

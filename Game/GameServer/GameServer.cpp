@@ -15,6 +15,8 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Demo/DemoController.h"
+#include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameLogic/ScoreStateNetworkable.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ReservedSlots.h"
@@ -242,6 +244,15 @@ bool GameServer::start(const std::string& address, int port)
     m_port = port;
     m_netTime = m_netServer->getTime();
     m_lastFrameTime = static_cast<double>(platform::tickCounter()) / static_cast<double>(platform::ticksPerSecond());
+    // 6. The round state goes to every client under its fixed id.
+    if (IScoreManager* scores = findScoreManager()) {
+        auto* state = static_cast<NetworkableBase*>(scores->queryInterface(kIdNetworkable));
+        if (state && g_networkManager) {
+            state->attach(nullptr);
+            state->priority = -1.0f;
+            g_networkManager->registerNetworkable(state, kScoreStateNetworkId);
+        }
+    }
     // 7. A level named at start-up comes first.
     MapList* maps = MapList::getIfAvailable();
     const std::string startLevel = gameServerSetting("GSLoadLevel", "");
@@ -288,6 +299,14 @@ void GameServer::shutdown()
             destroyPlayer(players.front());
             roster->getPlayers(players);
         }
+    }
+    // 3.
+    if (IScoreManager* scores = findScoreManager()) {
+        auto* state = static_cast<NetworkableBase*>(scores->queryInterface(kIdNetworkable));
+        if (state && state->id != 0 && g_networkManager)
+            g_networkManager->unregisterObject(state->id);
+        if (state)
+            state->clearId();
     }
     // 4.
     if (g_pythonHost && g_pythonHost->isEnabled())

@@ -19,6 +19,8 @@
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Demo/Demo.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/TitanManager.h"
+#include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Physics/ResponseManager.h"
 #include "Scene/Object/IObject.h"
@@ -174,10 +176,13 @@ void GameServer::simulationStep(float stepLength)
     playerUpdates(stepLength);
     // 5. Objects and physics stand still while paused.
     if (getGameStatus() != 4) {
+        if (TriggerManager* triggers = g_triggerManager)
+            triggers->update();
         world::IObjectManager* objects = world::g_objectManager;
         physics::ResponsePhysicsManager* responses = physics::g_responsePhysicsManager;
         if (objects)
             objects->update(stepLength, 0, 3);
+        TitanManager::getInstance().update(core::getTick());
         if (responses) {
             responses->resetStatistics();
             responses->requestCandidateSearch();

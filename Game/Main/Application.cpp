@@ -14,7 +14,9 @@
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
 #include "Game/GameLogic/GameLogicCommands.h"
+#include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
@@ -96,6 +98,7 @@ void runStartupRegistrations()
     physics::runPhysicsStartupRegistrations();
     anim::runAnimationStartupRegistrations();
     runMaterialStartupRegistrations();
+    runScoreStartupRegistrations();
     // The script host exists for the whole program; it runs scripts once the
     // game server starts its interpreter.
     g_pythonHost = &pythonHostInstance();
@@ -721,7 +724,11 @@ void Application::stopGame()
         m_demoController->stopRecording();
     if (core::g_eventManager)
         core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEShutdownGame, nullptr);
-    // The score manager's team values are cleared here with the game rules.
+    // A new game starts with no rounds won.
+    if (IScoreManager* scores = findScoreManager()) {
+        scores->setRoundsWon(1, 0);
+        scores->setRoundsWon(2, 0);
+    }
     m_services.game = nullptr;
     m_services.serverStatus = nullptr;
     if (core::ClassManager* classes = core::g_classManager) {

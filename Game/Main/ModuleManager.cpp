@@ -9,6 +9,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/GameLogic/GameLogicModule.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/GameLogic/ScoreManager.h"
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/GameServer/GameModule.h"
@@ -143,8 +144,9 @@ bool ModuleManager::createModules()
         it = m_modules.erase(it);
     }
     // 6. The spawn, material and score managers, in that order; the spawn
-    // and score managers join with the spawn system and the game rules.
+    // manager joins with the spawn system.
     createMaterialManager();
+    ScoreModule::createSingleton(kClassIdScoreManager);
     return true;
 }
 
@@ -214,6 +216,8 @@ bool ModuleManager::shutdown()
         *it = nullptr;
     }
     m_modules.clear();
+    // The score manager outlives every module that may still reach it.
+    ScoreModule::destroySingleton();
     return true;
 }
 

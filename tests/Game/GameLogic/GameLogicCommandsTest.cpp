@@ -307,8 +307,8 @@ TEST_F(GameLogicCommandsTest, MessageCommandsWaitForTheMessageManager)
         const char* call; // "" when the count is refused
     } voices[] = {
         {"gameLogic.messages.addRadioVoice v1 radio", ""},
-        {"gameLogic.messages.addRadioVoice v1 radio text", "voice v1|radio|text||0"},
-        {"gameLogic.messages.addRadioVoice v1 radio text pos", "voice v1|radio|text|pos|0"},
+        {"gameLogic.messages.addRadioVoice v1 radio text", "voice v1|radio|text||1"},
+        {"gameLogic.messages.addRadioVoice v1 radio text pos", "voice v1|radio|text|pos|1"},
         {"gameLogic.messages.addRadioVoice v1 radio text pos 6", "voice v1|radio|text|pos|6"},
         {"gameLogic.messages.addRadioVoice v1 radio text pos 6 extra", ""},
     };

@@ -5,6 +5,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEvents.h"
+#include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/GameLogicModule.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameModule.h"
@@ -73,12 +74,14 @@ GameLogicEnvironment::GameLogicEnvironment()
     players.classId = world::kClassIdPlayerManager;
     players.flags = core::SRFImmediateCreation;
     classes->registerSingleton(players);
+    // The game-rule console objects exist before the module hands them to
+    // the console, as in the program.
+    runGameLogicStartupRegistrations();
     m_logicModule = new GameLogicModule();
     classes->registerServer(m_logicModule);
     m_logicModule->init();
 
-    m_scorePointer = static_cast<core::IRefCounted*>(&scores);
-    test::publishSingleton(*classes, "ScoreManager", &m_scorePointer, kIdScoreManager);
+    g_scoreManager = &scores;
 
     g_makeBeginRoundEvent = &makeBeginRoundEvent;
     ServerGameLogic::clearTicketsByMapSize();
@@ -96,7 +99,7 @@ GameLogicEnvironment::~GameLogicEnvironment()
     g_makeBeginRoundEvent = nullptr;
     env.stopServer();
     core::ClassManager* classes = core::g_classManager;
-    classes->unregisterSingleton("ScoreManager");
+    g_scoreManager = nullptr;
     // Players belong to whoever created them; the manager forgets them.
     if (PlayerManager* manager = getPlayerManager()) {
         const std::vector<world::IPlayer*> list = manager->getPlayers();
@@ -138,7 +141,7 @@ void GameLogicEnvironment::copySampleMod()
     namespace fs = std::filesystem;
     const fs::path source = fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300";
     // Tracked content only: what a run leaves in the working tree stays out.
-    for (const char* part : {"mod.desc", "GameLogicInit.con", "Objects", "Levels"})
+    for (const char* part : {"mod.desc", "GameLogicInit.con", "Objects", "Levels", "Sound"})
         fs::copy(source / part, fs::path(env.folder()) / part,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (!m_statsModule) {

@@ -292,7 +292,6 @@ private:
     core::IModule* m_gameModule = nullptr;
     core::IModule* m_logicModule = nullptr;
     core::IModule* m_statsModule = nullptr;
-    void* m_scorePointer = nullptr;
 };
 
 // The world of a level load, registered on a GameLogicEnvironment's class

@@ -10,6 +10,7 @@
 #include "Core/EventManager.h"
 #include "Core/LoadStat.h"
 #include "Core/SettingsRepository.h"
+#include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -136,6 +137,14 @@ TEST_F(LevelLoadTest, TheSampleLevelLoadsItsScriptsInOrder)
                                                "materials",     "init",       "voice",          "static",
                                                "gameplay16",    "host",       "scoresettings"};
     EXPECT_EQ(g_loadMarks, expected);
+    // The sample's voice tables are the message manager's.
+    IMessageManager* messages = getMessageManager();
+    ASSERT_NE(messages, nullptr);
+    int message = -1, voice = -1, filter = -1;
+    EXPECT_TRUE(messages->lookup("affirmative", "Voice_B", "radio_static", message, voice, filter));
+    EXPECT_EQ(message, 2);
+    EXPECT_EQ(voice, 1);
+    EXPECT_EQ(filter, 0);
     EXPECT_EQ(g.env.server.loadedMapSize, 16);
     EXPECT_EQ(logic->getLevelPath(), "Levels/sample_flats");
     EXPECT_EQ(core::g_settingsRepository->getString("GLGameLevelPath", ""), "Levels/sample_flats/");

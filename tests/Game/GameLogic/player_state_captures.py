@@ -10,33 +10,10 @@ bytes in hex. Labels name the scenario; team scenarios number the captures.
 import subprocess
 import sys
 
-from bitarray import bitarray
-from bitarray.util import ba2int
+from state_bits import Reader
 
 # Field order and widths of the update, by mask bit.
 MASK_BITS = 30
-
-
-class Reader:
-    def __init__(self, data, length):
-        self.bits = bitarray(endian="little")
-        self.bits.frombytes(data)
-        self.length = length
-        self.pos = 0
-
-    def take(self, n):
-        assert self.pos + n <= self.length, "read past the update"
-        field = self.bits[self.pos:self.pos + n]
-        self.pos += n
-        if n == 0:
-            return 0
-        # bitarray's little-endian order puts bit 0 of the field first.
-        return ba2int(bitarray(field.to01()[::-1], endian="big"))
-
-    def signed(self, n):
-        negative = self.take(1)
-        magnitude = self.take(n - 1)
-        return -magnitude if negative else magnitude
 
 
 def decode(data, length, heat_slots=(False, False, False)):

@@ -16,6 +16,7 @@
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "Game/GameLogic/IScoreManager.h"
 #include "Game/Main/Application.h"
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
@@ -229,9 +230,17 @@ TEST_F(Startup, TheGameServersFilesAndSettingsJoinTheStartAndTheDump)
     EXPECT_EQ(maps.getMapCount(), 1);
     // No named name-tag manager exists: the start made the inert one.
     EXPECT_NE(dynamic_cast<game::NametagManager*>(game::g_nametagManager), nullptr);
+    // The module manager made the program's score manager; a stopped game
+    // leaves both teams without rounds won.
+    game::IScoreManager* scores = game::findScoreManager();
+    ASSERT_NE(scores, nullptr);
+    scores->setRoundsWon(1, 3);
+    scores->setRoundsWon(2, 1);
     // Without the game the dump holds no server settings until a game logic
     // exists.
     app->stopGame();
+    EXPECT_EQ(scores->getRoundsWon(1), 0);
+    EXPECT_EQ(scores->getRoundsWon(2), 0);
     ASSERT_NE(game::g_reservedSlots, nullptr);
     EXPECT_EQ(game::g_reservedSlots->getConfigFile(), "mods/qv7300/Settings/reservedSlots.con");
     game::RankEntry rank;

@@ -271,6 +271,10 @@ TEST_F(ServerJoinTest, MatchingDigestsPlayAndAModifiedScriptIsKickedWith27)
     EXPECT_LT(lineAt(text, "sent 6/4"), lineAt(text, "post 6/3"));
     text = waitForText(out("client.txt"), "\npost 0/1 1\n", 10);
     EXPECT_NE(lineAt(text, "post 0/1 1"), -1) << text;
+    // The round state under network id 513, decoded by the client: both
+    // teams' tickets (no game-mode script of the sample sets any) and rounds.
+    text = waitForText(out("client.txt"), "\nscore tickets ", 10);
+    EXPECT_NE(lineAt(text, "score tickets 0 0 rounds 0 0"), -1) << text;
 
     // Other start-up scripts give another first digest.
     std::ofstream(clientMod() / "Init.con", std::ios::app) << "rem a changed start-up script\n";

@@ -14,9 +14,13 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
+#include "Game/GameLogic/ScoreManager.h"
+#include "Game/GameLogic/ScoreStateNetworkable.h"
+#include "Game/GameLogic/TitanManager.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "IO/Network/BitStream.h"
 
@@ -91,6 +95,14 @@ TestClient::~TestClient()
     getGhostStream()->setEntryObserver(nullptr);
     getGhostStream()->setNetworkManager(nullptr);
     m_copies.reset();
+    if (m_ownNetworks) {
+        core::EventManager* events = core::g_eventManager;
+        core::g_eventManager = nullptr; // it registered with none
+        m_ownNetworks.reset();
+        core::g_eventManager = events;
+    }
+    if (m_scores)
+        m_scores->release();
 }
 
 void TestClient::keepPlayerCopy(const game::PlayerCreation& player)
@@ -110,6 +122,46 @@ void TestClient::placeCopies()
     if (m_copies)
         m_copies->place(static_cast<float>(getGhostStream()->getTime() * 1000.0) +
                         static_cast<float>(m_copies->network().getInterpolationTime()));
+}
+
+game::TitanManager& TestClient::decodeTitans(game::ITitanWorld* world)
+{
+    if (!m_titans) {
+        m_titans = std::make_unique<game::TitanManager>();
+        m_titans->setRole(0);
+        m_titans->setWorld(world);
+        m_titans->setGameMode("gpm_ti");
+        // The group hands it this client's channel-9 events; it registers
+        // with no event manager itself.
+        core::EventManager* events = core::g_eventManager;
+        core::g_eventManager = nullptr;
+        m_titans->init();
+        core::g_eventManager = events;
+    }
+    return *m_titans;
+}
+
+void TestClient::decodeScoreState()
+{
+    if (m_scores)
+        return;
+    // The ghost stream reads into one network manager: the copies' when
+    // they are kept, else one of the client's own, which hears no setting
+    // changes.
+    game::NetworkManager* network = m_copies ? &m_copies->network() : nullptr;
+    if (!network) {
+        core::EventManager* events = core::g_eventManager;
+        core::g_eventManager = nullptr;
+        m_ownNetworks = std::make_unique<game::NetworkManager>();
+        core::g_eventManager = events;
+        network = m_ownNetworks.get();
+    }
+    m_scores = new game::ScoreManager();
+    auto* state = static_cast<game::NetworkableBase*>(m_scores->queryInterface(game::kIdNetworkable));
+    state->attach(nullptr);
+    state->priority = -1.0f;
+    network->registerNetworkable(state, game::kScoreStateNetworkId);
+    getGhostStream()->setNetworkManager(network);
 }
 
 void* TestClient::queryInterface(int id)
@@ -220,6 +272,16 @@ bool TestClient::step(std::uint32_t nowMs)
     const bool ok = m_end->step(nowMs);
     placeCopies();
     core::g_eventManager = savedEvents;
+    if (m_scores && m_scores->networkable().history.count > 0) {
+        const std::string text = "score tickets " + std::to_string(m_scores->getTickets(1)) + " " +
+                                 std::to_string(m_scores->getTickets(2)) + " rounds " +
+                                 std::to_string(m_scores->getRoundsWon(1)) + " " +
+                                 std::to_string(m_scores->getRoundsWon(2));
+        if (text != m_lastScoreLine) {
+            m_lastScoreLine = text;
+            line(text);
+        }
+    }
     m_group.m_current = saved;
     game::g_gameClient = savedClient;
     if (!ok) {
@@ -399,6 +461,8 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         text += " " + std::to_string(value);
     }
     line(text);
+    if (channel == game::kTitanSyncChannel && m_titans)
+        m_titans->handleSync(eventId, payload, length);
     if (channel == core::kEventCategoryGameLogic) {
         game::RemoteEngineEvent record;
         record.engineEventId = eventId;
@@ -423,6 +487,7 @@ ClientGroup::ClientGroup(core::EventManager* clientEvents) : m_clientEvents(clie
     if (m_events) {
         m_events->registerEventHandler(core::kEventCategoryNetwork, this, 0);
         m_events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
+        m_events->registerEventHandler(game::kTitanSyncChannel, this, 0);
     }
 }
 
@@ -431,6 +496,7 @@ ClientGroup::~ClientGroup()
     if (m_events) {
         m_events->unregisterEventHandler(core::kEventCategoryNetwork, this);
         m_events->unregisterEventHandler(core::kEventCategoryGameLogic, this);
+        m_events->unregisterEventHandler(game::kTitanSyncChannel, this);
     }
     m_clients.clear();
     if (game::getNetworkGameServer() == this)
@@ -494,7 +560,8 @@ game::Connection* ClientGroup::getConnection(int playerId)
 
 void ClientGroup::handleEvent(int category, int eventId, core::Event* event, void* data)
 {
-    if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic))
+    if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic &&
+                       category != game::kTitanSyncChannel))
         return;
     if (category == core::kEventCategoryNetwork && eventId == game::DataBlockReadyEvent::kEventId && data) {
         // The block the client being stepped put together.

@@ -43,6 +43,12 @@
 namespace nettest {
 class ClientEnd;
 }
+namespace game {
+class ITitanWorld;
+class NetworkManager;
+class ScoreManager;
+class TitanManager;
+}
 
 namespace testclient {
 
@@ -151,6 +157,18 @@ public:
     // A 4-byte payload is printed as a number.
     void onEngineEvent(int channel, int eventId, const std::uint8_t* payload = nullptr, int length = 0);
 
+    // Reads the round state the server ghosts under network id 513 into a
+    // score manager of the client's own (through a network manager of its
+    // own, which knows no other id); each time both teams' tickets or
+    // rounds won change a "score" line follows.
+    void decodeScoreState();
+    game::ScoreManager* scores() const { return m_scores; }
+    // A titan manager of the client's own over the given world, fed the
+    // server's channel-9 events (orders and state syncs); the caller steps
+    // it with update(tick).
+    game::TitanManager& decodeTitans(game::ITitanWorld* world);
+    game::TitanManager* titans() const { return m_titans.get(); }
+
     void setLocalPlayer(int index) { m_localPlayer = index; }
     // The client's game logic: the choices it sends go through this
     // client's connection, and the game-logic posts this client receives
@@ -195,6 +213,10 @@ private:
     void keepPlayerCopy(const game::PlayerCreation& player);
     void dropPlayerCopy(int index);
     void placeCopies();
+    std::unique_ptr<game::NetworkManager> m_ownNetworks;
+    game::ScoreManager* m_scores = nullptr;
+    std::string m_lastScoreLine;
+    std::unique_ptr<game::TitanManager> m_titans;
 };
 
 // Steps a set of clients and routes what the network layer and the event

@@ -1,6 +1,8 @@
 // The test client program: joins a game server as a client does and prints
 // one line per event, data block and ghost entry it receives (and what it
-// sends), until the server disconnects it or the time is up.
+// sends), until the server disconnects it or the time is up. The round
+// state (network id 513) is decoded: a "score" line gives both teams'
+// tickets and rounds won whenever they change.
 //
 //   qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER]
 //                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
@@ -102,6 +104,7 @@ int main(int argc, char** argv)
     {
         testclient::ClientGroup group;
         testclient::TestClient& client = group.add(options);
+        client.decodeScoreState();
         // Code shared with the server asks the "Game" singleton for the
         // game client interface to know that it runs on a client.
         void* gamePointer = static_cast<core::IRefCounted*>(&client);

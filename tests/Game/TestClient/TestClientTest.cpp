@@ -12,11 +12,15 @@
 
 #include "Core/EventManager.h"
 #include "Game/Common/EventStreamManager.h"
+#include "Core/SimulationClock.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "../GameLogic/NeutralGameLogic.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"
+
+#include "../GameLogic/TitanTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +276,61 @@ TEST_F(TestClientTest, TheClientGameLogicSendsChoicesAndFollowsTheServersStatus)
 
     g_gameLogic = savedLogic;
     world::g_playerManager = savedPlayers;
+}
+
+// The server's titan records reach the test client over the connection as
+// channel-9 posts; its own titan manager, fed them, keeps the same states.
+TEST_F(TestClientTest, TheClientsTitansFollowTheServersChannelNineEvents)
+{
+    testclient::TestClient& client = addClient("Able");
+    ASSERT_TRUE(client.connect("127.0.0.1", server->port()));
+    const int id = client.getConnectionId();
+    ASSERT_TRUE(run([&] { return server->m_connections.count(id) && server->m_connections[id]->state == 4; }));
+
+    titantest::StandInTitanWorld serverWorld;
+    titantest::StandInTitanWorld clientWorld;
+    for (titantest::StandInTitanWorld* w : {&serverWorld, &clientWorld}) {
+        w->add(0.0f, 100.0f, 0.0f, 1, 20.0f);
+        w->add(800.0f, 100.0f, 0.0f, 2, 20.0f);
+    }
+    struct Outbox {
+        TestServer* server;
+        int id;
+        int sent = 0;
+    } outbox{server.get(), id};
+    TitanManager titans;
+    titans.setWorld(&serverWorld);
+    titans.setRole(1);
+    titans.setGameMode("gpm_ti");
+    titans.setSender(
+        [](int type, const std::uint8_t(&bytes)[36], void* context) {
+            auto* out = static_cast<Outbox*>(context);
+            auto* post = new PostRemoteEvent(kTitanSyncChannel, type, false, bytes, 36, 0.0f);
+            out->server->m_connections[out->id]->getEventStream()->queueEvent(post);
+            post->release();
+            ++out->sent;
+        },
+        &outbox);
+    core::EventManager* events = core::g_eventManager;
+    core::g_eventManager = nullptr;
+    titans.init();
+    core::g_eventManager = events;
+    TitanManager& mirror = client.decodeTitans(&clientWorld);
+
+    for (unsigned tick = 1; tick <= 150; ++tick) {
+        core::setTick(tick);
+        titans.update(tick);
+        ASSERT_TRUE(run([&] { return client.countLines("post 9/") >= outbox.sent; })) << tick;
+        mirror.update(tick);
+    }
+    core::setTick(0);
+    EXPECT_EQ(client.countLines("post 9/0"), 2);
+    EXPECT_EQ(client.countLines("post 9/2"), 6);
+    for (int team = 1; team <= 2; ++team) {
+        EXPECT_EQ(titans.getSync(team)->getStates(), mirror.getSync(team)->getStates()) << team;
+        EXPECT_GT(titans.getSync(team)->getStateCount(), 80u);
+    }
+    EXPECT_EQ(client.endReason(), -1);
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "Scene/Sound/ISoundManager.h"
+
+namespace world {
+
+ISoundManager* g_soundManager = nullptr;
+
+} // namespace world
