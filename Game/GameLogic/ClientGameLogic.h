@@ -9,6 +9,7 @@
 
 namespace game {
 
+class ClientSquadManager;
 class Connection;
 class NetworkEvent;
 
@@ -55,13 +56,19 @@ public:
 
     // The connection the events go through; null: the game client's.
     void setServerConnection(Connection* connection) { m_connection = connection; }
+    // The client's squad manager, made with the game logic (through the
+    // class manager) and released with it; published as the program's
+    // squad manager when none is. Null without the class.
+    ClientSquadManager* getSquadManager() const { return m_squads; }
     int getLastSentKit() const { return m_sentKit; }
 
 private:
-    ~ClientGameLogic() override = default;
+    ~ClientGameLogic() override;
     bool sendToServer(NetworkEvent* event);
 
     Connection* m_connection = nullptr;
+    ClientSquadManager* m_squads = nullptr;
+    bool m_squadsPublished = false;
     int m_sentKit = -1;
     int m_sentMasks[4] = {-1, -1, -1, -1};
     bool m_usePressed = false;

@@ -26,7 +26,7 @@ using namespace game;
 using gameevents::calls;
 using gameevents::readBack;
 using gameevents::writtenBits;
-using Calls = std::vector<std::string>;
+using SquadEventCalls = std::vector<std::string>;
 
 SquadOrder squadEventsOrder(int code, int target, float x)
 {
@@ -175,7 +175,7 @@ protected:
     }
     ~SquadManagementExecuteTest() override { soldier->release(); }
 
-    void run(const char* name, NetworkEvent* event, int sender, const Calls& expected)
+    void run(const char* name, NetworkEvent* event, int sender, const SquadEventCalls& expected)
     {
         calls().clear();
         net::BitStream s(512);
