@@ -2,6 +2,8 @@
 
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/IGameClient.h"
+#include "Game/Common/ISiloList.h"
+#include "Game/Common/IStuckProjectileRegistry.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/ISpawnManager.h"
@@ -15,6 +17,9 @@
 #include <cmath>
 
 namespace game {
+
+IStuckProjectileRegistry* g_stuckProjectileRegistry = nullptr;
+ISiloList* g_siloList = nullptr;
 
 namespace {
 
