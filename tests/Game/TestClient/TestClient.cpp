@@ -392,6 +392,7 @@ ClientGroup::ClientGroup(core::EventManager* clientEvents) : m_clientEvents(clie
     if (m_events) {
         m_events->registerEventHandler(core::kEventCategoryNetwork, this, 0);
         m_events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
+        m_events->registerEventHandler(kHudNoticeCategory, this, 0);
     }
 }
 
@@ -400,6 +401,7 @@ ClientGroup::~ClientGroup()
     if (m_events) {
         m_events->unregisterEventHandler(core::kEventCategoryNetwork, this);
         m_events->unregisterEventHandler(core::kEventCategoryGameLogic, this);
+        m_events->unregisterEventHandler(kHudNoticeCategory, this);
     }
     m_clients.clear();
     if (game::getNetworkGameServer() == this)
@@ -433,7 +435,8 @@ game::Connection* ClientGroup::getConnection(int playerId)
 
 void ClientGroup::handleEvent(int category, int eventId, core::Event* event, void* data)
 {
-    if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic))
+    if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic &&
+                       category != kHudNoticeCategory))
         return;
     if (category == core::kEventCategoryNetwork && eventId == game::DataBlockReadyEvent::kEventId && data) {
         // The block the client being stepped put together.
