@@ -61,6 +61,16 @@ bool squadNamesEqualIgnoringCase(const std::string& a, const std::string& b)
     return true;
 }
 
+// A notice posted on this machine's event manager, with a copy of its
+// payload (at most 16 bytes).
+void postSquadNoticeHere(int noticeId, const void* payload, int length)
+{
+    std::uint8_t copy[16] = {};
+    if (payload && length > 0)
+        std::memcpy(copy, payload, static_cast<std::size_t>(std::min(length, 16)));
+    postLocalNotice(kSquadNoticeChannel, noticeId, length > 0 ? copy : nullptr);
+}
+
 bool squadBarsEnabled()
 {
     return g_serverSettings && g_serverSettings->getRanked();
@@ -150,9 +160,7 @@ void SquadManager::sendNotice(int playerIndex, int noticeId, const void* payload
 {
     if (playerIndex == kServerSender) {
         // This machine's own player hears it from the local event manager.
-        std::uint8_t copy[16] = {};
-        std::memcpy(copy, payload, static_cast<std::size_t>(std::min(length, 16)));
-        postLocalNotice(kSquadNoticeChannel, noticeId, length > 0 ? copy : nullptr);
+        postSquadNoticeHere(noticeId, payload, length);
         return;
     }
     if (IGameServerServices* services = getGameServerServices())
@@ -175,11 +183,8 @@ void SquadManager::broadcastNotice(int noticeId, const void* payload, int length
         services->sendEventToAll(event);
         event->release();
     }
-    if (alsoHere) {
-        std::uint8_t copy[16] = {};
-        std::memcpy(copy, payload, static_cast<std::size_t>(std::min(length, 16)));
-        postLocalNotice(kSquadNoticeChannel, noticeId, length > 0 ? copy : nullptr);
-    }
+    if (alsoHere)
+        postSquadNoticeHere(noticeId, payload, length);
 }
 
 void SquadManager::sendSquadBarNotice(const Squad& squad, int flag, double value)
@@ -345,7 +350,9 @@ bool SquadManager::joinSquad(int team, int squadId, int playerIndex)
     world::IPlayer* player = findPlayer(playerIndex);
     SquadTeam* record = getTeamRecord(team);
     Squad* squad = getSquad(team, squadId);
-    if (!player || !record || !squad || record->team != player->getTeam())
+    // Squad 0 only collects the players who left a squad: nobody joins (and
+    // so leads) it.
+    if (!player || !record || !squad || squadId == 0 || record->team != player->getTeam())
         return false;
     const bool ai = isAiPlayer(player);
     // A human who has died once must be alive to join; nobody joins while
@@ -417,8 +424,7 @@ void SquadManager::addMember(Squad& squad, world::IPlayer& player)
         if (!isAiPlayer(&player) && isAiPlayer(leader) && squad.getMembers().size() > 1) {
             const std::int32_t joiner = index;
             sendNotice(index, SNLedByAi, &joiner, sizeof joiner);
-            std::int32_t local = index;
-            postLocalNotice(kSquadNoticeChannel, SNLedByAi, &local);
+            postSquadNoticeHere(SNLedByAi, &joiner, sizeof joiner);
         }
     }
 }

@@ -9,7 +9,9 @@
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/ObjectStateEvents.h"
+#include "Game/Common/SquadEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
+#include "Game/GameLogic/SquadManager/SquadManager.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/Object.h"
 
@@ -270,6 +272,109 @@ TEST_F(SquadManagementExecuteTest, AClientOnlyAppliesTheServersWord)
     run("acceptance", new SetAcceptOrderEvent(2, 5, true, 1, 0), -1, {"setOrderAccepted 2 5 1 1 0 1"});
     run("beacon", new SetBeaconEvent(false, 3, 1, 2, math::Vec3()), -1, {"setSquadBeacon 0 3 1 2 (0,0,0) 1"});
     run("an invitation does nothing on a client", new InviteEvent(1, 4, 2, true), -1, {});
+}
+
+} // namespace
+
+namespace {
+
+// The real squad manager's state as text: every squad's name, leader,
+// privacy, members, orders and beacon, each team's commander, offer and
+// applicants, every player's squad and flags.
+std::string squadEventsState(game::SquadManager& squads, gameevents::StandInPlayerManager& players)
+{
+    std::string out;
+    for (int team : {1, 2}) {
+        game::SquadTeam* record = squads.getTeamRecord(team);
+        out += "team " + std::to_string(team) + " commander " + std::to_string(record->commander) + " offered " +
+               std::to_string(record->offeredApplicant) + " applicants";
+        for (int a : record->applicants)
+            out += " " + std::to_string(a);
+        out += "\n";
+        for (int id = 0; id < game::kSquadsPerTeam; ++id) {
+            game::Squad* s = squads.getSquad(team, id);
+            out += s->getName() + " " + std::to_string(s->getLeader()) + (s->isPrivate() ? " private" : "") +
+                   (s->getCommanderOrder() ? " order" : "") + (s->getSquadLeaderOrder() ? " leaderorder" : "") +
+                   (s->hasBeacon() ? " beacon" : "") + " members";
+            for (int m : s->getMembers())
+                out += " " + std::to_string(m);
+            out += "\n";
+        }
+    }
+    for (world::IPlayer* p : players.getPlayers())
+        out += std::to_string(p->getIndex()) + ":" + std::to_string(p->getSquadId()) +
+               (p->isSquadLeader() ? "L" : "") + (p->isCommander() ? "C" : "") + " ";
+    return out;
+}
+
+// Against the real squad manager: player 3 leads private squad 2 of team 1
+// with 4 in it, 1 and 2 are of team 1 without a squad (2 applied for
+// command and holds the offer), 5 commands team 2; squad 2 has a commander
+// order and a squad leader order.
+TEST(SquadManagementForgedTest, ForgedRequestsLeaveTheSquadsAsTheyWere)
+{
+    gameevents::Environment env;
+    for (int i = 1; i <= 5; ++i) {
+        env.players.add(i, i == 5 ? 2 : 1, 0);
+        env.directory.add(i);
+    }
+    auto* squads = new game::SquadManager();
+    game::g_squadManager = squads;
+    ASSERT_TRUE(squads->joinSquad(1, 2, 3));
+    ASSERT_TRUE(squads->joinSquad(1, 2, 4));
+    ASSERT_TRUE(squads->setSquadPrivate(1, 2, true, false));
+    ASSERT_TRUE(squads->assignCommander(2, 5));
+    ASSERT_TRUE(squads->applyForCommander(1, 1));
+    ASSERT_TRUE(squads->applyForCommander(2, 1));
+    squads->offerCommandToBestApplicant(1);
+    SquadOrder order = squadEventsOrder(1, 0, 1.0f);
+    squads->setCommanderOrder(1, 2, order, false);
+    squads->setSquadLeaderOrder(1, 2, order, false);
+    const int offered = squads->getTeamRecord(1)->offeredApplicant;
+    ASSERT_NE(offered, -1);
+    const int other = offered == 1 ? 2 : 1;
+    const SquadOrder nan = squadEventsOrder(1, 0, std::numeric_limits<float>::quiet_NaN());
+    const std::string before = squadEventsState(*squads, env.players);
+
+    struct Forged {
+        const char* rule;
+        std::function<NetworkEvent*()> make;
+        int sender;
+    };
+    const std::vector<Forged> cases = {
+        {"resign only from the team's commander", [] { return new CommanderEvent(2, 1, 0); }, 3},
+        {"accept only by the offered applicant", [&] { return new CommanderEvent(0, 1, other); }, other},
+        {"decline only by the offered applicant", [&] { return new CommanderEvent(1, 1, other); }, other},
+        {"accept for the other team", [&] { return new CommanderEvent(0, 2, offered); }, 5},
+        {"leave for another only from his leader", [] { return new LeaveSquadEvent(1, 2, 3, true); }, 4},
+        {"leave for another from outside the squad", [] { return new LeaveSquadEvent(1, 2, 4, true); }, 1},
+        {"lead only a squad one belongs to", [] { return new SetSquadLeaderEvent(1, 2, 1); }, 1},
+        {"lead only while the leader is none, oneself or AI", [] { return new SetSquadLeaderEvent(1, 2, 4); }, 4},
+        {"rename founds only an empty squad", [] { return new ChangeSquadNameEvent(1, 2, 1, "Taken"); }, 1},
+        {"privacy only from the leader", [] { return new SetPrivateSquadEvent(1, 2, false); }, 4},
+        {"commander orders only from the commander", [&] { return new IssueSquadOrderEvent(1, 2, nullptr, 0); }, 3},
+        {"markers only from the commander", [&] { return new IssueSquadOrderEvent(1, 2, &order, 2); }, 4},
+        {"squad orders only from that squad's leader", [&] { return new IssueSquadOrderEvent(1, 2, nullptr, 1); }, 4},
+        {"orders with vectors that are not finite", [&] { return new IssueSquadOrderEvent(1, 2, &nan, 1); }, 3},
+        {"acceptance only from the leader or commander", [] { return new SetAcceptOrderEvent(1, 2, false, 0, 0); },
+         4},
+        {"invitations only from the leader", [] { return new InviteEvent(1, 1, 2, true); }, 4},
+        {"beacons only for the sender as leader", [] { return new SetBeaconEvent(true, 3, 1, 2, math::Vec3()); }, 4},
+        {"a connection without a player", [] { return new JoinSquadEvent(1, 2, 6); }, 6},
+    };
+    for (const Forged& c : cases) {
+        net::BitStream s(512);
+        NetworkEvent* made = c.make();
+        ASSERT_TRUE(made->write(s)) << c.rule;
+        made->release();
+        NetworkEvent* e = readBack(s);
+        ASSERT_NE(e, nullptr) << c.rule;
+        e->executeFrom(c.sender);
+        e->release();
+        EXPECT_EQ(squadEventsState(*squads, env.players), before) << c.rule;
+    }
+    game::g_squadManager = nullptr;
+    squads->release();
 }
 
 } // namespace

@@ -89,6 +89,11 @@ TEST_F(SquadManagerTest, WhoMayJoinAtAll)
     EXPECT_FALSE(squads().joinSquad(2, 2, 4));
     EXPECT_FALSE(squads().joinSquad(1, 10, 4));
     EXPECT_FALSE(squads().joinSquad(1, 2, 99));
+    // Squad 0 only collects those who left a squad: joining it would make
+    // a leader of nobody's squad.
+    EXPECT_FALSE(squads().joinSquad(1, 0, 4));
+    EXPECT_FALSE(player(4).isSquadLeader());
+    EXPECT_EQ(squads().getSquadLeader(1, 0), -1);
     EXPECT_EQ(squads().getSquad(1, 2)->getMembers(), (std::set<int>{2}));
 }
 
