@@ -37,7 +37,7 @@ public:
     // The choices the server decides, sent for the player (the local player
     // for suicide). False without a player (or without a connection).
     bool suicide();
-    bool setPlayerSgr(world::IPlayer* player, int spawnGroup);
+    bool setPlayerSgr(world::IPlayer* player, int spawnGroup) override;
     bool selectTeam(world::IPlayer* player, int team);
     // Sends nothing when the kit and the four masks equal the last sent.
     bool selectPlayerKit(world::IPlayer* player, int kit, const int* masks);

@@ -2,6 +2,7 @@
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/IControlPoint.h"
+#include "Game/GameLogic/ISquadManager.h"
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
@@ -486,6 +487,9 @@ void GameLogic::reset()
     }
     core::setTick(0);
     core::setGameTime(0.0);
+    // The squads keep their members; commanders, offers and orders go.
+    if (g_squadManager)
+        g_squadManager->reset();
     setMapRect(0.0f, 0.0f, 512.0f, 512.0f);
 }
 

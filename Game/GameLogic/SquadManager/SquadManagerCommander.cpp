@@ -144,6 +144,9 @@ bool SquadManager::assignCommander(int team, int playerIndex)
     const bool server = decides();
     if (playerIndex == -1) {
         const int old = record->commander;
+        // A team without a commander is not announced again.
+        if (old == -1)
+            return true;
         if (world::IPlayer* oldPlayer = findPlayer(old))
             oldPlayer->setIsCommander(false);
         record->commander = -1;
@@ -151,8 +154,7 @@ bool SquadManager::assignCommander(int team, int playerIndex)
             broadcastEvent(new CommanderEvent(CommanderEvent::SetCommander, team, -1));
         if (IAIEventCourier* courier = g_aiEventCourier)
             courier->onCommanderRemoved(old, team);
-        if (old != -1)
-            dispatchScriptEvent(kCommanderScriptChanged, {1, old, -1});
+        dispatchScriptEvent(kCommanderScriptChanged, {1, old, -1});
         return true;
     }
     if (playerIndex == record->commander)

@@ -119,7 +119,7 @@ protected:
 TEST_F(SquadClientsTest, FoundingJoiningAndAFullSquad)
 {
     as(0, [&](ClientSquadManager& s) { EXPECT_TRUE(s.changeSquadName(1, 1, id(0), "Wolves", false)); });
-    ASSERT_TRUE(hears(0, "post 2/14 1"));
+    ASSERT_TRUE(hears(0, "post 2/14 1")) << ::testing::PrintToString(clients[0]->lines());
     EXPECT_TRUE(hears(0, "post 2/22 " + std::to_string(id(0))));
     // Ranked: the bar's value and maximum, 12 bytes each.
     EXPECT_TRUE(hears(0, "post 2/86"));
@@ -158,23 +158,24 @@ TEST_F(SquadClientsTest, PrivacyLeavingKicksAndTheLeadPassingOn)
     // Public again: two join; the leader kicks one, then leaves himself.
     squadsOf(1).setSquadPrivate(1, 2, false, false);
     settle();
-    squadsOf(2).joinSquad(1, 2, id(2));
+    squadsOf(4).joinSquad(1, 2, id(4));
+    ASSERT_TRUE(hears(1, "post 2/22 " + std::to_string(id(4))));
     squadsOf(3).joinSquad(1, 2, id(3));
     ASSERT_TRUE(hears(1, "post 2/22 " + std::to_string(id(3))));
     squadsOf(1).leaveSquad(1, 2, id(3), true);
     EXPECT_TRUE(hears(3, "post 2/20 " + std::to_string(id(3))));
-    EXPECT_TRUE(hears(2, "post 2/20 " + std::to_string(id(3))));
+    EXPECT_TRUE(hears(4, "post 2/20 " + std::to_string(id(3))));
     squadsOf(1).leaveSquad(1, 2, id(1), false);
-    EXPECT_TRUE(hears(2, "post 2/21 " + std::to_string(id(1))));
-    EXPECT_TRUE(hears(2, "post 2/24 " + std::to_string(id(2))));
-    EXPECT_EQ(findSquadManager()->getSquadLeader(1, 2), id(2));
+    EXPECT_TRUE(hears(4, "post 2/21 " + std::to_string(id(1))));
+    EXPECT_TRUE(hears(4, "post 2/24 " + std::to_string(id(4))));
+    EXPECT_EQ(findSquadManager()->getSquadLeader(1, 2), id(4));
     EXPECT_NE(std::find(scripts.events.begin(), scripts.events.end(),
-                        "11 2 " + std::to_string(id(1)) + " " + std::to_string(id(2))),
+                        "11 2 " + std::to_string(id(1)) + " " + std::to_string(id(4))),
               scripts.events.end());
 
     // The last member leaves: the squad is public and without orders.
     squadsOf(1).setSquadPrivate(1, 2, true, false); // no longer the leader: refused
-    squadsOf(2).leaveSquad(1, 2, id(2), false);
+    squadsOf(4).leaveSquad(1, 2, id(4), false);
     settle();
     EXPECT_TRUE(findSquadManager()->getSquad(1, 2)->getMembers().empty());
     EXPECT_FALSE(findSquadManager()->getSquad(1, 2)->isPrivate());
@@ -184,7 +185,8 @@ TEST_F(SquadClientsTest, ACommanderWhoJoinsASquadStopsCommanding)
 {
     ASSERT_TRUE(findSquadManager()->assignCommander(1, id(7)));
     EXPECT_TRUE(hears(8, "post 2/33 " + std::to_string(id(7)))) << ::testing::PrintToString(clients[8]->lines());
-    EXPECT_EQ(squadsOf(8).getCommander(1), -1) << "applied by the client's own copy only";
+    // The client's own copy learns the commander from the server's word.
+    EXPECT_TRUE(h.run([&] { return squadsOf(8).getCommander(1) == id(7); }, 5.0));
     as(7, [&](ClientSquadManager& s) { s.changeSquadName(1, 4, id(7), "Owls", false); });
     ASSERT_TRUE(hears(7, "post 2/14 4"));
     EXPECT_EQ(findSquadManager()->getCommander(1), -1);

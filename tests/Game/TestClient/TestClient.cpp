@@ -1,5 +1,8 @@
 #include "TestClient.h"
 
+#include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/SquadManager/ClientSquadManager.h"
+
 #include "LoopbackSupport.h"
 #include "NeutralNetworkPlayer.h"
 
@@ -183,11 +186,17 @@ bool TestClient::step(std::uint32_t nowMs)
     TestClient* saved = m_group.m_current;
     game::IGameClient* savedClient = game::g_gameClient;
     core::EventManager* savedEvents = core::g_eventManager;
+    // The squad events it executes reach its own squad manager, as in a
+    // client program, not the in-process server's.
+    game::ISquadManager* savedSquads = game::g_squadManager;
     m_group.m_current = this;
     game::g_gameClient = this;
     if (m_group.m_clientEvents)
         core::g_eventManager = m_group.m_clientEvents;
+    if (game::ClientSquadManager* own = m_logic->getSquadManager())
+        game::g_squadManager = own;
     const bool ok = m_end->step(nowMs);
+    game::g_squadManager = savedSquads;
     core::g_eventManager = savedEvents;
     m_group.m_current = saved;
     game::g_gameClient = savedClient;

@@ -9,6 +9,7 @@
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/SquadEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
+#include "Game/GameLogic/ClientGameLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,20 @@ TEST_F(SquadManagerTest, OrdersReachWhomTheyConcern)
     EXPECT_EQ(s->getLeader(), 1);
     EXPECT_EQ(s->getMembers().size(), 3u);
     EXPECT_EQ(squads().getCommander(1), -1);
+}
+
+TEST_F(SquadManagerTest, TheGameLogicsRoundResetResetsTheSquads)
+{
+    ASSERT_TRUE(squads().joinSquad(1, 5, 2));
+    ASSERT_TRUE(squads().assignCommander(1, 3));
+    SquadOrder order;
+    squads().setSquadLeaderOrder(1, 5, order, false);
+    // A game logic resets its round when it is made.
+    auto* logic = new ClientGameLogic();
+    logic->release();
+    EXPECT_EQ(squads().getCommander(1), -1);
+    EXPECT_EQ(squads().getSquad(1, 5)->getSquadLeaderOrder(), nullptr);
+    EXPECT_EQ(squads().getSquadLeader(1, 5), 2);
 }
 
 TEST_F(SquadManagerTest, AJoiningClientLearnsTheSquadsThatDiffer)
