@@ -1,14 +1,17 @@
 // Registers the game events of players, objects, vehicles and kits, of
-// squads, the commander, radio and radar, the remote engine event and the
-// connection type with the program's event registry.
+// squads, the commander, radio and radar, squad management and object
+// state, the remote engine event and the connection type with the
+// program's event registry.
 
 #include "Game/Common/ConnectionTypeEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/ObjectEvents.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RadioRadarEvents.h"
 #include "Game/Common/SquadEvents.h"
+#include "Game/Common/SquadManagementEvents.h"
 
 namespace game {
 
@@ -47,6 +50,19 @@ void registerPlayerAndSquadEvents()
     registerPlayerAndSquadEvent<UpdateKitEvent>(r, "UpdateKitEvent");
     registerPlayerAndSquadEvent<SelectKitEvent>(r, "SelectKitEvent");
     registerPlayerAndSquadEvent<SquadRadarEvent>(r, "SquadRadarEvent");
+    registerPlayerAndSquadEvent<ChangeSquadNameEvent>(r, "ChangeSquadNameEvent");
+    registerPlayerAndSquadEvent<SetPrivateSquadEvent>(r, "SetPrivateSquadEvent");
+    registerPlayerAndSquadEvent<IssueSquadOrderEvent>(r, "IssueSquadOrderEvent");
+    registerPlayerAndSquadEvent<InviteEvent>(r, "InviteEvent");
+    registerPlayerAndSquadEvent<SetAcceptOrderEvent>(r, "SetAcceptOrderEvent");
+    registerPlayerAndSquadEvent<StickyProjectileEvent>(r, "StickyProjectileEvent");
+    registerPlayerAndSquadEvent<AmbientEffectAreaEvent>(r, "AmbientEffectAreaEvent");
+    registerPlayerAndSquadEvent<ChangePcoTeamEvent>(r, "ChangePcoTeamEvent");
+    registerPlayerAndSquadEvent<CreateSpawnGroupEvent>(r, "CreateSpawnGroupEvent");
+    registerPlayerAndSquadEvent<RemoveSpawnGroupEvent>(r, "RemoveSpawnGroupEvent");
+    registerPlayerAndSquadEvent<AutoControllerFireEvent>(r, "AutoControllerFireEvent");
+    registerPlayerAndSquadEvent<SetBeaconEvent>(r, "SetBeaconEvent");
+    registerPlayerAndSquadEvent<ReloadUpdateEvent>(r, "ReloadUpdateEvent");
 }
 
 } // namespace game

@@ -5,6 +5,11 @@
 
 #include "Game/Common/ServerConnection.h"
 
+#include "Game/Common/CommanderEvents.h"
+#include "Game/Common/ISiloList.h"
+#include "Game/Common/IStuckProjectileRegistry.h"
+#include "Game/Common/ObjectStateEvents.h"
+
 #include "Core/DebugMessage.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/GhostingServices.h"
@@ -152,7 +157,30 @@ void ServerConnection::sendInitialState()
             if (player->isCommander())
                 queueJoinEvent(join->makeCommanderEvent(3, player->getTeam(), index));
         }
+    }
+
+    // Projectiles stuck to something.
+    if (IStuckProjectileRegistry* stuck = g_stuckProjectileRegistry) {
+        std::vector<StuckProjectileRecord> records;
+        stuck->collectStuckProjectiles(records);
+        for (const StuckProjectileRecord& r : records)
+            queueJoinEvent(new StickyProjectileEvent(r.projectileId, r.carrierId, r.indexInTree, r.attachmentPoint,
+                                                     r.ownerIndex, r.transform));
+    }
+
+    // The round.
+    if (join)
         queueJoinEvent(join->makeRoundEvent());
+
+    // The silos: reload value, team and state.
+    if (ISiloList* silos = g_siloList) {
+        std::vector<SiloRecord> records;
+        silos->collectSilos(records);
+        for (const SiloRecord& r : records) {
+            queueJoinEvent(new ReloadUpdateEvent(r.rootNetworkId, r.reloadValue));
+            queueJoinEvent(new ChangePcoTeamEvent(r.rootNetworkId, r.team));
+            queueJoinEvent(new SiloSyncEvent(r.rootNetworkId, r.position));
+        }
     }
 
     // Whatever no one scoped becomes a permanent ghost.

@@ -3,6 +3,7 @@
 
 #include "Game/GameLogic/ClientGameLogic.h"
 
+#include "Core/ClassManager.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/Connection.h"
@@ -14,6 +15,8 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -56,6 +59,28 @@ ClientGameLogic::ClientGameLogic()
 {
     m_isServer = false;
     reset();
+    if (core::ClassManager* classes = core::g_classManager) {
+        auto* squads =
+            static_cast<ISquadManager*>(classes->createObject(kClassIdClientSquadManager, kIdSquadManager, nullptr));
+        m_squads = dynamic_cast<ClientSquadManager*>(squads);
+        if (squads && !m_squads)
+            squads->release();
+    }
+    if (m_squads) {
+        m_squads->setSender([this](NetworkEvent* event) { return sendToServer(event); });
+        if (!g_squadManager) {
+            g_squadManager = m_squads;
+            m_squadsPublished = true;
+        }
+    }
+}
+
+ClientGameLogic::~ClientGameLogic()
+{
+    if (m_squadsPublished && g_squadManager == m_squads)
+        g_squadManager = nullptr;
+    if (m_squads)
+        m_squads->release();
 }
 
 bool ClientGameLogic::sendToServer(NetworkEvent* event)

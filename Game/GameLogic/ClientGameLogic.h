@@ -9,6 +9,7 @@
 
 namespace game {
 
+class ClientSquadManager;
 class Connection;
 class NetworkEvent;
 
@@ -36,7 +37,7 @@ public:
     // The choices the server decides, sent for the player (the local player
     // for suicide). False without a player (or without a connection).
     bool suicide();
-    bool setPlayerSgr(world::IPlayer* player, int spawnGroup);
+    bool setPlayerSgr(world::IPlayer* player, int spawnGroup) override;
     bool selectTeam(world::IPlayer* player, int team);
     // Sends nothing when the kit and the four masks equal the last sent.
     bool selectPlayerKit(world::IPlayer* player, int kit, const int* masks);
@@ -55,13 +56,19 @@ public:
 
     // The connection the events go through; null: the game client's.
     void setServerConnection(Connection* connection) { m_connection = connection; }
+    // The client's squad manager, made with the game logic (through the
+    // class manager) and released with it; published as the program's
+    // squad manager when none is. Null without the class.
+    ClientSquadManager* getSquadManager() const { return m_squads; }
     int getLastSentKit() const { return m_sentKit; }
 
 private:
-    ~ClientGameLogic() override = default;
+    ~ClientGameLogic() override;
     bool sendToServer(NetworkEvent* event);
 
     Connection* m_connection = nullptr;
+    ClientSquadManager* m_squads = nullptr;
+    bool m_squadsPublished = false;
     int m_sentKit = -1;
     int m_sentMasks[4] = {-1, -1, -1, -1};
     bool m_usePressed = false;

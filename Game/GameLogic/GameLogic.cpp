@@ -2,6 +2,7 @@
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/IControlPoint.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
@@ -493,6 +494,9 @@ void GameLogic::reset()
     }
     core::setTick(0);
     core::setGameTime(0.0);
+    // The squads keep their members; commanders, offers and orders go.
+    if (g_squadManager)
+        g_squadManager->reset();
     setMapRect(0.0f, 0.0f, 512.0f, 512.0f);
     // The titans of a loaded level start the round again.
     if (m_levelLoaded)

@@ -5,6 +5,8 @@
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameLogic/SquadManager/ClientSquadManager.h"
+#include "Game/GameLogic/SquadManager/SquadManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "IO/Console/ConsoleObjects.h"
 
@@ -24,6 +26,20 @@ void* createPlayerObject(int interfaceId, core::IRefCounted* outer)
     if (outer)
         return nullptr;
     return core::queryNewObject(static_cast<world::IPlayer*>(new Player()), interfaceId);
+}
+
+void* createSquadManagerObject(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(static_cast<ISquadManager*>(new SquadManager()), interfaceId);
+}
+
+void* createClientSquadManagerObject(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(static_cast<ISquadManager*>(new ClientSquadManager()), interfaceId);
 }
 
 void* createClientGameLogicObject(int interfaceId, core::IRefCounted* outer)
@@ -48,10 +64,11 @@ void* GameLogicModule::queryInterface(int interfaceId)
 
 void GameLogicModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The squad managers join here with their classes.
     classes.push_back({kClassIdServerGameLogic, "vosk.qv.serverGameLogic", &createServerGameLogicObject});
     classes.push_back({kClassIdPlayer, "vosk.qv.Player", &createPlayerObject});
     classes.push_back({kClassIdClientGameLogic, "vosk.qv.clientGameLogic", &createClientGameLogicObject});
+    classes.push_back({kClassIdSquadManager, "vosk.qv.SquadManager", &createSquadManagerObject});
+    classes.push_back({kClassIdClientSquadManager, "vosk.qv.ClientSquadManager", &createClientSquadManagerObject});
 }
 
 void GameLogicModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

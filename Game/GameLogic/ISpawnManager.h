@@ -59,6 +59,22 @@ public:
     // The group of an id, or null.
     virtual ISpawnGroup* findSpawnGroup(int id) = 0;
 
+    // The squads' spawn groups. A manager without them makes none (-1) and
+    // ignores the rest.
+    // A new group for a squad of a team with its set flag; -1 for none.
+    virtual int createSquadSpawnGroup(int /*team*/, int /*squadId*/) { return -1; }
+    // Gives a group its squad and team again (after a level load).
+    virtual void restoreSquadSpawnGroup(int /*groupId*/, int /*squadId*/, int /*team*/) {}
+    // Adds a spawn point object to a group.
+    virtual void addSpawnPointToGroup(int /*groupId*/, world::IObject* /*point*/) {}
+    // A client's copy of the server's group (the create event's fields), and
+    // its removal.
+    virtual void createGroupFromServer(int /*groupId*/, int /*team*/, const bool (&/*flags*/)[3], int /*x*/,
+                                       int /*z*/, int /*networkId*/)
+    {
+    }
+    virtual void removeGroupFromServer(int /*groupId*/) {}
+
 protected:
     ~ISpawnManager() = default;
 };

@@ -171,6 +171,9 @@ public:
     bool isCommanderViewShown() const { return m_isCommander && m_commanderScreenActive && m_commanderViewActive; }
     bool getOverheadFlag() const { return m_overheadFlag; }
     void setOverheadFlag(bool on) { m_overheadFlag = on; }
+    void setOverheadViewFlag(bool on) override { m_overheadFlag = on; }
+    bool isUsingOverheadView() override { return m_usingOverheadView; }
+    void setUsingOverheadView(bool on) override { m_usingOverheadView = on; }
     // 10. A counter of the player's client frames, and the count value.
     int getFrameCounter() const { return m_frameCounter; }
     void incrementFrameCounter() { ++m_frameCounter; }
@@ -195,9 +198,9 @@ public:
     unsigned getManDownTick() const override { return m_isManDown ? m_manDownTick : 0; }
     // 12.
     // Refused (logged once) outside 0..15.
-    bool setSquadId(int squad);
+    bool setSquadId(int squad) override;
     int getSquadId() override { return m_squadId; }
-    void setIsCommander(bool commander);
+    void setIsCommander(bool commander) override;
     bool isCommander() override { return m_isCommander; }
     void setUavAvailable(bool on) { m_abilities[0] = on; }
     bool getUavAvailable() const { return m_abilities[0] && (m_isCommander || m_isSquadLeader); }
@@ -237,10 +240,10 @@ public:
     float getCommanderAbilityLevel(int level) const { return level >= 0 && level < 4 ? m_abilityLevels[level] : 0.0f; }
     // The time the player stopped commanding, and the commander minutes.
     void setCommanderBarTime(double time) { m_commanderBarTime = time; }
-    double getCommanderBarTime() const { return m_commanderBarTime; }
+    double getCommanderBarTime() const override { return m_commanderBarTime; }
     void setCommanderBarMinutes(double minutes) { m_commanderBarMinutes = minutes; }
-    double getCommanderBarMinutes() const { return m_commanderBarMinutes; }
-    void setIsSquadLeader(bool leader);
+    double getCommanderBarMinutes() const override { return m_commanderBarMinutes; }
+    void setIsSquadLeader(bool leader) override;
     bool isSquadLeader() override { return m_isSquadLeader; }
     void setIsInsideCP(bool inside) { m_isInsideCP = inside; }
     bool getIsInsideCP() const { return m_isInsideCP; }
@@ -556,6 +559,7 @@ private:
     bool m_commanderScreenActive = false;
     bool m_commanderViewActive = false;
     bool m_overheadFlag = false;
+    bool m_usingOverheadView = false;
     float m_viewDistanceTarget = 0.0f;
     float m_viewDistance = 0.0f;
     float m_viewDistanceRate = 0.0f;

@@ -4,6 +4,7 @@
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/SimulationClock.h"
+#include "Game/Common/ISupplyDropManager.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkManager.h"
@@ -92,6 +93,8 @@ ServerGameLogic::ServerGameLogic()
 
 ServerGameLogic::~ServerGameLogic()
 {
+    if (g_supplyDropManager)
+        g_supplyDropManager->clear();
     if (g_serverGameLogicRoundControl.logic == this) {
         g_serverGameLogicRoundControl.logic = nullptr;
         setAdminRoundControl(nullptr);
@@ -129,6 +132,8 @@ void ServerGameLogic::update(float dt)
     if (!m_levelLoaded)
         return;
     GameLogic::update(dt);
+    if (g_supplyDropManager)
+        g_supplyDropManager->update();
     if (m_gameStatus == 1)
         playingStep(dt);
     else if (m_gameStatus == 2 || m_gameStatus == 5)

@@ -4,10 +4,12 @@
 #include "Game/GameServer/PlayerManagerRoster.h"
 
 #include "Core/ClassManager.h"
+#include "Core/DebugMessage.h"
 #include "Core/Profiler.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Game/Common/DataBlockStream.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/NetworkEventRegistry.h"
@@ -322,6 +324,12 @@ void GameServer::shutdown()
         m_netServer->close();
         m_netServer->release();
         m_netServer = nullptr;
+    }
+    // 7. The squad manager goes with the game server.
+    if (ISquadManager* squads = g_squadManager) {
+        const int left = squads->release();
+        QV_DEBUG_CHECK(core::DLAssert, left == 0) << "refCnt == 0";
+        g_squadManager = nullptr;
     }
     // 8.
     m_shutDown = true;

@@ -203,6 +203,9 @@ void GameServer::makeReady(int playerIndex)
         m_hooks.sendInitialState(connection);
     else
         connection->sendInitialState();
+    // The squads' names and privacy that differ from the start.
+    if (ISquadManager* squads = g_squadManager)
+        squads->sendSquadState(playerIndex);
     connection->state = 3;
     connection->dirty = true;
     if (IServerPlayer* player = playerAt(playerIndex))

@@ -1,6 +1,7 @@
 // The game server's levels: the level information record every client gets
 // (data block 2), loading the current map-list entry through the game logic
 // with the end-of-round guard, unloading, and the client content check.
+#include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
@@ -9,6 +10,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
@@ -76,6 +78,13 @@ bool GameServer::loadLevel(const std::string& mapName)
     // 4.
     m_levelState = 1;
     m_abortFlag = false;
+    // 5. The squad manager is made at the first load and kept; later loads
+    // give its squads' spawn groups back to the spawn manager.
+    if (g_squadManager)
+        g_squadManager->restoreSpawnGroups();
+    else if (core::g_classManager)
+        g_squadManager = static_cast<ISquadManager*>(
+            core::g_classManager->createObject(kClassIdSquadManager, kIdSquadManager, nullptr));
     // 6. The record from the current map-list entry.
     ServerSettings* settings = g_serverSettings;
     int maxPlayers = settings ? settings->getMaxPlayers() : 16;

@@ -13,6 +13,7 @@
 #include "Core/Vars.h"
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Demo/DemoController.h"
+#include "Game/GameLogic/SupplyDropManager.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
@@ -102,6 +103,8 @@ void runStartupRegistrations()
     // The script host exists for the whole program; it runs scripts once the
     // game server starts its interpreter.
     g_pythonHost = &pythonHostInstance();
+    // So do the supply drops.
+    g_supplyDropManager = &supplyDropManagerInstance();
     world::runEngineTemplateRegistrations();
     game::runWorldTemplateRegistrations();
     runGameLogicStartupRegistrations();

@@ -200,6 +200,18 @@ public:
     virtual bool isFreeCameraView() { return false; }
     virtual void flipFreeCameraView() {}
     virtual bool isUsingOverheadView() { return false; }
+    // Squad and command membership as the squad manager sets it.
+    virtual bool setSquadId(int) { return false; }
+    virtual void setIsSquadLeader(bool) {}
+    virtual void setIsCommander(bool) {}
+    // Game seconds when the player last stopped commanding, and the minutes
+    // after it during which he may not apply again.
+    virtual double getCommanderBarTime() const { return 0.0; }
+    virtual double getCommanderBarMinutes() const { return 0.0; }
+    // The commander looks through the overhead camera; the flag his client
+    // reports with it.
+    virtual void setUsingOverheadView(bool) {}
+    virtual void setOverheadViewFlag(bool) {}
     // Fire inputs: the flags handed to the weapons (1 fire, 2 alternative,
     // 4 flare) and the three pressed states.
     virtual void setFireFlags(int) {}

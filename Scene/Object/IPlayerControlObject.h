@@ -96,6 +96,9 @@ public:
     // The occupants of positions that the ammunition reached get their
     // resupply time.
     virtual void stampResupplyTimes(float) {}
+    // Game seconds of the object's own time stamp, against which a supply
+    // crate landing on it is judged; long ago for an object without one.
+    virtual float getTimeStamp() { return -1.0e9f; }
     // A remote-controlled object keeps the team of the one who placed it.
     virtual bool isRemoteControlled() { return false; }
 

@@ -58,7 +58,11 @@ struct StandInTitans final : ITitanManager, ITitanPhysicsSync {
 };
 
 struct StandInDrops final : ISupplyDropManager {
-    void requestSupplyDrop(int team, float x, float z) override { drops.push_back({static_cast<float>(team), x, z}); }
+    bool requestSupplyDrop(int team, float x, float z) override
+    {
+        drops.push_back({static_cast<float>(team), x, z});
+        return true;
+    }
     std::vector<std::vector<float>> drops;
 };
 

@@ -229,6 +229,72 @@ void StandInSquads::setOverheadViewFlag(int playerIndex, bool on)
     gameEventCall("setOverheadViewFlag", playerIndex, on);
 }
 
+int StandInSquads::getCommander(int team)
+{
+    const auto it = commanders.find(team);
+    return it == commanders.end() ? -1 : it->second;
+}
+
+bool StandInSquads::changeSquadName(int team, int squadId, int playerIndex, const std::string& name, bool fromNetwork)
+{
+    gameEventCall("changeSquadName", team, squadId, playerIndex, name, fromNetwork);
+    return true;
+}
+
+bool StandInSquads::setSquadPrivate(int team, int squadId, bool isPrivate, bool fromNetwork)
+{
+    gameEventCall("setSquadPrivate", team, squadId, isPrivate, fromNetwork);
+    return true;
+}
+
+bool StandInSquads::setOrderAccepted(int team, int squadId, bool value, int kind, int slot, bool fromNetwork)
+{
+    gameEventCall("setOrderAccepted", team, squadId, value, kind, slot, fromNetwork);
+    return true;
+}
+
+bool StandInSquads::invite(int team, int squadId, int playerIndex, bool invited, bool fromNetwork)
+{
+    gameEventCall("invite", team, squadId, playerIndex, invited, fromNetwork);
+    return true;
+}
+
+namespace {
+
+void gameEventOrderCall(const char* name, int team, int squadId, const game::SquadOrder& o, bool fromNetwork)
+{
+    gameEventCall(name, team, squadId, o.typeCode, o.targetId, gameEventVec(o.targetPosition), gameEventVec(o.vectorB),
+                  gameEventVec(o.vectorC), o.accepted, fromNetwork);
+}
+
+} // namespace
+
+void StandInSquads::setCommanderOrder(int team, int squadId, const game::SquadOrder& order, bool fromNetwork)
+{
+    gameEventOrderCall("setCommanderOrder", team, squadId, order, fromNetwork);
+}
+
+void StandInSquads::setSquadLeaderOrder(int team, int squadId, const game::SquadOrder& order, bool fromNetwork)
+{
+    gameEventOrderCall("setSquadLeaderOrder", team, squadId, order, fromNetwork);
+}
+
+void StandInSquads::setCommanderMarker(int team, int squadId, const game::SquadOrder& order, bool fromNetwork)
+{
+    gameEventOrderCall("setCommanderMarker", team, squadId, order, fromNetwork);
+}
+
+void StandInSquads::setSquadBeacon(bool on, int playerIndex, int team, int squadId, const math::Vec3& position,
+                                   bool fromNetwork)
+{
+    gameEventCall("setSquadBeacon", on, playerIndex, team, squadId, gameEventVec(position), fromNetwork);
+}
+
+void StandInSquads::createLeaderSpawnPoint(int playerIndex)
+{
+    gameEventCall("createLeaderSpawnPoint", playerIndex);
+}
+
 bool StandInClient::createPlayer(const game::PlayerCreation& p)
 {
     gameEventCall("createPlayer", p.name, p.index, p.team, p.remote, p.ai, p.networkId, p.profileId, p.spectator);

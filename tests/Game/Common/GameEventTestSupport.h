@@ -53,7 +53,9 @@ public:
     void setTeamSlotValue(int, int slot, int value) override { teamSlots[slot & 3] = value; }
     int getRadarValue() override { return radarValue; }
     bool getRadarFlag() override { return radarFlag; }
+    world::IObject* getDefaultVehicle() override { return soldier; }
 
+    world::IObject* soldier = nullptr;
     bool ai = false;
     int spawnGroup = 0;
     int networkId = 0;
@@ -125,11 +127,23 @@ public:
     void leaveOverheadView(int playerIndex) override;
     void enterOverheadView(int playerIndex) override;
     void setOverheadViewFlag(int playerIndex, bool on) override;
-    int getCommander(int) override { return -1; }
+    int getCommander(int team) override;
     world::IObject* getOverheadCamera(int) override { return nullptr; }
+    bool changeSquadName(int team, int squadId, int playerIndex, const std::string& name, bool fromNetwork) override;
+    bool setSquadPrivate(int team, int squadId, bool isPrivate, bool fromNetwork) override;
+    bool setOrderAccepted(int team, int squadId, bool value, int kind, int slot, bool fromNetwork) override;
+    bool invite(int team, int squadId, int playerIndex, bool invited, bool fromNetwork) override;
+    void setCommanderOrder(int team, int squadId, const game::SquadOrder& order, bool fromNetwork) override;
+    void setSquadLeaderOrder(int team, int squadId, const game::SquadOrder& order, bool fromNetwork) override;
+    void setCommanderMarker(int team, int squadId, const game::SquadOrder& order, bool fromNetwork) override;
+    void setSquadBeacon(bool on, int playerIndex, int team, int squadId, const math::Vec3& position,
+                        bool fromNetwork) override;
+    void createLeaderSpawnPoint(int playerIndex) override;
 
     // (team, squad) -> leader.
     std::map<std::pair<int, int>, int> leaders;
+    // team -> commander.
+    std::map<int, int> commanders;
 };
 
 class StandInClient final : public game::IGameClient {

@@ -7,17 +7,22 @@
 #include "GhostTestSupport.h"
 #include "NetworkTestSupport.h"
 
+#include "Game/Common/CommanderEvents.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/GhostingServices.h"
+#include "Game/Common/ISiloList.h"
+#include "Game/Common/IStuckProjectileRegistry.h"
 #include "Game/Common/JoinState.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -204,6 +209,58 @@ TEST_F(JoinStateTest, WithoutTheGamesAnswersOnlyTheGhostsGoOut)
     connection.sendInitialState();
     EXPECT_EQ(queued(), 0);
     EXPECT_EQ(connection.getGhostStream()->getGhostCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+struct JoinStuckProjectiles final : IStuckProjectileRegistry {
+    void collectStuckProjectiles(std::vector<StuckProjectileRecord>& out) override
+    {
+        StuckProjectileRecord r;
+        r.projectileId = 900;
+        r.carrierId = 901;
+        r.indexInTree = 2;
+        out.push_back(r);
+    }
+};
+
+struct JoinSilos final : ISiloList {
+    void collectSilos(std::vector<SiloRecord>& out) override
+    {
+        out.push_back({1200, 2, 7, 1});
+        out.push_back({1201, 1, 0, 2});
+    }
+};
+
+TEST_F(JoinStateTest, StuckProjectilesComeBeforeTheRoundAndTheSilosAfterIt)
+{
+    JoinStuckProjectiles stuck;
+    JoinSilos silos;
+    g_stuckProjectileRegistry = &stuck;
+    g_siloList = &silos;
+    connection.sendInitialState();
+    g_stuckProjectileRegistry = nullptr;
+    g_siloList = nullptr;
+    std::vector<int> kinds;
+    for (NetworkEvent* e : connection.getEventStream()->getSendQueue())
+        kinds.push_back(e->getTypeId());
+    // Three players' voice events, the projectile, the round, two silos of
+    // three events each, the complete notice.
+    const int value = kinds.front();
+    const std::vector<int> expected = {value, value, value, StickyProjectileEvent::kTypeId, value,
+                                       ReloadUpdateEvent::kTypeId, ChangePcoTeamEvent::kTypeId, SiloSyncEvent::kTypeId,
+                                       ReloadUpdateEvent::kTypeId, ChangePcoTeamEvent::kTypeId, SiloSyncEvent::kTypeId,
+                                       value};
+    EXPECT_EQ(kinds, expected);
+    auto it = connection.getEventStream()->getSendQueue().begin();
+    std::advance(it, 3);
+    EXPECT_EQ(static_cast<StickyProjectileEvent*>(*it)->carrierId, 901);
+    std::advance(it, 4);
+    auto* sync = static_cast<SiloSyncEvent*>(*it);
+    EXPECT_EQ(sync->getSiloId(), 1200);
+    EXPECT_EQ(sync->getState(), 1);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "TestClient.h"
 
 #include "ClientCopies.h"
+#include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 
 #include "LoopbackSupport.h"
 #include "NeutralNetworkPlayer.h"
@@ -265,12 +267,18 @@ bool TestClient::step(std::uint32_t nowMs)
     TestClient* saved = m_group.m_current;
     game::IGameClient* savedClient = game::g_gameClient;
     core::EventManager* savedEvents = core::g_eventManager;
+    // The squad events it executes reach its own squad manager, as in a
+    // client program, not the in-process server's.
+    game::ISquadManager* savedSquads = game::g_squadManager;
     m_group.m_current = this;
     game::g_gameClient = this;
     if (m_group.m_clientEvents)
         core::g_eventManager = m_group.m_clientEvents;
+    if (game::ClientSquadManager* own = m_logic->getSquadManager())
+        game::g_squadManager = own;
     const bool ok = m_end->step(nowMs);
     placeCopies();
+    game::g_squadManager = savedSquads;
     core::g_eventManager = savedEvents;
     if (m_scores && m_scores->networkable().history.count > 0) {
         const std::string text = "score tickets " + std::to_string(m_scores->getTickets(1)) + " " +
@@ -488,6 +496,7 @@ ClientGroup::ClientGroup(core::EventManager* clientEvents) : m_clientEvents(clie
         m_events->registerEventHandler(core::kEventCategoryNetwork, this, 0);
         m_events->registerEventHandler(core::kEventCategoryGameLogic, this, 0);
         m_events->registerEventHandler(game::kTitanSyncChannel, this, 0);
+        m_events->registerEventHandler(kHudNoticeCategory, this, 0);
     }
 }
 
@@ -497,6 +506,7 @@ ClientGroup::~ClientGroup()
         m_events->unregisterEventHandler(core::kEventCategoryNetwork, this);
         m_events->unregisterEventHandler(core::kEventCategoryGameLogic, this);
         m_events->unregisterEventHandler(game::kTitanSyncChannel, this);
+        m_events->unregisterEventHandler(kHudNoticeCategory, this);
     }
     m_clients.clear();
     if (game::getNetworkGameServer() == this)
@@ -561,7 +571,7 @@ game::Connection* ClientGroup::getConnection(int playerId)
 void ClientGroup::handleEvent(int category, int eventId, core::Event* event, void* data)
 {
     if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic &&
-                       category != game::kTitanSyncChannel))
+                       category != game::kTitanSyncChannel && category != kHudNoticeCategory))
         return;
     if (category == core::kEventCategoryNetwork && eventId == game::DataBlockReadyEvent::kEventId && data) {
         // The block the client being stepped put together.

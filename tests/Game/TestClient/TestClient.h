@@ -226,6 +226,10 @@ private:
 // registered) and as a network event handler while it lives.
 class ClientGroup final : public game::INetworkGameServer, public core::IEventHandler {
 public:
+    // The notices a player sees (squads, supply drops, commander): posted
+    // on this category, printed as "post 2/<id> [value]".
+    static constexpr int kHudNoticeCategory = 2;
+
     // clientEvents: the event manager the clients post on while stepped
     // (null: the process's one).
     explicit ClientGroup(core::EventManager* clientEvents = nullptr);

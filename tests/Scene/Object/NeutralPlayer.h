@@ -68,6 +68,15 @@ public:
     void setUnlockCounter(int) override {}
     int getUnlockLevel(int, int, int) override { return -1; }
     void setUnlockLevel(int, int, int, int) override {}
+    bool setSquadId(int s) override
+    {
+        squad = s;
+        return true;
+    }
+    void setIsSquadLeader(bool on) override { squadLeader = on; }
+    void setIsCommander(bool on) override { commander = on; }
+    bool isUsingOverheadView() override { return overheadView; }
+    void setUsingOverheadView(bool on) override { overheadView = on; }
 
     std::string name;
     int index;
@@ -79,6 +88,7 @@ public:
     int squad = 0;
     bool squadLeader = false;
     bool commander = false;
+    bool overheadView = false;
     int profileId = 0;
     int kit = -1;
     world::IObject* vehicle = nullptr;

@@ -1,0 +1,34 @@
+#pragma once
+// The projectiles stuck to something, as a joining client's initial state
+// reads them: for each, its network id, the networked object carrying it
+// (0: none), the struck object's place in the carrier's tree, the struck
+// attachment point, the owning player (255: none) and the transformation.
+// The owner of the projectiles publishes its registry in
+// g_stuckProjectileRegistry; while none is published nothing is stuck.
+
+#include "Core/Math/Matrix.h"
+
+#include <vector>
+
+namespace game {
+
+struct StuckProjectileRecord {
+    int projectileId = 0;
+    int carrierId = 0;
+    int indexInTree = 0;
+    int attachmentPoint = 0;
+    int ownerIndex = 255;
+    math::Mat4 transform;
+};
+
+class IStuckProjectileRegistry {
+public:
+    virtual void collectStuckProjectiles(std::vector<StuckProjectileRecord>& out) = 0;
+
+protected:
+    ~IStuckProjectileRegistry() = default;
+};
+
+extern IStuckProjectileRegistry* g_stuckProjectileRegistry;
+
+} // namespace game

@@ -1,0 +1,360 @@
+#include "Game/Common/ObjectStateEvents.h"
+
+#include "Game/Common/GameEventSupport.h"
+#include "Game/Common/IGameClient.h"
+#include "Game/Common/ISiloList.h"
+#include "Game/Common/IStuckProjectileRegistry.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/RoundEventSupport.h"
+#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameServer/IGameServer.h"
+#include "IO/Network/BitStream.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
+
+#include <cmath>
+
+namespace game {
+
+IStuckProjectileRegistry* g_stuckProjectileRegistry = nullptr;
+ISiloList* g_siloList = nullptr;
+
+namespace {
+
+world::IObject* objectStateFind(int networkId)
+{
+    NetworkManager* network = g_networkManager;
+    return network && networkId != 0 ? network->findObject(static_cast<std::uint16_t>(networkId)) : nullptr;
+}
+
+world::IPlayerControlObject* objectStateControlOf(world::IObject* object)
+{
+    return object ? static_cast<world::IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject))
+                  : nullptr;
+}
+
+bool objectStateFinite(const math::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+// ----------------------------------------------------- StickyProjectileEvent
+
+StickyProjectileEvent::StickyProjectileEvent(int projectile, int carrier, int treeIndex, int attachPoint, int owner,
+                                             const math::Mat4& transformation)
+    : projectileId(projectile & 0xFFFF), carrierId(carrier & 0xFFFF), indexInTree(treeIndex & 0xFF),
+      attachmentPoint(attachPoint & 0xFF), ownerIndex(owner & 0xFF), transform(transformation)
+{
+}
+
+bool StickyProjectileEvent::write(net::BitStream& stream)
+{
+    writeTypeId(stream);
+    writeField(stream, static_cast<std::uint32_t>(projectileId), 16);
+    writeField(stream, static_cast<std::uint32_t>(carrierId), 16);
+    if (carrierId != 0) {
+        writeField(stream, static_cast<std::uint32_t>(indexInTree), 8);
+        writeField(stream, static_cast<std::uint32_t>(attachmentPoint), 8);
+    }
+    writeField(stream, static_cast<std::uint32_t>(ownerIndex), 8);
+    // Third row, first, second, then the position.
+    for (int row : {2, 0, 1, 3})
+        writeRawVector(stream, transform.getRow(row));
+    return finish(stream);
+}
+
+bool StickyProjectileEvent::read(net::BitStream& stream)
+{
+    projectileId = static_cast<int>(stream.readUInt(16));
+    carrierId = static_cast<int>(stream.readUInt(16));
+    indexInTree = 0;
+    attachmentPoint = 0;
+    if (carrierId != 0) {
+        indexInTree = static_cast<int>(stream.readUInt(8));
+        attachmentPoint = static_cast<int>(stream.readUInt(8));
+    }
+    ownerIndex = static_cast<int>(stream.readUInt(8));
+    transform = math::Mat4();
+    for (int row : {2, 0, 1, 3}) {
+        math::Vec3 v;
+        readRawVector(stream, v);
+        transform.setRow(row, v);
+    }
+    // The fourth column is (0, 0, 0, 1).
+    transform.m[3] = transform.m[7] = transform.m[11] = 0.0f;
+    transform.m[15] = 1.0f;
+    return finish(stream);
+}
+
+// ---------------------------------------------------- AmbientEffectAreaEvent
+
+bool AmbientEffectAreaEvent::write(net::BitStream& stream)
+{
+    writeTypeId(stream);
+    writeField(stream, static_cast<std::uint32_t>(areaId), 16);
+    writeField(stream, static_cast<std::uint32_t>(kind), 8);
+    writeField(stream, static_cast<std::uint32_t>(objectId), 16);
+    writeRawVector(stream, position);
+    return finish(stream);
+}
+
+bool AmbientEffectAreaEvent::read(net::BitStream& stream)
+{
+    areaId = static_cast<int>(stream.readUInt(16));
+    kind = static_cast<int>(stream.readUInt(8));
+    objectId = static_cast<int>(stream.readUInt(16));
+    readRawVector(stream, position);
+    return finish(stream);
+}
+
+// -------------------------------------------------------- ChangePcoTeamEvent
+
+bool ChangePcoTeamEvent::write(net::BitStream& stream)
+{
+    writeTypeId(stream);
+    writeField(stream, static_cast<std::uint32_t>(objectId), 16);
+    writeField(stream, static_cast<std::uint32_t>(team), 2);
+    return finish(stream);
+}
+
+bool ChangePcoTeamEvent::read(net::BitStream& stream)
+{
+    objectId = static_cast<int>(stream.readUInt(16));
+    team = static_cast<int>(stream.readUInt(2));
+    return finish(stream);
+}
+
+bool ChangePcoTeamEvent::execute()
+{
+    if (world::IPlayerControlObject* control = objectStateControlOf(objectStateFind(objectId)))
+        control->setTeam(team);
+    return true;
+}
+
+// ----------------------------------------------- Create/RemoveSpawnGroupEvent
+
+namespace {
+
+// A client with a spawn manager: only there do the group events apply.
+ISpawnManager* objectStateClientSpawnManager()
+{
+    return g_gameClient ? g_spawnManager : nullptr;
+}
+
+} // namespace
+
+bool CreateSpawnGroupEvent::write(net::BitStream& stream)
+{
+    writeTypeId(stream);
+    writeField(stream, static_cast<std::uint32_t>(groupId), 8);
+    writeField(stream, static_cast<std::uint32_t>(team), 4);
+    for (bool flag : flags)
+        stream.writeBool(flag);
+    writeField(stream, static_cast<std::uint32_t>(positionX), 8);
+    writeField(stream, static_cast<std::uint32_t>(positionZ), 8);
+    writeField(stream, static_cast<std::uint32_t>(networkId), 16);
+    return finish(stream);
+}
+
+bool CreateSpawnGroupEvent::read(net::BitStream& stream)
+{
+    groupId = static_cast<int>(stream.readUInt(8));
+    team = static_cast<int>(stream.readUInt(4));
+    for (bool& flag : flags)
+        flag = stream.readBool();
+    positionX = static_cast<int>(stream.readUInt(8));
+    positionZ = static_cast<int>(stream.readUInt(8));
+    networkId = static_cast<int>(stream.readUInt(16));
+    return finish(stream);
+}
+
+bool CreateSpawnGroupEvent::execute()
+{
+    if (ISpawnManager* spawns = objectStateClientSpawnManager())
+        spawns->createGroupFromServer(groupId, team, flags, positionX, positionZ, networkId);
+    return true;
+}
+
+bool RemoveSpawnGroupEvent::write(net::BitStream& stream)
+{
+    writeTypeId(stream);
+    writeField(stream, static_cast<std::uint32_t>(groupId), 8);
+    writeField(stream, static_cast<std::uint32_t>(networkId), 16);
+    return finish(stream);
+}
+
+bool RemoveSpawnGroupEvent::read(net::BitStream& stream)
+{
+    groupId = static_cast<int>(stream.readUInt(8));
+    networkId = static_cast<int>(stream.readUInt(16));
+    return finish(stream);
+}
+
+bool RemoveSpawnGroupEvent::execute()
+{
+    if (ISpawnManager* spawns = objectStateClientSpawnManager())
+        spawns->removeGroupFromServer(groupId);
+    return true;
+}
+
+// --------------------------------------------------- AutoControllerFireEvent
+
+bool AutoControllerFireEvent::write(net::BitStream& stream)
+{
+    writeTypeId(stream);
+    writeField(stream, static_cast<std::uint32_t>(objectId), 16);
+    stream.writeBool(stop);
+    if (!stop) {
+        for (bool f : fire)
+            stream.writeBool(f);
+        stream.writeBool(notify);
+    }
+    return finish(stream);
+}
+
+bool AutoControllerFireEvent::read(net::BitStream& stream)
+{
+    objectId = static_cast<int>(stream.readUInt(16));
+    stop = stream.readBool();
+    fire[0] = fire[1] = fire[2] = notify = false;
+    if (!stop) {
+        for (bool& f : fire)
+            f = stream.readBool();
+        notify = stream.readBool();
+    }
+    return finish(stream);
+}
+
+namespace {
+
+// Notice 66 (firing) or 67 (stopped firing) for the local player of the
+// object's team.
+void autoControllerNotify(AutoControllerFireEvent& event, world::IObject* object)
+{
+    if (event.stop || !event.notify)
+        return;
+    world::IPlayerControlObject* control = objectStateControlOf(object);
+    world::IPlayer* local = findLocalPlayer();
+    if (!control || !local)
+        return;
+    const bool firing = event.fire[0] || event.fire[1] || event.fire[2];
+    if (firing && local->getTeam() != control->getTeam())
+        return;
+    int id = event.objectId;
+    postLocalNotice(2, firing ? 66 : 67, &id);
+}
+
+} // namespace
+
+bool AutoControllerFireEvent::execute()
+{
+    world::IObject* object = objectStateFind(objectId);
+    if (!objectStateControlOf(object))
+        return true;
+    // The controllers' manager that fires or stops belongs to the
+    // automatic controllers; only the notices are here.
+    autoControllerNotify(*this, object);
+    return true;
+}
+
+bool AutoControllerFireEvent::executeFrom(int)
+{
+    IGameServer* game = findGameServer();
+    world::IObject* object = game && objectId != 0 ? game->findObject(objectId) : nullptr;
+    autoControllerNotify(*this, object);
+    return true;
+}
+
+// ------------------------------------------------------------ SetBeaconEvent
+
+bool SetBeaconEvent::write(net::BitStream& stream)
+{
+    writeTypeId(stream);
+    stream.writeBool(on);
+    writeField(stream, static_cast<std::uint32_t>(playerIndex), 8);
+    writeField(stream, static_cast<std::uint32_t>(squadId), 8);
+    writeField(stream, static_cast<std::uint32_t>(team), 8);
+    if (on)
+        writeRawVector(stream, position);
+    return finish(stream);
+}
+
+bool SetBeaconEvent::read(net::BitStream& stream)
+{
+    on = stream.readBool();
+    playerIndex = static_cast<int>(stream.readUInt(8));
+    squadId = static_cast<int>(stream.readUInt(8));
+    team = static_cast<int>(stream.readUInt(8));
+    position = math::Vec3();
+    if (on)
+        readRawVector(stream, position);
+    return finish(stream);
+}
+
+bool SetBeaconEvent::execute()
+{
+    ISquadManager* squads = g_squadManager;
+    if (squads && objectStateFinite(position))
+        squads->setSquadBeacon(on, playerIndex, team, squadId, position, true);
+    return true;
+}
+
+bool SetBeaconEvent::executeFrom(int playerId)
+{
+    ISquadManager* squads = findEventGameServer() ? g_squadManager : nullptr;
+    if (!squads)
+        return true;
+    if (!objectStateFinite(position)) {
+        if (playerId != kServerSender)
+            logRefusedEvent(playerId, "a squad beacon at a position that is not finite");
+        return false;
+    }
+    int player = playerIndex, ownTeam = team, squad = squadId;
+    if (playerId != kServerSender) {
+        world::IPlayer* p = findSenderPlayer(playerId);
+        if (!p) {
+            logRefusedEvent(playerId, "a squad beacon from a connection without a player");
+            return false;
+        }
+        // Only for the sender, as the leader of his own squad.
+        player = playerId;
+        ownTeam = p->getTeam();
+        if (squadId <= 0 || p->getSquadId() != squadId || squads->getSquadLeader(ownTeam, squadId) != playerId) {
+            logRefusedEvent(playerId, "a squad beacon from a player who does not lead the squad");
+            return false;
+        }
+        squad = squadId;
+    }
+    world::IPlayer* named = findEventPlayer(player);
+    if (!named || !named->getDefaultVehicle())
+        return true;
+    // Handing the beacon items between the soldier and the squad's beacon
+    // belongs to the beacon objects; the spawn point is the squad's.
+    if (on)
+        squads->createLeaderSpawnPoint(player);
+    squads->setSquadBeacon(on, player, ownTeam, squad, position, false);
+    return true;
+}
+
+// --------------------------------------------------------- ReloadUpdateEvent
+
+bool ReloadUpdateEvent::write(net::BitStream& stream)
+{
+    writeTypeId(stream);
+    writeField(stream, static_cast<std::uint32_t>(objectId), 16);
+    writeField(stream, static_cast<std::uint32_t>(value), 32);
+    return finish(stream);
+}
+
+bool ReloadUpdateEvent::read(net::BitStream& stream)
+{
+    objectId = static_cast<int>(stream.readUInt(16));
+    value = static_cast<int>(stream.readUInt(32));
+    return finish(stream);
+}
+
+} // namespace game
