@@ -36,6 +36,7 @@ class PlayerInputHistory;
 class PlayerScore;
 class PlayerNetworkable;
 class IServerPlayer;
+class IItemContainer;
 
 constexpr int kIdNetworkablePart = 1477861374; // 0x58165FFE
 
@@ -121,6 +122,13 @@ public:
     // Blocks fire inputs the held firearms cannot take, and forces a reload
     // while asked to.
     void filterInput(PlayerInput& input, bool predicted);
+    // Hands two values to the gun sway of the firearm in position 0 of the
+    // controlled object.
+    void forwardToFirearm(float a, float b);
+    // Selects the next (forward) or previous occupied item slot of the
+    // container, wrapping around its eight slots; false when the container
+    // does not cycle or no other slot could be selected.
+    bool cycleSelectedItem(IItemContainer* container, bool forward);
     void setForceReload(bool on) { m_forceReload = on; }
     // The input a firearm is handling for the player (64: none).
     int getCurrentInput() const { return m_currentInput; }

@@ -1,13 +1,15 @@
 #pragma once
 // A stand-in firearm for the player tests: a world object that answers the
 // firearm interface with figures a test sets (rounds, magazines, heat, fire
-// modes, the blocking queries); every other query gives the interface's
-// neutral answer.
+// modes, the blocking queries) and that keeps the gun sway values and input
+// records it is handed; every other query gives the interface's neutral
+// answer.
 
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/Object.h"
 
+#include <utility>
 #include <vector>
 
 namespace playertest {
@@ -133,6 +135,12 @@ public:
     world::IObjectTemplate* getProjectileTemplate() override { return nullptr; }
     void noOperation110() override {}
     void noOperation111() override {}
+    void feedGunSway(float a, float b) override { sway.push_back({a, b}); }
+    void receivePlayerInput(const io::PlayerInputFrame& frame, bool) override
+    {
+        ++inputs;
+        lastInput = frame;
+    }
 
     float heat = 0.0f;
     bool heatUser = false;
@@ -150,6 +158,9 @@ public:
     bool ammoBlock = false;
     bool predictedBlock = false;
     bool fireBlock = false;
+    std::vector<std::pair<float, float>> sway;
+    int inputs = 0;
+    io::PlayerInputFrame lastInput;
 
 private:
     ~StandInFireArm() override = default;
