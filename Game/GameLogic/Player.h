@@ -305,6 +305,11 @@ public:
     void captureControlFigures(int slots, world::IObject* object);
     void captureWeaponState();
     const WeaponSlotState& getWeaponSlotState(int slot) const { return m_weaponSlots[slot < 0 || slot > 2 ? 0 : slot]; }
+    // What the own client last read of the soldier's health (0..255 of its
+    // maximum, 0 without an armored soldier) and of the lead weapon's zoom
+    // charge (-1 without a zoom).
+    int getControlHealthByte() const { return m_controlHealthByte; }
+    float getControlZoomCharge() const { return m_controlZoomCharge; }
     const PlayerControlFigures& getControlFigures(int slot) const { return m_controlFigures[slot < 0 || slot > 2 ? 0 : slot]; }
     int getWeaponChangeCounter() const { return m_weaponChangeCounter; }
     void setRespawnPulse(bool on);
@@ -613,6 +618,8 @@ private:
     std::array<bool, 4> m_eventFlags{};
     std::array<WeaponSlotState, 3> m_weaponSlots{};
     std::array<PlayerControlFigures, 3> m_controlFigures{};
+    int m_controlHealthByte = 0;
+    float m_controlZoomCharge = -1.0f;
     int m_weaponChangeCounter = 0;
     bool m_weaponResend = false;
     PlayerMarker<math::Vec3> m_directionMarker;

@@ -6,6 +6,7 @@
 // answer.
 
 #include "Game/Objects/Weapons/IFireArm.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/Object.h"
 
@@ -24,6 +25,8 @@ public:
     {
         if (id == game::kIdFireArm)
             return static_cast<game::IFireArm*>(this);
+        if (id == world::kIdZoomComponent && zoom)
+            return zoom;
         return Object::queryInterface(id);
     }
 
@@ -161,9 +164,18 @@ public:
     std::vector<std::pair<float, float>> sway;
     int inputs = 0;
     io::PlayerInputFrame lastInput;
+    world::IZoomComponent* zoom = nullptr; // answered as the weapon's zoom
 
 private:
     ~StandInFireArm() override = default;
+};
+
+// A weapon zoom with a set charge.
+class StandInZoom final : public world::IZoomComponent {
+public:
+    bool isZoomed() override { return false; }
+    float getZoomCharge() override { return charge; }
+    float charge = 0.0f;
 };
 
 // A controllable object with three weapon positions.
