@@ -453,6 +453,16 @@ public:
     int getFollowedPlayerIndex() override { return m_followedPlayer; }
     int getNetworkId() override;
     void setKitVariantFlag(bool flag) override { m_kitVariant = flag; }
+    bool getKitVariantFlag() override { return m_kitVariant; }
+    // The commander's overhead view is in use.
+    bool isUsingOverheadView() override { return m_commanderViewActive; }
+    // Game seconds of the last kit pick-up.
+    float getKitPickupTime() override { return m_kitPickupTime; }
+    void setKitPickupTime(float seconds) override { m_kitPickupTime = seconds; }
+    // The score record's heal, repair and replenish pools (ScorePool); an
+    // amount that is not finite, or a pool outside them, is refused.
+    void addScorePoints(int pool, float points) override;
+    bool takeScorePoints(int pool, float points) override;
     int getKitSlotValue(int team, int kit, int slot) override { return getSelectedUnlockWord(kit, team, slot); }
     void setKitSlotValue(int team, int kit, int slot, int value) override { setSelectedUnlockWord(kit, team, slot, value); }
     int getTeamSlotValue(int team, int slot) override;
@@ -643,6 +653,7 @@ private:
     bool m_autoControllerActive = false;
     bool m_updateMark = false;
     float m_lastExitTime = 0.0f;
+    float m_kitPickupTime = 0.0f;
     float m_outsideCombatAreaTime = 0.0f;
     unsigned m_specialTick = ~0u;
     bool m_specialCached = false;
