@@ -156,6 +156,22 @@ protected:
         weaponTemplate->release();
     }
 
+    // The player's control state read by a new player of the same index,
+    // which takes its field widths from the same firearms.
+    Player* controlStateOnAClient()
+    {
+        net::BitStream stream(256);
+        EXPECT_TRUE(player->writeControlState(stream, vehicle));
+        auto* client = new Player(2);
+        net::BitStream in(256);
+        in.setReadBuffer(stream.getData(), 256);
+        in.setMode(net::BitStream::kModeRead);
+        in.setLength(stream.getPosition());
+        EXPECT_TRUE(client->readControlState(in, vehicle));
+        EXPECT_EQ(in.getReadPosition(), stream.getPosition());
+        return client;
+    }
+
     worldtest::TestTemplate* vehicleTemplate = new worldtest::TestTemplate("vehicle", 50370);
     worldtest::TestTemplate* weaponTemplate = new worldtest::TestTemplate("gun", 38099);
     playertest::ArmedVehicle* vehicle = new playertest::ArmedVehicle(vehicleTemplate);
@@ -188,16 +204,7 @@ TEST_F(PlayerWeaponFixture, ControlStateRoundTripsThroughTheFirearms)
     player->setMarkerRange(10.0f);
     player->setStatusBits(0x80);
     player->setIsInsideCP(true);
-    net::BitStream stream(256);
-    ASSERT_TRUE(player->writeControlState(stream, vehicle));
-
-    Player* client = new Player(2);
-    net::BitStream in(256);
-    in.setReadBuffer(stream.getData(), 256);
-    in.setMode(net::BitStream::kModeRead);
-    in.setLength(stream.getPosition());
-    ASSERT_TRUE(client->readControlState(in, vehicle));
-    EXPECT_EQ(in.getReadPosition(), stream.getPosition());
+    Player* client = controlStateOnAClient();
     EXPECT_EQ(client->getStatusBits(), 0x80);
     EXPECT_TRUE(client->getIsInsideCP());
     const game::PlayerControlFigures& f = client->getControlFigures(1);
@@ -251,15 +258,7 @@ TEST_F(PlayerWeaponFixture, ControlStateCarriesSoldierHealthAndZoomCharge)
         for (int i = 0; i < 3; ++i)
             firearms[i]->zoom = i == c.zoomPosition ? &zoom : nullptr;
 
-        net::BitStream stream(256);
-        ASSERT_TRUE(player->writeControlState(stream, vehicle));
-        Player* client = new Player(2);
-        net::BitStream in(256);
-        in.setReadBuffer(stream.getData(), 256);
-        in.setMode(net::BitStream::kModeRead);
-        in.setLength(stream.getPosition());
-        ASSERT_TRUE(client->readControlState(in, vehicle));
-        EXPECT_EQ(in.getReadPosition(), stream.getPosition());
+        Player* client = controlStateOnAClient();
         EXPECT_EQ(client->getControlHealthByte(), c.healthByte);
         EXPECT_NEAR(client->getControlZoomCharge(), c.chargeRead, 1e-6);
         // The fields after the two keep their places.
