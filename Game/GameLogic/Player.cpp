@@ -546,4 +546,39 @@ void Player::notifyNametagManager()
         g_nametagManager->playerChanged(this);
 }
 
+void Player::addScorePoints(int pool, float points)
+{
+    if (!std::isfinite(points))
+        return;
+    switch (pool) {
+    case world::SPHeal:
+        m_score->addHealPoints(points);
+        break;
+    case world::SPRepair:
+        m_score->addRepairPoints(points);
+        break;
+    case world::SPReplenish:
+        m_score->addReplenishPoints(points);
+        break;
+    default:
+        break;
+    }
+}
+
+bool Player::takeScorePoints(int pool, float points)
+{
+    if (!std::isfinite(points))
+        return false;
+    switch (pool) {
+    case world::SPHeal:
+        return m_score->takeHealPoints(points);
+    case world::SPRepair:
+        return m_score->takeRepairPoints(points);
+    case world::SPReplenish:
+        return m_score->takeReplenishPoints(points);
+    default:
+        return false;
+    }
+}
+
 } // namespace game

@@ -36,6 +36,7 @@ class PlayerInputHistory;
 class PlayerScore;
 class PlayerNetworkable;
 class IServerPlayer;
+class IItemContainer;
 
 constexpr int kIdNetworkablePart = 1477861374; // 0x58165FFE
 
@@ -121,6 +122,13 @@ public:
     // Blocks fire inputs the held firearms cannot take, and forces a reload
     // while asked to.
     void filterInput(PlayerInput& input, bool predicted);
+    // Hands two values to the gun sway of the firearm in position 0 of the
+    // controlled object.
+    void forwardToFirearm(float a, float b);
+    // Selects the next (forward) or previous occupied item slot of the
+    // container, wrapping around its eight slots; false when the container
+    // does not cycle or no other slot could be selected.
+    bool cycleSelectedItem(IItemContainer* container, bool forward);
     void setForceReload(bool on) { m_forceReload = on; }
     // The input a firearm is handling for the player (64: none).
     int getCurrentInput() const { return m_currentInput; }
@@ -300,6 +308,11 @@ public:
     void captureControlFigures(int slots, world::IObject* object);
     void captureWeaponState();
     const WeaponSlotState& getWeaponSlotState(int slot) const { return m_weaponSlots[slot < 0 || slot > 2 ? 0 : slot]; }
+    // What the own client last read of the soldier's health (0..255 of its
+    // maximum, 0 without an armored soldier) and of the lead weapon's zoom
+    // charge (-1 without a zoom).
+    int getControlHealthByte() const { return m_controlHealthByte; }
+    float getControlZoomCharge() const { return m_controlZoomCharge; }
     const PlayerControlFigures& getControlFigures(int slot) const { return m_controlFigures[slot < 0 || slot > 2 ? 0 : slot]; }
     int getWeaponChangeCounter() const { return m_weaponChangeCounter; }
     void setRespawnPulse(bool on);
@@ -443,6 +456,16 @@ public:
     int getFollowedPlayerIndex() override { return m_followedPlayer; }
     int getNetworkId() override;
     void setKitVariantFlag(bool flag) override { m_kitVariant = flag; }
+    bool getKitVariantFlag() override { return m_kitVariant; }
+    // The commander's overhead view is in use.
+    bool isUsingOverheadView() override { return m_commanderViewActive; }
+    // Game seconds of the last kit pick-up.
+    float getKitPickupTime() override { return m_kitPickupTime; }
+    void setKitPickupTime(float seconds) override { m_kitPickupTime = seconds; }
+    // The score record's heal, repair and replenish pools (ScorePool); an
+    // amount that is not finite, or a pool outside them, is refused.
+    void addScorePoints(int pool, float points) override;
+    bool takeScorePoints(int pool, float points) override;
     int getKitSlotValue(int team, int kit, int slot) override { return getSelectedUnlockWord(kit, team, slot); }
     void setKitSlotValue(int team, int kit, int slot, int value) override { setSelectedUnlockWord(kit, team, slot, value); }
     int getTeamSlotValue(int team, int slot) override;
@@ -609,6 +632,8 @@ private:
     std::array<bool, 4> m_eventFlags{};
     std::array<WeaponSlotState, 3> m_weaponSlots{};
     std::array<PlayerControlFigures, 3> m_controlFigures{};
+    int m_controlHealthByte = 0;
+    float m_controlZoomCharge = -1.0f;
     int m_weaponChangeCounter = 0;
     bool m_weaponResend = false;
     PlayerMarker<math::Vec3> m_directionMarker;
@@ -632,6 +657,7 @@ private:
     bool m_autoControllerActive = false;
     bool m_updateMark = false;
     float m_lastExitTime = 0.0f;
+    float m_kitPickupTime = 0.0f;
     float m_outsideCombatAreaTime = 0.0f;
     unsigned m_specialTick = ~0u;
     bool m_specialCached = false;

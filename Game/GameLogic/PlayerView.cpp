@@ -16,6 +16,7 @@
 #include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerWeaponState.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "IO/Input/InputFrame.h"
 #include "Scene/Object/ICamera.h"
@@ -38,6 +39,7 @@ constexpr int kFreeCameraIdBase = 257;
 constexpr int kViewDistanceFallback = 500;
 constexpr int kFlyingCameraMode = 1;
 constexpr int kNoInput = 64;
+constexpr int kClassIdFireArmTemplate = 38099;
 
 void playerViewNotBuilt(const char* operation)
 {
@@ -77,6 +79,19 @@ void playerViewDeliver(world::IObject* object, world::IPlayer* player, const Pla
     world::findPlayerControlAncestor(object, &control);
     if (control)
         control->handlePlayerInput(player, playerViewFrame(input), dt, flags);
+}
+
+// The firearm in position 0 of the object's controllable part, when that
+// weapon is a firearm object (its template of the firearm class).
+IFireArm* playerViewLeadFirearm(world::IObject* object)
+{
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(object, &control);
+    world::IObject* weapon = control ? control->getWeapon(0) : nullptr;
+    world::IObjectTemplate* weaponTemplate = weapon ? weapon->getTemplate() : nullptr;
+    if (!weaponTemplate || weaponTemplate->getClassId() != kClassIdFireArmTemplate)
+        return nullptr;
+    return asFireArm(weapon);
 }
 
 void playerViewClear(PlayerInput& input, int action)
@@ -273,6 +288,34 @@ void Player::handleInput(PlayerInput& input, float dt, int flags)
     } else {
         playerViewDeliver(vehicle, this, input, dt, flags);
     }
+    // The firearm in the lead position takes the record too.
+    if (IFireArm* firearm = playerViewLeadFirearm(vehicle))
+        firearm->receivePlayerInput(playerViewFrame(input), false);
+}
+
+void Player::forwardToFirearm(float a, float b)
+{
+    // The firearm passes the values on only when it has a gun sway.
+    if (IFireArm* firearm = playerViewLeadFirearm(getVehicle()))
+        firearm->feedGunSway(a, b);
+}
+
+bool Player::cycleSelectedItem(IItemContainer* container, bool forward)
+{
+    if (!container || !container->allowsItemCycling())
+        return false;
+    const int start = container->getSelectedItemSlot();
+    const bool startInRange = start >= 0 && start < kItemContainerCycleSlots;
+    // Without a selected slot every slot is tried once, from the first
+    // (forward) or the last one.
+    int slot = startInRange ? start : (forward ? -1 : kItemContainerCycleSlots);
+    const int tries = startInRange ? kItemContainerCycleSlots - 1 : kItemContainerCycleSlots;
+    for (int i = 0; i < tries; ++i) {
+        slot = (slot + (forward ? 1 : -1) + kItemContainerCycleSlots) % kItemContainerCycleSlots;
+        if (container->selectItemSlot(slot))
+            return true;
+    }
+    return false;
 }
 
 void Player::filterInput(PlayerInput& input, bool predicted)

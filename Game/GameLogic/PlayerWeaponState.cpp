@@ -9,6 +9,8 @@
 #include "Game/GameLogic/PlayerControlState.h"
 #include "Game/GameLogic/PlayerSnapshot.h"
 #include "Game/Objects/Weapons/IFireArm.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -28,6 +30,24 @@ constexpr int kMarkerSends = 2;
 bool weaponStateUsable(IFireArm* firearm, world::IObject* weapon)
 {
     return firearm && !(weapon->getFlags() & world::OFIsDisabled);
+}
+
+// The zoom of the weapon in position 0 of the object's controllable part.
+world::IZoomComponent* weaponStateLeadZoom(world::IObject* object)
+{
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(object, &control);
+    world::IObject* weapon = control ? control->getWeapon(0) : nullptr;
+    return weapon ? static_cast<world::IZoomComponent*>(weapon->queryInterface(world::kIdZoomComponent)) : nullptr;
+}
+
+// The armor of a soldier object, or null for anything else.
+world::IArmorComponent* weaponStateSoldierArmor(world::IObject* object)
+{
+    world::IObjectTemplate* objectTemplate = object ? object->getTemplate() : nullptr;
+    if (!objectTemplate || objectTemplate->getClassId() != world::kClassIdSoldierTemplate)
+        return nullptr;
+    return static_cast<world::IArmorComponent*>(object->getExtension(world::kExtArmor, world::kExtArmor));
 }
 
 } // namespace
@@ -137,8 +157,17 @@ bool Player::writeControlState(net::BitStream& stream, world::IObject* object)
         captureControlFigures(7, object);
     for (int i = 0; i < 3; ++i)
         c.figures[i] = m_controlFigures[i];
+    if (world::IZoomComponent* zoom = object ? weaponStateLeadZoom(object) : nullptr) {
+        c.hasZoomCharge = true;
+        c.zoomCharge = zoom->getZoomCharge();
+    }
     c.spawnTick = m_spawnTick;
     c.manDown = m_isManDown;
+    if (world::IArmorComponent* armor = weaponStateSoldierArmor(getDefaultVehicle())) {
+        c.hasHealth = true;
+        c.health = armor->getHitPoints();
+        c.maxHealth = armor->getMaxHitPoints();
+    }
     c.insideCP = m_isInsideCP;
     c.sprinting = m_isSprinting;
     c.wasSprinting = m_wasSprinting;
@@ -160,8 +189,11 @@ bool Player::readControlState(net::BitStream& stream, world::IObject* object)
     c.eventA2 = m_eventFlags[1];
     c.eventC = m_eventFlags[3];
     c.statusBits = m_statusBits;
+    c.hasZoomCharge = m_controlZoomCharge >= 0.0f;
+    c.zoomCharge = std::max(m_controlZoomCharge, 0.0f);
     c.spawnTick = m_spawnTick;
     c.manDown = m_isManDown;
+    c.healthByte = m_controlHealthByte;
     c.insideCP = m_isInsideCP;
     c.sprinting = m_isSprinting;
     c.wasSprinting = m_wasSprinting;
@@ -190,8 +222,10 @@ bool Player::readControlState(net::BitStream& stream, world::IObject* object)
         --m_rangeMarker.sendCount;
     for (int i = 0; i < 3; ++i)
         m_controlFigures[i] = c.figures[i];
+    m_controlZoomCharge = c.hasZoomCharge ? c.zoomCharge : -1.0f;
     m_spawnTick = c.spawnTick;
     m_isManDown = c.manDown;
+    m_controlHealthByte = c.healthByte;
     m_isInsideCP = c.insideCP;
     m_isSprinting = c.sprinting;
     m_wasSprinting = c.wasSprinting;

@@ -101,6 +101,10 @@ constexpr int kIdZoomComponent = 50438;
 class IZoomComponent {
 public:
     virtual bool isZoomed() = 0;
+    // The charge 0..1 its holder's display shows: the component's charge
+    // value while the weapon template's zoom is a default zoom with its
+    // charge enabled, else 0.
+    virtual float getZoomCharge() { return 0.0f; }
 
 protected:
     ~IZoomComponent() = default;

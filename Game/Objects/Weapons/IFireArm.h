@@ -10,6 +10,7 @@
 #include "Core/IRefCounted.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
+#include "IO/Input/InputFrame.h"
 
 namespace world {
 class IObject;
@@ -220,6 +221,16 @@ public:
     // 110, 111.
     virtual void noOperation110() = 0;
     virtual void noOperation111() = 0;
+
+    // Beyond the table: what the player holding the weapon hands it. A
+    // weapon without the component concerned does nothing.
+    // Two values for the gun sway component (the aim's pitch and left-right
+    // sway while the weapon is held).
+    virtual void feedGunSway(float /*a*/, float /*b*/) {}
+    // One step's input record of the player whose controlled object holds
+    // the weapon in position 0; the flag tells whether jump or lie were
+    // pressed in that step.
+    virtual void receivePlayerInput(const io::PlayerInputFrame& /*input*/, bool /*jumpOrLie*/) {}
 
 protected:
     ~IFireArm() override = default;

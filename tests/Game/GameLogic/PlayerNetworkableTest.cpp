@@ -8,6 +8,7 @@
 #include "IO/Network/NetworkDescriptor.h"
 
 #include "PlayerTestObjects.h"
+#include "RulesTestSupport.h"
 #include "../../Scene/Object/WorldTestObjects.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,22 @@ protected:
         weaponTemplate->release();
     }
 
+    // The player's control state read by a new player of the same index,
+    // which takes its field widths from the same firearms.
+    Player* controlStateOnAClient()
+    {
+        net::BitStream stream(256);
+        EXPECT_TRUE(player->writeControlState(stream, vehicle));
+        auto* client = new Player(2);
+        net::BitStream in(256);
+        in.setReadBuffer(stream.getData(), 256);
+        in.setMode(net::BitStream::kModeRead);
+        in.setLength(stream.getPosition());
+        EXPECT_TRUE(client->readControlState(in, vehicle));
+        EXPECT_EQ(in.getReadPosition(), stream.getPosition());
+        return client;
+    }
+
     worldtest::TestTemplate* vehicleTemplate = new worldtest::TestTemplate("vehicle", 50370);
     worldtest::TestTemplate* weaponTemplate = new worldtest::TestTemplate("gun", 38099);
     playertest::ArmedVehicle* vehicle = new playertest::ArmedVehicle(vehicleTemplate);
@@ -187,16 +204,7 @@ TEST_F(PlayerWeaponFixture, ControlStateRoundTripsThroughTheFirearms)
     player->setMarkerRange(10.0f);
     player->setStatusBits(0x80);
     player->setIsInsideCP(true);
-    net::BitStream stream(256);
-    ASSERT_TRUE(player->writeControlState(stream, vehicle));
-
-    Player* client = new Player(2);
-    net::BitStream in(256);
-    in.setReadBuffer(stream.getData(), 256);
-    in.setMode(net::BitStream::kModeRead);
-    in.setLength(stream.getPosition());
-    ASSERT_TRUE(client->readControlState(in, vehicle));
-    EXPECT_EQ(in.getReadPosition(), stream.getPosition());
+    Player* client = controlStateOnAClient();
     EXPECT_EQ(client->getStatusBits(), 0x80);
     EXPECT_TRUE(client->getIsInsideCP());
     const game::PlayerControlFigures& f = client->getControlFigures(1);
@@ -207,6 +215,62 @@ TEST_F(PlayerWeaponFixture, ControlStateRoundTripsThroughTheFirearms)
     EXPECT_NEAR(client->getControlFigures(2).heat, 85.0f / 255.0f * 6.0f, 1e-5); // 2 of 6
     EXPECT_NEAR(client->getMarkerRange().value, 10.0f, 25.0f / 255.0f);
     client->release();
+}
+
+// Health comes from the armor of the player's own soldier, the zoom charge
+// from the zoom of the weapon in the lead position.
+TEST_F(PlayerWeaponFixture, ControlStateCarriesSoldierHealthAndZoomCharge)
+{
+    struct Case {
+        const char* what;
+        int ownObjectClass; // 0: no own soldier
+        bool armored;
+        float health;
+        int zoomPosition; // -1: no zoom
+        float charge;
+        int healthByte;
+        float chargeRead; // -1: none sent
+    };
+    const Case cases[] = {
+        {"armored soldier", 38035, true, 75.0f, -1, 0.0f, 191, -1.0f},
+        {"health rounds up", 38035, true, 74.2f, -1, 0.0f, 191, -1.0f},
+        {"a wreck shows 0", 38035, true, -20.0f, -1, 0.0f, 0, -1.0f},
+        {"soldier without armor", 38035, false, 75.0f, -1, 0.0f, 0, -1.0f},
+        {"armored object of another class", 50370, true, 75.0f, -1, 0.0f, 0, -1.0f},
+        {"no own soldier", 0, false, 0.0f, -1, 0.0f, 0, -1.0f},
+        {"half charged zoom", 0, false, 0.0f, 0, 0.5f, 0, 127.0f / 255.0f},
+        {"charge kept within 0..1", 0, false, 0.0f, 0, 1.7f, 0, 1.0f},
+        {"uncharged zoom still sends its bit", 0, false, 0.0f, 0, 0.0f, 0, 0.0f},
+        {"zoom only on the second weapon", 0, false, 0.0f, 1, 0.5f, 0, -1.0f},
+    };
+    playertest::StandInZoom zoom;
+    player->setSpawnTick(123456);
+    player->setIsInsideCP(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* soldierTemplate = new worldtest::TestTemplate("soldier", c.ownObjectClass);
+        auto* soldier = new world::Object(soldierTemplate);
+        game::rulestest::RulesArmor armor(c.health, 100.0f);
+        if (c.armored)
+            soldier->setExtension(world::kExtArmor, &armor);
+        player->setDefaultVehicle(c.ownObjectClass ? soldier : nullptr);
+        zoom.charge = c.charge;
+        for (int i = 0; i < 3; ++i)
+            firearms[i]->zoom = i == c.zoomPosition ? &zoom : nullptr;
+
+        Player* client = controlStateOnAClient();
+        EXPECT_EQ(client->getControlHealthByte(), c.healthByte);
+        EXPECT_NEAR(client->getControlZoomCharge(), c.chargeRead, 1e-6);
+        // The fields after the two keep their places.
+        EXPECT_EQ(client->getSpawnTick(), player->getSpawnTick());
+        EXPECT_EQ(client->getIsInsideCP(), player->getIsInsideCP());
+        client->release();
+
+        player->setDefaultVehicle(nullptr);
+        soldier->setExtension(world::kExtArmor, nullptr);
+        soldier->release();
+        soldierTemplate->release();
+    }
 }
 
 TEST_F(PlayerWeaponFixture, AMarkerGoesOutInTheNextTwoControlStatesOnly)

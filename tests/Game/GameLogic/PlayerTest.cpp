@@ -511,5 +511,49 @@ TEST_F(PlayerTest, TheRadioBlocksAtTheSpamLimitAndNeverForACommander)
     EXPECT_FALSE(p.isRadioBlocked());
 }
 
+// What the game rules read and set through the world's player interface
+// reaches the player's own state.
+TEST_F(PlayerTest, TheGameRulesReachThePoolsAndFlagsThroughTheWorldInterface)
+{
+    Player& p = make(0);
+    world::IPlayer& rules = p;
+    struct Case {
+        const char* what;
+        int pool;
+        float add;
+        float take;
+        bool taken;
+        float heal, repair, replenish; // the pools afterwards
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"heal", world::SPHeal, 3.0f, 2.5f, true, 0.5f, 0.0f, 0.0f},
+        {"repair short of the amount", world::SPRepair, 4.9f, 5.0f, false, 0.0f, 4.9f, 0.0f},
+        {"replenish", world::SPReplenish, 1.0f, 1.0f, true, 0.0f, 0.0f, 0.0f},
+        {"no such pool", 3, 1.0f, 0.0f, false, 0.0f, 0.0f, 0.0f},
+        {"a non-finite amount adds nothing", world::SPHeal, nan, 0.0f, true, 0.0f, 0.0f, 0.0f},
+        {"a non-finite amount takes nothing", world::SPRepair, 1.0f, nan, false, 0.0f, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.getScore()->reset();
+        rules.addScorePoints(c.pool, c.add);
+        EXPECT_EQ(rules.takeScorePoints(c.pool, c.take), c.taken);
+        EXPECT_FLOAT_EQ(p.getScore()->getHealPoints(), c.heal);
+        EXPECT_FLOAT_EQ(p.getScore()->getRepairPoints(), c.repair);
+        EXPECT_FLOAT_EQ(p.getScore()->getReplenishPoints(), c.replenish);
+    }
+
+    rules.setKitVariantFlag(true);
+    EXPECT_TRUE(rules.getKitVariantFlag());
+    rules.setKitPickupTime(12.5f);
+    EXPECT_EQ(rules.getKitPickupTime(), 12.5f);
+    EXPECT_FALSE(rules.isUsingOverheadView());
+    p.setCommanderViewActive(true);
+    EXPECT_TRUE(rules.isUsingOverheadView());
+    p.setCommanderScreenActive(false); // leaving the screen leaves the view
+    EXPECT_FALSE(rules.isUsingOverheadView());
+}
+
 } // namespace
 } // namespace game

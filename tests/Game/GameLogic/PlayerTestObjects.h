@@ -1,13 +1,16 @@
 #pragma once
 // A stand-in firearm for the player tests: a world object that answers the
 // firearm interface with figures a test sets (rounds, magazines, heat, fire
-// modes, the blocking queries); every other query gives the interface's
-// neutral answer.
+// modes, the blocking queries) and that keeps the gun sway values and input
+// records it is handed; every other query gives the interface's neutral
+// answer.
 
 #include "Game/Objects/Weapons/IFireArm.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/Object.h"
 
+#include <utility>
 #include <vector>
 
 namespace playertest {
@@ -22,6 +25,8 @@ public:
     {
         if (id == game::kIdFireArm)
             return static_cast<game::IFireArm*>(this);
+        if (id == world::kIdZoomComponent && zoom)
+            return zoom;
         return Object::queryInterface(id);
     }
 
@@ -133,6 +138,12 @@ public:
     world::IObjectTemplate* getProjectileTemplate() override { return nullptr; }
     void noOperation110() override {}
     void noOperation111() override {}
+    void feedGunSway(float a, float b) override { sway.push_back({a, b}); }
+    void receivePlayerInput(const io::PlayerInputFrame& frame, bool) override
+    {
+        ++inputs;
+        lastInput = frame;
+    }
 
     float heat = 0.0f;
     bool heatUser = false;
@@ -150,9 +161,21 @@ public:
     bool ammoBlock = false;
     bool predictedBlock = false;
     bool fireBlock = false;
+    std::vector<std::pair<float, float>> sway;
+    int inputs = 0;
+    io::PlayerInputFrame lastInput;
+    world::IZoomComponent* zoom = nullptr; // answered as the weapon's zoom
 
 private:
     ~StandInFireArm() override = default;
+};
+
+// A weapon zoom with a set charge.
+class StandInZoom final : public world::IZoomComponent {
+public:
+    bool isZoomed() override { return false; }
+    float getZoomCharge() override { return charge; }
+    float charge = 0.0f;
 };
 
 // A controllable object with three weapon positions.

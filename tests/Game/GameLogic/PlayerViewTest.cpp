@@ -6,6 +6,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/Player.h"
+#include "Game/Objects/Game/IItemContainer.h"
 #include "Scene/Object/ICamera.h"
 
 #include "PlayerTestObjects.h"
@@ -15,6 +16,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -207,19 +210,21 @@ TEST_F(PlayerRoutingFixture, InputGoesToTheVehicleOrTheFreeCamera)
         int vehicleInputs;
         bool yawKept;
         bool mouseXKept;
+        int firearmInputs; // the firearm in the lead position
     };
     const Case cases[] = {
-        {"free camera takes it", true, {game::PIYaw}, false, 0, true, true},
-        {"mouse look hands it to the vehicle", true, {game::PIMouseLook, game::PIYaw}, false, 1, true, true},
+        {"free camera takes it", true, {game::PIYaw}, false, 0, true, true, 0},
+        {"mouse look hands it to the vehicle", true, {game::PIMouseLook, game::PIYaw}, false, 1, true, true, 0},
         {"first-person seat with mouse look drops the turn",
-         false, {game::PIMouseLook, game::PIYaw, game::PIMouseLookX}, false, 1, false, true},
+         false, {game::PIMouseLook, game::PIYaw, game::PIMouseLookX}, false, 1, false, true, 1},
         {"first-person seat without mouse look drops the look", false, {game::PIYaw, game::PIMouseLookX}, false, 1,
-         true, false},
-        {"the own soldier gets it whole", false, {game::PIYaw, game::PIMouseLookX}, true, 1, true, true},
+         true, false, 1},
+        {"the own soldier gets it whole", false, {game::PIYaw, game::PIMouseLookX}, true, 1, true, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vehicle->inputs = 0;
+        firearm->inputs = 0;
         player->setFreeCameraActive(c.freeCamera);
         static_cast<world::ICamera*>(seatCamera->queryInterface(world::kIdCamera))->setViewMode(1, 0, true);
         player->setDefaultVehicle(c.ownSoldier ? vehicle : nullptr);
@@ -232,7 +237,50 @@ TEST_F(PlayerRoutingFixture, InputGoesToTheVehicleOrTheFreeCamera)
                 EXPECT_EQ(vehicle->last.values[game::PIMouseLookX] != 0.0f, c.mouseXKept);
             }
         }
+        EXPECT_EQ(firearm->inputs, c.firearmInputs);
+        if (c.firearmInputs) {
+            // The firearm gets the record as it came, look inputs and all.
+            EXPECT_NE(firearm->lastInput.values[game::PIYaw], 0.0f);
+            EXPECT_EQ(firearm->lastInput.validMask & (1ull << game::PIYaw), 1ull << game::PIYaw);
+        }
     }
+}
+
+// Gun sway values and the input record reach only a firearm object in the
+// lead position.
+TEST_F(PlayerRoutingFixture, LeadFirearmTakesSwayAndInput)
+{
+    player->forwardToFirearm(0.25f, -1.5f);
+    ASSERT_EQ(firearm->sway.size(), 1u);
+    EXPECT_EQ(firearm->sway[0], std::make_pair(0.25f, -1.5f));
+
+    // A firearm in the second position only is not the lead one.
+    vehicle->weapons[0] = nullptr;
+    vehicle->weapons[1] = firearm;
+    player->forwardToFirearm(1.0f, 1.0f);
+    game::PlayerInput input = pressed({game::PIFire});
+    player->handleInput(input, 1.0f / 30.0f, 0);
+    EXPECT_EQ(firearm->sway.size(), 1u);
+    EXPECT_EQ(firearm->inputs, 0);
+
+    // A weapon of another object class that answers the firearm interface.
+    auto* toolTemplate = new worldtest::TestTemplate("tool", 38034);
+    auto* tool = new playertest::StandInFireArm(toolTemplate);
+    vehicle->weapons[0] = tool;
+    player->forwardToFirearm(1.0f, 1.0f);
+    player->handleInput(input, 1.0f / 30.0f, 0);
+    EXPECT_TRUE(tool->sway.empty());
+    EXPECT_EQ(tool->inputs, 0);
+    EXPECT_EQ(vehicle->inputs, 2); // the vehicle itself still got both records
+    vehicle->weapons[0] = nullptr;
+    tool->release();
+    toolTemplate->release();
+
+    // Without a controlled object nothing is forwarded.
+    vehicle->weapons[0] = firearm;
+    player->setVehicle(nullptr, -1, false);
+    player->forwardToFirearm(1.0f, 1.0f);
+    EXPECT_EQ(firearm->sway.size(), 1u);
 }
 
 TEST_F(PlayerRoutingFixture, FilterBlocksFireOfABlockedFirearm)
@@ -270,6 +318,75 @@ TEST_F(PlayerRoutingFixture, FilterBlocksFireOfABlockedFirearm)
     input.setValid(game::PIReload, true);
     player->filterInput(input, false);
     EXPECT_EQ(input.values[game::PIReload], 1.0f);
+}
+
+// Eight item slots; a slot holding '#' takes the selection, '.' refuses it.
+class StandInItemSlots final : public game::IItemContainer {
+public:
+    StandInItemSlots(const char* slots, int selected, bool cycles) : m_slots(slots), m_selected(selected), m_cycles(cycles) {}
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    bool addItem(world::IObject*, int) override { return false; }
+    world::IObject* getItem(int) override { return nullptr; }
+    void removeItemObject(world::IObject*) override {}
+    world::IObject* removeItem(int) override { return nullptr; }
+    bool allowsItemCycling() override { return m_cycles; }
+    int getSelectedItemSlot() override { return m_selected; }
+    bool selectItemSlot(int slot) override
+    {
+        asked.push_back(slot);
+        if (slot < 0 || slot >= static_cast<int>(m_slots.size()) || m_slots[static_cast<std::size_t>(slot)] != '#')
+            return false;
+        m_selected = slot;
+        return true;
+    }
+
+    std::vector<int> asked;
+
+private:
+    std::string m_slots;
+    int m_selected;
+    bool m_cycles;
+};
+
+TEST(PlayerItemCycle, StepsToTheNextSelectableSlotAndWraps)
+{
+    struct Case {
+        const char* what;
+        const char* slots;
+        int selected;
+        bool forward;
+        bool cycles;
+        bool selects;
+        std::vector<int> asked;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"next slot", "##......", 0, true, true, true, {1}, 1},
+        {"skips refusing slots", "#..#....", 0, true, true, true, {1, 2, 3}, 3},
+        {"forward wraps from 7 to 0", "#......#", 7, true, true, true, {0}, 0},
+        {"backward wraps from 0 to 7", "#......#", 0, false, true, true, {7}, 7},
+        {"backward skips", "#.#.....", 2, false, true, true, {1, 0}, 0},
+        {"alone: every other slot once, never the start", "...#....", 3, true, true, false,
+         {4, 5, 6, 7, 0, 1, 2}, 3},
+        {"no cycling", "########", 0, true, false, false, {}, 0},
+        {"none selected, forward from the first", "....#...", -1, true, true, true, {0, 1, 2, 3, 4}, 4},
+        {"none selected, backward from the last", "........", -1, false, true, false,
+         {7, 6, 5, 4, 3, 2, 1, 0}, -1},
+        {"a selection beyond the slots", "..#.....", 12, true, true, true, {0, 1, 2}, 2},
+    };
+    Player* player = new Player(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInItemSlots slots(c.slots, c.selected, c.cycles);
+        EXPECT_EQ(player->cycleSelectedItem(&slots, c.forward), c.selects);
+        EXPECT_EQ(slots.asked, c.asked);
+        EXPECT_EQ(slots.getSelectedItemSlot(), c.selectedAfter);
+    }
+    EXPECT_FALSE(player->cycleSelectedItem(nullptr, true));
+    player->release();
 }
 
 } // namespace
