@@ -457,8 +457,6 @@ public:
     int getNetworkId() override;
     void setKitVariantFlag(bool flag) override { m_kitVariant = flag; }
     bool getKitVariantFlag() override { return m_kitVariant; }
-    // The commander's overhead view is in use.
-    bool isUsingOverheadView() override { return m_commanderViewActive; }
     // Game seconds of the last kit pick-up.
     float getKitPickupTime() override { return m_kitPickupTime; }
     void setKitPickupTime(float seconds) override { m_kitPickupTime = seconds; }

@@ -548,10 +548,12 @@ TEST_F(PlayerTest, TheGameRulesReachThePoolsAndFlagsThroughTheWorldInterface)
     EXPECT_TRUE(rules.getKitVariantFlag());
     rules.setKitPickupTime(12.5f);
     EXPECT_EQ(rules.getKitPickupTime(), 12.5f);
+    // The overhead view's use is marked by the squad manager when it hands
+    // the commander the overhead camera, and cleared when he leaves it.
     EXPECT_FALSE(rules.isUsingOverheadView());
-    p.setCommanderViewActive(true);
+    rules.setUsingOverheadView(true);
     EXPECT_TRUE(rules.isUsingOverheadView());
-    p.setCommanderScreenActive(false); // leaving the screen leaves the view
+    rules.setUsingOverheadView(false);
     EXPECT_FALSE(rules.isUsingOverheadView());
 }
 
