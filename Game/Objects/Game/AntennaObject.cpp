@@ -2,6 +2,7 @@
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
 
 #include "Animation/BoneAnimation/Skeleton.h"
+#include "Core/DebugMessage.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <algorithm>
@@ -15,8 +16,10 @@ constexpr float kAntennaMinDt = 1.1920929e-7f;
 constexpr float kAntennaCut = 0.001f;
 
 // Stiffness, damping, the small-value cuts and the integration of one axis.
+// A negative limit from content counts as its size.
 void antennaSwayAxis(float& sway, float& rate, const AntennaSwaySettings& t, float limit, float dt)
 {
+    limit = std::fabs(limit);
     rate -= t.stiffness * sway;
     rate -= t.damping * rate;
     if (std::fabs(rate) < kAntennaCut)
@@ -34,6 +37,7 @@ bool stepAntennaSway(AntennaSway& s, const AntennaSwaySettings& t, const math::M
     wobble = 0.0f;
     if (!(dt > kAntennaMinDt))
         return false;
+    const AntennaSway before = s;
     const math::Vec3 position = world.getTranslation();
     if (s.lastPosition.x == 0.0f && s.lastPosition.y == 0.0f && s.lastPosition.z == 0.0f)
         s.lastPosition = position;
@@ -87,6 +91,22 @@ bool stepAntennaSway(AntennaSway& s, const AntennaSwaySettings& t, const math::M
                 s.heading -= 360.0f;
         } else {
             s.heading = h;
+        }
+    }
+    // Tuning far outside any sensible range can overflow the spring; the
+    // antenna then keeps its last state.
+    const float values[] = {s.swayX, s.swayZ, s.swayRateX, s.swayRateZ, s.heading, s.wobblePhase, wobble};
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            static bool reported = false;
+            if (!reported) {
+                reported = true;
+                QV_LOG << "Error: an antenna's sway is not finite; it keeps its last state (check the antenna "
+                          "template's stiffness, damping and factors)";
+            }
+            s = before;
+            wobble = 0.0f;
+            return false;
         }
     }
     return true;

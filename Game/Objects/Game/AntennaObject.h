@@ -44,8 +44,9 @@ struct AntennaSway {
 };
 
 // One step of the sway for the object's world matrix over dt seconds; false
-// (nothing changed) when dt is not above the float epsilon. wobble receives
-// the wobble angle in degrees.
+// (nothing changed) when dt is not above the float epsilon, or when the step
+// would leave a value that is not finite. wobble receives the wobble angle in
+// degrees.
 bool stepAntennaSway(AntennaSway& state, const AntennaSwaySettings& settings, const math::Mat4& world, float dt,
                      float& wobble);
 

@@ -112,6 +112,34 @@ TEST(AntennaSwayStep, HeadingTurnsTowardTheSwayDirection)
     EXPECT_LT(wrapped.heading, 20.0f);
 }
 
+TEST(AntennaSwayStep, ContentTuningNeverLeavesTheLimitsOrFiniteValues)
+{
+    // A negative limit counts as its size; tuning that overflows the spring
+    // keeps the last finite state.
+    struct {
+        math::Vec2 limit;
+        float stiffness;
+        float accelerationFactor;
+    } cases[] = {{{-20.0f, -20.0f}, 1.0f, 1.0f}, {{3e38f, 3e38f}, 3e38f, 3e38f}, {{45.0f, 45.0f}, -3e38f, 1.0f}};
+    for (const auto& c : cases) {
+        AntennaSwaySettings settings;
+        settings.maxSwayAngle = c.limit;
+        settings.stiffness = c.stiffness;
+        settings.accelerationFactor = c.accelerationFactor;
+        AntennaSway s;
+        float wobble = 0.0f;
+        for (int i = 0; i < 200; ++i) {
+            const float x = (i % 2 ? 1.0f : 5.0f);
+            game::stepAntennaSway(s, settings, antennaTestAt(math::Vec3(x, 0.0f, x)), 1.0f / 30.0f, wobble);
+            ASSERT_TRUE(std::isfinite(s.swayX) && std::isfinite(s.swayZ) && std::isfinite(s.heading) &&
+                        std::isfinite(wobble))
+                << c.stiffness << " step " << i;
+            ASSERT_LE(std::fabs(s.swayX), std::fabs(c.limit.x));
+            ASSERT_LE(std::fabs(s.swayZ), std::fabs(c.limit.y));
+        }
+    }
+}
+
 TEST(AntennaSwayStep, MovingWobblesTheTip)
 {
     const AntennaSwaySettings settings;
