@@ -52,11 +52,4 @@ private:
 // from one).
 AnimatedBundleTemplate* activeAnimatedBundleTemplate();
 
-// Held animation systems: acquire by name (releasing the held one first is
-// left to the call), release, and the name of a held one. Shared by the
-// templates that hold systems.
-void acquireTemplateAnimationSystem(anim::AnimationSystem*& system, const std::string& name);
-void releaseTemplateAnimationSystem(anim::AnimationSystem*& system);
-std::string templateAnimationSystemName(const anim::AnimationSystem* system);
-
 } // namespace game
