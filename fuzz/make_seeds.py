@@ -200,6 +200,41 @@ run ServerArchives.con v_x two "three words"
 v_result = done
 return
 """)
+put("console_script", "item_templates.con", """rem Item, item container, antenna and animated bundle templates.
+ObjectTemplate.create Item fuzz_knife
+ObjectTemplate.team 2
+ObjectTemplate.team
+ObjectTemplate.create ItemContainer fuzz_unlock
+ObjectTemplate.unlockLevel 3
+ObjectTemplate.unlockBranch UB_SquadLeader
+ObjectTemplate.unlockBranch ub_player
+ObjectTemplate.unlockBranch
+ObjectTemplate.replaceItem fuzz_knife
+ObjectTemplate.replaceItem fuzz_knife
+ObjectTemplate.replaceWithoutEquip 1
+ObjectTemplate.isFirearmReplacement 1
+ObjectTemplate.firearmReplacement fuzz_gun
+ObjectTemplate.isDogtagReplacement 0
+ObjectTemplate.team 1
+ObjectTemplate.create AntennaObject fuzz_antenna
+ObjectTemplate.antenna.skeleton Objects/soldiers/antenna.skeleton
+ObjectTemplate.antenna.skeleton Objects/missing.skeleton
+ObjectTemplate.antenna.maxSwayAngle 30/-20
+ObjectTemplate.antenna.stiffness 1e39
+ObjectTemplate.antenna.damping nan
+ObjectTemplate.antenna.accelerationFactor 0.5
+ObjectTemplate.antenna.skeleton
+ObjectTemplate.create AnimatedBundle fuzz_gun
+ObjectTemplate.skeleton Objects/soldiers/soldier_1p.skeleton
+ObjectTemplate.animationSystem1P Animations/Gun1P.con
+ObjectTemplate.animationSystem3P Animations/Gun3P.con
+ObjectTemplate.animationSystem1P
+ObjectTemplate.skeleton ../../outside.skeleton
+Object.setControlPointId 4
+Object.setVisibleTeam 2
+Object.getVisibleTeam
+Renderer.screenMode 3
+""")
 put("console_typed", "server.typed", """SettingsManager.boolGet GSCameraShake
 Console.useRelativePaths
 game.lockFps 45

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Writes the sample mod's two small soldier skeletons (version 2 skeleton
-files: bone count, then per bone its name, parent, rotation and position).
+"""Writes the sample mod's two small soldier skeletons and the two-bone
+skeleton of its antenna (version 2 skeleton files: bone count, then per
+bone its name, parent, rotation and position).
 
 usage: make_soldier_skeletons.py [FOLDER]
 
@@ -8,8 +9,9 @@ FOLDER defaults to mods/qv7300/Objects/soldiers. Writes soldier_1p.skeleton
 (55 bones) and soldier_3p.skeleton (65 bones): a root, a spine of three
 bones and every other bone hung below the upper spine, half a unit apart.
 The bones the soldier reads by number carry names: 3 spine, 11 neck, 47 head,
-and the hand (54 in first person, 64 in third person). Rerun it when the
-layout below changes and commit what it writes.
+and the hand (54 in first person, 64 in third person). antenna.skeleton has
+a base and a tip one unit above it. Rerun it when the layout below changes
+and commit what it writes.
 """
 import os
 import struct
@@ -47,6 +49,8 @@ def main():
     for name, count, names in (("soldier_1p.skeleton", 55, NAMES_1P), ("soldier_3p.skeleton", 65, NAMES_3P)):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(skeleton(count, names))
+    with open(os.path.join(folder, "antenna.skeleton"), "wb") as f:
+        f.write(struct.pack("<II", 2, 2) + bone("base", -1, (0.0, 0.0, 0.0)) + bone("tip", 0, (0.0, 1.0, 0.0)))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
+#include "Game/Objects/Game/TemplateAnimationSystems.h"
 
-#include "Animation/BoneAnimation/AnimationSystemManager.h"
 #include "Animation/BoneAnimation/BoneNameTable.h"
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/DebugMessage.h"
@@ -58,8 +58,8 @@ SoldierTemplate::SoldierTemplate() = default;
 
 SoldierTemplate::~SoldierTemplate()
 {
-    releaseAnimationSystem(m_animationSystem1P);
-    releaseAnimationSystem(m_animationSystem3P);
+    releaseTemplateAnimationSystem(m_animationSystem1P);
+    releaseTemplateAnimationSystem(m_animationSystem3P);
 }
 
 void* SoldierTemplate::queryInterface(int interfaceId)
@@ -130,43 +130,24 @@ void SoldierTemplate::setSkeletonCollisionBone(const std::string& bone, int mate
     m_skeleton3P->setCollisionBone(bone, material, offset, radius, length);
 }
 
-void SoldierTemplate::releaseAnimationSystem(anim::AnimationSystem*& system)
-{
-    if (system && anim::g_animationSystemManager)
-        anim::g_animationSystemManager->release(system);
-    system = nullptr;
-}
-
-void SoldierTemplate::acquireAnimationSystem(anim::AnimationSystem*& system, const std::string& name)
-{
-    anim::AnimationSystem* acquired =
-        anim::g_animationSystemManager ? anim::g_animationSystemManager->acquire(name) : nullptr;
-    releaseAnimationSystem(system);
-    system = acquired;
-}
-
 void SoldierTemplate::setAnimationSystem1P(const std::string& name)
 {
-    acquireAnimationSystem(m_animationSystem1P, name);
+    acquireTemplateAnimationSystem(m_animationSystem1P, name);
 }
 
 void SoldierTemplate::setAnimationSystem3P(const std::string& name)
 {
-    acquireAnimationSystem(m_animationSystem3P, name);
+    acquireTemplateAnimationSystem(m_animationSystem3P, name);
 }
 
 std::string SoldierTemplate::getAnimationSystem1P() const
 {
-    return m_animationSystem1P && anim::g_animationSystemManager
-               ? anim::g_animationSystemManager->getName(m_animationSystem1P)
-               : std::string();
+    return templateAnimationSystemName(m_animationSystem1P);
 }
 
 std::string SoldierTemplate::getAnimationSystem3P() const
 {
-    return m_animationSystem3P && anim::g_animationSystemManager
-               ? anim::g_animationSystemManager->getName(m_animationSystem3P)
-               : std::string();
+    return templateAnimationSystemName(m_animationSystem3P);
 }
 
 bool SoldierTemplate::setPoseCameraPosition(int pose, const math::Vec3& position)

@@ -110,9 +110,6 @@ protected:
     ~SoldierTemplate() override;
 
 private:
-    void releaseAnimationSystem(anim::AnimationSystem*& system);
-    void acquireAnimationSystem(anim::AnimationSystem*& system, const std::string& name);
-
     math::Vec3 m_poseCameraPositions[SPNumberOfPoses];
     unsigned m_inventorySize = 6;
     float m_sprintLimit = 0.2f;

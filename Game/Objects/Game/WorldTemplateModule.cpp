@@ -1,6 +1,11 @@
 #include "Game/Objects/Game/WorldTemplateModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/Common/UnlockBranch.h"
+#include "Game/Objects/Game/AnimatedBundleTemplate.h"
+#include "Game/Objects/Game/AntennaObjectTemplate.h"
+#include "Game/Objects/Game/ItemContainerTemplate.h"
+#include "Game/Objects/Game/ItemTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
@@ -24,6 +29,13 @@ struct WorldTemplateKind {
     core::ClassFactory factory;
 };
 const WorldTemplateKind kWorldTemplateClasses[] = {
+    {kClassIdItemTemplate, "vosk.zum.world.ObjectTemplate.Item", &core::createInstance<ItemTemplate>},
+    {kClassIdItemContainerTemplate, "vosk.zum.world.ObjectTemplate.ItemContainer",
+     &core::createInstance<ItemContainerTemplate>},
+    {kClassIdAntennaObjectTemplate, "vosk.zum.world.ObjectTemplate.AntennaObject",
+     &core::createInstance<AntennaObjectTemplate>},
+    {kClassIdAnimatedBundleTemplate, "vosk.zum.world.ObjectTemplate.AnimatedBundle",
+     &core::createInstance<AnimatedBundleTemplate>},
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
 };
 struct WorldTemplateTypeName {
@@ -31,6 +43,10 @@ struct WorldTemplateTypeName {
     const char* typeName;
 };
 const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
+    {kClassIdAntennaObjectTemplate, "AntennaObject"},
+    {kClassIdAnimatedBundleTemplate, "AnimatedBundle"},
+    {kClassIdItemTemplate, "Item"},
+    {kClassIdItemContainerTemplate, "ItemContainer"},
     {kClassIdSoldierTemplate, "Soldier"},
 };
 
@@ -47,8 +63,11 @@ void runWorldTemplateRegistrations()
     if (g_worldTemplateRegistrationsDone)
         return;
     g_worldTemplateRegistrationsDone = true;
-    // The template commands under ObjectTemplate start with the soldier's.
+    // Object (the object spawner's commands) and Renderer come first; the
+    // template commands under ObjectTemplate start with the soldier's.
+    addObjectSpawnerCommands(worldTemplateCommandList());
     addSoldierTemplateCommands(worldTemplateCommandList());
+    addItemTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
 }
 
@@ -74,6 +93,7 @@ void WorldTemplateModule::registerSingletons(std::vector<core::SingletonInfo>&) 
 bool WorldTemplateModule::init()
 {
     registerTemplateEnumerationTypes();
+    registerUnlockBranchConsoleType();
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(worldTemplateCommandList());
     if (world::g_objectTemplateManager)

@@ -30,6 +30,12 @@ protected:
 
 // The module's command list.
 io::ConsoleMethodList& worldTemplateCommandList();
+// The commands of the console object Object (active on an object spawner),
+// then the switch to Renderer, which has no commands here.
+void addObjectSpawnerCommands(io::ConsoleMethodList& list);
+// The property commands of the animated bundle, antenna, item and item
+// container templates, in their registration order.
+void addItemTemplateCommands(io::ConsoleMethodList& list);
 // The start-up registration of the module's commands; once per process.
 void runWorldTemplateRegistrations();
 
