@@ -1,8 +1,9 @@
 #pragma once
 // The numbered item slots of a soldier (interface 50333): putting items into
 // slots, taking them out, and which slot is selected. The soldier's
-// inventory implements it; the player steps through the slots with it for
-// the next-item and previous-item inputs. Taking and dropping kits is the
+// inventory implements it; an item hands itself over when attached and is
+// taken off when detached, and the player steps through the slots with it
+// for the next-item and previous-item inputs. Taking and dropping kits is the
 // soldier's kit holder (world::ISoldier).
 
 #include "Core/IRefCounted.h"

@@ -1,5 +1,5 @@
 #include "Game/Objects/Game/Item.h"
-#include "Game/Objects/Game/IItemHolder.h"
+#include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 
 #include "Scene/Object/IPlayer.h"
@@ -11,9 +11,9 @@ namespace {
 
 constexpr int kNetworkableItem = 39005;
 
-IItemHolder* itemHolderOf(world::IObject* holder)
+IItemContainer* itemHolderOf(world::IObject* holder)
 {
-    return holder ? static_cast<IItemHolder*>(holder->queryInterface(kIdItemHolder)) : nullptr;
+    return holder ? asItemContainer(holder) : nullptr;
 }
 
 } // namespace
@@ -40,15 +40,15 @@ void Item::onInitialize()
 void Item::attach(world::IPlayer* player, world::IObject* holder)
 {
     m_holderIndex = player ? player->getIndex() : -1;
-    if (IItemHolder* h = itemHolderOf(holder))
+    if (IItemContainer* h = itemHolderOf(holder))
         h->addItem(this, m_itemTemplate->getItemIndex());
 }
 
 void Item::detach(world::IPlayer*, world::IObject* holder)
 {
     m_holderIndex = -1;
-    if (IItemHolder* h = itemHolderOf(holder))
-        h->removeItem(getObjectId());
+    if (IItemContainer* h = itemHolderOf(holder))
+        h->removeItemObject(this);
 }
 
 int Item::getItemValue()

@@ -7,7 +7,7 @@
 
 #include "../../../Scene/Object/NeutralPlayer.h"
 #include "Game/Common/UnlockBranch.h"
-#include "Game/Objects/Game/IItemHolder.h"
+#include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/Item.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
@@ -27,15 +27,28 @@ using game::ItemContainerTemplate;
 using game::ItemTemplate;
 
 // An object that takes items: it records what it was handed.
-class RecordingHolder final : public worldtest::CountingObject, public game::IItemHolder {
+class RecordingHolder final : public worldtest::CountingObject, public game::IItemContainer {
 public:
     RecordingHolder() : CountingObject(nullptr) {}
+    int addRef() override { return CountingObject::addRef(); }
+    int getRefCount() override { return CountingObject::getRefCount(); }
+    int release() override { return CountingObject::release(); }
     void* queryInterface(int id) override
     {
-        return id == game::kIdItemHolder ? static_cast<game::IItemHolder*>(this) : CountingObject::queryInterface(id);
+        return id == game::kIdItemContainer ? static_cast<game::IItemContainer*>(this)
+                                            : CountingObject::queryInterface(id);
     }
-    void addItem(world::IObject* item, int itemIndex) override { added.emplace_back(item, itemIndex); }
-    void removeItem(std::uint32_t objectId) override { removed.push_back(objectId); }
+    bool addItem(world::IObject* item, int itemIndex) override
+    {
+        added.emplace_back(item, itemIndex);
+        return true;
+    }
+    world::IObject* getItem(int) override { return nullptr; }
+    void removeItemObject(world::IObject* item) override { removed.push_back(item->getObjectId()); }
+    world::IObject* removeItem(int) override { return nullptr; }
+    bool allowsItemCycling() override { return false; }
+    int getSelectedItemSlot() override { return -1; }
+    bool selectItemSlot(int) override { return false; }
 
     std::vector<std::pair<world::IObject*, int>> added;
     std::vector<std::uint32_t> removed;
