@@ -47,6 +47,11 @@ public:
     virtual int getItemTeam() = 0;
     // A kit (template kind kit) rather than a weapon or plain item.
     virtual bool isKit() = 0;
+    // The item-state flag a soldier received for the item in its hands:
+    // the first for false, the second for true (an item without such a
+    // state ignores both).
+    virtual void lowerItem() {}
+    virtual void raiseItem() {}
 
 protected:
     ~IItem() = default;

@@ -28,6 +28,12 @@ bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const 
 // Writes the low n bits of value (n up to 32).
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n);
 
+// A ranged integer (value - min in the bits max - min + 1 needs); a value
+// outside min..max writes nothing and sets the stream's range error.
+bool writeNetworkableRanged(net::BitStream& stream, int value, int min, int max);
+// Reads one; a value past max clears ok (the field's bits are consumed).
+int readNetworkableRanged(net::BitStream& stream, int min, int max, bool& ok);
+
 // The receiving side's placement times (ms): how far behind the clock
 // objects are shown, and how far past the newest record they are carried on.
 // The network manager's settings, 100 and 1200 without one.

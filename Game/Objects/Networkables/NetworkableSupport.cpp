@@ -33,6 +33,23 @@ bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint
     return stream.writeBits(&value, n);
 }
 
+bool writeNetworkableRanged(net::BitStream& stream, int value, int min, int max)
+{
+    if (value < min || value > max) {
+        stream.setError(net::BitStream::kErrorRange);
+        return false;
+    }
+    return stream.writeRangedInt(value, min, max);
+}
+
+int readNetworkableRanged(net::BitStream& stream, int min, int max, bool& ok)
+{
+    const int value = stream.readRangedInt(min, max);
+    if (value > max)
+        ok = false;
+    return value;
+}
+
 float networkableInterpolationTime()
 {
     return g_networkManager ? static_cast<float>(g_networkManager->getInterpolationTime()) : 100.0f;

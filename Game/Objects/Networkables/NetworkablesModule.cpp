@@ -2,6 +2,7 @@
 
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SoldierNetworkable.h"
 
 #include <new>
 
@@ -32,7 +33,7 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
     {39005, "vosk.qv7.Networkable.Item", "ItemObjectNetworkable", nullptr},
     {39030, "vosk.qv7.Networkable.DestroyableObject", "DestroyableObjectNetworkable", nullptr},
     {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable", nullptr},
-    {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", nullptr},
+    {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", &createNetworkableOfClass<SoldierNetworkable>},
     // Two dots after the first word: the name this class is found by.
     {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
     {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", nullptr},
