@@ -1,7 +1,6 @@
 #include "Game/Objects/Networkables/SoldierNetworkable.h"
 
 #include "Animation/BoneAnimation/RagDoll.h"
-#include "Core/DebugMessage.h"
 #include "Core/Math/Matrix.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Game/ISoldier.h"
@@ -603,56 +602,6 @@ void SoldierNetworkable::update(float time)
         m_lastUpdateMode = 0;
     }
     applyValues(nullptr, newest, 1.0f);
-}
-
-bool writeDelegatedSoldierUpdate(net::BitStream& stream, NetworkableBase* soldierNetworkable,
-                                 ReferenceStateBuffer* reference, unsigned mask, int mode)
-{
-    const net::BitStream::Mark lengthAt = stream.getMark();
-    writeNetworkableBits(stream, 0, kDelegatedSoldierLengthBits);
-    if (stream.hasError()) {
-        stream.clearError();
-        return false;
-    }
-    const std::uint32_t begin = stream.getPosition();
-    if (soldierNetworkable && !soldierNetworkable->writeUpdate(stream, reference, mask, mode))
-        return false;
-    const std::uint32_t bits = stream.getPosition() - begin;
-    if (bits >= (1u << kDelegatedSoldierLengthBits)) {
-        QV_DEBUG_MESSAGE(core::DLLog, "bitSize < (1 << SoldierMaxNumBitsPerNetUpdate)")
-            << "too many bits written to network by soldier sitting in vehicle (handweapon active), numBits:"
-            << bits;
-        return false;
-    }
-    stream.restorePosition(lengthAt);
-    writeNetworkableBits(stream, bits, kDelegatedSoldierLengthBits);
-    stream.returnToSavedPosition();
-    return true;
-}
-
-bool readDelegatedSoldierUpdate(net::BitStream& stream, NetworkableBase* soldierNetworkable, float time,
-                                bool forceFull, ReferenceStateBuffer* reference, int mode)
-{
-    const std::uint32_t bits = stream.readUInt(kDelegatedSoldierLengthBits);
-    if (stream.hasError()) {
-        stream.clearError();
-        return false;
-    }
-    if (bits == 0)
-        return true;
-    const std::uint32_t end = stream.getReadPosition() + bits;
-    if (soldierNetworkable) {
-        // The soldier reads its own update; it must use exactly the framed
-        // bits, or the stream would be out of step.
-        if (!soldierNetworkable->readUpdate(stream, time, forceFull, reference, mode))
-            return false;
-        return stream.getReadPosition() == end;
-    }
-    if (!stream.skipBits(bits)) {
-        stream.clearError();
-        return false;
-    }
-    return true;
 }
 
 } // namespace game

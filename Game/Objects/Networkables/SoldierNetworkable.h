@@ -122,15 +122,4 @@ private:
     std::uint32_t m_lastWrittenMask = 0;
 };
 
-// A soldier's update inside its seat's update: an 11-bit length, then the
-// soldier networkable's own update (none: length 0). A soldier update of
-// 2048 bits or more cannot be framed: it is reported and the write fails.
-constexpr std::uint32_t kDelegatedSoldierLengthBits = 11;
-bool writeDelegatedSoldierUpdate(net::BitStream& stream, NetworkableBase* soldierNetworkable,
-                                 ReferenceStateBuffer* reference, unsigned mask, int mode);
-// Reads the framed update into the soldier networkable, or skips it when
-// there is none; false when the stream is cut short or the update refused.
-bool readDelegatedSoldierUpdate(net::BitStream& stream, NetworkableBase* soldierNetworkable, float time,
-                                bool forceFull, ReferenceStateBuffer* reference, int mode);
-
 } // namespace game

@@ -1,8 +1,7 @@
 // A soldier's network state between a server soldier and a client soldier
 // (stand-ins behind the soldier interface, with point physics nodes and an
 // armor): the update in both modes, the ragdoll form, items, ladders, range
-// errors, refused input, placement, and the framing of a soldier's update
-// inside its seat's update.
+// errors, refused input, placement, and the size of the largest update.
 
 #include "../../../Animation/BoneAnimation/RagDollFixtures.h"
 #include "../../../Physics/PhysicsTestSupport.h"
@@ -180,23 +179,6 @@ public:
     anim::RagDoll* ragdoll = nullptr;
     std::vector<world::IObject*> items;
     world::IObject* inHands = nullptr;
-};
-
-// A networkable whose update is a run of zero bits of a set length.
-class LongUpdate final : public core::RefCounted<game::Networkable> {
-public:
-    void* queryInterface(int) override { return nullptr; }
-    void attach(world::IObject*) override {}
-    bool captureState(std::uint32_t&) override { return true; }
-    bool writeUpdate(net::BitStream& s, game::ReferenceStateBuffer*, unsigned, int) override
-    {
-        const std::uint32_t zero = 0;
-        for (std::uint32_t i = 0; i < bits; ++i)
-            s.writeBits(&zero, 1);
-        return !s.hasError();
-    }
-    bool readUpdate(net::BitStream&, float, bool, game::ReferenceStateBuffer*, int) override { return true; }
-    std::uint32_t bits = 0;
 };
 
 class SoldierNetworkableTest : public physicstest::PhysicsFixture {
@@ -543,46 +525,24 @@ TEST_F(SoldierNetworkableTest, ReferenceBufferRefusesFromHalfFull)
     EXPECT_FALSE(soldier->net->saveReferenceState(buffer));
 }
 
-TEST_F(SoldierNetworkableTest, SeatUpdatesFrameTheSoldierUpdateByItsLength)
+TEST_F(SoldierNetworkableTest, LargestUpdateFitsTheSeatFraming)
 {
-    auto server = make(Vec3(1, 2, 3));
-    auto client = make(Vec3());
-    server->soldier->v.yaw = 45.0f;
+    // A seat frames its soldier's update with an 11-bit length: the largest
+    // update (every field, raw angles, far-off vectors) stays below 2048.
+    auto server = make(Vec3(1e6f, -1e6f, 1e6f));
+    auto* node = physics::getPhysicsNode(server->soldier);
+    node->setVelocity(Vec3(300, -300, 300));
+    node->setAcceleration(Vec3(1e4f, 1e4f, -1e4f));
+    node->setContactAcceleration(Vec3(-1e4f, 1e4f, 1e4f));
+    node->setAngularVelocity(Vec3(90, -90, 90));
+    server->soldier->v.ladderId = 255;
+    server->soldier->v.ladderPosition = 1.0f;
+    server->soldier->v.activeItem = 2;
     capture(*server);
     net::BitStream out(1024);
-    ASSERT_TRUE(game::writeDelegatedSoldierUpdate(out, server->net, nullptr, 0xFFFFFFFFu, 3));
-    ASSERT_TRUE(game::writeDelegatedSoldierUpdate(out, nullptr, nullptr, 0xFFFFFFFFu, 3));
-    const std::uint32_t marker = 0x2A;
-    out.writeBits(&marker, 8);
-
-    // Read by a soldier, then by a receiver without one (skipped by length):
-    // both end at the same place. An empty seat is 11 zero bits.
-    for (bool withSoldier : {true, false}) {
-        net::BitStream in(1024);
-        in.setReadBuffer(out.getData(), (out.getPosition() + 7) / 8);
-        in.setMode(net::BitStream::kModeRead);
-        ASSERT_TRUE(game::readDelegatedSoldierUpdate(in, withSoldier ? client->net : nullptr, 1000.0f, false,
-                                                     nullptr, 3));
-        const std::uint32_t afterFirst = in.getReadPosition();
-        ASSERT_TRUE(game::readDelegatedSoldierUpdate(in, client->net, 1033.0f, false, nullptr, 3));
-        EXPECT_EQ(in.getReadPosition(), afterFirst + 11);
-        EXPECT_EQ(in.readUInt(8), marker);
-    }
-    EXPECT_EQ(client->soldier->v.yaw, 45.0f);
-
-    // 2047 bits fit the length; 2048 cannot be framed: reported, failed.
-    for (std::uint32_t n : {2047u, 2048u}) {
-        auto* longUpdate = new LongUpdate();
-        longUpdate->bits = n;
-        net::BitStream big(1024);
-        reports.clear();
-        EXPECT_EQ(game::writeDelegatedSoldierUpdate(big, longUpdate, nullptr, 0, 2), n < 2048) << n;
-        EXPECT_EQ(reports.size(), n < 2048 ? 0u : 1u) << n;
-        if (!reports.empty()) {
-            EXPECT_NE(reports[0].find("numBits:2048"), std::string::npos) << reports[0];
-        }
-        longUpdate->release();
-    }
+    ASSERT_TRUE(server->net->writeUpdate(out, nullptr, 0xFFFFFFFFu, 3));
+    EXPECT_EQ(server->net->getLastWrittenMask(), 0x001FFFFFu & ~SoldierNetworkable::kRagDoll);
+    EXPECT_LT(out.getPosition(), 2048u);
 }
 
 } // namespace
