@@ -1,14 +1,20 @@
 // Feeds arbitrary updates to the receiving side of the networkables of game
-// objects: a simple object with a point physics node and a rotational bundle
-// whose yaw and pitch take input. Each record is read in turn, as updates
-// arrive, then the object is placed for the frame after it.
+// objects: a simple object with a point physics node, a rotational bundle
+// whose yaw and pitch take input, and the owners with values of their own
+// (OwnValuesFuzz.h): soldiers and an armed vehicle. Each record is read in
+// turn, as updates arrive, then the object is placed for the frame after it.
 //
 // Input: a run of records {control (1 byte), length (1 byte), bytes}. The
-// control byte picks the class (bit 0), full-state mode 3 (bit 1), a forced
-// full update (bit 2) and the reference record of a control update (bit 3).
+// control byte picks the class (bit 0; with bit 6 the vehicle or, bit 0
+// clear, a soldier, bit 7 the one with a ragdoll), full-state mode 3 (bit 1),
+// a forced full update (bit 2) and the reference record of a control update
+// (bit 3).
 //
 // Checked: positions and angles stay finite numbers; an update that is
-// refused leaves the object where it was.
+// refused leaves the object where it was; received values stay within what
+// their owners can hold.
+
+#include "OwnValuesFuzz.h"
 
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Base/RotationalBundle.h"
@@ -68,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     turning->attach(bundle);
     turning->setInfo(info);
 
+    OwnValuesEnds ownValues;
     game::ReferenceStateBuffer reference;
     float time = 0.0f;
     std::size_t at = 0;
@@ -78,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t bytes = length < size - at ? length : size - at;
         net::BitStream stream(nullptr, 0);
         stream.setReadBuffer(data + at, static_cast<std::uint32_t>(bytes));
+        stream.setMode(net::BitStream::kModeRead);
         at += bytes;
         time += 33.0f;
         const int mode = (control & 2) ? 3 : 2;
@@ -88,7 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (simple->saveReferenceState(reference) && turning->saveReferenceState(reference))
                 ref = &reference;
         }
-        if (control & 1) {
+        if (control & 0x40) {
+            if (control & 1)
+                ownValues.feedVehicle(stream, time, force, mode);
+            else
+                ownValues.feedSoldier((control >> 7) & 1, stream, time, force, mode);
+        } else if (control & 1) {
             const math::Vec3 before = bundle->getRotation();
             const bool read = turning->readUpdate(stream, time, force, ref, mode);
             if (!read && !updateFuzzSame(before, bundle->getRotation()))

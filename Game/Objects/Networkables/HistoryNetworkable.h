@@ -11,6 +11,9 @@
 #include <memory>
 #include <new>
 
+namespace math {
+struct Vec3;
+}
 namespace net {
 class NetworkDescriptor;
 }
@@ -25,8 +28,19 @@ void addNetworkDescriptorBits(const char* name, net::NetworkDescriptor*& cache, 
 bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const char* name,
                              net::NetworkDescriptor*& cache);
 
+// Clears the stream's error flag and kind.
+void clearNetworkableError(net::BitStream& stream);
+
 // Writes the low n bits of value (n up to 32).
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n);
+
+// Every component is a finite number.
+bool networkableFinite(const math::Vec3& v);
+// One vector of a capture: unchanged (every component within 1.1920929e-7
+// of a valid previous record's) keeps the previous value and marks
+// nothing; otherwise takes the new value and sets bit in mask.
+void compareNetworkableVector(math::Vec3& field, const math::Vec3& now, const math::Vec3& previous, bool valid,
+                              std::uint32_t bit, std::uint32_t& mask);
 
 // A ranged integer (value - min in the bits max - min + 1 needs); a value
 // outside min..max writes nothing and sets the stream's range error.
@@ -133,6 +147,14 @@ protected:
         if (!(dt > 0.0f) || !(dt < kNetworkableMaxInterpolationGap))
             return -1.0f;
         return dt <= 1.0f ? 1.0f : (renderTime - record(earlier)->time) / dt;
+    }
+    // Ends a read that is refused whole: the stream's error is cleared and
+    // the history is as it was before the update came. Returns false.
+    bool refuseRead(net::BitStream& stream, const NetworkableHistory& before)
+    {
+        clearNetworkableError(stream);
+        history = before;
+        return false;
     }
     // Ends a write or read that began at start: counts its bits; false (the
     // error cleared) when the stream failed.

@@ -2,9 +2,12 @@
 
 #include "Game/Objects/Networkables/HistoryNetworkable.h"
 
+#include "Core/Math/Vector.h"
 #include "Game/Common/NetworkManager.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkDescriptor.h"
+
+#include <cmath>
 
 namespace game {
 
@@ -24,6 +27,29 @@ bool finishNetworkableUpdate(net::BitStream& stream, std::uint32_t start, const 
         return true;
     stream.clearError();
     return false;
+}
+
+void clearNetworkableError(net::BitStream& stream)
+{
+    stream.clearError();
+}
+
+bool networkableFinite(const math::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void compareNetworkableVector(math::Vec3& field, const math::Vec3& now, const math::Vec3& previous, bool valid,
+                              std::uint32_t bit, std::uint32_t& mask)
+{
+    constexpr float kTolerance = 1.1920929e-7f;
+    if (valid && std::fabs(now.x - previous.x) <= kTolerance && std::fabs(now.y - previous.y) <= kTolerance &&
+        std::fabs(now.z - previous.z) <= kTolerance) {
+        field = previous;
+        return;
+    }
+    field = now;
+    mask |= bit;
 }
 
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n)

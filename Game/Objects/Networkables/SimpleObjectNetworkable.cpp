@@ -24,34 +24,10 @@ namespace {
 
 constexpr float kSimpleObjectTolerance = 1.1920929e-7f;
 
-bool simpleObjectMoved(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::fabs(a.x - b.x) > kSimpleObjectTolerance || std::fabs(a.y - b.y) > kSimpleObjectTolerance ||
-           std::fabs(a.z - b.z) > kSimpleObjectTolerance;
-}
-
 bool simpleObjectQuatChanged(const math::Quat& a, const math::Quat& b)
 {
     return std::memcmp(&a.x, &b.x, 4) != 0 || std::memcmp(&a.y, &b.y, 4) != 0 || std::memcmp(&a.z, &b.z, 4) != 0 ||
            std::memcmp(&a.w, &b.w, 4) != 0;
-}
-
-bool simpleObjectFinite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Sets the field's bit when the value changed (or nothing is known of the
-// previous one), else keeps the previous value.
-void simpleObjectCompare(math::Vec3& field, const math::Vec3& now, const math::Vec3& previous, bool valid,
-                         std::uint32_t bit, std::uint32_t& mask)
-{
-    if (valid && !simpleObjectMoved(now, previous)) {
-        field = previous;
-        return;
-    }
-    field = now;
-    mask |= bit;
 }
 
 struct SimpleObjectReference {
@@ -172,7 +148,7 @@ void SimpleObjectNetworkable::place(const math::Quat& rotation, const math::Vec3
         return;
     // Carrying extreme received states on can leave the numbers: the object
     // then keeps its last finite place.
-    if (!simpleObjectFinite(position) || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) ||
+    if (!networkableFinite(position) || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) ||
         !std::isfinite(rotation.z) || !std::isfinite(rotation.w))
         return;
     math::Mat4 m;
@@ -253,18 +229,18 @@ bool SimpleObjectNetworkable::captureState(std::uint32_t& mask)
         cur.rotation = now.rotation;
         mask |= kRotation;
     }
-    simpleObjectCompare(cur.position, now.position, prev.position, valid, kPosition, mask);
+    compareNetworkableVector(cur.position, now.position, prev.position, valid, kPosition, mask);
     if (node) {
-        simpleObjectCompare(cur.velocity, now.velocity, prev.velocity, valid, kVelocity, mask);
-        simpleObjectCompare(cur.force, now.force, prev.force, valid, kForce, mask);
-        simpleObjectCompare(cur.contactForce, now.contactForce, prev.contactForce, valid, kContactForce, mask);
-        simpleObjectCompare(cur.angularVelocity, now.angularVelocity, prev.angularVelocity, valid, kAngularVelocity,
+        compareNetworkableVector(cur.velocity, now.velocity, prev.velocity, valid, kVelocity, mask);
+        compareNetworkableVector(cur.force, now.force, prev.force, valid, kForce, mask);
+        compareNetworkableVector(cur.contactForce, now.contactForce, prev.contactForce, valid, kContactForce, mask);
+        compareNetworkableVector(cur.angularVelocity, now.angularVelocity, prev.angularVelocity, valid, kAngularVelocity,
                             mask);
-        simpleObjectCompare(cur.torque, now.torque, prev.torque, valid, kTorque, mask);
-        simpleObjectCompare(cur.contactTorque, now.contactTorque, prev.contactTorque, valid, kContactTorque, mask);
+        compareNetworkableVector(cur.torque, now.torque, prev.torque, valid, kTorque, mask);
+        compareNetworkableVector(cur.contactTorque, now.contactTorque, prev.contactTorque, valid, kContactTorque, mask);
         std::uint32_t sync = 0;
-        simpleObjectCompare(cur.syncVectorA, now.syncVectorA, prev.syncVectorA, valid, kSyncVectors, sync);
-        simpleObjectCompare(cur.syncVectorB, now.syncVectorB, prev.syncVectorB, valid, kSyncVectors, sync);
+        compareNetworkableVector(cur.syncVectorA, now.syncVectorA, prev.syncVectorA, valid, kSyncVectors, sync);
+        compareNetworkableVector(cur.syncVectorB, now.syncVectorB, prev.syncVectorB, valid, kSyncVectors, sync);
         if (sync) {
             cur.syncVectorA = now.syncVectorA;
             cur.syncVectorB = now.syncVectorB;
@@ -620,16 +596,12 @@ bool SimpleObjectNetworkable::readUpdate(net::BitStream& s, float time, bool for
         ok = readValues(s, r, mask);
     countBits(s.getPosition() - start);
     // Raw floats may carry anything: positions and motion stay finite.
-    ok = ok && !s.hasError() && simpleObjectFinite(r.position) && simpleObjectFinite(r.velocity) &&
-         simpleObjectFinite(r.angularVelocity) && simpleObjectFinite(r.force) && simpleObjectFinite(r.torque) &&
-         simpleObjectFinite(r.contactForce) && simpleObjectFinite(r.contactTorque) &&
-         simpleObjectFinite(r.syncVectorA) && simpleObjectFinite(r.syncVectorB);
-    if (!ok) {
-        // Refused whole: the history is as it was before the update came.
-        s.clearError();
-        history = before;
-        return false;
-    }
+    ok = ok && !s.hasError() && networkableFinite(r.position) && networkableFinite(r.velocity) &&
+         networkableFinite(r.angularVelocity) && networkableFinite(r.force) && networkableFinite(r.torque) &&
+         networkableFinite(r.contactForce) && networkableFinite(r.contactTorque) &&
+         networkableFinite(r.syncVectorA) && networkableFinite(r.syncVectorB);
+    if (!ok)
+        return refuseRead(s, before);
     if (!target)
         return true;
     *target = r;
@@ -709,7 +681,7 @@ void SimpleObjectNetworkable::update(float time)
             velocity = newest.position;
             velocity -= before.position;
             velocity *= 1.0f / (dt * 0.001f);
-            if (!simpleObjectFinite(velocity))
+            if (!networkableFinite(velocity))
                 velocity = math::Vec3();
         }
     }

@@ -18,31 +18,12 @@ namespace game {
 
 namespace {
 
-constexpr float kSoldierTolerance = 1.1920929e-7f;
-
-bool soldierFinite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Compares one field of a capture: an unchanged value (with a valid
 // previous record) is kept and marks nothing.
 template <class T>
 void soldierCompare(T& field, const T& now, const T& previous, bool valid, std::uint32_t bit, std::uint32_t& mask)
 {
     if (valid && now == previous) {
-        field = previous;
-        return;
-    }
-    field = now;
-    mask |= bit;
-}
-
-void soldierCompareVec(math::Vec3& field, const math::Vec3& now, const math::Vec3& previous, bool valid,
-                       std::uint32_t bit, std::uint32_t& mask)
-{
-    if (valid && std::fabs(now.x - previous.x) <= kSoldierTolerance &&
-        std::fabs(now.y - previous.y) <= kSoldierTolerance && std::fabs(now.z - previous.z) <= kSoldierTolerance) {
         field = previous;
         return;
     }
@@ -126,15 +107,15 @@ bool SoldierNetworkable::captureState(std::uint32_t& mask)
     cur.valid = true;
 
     if (!owner->getParent()) {
-        soldierCompareVec(cur.position, owner->getAbsoluteTransformation().getTranslation(), prev.position, valid,
+        compareNetworkableVector(cur.position, owner->getAbsoluteTransformation().getTranslation(), prev.position, valid,
                           kPosition, mask);
         if (physics::IPhysicsNode* node = physics::getPhysicsNode(owner)) {
-            soldierCompareVec(cur.velocity, node->getVelocity(), prev.velocity, valid, kVelocity, mask);
-            soldierCompareVec(cur.acceleration, node->getAcceleration(), prev.acceleration, valid, kAcceleration,
+            compareNetworkableVector(cur.velocity, node->getVelocity(), prev.velocity, valid, kVelocity, mask);
+            compareNetworkableVector(cur.acceleration, node->getAcceleration(), prev.acceleration, valid, kAcceleration,
                               mask);
-            soldierCompareVec(cur.contactAcceleration, node->getContactAcceleration(), prev.contactAcceleration,
+            compareNetworkableVector(cur.contactAcceleration, node->getContactAcceleration(), prev.contactAcceleration,
                               valid, kContactAcceleration, mask);
-            soldierCompareVec(cur.angularVelocity, node->getAngularVelocity(), prev.angularVelocity, valid,
+            compareNetworkableVector(cur.angularVelocity, node->getAngularVelocity(), prev.angularVelocity, valid,
                               kAngularVelocity, mask);
         }
         soldierCompare(cur.moveInputA, s->getMoveInput(0), prev.moveInputA, valid, kMoveInputA, mask);
@@ -391,14 +372,11 @@ bool SoldierNetworkable::readUpdate(net::BitStream& s, float time, bool forceFul
     countBits(s.getPosition() - start);
     // Raw floats may carry anything: positions, motion and angles stay
     // finite.
-    ok = ok && !s.hasError() && soldierFinite(r.position) && soldierFinite(r.velocity) &&
-         soldierFinite(r.acceleration) && soldierFinite(r.contactAcceleration) && soldierFinite(r.angularVelocity) &&
+    ok = ok && !s.hasError() && networkableFinite(r.position) && networkableFinite(r.velocity) &&
+         networkableFinite(r.acceleration) && networkableFinite(r.contactAcceleration) && networkableFinite(r.angularVelocity) &&
          std::isfinite(r.yaw) && std::isfinite(r.secondPitch) && std::isfinite(r.roll) && std::isfinite(r.pitch);
-    if (!ok) {
-        s.clearError();
-        history = before;
-        return false;
-    }
+    if (!ok)
+        return refuseRead(s, before);
     if (!target)
         return true;
     *target = r;
@@ -422,7 +400,7 @@ bool SoldierNetworkable::readUpdate(net::BitStream& s, float time, bool forceFul
 
 void SoldierNetworkable::placeAt(const math::Vec3& position)
 {
-    if (!soldierFinite(position))
+    if (!networkableFinite(position))
         return;
     math::Mat4 m;
     m.setTranslation(position);
@@ -575,7 +553,7 @@ void SoldierNetworkable::update(float time)
                     at -= a.position;
                     at *= f;
                     at += a.position;
-                    if (soldierFinite(at)) {
+                    if (networkableFinite(at)) {
                         m.setTranslation(at);
                         owner->setAbsoluteTransformation(m);
                     }

@@ -5,6 +5,7 @@
 // (armor, weapons, control values, children, no-collision, titans).
 
 #include "../../../Physics/PhysicsTestSupport.h"
+#include "NetworkableStandIns.h"
 
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
@@ -12,8 +13,6 @@
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/ResponsePhysics.h"
-#include "Scene/Object/IArmorComponent.h"
-#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/WorldQueryServices.h"
 
 #include <memory>
@@ -315,69 +314,8 @@ TEST_F(SimpleObjectNetworkableTest, ExtremeReceivedStatesKeepTheObjectFinite)
 
 namespace {
 
-// An armor with the values the state carries.
-class ValueArmor final : public world::IArmorComponent {
-public:
-    ValueArmor(float hitPoints, float maximum, float wreckLimit, bool graded = false)
-        : hp(hitPoints), max(maximum), wreck(wreckLimit), fullChildSync(graded)
-    {
-    }
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override { return --refs; }
-    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
-    int getEmpLevel() override { return emp; }
-    bool takesEmpDamage() override { return true; }
-    int getEmpDamageNumStep() override { return 15; }
-    void setEmpLevel(int level) override { emp = level; }
-    float getHitPoints() override { return hp; }
-    float getMaxHitPoints() override { return max; }
-    float getWreckHitPoints() override { return wreck; }
-    void setHitPoints(float value) override { hp = value; }
-    bool getFullChildSync() override { return fullChildSync; }
-    int refs = 1;
-    float hp, max, wreck;
-    bool fullChildSync;
-    int emp = 0;
-};
-
-// A vehicle body with one weapon list in each of positions 0 to 2.
-class ArmedBody final : public physicstest::Body, public world::IPlayerControlObject {
-public:
-    explicit ArmedBody(world::IObjectTemplate* t) : Body(t, 1.0f) {}
-    int addRef() override { return Body::addRef(); }
-    int getRefCount() override { return Body::getRefCount(); }
-    int release() override { return Body::release(); }
-    void* queryInterface(int id) override
-    {
-        return id == world::kIdPlayerControlObject ? static_cast<world::IPlayerControlObject*>(this)
-                                                   : Body::queryInterface(id);
-    }
-    world::IPlayer* getOccupingPlayer() override { return nullptr; }
-    bool isOccupied(bool) override { return false; }
-    int getTeam() override { return 0; }
-    world::IObject* getWeapon(int p) override { return active[p]; }
-    int getIdNumber() override { return 0; }
-    Vec3 getFollowViewOffset() override { return {}; }
-    float getFollowViewScale() override { return 1.0f; }
-    int getInsideViewLod() override { return 0; }
-    int getInsideViewSubGeometry() override { return 0; }
-    const std::vector<world::IObject*>& getPositionObjects() override { return weapons[0]; }
-    const std::vector<world::IObject*>& getWeapons(int p) override { return weapons[p]; }
-    void setActiveWeapon(world::IObject* weapon, int p) override { active[p] = weapon; }
-    int getControlValue() override { return controlValue; }
-    void setControlValue(int value) override { controlValue = value; }
-    bool isDucking() override { return flagA; }
-    void setDucking(bool on) override { flagA = on; }
-    bool getAuxiliaryFlag() override { return flagB; }
-    void setAuxiliaryFlag(bool on) override { flagB = on; }
-
-    std::vector<world::IObject*> weapons[3];
-    world::IObject* active[3] = {};
-    int controlValue = 15;
-    bool flagA = false, flagB = false;
-    ValueArmor* armor = nullptr;
-};
+using ValueArmor = networkabletest::StandInArmor;
+using ArmedBody = networkabletest::StandInVehicle<physicstest::Body>;
 
 class TitanWorld final : public world::IWorldTitans {
 public:
@@ -397,7 +335,7 @@ protected:
     // (each with an armor).
     SimpleObjectNetworkable* vehicle(ArmedBody*& b, const std::vector<ValueArmor*>& childArmors)
     {
-        b = new ArmedBody(templ);
+        b = new ArmedBody(templ, 1.0f);
         bodies.push_back(b);
         attach<physics::PointPhysicsNode>(b, false);
         armors.push_back(std::make_unique<ValueArmor>(100.0f, 100.0f, 20.0f));

@@ -5,6 +5,7 @@
 
 #include "../../../Animation/BoneAnimation/RagDollFixtures.h"
 #include "../../../Physics/PhysicsTestSupport.h"
+#include "NetworkableStandIns.h"
 
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Game/ISoldier.h"
@@ -12,7 +13,6 @@
 #include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "IO/Network/BitStream.h"
 #include "Physics/PointPhysicsNode.h"
-#include "Scene/Object/IArmorComponent.h"
 
 #include <bit>
 #include <cmath>
@@ -24,162 +24,10 @@ using math::Vec3;
 
 namespace {
 
-class StandInArmor final : public world::IArmorComponent {
-public:
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override { return --refs; }
-    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
-    int getEmpLevel() override { return emp; }
-    bool takesEmpDamage() override { return true; }
-    int getEmpDamageNumStep() override { return 15; }
-    void setEmpLevel(int level) override { emp = level; }
-    float getHitPoints() override { return hp; }
-    float getMaxHitPoints() override { return max; }
-    void setHitPoints(float value) override { hp = value; }
-    bool isWreck() override { return wreck; }
-    void setIsWreck(bool on) override { wreck = on; }
-    int refs = 1;
-    float hp = 100.0f;
-    float max = 100.0f;
-    int emp = 0;
-    bool wreck = false;
-};
-
-// An item of the soldier: its index and the last state it was told.
-class StandInItem final : public physicstest::Body {
-public:
-    class Side final : public world::IItem {
-    public:
-        int getItemIndex() override { return index; }
-        int getItemTeam() override { return 0; }
-        bool isKit() override { return false; }
-        void lowerItem() override { raised = 0; }
-        void raiseItem() override { raised = 1; }
-        int index = 0;
-        int raised = -1;
-    };
-    StandInItem(world::IObjectTemplate* t, int index) : Body(t, 0.5f) { side.index = index; }
-    void* queryInterface(int id) override
-    {
-        return id == world::kIdItem ? static_cast<world::IItem*>(&side) : Body::queryInterface(id);
-    }
-    Side side;
-};
-
-// What the soldier shows its network state.
-struct SoldierValues {
-    float yaw = 0, pitch = 0, secondPitch = 0, roll = 0;
-    int pose = 0, targetPose = 0;
-    float moveInput[2] = {0, 0};
-    int moveFlags = 0;
-    int activeItem = -1;
-    int slots = 3;
-    bool raised = false;
-    bool block[2] = {false, false};
-    bool hasFireArm = false;
-    int fireA = 0, fireB = 0;
-    bool fullResend = false;
-    bool ragdollActive = false, ragdollAllowed = false;
-    bool visualFlag = false;
-    float signedValue = 0;
-    int ladderId = 0;
-    float ladderPosition = 0;
-    float controlLevel = 0;
-    bool controlFlag = false;
-    int itemState = 15;
-    world::IObject* carrier = nullptr;
-};
-
-class StandInSoldier final : public physicstest::Body, public game::ISoldier {
-public:
-    explicit StandInSoldier(world::IObjectTemplate* t) : Body(t, 1.0f) {}
-    void* queryInterface(int id) override
-    {
-        if (id == world::kIdSoldier)
-            return static_cast<world::ISoldier*>(static_cast<game::ISoldier*>(this));
-        return Body::queryInterface(id);
-    }
-    // The rules' side: not used by the network state.
-    bool mayPickUp() override { return false; }
-    bool mayDrop() override { return false; }
-    bool mayEnterObjects() override { return false; }
-    bool acceptsFiring() override { return false; }
-    bool isActiveItemBlocking() override { return false; }
-    void takeKit(world::IObject*, world::IPlayer*) override {}
-    void dropKit(world::IObject*, world::IPlayer*) override {}
-    world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
-    void addRound(world::IObject*) override {}
-
-    float getYaw() override { return v.yaw; }
-    void setYaw(float d) override { v.yaw = d; }
-    float getPitch() override { return v.pitch; }
-    void setPitch(float d) override { v.pitch = d; }
-    float getSecondPitch() override { return v.secondPitch; }
-    void setSecondPitch(float d) override { v.secondPitch = d; }
-    float getRoll() override { return v.roll; }
-    void setRoll(float d) override { v.roll = d; }
-    int getPose() override { return v.pose; }
-    void setPose(int p) override { v.pose = p; }
-    int getTargetPose() override { return v.targetPose; }
-    void setTargetPose(int p) override { v.targetPose = p; }
-    float getMoveInput(int axis) override { return v.moveInput[axis & 1]; }
-    void setMoveInput(int axis, float value) override { v.moveInput[axis & 1] = value; }
-    int getMoveFlags() override { return v.moveFlags; }
-    void setMoveFlags(int f) override { v.moveFlags = f; }
-    int getActiveItemIndex() override { return v.activeItem; }
-    void setActiveItemIndex(int i) override { v.activeItem = i; }
-    int getItemSlotCount() override { return v.slots; }
-    bool isItemRaised() override { return v.raised; }
-    void setItemRaised(bool r) override { v.raised = r; }
-    bool getPoseBlockFlag(int w) override { return v.block[w & 1]; }
-    void setPoseBlockFlag(int w, bool on) override { v.block[w & 1] = on; }
-    bool getHandFireArmValues(int& a, int& b) override
-    {
-        a = v.fireA;
-        b = v.fireB;
-        return v.hasFireArm;
-    }
-    void setHandFireArmValues(int a, int b) override
-    {
-        if (v.hasFireArm) {
-            v.fireA = a;
-            v.fireB = b;
-        }
-    }
-    bool takeFullResend() override { return std::exchange(v.fullResend, false); }
-    anim::RagDoll* getRagDoll() override { return ragdoll; }
-    bool isRagDollActive() override { return v.ragdollActive; }
-    bool hasVisualAttachment() override { return true; }
-    bool getVisualFlag() override { return v.visualFlag; }
-    void setVisualFlag(bool on) override { v.visualFlag = on; }
-    void setUpdatedFromNetwork(bool) override {}
-    float getSignedValue() override { return v.signedValue; }
-    void setSignedValue(float value) override { v.signedValue = value; }
-    int getLadderId() override { return v.ladderId; }
-    float getLadderPosition() override { return v.ladderPosition; }
-    void leaveLadder() override { v.ladderId = 0; }
-    void enterLadder(int id) override { v.ladderId = id; }
-    void setLadderPosition(float f) override { v.ladderPosition = f; }
-    void updateTransformFromYaw() override {}
-    void updateCamera() override {}
-    const std::vector<world::IObject*>& getItems() override { return items; }
-    world::IObject* getItemInHands() override { return inHands; }
-    void selectItem(world::IObject* item) override { inHands = item; }
-    float getControlLevel() override { return v.controlLevel; }
-    void setControlLevel(float level) override { v.controlLevel = level; }
-    bool getControlFlag() override { return v.controlFlag; }
-    void setControlFlag(bool on) override { v.controlFlag = on; }
-    int getItemState() override { return v.itemState; }
-    void setItemState(int s) override { v.itemState = s; }
-    bool allowsRagDollUpdate() override { return v.ragdollAllowed; }
-    world::IObject* getCarrier() override { return v.carrier; }
-
-    SoldierValues v;
-    anim::RagDoll* ragdoll = nullptr;
-    std::vector<world::IObject*> items;
-    world::IObject* inHands = nullptr;
-};
+using StandInArmor = networkabletest::StandInArmor;
+using StandInItem = networkabletest::StandInItem<physicstest::Body>;
+using StandInSoldier = networkabletest::StandInSoldier<physicstest::Body>;
+using networkabletest::SoldierValues;
 
 class SoldierNetworkableTest : public physicstest::PhysicsFixture {
 protected:
@@ -200,7 +48,7 @@ protected:
     {
         ends.push_back(std::make_unique<End>());
         End* end = ends.back().get();
-        end->soldier = new StandInSoldier(templ);
+        end->soldier = new StandInSoldier(templ, 1.0f);
         end->soldier->setAbsolutePosition(p);
         bodies.push_back(end->soldier);
         attach<physics::PointPhysicsNode>(end->soldier, false);
@@ -304,7 +152,7 @@ TEST_F(SoldierNetworkableTest, RagDollFormCarriesHealthAndParticlesOnly)
         server->soldier->v.ragdollActive = true;
         server->soldier->v.ragdollAllowed = true;
         server->armor.hp = 40.0f;
-        server->armor.wreck = true;
+        server->armor.wrecked = true;
         server->soldier->v.yaw = 90.0f;
         capture(*server);
         ASSERT_TRUE(send(*server, *client, 1000.0f, 0xFFFFFFFFu, 2));
@@ -319,7 +167,7 @@ TEST_F(SoldierNetworkableTest, RagDollFormCarriesHealthAndParticlesOnly)
         anim::test::expectVecNear(Vec3(10, 1, 4), clientBody->particles()[0].position);
         if (row.armor) {
             EXPECT_NEAR(client->armor.hp, 40.0f, 100.0f / 255.0f);
-            EXPECT_TRUE(client->armor.wreck);
+            EXPECT_TRUE(client->armor.wrecked);
         }
     }
 }
@@ -330,7 +178,7 @@ TEST_F(SoldierNetworkableTest, ItemsAreSentOneAboveTheirIndexAndSelectedByIndex)
     auto client = make(Vec3());
     std::vector<StandInItem*> items;
     for (int i = 0; i < 3; ++i) {
-        items.push_back(new StandInItem(templ, i));
+        items.push_back(new StandInItem(i, templ, 0.5f));
         bodies.push_back(items.back());
         client->soldier->items.push_back(items.back());
     }
@@ -350,7 +198,7 @@ TEST_F(SoldierNetworkableTest, ItemsAreSentOneAboveTheirIndexAndSelectedByIndex)
     ASSERT_TRUE(send(*server, *client, 1066.0f, SoldierNetworkable::kActiveItem, 2));
     EXPECT_EQ(client->soldier->inHands, items[1]);
     EXPECT_EQ(client->soldier->v.activeItem, 1);
-    EXPECT_EQ(items[1]->side.raised, 1);
+    EXPECT_EQ(items[1]->raised, 1);
 
     // The owner's player reaches the items' own networkables.
     auto* itemNet = new game::SimpleObjectNetworkable();
