@@ -82,8 +82,10 @@ int simpleObjectWeaponIndex(world::IPlayerControlObject* control, int position)
     return active && found != weapons.end() ? static_cast<int>(found - weapons.begin()) : -1;
 }
 
-// The children the state carries (the first ones of the list).
-int simpleObjectChildren(world::IObject* owner, world::IObject* (&children)[kSimpleObjectMaxChildren], bool& more)
+// The armors of the children the state carries (the first ones of the
+// list; null for a child without one); more tells that the list is longer.
+int simpleObjectChildArmors(world::IObject* owner, world::IArmorComponent* (&armors)[kSimpleObjectMaxChildren],
+                            bool& more)
 {
     int n = 0;
     more = false;
@@ -92,7 +94,7 @@ int simpleObjectChildren(world::IObject* owner, world::IObject* (&children)[kSim
             more = true;
             break;
         }
-        children[n++] = c;
+        armors[n++] = simpleObjectArmor(c);
     }
     return n;
 }
@@ -290,9 +292,9 @@ void SimpleObjectNetworkable::captureValues(SimpleObjectState& r, const SimpleOb
             r.controlFlagB = b;
         }
     }
-    world::IObject* children[kSimpleObjectMaxChildren] = {};
+    world::IArmorComponent* armors[kSimpleObjectMaxChildren] = {};
     bool more = false;
-    const int n = simpleObjectChildren(owner, children, more);
+    const int n = simpleObjectChildArmors(owner, armors, more);
     if (more && !m_childrenReported) {
         m_childrenReported = true;
         QV_DEBUG_MESSAGE(core::DLLog, "children <= 16")
@@ -301,7 +303,7 @@ void SimpleObjectNetworkable::captureValues(SimpleObjectState& r, const SimpleOb
     }
     bool childChanged = false;
     for (int i = 0; i < n; ++i) {
-        world::IArmorComponent* armor = simpleObjectArmor(children[i]);
+        world::IArmorComponent* armor = armors[i];
         const float hp = armor ? armor->getHitPoints() : 0.0f;
         if (armor && armor->getFullChildSync()) {
             const float maximum = armor->getMaxHitPoints();
@@ -355,11 +357,11 @@ bool SimpleObjectNetworkable::writeValues(net::BitStream& s, const SimpleObjectS
         }
     }
     if (mask & kChildren) {
-        world::IObject* children[kSimpleObjectMaxChildren] = {};
+        world::IArmorComponent* armors[kSimpleObjectMaxChildren] = {};
         bool more = false;
-        const int n = simpleObjectChildren(owner, children, more);
+        const int n = simpleObjectChildArmors(owner, armors, more);
         for (int i = 0; i < n; ++i) {
-            world::IArmorComponent* armor = simpleObjectArmor(children[i]);
+            world::IArmorComponent* armor = armors[i];
             if (armor && armor->getFullChildSync())
                 writeNetworkableRanged(s, r.childDamage[i], 0, 8);
             else
@@ -402,11 +404,11 @@ bool SimpleObjectNetworkable::readValues(net::BitStream& s, SimpleObjectState& r
         }
     }
     if (mask & kChildren) {
-        world::IObject* children[kSimpleObjectMaxChildren] = {};
+        world::IArmorComponent* armors[kSimpleObjectMaxChildren] = {};
         bool more = false;
-        const int n = simpleObjectChildren(owner, children, more);
+        const int n = simpleObjectChildArmors(owner, armors, more);
         for (int i = 0; i < n; ++i) {
-            world::IArmorComponent* armor = simpleObjectArmor(children[i]);
+            world::IArmorComponent* armor = armors[i];
             if (armor && armor->getFullChildSync())
                 r.childDamage[i] = readNetworkableRanged(s, 0, 8, ok);
             else
@@ -445,11 +447,11 @@ void SimpleObjectNetworkable::applyValues(const SimpleObjectState& r, std::uint3
             control->setAuxiliaryFlag(r.controlFlagB);
     }
     if (mask & kChildren) {
-        world::IObject* children[kSimpleObjectMaxChildren] = {};
+        world::IArmorComponent* armors[kSimpleObjectMaxChildren] = {};
         bool more = false;
-        const int n = simpleObjectChildren(owner, children, more);
+        const int n = simpleObjectChildArmors(owner, armors, more);
         for (int i = 0; i < n; ++i) {
-            world::IArmorComponent* armor = simpleObjectArmor(children[i]);
+            world::IArmorComponent* armor = armors[i];
             if (!armor)
                 continue;
             const float maximum = armor->getMaxHitPoints();

@@ -9,6 +9,7 @@
 
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Networkables/NetworkablesModule.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "IO/Network/BitStream.h"
@@ -391,6 +392,27 @@ TEST_F(SoldierNetworkableTest, LargestUpdateFitsTheSeatFraming)
     ASSERT_TRUE(server->net->writeUpdate(out, nullptr, 0xFFFFFFFFu, 3));
     EXPECT_EQ(server->net->getLastWrittenMask(), 0x001FFFFFu & ~SoldierNetworkable::kRagDoll);
     EXPECT_LT(out.getPosition(), 2048u);
+}
+
+TEST_F(SoldierNetworkableTest, ModuleMakesSoldierStatesByClassId)
+{
+    auto* module = new game::NetworkablesModule();
+    std::vector<core::ClassInfo> classes;
+    module->registerClasses(classes);
+    module->release();
+    const core::ClassInfo* soldierClass = nullptr;
+    for (const core::ClassInfo& c : classes)
+        if (c.classId == game::kClassIdSoldierNetworkable)
+            soldierClass = &c;
+    ASSERT_NE(soldierClass, nullptr);
+    EXPECT_EQ(soldierClass->className, "vosk.qv7.Networkable.Soldier");
+    auto* hook = static_cast<game::INetworkableUpdate*>(soldierClass->factory(game::kIdNetworkableUpdate, nullptr));
+    ASSERT_NE(hook, nullptr);
+    auto* made = static_cast<game::NetworkableBase*>(hook->queryInterface(game::kIdNetworkable));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getExtraStateSize(), 100);
+    EXPECT_EQ(made->getStateMask(2), SoldierNetworkable::kStateMask);
+    EXPECT_EQ(hook->release(), 0);
 }
 
 } // namespace
