@@ -62,6 +62,21 @@ world::IArmorComponent* simpleObjectArmor(world::IObject* object)
     return static_cast<world::IArmorComponent*>(found);
 }
 
+// A whole number of hit points from an armor value: rounded up, kept well
+// inside the int range (not a number counts as 0).
+int simpleObjectWhole(float value)
+{
+    return std::isnan(value) ? 0 : static_cast<int>(std::ceil(std::fmax(std::fmin(value, 1e9f), -1e9f)));
+}
+
+// The range of the hit points field: the wreck limit L and the maximum M
+// (neither below 0 nor above a million), sent as hit points + L in [0, L + M].
+void simpleObjectArmorRange(world::IArmorComponent* armor, int& limit, int& maximum)
+{
+    limit = std::clamp(simpleObjectWhole(std::trunc(armor->getWreckHitPoints())), 0, 1000000);
+    maximum = std::clamp(simpleObjectWhole(std::trunc(armor->getMaxHitPoints())), 0, 1000000);
+}
+
 // The player-controllable owner (itself or its nearest ancestor), or null;
 // parachute tells whether the owner's template is a parachute.
 world::IPlayerControlObject* simpleObjectControl(world::IObject* owner, bool& parachute)
@@ -200,7 +215,7 @@ void SimpleObjectNetworkable::resetState()
         r.syncVectorA = syncA;
         r.syncVectorB = syncB;
         if (world::IArmorComponent* armor = ownArmor())
-            r.hitPoints = static_cast<int>(std::ceil(armor->getHitPoints()));
+            r.hitPoints = simpleObjectWhole(armor->getHitPoints());
         r.objectState = 0;
     }
 }
@@ -268,7 +283,7 @@ void SimpleObjectNetworkable::captureValues(SimpleObjectState& r, const SimpleOb
             mask |= bit;
     };
     if (world::IArmorComponent* armor = ownArmor()) {
-        compare(r.hitPoints, static_cast<int>(std::ceil(armor->getHitPoints())), prev.hitPoints, kHitPoints);
+        compare(r.hitPoints, simpleObjectWhole(armor->getHitPoints()), prev.hitPoints, kHitPoints);
         compare(r.empLevel, armor->getEmpLevel(), prev.empLevel, kEmpLevel);
     }
     // The object's own state value: none is kept here, so it stays 0.
@@ -330,8 +345,9 @@ void SimpleObjectNetworkable::captureValues(SimpleObjectState& r, const SimpleOb
 bool SimpleObjectNetworkable::writeValues(net::BitStream& s, const SimpleObjectState& r, std::uint32_t mask)
 {
     if (world::IArmorComponent* armor = ownArmor()) {
-        const int limit = static_cast<int>(armor->getWreckHitPoints());
-        const int maximum = static_cast<int>(armor->getMaxHitPoints());
+        int limit = 0;
+        int maximum = 0;
+        simpleObjectArmorRange(armor, limit, maximum);
         if (mask & kHitPoints)
             writeNetworkableRanged(s, r.hitPoints + limit, 0, limit + maximum);
         if (mask & kEmpLevel)
@@ -377,8 +393,9 @@ bool SimpleObjectNetworkable::readValues(net::BitStream& s, SimpleObjectState& r
 {
     bool ok = true;
     if (world::IArmorComponent* armor = ownArmor()) {
-        const int limit = static_cast<int>(armor->getWreckHitPoints());
-        const int maximum = static_cast<int>(armor->getMaxHitPoints());
+        int limit = 0;
+        int maximum = 0;
+        simpleObjectArmorRange(armor, limit, maximum);
         if (mask & kHitPoints)
             r.hitPoints = readNetworkableRanged(s, 0, limit + maximum, ok) - limit;
         if (mask & kEmpLevel)

@@ -446,6 +446,7 @@ TEST_F(SimpleObjectValuesTest, OutOfRangeValuesFailTheWriteAndRefuseTheRead)
     const Row rows[] = {
         {"hit points 101 of 100", [](ArmedBody&, ValueArmor& a) { a.hp = 101.0f; }},
         {"hit points below the wreck limit", [](ArmedBody&, ValueArmor& a) { a.hp = -21.0f; }},
+        {"hit points past any whole number", [](ArmedBody&, ValueArmor& a) { a.hp = 1e30f; }},
         {"control value 16", [](ArmedBody& b, ValueArmor&) { b.controlValue = 16; }},
     };
     for (const Row& row : rows) {
