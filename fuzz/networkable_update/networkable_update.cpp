@@ -4,8 +4,9 @@
 // input, a free camera, an overhead camera, a destroyable object with an
 // armor and three armored children, a window bundle of 20 windows, a
 // vehicle's spring, a leg assembly, a projectile (whose detonation may name
-// an object this side knows), an item, a kit, a control point and a target
-// object. Each record is read in turn, as updates arrive, then the object
+// an object this side knows), an item, a kit, a control point, a target
+// object, two soldiers (one with a ragdoll) and an armed vehicle with
+// armored children (OwnValuesFuzz.h). Each record is read in turn, as updates arrive, then the object
 // is placed for the frame after it.
 //
 // Input: a run of records {control (1 byte), length (1 byte), bytes}. The
@@ -16,6 +17,8 @@
 // Checked: what a reader leaves in its owner stays finite (and in range
 // where the owner has a range); an update that is refused leaves the owner
 // as it was; no read leaves the stream's error set.
+
+#include "OwnValuesFuzz.h"
 
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ReferenceStateBuffer.h"
@@ -38,6 +41,7 @@
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "Game/Objects/Networkables/SpringNetworkable.h"
 #include "Game/Objects/Networkables/TargetObjectNetworkable.h"
 #include "Game/Objects/Vehicle/IMechLegs.h"
@@ -450,6 +454,17 @@ void updateFuzzBuild(UpdateFuzzWorld& w, net::NetworkableInfo* info)
     });
 }
 
+// The owners with values of their own: two soldiers and the armed vehicle.
+void updateFuzzBuildOwnValues(UpdateFuzzWorld& w, net::NetworkableInfo* info)
+{
+    auto* ends = new OwnValuesEnds();
+    w.cleanup.push_back([ends] { delete ends; });
+    for (int which = 0; which < 2; ++which)
+        w.add<game::SoldierNetworkable>(ends->soldier(which), info,
+                                        [ends, which] { return ends->observeSoldier(which); });
+    w.add<game::SimpleObjectNetworkable>(ends->vehicle(), info, [ends] { return ends->observeVehicle(); });
+}
+
 bool updateFuzzFinite(
 const std::vector<float>& values)
 {
@@ -473,6 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         UpdateFuzzWorld world;
         updateFuzzBuild(world, info);
+        updateFuzzBuildOwnValues(world, info);
         const std::size_t count = world.classes.size();
 
         game::ReferenceStateBuffer reference;
@@ -486,6 +502,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t bytes = length < size - at ? length : size - at;
             net::BitStream stream(nullptr, 0);
             stream.setReadBuffer(data + at, static_cast<std::uint32_t>(bytes));
+            stream.setMode(net::BitStream::kModeRead);
             at += bytes;
             time += 33.0f;
             const int mode = (control & 2) ? 3 : 2;

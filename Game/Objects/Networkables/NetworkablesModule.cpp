@@ -11,6 +11,7 @@
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "Game/Objects/Networkables/SpringNetworkable.h"
 #include "Game/Objects/Networkables/TargetObjectNetworkable.h"
 
@@ -48,7 +49,8 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
      &createNetworkableOfClass<DestroyableObjectNetworkable>},
     {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable",
      &createNetworkableOfClass<DestroyableWindowsBundleNetworkable>},
-    {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", nullptr},
+    {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable",
+     &createNetworkableOfClass<SoldierNetworkable>},
     // Two dots after the first word: the name this class is found by.
     {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
     {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", &createNetworkableOfClass<KitObjectNetworkable>},
