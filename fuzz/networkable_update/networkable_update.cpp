@@ -1,16 +1,24 @@
 // Feeds arbitrary updates to the receiving side of the networkables of game
-// objects: a simple object with a point physics node and a rotational bundle
-// whose yaw and pitch take input. Each record is read in turn, as updates
-// arrive, then the object is placed for the frame after it.
+// objects: a simple object with a point physics node, a rotational bundle
+// whose yaw and pitch take input, a vehicle seat with weapons, a seat whose
+// soldier uses his own weapon (his state read through the seat's length
+// framing) and an engine that reports its speed and has a fourth value.
+// Each record is read in turn, as updates arrive, then the object is placed
+// for the frame after it.
 //
 // Input: a run of records {control (1 byte), length (1 byte), bytes}. The
-// control byte picks the class (bit 0), full-state mode 3 (bit 1), a forced
-// full update (bit 2) and the reference record of a control update (bit 3).
+// control byte picks the class (bits 0 and 4, bit 5 the seat), full-state
+// mode 3 (bit 1), a forced full update (bit 2) and the reference record of a
+// control update (bit 3).
 //
-// Checked: positions and angles stay finite numbers; an update that is
-// refused leaves the object where it was.
+// Checked: positions, angles and engine values stay finite numbers; an
+// update that is refused leaves the object where it was; a seat's active
+// weapons are always weapons of its own lists.
 
 #include "Game/Common/ReferenceStateBuffer.h"
+#include "Game/Objects/Networkables/EngineNetworkable.h"
+#include "Game/Objects/Networkables/PlayerControlObjectNetworkable.h"
+#include "Game/Objects/Vehicle/IEngine.h"
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
@@ -18,18 +26,135 @@
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/PointPhysicsNode.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/Object.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 class UpdateFuzzObject final : public world::Object {
 public:
     UpdateFuzzObject() : world::Object(nullptr) {}
+};
+
+// A seat with three fire groups of two weapons, or none and a soldier
+// using his own weapon.
+class UpdateFuzzSeat final : public world::Object, public world::IPlayerControlObject {
+public:
+    explicit UpdateFuzzSeat(bool armed) : world::Object(nullptr)
+    {
+        if (!armed)
+            return;
+        for (auto& group : groups)
+            for (int i = 0; i < 2; ++i) {
+                group.push_back(new UpdateFuzzObject());
+                all.push_back(group.back());
+            }
+    }
+    int addRef() override { return world::Object::addRef(); }
+    int getRefCount() override { return world::Object::getRefCount(); }
+    int release() override { return world::Object::release(); }
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdPlayerControlObject)
+            return static_cast<world::IPlayerControlObject*>(this);
+        return world::Object::queryInterface(id);
+    }
+    world::IPlayer* getOccupingPlayer() override { return nullptr; }
+    bool isOccupied(bool) override { return false; }
+    int getTeam() override { return 0; }
+    world::IObject* getWeapon(int group) override { return active[group]; }
+    int getIdNumber() override { return 0; }
+    math::Vec3 getFollowViewOffset() override { return {}; }
+    float getFollowViewScale() override { return 1.0f; }
+    int getInsideViewLod() override { return 0; }
+    int getInsideViewSubGeometry() override { return 0; }
+    const std::vector<world::IObject*>& getPositionObjects() override { return none; }
+    const std::vector<world::IObject*>& getWeapons(int group) override { return groups[group]; }
+    const std::vector<world::IObject*>& getAllWeapons() override { return all; }
+    void setActiveWeapon(world::IObject* weapon, int group) override { active[group] = weapon; }
+    bool hasVisibleSoldier() override { return soldier != nullptr; }
+    world::IObject* getOccupyingSoldier() override { return soldier; }
+    // Every active weapon is one of its group's.
+    bool consistent() const
+    {
+        for (int g = 0; g < 3; ++g) {
+            bool found = active[g] == nullptr;
+            for (world::IObject* w : groups[g])
+                found = found || w == active[g];
+            if (!found)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<world::IObject*> groups[3];
+    std::vector<world::IObject*> all;
+    std::vector<world::IObject*> none;
+    world::IObject* active[3] = {};
+    world::IObject* soldier = nullptr;
+
+protected:
+    ~UpdateFuzzSeat() override
+    {
+        for (world::IObject* w : all)
+            w->release();
+    }
+};
+
+class UpdateFuzzEngine final : public world::RotationalBundle, public game::IEngine {
+public:
+    explicit UpdateFuzzEngine(world::RotationalBundleTemplate* t) : RotationalBundle(t) {}
+    int getEngineType() override { return game::kEngineTypeReportsSpeed | game::kEngineTypeHasFourthValue; }
+    int getNumberOfGears() override { return 5; }
+    float getMinRpm() override { return 800.0f; }
+    float getMaxRpm() override { return 7000.0f; }
+    float getFourthValueScale() override { return 30.0f; }
+    int getGear() override { return gear; }
+    void setGear(int value) override { gear = value; }
+    float getEngineValue(int which) override { return values[(which - 1) & 3]; }
+    void setEngineValue(int which, float value) override { values[(which - 1) & 3] = value; }
+    float getThrottleInput() override { return 0.0f; }
+    void setExternalInput(float value) override { input = value; }
+    float getWheelSpeedSum() override { return sum; }
+    int getWheelSpeedCount() override { return count; }
+    void setWheelSpeedSamples(float s, int c) override
+    {
+        sum = s;
+        count = c;
+    }
+    float getRpm() override { return rpm; }
+    void setRpm(float value) override { rpm = value; }
+    int getGearChange() override { return change; }
+    void setGearChange(int value) override { change = value; }
+    bool hasExternalInput() override { return true; }
+    void setCriticalDamage(bool) override {}
+    void setDeltaUpdate(bool) override {}
+
+    bool finite() const
+    {
+        for (float v : values)
+            if (!std::isfinite(v))
+                return false;
+        return gear >= 0 && gear <= 5 && std::isfinite(input) && std::isfinite(sum) && std::isfinite(rpm) &&
+               change >= -3 && change <= 3;
+    }
+
+    int gear = 1;
+    float values[4] = {};
+    float input = 0.0f;
+    float sum = 0.0f;
+    int count = 0;
+    float rpm = 0.0f;
+    int change = 0;
+
+protected:
+    ~UpdateFuzzEngine() override = default;
 };
 
 bool updateFuzzFinite(const math::Vec3& v)
@@ -68,6 +193,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     turning->attach(bundle);
     turning->setInfo(info);
 
+    auto* armedSeat = new UpdateFuzzSeat(true);
+    auto* armedState = new game::PlayerControlObjectNetworkable();
+    armedState->attach(armedSeat);
+    // The soldier's own state is stood in by a simple object's.
+    auto* handSeat = new UpdateFuzzSeat(false);
+    auto* soldier = new UpdateFuzzObject();
+    auto* soldierState = new game::SimpleObjectNetworkable();
+    soldierState->attach(soldier);
+    soldierState->setInfo(info);
+    soldier->setExtension(world::kExtNetworkable, static_cast<game::NetworkableBase*>(soldierState));
+    handSeat->soldier = soldier;
+    auto* handState = new game::PlayerControlObjectNetworkable();
+    handState->attach(handSeat);
+
+    auto* engineTemplate = new world::RotationalBundleTemplate();
+    engineTemplate->m_minRotation = math::Vec3(-20.0f, 0.0f, -90.0f);
+    engineTemplate->m_maxRotation = math::Vec3(20.0f, 0.0f, 360.0f);
+    engineTemplate->m_maxSpeed = math::Vec3(0.0f, 0.0f, 720.0f);
+    auto* engine = new UpdateFuzzEngine(engineTemplate);
+    auto* engineState = new game::EngineNetworkable();
+    engineState->attach(engine);
+
     game::ReferenceStateBuffer reference;
     float time = 0.0f;
     std::size_t at = 0;
@@ -78,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t bytes = length < size - at ? length : size - at;
         net::BitStream stream(nullptr, 0);
         stream.setReadBuffer(data + at, static_cast<std::uint32_t>(bytes));
+        stream.setMode(net::BitStream::kModeRead);
         at += bytes;
         time += 33.0f;
         const int mode = (control & 2) ? 3 : 2;
@@ -85,10 +233,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game::ReferenceStateBuffer* ref = nullptr;
         if (control & 8) {
             reference.clear();
-            if (simple->saveReferenceState(reference) && turning->saveReferenceState(reference))
+            if (simple->saveReferenceState(reference) && turning->saveReferenceState(reference) &&
+                engineState->saveReferenceState(reference))
                 ref = &reference;
         }
-        if (control & 1) {
+        const int kind = (control & 1) | ((control >> 3) & 2);
+        if (kind == 2) {
+            UpdateFuzzSeat* seat = (control & 0x20) ? handSeat : armedSeat;
+            game::PlayerControlObjectNetworkable* state = (control & 0x20) ? handState : armedState;
+            const math::Vec3 before = soldier->getAbsolutePosition();
+            const bool read = state->readUpdate(stream, time, force, ref, mode);
+            if (!read && !updateFuzzSame(before, soldier->getAbsolutePosition()))
+                std::abort();
+            soldierState->update(time + 100.0f);
+            if (!seat->consistent() || !updateFuzzFinite(soldier->getAbsolutePosition()))
+                std::abort();
+        } else if (kind == 3) {
+            const int gearBefore = engine->gear;
+            const bool read = engineState->readUpdate(stream, time, force, ref, mode);
+            if (!read && engine->gear != gearBefore)
+                std::abort();
+            engineState->update(time + 100.0f);
+            if (!engine->finite() || !updateFuzzFinite(engine->getRotation()) ||
+                !updateFuzzFinite(engine->getRotationSpeed()))
+                std::abort();
+        } else if (control & 1) {
             const math::Vec3 before = bundle->getRotation();
             const bool read = turning->readUpdate(stream, time, force, ref, mode);
             if (!read && !updateFuzzSame(before, bundle->getRotation()))
@@ -109,6 +278,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    armedState->release();
+    armedSeat->release();
+    handState->release();
+    handSeat->release();
+    soldierState->release();
+    soldier->release();
+    engineState->release();
+    engine->release();
+    engineTemplate->release();
     turning->release();
     bundle->release();
     bundleTemplate->release();

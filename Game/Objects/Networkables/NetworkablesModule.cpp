@@ -1,5 +1,7 @@
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 
+#include "Game/Objects/Networkables/EngineNetworkable.h"
+#include "Game/Objects/Networkables/PlayerControlObjectNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 
@@ -34,11 +36,12 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
     {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable", nullptr},
     {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", nullptr},
     // Two dots after the first word: the name this class is found by.
-    {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
+    {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable",
+     &createNetworkableOfClass<PlayerControlObjectNetworkable>},
     {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", nullptr},
     {39021, "vosk.qv7.Networkable.GenericProjectile", "GenericProjectileNetworkable", nullptr},
     {39010, "vosk.qv7.Networkable.ControlPoint", "ControlPointNetworkable", nullptr},
-    {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", nullptr},
+    {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", &createNetworkableOfClass<EngineNetworkable>},
     {39018, "vosk.qv7.Networkable.TargetObject", "TargetObjectNetworkable", nullptr},
     {39026, "vosk.qv7.Networkable.MechLegs", "MechLegsNetworkable", nullptr},
 };
