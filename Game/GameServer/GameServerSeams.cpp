@@ -2,11 +2,14 @@
 
 #include "Game/GameServer/GameServerSeams.h"
 
+#include "Core/ClassManager.h"
 #include "Game/Common/GhostingServices.h"
 #include "Game/Common/Networkable.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
+#include "IO/Network/NetworkableInfo.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayerControlObject.h"
 
@@ -66,9 +69,26 @@ void GameServerWorldGame::resetNetworkableState(void* networkable)
         full->resetState();
 }
 
-bool GameServerWorldGame::createNetworkable(world::IObject*, int)
+bool GameServerWorldGame::createNetworkable(world::IObject* object, int networkableClassId)
 {
-    return false;
+    world::IObjectTemplate* objectTemplate = object ? object->getTemplate() : nullptr;
+    if (!objectTemplate || !net::g_networkableInfoManager || !core::g_classManager)
+        return false;
+    auto* networkable =
+        static_cast<NetworkableBase*>(core::g_classManager->createObject(networkableClassId, kIdNetworkable));
+    if (!networkable)
+        return false;
+    networkable->attach(object);
+    net::NetworkableInfo* info = net::g_networkableInfoManager->findInfoForTemplate(objectTemplate->getNetworkableInfo());
+    if (!info) {
+        networkable->release();
+        return false;
+    }
+    networkable->setInfo(info);
+    // The object keeps its own reference as its networkable extension.
+    object->setExtension(world::kExtNetworkable, networkable);
+    networkable->release();
+    return true;
 }
 
 bool GameServerWorldGame::destroyObject(world::IObject* object)
