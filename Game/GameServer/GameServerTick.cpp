@@ -152,8 +152,13 @@ void GameServer::serveConnections(bool refreshStates)
 
 void GameServer::refreshNetworkStates()
 {
-    if (!m_connections.empty() && g_networkManager)
-        g_networkManager->updateStates();
+    if (m_connections.empty() || !g_networkManager)
+        return;
+    g_networkManager->updateStates();
+    // Every connection owes its client the fields that changed.
+    for (auto& entry : m_connections)
+        if (GhostManager* ghosts = entry.second->getGhostStream())
+            ghosts->mergeChangedStates(g_networkManager->getChangedEntries());
 }
 
 void GameServer::simulationStep(float stepLength)
