@@ -19,6 +19,7 @@
 #include "Game/Objects/Networkables/EngineNetworkable.h"
 #include "Game/Objects/Networkables/PlayerControlObjectNetworkable.h"
 #include "Game/Objects/Vehicle/IEngine.h"
+#include "tests/Game/Objects/Networkables/StandInEngine.h"
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
@@ -107,55 +108,15 @@ protected:
     }
 };
 
-class UpdateFuzzEngine final : public world::RotationalBundle, public game::IEngine {
-public:
-    explicit UpdateFuzzEngine(world::RotationalBundleTemplate* t) : RotationalBundle(t) {}
-    int getEngineType() override { return game::kEngineTypeReportsSpeed | game::kEngineTypeHasFourthValue; }
-    int getNumberOfGears() override { return 5; }
-    float getMinRpm() override { return 800.0f; }
-    float getMaxRpm() override { return 7000.0f; }
-    float getFourthValueScale() override { return 30.0f; }
-    int getGear() override { return gear; }
-    void setGear(int value) override { gear = value; }
-    float getEngineValue(int which) override { return values[(which - 1) & 3]; }
-    void setEngineValue(int which, float value) override { values[(which - 1) & 3] = value; }
-    float getThrottleInput() override { return 0.0f; }
-    void setExternalInput(float value) override { input = value; }
-    float getWheelSpeedSum() override { return sum; }
-    int getWheelSpeedCount() override { return count; }
-    void setWheelSpeedSamples(float s, int c) override
-    {
-        sum = s;
-        count = c;
-    }
-    float getRpm() override { return rpm; }
-    void setRpm(float value) override { rpm = value; }
-    int getGearChange() override { return change; }
-    void setGearChange(int value) override { change = value; }
-    bool hasExternalInput() override { return true; }
-    void setCriticalDamage(bool) override {}
-    void setDeltaUpdate(bool) override {}
-
-    bool finite() const
-    {
-        for (float v : values)
-            if (!std::isfinite(v))
-                return false;
-        return gear >= 0 && gear <= 5 && std::isfinite(input) && std::isfinite(sum) && std::isfinite(rpm) &&
-               change >= -3 && change <= 3;
-    }
-
-    int gear = 1;
-    float values[4] = {};
-    float input = 0.0f;
-    float sum = 0.0f;
-    int count = 0;
-    float rpm = 0.0f;
-    int change = 0;
-
-protected:
-    ~UpdateFuzzEngine() override = default;
-};
+// The engine's values stay finite and its small values in their ranges.
+bool updateFuzzEngineSound(const networkabletest::StandInEngine& e)
+{
+    for (float v : e.values)
+        if (!std::isfinite(v))
+            return false;
+    return e.gear >= 0 && e.gear <= e.gears && std::isfinite(e.externalInput) && std::isfinite(e.speedSum) &&
+           std::isfinite(e.rpm) && e.gearChange >= -3 && e.gearChange <= 3;
+}
 
 bool updateFuzzFinite(const math::Vec3& v)
 {
@@ -211,7 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engineTemplate->m_minRotation = math::Vec3(-20.0f, 0.0f, -90.0f);
     engineTemplate->m_maxRotation = math::Vec3(20.0f, 0.0f, 360.0f);
     engineTemplate->m_maxSpeed = math::Vec3(0.0f, 0.0f, 720.0f);
-    auto* engine = new UpdateFuzzEngine(engineTemplate);
+    auto* engine = new networkabletest::StandInEngine(engineTemplate);
+    engine->type = game::kEngineTypeReportsSpeed | game::kEngineTypeHasFourthValue;
+    engine->minRpm = 800.0f;
+    engine->maxRpm = 7000.0f;
+    engine->fourthScale = 30.0f;
+    engine->networkDriven = true;
     auto* engineState = new game::EngineNetworkable();
     engineState->attach(engine);
 
@@ -254,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!read && engine->gear != gearBefore)
                 std::abort();
             engineState->update(time + 100.0f);
-            if (!engine->finite() || !updateFuzzFinite(engine->getRotation()) ||
+            if (!updateFuzzEngineSound(*engine) || !updateFuzzFinite(engine->getRotation()) ||
                 !updateFuzzFinite(engine->getRotationSpeed()))
                 std::abort();
         } else if (control & 1) {

@@ -14,12 +14,12 @@
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/PointPhysicsNode.h"
+#include "tests/Game/Common/BenchConnections.h"
 #include "tests/Game/Common/GhostTestSupport.h"
 #include "tests/Game/Common/NetworkTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -84,62 +84,23 @@ void BM_SimpleObjectsCaptureAndWrite(benchmark::State& state)
     game::NetworkManager nm;
     game::g_networkManager = &nm;
     auto objects = std::make_unique<MovingObjects>(nm);
-    std::vector<std::unique_ptr<game::ServerConnection>> connections;
-    std::vector<std::unique_ptr<nettest::TestPlayer>> players;
-    for (int i = 0; i < kConnections; ++i) {
-        auto p = std::make_unique<nettest::TestPlayer>();
-        p->index = i;
-        p->team = 1 + i % 2;
-        p->fieldOfView = 1.2f;
-        p->vehicle = objects->objects[static_cast<std::size_t>(i)];
-        p->camera = &p->vehicle->getAbsoluteTransformation();
-        auto c = std::make_unique<game::ServerConnection>();
-        c->setConnectionId(i);
-        c->setPlayer(p.get());
-        c->state = 4;
-        c->setPacketSize(kPacketBytes);
-        c->sendTimer = static_cast<float>(i % 3) * kStep;
-        c->scopingTimer = static_cast<float>(i % 4) * kStep;
-        for (world::IObject* o : objects->objects)
-            c->setReleasedForTree(o, true);
-        connections.push_back(std::move(c));
-        players.push_back(std::move(p));
-    }
+    ghosttest::BenchConnections set(kConnections, objects->objects, kPacketBytes, kStep);
     int tick = 0;
     double seconds = 0.0;
-    std::uint64_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         objects->move();
-        for (auto& c : connections) {
-            c->sendTimer -= kStep;
-            c->scopingTimer -= kStep;
-            // Every packet is delivered.
-            while (c->getSentPacketCount() > 0)
-                c->packetNotify(true);
-        }
+        set.advance();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        ++tick;
-        // Capture: every object's networkable, once per step.
-        nm.updateStates();
-        for (auto& c : connections)
-            c->getGhostStream()->mergeChangedStates(nm.getChangedEntries());
-        int passes = 0;
-        std::rotate(connections.begin(), connections.begin() + 1, connections.end());
-        for (auto& c : connections) {
-            if (c->sendTimer > 0.0f)
-                continue;
-            c->sendTimer += 1.0f / static_cast<float>(c->getPacketsPerSecond());
-            c->buildPacket(tick, 500.0f, passes);
-            bytes += (c->getPacketStream().getLength() + 7) / 8;
-        }
+        // Capture (every object's networkable, once per step), merge, write.
+        set.sendStep(nm, ++tick);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const double steps = static_cast<double>(state.iterations());
     state.counters["share_of_33ms_step_%"] = 100.0 * seconds / steps / kStep;
-    state.counters["bytes_per_client_per_s"] = static_cast<double>(bytes) / kConnections / (steps * kStep);
-    connections.clear();
+    state.counters["bytes_per_client_per_s"] = static_cast<double>(set.bytes) / kConnections / (steps * kStep);
+    set.connections.clear();
     objects.reset();
     game::g_networkManager = nullptr;
 }
