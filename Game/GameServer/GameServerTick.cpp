@@ -20,6 +20,7 @@
 #include "Game/Demo/Demo.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
+#include "Physics/PhysicsNodeManager.h"
 #include "Physics/ResponseManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -178,6 +179,9 @@ void GameServer::simulationStep(float stepLength)
         physics::ResponsePhysicsManager* responses = physics::g_responsePhysicsManager;
         if (objects)
             objects->update(stepLength, 0, 3);
+        physics::PhysicsNodeManager* nodes = physics::g_physicsNodeManager;
+        if (nodes)
+            nodes->update(stepLength, 0, nullptr);
         if (responses) {
             responses->resetStatistics();
             responses->requestCandidateSearch();
@@ -189,6 +193,8 @@ void GameServer::simulationStep(float stepLength)
             responses->collide(stepLength, nullptr);
             responses->endStep();
         }
+        if (nodes)
+            nodes->postUpdate();
     }
     // 6.
     ++m_stepCounter;
