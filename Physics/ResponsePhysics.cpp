@@ -220,6 +220,11 @@ bool ResponsePhysics::isNoCollisionObject(world::IObject* object)
     return object && m_noCollisionObject.get() == object && isNoCollisionPeriodRunning();
 }
 
+bool ResponsePhysics::isNoCollisionActive()
+{
+    return m_noCollisionObject.get() != nullptr && isNoCollisionPeriodRunning();
+}
+
 bool ResponsePhysics::isNoCollisionPeriodRunning()
 {
     return !(m_noCollisionEnd < core::getTick());

@@ -76,6 +76,8 @@ public:
     void setNoCollisionObject(world::IObject* object);
     bool isNoCollisionObject(world::IObject* object);
     bool isNoCollisionPeriodRunning();
+    // A no-collision object is set and its period still runs.
+    bool isNoCollisionActive();
 
     // The last heavier object this object hit, or null (also once it is
     // gone: hasHeavierContact tells).

@@ -10,6 +10,7 @@
 #include "Animation/BoneAnimation/RagDollSettings.h"
 #include "IO/Network/BitStream.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace anim {
@@ -100,6 +101,12 @@ bool RagDoll::readNetState(net::BitStream& stream)
         }
         if (payload.hasError() || payload.getReadPosition() != length)
             return false;
+        // Raw coordinates may carry anything: particles stay finite.
+        for (std::size_t i = 0; i < m_particles.size(); ++i) {
+            const Vec3& t = targets[i];
+            if (m_particles[i].networked && !(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z)))
+                return false;
+        }
     } else if (length != 0) {
         return false;
     }

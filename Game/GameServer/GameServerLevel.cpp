@@ -6,6 +6,7 @@
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IPythonHost.h"
+#include "Game/Common/LevelObjectRegistration.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
@@ -20,6 +21,7 @@
 #include "Game/MapList.h"
 #include "IO/Console/IConsole.h"
 #include "Platform/Clock.h"
+#include "Scene/Object/IObjectManager.h"
 
 namespace game {
 
@@ -124,6 +126,12 @@ bool GameServer::loadLevel(const std::string& mapName)
         }
         if (g_networkManager)
             g_networkManager->resetNextId();
+        // The level's networked objects get their ids.
+        if (world::g_objectManager) {
+            world::g_objectManager->processDestroyedObjects();
+            if (g_networkManager && logic->isServer())
+                registerLevelObjects(*g_networkManager, *world::g_objectManager);
+        }
         if (core::g_eventManager)
             core::g_eventManager->sendEvent(2, 4, nullptr);
         m_levelState = 2;

@@ -82,7 +82,7 @@ bool GameServerWorldGame::createNetworkable(world::IObject* object, int networka
     if (!networkable)
         return false;
     networkable->attach(object);
-    net::NetworkableInfo* info = infos->findInfoByName(object->getTemplate()->getNetworkableInfo());
+    net::NetworkableInfo* info = infos->findInfoForTemplate(object->getTemplate()->getNetworkableInfo());
     if (!info) {
         networkable->release();
         return false;

@@ -22,6 +22,7 @@
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
+#include "Physics/PhysicsNodeManager.h"
 #include "Physics/ResponseManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -183,6 +184,9 @@ void GameServer::simulationStep(float stepLength)
         if (objects)
             objects->update(stepLength, 0, 3);
         TitanManager::getInstance().update(core::getTick());
+        physics::PhysicsNodeManager* nodes = physics::g_physicsNodeManager;
+        if (nodes)
+            nodes->update(stepLength, 0, nullptr);
         if (responses) {
             responses->resetStatistics();
             responses->requestCandidateSearch();
@@ -194,6 +198,8 @@ void GameServer::simulationStep(float stepLength)
             responses->collide(stepLength, nullptr);
             responses->endStep();
         }
+        if (nodes)
+            nodes->postUpdate();
     }
     // 6.
     ++m_stepCounter;

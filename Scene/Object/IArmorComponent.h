@@ -39,6 +39,8 @@ public:
     // The armor template's takesEmpDamage and empDamageNumStep.
     virtual bool takesEmpDamage() = 0;
     virtual int getEmpDamageNumStep() = 0;
+    // Sets the level (kept in 0..getEmpDamageNumStep by the armor).
+    virtual void setEmpLevel(int) {}
 
     // Hit points: alive above 0, a wreck down to minus the wreck hit points.
     virtual float getHitPoints() { return 0.0f; }
@@ -71,6 +73,12 @@ public:
     // Healing a wounded soldier; raising its hit points to a floor.
     virtual void heal(float amount) { repair(amount); }
     virtual void setHitPoints(float) {}
+    // The wreck flag the network state carries with the hit points.
+    virtual bool isWreck() { return false; }
+    virtual void setIsWreck(bool) {}
+    // The owner's children report their damage in eighths of their maximum
+    // rather than alive or not.
+    virtual bool getFullChildSync() { return false; }
     // The most damage a medical tool in the reviver's hands may deal to a
     // healthy soldier; no limit unless the armor keeps one.
     virtual float getReviveDamageAllowance(IObject* /*tool*/, IPlayer* /*reviver*/)

@@ -89,6 +89,10 @@ public:
     virtual void performAction(int, IPlayer*) {}
     // The control value (0 to 15), ammunition of the support rules.
     virtual int getControlValue() { return 15; }
+    virtual void setControlValue(int value) { (void)value; }
+    // The position's auxiliary flag (beside the ducking flag below).
+    virtual bool getAuxiliaryFlag() { return false; }
+    virtual void setAuxiliaryFlag(bool on) { (void)on; }
     // Ammunition offered to the weapons of a position: the part of the
     // amount that they would not take (the whole amount when they take none);
     // with carryOut false nothing changes.
@@ -101,6 +105,35 @@ public:
     virtual float getTimeStamp() { return -1.0e9f; }
     // A remote-controlled object keeps the team of the one who placed it.
     virtual bool isRemoteControlled() { return false; }
+
+    // Weapons of a position, as its network state reads and sets them. A
+    // position without weapons of its own answers empty lists.
+    // The weapons of a fire group (0 to 2).
+    virtual const std::vector<IObject*>& getWeapons(int group)
+    {
+        (void)group;
+        return noControlObjects();
+    }
+    // Every weapon of the position.
+    virtual const std::vector<IObject*>& getAllWeapons() { return noControlObjects(); }
+    // Makes the weapon the active one of its fire group.
+    virtual void setActiveWeapon(IObject* weapon, int group)
+    {
+        (void)weapon;
+        (void)group;
+    }
+    // A soldier sits visibly in the position and uses his own weapons.
+    virtual bool hasVisibleSoldier() { return false; }
+    // The position's ducking flag.
+    virtual bool isDucking() { return false; }
+    virtual void setDucking(bool ducking) { (void)ducking; }
+
+protected:
+    static const std::vector<IObject*>& noControlObjects()
+    {
+        static const std::vector<IObject*> none;
+        return none;
+    }
 
 protected:
     ~IPlayerControlObject() override = default;

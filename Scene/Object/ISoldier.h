@@ -61,6 +61,11 @@ public:
     virtual void disable() {}
     // Takes a new team only while its template allows team changes.
     virtual void setItemTeam(int) {}
+    // The item-state flag a soldier received for the item in its hands:
+    // the first for false, the second for true (an item without such a
+    // state ignores both).
+    virtual void lowerItem() {}
+    virtual void raiseItem() {}
 
 protected:
     ~IItem() = default;

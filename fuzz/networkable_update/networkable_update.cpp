@@ -4,18 +4,27 @@
 // input, a free camera, an overhead camera, a destroyable object with an
 // armor and three armored children, a window bundle of 20 windows, a
 // vehicle's spring, a leg assembly, a projectile (whose detonation may name
-// an object this side knows), an item, a kit, a control point and a target
-// object. Each record is read in turn, as updates arrive, then the object
-// is placed for the frame after it.
+// an object this side knows), an item, a kit, a control point, a target
+// object, two soldiers (one with a ragdoll) and an armed vehicle with
+// armored children (OwnValuesFuzz.h), a vehicle seat with weapons, a seat
+// whose soldier uses his own weapon (his state read through the seat's
+// length framing) and an engine that reports its speed and has a fourth
+// value. Each record is read in turn, as updates arrive, then the object is
+// placed for the frame after it.
 //
-// Input: a run of records {control (1 byte), length (1 byte), bytes}. The
-// control byte picks full-state mode 3 (bit 1), a forced full update
-// (bit 2), the reference records of a control update (bit 3) and, in its
-// high four bits modulo the table's size, the class.
+// Input: a run of records {control (1 byte), class (1 byte), length
+// (1 byte), bytes}. The control byte picks full-state mode 3 (bit 1), a
+// forced full update (bit 2) and the reference records of a control update
+// (bit 3); the class is the table row (control >> 4) + 16 x (class byte),
+// modulo the table's size, so every row is reachable however long the
+// table grows.
 //
 // Checked: what a reader leaves in its owner stays finite (and in range
 // where the owner has a range); an update that is refused leaves the owner
 // as it was; no read leaves the stream's error set.
+
+#include "OwnValuesFuzz.h"
+#include "tests/Game/Objects/Networkables/StandInEngine.h"
 
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ReferenceStateBuffer.h"
@@ -30,16 +39,20 @@
 #include "Game/Objects/Networkables/ControlPointNetworkable.h"
 #include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
+#include "Game/Objects/Networkables/EngineNetworkable.h"
 #include "Game/Objects/Networkables/FreeCameraNetworkable.h"
 #include "Game/Objects/Networkables/GenericProjectileNetworkable.h"
 #include "Game/Objects/Networkables/ItemObjectNetworkable.h"
 #include "Game/Objects/Networkables/KitObjectNetworkable.h"
 #include "Game/Objects/Networkables/MechLegsNetworkable.h"
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
+#include "Game/Objects/Networkables/PlayerControlObjectNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "Game/Objects/Networkables/SpringNetworkable.h"
 #include "Game/Objects/Networkables/TargetObjectNetworkable.h"
+#include "Game/Objects/Vehicle/IEngine.h"
 #include "Game/Objects/Vehicle/IMechLegs.h"
 #include "Game/Objects/Vehicle/ISpringObject.h"
 #include "Game/Objects/Weapons/IProjectile.h"
@@ -47,6 +60,7 @@
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -65,6 +79,81 @@ class UpdateFuzzObject : public world::Object {
 public:
     explicit UpdateFuzzObject(world::IObjectTemplate* t = nullptr) : world::Object(t) {}
 };
+
+// A seat with three fire groups of two weapons, or none and a soldier
+// using his own weapon.
+class UpdateFuzzSeat final : public world::Object, public world::IPlayerControlObject {
+public:
+    explicit UpdateFuzzSeat(bool armed) : world::Object(nullptr)
+    {
+        if (!armed)
+            return;
+        for (auto& group : groups)
+            for (int i = 0; i < 2; ++i) {
+                group.push_back(new UpdateFuzzObject());
+                all.push_back(group.back());
+            }
+    }
+    int addRef() override { return world::Object::addRef(); }
+    int getRefCount() override { return world::Object::getRefCount(); }
+    int release() override { return world::Object::release(); }
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdPlayerControlObject)
+            return static_cast<world::IPlayerControlObject*>(this);
+        return world::Object::queryInterface(id);
+    }
+    world::IPlayer* getOccupingPlayer() override { return nullptr; }
+    bool isOccupied(bool) override { return false; }
+    int getTeam() override { return 0; }
+    world::IObject* getWeapon(int group) override { return active[group]; }
+    int getIdNumber() override { return 0; }
+    math::Vec3 getFollowViewOffset() override { return {}; }
+    float getFollowViewScale() override { return 1.0f; }
+    int getInsideViewLod() override { return 0; }
+    int getInsideViewSubGeometry() override { return 0; }
+    const std::vector<world::IObject*>& getPositionObjects() override { return none; }
+    const std::vector<world::IObject*>& getWeapons(int group) override { return groups[group]; }
+    const std::vector<world::IObject*>& getAllWeapons() override { return all; }
+    void setActiveWeapon(world::IObject* weapon, int group) override { active[group] = weapon; }
+    bool hasVisibleSoldier() override { return soldier != nullptr; }
+    world::IObject* getOccupyingSoldier() override { return soldier; }
+    // Every active weapon is one of its group's.
+    bool consistent() const
+    {
+        for (int g = 0; g < 3; ++g) {
+            bool found = active[g] == nullptr;
+            for (world::IObject* w : groups[g])
+                found = found || w == active[g];
+            if (!found)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<world::IObject*> groups[3];
+    std::vector<world::IObject*> all;
+    std::vector<world::IObject*> none;
+    world::IObject* active[3] = {};
+    world::IObject* soldier = nullptr;
+
+protected:
+    ~UpdateFuzzSeat() override
+    {
+        for (world::IObject* w : all)
+            w->release();
+    }
+};
+
+// The engine's values stay finite and its small values in their ranges.
+bool updateFuzzEngineSound(const networkabletest::StandInEngine& e)
+{
+    for (float v : e.values)
+        if (!std::isfinite(v))
+            return false;
+    return e.gear >= 0 && e.gear <= e.gears && std::isfinite(e.externalInput) && std::isfinite(e.speedSum) &&
+           std::isfinite(e.rpm) && e.gearChange >= -3 && e.gearChange <= 3;
+}
 
 class UpdateFuzzArmor final : public world::IArmorComponent {
 public:
@@ -450,6 +539,70 @@ void updateFuzzBuild(UpdateFuzzWorld& w, net::NetworkableInfo* info)
     });
 }
 
+// The owners with values of their own: two soldiers and the armed vehicle.
+void updateFuzzBuildOwnValues(UpdateFuzzWorld& w, net::NetworkableInfo* info)
+{
+    auto* ends = new OwnValuesEnds();
+    w.cleanup.push_back([ends] { delete ends; });
+    for (int which = 0; which < 2; ++which)
+        w.add<game::SoldierNetworkable>(ends->soldier(which), info,
+                                        [ends, which] { return ends->observeSoldier(which); });
+    w.add<game::SimpleObjectNetworkable>(ends->vehicle(), info, [ends] { return ends->observeVehicle(); });
+}
+
+// The vehicle parts: an armed seat, a seat whose soldier uses his own
+// weapon (the soldier's state stood in by a simple object's) and an engine.
+void updateFuzzBuildVehicleParts(UpdateFuzzWorld& w, net::NetworkableInfo* info)
+{
+    auto* armedSeat = new UpdateFuzzSeat(true);
+    w.cleanup.push_back([armedSeat] { armedSeat->release(); });
+    w.add<game::PlayerControlObjectNetworkable>(armedSeat, info, [armedSeat] {
+        return std::vector<float>{armedSeat->consistent() ? 0.0f : NAN};
+    });
+
+    auto* handSeat = new UpdateFuzzSeat(false);
+    auto* soldier = new UpdateFuzzObject();
+    auto* soldierState = new game::SimpleObjectNetworkable();
+    soldierState->attach(soldier);
+    soldierState->setInfo(info);
+    soldier->setExtension(world::kExtNetworkable, static_cast<game::NetworkableBase*>(soldierState));
+    handSeat->soldier = soldier;
+    w.cleanup.push_back([handSeat, soldier, soldierState] {
+        handSeat->release();
+        soldierState->release();
+        soldier->release();
+    });
+    w.add<game::PlayerControlObjectNetworkable>(handSeat, info, [handSeat, soldier] {
+        std::vector<float> v;
+        updateFuzzPush(v, soldier->getAbsolutePosition());
+        v.push_back(handSeat->consistent() ? 0.0f : NAN);
+        return v;
+    });
+
+    auto* engineTemplate = new world::RotationalBundleTemplate();
+    engineTemplate->m_minRotation = math::Vec3(-20.0f, 0.0f, -90.0f);
+    engineTemplate->m_maxRotation = math::Vec3(20.0f, 0.0f, 360.0f);
+    engineTemplate->m_maxSpeed = math::Vec3(0.0f, 0.0f, 720.0f);
+    auto* engine = new networkabletest::StandInEngine(engineTemplate);
+    engine->type = game::kEngineTypeReportsSpeed | game::kEngineTypeHasFourthValue;
+    engine->minRpm = 800.0f;
+    engine->maxRpm = 7000.0f;
+    engine->fourthScale = 30.0f;
+    engine->networkDriven = true;
+    w.cleanup.push_back([engine, engineTemplate] {
+        engine->release();
+        engineTemplate->release();
+    });
+    w.add<game::EngineNetworkable>(engine, info, [engine] {
+        std::vector<float> v;
+        updateFuzzPush(v, engine->getRotation());
+        updateFuzzPush(v, engine->getRotationSpeed());
+        v.push_back(static_cast<float>(engine->gear));
+        v.push_back(updateFuzzEngineSound(*engine) ? 0.0f : NAN);
+        return v;
+    });
+}
+
 bool updateFuzzFinite(
 const std::vector<float>& values)
 {
@@ -473,24 +626,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         UpdateFuzzWorld world;
         updateFuzzBuild(world, info);
+        updateFuzzBuildOwnValues(world, info);
+        updateFuzzBuildVehicleParts(world, info);
         const std::size_t count = world.classes.size();
 
         game::ReferenceStateBuffer reference;
         std::vector<int> recordAt(count, 0);
         float time = 0.0f;
         std::size_t at = 0;
-        while (at + 2 <= size) {
+        while (at + 3 <= size) {
             const std::uint8_t control = data[at];
-            const std::size_t length = data[at + 1];
-            at += 2;
+            const std::size_t row = static_cast<std::size_t>(control >> 4) + 16u * data[at + 1];
+            const std::size_t length = data[at + 2];
+            at += 3;
             const std::size_t bytes = length < size - at ? length : size - at;
             net::BitStream stream(nullptr, 0);
             stream.setReadBuffer(data + at, static_cast<std::uint32_t>(bytes));
+            stream.setMode(net::BitStream::kModeRead);
             at += bytes;
             time += 33.0f;
             const int mode = (control & 2) ? 3 : 2;
             const bool force = (control & 4) != 0;
-            const std::size_t pick = (control >> 4) % count;
+            const std::size_t pick = row % count;
             game::ReferenceStateBuffer* ref = nullptr;
             if (control & 8) {
                 // Every class's record in table order, as a control update

@@ -127,7 +127,7 @@ void* Soldier::queryInterface(int interfaceId)
     case world::kIdPlayerControlObject:
         return static_cast<world::IPlayerControlObject*>(this);
     case world::kIdSoldier:
-        return static_cast<ISoldier*>(this);
+        return static_cast<world::ISoldier*>(static_cast<ISoldier*>(this));
     default:
         return Bundle::queryInterface(interfaceId);
     }
@@ -136,6 +136,7 @@ void* Soldier::queryInterface(int interfaceId)
 void Soldier::reset()
 {
     m_state = SoldierState();
+    m_net = SoldierNetState();
     m_lastSkeletonTick = 0;
     m_lastSkeletonPose = 4;
     m_vehicleObject = world::ObjectHandlePtr();
@@ -574,6 +575,32 @@ bool updateTreeVisibility(IObject* object, bool first, bool second, VisualStates
     else
         object->updateFlags(0, world::OFIsVisible);
     return visible;
+}
+
+bool Soldier::takeFullResend()
+{
+    const bool requested = m_net.fullResend;
+    m_net.fullResend = false;
+    return requested;
+}
+
+world::IObject* Soldier::getItemInHands()
+{
+    if (m_activeItemIndex < 0 || m_activeItemIndex >= static_cast<int>(m_items.size()))
+        return nullptr;
+    return m_items[static_cast<std::size_t>(m_activeItemIndex)];
+}
+
+void Soldier::selectItem(world::IObject* item)
+{
+    if (!item)
+        return;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i] == item) {
+            m_activeItemIndex = static_cast<int>(i);
+            return;
+        }
+    }
 }
 
 } // namespace game

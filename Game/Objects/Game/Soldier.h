@@ -97,6 +97,26 @@ struct SoldierState {
     float timers[7] = {};
 };
 
+// The values the soldier keeps for its network state alone, with neutral
+// defaults: no other part of the soldier reads them yet.
+struct SoldierNetState {
+    float secondPitch = 0.0f;
+    float roll = 0.0f;
+    bool itemRaised = false;
+    bool poseBlock[2] = {false, false};
+    bool fullResend = false;
+    bool visualFlag = false;
+    bool updatedFromNetwork = false;
+    float signedValue = 0.0f;
+    int ladderId = 0;
+    float ladderPosition = 0.0f;
+    float controlLevel = 0.0f;
+    bool controlFlag = false;
+    int itemState = 0;
+    // A dead soldier's ragdoll may be sent in the ragdoll form.
+    bool ragdollUpdateAllowed = true;
+};
+
 class Soldier : public world::Bundle, public world::IPlayerControlObject, public ISoldier {
 public:
     static constexpr float kCollisionRadius = 0.25f;
@@ -158,8 +178,6 @@ public:
     void setSprinting(bool sprinting);
     void setSprintEnergy(float energy) { m_sprint.setEnergy(energy); }
     void setSprintFullCharge(float charge) { m_sprint.setFullCharge(charge); }
-    void setPose(int pose);
-    void setWantedPose(int pose) { m_state.wantedPose = pose; }
 
     // ISoldier: the game rules' questions.
     bool mayPickUp() override { return !isDead(); }
@@ -174,15 +192,25 @@ public:
 
     // ISoldier: the soldier's state.
     int getPose() override { return m_state.pose; }
+    void setPose(int pose) override;
     int getWantedPose() override { return m_state.wantedPose; }
+    void setWantedPose(int pose) override { m_state.wantedPose = pose; }
     void applyPoseChange() override;
     bool isPoseChanging() override { return m_state.pose != m_state.wantedPose; }
     float getYaw() override { return m_state.yaw; }
+    void setYaw(float degrees) override { m_state.yaw = degrees; }
     float getPitch() override { return m_state.pitch; }
+    void setPitch(float degrees) override { m_state.pitch = degrees; }
+    float getSecondPitch() override { return m_net.secondPitch; }
+    void setSecondPitch(float degrees) override { m_net.secondPitch = degrees; }
+    float getRoll() override { return m_net.roll; }
+    void setRoll(float degrees) override { m_net.roll = degrees; }
     float getLookYawOffset() override { return m_state.lookYawOffset; }
     float getLookAccumulator() override { return m_state.lookAccumulator; }
     float getSmoothedForward() override { return m_state.smoothedForward; }
+    void setSmoothedForward(float value) override { m_state.smoothedForward = value; }
     float getSmoothedStrafe() override { return m_state.smoothedStrafe; }
+    void setSmoothedStrafe(float value) override { m_state.smoothedStrafe = value; }
     float getSprintEnergy() override { return m_sprint.getEnergy(); }
     bool isSprinting() override { return m_sprint.isActive(); }
     bool isFalling() override { return m_state.falling; }
@@ -191,7 +219,22 @@ public:
     bool getItemsHidden() override { return m_itemsHidden; }
     void setItemsHidden(bool hidden) override;
     int getActiveItemIndex() override { return m_activeItemIndex; }
+    void setActiveItemIndex(int index) override { m_activeItemIndex = index; }
+    int getItemSlotCount() override { return static_cast<int>(m_items.size()); }
+    bool isItemRaised() override { return m_net.itemRaised; }
+    void setItemRaised(bool raised) override { m_net.itemRaised = raised; }
     int getInputEdgeFlags() override { return m_state.inputFlags; }
+    void setInputEdgeFlags(int flags) override { m_state.inputFlags = flags & 3; }
+    bool getPoseBlockFlag(int which) override { return m_net.poseBlock[which & 1]; }
+    void setPoseBlockFlag(int which, bool on) override { m_net.poseBlock[which & 1] = on; }
+    // The soldier keeps no firearm of its own: no values, nothing set.
+    bool getHandFireArmValues(int& a, int& b) override
+    {
+        a = 0;
+        b = 0;
+        return false;
+    }
+    void setHandFireArmValues(int, int) override {}
     float getKitValue() override { return m_kitValue; }
     void setKitValue(float value) override { m_kitValue = value; }
     bool consumeKitValue(float amount) override;
@@ -203,6 +246,39 @@ public:
     bool canUseWeaponNow() override;
     int getAmmunitionGauge() override { return m_ammunitionGauge; }
 
+    // ISoldier: what its network state reads and sets.
+    bool takeFullResend() override;
+    anim::RagDoll* getRagdoll() override { return m_ragdoll.get(); }
+    bool isRagdollActive() override { return m_ragdoll != nullptr; }
+    // The server draws nothing: no visual attachment; the flag is kept.
+    bool hasVisualAttachment() override { return false; }
+    bool getVisualFlag() override { return m_net.visualFlag; }
+    void setVisualFlag(bool on) override { m_net.visualFlag = on; }
+    void setUpdatedFromNetwork(bool on) override { m_net.updatedFromNetwork = on; }
+    bool isUpdatedFromNetwork() const { return m_net.updatedFromNetwork; }
+    float getSignedValue() override { return m_net.signedValue; }
+    void setSignedValue(float value) override { m_net.signedValue = value; }
+    int getLadderId() override { return m_net.ladderId; }
+    float getLadderPosition() override { return m_net.ladderPosition; }
+    void leaveLadder() override { m_net.ladderId = 0; }
+    void enterLadder(int ladderId) override { m_net.ladderId = ladderId; }
+    void setLadderPosition(float fraction) override { m_net.ladderPosition = fraction; }
+    const std::vector<world::IObject*>& getItems() override { return m_items; }
+    world::IObject* getItemInHands() override;
+    // Makes a carried item the active one; an item not carried changes
+    // nothing.
+    void selectItem(world::IObject* item) override;
+    float getControlLevel() override { return m_net.controlLevel; }
+    void setControlLevel(float level) override { m_net.controlLevel = level; }
+    bool getControlFlag() override { return m_net.controlFlag; }
+    void setControlFlag(bool on) override { m_net.controlFlag = on; }
+    int getItemState() override { return m_net.itemState; }
+    void setItemState(int state) override { m_net.itemState = state; }
+    bool allowsRagdollUpdate() override { return m_net.ragdollUpdateAllowed; }
+    world::IObject* getCarrier() override { return m_vehicleObject.get(); }
+    // Asks the network state to send everything again.
+    void requestFullResend() { m_net.fullResend = true; }
+
     // The object height plus 0.25, less 1.1, is at or above the water, and
     // T2 and T5 have run out.
     bool isAboveWater();
@@ -213,9 +289,9 @@ public:
     // the view is not narrowed).
     float getZoomFactor();
     // The soldier's transformation from its yaw (upright, at its position).
-    void updateTransformFromYaw();
+    void updateTransformFromYaw() override;
     // Clamps the look angles.
-    void updateCamera();
+    void updateCamera() override;
     // The speed of a speed index (7: the current one).
     float getSpeed(int index);
     // The speed index of the current pose; an invalid pose keeps it.
@@ -254,7 +330,6 @@ public:
     static const char* hitReactionTrigger(int bodyPart, bool front);
     // The ragdoll bone a hit body part pushes.
     static int ragdollBoneOfBodyPart(int bodyPart);
-    anim::RagDoll* getRagdoll() const { return m_ragdoll.get(); }
     void setDiedInVehicle(bool value) { m_diedInVehicle = value; }
 
     bool isDead() const { return m_ragdoll != nullptr; }
@@ -317,6 +392,7 @@ private:
     std::vector<world::IObject*> m_positions;
 
     SoldierState m_state;
+    SoldierNetState m_net;
     int m_characterMode = CMThirdPerson;
 
     std::unique_ptr<anim::Skeleton> m_skeleton1P;

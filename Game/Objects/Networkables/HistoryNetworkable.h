@@ -14,6 +14,9 @@
 #include <memory>
 #include <new>
 
+namespace math {
+struct Vec3;
+}
 namespace net {
 class NetworkDescriptor;
 }
@@ -44,6 +47,18 @@ math::Vec3 readNetworkableContextPosition(net::BitStream& stream, float precisio
 // Takes back everything written since start: position and length as they
 // were, the error cleared. For writes that fail.
 void undoNetworkableWrite(net::BitStream& stream, std::uint32_t start, std::uint32_t startLength);
+
+// One vector of a capture: unchanged (every component within 1.1920929e-7
+// of a valid previous record's) keeps the previous value and marks
+// nothing; otherwise takes the new value and sets bit in mask.
+void compareNetworkableVector(math::Vec3& field, const math::Vec3& now, const math::Vec3& previous, bool valid,
+                              std::uint32_t bit, std::uint32_t& mask);
+
+// A ranged integer (value - min in the bits max - min + 1 needs); a value
+// outside min..max writes nothing and sets the stream's range error.
+bool writeNetworkableRanged(net::BitStream& stream, int value, int min, int max);
+// Reads one; a value past max clears ok (the field's bits are consumed).
+int readNetworkableRanged(net::BitStream& stream, int min, int max, bool& ok);
 
 // The receiving side's placement times (ms): how far behind the clock
 // objects are shown, and how far past the newest record they are carried on.

@@ -2,6 +2,7 @@
 
 #include "Game/Objects/Networkables/HistoryNetworkable.h"
 
+#include "Core/Math/Vector.h"
 #include "Game/Common/NetworkManager.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkDescriptor.h"
@@ -34,6 +35,17 @@ void clearNetworkableStreamError(net::BitStream& stream)
     stream.clearError();
 }
 
+void compareNetworkableVector(math::Vec3& field, const math::Vec3& now, const math::Vec3& previous, bool valid,
+                              std::uint32_t bit, std::uint32_t& mask)
+{
+    if (valid && !networkableMoved(now, previous)) {
+        field = previous;
+        return;
+    }
+    field = now;
+    mask |= bit;
+}
+
 bool writeNetworkableBits(net::BitStream& stream, std::uint32_t value, std::uint32_t n)
 {
     if (n < 32)
@@ -60,6 +72,23 @@ void undoNetworkableWrite(net::BitStream& stream, std::uint32_t start, std::uint
     stream.clearError();
     stream.seekToMark(net::BitStream::Mark{start, stream.getMode()});
     stream.setLength(startLength);
+}
+
+bool writeNetworkableRanged(net::BitStream& stream, int value, int min, int max)
+{
+    if (value < min || value > max) {
+        stream.setError(net::BitStream::kErrorRange);
+        return false;
+    }
+    return stream.writeRangedInt(value, min, max);
+}
+
+int readNetworkableRanged(net::BitStream& stream, int min, int max, bool& ok)
+{
+    const int value = stream.readRangedInt(min, max);
+    if (value > max)
+        ok = false;
+    return value;
 }
 
 float networkableInterpolationTime()

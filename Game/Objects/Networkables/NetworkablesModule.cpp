@@ -3,14 +3,17 @@
 #include "Game/Objects/Networkables/ControlPointNetworkable.h"
 #include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
+#include "Game/Objects/Networkables/EngineNetworkable.h"
 #include "Game/Objects/Networkables/FreeCameraNetworkable.h"
 #include "Game/Objects/Networkables/GenericProjectileNetworkable.h"
 #include "Game/Objects/Networkables/ItemObjectNetworkable.h"
 #include "Game/Objects/Networkables/KitObjectNetworkable.h"
 #include "Game/Objects/Networkables/MechLegsNetworkable.h"
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
+#include "Game/Objects/Networkables/PlayerControlObjectNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "Game/Objects/Networkables/SpringNetworkable.h"
 #include "Game/Objects/Networkables/TargetObjectNetworkable.h"
 
@@ -48,15 +51,17 @@ const NetworkableClassRow kNetworkableClassRows[kNetworkableClassCount] = {
      &createNetworkableOfClass<DestroyableObjectNetworkable>},
     {39031, "vosk.qv7.Networkable.DestroyableWindowsBundle", "DestroyableWindowsBundleNetworkable",
      &createNetworkableOfClass<DestroyableWindowsBundleNetworkable>},
-    {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable", nullptr},
+    {39003, "vosk.qv7.Networkable.Soldier", "SoldierNetworkable",
+     &createNetworkableOfClass<SoldierNetworkable>},
     // Two dots after the first word: the name this class is found by.
-    {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable", nullptr},
+    {39007, "vosk..qv7.Networkable.PlayerControlObject", "PlayerControlObjectNetworkable",
+     &createNetworkableOfClass<PlayerControlObjectNetworkable>},
     {39006, "vosk.qv7.Networkable.Kit", "KitObjectNetworkable", &createNetworkableOfClass<KitObjectNetworkable>},
     {39021, "vosk.qv7.Networkable.GenericProjectile", "GenericProjectileNetworkable",
      &createNetworkableOfClass<GenericProjectileNetworkable>},
     {39010, "vosk.qv7.Networkable.ControlPoint", "ControlPointNetworkable",
      &createNetworkableOfClass<ControlPointNetworkable>},
-    {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", nullptr},
+    {39011, "vosk.qv7.Networkable.Engine", "EngineNetworkable", &createNetworkableOfClass<EngineNetworkable>},
     {39018, "vosk.qv7.Networkable.TargetObject", "TargetObjectNetworkable",
      &createNetworkableOfClass<TargetObjectNetworkable>},
     {39026, "vosk.qv7.Networkable.MechLegs", "MechLegsNetworkable",

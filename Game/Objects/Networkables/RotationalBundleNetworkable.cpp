@@ -241,11 +241,8 @@ bool RotationalBundleNetworkable::readUpdate(net::BitStream& s, float time, bool
     }
     r->pitchExcessInput = bundleSnapSmall(r->pitchExcessInput);
     countBits(s.getPosition() - start);
-    if (s.hasError()) {
-        s.clearError();
-        history = before;
-        return false;
-    }
+    if (s.hasError())
+        return refuseRead(s, before);
     if (!target)
         return true;
     *target = copy;

@@ -1,36 +1,28 @@
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 
 #include "Core/Math/Matrix.h"
+#include "Core/DebugMessage.h"
 #include "Core/Vars.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Networkables/NetworkableFields.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/IPhysicsNode.h"
+#include "Physics/ResponsePhysics.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/WorldQueryServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace game {
 
 namespace {
-
-// Sets the field's bit when the value changed (or nothing is known of the
-// previous one), else keeps the previous value.
-void simpleObjectCompare(math::Vec3& field, const math::Vec3& now, const math::Vec3& previous, bool valid,
-                         std::uint32_t bit, std::uint32_t& mask)
-{
-    if (valid && !networkableMoved(now, previous)) {
-        field = previous;
-        return;
-    }
-    field = now;
-    mask |= bit;
-}
 
 struct SimpleObjectReference {
     math::Vec3 position, velocity, angularVelocity;
@@ -58,6 +50,76 @@ void simpleObjectHoldTreeAwake(world::IObject* object)
     }
 }
 
+world::IArmorComponent* simpleObjectArmor(world::IObject* object)
+{
+    void* found = object ? object->getExtension(world::kExtArmor, world::kExtArmor) : nullptr;
+    return static_cast<world::IArmorComponent*>(found);
+}
+
+// A whole number of hit points from an armor value: rounded up, kept well
+// inside the int range (not a number counts as 0).
+int simpleObjectWhole(float value)
+{
+    return std::isnan(value) ? 0 : static_cast<int>(std::ceil(std::fmax(std::fmin(value, 1e9f), -1e9f)));
+}
+
+// The range of the hit points field: the wreck limit L and the maximum M
+// (neither below 0 nor above a million), sent as hit points + L in [0, L + M].
+void simpleObjectArmorRange(world::IArmorComponent* armor, int& limit, int& maximum)
+{
+    limit = std::clamp(simpleObjectWhole(std::trunc(armor->getWreckHitPoints())), 0, 1000000);
+    maximum = std::clamp(simpleObjectWhole(std::trunc(armor->getMaxHitPoints())), 0, 1000000);
+}
+
+// The player-controllable owner (itself or its nearest ancestor), or null;
+// parachute tells whether the owner's template is a parachute.
+world::IPlayerControlObject* simpleObjectControl(world::IObject* owner, bool& parachute)
+{
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(owner, &control);
+    parachute = control && owner->getTemplate() &&
+                owner->getTemplate()->getClassId() == world::kClassIdParachuteTemplate;
+    return control;
+}
+
+// The index of the position's active weapon in its list, -1 for none.
+int simpleObjectWeaponIndex(world::IPlayerControlObject* control, int position)
+{
+    world::IObject* active = control->getWeapon(position);
+    const std::vector<world::IObject*>& weapons = control->getWeapons(position);
+    const auto found = std::find(weapons.begin(), weapons.end(), active);
+    return active && found != weapons.end() ? static_cast<int>(found - weapons.begin()) : -1;
+}
+
+// The armors of the children the state carries (the first ones of the
+// list; null for a child without one); more tells that the list is longer.
+int simpleObjectChildArmors(world::IObject* owner, world::IArmorComponent* (&armors)[kSimpleObjectMaxChildren],
+                            bool& more)
+{
+    int n = 0;
+    more = false;
+    for (world::IObject* c = owner->getFirstChild(); c; c = c->getNextSibling()) {
+        if (n == kSimpleObjectMaxChildren) {
+            more = true;
+            break;
+        }
+        armors[n++] = simpleObjectArmor(c);
+    }
+    return n;
+}
+
+physics::ResponsePhysics* simpleObjectMeshResponse(world::IObject* owner)
+{
+    physics::IResponsePhysics* response = physics::getResponse(owner);
+    return response && response->getClassId() == physics::kClassIdResponsePhysics
+               ? static_cast<physics::ResponsePhysics*>(response)
+               : nullptr;
+}
+
+constexpr std::uint32_t kSimpleObjectWeaponBits[3] = {SimpleObjectNetworkable::kWeapon0,
+                                                      SimpleObjectNetworkable::kWeapon1,
+                                                      SimpleObjectNetworkable::kWeapon2};
+
 } // namespace
 
 SimpleObjectNetworkable::SimpleObjectNetworkable() : HistoryNetworkable("SimpleObjectNetworkable") {}
@@ -74,9 +136,15 @@ physics::IPhysicsNode* SimpleObjectNetworkable::dynamicNode()
     return node && node->isMobile() ? node : nullptr;
 }
 
-std::uint32_t SimpleObjectNetworkable::carriedBits()
+bool SimpleObjectNetworkable::isTitan()
 {
-    return owner && world::findPlayerControlAncestor(owner) ? kCarried : kCarried | kControlBits;
+    world::IWorldTitans* titans = world::getWorldTitans();
+    return owner && titans && titans->isTitan(owner);
+}
+
+world::IArmorComponent* SimpleObjectNetworkable::ownArmor()
+{
+    return simpleObjectArmor(owner);
 }
 
 math::Mat4 SimpleObjectNetworkable::ownerTransformation()
@@ -86,6 +154,9 @@ math::Mat4 SimpleObjectNetworkable::ownerTransformation()
 
 void SimpleObjectNetworkable::place(const math::Quat& rotation, const math::Vec3& position)
 {
+    // A titan's place comes from the titan synchronisation.
+    if (isTitan())
+        return;
     // Carrying extreme received states on can leave the numbers: the object
     // then keeps its last finite place.
     networkablePlace(owner, rotation, position);
@@ -120,18 +191,21 @@ void SimpleObjectNetworkable::resetState()
     invalidateRecords();
     if (owner) {
         SimpleObjectState& r = *record(0);
-        physics::IPhysicsNode* node = dynamicNode();
+        physics::IPhysicsNode* node = isTitan() ? nullptr : dynamicNode();
         const math::Vec3 syncA = r.syncVectorA;
         const math::Vec3 syncB = r.syncVectorB;
         sample(r, node);
         r.syncVectorA = syncA;
         r.syncVectorB = syncB;
+        if (world::IArmorComponent* armor = ownArmor())
+            r.hitPoints = simpleObjectWhole(armor->getHitPoints());
+        r.objectState = 0;
     }
 }
 
 std::uint32_t SimpleObjectNetworkable::getStateMask(int)
 {
-    return kStateMask;
+    return isTitan() ? kTitanStateMask : kStateMask;
 }
 
 bool SimpleObjectNetworkable::captureState(std::uint32_t& mask)
@@ -142,7 +216,8 @@ bool SimpleObjectNetworkable::captureState(std::uint32_t& mask)
     const SimpleObjectState& prev = *previousRecord();
     SimpleObjectState& cur = *currentRecord();
     const bool valid = prev.valid;
-    physics::IPhysicsNode* node = dynamicNode();
+    const bool titan = isTitan();
+    physics::IPhysicsNode* node = titan ? nullptr : dynamicNode();
     SimpleObjectState now = prev;
     sample(now, node);
     cur.time = prev.time;
@@ -154,18 +229,18 @@ bool SimpleObjectNetworkable::captureState(std::uint32_t& mask)
         cur.rotation = now.rotation;
         mask |= kRotation;
     }
-    simpleObjectCompare(cur.position, now.position, prev.position, valid, kPosition, mask);
+    compareNetworkableVector(cur.position, now.position, prev.position, valid, kPosition, mask);
     if (node) {
-        simpleObjectCompare(cur.velocity, now.velocity, prev.velocity, valid, kVelocity, mask);
-        simpleObjectCompare(cur.force, now.force, prev.force, valid, kForce, mask);
-        simpleObjectCompare(cur.contactForce, now.contactForce, prev.contactForce, valid, kContactForce, mask);
-        simpleObjectCompare(cur.angularVelocity, now.angularVelocity, prev.angularVelocity, valid, kAngularVelocity,
+        compareNetworkableVector(cur.velocity, now.velocity, prev.velocity, valid, kVelocity, mask);
+        compareNetworkableVector(cur.force, now.force, prev.force, valid, kForce, mask);
+        compareNetworkableVector(cur.contactForce, now.contactForce, prev.contactForce, valid, kContactForce, mask);
+        compareNetworkableVector(cur.angularVelocity, now.angularVelocity, prev.angularVelocity, valid, kAngularVelocity,
                             mask);
-        simpleObjectCompare(cur.torque, now.torque, prev.torque, valid, kTorque, mask);
-        simpleObjectCompare(cur.contactTorque, now.contactTorque, prev.contactTorque, valid, kContactTorque, mask);
+        compareNetworkableVector(cur.torque, now.torque, prev.torque, valid, kTorque, mask);
+        compareNetworkableVector(cur.contactTorque, now.contactTorque, prev.contactTorque, valid, kContactTorque, mask);
         std::uint32_t sync = 0;
-        simpleObjectCompare(cur.syncVectorA, now.syncVectorA, prev.syncVectorA, valid, kSyncVectors, sync);
-        simpleObjectCompare(cur.syncVectorB, now.syncVectorB, prev.syncVectorB, valid, kSyncVectors, sync);
+        compareNetworkableVector(cur.syncVectorA, now.syncVectorA, prev.syncVectorA, valid, kSyncVectors, sync);
+        compareNetworkableVector(cur.syncVectorB, now.syncVectorB, prev.syncVectorB, valid, kSyncVectors, sync);
         if (sync) {
             cur.syncVectorA = now.syncVectorA;
             cur.syncVectorB = now.syncVectorB;
@@ -175,7 +250,222 @@ bool SimpleObjectNetworkable::captureState(std::uint32_t& mask)
             mask |= kAtRest;
         cur.atRest = now.atRest;
     }
+    captureValues(cur, prev, valid, mask);
+    // Titan motion travels by its own channel.
+    if (titan)
+        mask &= ~kTitanMotion;
     return true;
+}
+
+void SimpleObjectNetworkable::captureValues(SimpleObjectState& r, const SimpleObjectState& prev, bool valid,
+                                            std::uint32_t& mask)
+{
+    auto compare = [&](int& field, int now, int previous, std::uint32_t bit) {
+        field = now;
+        if (!valid || now != previous)
+            mask |= bit;
+    };
+    if (world::IArmorComponent* armor = ownArmor()) {
+        compare(r.hitPoints, simpleObjectWhole(armor->getHitPoints()), prev.hitPoints, kHitPoints);
+        compare(r.empLevel, armor->getEmpLevel(), prev.empLevel, kEmpLevel);
+    }
+    // The object's own state value: none is kept here, so it stays 0.
+    compare(r.objectState, 0, prev.objectState, kObjectState);
+    bool parachute = false;
+    if (world::IPlayerControlObject* control = simpleObjectControl(owner, parachute)) {
+        if (parachute) {
+            compare(r.parachuteState, 0, prev.parachuteState, kParachuteState);
+        } else {
+            for (int p = 0; p < 3; ++p)
+                compare(r.activeWeapon[p], simpleObjectWeaponIndex(control, p), prev.activeWeapon[p],
+                        kSimpleObjectWeaponBits[p]);
+            compare(r.controlValue, control->getControlValue(), prev.controlValue, kControlValue);
+            const bool a = control->isDucking();
+            const bool b = control->getAuxiliaryFlag();
+            if (!valid || a != prev.controlFlagA)
+                mask |= kControlFlagA;
+            if (!valid || b != prev.controlFlagB)
+                mask |= kControlFlagB;
+            r.controlFlagA = a;
+            r.controlFlagB = b;
+        }
+    }
+    world::IArmorComponent* armors[kSimpleObjectMaxChildren] = {};
+    bool more = false;
+    const int n = simpleObjectChildArmors(owner, armors, more);
+    if (more && !m_childrenReported) {
+        m_childrenReported = true;
+        QV_DEBUG_MESSAGE(core::DLLog, "children <= 16")
+            << "object has more children than its network state holds; only the first "
+            << kSimpleObjectMaxChildren << " are synchronised";
+    }
+    bool childChanged = false;
+    for (int i = 0; i < n; ++i) {
+        world::IArmorComponent* armor = armors[i];
+        const float hp = armor ? armor->getHitPoints() : 0.0f;
+        if (armor && armor->getFullChildSync()) {
+            const float maximum = armor->getMaxHitPoints();
+            const float g = maximum > 0.0f ? hp * 8.0f / maximum : 0.0f;
+            const int damage = !(g > 0.0f) ? 0 : (g < 1.0f ? 1 : static_cast<int>(std::floor(std::fmin(g, 1e6f))));
+            childChanged = childChanged || damage != prev.childDamage[i];
+            r.childDamage[i] = damage;
+        } else {
+            const bool alive = hp > 0.0f;
+            childChanged = childChanged || alive != prev.childAlive[i];
+            r.childAlive[i] = alive;
+        }
+    }
+    if (n > 0 && (!valid || childChanged))
+        mask |= kChildren;
+    if (physics::ResponsePhysics* response = simpleObjectMeshResponse(owner)) {
+        const bool active = response->isNoCollisionActive();
+        if (!valid || active != prev.noCollisionActive)
+            mask |= kNoCollision;
+        r.noCollisionActive = active;
+    }
+}
+
+bool SimpleObjectNetworkable::writeValues(net::BitStream& s, const SimpleObjectState& r, std::uint32_t mask)
+{
+    if (world::IArmorComponent* armor = ownArmor()) {
+        int limit = 0;
+        int maximum = 0;
+        simpleObjectArmorRange(armor, limit, maximum);
+        if (mask & kHitPoints)
+            writeNetworkableRanged(s, r.hitPoints + limit, 0, limit + maximum);
+        if (mask & kEmpLevel)
+            writeNetworkableBits(s, static_cast<std::uint32_t>(r.empLevel), 4);
+    }
+    if (mask & kObjectState)
+        writeNetworkableBits(s, static_cast<std::uint32_t>(r.objectState), 2);
+    bool parachute = false;
+    if (simpleObjectControl(owner, parachute)) {
+        if (parachute) {
+            if (mask & kParachuteState)
+                writeNetworkableRanged(s, r.parachuteState, 0, 7);
+        } else {
+            for (int p = 0; p < 3; ++p)
+                if (mask & kSimpleObjectWeaponBits[p])
+                    writeNetworkableRanged(s, r.activeWeapon[p] + 1, 0, 8);
+            if (mask & kControlValue)
+                writeNetworkableRanged(s, r.controlValue, 0, 15);
+            if (mask & kControlFlagA)
+                s.writeBool(r.controlFlagA);
+            if (mask & kControlFlagB)
+                s.writeBool(r.controlFlagB);
+        }
+    }
+    if (mask & kChildren) {
+        world::IArmorComponent* armors[kSimpleObjectMaxChildren] = {};
+        bool more = false;
+        const int n = simpleObjectChildArmors(owner, armors, more);
+        for (int i = 0; i < n; ++i) {
+            world::IArmorComponent* armor = armors[i];
+            if (armor && armor->getFullChildSync())
+                writeNetworkableRanged(s, r.childDamage[i], 0, 8);
+            else
+                s.writeBool(r.childAlive[i]);
+        }
+    }
+    if (mask & kNoCollision)
+        s.writeBool(r.noCollisionActive);
+    return !s.hasError();
+}
+
+bool SimpleObjectNetworkable::readValues(net::BitStream& s, SimpleObjectState& r, std::uint32_t mask)
+{
+    bool ok = true;
+    if (world::IArmorComponent* armor = ownArmor()) {
+        int limit = 0;
+        int maximum = 0;
+        simpleObjectArmorRange(armor, limit, maximum);
+        if (mask & kHitPoints)
+            r.hitPoints = readNetworkableRanged(s, 0, limit + maximum, ok) - limit;
+        if (mask & kEmpLevel)
+            r.empLevel = static_cast<int>(s.readUInt(4));
+    }
+    if (mask & kObjectState)
+        r.objectState = static_cast<int>(s.readUInt(2));
+    bool parachute = false;
+    if (simpleObjectControl(owner, parachute)) {
+        if (parachute) {
+            if (mask & kParachuteState)
+                r.parachuteState = readNetworkableRanged(s, 0, 7, ok);
+        } else {
+            for (int p = 0; p < 3; ++p)
+                if (mask & kSimpleObjectWeaponBits[p])
+                    r.activeWeapon[p] = readNetworkableRanged(s, 0, 8, ok) - 1;
+            if (mask & kControlValue)
+                r.controlValue = readNetworkableRanged(s, 0, 15, ok);
+            if (mask & kControlFlagA)
+                r.controlFlagA = s.readBool();
+            if (mask & kControlFlagB)
+                r.controlFlagB = s.readBool();
+        }
+    }
+    if (mask & kChildren) {
+        world::IArmorComponent* armors[kSimpleObjectMaxChildren] = {};
+        bool more = false;
+        const int n = simpleObjectChildArmors(owner, armors, more);
+        for (int i = 0; i < n; ++i) {
+            world::IArmorComponent* armor = armors[i];
+            if (armor && armor->getFullChildSync())
+                r.childDamage[i] = readNetworkableRanged(s, 0, 8, ok);
+            else
+                r.childAlive[i] = s.readBool();
+        }
+    }
+    if (mask & kNoCollision)
+        r.noCollisionActive = s.readBool();
+    return ok;
+}
+
+void SimpleObjectNetworkable::applyValues(const SimpleObjectState& r, std::uint32_t mask)
+{
+    if (world::IArmorComponent* armor = ownArmor()) {
+        if (mask & kHitPoints)
+            armor->setHitPoints(static_cast<float>(r.hitPoints));
+        if (mask & kEmpLevel)
+            armor->setEmpLevel(r.empLevel);
+    }
+    bool parachute = false;
+    world::IPlayerControlObject* control = simpleObjectControl(owner, parachute);
+    if (control && !parachute) {
+        for (int p = 0; p < 3; ++p) {
+            if (!(mask & kSimpleObjectWeaponBits[p]) || r.activeWeapon[p] < 0)
+                continue;
+            const std::vector<world::IObject*>& weapons = control->getWeapons(p);
+            // An index this side's list does not have is ignored.
+            if (static_cast<std::size_t>(r.activeWeapon[p]) < weapons.size())
+                control->setActiveWeapon(weapons[static_cast<std::size_t>(r.activeWeapon[p])], p);
+        }
+        if (mask & kControlValue)
+            control->setControlValue(r.controlValue);
+        if (mask & kControlFlagA)
+            control->setDucking(r.controlFlagA);
+        if (mask & kControlFlagB)
+            control->setAuxiliaryFlag(r.controlFlagB);
+    }
+    if (mask & kChildren) {
+        world::IArmorComponent* armors[kSimpleObjectMaxChildren] = {};
+        bool more = false;
+        const int n = simpleObjectChildArmors(owner, armors, more);
+        for (int i = 0; i < n; ++i) {
+            world::IArmorComponent* armor = armors[i];
+            if (!armor)
+                continue;
+            const float maximum = armor->getMaxHitPoints();
+            const float wrecked = -armor->getWreckHitPoints();
+            if (armor->getFullChildSync())
+                armor->setHitPoints(r.childDamage[i] >= 1 ? maximum * static_cast<float>(r.childDamage[i]) * 0.125f
+                                                          : wrecked);
+            else
+                armor->setHitPoints(r.childAlive[i] ? maximum : wrecked);
+        }
+    }
+    if ((mask & kNoCollision) && !r.noCollisionActive)
+        if (physics::ResponsePhysics* response = simpleObjectMeshResponse(owner))
+            response->setNoCollisionObject(nullptr);
 }
 
 bool SimpleObjectNetworkable::writeUpdate(net::BitStream& s, ReferenceStateBuffer* reference, unsigned mask, int mode)
@@ -194,12 +484,12 @@ bool SimpleObjectNetworkable::writeUpdate(net::BitStream& s, ReferenceStateBuffe
         else if (infoName == "AirPhysicsNodeInfo")
             mask = control;
     }
-    // Only the fields this build carries go on the wire.
-    mask &= carriedBits();
+    mask &= (1u << kMaskBits) - 1u;
     m_lastWrittenMask = mask;
-    const bool dynamic = dynamicNode() != nullptr;
+    const bool titan = isTitan();
+    const bool dynamic = !titan && dynamicNode() != nullptr;
     writeNetworkableBits(s, mask, kMaskBits);
-    s.writeBool(false);
+    s.writeBool(titan);
     if (reference) {
         SimpleObjectReference ref;
         if (!simpleObjectTakeReference(reference, ref)) {
@@ -244,6 +534,7 @@ bool SimpleObjectNetworkable::writeUpdate(net::BitStream& s, ReferenceStateBuffe
         if (mask & kSupplyFlag)
             s.writeBool(r->supplyFlag);
     }
+    writeValues(s, *r, mask);
     return endUpdate(s, start);
 }
 
@@ -260,7 +551,7 @@ bool SimpleObjectNetworkable::readUpdate(net::BitStream& s, float time, bool for
     const bool titan = s.readBool();
     physics::IPhysicsNode* node = dynamicNode();
     const bool dynamic = node && !titan;
-    bool ok = !s.hasError() && (mask & ~carriedBits()) == 0;
+    bool ok = !s.hasError();
     if (ok && reference) {
         SimpleObjectReference ref;
         ok = simpleObjectTakeReference(reference, ref);
@@ -303,6 +594,8 @@ bool SimpleObjectNetworkable::readUpdate(net::BitStream& s, float time, bool for
         if (mask & kSupplyFlag)
             r.supplyFlag = s.readBool();
     }
+    if (ok)
+        ok = readValues(s, r, mask);
     countBits(s.getPosition() - start);
     // Raw floats may carry anything: positions and motion stay finite.
     ok = ok && !s.hasError() && networkableFinite(r.position) && networkableFinite(r.velocity) &&
@@ -314,6 +607,8 @@ bool SimpleObjectNetworkable::readUpdate(net::BitStream& s, float time, bool for
     if (!target)
         return true;
     *target = r;
+    if (owner)
+        applyValues(r, mask);
     if (full && owner) {
         place(r.rotation, r.position);
         if (dynamic) {
@@ -353,7 +648,7 @@ void SimpleObjectNetworkable::update(float time)
         return;
     history.current = history.newest;
     SimpleObjectState& newest = *newestRecord();
-    physics::IPhysicsNode* node = dynamicNode();
+    physics::IPhysicsNode* node = isTitan() ? nullptr : dynamicNode();
     if (node) {
         if (!newest.atRest && !m_keepAwake) {
             node->wakeUp();

@@ -10,12 +10,12 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ServerConnection.h"
 #include "IO/Network/BitStream.h"
+#include "tests/Game/Common/BenchConnections.h"
 #include "tests/Game/Common/GhostTestSupport.h"
 #include "tests/Game/Common/NetworkTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -37,30 +37,9 @@ void BM_SendStep(benchmark::State& state)
     std::vector<world::IObject*> objects;
     for (int i = 0; i < kObjects; ++i)
         objects.push_back(world->make(math::Vec3(place(random), 0, place(random))));
-    std::vector<std::unique_ptr<game::ServerConnection>> connections;
-    std::vector<std::unique_ptr<nettest::TestPlayer>> players;
-    for (int i = 0; i < kConnections; ++i) {
-        auto p = std::make_unique<nettest::TestPlayer>();
-        p->index = i;
-        p->team = 1 + i % 2;
-        p->fieldOfView = 1.2f;
-        p->vehicle = objects[static_cast<std::size_t>(i)];
-        p->camera = &p->vehicle->getAbsoluteTransformation();
-        auto c = std::make_unique<game::ServerConnection>();
-        c->setConnectionId(i);
-        c->setPlayer(p.get());
-        c->state = 4;
-        c->setPacketSize(640);
-        c->sendTimer = static_cast<float>(i % 3) * kStep;
-        c->scopingTimer = static_cast<float>(i % 4) * kStep;
-        for (world::IObject* o : objects)
-            c->setReleasedForTree(o, true);
-        connections.push_back(std::move(c));
-        players.push_back(std::move(p));
-    }
+    ghosttest::BenchConnections set(kConnections, objects, 640, kStep);
     int tick = 0;
     double seconds = 0.0;
-    std::uint64_t bytes = 0, packets = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (world::IObject* o : objects) {
@@ -68,35 +47,18 @@ void BM_SendStep(benchmark::State& state)
             p.x += 0.5f;
             o->setAbsolutePosition(p);
         }
-        for (auto& c : connections) {
-            c->sendTimer -= kStep;
-            c->scopingTimer -= kStep;
-            // Every packet is delivered.
-            while (c->getSentPacketCount() > 0)
-                c->packetNotify(true);
-        }
+        set.advance();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        ++tick;
-        nm.updateStates();
-        for (auto& c : connections)
-            c->getGhostStream()->mergeChangedStates(nm.getChangedEntries());
-        int passes = 0;
-        std::rotate(connections.begin(), connections.begin() + 1, connections.end());
-        for (auto& c : connections) {
-            if (c->sendTimer > 0.0f)
-                continue;
-            c->sendTimer += 1.0f / static_cast<float>(c->getPacketsPerSecond());
-            c->buildPacket(tick, 500.0f, passes);
-            bytes += (c->getPacketStream().getLength() + 7) / 8;
-            ++packets;
-        }
+        set.sendStep(nm, ++tick);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    const std::uint64_t bytes = set.bytes;
+    const std::uint64_t packets = set.packets;
     state.counters["share_of_33ms_step_%"] = 100.0 * seconds / static_cast<double>(state.iterations()) / (1.0 / 30.0);
     state.counters["bytes_per_packet"] = packets ? static_cast<double>(bytes) / static_cast<double>(packets) : 0.0;
     state.counters["packets_per_step"] = static_cast<double>(packets) / static_cast<double>(state.iterations());
-    connections.clear();
+    set.connections.clear();
     world.reset();
     game::g_networkManager = nullptr;
 }

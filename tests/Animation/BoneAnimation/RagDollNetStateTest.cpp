@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -134,6 +135,17 @@ TEST(RagDollNetState, MismatchedOrTruncatedStatesAreSkipped)
     wire.stream.setLength(end - 8);
     EXPECT_FALSE(receiver->readNetState(wire.stream));
     EXPECT_TRUE(receiver->isAwaitingFirstState());
+
+    // A coordinate that is not a number: refused, the stream after it.
+    auto broken = anim::test::makeRagDoll(definition, kPose);
+    broken->particles()[0].position.y = std::nanf("");
+    Wire bad;
+    const std::uint32_t badEnd = bad.send(*broken, 0x44);
+    auto fresh = anim::test::makeRagDoll(definition, kPose);
+    EXPECT_FALSE(fresh->readNetState(bad.stream));
+    EXPECT_EQ(badEnd, bad.stream.getReadPosition());
+    EXPECT_TRUE(fresh->isAwaitingFirstState());
+    EXPECT_EQ(2.0f, fresh->particles()[0].position.y);
 }
 
 TEST(RagDollNetState, LinkedRagdollFollowsThenFallsBackToLocalSimulation)

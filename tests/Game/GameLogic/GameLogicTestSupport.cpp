@@ -14,6 +14,9 @@
 #include "Game/Persistence/StatsModule.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
+#include "IO/IoModules.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/NetworkableInfoCommands.h"
 #include "Physics/PhysicsModule.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayerManager.h"
@@ -182,12 +185,19 @@ WorldModules::WorldModules()
     world::runEngineTemplateRegistrations();
     game::runWorldTemplateRegistrations();
     physics::runPhysicsStartupRegistrations();
-    m_modules = {new world::WorldSceneModule(), new world::WorldModule(),         new world::ObjectTemplateModule(),
-                 new world::WorldEditModule(),  new world::EngineTemplateModule(), new physics::PhysicsModule(),
-                 new game::WorldTemplateModule()};
+    // The network module brings the networkable infos that object scripts
+    // name.
+    m_modules = {new io::NetworkModule(),          new world::WorldSceneModule(),
+                 new world::WorldModule(),         new world::ObjectTemplateModule(),
+                 new world::WorldEditModule(),     new world::EngineTemplateModule(),
+                 new physics::PhysicsModule(),     new game::WorldTemplateModule()};
     for (core::IModule* m : m_modules)
         core::g_classManager->registerServer(m);
     core::g_classManager->createLateSingletons();
+    // Its commands, when the start-up registrations of the IO library did
+    // not run in this process.
+    if (io::networkCommandList().size() == 0)
+        io::addNetworkableInfoCommands(io::networkCommandList());
     for (core::IModule* m : m_modules)
         m->init();
 }

@@ -4,6 +4,7 @@
 // own network face, so a client's input stream reaches its queue), a roster
 // of them, and a server game logic whose game status a test sets.
 
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 #include "../Common/NeutralNetworkPlayer.h"
 #include "Game/Common/PlayerInput.h"
@@ -70,8 +71,14 @@ public:
             order->push_back(index);
     }
 
-    // The network face (otherwise neutral: no camera, no vehicle, nothing
-    // of its own in the control update).
+    // The network face (otherwise neutral: no vehicle, nothing of its own
+    // in the control update; a camera only when one is given).
+    bool getCameraTransform(math::Mat4& view) override
+    {
+        if (hasCamera)
+            view = camera;
+        return hasCamera;
+    }
     void setViewDelay(int ms) override { viewDelay = ms; }
     void setPing(int ms) override { ping = ms; }
 
@@ -101,6 +108,9 @@ public:
     bool networked = false;
     int viewDelay = 0;
     int ping = 0;
+    // Where the player looks from, for the scoping of its connection.
+    bool hasCamera = false;
+    math::Mat4 camera = math::Mat4::identity();
     StandInRoster* roster = nullptr;
 };
 

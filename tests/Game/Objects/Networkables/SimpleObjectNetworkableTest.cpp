@@ -1,15 +1,21 @@
 // A simple object's network state between a server body and a client body
 // with point physics nodes: what a capture marks, the ghost and control
-// update forms, the reference records, refused input, and the client's
-// placement between and past received states.
+// update forms, the reference records, refused input, the client's
+// placement between and past received states; and the owner's own values
+// (armor, weapons, control values, children, no-collision, titans).
 
 #include "../../../Physics/PhysicsTestSupport.h"
+#include "NetworkableStandIns.h"
 
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/PointPhysicsNode.h"
+#include "Physics/ResponsePhysics.h"
+#include "Scene/Object/WorldQueryServices.h"
+
+#include <memory>
 
 #include <cmath>
 #include <cstring>
@@ -77,7 +83,7 @@ TEST_F(SimpleObjectNetworkableTest, CaptureMarksChangesOnlyAndNothingWhenDisable
     SimpleObjectNetworkable* n = make(b, Vec3(1, 2, 3));
     auto* node = physics::getPhysicsNode(b);
     // The first capture after attach marks every field it samples.
-    EXPECT_EQ(capture(n), 0x00010F8Fu);
+    EXPECT_EQ(capture(n), 0x00011F8Fu);
     // Unchanged: nothing to send.
     EXPECT_EQ(capture(n), 0u);
 
@@ -202,7 +208,6 @@ TEST_F(SimpleObjectNetworkableTest, RefusedUpdatesLeaveTheRecordsAlone)
     const Row rows[] = {
         {"non-finite position", SimpleObjectNetworkable::kPosition, false, {nan, 0, 0}, 32},
         {"infinite position", SimpleObjectNetworkable::kPosition, false, {0, INFINITY, 0}, 32},
-        {"armor field this owner lacks", 1u << 4, false, {0, 0, 0}, 32},
         {"cut short", SimpleObjectNetworkable::kPosition, false, {1, 2, 3}, 5},
     };
     for (const Row& row : rows) {
@@ -302,6 +307,241 @@ TEST_F(SimpleObjectNetworkableTest, ExtremeReceivedStatesKeepTheObjectFinite)
         const Vec3 at = cb->getAbsolutePosition();
         EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << clock;
         EXPECT_TRUE(std::isfinite(physics::getPhysicsNode(cb)->getVelocity().x)) << clock;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using ValueArmor = networkabletest::StandInArmor;
+using ArmedBody = networkabletest::StandInVehicle<physicstest::Body>;
+
+class TitanWorld final : public world::IWorldTitans {
+public:
+    world::IObject* getTitan(int team) override { return team == 1 ? titan : nullptr; }
+    bool isTitan(world::IObject* object) override { return object && object == titan; }
+    world::IObject* titan = nullptr;
+};
+
+class SimpleObjectValuesTest : public SimpleObjectNetworkableTest {
+protected:
+    void TearDown() override
+    {
+        world::setWorldTitans(nullptr);
+        SimpleObjectNetworkableTest::TearDown();
+    }
+    // A vehicle with an armor, its networkable, and the given children
+    // (each with an armor).
+    SimpleObjectNetworkable* vehicle(ArmedBody*& b, const std::vector<ValueArmor*>& childArmors)
+    {
+        b = new ArmedBody(templ, 1.0f);
+        bodies.push_back(b);
+        attach<physics::PointPhysicsNode>(b, false);
+        armors.push_back(std::make_unique<ValueArmor>(100.0f, 100.0f, 20.0f));
+        b->armor = armors.back().get();
+        b->setExtension(world::kExtArmor, b->armor);
+        for (ValueArmor* armor : childArmors) {
+            physicstest::Body* child = body(Vec3());
+            child->setExtension(world::kExtArmor, armor);
+            b->addChild(child);
+        }
+        for (int p = 0; p < 3; ++p)
+            for (int i = 0; i < 3; ++i) {
+                weaponBodies.push_back(body(Vec3()));
+                b->weapons[p].push_back(weaponBodies.back());
+            }
+        auto* n = new SimpleObjectNetworkable();
+        n->attach(b);
+        n->setInfo(info);
+        made.push_back(n);
+        return n;
+    }
+    ValueArmor* keep(ValueArmor* armor)
+    {
+        armors.emplace_back(armor);
+        return armor;
+    }
+    std::vector<std::unique_ptr<ValueArmor>> armors;
+    std::vector<physicstest::Body*> weaponBodies;
+};
+
+TEST_F(SimpleObjectValuesTest, ArmorControlsAndChildrenTravelAndApply)
+{
+    ValueArmor* sg = keep(new ValueArmor(30, 100, 10, true));
+    ValueArmor* sa = keep(new ValueArmor(0, 50, 5));
+    ValueArmor* cg = keep(new ValueArmor(100, 100, 10, true));
+    ValueArmor* ca = keep(new ValueArmor(50, 50, 5));
+    ArmedBody* sb = nullptr;
+    ArmedBody* cb = nullptr;
+    SimpleObjectNetworkable* sn = vehicle(sb, {sg, sa});
+    SimpleObjectNetworkable* cn = vehicle(cb, {cg, ca});
+    ValueArmor& serverArmor = *sb->armor;
+    ValueArmor& clientArmor = *cb->armor;
+    serverArmor.hp = 37.2f;
+    serverArmor.emp = 3;
+    sb->active[0] = sb->weapons[0][2];
+    sb->active[1] = sb->weapons[1][0];
+    sb->controlValue = 7;
+    sb->flagB = true;
+    // The client's list of position 2 is shorter: an index past it is ignored.
+    sb->active[2] = sb->weapons[2][2];
+    cb->weapons[2].pop_back();
+    cb->active[2] = cb->weapons[2][0];
+
+    capture(sn);
+    ASSERT_TRUE(send(sn, cn, 1000.0f, 0xFFFFFFFFu, 3));
+    EXPECT_EQ(clientArmor.hp, 38.0f) << "hit points go rounded up";
+    EXPECT_EQ(clientArmor.emp, 3);
+    EXPECT_EQ(cb->active[0], cb->weapons[0][2]);
+    EXPECT_EQ(cb->active[1], cb->weapons[1][0]);
+    EXPECT_EQ(cb->active[2], cb->weapons[2][0]);
+    EXPECT_EQ(cb->controlValue, 7);
+    EXPECT_FALSE(cb->flagA);
+    EXPECT_TRUE(cb->flagB);
+    // 30 of 100 is 2.4 eighths: 2, applied as 25; the dead child goes to
+    // minus its wreck hit points.
+    EXPECT_EQ(cg->hp, 25.0f);
+    EXPECT_EQ(ca->hp, -5.0f);
+
+    // No active weapon goes as 0 and changes nothing on the client.
+    sb->active[0] = nullptr;
+    EXPECT_EQ(capture(sn) & ~SimpleObjectNetworkable::kObjectState, SimpleObjectNetworkable::kWeapon0);
+    ASSERT_TRUE(send(sn, cn, 1033.0f, SimpleObjectNetworkable::kWeapon0, 2));
+    EXPECT_EQ(cb->active[0], cb->weapons[0][2]);
+
+    // A child below one eighth still counts as one; a graded child above its
+    // maximum is outside the field's range and fails the write.
+    struct Row {
+        float hp;
+        bool writes;
+        float applied;
+    };
+    for (const Row& row : {Row{5.0f, true, 12.5f}, Row{0.0f, true, -10.0f}, Row{120.0f, false, 0.0f}}) {
+        sg->hp = row.hp;
+        EXPECT_TRUE(capture(sn) & SimpleObjectNetworkable::kChildren) << row.hp;
+        net::BitStream out(512);
+        EXPECT_EQ(sn->writeUpdate(out, nullptr, SimpleObjectNetworkable::kChildren, 2), row.writes) << row.hp;
+        EXPECT_FALSE(out.hasError());
+        if (row.writes) {
+            ASSERT_TRUE(send(sn, cn, 1066.0f, SimpleObjectNetworkable::kChildren, 2));
+            EXPECT_EQ(cg->hp, row.applied) << row.hp;
+        }
+    }
+}
+
+TEST_F(SimpleObjectValuesTest, OutOfRangeValuesFailTheWriteAndRefuseTheRead)
+{
+    ArmedBody* sb = nullptr;
+    ArmedBody* cb = nullptr;
+    SimpleObjectNetworkable* sn = vehicle(sb, {});
+    SimpleObjectNetworkable* cn = vehicle(cb, {});
+    capture(sn);
+    ASSERT_TRUE(send(sn, cn, 1000.0f, 0xFFFFFFFFu, 3));
+    // Hit points above the maximum, or a control value above 15.
+    struct Row {
+        const char* what;
+        void (*set)(ArmedBody&, ValueArmor&);
+    };
+    const Row rows[] = {
+        {"hit points 101 of 100", [](ArmedBody&, ValueArmor& a) { a.hp = 101.0f; }},
+        {"hit points below the wreck limit", [](ArmedBody&, ValueArmor& a) { a.hp = -21.0f; }},
+        {"hit points past any whole number", [](ArmedBody&, ValueArmor& a) { a.hp = 1e30f; }},
+        {"control value 16", [](ArmedBody& b, ValueArmor&) { b.controlValue = 16; }},
+    };
+    for (const Row& row : rows) {
+        ArmedBody* b = nullptr;
+        SimpleObjectNetworkable* n = vehicle(b, {});
+        row.set(*b, *b->armor);
+        capture(n);
+        net::BitStream out(512);
+        EXPECT_FALSE(n->writeUpdate(out, nullptr, 0xFFFFFFFFu, 3)) << row.what;
+        EXPECT_FALSE(out.hasError()) << row.what;
+    }
+    // Received: a weapon index of 9 in its 4 bits, a control value of 20.
+    struct Wire {
+        const char* what;
+        std::uint32_t mask;
+        std::uint32_t value;
+        std::uint32_t width;
+    };
+    for (const Wire& w : {Wire{"weapon 9", SimpleObjectNetworkable::kWeapon0, 10, 4},
+                          Wire{"control value 20", SimpleObjectNetworkable::kControlValue, 20, 5}}) {
+        net::BitStream out(64);
+        out.writeBits(&w.mask, 25);
+        out.writeBool(false);
+        out.writeBits(&w.value, w.width);
+        net::BitStream in(64);
+        in.setReadBuffer(out.getData(), 8);
+        const int countBefore = cn->history.count;
+        EXPECT_FALSE(cn->readUpdate(in, 2000.0f, false, nullptr, 2)) << w.what;
+        EXPECT_EQ(cn->history.count, countBefore) << w.what;
+        EXPECT_EQ(cb->controlValue, 15) << w.what;
+    }
+}
+
+TEST_F(SimpleObjectValuesTest, OnlyTheFirstSixteenChildrenAreSyncedAndReportedOnce)
+{
+    std::vector<ValueArmor*> children;
+    for (int i = 0; i < 18; ++i)
+        children.push_back(keep(new ValueArmor(10, 10, 1)));
+    ArmedBody* sb = nullptr;
+    SimpleObjectNetworkable* sn = vehicle(sb, children);
+    EXPECT_TRUE(capture(sn) & SimpleObjectNetworkable::kChildren);
+    children[17]->hp = 0.0f;
+    EXPECT_FALSE(capture(sn) & SimpleObjectNetworkable::kChildren) << "the 18th child is not carried";
+    children[15]->hp = 0.0f;
+    EXPECT_TRUE(capture(sn) & SimpleObjectNetworkable::kChildren);
+    core::flushRepeatedDebugMessages();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("first 16"), std::string::npos) << reports[0];
+}
+
+TEST_F(SimpleObjectValuesTest, TitansLeaveTheirMotionToTheirOwnChannel)
+{
+    TitanWorld titans;
+    world::setWorldTitans(&titans);
+    ArmedBody* sb = nullptr;
+    ArmedBody* cb = nullptr;
+    SimpleObjectNetworkable* sn = vehicle(sb, {});
+    SimpleObjectNetworkable* cn = vehicle(cb, {});
+    titans.titan = sb;
+    physics::getPhysicsNode(sb)->setVelocity(Vec3(5, 0, 0));
+    const std::uint32_t dirty = capture(sn);
+    EXPECT_EQ(dirty & SimpleObjectNetworkable::kTitanMotion, 0u);
+    EXPECT_TRUE(dirty & SimpleObjectNetworkable::kHitPoints);
+    EXPECT_EQ(sn->getStateMask(2), SimpleObjectNetworkable::kTitanStateMask);
+    EXPECT_EQ(cn->getStateMask(2), SimpleObjectNetworkable::kStateMask);
+    // Even with motion bits asked for, the received titan bit makes the
+    // reader skip the physics block: both ends stay in step.
+    sb->armor->hp = 60.0f;
+    capture(sn);
+    ASSERT_TRUE(send(sn, cn, 1000.0f, SimpleObjectNetworkable::kVelocity | SimpleObjectNetworkable::kHitPoints, 3));
+    EXPECT_EQ(cb->armor->hp, 60.0f);
+    EXPECT_EQ(physics::getPhysicsNode(cb)->getVelocity().x, 0.0f);
+}
+
+TEST_F(SimpleObjectValuesTest, ClientNoCollisionEndsWhenTheServerSays)
+{
+    for (bool serverActive : {true, false}) {
+        ArmedBody* sb = nullptr;
+        ArmedBody* cb = nullptr;
+        SimpleObjectNetworkable* sn = vehicle(sb, {});
+        SimpleObjectNetworkable* cn = vehicle(cb, {});
+        auto* serverResponse = new physics::ResponsePhysics();
+        sb->setExtension(world::kExtResponse, serverResponse);
+        serverResponse->release();
+        auto* clientResponse = new physics::ResponsePhysics();
+        cb->setExtension(world::kExtResponse, clientResponse);
+        clientResponse->release();
+        game.server = true;
+        if (serverActive)
+            serverResponse->setNoCollisionObject(weaponBodies[0]);
+        EXPECT_TRUE(capture(sn) & SimpleObjectNetworkable::kNoCollision);
+        game.server = false;
+        clientResponse->setNoCollisionObject(weaponBodies[1]);
+        ASSERT_TRUE(send(sn, cn, 1000.0f, SimpleObjectNetworkable::kNoCollision, 2));
+        EXPECT_EQ(clientResponse->isNoCollisionActive(), serverActive) << serverActive;
     }
 }
 

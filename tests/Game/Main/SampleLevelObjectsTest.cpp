@@ -1,0 +1,325 @@
+// The sample level's moving props in the real server: the crate and the
+// turnstile carry their network state from the level load on, with network
+// ids; the crate falls to the ground and, once there, has nothing new to
+// send; the turnstile keeps turning. A client on 127.0.0.1 follows both.
+
+#include "AppTestSupport.h"
+
+#include "Core/ClassManager.h"
+#include "Core/EventManager.h"
+#include "Core/System.h"
+#include "Game/Common/GhostManager.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/ServerConnection.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Game/Main/StatusMonitor.h"
+#include "Game/Objects/Base/RotationalBundleTemplate.h"
+#include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
+#include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Physics/IPhysicsNode.h"
+#include "Physics/PointPhysicsNode.h"
+#include "StandInServerPlayers.h"
+#include "TestClient.h"
+#include "Game/Common/Networkable.h"
+#include "Game/Main/Application.h"
+#include "Game/Objects/Base/RotationalBundle.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SampleLevelObjects : ::testing::Test {
+    std::unique_ptr<game::test::WorkingFolder> folder;
+    game::ApplicationShell shell;
+    game::Application* app = nullptr;
+
+    void SetUp() override
+    {
+        folder = std::make_unique<game::test::WorkingFolder>("qv_sample_objects");
+        fs::create_directories("mods");
+        game::test::copySampleMod("mods/qv7300");
+        game::setTextConsoleFactory(&game::test::noScreen);
+        core::g_system = new core::System();
+        game::Application::lastFrameTime = 0.0;
+        ASSERT_TRUE(shell.init("+dedicated 1 +modPath mods/qv7300 +port 0"));
+        app = shell.application();
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->shutdown();
+        shell.destroyApplication();
+        core::g_system->release();
+        core::g_system = nullptr;
+        game::setTextConsoleFactory(nullptr);
+        folder.reset();
+    }
+    // The level's root object made from the named template.
+    static world::IObject* levelObject(const std::string& templateName)
+    {
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+            world::IObject* o = entry.second;
+            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == templateName)
+                return o;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SampleLevelObjects, TheCrateFallsToRestAndTheTurnstileTurnsWithTheirNetworkStates)
+{
+    ASSERT_NE(world::g_objectManager, nullptr);
+    world::IObject* crate = levelObject("sample_crate");
+    world::IObject* post = levelObject("sample_turnstile");
+    ASSERT_NE(post, nullptr);
+    auto* turnstile = dynamic_cast<world::RotationalBundle*>(post->getFirstChild());
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(turnstile, nullptr);
+    game::NetworkableBase* crateState = game::networkableOf(crate);
+    game::NetworkableBase* turnstileState = game::networkableOf(turnstile);
+    ASSERT_NE(crateState, nullptr);
+    ASSERT_NE(turnstileState, nullptr);
+    EXPECT_NE(crateState->id, 0);
+    EXPECT_NE(turnstileState->id, 0);
+    EXPECT_NE(crateState->id, turnstileState->id);
+    EXPECT_EQ(game::networkableOf(post), nullptr);
+    // The rocks carry none.
+    EXPECT_EQ(game::networkableOf(levelObject("sample_rock")), nullptr);
+
+    const float start = crate->getAbsolutePosition().y;
+    const float yaw = turnstile->getRotation().x;
+    // Frames until the crate stops.
+    float last = start;
+    int still = 0;
+    for (int frame = 0; frame < 300 && still < 15; ++frame) {
+        ASSERT_TRUE(app->frame());
+        const float y = crate->getAbsolutePosition().y;
+        still = y == last ? still + 1 : 0;
+        last = y;
+    }
+    EXPECT_GE(still, 15);
+    EXPECT_LT(last, 1.0f);
+    EXPECT_GT(last, -0.5f);
+    EXPECT_NE(turnstile->getRotation().x, yaw);
+    // At rest the crate has nothing new to send: a capture after some more
+    // frames marks nothing.
+    std::uint32_t mask = 0;
+    ASSERT_TRUE(crateState->captureState(mask));
+    for (int frame = 0; frame < 5; ++frame)
+        ASSERT_TRUE(app->frame());
+    mask = 0;
+    ASSERT_TRUE(crateState->captureState(mask));
+    EXPECT_EQ(mask, 0u);
+}
+
+// The crate and the turnstile's arm as a client keeps them: objects of
+// their own outside the server's world, each with its network state,
+// registered under the ids the server gave.
+class ClientCopies {
+public:
+    ClientCopies(world::IObject* crate, world::RotationalBundle* arm) : crateCopy(outsideTheWorld<ClientProp>())
+    {
+        auto* node = new physics::PointPhysicsNode();
+        node->attach(crateCopy);
+        crateCopy->setExtension(world::kExtPhysicsNode, node);
+        node->release();
+        crateState = attach(new game::SimpleObjectNetworkable(), crateCopy, crate);
+        armTemplate = static_cast<world::RotationalBundleTemplate*>(arm->getTemplate());
+        armCopy = outsideTheWorld<world::RotationalBundle>(armTemplate);
+        armState = attach(new game::RotationalBundleNetworkable(), armCopy, arm);
+        network.registerObject(crateCopy, game::networkableOf(crate)->id);
+        network.registerObject(armCopy, game::networkableOf(arm)->id);
+    }
+    ~ClientCopies()
+    {
+        network.clear();
+        crateCopy->release();
+        armCopy->release();
+    }
+    // What the client does every frame.
+    void update(float timeMs)
+    {
+        crateState->updateHook->update(timeMs);
+        armState->updateHook->update(timeMs);
+    }
+
+    game::NetworkManager network;
+    world::IObject* crateCopy;
+    world::RotationalBundleTemplate* armTemplate = nullptr;
+    world::RotationalBundle* armCopy = nullptr;
+    game::Networkable* crateState = nullptr;
+    game::Networkable* armState = nullptr;
+
+private:
+    class ClientProp final : public world::Object {
+    public:
+        ClientProp() : world::Object(nullptr) {}
+    };
+    // An object the server's object manager does not keep: the copies
+    // belong to the client.
+    template <class T, class... A>
+    static T* outsideTheWorld(A... args)
+    {
+        world::IObjectManager* manager = world::g_objectManager;
+        world::g_objectManager = nullptr;
+        T* object = new T(args...);
+        world::g_objectManager = manager;
+        return object;
+    }
+    // Gives the copy its network state with the original's info.
+    static game::Networkable* attach(game::Networkable* state, world::IObject* copy, world::IObject* original)
+    {
+        state->attach(copy);
+        state->setInfo(game::networkableOf(original)->info);
+        copy->setExtension(world::kExtNetworkable, static_cast<game::NetworkableBase*>(state));
+        state->release();
+        return state;
+    }
+};
+
+// Runs client code with the server's world out of its reach: client and
+// server share this process, and the client's game logic would reset the
+// server's objects as its own.
+template <class F>
+auto clientSide(F f)
+{
+    world::IObjectManager* manager = world::g_objectManager;
+    world::g_objectManager = nullptr;
+    auto result = f();
+    world::g_objectManager = manager;
+    return result;
+}
+
+// The angle between two yaws in degrees, 0 to 180.
+float yawApart(float a, float b)
+{
+    float d = std::fmod(std::fabs(a - b), 360.0f);
+    return d > 180.0f ? 360.0f - d : d;
+}
+
+// A client on 127.0.0.1 whose player looks at the props: its copies of
+// the crate and the turnstile follow the server's. The client keeps its
+// copies outside the server's world (client and server share this
+// process); the level's objects are released to its connection by hand.
+TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
+{
+    world::IObject* crate = levelObject("sample_crate");
+    world::IObject* post = levelObject("sample_turnstile");
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(post, nullptr);
+    auto* arm = dynamic_cast<world::RotationalBundle*>(post->getFirstChild());
+    ASSERT_NE(arm, nullptr);
+    auto* server = dynamic_cast<game::GameServer*>(
+        static_cast<game::IGameServer*>(core::g_classManager->getSingletonInterface("Game", game::kIdGameServer)));
+    ASSERT_NE(server, nullptr);
+    game::ServerStatusView view;
+    app->services().serverStatus->getStatus(view);
+
+    // Players of a stand-in class: they look at the props from a little
+    // way off.
+    gametest::StandInRoster roster;
+    roster.networked = true;
+    roster.onCreate = [&roster](const std::string&, int index) {
+        gametest::StandInPlayer* p = roster.at(index);
+        p->hasCamera = true;
+        p->camera.setTranslation(math::Vec3(5.0f, 3.0f, -45.0f));
+    };
+    game::setPlayerRoster(&roster);
+    const std::uint16_t crateId = game::networkableOf(crate)->id;
+    core::EventManager* clientEvents = new core::EventManager();
+    bool rested = false;
+    int updatesAtRest = -1;
+    float armApart = 999.0f;
+    bool armMoved = false;
+    math::Vec3 seen(1000.0f, 1000.0f, 1000.0f);
+    {
+        // The group answers the network layer for the clients' side from
+        // here on, so the copies' entries stay the client's.
+        testclient::ClientGroup group(clientEvents);
+        auto owned = std::make_unique<ClientCopies>(crate, arm);
+        ClientCopies& copies = *owned;
+        testclient::ClientOptions options;
+        options.player.name = "Ann";
+        // The client's own game logic never reaches the server's world.
+        testclient::TestClient& client = *clientSide([&] { return &group.add(options); });
+        ASSERT_TRUE(client.connect("127.0.0.1", view.port));
+        client.getGhostStream()->setNetworkManager(&copies.network);
+        std::uint32_t now = 0;
+        int sequence = 0;
+        const std::string crateLine = "ghost " + std::to_string(crateId) + " ";
+        auto crateUpdates = [&] { return client.countLines(crateLine); };
+        auto frame = [&] {
+            if (!app->frame())
+                return false;
+            if (game::ServerConnection* c = server->getServerConnection(client.getConnectionId())) {
+                // In play once its player exists.
+                if (roster.at(client.getConnectionId()) && c->state < 4) {
+                    c->state = 4;
+                    c->contentVerified = true;
+                }
+                if (c->state == 4) {
+                    // The client loaded the level: its objects are known
+                    // there.
+                    c->setReleasedForTree(crate, true);
+                    c->setReleasedForTree(post, true);
+                    c->dirty = true;
+                }
+            }
+            if (roster.at(client.getConnectionId())) {
+                game::PackedPlayerInput record;
+                record.sequence = ++sequence;
+                client.sendInput(record);
+            }
+            now += 33;
+            clientSide([&] { return group.step(now); });
+            copies.update(static_cast<float>(now));
+            return true;
+        };
+        // The crate falls and rests (its physics node asleep); its copy
+        // follows.
+        physics::IPhysicsNode* node = physics::getPhysicsNode(crate);
+        ASSERT_NE(node, nullptr);
+        int asleep = 0;
+        for (int f = 0; f < 600 && asleep < 30; ++f) {
+            ASSERT_TRUE(frame());
+            asleep = node->isSleeping() && crateUpdates() > 0 ? asleep + 1 : 0;
+        }
+        rested = asleep >= 30;
+        // At rest nothing more is sent for it; the turnstile goes on.
+        updatesAtRest = crateUpdates();
+        const float armBefore = copies.armCopy->getRotation().x;
+        for (int f = 0; f < 45; ++f)
+            ASSERT_TRUE(frame());
+        armMoved = yawApart(copies.armCopy->getRotation().x, armBefore) > 1.0f;
+        armApart = yawApart(copies.armCopy->getRotation().x, arm->getRotation().x);
+        EXPECT_EQ(crateUpdates(), updatesAtRest);
+        seen = copies.crateCopy->getAbsolutePosition();
+        owned.reset();
+    }
+    clientEvents->release();
+    game::setPlayerRoster(nullptr);
+
+    ASSERT_TRUE(rested);
+    EXPECT_GT(updatesAtRest, 0);
+    const math::Vec3 at = crate->getAbsolutePosition();
+    EXPECT_LT(at.y, 1.0f);
+    EXPECT_NEAR(seen.x, at.x, 0.01f);
+    EXPECT_NEAR(seen.y, at.y, 0.01f);
+    EXPECT_NEAR(seen.z, at.z, 0.01f);
+    EXPECT_TRUE(armMoved);
+    // The newest angle received trails the server's by a few frames of
+    // 45 degrees a second.
+    EXPECT_LT(armApart, 10.0f);
+}
+
+} // namespace
