@@ -3,6 +3,7 @@
 // Vector value types of the engine and their text forms.
 // Points and directions are row vectors; angles are in degrees.
 
+#include <cmath>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -95,6 +96,8 @@ inline Vec3 normalised(Vec3 v)
     return v;
 }
 // Component 0, 1 or 2 (x, y, z).
+// Every component is a finite number (no NaN, no infinity).
+inline bool isFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline float axisComponent(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
 inline Vec3 operator+(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }

@@ -4,6 +4,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/Connection.h"
 #include "Game/Common/NetworkGameServer.h"
+#include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
@@ -40,6 +41,19 @@ world::IPlayer* findSenderPlayer(int sender)
     if (!connection || !connection->getPlayer())
         return nullptr;
     return findEventPlayer(sender);
+}
+
+world::IPlayer* findSenderPlayerOrRefuse(int sender, const char* what)
+{
+    world::IPlayer* p = findSenderPlayer(sender);
+    if (!p)
+        logRefusedEvent(sender, std::string(what) + " from a connection without a player");
+    return p;
+}
+
+ISquadManager* findEventSquadManager()
+{
+    return findEventGameServer() ? g_squadManager : nullptr;
 }
 
 bool isAdmittedSender(int sender)

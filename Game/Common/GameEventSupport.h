@@ -19,6 +19,7 @@ class IPlayer;
 namespace game {
 
 class IGameServerServices;
+class ISquadManager;
 
 // The player id the game server itself executes events with.
 constexpr int kServerSender = 255;
@@ -31,6 +32,11 @@ world::IPlayer* findEventPlayer(int index);
 // connection has none or the player does not exist. Sender 255 (the server
 // itself) has no player.
 world::IPlayer* findSenderPlayer(int sender);
+// findSenderPlayer, logging the refused request ("<what> from a connection
+// without a player") when there is none.
+world::IPlayer* findSenderPlayerOrRefuse(int sender, const char* what);
+// The squad manager of a running game server; null elsewhere.
+ISquadManager* findEventSquadManager();
 // The sender's connection has been admitted (it has a player, or its player
 // record was accepted without one being made). The events that only
 // move that connection through its join (load complete, ready, reset, the

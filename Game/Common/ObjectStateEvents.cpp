@@ -35,11 +35,6 @@ world::IPlayerControlObject* objectStateControlOf(world::IObject* object)
                   : nullptr;
 }
 
-bool objectStateFinite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 // ----------------------------------------------------- StickyProjectileEvent
@@ -298,28 +293,26 @@ bool SetBeaconEvent::read(net::BitStream& stream)
 bool SetBeaconEvent::execute()
 {
     ISquadManager* squads = g_squadManager;
-    if (squads && objectStateFinite(position))
+    if (squads && math::isFiniteVector(position))
         squads->setSquadBeacon(on, playerIndex, team, squadId, position, true);
     return true;
 }
 
 bool SetBeaconEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = findEventGameServer() ? g_squadManager : nullptr;
+    ISquadManager* squads = findEventSquadManager();
     if (!squads)
         return true;
-    if (!objectStateFinite(position)) {
+    if (!math::isFiniteVector(position)) {
         if (playerId != kServerSender)
             logRefusedEvent(playerId, "a squad beacon at a position that is not finite");
         return false;
     }
     int player = playerIndex, ownTeam = team, squad = squadId;
     if (playerId != kServerSender) {
-        world::IPlayer* p = findSenderPlayer(playerId);
-        if (!p) {
-            logRefusedEvent(playerId, "a squad beacon from a connection without a player");
+        world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "a squad beacon");
+        if (!p)
             return false;
-        }
         // Only for the sender, as the leader of his own squad.
         player = playerId;
         ownTeam = p->getTeam();

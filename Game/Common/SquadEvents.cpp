@@ -23,22 +23,6 @@ void squadEventRead3(net::BitStream& stream, int& team, int& player, int& squad)
     squad = static_cast<int>(stream.readUInt(8));
 }
 
-// The game server and its squad manager; both are needed on the server.
-ISquadManager* squadEventServerManager()
-{
-    return findEventGameServer() ? g_squadManager : nullptr;
-}
-
-// The sender's player for a client's request, logging a refusal when the
-// connection has none.
-world::IPlayer* squadEventSender(int playerId, const char* what)
-{
-    world::IPlayer* p = findSenderPlayer(playerId);
-    if (!p)
-        logRefusedEvent(playerId, std::string(what) + " from a connection without a player");
-    return p;
-}
-
 } // namespace
 
 bool JoinSquadEvent::write(net::BitStream& stream)
@@ -56,12 +40,12 @@ bool JoinSquadEvent::read(net::BitStream& stream)
 
 bool JoinSquadEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = squadEventServerManager();
+    ISquadManager* squads = findEventSquadManager();
     if (!squads)
         return false;
     if (playerId == kServerSender)
         return squads->joinSquad(team, squadId, playerId);
-    world::IPlayer* p = squadEventSender(playerId, "a squad join");
+    world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "a squad join");
     // The sender joins, in its own team, whoever the event names.
     return p && squads->joinSquad(p->getTeam(), squadId, playerId);
 }
@@ -83,12 +67,12 @@ bool LeaveSquadEvent::read(net::BitStream& stream)
 
 bool LeaveSquadEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = squadEventServerManager();
+    ISquadManager* squads = findEventSquadManager();
     if (!squads)
         return false;
     if (playerId == kServerSender)
         return squads->leaveSquad(team, squadId, playerIndex, kicked);
-    world::IPlayer* p = squadEventSender(playerId, "a squad leave");
+    world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "a squad leave");
     if (!p)
         return false;
     if (playerIndex == playerId)
@@ -125,12 +109,12 @@ bool SetSquadLeaderEvent::execute()
 
 bool SetSquadLeaderEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = squadEventServerManager();
+    ISquadManager* squads = findEventSquadManager();
     if (!squads)
         return false;
     if (playerId == kServerSender)
         return squads->setSquadLeader(team, squadId, playerId, false);
-    world::IPlayer* p = squadEventSender(playerId, "a squad leader request");
+    world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "a squad leader request");
     if (!p)
         return false;
     // Only a member of that squad, and only while it has no leader, the
@@ -177,7 +161,7 @@ bool CommanderEvent::execute()
 
 bool CommanderEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = squadEventServerManager();
+    ISquadManager* squads = findEventSquadManager();
     if (!squads)
         return false;
     // The server's own events keep their fields; a client's act for its
@@ -185,7 +169,7 @@ bool CommanderEvent::executeFrom(int playerId)
     int team = 0, player = playerId;
     const bool fromServer = playerId == kServerSender;
     if (!fromServer) {
-        world::IPlayer* p = squadEventSender(playerId, "a commander request");
+        world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "a commander request");
         if (!p)
             return false;
         team = p->getTeam();

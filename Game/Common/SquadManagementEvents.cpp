@@ -14,22 +14,6 @@ namespace game {
 
 namespace {
 
-// The squad manager of a running game server; null elsewhere.
-ISquadManager* squadManagementServerManager()
-{
-    return findEventGameServer() ? g_squadManager : nullptr;
-}
-
-// The sender's player for a client's request, logging a refusal when the
-// connection has none.
-world::IPlayer* squadManagementSender(int playerId, const char* what)
-{
-    world::IPlayer* p = findSenderPlayer(playerId);
-    if (!p)
-        logRefusedEvent(playerId, std::string(what) + " from a connection without a player");
-    return p;
-}
-
 bool squadManagementLeads(ISquadManager& squads, int team, int squadId, int playerId)
 {
     return squadId > 0 && squads.getSquadLeader(team, squadId) == playerId;
@@ -37,10 +21,8 @@ bool squadManagementLeads(ISquadManager& squads, int team, int squadId, int play
 
 bool squadOrderFinite(const SquadOrder& order)
 {
-    for (const math::Vec3* v : {&order.targetPosition, &order.vectorB, &order.vectorC})
-        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
-            return false;
-    return true;
+    return math::isFiniteVector(order.targetPosition) && math::isFiniteVector(order.vectorB) &&
+           math::isFiniteVector(order.vectorC);
 }
 
 } // namespace
@@ -96,12 +78,12 @@ bool ChangeSquadNameEvent::execute()
 
 bool ChangeSquadNameEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = squadManagementServerManager();
+    ISquadManager* squads = findEventSquadManager();
     if (!squads)
         return true;
     if (playerId == kServerSender)
         return squads->changeSquadName(team, squadId, playerIndex, name, false);
-    world::IPlayer* p = squadManagementSender(playerId, "a squad name change");
+    world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "a squad name change");
     // A client founds or renames for itself, in its own team.
     return p && squads->changeSquadName(p->getTeam(), squadId, playerId, name, false);
 }
@@ -134,12 +116,12 @@ bool SetPrivateSquadEvent::execute()
 
 bool SetPrivateSquadEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = squadManagementServerManager();
+    ISquadManager* squads = findEventSquadManager();
     if (!squads)
         return true;
     if (playerId == kServerSender)
         return squads->setSquadPrivate(team, squadId, isPrivate, false);
-    world::IPlayer* p = squadManagementSender(playerId, "a squad privacy change");
+    world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "a squad privacy change");
     if (!p)
         return false;
     if (!squadManagementLeads(*squads, p->getTeam(), squadId, playerId)) {
@@ -237,7 +219,7 @@ bool IssueSquadOrderEvent::execute()
 
 bool IssueSquadOrderEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = squadManagementServerManager();
+    ISquadManager* squads = findEventSquadManager();
     if (!squads || kind < SOKCommander || kind > SOKCommanderMarker)
         return true;
     if (!squadOrderFinite(order)) {
@@ -249,7 +231,7 @@ bool IssueSquadOrderEvent::executeFrom(int playerId)
         squadOrderApply(*squads, team, squadId, order, kind, false);
         return true;
     }
-    world::IPlayer* p = squadManagementSender(playerId, "a squad order");
+    world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "a squad order");
     if (!p)
         return false;
     const int ownTeam = p->getTeam();
@@ -295,7 +277,7 @@ bool InviteEvent::executeFrom(int playerId)
         return true;
     if (playerId == kServerSender)
         return squads->invite(team, squadId, playerIndex, invited, false);
-    world::IPlayer* p = squadManagementSender(playerId, "an invitation");
+    world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "an invitation");
     if (!p)
         return false;
     const int ownTeam = p->getTeam();
@@ -340,12 +322,12 @@ bool SetAcceptOrderEvent::execute()
 
 bool SetAcceptOrderEvent::executeFrom(int playerId)
 {
-    ISquadManager* squads = squadManagementServerManager();
+    ISquadManager* squads = findEventSquadManager();
     if (!squads)
         return true;
     if (playerId == kServerSender)
         return squads->setOrderAccepted(team, squadId, accepted, kind, slot, false);
-    world::IPlayer* p = squadManagementSender(playerId, "an order acceptance");
+    world::IPlayer* p = findSenderPlayerOrRefuse(playerId, "an order acceptance");
     if (!p)
         return false;
     const int ownTeam = p->getTeam();

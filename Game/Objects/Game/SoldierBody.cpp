@@ -39,11 +39,6 @@ const SoldierBodyVars& soldierBodyVars()
     return vars;
 }
 
-bool soldierBodyFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 const char* Soldier::hitReactionTrigger(int bodyPart, bool front)
@@ -141,7 +136,7 @@ void Soldier::addExplosionForce(const Vec3& force)
     if (m_ragdoll && m_ragdoll->isAwake())
         return;
     const Vec3 impulse = force * *soldierBodyVars().expForceMod;
-    if (!soldierBodyFinite(impulse))
+    if (!math::isFiniteVector(impulse))
         return;
     m_explosionImpulse = impulse;
     m_explosionImpulseTime = kBodyExplosionValidity;
@@ -169,14 +164,14 @@ void Soldier::die()
         m_ragdoll->addForce(-1, forward * *vars.dieInVehicleForce, false);
     } else if (m_explosionImpulseTime > 0.0f) {
         // The update applies the explosion's push.
-    } else if (hit.hasDirection && *vars.hitForce != 0.0f && soldierBodyFinite(hit.direction)) {
+    } else if (hit.hasDirection && *vars.hitForce != 0.0f && math::isFiniteVector(hit.direction)) {
         Vec3 direction = hit.direction;
         direction.y = std::max(direction.y, 0.0f);
         direction.normalize();
         direction.y *= *vars.hitUp;
         direction.normalize();
         const Vec3 push = direction * (*vars.hitForce * hit.strength);
-        if (soldierBodyFinite(push))
+        if (math::isFiniteVector(push))
             m_ragdoll->addForce(ragdollBoneOfBodyPart(hit.bodyPart), push, true);
     } else {
         m_ragdoll->addForce(kBodyHeadBone, forward, false);
@@ -204,7 +199,7 @@ void Soldier::createRagdoll()
         velocity = remembered;
         m_rememberedVelocityExpiry = 0;
     }
-    if (!soldierBodyFinite(velocity))
+    if (!math::isFiniteVector(velocity))
         velocity = Vec3();
     if (node) {
         node->setIsDisabled(true);
@@ -228,7 +223,7 @@ void Soldier::followRagdoll()
     if (!m_ragdoll)
         return;
     const Vec3 middle = m_ragdoll->update(-1.0f);
-    if (soldierBodyFinite(middle)) {
+    if (math::isFiniteVector(middle)) {
         math::Mat4 m;
         m.setTranslation(middle);
         setAbsoluteTransformation(m);
@@ -252,9 +247,9 @@ void Soldier::revive()
     if (m_ragdoll) {
         Vec3 centre = m_ragdoll->getLastMidPosition();
         Vec3 facing = m_ragdoll->getBodyForward();
-        if (soldierBodyFinite(centre)) {
+        if (math::isFiniteVector(centre)) {
             facing.y = 0.0f;
-            if (soldierBodyFinite(facing) && facing.length() > 0.001f)
+            if (math::isFiniteVector(facing) && facing.length() > 0.001f)
                 m_state.yaw = std::atan2(facing.x, facing.z) * 180.0f / 3.14159265f;
             math::Mat4 m;
             m.setRotationY(m_state.yaw);

@@ -77,11 +77,6 @@ float moveSmoothed(float current, float input)
     return std::fabs(current) < kMoveDeadZone ? 0.0f : current;
 }
 
-bool moveFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 physics::SoldierResponse* moveResponseOf(world::IObject* object)
 {
     return dynamic_cast<physics::SoldierResponse*>(physics::getResponse(object));
@@ -141,7 +136,7 @@ void Soldier::updateTransformFromYaw()
     math::Mat4 m;
     m.setRotationY(m_state.yaw);
     const Vec3 p = getPosition();
-    m.setTranslation(moveFinite(p) ? p : Vec3());
+    m.setTranslation(math::isFiniteVector(p) ? p : Vec3());
     setTransformation(m);
 }
 
@@ -287,7 +282,7 @@ void Soldier::jump()
         if (next.length() > limit)
             next.setLength(limit);
         next.y = kMoveJumpSpeed;
-        if (moveFinite(next))
+        if (math::isFiniteVector(next))
             node->setVelocity(next);
     }
     const float loss = m_soldierTemplate ? m_soldierTemplate->m_sprintLossAtJump : 0.0f;
@@ -323,7 +318,7 @@ void Soldier::applyMovement(float dt, float forward, float strafe)
         const Vec3 before = node->getVelocity();
         const float horizontalBefore = Vec3(before.x, 0.0f, before.z).length();
         const Vec3 push = direction * speed;
-        if (moveFinite(push))
+        if (math::isFiniteVector(push))
             node->addForceAtOffset(Vec3(), push);
         if (horizontalBefore > speed) {
             Vec3 v = node->getVelocity();
@@ -335,7 +330,7 @@ void Soldier::applyMovement(float dt, float forward, float strafe)
         }
     } else if (onGround || st.inWater || !st.falling) {
         const Vec3 wanted = direction * speed;
-        response->setGroundVelocity(moveFinite(wanted) ? wanted : Vec3());
+        response->setGroundVelocity(math::isFiniteVector(wanted) ? wanted : Vec3());
     } else {
         node->addForceAtOffset(Vec3(), forwardAxis * kMoveFallingForce);
     }

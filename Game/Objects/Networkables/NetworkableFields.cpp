@@ -47,7 +47,7 @@ float readNetworkableScaled16(net::BitStream& stream, float range)
 
 bool networkableFinite(const math::Vec3& v)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    return math::isFiniteVector(v);
 }
 
 bool networkableFinite(const math::Quat& q)
