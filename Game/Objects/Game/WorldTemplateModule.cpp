@@ -10,6 +10,7 @@
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -37,6 +38,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdAnimatedBundleTemplate, "vosk.zum.world.ObjectTemplate.AnimatedBundle",
      &core::createInstance<AnimatedBundleTemplate>},
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
+    {kClassIdGenericFireArmTemplate, "vosk.zum.world.ObjectTemplate.GenericFireArm",
+     &core::createInstance<GenericFireArmTemplate>},
 };
 struct WorldTemplateTypeName {
     int classId;
@@ -48,6 +51,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdItemTemplate, "Item"},
     {kClassIdItemContainerTemplate, "ItemContainer"},
     {kClassIdSoldierTemplate, "Soldier"},
+    {kClassIdGenericFireArmTemplate, "GenericFireArm"},
 };
 
 } // namespace
