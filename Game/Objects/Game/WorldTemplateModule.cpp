@@ -11,6 +11,7 @@
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/WeaponCommands.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -72,7 +73,9 @@ void runWorldTemplateRegistrations()
     addObjectSpawnerCommands(worldTemplateCommandList());
     addSoldierTemplateCommands(worldTemplateCommandList());
     addItemTemplateCommands(worldTemplateCommandList());
+    addWeaponTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
+    registerWeaponTweakVariables();
 }
 
 WorldTemplateModule::WorldTemplateModule() = default;
