@@ -10,6 +10,8 @@
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/AmmoComponents.h"
+#include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Game/Objects/Weapons/WeaponCommands.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -41,6 +43,30 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
     {kClassIdGenericFireArmTemplate, "vosk.zum.world.ObjectTemplate.GenericFireArm",
      &core::createInstance<GenericFireArmTemplate>},
+    {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
+     &core::createInstance<SingleFireComp>},
+    {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
+    {kClassIdDefaultAmmoComp, "vosk.zum.world.TemplateComponent.DefaultAmmoComp",
+     &core::createInstance<DefaultAmmoComp>},
+    {kClassIdReplenishingAmmoComp, "vosk.zum.world.TemplateComponent.ReplenishingAmmoComp",
+     &core::createInstance<ReplenishingAmmoComp>},
+    {kClassIdCamouflageAmmoComp, "vosk.zum.world.TemplateComponent.CamouflageAmmoComp",
+     &core::createInstance<CamouflageAmmoComp>},
+    {kClassIdActiveDefenseAmmoComp, "vosk.zum.world.TemplateComponent.ActiveDefenseAmmoComp",
+     &core::createInstance<ActiveDefenseAmmoComp>},
+    {kClassIdPulseMeterAmmoComp, "vosk.zum.world.TemplateComponent.PulseMeterAmmoComp",
+     &core::createInstance<PulseMeterAmmoComp>},
+    // The zoom, sound, recoil, deviation, gun sway, animation and target
+    // components take their places here.
+    {kClassIdLPFireComp, "vosk.zum.world.TemplateComponent.LPFireComp", &core::createInstance<LPFireComp>},
+    {kClassIdSpawnObjectFireComp, "vosk.zum.world.TemplateComponent.SpawnObjectFireComp",
+     &core::createInstance<SpawnObjectFireComp>},
+    {kClassIdThrownFireComp, "vosk.zum.world.TemplateComponent.ThrownFireComp",
+     &core::createInstance<ThrownFireComp>},
+    {kClassIdThrownSpawnPointComp, "vosk.zum.world.TemplateComponent.ThrownSpawnPointComp",
+     &core::createInstance<ThrownSpawnPointComp>},
+    {kClassIdExplosivesFireComp, "vosk.zum.world.TemplateComponent.ExplosivesFireComp",
+     &core::createInstance<ExplosivesFireComp>},
 };
 struct WorldTemplateTypeName {
     int classId;

@@ -81,6 +81,8 @@ void addFireArmTemplateCommands(io::ConsoleMethodList& list)
 void addWeaponTemplateCommands(io::ConsoleMethodList& list)
 {
     addFireArmTemplateCommands(list);
+    addFireComponentCommands(list);
+    addAmmoComponentCommands(list);
 }
 
 void registerWeaponTweakVariables()

@@ -13,6 +13,8 @@ namespace game {
 void addWeaponTemplateCommands(io::ConsoleMethodList& list);
 
 void addFireArmTemplateCommands(io::ConsoleMethodList& list);
+void addFireComponentCommands(io::ConsoleMethodList& list);
+void addAmmoComponentCommands(io::ConsoleMethodList& list);
 
 // The firearm's tweak variables ("wp-delay-*").
 void registerWeaponTweakVariables();
