@@ -4,23 +4,9 @@
 // modules registered. Beside it, in the same run, the console's own rate:
 // the same number of lines of one stand-in property on a plain value.
 
-#include "../../../../tests/Scene/Object/WorldTestObjects.h"
+#include "../../../../tests/Game/Objects/Game/GameTemplateWorld.h"
 
-#include "Core/ClassManager.h"
-#include "Core/EventManager.h"
-#include "Game/Objects/Base/EngineTemplateModule.h"
-#include "Game/Objects/Game/WorldTemplateModule.h"
 #include "IO/Console/ConsoleBinding.h"
-#include "IO/Console/ConsoleObjects.h"
-#include "IO/Console/IConsole.h"
-#include "IO/Console/OldConsole.h"
-#include "Scene/Object/ObjectTemplateManager.h"
-#include "Scene/Object/ObjectTemplateModule.h"
-#include "Scene/Object/PortalModule.h"
-#include "Scene/Object/WorldCommandLists.h"
-#include "Scene/Object/WorldEditModule.h"
-#include "Scene/Object/WorldModule.h"
-#include "Scene/Object/WorldSceneModule.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,70 +24,43 @@ class WeaponBenchWorld {
 public:
     WeaponBenchWorld()
     {
-        game::runWorldTemplateRegistrations();
-        world::runWorldStartupRegistrations();
-        world::runEngineTemplateRegistrations();
-        world::setWorldGame(&m_game);
-        m_objects = new world::ObjectManager();
-        world::g_objectManager = m_objects;
-        m_classes = new core::ClassManager();
-        core::g_classManager = m_classes;
-        m_events = new core::EventManager();
-        m_savedEvents = core::g_eventManager;
-        core::g_eventManager = m_events;
-        m_templates = new world::ObjectTemplateManager();
-        world::g_objectTemplateManager = m_templates;
-        io::g_consoleObjects = &m_registry;
-        m_savedMainConsole = io::g_mainConsole;
-        io::g_mainConsole = &m_console;
-        m_modules = {new world::WorldSceneModule(),    new world::WorldModule(),
-                     new world::PortalModule(),        new world::ObjectTemplateModule(),
-                     new world::WorldEditModule(),     new world::EngineTemplateModule(),
-                     new game::WorldTemplateModule()};
-        for (core::IModule* m : m_modules)
-            m_classes->registerServer(m);
-        for (core::IModule* m : m_modules)
-            m->init();
+        gametemplatetest::GameTemplates::registerCommands();
+        m_world.start();
+        m_gameTemplates.start(m_world);
     }
     ~WeaponBenchWorld()
     {
-        m_templates->deleteTemplates(false);
-        for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it)
-            (*it)->deinit();
-        io::g_consoleObjects = nullptr;
-        io::g_mainConsole = m_savedMainConsole;
-        m_objects->shutdown();
-        m_templates->release();
-        world::g_objectTemplateManager = nullptr;
-        core::g_eventManager = m_savedEvents;
-        m_events->release();
-        for (core::IModule* m : m_modules) {
-            m_classes->unregisterServer(m);
-            m->release();
-        }
-        m_classes->release();
-        core::g_classManager = nullptr;
-        m_objects->release();
-        world::g_objectManager = nullptr;
-        world::setWorldGame(nullptr);
+        m_gameTemplates.stop(m_world);
+        m_world.stop();
     }
     WeaponBenchWorld(const WeaponBenchWorld&) = delete;
     WeaponBenchWorld& operator=(const WeaponBenchWorld&) = delete;
 
-    io::ConsoleObjects& registry() { return m_registry; }
-    io::OldConsole& console() { return m_console; }
+    io::ConsoleObjects& registry() { return m_world.registry; }
+    io::OldConsole& console() { return m_world.console; }
+
+    // Runs the script once to warm up (every line must answer nothing),
+    // then once per iteration; reports lines per second.
+    void measure(benchmark::State& state, const std::string& script)
+    {
+        std::string output;
+        console().execute(script, output, false, false, false, false, true);
+        if (!output.empty()) {
+            state.SkipWithError(("the script did not run as written: " + output.substr(0, 200)).c_str());
+            return;
+        }
+        for (auto _ : state) {
+            output.clear();
+            console().execute(script, output, false, false, false, false, true);
+            benchmark::DoNotOptimize(output.data());
+        }
+        state.counters["lines/s"] = benchmark::Counter(
+            static_cast<double>(kLines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
 
 private:
-    worldtest::TestGame m_game;
-    io::ConsoleObjects m_registry;
-    io::OldConsole m_console{&m_registry};
-    io::IConsole* m_savedMainConsole = nullptr;
-    world::ObjectManager* m_objects = nullptr;
-    core::ClassManager* m_classes = nullptr;
-    core::EventManager* m_events = nullptr;
-    core::EventManager* m_savedEvents = nullptr;
-    world::ObjectTemplateManager* m_templates = nullptr;
-    std::vector<core::IModule*> m_modules;
+    templatetest::TemplateWorld m_world;
+    gametemplatetest::GameTemplates m_gameTemplates;
 };
 
 // The lines that make the firearm and its two components.
@@ -137,24 +96,9 @@ std::string weaponScript()
 void BM_WeaponPropertyLines(benchmark::State& state)
 {
     WeaponBenchWorld world;
-    const std::string script = weaponScript();
     std::string output;
     world.console().execute(kWeaponBenchMake, output, false, false, false, false, true);
-    output.clear();
-    world.console().execute(script, output, false, false, false, false, true);
-    // Every line is answered by a command and prints nothing.
-    if (!output.empty()) {
-        state.SkipWithError(("the script did not run as written: " + output.substr(0, 200)).c_str());
-        return;
-    }
-    for (auto _ : state) {
-        output.clear();
-        world.console().execute(script, output, false, false, false, false, true);
-        benchmark::DoNotOptimize(output.data());
-    }
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(kLines) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    world.measure(state, weaponScript());
 }
 BENCHMARK(BM_WeaponPropertyLines)->Unit(benchmark::kMillisecond);
 
@@ -184,21 +128,7 @@ void BM_ConsoleOwnLines(benchmark::State& state)
         std::snprintf(buffer, sizeof(buffer), "BenchValue.value %d\n", 1 + n % 997);
         script += buffer;
     }
-    std::string output;
-    world.console().execute(script, output, false, false, false, false, true);
-    if (!output.empty() || g_weaponBenchValue == 0) {
-        state.SkipWithError(("the script did not run as written: " + output.substr(0, 200)).c_str());
-        world.registry().unregisterMethods(list);
-        return;
-    }
-    for (auto _ : state) {
-        output.clear();
-        world.console().execute(script, output, false, false, false, false, true);
-        benchmark::DoNotOptimize(output.data());
-    }
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(kLines) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    world.measure(state, script);
     world.registry().unregisterMethods(list);
 }
 BENCHMARK(BM_ConsoleOwnLines)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,8 @@
 // manager: soldier templates are made through content script lines.
 
 #include "../Base/TemplateTestSupport.h"
+#include "GameTemplateWorld.h"
 
-#include "Animation/BoneAnimation/AnimationSystemManager.h"
 #include "FileTestSupport.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
@@ -36,23 +36,15 @@ class SoldierFixture : public templatetest::TemplateFixture {
 protected:
     void SetUp() override
     {
-        game::runWorldTemplateRegistrations();
+        gametemplatetest::GameTemplates::registerCommands();
         TemplateFixture::SetUp();
-        worldTemplates = new game::WorldTemplateModule();
-        classes->registerServer(worldTemplates);
-        worldTemplates->init();
-        savedSystems = anim::g_animationSystemManager;
-        anim::g_animationSystemManager = &systems;
+        gameTemplates.start(*this);
+        worldTemplates = gameTemplates.worldTemplates;
         skeletons = soldierSkeletonFolder();
     }
     void TearDown() override
     {
-        // Templates release their systems while the manager still lives.
-        templates->deleteTemplates(false);
-        anim::g_animationSystemManager = savedSystems;
-        worldTemplates->deinit();
-        classes->unregisterServer(worldTemplates);
-        worldTemplates->release();
+        gameTemplates.stop(*this);
         TemplateFixture::TearDown();
     }
 
@@ -63,8 +55,8 @@ protected:
     }
 
     iotest::ManagerFixture files;
-    anim::AnimationSystemManager systems;
-    anim::AnimationSystemManager* savedSystems = nullptr;
+    gametemplatetest::GameTemplates gameTemplates;
+    anim::AnimationSystemManager& systems = gameTemplates.systems;
     game::WorldTemplateModule* worldTemplates = nullptr;
     std::string skeletons;
 };

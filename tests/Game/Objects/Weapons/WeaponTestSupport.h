@@ -5,9 +5,8 @@
 // property commands run as in the program.
 
 #include "../Base/TemplateTestSupport.h"
+#include "../Game/GameTemplateWorld.h"
 
-#include "Animation/BoneAnimation/AnimationSystemManager.h"
-#include "Game/Objects/Game/WorldTemplateModule.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +19,13 @@ class WeaponFixture : public templatetest::TemplateFixture {
 protected:
     void SetUp() override
     {
-        game::runWorldTemplateRegistrations();
+        gametemplatetest::GameTemplates::registerCommands();
         TemplateFixture::SetUp();
-        worldTemplates = new game::WorldTemplateModule();
-        classes->registerServer(worldTemplates);
-        worldTemplates->init();
-        savedSystems = anim::g_animationSystemManager;
-        anim::g_animationSystemManager = &systems;
+        gameTemplates.start(*this);
     }
     void TearDown() override
     {
-        templates->deleteTemplates(false);
-        anim::g_animationSystemManager = savedSystems;
-        worldTemplates->deinit();
-        classes->unregisterServer(worldTemplates);
-        worldTemplates->release();
+        gameTemplates.stop(*this);
         TemplateFixture::TearDown();
     }
 
@@ -46,7 +37,7 @@ protected:
     }
 
     // The save of a template without its first base line (which carries the
-    // create command) : what the firearm and its components add.
+    // create command): what the firearm and its components add.
     std::string saveAfterCreate(const std::string& name)
     {
         const std::string all = save(name);
@@ -80,9 +71,7 @@ protected:
         EXPECT_EQ(save(name), first);
     }
 
-    anim::AnimationSystemManager systems;
-    anim::AnimationSystemManager* savedSystems = nullptr;
-    game::WorldTemplateModule* worldTemplates = nullptr;
+    gametemplatetest::GameTemplates gameTemplates;
 };
 
 } // namespace weapontest
