@@ -10,7 +10,10 @@
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/RecoilComponents.h"
+#include "Game/Objects/Weapons/WeaponHandlingCommands.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -40,6 +43,16 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
     {kClassIdGenericFireArmTemplate, "vosk.zum.world.ObjectTemplate.GenericFireArm",
      &core::createInstance<GenericFireArmTemplate>},
+    {kClassIdSoldierBasedRecoilComp, "vosk.zum.world.TemplateComponent.SoldierBasedRecoilComp",
+     &core::createInstance<SoldierBasedRecoilComp>},
+    {kClassIdWeaponBasedRecoilComp, "vosk.zum.world.TemplateComponent.WeaponBasedRecoilComp",
+     &core::createInstance<WeaponBasedRecoilComp>},
+    {kClassIdSoldierDeviationComp, "vosk.zum.world.TemplateComponent.SoldierDeviationComp",
+     &core::createInstance<SoldierDeviationComp>},
+    {kClassIdSimpleDeviationComp, "vosk.zum.world.TemplateComponent.SimpleDeviationComp",
+     &core::createInstance<SimpleDeviationComp>},
+    {kClassIdTargetDeviationComp, "vosk.zum.world.TemplateComponent.TargetDeviationComp",
+     &core::createInstance<TargetDeviationComp>},
 };
 struct WorldTemplateTypeName {
     int classId;
@@ -72,6 +85,7 @@ void runWorldTemplateRegistrations()
     addObjectSpawnerCommands(worldTemplateCommandList());
     addSoldierTemplateCommands(worldTemplateCommandList());
     addItemTemplateCommands(worldTemplateCommandList());
+    addWeaponHandlingCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
 }
 
