@@ -12,6 +12,7 @@
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/GunSwayComponent.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
 #include "Game/Objects/Weapons/WeaponHandlingCommands.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -53,6 +54,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<SimpleDeviationComp>},
     {kClassIdTargetDeviationComp, "vosk.zum.world.TemplateComponent.TargetDeviationComp",
      &core::createInstance<TargetDeviationComp>},
+    {kClassIdDefaultGunSwayComp, "vosk.zum.world.TemplateComponent.DefaultGunSwayComp",
+     &core::createInstance<DefaultGunSwayComp>},
 };
 struct WorldTemplateTypeName {
     int classId;

@@ -9,6 +9,7 @@
 #include "Game/Objects/Weapons/WeaponHandlingCommands.h"
 
 #include "Game/Objects/Weapons/DeviationComponents.h"
+#include "Game/Objects/Weapons/GunSwayComponent.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
 
 #include "Core/DebugMessage.h"
@@ -59,6 +60,40 @@ void addDeviationCommands(const io::ConsoleCommandBuilder& b)
     soldier.field("deviation.minDevModZoom", &Soldier::m_minDevModZoom);
 }
 
+void addGunSwayCommands(const io::ConsoleCommandBuilder& b)
+{
+    using S = DefaultGunSwayComp;
+    auto sway = b.on(&activeWeaponComponent<S>);
+    sway.field("sway.gunSwayUseZoom", &S::m_gunSwayUseZoom);
+    sway.field("sway.gunSwayZoomModifier", &S::m_gunSwayZoomModifier);
+    sway.field("sway.gunSwayPitchSteps", &S::m_gunSwayPitchSteps);
+    sway.field("sway.gunSwayPitchFactor", &S::m_gunSwayPitchFactor);
+    sway.field("sway.gunSwayPitchMax", &S::m_gunSwayPitchMax);
+    sway.field("sway.gunSwayPitchUpdateRate", &S::m_gunSwayPitchUpdateRate);
+    sway.field("sway.gunSwayPitchDirModifier", &S::m_gunSwayPitchDirModifier);
+    sway.field("sway.gunSwayPitchDirThreshold", &S::m_gunSwayPitchDirThreshold);
+    sway.field("sway.gunSwayPitchRandomMin", &S::m_gunSwayPitchRandomMin);
+    sway.field("sway.gunSwayPitchRandomMax", &S::m_gunSwayPitchRandomMax);
+    sway.field("sway.gunSwayLrDirModifier", &S::m_gunSwayLrDirModifier);
+    sway.field("sway.gunSwayLrDirThreshold", &S::m_gunSwayLrDirThreshold);
+    sway.field("sway.gunSwayLrSteps", &S::m_gunSwayLrSteps);
+    sway.field("sway.gunSwayLrFactor", &S::m_gunSwayLrFactor);
+    sway.field("sway.gunSwayLrMax", &S::m_gunSwayLrMax);
+    sway.field("sway.gunSwayLrUpdateRate", &S::m_gunSwayLrUpdateRate);
+    sway.field("sway.gunSwayLrRandomMin", &S::m_gunSwayLrRandomMin);
+    sway.field("sway.gunSwayLrRandomMax", &S::m_gunSwayLrRandomMax);
+    sway.field("sway.gunSwayPitchSmoothFactor", &S::m_gunSwayPitchSmoothFactor);
+    sway.field("sway.gunSwayPitchSmoothMax", &S::m_gunSwayPitchSmoothMax);
+    sway.field("sway.gunSwayPitchSmoothThreshold", &S::m_gunSwayPitchSmoothThreshold);
+    sway.field("sway.gunSwayLrSmoothFactor", &S::m_gunSwayLrSmoothFactor);
+    sway.field("sway.gunSwayLrSmoothMax", &S::m_gunSwayLrSmoothMax);
+    sway.field("sway.gunSwayLrSmoothThreshold", &S::m_gunSwayLrSmoothThreshold);
+    sway.field("sway.stabilityRecoverTime", &S::m_stabilityRecoverTime);
+    sway.field("sway.stabilityDuration", &S::m_stabilityDuration);
+    sway.field("sway.stabilityTime", &S::m_stabilityTime);
+    sway.field("sway.stabilityDurationRecoverTime", &S::m_stabilityDurationRecoverTime);
+}
+
 void addRecoilCommands(const io::ConsoleCommandBuilder& b)
 {
     using S = SoldierBasedRecoilComp;
@@ -89,6 +124,7 @@ void addWeaponHandlingCommands(io::ConsoleMethodList& list)
     io::ConsoleCommandBuilder b(list);
     b.object("ObjectTemplate", 2, 16);
     addDeviationCommands(b);
+    addGunSwayCommands(b);
     addRecoilCommands(b);
 }
 
