@@ -14,7 +14,11 @@
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Game/Objects/Weapons/GunSwayComponent.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
+#include "Game/Objects/Weapons/TargetComponents.h"
+#include "Game/Objects/Weapons/WeaponAnimationComponents.h"
 #include "Game/Objects/Weapons/WeaponHandlingCommands.h"
+#include "Game/Objects/Weapons/WeaponSoundComponents.h"
+#include "Game/Objects/Weapons/ZoomComponents.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -44,6 +48,14 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
     {kClassIdGenericFireArmTemplate, "vosk.zum.world.ObjectTemplate.GenericFireArm",
      &core::createInstance<GenericFireArmTemplate>},
+    {kClassIdDefaultZoomComp, "vosk.zum.world.TemplateComponent.DefaultZoomComp",
+     &core::createInstance<DefaultZoomComp>},
+    {kClassIdToggleCameraComp, "vosk.zum.world.TemplateComponent.ToggleCameraComp",
+     &core::createInstance<ToggleCameraComp>},
+    {kClassIdDefaultSoundComp, "vosk.zum.world.TemplateComponent.DefaultSoundComp",
+     &core::createInstance<DefaultSoundComp>},
+    {kClassIdCountdownSoundComp, "vosk.zum.world.TemplateComponent.CountdownSoundComp",
+     &core::createInstance<CountdownSoundComp>},
     {kClassIdSoldierBasedRecoilComp, "vosk.zum.world.TemplateComponent.SoldierBasedRecoilComp",
      &core::createInstance<SoldierBasedRecoilComp>},
     {kClassIdWeaponBasedRecoilComp, "vosk.zum.world.TemplateComponent.WeaponBasedRecoilComp",
@@ -56,6 +68,15 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<TargetDeviationComp>},
     {kClassIdDefaultGunSwayComp, "vosk.zum.world.TemplateComponent.DefaultGunSwayComp",
      &core::createInstance<DefaultGunSwayComp>},
+    {kClassIdDefaultAnimationComp, "vosk.zum.world.TemplateComponent.DefaultAnimationComp",
+     &core::createInstance<DefaultAnimationComp>},
+    {kClassIdMultiFireArmTargetComp, "vosk.zum.world.TemplateComponent.MultiFireArmTargetComp",
+     &core::createInstance<MultiFireArmTargetComp>},
+    {kClassIdLPTargetComp, "vosk.zum.world.TemplateComponent.LPTargetComp", &core::createInstance<LPTargetComp>},
+    {kClassIdSimpleTargetComp, "vosk.zum.world.TemplateComponent.SimpleTargetComp",
+     &core::createInstance<SimpleTargetComp>},
+    {kClassIdParentTargetComp, "vosk.zum.world.TemplateComponent.ParentTargetComp",
+     &core::createInstance<ParentTargetComp>},
 };
 struct WorldTemplateTypeName {
     int classId;

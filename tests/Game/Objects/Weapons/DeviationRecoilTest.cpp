@@ -22,8 +22,6 @@ using game::WeaponBasedRecoilComp;
 
 using DeviationRecoilTest = weapontest::HandlingFixture;
 
-constexpr const char* kUnknown = "Unknown object or method!";
-
 TEST_F(DeviationRecoilTest, EachDeviationCommandReachesOnlyItsClasses)
 {
     // For each class: the commands it answers and those it does not.
@@ -41,7 +39,7 @@ TEST_F(DeviationRecoilTest, EachDeviationCommandReachesOnlyItsClasses)
         EXPECT_EQ(gunWith(c.component), "");
         EXPECT_EQ(line(std::string("ObjectTemplate.") + c.answered + " 0.25"), "") << c.component;
         EXPECT_EQ(line(std::string("ObjectTemplate.") + c.answered), "0.25") << c.component;
-        EXPECT_EQ(line(std::string("ObjectTemplate.") + c.unknown + " 3"), kUnknown) << c.component;
+        EXPECT_EQ(line(std::string("ObjectTemplate.") + c.unknown + " 3"), weapontest::kUnknownCommand) << c.component;
         EXPECT_EQ(line("ObjectTemplate.deviation.minDev 0.5"), "") << "every class answers the base";
         EXPECT_EQ(line("ObjectTemplate.deviation.minDev"), "0.5") << c.component;
     }
@@ -59,9 +57,9 @@ TEST_F(DeviationRecoilTest, EachDeviationCommandReachesOnlyItsClasses)
 
     // No deviation component, or no firearm: nothing answers.
     run("ObjectTemplate.create GenericFireArm bare");
-    EXPECT_EQ(line("ObjectTemplate.deviation.minDev 1"), kUnknown);
-    EXPECT_EQ(line("ObjectTemplate.deviation.setFireDev 1 2 3"), kUnknown);
-    EXPECT_EQ(line("ObjectTemplate.recoil.recoilSize 1"), kUnknown);
+    EXPECT_EQ(line("ObjectTemplate.deviation.minDev 1"), weapontest::kUnknownCommand);
+    EXPECT_EQ(line("ObjectTemplate.deviation.setFireDev 1 2 3"), weapontest::kUnknownCommand);
+    EXPECT_EQ(line("ObjectTemplate.recoil.recoilSize 1"), weapontest::kUnknownCommand);
 }
 
 TEST_F(DeviationRecoilTest, GroupSettersTakeExactlyTheirArgumentCount)
@@ -173,7 +171,7 @@ TEST_F(DeviationRecoilTest, SoldierRecoilClampsTheExponentAndRefusesAnEmptyGraph
     EXPECT_EQ(line("ObjectTemplate.recoil.recoilGraphFrameCount"), "1");
 
     // The weapon-based commands are not this class's.
-    EXPECT_EQ(line("ObjectTemplate.recoil.recoilSpeed 2"), kUnknown);
+    EXPECT_EQ(line("ObjectTemplate.recoil.recoilSpeed 2"), weapontest::kUnknownCommand);
 }
 
 TEST_F(DeviationRecoilTest, SoldierRecoilSavesOnlyWithARecoilForce)
@@ -241,7 +239,7 @@ TEST_F(DeviationRecoilTest, WeaponRecoilSpeedsGiveRatesAndSaveBack)
                                                        "ObjectTemplate.recoil.cameraRecoilSpeed 6\n"
                                                        "ObjectTemplate.recoil.cameraRecoilSize 0.05\n");
     expectComponentReadsBack("WeaponBasedRecoilComp");
-    EXPECT_EQ(line("ObjectTemplate.recoil.hasRecoilForce 1"), kUnknown);
+    EXPECT_EQ(line("ObjectTemplate.recoil.hasRecoilForce 1"), weapontest::kUnknownCommand);
 }
 
 TEST_F(DeviationRecoilTest, ComponentsAnswerTheirClassAndFamilyBase)

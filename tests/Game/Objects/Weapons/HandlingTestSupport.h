@@ -12,6 +12,9 @@
 
 namespace weapontest {
 
+// The console's answer to a command that is not active.
+constexpr const char* kUnknownCommand = "Unknown object or method!";
+
 class HandlingFixture : public WeaponFixture {
 protected:
     // A firearm "gun" holding the named component; the script's answers.
