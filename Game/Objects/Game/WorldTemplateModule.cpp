@@ -10,13 +10,15 @@
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
+#include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Game/Objects/Weapons/GunSwayComponent.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
 #include "Game/Objects/Weapons/TargetComponents.h"
 #include "Game/Objects/Weapons/WeaponAnimationComponents.h"
-#include "Game/Objects/Weapons/WeaponHandlingCommands.h"
+#include "Game/Objects/Weapons/WeaponCommands.h"
 #include "Game/Objects/Weapons/WeaponSoundComponents.h"
 #include "Game/Objects/Weapons/ZoomComponents.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -48,6 +50,19 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
     {kClassIdGenericFireArmTemplate, "vosk.zum.world.ObjectTemplate.GenericFireArm",
      &core::createInstance<GenericFireArmTemplate>},
+    {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
+     &core::createInstance<SingleFireComp>},
+    {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
+    {kClassIdDefaultAmmoComp, "vosk.zum.world.TemplateComponent.DefaultAmmoComp",
+     &core::createInstance<DefaultAmmoComp>},
+    {kClassIdReplenishingAmmoComp, "vosk.zum.world.TemplateComponent.ReplenishingAmmoComp",
+     &core::createInstance<ReplenishingAmmoComp>},
+    {kClassIdCamouflageAmmoComp, "vosk.zum.world.TemplateComponent.CamouflageAmmoComp",
+     &core::createInstance<CamouflageAmmoComp>},
+    {kClassIdActiveDefenseAmmoComp, "vosk.zum.world.TemplateComponent.ActiveDefenseAmmoComp",
+     &core::createInstance<ActiveDefenseAmmoComp>},
+    {kClassIdPulseMeterAmmoComp, "vosk.zum.world.TemplateComponent.PulseMeterAmmoComp",
+     &core::createInstance<PulseMeterAmmoComp>},
     {kClassIdDefaultZoomComp, "vosk.zum.world.TemplateComponent.DefaultZoomComp",
      &core::createInstance<DefaultZoomComp>},
     {kClassIdToggleCameraComp, "vosk.zum.world.TemplateComponent.ToggleCameraComp",
@@ -77,6 +92,15 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<SimpleTargetComp>},
     {kClassIdParentTargetComp, "vosk.zum.world.TemplateComponent.ParentTargetComp",
      &core::createInstance<ParentTargetComp>},
+    {kClassIdLPFireComp, "vosk.zum.world.TemplateComponent.LPFireComp", &core::createInstance<LPFireComp>},
+    {kClassIdSpawnObjectFireComp, "vosk.zum.world.TemplateComponent.SpawnObjectFireComp",
+     &core::createInstance<SpawnObjectFireComp>},
+    {kClassIdThrownFireComp, "vosk.zum.world.TemplateComponent.ThrownFireComp",
+     &core::createInstance<ThrownFireComp>},
+    {kClassIdThrownSpawnPointComp, "vosk.zum.world.TemplateComponent.ThrownSpawnPointComp",
+     &core::createInstance<ThrownSpawnPointComp>},
+    {kClassIdExplosivesFireComp, "vosk.zum.world.TemplateComponent.ExplosivesFireComp",
+     &core::createInstance<ExplosivesFireComp>},
 };
 struct WorldTemplateTypeName {
     int classId;
@@ -109,8 +133,9 @@ void runWorldTemplateRegistrations()
     addObjectSpawnerCommands(worldTemplateCommandList());
     addSoldierTemplateCommands(worldTemplateCommandList());
     addItemTemplateCommands(worldTemplateCommandList());
-    addWeaponHandlingCommands(worldTemplateCommandList());
+    addWeaponTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
+    registerWeaponTweakVariables();
 }
 
 WorldTemplateModule::WorldTemplateModule() = default;

@@ -151,8 +151,10 @@ bool GenericFireArmTemplate::saveConsoleLines(std::ostream& stream)
     std::string text;
     if (!m_projectileTemplate.empty())
         text += "ObjectTemplate.projectileTemplate " + m_projectileTemplate + "\n";
-    if (m_keepProjectiles != 0.0f)
-        fireArmTemplateFloatLine(text, "ObjectTemplate.keepProjectiles ", m_keepProjectiles);
+    // keepProjectiles and allowEmoteAnimation are written at every value:
+    // their defaults (5 and on) are what a fresh template has, so leaving out
+    // 0 or off would lose it on reading back.
+    fireArmTemplateFloatLine(text, "ObjectTemplate.keepProjectiles ", m_keepProjectiles);
     const float defaultVelocity = 600.0f;
     if (std::memcmp(&m_velocity, &defaultVelocity, sizeof(float)) != 0)
         fireArmTemplateFloatLine(text, "ObjectTemplate.velocity ", m_velocity);
@@ -183,8 +185,7 @@ bool GenericFireArmTemplate::saveConsoleLines(std::ostream& stream)
         text += "ObjectTemplate.blockInputOnRotBundle " + m_blockInputOnRotBundle + "\n";
     if (m_pickupEnabled)
         text += "ObjectTemplate.pickupEnabled 1\n";
-    if (m_allowEmoteAnimation)
-        text += "ObjectTemplate.allowEmoteAnimation 1\n";
+    text += m_allowEmoteAnimation ? "ObjectTemplate.allowEmoteAnimation 1\n" : "ObjectTemplate.allowEmoteAnimation 0\n";
     if (m_minimumSquadSizeForSelection > 0)
         fireArmTemplateIntLine(text, "ObjectTemplate.minimumSquadSizeForSelection ", m_minimumSquadSizeForSelection);
     if (m_allowZoomOnHeat)

@@ -54,6 +54,31 @@ protected:
         return end == std::string::npos ? std::string() : all.substr(end + 1);
     }
 
+    // The lines a component wrote inside its block of the template's save
+    // (empty when the block is missing).
+    std::string componentLines(const std::string& name, const std::string& className)
+    {
+        const std::string all = save(name);
+        const std::string head = "ObjectTemplate.createComponent " + className + "\n";
+        const std::size_t start = all.find(head);
+        if (start == std::string::npos)
+            return "(no block)";
+        const std::size_t from = start + head.size();
+        const std::size_t end = all.find("rem ---EndComp ---\n", from);
+        return all.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    }
+
+    // Saves the template, reads the text back on an empty manager and saves
+    // again: the same text, and no line answered with an error.
+    void expectRoundTrip(const std::string& typeName, const std::string& name)
+    {
+        const std::string first = save(name);
+        templates->deleteTemplates(false);
+        const std::string answers = run("ObjectTemplate.create " + typeName + " " + name + "\n" + first);
+        EXPECT_EQ(withoutAddresses(answers), "") << first;
+        EXPECT_EQ(save(name), first);
+    }
+
     anim::AnimationSystemManager systems;
     anim::AnimationSystemManager* savedSystems = nullptr;
     game::WorldTemplateModule* worldTemplates = nullptr;
