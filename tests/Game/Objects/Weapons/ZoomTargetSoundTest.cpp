@@ -11,8 +11,11 @@
 #include "Game/Objects/Weapons/WeaponSoundComponents.h"
 #include "Game/Objects/Weapons/ZoomComponents.h"
 
+#include "IO/Console/ConsoleMethod.h"
+
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -303,6 +306,64 @@ TEST_F(ZoomTargetSoundTest, SoundFlagsAndTheReloadTimeTable)
     line("ObjectTemplate.sound.addReloadTimeSound 99 1");
     EXPECT_EQ(c->getReloadTimeSounds().count(99), 0u);
     EXPECT_EQ(log.count("sound.addReloadTimeSound"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The deviation to sound commands join the module's list as one block, in
+// their registration order, under ObjectTemplate with access mask 2 and the
+// firearm category.
+TEST(WeaponHandlingCommandList, OneBlockInRegistrationOrder)
+{
+    game::runWorldTemplateRegistrations();
+    const char* const expected[] = {
+        "deviation.setFireDev", "deviation.minDev", "deviation.subProjectileDev", "deviation.devModZoom",
+        "deviation.minDevModZoom", "deviation.radius", "deviation.setTurnDev", "deviation.setSpeedDev",
+        "deviation.setMiscDev", "deviation.devModStand", "deviation.devModCrouch", "deviation.devModLie",
+        "deviation.devModZoom", "deviation.minDevModZoom",
+        "sway.gunSwayUseZoom", "sway.gunSwayZoomModifier", "sway.gunSwayPitchSteps", "sway.gunSwayPitchFactor",
+        "sway.gunSwayPitchMax", "sway.gunSwayPitchUpdateRate", "sway.gunSwayPitchDirModifier",
+        "sway.gunSwayPitchDirThreshold", "sway.gunSwayPitchRandomMin", "sway.gunSwayPitchRandomMax",
+        "sway.gunSwayLrDirModifier", "sway.gunSwayLrDirThreshold", "sway.gunSwayLrSteps", "sway.gunSwayLrFactor",
+        "sway.gunSwayLrMax", "sway.gunSwayLrUpdateRate", "sway.gunSwayLrRandomMin", "sway.gunSwayLrRandomMax",
+        "sway.gunSwayPitchSmoothFactor", "sway.gunSwayPitchSmoothMax", "sway.gunSwayPitchSmoothThreshold",
+        "sway.gunSwayLrSmoothFactor", "sway.gunSwayLrSmoothMax", "sway.gunSwayLrSmoothThreshold",
+        "sway.stabilityRecoverTime", "sway.stabilityDuration", "sway.stabilityTime",
+        "sway.stabilityDurationRecoverTime",
+        "zoom.zoomWhenBusy", "zoom.preventZoomWhen3P", "zoom.addZoomFactor", "zoom.zoomDelay", "zoom.zoomLod",
+        "zoom.changeFovDelay", "zoom.zoomOutAfterFire", "zoom.mouseSpeedMod", "zoom.disableMuzzleWhenZoomed",
+        "zoom.zoomFineTuneSteps", "zoom.useZoomFineTuning", "zoom.zoomFineTuningNeedsUnlock",
+        "zoom.zoomOutOnReload", "zoom.changeCameraId", "zoom.changeCameraViewMode", "zoom.startCameraId",
+        "zoom.startCameraViewMode", "zoom.useProjectileCamera", "zoom.allowUntoggledFire",
+        "recoil.hasRecoilForce", "recoil.goBackOnRecoil", "recoil.recoilForceUp", "recoil.recoilForceLeftRight",
+        "recoil.zoomModifier", "recoil.recoilGraphFrameCount", "recoil.recoilGraphExponent",
+        "recoil.recoilGraphTotalMovement", "recoil.recoilSize", "recoil.recoilSpeed", "recoil.recoilSpeedGB",
+        "recoil.recoilForce", "recoil.cameraRecoilSpeed", "recoil.cameraRecoilSize",
+        "animation.useShiftAnimation", "animation.shiftDelay", "animation.loopingFire",
+        "target.onLockChangeToWeapon", "target.targetSystem", "target.maxDistance",
+        "target.setTargetAtMaxDistance", "target.connectionEffect", "target.connectionEffectOnlyWhenZoomed",
+        "target.useCameraDirectionToTarget", "target.lockDelay", "target.loseLockDelay", "target.lockAngle",
+        "target.notifyProjectileOnLostTarget", "target.targetObjectTemplate", "target.disableFireWhenActiveMissile",
+        "target.disableGuidanceOnReload", "target.wireGuidedLookAheadDistance",
+        "target.dontLooseGuidanceOnObstruction",
+        "sound.noisy", "sound.muteOnFire", "sound.addReloadTimeSound",
+    };
+    const io::ConsoleMethodList& list = game::worldTemplateCommandList();
+    std::size_t first = 0;
+    while (first < list.size() && std::string(list[first]->getName()) != expected[0])
+        ++first;
+    ASSERT_LT(first, list.size());
+    ASSERT_GE(list.size() - first, std::size(expected));
+    EXPECT_EQ(std::string(list[first - 1]->getName()).rfind("pulse.", 0), 0u) << "right after the ammo commands";
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const io::IConsoleMethod* m = list[first + k];
+        EXPECT_EQ(std::string(m->getName()), expected[k]) << k;
+        EXPECT_EQ(std::string(m->getObjectName()), "objectTemplate") << k;
+        EXPECT_EQ(m->getAccessMask(), 2) << k;
+        EXPECT_EQ(m->getCategory(), 16) << k;
+    }
 }
 
 } // namespace
