@@ -6,6 +6,7 @@
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
+#include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
@@ -50,6 +51,7 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
     {kClassIdGenericFireArmTemplate, "vosk.zum.world.ObjectTemplate.GenericFireArm",
      &core::createInstance<GenericFireArmTemplate>},
+    {kClassIdKitPartTemplate, "vosk.zum.world.ObjectTemplate.KitPart", &core::createInstance<KitPartTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
      &core::createInstance<SingleFireComp>},
     {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
@@ -113,6 +115,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdItemContainerTemplate, "ItemContainer"},
     {kClassIdSoldierTemplate, "Soldier"},
     {kClassIdGenericFireArmTemplate, "GenericFireArm"},
+    {kClassIdKitPartTemplate, "KitPart"},
 };
 
 } // namespace

@@ -70,11 +70,12 @@ protected:
 
     // Saves the template, reads the text back on an empty manager and saves
     // again: the same text, and no line answered with an error.
-    void expectRoundTrip(const std::string& typeName, const std::string& name)
+    // prelude: lines that make what the template refers to.
+    void expectRoundTrip(const std::string& typeName, const std::string& name, const std::string& prelude = "")
     {
         const std::string first = save(name);
         templates->deleteTemplates(false);
-        const std::string answers = run("ObjectTemplate.create " + typeName + " " + name + "\n" + first);
+        const std::string answers = run(prelude + "ObjectTemplate.create " + typeName + " " + name + "\n" + first);
         EXPECT_EQ(withoutAddresses(answers), "") << first;
         EXPECT_EQ(save(name), first);
     }
