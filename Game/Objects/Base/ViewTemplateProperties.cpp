@@ -16,8 +16,6 @@
 
 #include <charconv>
 
-QV_CONSOLE_TYPE_NAME(world::CameraViewMode, "CameraViewMode")
-
 namespace world {
 
 namespace {

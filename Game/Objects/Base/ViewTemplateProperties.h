@@ -2,9 +2,10 @@
 // The property commands of the rotational bundle, camera, entry point, free
 // camera and overhead camera template kinds, and the value types they use.
 
-namespace io {
-class ConsoleMethodList;
-}
+#include "IO/Console/ConsoleBinding.h"
+#include "Scene/Object/ICamera.h"
+
+QV_CONSOLE_TYPE_NAME(world::CameraViewMode, "CameraViewMode")
 
 namespace world {
 

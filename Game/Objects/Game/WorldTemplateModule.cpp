@@ -12,9 +12,16 @@
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
+#include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/GunSwayComponent.h"
+#include "Game/Objects/Weapons/RecoilComponents.h"
+#include "Game/Objects/Weapons/TargetComponents.h"
+#include "Game/Objects/Weapons/WeaponAnimationComponents.h"
 #include "Game/Objects/Weapons/WeaponCommands.h"
+#include "Game/Objects/Weapons/WeaponSoundComponents.h"
+#include "Game/Objects/Weapons/ZoomComponents.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -58,8 +65,35 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<ActiveDefenseAmmoComp>},
     {kClassIdPulseMeterAmmoComp, "vosk.zum.world.TemplateComponent.PulseMeterAmmoComp",
      &core::createInstance<PulseMeterAmmoComp>},
-    // The zoom, sound, recoil, deviation, gun sway, animation and target
-    // components take their places here.
+    {kClassIdDefaultZoomComp, "vosk.zum.world.TemplateComponent.DefaultZoomComp",
+     &core::createInstance<DefaultZoomComp>},
+    {kClassIdToggleCameraComp, "vosk.zum.world.TemplateComponent.ToggleCameraComp",
+     &core::createInstance<ToggleCameraComp>},
+    {kClassIdDefaultSoundComp, "vosk.zum.world.TemplateComponent.DefaultSoundComp",
+     &core::createInstance<DefaultSoundComp>},
+    {kClassIdCountdownSoundComp, "vosk.zum.world.TemplateComponent.CountdownSoundComp",
+     &core::createInstance<CountdownSoundComp>},
+    {kClassIdSoldierBasedRecoilComp, "vosk.zum.world.TemplateComponent.SoldierBasedRecoilComp",
+     &core::createInstance<SoldierBasedRecoilComp>},
+    {kClassIdWeaponBasedRecoilComp, "vosk.zum.world.TemplateComponent.WeaponBasedRecoilComp",
+     &core::createInstance<WeaponBasedRecoilComp>},
+    {kClassIdSoldierDeviationComp, "vosk.zum.world.TemplateComponent.SoldierDeviationComp",
+     &core::createInstance<SoldierDeviationComp>},
+    {kClassIdSimpleDeviationComp, "vosk.zum.world.TemplateComponent.SimpleDeviationComp",
+     &core::createInstance<SimpleDeviationComp>},
+    {kClassIdTargetDeviationComp, "vosk.zum.world.TemplateComponent.TargetDeviationComp",
+     &core::createInstance<TargetDeviationComp>},
+    {kClassIdDefaultGunSwayComp, "vosk.zum.world.TemplateComponent.DefaultGunSwayComp",
+     &core::createInstance<DefaultGunSwayComp>},
+    {kClassIdDefaultAnimationComp, "vosk.zum.world.TemplateComponent.DefaultAnimationComp",
+     &core::createInstance<DefaultAnimationComp>},
+    {kClassIdMultiFireArmTargetComp, "vosk.zum.world.TemplateComponent.MultiFireArmTargetComp",
+     &core::createInstance<MultiFireArmTargetComp>},
+    {kClassIdLPTargetComp, "vosk.zum.world.TemplateComponent.LPTargetComp", &core::createInstance<LPTargetComp>},
+    {kClassIdSimpleTargetComp, "vosk.zum.world.TemplateComponent.SimpleTargetComp",
+     &core::createInstance<SimpleTargetComp>},
+    {kClassIdParentTargetComp, "vosk.zum.world.TemplateComponent.ParentTargetComp",
+     &core::createInstance<ParentTargetComp>},
     {kClassIdLPFireComp, "vosk.zum.world.TemplateComponent.LPFireComp", &core::createInstance<LPFireComp>},
     {kClassIdSpawnObjectFireComp, "vosk.zum.world.TemplateComponent.SpawnObjectFireComp",
      &core::createInstance<SpawnObjectFireComp>},

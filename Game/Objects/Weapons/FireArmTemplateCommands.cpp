@@ -6,6 +6,7 @@
 
 #include "Core/Vars.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/WeaponHandlingCommands.h"
 #include "IO/Console/ConsoleBinding.h"
 
 namespace game {
@@ -83,6 +84,7 @@ void addWeaponTemplateCommands(io::ConsoleMethodList& list)
     addFireArmTemplateCommands(list);
     addFireComponentCommands(list);
     addAmmoComponentCommands(list);
+    addWeaponHandlingCommands(list);
 }
 
 void registerWeaponTweakVariables()

@@ -5,7 +5,13 @@
 
 #include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
+#include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
+#include "Game/Objects/Weapons/GunSwayComponent.h"
+#include "Game/Objects/Weapons/RecoilComponents.h"
+#include "Game/Objects/Weapons/WeaponAnimationComponents.h"
+#include "Game/Objects/Weapons/WeaponSoundComponents.h"
+#include "Game/Objects/Weapons/ZoomComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +55,42 @@ TEST_F(SampleWeaponsTest, RifleLoadsAndReadsBack)
     ASSERT_NE(ammo, nullptr);
     EXPECT_EQ(ammo->getReloadSteps(), 75);
     expectRoundTrip("GenericFireArm", "sample_rifle");
+}
+
+TEST_F(SampleWeaponsTest, RifleHoldsItsDeviationRecoilZoomSoundAnimationAndSway)
+{
+    EXPECT_EQ(withoutAddresses(run(sampleScript("weapons/sample_rifle.con"))), "");
+    auto* deviation = component<game::SoldierDeviationComp>("sample_rifle", game::kFamilyIdDeviationComp);
+    ASSERT_NE(deviation, nullptr);
+    EXPECT_FLOAT_EQ(deviation->getSpeedDev()[1], 0.8f);
+    EXPECT_FLOAT_EQ(deviation->m_devModLie, 0.5f);
+    auto* recoil = component<game::SoldierBasedRecoilComp>("sample_rifle", game::kFamilyIdRecoilComp);
+    ASSERT_NE(recoil, nullptr);
+    EXPECT_TRUE(recoil->m_hasRecoilForce);
+    EXPECT_EQ(recoil->getRecoilGraphFrameCount(), 6);
+    auto* zoom = component<game::DefaultZoomComp>("sample_rifle", game::kFamilyIdZoomComp);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->getZoomFactors(), (std::vector<float>{0.0f, 0.55f}));
+    EXPECT_EQ(zoom->getZoomDelaySteps(), 6);
+    auto* sound = component<game::DefaultSoundComp>("sample_rifle", game::kFamilyIdSoundComp);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->m_noisy);
+    auto* animation = component<game::DefaultAnimationComp>("sample_rifle", game::kFamilyIdAnimationComp);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->getShiftDelaySteps(), 7);
+    auto* sway = component<game::DefaultGunSwayComp>("sample_rifle", game::kFamilyIdGunSwayComp);
+    ASSERT_NE(sway, nullptr);
+    EXPECT_FLOAT_EQ(sway->m_stabilityTime, 2.0f);
+    // The save holds one block per component, in family order.
+    const std::string saved = save("sample_rifle");
+    std::size_t at = 0;
+    for (const char* block : {"BeginComp:SingleFireComp", "BeginComp:DefaultAmmoComp", "BeginComp:SoldierBasedRecoilComp",
+                              "BeginComp:SoldierDeviationComp", "BeginComp:DefaultSoundComp",
+                              "BeginComp:DefaultAnimationComp", "BeginComp:DefaultZoomComp",
+                              "BeginComp:DefaultGunSwayComp"}) {
+        at = saved.find(block, at);
+        EXPECT_NE(at, std::string::npos) << block;
+    }
 }
 
 TEST_F(SampleWeaponsTest, GrenadeLoadsAndReadsBack)

@@ -134,6 +134,7 @@ protected:
         registry.unregisterMethods(commands);
         templates->deleteTemplates(false);
         classes->unregisterServer(module);
+        module->release();
         WeaponFixture::TearDown();
     }
 

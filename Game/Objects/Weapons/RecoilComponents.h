@@ -1,0 +1,83 @@
+#pragma once
+// The recoil components of a firearm template (family 50424): the kick a
+// shot gives. The soldier-based variant pushes the soldier's aim up and
+// sideways along a recoil graph and lets it settle back; the weapon-based
+// variant moves the weapon and the camera at set speeds. The family base
+// holds nothing of its own. Pure data for now: the play-time kick belongs to
+// the runtime halves.
+
+#include "Core/Math/Random.h"
+#include "Game/Objects/Weapons/WeaponTemplateComponent.h"
+
+namespace game {
+
+class RecoilComp : public WeaponTemplateComponent {
+public:
+    static constexpr int kFamilyId = kFamilyIdRecoilComp;
+    static constexpr int kClassId = kClassIdRecoilComp;
+
+protected:
+    explicit RecoilComp(int classId);
+};
+
+class SoldierBasedRecoilComp : public RecoilComp {
+public:
+    static constexpr int kClassId = kClassIdSoldierBasedRecoilComp;
+    static constexpr float kMaxGraphExponent = 10.0f;
+
+    SoldierBasedRecoilComp();
+
+    // False, and nothing stored, for fewer than one frame: the settling
+    // reads the graph's last frame.
+    bool setRecoilGraphFrameCount(int frames);
+    int getRecoilGraphFrameCount() const { return m_recoilGraphFrameCount; }
+    // Held within 0 to 10.
+    void setRecoilGraphExponent(float exponent);
+    float getRecoilGraphExponent() const { return m_recoilGraphExponent; }
+
+    math::RandomDistribution m_recoilForceUp{math::RandomDistribution::CRD_NONE, 1.0f, 0.0f, false};
+    math::RandomDistribution m_recoilForceLeftRight{};
+    bool m_hasRecoilForce = false;
+    bool m_goBackOnRecoil = true;
+    float m_zoomModifier = 1.0f;
+    float m_recoilGraphTotalMovement = 2.0f;
+
+protected:
+    void appendSaveLines(WeaponSaveText& text) override;
+
+private:
+    int m_recoilGraphFrameCount = 8;
+    float m_recoilGraphExponent = 2.0f;
+};
+
+class WeaponBasedRecoilComp : public RecoilComp {
+public:
+    static constexpr int kClassId = kClassIdWeaponBasedRecoilComp;
+
+    WeaponBasedRecoilComp();
+
+    // The speeds also give the angular rates the weapon moves at: 3.14 /
+    // speed out, 1.57 / speed back (0 while the speed is 0).
+    void setRecoilSpeed(float speed);
+    float getRecoilSpeed() const { return m_recoilSpeed; }
+    float getRecoilRate() const { return m_recoilRate; }
+    void setRecoilSpeedGB(float speed);
+    float getRecoilSpeedGB() const { return m_recoilSpeedGB; }
+    float getRecoilRateGB() const { return m_recoilRateGB; }
+
+    float m_recoilForce = 0.0f;
+    float m_recoilSize = 0.0f;
+    float m_cameraRecoilSpeed = 0.0f;
+    float m_cameraRecoilSize = 0.0f;
+
+protected:
+    void appendSaveLines(WeaponSaveText& text) override;
+
+private:
+    float m_recoilSpeed = 0.0f;
+    float m_recoilRate = 0.0f;
+    float m_recoilSpeedGB = 0.0f;
+    float m_recoilRateGB = 0.0f;
+};
+
+} // namespace game

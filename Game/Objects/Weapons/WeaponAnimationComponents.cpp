@@ -1,0 +1,35 @@
+#include "Game/Objects/Weapons/WeaponAnimationComponents.h"
+
+#include <cmath>
+
+namespace game {
+
+AnimationComp::AnimationComp(int classId) : WeaponTemplateComponent(kFamilyId, classId)
+{
+    answersClass(kClassIdAnimationComp);
+}
+
+void AnimationComp::appendSaveLines(WeaponSaveText& text)
+{
+    if (!m_animateOnZoom)
+        text.raw("animation.animateOnZoom", "0");
+}
+
+DefaultAnimationComp::DefaultAnimationComp() : AnimationComp(kClassId) {}
+
+void DefaultAnimationComp::setShiftDelay(float seconds)
+{
+    m_shiftDelay = seconds;
+    m_shiftDelaySteps = secondsToSteps(seconds);
+}
+
+void DefaultAnimationComp::appendSaveLines(WeaponSaveText& text)
+{
+    AnimationComp::appendSaveLines(text);
+    text.flagIf("animation.useShiftAnimation", m_useShiftAnimation);
+    if (std::fabs(m_shiftDelay) > 1.1920929e-7f)
+        text.value("animation.shiftDelay", m_shiftDelay);
+    text.flagIf("animation.loopingFire", m_loopingFire);
+}
+
+} // namespace game
