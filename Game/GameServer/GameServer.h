@@ -297,7 +297,7 @@ public:
 
     // Connections and players.
     ServerConnection* getServerConnection(int playerIndex);
-    int getConnectionState(int playerIndex);
+    int getConnectionState(int playerIndex) override;
     bool isConnectionReady(int playerIndex);
     int countConnections();
     int countConnectionsNotPlaying();

@@ -152,6 +152,8 @@ public:
     // --- players and kicks (the administration and the ban list)
     // The player's connected mark (cleared while it loads a new level).
     virtual bool isPlayerConnected(int playerIndex) = 0;
+    // The state of the player's connection (4: playing); 0 without one.
+    virtual int getConnectionState(int playerIndex) = 0;
     // The address text of the player's connection without the port (the
     // text up to the first ':'); false when the player has none.
     virtual bool getPlayerAddress(int playerIndex, std::string& out) = 0;

@@ -65,6 +65,7 @@ public:
     void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
     void queueUnlockQuery(int, std::uint32_t) override {}
     bool isPlayerConnected(int) override { return true; }
+    int getConnectionState(int) override { return 4; }
     bool getPlayerAddress(int, std::string&) override { return false; }
     void kickPlayer(int, int, const std::string&) override {}
     std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
