@@ -46,6 +46,13 @@ public:
     bool destroyObject(world::IObject*) override { return false; }
     bool sendRadioMessage(int, const std::string&, int, int, bool) override { return true; }
     bool postRadioMessage(int, const std::string&, int, int) override { return true; }
+    void joinSquad(int) override {}
+    void leaveSquad(int) override {}
+    std::string listSquadMembers(int, int) override { return std::string(); }
+    std::string listSquads(int) override { return std::string(); }
+    void changeSquadName(const std::string&) override {}
+    void makeMeCommander() override {}
+    void popNextCommanderApplicant(int) override {}
 
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent*) override {}
