@@ -202,12 +202,16 @@ void VoteManager::startOrCast(int type, bool isStart, int voter, int subject, in
             return;
         }
     }
+    // A ballot counts only for the vote it names: naming another subject,
+    // the subject of a kick or mutiny could vote on himself.
+    if (!isStart && box.isRunning(now) && box.getSubject() != subject)
+        return;
     if ((type == VTKick || type == VTMutiny) && voter == subject)
         return;
     if (box.getChoice(voter) != -1)
         return;
-    // The duration of a vote this request opens; -1 for a ballot.
-    int duration = -1;
+    bool started = false;
+    int duration = 0;
     if (!box.isRunning(now)) {
         // Only a start request opens a vote: a ballot for a box that runs
         // no vote would otherwise open one past the player count and the
@@ -223,23 +227,25 @@ void VoteManager::startOrCast(int type, bool isStart, int voter, int subject, in
         duration = g_serverSettings ? g_serverSettings->voteTime : kDefaultVoteTime;
         box.start(now, duration, subject, address, voter, VCYes, VCAbstain, VoteRecord::votesNeededFor(eligible),
                   eligible);
+        started = true;
     }
     if (!box.castVote(voter, choice))
         return;
-    broadcast(VoteEvent::make(type, duration >= 0 ? VKStart : VKBallot, box.getSubject(), voter, choice,
-                              box.countOf(VCYes), box.countOf(VCNo), box.getVotesNeeded(),
-                              duration >= 0 ? static_cast<float>(duration) : 0.0f));
+    broadcast(VoteEvent::make(type, started ? VKStart : VKBallot, box.getSubject(), voter, choice, box.countOf(VCYes),
+                              box.countOf(VCNo), box.getVotesNeeded(), started ? static_cast<float>(duration) : 0.0f));
 }
 
 void VoteManager::sendVoteState(int playerIndex)
 {
     world::IPlayer* player = votePlayer(playerIndex);
+    if (!player)
+        return;
     VoteRecord* box = nullptr;
     if (m_mapVote.isActive())
         box = &m_mapVote;
     else if (m_kickVote.isActive())
         box = &m_kickVote;
-    else if (player && getMutinyVote(player->getTeam()).isActive())
+    else if (getMutinyVote(player->getTeam()).isActive())
         box = &getMutinyVote(player->getTeam());
     if (!box)
         return;

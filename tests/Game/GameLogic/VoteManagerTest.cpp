@@ -393,12 +393,14 @@ TEST_F(VoteManagerTest, RequestsDroppedWithoutAWord)
         EXPECT_FALSE(votes().getMapVote().isActive() || votes().getKickVote().isActive()) << d.what;
     }
 
-    // Repeated ballots and ballots of the subject count once or not at all;
-    // nothing runs while voting is off.
+    // Repeated ballots and ballots of the subject count once or not at all,
+    // also when the subject names another subject; nothing runs while
+    // voting is off.
     send(1, VTKick, VKStart, 4);
     server.take();
     send(1, VTKick, VKBallot, 4, VCNo);
     send(4, VTKick, VKBallot, 4, VCNo);
+    send(4, VTKick, VKBallot, 2, VCNo);
     EXPECT_TRUE(server.take().empty());
     EXPECT_EQ(votes().getKickVote().getBallots().size(), 1u);
     votes().resetVotes();
@@ -422,6 +424,10 @@ TEST_F(VoteManagerTest, TheStateRequestCostsTheVoteAndTellsTheBallotsSoFar)
     EXPECT_EQ(votes().getKickVote().getChoice(3), VCAbstain);
     send(3, VTKick, VKBallot, 5, VCYes);
     EXPECT_TRUE(server.take().empty());
+    // Nobody asks: nothing told, no ballot kept.
+    send(30, VTNone, VKStateRequest, 0);
+    EXPECT_TRUE(server.take().empty());
+    EXPECT_EQ(votes().getKickVote().getBallots().size(), 3u);
 
     // Nothing runs: nothing to tell, nothing recorded.
     votes().resetVotes();
