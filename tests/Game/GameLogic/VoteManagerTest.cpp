@@ -5,8 +5,6 @@
 
 #include "Core/ClassManager.h"
 #include "Core/EventManager.h"
-#include "Core/System.h"
-#include "Game/AdminCommands.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/SquadManager/SquadManager.h"
@@ -14,9 +12,9 @@
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/MapList.h"
-#include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"
 #include "../GameServer/NeutralGameServer.h"
+#include "VoteStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -88,34 +86,9 @@ private:
     }
 };
 
-class VotePlayer final : public worldtest::NeutralPlayer {
-public:
-    VotePlayer(int playerIndex, int playerTeam) : NeutralPlayer("p" + std::to_string(playerIndex), playerIndex, playerTeam)
-    {
-    }
-    bool takesPartInVotes() override { return takesPart; }
-    void setTakesPartInVotes(bool on) override { takesPart = on; }
-    double getCommanderBarMinutes() const override { return barMinutes; }
-    void setCommanderBarMinutes(double minutes) override { barMinutes = minutes; }
-
-    bool takesPart = true;
-    double barMinutes = 0.0;
-};
-
-class VoteClock final : public core::System {
-public:
-    double getTime() override { return now; }
-    double now = 1000.0;
-};
-
-class RecordingRoundControl final : public IAdminRoundControl {
-public:
-    void runNextLevel() override { calls.push_back("run"); }
-    void restartRound() override { calls.push_back("restart"); }
-    int getStoredNextLevel() override { return -1; }
-    void setNextLevel(int index) override { calls.push_back("next " + std::to_string(index)); }
-    std::vector<std::string> calls;
-};
+using votetest::RecordingRoundControl;
+using votetest::VoteClock;
+using votetest::VotePlayer;
 
 // Resolves dotted addresses only.
 bool voteTestResolve(const std::string& text, std::array<std::uint8_t, 4>& out)
