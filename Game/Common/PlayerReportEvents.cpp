@@ -11,6 +11,7 @@
 #include "Scene/Object/IPlayer.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace game {
 
@@ -222,26 +223,36 @@ bool FieldUnlockEvent::read(net::BitStream& stream)
 
 // ---------------------------------------------------------------- VoteEvent
 
-namespace {
-
-// The vote types 0 (none) to 3 (mutiny), and the kinds a client may send:
-// start (0), ballot (4), participation (8), state request (9).
-bool voteRequestAllowed(int type, int kind, int choice)
-{
-    if (type < 0 || type > 3)
-        return false;
-    if (kind != 0 && kind != 4 && kind != 8 && kind != 9)
-        return false;
-    return !(kind == 4 || kind == 8) || choice == 0 || choice == 1;
-}
-
-} // namespace
-
 VoteEvent::VoteEvent(int voter, int target, const int (&values)[6], std::uint32_t seventh)
     : m_voter(voter & 0xFF), m_target(target & 0xFF), m_seventh(seventh)
 {
     for (int i = 0; i < 6; ++i)
         m_values[i] = values[i] & 0xFF;
+}
+
+VoteEvent* VoteEvent::make(int type, int kind, int subject, int voter, int choice, int yes, int no, int needed,
+                           float seconds)
+{
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof seconds);
+    std::memcpy(&bits, &seconds, sizeof bits);
+    return new VoteEvent(voter, subject, {type, kind, choice, yes, no, needed}, bits);
+}
+
+bool VoteEvent::isClientRequest(int type, int kind, int choice)
+{
+    if (type == 0)
+        return kind == 9 || (kind == 8 && (choice == 0 || choice == 1));
+    if (type < 1 || type > 3)
+        return false;
+    return kind == 0 || (kind == 4 && (choice == 0 || choice == 1));
+}
+
+float VoteEvent::getSeconds() const
+{
+    float seconds = 0.0f;
+    std::memcpy(&seconds, &m_seventh, sizeof seconds);
+    return seconds;
 }
 
 bool VoteEvent::execute()
@@ -256,7 +267,7 @@ bool VoteEvent::executeFrom(int playerId)
     if (playerId != kServerSender) {
         if (!findSenderPlayer(playerId, *this))
             return false;
-        if (!voteRequestAllowed(getVoteType(), getVoteKind(), getChoice())) {
+        if (!isClientRequest(getVoteType(), getVoteKind(), getChoice())) {
             reportRefusedEvent(playerId, *this, "a vote type, kind or choice outside the vote tables");
             return false;
         }

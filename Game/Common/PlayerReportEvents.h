@@ -116,6 +116,16 @@ public:
     VoteEvent() = default;
     // values: the first to sixth byte values and the 32-bit seventh.
     VoteEvent(int voter, int target, const int (&values)[6], std::uint32_t seventh);
+    // A vote as the vote manager tells it: the target byte carries the
+    // subject, the voter byte the voter or addressee (kNoTarget: none), the
+    // values type, kind, choice, yes count, no count and needed, the seventh
+    // the time in seconds as a 32-bit float.
+    static VoteEvent* make(int type, int kind, int subject, int voter, int choice, int yes, int no, int needed,
+                           float seconds);
+    // What a client may ask: type 0 with kind 8 (choice 0 or 1) or 9, or a
+    // vote type 1 to 3 with kind 0 (start) or 4 (a ballot, choice 0 yes or 1
+    // no). Anything else would reach past the vote tables.
+    static bool isClientRequest(int type, int kind, int choice);
 
     int getTypeId() override { return kTypeId; }
     bool execute() override;
@@ -130,6 +140,9 @@ public:
     int getChoice() const { return m_values[2]; }
     int getValue(int i) const { return m_values[i]; }
     std::uint32_t getSeventhValue() const { return m_seventh; }
+    // The vote's subject (the target byte) and its time field.
+    int getSubject() const { return m_target; }
+    float getSeconds() const;
     int getVoter() const { return m_voter; }
     void setVoter(int voter) { m_voter = voter; }
     int getTarget() const { return m_target; }

@@ -5,6 +5,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
+#include "Game/GameLogic/VoteManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 
 #include "Core/ClassManager.h"
@@ -125,6 +126,8 @@ GameLogic::~GameLogic()
     dropVoiceMessages();
     delete m_combatAreaManager;
     m_combatAreaManager = nullptr;
+    if (m_isServer)
+        VoteManager::destroyInstance();
     if (g_gameLogicBase == this)
         g_gameLogicBase = nullptr;
     if (g_gameLogic == this)
@@ -498,6 +501,8 @@ void GameLogic::reset()
     if (g_squadManager)
         g_squadManager->reset();
     setMapRect(0.0f, 0.0f, 512.0f, 512.0f);
+    if (m_isServer)
+        VoteManager::getInstance().resetVotes();
     // The titans of a loaded level start the round again.
     if (m_levelLoaded)
         TitanManager::getInstance().init();

@@ -11,6 +11,7 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/GameLogic/SquadManager/SquadManagerCommands.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "Scene/Object/IObject.h"
@@ -341,6 +342,7 @@ void runGameLogicStartupRegistrations()
     g_gameLogicRegistrationsDone = true;
     registerGameLogicEnumerationTypes();
     addGameLogicCommands(gameLogicCommandList());
+    addSquadManagerCommands(gameLogicCommandList());
 }
 
 } // namespace game

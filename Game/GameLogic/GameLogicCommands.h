@@ -1,7 +1,8 @@
 #pragma once
 // The game-logic module's console objects: qv7Engine, GameLogic, Player,
-// LocalPlayer, CombatArea and CombatAreaManager, built once at start-up in
-// their fixed order and registered with the console by the module's init.
+// LocalPlayer, CombatArea, CombatAreaManager and SquadManager, built once at
+// start-up in their fixed order and registered with the console by the
+// module's init.
 
 #include <string>
 

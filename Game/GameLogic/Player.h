@@ -249,8 +249,10 @@ public:
     // The time the player stopped commanding, and the commander minutes.
     void setCommanderBarTime(double time) { m_commanderBarTime = time; }
     double getCommanderBarTime() const override { return m_commanderBarTime; }
-    void setCommanderBarMinutes(double minutes) { m_commanderBarMinutes = minutes; }
+    void setCommanderBarMinutes(double minutes) override { m_commanderBarMinutes = minutes; }
     double getCommanderBarMinutes() const override { return m_commanderBarMinutes; }
+    bool takesPartInVotes() override { return m_takesPartInVotes; }
+    void setTakesPartInVotes(bool on) override { m_takesPartInVotes = on; }
     void setIsSquadLeader(bool leader) override;
     bool isSquadLeader() override { return m_isSquadLeader; }
     void setIsInsideCP(bool inside) { m_isInsideCP = inside; }
@@ -549,6 +551,7 @@ private:
     std::array<float, 4> m_abilityLevels{};
     double m_commanderBarTime = 0.0;
     double m_commanderBarMinutes = 0.0;
+    bool m_takesPartInVotes = true;
     bool m_isInsideCP = false;
     int m_orderRadius = 80;
     int m_sgr = 0;

@@ -12,6 +12,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameLogic/VoteManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/IGameServer.h"
@@ -140,6 +141,8 @@ void ServerGameLogic::update(float dt)
         endGameStep(dt);
     if (m_gameStatus == 3)
         pregameStep();
+    if (VoteManager* votes = VoteManager::existingInstance())
+        votes->kickListedPlayers();
 }
 
 void ServerGameLogic::playingStep(float dt)

@@ -173,6 +173,14 @@ public:
     bool destroyObject(world::IObject* object) override;
     bool sendRadioMessage(int channel, const std::string& name, int playerIndex, int value, bool forced) override;
     bool postRadioMessage(int channel, const std::string& name, int team, int value) override;
+    // Squads (GameServerSquads.cpp).
+    void joinSquad(int squadId) override;
+    void leaveSquad(int squadId) override;
+    std::string listSquadMembers(int team, int squadId) override;
+    std::string listSquads(int team) override;
+    void changeSquadName(const std::string& name) override;
+    void makeMeCommander() override;
+    void popNextCommanderApplicant(int team) override;
     // IGameServerServices
     bool isInitialized() override { return m_initialized; }
     void sendEventToAll(NetworkEvent* event) override;
@@ -297,7 +305,7 @@ public:
 
     // Connections and players.
     ServerConnection* getServerConnection(int playerIndex);
-    int getConnectionState(int playerIndex);
+    int getConnectionState(int playerIndex) override;
     bool isConnectionReady(int playerIndex);
     int countConnections();
     int countConnectionsNotPlaying();

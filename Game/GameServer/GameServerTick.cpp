@@ -21,6 +21,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
+#include "Game/GameLogic/VoteManager.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Physics/ResponseManager.h"
@@ -124,6 +125,9 @@ bool GameServer::update(int steps, float stepLength)
             info.setChanged(false);
         }
     }
+    // 13. The votes.
+    if (VoteManager* votes = VoteManager::existingInstance())
+        votes->update(stepLength);
     // 14. The ban list's expiry sweep.
     if (BanList* bans = BanList::getInstance())
         bans->sweep();

@@ -83,6 +83,23 @@ public:
     // without spam counting; true.
     virtual bool postRadioMessage(int channel, const std::string& name, int team, int value) = 0;
 
+    // --- squads as the console object SquadManager reaches them. The local
+    // player's operations do nothing without a local player (a dedicated
+    // server has none) or without a squad manager.
+    virtual void joinSquad(int squadId) = 0;
+    virtual void leaveSquad(int squadId) = 0;
+    // One line per member of the team's squad: "id:<index> <name>".
+    virtual std::string listSquadMembers(int team, int squadId) = 0;
+    // One line per squad of the slots 0 to 7 of the team: "id:<id> <name>"
+    // and " is private." or " is public."; "" without a squad manager.
+    virtual std::string listSquads(int team) = 0;
+    // Renames the local player's squad; a refusal posts event 15 of
+    // channel 2 here.
+    virtual void changeSquadName(const std::string& name) = 0;
+    virtual void makeMeCommander() = 0;
+    // The squad manager takes the team's next commander applicant.
+    virtual void popNextCommanderApplicant(int team) = 0;
+
     // --- players in objects, and objects made and removed for the game
     // Seats the player in the object (a vehicle seat, its soldier or its
     // free camera), leaving the object it sits in first; with makeDefault
@@ -152,6 +169,8 @@ public:
     // --- players and kicks (the administration and the ban list)
     // The player's connected mark (cleared while it loads a new level).
     virtual bool isPlayerConnected(int playerIndex) = 0;
+    // The state of the player's connection (4: playing); 0 without one.
+    virtual int getConnectionState(int playerIndex) = 0;
     // The address text of the player's connection without the port (the
     // text up to the first ':'); false when the player has none.
     virtual bool getPlayerAddress(int playerIndex, std::string& out) = 0;

@@ -208,6 +208,11 @@ public:
     // after it during which he may not apply again.
     virtual double getCommanderBarTime() const { return 0.0; }
     virtual double getCommanderBarMinutes() const { return 0.0; }
+    virtual void setCommanderBarMinutes(double) {}
+    // Whether the player takes part in votes (counted as an eligible voter);
+    // a player class without the choice answers true and ignores changes.
+    virtual bool takesPartInVotes() { return true; }
+    virtual void setTakesPartInVotes(bool) {}
     // The commander looks through the overhead camera; the flag his client
     // reports with it.
     virtual void setUsingOverheadView(bool) {}

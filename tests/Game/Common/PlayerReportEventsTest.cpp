@@ -240,6 +240,9 @@ TEST_F(PlayerReportEventsTest, VoteKindsAndChoicesOutsideTheTablesAreRefused)
     } cases[] = {
         {0, 8, 1, true}, {0, 9, 7, true}, {1, 0, 5, true}, {2, 4, 0, true}, {3, 4, 1, true},
         {3, 4, 2, false}, {0, 8, 2, false}, {1, 1, 0, false}, {1, 3, 0, false}, {5, 0, 0, false},
+        // Participation and the state request belong to type 0, starts and
+        // ballots to the vote types.
+        {1, 8, 0, false}, {2, 9, 0, false}, {0, 0, 0, false}, {0, 4, 0, false},
     };
     for (const auto& c : cases) {
         votes.votes.clear();

@@ -185,6 +185,13 @@ const Row kStartUpTable[] = {
     {"combatAreaManager", "addVehicleTimer", M, 2, "world::VehicleCategory,float", "void", 2, 2},
     {"combatAreaManager", "damage", P, 2, "float", "float", 0, 1},
     {"combatAreaManager", "timeAllowedOutside", P, 2, "float", "float", 0, 1},
+    {"squadManager", "joinSquad", M, 2, "int", "void", 1, 1},
+    {"squadManager", "leaveSquad", M, 2, "int", "void", 1, 1},
+    {"squadManager", "makeMeCommander", M, 2, "", "void", 0, 0},
+    {"squadManager", "popNextCommanderApplicant", M, 2, "int", "void", 1, 1},
+    {"squadManager", "changeSquadName", M, 2, "std::string,bool", "void", 2, 2},
+    {"squadManager", "listSquadMembers", M, 2, "int,int", "std::string", 2, 2},
+    {"squadManager", "listSquads", M, 2, "int", "std::string", 1, 1},
 };
 
 TEST_F(GameLogicCommandsTest, CommandListFollowsTheStartUpTableInOrder)

@@ -46,6 +46,13 @@ public:
     bool destroyObject(world::IObject*) override { return false; }
     bool sendRadioMessage(int, const std::string&, int, int, bool) override { return true; }
     bool postRadioMessage(int, const std::string&, int, int) override { return true; }
+    void joinSquad(int) override {}
+    void leaveSquad(int) override {}
+    std::string listSquadMembers(int, int) override { return std::string(); }
+    std::string listSquads(int) override { return std::string(); }
+    void changeSquadName(const std::string&) override {}
+    void makeMeCommander() override {}
+    void popNextCommanderApplicant(int) override {}
 
     bool isInitialized() override { return true; }
     void sendEventToAll(game::NetworkEvent*) override {}
@@ -65,6 +72,7 @@ public:
     void checkClientContent(int, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
     void queueUnlockQuery(int, std::uint32_t) override {}
     bool isPlayerConnected(int) override { return true; }
+    int getConnectionState(int) override { return 4; }
     bool getPlayerAddress(int, std::string&) override { return false; }
     void kickPlayer(int, int, const std::string&) override {}
     std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }

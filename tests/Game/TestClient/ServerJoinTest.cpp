@@ -175,7 +175,7 @@ protected:
     // connection request behind, which the server answers later as a
     // connection of its own.
     std::unique_ptr<JoinTestProcess> startClient(const std::string& output, std::vector<std::string> extra,
-                                                 double seconds)
+                                                 double seconds, bool withInput = false)
     {
         waitForText(out("server.txt"), "Loaded 100%", 30);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -184,7 +184,7 @@ protected:
                                                std::to_string(seconds), "--mod", clientMod().string()};
             arguments.insert(arguments.end(), extra.begin(), extra.end());
             auto client = std::make_unique<JoinTestProcess>(m_root, std::string(QV_BIN_DIR) + "/qv_test_client",
-                                                            arguments, out(output), false);
+                                                            arguments, out(output), withInput);
             const std::string text = waitForText(out(output), "^(connected|refused|no answer)", 10);
             if (text.find("no answer") == std::string::npos || std::chrono::steady_clock::now() > end)
                 return client;
@@ -287,6 +287,64 @@ TEST_F(ServerJoinTest, MatchingDigestsPlayAndAModifiedScriptIsKickedWith27)
     EXPECT_TRUE(std::regex_search(serverText, std::regex("kicking client 1 .*for using modified data"))) << serverText;
     const std::string playing = readFile(out("client.txt"));
     EXPECT_EQ(playing.find("disconnected"), std::string::npos) << playing << serverText;
+    quit();
+}
+
+// Four players on 127.0.0.2 to .5 vote: a kick vote passes with one more
+// yes, its subject is kicked with 21 and his address refused for the rest
+// of the round; then a map vote for the map list's second map passes,
+// requests meanwhile are refused with kind 6, and that level loads.
+TEST_F(ServerJoinTest, FourPlayersVoteOneOutAndTheSecondMapIn)
+{
+    server->type("sv.endOfRoundDelay 1\n");
+    const std::vector<std::string> names{"Ann", "Bob", "Cyd", "Dan"};
+    std::vector<std::unique_ptr<JoinTestProcess>> clients;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        clients.push_back(startClient(names[i] + ".txt",
+                                      {"--bind", "127.0.0." + std::to_string(i + 2), "--name", names[i], "--commands", "--input"},
+                                      120.0, true));
+    for (const std::string& name : names)
+        ASSERT_NE(lineAt(waitForText(out(name + ".txt"), "\npost 6/3\n", 30), "post 6/3"), -1) << name;
+    std::smatch created;
+    const std::string danText = readFile(out("Dan.txt"));
+    ASSERT_TRUE(std::regex_search(danText, created, std::regex("\nplayer ([0-9]+) created \"Dan[^\n]* local\n")))
+        << danText;
+    const std::string dan = created[1];
+
+    // The start counts as Ann's yes; Bob's makes two of the three voters.
+    clients[0]->type("vote 2 0 " + dan + " 0\n");
+    const std::string started = "VoteEvent type 2 kind 0 subject " + dan + " ";
+    ASSERT_NE(waitForText(out("Bob.txt"), started).find(started), std::string::npos)
+        << readFile(out("Bob.txt"));
+    clients[1]->type("vote 2 4 " + dan + " 0\n");
+    const std::string passed = "VoteEvent type 2 kind 3 subject " + dan + " ";
+    EXPECT_NE(waitForText(out("Cyd.txt"), passed).find(passed), std::string::npos) << readFile(out("Cyd.txt"));
+    EXPECT_EQ(clients[3]->waitExit(std::chrono::seconds(10)), 2);
+    EXPECT_NE(readFile(out("Dan.txt")).find("\ndisconnected 21\n"), std::string::npos) << readFile(out("Dan.txt"));
+    auto again = startClient("again.txt", {"--bind", "127.0.0.5", "--name", "Dan"}, 2.0);
+    EXPECT_EQ(again->waitExit(std::chrono::seconds(10)), 1);
+    EXPECT_EQ(readFile(out("again.txt")), "refused 22\n");
+
+    // The map vote: two of the three left pass it at once.
+    clients[0]->type("vote 1 0 1 0\n");
+    ASSERT_NE(waitForText(out("Bob.txt"), "VoteEvent type 1 kind 0 subject 1 ").find("VoteEvent type 1 kind 0"),
+              std::string::npos);
+    clients[1]->type("vote 1 4 1 0\n");
+    ASSERT_NE(waitForText(out("Cyd.txt"), "VoteEvent type 1 kind 3 subject 1 ").find("VoteEvent type 1 kind 3"),
+              std::string::npos);
+    // Until the level changes, requests are refused with kind 6.
+    clients[2]->type("vote 1 0 1 0\n");
+    std::string cyd = waitForText(out("Cyd.txt"), "VoteEvent type 1 kind 6 ");
+    EXPECT_NE(cyd.find("VoteEvent type 1 kind 6 subject 1 voter "), std::string::npos) << cyd;
+    cyd = waitForText(out("Cyd.txt"), "\nblock 2 [0-9]+ gpm_cq sample_ridge key ", 60);
+    ASSERT_TRUE(std::regex_search(cyd, std::regex("\nblock 2 [0-9]+ gpm_cq sample_ridge key "))) << cyd;
+    EXPECT_LT(cyd.find("VoteEvent type 1 kind 6 "), cyd.find("gpm_cq sample_ridge"));
+    EXPECT_EQ(cyd.find("disconnected"), std::string::npos) << cyd;
+
+    // A new round: the address is welcome again.
+    auto back = startClient("back.txt", {"--bind", "127.0.0.5", "--name", "Dan"}, 3.0);
+    back->waitExit(std::chrono::seconds(10));
+    EXPECT_EQ(readFile(out("back.txt")).rfind("connected", 0), 0u) << readFile(out("back.txt"));
     quit();
 }
 

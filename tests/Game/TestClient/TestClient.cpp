@@ -17,6 +17,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
@@ -27,6 +28,7 @@
 #include "IO/Network/BitStream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace testclient {
@@ -362,6 +364,16 @@ void TestClient::sendText(int channel, int receiver, const std::string& text)
     line((queued ? "sent text " : "not sent text ") + std::to_string(channel) + " \"" + text + "\"");
 }
 
+void TestClient::sendVote(int type, int kind, int subject, int choice)
+{
+    game::NetworkEvent* event =
+        game::VoteEvent::make(type, kind, subject, m_localPlayer < 0 ? 254 : m_localPlayer, choice, 0, 0, 0, 0.0f);
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent vote type " + std::to_string(type) + " kind " + std::to_string(kind) + " subject " +
+         std::to_string(subject) + " choice " + std::to_string(choice));
+}
+
 void TestClient::sendConnectionType(int type)
 {
     game::NetworkEvent* event = new game::ConnectionTypeEvent(type);
@@ -415,6 +427,14 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
     std::string text = "event " + std::to_string(id) + " " + game::NetworkEventRegistry::instance().findName(id);
     if (id == game::BeginRoundEvent::kTypeId)
         text += " phase " + std::to_string(static_cast<game::BeginRoundEvent&>(event).getRoundPhase());
+    if (id == game::VoteEvent::kTypeId) {
+        const auto& vote = static_cast<game::VoteEvent&>(event);
+        char fields[160];
+        std::snprintf(fields, sizeof fields, " type %d kind %d subject %d voter %d choice %d yes %d no %d needed %d time %g",
+                      vote.getVoteType(), vote.getVoteKind(), vote.getSubject(), vote.getVoter(), vote.getChoice(),
+                      vote.getValue(3), vote.getValue(4), vote.getValue(5), static_cast<double>(vote.getSeconds()));
+        text += fields;
+    }
     line(text);
 }
 

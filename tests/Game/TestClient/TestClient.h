@@ -122,6 +122,9 @@ public:
     void sendText(int channel, int receiver, const std::string& text);
     // The connection type the client chose.
     void sendConnectionType(int type);
+    // A vote request or ballot (the server takes the voter from the
+    // connection).
+    void sendVote(int type, int kind, int subject, int choice);
     // One input record; the input stream repeats the newest three in every
     // packet.
     void sendInput(const game::PackedPlayerInput& input);

@@ -6,7 +6,7 @@
 //
 //   qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER]
 //                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
-//                  [--type T] [--input]
+//                  [--type T] [--input] [--commands]
 //
 // HOST is a dotted IPv4 address; --bind sends from the given local address
 // (e.g. 127.0.0.2) in place of loopback's first; --version asks with
@@ -16,7 +16,8 @@
 // the connection type chosen (0 to 5) once connected; --input sends a
 // neutral input record
 // every frame from the start, as a game client does (its packets carry the
-// acknowledgements). Exit code 0
+// acknowledgements). --commands reads lines from standard input while it
+// runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event. Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
 
@@ -37,6 +38,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -46,13 +51,53 @@ int testClientUsage()
 {
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
-                         "[--input]\n");
+                         "[--input] [--commands]\n");
     return 3;
 }
 
 void testClientFiles(const std::string& mod)
 {
     iotest::startDiskFileServices(mod);
+}
+
+// The lines typed on standard input, read by a thread of their own so the
+// client goes on stepping while nothing is typed.
+struct TestClientCommands {
+    std::mutex lock;
+    std::deque<std::string> lines;
+
+    void start()
+    {
+        std::thread([this] {
+            std::string text;
+            while (std::getline(std::cin, text)) {
+                std::lock_guard<std::mutex> hold(lock);
+                lines.push_back(text);
+            }
+        }).detach();
+    }
+    bool next(std::string& out)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (lines.empty())
+            return false;
+        out = lines.front();
+        lines.pop_front();
+        return true;
+    }
+};
+
+// Carries out one typed line; an unknown or incomplete one is reported.
+void runTestClientCommand(testclient::TestClient& client, const std::string& text)
+{
+    std::istringstream in(text);
+    std::string word;
+    in >> word;
+    int type = 0, kind = 0, subject = 0, choice = 0;
+    if (word == "vote" && (in >> type >> kind >> subject >> choice))
+        client.sendVote(type, kind, subject, choice);
+    else
+        std::printf("unknown command \"%s\"\n", text.c_str());
 }
 
 } // namespace
@@ -72,6 +117,7 @@ int main(int argc, char** argv)
     double seconds = 30.0;
     int connectionType = -1;
     bool sendsInput = false;
+    bool readsCommands = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -87,6 +133,8 @@ int main(int argc, char** argv)
             options.localAddress = argv[++i];
         else if (arg == "--input")
             sendsInput = true;
+        else if (arg == "--commands")
+            readsCommands = true;
         else if (arg == "--type" && hasValue)
             connectionType = std::atoi(argv[++i]);
         else if (arg == "--version" && hasValue)
@@ -125,7 +173,14 @@ int main(int argc, char** argv)
                 client.sendConnectionType(connectionType);
             const auto start = std::chrono::steady_clock::now();
             int inputSequence = 0;
+            // The reader thread may still wait on standard input when the
+            // program ends: its queue is never freed.
+            TestClientCommands* commands = readsCommands ? new TestClientCommands : nullptr;
+            if (commands)
+                commands->start();
             for (;;) {
+                for (std::string text; commands && commands->next(text);)
+                    runTestClientCommand(client, text);
                 const auto elapsed = std::chrono::steady_clock::now() - start;
                 if (std::chrono::duration<double>(elapsed).count() >= seconds)
                     break;
