@@ -210,7 +210,8 @@ float yawApart(float a, float b)
 // A client on 127.0.0.1 whose player looks at the props: its copies of
 // the crate and the turnstile follow the server's. The client keeps its
 // copies outside the server's world (client and server share this
-// process); the level's objects are released to its connection by hand.
+// process). The client joins by itself: once it has loaded the level the
+// server lets the level's objects go to its connection.
 TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
 {
     world::IObject* crate = levelObject("sample_crate");
@@ -261,20 +262,6 @@ TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
         auto frame = [&] {
             if (!app->frame())
                 return false;
-            if (game::ServerConnection* c = server->getServerConnection(client.getConnectionId())) {
-                // In play once its player exists.
-                if (roster.at(client.getConnectionId()) && c->state < 4) {
-                    c->state = 4;
-                    c->contentVerified = true;
-                }
-                if (c->state == 4) {
-                    // The client loaded the level: its objects are known
-                    // there.
-                    c->setReleasedForTree(crate, true);
-                    c->setReleasedForTree(post, true);
-                    c->dirty = true;
-                }
-            }
             if (roster.at(client.getConnectionId())) {
                 game::PackedPlayerInput record;
                 record.sequence = ++sequence;
@@ -304,6 +291,11 @@ TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
         armApart = yawApart(copies.armCopy->getRotation().x, arm->getRotation().x);
         EXPECT_EQ(crateUpdates(), updatesAtRest);
         seen = copies.crateCopy->getAbsolutePosition();
+        game::ServerConnection* connection = server->getServerConnection(client.getConnectionId());
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(connection->state, 4);
+        EXPECT_TRUE(connection->getGhostStream()->isReleased(crateId));
+        EXPECT_TRUE(connection->getGhostStream()->isReleased(game::networkableOf(arm)->id));
         owned.reset();
     }
     clientEvents->release();
