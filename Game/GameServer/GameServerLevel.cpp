@@ -257,7 +257,11 @@ void GameServer::checkClientContent(int playerIndex, const std::uint8_t* digestA
 void GameServer::resetConnectionFlags()
 {
     for (auto& entry : m_connections) {
-        entry.second->dirty = false;
+        // A client answers the reset when it has made it, and that answer
+        // marks its connection again. The demo has nobody to answer: its
+        // reader meets the reset before whatever follows it, so the demo
+        // connection goes on at once.
+        entry.second->dirty = entry.second->isDemoConnection();
         if (GhostManager* ghosts = entry.second->getGhostStream())
             ghosts->clear();
     }

@@ -485,6 +485,10 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         sendContentCheck();
         sendReady();
     }
+    // The server reset the round: the client has reset too and says so,
+    // and the server sends it the objects again.
+    if (m_options.autoJoin && channel == 6 && eventId == 5)
+        sendPostRemote(6, 5);
 }
 
 // --- ClientGroup ---------------------------------------------------------------
