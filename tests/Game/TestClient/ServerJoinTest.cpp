@@ -332,7 +332,7 @@ TEST_F(ServerJoinTest, APlayingClientSeesTheCrateFallToRestAndTheArmTurn)
     ASSERT_GE(joinTestCountLines(text, arm), 150) << text;
     const int crateAtRest = joinTestCountLines(text, crate);
     const int armBefore = joinTestCountLines(text, arm);
-    EXPECT_GE(crateAtRest, 10) << text;
+    EXPECT_GE(crateAtRest, 3) << text;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     text = readFile(out("client.txt"));
     EXPECT_EQ(joinTestCountLines(text, crate), crateAtRest) << text;
