@@ -10,7 +10,8 @@
 
 namespace game {
 
-int registerLevelObjects(NetworkManager& network, world::IObjectManager& objects)
+int registerLevelObjects(NetworkManager& network, world::IObjectManager& objects,
+                         std::vector<world::IObject*>* registeredRoots)
 {
     // Registering does not change the map, but take the list first all the
     // same: the map belongs to the object manager.
@@ -29,9 +30,23 @@ int registerLevelObjects(NetworkManager& network, world::IObjectManager& objects
             roots.push_back(object);
     }
     int registered = 0;
-    for (world::IObject* object : roots)
-        if (network.addObject(object, 0) != 0)
-            ++registered;
+    for (world::IObject* object : roots) {
+        network.addObject(object, 0);
+        // A root without network state of its own answers no id; its parts
+        // carry theirs.
+        std::vector<std::pair<int, world::IObject*>> parts;
+        network.collectNetworkables(object, parts);
+        bool networked = false;
+        for (const auto& part : parts) {
+            const NetworkableBase* networkable = networkableOf(part.second);
+            networked = networked || (networkable && networkable->id != 0);
+        }
+        if (!networked)
+            continue;
+        ++registered;
+        if (registeredRoots)
+            registeredRoots->push_back(object);
+    }
     return registered;
 }
 

@@ -6,7 +6,10 @@
 // server and a client that loaded the same level thus give each object the
 // same id.
 
+#include <vector>
+
 namespace world {
+class IObject;
 class IObjectManager;
 }
 
@@ -14,7 +17,9 @@ namespace game {
 
 class NetworkManager;
 
-// The number of objects registered.
-int registerLevelObjects(NetworkManager& network, world::IObjectManager& objects);
+// The number of objects registered; each registered root is appended to
+// roots when given.
+int registerLevelObjects(NetworkManager& network, world::IObjectManager& objects,
+                         std::vector<world::IObject*>* roots = nullptr);
 
 } // namespace game

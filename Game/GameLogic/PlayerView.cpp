@@ -358,12 +358,18 @@ void Player::filterInput(PlayerInput& input, bool predicted)
     }
 }
 
-// ---------------------------------------------------------------- not built
-
-bool Player::getCameraTransform(math::Mat4&)
+bool Player::getCameraTransform(math::Mat4& transform)
 {
-    return false;
+    // The view that scoping measures from: the camera the player looks
+    // through.
+    world::IObject* camera = getCamera(false);
+    if (!camera)
+        return false;
+    transform = camera->getAbsoluteTransformation();
+    return true;
 }
+
+// ---------------------------------------------------------------- not built
 
 float Player::getFieldOfView()
 {

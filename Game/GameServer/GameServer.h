@@ -321,6 +321,9 @@ public:
     void onSuicide(int playerIndex);
     void onDatabaseComplete(int playerIndex);
     void makeReady(int playerIndex);
+    // The level's networked objects become sendable on a connection whose
+    // client has loaded the level (add), or stop being so (the level goes).
+    void releaseLevelObjects(ServerConnection* connection, bool add);
     // The player object for the name at a free index: the name cut to 23
     // characters, then "_<index>", then "_0", "_1" ... while it is taken.
     IServerPlayer* createPlayerObject(const std::string& name, int index);
@@ -504,6 +507,9 @@ private:
     int m_abortedConnection = -1;
     int m_levelState = 0;
     bool m_abortFlag = false;
+    // The network ids of the loaded level's networked objects (every
+    // object of each registered tree that carries network state).
+    std::vector<std::uint16_t> m_levelObjectIds;
 
     std::uint32_t m_stepCounter = 0;
     int m_overrunFrames = 0;

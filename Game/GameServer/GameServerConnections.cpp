@@ -206,6 +206,8 @@ void GameServer::makeReady(int playerIndex)
     // The squads' names and privacy that differ from the start.
     if (ISquadManager* squads = g_squadManager)
         squads->sendSquadState(playerIndex);
+    // The client has the level's objects now.
+    releaseLevelObjects(connection, true);
     connection->state = 3;
     connection->dirty = true;
     if (IServerPlayer* player = playerAt(playerIndex))

@@ -8,6 +8,7 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/LevelObjectRegistration.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/Networkable.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -21,6 +22,7 @@
 #include "Game/MapList.h"
 #include "IO/Console/IConsole.h"
 #include "Platform/Clock.h"
+#include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 
 namespace game {
@@ -39,7 +41,26 @@ double levelClock()
     return static_cast<double>(platform::tickCounter()) / static_cast<double>(platform::ticksPerSecond());
 }
 
+// The network ids held by the objects of a tree.
+void levelCollectNetworkIds(world::IObject* object, std::vector<std::uint16_t>& ids)
+{
+    if (const NetworkableBase* networkable = networkableOf(object))
+        if (networkable->id != 0)
+            ids.push_back(networkable->id);
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        levelCollectNetworkIds(child, ids);
+}
+
 } // namespace
+
+void GameServer::releaseLevelObjects(ServerConnection* connection, bool add)
+{
+    if (!connection || !g_networkManager)
+        return;
+    for (std::uint16_t id : m_levelObjectIds)
+        if (world::IObject* object = g_networkManager->findObject(id))
+            connection->setReleasedForTree(object, add);
+}
 
 void GameServer::sendLevelInfo(ServerConnection* connection)
 {
@@ -126,11 +147,17 @@ bool GameServer::loadLevel(const std::string& mapName)
         }
         if (g_networkManager)
             g_networkManager->resetNextId();
-        // The level's networked objects get their ids.
+        // The level's networked objects get their ids; a client that
+        // loaded the level has them, so they become sendable to each
+        // connection as it gets ready.
+        m_levelObjectIds.clear();
         if (world::g_objectManager) {
             world::g_objectManager->processDestroyedObjects();
+            std::vector<world::IObject*> roots;
             if (g_networkManager && logic->isServer())
-                registerLevelObjects(*g_networkManager, *world::g_objectManager);
+                registerLevelObjects(*g_networkManager, *world::g_objectManager, &roots);
+            for (world::IObject* root : roots)
+                levelCollectNetworkIds(root, m_levelObjectIds);
         }
         if (core::g_eventManager)
             core::g_eventManager->sendEvent(2, 4, nullptr);
@@ -157,6 +184,10 @@ bool GameServer::unloadLevel()
                 destroyPlayer(player);
         }
     }
+    // The level's objects are no longer sendable.
+    for (auto& entry : m_connections)
+        releaseLevelObjects(entry.second, false);
+    m_levelObjectIds.clear();
     // 3.
     GameLogic* logic = getGameLogic();
     const bool unloaded = logic ? logic->unloadLevel() : true;
@@ -226,7 +257,11 @@ void GameServer::checkClientContent(int playerIndex, const std::uint8_t* digestA
 void GameServer::resetConnectionFlags()
 {
     for (auto& entry : m_connections) {
-        entry.second->dirty = false;
+        // A client answers the reset when it has made it, and that answer
+        // marks its connection again. The demo has nobody to answer: its
+        // reader meets the reset before whatever follows it, so the demo
+        // connection goes on at once.
+        entry.second->dirty = entry.second->isDemoConnection();
         if (GhostManager* ghosts = entry.second->getGhostStream())
             ghosts->clear();
     }

@@ -8,6 +8,12 @@
 #include "Core/ClassManager.h"
 #include "Core/EventManager.h"
 #include "Core/System.h"
+#include "Game/Common/Connection.h"
+#include "Game/Demo/Demo.h"
+#include "IO/Console/IConsole.h"
+#include "IO/Console/OldConsole.h"
+#include "IO/Network/BitStream.h"
+#include "DemoTestSupport.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ServerConnection.h"
@@ -30,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -210,7 +217,8 @@ float yawApart(float a, float b)
 // A client on 127.0.0.1 whose player looks at the props: its copies of
 // the crate and the turnstile follow the server's. The client keeps its
 // copies outside the server's world (client and server share this
-// process); the level's objects are released to its connection by hand.
+// process). The client joins by itself: once it has loaded the level the
+// server lets the level's objects go to its connection.
 TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
 {
     world::IObject* crate = levelObject("sample_crate");
@@ -261,20 +269,6 @@ TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
         auto frame = [&] {
             if (!app->frame())
                 return false;
-            if (game::ServerConnection* c = server->getServerConnection(client.getConnectionId())) {
-                // In play once its player exists.
-                if (roster.at(client.getConnectionId()) && c->state < 4) {
-                    c->state = 4;
-                    c->contentVerified = true;
-                }
-                if (c->state == 4) {
-                    // The client loaded the level: its objects are known
-                    // there.
-                    c->setReleasedForTree(crate, true);
-                    c->setReleasedForTree(post, true);
-                    c->dirty = true;
-                }
-            }
             if (roster.at(client.getConnectionId())) {
                 game::PackedPlayerInput record;
                 record.sequence = ++sequence;
@@ -304,6 +298,11 @@ TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
         armApart = yawApart(copies.armCopy->getRotation().x, arm->getRotation().x);
         EXPECT_EQ(crateUpdates(), updatesAtRest);
         seen = copies.crateCopy->getAbsolutePosition();
+        game::ServerConnection* connection = server->getServerConnection(client.getConnectionId());
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(connection->state, 4);
+        EXPECT_TRUE(connection->getGhostStream()->isReleased(crateId));
+        EXPECT_TRUE(connection->getGhostStream()->isReleased(game::networkableOf(arm)->id));
         owned.reset();
     }
     clientEvents->release();
@@ -320,6 +319,91 @@ TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
     // The newest angle received trails the server's by a few frames of
     // 45 degrees a second.
     EXPECT_LT(armApart, 10.0f);
+}
+
+// Counts the ghost entries a reader of packets meets, by network id.
+class GhostEntryCounts final : public game::IGhostEntryObserver {
+public:
+    void onGhostEntry(int kind, std::uint16_t networkId, bool, std::uint32_t) override
+    {
+        if (kind == game::GhostManager::KindUpdate)
+            ++updates[networkId];
+    }
+    std::map<int, int> updates;
+};
+
+std::string typedAtTheConsole(const std::string& line)
+{
+    auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+    io::ConsoleAccessScope access(1, console);
+    std::string result;
+    console->handleCommand(line, result, 1);
+    return result;
+}
+
+// A demo recorded from the start of the level holds the crate's fall and
+// the arm's turning: read back packet by packet, as a player of the demo
+// reads them, its ghost entries carry both ids again and again.
+TEST_F(SampleLevelObjects, ARecordedDemoHoldsTheFallingCrateAndTheTurningArm)
+{
+    world::IObject* crate = levelObject("sample_crate");
+    world::IObject* post = levelObject("sample_turnstile");
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(post, nullptr);
+    const int crateId = game::networkableOf(crate)->id;
+    const int armId = game::networkableOf(post->getFirstChild())->id;
+    typedAtTheConsole("demo.recordDemo falling_crate");
+    physics::IPhysicsNode* node = physics::getPhysicsNode(crate);
+    ASSERT_NE(node, nullptr);
+    int asleep = 0;
+    for (int f = 0; f < 900 && asleep < 15; ++f) {
+        ASSERT_TRUE(app->frame());
+        // (Asleep on the ground, not before its first step.)
+        asleep = node->isSleeping() && crate->getAbsolutePosition().y < 1.0f ? asleep + 1 : 0;
+    }
+    ASSERT_GE(asleep, 15);
+    typedAtTheConsole("demo.stopRecording");
+    ASSERT_TRUE(app->frame());
+
+    std::string path;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+        if (entry.path().extension() == ".qv7300demo")
+            path = entry.path().string();
+    ASSERT_FALSE(path.empty());
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(game::test::inflateWithPython(path, bytes));
+    const game::test::ParsedDemo demo = game::test::parseDemo(bytes);
+    ASSERT_TRUE(demo.complete);
+    EXPECT_EQ(demo.mapName, "sample_flats");
+
+    // A connection of the demo's kind that knows no object: each entry is
+    // met and its state skipped.
+    GhostEntryCounts counts;
+    game::NetworkManager none;
+    int read = 0;
+    clientSide([&] {
+        game::Connection reader(game::Connection::KindDemo);
+        reader.getGhostStream()->setNetworkManager(&none);
+        reader.getGhostStream()->setEntryObserver(&counts);
+        for (const game::test::Block& block : demo.blocks) {
+            if (block.tick == game::Demo::kTickMarker || block.payload.empty())
+                continue;
+            net::BitStream packet(nullptr, 0);
+            packet.setReadBuffer(block.payload.data(), static_cast<std::uint32_t>(block.payload.size()));
+            packet.setMode(net::BitStream::kModeRead);
+            if (reader.readPacket(&packet))
+                ++read;
+            else
+                ADD_FAILURE() << "packet at tick " << block.tick << ": " << reader.getFailure();
+        }
+        reader.getGhostStream()->setEntryObserver(nullptr);
+        reader.getGhostStream()->setNetworkManager(nullptr);
+        return 0;
+    });
+    EXPECT_GT(read, 30);
+    // The fall takes about three seconds, the demo records every step.
+    EXPECT_GT(counts.updates[crateId], 30);
+    EXPECT_GT(counts.updates[armId], 30);
 }
 
 } // namespace

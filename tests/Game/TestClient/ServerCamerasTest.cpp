@@ -19,6 +19,7 @@
 #include "Game/Objects/Base/FreeCamera.h"
 #include "Game/Objects/Base/OverheadCamera.h"
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayerManager.h"
@@ -85,7 +86,13 @@ protected:
                 record.sequence = sequence;
                 client->sendInput(record);
             }
+            // The clients' game logic never reaches the server's world
+            // (client and server share this process): a client's round
+            // reset would take the server's level objects for its own.
+            world::IObjectManager* objects = world::g_objectManager;
+            world::g_objectManager = nullptr;
             group->step(now);
+            world::g_objectManager = objects;
             if (!app->frame())
                 return done();
         }
@@ -96,7 +103,11 @@ protected:
         testclient::ClientOptions options;
         options.player.name = name;
         options.keepCopies = true;
+        // (Made with the server's world out of reach, as each step below.)
+        world::IObjectManager* objects = world::g_objectManager;
+        world::g_objectManager = nullptr;
         testclient::TestClient& client = group->add(options);
+        world::g_objectManager = objects;
         EXPECT_TRUE(client.connect("127.0.0.1", port));
         return client;
     }

@@ -348,4 +348,55 @@ TEST_F(ServerJoinTest, FourPlayersVoteOneOutAndTheSecondMapIn)
     quit();
 }
 
+// The number of lines of the text that start with the prefix.
+int joinTestCountLines(const std::string& text, const std::string& prefix)
+{
+    int n = text.rfind(prefix, 0) == 0 ? 1 : 0;
+    for (std::size_t at = text.find("\n" + prefix); at != std::string::npos; at = text.find("\n" + prefix, at + 1))
+        ++n;
+    return n;
+}
+
+// Waits until the file holds at least n lines starting with the prefix;
+// the file's text.
+std::string waitForLines(const fs::path& file, const std::string& prefix, int n, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string text;
+    while (std::chrono::steady_clock::now() < end) {
+        text = readFile(file);
+        if (joinTestCountLines(text, prefix) >= n)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return text;
+}
+
+// The level's moving props reach a client that plays from the start of the
+// level: the crate is sent as it falls (its full state first, then
+// updates), and nothing more once it rests on the ground; the turnstile's
+// arm is sent on and on as it turns. The level's networked trees take ids
+// from 642 in the level's order: the crate, then the arm.
+TEST_F(ServerJoinTest, APlayingClientSeesTheCrateFallToRestAndTheArmTurn)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5"}, 30.0);
+    std::string text = waitForText(out("client.txt"), "\npost 0/1 1\n", 15);
+    ASSERT_NE(lineAt(text, "post 0/1 1"), -1) << text;
+    // The crate falls from 40 m for about three seconds; at 30 packets a
+    // second the arm's updates count the time.
+    const std::string crate = "ghost 642 update ";
+    const std::string arm = "ghost 643 update ";
+    text = waitForLines(out("client.txt"), arm, 150, 20);
+    ASSERT_GE(joinTestCountLines(text, arm), 150) << text;
+    const int crateAtRest = joinTestCountLines(text, crate);
+    const int armBefore = joinTestCountLines(text, arm);
+    EXPECT_GE(crateAtRest, 3) << text;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    text = readFile(out("client.txt"));
+    EXPECT_EQ(joinTestCountLines(text, crate), crateAtRest) << text;
+    EXPECT_GT(joinTestCountLines(text, arm), armBefore + 20) << text;
+    EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+    quit();
+}
+
 } // namespace

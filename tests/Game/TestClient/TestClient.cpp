@@ -450,6 +450,7 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
 {
     m_blocks[blockId].assign(data, data + length);
     std::string text = "block " + std::to_string(blockId) + " " + std::to_string(length);
+    bool readable = false;
     if (blockId == kDataBlockServerInfo) {
         // The server information opens with the server's name.
         net::BitStream s(nullptr, 0);
@@ -461,7 +462,8 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
     }
     if (blockId == kDataBlockLevel) {
         LevelRecord record;
-        if (record.read(data, length)) {
+        readable = record.read(data, length);
+        if (readable) {
             m_level = record;
             m_hasLevel = !record.mapName.empty();
             text += " " + record.gameMode + " " + record.mapName + " key " + std::to_string(record.contentKey);
@@ -475,8 +477,9 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
     if (blockId == kDataBlockServerInfo && m_blocks.count(kDataBlockServerInfo) == 1 && m_localPlayer < 0 &&
         countLines("sent block 1") == 0)
         sendPlayerInfo();
-    // An empty record (a level unloaded) asks for nothing.
-    if (blockId == kDataBlockLevel && m_hasLevel)
+    // Every level record is acknowledged, the empty one of an unloaded
+    // level too: the server counts the records it sent.
+    if (blockId == kDataBlockLevel && readable)
         sendLoadComplete();
 }
 
@@ -502,6 +505,10 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         sendContentCheck();
         sendReady();
     }
+    // The server reset the round: the client has reset too and says so,
+    // and the server sends it the objects again.
+    if (m_options.autoJoin && channel == 6 && eventId == 5)
+        sendPostRemote(6, 5);
 }
 
 // --- ClientGroup ---------------------------------------------------------------

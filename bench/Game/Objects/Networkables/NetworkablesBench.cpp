@@ -3,14 +3,18 @@
 // move every step; each step captures every object's state and each due
 // connection writes its packet of ghost updates through the objects' own
 // networkables. Reported as a share of the step and as bytes per client per
-// second. Beside it, in the same run, the bit stream's raw rate for ghost
+// second. A second case adds 64 soldiers (the game's soldier objects
+// through their own networkable), one per player, who walk and turn every
+// step. Beside them, in the same run, the bit stream's raw rate for ghost
 // records of the same shape (entry header, mask, raw position) written
 // without the networkables, as the floor of what the write can cost.
 
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ServerConnection.h"
+#include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/PointPhysicsNode.h"
@@ -79,28 +83,108 @@ struct MovingObjects {
     std::vector<world::IObject*> objects;
 };
 
-void BM_SimpleObjectsCaptureAndWrite(benchmark::State& state)
+// One soldier per player, spread over the same square, each walking and
+// turning: position, yaw, pitch and the movement inputs change every step.
+struct WalkingSoldiers {
+    explicit WalkingSoldiers(game::NetworkManager& nm)
+    {
+        info->setPredictionMode(net::PMUsePhysics);
+        for (int i = 0; i < kConnections; ++i) {
+            auto* soldier = new game::Soldier(nullptr);
+            soldier->setAbsolutePosition(
+                math::Vec3(static_cast<float>(i % 8) * 50.0f, 0.0f, static_cast<float>(i / 8) * 50.0f));
+            auto* n = new game::SoldierNetworkable();
+            n->attach(soldier);
+            n->setInfo(info);
+            soldier->setExtension(world::kExtNetworkable, static_cast<game::NetworkableBase*>(n));
+            n->release();
+            nm.registerObject(soldier, 0);
+            soldiers.push_back(soldier);
+            objects.push_back(soldier);
+        }
+    }
+    ~WalkingSoldiers()
+    {
+        for (world::IObject* o : objects)
+            o->release();
+        info->release();
+    }
+    void move(int tick)
+    {
+        for (std::size_t i = 0; i < soldiers.size(); ++i) {
+            game::Soldier* soldier = soldiers[i];
+            math::Vec3 p = soldier->getAbsolutePosition();
+            p.z += 0.15f;
+            soldier->setAbsolutePosition(p);
+            soldier->setYaw(static_cast<float>((tick * 3 + static_cast<int>(i) * 20) % 360) - 180.0f);
+            soldier->setPitch(static_cast<float>(tick % 40) - 20.0f);
+            soldier->setSmoothedForward(static_cast<float>(tick % 2) * 10.0f + 20.0f);
+        }
+    }
+
+    net::NetworkableInfo* info = new net::NetworkableInfo();
+    std::vector<game::Soldier*> soldiers;
+    std::vector<world::IObject*> objects;
+};
+
+// The timed step of the send work for the connections; what is not timed
+// (the motion, the timers and deliveries) runs before it.
+template <class Move>
+void networkablesBenchSteps(benchmark::State& state, game::NetworkManager& nm, ghosttest::BenchConnections& set,
+                            Move move)
 {
-    game::NetworkManager nm;
-    game::g_networkManager = &nm;
-    auto objects = std::make_unique<MovingObjects>(nm);
-    ghosttest::BenchConnections set(kConnections, objects->objects, kPacketBytes, kStep);
     int tick = 0;
     double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        objects->move();
+        move(tick);
         set.advance();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        // Capture (every object's networkable, once per step), merge, write.
         set.sendStep(nm, ++tick);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const double steps = static_cast<double>(state.iterations());
     state.counters["share_of_33ms_step_%"] = 100.0 * seconds / steps / kStep;
     state.counters["bytes_per_client_per_s"] = static_cast<double>(set.bytes) / kConnections / (steps * kStep);
-    set.connections.clear();
+}
+
+void BM_SimpleObjectsAndSoldiersCaptureAndWrite(benchmark::State& state)
+{
+    game::NetworkManager nm;
+    game::g_networkManager = &nm;
+    auto soldiers = std::make_unique<WalkingSoldiers>(nm);
+    auto objects = std::make_unique<MovingObjects>(nm);
+    // The players ride their soldiers (the first 64 objects).
+    std::vector<world::IObject*> all = soldiers->objects;
+    all.insert(all.end(), objects->objects.begin(), objects->objects.end());
+    auto set = std::make_unique<ghosttest::BenchConnections>(kConnections, all, kPacketBytes, kStep);
+    networkablesBenchSteps(state, nm, *set, [&](int tick) {
+        soldiers->move(tick);
+        objects->move();
+    });
+    // How many of the soldiers each connection knows at the end.
+    int known = 0;
+    for (const auto& c : set->connections)
+        for (game::Soldier* soldier : soldiers->soldiers)
+            if (c->getGhostStream()->findGhost(game::networkableOf(soldier)->id))
+                ++known;
+    state.counters["soldiers_known_per_client"] = static_cast<double>(known) / kConnections;
+    set.reset();
+    objects.reset();
+    soldiers.reset();
+    game::g_networkManager = nullptr;
+}
+BENCHMARK(BM_SimpleObjectsAndSoldiersCaptureAndWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SimpleObjectsCaptureAndWrite(benchmark::State& state)
+{
+    game::NetworkManager nm;
+    game::g_networkManager = &nm;
+    auto objects = std::make_unique<MovingObjects>(nm);
+    auto set = std::make_unique<ghosttest::BenchConnections>(kConnections, objects->objects, kPacketBytes, kStep);
+    networkablesBenchSteps(state, nm, *set, [&](int) { objects->move(); });
+    set.reset();
     objects.reset();
     game::g_networkManager = nullptr;
 }
