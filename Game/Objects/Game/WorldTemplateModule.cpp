@@ -6,6 +6,7 @@
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
+#include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
@@ -37,6 +38,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdAnimatedBundleTemplate, "vosk.zum.world.ObjectTemplate.AnimatedBundle",
      &core::createInstance<AnimatedBundleTemplate>},
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
+    {kClassIdPlayerControlObjectTemplate, "vosk.zum.world.ObjectTemplate.PlayerControlObject",
+     &PlayerControlObjectTemplate::createInstance},
 };
 struct WorldTemplateTypeName {
     int classId;
@@ -48,6 +51,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdItemTemplate, "Item"},
     {kClassIdItemContainerTemplate, "ItemContainer"},
     {kClassIdSoldierTemplate, "Soldier"},
+    {kClassIdPlayerControlObjectTemplate, "PlayerControlObject"},
 };
 
 } // namespace
@@ -68,6 +72,8 @@ void runWorldTemplateRegistrations()
     addObjectSpawnerCommands(worldTemplateCommandList());
     addSoldierTemplateCommands(worldTemplateCommandList());
     addItemTemplateCommands(worldTemplateCommandList());
+    addPlayerControlObjectTemplateCommands(worldTemplateCommandList());
+    addPlayerControlObjectTemplateReaders(worldTemplateCommandList());
     registerSoldierTweakVariables();
 }
 
