@@ -3,6 +3,7 @@
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
+#include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/TemplateAnimationSystems.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "IO/Console/ConsoleTypes.h"
@@ -142,8 +143,10 @@ world::IObjectTemplate* PlayerControlObjectTemplate::castToClass(int classId)
 
 world::IObject* PlayerControlObjectTemplate::createObject()
 {
-    QV_LOG << "Error: PlayerControlObject " << getName() << ": objects of this kind cannot be made yet";
-    return nullptr;
+    if (!admitTree())
+        return nullptr;
+    prepareMaterials();
+    return new PlayerControlObject(this);
 }
 
 void PlayerControlObjectTemplate::setVehicleCategory(int category)
