@@ -90,6 +90,7 @@ TEST_F(PcoTemplateTest, TypeClassInterfacesAndSoundChildren)
     EXPECT_NE(templates->findTemplate("S_car_AmbientDamaged"), nullptr);
     templates->deleteTemplates(false);
     classes->unregisterServer(sounds);
+    sounds->release();
 
     // Without a sound kind the template has no children and no error.
     run("ObjectTemplate.create PlayerControlObject bare");
