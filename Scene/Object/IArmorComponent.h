@@ -48,6 +48,9 @@ public:
     virtual float getWreckHitPoints() { return 0.0f; }
     // Hit points / maximum hit points x 100.
     virtual float getPercentage() { return 0.0f; }
+    // True while the hit points are below the armor template's critical
+    // damage level.
+    virtual bool isCriticallyDamaged() { return false; }
     // 0 alive, 1 wreck or wounded, 2 destroyed.
     virtual int getDamageState() { return 0; }
     virtual bool isInFinalState() { return false; }

@@ -5,10 +5,13 @@
 // it who occupies the object and for the view settings of its template.
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 #include "IO/Input/InputFrame.h"
 #include "Scene/Object/IObject.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace world {
@@ -128,7 +131,154 @@ public:
     virtual bool isDucking() { return false; }
     virtual void setDucking(bool ducking) { (void)ducking; }
 
+    // The positions of a vehicle. Operations above answer some of them under
+    // the names other parts use: the id number is the position id, the
+    // follow view's offset and scale are the template's first offset and its
+    // scale, the inside view's settings the cockpit's, the control value the
+    // ammunition status, the seated soldier the seated object when it is a
+    // soldier. Objects that are not positions keep the neutral answers.
+    using CameraMap = std::map<int, IObject*>;
+    using PositionMap = std::map<int, IObject*>;
+    // The object that sits in the position (the occupant's soldier), or null.
+    virtual IObject* getChildVehicle() { return nullptr; }
+    // Entering and leaving (true: the player is now in the position).
+    virtual bool enter(IPlayer* player)
+    {
+        (void)player;
+        return false;
+    }
+    virtual bool enterFromPosition(IPlayer* player)
+    {
+        (void)player;
+        return false;
+    }
+    virtual void exit() {}
+    virtual void exitKilled() {}
+    virtual void resetControl() {}
+    // Writes only while the id is -1.
+    virtual void setPcoId(int id) { (void)id; }
+    // Cameras keyed by their camera index: those a seated object answers
+    // when the position has none of its own, and the position's own.
+    virtual const CameraMap& getCameras() { return noCameras(); }
+    virtual const CameraMap& getOwnCameras() { return noCameras(); }
+    virtual void nextCamera() {}
+    virtual IObject* getActiveCamera() { return nullptr; }
+    virtual void setActiveCamera(int index) { (void)index; }
+    virtual void addCamera(IObject* camera) { (void)camera; }
+    virtual void removeCamera(IObject* camera) { (void)camera; }
+    // Exit points: the soldier's exit point (kind 0) and the position the
+    // last exit search found.
+    virtual bool getSoldierExitPoint(math::Vec3& out)
+    {
+        (void)out;
+        return false;
+    }
+    virtual bool getExitPosition(math::Vec3& out)
+    {
+        (void)out;
+        return false;
+    }
+    virtual bool isControllable() { return false; }
+    // The root's positions by id (empty on other positions) and the
+    // template's list of position ids.
+    virtual const PositionMap& getPositions() { return noCameras(); }
+    virtual const std::vector<int>& getPcoPositionIds()
+    {
+        static const std::vector<int> none;
+        return none;
+    }
+    virtual void addWeapon(IObject* weapon) { (void)weapon; }
+    // Makes the weapon active in the first fire group that holds it.
+    virtual void activateWeapon(IObject* weapon) { (void)weapon; }
+    virtual bool isArtPos() { return false; }
+    // The special toggle input: true on the first step of a press only.
+    virtual bool checkSpecialToggleWeaponInput(const io::PlayerInputFrame& input)
+    {
+        (void)input;
+        return false;
+    }
+    virtual bool isSpecialToggleWeaponInput(int action)
+    {
+        (void)action;
+        return false;
+    }
+    virtual int getSpecialToggleWeaponInput() { return 64; }
+    // Team ownership.
+    virtual void setDefaultTeam(int team) { (void)team; }
+    virtual int getDefaultTeam() { return 0; }
+    // The abandoned-vehicle countdown.
+    virtual float getTimeToLive() { return -1.0f; }
+    virtual void setTimeToLive(float seconds) { (void)seconds; }
+    // The restricted exit search; false: the occupant may not leave.
+    virtual bool computeExitPosition() { return true; }
+    // The parts that receive the occupant's input.
+    virtual void addInputPart(IObject* part) { (void)part; }
+    virtual void removeInputPart(IObject* part) { (void)part; }
+    virtual void rebuildInputParts() {}
+    // What the spawner that made the object stored.
+    virtual void setSpawnTime(float time) { (void)time; }
+    virtual float getSpawnTime() { return -1.0f; }
+    virtual void setSpawnerId(int id) { (void)id; }
+    virtual int getSpawnerId() { return -1; }
+    virtual void setSpawnerAttached(bool attached) { (void)attached; }
+    virtual bool isSpawnerAttached() { return false; }
+    virtual math::Vec3 getTemplateOffsetB() { return math::Vec3(); }
+    virtual int getTemplateIndex() { return -1; }
+    virtual float getTemplateFactor() { return 0.0f; }
+    // Counters of kinds 1 to 8; other kinds change nothing and read 0.
+    virtual void incrementCounter(int kind) { (void)kind; }
+    virtual void decrementCounter(int kind) { (void)kind; }
+    virtual int getCounter(int kind)
+    {
+        (void)kind;
+        return 0;
+    }
+    virtual std::string getSoundFilter() { return std::string(); }
+    virtual float getShakeFactor() { return 1.0f; }
+    // The position's sprint state.
+    virtual bool isSprinting() { return false; }
+    virtual void setSprinting(bool on) { (void)on; }
+    virtual float getSprintEnergy() { return 1.0f; }
+    virtual void setSprintEnergy(float energy) { (void)energy; }
+    virtual void setSprintDrainFactor(float factor) { (void)factor; }
+    virtual float getSprintFactor() { return 0.0f; }
+    // Tag decals of the occupant (a client feature).
+    virtual void setDecalHolder(IObject* holder) { (void)holder; }
+    virtual IObject* getDecalHolder() { return nullptr; }
+    virtual void addDecalRequest(const math::Mat4& request) { (void)request; }
+    virtual IObject* getAuxiliaryObject() { return nullptr; }
+    virtual bool getAutoUseAbility() { return false; }
+    virtual bool hasAuxiliaryView() { return false; }
+    virtual bool getNeverDrawAs1p() { return false; }
+    // Releases the seated object when it is that one.
+    virtual void clearChildVehicle(IObject* object) { (void)object; }
+    // Schedules the ground settling once.
+    virtual void scheduleSettle() {}
+    virtual void setRandomDrive(bool on) { (void)on; }
+    virtual void forwardInputToRotationalBundles(const io::PlayerInputFrame& input, float value)
+    {
+        (void)input;
+        (void)value;
+    }
+    virtual int getSpawnerValueA() { return -1; }
+    virtual int getSpawnerValueB() { return -1; }
+    virtual int getLinkedObjectPlayerId() { return -1; }
+    virtual bool getExitThroughPodLauncher() { return false; }
+    // Throttle, yaw, pitch and roll are forced to 0 while frozen.
+    virtual void setInputFrozen(bool frozen) { (void)frozen; }
+    virtual float getAbilityInVehicleStrengthModifier() { return 1.0f; }
+    virtual void setAuxiliaryInt(int value) { (void)value; }
+    virtual int getAuxiliaryInt() { return -1; }
+    // Soldiers do not collide with the object for a while after a launch.
+    virtual void startNoSoldierCollision() {}
+    virtual bool isMissileSilo() { return false; }
+
 protected:
+    static const std::map<int, IObject*>& noCameras()
+    {
+        static const std::map<int, IObject*> none;
+        return none;
+    }
     static const std::vector<IObject*>& noControlObjects()
     {
         static const std::vector<IObject*> none;

@@ -184,16 +184,17 @@ void FreeCamera::setWatched(IObject* object)
     m_watched = handle;
 }
 
-void FreeCamera::enter(IPlayer* player)
+bool FreeCamera::enter(IPlayer* player)
 {
     if (!player)
-        return;
+        return false;
     updateFlags(OFHasUpdate, 0);
     player->addRef();
     if (m_occupant)
         m_occupant->release();
     m_occupant = player;
     player->setVehicle(this, -1, false);
+    return true;
 }
 
 void FreeCamera::exit()

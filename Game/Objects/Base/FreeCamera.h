@@ -100,9 +100,9 @@ public:
     // The free camera is its own camera.
     IObject* getCamera() override { return this; }
 
-    // The player gets in and out.
-    void enter(IPlayer* player);
-    void exit();
+    // The player gets in (false without one) and out.
+    bool enter(IPlayer* player) override;
+    void exit() override;
     // Forgets the watched object, then exits.
     void exitAndForgetWatched();
 

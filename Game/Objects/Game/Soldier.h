@@ -175,8 +175,8 @@ public:
     void handleInput(const io::PlayerInputFrame& record, float dt, int flags);
     void addInputChild(world::IObject* child);
     void removeInputChild(world::IObject* child);
-    void setSprinting(bool sprinting);
-    void setSprintEnergy(float energy) { m_sprint.setEnergy(energy); }
+    void setSprinting(bool sprinting) override;
+    void setSprintEnergy(float energy) override { m_sprint.setEnergy(energy); }
     void setSprintFullCharge(float charge) { m_sprint.setFullCharge(charge); }
 
     // ISoldier: the game rules' questions.

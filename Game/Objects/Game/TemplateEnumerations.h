@@ -54,6 +54,9 @@ enum VehicleCategory : int {
 // C++ types of the enumerations that template commands declare by a console
 // type name; their values are the table's numbers.
 enum class VehicleType : int {};
+// The same categories under the console type name the vehicle templates'
+// commands declare.
+enum class ZumVehicleCategory : int {};
 enum class TemplateKitType : int {};
 enum class TargetType : int {};
 enum class RemoteControlledObjectType : int {};
@@ -80,6 +83,7 @@ void registerTemplateEnumerationTypes();
 
 QV_CONSOLE_TYPE_NAME(game::VehicleCategory, "world::VehicleCategory")
 QV_CONSOLE_TYPE_NAME(game::VehicleType, "vosk::zum::world::VehicleType")
+QV_CONSOLE_TYPE_NAME(game::ZumVehicleCategory, "vosk::zum::world::VehicleCategory")
 QV_CONSOLE_TYPE_NAME(game::TemplateKitType, "zum::KitType")
 QV_CONSOLE_TYPE_NAME(game::TargetType, "TargetType")
 QV_CONSOLE_TYPE_NAME(game::RemoteControlledObjectType, "RemoteControlledObjectType")

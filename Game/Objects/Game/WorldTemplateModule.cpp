@@ -7,6 +7,7 @@
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 #include "Game/Objects/Game/KitPartTemplate.h"
+#include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
@@ -51,6 +52,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
     {kClassIdGenericFireArmTemplate, "vosk.zum.world.ObjectTemplate.GenericFireArm",
      &core::createInstance<GenericFireArmTemplate>},
+    {kClassIdPlayerControlObjectTemplate, "vosk.zum.world.ObjectTemplate.PlayerControlObject",
+     &PlayerControlObjectTemplate::createInstance},
     {kClassIdKitPartTemplate, "vosk.zum.world.ObjectTemplate.KitPart", &core::createInstance<KitPartTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
      &core::createInstance<SingleFireComp>},
@@ -115,6 +118,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdItemContainerTemplate, "ItemContainer"},
     {kClassIdSoldierTemplate, "Soldier"},
     {kClassIdGenericFireArmTemplate, "GenericFireArm"},
+    {kClassIdPlayerControlObjectTemplate, "PlayerControlObject"},
     {kClassIdKitPartTemplate, "KitPart"},
 };
 
@@ -137,6 +141,8 @@ void runWorldTemplateRegistrations()
     addSoldierTemplateCommands(worldTemplateCommandList());
     addItemTemplateCommands(worldTemplateCommandList());
     addWeaponTemplateCommands(worldTemplateCommandList());
+    addPlayerControlObjectTemplateCommands(worldTemplateCommandList());
+    addPlayerControlObjectTemplateReaders(worldTemplateCommandList());
     registerSoldierTweakVariables();
     registerWeaponTweakVariables();
 }

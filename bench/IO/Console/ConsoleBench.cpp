@@ -1,65 +1,19 @@
 // Interpreting a content-like script: template creation and property lines
 // against registered commands. Reports lines per second and allocations per
-// line (counted by this program's own global operator new, which forwards to
-// memcore like every deliverable's).
+// line (counted by the counting allocator this program links, which forwards
+// to memcore like every deliverable's).
 
 #include "Core/Math/Vector.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"
-#include "memcore/memcore.h"
+#include "Support/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-void* countedAllocate(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = vosk::zum::memory::qv_malloc(size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAllocate(std::size_t size, std::align_val_t alignment)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = vosk::zum::memory::qv_malloc_aligned(size, static_cast<std::size_t>(alignment)))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t a) { return countedAllocate(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return countedAllocate(size, a); }
-void operator delete(void* p) noexcept { vosk::zum::memory::qv_free(p); }
-void operator delete[](void* p) noexcept { vosk::zum::memory::qv_free(p); }
-void operator delete(void* p, std::size_t) noexcept { vosk::zum::memory::qv_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { vosk::zum::memory::qv_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { vosk::zum::memory::qv_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { vosk::zum::memory::qv_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { vosk::zum::memory::qv_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { vosk::zum::memory::qv_free(p); }
 
 namespace {
 
@@ -179,9 +133,9 @@ void BM_ContentScript(benchmark::State& state)
     long long allocations = 0;
     for (auto _ : state) {
         output.clear();
-        const long long before = g_allocations.load();
+        const long long before = benchsupport::countedAllocations();
         console.execute(script, output, false, false, false, false, true);
-        allocations += g_allocations.load() - before;
+        allocations += benchsupport::countedAllocations() - before;
         benchmark::DoNotOptimize(output.data());
     }
     const double total = static_cast<double>(lines) * static_cast<double>(state.iterations());

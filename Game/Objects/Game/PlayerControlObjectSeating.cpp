@@ -1,0 +1,391 @@
+// The player-controlled object's entering and leaving: entry from outside
+// and from another position, exit alive or dead, the exit points and the
+// restricted exit search, and the team the vehicle takes from its
+// occupants.
+
+#include "Game/Objects/Game/PlayerControlObject.h"
+
+#include "Animation/BoneAnimation/AnimationSystemInstance.h"
+#include "Core/DebugMessage.h"
+#include "Core/EventManager.h"
+#include "Game/Common/Networkable.h"
+#include "Game/Common/ObjectStateEvents.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Game/SoldierRules.h"
+#include "Game/Objects/Weapons/IFireArm.h"
+#include "Physics/IHeightmapCluster.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/ITeamChangeComponent.h"
+#include "Scene/Object/ObjectCollisionUtils.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+void* pcoSeatingCounterpart(world::IObject* object)
+{
+    return object ? object->getExtension(world::kExtAICounterpart, world::kExtAICounterpart) : nullptr;
+}
+
+// Takes the object out of its parent's tree, when it has one.
+void pcoSeatingDetach(world::IObject* object)
+{
+    if (world::IObject* parent = object->getParent())
+        parent->removeChild(object);
+}
+
+} // namespace
+
+bool PlayerControlObject::seatPlayer(world::IPlayer* player, bool quiet)
+{
+    return quiet ? enterFromPosition(player) : enter(player);
+}
+
+bool PlayerControlObject::unseatPlayer(world::IPlayer* player)
+{
+    if (!m_player || m_player != player)
+        return false;
+    exit();
+    return true;
+}
+
+bool PlayerControlObject::unseatDeadPlayer(world::IPlayer* player)
+{
+    if (!m_player || m_player != player)
+        return false;
+    exitKilled();
+    return true;
+}
+
+bool PlayerControlObject::enter(world::IPlayer* player)
+{
+    if (!player)
+        return false;
+    m_enteredFlag = true;
+    if (m_isOccupied && m_player) {
+        if (!m_player->hasFlags({world::PFIsAi, 0})) {
+            // A human holds the position.
+            return false;
+        }
+        // A bot makes room: the game server takes it out with its notices.
+        world::IPlayer* bot = m_player;
+        bot->addRef();
+        if (IGameServer* server = findGameServer())
+            server->exitVehicle(bot, true, true);
+        if (m_player == bot)
+            exit();
+        bot->release();
+    }
+    return enterCommon(player, false);
+}
+
+bool PlayerControlObject::enterFromPosition(world::IPlayer* player)
+{
+    if (!player)
+        return false;
+    m_enteredFlag = true;
+    return enterCommon(player, true);
+}
+
+bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
+{
+    if (m_pcoTemplate)
+        m_sprint.configure(m_pcoTemplate->m_sprintDissipationTime, m_pcoTemplate->m_sprintRecoverTime,
+                           m_pcoTemplate->m_sprintLimit, 1.0f, 1.0f);
+    m_sprint.reset();
+    m_keepAwakeTimer = -1.0f;
+    updateFlags(world::OFHasUpdate, 0);
+    setDucking(false);
+    player->addRef();
+    if (m_player)
+        m_player->release();
+    m_player = player;
+    m_isOccupied = true;
+    world::IObject* seated = player->getVehicle();
+    if (seated && seated != this)
+        m_childVehicle = world::ObjectHandlePtr(seated->getHandle());
+    m_randomDrive = false;
+    for (int g = 0; g < kWeaponGroups; ++g)
+        if (!m_weaponGroups[g].empty())
+            setActiveWeapon(m_weaponGroups[g].front(), g);
+    if (world::IObject* object = m_childVehicle.get()) {
+        world::IObject* seat = fromPosition ? nullptr : m_seatObject.get();
+        pcoSeatingDetach(object);
+        if (seat) {
+            seat->addChild(object);
+            if (m_pcoTemplate)
+                object->setTransformation(m_pcoTemplate->getSeatTransform());
+        } else {
+            addChild(object);
+            object->updateFlags(world::OFIsDisabled, 0);
+        }
+    }
+    if (m_seatAnimation)
+        m_seatAnimation->reset();
+    // The crew kit of a seated soldier is the kit side's; it has no kit
+    // switch yet.
+    if (!player->setVehicle(this, m_pcoId, fromPosition))
+        return false;
+    for (world::IObject* w : m_allWeapons)
+        if (IFireArm* f = asFireArm(w))
+            f->setOwner(player);
+    if (!fromPosition || pcoSeatingCounterpart(this))
+        postAIEvent(kPcoAIEventEntered, player, false);
+    // Spawn points and tag decals belong to the spawn manager and the
+    // client; the server has neither for vehicles yet.
+    if (!fromPosition)
+        updateTeamOwnership();
+    m_timeToLive = m_timeToLiveReset;
+    if (world::IObject* object = m_childVehicle.get())
+        if (hasVisibleSoldier() && object->getParent() != this)
+            reportVehicleCheck("m_childVehicle.extractPtr()->getParent() == this").stream()
+                << " Soldier with visible weapons must sit directly under playercontrolObject";
+    return true;
+}
+
+void PlayerControlObject::postAIEvent(int eventId, world::IPlayer* player, bool teamCleared)
+{
+    // Without an AI counterpart the vehicle is not known to the AI.
+    void* counterpart = pcoSeatingCounterpart(this);
+    if (!counterpart || !core::g_eventManager)
+        return;
+    PcoAIVehicleRecord record;
+    record.vehicleCounterpart = counterpart;
+    record.seatedCounterpart = pcoSeatingCounterpart(m_childVehicle.get());
+    record.team = player ? player->getTeam() : 0;
+    record.playerIndex = player ? player->getIndex() : -1;
+    const int cls = m_pcoTemplate ? m_pcoTemplate->getClassId() : 0;
+    record.ladderOrParachute = cls == PCPLadderContainer || cls == PCPParachute;
+    record.teamCleared = teamCleared;
+    core::g_eventManager->sendEvent(core::kEventCategoryAI, eventId, &record);
+}
+
+void PlayerControlObject::exit()
+{
+    if (!m_player)
+        return;
+    exitRoutine(false);
+}
+
+void PlayerControlObject::exitKilled()
+{
+    // An empty position has nobody to let out.
+    if (!m_player)
+        return;
+    exitRoutine(true);
+}
+
+void PlayerControlObject::exitRoutine(bool killed)
+{
+    world::IPlayer* player = m_player;
+    player->addRef();
+    float exitYaw = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.x : 0.0f;
+    if (m_pcoTemplate && m_pcoTemplate->m_maintainCameraOnExit) {
+        if (world::IObject* camera = getActiveCamera()) {
+            float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
+            camera->getAbsoluteTransformation().getYawPitchRoll(yaw, pitch, roll);
+            exitYaw = -yaw;
+        } else {
+            exitYaw = 0.0f;
+        }
+    }
+    handleEvent(5, player->getIndex(), 0);
+    handleEvent(3, player->getIndex(), 0);
+    if (!(getFlags() & kPcoNoKeepAwakeFlag))
+        m_keepAwakeTimer = kPcoKeepAwakeSeconds;
+    postAIEvent(kPcoAIEventLeft, player, !(m_pcoTemplate && m_pcoTemplate->m_dontClearTeamOnExit));
+
+    world::IObject* seated = m_childVehicle.get();
+    if (killed) {
+        if (seated) {
+            world::IPlayerControlObject* own = nullptr;
+            world::findPlayerControlAncestor(seated, &own);
+            if (own && own != static_cast<world::IPlayerControlObject*>(this))
+                own->exitKilled();
+        }
+        // The soldier's died-in-vehicle record is the soldier side's.
+    } else {
+        if (seated)
+            player->setVehicle(seated, -1, false);
+        if (seated) {
+            pcoSeatingDetach(seated);
+            seated->updateFlags(0, world::OFIsDisabled);
+            world::IObject* root = world::getRoot(this);
+            math::Mat4 turn;
+            turn.setRotationDegrees(-exitYaw, 0.0f, 0.0f);
+            math::Mat4 transform;
+            transform.multiply(turn, root->getAbsoluteTransformation());
+            math::Vec3 point;
+            if (m_exitPositionSet)
+                point = m_exitPosition;
+            else
+                getSoldierExitPoint(point);
+            m_exitPositionSet = false;
+            transform.setTranslation(point);
+            seated->setAbsoluteTransformation(transform);
+            world::IPlayerControlObject* own = nullptr;
+            world::findPlayerControlAncestor(seated, &own);
+            if (own)
+                own->enter(player);
+        }
+        m_childVehicle = world::ObjectHandlePtr();
+    }
+    for (world::IObject* w : m_allWeapons)
+        if (IFireArm* f = asFireArm(w)) {
+            f->setOwner(nullptr);
+            f->deselect();
+        }
+    m_activeCamera = m_cameras.empty() ? nullptr : m_cameras.begin()->second;
+    for (world::IObject*& active : m_activeWeapons)
+        active = nullptr;
+    m_isOccupied = false;
+    m_player->release();
+    m_player = nullptr;
+    if (!killed && m_pcoTemplate && m_pcoTemplate->m_destroyOnExit && getGameServerServices())
+        if (ISoldierRules* rules = getSoldierRules())
+            rules->applyDamage(this, kPcoKillDamage, nullptr, getAbsolutePosition());
+    updateTeamOwnership();
+    player->release();
+}
+
+// --- exit points ------------------------------------------------------------------
+
+bool PlayerControlObject::getExitPoint(math::Vec3& out, int kind)
+{
+    if (!m_pcoTemplate || kind < 0 || kind > 3)
+        return false;
+    const bool alternative = kind >= 2;
+    math::Vec3 point = alternative ? m_pcoTemplate->m_altSoldierExitPosition : m_pcoTemplate->m_soldierExitPosition;
+    world::IObject* frame = this;
+    if (point.x == 0.0f && point.y == 0.0f && point.z == 0.0f) {
+        world::IObject* root = world::getRoot(this);
+        PlayerControlObject* r = asPlayerControlObject(root);
+        if (r && r->m_pcoTemplate)
+            point = alternative ? r->m_pcoTemplate->m_altSoldierExitPosition
+                                : r->m_pcoTemplate->m_soldierExitPosition;
+        frame = root;
+    }
+    if (kind == 1 || kind == 3)
+        point.x = -point.x;
+    const bool found = point.x != 0.0f || point.y != 0.0f || point.z != 0.0f;
+    math::Vec3 world;
+    frame->getAbsoluteTransformation().transformPoint(point, world);
+    world.y += 0.5f;
+    out = world;
+    return found;
+}
+
+bool PlayerControlObject::getExitPosition(math::Vec3& out)
+{
+    out = m_exitPosition;
+    return true;
+}
+
+bool PlayerControlObject::computeExitPosition()
+{
+    if (!m_pcoTemplate || m_pcoTemplate->m_dontAllowExit)
+        return false;
+    if (!m_pcoTemplate->m_hasRestrictedExit) {
+        getAbsoluteTransformation().transformPoint(m_pcoTemplate->m_soldierExitPosition, m_exitPosition);
+        return true;
+    }
+    world::IObject* soldier = getOccupyingSoldier();
+    if (!soldier)
+        return false;
+    world::IObject* root = world::getRoot(this);
+    const math::Vec3 from = getAbsolutePosition();
+    bool haveFallback = false;
+    math::Vec3 fallback;
+    for (int kind = 0; kind < 4; ++kind) {
+        math::Vec3 candidate;
+        if (!getExitPoint(candidate, kind))
+            continue;
+        math::Vec3 direction = candidate - from;
+        const float length = direction.length();
+        if (length > 0.0f)
+            direction = direction * (1.0f / length);
+        // Nothing but the vehicle and soldiers between the vehicle and the
+        // point.
+        if (world::ObjectUtils::findFirstObjectOnLine(root, true, root->getAbsolutePosition(), candidate))
+            continue;
+        if (physics::g_heightmapCluster &&
+            !(physics::g_heightmapCluster->getHeight(candidate.x, candidate.z) < candidate.y - 0.5f))
+            continue;
+        const int category = m_pcoTemplate->m_vehicleCategory;
+        if (category == 2 || category == 3) {
+            m_exitPosition = candidate;
+            m_exitPositionSet = true;
+            return true;
+        }
+        fallback = candidate;
+        haveFallback = true;
+        const math::Vec3 probe = candidate + direction * 0.25f;
+        const math::Vec3 below = probe - math::Vec3(0.0f, 5.0f, 0.0f);
+        world::IObject* hit = nullptr;
+        if (world::ObjectUtils::rayTest(probe, below, root, hit, true) ||
+            world::ObjectUtils::findFirstObjectOnLine(root, true, probe, below)) {
+            m_exitPosition = candidate;
+            m_exitPositionSet = true;
+            return true;
+        }
+    }
+    if (!haveFallback)
+        return false;
+    m_exitPosition = fallback;
+    m_exitPositionSet = true;
+    return true;
+}
+
+// --- team ownership -----------------------------------------------------------------
+
+void PlayerControlObject::updateTeamOwnership()
+{
+    if (!vehicleRulesSayServer())
+        return;
+    PlayerControlObject* root = asPlayerControlObject(world::getRoot(this));
+    if (!root || !root->m_pcoTemplate)
+        return;
+    int teamFound = m_defaultTeam;
+    int playersFound = 0;
+    for (const auto& entry : root->m_positions) {
+        PlayerControlObject* p = asPlayerControlObject(entry.second);
+        world::IPlayer* occupant = p ? p->m_player : nullptr;
+        if (!occupant || occupant->isAutoController())
+            continue;
+        ++playersFound;
+        if (teamFound > 0 && teamFound != occupant->getTeam())
+            reportVehicleCheck("!(playersTeam > 0 && playersTeam != player->getTeam())").stream()
+                << "Someone of team " << occupant->getTeam() << " is in a vehicle owned by team " << teamFound
+                << ". Object=" << (m_pcoTemplate ? m_pcoTemplate->getName() : std::string())
+                << " m_defaultTeam:" << m_defaultTeam << " playersFound:" << playersFound;
+        teamFound = occupant->getTeam();
+    }
+    if (m_pcoTemplate && m_pcoTemplate->m_dontClearTeamOnExit && playersFound == 0)
+        return;
+    for (const auto& entry : root->m_positions)
+        if (PlayerControlObject* p = asPlayerControlObject(entry.second))
+            p->setTeam(teamFound);
+}
+
+void PlayerControlObject::setTeam(int team)
+{
+    if (team != m_team) {
+        // The team-change component, the AI counterpart, team-bound parts
+        // and the automatic controllers are told by their owners' sides,
+        // which have no such calls yet.
+        m_team = team;
+        if (m_pcoTemplate && !m_pcoTemplate->m_autoControllerTemplateName.empty())
+            if (IGameServerServices* server = getGameServerServices()) {
+                NetworkableBase* networkable = networkableOf(this);
+                auto* event = new ChangePcoTeamEvent(networkable ? networkable->id : 0, team);
+                server->sendEventToAll(event);
+                event->release();
+            }
+    }
+}
+
+} // namespace game
