@@ -54,6 +54,8 @@ const OptionRecord kServerOptions[] = {
     {CLOProvider, "provider", ""},
     {CLORegion, "region", ""},
     {CLOType, "type", ""},
+    {CLOMasterServer, "masterServer", ""},
+    {CLOGameKey, "gameKey", ""},
 };
 
 } // namespace
