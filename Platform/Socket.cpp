@@ -188,30 +188,6 @@ bool parseIpv4(const std::string& text, std::array<std::uint8_t, 4>& ip)
     return true;
 }
 
-bool resolveHostIpv4(const std::string& name, std::vector<std::array<std::uint8_t, 4>>& out)
-{
-    out.clear();
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(name.empty() ? nullptr : name.c_str(), nullptr, &hints, &list) != 0)
-        return false;
-    for (addrinfo* entry = list; entry; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET || entry->ai_addrlen < sizeof(sockaddr_in))
-            continue;
-        std::array<std::uint8_t, 4> ip{};
-        std::memcpy(ip.data(), &reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr, 4);
-        bool seen = false;
-        for (const auto& known : out)
-            seen = seen || known == ip;
-        if (!seen)
-            out.push_back(ip);
-    }
-    ::freeaddrinfo(list);
-    return !out.empty();
-}
-
 namespace {
 
 void socketCollectIpv4(const addrinfo* list, std::vector<std::array<std::uint8_t, 4>>& out)
@@ -230,6 +206,21 @@ void socketCollectIpv4(const addrinfo* list, std::vector<std::array<std::uint8_t
 }
 
 } // namespace
+
+bool resolveHostIpv4(const std::string& name, std::vector<std::array<std::uint8_t, 4>>& out)
+{
+    out.clear();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(name.empty() ? nullptr : name.c_str(), nullptr, &hints, &list) != 0)
+        return false;
+    socketCollectIpv4(list, out);
+    ::freeaddrinfo(list);
+    return !out.empty();
+}
+
 
 bool resolveHostIpv4Within(const std::string& name, int timeoutMilliseconds,
                            std::vector<std::array<std::uint8_t, 4>>& out)

@@ -112,7 +112,9 @@ void writeQuerySections(Reporter& reporter, Buffer& buffer, const QueryRequest& 
             continue;
         int rows = 0;
         if (type != kServerKeys) {
-            if (buffer.freeBytes() < 2)
+            // The count needs 2 bytes; one more stays for a text after it,
+            // so that a full answer still ends with a NUL.
+            if (buffer.freeBytes() < 3)
                 continue;
             rows = answerRowCount(reporter, type);
             const std::uint8_t count[2] = {static_cast<std::uint8_t>(rows >> 8), static_cast<std::uint8_t>(rows)};

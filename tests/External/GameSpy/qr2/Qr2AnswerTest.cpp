@@ -159,6 +159,18 @@ TEST(Qr2Dispatch, PlainAnswersAreClippedAtTheDatagramSize)
     ASSERT_EQ(h.sent.size(), 1u);
     EXPECT_EQ(h.sent[0].bytes.size(), kBufferCapacity);
     EXPECT_EQ(h.sent[0].bytes.back(), 0);
+
+    // Whatever part of the answer meets the end (a value, a name, the row
+    // count of the team section), a full datagram ends with a NUL.
+    for (int length = 1280; length < 1400; ++length) {
+        h.sent.clear();
+        h.game.serverValues[kKeyHostname] = std::string(static_cast<std::size_t>(length), 'x');
+        h.deliver(h.packet(0, bytesOf({0xFF, 0, 0xFF})), h.browser);
+        h.reporter->budget.clear();
+        ASSERT_EQ(h.sent.size(), 1u);
+        if (h.sent[0].bytes.size() == kBufferCapacity)
+            EXPECT_EQ(h.sent[0].bytes.back(), 0) << "hostname of " << length;
+    }
 }
 
 // Reads a split answer back: per datagram its number, and every value of
