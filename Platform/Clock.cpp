@@ -29,6 +29,11 @@ std::int64_t tickCounter()
 
 std::int64_t ticksPerSecond() { return 1000000000LL; }
 
+std::uint32_t milliseconds32()
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(tickCounter() / 1000000LL));
+}
+
 void sleepMilliseconds(int milliseconds)
 {
     if (ManualClock* manual = g_manual.load(std::memory_order_acquire)) {

@@ -14,6 +14,13 @@ namespace platform {
 std::int64_t tickCounter();
 std::int64_t ticksPerSecond();
 
+// A millisecond counter that wraps at 2^32 (about 49.7 days), read from the
+// tick counter. Compare two readings only through their unsigned difference
+// (later - earlier), which stays right across the wrap.
+std::uint32_t milliseconds32();
+// Milliseconds from earlier to later, across a wrap.
+inline std::uint32_t millisecondsBetween(std::uint32_t earlier, std::uint32_t later) { return later - earlier; }
+
 // Suspends the calling thread for the given number of milliseconds (values
 // below 1 yield the processor once).
 void sleepMilliseconds(int milliseconds);

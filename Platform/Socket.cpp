@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -187,16 +188,11 @@ bool parseIpv4(const std::string& text, std::array<std::uint8_t, 4>& ip)
     return true;
 }
 
-bool resolveHostIpv4(const std::string& name, std::vector<std::array<std::uint8_t, 4>>& out)
+namespace {
+
+void socketCollectIpv4(const addrinfo* list, std::vector<std::array<std::uint8_t, 4>>& out)
 {
-    out.clear();
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(name.empty() ? nullptr : name.c_str(), nullptr, &hints, &list) != 0)
-        return false;
-    for (addrinfo* entry = list; entry; entry = entry->ai_next) {
+    for (const addrinfo* entry = list; entry; entry = entry->ai_next) {
         if (entry->ai_family != AF_INET || entry->ai_addrlen < sizeof(sockaddr_in))
             continue;
         std::array<std::uint8_t, 4> ip{};
@@ -207,8 +203,91 @@ bool resolveHostIpv4(const std::string& name, std::vector<std::array<std::uint8_
         if (!seen)
             out.push_back(ip);
     }
+}
+
+} // namespace
+
+bool resolveHostIpv4(const std::string& name, std::vector<std::array<std::uint8_t, 4>>& out)
+{
+    out.clear();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(name.empty() ? nullptr : name.c_str(), nullptr, &hints, &list) != 0)
+        return false;
+    socketCollectIpv4(list, out);
     ::freeaddrinfo(list);
     return !out.empty();
+}
+
+
+bool resolveHostIpv4Within(const std::string& name, int timeoutMilliseconds,
+                           std::vector<std::array<std::uint8_t, 4>>& out)
+{
+    out.clear();
+    if (name.empty())
+        return false;
+    std::array<std::uint8_t, 4> literal{};
+    if (parseIpv4(name, literal)) {
+        out.push_back(literal);
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    gaicb request{};
+    request.ar_name = name.c_str();
+    request.ar_request = &hints;
+    gaicb* list[1] = {&request};
+    if (::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0)
+        return false;
+    timespec deadline{};
+    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const long long end = deadline.tv_sec * 1000LL + deadline.tv_nsec / 1000000 + (timeoutMilliseconds > 0 ? timeoutMilliseconds : 0);
+    for (;;) {
+        const int state = ::gai_error(&request);
+        if (state != EAI_INPROGRESS)
+            break;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left = end - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+        if (left <= 0) {
+            // Cancelling may fail while the lookup finishes; wait for either,
+            // so the request (on this stack) is no longer in use.
+            if (::gai_cancel(&request) != EAI_CANCELED) {
+                const gaicb* waitList[1] = {&request};
+                while (::gai_error(&request) == EAI_INPROGRESS)
+                    ::gai_suspend(waitList, 1, nullptr);
+            }
+            if (request.ar_result)
+                ::freeaddrinfo(request.ar_result);
+            return false;
+        }
+        timespec wait{};
+        wait.tv_sec = static_cast<time_t>(left / 1000);
+        wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
+        const gaicb* waitList[1] = {&request};
+        ::gai_suspend(waitList, 1, &wait);
+    }
+    if (::gai_error(&request) != 0)
+        return false;
+    socketCollectIpv4(request.ar_result, out);
+    ::freeaddrinfo(request.ar_result);
+    return !out.empty();
+}
+
+bool isSocketReadable(int socket)
+{
+    if (socket < 0)
+        return false;
+    pollfd fd{socket, POLLIN, 0};
+    for (;;) {
+        const int result = ::poll(&fd, 1, 0);
+        if (result < 0 && errno == EINTR)
+            continue;
+        return result > 0;
+    }
 }
 
 bool localInterfaceAddresses(std::vector<SocketAddress>& out)

@@ -70,6 +70,14 @@ bool parseIpv4(const std::string& text, std::array<std::uint8_t, 4>& ip);
 
 // Looks a host name up (IPv4 only): its addresses in the order given.
 bool resolveHostIpv4(const std::string& name, std::vector<std::array<std::uint8_t, 4>>& out);
+// The same, giving up after the time given (a lookup still running then is
+// cancelled): false when the name did not resolve in time.
+bool resolveHostIpv4Within(const std::string& name, int timeoutMilliseconds,
+                           std::vector<std::array<std::uint8_t, 4>>& out);
+
+// Whether a datagram (or an error) waits on the socket: a poll that never
+// blocks.
+bool isSocketReadable(int socket);
 
 // The IPv4 addresses of the machine's interfaces except loopback ones.
 bool localInterfaceAddresses(std::vector<SocketAddress>& out);

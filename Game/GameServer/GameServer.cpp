@@ -188,8 +188,25 @@ bool GameServer::init()
         if (maps->getMapCount() > 0)
             maps->setNextMap(0, true);
     }
-    // 8. Without the online back ends the server runs unranked and says
-    // nothing about them.
+    // 7. Single-player maps are not listed.
+    std::string gameMode = "gpm_cq";
+    if (MapList* maps = MapList::getIfAvailable())
+        if (const MapListEntry* entry = maps->getMap(maps->getCurrentIndex()))
+            gameMode = entry->gameMode;
+    const bool startReporting = gameMode != "gpm_sp";
+    // 8. The online back ends; a server that cannot reach them is told so
+    // and runs unranked.
+    if (m_onlineBackendsFactory && !m_onlineBackends) {
+        m_onlineBackends = m_onlineBackendsFactory(*this, m_internet, startReporting);
+        if (!m_onlineBackends || !m_onlineBackends->isRunning()) {
+            QV_LOG << "FATAL ERROR: Your server cannot communicate with the required internet backends.\n"
+                      "Please read the documentation for the dedicated server to find out what ports you\n"
+                      "need to open in your firewall and/or NAT products. Changing server to unranked.";
+            if (settings)
+                settings->setRanked(false);
+        }
+    }
+    // 9. No statistics service exists on this server: it runs unranked.
     if (settings && settings->ranked)
         settings->setRanked(false);
     // 10. The script host starts and loads the administration module.
@@ -325,6 +342,8 @@ void GameServer::shutdown()
         m_netServer->release();
         m_netServer = nullptr;
     }
+    // The listing says goodbye and closes its port.
+    m_onlineBackends.reset();
     // 7. The squad manager goes with the game server.
     if (ISquadManager* squads = g_squadManager) {
         const int left = squads->release();

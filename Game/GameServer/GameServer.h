@@ -14,6 +14,7 @@
 #include "Game/GameServer/ContentCheck.h"
 #include "Game/GameServer/GameServerSeams.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/IOnlineBackends.h"
 #include "Game/GameServer/ServerJoinState.h"
 #include "Game/GameServer/StatsRequestQueue.h"
 #include "Game/GameServer/TargetChannel.h"
@@ -262,6 +263,10 @@ public:
     bool start(const std::string& address, int port);
     // Unloads, destroys every player, closes the port; once.
     void shutdown();
+    // The maker of the online back ends init uses (the program hands in
+    // the listing's; without one the server runs unlisted).
+    void setOnlineBackendsFactory(OnlineBackendsFactory factory) { m_onlineBackendsFactory = std::move(factory); }
+    IOnlineBackends* getOnlineBackends() { return m_onlineBackends.get(); }
     // The network server start makes (tests hand in their own).
     void setNetServerFactory(std::function<net::NetServer*()> factory) { m_netServerFactory = std::move(factory); }
 
@@ -552,6 +557,8 @@ private:
     DemoController* m_demoController = nullptr;
     std::unique_ptr<AutoRecorder> m_autoRecorder;
     std::unique_ptr<IDemoConsoleGame> m_consoleGame;
+    OnlineBackendsFactory m_onlineBackendsFactory;
+    std::unique_ptr<IOnlineBackends> m_onlineBackends;
     std::unique_ptr<ServerNetStatistics> m_netStatistics;
 };
 

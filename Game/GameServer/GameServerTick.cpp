@@ -103,6 +103,9 @@ bool GameServer::update(int steps, float stepLength)
         serveConnections(true);
     // 8.
     trimInputQueues();
+    // 9. The online back ends' frame.
+    if (m_onlineBackends)
+        m_onlineBackends->update();
     // 11. The map list, when it changed.
     m_mapListCounter += steps;
     if (m_mapListCounter >= kMapListPeriod) {

@@ -44,6 +44,8 @@
 #include "Game/Main/Version.h"
 #include "Game/Main/Watchdog.h"
 #include "Game/Persistence/StatsModule.h"
+#include "Game/MatchMaking/Server/ListingSettings.h"
+#include "Game/MatchMaking/Server/MatchMakingServer.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Python/PythonHostCommands.h"
 #include "IO/Console/IConsole.h"
@@ -559,6 +561,12 @@ bool Application::parseCommandLine(const std::string& commandLine)
             case CLOType:
                 s->setInt("ServerInfoType", number);
                 break;
+            case CLOMasterServer:
+                s->setString(matchmaking::kMasterServerSetting, value);
+                break;
+            case CLOGameKey:
+                s->setString(matchmaking::kGameKeySetting, value);
+                break;
             default:
                 break;
             }
@@ -687,6 +695,7 @@ bool Application::startGame(bool)
     // 5. The game server's init (with the demo controller its automatic
     // recorder uses); the log moves to the game's file.
     server->setDemoController(m_demoController.get());
+    server->setOnlineBackendsFactory(&matchmaking::createMatchMakingServer);
     server->init();
     if (m_logFile)
         m_logFile->startGameLog(readString("GSOverlayPath"), LogFile::kGameLogSuffix);

@@ -56,6 +56,13 @@ const OptionRecord kServerOptions[] = {
     {CLOType, "type", ""},
 };
 
+// The server listing's settings: matched like the others, never shown by
+// +help (its text is the fixed list above).
+const OptionRecord kListingOptions[] = {
+    {CLOMasterServer, "masterServer", ""},
+    {CLOGameKey, "gameKey", ""},
+};
+
 } // namespace
 
 void CommandLineOptions::addOption(int id, const std::string& name, const std::string& help)
@@ -68,6 +75,8 @@ void CommandLineOptions::addServerOptions()
 {
     for (const OptionRecord& option : kServerOptions)
         addOption(option.id, option.name, option.help);
+    for (const OptionRecord& option : kListingOptions)
+        m_names[option.id] = option.name;
 }
 
 bool CommandLineOptions::matchOption(const std::string& text, int& id, std::string& value, std::size_t& consumed)

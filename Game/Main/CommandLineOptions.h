@@ -44,6 +44,9 @@ enum CommandLineOption {
     CLOProvider = 70,
     CLORegion = 71,
     CLOType = 72,
+    // The server listing's master host ("host" or "host:port") and game key.
+    CLOMasterServer = 80,
+    CLOGameKey = 81,
 };
 
 struct ParsedOption {
@@ -58,7 +61,8 @@ public:
 
     // An empty help text makes the option an advanced one.
     void addOption(int id, const std::string& name, const std::string& help);
-    // Registers the server's 33 options.
+    // Registers the server's 33 options and the listing's two (+masterServer,
+    // +gameKey), which the help leaves out.
     void addServerOptions();
 
     // Finds every option of the command line, in order. True when the line

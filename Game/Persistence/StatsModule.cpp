@@ -38,17 +38,35 @@ void StatsModule::registerSingletons(std::vector<core::SingletonInfo>& singleton
     // "GameSpyAuth" joins here with the server identity.
 }
 
+namespace {
+const int kStatsModuleCategories[] = {10, 0, 5};
+} // namespace
+
+void StatsModule::handleEvent(int, int, core::Event*, void*) {}
+
 bool StatsModule::init()
 {
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(statsCommandList());
+    if (core::g_eventManager && !m_listening) {
+        for (int category : kStatsModuleCategories)
+            core::g_eventManager->registerEventHandler(category, this, 0);
+        m_listening = true;
+    }
+    m_initialized = true;
     return true;
 }
 
 bool StatsModule::deinit()
 {
+    if (core::g_eventManager && m_listening) {
+        for (int i = 2; i >= 0; --i)
+            core::g_eventManager->unregisterEventHandler(kStatsModuleCategories[i], this);
+    }
+    m_listening = false;
     if (io::g_consoleObjects)
         io::g_consoleObjects->unregisterMethods(statsCommandList());
+    m_initialized = false;
     return true;
 }
 

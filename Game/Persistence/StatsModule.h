@@ -1,6 +1,7 @@
 #pragma once
 // The statistics module: the online-services classes and their console list.
 
+#include "Core/EventManager.h"
 #include "Core/IModule.h"
 
 namespace io {
@@ -9,9 +10,14 @@ class ConsoleMethodList;
 
 namespace game {
 
-class StatsModule : public core::RefCounted<core::IModule> {
+class StatsModule : public core::RefCounted<core::IModule>, public core::IEventHandler {
 public:
     StatsModule();
+
+    // Listens on event categories 10, 0 and 5 while initialised and ignores
+    // every event.
+    void handleEvent(int category, int eventId, core::Event* event, void* data) override;
+    bool isInitialized() const { return m_initialized; }
 
     void* queryInterface(int interfaceId) override;
     void registerClasses(std::vector<core::ClassInfo>& classes) override;
@@ -21,6 +27,10 @@ public:
 
 protected:
     ~StatsModule() override;
+
+private:
+    bool m_initialized = false;
+    bool m_listening = false;
 };
 
 // The module's console commands, filled by the start-up registrations and

@@ -24,6 +24,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameLogic/ISquadManager.h"
+#include "Core/DebugMessage.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -79,6 +80,8 @@ protected:
         g_gameLogic = &logic;
         setPlayerRoster(&roster);
         server = new GameServer();
+        if (backendsFactory)
+            server->setOnlineBackendsFactory(backendsFactory);
         server->setNetServerFactory([this] {
             net = new ScriptedNetServer();
             return net;
@@ -118,6 +121,7 @@ protected:
     StandInRoster roster;
     GameServer* server = nullptr;
     ScriptedNetServer* net = nullptr;
+    OnlineBackendsFactory backendsFactory;
 
 private:
     core::EventManager* m_previousEvents = nullptr;
@@ -133,6 +137,85 @@ TEST_F(GameServerTest, AnswersItsTwoInterfacesAndStartsOnce)
     ScriptedNetServer* first = net;
     EXPECT_FALSE(server->start("", 0));
     EXPECT_EQ(net, first);
+}
+
+// Online back ends that count their frames and tell when they go.
+struct BackendsRecord {
+    int made = 0;
+    bool isPublic = false;
+    bool startReporting = false;
+    int updates = 0;
+    bool freed = false;
+    bool running = true;
+};
+
+class StandInBackends final : public IOnlineBackends {
+public:
+    explicit StandInBackends(BackendsRecord& record) : m_record(record) {}
+    ~StandInBackends() override { m_record.freed = true; }
+    bool isRunning() const override { return m_record.running; }
+    void update() override { ++m_record.updates; }
+
+private:
+    BackendsRecord& m_record;
+};
+
+std::vector<std::string> g_backendsLog;
+
+void backendsCollectLog(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
+                        const std::string&, void*)
+{
+    g_backendsLog.push_back(text);
+}
+
+class GameServerBackendsTest : public GameServerTest {
+protected:
+    GameServerBackendsTest()
+    {
+        settings.internet = true;
+        backendsFactory = [this](GameServer&, bool isPublic, bool startReporting) {
+            ++record.made;
+            record.isPublic = isPublic;
+            record.startReporting = startReporting;
+            return std::make_unique<StandInBackends>(record);
+        };
+        g_backendsLog.clear();
+        core::setDebugCallback(core::DLLog, &backendsCollectLog, nullptr);
+    }
+    ~GameServerBackendsTest() override { core::setDebugCallback(core::DLLog, nullptr, nullptr); }
+
+    BackendsRecord record;
+};
+
+TEST_F(GameServerBackendsTest, MadeAtInitThoughtEveryFrameAndFreedAtShutdown)
+{
+    EXPECT_EQ(record.made, 1);
+    EXPECT_TRUE(record.isPublic);
+    EXPECT_TRUE(record.startReporting); // no map: conquest, not single-player
+    for (const std::string& line : g_backendsLog)
+        EXPECT_EQ(line.find("FATAL ERROR"), std::string::npos);
+    server->update(1, 1.0f / 30.0f);
+    server->update(3, 1.0f / 30.0f);
+    server->update(0, -1.0f); // pumping the network only
+    EXPECT_EQ(record.updates, 2);
+    EXPECT_FALSE(record.freed);
+    server->shutdown();
+    EXPECT_TRUE(record.freed);
+}
+
+class GameServerUnreachableBackendsTest : public GameServerBackendsTest {
+protected:
+    GameServerUnreachableBackendsTest() { record.running = false; }
+};
+
+TEST_F(GameServerUnreachableBackendsTest, SaysSoAndRunsUnranked)
+{
+    ASSERT_FALSE(g_backendsLog.empty());
+    EXPECT_EQ(g_backendsLog[0].rfind("FATAL ERROR: Your server cannot communicate with the required internet "
+                                     "backends.\nPlease read",
+                                     0),
+              0u);
+    EXPECT_FALSE(settings.ranked);
 }
 
 TEST(GameServerStart, RefusedPasswordOrPortFails)

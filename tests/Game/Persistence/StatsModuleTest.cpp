@@ -1,0 +1,62 @@
+// The statistics module: its console list becomes callable with init and
+// goes with deinit, and its event handler listens on categories 10, 0 and 5
+// exactly while the module is initialised.
+
+#include "ServerTestSupport.h"
+
+#include "Core/EventManager.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/GameServer/ServerSettingsCommands.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "Game/Persistence/StatsModule.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace game::test {
+namespace {
+
+void statsModuleNoCommands(io::ConsoleMethodList&) {}
+
+class WatchedStatsModule final : public StatsModule {
+public:
+    void handleEvent(int category, int, core::Event*, void*) override { seen.push_back(category); }
+    std::vector<int> seen;
+};
+
+TEST(StatsModule, ConsoleListAndEventsOnlyWhileInitialised)
+{
+    ServerEnvironment env(&statsModuleNoCommands);
+    auto* events = new core::EventManager();
+    core::EventManager* previous = core::g_eventManager;
+    core::g_eventManager = events;
+    if (statsCommandList().size() == 0)
+        addServerSettingsCommands(statsCommandList());
+
+    auto* module = new WatchedStatsModule();
+    EXPECT_EQ(env.typed("sv.serverName").rfind("error: ", 0), 0u);
+    ASSERT_TRUE(module->init());
+    EXPECT_TRUE(module->isInitialized());
+    env.settings->serverName = "visible";
+    EXPECT_EQ(env.typed("sv.serverName"), "visible");
+    int payload = 0;
+    for (int category : {10, 0, 5, 3})
+        events->sendEvent(category, 1, &payload);
+    EXPECT_EQ(module->seen, (std::vector<int>{10, 0, 5}));
+
+    ASSERT_TRUE(module->deinit());
+    EXPECT_FALSE(module->isInitialized());
+    EXPECT_EQ(env.typed("sv.serverName").rfind("error: ", 0), 0u);
+    module->seen.clear();
+    for (int category : {10, 0, 5})
+        events->sendEvent(category, 1, &payload);
+    EXPECT_TRUE(module->seen.empty());
+
+    module->release();
+    core::g_eventManager = previous;
+    events->release();
+}
+
+} // namespace
+} // namespace game::test
