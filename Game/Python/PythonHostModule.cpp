@@ -92,6 +92,17 @@ PyMethodDef g_hostModuleMethods[] = {
     {"trig_getObjects", hostTriggerGetObjects, METH_VARARGS, nullptr},
     {"trig_destroy", hostTriggerDestroy, METH_VARARGS, nullptr},
     {"trig_destroyAll", hostTriggerDestroyAll, METH_NOARGS, nullptr},
+    {"pmgr_getNumberOfPlayers", hostPmgrGetNumberOfPlayers, METH_VARARGS, nullptr},
+    {"pmgr_getPlayers", hostPmgrGetPlayers, METH_VARARGS, nullptr},
+    {"pmgr_getPlayersInSquad", hostPmgrGetPlayersInSquad, METH_VARARGS, nullptr},
+    {"pmgr_getCommander", hostPmgrGetCommander, METH_VARARGS, nullptr},
+    {"pmgr_getSquadLeader", hostPmgrGetSquadLeader, METH_VARARGS, nullptr},
+    {"pmgr_isIndexValid", hostPmgrIsIndexValid, METH_VARARGS, nullptr},
+    {"pmgr_p_get", hostPmgrGet, METH_VARARGS, nullptr},
+    {"pmgr_p_set", hostPmgrSet, METH_VARARGS, nullptr},
+    {"pmgr_getScore", hostPmgrGetScore, METH_VARARGS, nullptr},
+    {"pmgr_setScore", hostPmgrSetScore, METH_VARARGS, nullptr},
+    {"pmgr_enableScoreEvents", hostPmgrEnableScoreEvents, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
