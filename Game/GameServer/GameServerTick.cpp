@@ -478,7 +478,11 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
     case 17:
         onNetworkableDestroyed(static_cast<world::IObject*>(data));
         return;
-    case 19:
+    case kNetworkEventRemoteConsoleFeedback:
+        if (data)
+            deliverConsoleFeedback(*static_cast<const RemoteConsoleFeedback*>(data));
+        acknowledgeEndOfRoundGuard();
+        return;
     case 20:
         acknowledgeEndOfRoundGuard();
         return;
