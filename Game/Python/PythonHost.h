@@ -69,6 +69,10 @@ public:
     // as their wrappers (None once gone). A new reference; null while the
     // host is disabled.
     PyObject* buildEventArguments(const ScriptArguments& arguments);
+    // One value of such a tuple, and a tuple of values (depth: how deep in
+    // nested tuples). New references; null with an error pending.
+    PyObject* buildEventValue(const ScriptValue& value, int depth);
+    PyObject* buildEventTuple(const std::vector<ScriptValue>& values, int depth);
     // Event 38: the name and the texts up to the last non-empty one.
     void dispatchConsoleCommand(const std::string& name, const std::vector<std::string>& arguments);
     // The player's script object (None without a player or a conversion
