@@ -450,9 +450,24 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
                 return;
             }
             admitPlayer(block->connectionId, info);
+        } else if (block->blockId == kDataBlockRemoteCommand && block->length >= 0) {
+            // A remote administrator's line for the administration script
+            // (a text; a closing NUL is not part of it).
+            std::string text(reinterpret_cast<const char*>(block->bytes.get()), static_cast<std::size_t>(block->length));
+            if (!text.empty() && text.back() == '\0')
+                text.pop_back();
+            if (g_pythonHost)
+                g_pythonHost->dispatchEvent(kScriptEventRemoteCommand,
+                                            {block->connectionId, ScriptValue::text(std::move(text))});
         }
         return;
     }
+    case kNetworkEventRemoteConsoleCommand:
+        // A "rcon" line of the server's own console.
+        if (data && g_pythonHost)
+            g_pythonHost->dispatchEvent(kScriptEventRemoteCommand,
+                                        {-1, ScriptValue::text(static_cast<const char*>(data))});
+        return;
     case 2:
         onLoadComplete(engineEventPlayer(event, data));
         return;

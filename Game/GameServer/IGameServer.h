@@ -213,6 +213,12 @@ constexpr int kKickReasonRankChallenge = 37;
 // feedback.
 constexpr int kDataBlockEndOfRound = 8;
 constexpr int kDataBlockRemoteConsoleFeedback = 7;
+// A remote administrator's line from a client (data block 6), and an "rcon"
+// line of the server console (engine event 6/18): both reach the script
+// event RemoteCommand with the sender's index (-1: the server console).
+constexpr int kDataBlockRemoteCommand = 6;
+constexpr int kNetworkEventRemoteConsoleCommand = 18;
+constexpr int kScriptEventRemoteCommand = 43;
 
 // The record of the engine event remote console feedback (channel 6, id
 // 19): a text for the player's connection, or for the server console when

@@ -653,6 +653,40 @@ TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
     EXPECT_EQ(server->getConnectionState(1), 2);
 }
 
+// What reaches the scripts as RemoteCommand: the sender and the text.
+class RemoteCommandScripts final : public IPythonHost {
+public:
+    bool isEnabled() override { return true; }
+    void dispatchEvent(int event, const ScriptArguments& values) override
+    {
+        if (event == kScriptEventRemoteCommand && values.size() == 2)
+            seen.push_back(std::to_string(values[0].asInt()) + " " + values[1].getText());
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(GameServerTest, RemoteCommandsReachTheScriptsWithTheirSender)
+{
+    RemoteCommandScripts scripts;
+    g_pythonHost = &scripts;
+    net->results.push_back({net::PRNewConnection, 4});
+    server->receiveStep();
+    DataBlockReadyEvent block;
+    block.connectionId = 4;
+    block.blockId = kDataBlockRemoteCommand;
+    const std::string line("login secret\0", 13);
+    block.length = static_cast<int>(line.size());
+    block.bytes.reset(new std::uint8_t[line.size()]);
+    std::copy(line.begin(), line.end(), block.bytes.get());
+    server->handleEvent(core::kEventCategoryNetwork, 1, &block, nullptr);
+    // The server console's "rcon" lines come as engine event 6/18.
+    char text[] = "maplist.list";
+    core::g_eventManager->sendEvent(core::kEventCategoryNetwork, kNetworkEventRemoteConsoleCommand, text);
+    g_pythonHost = nullptr;
+    const std::vector<std::string> expected{"4 login secret", "-1 maplist.list"};
+    EXPECT_EQ(scripts.seen, expected);
+}
+
 // The game logic's message tables: names with their ids.
 class NamedMessages final : public IMessageManager {
 public:

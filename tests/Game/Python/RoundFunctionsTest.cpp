@@ -13,6 +13,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Demo/DemoConsole.h"
+#include "Game/Python/PythonHostOutput.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameLogic/ScoreManager.h"
@@ -29,6 +30,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace pythontest {
 namespace {
@@ -419,5 +422,108 @@ TEST_F(RoundFunctionsTest, LogWritesOnlyToAnAttachedStream)
     EXPECT_EQ(attempt("host.log(3)"), "RuntimeError('expected a string')");
 }
 
+
+// The sample mod's game mode and administration script on the same world.
+class SampleScriptsTest : public RoundFunctionsTest {
+protected:
+    void SetUp() override
+    {
+        RoundFunctionsTest::SetUp();
+        for (const char* name : {"python/game/gamemodes/gpm_cq.py", "python/standard_admin.py", "python/qv7/__init__.py"}) {
+            std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/" + name);
+            std::stringstream text;
+            text << in.rdbuf();
+            env.write(name, text.str());
+        }
+        env.io.repository->setString("GSModDirectory", "mods/qv7300");
+        // Again with the sample's own script package.
+        env.host.shutdownScripts();
+        ASSERT_TRUE(env.start());
+        ASSERT_TRUE(env.run("import host\n"));
+    }
+    void TearDown() override
+    {
+        RoundFunctionsTest::TearDown();
+    }
+    // Everything the server console shows.
+    std::string consoleText()
+    {
+        std::vector<std::string> lines;
+        env.io.console->getVisibleLines(1000, lines);
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        return all;
+    }
+};
+
+TEST_F(SampleScriptsTest, GameModeSetsTicketsEndsTheRoundAndGreets)
+{
+    ASSERT_TRUE(env.host.loadGameMode("gpm_cq"));
+    // The round is played: both teams get their tickets.
+    logic->setGameStatus(1, 0.0f);
+    logic->setRoundPhase(3);
+    EXPECT_EQ(scores->getTickets(1), 50);
+    EXPECT_EQ(scores->getTickets(2), 50);
+    EXPECT_EQ(logic->getTicketLimit(2, 1), 0);
+    // A team with tickets left goes on; one without loses the round.
+    env.host.dispatchEvent(30, {2, -1});
+    EXPECT_EQ(logic->getGameStatus(), 1);
+    scores->setTickets(2, 0);
+    env.host.dispatchEvent(30, {2, -1});
+    EXPECT_EQ(logic->getGameStatus(), 2);
+    EXPECT_EQ(scores->getWinner(), 1);
+    EXPECT_EQ(scores->getVictoryType(), 3);
+
+    // A player who joins is greeted once the greeting is due.
+    server.calls.clear();
+    env.host.dispatchEvent(15, {game::ScriptValue::player(3)});
+    ASSERT_TRUE(env.run("import host\nfor t in host.timer_getTimers(): t.time = 0\n"));
+    env.host.runTimers();
+    ASSERT_EQ(server.calls.size(), 1u);
+    EXPECT_EQ(server.calls[0], "text Welcome, Bob! Conquest: hold on to your tickets. 14 1 3 0");
+    env.host.runTimers();
+    EXPECT_EQ(server.calls.size(), 1u) << "once";
+}
+
+TEST_F(SampleScriptsTest, AdministrationNeedsThePasswordAndNeverShowsIt)
+{
+    env.write("mods/qv7300/Settings/standard_admin.con", "password \"s3cret word\"\n");
+    ASSERT_TRUE(env.host.loadAdminModule("standard_admin"));
+    const std::pair<const char*, const char*> steps[] = {
+        {"test.count", "6/19 3 rcon: You are not logged in."},
+        {"login nope", "6/19 3 rcon: Authentication failed."},
+        {"login s3cret word", "6/19 3 rcon: Authentication successful, rcon ready."},
+        {"test.count", "6/19 3 rcon: counted"},
+        {"Game.crash", "6/19 3 rcon: Unauthorised method!"},
+        {"logout", "6/19 3 rcon: Logged out."},
+        {"test.count", "6/19 3 rcon: You are not logged in."},
+    };
+    for (const auto& [line, expected] : steps) {
+        catcher.seen.clear();
+        env.host.dispatchEvent(43, {3, game::ScriptValue::text(line)});
+        ASSERT_EQ(catcher.seen.size(), 1u) << line;
+        EXPECT_EQ(catcher.seen[0], expected) << line;
+    }
+    EXPECT_EQ(g_roundTestCounted, 1);
+    // The server console's own rcon lines (sender -1) run as they are.
+    catcher.seen.clear();
+    env.host.dispatchEvent(43, {-1, game::ScriptValue::text("test.count")});
+    EXPECT_EQ(catcher.seen, std::vector<std::string>{"6/19 -1 rcon: counted"});
+    game::flushPythonOutput();
+    EXPECT_EQ(consoleText().find("s3cret"), std::string::npos) << consoleText();
+    for (const std::string& line : env.takeLog())
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
+TEST_F(SampleScriptsTest, AdministrationWithoutAPasswordAdmitsNobody)
+{
+    ASSERT_TRUE(env.host.loadAdminModule("standard_admin"));
+    for (const char* line : {"login ", "login None", "login"}) {
+        catcher.seen.clear();
+        env.host.dispatchEvent(43, {3, game::ScriptValue::text(line)});
+        EXPECT_EQ(catcher.seen, std::vector<std::string>{"6/19 3 rcon: Authentication failed."}) << line;
+    }
+}
 } // namespace
 } // namespace pythontest
