@@ -160,6 +160,7 @@ void fuzzWorldStart()
     w.playerManager = new game::PlayerManager();
     for (int index : {1, 3, 7}) {
         auto* player = new game::Player(index);
+        player->setName("start_" + std::to_string(index));
         w.playerManager->addPlayer(player);
         w.gamePlayers.push_back(player);
     }
