@@ -79,6 +79,24 @@ bool persistenceCheckList(PyObject* list)
     return ok;
 }
 
+// The rank and disconnect reports: a profile id (1999 and below name no
+// player) and N values.
+template <std::size_t N, class Make>
+PyObject* persistenceReport(PyObject* args, Make make)
+{
+    int profileId = 0;
+    std::array<int, N> values{};
+    python::getIntArg(args, 0, profileId);
+    if (!persistenceReadInts(args, 1, values))
+        return nullptr;
+    if (profileId <= 1999) {
+        python::raise("no such player");
+        return nullptr;
+    }
+    IOnlineServices* online = getOnlineServices();
+    return persistenceSend(online ? make(*online, static_cast<std::uint32_t>(profileId), values) : nullptr);
+}
+
 RankSettings& persistenceRanks()
 {
     return g_rankSettings ? *g_rankSettings : RankSettings::getInstance();
@@ -249,33 +267,16 @@ PyObject* hostPersGetStatsKeyVal(PyObject*, PyObject* args)
 
 PyObject* hostPersSetRank(PyObject*, PyObject* args)
 {
-    int profileId = 0;
-    std::array<int, 7> values{};
-    python::getIntArg(args, 0, profileId);
-    if (!persistenceReadInts(args, 1, values))
-        return nullptr;
-    if (profileId <= 1999) {
-        python::raise("no such player");
-        return nullptr;
-    }
-    IOnlineServices* online = getOnlineServices();
-    return persistenceSend(online ? online->createRankReport(static_cast<std::uint32_t>(profileId), values) : nullptr);
+    return persistenceReport<7>(args, [](IOnlineServices& online, std::uint32_t id, const std::array<int, 7>& values) {
+        return online.createRankReport(id, values);
+    });
 }
 
 PyObject* hostPersDisconnect(PyObject*, PyObject* args)
 {
-    int profileId = 0;
-    std::array<int, 6> values{};
-    python::getIntArg(args, 0, profileId);
-    if (!persistenceReadInts(args, 1, values))
-        return nullptr;
-    if (profileId <= 1999) {
-        python::raise("no such player");
-        return nullptr;
-    }
-    IOnlineServices* online = getOnlineServices();
-    return persistenceSend(online ? online->createDisconnectReport(static_cast<std::uint32_t>(profileId), values)
-                                  : nullptr);
+    return persistenceReport<6>(args, [](IOnlineServices& online, std::uint32_t id, const std::array<int, 6>& values) {
+        return online.createDisconnectReport(id, values);
+    });
 }
 
 PyObject* hostPersStatsNewGame(PyObject*, PyObject*)

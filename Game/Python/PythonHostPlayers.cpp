@@ -130,6 +130,19 @@ Player* hostRequirePlayer(int index)
     return player;
 }
 
+namespace {
+
+// The attribute name and the player of pmgr_p_get and pmgr_p_set (the
+// player is tested before the attribute); null with an error pending.
+Player* hostPlayersNamedPlayer(PyObject* args, std::string& name, int& index)
+{
+    python::getStringArg(args, 0, name);
+    python::getIntArg(args, 1, index);
+    return PyErr_Occurred() ? nullptr : hostRequirePlayer(index);
+}
+
+} // namespace
+
 PyObject* hostPmgrGetNumberOfPlayers(PyObject*, PyObject*)
 {
     PlayerManager* manager = getPlayerManager();
@@ -186,11 +199,7 @@ PyObject* hostPmgrGet(PyObject*, PyObject* args)
 {
     std::string name;
     int index = 0;
-    python::getStringArg(args, 0, name);
-    python::getIntArg(args, 1, index);
-    if (PyErr_Occurred())
-        return nullptr;
-    Player* p = hostRequirePlayer(index);
+    Player* p = hostPlayersNamedPlayer(args, name, index);
     if (!p)
         return nullptr;
     if (name == "remote")
@@ -278,11 +287,7 @@ PyObject* hostPmgrSet(PyObject*, PyObject* args)
 {
     std::string name;
     int index = 0;
-    python::getStringArg(args, 0, name);
-    python::getIntArg(args, 1, index);
-    if (PyErr_Occurred())
-        return nullptr;
-    Player* p = hostRequirePlayer(index);
+    Player* p = hostPlayersNamedPlayer(args, name, index);
     if (!p)
         return nullptr;
     if (name == "tts" || name == "orderPoint") {
