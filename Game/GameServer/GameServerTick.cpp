@@ -463,8 +463,9 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
         return;
     }
     case kNetworkEventRemoteConsoleCommand:
-        // A "rcon" line of the server's own console.
-        if (data && g_pythonHost)
+        // A "rcon" line of the server's own console (a plain event with the
+        // text).
+        if (data && data != event && g_pythonHost)
             g_pythonHost->dispatchEvent(kScriptEventRemoteCommand,
                                         {-1, ScriptValue::text(static_cast<const char*>(data))});
         return;
@@ -494,7 +495,9 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
         onNetworkableDestroyed(static_cast<world::IObject*>(data));
         return;
     case kNetworkEventRemoteConsoleFeedback:
-        if (data)
+        // Only the plain event carries the record (a posted event of this id
+        // carries itself).
+        if (data && data != event)
             deliverConsoleFeedback(*static_cast<const RemoteConsoleFeedback*>(data));
         acknowledgeEndOfRoundGuard();
         return;

@@ -310,6 +310,10 @@ PyObject* hostPmgrSet(PyObject*, PyObject* args)
         std::string text;
         if (!python::getStringArg(args, 2, text))
             return nullptr;
+        if (text.empty()) {
+            python::raise("a name must not be empty");
+            return nullptr;
+        }
         PlayerManager* manager = getPlayerManager();
         if (!manager || !hostPlayersRename(*manager, *p, text)) {
             python::raise("name in use");

@@ -141,6 +141,8 @@ TEST_F(PlayerFunctionsTest, RenamingFollowsTheJoiningNameRules)
         EXPECT_EQ(players[1]->getName(), expected);
         EXPECT_EQ(manager->getPlayerByName(expected), players[1]);
     }
+    EXPECT_EQ(attempt("host.pmgr_p_set('name', 3, '')"), "RuntimeError('a name must not be empty')");
+    EXPECT_EQ(players[1]->getName(), "ABCDEFGHIJKLMNOPQRSTUVW");
     // The cut name is the one compared.
     ASSERT_EQ(attempt("host.pmgr_p_set('name', 7, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0')"), "None");
     EXPECT_EQ(players[2]->getName(), "ABCDEFGHIJKLMNOPQRSTUVW_7");
