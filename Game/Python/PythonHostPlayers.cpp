@@ -141,6 +141,14 @@ Player* hostPlayersNamedPlayer(PyObject* args, std::string& name, int& index)
     return PyErr_Occurred() ? nullptr : hostRequirePlayer(index);
 }
 
+// The team and squad id of the squad queries; false with an error pending.
+bool hostPlayersTeamAndSquad(PyObject* args, int& team, int& squad)
+{
+    python::getIntArg(args, 0, team);
+    python::getIntArg(args, 1, squad);
+    return !PyErr_Occurred();
+}
+
 } // namespace
 
 PyObject* hostPmgrGetNumberOfPlayers(PyObject*, PyObject*)
@@ -159,9 +167,7 @@ PyObject* hostPmgrGetPlayersInSquad(PyObject*, PyObject* args)
 {
     int team = 0;
     int squad = 0;
-    python::getIntArg(args, 0, team);
-    python::getIntArg(args, 1, squad);
-    if (PyErr_Occurred())
+    if (!hostPlayersTeamAndSquad(args, team, squad))
         return nullptr;
     PlayerManager* manager = getPlayerManager();
     return hostPlayersIndexTuple(manager ? manager->getPlayersInSquad(team, squad) : std::vector<world::IPlayer*>());
@@ -179,9 +185,7 @@ PyObject* hostPmgrGetSquadLeader(PyObject*, PyObject* args)
 {
     int team = 0;
     int squad = 0;
-    python::getIntArg(args, 0, team);
-    python::getIntArg(args, 1, squad);
-    if (PyErr_Occurred())
+    if (!hostPlayersTeamAndSquad(args, team, squad))
         return nullptr;
     return PyLong_FromLong(g_squadManager ? g_squadManager->getSquadLeader(team, squad) : -1);
 }
