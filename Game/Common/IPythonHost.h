@@ -30,6 +30,7 @@ enum ScriptGameEvent {
     GEPickupKit = 4,
     GETicketLimitReached = 30,
     GETimeLimitReached = 31,
+    GEPlayerScore = 32,
     GEPlayerRepairPoint = 33,
     GEPlayerHealPoint = 34,
     GEPlayerGiveAmmoPoint = 35,

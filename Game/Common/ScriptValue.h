@@ -1,7 +1,7 @@
 #pragma once
 // One value of a script event's argument tuple as the game code hands it to
 // the script host: an integer, a float, a text, a player (by index), an
-// object or nothing. The host turns a player into the player's script object
+// object, a tuple of such values or nothing. The host turns a player into the player's script object
 // and an object into its wrapper. An object is held weakly: one that is gone
 // by the time the event is dispatched is passed as nothing.
 
@@ -10,6 +10,7 @@
 #include "Scene/Object/ObjectHandle.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@ namespace game {
 
 class ScriptValue {
 public:
-    enum class Kind : std::uint8_t { Int, Float, Text, Player, Object, None };
+    enum class Kind : std::uint8_t { Int, Float, Text, Player, Object, None, Tuple };
 
     // A plain integer (implicit: an argument list of numbers reads as it is
     // written).
@@ -47,6 +48,12 @@ public:
         return v;
     }
     static ScriptValue none() { return ScriptValue(Kind::None, -1); }
+    static ScriptValue tuple(std::vector<ScriptValue> items)
+    {
+        ScriptValue v(Kind::Tuple, 0);
+        v.m_items = std::make_shared<const std::vector<ScriptValue>>(std::move(items));
+        return v;
+    }
 
     Kind kind() const { return m_kind; }
     double getReal() const { return m_real; }
@@ -55,6 +62,12 @@ public:
     int getPlayerIndex() const { return m_kind == Kind::Player ? m_number : -1; }
     // The object, null when none was given or it is gone.
     world::IObject* getObject() const { return m_handle.get(); }
+    // The items of a tuple (none for any other kind).
+    const std::vector<ScriptValue>& getItems() const
+    {
+        static const std::vector<ScriptValue> empty;
+        return m_items ? *m_items : empty;
+    }
     // The integer the value stands for in a record of the event: the number,
     // the player index, the object's id when it was given (-1 for nothing).
     int asInt() const { return m_number; }
@@ -67,6 +80,7 @@ private:
     double m_real = 0.0;
     std::string m_text;
     world::ObjectHandlePtr m_handle;
+    std::shared_ptr<const std::vector<ScriptValue>> m_items;
 };
 
 using ScriptArguments = std::vector<ScriptValue>;

@@ -237,7 +237,7 @@ void addGameModuleCommands(io::ConsoleMethodList& list)
     b.object("Game", 1, 0);
     b.method("sayAll", &sayAll).activeWhen(&hasGameServer);
     b.method("sayTeam", &sayTeam).activeWhen(&hasGameServer);
-    b.method("crash", &crash).objectNameAsPassed();
+    b.method("crash", &crash).objectNameAsPassed().stopsProcess();
     b.property("lockFps", &getLockFps, &setLockFps).activeWhen(&hasApplication);
 
     b.object("Vars", 2, 0);

@@ -246,6 +246,12 @@ public:
     bool isRecordingDemo() const;
     std::string getServerName() override;
     std::string getMapName() override { return m_levelInfo.mapName; }
+    void sendDataBlockToAll(int kind, const std::uint8_t* bytes, std::uint32_t length) override;
+    // Remote console feedback: for player -1 a line of the server console,
+    // else a data block of kind 7 to the player's connection (state above
+    // 0).
+    void deliverConsoleFeedback(const RemoteConsoleFeedback& feedback);
+    void handleRankChallenge(int playerIndex, int rank) override;
     bool hasLocalPlayer() override { return false; }
     int getRoundState() override;
     bool getAutoRecord() override;
@@ -355,7 +361,7 @@ public:
     void carryOutKicks();
     std::string listPlayers() override;
     void markConnectionDirty(int playerIndex);
-    void setAbortedConnection(int playerIndex) { m_abortedConnection = playerIndex; }
+    void setAbortedConnection(int playerIndex) override { m_abortedConnection = playerIndex; }
     int getHighestConnectionType() const { return m_highestConnectionType; }
     // The pending kick's reason for a player, -1 without one.
     int getPendingKickReason(int playerIndex) const;
@@ -376,7 +382,7 @@ public:
 
     // Text: posts the record on the network channel; it is delivered in the
     // same frame's dispatch.
-    bool sendTextMessage(const std::string& text, int channel, int type, int receiver, int flag);
+    bool sendTextMessage(const std::string& text, int channel, int type, int receiver, int flag) override;
     void sendTextMessageTo(const std::string& text, int receiver);
     void sendDefaultTextMessage(const std::string& text);
     void sayAll(const std::string& text);
@@ -428,8 +434,8 @@ public:
     std::vector<int> deliverRadioFrom(const RadioMessage& message, int sender);
     // A medal (player, medal, value, extra) and a rank change (player, rank,
     // score) to every ready client.
-    void sendMedalEvent(int playerIndex, int medal, int value, int extra);
-    void sendRankEvent(int playerIndex, int rank, int score);
+    void sendMedalEvent(int playerIndex, int medal, int value, int extra) override;
+    void sendRankEvent(int playerIndex, int rank, int score) override;
     int getWaitingRadioCount() const { return static_cast<int>(m_waitingRadio.size()); }
 
     const MessageDistances& getMessageDistances() const { return m_distances; }

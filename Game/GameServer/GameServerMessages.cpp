@@ -17,6 +17,8 @@
 #include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "IO/Console/IConsole.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -302,6 +304,34 @@ void GameServer::sendRankEvent(int playerIndex, int rank, int score)
     auto* event = new RankEvent(1, rank, score, playerIndex);
     sendEventToReadyClients(event);
     event->release();
+}
+
+void GameServer::sendDataBlockToAll(int kind, const std::uint8_t* bytes, std::uint32_t length)
+{
+    for (auto& entry : m_connections) {
+        if (entry.second->state > 0)
+            sendBlock(entry.second, kind, bytes, length);
+    }
+}
+
+void GameServer::deliverConsoleFeedback(const RemoteConsoleFeedback& feedback)
+{
+    if (feedback.playerIndex == -1) {
+        if (io::g_mainConsole)
+            io::g_mainConsole->print(feedback.text + "\n");
+        return;
+    }
+    ServerConnection* connection = getServerConnection(feedback.playerIndex);
+    if (connection && connection->state > 0)
+        sendBlock(connection, kDataBlockRemoteConsoleFeedback, reinterpret_cast<const std::uint8_t*>(feedback.text.data()),
+                  static_cast<std::uint32_t>(feedback.text.size()));
+}
+
+void GameServer::handleRankChallenge(int playerIndex, int rank)
+{
+    ServerSettings* settings = g_serverSettings;
+    if (settings && settings->getRanked() && settings->getMaxRank() >= 1 && rank >= 13)
+        kickPlayer(playerIndex, kKickReasonRankChallenge, std::string());
 }
 
 void GameServer::postWaitingRadioMessages()

@@ -457,9 +457,25 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
                 return;
             }
             admitPlayer(block->connectionId, info);
+        } else if (block->blockId == kDataBlockRemoteCommand && block->length >= 0) {
+            // A remote administrator's line for the administration script
+            // (a text; a closing NUL is not part of it).
+            std::string text(reinterpret_cast<const char*>(block->bytes.get()), static_cast<std::size_t>(block->length));
+            if (!text.empty() && text.back() == '\0')
+                text.pop_back();
+            if (g_pythonHost)
+                g_pythonHost->dispatchEvent(kScriptEventRemoteCommand,
+                                            {block->connectionId, ScriptValue::text(std::move(text))});
         }
         return;
     }
+    case kNetworkEventRemoteConsoleCommand:
+        // A "rcon" line of the server's own console (a plain event with the
+        // text).
+        if (data && data != event && g_pythonHost)
+            g_pythonHost->dispatchEvent(kScriptEventRemoteCommand,
+                                        {-1, ScriptValue::text(static_cast<const char*>(data))});
+        return;
     case 2:
         onLoadComplete(engineEventPlayer(event, data));
         return;
@@ -485,7 +501,13 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
     case 17:
         onNetworkableDestroyed(static_cast<world::IObject*>(data));
         return;
-    case 19:
+    case kNetworkEventRemoteConsoleFeedback:
+        // Only the plain event carries the record (a posted event of this id
+        // carries itself).
+        if (data && data != event)
+            deliverConsoleFeedback(*static_cast<const RemoteConsoleFeedback*>(data));
+        acknowledgeEndOfRoundGuard();
+        return;
     case 20:
         acknowledgeEndOfRoundGuard();
         return;

@@ -201,12 +201,52 @@ public:
     // controller.
     virtual IRoundRecorder* getAutoRecorder() = 0;
 
+    // --- what the game-mode and administration scripts ask
+    // The current map's name ("" before the first level).
+    virtual std::string getMapName() = 0;
+    // A text record (text, channel, type, receiving player, flag) posted on
+    // the network channel.
+    virtual bool sendTextMessage(const std::string& text, int channel, int type, int receiver, int flag) = 0;
+    // A medal (player, medal, value, extra) and a rank change (player, rank,
+    // score) to every ready client.
+    virtual void sendMedalEvent(int playerIndex, int medal, int value, int extra) = 0;
+    virtual void sendRankEvent(int playerIndex, int rank, int score) = 0;
+    // A data block of the kind to every connection.
+    virtual void sendDataBlockToAll(int kind, const std::uint8_t* bytes, std::uint32_t length) = 0;
+    // The next connection check of the player refuses it (and forgets the
+    // mark).
+    virtual void setAbortedConnection(int playerIndex) = 0;
+    // On a ranked server whose sv.maxRank is 1 or more a player of rank 13
+    // or higher is dropped with reason 37; otherwise nothing.
+    virtual void handleRankChallenge(int playerIndex, int rank) = 0;
+
 protected:
     ~IGameServerServices() = default;
 };
 
 // The kick reason of an administrator's kick or ban, and a vote kick.
 constexpr int kKickReasonAdmin = 21;
+// The kick reason of a refused rank challenge.
+constexpr int kKickReasonRankChallenge = 37;
+// The data block kind of the end-of-round data, and of remote console
+// feedback.
+constexpr int kDataBlockEndOfRound = 8;
+constexpr int kDataBlockRemoteConsoleFeedback = 7;
+// A remote administrator's line from a client (data block 6), and an "rcon"
+// line of the server console (engine event 6/18): both reach the script
+// event RemoteCommand with the sender's index (-1: the server console).
+constexpr int kDataBlockRemoteCommand = 6;
+constexpr int kNetworkEventRemoteConsoleCommand = 18;
+constexpr int kScriptEventRemoteCommand = 43;
+
+// The record of the engine event remote console feedback (channel 6, id
+// 19): a text for the player's connection, or for the server console when
+// the player index is -1.
+constexpr int kNetworkEventRemoteConsoleFeedback = 19;
+struct RemoteConsoleFeedback {
+    int playerIndex = -1;
+    std::string text;
+};
 
 // Makes the round event (round phase, phase end tick, apply-now flag,
 // players needed or -1) that tells clients of a changed round; set by the

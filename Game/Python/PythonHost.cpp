@@ -117,6 +117,7 @@ bool PythonHost::initInterpreter()
         }
     }
     setPythonLiveRun(++g_pythonHostRunCounter);
+    m_scoreEvents = false;
     installPythonOutput();
     // 4, 5.
     if (!pythonHostSetSearchPath()) {

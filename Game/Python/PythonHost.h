@@ -69,6 +69,10 @@ public:
     // as their wrappers (None once gone). A new reference; null while the
     // host is disabled.
     PyObject* buildEventArguments(const ScriptArguments& arguments);
+    // One value of such a tuple, and a tuple of values (depth: how deep in
+    // nested tuples). New references; null with an error pending.
+    PyObject* buildEventValue(const ScriptValue& value, int depth);
+    PyObject* buildEventTuple(const std::vector<ScriptValue>& values, int depth);
     // Event 38: the name and the texts up to the last non-empty one.
     void dispatchConsoleCommand(const std::string& name, const std::vector<std::string>& arguments);
     // The player's script object (None without a player or a conversion
@@ -108,6 +112,14 @@ public:
     std::size_t getTriggerCount() const { return m_triggers.size(); }
 
     bool isPaused() const { return m_paused; }
+    // The score events of pmgr_setScore: off at every start of the
+    // interpreter.
+    bool getScoreEvents() const { return m_scoreEvents; }
+    void setScoreEvents(bool on) { m_scoreEvents = on; }
+    // Where the host function `log` writes while one is attached (null:
+    // nowhere).
+    std::string* getLogStream() const { return m_logStream; }
+    void setLogStream(std::string* stream) { m_logStream = stream; }
     PyObject* getObjectClass() const { return m_objectClass.get(); }
     PyObject* getHostModule() const { return m_hostModule.get(); }
     std::size_t getHandlerCount(int index) const;
@@ -145,6 +157,8 @@ private:
     bool m_enabled = false;
     bool m_paused = false;
     bool m_listening = false;
+    bool m_scoreEvents = false;
+    std::string* m_logStream = nullptr;
     PyRef m_scriptPackage;
     PyRef m_hostModule;
     PyRef m_playerConvFunc;

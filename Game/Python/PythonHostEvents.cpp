@@ -117,45 +117,51 @@ void PythonHost::dispatchEventTuple(int index, PyObject* arguments)
                       "script event " + std::to_string(index) + " failed: ");
 }
 
-PyObject* PythonHost::buildEventArguments(const ScriptArguments& arguments)
+PyObject* PythonHost::buildEventValue(const ScriptValue& value, int depth)
 {
-    if (!m_enabled)
-        return nullptr;
-    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(arguments.size()));
-    if (!tuple) {
-        PyErr_Clear();
-        return nullptr;
+    switch (value.kind()) {
+    case ScriptValue::Kind::Int:
+        return PyLong_FromLong(value.asInt());
+    case ScriptValue::Kind::Float:
+        return PyFloat_FromDouble(value.getReal());
+    case ScriptValue::Kind::Text:
+        return pythonText(value.getText());
+    case ScriptValue::Kind::Player:
+        return getPlayerScriptObject(value.getPlayerIndex());
+    case ScriptValue::Kind::Object:
+        return getObjectScriptWrapper(value.getObject());
+    case ScriptValue::Kind::Tuple:
+        // Records of records at most; deeper nesting is not built.
+        return depth < 4 ? buildEventTuple(value.getItems(), depth + 1) : nullptr;
+    case ScriptValue::Kind::None:
+        break;
     }
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const ScriptValue& value = arguments[i];
-        PyObject* item = nullptr;
-        switch (value.kind()) {
-        case ScriptValue::Kind::Int:
-            item = PyLong_FromLong(value.asInt());
-            break;
-        case ScriptValue::Kind::Float:
-            item = PyFloat_FromDouble(value.getReal());
-            break;
-        case ScriptValue::Kind::Text:
-            item = pythonText(value.getText());
-            break;
-        case ScriptValue::Kind::Player:
-            item = getPlayerScriptObject(value.getPlayerIndex());
-            break;
-        case ScriptValue::Kind::Object:
-            item = getObjectScriptWrapper(value.getObject());
-            break;
-        case ScriptValue::Kind::None:
-            item = Py_NewRef(Py_None);
-            break;
-        }
+    return Py_NewRef(Py_None);
+}
+
+PyObject* PythonHost::buildEventTuple(const std::vector<ScriptValue>& values, int depth)
+{
+    PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(values.size()));
+    if (!tuple)
+        return nullptr;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        PyObject* item = buildEventValue(values[i], depth);
         if (!item) {
-            PyErr_Clear();
             Py_DECREF(tuple);
             return nullptr;
         }
         PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), item);
     }
+    return tuple;
+}
+
+PyObject* PythonHost::buildEventArguments(const ScriptArguments& arguments)
+{
+    if (!m_enabled)
+        return nullptr;
+    PyObject* tuple = buildEventTuple(arguments, 0);
+    if (!tuple)
+        PyErr_Clear();
     return tuple;
 }
 

@@ -59,6 +59,7 @@ public:
     void setDynamic(bool value) { m_isDynamic = value; }
     void setActiveWhen(bool (*predicate)()) { m_activeWhen = predicate; }
     void setObjectNameAsPassed() { m_objectName = m_objectNameAsPassed; }
+    void setStopsProcess() { m_stopsProcess = true; }
 
 protected:
     bool isActiveImpl() const override;
@@ -377,6 +378,12 @@ ConsoleCommand& ConsoleCommand::activeWhen(bool (*predicate)())
 ConsoleCommand& ConsoleCommand::objectNameAsPassed()
 {
     m_method->setObjectNameAsPassed();
+    return *this;
+}
+
+ConsoleCommand& ConsoleCommand::stopsProcess()
+{
+    m_method->setStopsProcess();
     return *this;
 }
 

@@ -337,6 +337,9 @@ public:
     // Keep the object name as given to object() (default: its copy with the
     // first letter in lower case).
     ConsoleCommand& objectNameAsPassed();
+    // Running the command ends the process (refused where the console
+    // refuses such commands).
+    ConsoleCommand& stopsProcess();
 
     IConsoleMethod* get() const;
 

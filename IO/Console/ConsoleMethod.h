@@ -58,6 +58,9 @@ public:
     // Runs the command on count argument texts and returns result, which
     // receives the result text (empty when the call produced no value).
     virtual std::string& invoke(std::string& result, const std::string* arguments, int count) = 0;
+    // Running the command ends the process (the console can refuse such
+    // commands for lines from outside).
+    virtual bool stopsProcess() const { return false; }
 };
 
 // The base of every command: the fields of a command and the run of invoke
@@ -88,6 +91,7 @@ public:
     bool hasBundledType() const override { return hasBundledTypeImpl(); }
     void getTypeDescription(std::string& out) const override { getTypeDescriptionImpl(out); }
     std::string& invoke(std::string& result, const std::string* arguments, int count) override;
+    bool stopsProcess() const override { return m_stopsProcess; }
 
 protected:
     virtual bool isActiveImpl() const { return false; }
@@ -122,6 +126,7 @@ protected:
     bool m_argumentNeedsParsing[kMaxConsoleArguments] = {};
     bool m_hasResult = false;
     bool m_isDynamic = false;
+    bool m_stopsProcess = false;
 };
 
 // One module's commands, in the order they were built. The list owns them.

@@ -119,6 +119,10 @@ public:
     virtual void onTemplateCreated(const std::string& name) = 0;
     virtual void onTemplateDeleted(const std::string& name) = 0;
     virtual void setCommandFilter(ConsoleCommandFilter filter) = 0;
+    // While on (calls nest: each on needs its off), every line run refuses
+    // the commands that end the process (quit, exit and the commands built
+    // as process-stopping) with "Unauthorised method!", whatever runs them.
+    virtual void refuseProcessStops(bool on) = 0;
 
     // Conveniences over the three script runners (no arguments, a result
     // that nobody reads unless given).

@@ -829,6 +829,8 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
 
     // 10. quit, exit
     if (kw == Keyword::Quit || kw == Keyword::Exit) {
+        if (m_processStopRefusals > 0)
+            return fail("Unauthorised method!");
         if (m_quitCallback)
             m_quitCallback(m_quitContext);
         result = "*** Game will exit! ***";
@@ -1022,7 +1024,7 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
             return fail("Unknown object or method!");
         const int mask = method->getAccessMask();
         const bool allowed = (mask & 4) ? (m_scriptFromArchive && (callerMask & 2)) : (mask & callerMask) != 0;
-        if (!allowed)
+        if (!allowed || (m_processStopRefusals > 0 && method->stopsProcess()))
             return fail("Unauthorised method!");
         const int kind = method->getKind();
         if (kind == CMKReadOnlyProperty && count > 0)

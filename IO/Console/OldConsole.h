@@ -140,6 +140,7 @@ public:
     void onTemplateCreated(const std::string&) override {}
     void onTemplateDeleted(const std::string&) override {}
     void setCommandFilter(ConsoleCommandFilter filter) override { m_commandFilter = filter; }
+    void refuseProcessStops(bool on) override { m_processStopRefusals += on ? 1 : (m_processStopRefusals > 0 ? -1 : 0); }
 
     // Interprets one line (the line's text without its line end).
     int handleCommand(std::string_view line, std::string& result, int callerMask);
@@ -210,6 +211,7 @@ private:
     ConsoleQuitCallback m_quitCallback = nullptr;
     void* m_quitContext = nullptr;
     ConsoleCommandFilter m_commandFilter = nullptr;
+    int m_processStopRefusals = 0;
     std::string m_redirectFile;
     bool m_redirectAppend = false;
     bool m_hasRedirect = false;

@@ -3,16 +3,26 @@
 // timers with any attribute values, console commands with any bytes, events,
 // game status changes and frames; world objects made and destroyed, their
 // wrappers' methods called with any values (dead objects included), object
-// queries, and triggers made, scanned and destroyed. Handlers, timers and
-// trigger callbacks themselves change the lists while they run. After every
-// call no error is left pending, a refused registration or trigger leaves
-// the lists as they were, the clock reads finite, every living object keeps
-// a finite position, and the wrapper of a destroyed object says so.
+// queries, and triggers made, scanned and destroyed; the players', scores',
+// round's, settings', online services' and console functions with any
+// values. Handlers, timers and trigger callbacks themselves change the lists
+// while they run. After every call no error is left pending, a refused
+// registration or trigger leaves the lists as they were, a refused player,
+// score or round call leaves the players and tickets as they were, every
+// player keeps a name the registry files it under and a score fraction
+// below one point, tickets stay within 0 to 9999, the clock reads finite,
+// every living object keeps a finite position, and the wrapper of a
+// destroyed object says so.
 
 #include "Game/Python/PythonApi.h"
 
 #include "support/FuzzSupport.h"
 
+#include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/PlayerScore.h"
+#include "Game/GameLogic/ScoreManager.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameServer/PlayerManager.h"
 #include "Game/Python/ObjectWrapper.h"
 #include "Game/Python/PythonHost.h"
 #include "Scene/Object/ObjectManager.h"
@@ -64,6 +74,28 @@ const char* const kFuzzHostScript =
     "vectors = [(1.0, 2.0, 3.0), (1, 2, 3), (float('nan'), 0.0, 0.0), (1e39, 0.0, 0.0), (0.0, -1e30, 5.0),\n"
     "           (1.0, 2.0), [1.0, 2.0, 3.0], 'team', 'areaValue', 'allowCaptureByTeam', 'supplyGroupsNeeded',\n"
     "           'takeOverChangePerSecond', 'flag', 'playerId', 'Crate', 'tank', '<<PCO>>', 'mass', 'a b']\n"
+    "host_functions = ['pmgr_getNumberOfPlayers', 'pmgr_getPlayers', 'pmgr_getPlayersInSquad', 'pmgr_getCommander',\n"
+    "    'pmgr_getSquadLeader', 'pmgr_isIndexValid', 'pmgr_p_get', 'pmgr_p_set', 'pmgr_getScore', 'pmgr_setScore',\n"
+    "    'pmgr_enableScoreEvents', 'pers_getNumRanks', 'pers_getRankExperience', 'pers_getServerGUID',\n"
+    "    'pers_getPlayerToken', 'pers_plrAwardMedal', 'pers_plrGiveFieldUnlock', 'pers_plrResetFieldUnlocks',\n"
+    "    'pers_plrSetUnlocks', 'pers_plrRequestUnlocks', 'pers_plrRequestStats', 'pers_plrRequestAwards',\n"
+    "    'pers_getStatsKeyVal', 'pers_plrSetRank', 'pers_plrDisconnect', 'pers_gamespyStatsNewGame',\n"
+    "    'pers_gamespyStatsEndGame', 'pers_gamespyStatsSendSnapshotUpdate', 'pers_gamespyStatsSendSnapshotFinal',\n"
+    "    'sgl_getIsAIGame', 'sgl_getModDirectory', 'sgl_getOverlayDirectory', 'sgl_getMapName', 'sgl_getWorldSize',\n"
+    "    'sgl_getSettingsBool', 'sgl_setParam', 'sgl_getParam', 'sgl_endGame', 'sgl_getControlPointsInGroup',\n"
+    "    'sgl_sendGameLogicEvent', 'sgl_sendHudEvent', 'sgl_sendPythonEvent', 'sgl_sendMedalEvent',\n"
+    "    'sgl_sendRankEvent', 'sgl_sendTextMessage', 'gl_sendEndOfRoundData', 'ss_getParam',\n"
+    "    'sh_setEnableCommander', 'gs_abortCurrentConnectionAttempt', 'gs_handleRankChallenge', 'rcon_invoke',\n"
+    "    'rcon_feedback', 'log']\n"
+    "arguments = [1, 3, 7, 0, 2, -1, 255, 300, 1999, 2000, 2**31 - 1, 10.75, -2.5, 1e300, float('nan'), True,\n"
+    "    'score', 'fracScore', 'kills', 'rank', 'TKs', 'bulletsFired', 'bulletsFiredAndClear', 'name', 'team',\n"
+    "    'tts', 'sgr', 'fholder', 'orderPoint', 'kit', 'vehicle', 'weapon', 'allweapons', 'addr', 'tickets',\n"
+    "    'ticketLimit', 'ticketState', 'ticketChangePerSecond', 'startTickets', 'teamName', 'winner',\n"
+    "    'healScoreLimit', 'maxPlayers', 'timeLimit', 'globRank', 'fa', 'fb', 'x' * 40, 'fa_3', '',\n"
+    "    (1, 2, 3, 4, 5), (1, 'x'), [1, 2], [], 'round over', 'quit', 'Game.crash', 'nothing.here',\n"
+    "    '\\udcff\\udcfe', None, b'raw']\n"
+    "def call_host(name, args):\n"
+    "    getattr(host, name)(*args)\n"
     "def trig(*args): calls.append(('trig',) + args[:1])\n"
     "def trig_destroying(*args): host.trig_destroy(args[0])\n"
     "def trig_wiping(*args): host.trig_destroyAll()\n"
@@ -95,6 +127,12 @@ struct FuzzWorld {
     std::vector<pythontest::ScriptTestArmor*> armors;
     worldtest::NeutralPlayer players[3] = {worldtest::NeutralPlayer("a", 0, 1), worldtest::NeutralPlayer("b", 1, 2),
                                            worldtest::NeutralPlayer("auto", 300, 1)};
+    // The game's players, score manager and round rules the script
+    // functions reach.
+    game::PlayerManager* playerManager = nullptr;
+    std::vector<game::Player*> gamePlayers;
+    game::ScoreManager* scores = nullptr;
+    game::ServerGameLogic* logic = nullptr;
 };
 FuzzWorld* g_fuzzWorld = nullptr;
 
@@ -115,6 +153,67 @@ void fuzzWorldStart()
     }
     w.kinds[2]->controlPoint = true;
     w.kinds[3]->remoteType = game::kRemoteControlTypeTitan;
+    w.scores = new game::ScoreManager();
+    game::g_scoreManager = w.scores;
+    w.logic = new game::ServerGameLogic();
+    game::g_gameLogic = w.logic;
+    w.playerManager = new game::PlayerManager();
+    for (int index : {1, 3, 7}) {
+        auto* player = new game::Player(index);
+        player->setName("start_" + std::to_string(index));
+        w.playerManager->addPlayer(player);
+        w.gamePlayers.push_back(player);
+    }
+}
+
+// What a refused call must leave as it was: each player's name, team and
+// score values, and both teams' tickets.
+std::string fuzzGameState()
+{
+    FuzzWorld& w = *g_fuzzWorld;
+    std::string state;
+    for (game::Player* p : w.gamePlayers) {
+        const game::PlayerScore& s = *p->getScore();
+        state += p->getName() + "|" + std::to_string(p->getTeam()) + "|" + std::to_string(s.score) + "|" +
+                 std::to_string(s.kills) + "|" + std::to_string(s.getRank()) + "|" + std::to_string(s.getFracScore()) +
+                 "|" + std::to_string(p->getSpawnTick()) + ";";
+    }
+    return state + std::to_string(w.scores->getTickets(1)) + "|" + std::to_string(w.scores->getTickets(2));
+}
+
+void fuzzGameCheck()
+{
+    FuzzWorld& w = *g_fuzzWorld;
+    for (game::Player* p : w.gamePlayers) {
+        const float frac = p->getScore()->getFracScore();
+        if (!std::isfinite(frac) || std::fabs(frac) >= 1.0f)
+            fuzz::fail("a score fraction is not below one point");
+        if (p->getName().empty() || p->getName().size() > 27 || w.playerManager->getPlayerByName(p->getName()) != p)
+            fuzz::fail("a player's name is not the one the registry files it under");
+    }
+    for (int team : {1, 2}) {
+        const int tickets = w.scores->getTickets(team);
+        if (tickets < 0 || tickets > 9999)
+            fuzz::fail("tickets left 0 to 9999");
+    }
+}
+
+// Back to the start: the players' names, teams and scores, the tickets.
+void fuzzGameReset()
+{
+    FuzzWorld& w = *g_fuzzWorld;
+    for (std::size_t i = 0; i < w.gamePlayers.size(); ++i)
+        w.playerManager->renamePlayer(w.gamePlayers[i], "tmp_" + std::to_string(i));
+    const char* names[] = {"fa", "fb", "fc"};
+    for (std::size_t i = 0; i < w.gamePlayers.size(); ++i) {
+        game::Player* p = w.gamePlayers[i];
+        w.playerManager->renamePlayer(p, names[i]);
+        p->setTeam(1 + static_cast<int>(i % 2));
+        p->getScore()->reset();
+        p->getScore()->setRank(-1, p);
+    }
+    w.scores->setTickets(1, 0);
+    w.scores->setTickets(2, 0);
 }
 
 // Makes an object of a kind the input picks: a root somewhere in the world
@@ -263,6 +362,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!g_fuzzScripts)
         fuzz::fail("the fuzz scripts did not load");
     fuzzWorldStart();
+    fuzzGameReset();
     return 0;
 }
 
@@ -277,7 +377,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool registration = false;
         const std::size_t triggersBefore = host.getTriggerCount();
         bool triggerRefused = false;
-        switch (in.range(0, 15)) {
+        bool gameCall = false;
+        bool gameRefused = false;
+        const std::string gameBefore = fuzzGameState();
+        switch (in.range(0, 17)) {
         case 0: {
             registration = true;
             PyObject* arguments = in.flag() ? Py_BuildValue("(NN)", fuzzScriptItem("values", in.byte()),
@@ -401,6 +504,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             host.dispatchEvent(in.range(0, 60), values);
             break;
         }
+        case 16:
+        case 17: {
+            // A script function with up to eight values.
+            const int count = in.range(0, 8);
+            PyObject* args = PyTuple_New(count);
+            for (int i = 0; i < count; ++i)
+                PyTuple_SET_ITEM(args, i, fuzzScriptItem(in.flag() ? "arguments" : "values", in.byte()));
+            PyObject* result = PyObject_CallMethod(g_fuzzScripts, "call_host", "NN",
+                                                   fuzzScriptItem("host_functions", in.byte()), args);
+            gameCall = true;
+            gameRefused = result == nullptr;
+            Py_XDECREF(result);
+            PyErr_Clear();
+            break;
+        }
         default: {
             PyObject* clock = PyObject_GetAttrString(host.getHostModule(), "timer_getWallTime");
             PyObject* time = clock ? PyObject_CallNoArgs(clock) : nullptr;
@@ -426,6 +544,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (triggerRefused && host.getTriggerCount() != triggersBefore)
             fuzz::fail("a refused trigger changed the trigger list");
         fuzzWorldCheckPositions();
+        if (gameCall) {
+            fuzzGameCheck();
+            if (gameRefused && fuzzGameState() != gameBefore)
+                fuzz::fail("a refused script call changed the players or tickets");
+        }
     }
     // The next input starts from empty lists.
     PyObject* cleanup = PyObject_CallMethod(g_fuzzScripts, "cleanup", nullptr);
@@ -433,6 +556,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::fail("the cleanup failed");
     Py_DECREF(cleanup);
     fuzzWorldClear();
+    fuzzGameReset();
     int playing = 1;
     host.handleEvent(0, 1, nullptr, &playing);
     host.update();

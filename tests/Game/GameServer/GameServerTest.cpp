@@ -365,6 +365,42 @@ TEST_F(GameServerTest, RefusalsQueueTheirReasonAndTakeEffectAtTheEndOfTheReceive
     EXPECT_NE(server->getServerConnection(3), nullptr);
 }
 
+TEST_F(GameServerTest, ScriptRankChallengesAndConsoleFeedback)
+{
+    join(1, "first", 3001);
+    join(2, "second", 3002);
+    server->receiveStep();
+    // Only a ranked server whose highest rank is set drops rank 13 and up.
+    const struct {
+        bool ranked;
+        int maxRank;
+        int rank;
+        int expected;
+    } cases[] = {{false, 1, 20, -1}, {true, 0, 20, -1}, {true, 1, 12, -1}, {true, 1, 13, 37}};
+    settings.internet = true;
+    for (const auto& c : cases) {
+        settings.ranked = c.ranked;
+        settings.setMaxRank(c.maxRank);
+        server->handleRankChallenge(1, c.rank);
+        EXPECT_EQ(server->getPendingKickReason(1), c.expected) << c.ranked << " " << c.maxRank << " " << c.rank;
+    }
+    settings.ranked = false;
+
+    // Feedback for a player is a data block of kind 7 on its connection;
+    // the same goes to every connection as the end-of-round block.
+    DataBlockStream* blocks = server->getServerConnection(2)->getDataBlockStream();
+    const int before = blocks->getQueuedCount();
+    RemoteConsoleFeedback feedback{2, "rcon: ok"};
+    core::g_eventManager->sendEvent(core::kEventCategoryNetwork, kNetworkEventRemoteConsoleFeedback, &feedback);
+    EXPECT_EQ(blocks->getQueuedCount(), before + 1);
+    feedback.playerIndex = 9;
+    core::g_eventManager->sendEvent(core::kEventCategoryNetwork, kNetworkEventRemoteConsoleFeedback, &feedback);
+    EXPECT_EQ(blocks->getQueuedCount(), before + 1) << "nobody at 9";
+    const std::uint8_t bytes[3] = {1, 2, 3};
+    server->sendDataBlockToAll(kDataBlockEndOfRound, bytes, 3);
+    EXPECT_EQ(blocks->getQueuedCount(), before + 2);
+}
+
 TEST_F(GameServerTest, FullServerRefusesWith2)
 {
     for (int i = 0; i < 64; ++i)
@@ -698,6 +734,40 @@ TEST_F(GameServerTest, PlayerInformationBlocksAdmitOrDropTheClient)
     loaded.sender = 1;
     server->handleEvent(core::kEventCategoryNetwork, 2, &loaded, nullptr);
     EXPECT_EQ(server->getConnectionState(1), 2);
+}
+
+// What reaches the scripts as RemoteCommand: the sender and the text.
+class RemoteCommandScripts final : public IPythonHost {
+public:
+    bool isEnabled() override { return true; }
+    void dispatchEvent(int event, const ScriptArguments& values) override
+    {
+        if (event == kScriptEventRemoteCommand && values.size() == 2)
+            seen.push_back(std::to_string(values[0].asInt()) + " " + values[1].getText());
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(GameServerTest, RemoteCommandsReachTheScriptsWithTheirSender)
+{
+    RemoteCommandScripts scripts;
+    g_pythonHost = &scripts;
+    net->results.push_back({net::PRNewConnection, 4});
+    server->receiveStep();
+    DataBlockReadyEvent block;
+    block.connectionId = 4;
+    block.blockId = kDataBlockRemoteCommand;
+    const std::string line("login secret\0", 13);
+    block.length = static_cast<int>(line.size());
+    block.bytes.reset(new std::uint8_t[line.size()]);
+    std::copy(line.begin(), line.end(), block.bytes.get());
+    server->handleEvent(core::kEventCategoryNetwork, 1, &block, nullptr);
+    // The server console's "rcon" lines come as engine event 6/18.
+    char text[] = "maplist.list";
+    core::g_eventManager->sendEvent(core::kEventCategoryNetwork, kNetworkEventRemoteConsoleCommand, text);
+    g_pythonHost = nullptr;
+    const std::vector<std::string> expected{"4 login secret", "-1 maplist.list"};
+    EXPECT_EQ(scripts.seen, expected);
 }
 
 // The game logic's message tables: names with their ids.

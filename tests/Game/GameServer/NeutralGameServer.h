@@ -82,6 +82,13 @@ public:
     void setPersistenceManager(game::IStatsRequest*) override {}
     game::IStatsRequest* getPersistenceManager() override { return nullptr; }
     game::IRoundRecorder* getAutoRecorder() override { return nullptr; }
+    std::string getMapName() override { return std::string(); }
+    bool sendTextMessage(const std::string&, int, int, int, int) override { return true; }
+    void sendMedalEvent(int, int, int, int) override {}
+    void sendRankEvent(int, int, int) override {}
+    void sendDataBlockToAll(int, const std::uint8_t*, std::uint32_t) override {}
+    void setAbortedConnection(int) override {}
+    void handleRankChallenge(int, int) override {}
 
     int refs = 1;
 };

@@ -272,9 +272,15 @@ TEST_F(ServerJoinTest, MatchingDigestsPlayAndAModifiedScriptIsKickedWith27)
     text = waitForText(out("client.txt"), "\npost 0/1 1\n", 10);
     EXPECT_NE(lineAt(text, "post 0/1 1"), -1) << text;
     // The round state under network id 513, decoded by the client: both
-    // teams' tickets (no game-mode script of the sample sets any) and rounds.
+    // teams' tickets as the sample game mode set them when the round began
+    // (the level's 50, at the sample's ticket ratio of 100) and rounds.
     text = waitForText(out("client.txt"), "\nscore tickets ", 10);
-    EXPECT_NE(lineAt(text, "score tickets 0 0 rounds 0 0"), -1) << text;
+    EXPECT_NE(lineAt(text, "score tickets 50 50 rounds 0 0"), -1) << text;
+    // The game mode greets the player once his client is in the game.
+    text = waitForText(out("client.txt"), "\ntext 14 from 0 \"Welcome, TestClient!", 10);
+    EXPECT_NE(text.find("text 14 from 0 \"Welcome, TestClient! Conquest: hold on to your tickets.\"\n"),
+              std::string::npos)
+        << text;
 
     // Other start-up scripts give another first digest.
     std::ofstream(clientMod() / "Init.con", std::ios::app) << "rem a changed start-up script\n";

@@ -1,10 +1,91 @@
 """The conquest game mode: loaded at each level load whose map list entry
-names it, and for any game mode without a script of its own."""
+names it, and for any game mode without a script of its own.
+
+Each round starts with both teams' tickets (the level's start tickets
+scaled by the server's ticket ratio); a team whose tickets run out loses
+the round, and at the time limit the team with more tickets wins. Every
+player who joins is greeted once his client is in the game."""
+
+import host
+
+# The game status of a round being played.
+STATUS_PLAYING = 1
+# The victory type of a round decided by tickets.
+VICTORY_TICKETS = 3
+# The ticket limit that ends the round: its id and its count.
+LIMIT_ID = 1
+LIMIT_TICKETS = 0
+# Seconds between a player's connection and the greeting (his client must
+# be in the game to see it).
+GREETING_DELAY = 3.0
+# The chat channel that reaches one player, and the text type.
+CHANNEL_PLAYER = 14
+TEXT_TYPE = 1
 
 
 def init():
+    host.registerGameStatusHandler(onGameStatusChanged)
+    host.registerHandler("TicketLimitReached", onTicketLimitReached)
+    host.registerHandler("TimeLimitReached", onTimeLimitReached)
+    host.registerHandler("PlayerConnect", onPlayerConnect, 1)
     print("gpm_cq: game mode loaded", flush=True)
 
 
 def deinit():
+    host.unregisterGameStatusHandler(onGameStatusChanged)
+    host.unregisterHandler("TicketLimitReached", onTicketLimitReached)
+    host.unregisterHandler("TimeLimitReached", onTimeLimitReached)
+    host.unregisterHandler("PlayerConnect", onPlayerConnect)
     print("gpm_cq: game mode unloaded", flush=True)
+
+
+def startTickets(team):
+    ratio = host.ss_getParam("ticketRatio")
+    return max(1, host.sgl_getParam("startTickets", team, 0) * ratio // 100)
+
+
+def onGameStatusChanged(status):
+    """A new round is played: both teams get their tickets and the limit
+    that ends the round."""
+    if status != STATUS_PLAYING:
+        return
+    for team in (1, 2):
+        tickets = startTickets(team)
+        host.sgl_setParam("tickets", team, tickets, 0)
+        host.sgl_setParam("ticketLimit", team, LIMIT_TICKETS, LIMIT_ID)
+        print("gpm_cq: team %d starts with %d tickets" % (team, tickets), flush=True)
+
+
+def onTicketLimitReached(team, limitId):
+    if host.sgl_getParam("tickets", team, 0) > LIMIT_TICKETS:
+        return
+    winner = 2 if team == 1 else 1
+    print("gpm_cq: team %d is out of tickets, team %d wins" % (team, winner), flush=True)
+    host.sgl_endGame(winner, VICTORY_TICKETS, 0)
+
+
+def onTimeLimitReached(value):
+    first = host.sgl_getParam("tickets", 1, 0)
+    second = host.sgl_getParam("tickets", 2, 0)
+    winner = 1 if first > second else 2 if second > first else 0
+    host.sgl_endGame(winner, VICTORY_TICKETS, 0)
+
+
+class Greeting:
+    """A one-shot timer that greets one player."""
+
+    def __init__(self, index):
+        self.index = index
+        self.time = host.timer_getWallTime() + GREETING_DELAY
+        self.interval = 0
+        self.alwaysTrigger = 1
+
+    def onTrigger(self):
+        if host.pmgr_isIndexValid(self.index):
+            name = host.pmgr_p_get("name", self.index)
+            host.sgl_sendTextMessage(self.index, CHANNEL_PLAYER, TEXT_TYPE,
+                                     "Welcome, %s! Conquest: hold on to your tickets." % name, 0)
+
+
+def onPlayerConnect(player):
+    host.timer_created(Greeting(player.index))

@@ -1,0 +1,156 @@
+// The `host` functions of the server: the server settings the scripts
+// read, the commander switch, the connection and rank checks of the game
+// server, the console lines of remote administrators and their feedback,
+// and the host's own log stream.
+
+#include "Game/Python/PythonApi.h"
+
+#include "Game/Python/PythonArguments.h"
+#include "Game/Python/PythonHost.h"
+#include "Game/Python/PythonHostFunctions.h"
+
+#include "Core/EventManager.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "IO/Console/IConsole.h"
+
+#include <cstdint>
+
+namespace game {
+
+namespace {
+
+constexpr int kServerHudEventChannel = 2;
+constexpr int kServerEnableCommanderEvent = 71;
+
+} // namespace
+
+PyObject* hostSsGetParam(PyObject*, PyObject* args)
+{
+    std::string name;
+    if (!python::getStringArg(args, 0, name))
+        return nullptr;
+    static const ServerSettings defaults;
+    const ServerSettings& s = g_serverSettings ? *g_serverSettings : defaults;
+    if (name == "maxPlayers")
+        return PyLong_FromLong(s.getMaxPlayers());
+    if (name == "ticketRatio")
+        return PyLong_FromLong(s.getTicketRatio());
+    if (name == "teamRatioPct")
+        return PyFloat_FromDouble(s.getTeamRatioPercent());
+    if (name == "gameMode") {
+        IGameServer* server = findGameServer();
+        return pythonText(server ? server->getGameModeName() : std::string());
+    }
+    if (name == "mapName") {
+        IGameServerServices* services = getGameServerServices();
+        return pythonText(services ? services->getMapName() : std::string());
+    }
+    if (name == "timeLimit")
+        return PyLong_FromLong(s.timeLimit);
+    if (name == "scoreLimit")
+        return PyLong_FromLong(s.scoreLimit);
+    if (name == "autoBalance")
+        return PyLong_FromLong(s.autoBalanceTeam ? 1 : 0);
+    if (name == "tkpEnabled")
+        return PyLong_FromLong(s.tkPunishEnabled ? 1 : 0);
+    if (name == "tkpNeeded")
+        return PyLong_FromLong(s.tkNumPunishToKick);
+    if (name == "tkpDefault")
+        return PyLong_FromLong(s.tkPunishByDefault ? 1 : 0);
+    if (name == "globRank")
+        return PyLong_FromLong(s.getUseGlobalRank() ? 1 : 0);
+    if (name == "globUnlocks")
+        return PyLong_FromLong(s.getUseGlobalUnlocks() ? 1 : 0);
+    if (name == "ranked")
+        return PyLong_FromLong(s.getRanked() ? 1 : 0);
+    if (name == "maxRank")
+        return PyLong_FromLong(s.getMaxRank());
+    python::raise("unknown serversetting");
+    return nullptr;
+}
+
+PyObject* hostShSetEnableCommander(PyObject*, PyObject* args)
+{
+    int value = 0;
+    if (!python::getIntArg(args, 0, value))
+        return nullptr;
+    std::int32_t flag = value;
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(kServerHudEventChannel, kServerEnableCommanderEvent, &flag);
+    Py_RETURN_NONE;
+}
+
+PyObject* hostGsAbortCurrentConnectionAttempt(PyObject*, PyObject* args)
+{
+    int playerIndex = 0;
+    if (!python::getIntArg(args, 0, playerIndex))
+        return nullptr;
+    if (IGameServerServices* services = getGameServerServices())
+        services->setAbortedConnection(playerIndex);
+    Py_RETURN_NONE;
+}
+
+PyObject* hostGsHandleRankChallenge(PyObject*, PyObject* args)
+{
+    int playerIndex = 0;
+    int rank = 0;
+    python::getIntArg(args, 0, playerIndex);
+    python::getIntArg(args, 1, rank);
+    if (PyErr_Occurred())
+        return nullptr;
+    if (IGameServerServices* services = getGameServerServices())
+        services->handleRankChallenge(playerIndex, rank);
+    Py_RETURN_NONE;
+}
+
+PyObject* hostRconInvoke(PyObject*, PyObject* args)
+{
+    std::string text;
+    if (!python::getStringArg(args, 0, text))
+        return nullptr;
+    if (text.empty())
+        return pythonText(std::string());
+    if (text.back() != '\n')
+        text += '\n';
+    std::string output;
+    if (io::IConsole* console = io::g_mainConsole) {
+        // A remote administrator never stops the process from here.
+        console->refuseProcessStops(true);
+        console->execute(text, output, false, false, false, false, false);
+        console->refuseProcessStops(false);
+    }
+    if (output.empty() || output.back() != '\n')
+        output += '\n';
+    return pythonText(output);
+}
+
+PyObject* hostRconFeedback(PyObject*, PyObject* args)
+{
+    int playerIndex = 0;
+    std::string text;
+    python::getIntArg(args, 0, playerIndex);
+    python::getStringArg(args, 1, text);
+    if (PyErr_Occurred())
+        return nullptr;
+    RemoteConsoleFeedback feedback;
+    feedback.playerIndex = playerIndex;
+    feedback.text = "rcon: " + text;
+    if (core::g_eventManager)
+        core::g_eventManager->sendEvent(core::kEventCategoryNetwork, kNetworkEventRemoteConsoleFeedback, &feedback);
+    Py_RETURN_NONE;
+}
+
+PyObject* hostLog(PyObject*, PyObject* args)
+{
+    std::string text;
+    if (!python::getStringArg(args, 0, text))
+        return nullptr;
+    if (std::string* stream = PythonHost::getInstance().getLogStream()) {
+        *stream += text;
+        *stream += '\n';
+    }
+    Py_RETURN_NONE;
+}
+
+} // namespace game
