@@ -6,6 +6,7 @@
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
+#include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
@@ -32,6 +33,7 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdItemTemplate, "vosk.zum.world.ObjectTemplate.Item", &core::createInstance<ItemTemplate>},
     {kClassIdItemContainerTemplate, "vosk.zum.world.ObjectTemplate.ItemContainer",
      &core::createInstance<ItemContainerTemplate>},
+    {kClassIdKit, "vosk.zum.world.ObjectTemplate.Kit", &core::createInstance<KitTemplate>},
     {kClassIdAntennaObjectTemplate, "vosk.zum.world.ObjectTemplate.AntennaObject",
      &core::createInstance<AntennaObjectTemplate>},
     {kClassIdAnimatedBundleTemplate, "vosk.zum.world.ObjectTemplate.AnimatedBundle",
@@ -47,6 +49,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdAnimatedBundleTemplate, "AnimatedBundle"},
     {kClassIdItemTemplate, "Item"},
     {kClassIdItemContainerTemplate, "ItemContainer"},
+    {kClassIdKit, "Kit"},
     {kClassIdSoldierTemplate, "Soldier"},
 };
 
