@@ -128,6 +128,11 @@ public:
     virtual bool isDucking() { return false; }
     virtual void setDucking(bool ducking) { (void)ducking; }
 
+    // A soldier whose kit names this vehicle's template hands over the
+    // kit's value as it enters and as it leaves (ignored by default).
+    virtual void onKitEntering(float value) { (void)value; }
+    virtual void onKitLeaving(float value) { (void)value; }
+
 protected:
     static const std::vector<IObject*>& noControlObjects()
     {

@@ -5,6 +5,7 @@
 // flag and ability record the tests set and read; and a fixture with both
 // and a helper that builds a kit from content lines.
 
+#include "FireArmAnswers.h"
 #include "SoldierTestSupport.h"
 
 #include "Core/ClassManager.h"
@@ -25,6 +26,7 @@
 namespace kittest {
 
 constexpr int kClassIdKitItemStandIn = 99038;
+constexpr int kClassIdKitFireArmStandIn = 99039;
 
 class KitItemStandIn final : public game::Item {
 public:
@@ -55,6 +57,54 @@ private:
     ~KitItemStandInTemplate() override = default;
 };
 
+// A carried weapon: a kit item that answers the firearm interface with the
+// firing input, alternative slot and selectable flag of its template, and
+// keeps the slot its holder gives it.
+class KitFireArmTemplate final : public game::ItemTemplate {
+public:
+    int getClassId() override { return kClassIdKitFireArmStandIn; }
+    world::IObject* createObject() override;
+    int input = 8;
+    int altIndex = -1;
+    bool selectable = true;
+
+private:
+    ~KitFireArmTemplate() override = default;
+};
+
+class KitFireArm final : public game::Item, public FireArmAnswers {
+public:
+    explicit KitFireArm(KitFireArmTemplate* t) : Item(t), m_template(t) {}
+    int addRef() override { return Item::addRef(); }
+    int getRefCount() override { return Item::getRefCount(); }
+    int release() override { return Item::release(); }
+    void* queryInterface(int id) override
+    {
+        if (id == game::kIdKitItem)
+            return static_cast<game::Item*>(this);
+        if (id == game::kIdFireArm)
+            return static_cast<game::IFireArm*>(this);
+        return Item::queryInterface(id);
+    }
+    int getItemIndex() override { return slot >= 0 ? slot : Item::getItemIndex(); }
+    void setItemIndex(int index) override { slot = index; }
+    int getAltItemIndex() override { return m_template->altIndex; }
+    int getPrimaryFireInput() override { return m_template->input; }
+    bool isSelectable() override { return m_template->selectable; }
+    bool isReady() override { return true; }
+    bool isItemReady() override { return true; }
+    int slot = -1;
+
+private:
+    ~KitFireArm() override = default;
+    KitFireArmTemplate* m_template;
+};
+
+inline world::IObject* KitFireArmTemplate::createObject()
+{
+    return new KitFireArm(this);
+}
+
 class KitItemModule final : public core::RefCounted<core::IModule> {
 public:
     void* queryInterface(int id) override
@@ -66,11 +116,13 @@ public:
     void registerClasses(std::vector<core::ClassInfo>& classes) override
     {
         classes.push_back({kClassIdKitItemStandIn, "test.KitItem", &core::createInstance<KitItemStandInTemplate>});
+        classes.push_back({kClassIdKitFireArmStandIn, "test.KitFireArm", &core::createInstance<KitFireArmTemplate>});
     }
     void registerSingletons(std::vector<core::SingletonInfo>&) override {}
     bool init() override
     {
         world::g_objectTemplateManager->registerTemplateType(kClassIdKitItemStandIn, "KitItem");
+        world::g_objectTemplateManager->registerTemplateType(kClassIdKitFireArmStandIn, "KitFireArm");
         return true;
     }
     bool deinit() override { return true; }
@@ -85,6 +137,14 @@ public:
     using NeutralPlayer::NeutralPlayer;
     int getKitSlotValue(int, int, int slot) override { return slot >= 0 && slot < 4 ? words[slot] : 0; }
     int getTotalDogtagCount() override { return dogtags; }
+    bool setVehicle(world::IObject* object, int, bool) override
+    {
+        if (refusesVehicle)
+            return false;
+        vehicle = object;
+        return true;
+    }
+    void setIsManDown(bool on) override { manDown = on; }
     void resetAbilityRecord() override
     {
         ability = world::AbilityRecord();
@@ -100,6 +160,8 @@ public:
     int abilityResets = 0;
     bool kitFlag = true;
     world::IObject* refusedWeapon = nullptr;
+    bool refusesVehicle = false;
+    bool manDown = true;
 };
 
 class KitFixture : public soldiertest::SoldierFixture {
@@ -127,6 +189,15 @@ protected:
         run("ObjectTemplate.create KitItem " + name);
         static_cast<game::ItemTemplate*>(templates->findTemplate(name)->castToClass(game::kClassIdItemTemplate))
             ->setItemIndex(itemIndex);
+    }
+    // A firearm template with its slot index and firing input.
+    KitFireArmTemplate* kitFireArm(const std::string& name, int itemIndex, int input = 8)
+    {
+        run("ObjectTemplate.create KitFireArm " + name);
+        auto* t = static_cast<KitFireArmTemplate*>(templates->findTemplate(name));
+        t->setItemIndex(itemIndex);
+        t->input = input;
+        return t;
     }
     game::KitTemplate* kitTemplate(const std::string& name)
     {
