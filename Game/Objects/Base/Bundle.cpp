@@ -76,7 +76,7 @@ void Bundle::setInheritedValue(std::uint8_t value)
     for (IObject* child = getFirstChild(); child; child = child->getNextSibling()) {
         const int index = child->getChildIndex();
         // An index out of range takes nothing from the entries.
-        if (index >= 128 || index >= count)
+        if (index < 0 || index >= 128 || index >= count)
             continue;
         const BundleChildEntry* entry = t->getChildEntry(index);
         child->setInheritedValue(entry && entry->tag >= 0 ? static_cast<std::uint8_t>(entry->tag) : value);

@@ -366,7 +366,10 @@ const math::Mat4& BundleTemplate::getChildMatrix(int id) const
 
 const BundleChildEntry* BundleTemplate::getChildEntry(int id) const
 {
-    if (id < 0 || id >= getTemplateCount())
+    const bool inRange = id >= 0 && id < getTemplateCount();
+    WORLD_ASSERT(inRange, "id >= 0 && id < (signed)mObjectTemplateVec.size()")
+        << "Child id out of range, " << m_name;
+    if (!inRange)
         return nullptr;
     return m_children[static_cast<std::size_t>(id)].get();
 }

@@ -74,6 +74,7 @@ public:
     // id out of range.
     const math::Mat4& getChildMatrix(int id) const;
     void renameTemplateReferences(const std::string& oldName, const std::string& newName);
+    // The entry; null (after an assertion report) for an id out of range.
     const BundleChildEntry* getChildEntry(int id) const;
 
     void clearTemplateList();

@@ -88,6 +88,14 @@ int childId(int id)
     return id == INT_MIN ? getCurrentBundleChildIndex() : id;
 }
 
+// The entry a console line names; an id out of range (script input) names
+// none and is not reported as a program fault.
+const BundleChildEntry* consoleChildEntry(BundleTemplate* t, int id)
+{
+    const int index = childId(id);
+    return t && index >= 0 && index < t->getTemplateCount() ? t->getChildEntry(index) : nullptr;
+}
+
 std::string listTemplates()
 {
     std::string out;
@@ -135,7 +143,7 @@ void setActiveChild(int id)
 void setChildPosition(ConsoleMathVec3 position, int id)
 {
     BundleTemplate* t = activeBundle();
-    const BundleChildEntry* entry = t ? t->getChildEntry(childId(id)) : nullptr;
+    const BundleChildEntry* entry = consoleChildEntry(t, id);
     if (!entry)
         return;
     math::Mat4 m = entry->transform;
@@ -146,7 +154,7 @@ void setChildPosition(ConsoleMathVec3 position, int id)
 void setChildRotation(ConsoleMathVec3 rotation, int id)
 {
     BundleTemplate* t = activeBundle();
-    const BundleChildEntry* entry = t ? t->getChildEntry(childId(id)) : nullptr;
+    const BundleChildEntry* entry = consoleChildEntry(t, id);
     if (!entry)
         return;
     math::Mat4 m;
@@ -158,7 +166,7 @@ void setChildRotation(ConsoleMathVec3 rotation, int id)
 ConsoleMathVec3 getChildPosition(int id)
 {
     BundleTemplate* t = activeBundle();
-    const BundleChildEntry* entry = t ? t->getChildEntry(childId(id)) : nullptr;
+    const BundleChildEntry* entry = consoleChildEntry(t, id);
     if (!entry)
         return {};
     const math::Vec3 p = entry->transform.getTranslation();
@@ -168,7 +176,7 @@ ConsoleMathVec3 getChildPosition(int id)
 ConsoleMathVec3 getChildRotation(int id)
 {
     BundleTemplate* t = activeBundle();
-    const BundleChildEntry* entry = t ? t->getChildEntry(childId(id)) : nullptr;
+    const BundleChildEntry* entry = consoleChildEntry(t, id);
     if (!entry)
         return {};
     math::Vec3 r;

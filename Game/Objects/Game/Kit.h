@@ -7,6 +7,7 @@
 // branch's mask has their level's bit; items not handed out wait in the
 // hidden recycle bin. It also carries the wearer's ability charge.
 
+#include "Game/Objects/Game/IKitItem.h"
 #include "Game/Objects/Game/Item.h"
 
 #include <set>
@@ -17,9 +18,6 @@ namespace game {
 
 class KitTemplate;
 
-// The id of the marker interface that firearms and kit parts answer: the
-// items of an unlock container.
-constexpr int kIdKitItem = 50355;
 // The kit's own timer: its time to live is over.
 constexpr int kKitTimeToLiveEvent = 29;
 constexpr int kKitDestroyedEvent = 24;

@@ -6,11 +6,16 @@
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
+#include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/AmmoComponents.h"
+#include "Game/Objects/Weapons/FireComponents.h"
+#include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/WeaponCommands.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -39,6 +44,33 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdAnimatedBundleTemplate, "vosk.zum.world.ObjectTemplate.AnimatedBundle",
      &core::createInstance<AnimatedBundleTemplate>},
     {kClassIdSoldierTemplate, "vosk.zum.world.ObjectTemplate.Soldier", &core::createInstance<SoldierTemplate>},
+    {kClassIdGenericFireArmTemplate, "vosk.zum.world.ObjectTemplate.GenericFireArm",
+     &core::createInstance<GenericFireArmTemplate>},
+    {kClassIdKitPartTemplate, "vosk.zum.world.ObjectTemplate.KitPart", &core::createInstance<KitPartTemplate>},
+    {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
+     &core::createInstance<SingleFireComp>},
+    {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
+    {kClassIdDefaultAmmoComp, "vosk.zum.world.TemplateComponent.DefaultAmmoComp",
+     &core::createInstance<DefaultAmmoComp>},
+    {kClassIdReplenishingAmmoComp, "vosk.zum.world.TemplateComponent.ReplenishingAmmoComp",
+     &core::createInstance<ReplenishingAmmoComp>},
+    {kClassIdCamouflageAmmoComp, "vosk.zum.world.TemplateComponent.CamouflageAmmoComp",
+     &core::createInstance<CamouflageAmmoComp>},
+    {kClassIdActiveDefenseAmmoComp, "vosk.zum.world.TemplateComponent.ActiveDefenseAmmoComp",
+     &core::createInstance<ActiveDefenseAmmoComp>},
+    {kClassIdPulseMeterAmmoComp, "vosk.zum.world.TemplateComponent.PulseMeterAmmoComp",
+     &core::createInstance<PulseMeterAmmoComp>},
+    // The zoom, sound, recoil, deviation, gun sway, animation and target
+    // components take their places here.
+    {kClassIdLPFireComp, "vosk.zum.world.TemplateComponent.LPFireComp", &core::createInstance<LPFireComp>},
+    {kClassIdSpawnObjectFireComp, "vosk.zum.world.TemplateComponent.SpawnObjectFireComp",
+     &core::createInstance<SpawnObjectFireComp>},
+    {kClassIdThrownFireComp, "vosk.zum.world.TemplateComponent.ThrownFireComp",
+     &core::createInstance<ThrownFireComp>},
+    {kClassIdThrownSpawnPointComp, "vosk.zum.world.TemplateComponent.ThrownSpawnPointComp",
+     &core::createInstance<ThrownSpawnPointComp>},
+    {kClassIdExplosivesFireComp, "vosk.zum.world.TemplateComponent.ExplosivesFireComp",
+     &core::createInstance<ExplosivesFireComp>},
 };
 struct WorldTemplateTypeName {
     int classId;
@@ -51,6 +83,8 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdItemContainerTemplate, "ItemContainer"},
     {kClassIdKit, "Kit"},
     {kClassIdSoldierTemplate, "Soldier"},
+    {kClassIdGenericFireArmTemplate, "GenericFireArm"},
+    {kClassIdKitPartTemplate, "KitPart"},
 };
 
 } // namespace
@@ -71,7 +105,9 @@ void runWorldTemplateRegistrations()
     addObjectSpawnerCommands(worldTemplateCommandList());
     addSoldierTemplateCommands(worldTemplateCommandList());
     addItemTemplateCommands(worldTemplateCommandList());
+    addWeaponTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
+    registerWeaponTweakVariables();
 }
 
 WorldTemplateModule::WorldTemplateModule() = default;

@@ -1,0 +1,82 @@
+// The sample mod's weapon and kit part scripts: they load without an error
+// line, give the values they set, and their saves read back unchanged.
+
+#include "WeaponTestSupport.h"
+
+#include "Game/Objects/Game/KitPartTemplate.h"
+#include "Game/Objects/Weapons/AmmoComponents.h"
+#include "Game/Objects/Weapons/FireComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string sampleScript(const std::string& relative)
+{
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/" + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SampleWeaponsTest : public weapontest::WeaponFixture {
+protected:
+    template <class T>
+    T* component(const std::string& name, int familyId)
+    {
+        world::IObjectTemplate* t = templates->findTemplate(name);
+        world::ITemplateComponent* c = t ? t->getComponent(familyId) : nullptr;
+        return c ? static_cast<T*>(c->castToClass(T::kClassId)) : nullptr;
+    }
+};
+
+TEST_F(SampleWeaponsTest, RifleLoadsAndReadsBack)
+{
+    const std::string script = sampleScript("weapons/sample_rifle.con");
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(withoutAddresses(run(script)), "");
+    game::GenericFireArmTemplate* rifle = fireArm("sample_rifle");
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->getDelayToUseTicks(), 7);
+    auto* fire = component<game::SingleFireComp>("sample_rifle", game::kFamilyIdFireComp);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->getFireRates().size(), 3u);
+    auto* ammo = component<game::DefaultAmmoComp>("sample_rifle", game::kFamilyIdAmmoComp);
+    ASSERT_NE(ammo, nullptr);
+    EXPECT_EQ(ammo->getReloadSteps(), 75);
+    expectRoundTrip("GenericFireArm", "sample_rifle");
+}
+
+TEST_F(SampleWeaponsTest, GrenadeLoadsAndReadsBack)
+{
+    const std::string script = sampleScript("weapons/sample_grenade.con");
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(withoutAddresses(run(script)), "");
+    auto* fire = component<game::ThrownFireComp>("sample_grenade", game::kFamilyIdFireComp);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->getPullbackSteps(), 15);
+    EXPECT_EQ(fire->getShowWeaponAfterReloadSteps(), 15);
+    expectRoundTrip("GenericFireArm", "sample_grenade");
+}
+
+TEST_F(SampleWeaponsTest, KitPartLoadsAndReadsBack)
+{
+    const std::string script = sampleScript("kits/sample_kit_parts.con");
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(withoutAddresses(run(script)), "");
+    world::IObjectTemplate* vest = templates->findTemplate("sample_vest");
+    ASSERT_NE(vest, nullptr);
+    auto* kitPart = static_cast<game::KitPartTemplate*>(vest->castToClass(game::kClassIdKitPartTemplate));
+    ASSERT_NE(kitPart, nullptr);
+    EXPECT_EQ(kitPart->getTemplateCount(), 1);
+    EXPECT_NE(save("sample_vest").find("ObjectTemplate.addTemplate sample_vest_plate\nObjectTemplate.setPosition 0/1.3/0.1\n"),
+              std::string::npos);
+    expectRoundTrip("KitPart", "sample_vest",
+                    "ObjectTemplate.create SimpleObject sample_vest_plate\nObjectTemplate.saveInSeparateFile 1\n");
+}
+
+} // namespace
