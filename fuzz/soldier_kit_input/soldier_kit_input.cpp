@@ -206,14 +206,6 @@ KitInputProcess& kitInputProcess()
     return *process;
 }
 
-float kitInputFloat(fuzz::InputReader& in)
-{
-    const std::uint32_t bits = in.u32();
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 void kitInputCheck(game::Soldier& s, const std::vector<game::Kit*>& kits)
 {
     const math::Vec3 p = s.getAbsolutePosition();
@@ -279,16 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t kind = in.byte();
         switch (kind % 8) {
         case 0: {
-            io::PlayerInputFrame record;
-            std::uint64_t mask = 0;
-            for (int i = 0; i < 8; ++i)
-                mask |= std::uint64_t(in.byte()) << (8 * i);
-            record.validMask = mask;
-            const int count = in.byte() % 17;
-            for (int i = 0; i < count; ++i) {
-                const int action = in.byte() % 64;
-                record.values[action] = kitInputFloat(in);
-            }
+            const io::PlayerInputFrame record = fuzz::readInputRecord(in);
             world.step(*w, record);
             break;
         }

@@ -246,31 +246,35 @@ void Kit::mergeAbilities(world::IPlayer* player)
     }
 }
 
+const Kit::ItemPair* Kit::findItemPair(const std::string& name) const
+{
+    for (const ItemPair& pair : m_itemPairs)
+        if (kitTemplateName(pair.item) == name)
+            return &pair;
+    return nullptr;
+}
+
 bool Kit::isItemAllowed(const std::string& name)
 {
-    for (const ItemPair& pair : m_itemPairs) {
-        if (kitTemplateName(pair.item) != name)
-            continue;
-        if (!pair.container)
-            return true;
-        ItemContainerTemplate* ct = kitContainerTemplate(pair.container);
-        const int branch = ct->m_unlockBranch;
-        return branch >= 0 && branch < kKitUnlockBranches && kitMaskHasBit(m_unlockMasks[branch], ct->m_unlockLevel);
-    }
-    return false;
+    const ItemPair* pair = findItemPair(name);
+    if (!pair)
+        return false;
+    if (!pair->container)
+        return true;
+    ItemContainerTemplate* ct = kitContainerTemplate(pair->container);
+    const int branch = ct->m_unlockBranch;
+    return branch >= 0 && branch < kKitUnlockBranches && kitMaskHasBit(m_unlockMasks[branch], ct->m_unlockLevel);
 }
 
 bool Kit::isUnlocked(world::IPlayer* player, const std::string& name)
 {
-    for (const ItemPair& pair : m_itemPairs) {
-        if (kitTemplateName(pair.item) != name)
-            continue;
-        if (!pair.container)
-            return true;
-        ItemContainerTemplate* ct = kitContainerTemplate(pair.container);
-        return playerUnlockTest(player, ct->m_unlockBranch, ct->m_unlockLevel);
-    }
-    return false;
+    const ItemPair* pair = findItemPair(name);
+    if (!pair)
+        return false;
+    if (!pair->container)
+        return true;
+    ItemContainerTemplate* ct = kitContainerTemplate(pair->container);
+    return playerUnlockTest(player, ct->m_unlockBranch, ct->m_unlockLevel);
 }
 
 void Kit::setUnlockMasks(const int* masks)

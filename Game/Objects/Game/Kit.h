@@ -98,6 +98,8 @@ private:
     int playerUnlockWord(world::IPlayer* player, int branch);
     bool playerUnlockTest(world::IPlayer* player, int branch, int level);
     void mergeAbilities(world::IPlayer* player);
+    // The first pair whose item template has the name, or null.
+    const ItemPair* findItemPair(const std::string& name) const;
     void setGeometry(int index);
 
     KitTemplate* m_kitTemplate;

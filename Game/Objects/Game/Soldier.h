@@ -425,6 +425,11 @@ private:
     void collectControllableIds();
     world::IArmorComponent* armor();
     void createRagdoll();
+    // The sprint state from the template and the worn kit, reset.
+    void configureSprint();
+    // The worn kit's values for the vehicle's root template, to its vehicle
+    // interface as it is entered or left.
+    void handKitValuesTo(world::IObject* vehicleObject, bool entering);
     // The object follows the ragdoll while dead.
     void followRagdoll();
     // The steps of handleInput.

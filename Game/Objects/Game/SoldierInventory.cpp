@@ -283,11 +283,7 @@ void Soldier::setKit(world::IPlayer* player, IObject* kit)
     m_kitValue = worn ? worn->getAbilityValue() : -1.0f;
     if (worn)
         worn->selectGeometry(-1);
-    const float dissipation = worn ? worn->getKitTemplate()->m_sprintStaminaDissipationFactor : 1.0f;
-    if (m_soldierTemplate)
-        m_sprint.configure(m_soldierTemplate->m_sprintDissipationTime, m_soldierTemplate->m_sprintRecoverTime,
-                           m_soldierTemplate->getSprintLimit(), dissipation, 1.0f);
-    m_sprint.reset();
+    configureSprint();
 }
 
 bool Soldier::dropKit()
@@ -401,6 +397,16 @@ void Soldier::updateItemVisibility()
 
 // --- control ----------------------------------------------------------------
 
+void Soldier::configureSprint()
+{
+    Kit* worn = asKit(m_kit);
+    const float dissipation = worn ? worn->getKitTemplate()->m_sprintStaminaDissipationFactor : 1.0f;
+    if (m_soldierTemplate)
+        m_sprint.configure(m_soldierTemplate->m_sprintDissipationTime, m_soldierTemplate->m_sprintRecoverTime,
+                           m_soldierTemplate->getSprintLimit(), dissipation, 1.0f);
+    m_sprint.reset();
+}
+
 bool Soldier::enter(world::IPlayer* player)
 {
     if (!player)
@@ -423,12 +429,7 @@ bool Soldier::enter(world::IPlayer* player)
         m_state.yaw = std::atan2(forward.x, forward.z) * 57.29578f;
     m_eventCounters[0].reset();
     m_eventCounters[1].reset();
-    Kit* worn = asKit(m_kit);
-    const float dissipation = worn ? worn->getKitTemplate()->m_sprintStaminaDissipationFactor : 1.0f;
-    if (m_soldierTemplate)
-        m_sprint.configure(m_soldierTemplate->m_sprintDissipationTime, m_soldierTemplate->m_sprintRecoverTime,
-                           m_soldierTemplate->getSprintLimit(), dissipation, 1.0f);
-    m_sprint.reset();
+    configureSprint();
     return true;
 }
 
@@ -467,6 +468,27 @@ void Soldier::abandon()
 
 // --- vehicles ---------------------------------------------------------------
 
+void Soldier::handKitValuesTo(IObject* vehicleObject, bool entering)
+{
+    Kit* worn = asKit(m_kit);
+    if (!worn || !vehicleObject)
+        return;
+    IObject* root = world::getRoot(vehicleObject);
+    world::IPlayerControlObject* vehicle = nullptr;
+    world::findPlayerControlAncestor(root, &vehicle);
+    if (!vehicle)
+        return;
+    const std::string rootName = inventoryTemplateName(root);
+    for (const auto& [name, value] : worn->getKitTemplate()->getVehicleList()) {
+        if (name != rootName)
+            continue;
+        if (entering)
+            vehicle->onKitEntering(value);
+        else
+            vehicle->onKitLeaving(value);
+    }
+}
+
 void Soldier::enterVehicle(IObject* object)
 {
     if (!object)
@@ -499,15 +521,7 @@ void Soldier::enterVehicle(IObject* object)
     m_state.pose = SPStanding;
     m_state.stepYaw = m_state.stepPitch = m_state.stepRoll = 0.0f;
     updateCamera();
-    if (Kit* worn = asKit(m_kit)) {
-        IObject* root = world::getRoot(object);
-        world::IPlayerControlObject* vehicle = nullptr;
-        world::findPlayerControlAncestor(root, &vehicle);
-        const std::string rootName = inventoryTemplateName(root);
-        for (const auto& [name, value] : worn->getKitTemplate()->getVehicleList())
-            if (vehicle && name == rootName)
-                vehicle->onKitEntering(value);
-    }
+    handKitValuesTo(object, true);
     m_state.inWater = false;
     updateItemVisibility();
 }
@@ -517,15 +531,7 @@ void Soldier::exitVehicle()
     if (m_animation3P)
         m_animation3P->reset();
     IObject* used = m_usedVehicle.get();
-    if (Kit* worn = asKit(m_kit); worn && used) {
-        IObject* root = world::getRoot(used);
-        world::IPlayerControlObject* vehicle = nullptr;
-        world::findPlayerControlAncestor(root, &vehicle);
-        const std::string rootName = inventoryTemplateName(root);
-        for (const auto& [name, value] : worn->getKitTemplate()->getVehicleList())
-            if (vehicle && name == rootName)
-                vehicle->onKitLeaving(value);
-    }
+    handKitValuesTo(used, false);
     m_usedVehicle = world::ObjectHandlePtr();
     m_state.lookYawOffset = 0.0f;
     m_hiddenInVehicle = false;
