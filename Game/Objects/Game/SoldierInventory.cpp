@@ -245,15 +245,24 @@ void Soldier::dropKit(IObject* kit, world::IPlayer*)
 
 void Soldier::setKit(world::IPlayer* player, IObject* kit)
 {
-    if (m_kit) {
-        dropKit();
-        if (m_kit)
-            inventoryReport("!m_kit").stream() << "The worn kit stayed on " << getName();
-    }
     world::IItem* item = world::asItem(kit);
     if (!kit || !item) {
         inventoryReport("kit").stream() << "No kit specified";
         return;
+    }
+    // A kit another object holds (worn by someone else) is not taken: two
+    // soldiers would share its items.
+    if (IObject* holder = kit->getParent(); holder && holder != this) {
+        inventoryReport("!kit->getParent()").stream()
+            << "Kit already has a owner: " << kit->getName() << " owner:" << holder->getName();
+        return;
+    }
+    if (kit == m_kit)
+        return;
+    if (m_kit) {
+        dropKit();
+        if (m_kit)
+            inventoryReport("!m_kit").stream() << "The worn kit stayed on " << getName();
     }
     m_kitBeingPutOn = kit;
     item->attach(player, this);

@@ -179,6 +179,22 @@ TEST_F(SoldierInventoryTest, PuttingAKitOnSelectsTheFirstItemFromSlotThreeUp)
         }
         // Putting on the next kit drops this one.
     }
+    // A kit worn by another soldier is refused, and the worn one stays.
+    IObject* worn = s->getKit();
+    IObject* otherSoldier = objects->createObject(templates->findTemplate("sol"), 0, nullptr);
+    made.push_back(otherSoldier);
+    kit("kit_other", {"wrench"});
+    IObject* taken = objects->createObject(templates->findTemplate("kit_other"), 0, nullptr);
+    made.push_back(taken);
+    static_cast<Soldier*>(game::asGameSoldier(otherSoldier))->setKit(nullptr, taken);
+    {
+        iotest::LogCapture log;
+        s->setKit(nullptr, taken);
+        EXPECT_EQ(log.count("Kit already has a owner:"), 1);
+    }
+    EXPECT_EQ(s->getKit(), worn);
+    EXPECT_EQ(taken->getParent(), otherSoldier);
+    static_cast<Soldier*>(game::asGameSoldier(otherSoldier))->dropKit();
     s->dropKit();
 }
 
