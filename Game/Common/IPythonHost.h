@@ -28,6 +28,8 @@ enum ScriptGameEvent {
     GEPlayerRevived = 2,
     GEPlayerDeath = 3,
     GEPickupKit = 4,
+    GEDropKit = 5,
+    GEPlayerChangeWeapon = 6,
     GETicketLimitReached = 30,
     GETimeLimitReached = 31,
     GEPlayerScore = 32,

@@ -17,6 +17,7 @@
 #include "Game/Common/IPlayer.h"
 #include "Game/GameLogic/PlayerControlState.h"
 #include "Physics/LatencyCompensation.h"
+#include "Scene/Object/AbilityRecord.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectHandle.h"
@@ -54,8 +55,8 @@ using UnlockRecord = std::array<std::int32_t, 4>;
 // levels and a kind.
 struct PlayerUnlockList {
     world::PlayerUnlockTables tables;
-    float levels[2] = {1.0f, 1.0f};
-    int kind = 3;
+    // Two levels (1.0), a kind (3) and the rest of the ability record.
+    world::AbilityRecord ability;
 };
 
 // The weapon state of one position as the network state carries it.
@@ -131,8 +132,18 @@ public:
     bool cycleSelectedItem(IItemContainer* container, bool forward);
     void setForceReload(bool on) { m_forceReload = on; }
     // The input a firearm is handling for the player (64: none).
-    int getCurrentInput() const { return m_currentInput; }
-    void setCurrentInput(int input) { m_currentInput = input; }
+    int getCurrentInput() override { return m_currentInput; }
+    void setCurrentInput(int input) override { m_currentInput = input; }
+    int getPingMs() override { return getPing(); }
+    bool isAiPlayer() override { return m_isAI; }
+    // The ability part of the unlock-list record, as the worn kit fills it.
+    void resetAbilityRecord() override { m_unlockList.ability = world::AbilityRecord(); }
+    void mergeAbilityRecord(const world::AbilityRecord& record) override
+    {
+        world::mergeAbilityRecord(m_unlockList.ability, record);
+    }
+    void setKitFlag(bool on) override { m_kitFlag = on; }
+    bool getKitFlag() const { return m_kitFlag; }
     // 6.
     world::IObject* getVehicle() override;
     bool setVehicle(world::IObject* object, int position, bool quiet) override;
@@ -422,7 +433,7 @@ public:
     // 23.
     // The state flag of the first armor found from the vehicle upward.
     bool getVehicleArmorState();
-    bool canSelectWeapon(world::IObject* object, bool force);
+    bool canSelectWeapon(world::IObject* object, bool force) override;
     void setKitAllowed(bool allowed);
     // kit -1: the current kit; an index outside the flags is not allowed.
     bool isKitAllowed(int kit);
@@ -596,6 +607,7 @@ private:
     std::unique_ptr<PlayerInput> m_aiInput;
     std::unique_ptr<PlayerInputHistory> m_inputHistory;
     int m_currentInput = 64;
+    bool m_kitFlag = false;
     int m_frameCounter = 0;
 
     // Score and unlocks.

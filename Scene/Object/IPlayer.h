@@ -12,6 +12,7 @@
 namespace world {
 
 class IObject;
+struct AbilityRecord;
 
 constexpr int kIdPlayer = 50150;
 
@@ -223,6 +224,25 @@ public:
     virtual void setFireStates(bool, bool, bool) {}
     virtual void noteReloadRequest() {}
     virtual void setLastAction(int) {}
+
+    // What kits and soldiers ask of the player who wears or controls them
+    // (neutral answers for a player class without such state).
+    // Whether the player may use the weapon (force: even one that is not
+    // selectable now).
+    virtual bool canSelectWeapon(IObject*, bool) { return true; }
+    // The ability part of the unlock-list record: emptied when a kit is put
+    // on, then merged from the kit's items.
+    virtual void resetAbilityRecord() {}
+    virtual void mergeAbilityRecord(const AbilityRecord&) {}
+    // The flag a kit clears when it is put on (the third flag pair).
+    virtual void setKitFlag(bool) {}
+    // The input the weapons are handling (64: none).
+    virtual int getCurrentInput() { return 64; }
+    virtual void setCurrentInput(int) {}
+    // The measured round trip in milliseconds.
+    virtual int getPingMs() { return 0; }
+    // A bot of the AI library.
+    virtual bool isAiPlayer() { return false; }
 
 protected:
     ~IPlayer() override = default;

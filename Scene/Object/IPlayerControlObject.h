@@ -272,6 +272,10 @@ public:
     // Soldiers do not collide with the object for a while after a launch.
     virtual void startNoSoldierCollision() {}
     virtual bool isMissileSilo() { return false; }
+    // A soldier whose kit names this vehicle's template hands over the
+    // kit's value as it enters and as it leaves (ignored by default).
+    virtual void onKitEntering(float value) { (void)value; }
+    virtual void onKitLeaving(float value) { (void)value; }
 
 protected:
     static const std::map<int, IObject*>& noCameras()

@@ -67,6 +67,25 @@ public:
     virtual void lowerItem() {}
     virtual void raiseItem() {}
 
+    // The holder side, as soldiers and kits drive it; an item without such
+    // behaviour keeps these neutral answers.
+    // Hands the item to the player and to the holder object's item slots,
+    // and takes it back from them.
+    virtual void attach(IPlayer*, IObject*) {}
+    virtual void detach(IPlayer*, IObject*) {}
+    // The holder enables its newly active item.
+    virtual void activate() {}
+    // Whether the item agrees to become the active one.
+    virtual bool agreesToSelect() { return true; }
+    // The holder stops using it (it is no longer the active item).
+    virtual void stopUsing() {}
+    // It goes back into a kit that is dropped.
+    virtual void onDrop() {}
+    // The holder has taken it out of its slots.
+    virtual void onRemovedFromHolder() {}
+    // The item in the hands goes back to its rest look.
+    virtual void resetVisualState() {}
+
 protected:
     ~IItem() = default;
 };

@@ -69,14 +69,6 @@ SoldierInputProcess& soldierInputProcess()
     return *process;
 }
 
-float soldierInputFloat(fuzz::InputReader& in)
-{
-    const std::uint32_t bits = in.u32();
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 bool soldierInputFinite(const math::Vec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -112,16 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t kind = in.byte();
         switch (kind % 4) {
         case 0: {
-            io::PlayerInputFrame record;
-            std::uint64_t mask = 0;
-            for (int i = 0; i < 8; ++i)
-                mask |= std::uint64_t(in.byte()) << (8 * i);
-            record.validMask = mask;
-            const int count = in.byte() % 17;
-            for (int i = 0; i < count; ++i) {
-                const int action = in.byte() % 64;
-                record.values[action] = soldierInputFloat(in);
-            }
+            const io::PlayerInputFrame record = fuzz::readInputRecord(in);
             world.step(*w, record);
             ++stepsRun;
             soldierInputCheck(*w->soldier);
@@ -137,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             world.armor.state = in.byte() % 3;
             break;
         default: {
-            const float water = soldierInputFloat(in);
+            const float water = in.rawFloat();
             if (std::isfinite(water))
                 world.terrain->water = water;
             break;

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <signal.h>
@@ -120,6 +121,29 @@ std::uint32_t InputReader::u32()
     for (int i = 0; i < 4; ++i)
         value |= static_cast<std::uint32_t>(byte()) << (8 * i);
     return value;
+}
+
+float InputReader::rawFloat()
+{
+    const std::uint32_t bits = u32();
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+io::PlayerInputFrame readInputRecord(InputReader& in)
+{
+    io::PlayerInputFrame record;
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 8; ++i)
+        mask |= std::uint64_t(in.byte()) << (8 * i);
+    record.validMask = mask;
+    const int count = in.byte() % 17;
+    for (int i = 0; i < count; ++i) {
+        const int action = in.byte() % 64;
+        record.values[action] = in.rawFloat();
+    }
+    return record;
 }
 
 int InputReader::range(int low, int high)

@@ -7,6 +7,8 @@
 // through the function the server itself calls; LLVMFuzzerInitialize, when
 // defined, sets up what every input shares.
 
+#include "IO/Input/InputFrame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +42,9 @@ public:
 
     std::uint8_t byte();
     std::uint32_t u32();
+    // Four bytes taken as the bits of a float: any value, not finite ones
+    // included.
+    float rawFloat();
     // A number in [low, high].
     int range(int low, int high);
     bool flag() { return byte() & 1; }
@@ -55,6 +60,10 @@ private:
     std::size_t m_size;
     std::size_t m_position = 0;
 };
+
+// A player's input record: the 64 validity bits (8 bytes), a count (byte,
+// at most 16), that many {action (byte, modulo 64), raw float}.
+io::PlayerInputFrame readInputRecord(InputReader& in);
 
 // The input split at line feeds (a final line without one included).
 std::vector<std::string> splitLines(const std::uint8_t* data, std::size_t size);

@@ -25,8 +25,8 @@ public:
 
     // Without a player the holder index becomes -1; without a holder object
     // (or one that holds no items) only the holder index changes.
-    void attach(world::IPlayer* player, world::IObject* holder);
-    void detach(world::IPlayer* player, world::IObject* holder);
+    void attach(world::IPlayer* player, world::IObject* holder) override;
+    void detach(world::IPlayer* player, world::IObject* holder) override;
 
     void setSecondItemValue(int value) { m_secondItemValue = value; }
     // The template's value after its team.

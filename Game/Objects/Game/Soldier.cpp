@@ -128,6 +128,8 @@ void* Soldier::queryInterface(int interfaceId)
         return static_cast<world::IPlayerControlObject*>(this);
     case world::kIdSoldier:
         return static_cast<world::ISoldier*>(static_cast<ISoldier*>(this));
+    case kIdItemContainer:
+        return static_cast<IItemContainer*>(this);
     default:
         return Bundle::queryInterface(interfaceId);
     }
@@ -145,6 +147,9 @@ void Soldier::reset()
     m_player = nullptr;
     m_hasPlayer = false;
     m_activeItemIndex = -1;
+    m_previousWeapon = nullptr;
+    m_primaryWeapon = nullptr;
+    m_kitBeingPutOn = nullptr;
     m_itemsHidden = false;
     m_itemsCurrentlyHidden = false;
     m_hiddenInVehicle = false;
@@ -442,7 +447,7 @@ void Soldier::setItemsHidden(bool hidden)
 {
     m_itemsHidden = hidden;
     m_state.inWater = false;
-    m_itemsCurrentlyHidden = m_hiddenInVehicle || m_state.falling || m_state.pose == SPSwimming || m_itemsHidden;
+    updateItemVisibility();
 }
 
 bool Soldier::consumeKitValue(float amount)

@@ -11,6 +11,7 @@
 #include "Core/Math/Matrix.h"
 #include "Game/Objects/Base/Bundle.h"
 #include "Game/Objects/Game/EventCounter.h"
+#include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/SprintState.h"
@@ -117,7 +118,7 @@ struct SoldierNetState {
     bool ragdollUpdateAllowed = true;
 };
 
-class Soldier : public world::Bundle, public world::IPlayerControlObject, public ISoldier {
+class Soldier : public world::Bundle, public world::IPlayerControlObject, public ISoldier, public IItemContainer {
 public:
     static constexpr float kCollisionRadius = 0.25f;
     static constexpr float kStandHeight = 1.7f;
@@ -185,8 +186,10 @@ public:
     bool mayEnterObjects() override { return !isDead(); }
     bool acceptsFiring() override { return canUseWeaponNow(); }
     bool isActiveItemBlocking() override { return false; }
-    void takeKit(world::IObject*, world::IPlayer*) override {}
-    void dropKit(world::IObject*, world::IPlayer*) override {}
+    // The kit holder of the game rules: a kit object is put on for the
+    // player; dropping drops the worn kit when the object is null or a kit.
+    void takeKit(world::IObject* kit, world::IPlayer* player) override;
+    void dropKit(world::IObject* kit, world::IPlayer* player) override;
     world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
     void addRound(world::IObject*) override {}
 
@@ -268,6 +271,70 @@ public:
     // Makes a carried item the active one; an item not carried changes
     // nothing.
     void selectItem(world::IObject* item) override;
+
+    // The item slots (SoldierInventory.cpp). Slot 0 is never used.
+    bool addItem(world::IObject* item, int index) override;
+    world::IObject* getItem(int index) override;
+    void removeItemObject(world::IObject* item) override;
+    world::IObject* removeItem(int index) override;
+    bool allowsItemCycling() override { return true; }
+    int getSelectedItemSlot() override { return m_activeItemIndex; }
+    bool selectItemSlot(int slot) override { return selectItemIndex(slot); }
+    // Makes a slot the active one: false while dead, for an empty or
+    // invalid slot, or when the item refuses; -1 or the active slot is true
+    // at once.
+    bool selectItemIndex(int index);
+    // The item of a valid occupied slot stops and leaves the soldier.
+    void detachItem(int index);
+    // Files a firearm by its firing input (fire, alternative fire, flare).
+    void addWeapon(world::IObject* fireArm);
+    // Makes a firearm of a list the list's active one; nothing while dead,
+    // for a firearm not in the list, one the player may not use or one
+    // whose slot cannot be selected.
+    void selectWeapon(world::IObject* fireArm, int list);
+    const std::vector<world::IObject*>& getWeapons(int list) override;
+    const std::vector<world::IObject*>& getAllWeapons() override { return m_weapons; }
+    void setActiveWeapon(world::IObject* weapon, int list) override { selectWeapon(weapon, list); }
+    world::IObject* getPrimaryWeapon() const { return m_primaryWeapon; }
+    world::IObject* getPreviousWeapon() const { return m_previousWeapon; }
+    // Puts a kit on (a worn one is dropped first) and selects the first
+    // item from slot 3 upwards, else from slots 1 and 2.
+    void setKit(world::IPlayer* player, world::IObject* kit);
+    // Drops the worn kit with every item back in it below the soldier;
+    // false when it landed on a ladder.
+    bool dropKit();
+    world::IObject* getKit() const { return m_kit; }
+    // A kit of the template is put on (0); any other item is handed to the
+    // soldier (its item index); -1 for a template that does not exist.
+    int giveItem(const std::string& templateName);
+    // Hides the item in the hands while the soldier is hidden in a vehicle,
+    // falling, swimming, in water or has its items hidden.
+    void updateItemVisibility();
+
+    // Taking control and leaving it: the player enters (false when the
+    // player refuses the soldier), exits, or abandons the soldier as it dies
+    // (the kit is dropped).
+    bool enter(world::IPlayer* player);
+    void exit(world::IPlayer* player);
+    void abandon();
+    // The game server seats and unseats players through these; it moves
+    // the player on itself afterwards.
+    bool seatPlayer(world::IPlayer* player, bool) override { return enter(player); }
+    bool unseatPlayer(world::IPlayer* player) override
+    {
+        exit(player);
+        return false;
+    }
+    bool unseatDeadPlayer(world::IPlayer*) override
+    {
+        abandon();
+        return false;
+    }
+    // Sitting in a vehicle position and leaving it.
+    void enterVehicle(world::IObject* object);
+    void exitVehicle();
+    world::IObject* getUsedVehicle() { return m_usedVehicle.get(); }
+    bool isHiddenInVehicle() const { return m_hiddenInVehicle; }
     float getControlLevel() override { return m_net.controlLevel; }
     void setControlLevel(float level) override { m_net.controlLevel = level; }
     bool getControlFlag() override { return m_net.controlFlag; }
@@ -358,6 +425,11 @@ private:
     void collectControllableIds();
     world::IArmorComponent* armor();
     void createRagdoll();
+    // The sprint state from the template and the worn kit, reset.
+    void configureSprint();
+    // The worn kit's values for the vehicle's root template, to its vehicle
+    // interface as it is entered or left.
+    void handKitValuesTo(world::IObject* vehicleObject, bool entering);
     // The object follows the ragdoll while dead.
     void followRagdoll();
     // The steps of handleInput.
@@ -379,6 +451,9 @@ private:
     std::vector<world::IObject*> m_weapons;
     std::vector<world::IObject*> m_weaponsVec[3];
     world::IObject* m_activeWeapons[3] = {};
+    world::IObject* m_previousWeapon = nullptr;
+    world::IObject* m_primaryWeapon = nullptr;
+    world::IObject* m_kitBeingPutOn = nullptr;
 
     world::ObjectHandlePtr m_usedVehicle;
     world::ObjectHandlePtr m_vehicleObject;

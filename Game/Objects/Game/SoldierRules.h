@@ -7,6 +7,8 @@
 // registered the calls are skipped and the soldier acts as on a server
 // without rules.
 
+#include "Scene/Object/IObject.h"
+
 #include <string>
 
 namespace math {
@@ -33,6 +35,15 @@ public:
     // The man-down operation: the ragdoll has settled.
     virtual void onManDown(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) = 0;
     virtual bool usesColdBreath() = 0;
+
+    // What kits and the soldier's inventory ask of the game server and the
+    // titans; a registrant without them keeps these answers.
+    // The game server destroys the object (a dropped kit whose time is up).
+    virtual void destroyObject(world::IObject* object) { object->destroy(true); }
+    // Both titans forget the object (a kit being picked up).
+    virtual void detachFromTitans(world::IObject*) {}
+    // A dropped object came to rest on another (null: the ground).
+    virtual void noteLandedOn(world::IObject*, world::IObject*) {}
 
 protected:
     ~ISoldierRules() = default;

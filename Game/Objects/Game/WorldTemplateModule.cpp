@@ -7,6 +7,7 @@
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 #include "Game/Objects/Game/KitPartTemplate.h"
+#include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
@@ -45,6 +46,7 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdItemTemplate, "vosk.zum.world.ObjectTemplate.Item", &core::createInstance<ItemTemplate>},
     {kClassIdItemContainerTemplate, "vosk.zum.world.ObjectTemplate.ItemContainer",
      &core::createInstance<ItemContainerTemplate>},
+    {kClassIdKit, "vosk.zum.world.ObjectTemplate.Kit", &core::createInstance<KitTemplate>},
     {kClassIdAntennaObjectTemplate, "vosk.zum.world.ObjectTemplate.AntennaObject",
      &core::createInstance<AntennaObjectTemplate>},
     {kClassIdAnimatedBundleTemplate, "vosk.zum.world.ObjectTemplate.AnimatedBundle",
@@ -116,6 +118,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdAnimatedBundleTemplate, "AnimatedBundle"},
     {kClassIdItemTemplate, "Item"},
     {kClassIdItemContainerTemplate, "ItemContainer"},
+    {kClassIdKit, "Kit"},
     {kClassIdSoldierTemplate, "Soldier"},
     {kClassIdGenericFireArmTemplate, "GenericFireArm"},
     {kClassIdPlayerControlObjectTemplate, "PlayerControlObject"},

@@ -4,6 +4,7 @@
 #include "WeaponTestSupport.h"
 
 #include "Game/Objects/Game/KitPartTemplate.h"
+#include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
@@ -119,6 +120,33 @@ TEST_F(SampleWeaponsTest, KitPartLoadsAndReadsBack)
               std::string::npos);
     expectRoundTrip("KitPart", "sample_vest",
                     "ObjectTemplate.create SimpleObject sample_vest_plate\nObjectTemplate.saveInSeparateFile 1\n");
+}
+
+TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
+{
+    std::string scripts;
+    for (const char* file : {"kits/sample_kit_parts.con", "kits/sample_kits.con", "weapons/sample_grenade.con",
+                             "weapons/sample_rifle.con", "weapons/sample_sidearms.con"})
+        scripts += sampleScript(file);
+    EXPECT_EQ(withoutAddresses(run(scripts)), "");
+    for (const char* team : {"nw", "sm"}) {
+        for (const char* kit : {"assault", "support", "medic", "engineer"}) {
+            const std::string name = std::string(team) + "_" + kit + "_kit";
+            SCOPED_TRACE(name);
+            world::IObjectTemplate* t = templates->findTemplate(name);
+            ASSERT_NE(t, nullptr);
+            auto* k = static_cast<game::KitTemplate*>(t->castToClass(game::kClassIdKit));
+            ASSERT_NE(k, nullptr);
+            EXPECT_EQ(k->getNetworkableInfo(), "sample_kit_info");
+            std::vector<std::string> defaults;
+            for (world::IObjectTemplate* item : k->getUnlockItemTemplates(-1, 0, false))
+                defaults.push_back(item->getName());
+            EXPECT_EQ(defaults, (std::vector<std::string>{"sample_rifle", "sample_pistol", "sample_grenade"}));
+            const auto& unlocks = k->getUnlockItemTemplates(1, 0, false);
+            ASSERT_EQ(unlocks.size(), 1u);
+            EXPECT_EQ(unlocks[0]->getName(), "sample_carbine");
+        }
+    }
 }
 
 } // namespace

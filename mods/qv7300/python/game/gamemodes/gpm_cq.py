@@ -23,11 +23,21 @@ CHANNEL_PLAYER = 14
 TEXT_TYPE = 1
 
 
+def onPlayerChangeWeapon(player, previous, weapon):
+    print("gpm_cq: PlayerChangeWeapon", (player, previous, weapon), flush=True)
+
+
+def onDropKit(player, kit):
+    print("gpm_cq: DropKit", (player, kit), flush=True)
+
+
 def init():
     host.registerGameStatusHandler(onGameStatusChanged)
     host.registerHandler("TicketLimitReached", onTicketLimitReached)
     host.registerHandler("TimeLimitReached", onTimeLimitReached)
     host.registerHandler("PlayerConnect", onPlayerConnect, 1)
+    host.registerHandler("PlayerChangeWeapon", onPlayerChangeWeapon)
+    host.registerHandler("DropKit", onDropKit)
     print("gpm_cq: game mode loaded", flush=True)
 
 

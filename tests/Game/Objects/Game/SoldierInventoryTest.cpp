@@ -1,0 +1,415 @@
+// The soldier's inventory: item slots and the alternative slot of a
+// firearm, putting a kit on and the first item selected, weapon selection
+// and what a player may not select, dropping the kit below the soldier with
+// every item back in it, the script events of both, a player entering and
+// abandoning the soldier, and vehicle positions.
+
+#include "KitTestSupport.h"
+#include "SoldierWorld.h"
+
+#include "FileTestSupport.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/Objects/Game/ItemContainerTemplate.h"
+#include "Game/Objects/Game/Soldier.h"
+#include "Game/Objects/Game/SoldierRules.h"
+#include "Physics/PhysicsWorldServices.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/WorldTestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using game::Kit;
+using game::Soldier;
+using world::IObject;
+
+// Ground at height 0 that rays hit.
+class RayGround final : public physics::HeightmapCluster {
+public:
+    bool rayTest(const math::Vec3& start, const math::Vec3& end, math::Vec3& hit, float& distance,
+                 math::Vec3& normal, std::uint8_t& material, bool) override
+    {
+        if (!(start.y >= 0.0f && end.y <= 0.0f) || start.y == end.y)
+            return false;
+        const float t = start.y / (start.y - end.y);
+        hit = math::Vec3(start.x + (end.x - start.x) * t, 0.0f, start.z + (end.z - start.z) * t);
+        distance = t;
+        normal = math::Vec3(0.0f, 1.0f, 0.0f);
+        material = 0;
+        return true;
+    }
+};
+
+class ScriptEvents final : public game::IPythonHost {
+public:
+    ScriptEvents() { game::g_pythonHost = this; }
+    ~ScriptEvents() { game::g_pythonHost = nullptr; }
+    bool isEnabled() override { return true; }
+    void dispatchEvent(int e, const game::ScriptArguments& values) override
+    {
+        events.emplace_back(e, game::scriptArgumentInts(values));
+    }
+    std::vector<std::pair<int, std::vector<int>>> events;
+};
+
+class SoldierInventoryTest : public kittest::KitFixture {
+protected:
+    void SetUp() override
+    {
+        KitFixture::SetUp();
+        game::setSoldierRules(&rules);
+        run("ObjectTemplate.create Soldier sol\n"
+            "ObjectTemplate.skeleton1P " + skeletons + "soldier_1p.skeleton\n"
+            "ObjectTemplate.skeleton3P " + skeletons + "soldier_3p.skeleton\n"
+            "ObjectTemplate.inventorySize 10");
+        soldierObject = objects->createObject(templates->findTemplate("sol"), 0, nullptr);
+        ASSERT_NE(soldierObject, nullptr);
+        made.push_back(soldierObject);
+        s = static_cast<Soldier*>(game::asGameSoldier(soldierObject));
+        soldierObject->setAbsolutePosition(math::Vec3(5.0f, 7.0f, 3.0f));
+    }
+    void TearDown() override
+    {
+        if (s && s->getKit())
+            s->dropKit();
+        KitFixture::TearDown();
+        game::setSoldierRules(nullptr);
+    }
+
+    // A kit of the given item templates.
+    void kit(const std::string& name, const std::vector<std::string>& items)
+    {
+        std::string lines = "ObjectTemplate.create Kit " + name;
+        for (const std::string& item : items)
+            lines += "\nObjectTemplate.addTemplate " + item;
+        run(lines);
+    }
+    std::vector<IObject*> weaponList(int list) { return s->getWeapons(list); }
+
+    soldierworld::RecordingRules rules;
+    // Outlives the soldier, which holds it while entered.
+    kittest::UnlockPlayer player{"p", 2};
+    IObject* soldierObject = nullptr;
+    Soldier* s = nullptr;
+};
+
+TEST_F(SoldierInventoryTest, SlotsRefuseBadIndicesAndAFirearmTakesItsAlternativeSlot)
+{
+    kitItem("knife", 2);
+    kittest::KitFireArmTemplate* rifle = kitFireArm("rifle", 3);
+    rifle->altIndex = 5;
+    auto make = [&](const char* name) {
+        IObject* o = objects->createObject(templates->findTemplate(name), 0, nullptr);
+        made.push_back(o);
+        return o;
+    };
+    IObject* knife = make("knife");
+    EXPECT_FALSE(s->addItem(knife, 0));
+    EXPECT_FALSE(s->addItem(knife, 10)) << "an index equal to the slot count";
+    EXPECT_FALSE(s->addItem(knife, -2));
+    EXPECT_FALSE(s->addItem(soldierObject, 2)) << "not an item";
+    EXPECT_TRUE(s->addItem(knife, -1));
+    EXPECT_EQ(s->getItem(2), knife);
+    EXPECT_EQ(knife->getFlags() & world::OFHasCollision, 0u);
+
+    IObject* first = make("rifle");
+    IObject* second = make("rifle");
+    IObject* third = make("rifle");
+    EXPECT_TRUE(s->addItem(first, -1));
+    EXPECT_TRUE(s->addItem(second, -1));
+    EXPECT_FALSE(s->addItem(third, -1)) << "main and alternative slots taken";
+    EXPECT_EQ(s->getItem(3), first);
+    EXPECT_EQ(s->getItem(5), second);
+    EXPECT_EQ(game::asFireArm(second)->getItemIndex(), 5);
+    EXPECT_EQ(weaponList(0), (std::vector<IObject*>{first, second}));
+    EXPECT_EQ(s->getAllWeapons().size(), 2u);
+
+    for (int bad : {0, -1, 10, 4})
+        EXPECT_EQ(s->removeItem(bad), nullptr) << bad;
+    EXPECT_EQ(s->removeItem(3), first);
+    EXPECT_EQ(weaponList(0), std::vector<IObject*>{second});
+    s->removeItemObject(second);
+    s->removeItemObject(knife);
+    EXPECT_TRUE(s->getAllWeapons().empty());
+    EXPECT_EQ(s->getItem(2), nullptr);
+}
+
+TEST_F(SoldierInventoryTest, PuttingAKitOnSelectsTheFirstItemFromSlotThreeUp)
+{
+    kitItem("bandage", 1);
+    kitItem("wrench", 2);
+    kitFireArm("rifle", 4);
+    kitFireArm("flare", 6, 47);
+    struct Case {
+        std::vector<std::string> items;
+        int active;
+    };
+    const Case cases[] = {
+        {{"bandage", "wrench", "rifle", "flare"}, 4},
+        {{"bandage", "wrench"}, 1},
+        {{"wrench"}, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "kit" + std::to_string(n++);
+        kit(name, c.items);
+        SCOPED_TRACE(name);
+        IObject* k = objects->createObject(templates->findTemplate(name), 0, nullptr);
+        made.push_back(k);
+        s->takeKit(k, nullptr);
+        EXPECT_EQ(s->getKit(), k);
+        EXPECT_EQ(k->getParent(), soldierObject);
+        EXPECT_EQ(s->getActiveItemIndex(), c.active);
+        IObject* active = s->getItem(c.active);
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->getParent(), soldierObject) << "the active item hangs below the soldier";
+        EXPECT_EQ(active->getFlags() & world::OFIsDisabled, 0u);
+        EXPECT_EQ(s->getWeapon(0), c.active == 4 ? active : nullptr);
+        if (c.active == 4) {
+            EXPECT_EQ(weaponList(2).size(), 1u) << "the flare goes to the third list";
+            EXPECT_EQ(s->getPrimaryWeapon(), active);
+            EXPECT_EQ(s->getItem(6)->getParent(), nullptr) << "an item not in the hands hangs nowhere";
+        }
+        // Putting on the next kit drops this one.
+    }
+    // A kit worn by another soldier is refused, and the worn one stays.
+    IObject* worn = s->getKit();
+    IObject* otherSoldier = objects->createObject(templates->findTemplate("sol"), 0, nullptr);
+    made.push_back(otherSoldier);
+    kit("kit_other", {"wrench"});
+    IObject* taken = objects->createObject(templates->findTemplate("kit_other"), 0, nullptr);
+    made.push_back(taken);
+    static_cast<Soldier*>(game::asGameSoldier(otherSoldier))->setKit(nullptr, taken);
+    {
+        iotest::LogCapture log;
+        s->setKit(nullptr, taken);
+        EXPECT_EQ(log.count("Kit already has a owner:"), 1);
+    }
+    EXPECT_EQ(s->getKit(), worn);
+    EXPECT_EQ(taken->getParent(), otherSoldier);
+    static_cast<Soldier*>(game::asGameSoldier(otherSoldier))->dropKit();
+    s->dropKit();
+}
+
+TEST_F(SoldierInventoryTest, APlayerMayNotSelectARefusedWeaponAndEventsReachTheScripts)
+{
+    kitFireArm("rifle", 5);
+    kittest::KitFireArmTemplate* launcher = kitFireArm("launcher", 3);
+    kitFireArm("pistol", 2);
+    kit("kit_a", {"rifle", "launcher", "pistol"});
+    ScriptEvents scripts;
+    player.index = 7;
+    ASSERT_TRUE(s->enter(&player));
+    EXPECT_EQ(player.vehicle, soldierObject);
+    EXPECT_EQ(s->getOccupingPlayer(), &player);
+
+    IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
+    made.push_back(k);
+    s->takeKit(k, &player);
+    EXPECT_FALSE(player.kitFlag) << "putting the kit on clears the player's kit flag";
+    IObject* launcherObject = s->getItem(3);
+    IObject* rifleObject = s->getItem(5);
+    ASSERT_NE(launcherObject, nullptr);
+    EXPECT_EQ(s->getWeapon(0), launcherObject);
+    ASSERT_EQ(scripts.events.size(), 1u);
+    EXPECT_EQ(scripts.events[0].first, game::GEPlayerChangeWeapon);
+    EXPECT_EQ(scripts.events[0].second,
+              (std::vector<int>{7, -1, static_cast<int>(launcherObject->getObjectId())}));
+
+    // The player may not use the rifle: the selection is refused and
+    // reported.
+    player.refusedWeapon = rifleObject;
+    {
+        iotest::LogCapture log;
+        s->selectWeapon(rifleObject, 0);
+        EXPECT_EQ(log.count("Soldier cannot select weapon: rifle, player: p"), 1);
+    }
+    EXPECT_EQ(s->getWeapon(0), launcherObject);
+    EXPECT_EQ(s->getActiveItemIndex(), 3);
+
+    // A weapon of another list, or one not selectable, changes nothing.
+    s->selectWeapon(s->getItem(2), 1);
+    EXPECT_EQ(s->getWeapon(1), nullptr);
+    player.refusedWeapon = nullptr;
+    s->selectWeapon(rifleObject, 0);
+    EXPECT_EQ(s->getWeapon(0), rifleObject);
+    EXPECT_EQ(s->getPreviousWeapon(), launcherObject);
+    EXPECT_EQ(launcherObject->getParent(), nullptr) << "the weapon put away leaves the hands";
+    launcher->selectable = false;
+    s->selectWeapon(launcherObject, 0);
+    EXPECT_EQ(s->getWeapon(0), rifleObject);
+
+    scripts.events.clear();
+    EXPECT_TRUE(s->dropKit());
+    ASSERT_EQ(scripts.events.size(), 1u);
+    EXPECT_EQ(scripts.events[0].first, game::GEDropKit);
+    EXPECT_EQ(scripts.events[0].second, (std::vector<int>{7, static_cast<int>(k->getObjectId())}));
+    s->exit(&player);
+    EXPECT_EQ(player.vehicle, nullptr);
+    EXPECT_EQ(s->getOccupingPlayer(), nullptr);
+
+    player.refusesVehicle = true;
+    EXPECT_FALSE(s->enter(&player));
+    EXPECT_EQ(s->getOccupingPlayer(), nullptr);
+}
+
+TEST_F(SoldierInventoryTest, ADroppedKitTakesEveryItemBackLandsBelowAndLivesItsTime)
+{
+    RayGround ground;
+    physics::g_heightmapCluster = &ground;
+    physics::registerWorldServices();
+
+    kitFireArm("rifle", 3);
+    kitFireArm("pistol", 2);
+    kitItem("grenade", 4);
+    kitFireArm("rifle_unlock", 3);
+    run("ObjectTemplate.create ItemContainer unlock_rifle\n"
+        "ObjectTemplate.unlockLevel 2\n"
+        "ObjectTemplate.replaceItem rifle\n"
+        "ObjectTemplate.addTemplate rifle_unlock");
+    static_cast<game::ItemContainerTemplate*>(
+        templates->findTemplate("unlock_rifle")->castToClass(game::kClassIdItemContainerTemplate))
+        ->m_unlockBranch = 1;
+    kit("kit_a", {"rifle", "pistol", "grenade", "unlock_rifle"});
+    player.words = {0, 4, 0, 0};
+    ASSERT_TRUE(s->enter(&player));
+
+    Kit* k = makeKit("kit_a");
+    ASSERT_NE(k, nullptr);
+    s->setKit(&player, k);
+    // The player's words became the kit's masks: the unlocked rifle is
+    // carried, the default one is binned.
+    EXPECT_EQ(k->getUnlockMasks()[1], 4);
+    ASSERT_NE(s->getItem(3), nullptr);
+    EXPECT_EQ(s->getItem(3)->getTemplate()->getName(), "rifle_unlock");
+    EXPECT_EQ(childNames(k->getRecycleBin()), std::vector<std::string>{"rifle"});
+    EXPECT_EQ(s->getActiveItemIndex(), 3);
+    EXPECT_EQ(s->getWeapons(0).size(), 2u);
+
+    EXPECT_TRUE(s->dropKit());
+    for (int list = 0; list < 3; ++list) {
+        EXPECT_TRUE(s->getWeapons(list).empty());
+        EXPECT_EQ(s->getWeapon(list), nullptr);
+    }
+    EXPECT_TRUE(s->getAllWeapons().empty());
+    EXPECT_EQ(s->getActiveItemIndex(), -1);
+    EXPECT_EQ(s->getKit(), nullptr);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(s->getItem(i), nullptr);
+    EXPECT_EQ(k->getParent(), nullptr);
+    const std::vector<std::string> inKit = childNames(k);
+    for (const char* name : {"rifle_unlock", "pistol", "grenade"})
+        EXPECT_EQ(std::count(inKit.begin(), inKit.end(), name), 1) << name;
+    const math::Vec3 at = k->getAbsolutePosition();
+    EXPECT_FLOAT_EQ(at.x, 5.0f);
+    EXPECT_FLOAT_EQ(at.y, 0.0f) << "on the ground below the soldier";
+    EXPECT_FLOAT_EQ(at.z, 3.0f);
+    EXPECT_TRUE(k->isEnabled());
+
+    for (int i = 0; i < 30 * 30 - 1; ++i)
+        objects->update(1.0f / 30.0f, 0, 0);
+    EXPECT_FALSE(k->isObjectDestroyed());
+    objects->update(2.0f / 30.0f, 0, 0);
+    EXPECT_TRUE(k->isObjectDestroyed()) << "destroyed 30 s after it was enabled";
+
+    physics::unregisterWorldServices();
+    physics::g_heightmapCluster = nullptr;
+}
+
+TEST_F(SoldierInventoryTest, AbandoningDropsTheKitAndFreesThePlayer)
+{
+    kitFireArm("rifle", 3);
+    kit("kit_a", {"rifle"});
+    ASSERT_TRUE(s->enter(&player));
+    Kit* k = makeKit("kit_a");
+    s->setKit(&player, k);
+    s->abandon();
+    EXPECT_EQ(s->getKit(), nullptr);
+    EXPECT_EQ(k->getParent(), nullptr);
+    EXPECT_EQ(s->getOccupingPlayer(), nullptr);
+    EXPECT_EQ(player.vehicle, nullptr);
+    EXPECT_FALSE(player.manDown);
+    EXPECT_EQ(childNames(k), (std::vector<std::string>{"recycle bin", "rifle"}));
+}
+
+// A vehicle position that records the kit values handed to it.
+class KitVehicle final : public worldtest::CountingObject, public world::IPlayerControlObject {
+public:
+    explicit KitVehicle(world::IObjectTemplate* t) : CountingObject(t) {}
+    int addRef() override { return CountingObject::addRef(); }
+    int getRefCount() override { return CountingObject::getRefCount(); }
+    int release() override { return CountingObject::release(); }
+    void* queryInterface(int id) override
+    {
+        return id == world::kIdPlayerControlObject ? static_cast<world::IPlayerControlObject*>(this)
+                                                   : CountingObject::queryInterface(id);
+    }
+    world::IPlayer* getOccupingPlayer() override { return nullptr; }
+    bool isOccupied(bool) override { return false; }
+    int getTeam() override { return 0; }
+    IObject* getWeapon(int) override { return nullptr; }
+    int getIdNumber() override { return 0; }
+    math::Vec3 getFollowViewOffset() override { return {}; }
+    float getFollowViewScale() override { return 1.0f; }
+    int getInsideViewLod() override { return 0; }
+    int getInsideViewSubGeometry() override { return 0; }
+    const std::vector<IObject*>& getPositionObjects() override { return noControlObjects(); }
+    bool hasVisibleSoldier() override { return visible; }
+    void onKitEntering(float value) override { entering.push_back(value); }
+    void onKitLeaving(float value) override { leaving.push_back(value); }
+    bool visible = false;
+    std::vector<float> entering, leaving;
+};
+
+TEST_F(SoldierInventoryTest, SittingInAHidingPositionHidesTheItemAndHandsOverTheKitValues)
+{
+    kitFireArm("rifle", 3);
+    kit("kit_a", {"rifle"});
+    kitTemplate("kit_a")->addVehicleEntry("jeep", 2.5f);
+    kitTemplate("kit_a")->addVehicleEntry("tank", 9.0f);
+    Kit* k = makeKit("kit_a");
+    s->setKit(nullptr, k);
+    IObject* rifle = s->getItem(3);
+    ASSERT_NE(rifle, nullptr);
+    rifle->updateFlags(world::OFIsVisible, 0);
+
+    auto* jeepTemplate = new worldtest::TestTemplate("jeep");
+    auto* jeep = new KitVehicle(jeepTemplate);
+    jeep->setName("jeep1");
+    s->enterVehicle(jeep);
+    EXPECT_EQ(s->getUsedVehicle(), jeep);
+    EXPECT_TRUE(s->isHiddenInVehicle());
+    EXPECT_TRUE(s->areItemsCurrentlyHidden());
+    EXPECT_EQ(rifle->getFlags() & world::OFIsVisible, 0u);
+    EXPECT_NE(k->getFlags() & world::OFIsDisabled, 0u);
+    EXPECT_EQ(jeep->entering, std::vector<float>{2.5f});
+    {
+        iotest::LogCapture log;
+        s->enterVehicle(jeep);
+        EXPECT_EQ(log.count("Trying to enter:jeep1 while already having vehicle:jeep1"), 1);
+    }
+    s->exitVehicle();
+    EXPECT_EQ(s->getUsedVehicle(), nullptr);
+    EXPECT_FALSE(s->areItemsCurrentlyHidden());
+    EXPECT_NE(rifle->getFlags() & world::OFIsVisible, 0u);
+    EXPECT_EQ(jeep->leaving, std::vector<float>{2.5f});
+    {
+        iotest::LogCapture log;
+        s->enterVehicle(soldierObject);
+        EXPECT_EQ(log.count("Trying to enter player itself"), 1);
+        EXPECT_EQ(log.count("Trying to enter another soldier"), 1);
+    }
+    s->exitVehicle();
+    EXPECT_EQ(jeep->leaving, std::vector<float>{2.5f}) << "only a vehicle named by the kit is told";
+    jeep->destroy(true);
+    jeepTemplate->release();
+}
+
+} // namespace
