@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 namespace {
@@ -37,6 +38,13 @@ public:
 
 class PcoSeatingTest : public pcotest::PcoFixture {
 protected:
+    // Players belong to the fixture: a soldier a player went back to holds
+    // him until the world stops, after the test's body.
+    SeatPlayer& seatPlayer(const char* name, int index, int team)
+    {
+        return seatPlayers.emplace_back(name, index, team);
+    }
+    std::deque<SeatPlayer> seatPlayers;
     // A soldier object for the player to bring in.
     world::IObject* soldierFor(SeatPlayer& player)
     {
@@ -60,7 +68,7 @@ TEST_F(PcoSeatingTest, EnteringSetsTheTeamOfEveryPositionAndLeavingRestoresTheDe
     ASSERT_NE(car, nullptr);
     PlayerControlObject* gunner = position(car, 1);
     car->setDefaultTeam(1);
-    SeatPlayer rider("rider", 3, 2);
+    SeatPlayer& rider = seatPlayer("rider", 3, 2);
     world::IObject* soldier = soldierFor(rider);
     ASSERT_TRUE(gunner->enter(&rider));
     EXPECT_TRUE(gunner->isOccupied(false));
@@ -99,19 +107,19 @@ TEST_F(PcoSeatingTest, ABotMakesRoomAHumanDoesNotAndMixedTeamsAreReported)
     makeCar();
     PlayerControlObject* car = make("car");
     ASSERT_NE(car, nullptr);
-    SeatPlayer bot("bot", 254, 1);
+    SeatPlayer& bot = seatPlayer("bot", 254, 1);
     bot.changeFlags({world::PFIsAi, 0});
     soldierFor(bot);
-    SeatPlayer human("human", 2, 1);
+    SeatPlayer& human = seatPlayer("human", 2, 1);
     soldierFor(human);
-    SeatPlayer other("other", 4, 2);
+    SeatPlayer& other = seatPlayer("other", 4, 2);
     soldierFor(other);
 
     const int botRefs = bot.refs;
     ASSERT_TRUE(car->enter(&bot));
     ASSERT_TRUE(car->enter(&human));
     EXPECT_EQ(car->getOccupingPlayer(), static_cast<world::IPlayer*>(&human));
-    EXPECT_EQ(bot.refs, botRefs) << "the bot's reference is let go";
+    EXPECT_EQ(bot.refs, botRefs + 1) << "the car lets the bot go; his soldier holds him";
     EXPECT_FALSE(car->enter(&other)) << "a human keeps his seat";
     EXPECT_EQ(car->getOccupingPlayer(), static_cast<world::IPlayer*>(&human));
     EXPECT_FALSE(car->enter(nullptr));
@@ -150,7 +158,7 @@ TEST_F(PcoSeatingTest, RestrictedExitTakesTheLastPassingPointWithoutGround)
     PlayerControlObject* car = make("car");
     ASSERT_NE(car, nullptr);
     EXPECT_FALSE(car->computeExitPosition()) << "a restricted exit needs a seated soldier";
-    SeatPlayer rider("rider", 3, 1);
+    SeatPlayer& rider = seatPlayer("rider", 3, 1);
     soldierFor(rider);
     ASSERT_TRUE(car->enter(&rider));
 
@@ -218,7 +226,7 @@ TEST_F(PcoSeatingTest, KeepAwakeDecayAndTheKillMaterial)
     run("ObjectTemplate.create PlayerControlObject car");
     PlayerControlObject* car = make("car");
     ASSERT_NE(car, nullptr);
-    SeatPlayer rider("rider", 3, 1);
+    SeatPlayer& rider = seatPlayer("rider", 3, 1);
     soldierFor(rider);
     ASSERT_TRUE(car->enter(&rider));
     EXPECT_TRUE(car->getFlags() & world::OFHasUpdate);
