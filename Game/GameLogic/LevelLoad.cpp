@@ -15,6 +15,7 @@
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "Game/GameServer/IGameServer.h"
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"
@@ -177,10 +178,12 @@ bool GameLogic::loadLevel(const std::string& levelPath)
     clearConsoleScreen();
     levelLoadFlushDeletions();
     m_loadingObjects = false;
-    // The voice server's level message goes with the voice-server
-    // connection.
     if (m_abortLoading)
         return false;
+    // The voice server forgets the routing of the level before.
+    if (m_isServer)
+        if (VoipServerConnection* voip = VoipServerConnection::getIfExists())
+            voip->sendResetRouting();
     if (world::IPlayerManager* players = world::g_playerManager) {
         const std::vector<world::IPlayer*> list = players->getPlayers();
         for (world::IPlayer* player : list)

@@ -11,6 +11,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerScore.h"
+#include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerPlayer.h"
@@ -536,8 +537,9 @@ bool Player::isOnServer()
 
 void Player::sendVoiceRouting()
 {
-    // The voice-server connection routes the player's voice once it exists;
-    // until then there is nobody to tell.
+    // Only the server has a voice-server connection.
+    if (VoipServerConnection* voip = VoipServerConnection::getIfExists())
+        voip->sendPlayerRouting(*this);
 }
 
 void Player::notifyNametagManager()

@@ -155,6 +155,7 @@ public:
     bool isRemote() override { return m_isRemote; }
     void setIsAI(bool ai);
     bool isAI() const { return m_isAI; }
+    bool isAIPlayer() const override { return m_isAI; }
     bool isAutoController() override { return m_isAutoController; }
     void setIsAlive(bool alive) override;
     bool isAlive() override { return m_isAlive; }
@@ -387,7 +388,7 @@ public:
     void setAddress(const std::string& address) { m_address = address; }
     const std::string& getAddress() const { return m_address; }
     bool getVoipOn() const { return m_voipOn; }
-    std::uint16_t getVoipSession() const { return m_voipSession; }
+    std::uint16_t getVoipSession() const override { return m_voipSession; }
     void setVoipSession(std::uint16_t session) override { m_voipSession = session; }
     bool getVoipMuted() const { return m_voipMuted; }
     bool isTalking();

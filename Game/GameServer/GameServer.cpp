@@ -28,6 +28,8 @@
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/MapList.h"
+#include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "IO/Console/IConsole.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
@@ -289,6 +291,8 @@ bool GameServer::start(const std::string& address, int port)
         std::fflush(stdout);
         return false;
     }
+    // The voice-server link; clients and the listing learn where it is.
+    startVoiceLink(address);
     // 9.
     const MapListEntry* entry = maps->getMap(maps->getCurrentIndex());
     const std::string mapName = entry ? entry->mapName : std::string();
@@ -334,6 +338,7 @@ void GameServer::shutdown()
     if (g_networkManager)
         g_networkManager->clear();
     m_objectRegistry.reset();
+    VoipServerConnection::destroyInstance();
     // 6.
     m_netStatistics->stop();
     m_receiveStream.reset();
@@ -471,6 +476,52 @@ IServerPlayer* GameServer::playerAt(int index)
 bool GameServer::isReservedName(const std::string& name) const
 {
     return g_reservedSlots && g_reservedSlots->isReserved(name);
+}
+
+void GameServer::startVoiceLink(const std::string& address)
+{
+    VoipLinkSettings link;
+    if (ServerSettings* settings = g_serverSettings) {
+        link.enabled = settings->voipEnabled;
+        link.remote = settings->voipServerRemote;
+        link.quality = settings->voipQuality;
+        link.remoteAddress = settings->voipServerRemoteIP;
+        link.serverPort = settings->voipServerPort;
+        link.clientPort = settings->voipQVClientPort;
+        link.localPort = settings->voipQVServerPort;
+        link.sharedPassword = settings->voipSharedPassword;
+    }
+    link.gameAddress = address;
+    VoipServerConnection& voip = VoipServerConnection::instance();
+    voip.connect(link);
+    if (IGameLogic* logic = g_gameLogic) {
+        VoipServerInfo info;
+        info.enabled = voip.isEnabled();
+        info.address = voip.getServerAddress();
+        info.port = static_cast<std::uint16_t>(link.serverPort);
+        info.clientPort = static_cast<std::uint16_t>(link.clientPort);
+        info.quality = link.quality;
+        logic->setVoipServerInfo(info);
+    }
+}
+
+std::uint16_t GameServer::pickUniquePlayerNumber()
+{
+    std::vector<std::uint16_t> taken;
+    if (world::IPlayerManager* players = world::g_playerManager) {
+        for (world::IPlayer* player : players->getPlayers())
+            if (player)
+                taken.push_back(player->getVoipSession());
+    } else {
+        return 0;
+    }
+    // The C library's generator as the project keeps it: 15 bits.
+    return pickUniqueVoiceNumber(
+        [this] {
+            m_voiceNumberState = m_voiceNumberState * 214013u + 2531011u;
+            return static_cast<int>((m_voiceNumberState >> 16) & 0x7fff);
+        },
+        taken);
 }
 
 } // namespace game

@@ -409,6 +409,11 @@ public:
     GameServerHooks& hooks() { return m_hooks; }
     // Whether the AI system runs (AI players need it).
     void setAIAvailable(bool available) { m_aiAvailable = available; }
+    // A voice number that no current player has (0 without a player
+    // manager).
+    std::uint16_t pickUniquePlayerNumber();
+    // Seeds the voice numbers' generator.
+    void seedVoiceNumbers(std::uint32_t seed) { m_voiceNumberState = seed; }
     void setLevelState(int state) { m_levelState = state; }
 
     // Levels and the content check.
@@ -479,6 +484,9 @@ private:
     bool isReservedName(const std::string& name) const;
     void refreshNetworkStates();
     int drawContentKey();
+    // Opens the voice-server link from the settings and tells the game
+    // logic where clients find the voice server.
+    void startVoiceLink(const std::string& address);
     // The per-frame network work: the state refresh (unless only pumping),
     // the frame time, the delivery and the send step.
     void serveConnections(bool refreshStates);
@@ -542,6 +550,7 @@ private:
     int m_loadedMapSize = 0;
     ContentCheck m_contentCheck;
     std::uint32_t m_contentKeyState = 0;
+    std::uint32_t m_voiceNumberState = 0;
     bool m_guardWaiting = false;
     int m_guardAcknowledgements = 0;
     std::function<void()> m_statusRefresh;

@@ -247,6 +247,8 @@ IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index
     IPlayerRoster* roster = currentPlayerRoster();
     if (!roster)
         return nullptr;
+    // Drawn before the player exists, so only the others' numbers count.
+    const std::uint16_t voiceNumber = pickUniquePlayerNumber();
     const std::string cut = name.substr(0, kMaxNameLength);
     IServerPlayer* player = roster->createPlayer(cut, index);
     if (!player)
@@ -255,6 +257,10 @@ IServerPlayer* GameServer::createPlayerObject(const std::string& name, int index
     // player could have been tried, so a taken index cannot loop forever.
     for (int suffix = 0; !player && suffix <= 256; ++suffix)
         player = roster->createPlayer(cut + "_" + std::to_string(suffix), index);
+    // Its voice number, unique among the players.
+    if (player)
+        if (world::IPlayer* worldPlayer = world::g_playerManager ? world::g_playerManager->getPlayer(index) : nullptr)
+            worldPlayer->setVoipSession(voiceNumber);
     // 3. Its network state goes out under index + 1.
     if (player && g_networkManager && index >= 0 && index < 0xffff)
         g_networkManager->registerNetworkable(player->getStateNetworkable(), static_cast<std::uint16_t>(index + 1));

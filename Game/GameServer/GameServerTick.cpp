@@ -37,6 +37,7 @@
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/MapList.h"
+#include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
 
@@ -140,6 +141,9 @@ bool GameServer::update(int steps, float stepLength)
         m_statsRequestCounter = 0;
         m_statsRequests.advance([this](IStatsRequest* request) { completeStatsRequest(request); });
     }
+    // The voice-server link: routing tables and challenges.
+    if (VoipServerConnection* voip = VoipServerConnection::getIfExists())
+        voip->update(static_cast<float>(steps) * stepLength);
     // 16. The runtime statistics' frame, while their log is written.
     m_netStatistics->logFrame();
     // 17. A finished or failed demo upload.

@@ -94,6 +94,8 @@ public:
     virtual void setVoipOn(bool on) = 0;
     virtual void setVoipMuted(bool muted) = 0;
     virtual void setVoipSession(std::uint16_t session) = 0;
+    // The player's voice number (0 for a class that keeps none).
+    virtual std::uint16_t getVoipSession() const { return 0; }
     // The unlock tables: two lists of seven records of four values.
     virtual void setUnlockTables(const PlayerUnlockTables& tables) = 0;
     // The unlock counter; a rise on the local player is announced.
@@ -112,6 +114,8 @@ public:
     virtual bool isInvitedToSquad(int) { return false; }
     // The player stands for an automatic controller.
     virtual bool isAutoController() { return false; }
+    // The player is a bot of the server's own.
+    virtual bool isAIPlayer() const { return false; }
     virtual bool isConnected() { return false; }
     // Marking a player connected stamps the connection time from the game
     // clock.

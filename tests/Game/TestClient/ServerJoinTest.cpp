@@ -405,4 +405,56 @@ TEST_F(ServerJoinTest, APlayingClientSeesTheCrateFallToRestAndTheArmTurn)
     quit();
 }
 
+// The real server with a remote voice server on 127.0.0.1, played by a
+// Python listener: the routing reset after the level load, routing tables
+// every 5 seconds, and the challenge answered with the shared password,
+// which no log shows.
+TEST(ServerVoiceLink, RemoteVoiceServerGetsRoutingAndTheChallengeAnswer)
+{
+    const fs::path root = fs::temp_directory_path() / ("qv_voice_link_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path mod = root / "mods" / "qv7300";
+    game::test::copySampleMod(mod);
+    const int gamePort = joinTestFreePort();
+    const int voicePort = joinTestFreePort();
+    ASSERT_GT(gamePort, 0);
+    ASSERT_GT(voicePort, 0);
+    {
+        std::string settings = readFile(mod / "Settings" / "serversettings.con");
+        for (const char* name : {"sv.voipServerRemote ", "sv.voipServerRemoteIP ", "sv.voipServerPort ",
+                                 "sv.voipQVServerPort ", "sv.voipSharedPassword "}) {
+            const std::size_t at = settings.find(std::string("\n") + name);
+            ASSERT_NE(at, std::string::npos) << name;
+            settings.erase(at + 1, settings.find('\n', at + 1) - at);
+        }
+        settings += "sv.voipServerRemote 1\nsv.voipServerRemoteIP 127.0.0.1\nsv.voipServerPort " +
+                    std::to_string(voicePort) + "\nsv.voipQVServerPort 0\nsv.voipSharedPassword e2eVoicePass\n";
+        std::ofstream(mod / "Settings" / "serversettings.con", std::ios::trunc) << settings;
+    }
+    auto listener = std::make_unique<JoinTestProcess>(
+        root, "/usr/bin/python3",
+        std::vector<std::string>{std::string(QV_SOURCE_ROOT) + "/tests/Game/TestClient/voip_listener.py",
+                                 std::to_string(voicePort), "e2eVoicePass", "45"},
+        root / "voice.txt", false);
+    ASSERT_NE(waitForText(root / "voice.txt", "listening", 10).find("listening"), std::string::npos);
+    auto server = std::make_unique<JoinTestProcess>(
+        root, std::string(QV_BIN_DIR) + "/QV7300_v32edu",
+        std::vector<std::string>{"+dedicated", "1", "+modPath", "mods/qv7300", "+port", std::to_string(gamePort)},
+        root / "server.txt", true);
+    ASSERT_GT(server->pid(), 0);
+    const int listened = listener->waitExit(std::chrono::seconds(50));
+    const std::string voice = readFile(root / "voice.txt");
+    EXPECT_EQ(listened, 0) << voice << readFile(root / "server.txt");
+    EXPECT_NE(voice.find("answered True"), std::string::npos) << voice;
+    server->type("quit\n");
+    EXPECT_EQ(server->waitExit(std::chrono::seconds(20)), 0);
+    std::string logs = readFile(root / "server.txt");
+    if (fs::exists(mod / "Logs"))
+        for (const auto& entry : fs::directory_iterator(mod / "Logs"))
+            logs += readFile(entry.path());
+    EXPECT_EQ(logs.find("e2eVoicePass"), std::string::npos);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
 } // namespace

@@ -471,7 +471,27 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
             text += " unreadable";
         }
     }
+    std::vector<std::string> after;
+    if (blockId == kDataBlockEndOfRound) {
+        // The text's length and the delay, then a line per player's scores.
+        auto record = std::make_unique<game::EndOfRoundData>();
+        std::string error;
+        if (game::readEndOfRoundBlock(data, static_cast<std::size_t>(length), *record, error)) {
+            text += " text " + std::to_string(record->text.size()) + " value " + std::to_string(record->value);
+            for (const game::EndOfRoundInfo::PlayerEntry& entry : record->players) {
+                std::string scores = "end of round player " + std::to_string(entry.index);
+                for (int value : entry.values)
+                    scores += " " + std::to_string(value);
+                after.push_back(std::move(scores));
+            }
+            m_endOfRound = std::move(record);
+        } else {
+            text += " unreadable: " + error;
+        }
+    }
     line(text);
+    for (const std::string& extra : after)
+        line(extra);
     if (!m_options.autoJoin)
         return;
     if (blockId == kDataBlockServerInfo && m_blocks.count(kDataBlockServerInfo) == 1 && m_localPlayer < 0 &&

@@ -29,6 +29,7 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/ClientGameLogic.h"
+#include "Game/EndOfRoundReader.h"
 
 #include "Core/EventManager.h"
 #include "Core/IRefCounted.h"
@@ -101,6 +102,7 @@ public:
     static constexpr int kDataBlockServerInfo = 0;
     static constexpr int kDataBlockLevel = 2;
     static constexpr int kDataBlockMapList = 5;
+    static constexpr int kDataBlockEndOfRound = 8;
 
     TestClient(ClientGroup& group, ClientOptions options);
     ~TestClient() override;
@@ -184,6 +186,8 @@ public:
     std::function<void(const std::string&)> onLine;
     const std::map<int, std::vector<std::uint8_t>>& blocks() const { return m_blocks; }
     const LevelRecord& level() const { return m_level; }
+    // The end-of-round data of the last block 8 that read (null before).
+    const game::EndOfRoundData* endOfRound() const { return m_endOfRound.get(); }
     bool hasLevel() const { return m_hasLevel; }
     // The server's disconnect or refusal reason, -1 while connected.
     int endReason() const;
@@ -204,6 +208,7 @@ private:
     std::vector<std::string> m_lines;
     std::map<int, std::vector<std::uint8_t>> m_blocks;
     LevelRecord m_level;
+    std::unique_ptr<game::EndOfRoundData> m_endOfRound;
     bool m_hasLevel = false;
     int m_localPlayer = -1;
     // Made by the first input record.

@@ -14,6 +14,7 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/EndOfRoundInfo.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "IO/File/ArchiveChecksum.h"
@@ -167,6 +168,35 @@ TEST_F(TestClientTest, JoinsThroughBlocksInitialStateAndContentCheck)
     // The server read the player information as its reader does.
     ASSERT_EQ(server->m_connections.size(), 1u);
     EXPECT_TRUE(server->console.empty());
+}
+
+TEST_F(TestClientTest, EndOfRoundBlockReadsBackAfterCrossingTheWireInPieces)
+{
+    testclient::TestClient& client = addClient("Able");
+    ASSERT_TRUE(client.connect("127.0.0.1", server->port()));
+    ASSERT_TRUE(run([&] { return server->m_connections.count(client.getConnectionId()) &&
+                                 server->m_connections[client.getConnectionId()]->state == 4; }));
+
+    // A text of several hundred compressed bytes: many 63-byte pieces.
+    std::string text = "player\tkills\tdeaths\n";
+    for (int i = 0; i < 200; ++i)
+        text += "p" + std::to_string(i * 7919 % 1000) + "\t" + std::to_string(i % 13) + "\t" + std::to_string(i % 5) + "\n";
+    EndOfRoundInfo info;
+    info.setText(text);
+    info.setValue(15);
+    info.setPlayers({{0, {3, 120, -2, 45, 7, 0}}, {5, {40000, 0, 0, -40000, 1, 2}}});
+    std::string error;
+    ASSERT_TRUE(info.build(error)) << error;
+    ASSERT_GT(info.getBlock().size(), 4u * BlockSender::kPieceBytes);
+    server->m_connections[client.getConnectionId()]->getDataBlockStream()->queueBlock(
+        testclient::TestClient::kDataBlockEndOfRound, info.getBlock().data(), static_cast<int>(info.getBlock().size()));
+    ASSERT_TRUE(run([&] { return client.endOfRound() != nullptr; })) << ::testing::PrintToString(client.lines());
+
+    EXPECT_EQ(client.endOfRound()->text, text);
+    EXPECT_EQ(client.endOfRound()->value, 15);
+    EXPECT_EQ(client.countLines("end of round player 0 3 120 -2 45 7 0"), 1);
+    EXPECT_EQ(client.countLines("end of round player 5 32767 0 0 -32767 1 2"), 1);
+    EXPECT_EQ(client.endReason(), -1);
 }
 
 TEST_F(TestClientTest, ModifiedContentIsKickedWith27AndOthersPlayOn)
