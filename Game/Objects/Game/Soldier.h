@@ -12,6 +12,7 @@
 #include "Game/Objects/Base/Bundle.h"
 #include "Game/Objects/Game/EventCounter.h"
 #include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Game/SoldierAnimationState.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/SprintState.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -332,6 +333,33 @@ public:
     static int ragdollBoneOfBodyPart(int bodyPart);
     void setDiedInVehicle(bool value) { m_diedInVehicle = value; }
 
+    // Animation and camera (SoldierAnimation.cpp, SoldierCamera.cpp).
+    // The step's animation inputs: movement relative to the ground and the
+    // camera, turning, jumps and landings, handed to the animation system
+    // of the character mode, which then runs. Nothing while dead.
+    void updateAnimation(float dt);
+    // Poses the skeleton of the character mode from its animation system,
+    // then the look pose (third person) or the weapon springs (first
+    // person); refresh also places the active item at the hand.
+    void updateSkeleton(float dt, bool refresh);
+    // A change of mode refreshes the skeleton.
+    void setCharacterMode(int mode);
+    // The jump and landing marks from the vertical speed; answers the
+    // vertical animation input.
+    float detectJumpAndLanding(const math::Vec3& velocity);
+    // The camera transform with the first-person camera bone or, while
+    // dead, the dead camera; false (out untouched) when camera shake is
+    // switched off or in third person alive.
+    bool applyCameraShake(const math::Mat4& in, math::Mat4& out);
+    // The look-around back to rest.
+    void resetLookAround();
+    const SoldierAnimationState& bodyState() const { return m_body; }
+    anim::AnimationSystemInstance* getAnimationSystem(int mode) const
+    {
+        return mode == CMFirstPerson ? m_animation1P.get() : m_animation3P.get();
+    }
+    SoldierAnimationState& bodyState() { return m_body; }
+
     bool isDead() const { return m_ragdoll != nullptr; }
     bool isDeathPending() const { return m_deathPending; }
     int getCharacterMode() const { return m_characterMode; }
@@ -358,6 +386,13 @@ private:
     void collectControllableIds();
     world::IArmorComponent* armor();
     void createRagdoll();
+    // The body's steps (SoldierAnimation.cpp, SoldierCamera.cpp).
+    void updateLookPose(float dt);
+    void updateWeaponSprings(float dt);
+    void startDeadCamera();
+    void updateDeadCamera(float dt);
+    // The soldier's own first camera child, or null.
+    world::IObject* findCameraChild();
     // The object follows the ragdoll while dead.
     void followRagdoll();
     // The steps of handleInput.
@@ -412,7 +447,7 @@ private:
     bool m_deathPending = false;
     math::Vec3 m_rememberedVelocity;
     unsigned m_rememberedVelocityExpiry = 0;
-    math::Vec3 m_deadCameraAngles;
+    SoldierAnimationState m_body;
     float m_reviveTimer = 0.0f;
     int m_lastHitMaterial = -1;
 
