@@ -354,6 +354,16 @@ public:
     // The look-around back to rest.
     void resetLookAround();
     const SoldierAnimationState& bodyState() const { return m_body; }
+    // The breath effect (SoldierBreathEffect.cpp): the attached effect
+    // object is kept by handle and starts switched off; every five seconds
+    // it is switched on or off.
+    void setBreathEffect(world::IObject* effect);
+    world::IObject* getBreathEffect() const { return m_breathEffect.get(); }
+    void updateBreathEffect(float dt);
+    // The gauge of carried firearms (SoldierAmmunitionGauge.cpp): the
+    // ratios of rounds left to capacity averaged pairwise, times 15; 15
+    // when none counts its ammunition.
+    static int ammunitionGaugeOf(const std::vector<world::IObject*>& firearms);
     anim::AnimationSystemInstance* getAnimationSystem(int mode) const
     {
         return mode == CMFirstPerson ? m_animation1P.get() : m_animation3P.get();
@@ -391,6 +401,7 @@ private:
     void updateWeaponSprings(float dt);
     void startDeadCamera();
     void updateDeadCamera(float dt);
+    bool breathMayShow();
     // The soldier's own first camera child, or null.
     world::IObject* findCameraChild();
     // The object follows the ragdoll while dead.
@@ -457,6 +468,7 @@ private:
     math::Mat4 m_lastCameraTransform;
     int m_ammunitionGauge = 15;
     world::ObjectHandlePtr m_breathEffect;
+    float m_breathTimer = 0.0f;
     // Content errors reported once per soldier.
     bool m_reportedNoCamera = false;
     bool m_reportedNoArmor = false;

@@ -439,6 +439,8 @@ void Soldier::update(float dt, int flags)
             t = std::max(0.0f, t - dt);
     if (getFlags() & world::OFIsDisabled)
         return;
+    // 10: the breath effect.
+    updateBreathEffect(dt);
     // 11: the bundle, then the soldier stays upright.
     Bundle::update(dt, flags);
     if (!isDead() && !seated)
@@ -446,8 +448,8 @@ void Soldier::update(float dt, int flags)
     // The animation system reads the step's movement; the skeleton is posed
     // when someone asks for it (hits, the collision response).
     updateAnimation(dt);
-    // 12: the ammunition gauge: no carried firearm counts ammunition.
-    m_ammunitionGauge = 15;
+    // 12: the ammunition gauge of the carried firearms.
+    m_ammunitionGauge = ammunitionGaugeOf(m_weapons);
 }
 
 } // namespace game

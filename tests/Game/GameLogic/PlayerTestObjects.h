@@ -61,7 +61,7 @@ public:
     bool getAmmoFlag32() override { return false; }
     float getAmmoValue33(float a0, float, float, float) override { return a0; }
     float getAmmoValue34(float a0, float) override { return a0; }
-    int getTotalRounds() override { return 0; }
+    int getTotalRounds() override { return totalRounds; }
     bool isItemReady() override { return false; }
     float getAmmoFloat37() override { return 0.0f; }
     int getAmmoValue38() override { return 0; }
@@ -151,6 +151,7 @@ public:
     int altInput = 64;
     bool needsAmmo = true;
     int rounds = 0;
+    int totalRounds = 0;
     int fireValue = 0;
     int maxMagazines = 4;
     int magazines = 1;
