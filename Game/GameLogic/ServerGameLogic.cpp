@@ -87,6 +87,7 @@ ServerGameLogic::ServerGameLogic()
     setAdminRoundControl(&g_serverGameLogicRoundControl);
     g_spawnObjectInFront = &serverGameLogicSpawnObjectInFront;
     m_isServer = true;
+    setSoldierRules(&m_soldierRules);
     reset();
     // The strike-targeting tool, the commander asset timers and the UAV
     // orbit control are made here by their owners once they exist.
@@ -94,6 +95,8 @@ ServerGameLogic::ServerGameLogic()
 
 ServerGameLogic::~ServerGameLogic()
 {
+    if (getSoldierRules() == &m_soldierRules)
+        setSoldierRules(nullptr);
     if (g_supplyDropManager)
         g_supplyDropManager->clear();
     if (g_serverGameLogicRoundControl.logic == this) {

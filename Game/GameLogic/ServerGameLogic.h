@@ -6,6 +6,7 @@
 // and the tickets of both teams.
 
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/GameLogicSoldierRules.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
@@ -168,6 +169,8 @@ private:
     bool creditHit(bool reported, const HitRecord& hit);
     void reportTeamDamage(const DamageCall& call, world::IArmorComponent& armor, world::IPlayer* attacker);
 
+    // What soldiers ask of the rules, registered while this logic exists.
+    GameLogicSoldierRules m_soldierRules{*this};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

@@ -161,6 +161,7 @@ void Soldier::reset()
     m_characterMode = CMThirdPerson;
     m_ammunitionGauge = 15;
     m_ragdoll.reset();
+    m_body = SoldierAnimationState();
     if (m_animation1P)
         m_animation1P->reset();
     if (m_animation3P)
@@ -405,6 +406,11 @@ IObject* Soldier::getCamera()
     if (world::IPlayer* occupant = getOccupingPlayer())
         if (IObject* camera = occupant->getCamera())
             return camera;
+    return findCameraChild();
+}
+
+IObject* Soldier::findCameraChild()
+{
     for (IObject* child = getFirstChild(); child; child = child->getNextSibling())
         if (soldierTemplateClassOf(child) == kSoldierCameraClass)
             return child;
@@ -483,19 +489,6 @@ bool Soldier::getRememberedVelocity(math::Vec3& out) const
         return false;
     out = m_rememberedVelocity;
     return true;
-}
-
-anim::Skeleton* Soldier::updateAnimatedPose(int pose)
-{
-    if (!m_skeleton3P)
-        return nullptr;
-    const unsigned tick = core::getTick();
-    if (tick != m_lastSkeletonTick || pose != m_lastSkeletonPose) {
-        m_lastSkeletonTick = tick;
-        m_lastSkeletonPose = pose;
-        m_skeleton3P->computeBoneTransforms(nullptr, -1);
-    }
-    return m_skeleton3P.get();
 }
 
 float Soldier::transitionTime(int from, int to)

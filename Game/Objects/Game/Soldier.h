@@ -13,6 +13,7 @@
 #include "Game/Objects/Game/EventCounter.h"
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Game/SoldierAnimationState.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/SprintState.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -399,6 +400,43 @@ public:
     static int ragdollBoneOfBodyPart(int bodyPart);
     void setDiedInVehicle(bool value) { m_diedInVehicle = value; }
 
+    // Animation and camera (SoldierAnimation.cpp, SoldierCamera.cpp).
+    // The step's animation inputs: movement relative to the ground and the
+    // camera, turning, jumps and landings, handed to the animation system
+    // of the character mode, which then runs. Nothing while dead.
+    void updateAnimation(float dt);
+    // Poses the skeleton of the character mode from its animation system,
+    // then the look pose (third person) or the weapon springs (first
+    // person); refresh also places the active item at the hand.
+    void updateSkeleton(float dt, bool refresh);
+    // A change of mode refreshes the skeleton.
+    void setCharacterMode(int mode);
+    // The jump and landing marks from the vertical speed; answers the
+    // vertical animation input.
+    float detectJumpAndLanding(const math::Vec3& velocity);
+    // The camera transform with the first-person camera bone or, while
+    // dead, the dead camera; false (out untouched) when camera shake is
+    // switched off or in third person alive.
+    bool applyCameraShake(const math::Mat4& in, math::Mat4& out);
+    // The look-around back to rest.
+    void resetLookAround();
+    const SoldierAnimationState& bodyState() const { return m_body; }
+    // The breath effect (SoldierBreathEffect.cpp): the attached effect
+    // object is kept by handle and starts switched off; every five seconds
+    // it is switched on or off.
+    void setBreathEffect(world::IObject* effect);
+    world::IObject* getBreathEffect() const { return m_breathEffect.get(); }
+    void updateBreathEffect(float dt);
+    // The gauge of carried firearms (SoldierAmmunitionGauge.cpp): the
+    // ratios of rounds left to capacity averaged pairwise, times 15; 15
+    // when none counts its ammunition.
+    static int ammunitionGaugeOf(const std::vector<world::IObject*>& firearms);
+    anim::AnimationSystemInstance* getAnimationSystem(int mode) const
+    {
+        return mode == CMFirstPerson ? m_animation1P.get() : m_animation3P.get();
+    }
+    SoldierAnimationState& bodyState() { return m_body; }
+
     bool isDead() const { return m_ragdoll != nullptr; }
     bool isDeathPending() const { return m_deathPending; }
     int getCharacterMode() const { return m_characterMode; }
@@ -430,6 +468,14 @@ private:
     // The worn kit's values for the vehicle's root template, to its vehicle
     // interface as it is entered or left.
     void handKitValuesTo(world::IObject* vehicleObject, bool entering);
+    // The body's steps (SoldierAnimation.cpp, SoldierCamera.cpp).
+    void updateLookPose(float dt);
+    void updateWeaponSprings(float dt);
+    void startDeadCamera();
+    void updateDeadCamera(float dt);
+    bool breathMayShow();
+    // The soldier's own first camera child, or null.
+    world::IObject* findCameraChild();
     // The object follows the ragdoll while dead.
     void followRagdoll();
     // The steps of handleInput.
@@ -487,7 +533,7 @@ private:
     bool m_deathPending = false;
     math::Vec3 m_rememberedVelocity;
     unsigned m_rememberedVelocityExpiry = 0;
-    math::Vec3 m_deadCameraAngles;
+    SoldierAnimationState m_body;
     float m_reviveTimer = 0.0f;
     int m_lastHitMaterial = -1;
 
@@ -497,6 +543,7 @@ private:
     math::Mat4 m_lastCameraTransform;
     int m_ammunitionGauge = 15;
     world::ObjectHandlePtr m_breathEffect;
+    float m_breathTimer = 0.0f;
     // Content errors reported once per soldier.
     bool m_reportedNoCamera = false;
     bool m_reportedNoArmor = false;

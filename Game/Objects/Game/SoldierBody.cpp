@@ -147,6 +147,7 @@ void Soldier::die()
     m_characterMode = CMThirdPerson;
     if (m_ragdoll)
         return;
+    resetLookAround();
     if (m_animation3P)
         m_animation3P->playTrigger("face_dead", false);
     // A seated soldier keeps its seat and gets no ragdoll.
@@ -213,6 +214,7 @@ void Soldier::createRagdoll()
         m_ragdoll->addForce(-1, m_explosionImpulse, true);
         m_explosionImpulseTime = 0.0f;
     }
+    startDeadCamera();
     m_reviveTimer = 0.0f;
     m_ragdollLandedTick = 0;
     followRagdoll();

@@ -38,7 +38,6 @@ constexpr float kMoveSmoothTowards = 0.1f;
 constexpr float kMoveSmoothToZero = 0.2f;
 constexpr float kMoveFallingSpeed = -10.0f;
 constexpr float kMoveLookYawLimit = 40.0f;
-constexpr float kMovePitchLimit = 85.0f;
 constexpr float kMoveBodyTurn = 4.0f;
 constexpr float kMoveDrowningTime = 3.0f;
 constexpr float kMoveDrowningDamage = 100.0f;
@@ -138,16 +137,6 @@ void Soldier::updateTransformFromYaw()
     const Vec3 p = getPosition();
     m.setTranslation(math::isFiniteVector(p) ? p : Vec3());
     setTransformation(m);
-}
-
-void Soldier::updateCamera()
-{
-    if (isDead())
-        return;
-    m_state.lookYawOffset = std::clamp(m_state.lookYawOffset, -kMoveLookYawLimit, kMoveLookYawLimit);
-    m_state.pitch = std::clamp(m_state.pitch, -kMovePitchLimit, kMovePitchLimit);
-    m_state.lookPitchAccumulator =
-        std::clamp(m_state.pitch + m_state.lookPitchAccumulator, -kMovePitchLimit, kMovePitchLimit) - m_state.pitch;
 }
 
 void Soldier::handleInput(const io::PlayerInputFrame& record, float dt, int flags)
@@ -414,8 +403,10 @@ void Soldier::update(float dt, int flags)
         m_ragdoll->addForce(-1, m_explosionImpulse, true);
         m_explosionImpulseTime = 0.0f;
     }
-    if (m_ragdoll)
+    if (m_ragdoll) {
         followRagdoll();
+        updateDeadCamera(dt);
+    }
     // 5: falling.
     if (!seated && !m_ragdoll) {
         physics::IPhysicsNode* node = physics::getPhysicsNode(this);
@@ -448,12 +439,17 @@ void Soldier::update(float dt, int flags)
             t = std::max(0.0f, t - dt);
     if (getFlags() & world::OFIsDisabled)
         return;
+    // 10: the breath effect.
+    updateBreathEffect(dt);
     // 11: the bundle, then the soldier stays upright.
     Bundle::update(dt, flags);
     if (!isDead() && !seated)
         updateTransformFromYaw();
-    // 12: the ammunition gauge: no carried firearm counts ammunition.
-    m_ammunitionGauge = 15;
+    // The animation system reads the step's movement; the skeleton is posed
+    // when someone asks for it (hits, the collision response).
+    updateAnimation(dt);
+    // 12: the ammunition gauge of the carried firearms.
+    m_ammunitionGauge = ammunitionGaugeOf(m_weapons);
 }
 
 } // namespace game

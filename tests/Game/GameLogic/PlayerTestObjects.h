@@ -43,6 +43,10 @@ public:
     void setFireValue21(int a0) override { fireValue = a0; }
     math::Mat4 getMuzzleTransform() override { return math::Mat4(); }
     bool getAmmoFlag31() override { return reloadWanted; }
+    bool getAmmoFlag32() override { return false; }
+    float getAmmoValue33(float a0, float, float, float) override { return a0; }
+    float getAmmoValue34(float a0, float) override { return a0; }
+    int getTotalRounds() override { return totalRounds; }
     bool isItemReady() override { return false; }
     int getMagazineRounds(int a0) override { return a0 <= 0 ? rounds : 0; }
     int getMaxMagazines() override { return maxMagazines; }
@@ -70,6 +74,7 @@ public:
     int altInput = 64;
     bool needsAmmo = true;
     int rounds = 0;
+    int totalRounds = 0;
     int fireValue = 0;
     int maxMagazines = 4;
     int magazines = 1;

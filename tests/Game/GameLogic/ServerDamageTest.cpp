@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 
 namespace game::test {
@@ -482,6 +483,44 @@ TEST_F(ServerDamageTest, KitsAreTakenAndDroppedWithTheirEvents)
     // Not a soldier: nothing.
     logic->giveKit(kit, holder, kit);
     EXPECT_EQ(g.env.server.sent.size(), before + 2);
+}
+
+TEST_F(ServerDamageTest, SoldiersReachTheServerRules)
+{
+    ISoldierRules* rules = getSoldierRules();
+    ASSERT_NE(rules, nullptr) << "the server's game logic answers soldiers";
+    EXPECT_TRUE(rules->isServer());
+    // The player-controllable list: a soldier joins and leaves.
+    RulesObject* soldier = object(RulesObject::Soldier, 1, armor(100.0f, 100.0f));
+    rules->addPlayerControlObject(soldier);
+    EXPECT_EQ(logic->getPlayerControlObjects().count(static_cast<int>(soldier->getObjectId())), 1u);
+    rules->removePlayerControlObject(soldier);
+    EXPECT_TRUE(logic->getPlayerControlObjects().empty());
+    // Drowning damage goes through the damage rules; a non-finite amount
+    // is refused.
+    auto* a = static_cast<RulesArmor*>(soldier->getExtension(world::kExtArmor, world::kExtArmor));
+    const float perStep = 100.0f / 3.0f / 30.0f;
+    rules->applyDamage(soldier, perStep, nullptr, soldier->getAbsolutePosition());
+    EXPECT_NEAR(a->getHitPoints(), 100.0f - perStep, 1e-3f);
+    rules->applyDamage(soldier, std::numeric_limits<float>::quiet_NaN(), nullptr, soldier->getAbsolutePosition());
+    EXPECT_NEAR(a->getHitPoints(), 100.0f - perStep, 1e-3f);
+    // The level's cold breath.
+    logic->setUseColdBreath(false);
+    EXPECT_FALSE(rules->usesColdBreath());
+    logic->setUseColdBreath(true);
+    EXPECT_TRUE(rules->usesColdBreath());
+    // A hit material's radio message goes out through the game server.
+    rules->postRadioMessage(2, "medic", soldier);
+    ASSERT_EQ(g.env.server.radioPosts.size(), 1u);
+    EXPECT_EQ(g.env.server.radioPosts[0], (StandInGameServer::RadioPost{13, "medic", 2}));
+    // The man-down hand-over drops the kit.
+    RulesPlayer* holder = player(3, 1);
+    RulesObject* kit = object(RulesObject::Kit, 1);
+    logic->giveKit(kit, holder, soldier);
+    ASSERT_EQ(soldier->kits, std::vector<world::IObject*>{kit});
+    rules->onManDown(kit, holder, soldier);
+    EXPECT_TRUE(soldier->kits.empty());
+    rules->onManDown(nullptr, holder, soldier);
 }
 
 TEST_F(ServerDamageTest, CreateObjectsReusesItsList)

@@ -56,6 +56,12 @@ public:
     void setLoadedMapSize(int size) override { loadedMapSize = size; }
     bool isPlayingDemo() override { return playingDemo; }
     bool isInitialized() override { return initialized; }
+    // Records {channel, name, team}.
+    bool postRadioMessage(int channel, const std::string& name, int team, int) override
+    {
+        radioPosts.push_back({channel, name, team});
+        return true;
+    }
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
@@ -106,6 +112,13 @@ public:
     // Events sent to one connected player: {player index, event}, each with
     // a reference of its own.
     std::vector<std::pair<int, NetworkEvent*>> sentToPlayer;
+    struct RadioPost {
+        int channel;
+        std::string name;
+        int team;
+        bool operator==(const RadioPost&) const = default;
+    };
+    std::vector<RadioPost> radioPosts;
     std::function<bool(world::IPlayer*, world::IObject*, bool, bool)> onSetControl;
     std::function<bool(world::IPlayer*, bool, bool)> onExit;
     std::function<world::IObject*(const ObjectCreationRecord&)> onCreate;

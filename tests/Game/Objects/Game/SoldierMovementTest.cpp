@@ -8,6 +8,7 @@
 
 #include "SoldierWorld.h"
 
+#include "../../GameLogic/PlayerTestObjects.h"
 #include "Game/Objects/Game/SoldierRules.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,73 @@ TEST_F(SoldierMovementTest, ACriticalSoldierOnlyLooksAndHostileInputStaysFinite)
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     EXPECT_TRUE(std::isfinite(s->getYaw()));
     EXPECT_LE(std::fabs(s->getSmoothedStrafe()), 1.0f) << "an axis is clamped where it scales the speed";
+}
+
+TEST_F(SoldierMovementTest, TheBreathEffectShowsEveryFiveSecondsOnlyOnColdLevelsAtRest)
+{
+    auto* t = new worldtest::TestTemplate("breath");
+    auto* effect = new worldtest::CountingObject(t);
+    s->setBreathEffect(effect);
+    ASSERT_EQ(effect->events, std::vector<int>{1}) << "kept switched off";
+    const io::PlayerInputFrame still;
+    step(still);
+    EXPECT_EQ(effect->events.back(), 1) << "a level without cold breath";
+    effect->events.clear();
+    rules.coldBreath = true;
+    steps(149, still);
+    EXPECT_TRUE(effect->events.empty()) << "nothing between the five-second marks";
+    step(still);
+    EXPECT_EQ(effect->events, std::vector<int>{0}) << "cold, alive, at rest in the open";
+    // Walking briskly: off at the next mark.
+    effect->events.clear();
+    steps(150, soldierworld::inputRecord({{3, 1.0f}}));
+    EXPECT_EQ(effect->events, std::vector<int>{1});
+    // Sprinting switches it off at once.
+    effect->events.clear();
+    s->setSprinting(true);
+    EXPECT_EQ(effect->events, std::vector<int>{1});
+    s->setSprinting(false);
+    s->setBreathEffect(nullptr);
+    EXPECT_EQ(s->getBreathEffect(), nullptr);
+    effect->release();
+    t->release();
+}
+
+TEST(SoldierAmmunitionGaugeTest, CarriedFirearmsAreAveragedPairwise)
+{
+    auto* t = new worldtest::TestTemplate("rifle");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> firearms; // rounds left, magazine size (4 magazines)
+        int gauge;
+    };
+    const Case cases[] = {
+        {"none carried", {}, 15},
+        {"0.2 and 1.0", {{24, 30}, {120, 30}}, 9},
+        {"empty", {{0, 30}}, 0},
+        {"full", {{120, 30}}, 15},
+        {"0, 1, 1: the later ones weigh more", {{0, 30}, {120, 30}, {120, 30}}, 11},
+        {"a firearm without magazines does not count", {{0, 0}, {120, 30}}, 15},
+        {"a firearm reporting -1 does not count", {{-1, 30}, {24, 30}}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<world::IObject*> carried;
+        for (const auto& [left, size] : c.firearms) {
+            auto* firearm = new playertest::StandInFireArm(t);
+            firearm->totalRounds = left;
+            firearm->magazineSize = size;
+            carried.push_back(firearm);
+        }
+        EXPECT_EQ(Soldier::ammunitionGaugeOf(carried), c.gauge);
+        for (world::IObject* o : carried)
+            o->release();
+    }
+    // An object that is not a firearm is passed over.
+    auto* other = new worldtest::CountingObject(t);
+    EXPECT_EQ(Soldier::ammunitionGaugeOf({other}), 15);
+    other->release();
+    t->release();
 }
 
 } // namespace

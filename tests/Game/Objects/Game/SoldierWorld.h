@@ -79,9 +79,10 @@ public:
         radio.emplace_back(team, message);
     }
     void onManDown(world::IObject*, world::IPlayer*, world::IObject*) override {}
-    bool usesColdBreath() override { return false; }
+    bool usesColdBreath() override { return coldBreath; }
 
     bool server = true;
+    bool coldBreath = false;
     std::vector<world::IObject*> added;
     std::vector<world::IObject*> removed;
     std::vector<std::pair<world::IObject*, float>> damage;
