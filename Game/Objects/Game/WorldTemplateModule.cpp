@@ -145,6 +145,7 @@ void runWorldTemplateRegistrations()
     addSoldierTemplateCommands(worldTemplateCommandList());
     addItemTemplateCommands(worldTemplateCommandList());
     addWeaponTemplateCommands(worldTemplateCommandList());
+    addGameTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
     registerWeaponTweakVariables();
 }
