@@ -4,7 +4,7 @@
 // modules registered. Beside it, in the same run, the console's own rate:
 // the same number of lines of one stand-in property on a plain value.
 
-#include "../../../../tests/Game/Objects/Game/GameTemplateWorld.h"
+#include "../PropertyBenchWorld.h"
 
 #include "IO/Console/ConsoleBinding.h"
 
@@ -18,49 +18,12 @@ namespace {
 
 constexpr int kLines = 100000;
 
-// The program's world singletons and template modules, as the server
-// registers them, for the length of one benchmark.
-class WeaponBenchWorld {
+class WeaponBenchWorld : public propertybench::PropertyBenchWorld {
 public:
-    WeaponBenchWorld()
-    {
-        gametemplatetest::GameTemplates::registerCommands();
-        m_world.start();
-        m_gameTemplates.start(m_world);
-    }
-    ~WeaponBenchWorld()
-    {
-        m_gameTemplates.stop(m_world);
-        m_world.stop();
-    }
-    WeaponBenchWorld(const WeaponBenchWorld&) = delete;
-    WeaponBenchWorld& operator=(const WeaponBenchWorld&) = delete;
-
-    io::ConsoleObjects& registry() { return m_world.registry; }
-    io::OldConsole& console() { return m_world.console; }
-
-    // Runs the script once to warm up (every line must answer nothing),
-    // then once per iteration; reports lines per second.
     void measure(benchmark::State& state, const std::string& script)
     {
-        std::string output;
-        console().execute(script, output, false, false, false, false, true);
-        if (!output.empty()) {
-            state.SkipWithError(("the script did not run as written: " + output.substr(0, 200)).c_str());
-            return;
-        }
-        for (auto _ : state) {
-            output.clear();
-            console().execute(script, output, false, false, false, false, true);
-            benchmark::DoNotOptimize(output.data());
-        }
-        state.counters["lines/s"] = benchmark::Counter(
-            static_cast<double>(kLines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        PropertyBenchWorld::measure(state, script, kLines);
     }
-
-private:
-    templatetest::TemplateWorld m_world;
-    gametemplatetest::GameTemplates m_gameTemplates;
 };
 
 // The lines that make the firearm and its two components.
