@@ -3,15 +3,28 @@
 // modules as the server registers them, for the length of one benchmark of
 // property lines, and the measurement those benchmarks share: a script run
 // once to warm up (it must answer nothing), then once per iteration, with
-// its rate reported in lines per second.
+// its rate reported in lines per second; and the console's own rate beside.
 
 #include "../../../tests/Game/Objects/Game/GameTemplateWorld.h"
 
+#include "IO/Console/ConsoleBinding.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 namespace propertybench {
+
+inline int g_benchValue = 0;
+inline int benchValueGet()
+{
+    return g_benchValue;
+}
+inline void benchValueSet(int value)
+{
+    g_benchValue = value;
+}
 
 class PropertyBenchWorld {
 public:
@@ -48,6 +61,25 @@ public:
         }
         state.counters["lines/s"] = benchmark::Counter(
             static_cast<double>(lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+
+    // The console's own rate: as many lines of one stand-in property on a
+    // plain value.
+    void measureConsoleOwnLines(benchmark::State& state, int lines)
+    {
+        io::ConsoleMethodList list;
+        io::ConsoleCommandBuilder b(list);
+        b.object("BenchValue", 2);
+        b.property("value", &benchValueGet, &benchValueSet);
+        registry().registerMethods(list);
+        std::string script;
+        char buffer[64];
+        for (int n = 0; n < lines; ++n) {
+            std::snprintf(buffer, sizeof(buffer), "BenchValue.value %d\n", 1 + n % 997);
+            script += buffer;
+        }
+        measure(state, script, lines);
+        registry().unregisterMethods(list);
     }
 
 private:

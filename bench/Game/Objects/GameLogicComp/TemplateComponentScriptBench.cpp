@@ -8,7 +8,6 @@
 #include "../PropertyBenchWorld.h"
 
 #include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
-#include "IO/Console/ConsoleBinding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,34 +76,10 @@ void BM_TemplateComponentPropertyLines(benchmark::State& state)
 }
 BENCHMARK(BM_TemplateComponentPropertyLines)->Unit(benchmark::kMillisecond);
 
-int g_componentBenchValue = 0;
-
-int componentBenchGetValue()
-{
-    return g_componentBenchValue;
-}
-
-void componentBenchSetValue(int value)
-{
-    g_componentBenchValue = value;
-}
-
 void BM_ComponentConsoleOwnLines(benchmark::State& state)
 {
     ComponentBenchWorld world;
-    io::ConsoleMethodList list;
-    io::ConsoleCommandBuilder b(list);
-    b.object("BenchValue", 2);
-    b.property("value", &componentBenchGetValue, &componentBenchSetValue);
-    world.registry().registerMethods(list);
-    std::string script;
-    char buffer[64];
-    for (int n = 0; n < kComponentLines; ++n) {
-        std::snprintf(buffer, sizeof(buffer), "BenchValue.value %d\n", 1 + n % 997);
-        script += buffer;
-    }
-    world.measure(state, script, kComponentLines);
-    world.registry().unregisterMethods(list);
+    world.measureConsoleOwnLines(state, kComponentLines);
 }
 BENCHMARK(BM_ComponentConsoleOwnLines)->Unit(benchmark::kMillisecond);
 

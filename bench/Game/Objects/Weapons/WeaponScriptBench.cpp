@@ -6,7 +6,6 @@
 
 #include "../PropertyBenchWorld.h"
 
-#include "IO/Console/ConsoleBinding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,34 +64,10 @@ void BM_WeaponPropertyLines(benchmark::State& state)
 }
 BENCHMARK(BM_WeaponPropertyLines)->Unit(benchmark::kMillisecond);
 
-int g_weaponBenchValue = 0;
-
-int weaponBenchGetValue()
-{
-    return g_weaponBenchValue;
-}
-
-void weaponBenchSetValue(int value)
-{
-    g_weaponBenchValue = value;
-}
-
 void BM_ConsoleOwnLines(benchmark::State& state)
 {
     WeaponBenchWorld world;
-    io::ConsoleMethodList list;
-    io::ConsoleCommandBuilder b(list);
-    b.object("BenchValue", 2);
-    b.property("value", &weaponBenchGetValue, &weaponBenchSetValue);
-    world.registry().registerMethods(list);
-    std::string script;
-    char buffer[64];
-    for (int n = 0; n < kLines; ++n) {
-        std::snprintf(buffer, sizeof(buffer), "BenchValue.value %d\n", 1 + n % 997);
-        script += buffer;
-    }
-    world.measure(state, script);
-    world.registry().unregisterMethods(list);
+    world.measureConsoleOwnLines(state, kLines);
 }
 BENCHMARK(BM_ConsoleOwnLines)->Unit(benchmark::kMillisecond);
 
