@@ -37,6 +37,7 @@
 #include "Game/Main/CommandLineOptions.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
+#include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
 #include "Game/Main/PunkBusterStub.h"
@@ -109,6 +110,7 @@ void runStartupRegistrations()
     g_supplyDropManager = &supplyDropManagerInstance();
     world::runEngineTemplateRegistrations();
     game::runWorldTemplateRegistrations();
+    game::runTemplateComponentRegistrations();
     runGameLogicStartupRegistrations();
     // The reserved-slots list lives until shutdown; a later application of
     // the same process gets a new one.

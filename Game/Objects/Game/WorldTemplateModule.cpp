@@ -4,6 +4,8 @@
 #include "Game/Common/UnlockBranch.h"
 #include "Game/Objects/Game/AnimatedBundleTemplate.h"
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
+#include "Game/Objects/Game/IObjectSpawner.h"
+#include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 #include "Game/Objects/Game/KitPartTemplate.h"
@@ -25,6 +27,7 @@
 #include "Game/Objects/Weapons/WeaponSoundComponents.h"
 #include "Game/Objects/Weapons/ZoomComponents.h"
 #include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/IConsole.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
@@ -113,16 +116,53 @@ struct WorldTemplateTypeName {
     int classId;
     const char* typeName;
 };
+// Every type name of the game's templates, in registration order. A name
+// whose class is not registered (flags, flag bases and the objective
+// templates have none) is known to ObjectTemplate.create, which then fails
+// as for any class that cannot be created.
 const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdAntennaObjectTemplate, "AntennaObject"},
     {kClassIdAnimatedBundleTemplate, "AnimatedBundle"},
     {kClassIdItemTemplate, "Item"},
     {kClassIdItemContainerTemplate, "ItemContainer"},
+    {50384, "DestroyableObject"},
+    {50396, "DestroyableWindowsBundle"},
+    {50397, "DestroyableWindow"},
     {kClassIdKit, "Kit"},
     {kClassIdSoldierTemplate, "Soldier"},
     {kClassIdGenericFireArmTemplate, "GenericFireArm"},
+    {38201, "GenericProjectile"},
+    {38042, "Flag"},
+    {38050, "FlagBase"},
+    {kClassIdObjectSpawnerTemplate, "ObjectSpawner"},
     {kClassIdPlayerControlObjectTemplate, "PlayerControlObject"},
+    {50600, "Parachute"},
     {kClassIdKitPartTemplate, "KitPart"},
+    {38052, "SupplyDepot"},
+    {40007, "SupplyObject"},
+    {38053, "ControlPoint"},
+    {38063, "Obstacle"},
+    {38067, "AreaObject"},
+    {38070, "DestroyTargetObjectiveTemplate"},
+    {38072, "ANDCompositeObjectiveTemplate"},
+    {38075, "TimerObjectiveTemplate"},
+    {38078, "TargetObject"},
+    {40000, "Ladder"},
+    {40006, "LadderContainer"},
+    {kClassIdRemoteControlledTemplate, "RemoteControlledObject"},
+    {40003, "TurnableRemoteControlledObject"},
+    {40005, "Trigger"},
+    {40004, "AmbientEffectArea"},
+    {40018, "UAVVehicle"},
+};
+
+// The integer constants content scripts use, in definition order.
+const struct {
+    const char* name;
+    int value;
+} kWorldTemplateConstants[] = {
+    {"c_True", 1},         {"c_False", 0},   {"c_CGLandscape", 1},
+    {"c_CGStaticObjects", 2}, {"c_CGLadders", 4}, {"c_CGProjectiles", 8},
 };
 
 } // namespace
@@ -146,6 +186,7 @@ void runWorldTemplateRegistrations()
     addWeaponTemplateCommands(worldTemplateCommandList());
     addPlayerControlObjectTemplateCommands(worldTemplateCommandList());
     addPlayerControlObjectTemplateReaders(worldTemplateCommandList());
+    addGameTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
     registerWeaponTweakVariables();
 }
@@ -178,6 +219,8 @@ bool WorldTemplateModule::init()
     if (world::g_objectTemplateManager)
         for (const WorldTemplateTypeName& type : kWorldTemplateTypeNames)
             world::g_objectTemplateManager->registerTemplateType(type.classId, type.typeName);
+    for (const auto& constant : kWorldTemplateConstants)
+        io::registerConsoleConstant(constant.name, constant.value);
     registerSoldierPhysicsServices();
     return true;
 }

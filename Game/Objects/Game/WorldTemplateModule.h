@@ -36,6 +36,9 @@ void addObjectSpawnerCommands(io::ConsoleMethodList& list);
 // The property commands of the animated bundle, antenna, item and item
 // container templates, in their registration order.
 void addItemTemplateCommands(io::ConsoleMethodList& list);
+// The property commands of destroyable objects, window bundles, object
+// spawners, kits, supply depots, supply objects and obstacles.
+void addGameTemplateCommands(io::ConsoleMethodList& list);
 // The start-up registration of the module's commands; once per process.
 void runWorldTemplateRegistrations();
 

@@ -4,9 +4,8 @@
 // modules registered. Beside it, in the same run, the console's own rate:
 // the same number of lines of one stand-in property on a plain value.
 
-#include "../../../../tests/Game/Objects/Game/GameTemplateWorld.h"
+#include "../PropertyBenchWorld.h"
 
-#include "IO/Console/ConsoleBinding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,49 +17,12 @@ namespace {
 
 constexpr int kLines = 100000;
 
-// The program's world singletons and template modules, as the server
-// registers them, for the length of one benchmark.
-class WeaponBenchWorld {
+class WeaponBenchWorld : public propertybench::PropertyBenchWorld {
 public:
-    WeaponBenchWorld()
-    {
-        gametemplatetest::GameTemplates::registerCommands();
-        m_world.start();
-        m_gameTemplates.start(m_world);
-    }
-    ~WeaponBenchWorld()
-    {
-        m_gameTemplates.stop(m_world);
-        m_world.stop();
-    }
-    WeaponBenchWorld(const WeaponBenchWorld&) = delete;
-    WeaponBenchWorld& operator=(const WeaponBenchWorld&) = delete;
-
-    io::ConsoleObjects& registry() { return m_world.registry; }
-    io::OldConsole& console() { return m_world.console; }
-
-    // Runs the script once to warm up (every line must answer nothing),
-    // then once per iteration; reports lines per second.
     void measure(benchmark::State& state, const std::string& script)
     {
-        std::string output;
-        console().execute(script, output, false, false, false, false, true);
-        if (!output.empty()) {
-            state.SkipWithError(("the script did not run as written: " + output.substr(0, 200)).c_str());
-            return;
-        }
-        for (auto _ : state) {
-            output.clear();
-            console().execute(script, output, false, false, false, false, true);
-            benchmark::DoNotOptimize(output.data());
-        }
-        state.counters["lines/s"] = benchmark::Counter(
-            static_cast<double>(kLines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        PropertyBenchWorld::measure(state, script, kLines);
     }
-
-private:
-    templatetest::TemplateWorld m_world;
-    gametemplatetest::GameTemplates m_gameTemplates;
 };
 
 // The lines that make the firearm and its two components.
@@ -102,34 +64,10 @@ void BM_WeaponPropertyLines(benchmark::State& state)
 }
 BENCHMARK(BM_WeaponPropertyLines)->Unit(benchmark::kMillisecond);
 
-int g_weaponBenchValue = 0;
-
-int weaponBenchGetValue()
-{
-    return g_weaponBenchValue;
-}
-
-void weaponBenchSetValue(int value)
-{
-    g_weaponBenchValue = value;
-}
-
 void BM_ConsoleOwnLines(benchmark::State& state)
 {
     WeaponBenchWorld world;
-    io::ConsoleMethodList list;
-    io::ConsoleCommandBuilder b(list);
-    b.object("BenchValue", 2);
-    b.property("value", &weaponBenchGetValue, &weaponBenchSetValue);
-    world.registry().registerMethods(list);
-    std::string script;
-    char buffer[64];
-    for (int n = 0; n < kLines; ++n) {
-        std::snprintf(buffer, sizeof(buffer), "BenchValue.value %d\n", 1 + n % 997);
-        script += buffer;
-    }
-    world.measure(state, script);
-    world.registry().unregisterMethods(list);
+    world.measureConsoleOwnLines(state, kLines);
 }
 BENCHMARK(BM_ConsoleOwnLines)->Unit(benchmark::kMillisecond);
 

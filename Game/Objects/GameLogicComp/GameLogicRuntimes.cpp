@@ -1,0 +1,213 @@
+#include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
+
+#include "Game/Objects/GameLogicComp/AbilityTemplate.h"
+#include "Game/Objects/GameLogicComp/GameLogicComponentRules.h"
+#include "Game/Objects/GameLogicComp/PythonTemplate.h"
+#include "Game/Objects/GameLogicComp/RadioTemplate.h"
+#include "Game/Objects/GameLogicComp/TeamChangeTemplate.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+GameLogicRuntime::GameLogicRuntime(int classId, world::ITemplateComponent* component)
+    : m_classId(classId), m_component(component)
+{
+    m_component->addRef();
+}
+
+GameLogicRuntime::~GameLogicRuntime()
+{
+    m_component->release();
+}
+
+void* GameLogicRuntime::queryInterface(int interfaceId)
+{
+    if (interfaceId == core::kIdRefCounted || interfaceId == world::kIdObjectExtension || interfaceId == m_classId)
+        return static_cast<world::IObjectExtension*>(this);
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ ability
+
+AbilityRuntime::AbilityRuntime(AbilityTemplate* component)
+    : GameLogicRuntime(kClassIdAbilityRuntime, component), m_template(component)
+{
+}
+
+// -------------------------------------------------------------- team change
+
+TeamChangeRuntime::TeamChangeRuntime(TeamChangeTemplate* component)
+    : GameLogicRuntime(kClassIdTeamChangeRuntime, component), m_template(component),
+      m_changePoints(component->getChangePoints())
+{
+}
+
+float TeamChangeRuntime::getMaxChangePoints() const
+{
+    return m_template->getMaxChangePoints();
+}
+
+int TeamChangeRuntime::getDefaultMaterial() const
+{
+    return m_template->getDefaultMaterial();
+}
+
+void TeamChangeRuntime::setChangePoints(float value)
+{
+    m_previousChangePoints = m_changePoints;
+    m_changePoints = std::min(value, getMaxChangePoints());
+}
+
+void TeamChangeRuntime::takeTeamDamage(float percent, world::IObject* attacker)
+{
+    m_lastAttacker = attacker;
+    IGameLogicComponentRules* rules = getGameLogicComponentRules();
+    if (!rules || !rules->isServer())
+        return;
+    const float amount = percent * 0.01f * getMaxChangePoints();
+    setPointsForTeam(m_changePoints - amount, attacker ? rules->attackerTeam(attacker) : 0);
+}
+
+void TeamChangeRuntime::setPointsForTeam(float value, int team)
+{
+    IGameLogicComponentRules* rules = getGameLogicComponentRules();
+    // Points that run out under an enemy hit hand the object over; a hit
+    // that leaves points, or one by nobody's team, only wears them down.
+    if (team != 0 && value <= 0.0f && value < std::ceil(m_changePoints) && rules && rules->isServer() &&
+        getObject() && rules->changeObjectTeam(getObject(), m_lastAttacker, team)) {
+        m_changePoints = getMaxChangePoints();
+        return;
+    }
+    m_changePoints = std::min(value, getMaxChangePoints());
+}
+
+// ------------------------------------------------------------- script events
+
+ScriptEventRuntime::ScriptEventRuntime(PythonTemplate* component)
+    : GameLogicRuntime(kClassIdScriptEventRuntime, component), m_template(component)
+{
+}
+
+void ScriptEventRuntime::attach(world::IObject* object)
+{
+    GameLogicRuntime::attach(object);
+    m_firstFlag = false;
+    m_secondFlag = false;
+}
+
+// -------------------------------------------------------------------- radio
+
+int radioOtherTeam(int team)
+{
+    return team == 1 ? 2 : 1;
+}
+
+RadioRuntime::RadioRuntime(RadioTemplate* component)
+    : GameLogicRuntime(kClassIdRadioRuntime, component), m_template(component)
+{
+}
+
+int RadioRuntime::team() const
+{
+    IGameLogicComponentRules* rules = getGameLogicComponentRules();
+    return rules && getObject() ? rules->objectTeam(getObject()) : 0;
+}
+
+namespace {
+
+bool radioDriverTakesMessages(world::IObject* object)
+{
+    IGameLogicComponentRules* rules = getGameLogicComponentRules();
+    return rules && object && rules->driverTakesMessages(object);
+}
+
+void radioPost(int team, const std::string& message, world::IObject* object)
+{
+    IGameLogicComponentRules* rules = getGameLogicComponentRules();
+    if (rules && team != 0 && !message.empty())
+        rules->postRadioMessage(team, message, object);
+}
+
+} // namespace
+
+void RadioRuntime::sendFailMessage(bool flag)
+{
+    if (!flag || !m_canSendFail || !radioDriverTakesMessages(getObject()))
+        return;
+    const std::string message = m_template->getFailMessage();
+    if (!message.empty())
+        getGameLogicComponentRules()->sendDriverRadioMessage(getObject(), message, false);
+    m_canSendFail = false;
+}
+
+void RadioRuntime::sendUseMessage(bool flag)
+{
+    if (!flag || !m_canSendUse || !radioDriverTakesMessages(getObject()))
+        return;
+    const std::string message = m_template->getUseMessage();
+    if (!message.empty())
+        getGameLogicComponentRules()->sendDriverRadioMessage(getObject(), message,
+                                                             message.find("AUTO_") != std::string::npos);
+    m_canSendUse = false;
+}
+
+void RadioRuntime::setCanSendFail(bool value)
+{
+    if (!value && !radioDriverTakesMessages(getObject()))
+        return;
+    m_canSendFail = value;
+}
+
+void RadioRuntime::setCanSendUse(bool value)
+{
+    if (!value && !radioDriverTakesMessages(getObject()))
+        return;
+    m_canSendUse = value;
+}
+
+void RadioRuntime::sendDamageMessage()
+{
+    if (!m_damageArmed)
+        return;
+    radioPost(team(), m_template->getDamageMessage(), getObject());
+    m_damageArmed = false;
+}
+
+void RadioRuntime::sendDestroyedMessage()
+{
+    if (!m_destroyedArmed)
+        return;
+    const int own = team();
+    if (own != 0) {
+        radioPost(own, m_template->getFriendlyDestroyedMessage(), getObject());
+        radioPost(radioOtherTeam(own), m_template->getEnemyDestroyedMessage(), getObject());
+    }
+    m_destroyedArmed = false;
+    m_repairedArmed = true;
+}
+
+void RadioRuntime::sendRepairedMessage()
+{
+    if (!m_repairedArmed)
+        return;
+    radioPost(team(), m_template->getRepairedMessage(), getObject());
+    m_repairedArmed = false;
+    m_destroyedArmed = true;
+    m_damageArmed = true;
+}
+
+void RadioRuntime::sendFireMessage()
+{
+    const int own = team();
+    if (own == 0)
+        return;
+    radioPost(own, m_template->getFriendlyFireMessage(), getObject());
+    radioPost(radioOtherTeam(own), m_template->getEnemyFireMessage(), getObject());
+}
+
+void RadioRuntime::sendTeamChangeMessage(int, int) {}
+
+} // namespace game

@@ -1,0 +1,136 @@
+#pragma once
+// The runtime halves of the ability, team change, radio and script-event
+// template components: one per object of a template that has the
+// component, filed on the object under the runtime's class id.
+
+#include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
+#include "Scene/Object/IObject.h"
+
+#include <string>
+
+namespace game {
+
+class AbilityTemplate;
+class TeamChangeTemplate;
+class RadioTemplate;
+class PythonTemplate;
+
+// The shared part: the template (held), the object and the extension
+// answers.
+class GameLogicRuntime : public core::RefCounted<world::IObjectExtension> {
+public:
+    // Answers 1, 50043 and the runtime's class id.
+    void* queryInterface(int interfaceId) override;
+    int getClassId() override { return m_classId; }
+    void setObject(world::IObject* object) override { m_object = object; }
+    world::IObject* getObject() const { return m_object; }
+    void start(world::IObject* object) override { attach(object); }
+    void stop() override {}
+    bool needsUpdate() override { return false; }
+    virtual void attach(world::IObject* object) { m_object = object; }
+
+protected:
+    GameLogicRuntime(int classId, world::ITemplateComponent* component);
+    ~GameLogicRuntime() override;
+
+private:
+    int m_classId;
+    world::ITemplateComponent* m_component;
+    world::IObject* m_object = nullptr;
+};
+
+// The ability values are read from the template by their users.
+class AbilityRuntime final : public GameLogicRuntime {
+public:
+    explicit AbilityRuntime(AbilityTemplate* component);
+    AbilityTemplate* getTemplate() const { return m_template; }
+
+private:
+    AbilityTemplate* m_template;
+};
+
+// Capture by damage: enemy hits wear the change points down; when they run
+// out on the server, the object goes over to the attacker's team and the
+// points refill.
+class TeamChangeRuntime final : public GameLogicRuntime {
+public:
+    explicit TeamChangeRuntime(TeamChangeTemplate* component);
+
+    // Remembers the points, then holds the new value at the maximum.
+    void setChangePoints(float value);
+    float getChangePoints() const { return m_changePoints; }
+    float getPreviousChangePoints() const { return m_previousChangePoints; }
+    float getMaxChangePoints() const;
+    int getDefaultMaterial() const;
+    world::IObject* getLastAttacker() const { return m_lastAttacker; }
+    // A hit of percent of the maximum by the attacker's team.
+    void takeTeamDamage(float percent, world::IObject* attacker);
+
+private:
+    void setPointsForTeam(float value, int team);
+
+    TeamChangeTemplate* m_template;
+    world::IObject* m_lastAttacker = nullptr;
+    float m_changePoints;
+    float m_previousChangePoints = 0.0f;
+};
+
+// The script-event flags the game rules keep per object; attach clears
+// them.
+class ScriptEventRuntime final : public GameLogicRuntime {
+public:
+    explicit ScriptEventRuntime(PythonTemplate* component);
+    void attach(world::IObject* object) override;
+    PythonTemplate* getTemplate() const { return m_template; }
+    void setFirstFlag(bool value) { m_firstFlag = value; }
+    bool getFirstFlag() const { return m_firstFlag; }
+    void setSecondFlag(bool value) { m_secondFlag = value; }
+    bool getSecondFlag() const { return m_secondFlag; }
+
+private:
+    PythonTemplate* m_template;
+    bool m_firstFlag = false;
+    bool m_secondFlag = false;
+};
+
+// The radio messages of an object. Fail and use messages go once to the
+// driver; damage, destroyed and repaired messages fire once each until the
+// opposite event arms them again; fire messages go every time.
+class RadioRuntime final : public GameLogicRuntime {
+public:
+    explicit RadioRuntime(RadioTemplate* component);
+
+    void sendFailMessage(bool flag);
+    void sendUseMessage(bool flag);
+    void sendDamageMessage();
+    void sendDestroyedMessage();
+    void sendRepairedMessage();
+    void sendFireMessage();
+    // Played only where a local player hears it; the server has none.
+    void sendTeamChangeMessage(int previousTeam, int newTeam);
+    void setCanSendFail(bool value);
+    bool getCanSendFail() const { return m_canSendFail; }
+    void setCanSendUse(bool value);
+    bool getCanSendUse() const { return m_canSendUse; }
+    bool isDamageArmed() const { return m_damageArmed; }
+    bool isDestroyedArmed() const { return m_destroyedArmed; }
+    bool isRepairedArmed() const { return m_repairedArmed; }
+    void setName(const std::string& name) { m_name = name; }
+    const std::string& getName() const { return m_name; }
+
+private:
+    int team() const;
+
+    RadioTemplate* m_template;
+    bool m_canSendFail = true;
+    bool m_canSendUse = true;
+    bool m_repairedArmed = false;
+    bool m_destroyedArmed = true;
+    bool m_damageArmed = true;
+    std::string m_name;
+};
+
+// The other team of a team's object: 1 gives 2, anything else 1.
+int radioOtherTeam(int team);
+
+} // namespace game

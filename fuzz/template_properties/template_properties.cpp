@@ -1,0 +1,160 @@
+// Content script lines of the game template and template component property
+// commands: each line of the input runs through a console that holds the
+// world, engine template, game template and template component commands,
+// on a template manager that is emptied between inputs. After every input,
+// each ability, team change, radio and script-event component must write
+// lines that rebuild it: run on a fresh template they write the same text
+// again, and what they write holds only finite numbers.
+
+#include "Core/ClassManager.h"
+#include "Core/EventManager.h"
+#include "Game/Objects/Base/EngineTemplateModule.h"
+#include "Game/Objects/Game/WorldTemplateModule.h"
+#include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
+#include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/IConsole.h"
+#include "IO/Console/OldConsole.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/ObjectManager.h"
+#include "Scene/Object/ObjectTemplateManager.h"
+#include "Scene/Object/ObjectTemplateModule.h"
+#include "Scene/Object/WorldCommandLists.h"
+#include "Scene/Object/WorldEditModule.h"
+#include "Scene/Object/WorldSceneModule.h"
+#include "support/FuzzSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PropertyWorld {
+    io::ConsoleObjects registry;
+    io::OldConsole console{&registry};
+    world::ObjectManager* objects = nullptr;
+    world::ObjectTemplateManager* templates = nullptr;
+};
+
+PropertyWorld& propertyWorld()
+{
+    static PropertyWorld* w = nullptr;
+    if (w)
+        return *w;
+    w = new PropertyWorld();
+    world::runWorldStartupRegistrations();
+    world::runEngineTemplateRegistrations();
+    game::runWorldTemplateRegistrations();
+    game::runTemplateComponentRegistrations();
+    w->objects = new world::ObjectManager();
+    world::g_objectManager = w->objects;
+    core::g_classManager = new core::ClassManager();
+    if (!core::g_eventManager)
+        core::g_eventManager = new core::EventManager();
+    w->templates = new world::ObjectTemplateManager();
+    world::g_objectTemplateManager = w->templates;
+    io::g_consoleObjects = &w->registry;
+    io::g_mainConsole = &w->console;
+    core::IModule* modules[] = {new world::WorldSceneModule(),        new world::ObjectTemplateModule(),
+                                new world::WorldEditModule(),         new world::EngineTemplateModule(),
+                                new game::WorldTemplateModule(),      new game::TemplateComponentModule()};
+    for (core::IModule* m : modules)
+        core::g_classManager->registerServer(m);
+    for (core::IModule* m : modules)
+        m->init();
+    return *w;
+}
+
+void runPropertyLine(PropertyWorld& w, const std::string& line)
+{
+    std::string output;
+    w.console.execute(line + "\n", output, false, false, false, false, true);
+}
+
+std::string componentSaveText(world::ITemplateComponent* component)
+{
+    auto* saveable = static_cast<world::IConsoleSaveable*>(component->queryInterface(world::kIdConsoleSaveable));
+    std::ostringstream out;
+    if (!saveable || !saveable->save(out))
+        fuzz::fail("a component's save failed");
+    return out.str();
+}
+
+// Numbers in save lines are finite: no "nan" or "inf" word.
+void checkFiniteWords(const std::string& text)
+{
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        std::string lower;
+        for (char c : word)
+            lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (lower == "nan" || lower == "-nan" || lower == "inf" || lower == "-inf")
+            fuzz::fail("a component saved a number that is not finite");
+    }
+}
+
+struct SavedComponent {
+    const char* className;
+    std::string text;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    propertyWorld();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    PropertyWorld& w = propertyWorld();
+    for (const std::string& line : fuzz::splitLines(data, size))
+        runPropertyLine(w, line);
+
+    const struct {
+        int familyId;
+        const char* className;
+    } families[] = {{game::kFamilyIdAbility, "Ability"},
+                    {game::kFamilyIdTeamChange, "TeamChange"},
+                    {game::kFamilyIdRadio, "Radio"},
+                    {game::kFamilyIdPython, "Python"}};
+    std::vector<SavedComponent> saved;
+    for (world::IObjectTemplate* t : w.templates->getTemplates())
+        for (const auto& family : families)
+            if (world::ITemplateComponent* c = t->getComponent(family.familyId)) {
+                saved.push_back({family.className, componentSaveText(c)});
+                checkFiniteWords(saved.back().text);
+            }
+    w.objects->setActiveObject(nullptr);
+    w.objects->shutdown();
+    w.templates->setActiveTemplate(nullptr);
+    w.templates->deleteTemplates(false);
+
+    // Each saved component rebuilt on a fresh template writes the same text.
+    for (const SavedComponent& s : saved) {
+        runPropertyLine(w, "ObjectTemplate.create SimpleObject fuzz_rebuilt");
+        runPropertyLine(w, std::string("ObjectTemplate.createComponent ") + s.className);
+        std::istringstream lines(s.text);
+        std::string line;
+        while (std::getline(lines, line))
+            runPropertyLine(w, line);
+        world::IObjectTemplate* t = w.templates->findTemplate("fuzz_rebuilt");
+        world::ITemplateComponent* c = nullptr;
+        for (const auto& family : families)
+            if (!c && t && std::string(family.className) == s.className)
+                c = t->getComponent(family.familyId);
+        if (!c)
+            fuzz::fail("a saved component could not be rebuilt");
+        if (componentSaveText(c) != s.text)
+            fuzz::fail("a rebuilt component writes other lines than it was saved with");
+        w.templates->setActiveTemplate(nullptr);
+        w.templates->deleteTemplates(false);
+    }
+    return 0;
+}

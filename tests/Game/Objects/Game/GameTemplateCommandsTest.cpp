@@ -1,0 +1,326 @@
+// The property commands of destroyable objects, window bundles, object
+// spawners, kits, supply depots, supply objects and obstacles: their order
+// in the module's list, which template kind each serves, and the commands
+// that do more than store a value, on stand-in templates of those kinds.
+
+#include "../Base/TemplateTestSupport.h"
+#include "GameTemplateWorld.h"
+
+#include "Core/DebugMessage.h"
+#include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Game/Objects/Game/GameTemplateAccess.h"
+#include "Game/Objects/Game/IObjectSpawner.h"
+#include "IO/Console/ConsoleMethod.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+#define STANDIN_FIELD(Type, Arg, Name, initial)                                                               \
+    Type m##Name = initial;                                                                                  \
+    void set##Name(Arg value) override { m##Name = value; }                                                  \
+    Type get##Name() override { return m##Name; }
+
+// A simple template that answers one template kind's class id and access face.
+template <class Access, int ClassId, int AccessId>
+class StandInTemplate : public world::SimpleObjectTemplate, public Access {
+public:
+    int getClassId() override { return ClassId; }
+    world::IObjectTemplate* castToClass(int classId) override
+    {
+        return classId == ClassId ? this : SimpleObjectTemplate::castToClass(classId);
+    }
+    void* queryInterface(int interfaceId) override
+    {
+        return interfaceId == AccessId ? static_cast<Access*>(this) : SimpleObjectTemplate::queryInterface(interfaceId);
+    }
+};
+
+class StandInBundle final : public StandInTemplate<game::IDestroyableWindowsBundleTemplateAccess, 50396,
+                                                   game::kIdDestroyableWindowsBundleTemplateAccess> {
+public:
+    STANDIN_FIELD(float, float, RespawnDelay, -1.0f)
+    STANDIN_FIELD(std::string, const std::string&, EffectTemplateBaseName, "e_destroyableWindow_")
+    STANDIN_FIELD(bool, bool, ClientHitDetection, true)
+    void setNumWindows(int value) override { numWindows = value; }
+    int numWindows = 0;
+};
+
+class StandInSpawner final : public StandInTemplate<game::IObjectSpawnerTemplateAccess, 38049,
+                                                    game::kIdObjectSpawnerTemplateAccess> {
+public:
+    void setObjectTemplate(int team, const std::string& name) override { names[team] = name; }
+    std::string names[3];
+    STANDIN_FIELD(float, float, TimeToLive, 60.0f)
+    STANDIN_FIELD(float, float, Distance, 50.0f)
+    STANDIN_FIELD(std::uint32_t, std::uint32_t, Team, 0u)
+    STANDIN_FIELD(int, int, NrOfObjectToSpawn, -1)
+    STANDIN_FIELD(std::uint32_t, std::uint32_t, MaxNrOfObjectSpawned, 1u)
+    STANDIN_FIELD(float, float, Radius, 5.0f)
+    STANDIN_FIELD(float, float, MaxSpawnDelay, 60.0f)
+    STANDIN_FIELD(float, float, MinSpawnDelay, 30.0f)
+    STANDIN_FIELD(float, float, UseButtonRadius, 0.0f)
+    STANDIN_FIELD(bool, bool, HoldObject, false)
+    STANDIN_FIELD(bool, bool, TeamOnVehicle, false)
+    STANDIN_FIELD(int, int, ControlPointId, -1)
+    STANDIN_FIELD(bool, bool, ForwardTeamChangeToSpawnedVehicles, false)
+    STANDIN_FIELD(int, int, ActivateOnEvent, -1)
+    STANDIN_FIELD(int, int, DeActivateOnEvent, -1)
+};
+
+class StandInKit final
+    : public StandInTemplate<game::IKitTemplateAccess, game::kClassIdKitTemplate, game::kIdKitTemplateAccess> {
+public:
+    STANDIN_FIELD(float, float, TimeToLiveAfterDeath, 30.0f)
+    STANDIN_FIELD(int, int, KitType, 14)
+    STANDIN_FIELD(int, int, UnlockIndex, -1)
+    STANDIN_FIELD(float, float, SprintStaminaDissipationFactor, 1.0f)
+    STANDIN_FIELD(int, int, GeometryKit, 0)
+    STANDIN_FIELD(int, int, GeometryDropGeom, 1)
+    STANDIN_FIELD(float, float, AbilityRestoreRate, -1.0f)
+    STANDIN_FIELD(std::string, const std::string&, DropHeadwear, "")
+    STANDIN_FIELD(float, float, AbilityInVehicleRadius, 0.0f)
+    STANDIN_FIELD(float, float, AbilityInVehicleStrength, 0.0f)
+    STANDIN_FIELD(int, int, AbilityInVehicleMaterial, 0)
+    void clearKitCustomPics() override { pics.clear(); }
+    void addKitCustomPic(const std::string& name) override { pics.push_back(name); }
+    int getKitCustomPicCount() override { return static_cast<int>(pics.size()); }
+    std::string getKitCustomPic(int index) override { return pics.at(static_cast<std::size_t>(index)); }
+    std::vector<std::string> pics;
+    STANDIN_FIELD(std::string, const std::string&, DogTagRewardTemplate, "")
+    STANDIN_FIELD(std::string, const std::string&, DogTagExchangeTemplate, "")
+    STANDIN_FIELD(bool, bool, DisableBreathEffect, false)
+};
+
+class StandInDepot final : public StandInTemplate<game::ISupplyDepotTemplateAccess, 38052,
+                                                  game::kIdSupplyDepotTemplateAccess> {
+public:
+    STANDIN_FIELD(float, float, Radius, 2.0f)
+    STANDIN_FIELD(int, int, Team, 0)
+    void addVehicleType(const std::string& name, int stock, float amount, float refill) override
+    {
+        vehicles.push_back(name + " " + std::to_string(stock) + " " + std::to_string(amount) + " " +
+                           std::to_string(refill));
+    }
+    std::vector<std::string> vehicles;
+    STANDIN_FIELD(bool, bool, WorkOnVehicles, false)
+    STANDIN_FIELD(bool, bool, WorkOnSoldiers, true)
+};
+
+class StandInSupply final : public StandInTemplate<game::ISupplyObjectTemplateAccess, 40007,
+                                                   game::kIdSupplyObjectTemplateAccess> {
+public:
+    STANDIN_FIELD(float, float, Radius, 2.0f)
+    STANDIN_FIELD(int, int, Team, 0)
+    STANDIN_FIELD(bool, bool, WorkOnVehicles, false)
+    STANDIN_FIELD(bool, bool, WorkOnSoldiers, true)
+    STANDIN_FIELD(float, float, HealSpeed, 0.0f)
+    STANDIN_FIELD(float, float, DamageSpeed, 0.0f)
+    STANDIN_FIELD(float, float, RefillAmmoSpeed, 0.0f)
+    STANDIN_FIELD(float, float, HealStorageSize, -1.0f)
+    STANDIN_FIELD(float, float, AmmoStorageSize, -1.0f)
+    STANDIN_FIELD(float, float, SharedStorageSize, 0.0f)
+    STANDIN_FIELD(bool, bool, DestroyWhenEmptyStorage, false)
+    STANDIN_FIELD(bool, bool, TeamFromClosestCP, false)
+    STANDIN_FIELD(bool, bool, VisibleOn3dMap, false)
+    STANDIN_FIELD(int, int, 3dMapIcon, -1)
+    STANDIN_FIELD(int, int, BarIcon, -1)
+    void addVehicleType(game::VehicleCategory category) override { categories.push_back(category); }
+    std::vector<int> categories;
+};
+
+class StandInObstacle final
+    : public StandInTemplate<game::IObstacleTemplateAccess, 38063, game::kIdObstacleTemplateAccess> {
+public:
+    STANDIN_FIELD(float, float, Damage, 5.0f)
+};
+
+#undef STANDIN_FIELD
+
+// Registers the stand-in template classes under the kinds' class ids.
+class StandInTemplatesModule final : public core::RefCounted<core::IModule> {
+public:
+    void* queryInterface(int id) override
+    {
+        return id == core::kIdRefCounted || id == core::kIdModule ? static_cast<core::IModule*>(this) : nullptr;
+    }
+    void registerClasses(std::vector<core::ClassInfo>& classes) override
+    {
+        classes.push_back({50396, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
+                           &core::createInstance<StandInBundle>});
+        classes.push_back({38038, "vosk.zum.world.ObjectTemplate.Kit", &core::createInstance<StandInKit>});
+        classes.push_back({38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner", &core::createInstance<StandInSpawner>});
+        classes.push_back({38052, "vosk.zum.world.ObjectTemplate.SupplyDepot", &core::createInstance<StandInDepot>});
+        classes.push_back({40007, "vosk.zum.world.ObjectTemplate.SupplyObject", &core::createInstance<StandInSupply>});
+        classes.push_back({38063, "vosk.zum.world.ObjectTemplate.Obstacle", &core::createInstance<StandInObstacle>});
+    }
+    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
+    bool init() override { return true; }
+    bool deinit() override { return true; }
+};
+
+std::vector<std::string> g_gameTemplateCommandsLog;
+
+void gameTemplateCommandsCollectLog(int, const std::string&, const std::string&, int, const std::string& expression,
+                                    const std::string& text, const std::string&, void*)
+{
+    g_gameTemplateCommandsLog.push_back(expression + "|" + text);
+}
+
+class GameTemplateCommandsTest : public templatetest::TemplateFixture {
+protected:
+    void SetUp() override
+    {
+        gametemplatetest::GameTemplates::registerCommands();
+        TemplateFixture::SetUp();
+        gameTemplates.start(*this);
+        standIns = new StandInTemplatesModule();
+        classes->registerServer(standIns);
+        g_gameTemplateCommandsLog.clear();
+        core::setDebugCallback(core::DLLog, &gameTemplateCommandsCollectLog, nullptr);
+    }
+    void TearDown() override
+    {
+        core::setDebugCallback(core::DLLog, nullptr, nullptr);
+        gameTemplates.stop(*this);
+        classes->unregisterServer(standIns);
+        standIns->release();
+        TemplateFixture::TearDown();
+    }
+    template <class T>
+    T* made(const std::string& type, const std::string& name)
+    {
+        run("ObjectTemplate.create " + type + " " + name);
+        world::IObjectTemplate* t = templates->findTemplate(name);
+        return t ? dynamic_cast<T*>(t) : nullptr;
+    }
+
+    gametemplatetest::GameTemplates gameTemplates;
+    StandInTemplatesModule* standIns = nullptr;
+};
+
+TEST_F(GameTemplateCommandsTest, CommandsFollowTheirTablesUnderObjectTemplate)
+{
+    const char* const expected[] = {
+        "respawnDelay", "usedByAi", "initiallyWalkable", "minCorner", "maxCorner",
+        "respawnDelay", "effectTemplateBaseName", "clientHitDetection", "setNumWindows",
+        "setObjectTemplate", "timeToLive", "distance", "team", "nrOfObjectToSpawn", "maxNrOfObjectSpawned", "radius",
+        "maxSpawnDelay", "minSpawnDelay", "useButtonRadius", "holdObject", "teamOnVehicle", "controlPointId",
+        "forwardTeamChangeToSpawnedVehicles", "activateOnEvent", "deActivateOnEvent",
+        "timeToLiveAfterDeath", "kitType", "unlockIndex", "sprintStaminaDissipationFactor", "geometry.kit",
+        "geometry.dropGeom", "abilityRestoreRate", "dropHeadwear", "abilityInVehicleRadius",
+        "abilityInVehicleStrength", "abilityInVehicleMaterial", "kitCustomPic", "dogTagRewardTemplate",
+        "dogTagExchangeTemplate", "disableBreathEffect",
+        "radius", "team", "addVehicleType", "workOnVehicles", "workOnSoldiers",
+        "radius", "team", "workOnVehicles", "workOnSoldiers", "healSpeed", "damageSpeed", "refillAmmoSpeed",
+        "healStorageSize", "ammoStorageSize", "sharedStorageSize", "destroyWhenEmptyStorage", "teamFromClosestCP",
+        "visibleOn3dMap", "3dMapIcon", "barIcon", "addVehicleType",
+        "damage",
+    };
+    constexpr std::size_t kCount = sizeof(expected) / sizeof(expected[0]);
+    ASSERT_EQ(kCount, 62u);
+    const io::ConsoleMethodList& list = game::worldTemplateCommandList();
+    std::size_t first = list.size();
+    for (std::size_t k = 0; k + kCount <= list.size(); ++k)
+        if (std::string(list[k]->getName()) == "respawnDelay" && std::string(list[k + 1]->getName()) == "usedByAi")
+            first = k;
+    ASSERT_LE(first + kCount, list.size()) << "the destroyable object's commands are missing";
+    for (std::size_t k = 0; k < kCount; ++k) {
+        const io::IConsoleMethod* m = list[first + k];
+        EXPECT_EQ(std::string(m->getName()), expected[k]) << k;
+        EXPECT_EQ(std::string(m->getObjectName()), "objectTemplate") << expected[k];
+        EXPECT_EQ(m->getAccessMask(), 2) << expected[k];
+        EXPECT_EQ(m->getCategory(), 0) << expected[k];
+    }
+}
+
+TEST_F(GameTemplateCommandsTest, TheActiveTemplateKindSelectsAmongCommandsOfOneName)
+{
+    auto* depot = made<StandInDepot>("SupplyDepot", "depot");
+    ASSERT_NE(depot, nullptr);
+    run("ObjectTemplate.radius 3\nObjectTemplate.addVehicleType jeep 3 0.5 10\n"
+        "ObjectTemplate.addVehicleType jeep 3 0.5 10\nObjectTemplate.addVehicleType short 3");
+    EXPECT_FLOAT_EQ(depot->getRadius(), 3.0f);
+    EXPECT_EQ(depot->vehicles, (std::vector<std::string>{"jeep 3 0.500000 10.000000", "jeep 3 0.500000 10.000000"}));
+
+    auto* spawner = made<StandInSpawner>("ObjectSpawner", "spawner");
+    ASSERT_NE(spawner, nullptr);
+    run("ObjectTemplate.radius 7\nObjectTemplate.team 2\nObjectTemplate.maxNrOfObjectSpawned 4");
+    EXPECT_FLOAT_EQ(spawner->getRadius(), 7.0f);
+    EXPECT_EQ(spawner->getTeam(), 2u);
+    EXPECT_FLOAT_EQ(depot->getRadius(), 3.0f);
+
+    auto* supply = made<StandInSupply>("SupplyObject", "supply");
+    ASSERT_NE(supply, nullptr);
+    EXPECT_EQ(line("ObjectTemplate.team"), "0");
+    run("ObjectTemplate.addVehicleType VCLand\nObjectTemplate.addVehicleType VCLand\nObjectTemplate.3dMapIcon 6");
+    EXPECT_EQ(supply->categories.size(), 2u);
+    EXPECT_EQ(supply->get3dMapIcon(), 6);
+
+    ASSERT_NE(made<StandInObstacle>("Obstacle", "obstacle"), nullptr);
+    EXPECT_EQ(line("ObjectTemplate.radius 3"), "Unknown object or method!");
+    EXPECT_EQ(line("ObjectTemplate.damage"), "5");
+    run("ObjectTemplate.create Item item");
+    EXPECT_EQ(line("ObjectTemplate.damage 3"), "Unknown object or method!");
+    EXPECT_EQ(line("ObjectTemplate.kitType 3"), "Unknown object or method!");
+}
+
+TEST_F(GameTemplateCommandsTest, OutsideInputLimitsRefuseWithAnErrorAndKeepTheValue)
+{
+    auto* bundle = made<StandInBundle>("DestroyableWindowsBundle", "windows");
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(line("ObjectTemplate.effectTemplateBaseName"), "e_destroyableWindow_");
+    EXPECT_EQ(line("ObjectTemplate.respawnDelay"), "-1");
+    const struct {
+        const char* count;
+        int stored;
+        bool refused;
+    } windows[] = {{"32", 32, false}, {"33", 32, true}, {"-1", 32, true}, {"", 32, false}, {"0", 0, false}};
+    for (const auto& w : windows) {
+        g_gameTemplateCommandsLog.clear();
+        run(std::string("ObjectTemplate.setNumWindows ") + w.count);
+        EXPECT_EQ(bundle->numWindows, w.stored) << w.count;
+        EXPECT_EQ(!g_gameTemplateCommandsLog.empty() &&
+                      g_gameTemplateCommandsLog.back().find("32") != std::string::npos,
+                  w.refused)
+            << w.count;
+    }
+
+    auto* spawner = made<StandInSpawner>("ObjectSpawner", "spawner");
+    ASSERT_NE(spawner, nullptr);
+    g_gameTemplateCommandsLog.clear();
+    run("ObjectTemplate.setObjectTemplate 2 tank\nObjectTemplate.setObjectTemplate 3 jeep\n"
+        "ObjectTemplate.setObjectTemplate -1 jeep\nObjectTemplate.setObjectTemplate 0 car");
+    EXPECT_EQ(spawner->names[0], "car");
+    EXPECT_EQ(spawner->names[1], "");
+    EXPECT_EQ(spawner->names[2], "tank");
+    EXPECT_EQ(g_gameTemplateCommandsLog.size(), 2u);
+}
+
+TEST_F(GameTemplateCommandsTest, KitTypeRestoreRateAndCustomPicture)
+{
+    auto* kit = made<StandInKit>("Kit", "k1");
+    ASSERT_NE(kit, nullptr);
+    run("ObjectTemplate.kitType 5");
+    EXPECT_EQ(kit->getKitType(), 5);
+    run("var v_k\nObjectTemplate.kitType -> v_k");
+    EXPECT_EQ(line("echo v_k"), "KTMedic");
+
+    g_gameTemplateCommandsLog.clear();
+    run("ObjectTemplate.abilityRestoreRate 0.19");
+    EXPECT_TRUE(g_gameTemplateCommandsLog.empty());
+    run("ObjectTemplate.abilityRestoreRate 0.25");
+    EXPECT_FLOAT_EQ(kit->getAbilityRestoreRate(), 0.25f) << "reported and stored";
+    ASSERT_EQ(g_gameTemplateCommandsLog.size(), 1u);
+    EXPECT_NE(g_gameTemplateCommandsLog[0].find("value < 0.2f"), std::string::npos);
+
+    EXPECT_EQ(line("ObjectTemplate.kitCustomPic"), "");
+    run("ObjectTemplate.kitCustomPic first\nObjectTemplate.kitCustomPic second");
+    EXPECT_EQ(kit->pics, std::vector<std::string>{"second"});
+    EXPECT_EQ(line("ObjectTemplate.kitCustomPic"), "second");
+}
+
+} // namespace
