@@ -5,6 +5,7 @@
 
 #include "Game/Objects/Game/Soldier.h"
 
+#include "Animation/BoneAnimation/AnimationSystemInstance.h"
 #include "Core/DebugMessage.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Objects/Game/Kit.h"
