@@ -131,11 +131,9 @@ float kitGetAbilityRestoreRate()
 void kitSetAbilityRestoreRate(float value)
 {
     IKitTemplateAccess* kit = activeKitTemplate();
-    if (!kit)
-        return;
-    QV_DEBUG_CHECK(core::DLLog, value < 0.2f) << "Ability restore rate > 0.2 might break projectile pool size guess. "
-                                        "Check ReplenishingAmmoComp::getMaxProjectilePoolSize().";
-    kit->setAbilityRestoreRate(value);
+    // The kit reports a rate of 0.2 or more itself and stores it.
+    if (kit)
+        kit->setAbilityRestoreRate(value);
 }
 
 std::string kitGetKitCustomPic()

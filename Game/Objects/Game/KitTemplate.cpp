@@ -15,6 +15,13 @@ int KitTemplate::getClassId()
     return kClassIdKit;
 }
 
+void* KitTemplate::queryInterface(int interfaceId)
+{
+    if (interfaceId == kIdKitTemplateAccess)
+        return static_cast<IKitTemplateAccess*>(this);
+    return ItemTemplate::queryInterface(interfaceId);
+}
+
 world::IObjectTemplate* KitTemplate::castToClass(int classId)
 {
     if (classId == kClassIdKit)
@@ -45,7 +52,7 @@ void KitTemplate::setAbilityRestoreRate(float rate)
     m_abilityRestorePerStep = rate / 30.0f;
 }
 
-std::string KitTemplate::getKitCustomPic(int index) const
+std::string KitTemplate::getKitCustomPic(int index)
 {
     if (m_kitCustomPics.empty())
         return {};

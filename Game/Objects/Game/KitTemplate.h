@@ -7,6 +7,7 @@
 // list the soldier hands to vehicles it enters, and the unlock queries the
 // AI side asks.
 
+#include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 
 #include <string>
@@ -22,9 +23,12 @@ constexpr int kKitUnlockBranches = 4;
 
 class ItemContainerTemplate;
 
-class KitTemplate : public ItemTemplate {
+class KitTemplate : public ItemTemplate, public IKitTemplateAccess {
 public:
     KitTemplate();
+
+    // The kit's property commands reach it through its access interface.
+    void* queryInterface(int interfaceId) override;
 
     int getClassId() override;
     world::IObjectTemplate* castToClass(int classId) override;
@@ -34,21 +38,50 @@ public:
 
     // Reports a rate of 0.2 or more (it would break the replenishing pool
     // guess) and stores it anyway, with the per-step share.
-    void setAbilityRestoreRate(float rate);
-    float getAbilityRestoreRate() const { return m_abilityRestoreRate; }
+    void setAbilityRestoreRate(float rate) override;
+    float getAbilityRestoreRate() override { return m_abilityRestoreRate; }
     float getAbilityRestorePerStep() const { return m_abilityRestorePerStep; }
 
     // Appends; the getter answers the first entry for an index out of range
     // (empty when there is none).
-    void addKitCustomPic(const std::string& name) { m_kitCustomPics.push_back(name); }
-    std::string getKitCustomPic(int index) const;
+    void addKitCustomPic(const std::string& name) override { m_kitCustomPics.push_back(name); }
+    std::string getKitCustomPic(int index) override;
+    void clearKitCustomPics() override { m_kitCustomPics.clear(); }
+    int getKitCustomPicCount() override { return static_cast<int>(m_kitCustomPics.size()); }
+
+    // The plain values of the kit's property commands.
+    void setTimeToLiveAfterDeath(float value) override { m_timeToLiveAfterDeath = value; }
+    float getTimeToLiveAfterDeath() override { return m_timeToLiveAfterDeath; }
+    void setKitType(int value) override { m_kitType = value; }
+    int getKitType() override { return m_kitType; }
+    void setUnlockIndex(int value) override { m_unlockIndex = value; }
+    void setSprintStaminaDissipationFactor(float value) override { m_sprintStaminaDissipationFactor = value; }
+    float getSprintStaminaDissipationFactor() override { return m_sprintStaminaDissipationFactor; }
+    void setGeometryKit(int value) override { m_geometryKit = value; }
+    int getGeometryKit() override { return m_geometryKit; }
+    void setGeometryDropGeom(int value) override { m_dropGeometry = value; }
+    int getGeometryDropGeom() override { return m_dropGeometry; }
+    void setDropHeadwear(const std::string& value) override { m_dropHeadwear = value; }
+    std::string getDropHeadwear() override { return m_dropHeadwear; }
+    void setAbilityInVehicleRadius(float value) override { m_abilityInVehicleRadius = value; }
+    float getAbilityInVehicleRadius() override { return m_abilityInVehicleRadius; }
+    void setAbilityInVehicleStrength(float value) override { m_abilityInVehicleStrength = value; }
+    float getAbilityInVehicleStrength() override { return m_abilityInVehicleStrength; }
+    void setAbilityInVehicleMaterial(int value) override { m_abilityInVehicleMaterial = value; }
+    int getAbilityInVehicleMaterial() override { return m_abilityInVehicleMaterial; }
+    void setDogTagRewardTemplate(const std::string& value) override { m_dogTagRewardTemplate = value; }
+    std::string getDogTagRewardTemplate() override { return m_dogTagRewardTemplate; }
+    void setDogTagExchangeTemplate(const std::string& value) override { m_dogTagExchangeTemplate = value; }
+    std::string getDogTagExchangeTemplate() override { return m_dogTagExchangeTemplate; }
+    void setDisableBreathEffect(bool value) override { m_disableBreathEffect = value; }
+    bool getDisableBreathEffect() override { return m_disableBreathEffect; }
 
     void addVehicleEntry(const std::string& vehicleTemplate, float value)
     {
         m_vehicleList.emplace_back(vehicleTemplate, value);
     }
     const std::vector<std::pair<std::string, float>>& getVehicleList() const { return m_vehicleList; }
-    int getUnlockIndex() const { return m_unlockIndex; }
+    int getUnlockIndex() override { return m_unlockIndex; }
 
     // Fills the unlock item list: with level < 0 the default items (child
     // item templates with an item index of 0 or more); else the items of the

@@ -1,7 +1,8 @@
 // The property commands of destroyable objects, window bundles, object
 // spawners, kits, supply depots, supply objects and obstacles: their order
 // in the module's list, which template kind each serves, and the commands
-// that do more than store a value, on stand-in templates of those kinds.
+// that do more than store a value, on stand-in templates of those kinds
+// and on the program's own kit template.
 
 #include "../Base/TemplateTestSupport.h"
 #include "GameTemplateWorld.h"
@@ -10,6 +11,7 @@
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
+#include "Game/Objects/Game/KitTemplate.h"
 #include "IO/Console/ConsoleMethod.h"
 
 #include <gtest/gtest.h>
@@ -71,30 +73,6 @@ public:
     STANDIN_FIELD(int, int, DeActivateOnEvent, -1)
 };
 
-class StandInKit final
-    : public StandInTemplate<game::IKitTemplateAccess, game::kClassIdKitTemplate, game::kIdKitTemplateAccess> {
-public:
-    STANDIN_FIELD(float, float, TimeToLiveAfterDeath, 30.0f)
-    STANDIN_FIELD(int, int, KitType, 14)
-    STANDIN_FIELD(int, int, UnlockIndex, -1)
-    STANDIN_FIELD(float, float, SprintStaminaDissipationFactor, 1.0f)
-    STANDIN_FIELD(int, int, GeometryKit, 0)
-    STANDIN_FIELD(int, int, GeometryDropGeom, 1)
-    STANDIN_FIELD(float, float, AbilityRestoreRate, -1.0f)
-    STANDIN_FIELD(std::string, const std::string&, DropHeadwear, "")
-    STANDIN_FIELD(float, float, AbilityInVehicleRadius, 0.0f)
-    STANDIN_FIELD(float, float, AbilityInVehicleStrength, 0.0f)
-    STANDIN_FIELD(int, int, AbilityInVehicleMaterial, 0)
-    void clearKitCustomPics() override { pics.clear(); }
-    void addKitCustomPic(const std::string& name) override { pics.push_back(name); }
-    int getKitCustomPicCount() override { return static_cast<int>(pics.size()); }
-    std::string getKitCustomPic(int index) override { return pics.at(static_cast<std::size_t>(index)); }
-    std::vector<std::string> pics;
-    STANDIN_FIELD(std::string, const std::string&, DogTagRewardTemplate, "")
-    STANDIN_FIELD(std::string, const std::string&, DogTagExchangeTemplate, "")
-    STANDIN_FIELD(bool, bool, DisableBreathEffect, false)
-};
-
 class StandInDepot final : public StandInTemplate<game::ISupplyDepotTemplateAccess, 38052,
                                                   game::kIdSupplyDepotTemplateAccess> {
 public:
@@ -151,7 +129,6 @@ public:
     {
         classes.push_back({50396, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
                            &core::createInstance<StandInBundle>});
-        classes.push_back({38038, "vosk.zum.world.ObjectTemplate.Kit", &core::createInstance<StandInKit>});
         classes.push_back({38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner", &core::createInstance<StandInSpawner>});
         classes.push_back({38052, "vosk.zum.world.ObjectTemplate.SupplyDepot", &core::createInstance<StandInDepot>});
         classes.push_back({40007, "vosk.zum.world.ObjectTemplate.SupplyObject", &core::createInstance<StandInSupply>});
@@ -302,7 +279,8 @@ TEST_F(GameTemplateCommandsTest, OutsideInputLimitsRefuseWithAnErrorAndKeepTheVa
 
 TEST_F(GameTemplateCommandsTest, KitTypeRestoreRateAndCustomPicture)
 {
-    auto* kit = made<StandInKit>("Kit", "k1");
+    // The program's own kit template.
+    auto* kit = made<game::KitTemplate>("Kit", "k1");
     ASSERT_NE(kit, nullptr);
     run("ObjectTemplate.kitType 5");
     EXPECT_EQ(kit->getKitType(), 5);
@@ -319,7 +297,8 @@ TEST_F(GameTemplateCommandsTest, KitTypeRestoreRateAndCustomPicture)
 
     EXPECT_EQ(line("ObjectTemplate.kitCustomPic"), "");
     run("ObjectTemplate.kitCustomPic first\nObjectTemplate.kitCustomPic second");
-    EXPECT_EQ(kit->pics, std::vector<std::string>{"second"});
+    EXPECT_EQ(kit->getKitCustomPicCount(), 1);
+    EXPECT_EQ(kit->getKitCustomPic(0), "second");
     EXPECT_EQ(line("ObjectTemplate.kitCustomPic"), "second");
 }
 
