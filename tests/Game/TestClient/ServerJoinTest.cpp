@@ -457,4 +457,18 @@ TEST(ServerVoiceLink, RemoteVoiceServerGetsRoutingAndTheChallengeAnswer)
     fs::remove_all(root, ignored);
 }
 
+// The level's crew carrier follows the crate and the arm (id 644): a client
+// is told of it with no team (nobody in it, no spawner) and receives its
+// state.
+TEST_F(ServerJoinTest, APlayingClientReceivesTheCarrierWithoutATeam)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5"}, 30.0);
+    std::string text = waitForText(out("client.txt"), "\nghost 644 ", 20);
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nobject 644 created template [0-9]+ team 0\n"))) << text;
+    EXPECT_NE(lineAt(text, "ghost 644 "), -1) << text;
+    EXPECT_LT(lineAt(text, "object 644 created"), lineAt(text, "ghost 644 ")) << text;
+    EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+    quit();
+}
+
 } // namespace

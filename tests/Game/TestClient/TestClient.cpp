@@ -16,6 +16,7 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
@@ -434,6 +435,10 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
                       vote.getVoteType(), vote.getVoteKind(), vote.getSubject(), vote.getVoter(), vote.getChoice(),
                       vote.getValue(3), vote.getValue(4), vote.getValue(5), static_cast<double>(vote.getSeconds()));
         text += fields;
+    }
+    if (id == game::ChangePcoTeamEvent::kTypeId) {
+        const auto& change = static_cast<game::ChangePcoTeamEvent&>(event);
+        text += " object " + std::to_string(change.objectId) + " team " + std::to_string(change.team);
     }
     line(text);
 }

@@ -1,0 +1,104 @@
+// The sample mod's crew carrier: its script loads without an error line and
+// makes a driver's root with a gunner and two passengers, each with its own
+// camera and entry point; every template's save runs on fresh templates and
+// saves the same bytes again.
+
+#include "PcoTestSupport.h"
+
+#include "Game/Objects/Game/PlayerControlObject.h"
+#include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Scene/Object/IEntryPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::PlayerControlObject;
+
+std::string sampleVehicleScript()
+{
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/vehicles/sample_carrier.con",
+                     std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The script's templates in the order it makes them: children first.
+const struct {
+    const char* type;
+    const char* name;
+} kSampleVehicleTemplates[] = {
+    {"Camera", "sample_carrier_driver_camera"},
+    {"Camera", "sample_carrier_gunner_camera"},
+    {"Camera", "sample_carrier_left_camera"},
+    {"Camera", "sample_carrier_right_camera"},
+    {"EntryPoint", "sample_carrier_entry"},
+    {"PlayerControlObject", "sample_carrier_gunner"},
+    {"PlayerControlObject", "sample_carrier_passenger_left"},
+    {"PlayerControlObject", "sample_carrier_passenger_right"},
+    {"PlayerControlObject", "sample_carrier"},
+};
+
+// The direct children of an object answering the interface.
+int sampleVehicleChildrenWith(world::IObject* parent, int interfaceId)
+{
+    int n = 0;
+    for (world::IObject* c = parent->getFirstChild(); c; c = c->getNextSibling())
+        if (c->queryInterface(interfaceId))
+            ++n;
+    return n;
+}
+
+using SampleVehicleTest = pcotest::PcoFixture;
+
+TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
+{
+    const std::string script = sampleVehicleScript();
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(withoutAddresses(run(script)), "");
+    PlayerControlObject* carrier = make("sample_carrier");
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_EQ(carrier->getPositions().size(), 4u);
+    const char* names[] = {"sample_carrier", "sample_carrier_gunner", "sample_carrier_passenger_left",
+                           "sample_carrier_passenger_right"};
+    for (int id = 0; id < 4; ++id) {
+        PlayerControlObject* p = position(carrier, id);
+        ASSERT_NE(p, nullptr) << id;
+        EXPECT_EQ(p->pcoTemplate()->getName(), names[id]) << id;
+        EXPECT_EQ(p->getOwnCameras().size(), 1u) << names[id];
+        EXPECT_NE(p->getActiveCamera(), nullptr) << names[id];
+        EXPECT_EQ(sampleVehicleChildrenWith(p, world::kIdEntryPoint), 1) << names[id];
+        // Nobody in it, no spawner: no team and no active weapon.
+        EXPECT_EQ(p->getTeam(), 0) << names[id];
+        for (int group = 0; group < PlayerControlObject::kWeaponGroups; ++group)
+            EXPECT_EQ(p->getWeapon(group), nullptr) << names[id] << " group " << group;
+    }
+    EXPECT_EQ(sampleVehicleChildrenWith(carrier, world::kIdPlayerControlObject), 3);
+}
+
+TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
+{
+    ASSERT_EQ(withoutAddresses(run(sampleVehicleScript())), "");
+    std::vector<std::string> first;
+    for (const auto& t : kSampleVehicleTemplates)
+        first.push_back(save(t.name));
+    EXPECT_NE(first.back().find("ObjectTemplate.addTemplate sample_carrier_gunner\n"), std::string::npos)
+        << first.back();
+
+    templates->deleteTemplates(false);
+    std::string again;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        again += std::string("ObjectTemplate.create ") + kSampleVehicleTemplates[i].type + " " +
+                 kSampleVehicleTemplates[i].name + "\n" + first[i];
+    EXPECT_EQ(withoutAddresses(run(again)), "") << again;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(save(kSampleVehicleTemplates[i].name), first[i]) << kSampleVehicleTemplates[i].name;
+}
+
+} // namespace
