@@ -1,0 +1,154 @@
+#pragma once
+// The runtime weapon components a firearm object drives: the common start
+// every family shares (IWeaponComponent, 50349) and the nine family
+// interfaces, found on the firearm under their runtime ids. Each family
+// declares the operations the firearm calls; a family that has no
+// implementation yet is simply absent from every firearm, which then
+// answers its fixed defaults.
+
+#include "Core/IRefCounted.h"
+
+namespace game {
+
+class GenericFireArmTemplate;
+
+constexpr int kIdWeaponComponent = 50349;
+constexpr int kIdFireComp = 50415;
+constexpr int kIdAmmoComp = 50418;
+constexpr int kIdRecoilComp = 50422;
+constexpr int kIdDeviationComp = 50426;
+constexpr int kIdSoundComp = 50430;
+constexpr int kIdAnimationComp = 50434;
+constexpr int kIdZoomComp = 50438;
+constexpr int kIdTargetComp = 50442;
+constexpr int kIdGunSwayComp = 50533;
+// The general component of the world object that is given 0 after zoom
+// steps, reload starts and deselects.
+constexpr int kIdWeaponResetComp = 50412;
+
+// What a component gets when the firearm links it.
+struct WeaponComponentInitArgs {
+    GenericFireArmTemplate* fireArmTemplate = nullptr;
+    int shotsPerMinute = 0;
+};
+
+class IWeaponComponent : public core::IRefCounted {
+public:
+    virtual void init(const WeaponComponentInitArgs&) {}
+    virtual void update(float /*dt*/, int /*flags*/) {}
+    virtual bool isSelectable() { return true; }
+    virtual bool allowReload(int) { return true; }
+    virtual void onAmmoStateChanged(int) {}
+    virtual void onFireInputSelected(bool /*alternate*/) {}
+    virtual void activate() {}
+    virtual void deactivate(bool) {}
+    virtual void onRemovedFromSoldier() {}
+    virtual bool isBusy() { return false; }
+    virtual void restock() {}
+    // Seconds until the component stops being busy (the input hold-off
+    // waits for the fire and ammo components).
+    virtual float getBusyTimeLeft() { return 0.0f; }
+
+protected:
+    ~IWeaponComponent() override = default;
+};
+
+class IFireComp : public IWeaponComponent {
+public:
+    virtual int getFireState() { return 0; }
+    virtual int getPrimaryInput() { return 64; }
+    virtual int getAltInput() { return 64; }
+    virtual bool needsAmmo(int /*mode*/) { return false; }
+    // The fire value a restored snapshot carries; false refuses it.
+    virtual bool acceptsFireValue(int) { return true; }
+    virtual void setFireValue(int) {}
+    virtual void setModeBits(unsigned) {}
+    virtual unsigned getModeBits() { return 0; }
+    // Wants to fire in this step (the per-step update fires for it).
+    virtual bool wantsToFire() { return false; }
+    // Releases the effects it started (the firearm is disabled).
+    virtual void releaseEffects() {}
+    // The weapon selects itself when its holder enables it.
+    virtual bool allowsAutoSelect() { return false; }
+
+protected:
+    ~IFireComp() override = default;
+};
+
+class IAmmoComp : public IWeaponComponent {
+public:
+    virtual int getMagazineRounds(int /*index*/) { return 0; }
+    virtual void setMagazineRounds(int /*index*/, int /*rounds*/) {}
+    virtual int getMagazineCount() { return 0; }
+    virtual void setMagazineCount(int) {}
+    virtual int getMaxMagazines() { return 0; }
+    virtual int getMagazineSize() { return 0; }
+    virtual void onAttached() {}
+    virtual void onDetached() {}
+    virtual void reset() {}
+
+protected:
+    ~IAmmoComp() override = default;
+};
+
+class IZoomComp : public IWeaponComponent {
+public:
+    virtual int getZoomLevel() { return 0; }
+    virtual void setZoomLevel(int) {}
+    virtual float getZoomFactor() { return 1.0f; }
+
+protected:
+    ~IZoomComp() override = default;
+};
+
+class ISoundComp : public IWeaponComponent {
+public:
+    virtual void setAlternativeInput(bool) {}
+    virtual void onDetached() {}
+
+protected:
+    ~ISoundComp() override = default;
+};
+
+class ITargetComp : public IWeaponComponent {
+public:
+    virtual void setModeBit(bool) {}
+    virtual void releaseEffects() {}
+
+protected:
+    ~ITargetComp() override = default;
+};
+
+class IDeviationComp : public IWeaponComponent {
+public:
+    virtual void setValue(float) {}
+
+protected:
+    ~IDeviationComp() override = default;
+};
+
+class IRecoilComp : public IWeaponComponent {
+protected:
+    ~IRecoilComp() override = default;
+};
+
+class IAnimationComp : public IWeaponComponent {
+protected:
+    ~IAnimationComp() override = default;
+};
+
+class IGunSwayComp : public IWeaponComponent {
+protected:
+    ~IGunSwayComp() override = default;
+};
+
+// The general component reached as kIdWeaponResetComp.
+class IWeaponResetComponent : public core::IRefCounted {
+public:
+    virtual void setValue(int) = 0;
+
+protected:
+    ~IWeaponResetComponent() override = default;
+};
+
+} // namespace game
