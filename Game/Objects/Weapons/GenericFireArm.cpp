@@ -26,6 +26,9 @@ constexpr int kFireArmObjectClassId = 38099;
 constexpr std::uint32_t kFireArmPutAwayFlag = 0x1;
 constexpr std::uint32_t kFireArmSharingFlag = 0x2;
 constexpr float kFireArmIdleSeconds = 10.0f;
+// The inputs a weapon listens to, in the order of its counters.
+constexpr int kFireArmInputs[3] = {8, 31, 47};
+constexpr int kFireArmNoInput = 64;
 
 template <class Component>
 Component* fireArmComponentOf(world::IObject* object, int runtimeId)
@@ -108,7 +111,7 @@ void GenericFireArm::initialize()
     AnimatedBundle::initialize();
     linkComponents();
     if (m_template->getForceSustainedFire())
-        handleEvent(ECEHeld, 0, 0);
+        handleAction(ECEHeld, nullptr);
 }
 
 void GenericFireArm::restoreFromObjectCache()
@@ -657,6 +660,14 @@ void GenericFireArm::update(float dt, int flags)
             m_recoil->update(dt, flags);
         return;
     }
+    if (m_template->getForceSustainedFire())
+        handleAction(ECEHeld, nullptr);
+    if (m_selected)
+        if (world::IPlayer* player = getOwner(false))
+            for (int i = 0; i < 3; ++i) {
+                player->setCurrentInput(kFireArmInputs[i]);
+                handleAction(m_inputCounters[i].countDown(), player);
+            }
     const unsigned now = core::getTick();
     if (m_selected && m_restorePending && now > m_holdOffUntil) {
         if (isBusy(nullptr, false) && usesHeat() && isOverheated())
@@ -689,6 +700,8 @@ void GenericFireArm::update(float dt, int flags)
     if (!m_selected)
         return;
     const int fireState = m_fire ? m_fire->getFireState() : 0;
+    if (m_fire && m_fire->wantsToFire())
+        fire(fireState, false);
     if (fireState == 0)
         coolDown();
     if (m_ammo)
@@ -737,6 +750,141 @@ void GenericFireArm::extendHoldOff(bool includeLatency)
     m_holdOffUntil = std::max(m_holdOffUntil, now + wait);
     if (m_holdOffUntil - now > 300)
         m_holdOffUntil = now + static_cast<unsigned>(ticks);
+}
+
+} // namespace game
+
+namespace game {
+
+// --- input -----------------------------------------------------------------------------------------
+
+void GenericFireArm::handleEvent(int event, int a, int b)
+{
+    if (b != 0)
+        return;
+    if (event == ECEInputDown && m_fire && m_fire->ignoresRawInput())
+        return;
+    if (!m_selected)
+        return;
+    (void)a;
+    // The sender travels as a number: the owning player acts for it.
+    world::IPlayer* player = getOwner(false);
+    if (event == ECEInputDown && player) {
+        const int input = player->getCurrentInput();
+        for (int i = 0; i < 3; ++i)
+            if (kFireArmInputs[i] == input)
+                event = m_inputCounters[i].filter(event);
+    }
+    if (event == ECEPressed && m_fire && m_fire->pressCountsAsHeld() && m_fire->getFireState() == 2)
+        event = ECEHeld;
+    handleAction(event, player);
+}
+
+void GenericFireArm::setActiveInput(int input)
+{
+    if (!m_fire || (input != m_fire->getPrimaryInput() && input != m_fire->getAltInput()))
+        return;
+    const bool alternative = input == m_fire->getAltInput();
+    IWeaponComponent* order[] = {m_fire, m_ammo, m_sound, m_target, m_animation};
+    for (IWeaponComponent* component : order)
+        if (component)
+            component->onFireInputSelected(alternative);
+}
+
+void GenericFireArm::handleAction(int action, world::IPlayer* player)
+{
+    if (action >= 44 && action <= 53) {
+        AnimatedBundle::handleEvent(action, 0, 0);
+        return;
+    }
+    if (action == ECENone)
+        return;
+    const int input = player ? player->getCurrentInput() : kFireArmNoInput;
+    const bool primary = m_fire && (input == m_fire->getPrimaryInput() || m_forcePrimaryInput);
+    const bool alternative = m_fire && (input == m_fire->getAltInput() || m_forceAltInput);
+
+    updateFlags(world::OFHasUpdate, 0);
+    m_idleTimer = kFireArmIdleSeconds;
+    const unsigned now = core::getTick();
+    if ((action == ECEPressed || action == ECEHeld) && m_fire)
+        m_fire->noteInput(input, now);
+    const bool zoomAllows = m_zoom && m_zoom->allowsFireWhileZoomed();
+
+    bool busy = false;
+    if (isBusy(nullptr, false)) {
+        const bool overheated = isOverheated();
+        if (m_fire && (action == ECEReleased || overheated))
+            setActiveInput(input);
+        const bool pressOrHold = action == ECEPressed || action == ECEHeld;
+        if (!pressOrHold || !((m_template->getAllowZoomOnHeat() && overheated) || zoomAllows))
+            return;
+        busy = true;
+    }
+    switch (action) {
+    case 3:
+        if (m_deviation)
+            m_deviation->setValue(0.0f);
+        setZoomLevelDirect(0);
+        break;
+    case ECEPressed:
+    case ECEHeld:
+        if (!busy) {
+            m_primaryFireHeld = true;
+            const bool held = action == ECEHeld;
+            if (primary && tryFire(held, false))
+                fire(m_fire->getFireState(), false);
+            if (alternative && tryFire(held, true))
+                fire(m_fire->getFireState(), false);
+        }
+        extendHoldOff(false);
+        break;
+    case 12:
+    case 66:
+        extendHoldOff(false);
+        break;
+    case ECEReleased:
+        m_primaryFireHeld = false;
+        setActiveInput(input);
+        extendHoldOff(false);
+        break;
+    default:
+        break;
+    }
+    AnimatedBundle::handleEvent(action, 0, 0);
+}
+
+bool GenericFireArm::tryFire(bool held, bool alternative)
+{
+    if (!m_fire)
+        return false;
+    bool allowed = true;
+    if (m_ammo && !m_ammo->onFireInput(held, alternative) && m_fire->needsAmmo(alternative ? 1 : 0)) {
+        setActiveInput(alternative ? m_fire->getAltInput() : m_fire->getPrimaryInput());
+        allowed = false;
+    }
+    IWeaponComponent* order[] = {m_fire, m_zoom, m_target, m_animation};
+    for (IWeaponComponent* component : order)
+        if (component && !component->onFireInput(held, alternative))
+            return false;
+    return allowed;
+}
+
+void GenericFireArm::fire(int state, bool automatic)
+{
+    const int rounds = m_fire ? m_fire->launch(automatic, -1) : 0;
+    onFired(state, rounds);
+}
+
+void GenericFireArm::onFired(int state, int roundsFired)
+{
+    const int fireState = m_fire ? m_fire->getFireState() : 0;
+    if (fireState == 4)
+        addFiringHeat();
+    if (fireState >= 2 && fireState <= 4 && m_ammo)
+        m_ammo->onFired(state, roundsFired);
+    const bool firstShot = state == 0 && (fireState == 2 || fireState == 4);
+    if (m_sound && (roundsFired > 0 || firstShot))
+        m_sound->onFired(state, roundsFired > 0 ? roundsFired : 1);
 }
 
 } // namespace game

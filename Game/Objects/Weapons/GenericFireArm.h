@@ -53,6 +53,20 @@ public:
     void disableCachedObject() override;
     void destroy(bool calledDirectly) override;
     void update(float dt, int flags) override;
+    // Object actions (a = the sending object, when any); ignored while
+    // suppressed (b not 0) or while the weapon is not selected.
+    void handleEvent(int event, int a, int b) override;
+    // The input dispatcher for one action of a player (null: none).
+    void handleAction(int action, world::IPlayer* player);
+    // The trigger check: true when the weapon may fire on this input.
+    bool tryFire(bool held, bool alternative);
+    // The firing pipeline.
+    void fire(int state, bool automatic);
+    void setForcedInputs(bool primary, bool alternative)
+    {
+        m_forcePrimaryInput = primary;
+        m_forceAltInput = alternative;
+    }
 
     // world::IItem
     int getItemIndex() override;
@@ -209,6 +223,8 @@ protected:
 private:
     // Cool-down from the last sample to now (also on select).
     void coolDown();
+    void onFired(int state, int roundsFired);
+    void setActiveInput(int input);
     void fetchComponents();
     void linkComponents();
     void clearComponentLinks();

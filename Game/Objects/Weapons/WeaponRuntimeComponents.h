@@ -44,6 +44,11 @@ public:
     virtual void deactivate(bool) {}
     virtual void onRemovedFromSoldier() {}
     virtual bool isBusy() { return false; }
+    // A fire button changed (held: not the first step); false refuses the
+    // shot.
+    virtual bool onFireInput(bool /*held*/, bool /*alternate*/) { return true; }
+    // The firing's report (the fire state it ended in and the rounds).
+    virtual void onFired(int /*fireState*/, int /*rounds*/) {}
     virtual void restock() {}
     // Seconds until the component stops being busy (the input hold-off
     // waits for the fire and ammo components).
@@ -70,6 +75,14 @@ public:
     virtual void releaseEffects() {}
     // The weapon selects itself when its holder enables it.
     virtual bool allowsAutoSelect() { return false; }
+    // The input of a press or hold and its tick.
+    virtual void noteInput(int /*input*/, unsigned /*tick*/) {}
+    // Raw "input down" events are not wanted.
+    virtual bool ignoresRawInput() { return false; }
+    // A press in fire state 2 counts as held.
+    virtual bool pressCountsAsHeld() { return false; }
+    // Launches; answers the rounds fired.
+    virtual int launch(bool /*automatic*/, int /*count*/) { return 0; }
 
 protected:
     ~IFireComp() override = default;
@@ -93,6 +106,8 @@ protected:
 
 class IZoomComp : public IWeaponComponent {
 public:
+    // Firing is allowed while zoomed.
+    virtual bool allowsFireWhileZoomed() { return true; }
     virtual int getZoomLevel() { return 0; }
     virtual void setZoomLevel(int) {}
     virtual float getZoomFactor() { return 1.0f; }

@@ -45,6 +45,13 @@ public:
     bool isBusy() override { return busy; }
     bool isSelectable() override { return selectable; }
     float getBusyTimeLeft() override { return busyTimeLeft; }
+    bool onFireInput(bool held, bool alternate) override
+    {
+        log.push_back(name + (held ? ".held" : ".pressed") + (alternate ? " alt" : ""));
+        return allowsFire;
+    }
+    void onFireInputSelected(bool alternate) override { log.push_back(name + (alternate ? ".input alt" : ".input primary")); }
+    void onFired(int, int rounds) override { log.push_back(name + ".fired " + std::to_string(rounds)); }
 
     std::string name;
     CallLog& log;
@@ -52,6 +59,7 @@ public:
     bool busy = false;
     bool selectable = true;
     float busyTimeLeft = 0.0f;
+    bool allowsFire = true;
 };
 
 class FireStandIn final : public StandInComponent<game::IFireComp, game::kIdFireComp> {
@@ -67,6 +75,12 @@ public:
     unsigned getModeBits() override { return modeBits; }
     void releaseEffects() override { log.push_back(name + ".releaseEffects"); }
     bool allowsAutoSelect() override { return autoSelect; }
+    int launch(bool automatic, int) override
+    {
+        log.push_back(automatic ? "fire.launch automatic" : "fire.launch");
+        return roundsPerLaunch;
+    }
+    int roundsPerLaunch = 1;
     int fireState = 0;
     int fireValue = 0;
     unsigned modeBits = 0;
