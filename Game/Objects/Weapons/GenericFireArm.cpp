@@ -704,8 +704,18 @@ void GenericFireArm::update(float dt, int flags)
         fire(fireState, false);
     if (fireState == 0)
         coolDown();
-    if (m_ammo)
+    if (m_ammo) {
         m_ammo->update(dt, flags);
+        if (m_ammo->takeReloadDone()) {
+            IWeaponComponent* told[] = {m_fire, m_ammo, m_animation, m_sound};
+            for (IWeaponComponent* component : told)
+                if (component)
+                    component->onReloadDone();
+        } else if (m_ammo->wantsAutoReload() && canReloadWithoutAmmo()) {
+            startReload();
+            extendHoldOff(true);
+        }
+    }
     if (m_fire)
         m_fire->update(dt, flags);
     if (m_zoom)
@@ -842,6 +852,11 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
     case 66:
         extendHoldOff(false);
         break;
+    case 10:
+        if (m_ammo && m_ammo->getAmmoState() != 2 && canReload(1))
+            startReload();
+        extendHoldOff(true);
+        break;
     case ECEReleased:
         m_primaryFireHeld = false;
         setActiveInput(input);
@@ -867,6 +882,39 @@ bool GenericFireArm::tryFire(bool held, bool alternative)
         if (component && !component->onFireInput(held, alternative))
             return false;
     return allowed;
+}
+
+bool GenericFireArm::canReloadWithoutAmmo()
+{
+    IWeaponComponent* order[] = {m_fire, m_zoom, m_target};
+    for (IWeaponComponent* component : order)
+        if (component && !component->allowReload(0))
+            return false;
+    return true;
+}
+
+bool GenericFireArm::canReload(int request)
+{
+    if (!m_ammo || !canReloadWithoutAmmo())
+        return false;
+    if (m_ammo->allowReload(request))
+        return true;
+    if (m_animation)
+        m_animation->onAmmoStateChanged(m_ammo->getAmmoState());
+    return false;
+}
+
+void GenericFireArm::startReload()
+{
+    if (!m_ammo)
+        return;
+    m_ammo->startReload();
+    const int state = m_ammo->getAmmoState();
+    IWeaponComponent* told[] = {m_fire, m_zoom, m_sound, m_animation, m_target};
+    for (IWeaponComponent* component : told)
+        if (component)
+            component->onAmmoStateChanged(state);
+    resetWeaponComponent();
 }
 
 void GenericFireArm::fire(int state, bool automatic)

@@ -62,6 +62,9 @@ public:
     bool tryFire(bool held, bool alternative);
     // The firing pipeline.
     void fire(int state, bool automatic);
+    // Reload test and start.
+    bool canReload(int request);
+    void startReload();
     void setForcedInputs(bool primary, bool alternative)
     {
         m_forcePrimaryInput = primary;
@@ -224,6 +227,8 @@ private:
     // Cool-down from the last sample to now (also on select).
     void coolDown();
     void onFired(int state, int roundsFired);
+    // Fire, zoom and target allow a reload.
+    bool canReloadWithoutAmmo();
     void setActiveInput(int input);
     void fetchComponents();
     void linkComponents();

@@ -49,6 +49,8 @@ public:
     virtual bool onFireInput(bool /*held*/, bool /*alternate*/) { return true; }
     // The firing's report (the fire state it ended in and the rounds).
     virtual void onFired(int /*fireState*/, int /*rounds*/) {}
+    // A reload has finished.
+    virtual void onReloadDone() {}
     virtual void restock() {}
     // Seconds until the component stops being busy (the input hold-off
     // waits for the fire and ammo components).
@@ -99,6 +101,13 @@ public:
     virtual void onAttached() {}
     virtual void onDetached() {}
     virtual void reset() {}
+    // 2 while reloading.
+    virtual int getAmmoState() { return 0; }
+    virtual void startReload() {}
+    // True once when a reload finished in the last update.
+    virtual bool takeReloadDone() { return false; }
+    // An empty magazine asks for a reload of its own.
+    virtual bool wantsAutoReload() { return false; }
 
 protected:
     ~IAmmoComp() override = default;

@@ -125,3 +125,48 @@ TEST_F(FireArmInputTest, SustainedFireHoldsEveryStepWithoutAPlayer)
 
 } // namespace
 } // namespace firearmtest
+
+namespace firearmtest {
+namespace {
+
+class FireArmReloadTest : public FireArmFixture {};
+
+TEST_F(FireArmReloadTest, AReloadRequestStartsOnlyWhenEveryComponentAllowsIt)
+{
+    game::GenericFireArm* weapon = makeWeapon();
+    FireArmPlayer player("p", 0, 1);
+    weapon->attach(&player, nullptr);
+    weapon->select();
+    parts.zoom->allowsReload = false;
+    log.clear();
+    weapon->handleAction(10, &player);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ammo.startReload"), 0);
+
+    parts.zoom->allowsReload = true;
+    weapon->handleAction(10, &player);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ammo.startReload"), 1);
+    for (const char* told : {"fire.ammoState 2", "zoom.ammoState 2", "sound.ammoState 2", "animation.ammoState 2",
+                             "target.ammoState 2", "reset 0"})
+        EXPECT_EQ(std::count(log.begin(), log.end(), told), 1) << told;
+    // Reloading already: a second request changes nothing.
+    weapon->handleAction(10, &player);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ammo.startReload"), 1);
+
+    // The finished reload reaches fire, ammo, animation and sound.
+    log.clear();
+    parts.ammo->reloadDone = true;
+    step(weapon);
+    for (const char* told : {"fire.reloadDone", "ammo.reloadDone", "animation.reloadDone", "sound.reloadDone"})
+        EXPECT_EQ(std::count(log.begin(), log.end(), told), 1) << told;
+
+    // An empty magazine reloads on its own when fire, zoom and target agree.
+    parts.ammo->state = 0;
+    parts.ammo->autoReload = true;
+    log.clear();
+    step(weapon);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "ammo.startReload"), 1);
+    weapon->detach(&player, nullptr);
+}
+
+} // namespace
+} // namespace firearmtest

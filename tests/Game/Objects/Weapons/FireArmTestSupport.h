@@ -52,6 +52,9 @@ public:
     }
     void onFireInputSelected(bool alternate) override { log.push_back(name + (alternate ? ".input alt" : ".input primary")); }
     void onFired(int, int rounds) override { log.push_back(name + ".fired " + std::to_string(rounds)); }
+    void onReloadDone() override { log.push_back(name + ".reloadDone"); }
+    void onAmmoStateChanged(int state) override { log.push_back(name + ".ammoState " + std::to_string(state)); }
+    bool allowReload(int) override { return allowsReload; }
 
     std::string name;
     CallLog& log;
@@ -60,6 +63,7 @@ public:
     bool selectable = true;
     float busyTimeLeft = 0.0f;
     bool allowsFire = true;
+    bool allowsReload = true;
 };
 
 class FireStandIn final : public StandInComponent<game::IFireComp, game::kIdFireComp> {
@@ -99,6 +103,22 @@ public:
     void onAttached() override { log.push_back(name + ".attached"); }
     void onDetached() override { log.push_back(name + ".detached"); }
     void reset() override { log.push_back(name + ".reset"); }
+    int getAmmoState() override { return state; }
+    void startReload() override
+    {
+        state = 2;
+        log.push_back("ammo.startReload");
+    }
+    bool takeReloadDone() override
+    {
+        const bool done = reloadDone;
+        reloadDone = false;
+        return done;
+    }
+    bool wantsAutoReload() override { return autoReload; }
+    int state = 0;
+    bool reloadDone = false;
+    bool autoReload = false;
     std::vector<int> magazines{30, 30, 30};
     int maxMagazines = 4;
     int size = 30;
