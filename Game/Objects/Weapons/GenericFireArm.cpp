@@ -624,8 +624,7 @@ void GenericFireArm::applySnapshot()
         m_fire->setFireValue(m_snapshot.fireValue);
         m_fire->setModeBits(static_cast<unsigned>(m_snapshot.fireModeBits) & 3u);
     }
-    if (m_zoom && m_zoom->getZoomLevel() != m_snapshot.zoomLevel)
-        m_zoom->setZoomLevel(m_snapshot.zoomLevel);
+    setZoomLevel(m_snapshot.zoomLevel);
     m_restorePending = false;
 }
 
@@ -846,7 +845,13 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
             if (alternative && tryFire(held, true))
                 fire(m_fire->getFireState(), false);
         }
+        if (m_zoom && m_zoom->acceptsZoomInput() && input == m_zoom->getZoomInput())
+            stepZoom(action);
         extendHoldOff(false);
+        break;
+    case 28:
+        if (m_zoom)
+            m_zoom->handleZoomAction(action);
         break;
     case 12:
     case 66:
@@ -882,6 +887,26 @@ bool GenericFireArm::tryFire(bool held, bool alternative)
         if (component && !component->onFireInput(held, alternative))
             return false;
     return allowed;
+}
+
+void GenericFireArm::stepZoom(int action)
+{
+    if (!m_zoom)
+        return;
+    const int before = m_zoom->getZoomLevel();
+    m_zoom->handleZoomAction(action);
+    if (m_zoom->getZoomLevel() != before && m_sound)
+        m_sound->playZoomCue();
+    resetWeaponComponent();
+}
+
+void GenericFireArm::setZoomLevel(int level)
+{
+    if (!m_zoom || m_zoom->getZoomLevel() == level)
+        return;
+    m_zoom->setZoomLevel(level);
+    if (m_sound)
+        m_sound->playZoomCue();
 }
 
 bool GenericFireArm::canReloadWithoutAmmo()

@@ -62,6 +62,9 @@ public:
     bool tryFire(bool held, bool alternative);
     // The firing pipeline.
     void fire(int state, bool automatic);
+    // A zoom action, and a zoom level set with its cue.
+    void stepZoom(int action);
+    void setZoomLevel(int level);
     // Reload test and start.
     bool canReload(int request);
     void startReload();

@@ -117,6 +117,11 @@ class IZoomComp : public IWeaponComponent {
 public:
     // Firing is allowed while zoomed.
     virtual bool allowsFireWhileZoomed() { return true; }
+    // Zoom input: whether it is taken now and which input it is.
+    virtual bool acceptsZoomInput() { return false; }
+    virtual int getZoomInput() { return 64; }
+    // Handles a zoom action (press, hold or release).
+    virtual void handleZoomAction(int) {}
     virtual int getZoomLevel() { return 0; }
     virtual void setZoomLevel(int) {}
     virtual float getZoomFactor() { return 1.0f; }
@@ -129,6 +134,7 @@ class ISoundComp : public IWeaponComponent {
 public:
     virtual void setAlternativeInput(bool) {}
     virtual void onDetached() {}
+    virtual void playZoomCue() {}
 
 protected:
     ~ISoundComp() override = default;

@@ -170,3 +170,36 @@ TEST_F(FireArmReloadTest, AReloadRequestStartsOnlyWhenEveryComponentAllowsIt)
 
 } // namespace
 } // namespace firearmtest
+
+namespace firearmtest {
+namespace {
+
+class FireArmZoomTest : public FireArmFixture {};
+
+TEST_F(FireArmZoomTest, TheZoomInputStepsTheLevelWithACueOnlyWhenItChanges)
+{
+    rifle->setDelayToUse(1.0f);
+    game::GenericFireArm* weapon = makeWeapon();
+    FireArmPlayer player("p", 0, 1);
+    weapon->attach(&player, nullptr);
+    weapon->select();
+    log.clear();
+    // The zoom input is handled while the use delay runs (the zoom allows
+    // firing while zoomed), without a shot.
+    player.currentInput = 31;
+    for (int i = 0; i < 3; ++i)
+        weapon->handleAction(7, &player);
+    EXPECT_EQ(parts.zoom->level, 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "sound.zoomCue"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "fire.launch"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "reset 0"), 3);
+
+    log.clear();
+    weapon->setZoomLevel(2);
+    weapon->setZoomLevel(0);
+    EXPECT_EQ(log, (CallLog{"zoom.level 0", "sound.zoomCue"}));
+    weapon->detach(&player, nullptr);
+}
+
+} // namespace
+} // namespace firearmtest

@@ -19,20 +19,10 @@ using CallLog = std::vector<std::string>;
 
 // The common answers of a stand-in component of one family.
 template <class Family, int RuntimeId>
-class StandInComponent : public Family {
+class StandInComponent : public core::RefCounted<Family> {
 public:
     StandInComponent(std::string componentName, CallLog& callLog) : name(std::move(componentName)), log(callLog) {}
-    virtual ~StandInComponent() = default;
 
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override
-    {
-        const int left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     void* queryInterface(int id) override
     {
         return id == RuntimeId || id == game::kIdWeaponComponent ? static_cast<Family*>(this) : nullptr;
@@ -58,7 +48,6 @@ public:
 
     std::string name;
     CallLog& log;
-    int refs = 1;
     bool busy = false;
     bool selectable = true;
     float busyTimeLeft = 0.0f;
@@ -128,6 +117,14 @@ class ZoomStandIn final : public StandInComponent<game::IZoomComp, game::kIdZoom
 public:
     using StandInComponent::StandInComponent;
     int getZoomLevel() override { return level; }
+    bool acceptsZoomInput() override { return true; }
+    int getZoomInput() override { return 31; }
+    // A press steps one level up, up to two.
+    void handleZoomAction(int action) override
+    {
+        if (action == 7 && level < 2)
+            ++level;
+    }
     void setZoomLevel(int value) override
     {
         level = value;
@@ -141,6 +138,7 @@ public:
     using StandInComponent::StandInComponent;
     void setAlternativeInput(bool on) override { log.push_back(name + (on ? ".alternative on" : ".alternative off")); }
     void onDetached() override { log.push_back(name + ".detached"); }
+    void playZoomCue() override { log.push_back(name + ".zoomCue"); }
 };
 
 class TargetStandIn final : public StandInComponent<game::ITargetComp, game::kIdTargetComp> {
@@ -158,23 +156,12 @@ using SwayStandIn = StandInComponent<game::IGunSwayComp, game::kIdGunSwayComp>;
 
 // The object's general component that deselects, zoom steps and reloads
 // set to 0.
-class ResetStandIn final : public game::IWeaponResetComponent {
+class ResetStandIn final : public core::RefCounted<game::IWeaponResetComponent> {
 public:
     explicit ResetStandIn(CallLog& callLog) : log(callLog) {}
-    virtual ~ResetStandIn() = default;
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override
-    {
-        const int left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     void* queryInterface(int id) override { return id == game::kIdWeaponResetComp ? this : nullptr; }
     void setValue(int value) override { log.push_back("reset " + std::to_string(value)); }
     CallLog& log;
-    int refs = 1;
 };
 
 class FireArmPlayer : public worldtest::NeutralPlayer {
