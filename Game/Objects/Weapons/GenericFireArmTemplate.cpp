@@ -1,4 +1,5 @@
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/GenericFireArm.h"
 
 #include "Game/Objects/Game/AnimatedBundle.h"
 #include "Game/Objects/Weapons/WeaponTemplateComponent.h"
@@ -72,9 +73,10 @@ world::IObjectTemplate* GenericFireArmTemplate::castToClass(int classId)
 
 world::IObject* GenericFireArmTemplate::createObject()
 {
-    // Until the firearm object exists a firearm is built as the animated
-    // bundle it derives from.
-    return AnimatedBundleTemplate::createObject();
+    if (!admitTree())
+        return nullptr;
+    prepareMaterials();
+    return new GenericFireArm(this);
 }
 
 void GenericFireArmTemplate::preCache()

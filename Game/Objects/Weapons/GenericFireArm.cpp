@@ -1,0 +1,963 @@
+#include "Game/Objects/Weapons/GenericFireArm.h"
+
+#include "Core/SimulationClock.h"
+#include "Core/Vars.h"
+#include "Game/Objects/Game/IItemContainer.h"
+#include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace game {
+
+FireArmSquadMemberCount g_fireArmSquadMemberCount = nullptr;
+
+namespace {
+
+constexpr int kFireArmObjectClassId = 38099;
+// Flag 1 marks a soldier's put-away weapon, flag 2 a weapon that shares
+// components.
+constexpr std::uint32_t kFireArmPutAwayFlag = 0x1;
+constexpr std::uint32_t kFireArmSharingFlag = 0x2;
+constexpr float kFireArmIdleSeconds = 10.0f;
+// The inputs a weapon listens to, in the order of its counters.
+constexpr int kFireArmInputs[3] = {8, 31, 47};
+constexpr int kFireArmNoInput = 64;
+
+template <class Component>
+Component* fireArmComponentOf(world::IObject* object, int runtimeId)
+{
+    return static_cast<Component*>(object->getExtension(runtimeId, runtimeId));
+}
+
+bool fireArmSignsAgree(int a, int b)
+{
+    return a == 0 || b == 0 || (a < 0) == (b < 0);
+}
+
+} // namespace
+
+GenericFireArm::GenericFireArm(GenericFireArmTemplate* objectTemplate)
+    : AnimatedBundle(objectTemplate), m_template(objectTemplate), m_itemType(objectTemplate->getItemType())
+{
+    updateFlags(world::OFHasUpdate | kFireArmSharingFlag, 0);
+}
+
+GenericFireArm::~GenericFireArm()
+{
+    if (m_owner)
+        m_owner->release();
+}
+
+GenericFireArm* asGenericFireArm(world::IObject* object)
+{
+    if (!object || !object->queryInterface(kIdFireArm))
+        return nullptr;
+    // Only the firearm object answers its own class record.
+    return static_cast<GenericFireArm*>(object->queryInterface(kFireArmObjectClassId));
+}
+
+void* GenericFireArm::queryInterface(int interfaceId)
+{
+    switch (interfaceId) {
+    case kIdFireArm:
+        return static_cast<IFireArm*>(this);
+    case world::kIdItem:
+        return static_cast<world::IItem*>(this);
+    case kIdKitItem:
+        return static_cast<IKitItem*>(this);
+    case kFireArmObjectClassId:
+        return this;
+    default:
+        return AnimatedBundle::queryInterface(interfaceId);
+    }
+}
+
+// --- life ---------------------------------------------------------------------
+
+void GenericFireArm::fetchComponents()
+{
+    m_fire = fireArmComponentOf<IFireComp>(this, kIdFireComp);
+    m_ammo = fireArmComponentOf<IAmmoComp>(this, kIdAmmoComp);
+    m_deviation = fireArmComponentOf<IDeviationComp>(this, kIdDeviationComp);
+    m_recoil = fireArmComponentOf<IRecoilComp>(this, kIdRecoilComp);
+    m_sound = fireArmComponentOf<ISoundComp>(this, kIdSoundComp);
+    m_zoom = fireArmComponentOf<IZoomComp>(this, kIdZoomComp);
+    m_target = fireArmComponentOf<ITargetComp>(this, kIdTargetComp);
+    m_animation = fireArmComponentOf<IAnimationComp>(this, kIdAnimationComp);
+    m_sway = fireArmComponentOf<IGunSwayComp>(this, kIdGunSwayComp);
+    m_ownSound = m_sound;
+    m_ownAnimation = m_animation;
+}
+
+void GenericFireArm::linkComponents()
+{
+    WeaponComponentInitArgs args{m_template, 0};
+    IWeaponComponent* order[] = {m_fire, m_ammo, m_sound, m_target, m_recoil};
+    for (IWeaponComponent* component : order)
+        if (component)
+            component->init(args);
+}
+
+void GenericFireArm::initialize()
+{
+    fetchComponents();
+    AnimatedBundle::initialize();
+    linkComponents();
+    if (m_template->getForceSustainedFire())
+        handleAction(ECEHeld, nullptr);
+}
+
+void GenericFireArm::restoreFromObjectCache()
+{
+    fetchComponents();
+    AnimatedBundle::restoreFromObjectCache();
+    linkComponents();
+}
+
+void GenericFireArm::clearComponentLinks()
+{
+    m_fire = nullptr;
+    m_zoom = nullptr;
+    m_sound = nullptr;
+    m_ammo = nullptr;
+    m_recoil = nullptr;
+    m_target = nullptr;
+    m_deviation = nullptr;
+    m_animation = nullptr;
+    m_sway = nullptr;
+    m_ownSound = nullptr;
+    m_ownAnimation = nullptr;
+}
+
+void GenericFireArm::disableCachedObject()
+{
+    destroyKeptProjectiles();
+    if (m_fire)
+        m_fire->releaseEffects();
+    if (m_target)
+        m_target->releaseEffects();
+    AnimatedBundle::disableCachedObject();
+    clearComponentLinks();
+}
+
+void GenericFireArm::destroy(bool calledDirectly)
+{
+    destroyKeptProjectiles();
+    AnimatedBundle::destroy(calledDirectly);
+}
+
+// --- kept projectiles -------------------------------------------------------------
+
+void GenericFireArm::keepProjectile(world::IObject* projectile)
+{
+    if (projectile)
+        m_keptProjectiles.emplace_back(projectile->getHandle());
+}
+
+world::IObject* GenericFireArm::takeKeptProjectile()
+{
+    while (!m_keptProjectiles.empty()) {
+        world::IObject* object = m_keptProjectiles.front().get();
+        m_keptProjectiles.pop_front();
+        if (object && !object->isObjectDestroyed())
+            return object;
+    }
+    return nullptr;
+}
+
+void GenericFireArm::destroyKeptProjectiles()
+{
+    while (world::IObject* projectile = takeKeptProjectile())
+        if (world::g_objectManager)
+            world::g_objectManager->deleteObject(projectile);
+    m_keptProjectiles.clear();
+}
+
+// --- partner weapons ----------------------------------------------------------------
+
+void GenericFireArm::borrowComponents(GenericFireArm* weapon, int mode)
+{
+    auto swapIn = [mode](auto*& current, auto* next, bool activateNext) {
+        if (current && mode != 1)
+            current->deactivate(false);
+        current = next;
+        if (current && activateNext)
+            current->activate();
+    };
+    if (weapon && weapon != this) {
+        updateFlags(kFireArmSharingFlag, 0);
+        weapon->updateFlags(kFireArmSharingFlag, kFireArmPutAwayFlag);
+        if (weapon->m_ownSound)
+            swapIn(m_sound, weapon->m_ownSound, mode == 0);
+        if (weapon->m_ownAnimation)
+            swapIn(m_animation, weapon->m_ownAnimation, mode != 1);
+        selectAnimationInstance(0);
+        m_borrowedFrom = weapon;
+        return;
+    }
+    if (!m_partner)
+        return;
+    updateFlags(kFireArmSharingFlag, 0);
+    m_partner->updateFlags(kFireArmPutAwayFlag, kFireArmSharingFlag);
+    if (m_sound != m_ownSound)
+        swapIn(m_sound, m_ownSound, mode == 0);
+    if (m_animation != m_ownAnimation)
+        swapIn(m_animation, m_ownAnimation, mode != 1);
+    m_partner->selectAnimationInstance(0);
+    m_borrowedFrom = nullptr;
+}
+
+world::IObject* GenericFireArm::getVisual()
+{
+    return m_borrowedFrom ? static_cast<world::IObject*>(m_borrowedFrom) : this;
+}
+
+// --- item ----------------------------------------------------------------------------
+
+int GenericFireArm::getItemIndex()
+{
+    return m_itemIndexOverride != -1 ? m_itemIndexOverride : m_template->getItemIndex();
+}
+
+int GenericFireArm::getAltItemIndex()
+{
+    return m_template->getAltItemIndex();
+}
+
+void GenericFireArm::setOwner(world::IPlayer* player)
+{
+    if (player == m_owner)
+        return;
+    if (m_sound)
+        m_sound->onDetached();
+    if (player)
+        player->addRef();
+    if (m_owner)
+        m_owner->release();
+    m_owner = player;
+}
+
+world::IPlayer* GenericFireArm::getOwner(bool evenIfInactive)
+{
+    if (!m_owner)
+        return nullptr;
+    if (m_owner->isAiPlayer() || m_selected || evenIfInactive)
+        return m_owner;
+    return nullptr;
+}
+
+void GenericFireArm::attach(world::IPlayer* player, world::IObject* holder)
+{
+    if (player)
+        player->addRef();
+    if (m_owner)
+        m_owner->release();
+    m_owner = player;
+    if (holder)
+        if (IItemContainer* container = asItemContainer(holder))
+            container->addItem(this, getItemIndex());
+    if (m_fire)
+        m_fire->restock();
+    if (m_ammo)
+        m_ammo->onAttached();
+}
+
+void GenericFireArm::detach(world::IPlayer*, world::IObject* holder)
+{
+    if (m_deviation)
+        m_deviation->setValue(0.0f);
+    if (m_fire)
+        m_fire->onRemovedFromSoldier();
+    if (m_ammo) {
+        m_ammo->onDetached();
+        m_ammo->reset();
+    }
+    if (m_sound)
+        m_sound->onDetached();
+    putAway();
+    if (holder)
+        if (IItemContainer* container = asItemContainer(holder))
+            container->removeItemObject(this);
+    if (m_owner) {
+        m_owner->release();
+        m_owner = nullptr;
+    }
+}
+
+void GenericFireArm::activate()
+{
+    if (m_selected || !m_fire || !m_fire->isSelectable())
+        return;
+    if (m_fire->allowsAutoSelect()) {
+        select();
+        return;
+    }
+    const unsigned now = core::getTick();
+    if (now - m_soundRestartTick > 60) {
+        if (m_sound) {
+            m_sound->deactivate(false);
+            m_sound->activate();
+        }
+        m_soundRestartTick = now;
+    }
+}
+
+void GenericFireArm::putAway()
+{
+    if (!m_selected)
+        return;
+    m_switchToWeapon = nullptr;
+    deselect();
+    m_selected = false;
+}
+
+// --- select and deselect ---------------------------------------------------------------
+
+world::IObject* GenericFireArm::findBlockedRotBundle()
+{
+    if (m_blockedRotBundleLooked)
+        return m_blockedRotBundle;
+    const std::string& name = m_template->getBlockInputOnRotBundle();
+    if (name.empty())
+        return nullptr;
+    m_blockedRotBundleLooked = true;
+    std::vector<world::IObject*> pending{world::getRoot(this)};
+    while (!pending.empty() && !m_blockedRotBundle) {
+        world::IObject* object = pending.back();
+        pending.pop_back();
+        if (!object)
+            continue;
+        if (world::IObjectTemplate* t = object->getTemplate(); t && t->getName() == name) {
+            m_blockedRotBundle = object;
+            break;
+        }
+        for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+            pending.push_back(child);
+    }
+    return m_blockedRotBundle;
+}
+
+void GenericFireArm::select()
+{
+    if (m_selected)
+        return;
+    updateFlags(world::OFHasUpdate, kFireArmPutAwayFlag);
+    m_idleTimer = kFireArmIdleSeconds;
+    m_useDelayEnd = core::getTick() + static_cast<unsigned>(std::max(0, m_template->getDelayToUseTicks()));
+    m_restorePending = false;
+    coolDown();
+    activateComponent(m_ammo);
+    activateComponent(m_target);
+    activateComponent(m_fire);
+    activateComponent(m_sound);
+    activateComponent(m_zoom);
+    activateComponent(m_animation);
+    // The rotational bundle's input blocking is kept by the bundle itself
+    // once it exists; the lookup is done here so it is found once.
+    (void)findBlockedRotBundle();
+    m_selected = true;
+}
+
+void GenericFireArm::resetWeaponComponent()
+{
+    if (auto* reset = static_cast<IWeaponResetComponent*>(getExtension(kIdWeaponResetComp, kIdWeaponResetComp)))
+        reset->setValue(0);
+}
+
+void GenericFireArm::deselect()
+{
+    if (!m_selected)
+        return;
+    if (m_partner)
+        borrowComponents(this, 2);
+    for (EventCounter& counter : m_inputCounters)
+        counter.reset();
+    requestAnimationReset(0);
+    if (m_animation)
+        m_animation->deactivate(false);
+    world::IObject* parent = getParent();
+    if (!parent || (parent->getTemplate() && parent->getTemplate()->getClassId() == world::kClassIdSoldierTemplate))
+        updateFlags(kFireArmPutAwayFlag, 0);
+    IWeaponComponent* order[] = {m_sound, m_target, m_fire, m_ammo};
+    for (IWeaponComponent* component : order)
+        if (component)
+            component->deactivate(false);
+    if (m_zoom) {
+        setZoomLevelDirect(0);
+        m_zoom->deactivate(false);
+    }
+    if (m_recoil)
+        m_recoil->deactivate(false);
+    resetWeaponComponent();
+    m_deselectTick = core::getTick();
+    m_selected = false;
+}
+
+// --- heat ------------------------------------------------------------------------------
+
+void GenericFireArm::coolDown()
+{
+    const unsigned now = core::getTick();
+    const float elapsed = static_cast<float>(now - m_heatSampleTick) / 30.0f;
+    m_heat = std::max(0.0f, m_heatSample - m_template->getCoolDownPerSec() * elapsed);
+    // The cool-down is a straight line from the last sample, so the sample
+    // is kept (re-taking it every step would only add rounding drift); once
+    // the heat is 0 the line ends there.
+    if (m_heat <= 0.0f) {
+        m_heatSample = 0.0f;
+        m_heatSampleTick = now;
+    }
+}
+
+void GenericFireArm::addFiringHeat()
+{
+    m_heat += m_template->getHeatAddWhenFire() * m_heatMultiplier;
+    if (m_heat > 1.0f && !m_template->getInheritHeatFromPrimary()) {
+        m_heat = m_template->getOverheatPenalty();
+        if (m_sound)
+            m_sound->setAlternativeInput(false);
+    }
+    m_heatSample = m_heat;
+    m_heatSampleTick = core::getTick();
+}
+
+void GenericFireArm::setHeat(float heat)
+{
+    m_heat = heat;
+    m_heatSample = heat;
+    m_heatSampleTick = core::getTick();
+}
+
+float GenericFireArm::getHeat()
+{
+    if (!m_template->getInheritHeatFromPrimary())
+        return m_heat;
+    world::IObject* carrier = findCarrier();
+    auto* control = carrier ? static_cast<world::IPlayerControlObject*>(carrier->queryInterface(world::kIdPlayerControlObject))
+                            : nullptr;
+    world::IObject* primary = control ? control->getWeapon(0) : nullptr;
+    IFireArm* fireArm = asFireArm(primary);
+    if (!fireArm || fireArm == static_cast<IFireArm*>(this))
+        return 0.0f;
+    return fireArm->getHeat();
+}
+
+bool GenericFireArm::usesHeat()
+{
+    return m_template->getHeatAddWhenFire() > 0.0f;
+}
+
+// --- tests ------------------------------------------------------------------------------
+
+bool GenericFireArm::isBusy(IWeaponComponent* asking, bool ignoreUseDelay)
+{
+    if (!ignoreUseDelay && core::getTick() < m_useDelayEnd)
+        return true;
+    IWeaponComponent* order[] = {m_ammo, m_fire, m_zoom, m_animation};
+    for (IWeaponComponent* component : order)
+        if (component && component != asking && component->isBusy())
+            return true;
+    return !asking && isOverheated();
+}
+
+bool GenericFireArm::isSelectable()
+{
+    if (!m_template->getIsSelectable())
+        return false;
+    if (m_fire && !m_fire->isSelectable())
+        return false;
+    if (m_ammo && !m_ammo->isSelectable() && !(m_fire && !m_fire->needsAmmo(-1)))
+        return false;
+    return !isLockedBySquadSize();
+}
+
+bool GenericFireArm::isLockedBySquadSize()
+{
+    int minimum = m_template->getMinimumSquadSizeForSelection();
+    if (m_owner && m_owner->isAiPlayer())
+        --minimum;
+    if (minimum <= 0 || !m_owner || !g_fireArmSquadMemberCount)
+        return false;
+    const int members = g_fireArmSquadMemberCount(m_owner->getTeam(), m_owner->getSquadId());
+    return members >= 0 && members < minimum;
+}
+
+bool GenericFireArm::getPickupEnabled()
+{
+    return m_template->getPickupEnabled();
+}
+
+float GenericFireArm::getVelocity()
+{
+    return m_template->getVelocity();
+}
+
+world::IObjectTemplate* GenericFireArm::getProjectileTemplate()
+{
+    return m_template->getProjectileTemplate();
+}
+
+const void* GenericFireArm::getRecoilRecord()
+{
+    static const RecoilDistribution defaultRecord;
+    return &defaultRecord;
+}
+
+// --- magazines ----------------------------------------------------------------------------
+
+int GenericFireArm::getMagazineRounds(int index)
+{
+    if (!m_ammo)
+        return -1;
+    if (index < 0)
+        index = 0;
+    if (index >= m_ammo->getMagazineCount())
+        return 0;
+    return m_ammo->getMagazineRounds(index);
+}
+
+void GenericFireArm::setMagazineRounds(int index, int rounds)
+{
+    if (!m_ammo)
+        return;
+    if (index < 0)
+        index = 0;
+    if (index >= m_ammo->getMagazineCount())
+        return;
+    m_ammo->setMagazineRounds(index, rounds);
+    if (m_animation)
+        m_animation->onAmmoStateChanged(rounds);
+}
+
+void GenericFireArm::setMagazineCount(int n)
+{
+    if (!m_ammo)
+        return;
+    const int maximum = m_ammo->getMaxMagazines();
+    if (n <= maximum && fireArmSignsAgree(n, maximum))
+        m_ammo->setMagazineCount(std::max(n, 1));
+}
+
+int GenericFireArm::getTotalRounds()
+{
+    if (!m_ammo)
+        return 0;
+    const int count = m_ammo->getMagazineCount();
+    if (m_ammo->getMaxMagazines() == -1 || count == -1)
+        return -1;
+    int total = 0;
+    for (int i = 0; i < count; ++i) {
+        const int rounds = m_ammo->getMagazineRounds(i);
+        if (rounds == -1)
+            return -1;
+        total += rounds;
+    }
+    return total;
+}
+
+void GenericFireArm::deactivateAmmo(int value)
+{
+    if (m_ammo)
+        m_ammo->deactivate(value != 0);
+}
+
+void GenericFireArm::setZoomLevelDirect(int level)
+{
+    if (m_zoom)
+        m_zoom->setZoomLevel(level);
+}
+
+void GenericFireArm::setFireModeBits(unsigned bits)
+{
+    if (m_fire)
+        m_fire->setModeBits(bits & 3u);
+    if (m_target)
+        m_target->setModeBit((bits & 2u) != 0);
+}
+
+unsigned GenericFireArm::getFireModeBits()
+{
+    return m_fire ? m_fire->getModeBits() & 3u : 0u;
+}
+
+// --- recorded state -------------------------------------------------------------------------
+
+void GenericFireArm::restoreState(const void* snapshot)
+{
+    if (!snapshot)
+        return;
+    FireArmSnapshot state;
+    std::memcpy(&state, snapshot, sizeof state);
+    if (m_ammo) {
+        const int maxMagazines = m_ammo->getMaxMagazines();
+        const int size = m_ammo->getMagazineSize();
+        if (maxMagazines < state.magazines || size < state.rounds || !fireArmSignsAgree(maxMagazines, state.magazines) ||
+            !fireArmSignsAgree(size, state.rounds))
+            return;
+    } else if (state.magazines > 0 || state.rounds > 0) {
+        // Without ammunition no magazine can hold the recorded rounds.
+        return;
+    }
+    if (m_fire && !m_fire->acceptsFireValue(state.fireValue))
+        return;
+    m_snapshot = state;
+    m_restorePending = true;
+    float heat;
+    std::memcpy(&heat, &state.heatBits, sizeof heat);
+    setHeat(heat == heat ? heat : 0.0f);
+    if (m_target)
+        m_target->setModeBit((state.fireModeBits & 2) != 0);
+}
+
+void GenericFireArm::applySnapshot()
+{
+    setMagazineCount(m_snapshot.magazines);
+    setMagazineRounds(0, m_snapshot.rounds);
+    if (m_fire) {
+        m_fire->setFireValue(m_snapshot.fireValue);
+        m_fire->setModeBits(static_cast<unsigned>(m_snapshot.fireModeBits) & 3u);
+    }
+    setZoomLevel(m_snapshot.zoomLevel);
+    m_restorePending = false;
+}
+
+// --- carrier -------------------------------------------------------------------------------------
+
+world::IObject* GenericFireArm::findCarrier()
+{
+    for (world::IObject* object = this; object; object = object->getParent())
+        if (object->queryInterface(world::kIdPlayerControlObject))
+            return object;
+    return nullptr;
+}
+
+bool GenericFireArm::isCarriersActiveWeapon(world::IObject* carrier)
+{
+    auto* control = static_cast<world::IPlayerControlObject*>(carrier->queryInterface(world::kIdPlayerControlObject));
+    if (!control || !control->getOccupingPlayer())
+        return false;
+    return control->getWeapon(0) == this || control->getWeapon(1) == this;
+}
+
+} // namespace game
+
+namespace game {
+
+// --- the step -------------------------------------------------------------------------------------
+
+void GenericFireArm::update(float dt, int flags)
+{
+    if (flags & 4) {
+        if (m_recoil)
+            m_recoil->update(dt, flags);
+        return;
+    }
+    if (m_template->getForceSustainedFire())
+        handleAction(ECEHeld, nullptr);
+    if (m_selected)
+        if (world::IPlayer* player = getOwner(false))
+            for (int i = 0; i < 3; ++i) {
+                player->setCurrentInput(kFireArmInputs[i]);
+                handleAction(m_inputCounters[i].countDown(), player);
+            }
+    const unsigned now = core::getTick();
+    if (m_selected && m_restorePending && now > m_holdOffUntil) {
+        if (isBusy(nullptr, false) && usesHeat() && isOverheated())
+            setMagazineRounds(0, m_snapshot.rounds);
+        if (!isBusy(nullptr, false))
+            applySnapshot();
+    }
+    if (m_switchToWeapon) {
+        world::IObject* weapon = m_switchToWeapon;
+        m_switchToWeapon = nullptr;
+        if (getOwner(false))
+            if (world::IObject* soldier =
+                    world::ObjectUtils::findAncestorOfTemplateClass(nullptr, this, world::kClassIdSoldierTemplate))
+                if (auto* control = static_cast<world::IPlayerControlObject*>(
+                        soldier->queryInterface(world::kIdPlayerControlObject)))
+                    control->setActiveWeapon(weapon, 0);
+        return;
+    }
+    if (!isBusy(nullptr, false)) {
+        world::IObject* carrier = findCarrier();
+        if (!carrier || !isCarriersActiveWeapon(carrier)) {
+            m_idleTimer -= dt;
+            if (m_idleTimer < 0.0f) {
+                updateFlags(0, world::OFHasUpdate);
+                if (m_sound)
+                    m_sound->setAlternativeInput(false);
+            }
+        }
+    }
+    if (!m_selected)
+        return;
+    const int fireState = m_fire ? m_fire->getFireState() : 0;
+    if (m_fire && m_fire->wantsToFire())
+        fire(fireState, false);
+    if (fireState == 0)
+        coolDown();
+    if (m_ammo) {
+        m_ammo->update(dt, flags);
+        if (m_ammo->takeReloadDone()) {
+            IWeaponComponent* told[] = {m_fire, m_ammo, m_animation, m_sound};
+            for (IWeaponComponent* component : told)
+                if (component)
+                    component->onReloadDone();
+        } else if (m_ammo->wantsAutoReload() && canReloadWithoutAmmo()) {
+            startReload();
+            extendHoldOff(true);
+        }
+    }
+    if (m_fire)
+        m_fire->update(dt, flags);
+    if (m_zoom)
+        m_zoom->update(dt, flags);
+    if (m_recoil)
+        m_recoil->update(dt, flags);
+    if (m_ammo)
+        m_ammo->update(dt, flags);
+    if (m_target)
+        m_target->update(dt, flags);
+    if (m_animation)
+        m_animation->update(dt, flags);
+    if (m_sway)
+        m_sway->update(dt, flags);
+    AnimatedBundle::update(dt, flags);
+}
+
+void GenericFireArm::extendHoldOff(bool includeLatency)
+{
+    static const int* ticksVar = core::Vars::getInt("wp-delay-ticks", 15);
+    static const int* pingFactorVar = core::Vars::getInt("wp-delay-pingfactor", 2);
+    const int ticks = *ticksVar;
+    if (ticks < 1) {
+        m_holdOffUntil = 0;
+        return;
+    }
+    float extra = 0.0f;
+    if (includeLatency) {
+        if (m_owner)
+            extra = static_cast<float>(m_owner->getPingMs()) *
+                    static_cast<float>(*pingFactorVar) * 0.001f;
+        if (m_ammo)
+            extra += m_ammo->getBusyTimeLeft();
+        if (m_fire)
+            extra += m_fire->getBusyTimeLeft();
+    }
+    // A latency beyond reason (or not a number) counts as none.
+    const float scaled = extra * 30.0f;
+    const int latencyTicks = scaled > 0.0f && scaled < 1.0e6f ? static_cast<int>(scaled) : 0;
+    const unsigned now = core::getTick();
+    const unsigned wait = static_cast<unsigned>(std::max(ticks, latencyTicks));
+    m_holdOffUntil = std::max(m_holdOffUntil, now + wait);
+    if (m_holdOffUntil - now > 300)
+        m_holdOffUntil = now + static_cast<unsigned>(ticks);
+}
+
+} // namespace game
+
+namespace game {
+
+// --- input -----------------------------------------------------------------------------------------
+
+void GenericFireArm::handleEvent(int event, int a, int b)
+{
+    if (b != 0)
+        return;
+    if (event == ECEInputDown && m_fire && m_fire->ignoresRawInput())
+        return;
+    if (!m_selected)
+        return;
+    (void)a;
+    // The sender travels as a number: the owning player acts for it.
+    world::IPlayer* player = getOwner(false);
+    if (event == ECEInputDown && player) {
+        const int input = player->getCurrentInput();
+        for (int i = 0; i < 3; ++i)
+            if (kFireArmInputs[i] == input)
+                event = m_inputCounters[i].filter(event);
+    }
+    if (event == ECEPressed && m_fire && m_fire->pressCountsAsHeld() && m_fire->getFireState() == 2)
+        event = ECEHeld;
+    handleAction(event, player);
+}
+
+void GenericFireArm::setActiveInput(int input)
+{
+    if (!m_fire || (input != m_fire->getPrimaryInput() && input != m_fire->getAltInput()))
+        return;
+    const bool alternative = input == m_fire->getAltInput();
+    IWeaponComponent* order[] = {m_fire, m_ammo, m_sound, m_target, m_animation};
+    for (IWeaponComponent* component : order)
+        if (component)
+            component->onFireInputSelected(alternative);
+}
+
+void GenericFireArm::handleAction(int action, world::IPlayer* player)
+{
+    if (action >= 44 && action <= 53) {
+        AnimatedBundle::handleEvent(action, 0, 0);
+        return;
+    }
+    if (action == ECENone)
+        return;
+    const int input = player ? player->getCurrentInput() : kFireArmNoInput;
+    const bool primary = m_fire && (input == m_fire->getPrimaryInput() || m_forcePrimaryInput);
+    const bool alternative = m_fire && (input == m_fire->getAltInput() || m_forceAltInput);
+
+    updateFlags(world::OFHasUpdate, 0);
+    m_idleTimer = kFireArmIdleSeconds;
+    const unsigned now = core::getTick();
+    if ((action == ECEPressed || action == ECEHeld) && m_fire)
+        m_fire->noteInput(input, now);
+    const bool zoomAllows = m_zoom && m_zoom->allowsFireWhileZoomed();
+
+    bool busy = false;
+    if (isBusy(nullptr, false)) {
+        const bool overheated = isOverheated();
+        if (m_fire && (action == ECEReleased || overheated))
+            setActiveInput(input);
+        const bool pressOrHold = action == ECEPressed || action == ECEHeld;
+        if (!pressOrHold || !((m_template->getAllowZoomOnHeat() && overheated) || zoomAllows))
+            return;
+        busy = true;
+    }
+    switch (action) {
+    case 3:
+        if (m_deviation)
+            m_deviation->setValue(0.0f);
+        setZoomLevelDirect(0);
+        break;
+    case ECEPressed:
+    case ECEHeld:
+        if (!busy) {
+            m_primaryFireHeld = true;
+            const bool held = action == ECEHeld;
+            if (primary && tryFire(held, false))
+                fire(m_fire->getFireState(), false);
+            if (alternative && tryFire(held, true))
+                fire(m_fire->getFireState(), false);
+        }
+        if (m_zoom && m_zoom->acceptsZoomInput() && input == m_zoom->getZoomInput())
+            stepZoom(action);
+        extendHoldOff(false);
+        break;
+    case 28:
+        if (m_zoom)
+            m_zoom->handleZoomAction(action);
+        break;
+    case 12:
+    case 66:
+        extendHoldOff(false);
+        break;
+    case 10:
+        if (m_ammo && m_ammo->getAmmoState() != 2 && canReload(1))
+            startReload();
+        extendHoldOff(true);
+        break;
+    case ECEReleased:
+        m_primaryFireHeld = false;
+        setActiveInput(input);
+        extendHoldOff(false);
+        break;
+    default:
+        break;
+    }
+    AnimatedBundle::handleEvent(action, 0, 0);
+}
+
+bool GenericFireArm::tryFire(bool held, bool alternative)
+{
+    if (!m_fire)
+        return false;
+    bool allowed = true;
+    if (m_ammo && !m_ammo->onFireInput(held, alternative) && m_fire->needsAmmo(alternative ? 1 : 0)) {
+        setActiveInput(alternative ? m_fire->getAltInput() : m_fire->getPrimaryInput());
+        allowed = false;
+    }
+    IWeaponComponent* order[] = {m_fire, m_zoom, m_target, m_animation};
+    for (IWeaponComponent* component : order)
+        if (component && !component->onFireInput(held, alternative))
+            return false;
+    return allowed;
+}
+
+void GenericFireArm::stepZoom(int action)
+{
+    if (!m_zoom)
+        return;
+    const int before = m_zoom->getZoomLevel();
+    m_zoom->handleZoomAction(action);
+    if (m_zoom->getZoomLevel() != before && m_sound)
+        m_sound->playZoomCue();
+    resetWeaponComponent();
+}
+
+void GenericFireArm::setZoomLevel(int level)
+{
+    if (!m_zoom || m_zoom->getZoomLevel() == level)
+        return;
+    m_zoom->setZoomLevel(level);
+    if (m_sound)
+        m_sound->playZoomCue();
+}
+
+bool GenericFireArm::canReloadWithoutAmmo()
+{
+    IWeaponComponent* order[] = {m_fire, m_zoom, m_target};
+    for (IWeaponComponent* component : order)
+        if (component && !component->allowReload(0))
+            return false;
+    return true;
+}
+
+bool GenericFireArm::canReload(int request)
+{
+    if (!m_ammo || !canReloadWithoutAmmo())
+        return false;
+    if (m_ammo->allowReload(request))
+        return true;
+    if (m_animation)
+        m_animation->onAmmoStateChanged(m_ammo->getAmmoState());
+    return false;
+}
+
+void GenericFireArm::startReload()
+{
+    if (!m_ammo)
+        return;
+    m_ammo->startReload();
+    const int state = m_ammo->getAmmoState();
+    IWeaponComponent* told[] = {m_fire, m_zoom, m_sound, m_animation, m_target};
+    for (IWeaponComponent* component : told)
+        if (component)
+            component->onAmmoStateChanged(state);
+    resetWeaponComponent();
+}
+
+void GenericFireArm::fire(int state, bool automatic)
+{
+    const int rounds = m_fire ? m_fire->launch(automatic, -1) : 0;
+    onFired(state, rounds);
+}
+
+void GenericFireArm::onFired(int state, int roundsFired)
+{
+    const int fireState = m_fire ? m_fire->getFireState() : 0;
+    if (fireState == 4)
+        addFiringHeat();
+    if (fireState >= 2 && fireState <= 4 && m_ammo)
+        m_ammo->onFired(state, roundsFired);
+    const bool firstShot = state == 0 && (fireState == 2 || fireState == 4);
+    if (m_sound && (roundsFired > 0 || firstShot))
+        m_sound->onFired(state, roundsFired > 0 ? roundsFired : 1);
+}
+
+} // namespace game

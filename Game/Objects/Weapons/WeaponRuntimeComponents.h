@@ -1,0 +1,184 @@
+#pragma once
+// The runtime weapon components a firearm object drives: the common start
+// every family shares (IWeaponComponent, 50349) and the nine family
+// interfaces, found on the firearm under their runtime ids. Each family
+// declares the operations the firearm calls; a family that has no
+// implementation yet is simply absent from every firearm, which then
+// answers its fixed defaults.
+
+#include "Core/IRefCounted.h"
+
+namespace game {
+
+class GenericFireArmTemplate;
+
+constexpr int kIdWeaponComponent = 50349;
+constexpr int kIdFireComp = 50415;
+constexpr int kIdAmmoComp = 50418;
+constexpr int kIdRecoilComp = 50422;
+constexpr int kIdDeviationComp = 50426;
+constexpr int kIdSoundComp = 50430;
+constexpr int kIdAnimationComp = 50434;
+constexpr int kIdZoomComp = 50438;
+constexpr int kIdTargetComp = 50442;
+constexpr int kIdGunSwayComp = 50533;
+// The general component of the world object that is given 0 after zoom
+// steps, reload starts and deselects.
+constexpr int kIdWeaponResetComp = 50412;
+
+// What a component gets when the firearm links it.
+struct WeaponComponentInitArgs {
+    GenericFireArmTemplate* fireArmTemplate = nullptr;
+    int shotsPerMinute = 0;
+};
+
+class IWeaponComponent : public core::IRefCounted {
+public:
+    virtual void init(const WeaponComponentInitArgs&) {}
+    virtual void update(float /*dt*/, int /*flags*/) {}
+    virtual bool isSelectable() { return true; }
+    virtual bool allowReload(int) { return true; }
+    virtual void onAmmoStateChanged(int) {}
+    virtual void onFireInputSelected(bool /*alternate*/) {}
+    virtual void activate() {}
+    virtual void deactivate(bool) {}
+    virtual void onRemovedFromSoldier() {}
+    virtual bool isBusy() { return false; }
+    // A fire button changed (held: not the first step); false refuses the
+    // shot.
+    virtual bool onFireInput(bool /*held*/, bool /*alternate*/) { return true; }
+    // The firing's report (the fire state it ended in and the rounds).
+    virtual void onFired(int /*fireState*/, int /*rounds*/) {}
+    // A reload has finished.
+    virtual void onReloadDone() {}
+    virtual void restock() {}
+    // Seconds until the component stops being busy (the input hold-off
+    // waits for the fire and ammo components).
+    virtual float getBusyTimeLeft() { return 0.0f; }
+
+protected:
+    ~IWeaponComponent() override = default;
+};
+
+class IFireComp : public IWeaponComponent {
+public:
+    virtual int getFireState() { return 0; }
+    virtual int getPrimaryInput() { return 64; }
+    virtual int getAltInput() { return 64; }
+    virtual bool needsAmmo(int /*mode*/) { return false; }
+    // The fire value a restored snapshot carries; false refuses it.
+    virtual bool acceptsFireValue(int) { return true; }
+    virtual void setFireValue(int) {}
+    virtual void setModeBits(unsigned) {}
+    virtual unsigned getModeBits() { return 0; }
+    // Wants to fire in this step (the per-step update fires for it).
+    virtual bool wantsToFire() { return false; }
+    // Releases the effects it started (the firearm is disabled).
+    virtual void releaseEffects() {}
+    // The weapon selects itself when its holder enables it.
+    virtual bool allowsAutoSelect() { return false; }
+    // The input of a press or hold and its tick.
+    virtual void noteInput(int /*input*/, unsigned /*tick*/) {}
+    // Raw "input down" events are not wanted.
+    virtual bool ignoresRawInput() { return false; }
+    // A press in fire state 2 counts as held.
+    virtual bool pressCountsAsHeld() { return false; }
+    // Launches; answers the rounds fired.
+    virtual int launch(bool /*automatic*/, int /*count*/) { return 0; }
+
+protected:
+    ~IFireComp() override = default;
+};
+
+class IAmmoComp : public IWeaponComponent {
+public:
+    virtual int getMagazineRounds(int /*index*/) { return 0; }
+    virtual void setMagazineRounds(int /*index*/, int /*rounds*/) {}
+    virtual int getMagazineCount() { return 0; }
+    virtual void setMagazineCount(int) {}
+    virtual int getMaxMagazines() { return 0; }
+    virtual int getMagazineSize() { return 0; }
+    virtual void onAttached() {}
+    virtual void onDetached() {}
+    virtual void reset() {}
+    // 2 while reloading.
+    virtual int getAmmoState() { return 0; }
+    virtual void startReload() {}
+    // True once when a reload finished in the last update.
+    virtual bool takeReloadDone() { return false; }
+    // An empty magazine asks for a reload of its own.
+    virtual bool wantsAutoReload() { return false; }
+
+protected:
+    ~IAmmoComp() override = default;
+};
+
+class IZoomComp : public IWeaponComponent {
+public:
+    // Firing is allowed while zoomed.
+    virtual bool allowsFireWhileZoomed() { return true; }
+    // Zoom input: whether it is taken now and which input it is.
+    virtual bool acceptsZoomInput() { return false; }
+    virtual int getZoomInput() { return 64; }
+    // Handles a zoom action (press, hold or release).
+    virtual void handleZoomAction(int) {}
+    virtual int getZoomLevel() { return 0; }
+    virtual void setZoomLevel(int) {}
+    virtual float getZoomFactor() { return 1.0f; }
+
+protected:
+    ~IZoomComp() override = default;
+};
+
+class ISoundComp : public IWeaponComponent {
+public:
+    virtual void setAlternativeInput(bool) {}
+    virtual void onDetached() {}
+    virtual void playZoomCue() {}
+
+protected:
+    ~ISoundComp() override = default;
+};
+
+class ITargetComp : public IWeaponComponent {
+public:
+    virtual void setModeBit(bool) {}
+    virtual void releaseEffects() {}
+
+protected:
+    ~ITargetComp() override = default;
+};
+
+class IDeviationComp : public IWeaponComponent {
+public:
+    virtual void setValue(float) {}
+
+protected:
+    ~IDeviationComp() override = default;
+};
+
+class IRecoilComp : public IWeaponComponent {
+protected:
+    ~IRecoilComp() override = default;
+};
+
+class IAnimationComp : public IWeaponComponent {
+protected:
+    ~IAnimationComp() override = default;
+};
+
+class IGunSwayComp : public IWeaponComponent {
+protected:
+    ~IGunSwayComp() override = default;
+};
+
+// The general component reached as kIdWeaponResetComp.
+class IWeaponResetComponent : public core::IRefCounted {
+public:
+    virtual void setValue(int) = 0;
+
+protected:
+    ~IWeaponResetComponent() override = default;
+};
+
+} // namespace game

@@ -1,0 +1,335 @@
+// The firearm object: interfaces, component links, select and deselect,
+// heat, the busy and selection tests, the idle timer, kept projectiles,
+// recorded states and the holder side.
+
+#include "FireArmTestSupport.h"
+
+#include "Core/Vars.h"
+#include "Game/Objects/Game/IKitItem.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <cstring>
+
+namespace firearmtest {
+namespace {
+
+class GenericFireArmTest : public FireArmFixture {};
+
+TEST_F(GenericFireArmTest, TemplateBuildsAFireArmThatLinksItsComponentsInOrder)
+{
+    game::GenericFireArm* weapon = makeWeapon(false);
+    world::IObject* object = weapon;
+    EXPECT_EQ(game::asFireArm(object), static_cast<game::IFireArm*>(weapon));
+    EXPECT_NE(world::asItem(object), nullptr);
+    EXPECT_NE(object->queryInterface(game::kIdKitItem), nullptr);
+    EXPECT_NE(object->queryInterface(game::kIdAnimatedObject), nullptr);
+    EXPECT_EQ(object->getFlags() & (world::OFHasUpdate | 0x2u), world::OFHasUpdate | 0x2u);
+
+    // Without components every query answers its default and nothing fails.
+    EXPECT_EQ(weapon->getPrimaryFireInput(), 64);
+    EXPECT_EQ(weapon->getAltFireInput(), 64);
+    EXPECT_EQ(weapon->getMagazineRounds(0), -1);
+    EXPECT_EQ(weapon->getZoomFactor(), 1.0f);
+    weapon->select();
+    step(weapon);
+    EXPECT_TRUE(weapon->isReady());
+    weapon->deselect();
+    EXPECT_FALSE(weapon->isSelected());
+
+    makeWeapon(true);
+    world::IObject* linked = rifle->createObject();
+    attachPart(linked, game::kIdRecoilComp, new RecoilStandIn("recoil", log));
+    attachPart(linked, game::kIdTargetComp, new TargetStandIn("target", log));
+    attachPart(linked, game::kIdSoundComp, new SoundStandIn("sound", log));
+    attachPart(linked, game::kIdAmmoComp, new AmmoStandIn("ammo", log));
+    attachPart(linked, game::kIdFireComp, new FireStandIn("fire", log));
+    linked->initialize();
+    made.push_back(linked);
+    EXPECT_EQ(log, (CallLog{"fire.init", "ammo.init", "sound.init", "target.init", "recoil.init"}));
+}
+
+TEST_F(GenericFireArmTest, SelectAndDeselectDriveTheComponentsInTheirOrderOnce)
+{
+    game::GenericFireArm* weapon = makeWeapon();
+    weapon->updateFlags(0x1u, world::OFHasUpdate);
+    weapon->select();
+    weapon->select();
+    EXPECT_EQ(log, (CallLog{"ammo.activate", "target.activate", "fire.activate", "sound.activate", "zoom.activate",
+                            "animation.activate"}));
+    EXPECT_EQ(weapon->getFlags() & (world::OFHasUpdate | 0x1u), world::OFHasUpdate);
+
+    log.clear();
+    parts.zoom->level = 2;
+    weapon->deselect();
+    weapon->deselect();
+    EXPECT_EQ(log, (CallLog{"animation.deactivate", "sound.deactivate", "target.deactivate", "fire.deactivate",
+                            "ammo.deactivate", "zoom.level 0", "zoom.deactivate", "recoil.deactivate", "reset 0"}));
+    // A weapon without a parent counts as put away.
+    EXPECT_TRUE(weapon->getFlags() & 0x1u);
+}
+
+TEST_F(GenericFireArmTest, HeatOverheatsToThePenaltyUnlessItIsInherited)
+{
+    rifle->setHeatAddWhenFire(0.6f);
+    rifle->setOverheatPenalty(3.0f);
+    game::GenericFireArm* weapon = makeWeapon();
+    weapon->setHeat(0.5f);
+    weapon->addFiringHeat();
+    EXPECT_FLOAT_EQ(weapon->getHeat(), 3.0f);
+    EXPECT_TRUE(weapon->isOverheated());
+    EXPECT_FALSE(weapon->isReady());
+    EXPECT_EQ(log, (CallLog{"sound.alternative off"}));
+
+    rifle->setInheritHeatFromPrimary(true);
+    weapon->setHeat(0.5f);
+    weapon->addFiringHeat();
+    // Read back through the carrier's primary weapon it is 0 (no carrier),
+    // but the weapon's own heat stays where firing left it.
+    EXPECT_EQ(weapon->getHeat(), 0.0f);
+    rifle->setInheritHeatFromPrimary(false);
+    EXPECT_FLOAT_EQ(weapon->getHeat(), 1.1f);
+
+    weapon->setHeatMultiplier(0.5f);
+    weapon->setHeat(0.0f);
+    weapon->addFiringHeat();
+    EXPECT_FLOAT_EQ(weapon->getHeat(), 0.3f);
+    EXPECT_TRUE(weapon->usesHeat());
+}
+
+TEST_F(GenericFireArmTest, HeatCoolsFromItsSampleWhileSelectedAndOnSelect)
+{
+    rifle->setCoolDownPerSec(0.5f);
+    game::GenericFireArm* weapon = makeWeapon();
+    weapon->select();
+    weapon->setHeat(0.9f);
+    for (int tick = 1; tick <= 60; ++tick) {
+        step(weapon);
+        if (tick == 30) {
+            EXPECT_NEAR(weapon->getHeat(), 0.4f, 1e-5f);
+        }
+        if (tick == 53) {
+            EXPECT_GT(weapon->getHeat(), 0.0f);
+        }
+        if (tick >= 54) {
+            EXPECT_EQ(weapon->getHeat(), 0.0f) << tick;
+        }
+    }
+
+    // Put away for three seconds: cooled by 1.5 when selected again.
+    weapon->setHeat(2.0f);
+    weapon->deselect();
+    core::advanceTicks(90);
+    weapon->select();
+    EXPECT_NEAR(weapon->getHeat(), 0.5f, 1e-5f);
+}
+
+TEST_F(GenericFireArmTest, UseDelayAndBusyComponentsKeepTheWeaponBusy)
+{
+    rifle->setDelayToUse(0.5f);
+    game::GenericFireArm* weapon = makeWeapon();
+    core::setTick(100);
+    weapon->select();
+    int busyTicks = 0;
+    for (int i = 0; i < 40; ++i, core::advanceTicks(1))
+        busyTicks += weapon->isReady() ? 0 : 1;
+    EXPECT_EQ(busyTicks, 15);
+
+    parts.zoom->busy = true;
+    EXPECT_TRUE(weapon->isBusy(nullptr, true));
+    // The asking component's own business does not count.
+    EXPECT_FALSE(weapon->isBusy(parts.zoom, true));
+}
+
+TEST_F(GenericFireArmTest, SelectableFollowsTemplateComponentsAndSquadSize)
+{
+    game::GenericFireArm* weapon = makeWeapon();
+    EXPECT_TRUE(weapon->isSelectable());
+    parts.fire->selectable = false;
+    EXPECT_FALSE(weapon->isSelectable());
+    parts.fire->selectable = true;
+    parts.ammo->selectable = false;
+    EXPECT_FALSE(weapon->isSelectable());
+    parts.ammo->selectable = true;
+    rifle->setIsSelectable(false);
+    EXPECT_FALSE(weapon->isSelectable());
+    rifle->setIsSelectable(true);
+
+    struct Case {
+        bool ai;
+        int members;
+        bool locked;
+    };
+    static int squadMembers = 0;
+    game::g_fireArmSquadMemberCount = [](int, int) { return squadMembers; };
+    rifle->setMinimumSquadSizeForSelection(3);
+    FireArmPlayer player("p", 0, 1);
+    player.squad = 1;
+    weapon->attach(&player, nullptr);
+    for (const Case& c : {Case{false, 2, true}, Case{false, 3, false}, Case{true, 2, false}, Case{true, 1, true},
+                          Case{false, -1, false}}) {
+        player.ai = c.ai;
+        squadMembers = c.members;
+        EXPECT_EQ(weapon->isLockedBySquadSize(), c.locked) << c.ai << " " << c.members;
+        EXPECT_EQ(weapon->isSelectable(), !c.locked);
+    }
+    weapon->detach(&player, nullptr);
+    squadMembers = 1;
+    EXPECT_FALSE(weapon->isLockedBySquadSize());
+}
+
+TEST_F(GenericFireArmTest, AnIdleWeaponStopsUpdatingAfterTenSeconds)
+{
+    game::GenericFireArm* weapon = makeWeapon();
+    int steps = 0;
+    while ((weapon->getFlags() & world::OFHasUpdate) && steps < 1000) {
+        step(weapon);
+        ++steps;
+    }
+    // Ten seconds of steps, give or take the rounding of the last one.
+    EXPECT_GE(steps, 300);
+    EXPECT_LE(steps, 301);
+    EXPECT_EQ(log.back(), "sound.alternative off");
+
+    // Selecting starts it again; a busy weapon does not count down.
+    weapon->select();
+    EXPECT_TRUE(weapon->getFlags() & world::OFHasUpdate);
+    EXPECT_EQ(weapon->getIdleTimer(), 10.0f);
+    parts.ammo->busy = true;
+    for (int i = 0; i < 400; ++i)
+        step(weapon);
+    EXPECT_EQ(weapon->getIdleTimer(), 10.0f);
+}
+
+TEST_F(GenericFireArmTest, KeptProjectilesSkipTheDestroyedAndGoWithTheWeapon)
+{
+    run("ObjectTemplate.create Bundle shell\n");
+    game::GenericFireArm* weapon = makeWeapon();
+    world::IObject* shells[3];
+    for (world::IObject*& shell : shells) {
+        shell = objects->createObject(templates->findTemplate("shell"), 0, nullptr);
+        ASSERT_NE(shell, nullptr);
+        weapon->keepProjectile(shell);
+    }
+    objects->deleteObject(shells[0]);
+    objects->processDestroyedObjects();
+    EXPECT_EQ(weapon->takeKeptProjectile(), shells[1]);
+    objects->deleteObject(shells[2]);
+    objects->processDestroyedObjects();
+    EXPECT_EQ(weapon->takeKeptProjectile(), nullptr);
+
+    world::IObject* kept = objects->createObject(templates->findTemplate("shell"), 0, nullptr);
+    weapon->keepProjectile(kept);
+    world::ObjectHandlePtr watch(kept->getHandle());
+    objects->deleteObject(shells[1]);
+    weapon->disableCachedObject();
+    objects->processDestroyedObjects();
+    EXPECT_EQ(watch.get(), nullptr);
+    EXPECT_EQ(weapon->getKeptCount(), 0);
+    EXPECT_EQ(log, (CallLog{"fire.releaseEffects", "target.releaseEffects"}));
+}
+
+TEST_F(GenericFireArmTest, ARecordedStateIsCheckedThenAppliedOnceTheWeaponIsIdle)
+{
+    game::GenericFireArm* weapon = makeWeapon();
+    auto record = [](int rounds, int fireValue, int magazines, int zoom, int bits, float heat) {
+        game::FireArmSnapshot s{rounds, fireValue, magazines, zoom, bits, 0};
+        std::memcpy(&s.heatBits, &heat, sizeof heat);
+        return s;
+    };
+    struct Refused {
+        game::FireArmSnapshot snapshot;
+        const char* why;
+    };
+    for (const Refused& r : {Refused{record(10, 1, 5, 0, 0, 0.f), "more magazines than the maximum"},
+                             Refused{record(31, 1, 2, 0, 0, 0.f), "more rounds than a magazine"},
+                             Refused{record(10, 1, -1, 0, 0, 0.f), "opposite signs"},
+                             Refused{record(10, -1, 2, 0, 0, 0.f), "fire value refused"}}) {
+        weapon->restoreState(&r.snapshot);
+        EXPECT_FALSE(weapon->isRestorePending()) << r.why;
+    }
+
+    weapon->select();
+    parts.fire->busy = true;
+    const game::FireArmSnapshot good = record(12, 4, 2, 1, 3, 0.25f);
+    weapon->restoreState(&good);
+    EXPECT_TRUE(weapon->isRestorePending());
+    EXPECT_FLOAT_EQ(weapon->getHeat(), 0.25f);
+    EXPECT_TRUE(parts.target->modeBit);
+    for (int i = 0; i < 5; ++i)
+        step(weapon);
+    EXPECT_TRUE(weapon->isRestorePending());
+    EXPECT_EQ(parts.ammo->magazines.size(), 3u);
+
+    parts.fire->busy = false;
+    weapon->extendHoldOff(false);
+    const unsigned holdOff = weapon->getHoldOffUntil();
+    while (core::getTick() < holdOff) {
+        step(weapon);
+        EXPECT_TRUE(weapon->isRestorePending());
+    }
+    step(weapon);
+    EXPECT_FALSE(weapon->isRestorePending());
+    EXPECT_EQ(parts.ammo->magazines, (std::vector<int>{12, 30}));
+    EXPECT_EQ(parts.fire->fireValue, 4);
+    EXPECT_EQ(parts.fire->modeBits, 3u);
+    EXPECT_EQ(parts.zoom->level, 1);
+}
+
+TEST_F(GenericFireArmTest, AttachKeepsTheOwnerAndDetachPutsTheWeaponAway)
+{
+    game::GenericFireArm* weapon = makeWeapon();
+    FireArmPlayer player("p", 3, 1);
+    const int refs = player.refs;
+    weapon->attach(&player, nullptr);
+    EXPECT_EQ(log, (CallLog{"ammo.attached"}));
+    EXPECT_EQ(player.refs, refs + 1);
+    EXPECT_EQ(weapon->getOwner(true), &player);
+    EXPECT_EQ(weapon->getOwner(false), nullptr);
+    weapon->select();
+    EXPECT_EQ(weapon->getOwner(false), &player);
+
+    log.clear();
+    weapon->detach(&player, nullptr);
+    EXPECT_FALSE(weapon->isSelected());
+    EXPECT_EQ(weapon->getOwner(true), nullptr);
+    EXPECT_EQ(player.refs, refs);
+    EXPECT_EQ(log.front(), "ammo.detached");
+    EXPECT_EQ(log[1], "ammo.reset");
+    EXPECT_EQ(log[2], "sound.detached");
+
+    // Activation by the holder: a fire component that asks for it selects.
+    parts.fire->autoSelect = true;
+    weapon->activate();
+    EXPECT_TRUE(weapon->isSelected());
+}
+
+TEST_F(GenericFireArmTest, HoldOffWaitsForLatencyAndBusyComponents)
+{
+    game::GenericFireArm* weapon = makeWeapon();
+    FireArmPlayer player("p", 0, 1);
+    weapon->attach(&player, nullptr);
+    core::setTick(1000);
+    parts.ammo->busyTimeLeft = 1.0f;
+    weapon->extendHoldOff(true);
+    const unsigned withoutPing = weapon->getHoldOffUntil() - 1000;
+    EXPECT_EQ(withoutPing, 30u);
+
+    game::GenericFireArm* other = makeWeapon();
+    other->attach(&player, nullptr);
+    parts.ammo->busyTimeLeft = 1.0f;
+    player.ping = 200;
+    other->extendHoldOff(true);
+    EXPECT_EQ(other->getHoldOffUntil() - 1000 - withoutPing, 12u);
+    other->extendHoldOff(false);
+    EXPECT_EQ(other->getHoldOffUntil() - 1000, 42u);
+
+    *core::Vars::getInt("wp-delay-ticks", 15) = 0;
+    other->extendHoldOff(true);
+    EXPECT_EQ(other->getHoldOffUntil(), 0u);
+    *core::Vars::getInt("wp-delay-ticks", 15) = 15;
+    weapon->detach(&player, nullptr);
+    other->detach(&player, nullptr);
+}
+
+} // namespace
+} // namespace firearmtest
