@@ -1,13 +1,13 @@
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 
 #include "Core/DebugMessage.h"
+#include "Platform/SecureRandom.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include <openssl/evp.h>
 
 #include <cstdio>
-#include <random>
 
 namespace game {
 
@@ -283,11 +283,10 @@ std::string voipChallengeAnswer(const std::uint8_t* challenge, std::size_t lengt
 
 std::string makeEmbeddedVoicePassword()
 {
-    std::random_device source;
     std::string password = "v";
-    const unsigned letters = 8 + source() % 10;
+    const unsigned letters = 8 + platform::secureRandom32() % 10;
     for (unsigned i = 0; i < letters; ++i)
-        password += static_cast<char>('a' + source() % 26);
+        password += static_cast<char>('a' + platform::secureRandom32() % 26);
     return password;
 }
 
