@@ -6,24 +6,11 @@
 // lines that rebuild it: run on a fresh template they write the same text
 // again, and what they write holds only finite numbers.
 
-#include "Core/ClassManager.h"
-#include "Core/EventManager.h"
-#include "Game/Objects/Base/EngineTemplateModule.h"
-#include "Game/Objects/Game/WorldTemplateModule.h"
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
-#include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
-#include "IO/Console/ConsoleObjects.h"
-#include "IO/Console/IConsole.h"
-#include "IO/Console/OldConsole.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
-#include "Scene/Object/ObjectManager.h"
-#include "Scene/Object/ObjectTemplateManager.h"
-#include "Scene/Object/ObjectTemplateModule.h"
-#include "Scene/Object/WorldCommandLists.h"
-#include "Scene/Object/WorldEditModule.h"
-#include "Scene/Object/WorldSceneModule.h"
 #include "support/FuzzSupport.h"
+#include "support/TemplateFuzzWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,46 +20,11 @@
 
 namespace {
 
-struct PropertyWorld {
-    io::ConsoleObjects registry;
-    io::OldConsole console{&registry};
-    world::ObjectManager* objects = nullptr;
-    world::ObjectTemplateManager* templates = nullptr;
-};
-
-PropertyWorld& propertyWorld()
-{
-    static PropertyWorld* w = nullptr;
-    if (w)
-        return *w;
-    w = new PropertyWorld();
-    world::runWorldStartupRegistrations();
-    world::runEngineTemplateRegistrations();
-    game::runWorldTemplateRegistrations();
-    game::runTemplateComponentRegistrations();
-    w->objects = new world::ObjectManager();
-    world::g_objectManager = w->objects;
-    core::g_classManager = new core::ClassManager();
-    if (!core::g_eventManager)
-        core::g_eventManager = new core::EventManager();
-    w->templates = new world::ObjectTemplateManager();
-    world::g_objectTemplateManager = w->templates;
-    io::g_consoleObjects = &w->registry;
-    io::g_mainConsole = &w->console;
-    core::IModule* modules[] = {new world::WorldSceneModule(),        new world::ObjectTemplateModule(),
-                                new world::WorldEditModule(),         new world::EngineTemplateModule(),
-                                new game::WorldTemplateModule(),      new game::TemplateComponentModule()};
-    for (core::IModule* m : modules)
-        core::g_classManager->registerServer(m);
-    for (core::IModule* m : modules)
-        m->init();
-    return *w;
-}
+using PropertyWorld = fuzzsupport::TemplateFuzzWorld;
 
 void runPropertyLine(PropertyWorld& w, const std::string& line)
 {
-    std::string output;
-    w.console.execute(line + "\n", output, false, false, false, false, true);
+    w.answer(line);
 }
 
 std::string componentSaveText(world::ITemplateComponent* component)
@@ -107,13 +59,13 @@ struct SavedComponent {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    propertyWorld();
+    fuzzsupport::templateFuzzWorld();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PropertyWorld& w = propertyWorld();
+    PropertyWorld& w = fuzzsupport::templateFuzzWorld();
     for (const std::string& line : fuzz::splitLines(data, size))
         runPropertyLine(w, line);
 

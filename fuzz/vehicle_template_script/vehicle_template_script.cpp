@@ -5,23 +5,11 @@
 // saves must be the same text, every saved line must run without an error
 // answer, and the seat's angles read back from its transform stay finite.
 
-#include "Animation/BoneAnimation/AnimationSystemManager.h"
-#include "Core/ClassManager.h"
-#include "Core/EventManager.h"
-#include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
-#include "Game/Objects/Game/WorldTemplateModule.h"
-#include "IO/Console/ConsoleObjects.h"
-#include "IO/Console/OldConsole.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectFlags.h"
-#include "Scene/Object/ObjectManager.h"
-#include "Scene/Object/ObjectTemplateManager.h"
-#include "Scene/Object/ObjectTemplateModule.h"
-#include "Scene/Object/WorldCommandLists.h"
-#include "Scene/Object/WorldEditModule.h"
-#include "Scene/Object/WorldSceneModule.h"
 #include "support/FuzzSupport.h"
+#include "support/TemplateFuzzWorld.h"
 
 #include <cmath>
 #include <cstddef>
@@ -51,48 +39,11 @@ const char* const kVehicleTemplateCommands[] = {
     "disableInputWhileDucking"};
 constexpr std::size_t kVehicleTemplateCommandCount = sizeof(kVehicleTemplateCommands) / sizeof(const char*);
 
-struct VehicleWorld {
-    io::ConsoleObjects registry;
-    io::OldConsole console{&registry};
-    world::ObjectManager* objects = nullptr;
-    world::ObjectTemplateManager* templates = nullptr;
-    anim::AnimationSystemManager systems;
-};
-
-VehicleWorld& vehicleWorld()
-{
-    static VehicleWorld* w = nullptr;
-    if (w)
-        return *w;
-    w = new VehicleWorld();
-    world::runWorldStartupRegistrations();
-    world::runEngineTemplateRegistrations();
-    game::runWorldTemplateRegistrations();
-    w->objects = new world::ObjectManager();
-    world::g_objectManager = w->objects;
-    core::g_classManager = new core::ClassManager();
-    if (!core::g_eventManager)
-        core::g_eventManager = new core::EventManager();
-    w->templates = new world::ObjectTemplateManager();
-    world::g_objectTemplateManager = w->templates;
-    io::g_consoleObjects = &w->registry;
-    io::g_mainConsole = &w->console;
-    anim::g_animationSystemManager = &w->systems;
-    core::IModule* modules[] = {new world::WorldSceneModule(), new world::ObjectTemplateModule(),
-                                new world::WorldEditModule(), new world::EngineTemplateModule(),
-                                new game::WorldTemplateModule()};
-    for (core::IModule* m : modules)
-        core::g_classManager->registerServer(m);
-    for (core::IModule* m : modules)
-        m->init();
-    return *w;
-}
+using VehicleWorld = fuzzsupport::TemplateFuzzWorld;
 
 std::string vehicleAnswer(VehicleWorld& w, const std::string& line)
 {
-    std::string output;
-    w.console.execute(line + "\n", output, false, false, false, false, true);
-    return output;
+    return w.answer(line);
 }
 
 std::string vehicleSave(VehicleWorld& w)
@@ -117,13 +68,13 @@ void vehicleClear(VehicleWorld& w)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    vehicleWorld();
+    fuzzsupport::templateFuzzWorld();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    VehicleWorld& w = vehicleWorld();
+    VehicleWorld& w = fuzzsupport::templateFuzzWorld();
     vehicleAnswer(w, "ObjectTemplate.create PlayerControlObject fuzz_vehicle");
     for (const std::string& line : fuzz::splitLines(data, size)) {
         if (line.empty())
