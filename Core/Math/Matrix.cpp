@@ -248,11 +248,26 @@ void Mat4::getYawPitchRoll(float& yaw, float& pitch, float& roll) const
     }
 }
 
+namespace {
+
+// An angle as saved text holds it: a half turn is 180, never -180 (nor a
+// value that prints as -180, or a rounding past 180), and zero is never
+// negative. The same rotation then always gives the same text, so angles
+// written from a matrix read back to what was written.
+float matrixCanonicalDegrees(float degrees)
+{
+    if (degrees <= -179.9995f || degrees > 180.0f)
+        return 180.0f;
+    return degrees == 0.0f ? 0.0f : degrees;
+}
+
+} // namespace
+
 void Mat4::getRotation(Vec3& out) const
 {
     float yaw, pitch, roll;
     getYawPitchRoll(yaw, pitch, roll);
-    out = Vec3(-roll, -pitch, -yaw);
+    out = Vec3(matrixCanonicalDegrees(-roll), matrixCanonicalDegrees(-pitch), matrixCanonicalDegrees(-yaw));
 }
 
 int Mat4::setRotationAboutAxis(const Vec3& axis, float degrees)

@@ -50,7 +50,9 @@ struct Mat4 {
     void rotateZ(float degrees);
     void setRotationDegrees(float yaw, float pitch, float roll);
     void getYawPitchRoll(float& yaw, float& pitch, float& roll) const;
-    void getRotation(Vec3& out) const; // (-roll, -pitch, -yaw)
+    // (-roll, -pitch, -yaw), each in (-180, 180] with no negative zero: the
+    // form every save writes angles taken from a matrix in.
+    void getRotation(Vec3& out) const;
     // Rotation about an axis, translation 0. Returns 0, or -20003 for an
     // axis too short to give a direction (the rotation part is then the
     // identity).

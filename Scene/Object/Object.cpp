@@ -1184,13 +1184,11 @@ bool Object::saveConsoleLines(std::ostream& stream)
         text << name << "\n";
     const math::Vec3 p = getAbsolutePosition();
     text << "Object.absolutePosition " << p.x << "/" << p.y << "/" << p.z << "\n";
-    float yaw = 0.0f;
-    float pitch = 0.0f;
-    float roll = 0.0f;
-    getAbsoluteTransformation().getYawPitchRoll(yaw, pitch, roll);
-    const float a = -roll;
-    const float b = -pitch;
-    const float c = -yaw;
+    math::Vec3 angles;
+    getAbsoluteTransformation().getRotation(angles);
+    const float a = angles.x;
+    const float b = angles.y;
+    const float c = angles.z;
     constexpr float kEpsilon = 1.1920929e-7f;
     if (std::fabs(a) > kEpsilon || std::fabs(b) > kEpsilon || std::fabs(c) > kEpsilon)
         text << "Object.rotation " << a << "/" << b << "/" << c << "\n";

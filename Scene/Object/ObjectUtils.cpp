@@ -90,11 +90,9 @@ ITemplateComponent* getActiveTemplateComponentOfClass(int familyId, int classId)
 math::Vec3 getObjectRotation(IObject* object)
 {
     const math::Mat4& m = object->getParent() ? object->getTransformation() : object->getAbsoluteTransformation();
-    float a1 = 0.0f;
-    float a2 = 0.0f;
-    float a3 = 0.0f;
-    m.getYawPitchRoll(a1, a2, a3);
-    return math::Vec3(-a3, -a2, -a1);
+    math::Vec3 angles;
+    m.getRotation(angles);
+    return angles;
 }
 
 void setObjectRotation(IObject* object, const math::Vec3& rotation)

@@ -15,9 +15,9 @@ void setAngles(math::Mat4& m, const math::Vec3& degrees)
 
 math::Vec3 anglesOf(const math::Mat4& m)
 {
-    float a = 0.0f, b = 0.0f, c = 0.0f;
-    m.getYawPitchRoll(a, b, c);
-    return math::Vec3(-c, -b, -a);
+    math::Vec3 angles;
+    m.getRotation(angles);
+    return angles;
 }
 
 void appendLine(std::string& text, const char* name, const math::Vec3& v)

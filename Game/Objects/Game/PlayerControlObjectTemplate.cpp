@@ -206,9 +206,9 @@ void PlayerControlObjectTemplate::setSeatRotation(const math::Vec3& rotation)
 
 math::Vec3 PlayerControlObjectTemplate::getSeatRotation()
 {
-    float a = 0.0f, b = 0.0f, c = 0.0f;
-    m_seatTransform.getYawPitchRoll(a, b, c);
-    return math::Vec3(-c, -b, -a);
+    math::Vec3 angles;
+    m_seatTransform.getRotation(angles);
+    return angles;
 }
 
 void PlayerControlObjectTemplate::setSeatAnimationSystem(const std::string& name)

@@ -74,9 +74,42 @@ TEST(MatrixEuler, AnglesToMatrixAndBack)
         EXPECT_NEAR(roll, row[2], 2e-3);
         Vec3 r;
         m.getRotation(r);
-        EXPECT_FLOAT_EQ(r.x, -roll);
-        EXPECT_FLOAT_EQ(r.y, -pitch);
-        EXPECT_FLOAT_EQ(r.z, -yaw);
+        const float expected[3] = {-roll, -pitch, -yaw};
+        const float got[3] = {r.x, r.y, r.z};
+        for (int i = 0; i < 3; ++i) {
+            if (expected[i] <= -179.9995f)
+                EXPECT_EQ(got[i], 180.0f); // a half turn is written as 180
+            else
+                EXPECT_FLOAT_EQ(got[i], expected[i]);
+        }
+    }
+}
+
+// Angles written from a matrix read back to the same text: a half turn is
+// 180 whichever sign rounding gave it, and zero is never written as -0.
+TEST(MatrixEuler, SavedAnglesReadBackToTheSameValues)
+{
+    const float cases[][3] = {
+        {180, 0, 0}, {-180, 0, 0}, {900, 0, 0}, {0, 0, 180}, {0, 0, -180}, {179.9996f, 0, 0},
+        {-179.9996f, 0, 0}, {0, 0, 0}, {-90, 45, 180}, {33.3f, -12.5f, -179.9999f},
+    };
+    for (const auto& c : cases) {
+        Mat4 m;
+        m.setRotationDegrees(-c[2], -c[1], -c[0]);
+        Vec3 first;
+        m.getRotation(first);
+        for (float v : {first.x, first.y, first.z}) {
+            EXPECT_GT(v, -180.0f) << c[0] << "/" << c[1] << "/" << c[2];
+            EXPECT_LE(v, 180.0f);
+            EXPECT_FALSE(v == 0.0f && std::signbit(v));
+        }
+        Mat4 again;
+        again.setRotationDegrees(-first.z, -first.y, -first.x);
+        Vec3 second;
+        again.getRotation(second);
+        EXPECT_NEAR(second.x, first.x, 1e-3f) << c[0] << "/" << c[1] << "/" << c[2];
+        EXPECT_NEAR(second.y, first.y, 1e-3f);
+        EXPECT_NEAR(second.z, first.z, 1e-3f);
     }
 }
 

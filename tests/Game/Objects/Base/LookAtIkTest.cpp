@@ -168,7 +168,7 @@ TEST_F(LookAtTest, IkComponentTargets)
     std::ostringstream text;
     ik->saveConsoleLines(text);
     EXPECT_EQ(text.str(), "ObjectTemplate.ik.positionLeft 0.1/0.2/0.3\n"
-                          "ObjectTemplate.ik.rotationRight -0/90/0\n" // the getter negates a zero angle
+                          "ObjectTemplate.ik.rotationRight 0/90/0\n" // the getter negates a zero angle
                           "ObjectTemplate.ik.poleVectorRight 0/1/0\n");
     const std::string whole = saved(templates->findTemplate("rifle"));
     EXPECT_NE(whole.find("ObjectTemplate.createComponent Ik\nObjectTemplate.ik.positionLeft"), std::string::npos)

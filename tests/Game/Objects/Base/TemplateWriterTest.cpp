@@ -108,7 +108,7 @@ TEST_F(TemplateWriterTest, RoundTripPerKind)
         << jeep;
     EXPECT_NE(save("cart").find("rem -------------------------------------\n"
                                 "ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition 1/0/2\n"
-                                "ObjectTemplate.setRotation -0/90/0\nObjectTemplate.addTemplate rock\nrem"),
+                                "ObjectTemplate.setRotation 0/90/0\nObjectTemplate.addTemplate rock\nrem"),
               std::string::npos)
         << save("cart");
     roundTrip({{"SimpleObject", "rock"}, {"SimpleObject", "wheel"}, {"Bundle", "cart"}, {"DynamicBundle", "jeep"}});

@@ -66,7 +66,7 @@ TEST_F(WorldConsoleTest, ContentScriptCreatesListsPlacesAndDeletes)
                   "Object.absolutePosition\n"
                   "Object.rotation\n"
                   "Object.absoluteTransformation\n"),
-              "crate_1\n10/2/-5\n30/-0/0\n[0.866025/0/-0.5/0][0/1/0/0][0.5/0/0.866025/0][10/2/-5/1]\n")
+              "crate_1\n10/2/-5\n30/0/0\n[0.866025/0/-0.5/0][0/1/0/0][0.5/0/0.866025/0][10/2/-5/1]\n")
         << "the angles come back from the matrix (a zero may come back as -0)";
 
     // The active template is used when no template is named.
