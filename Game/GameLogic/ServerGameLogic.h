@@ -7,6 +7,7 @@
 
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
+#include "Game/GameLogic/GameLogicTemplateComponentRules.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
@@ -171,6 +172,7 @@ private:
 
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
+    GameLogicTemplateComponentRules m_componentRules{*this};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

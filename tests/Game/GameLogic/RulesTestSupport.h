@@ -29,6 +29,7 @@ public:
     }
     world::IObject* getDefaultVehicle() override { return soldier; }
     bool isAutoController() override { return autoController; }
+    bool isAIPlayer() const override { return ai; }
     bool isManDown() const override { return manDown; }
     void setIsManDown(bool down) override { manDown = down; }
     void setSpawnTick(int tick) override { spawnTick = tick; }
@@ -65,6 +66,7 @@ public:
     world::IObject* freeCamera = nullptr;
     bool freeCameraView = false;
     bool overhead = false;
+    bool ai = false;
     bool autoController = false;
     bool manDown = false;
     int spawnTick = -1;
@@ -171,6 +173,7 @@ public:
     bool allowsEntering() override { return entering; }
     void performAction(int action, world::IPlayer*) override { actions.push_back(action); }
     bool isRemoteControlled() override { return remote; }
+    void setTeam(int newTeam) override { team = newTeam; }
     float offerAmmunition(int, float amount, bool) override { return takesAmmo ? 0.0f : amount; }
     // Soldier part.
     bool mayPickUp() override { return true; }

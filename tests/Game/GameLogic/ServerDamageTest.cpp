@@ -8,6 +8,7 @@
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/ObjectEvents.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/CombatArea.h"
 #include "Game/GameLogic/CombatAreaManager.h"
@@ -15,6 +16,7 @@
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "Game/Objects/GameLogicComp/GameLogicComponentRules.h"
 
 #include <gtest/gtest.h>
 
@@ -521,6 +523,55 @@ TEST_F(ServerDamageTest, SoldiersReachTheServerRules)
     rules->onManDown(kit, holder, soldier);
     EXPECT_TRUE(soldier->kits.empty());
     rules->onManDown(nullptr, holder, soldier);
+}
+
+// The component runtimes' rules on the server: a part speaks for its
+// vehicle's team, a capture hands the vehicle over and tells the clients,
+// team messages go out on the team channel and a driver's messages only to
+// an AI driver (a human driver's own client sends them).
+TEST_F(ServerDamageTest, TemplateComponentsReachTheServerRules)
+{
+    IGameLogicComponentRules* rules = getGameLogicComponentRules();
+    ASSERT_NE(rules, nullptr) << "the server's game logic answers component runtimes";
+    EXPECT_TRUE(rules->isServer());
+    RulesObject* vehicle = object(RulesObject::Vehicle, 1);
+    RulesObject* part = object(RulesObject::Plain, 0);
+    part->attach(vehicle);
+    RulesObject* enemy = object(RulesObject::Soldier, 2);
+    RulesObject* loose = object(RulesObject::Plain, 0);
+    EXPECT_EQ(rules->objectTeam(part), 1);
+    EXPECT_EQ(rules->objectTeam(loose), 0);
+    EXPECT_EQ(rules->attackerTeam(enemy), 2);
+    EXPECT_EQ(rules->attackerTeam(loose), 0);
+    EXPECT_EQ(rules->attackerTeam(nullptr), 0);
+
+    // The capture: the vehicle changes hands and every client hears of it.
+    const std::size_t before = g.env.server.sent.size();
+    EXPECT_FALSE(rules->changeObjectTeam(loose, enemy, 2));
+    EXPECT_EQ(g.env.server.sent.size(), before);
+    ASSERT_TRUE(rules->changeObjectTeam(part, enemy, 2));
+    EXPECT_EQ(vehicle->team, 2);
+    EXPECT_EQ(rules->objectTeam(part), 2);
+    ASSERT_EQ(g.env.server.sent.size(), before + 1);
+    auto* change = dynamic_cast<ChangePcoTeamEvent*>(g.env.server.sent.back());
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->team, 2);
+
+    rules->postRadioMessage(2, "vehicle_damaged", part);
+    ASSERT_FALSE(g.env.server.radioPosts.empty());
+    EXPECT_EQ(g.env.server.radioPosts.back(), (StandInGameServer::RadioPost{13, "vehicle_damaged", 2}));
+
+    EXPECT_FALSE(rules->driverTakesMessages(part)) << "nobody drives";
+    RulesPlayer* driver = player(5, 2);
+    vehicle->seat(driver);
+    EXPECT_FALSE(rules->driverTakesMessages(part)) << "a human driver's client sends its own";
+    driver->ai = true;
+    EXPECT_TRUE(rules->driverTakesMessages(part));
+    rules->sendDriverRadioMessage(part, "AUTO_reloading", true);
+    rules->sendDriverRadioMessage(part, "", false);
+    rules->sendDriverRadioMessage(loose, "lost", false);
+    ASSERT_EQ(g.env.server.radioSends.size(), 1u);
+    EXPECT_EQ(g.env.server.radioSends[0], (StandInGameServer::RadioSend{10, "AUTO_reloading", 5, 1, true}));
 }
 
 TEST_F(ServerDamageTest, CreateObjectsReusesItsList)

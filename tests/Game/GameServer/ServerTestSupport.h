@@ -62,6 +62,12 @@ public:
         radioPosts.push_back({channel, name, team});
         return true;
     }
+    // Records {channel, name, player index, value, forced}.
+    bool sendRadioMessage(int channel, const std::string& name, int playerIndex, int value, bool forced) override
+    {
+        radioSends.push_back({channel, name, playerIndex, value, forced});
+        return true;
+    }
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
@@ -119,6 +125,15 @@ public:
         bool operator==(const RadioPost&) const = default;
     };
     std::vector<RadioPost> radioPosts;
+    struct RadioSend {
+        int channel;
+        std::string name;
+        int playerIndex;
+        int value;
+        bool forced;
+        bool operator==(const RadioSend&) const = default;
+    };
+    std::vector<RadioSend> radioSends;
     std::function<bool(world::IPlayer*, world::IObject*, bool, bool)> onSetControl;
     std::function<bool(world::IPlayer*, bool, bool)> onExit;
     std::function<world::IObject*(const ObjectCreationRecord&)> onCreate;
