@@ -19,6 +19,7 @@
 #include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/GunSwayComponent.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
 #include "Game/Objects/Weapons/TargetComponents.h"
@@ -111,6 +112,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<ThrownSpawnPointComp>},
     {kClassIdExplosivesFireComp, "vosk.zum.world.TemplateComponent.ExplosivesFireComp",
      &core::createInstance<ExplosivesFireComp>},
+    {kClassIdGenericProjectileTemplate, "vosk.zum.world.ObjectTemplate.GenericProjectile",
+     &core::createInstance<GenericProjectileTemplate>},
 };
 struct WorldTemplateTypeName {
     int classId;
@@ -131,7 +134,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdKit, "Kit"},
     {kClassIdSoldierTemplate, "Soldier"},
     {kClassIdGenericFireArmTemplate, "GenericFireArm"},
-    {38201, "GenericProjectile"},
+    {kClassIdGenericProjectileTemplate, "GenericProjectile"},
     {38042, "Flag"},
     {38050, "FlagBase"},
     {kClassIdObjectSpawnerTemplate, "ObjectSpawner"},
