@@ -34,7 +34,7 @@ bool ammoCommandsReplenishingActive()
 void addAmmoComponentCommands(io::ConsoleMethodList& list)
 {
     io::ConsoleCommandBuilder b(list);
-    b.object("ObjectTemplate", 2, 16);
+    b.object("ObjectTemplate", 2, kFireArmCommandCategory);
 
     using A = AmmoComp;
     auto ammo = b.on(&activeWeaponComponent<AmmoComp>);

@@ -54,7 +54,7 @@ void addFireArmTemplateCommands(io::ConsoleMethodList& list)
 {
     using F = GenericFireArmTemplate;
     io::ConsoleCommandBuilder b(list);
-    b.object("ObjectTemplate", 2, 16);
+    b.object("ObjectTemplate", 2, kFireArmCommandCategory);
     auto gun = b.on(&activeFireArmTemplate);
     b.property("projectileTemplate", &fireArmCommandsGetProjectileTemplate, &fireArmCommandsSetProjectileTemplate)
         .activeWhen(&fireArmCommandsActive);
@@ -85,6 +85,9 @@ void addWeaponTemplateCommands(io::ConsoleMethodList& list)
     addFireComponentCommands(list);
     addAmmoComponentCommands(list);
     addWeaponHandlingCommands(list);
+    addProjectileTemplateCommands(list);
+    addProjectileComponentCommands(list);
+    addProjectileComponentReaders(list);
 }
 
 void registerWeaponTweakVariables()

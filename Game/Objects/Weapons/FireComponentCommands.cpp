@@ -43,7 +43,7 @@ void addFireComponentCommands(io::ConsoleMethodList& list)
 {
     io::registerInputConsoleTypes();
     io::ConsoleCommandBuilder b(list);
-    b.object("ObjectTemplate", 2, 16);
+    b.object("ObjectTemplate", 2, kFireArmCommandCategory);
 
     using F = FireComp;
     auto fire = b.on(&activeWeaponComponent<FireComp>);

@@ -17,6 +17,7 @@
 #include "Game/Objects/Weapons/RecoilComponents.h"
 #include "Game/Objects/Weapons/TargetComponents.h"
 #include "Game/Objects/Weapons/WeaponAnimationComponents.h"
+#include "Game/Objects/Weapons/WeaponCommands.h"
 #include "Game/Objects/Weapons/WeaponSoundComponents.h"
 #include "Game/Objects/Weapons/ZoomComponents.h"
 
@@ -252,7 +253,7 @@ void addSoundCommands(const io::ConsoleCommandBuilder& b)
 void addWeaponHandlingCommands(io::ConsoleMethodList& list)
 {
     io::ConsoleCommandBuilder b(list);
-    b.object("ObjectTemplate", 2, 16);
+    b.object("ObjectTemplate", 2, kFireArmCommandCategory);
     addDeviationCommands(b);
     addGunSwayCommands(b);
     addZoomCommands(b);
