@@ -7,6 +7,7 @@
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/SettingsFiles.h"
 #include "IO/Console/ConsoleTypes.h"
+#include "IO/FileProblems.h"
 
 #include <atomic>
 #include <cmath>
@@ -133,8 +134,15 @@ bool ServerSettings::isRunning()
 
 bool ServerSettings::load()
 {
-    if (configFile.empty() || !settingsFileExists(configFile))
+    if (configFile.empty())
         return false;
+    if (!settingsFileExists(configFile)) {
+        // A mistyped +config or a file the server cannot reach must not go
+        // unnoticed: the server would run on defaults.
+        io::reportFileProblem("The server settings could not be read from", io::shownFilePath(configFile),
+                              "no such file; the defaults apply");
+        return false;
+    }
     runSettingsScript(configFile);
     return true;
 }

@@ -224,8 +224,14 @@ TEST_F(Startup, TheGameServersFilesAndSettingsJoinTheStartAndTheDump)
     std::ofstream("mods/qv7300/Settings/ranksettings.con") << "rankSettings.setRank 4 400\n";
     fs::create_directories("cfg");
     std::ofstream("cfg/rotation.con") << "maplist.append sample_flats gpm_cq 16\n";
+    testing::internal::CaptureStderr();
     start("+dedicated 1 +modPath mods/qv7300 +config cfg/server.con +mapList cfg/rotation.con");
+    const std::string problems = testing::internal::GetCapturedStderr();
     EXPECT_EQ(settings.configFile, "cfg/server.con");
+    // The named settings file does not exist: the operator is told, and the
+    // server goes on with its defaults.
+    EXPECT_NE(problems.find("The server settings could not be read from"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("cfg/server.con: no such file; the defaults apply"), std::string::npos) << problems;
     EXPECT_EQ(maps.getConfigFile(), "cfg/rotation.con");
     EXPECT_EQ(maps.getMapCount(), 1);
     // No named name-tag manager exists: the start made the inert one.
