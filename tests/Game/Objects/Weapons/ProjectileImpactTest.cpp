@@ -10,6 +10,8 @@
 #include "Physics/LatencyCompensation.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Game/Objects/Weapons/GenericFireArm.h"
+#include "Scene/Object/NeutralControlObject.h"
 #include "Scene/Object/NeutralPlayer.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -240,6 +242,48 @@ TEST_F(ProjectileImpactTest, TheCollisionResponsesReadTheShooterAndActiveDefense
     projectile->setOwningPlayer(nullptr);
     EXPECT_EQ(player.refs, 1);
     game::unregisterSoldierPhysicsServices();
+}
+
+TEST_F(ProjectileImpactTest, ANetworkedLaunchOnTheServerIsAnnouncedWhenEverythingItNamesExists)
+{
+    game::GenericProjectile* projectile = makeProjectile();
+    auto* networkable = new ImpactNetworkable();
+    projectile->setExtension(world::kExtNetworkable, networkable);
+    networkable->release();
+    auto* vehicle = new worldtest::NeutralControlObject(nullptr);
+    run("ObjectTemplate.create GenericFireArm rifle\nObjectTemplate.itemIndex 2\n");
+    world::IObject* weapon = templates->findTemplate("rifle")->createObject();
+    weapon->initialize();
+    ImpactPlayer player("shooter", 4, 2);
+
+    projectile->setLauncher(weapon);
+    projectile->setNoCollisionObject(vehicle);
+    projectile->launch();
+    projectile->setAbsolutePosition(math::Vec3(1, 2, 3));
+    // Without an owning player nothing is announced; the start position is
+    // taken all the same.
+    projectile->onLaunched();
+    EXPECT_TRUE(rules.announced.empty());
+    EXPECT_EQ(projectile->getStartPosition(), math::Vec3(1, 2, 3));
+
+    projectile->setOwningPlayer(&player);
+    projectile->onLaunched();
+    ASSERT_EQ(rules.announced.size(), 1u);
+    EXPECT_EQ(rules.announcement, (std::vector<int>{4, 2, 0}));
+    // The carrier occupied by a soldier sets the flag.
+    vehicle->occupant = &player;
+    projectile->onLaunched();
+    EXPECT_EQ(rules.announcement, (std::vector<int>{4, 2, 1}));
+    vehicle->occupant = nullptr;
+    // A client announces nothing.
+    rules.server = false;
+    projectile->onLaunched();
+    EXPECT_EQ(rules.announced.size(), 2u);
+
+    projectile->setOwningPlayer(nullptr);
+    projectile->endFlight(false);
+    objects->deleteObject(weapon);
+    objects->deleteObject(vehicle);
 }
 
 } // namespace

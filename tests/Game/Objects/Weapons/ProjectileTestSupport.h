@@ -140,7 +140,14 @@ public:
         damaged.push_back(object);
         damage = amount;
     }
+    void announceMissile(world::IObject* projectile, int player, int item, bool fromDefaultVehicle) override
+    {
+        announced.push_back(projectile);
+        announcement = {player, item, fromDefaultVehicle ? 1 : 0};
+    }
     bool server = true;
+    std::vector<world::IObject*> announced;
+    std::vector<int> announcement;
     std::vector<world::IObject*> destroyed;
     std::vector<world::IObject*> damaged;
     float damage = 0.0f;
