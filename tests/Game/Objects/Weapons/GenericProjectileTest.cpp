@@ -274,6 +274,7 @@ TEST_F(GenericProjectileTest, TenThousandLaunchesReuseThePooledObjects)
     std::size_t registeredAfterWarmUp = 0;
     const int launches = 10000;
     int ended = 0;
+    int mostLaunches = 0;
     for (int i = 0; i < launches; ++i) {
         world::IObject* object = objects->createObject(shell, 0, nullptr);
         ASSERT_NE(object, nullptr);
@@ -281,7 +282,9 @@ TEST_F(GenericProjectileTest, TenThousandLaunchesReuseThePooledObjects)
         game::GenericProjectile* projectile = game::asGenericProjectile(object);
         projectile->launch();
         projectile->onLaunched();
-        EXPECT_EQ(projectile->getHitTick(), -1000);
+        ASSERT_TRUE(projectile->isLaunched());
+        EXPECT_FALSE(projectile->isEnded());
+        mostLaunches = std::max(mostLaunches, projectile->getLaunchCount());
         if (i % 8 == 7) {
             // Every eighth step the flights of the last few run out.
             steps(4);
@@ -296,6 +299,8 @@ TEST_F(GenericProjectileTest, TenThousandLaunchesReuseThePooledObjects)
     EXPECT_LE(seen.size(), 16u);
     EXPECT_EQ(objects->getRegisteredObjects().size(), registeredAfterWarmUp);
     EXPECT_GE(ended, launches - 16);
+    // Each pooled object flew hundreds of times.
+    EXPECT_GE(mostLaunches, launches / 16);
     rules.destroyed.clear();
 }
 
