@@ -171,6 +171,9 @@ void GenericProjectile::disableCachedObject()
     endFlight(false);
     Bundle::disableCachedObject();
     clearComponents();
+    // A parked projectile keeps no player alive; the next launch names its
+    // owner again.
+    setOwningPlayer(nullptr);
 }
 
 void GenericProjectile::destroy(bool calledDirectly)
