@@ -181,15 +181,20 @@ protected:
                 objects->deleteObject(object);
         made.clear();
         objects->processDestroyedObjects();
+        for (core::IRefCounted* part : heldParts)
+            part->release();
+        heldParts.clear();
         game::setProjectileRules(nullptr);
         WeaponFixture::TearDown();
     }
 
+    // The fixture keeps its own reference to each stand-in, so a test may
+    // read what a part was told after its projectile is gone.
     template <class T>
     T* attachPart(world::IObject* object, int id, T* part)
     {
         object->setExtension(id, part);
-        part->release();
+        heldParts.push_back(part);
         return part;
     }
 
@@ -252,6 +257,7 @@ protected:
     ProjectileParts parts;
     CallLog log;
     std::vector<world::ObjectHandlePtr> made;
+    std::vector<core::IRefCounted*> heldParts;
 };
 
 } // namespace projectiletest
