@@ -204,6 +204,35 @@ TEST_F(ProjectileImpactTest, ANetworkedProjectileStaysHiddenHalfASecondAfterItsD
     shellTemplate()->setNetworkableInfo("");
 }
 
+TEST_F(ProjectileImpactTest, AForcedDetonationOfAGuidedProjectileStopsItsLinkedProjectile)
+{
+    game::GenericProjectile* linked = makeProjectile();
+    game::GenericProjectile* guided = makeProjectile({"follow", "detonation"});
+    // Networked, so the guided projectile itself stays half a second and
+    // only the forced stop ends the linked one now.
+    auto* networkable = new ImpactNetworkable();
+    guided->setExtension(world::kExtNetworkable, networkable);
+    networkable->release();
+    guided->launch();
+    linked->launch();
+    guided->setLinkedProjectile(linked);
+    ASSERT_FALSE(linked->isEnded());
+    guided->detonate(true);
+    EXPECT_TRUE(parts.detonation->detonated);
+    EXPECT_TRUE(alive(guided));
+    EXPECT_TRUE(linked->isEnded());
+    EXPECT_FALSE(linked->isInFlight());
+}
+
+TEST_F(ProjectileImpactTest, PreCachingMakesAndDropsOneProjectileOnce)
+{
+    const std::size_t before = objects->getRegisteredObjects().size();
+    shell->preCache();
+    objects->processDestroyedObjects();
+    EXPECT_EQ(objects->getRegisteredObjects().size(), before);
+    EXPECT_TRUE(shell->getFlags() & world::TFTemplateHasBeenUsed);
+}
+
 TEST_F(ProjectileImpactTest, ARicochetRestartsTheFallOffAndAFailedOneDetonatesUnlessItBounces)
 {
     game::GenericProjectile* projectile = makeProjectile({"collision", "detonation"});
