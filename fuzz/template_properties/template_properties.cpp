@@ -2,11 +2,13 @@
 // commands: each line of the input runs through a console that holds the
 // world, engine template, game template and template component commands,
 // on a template manager that is emptied between inputs. After every input,
-// each ability, team change, radio and script-event component must write
-// lines that rebuild it: run on a fresh template they write the same text
+// each ability, team change, radio and script-event component, and each
+// projectile template with its components, must write lines that rebuild
+// it: run on a fresh template they answer no error and write the same text
 // again, and what they write holds only finite numbers.
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
+#include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "support/FuzzSupport.h"
@@ -55,6 +57,45 @@ struct SavedComponent {
     std::string text;
 };
 
+std::string templateSaveText(world::IObjectTemplate* t)
+{
+    auto* saveable = static_cast<world::IConsoleSaveable*>(t->queryInterface(world::kIdConsoleSaveable));
+    std::ostringstream out;
+    if (!saveable || !saveable->save(out))
+        fuzz::fail("a template's save failed");
+    return out.str();
+}
+
+// A name that a script line carries as one plain word.
+bool isPlainTemplateName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+// Runs saved text line by line; a line that answers anything but the
+// address a create line prints is an error.
+void runSavedLines(PropertyWorld& w, const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string answer = w.answer(line);
+        const bool address = answer.size() == 16 && answer.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+        if (!answer.empty() && !address)
+            fuzz::fail("a saved line answered an error");
+    }
+}
+
+struct SavedProjectile {
+    std::string name;
+    std::string text;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -77,6 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     {game::kFamilyIdRadio, "Radio"},
                     {game::kFamilyIdPython, "Python"}};
     std::vector<SavedComponent> saved;
+    std::vector<SavedProjectile> projectiles;
+    for (world::IObjectTemplate* t : w.templates->getTemplates())
+        if (t->castToClass(game::kClassIdGenericProjectileTemplate) && isPlainTemplateName(t->getName())) {
+            projectiles.push_back({t->getName(), templateSaveText(t)});
+            checkFiniteWords(projectiles.back().text);
+        }
     for (world::IObjectTemplate* t : w.templates->getTemplates())
         for (const auto& family : families)
             if (world::ITemplateComponent* c = t->getComponent(family.familyId)) {
@@ -105,6 +152,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::fail("a saved component could not be rebuilt");
         if (componentSaveText(c) != s.text)
             fuzz::fail("a rebuilt component writes other lines than it was saved with");
+        w.templates->setActiveTemplate(nullptr);
+        w.templates->deleteTemplates(false);
+    }
+
+    // Each saved projectile template, with its components, rebuilt alone on
+    // an empty manager writes the same text.
+    for (const SavedProjectile& p : projectiles) {
+        runPropertyLine(w, "ObjectTemplate.create GenericProjectile " + p.name);
+        runSavedLines(w, p.text);
+        world::IObjectTemplate* t = w.templates->findTemplate(p.name);
+        if (!t || !t->castToClass(game::kClassIdGenericProjectileTemplate))
+            fuzz::fail("a saved projectile template could not be rebuilt");
+        if (templateSaveText(t) != p.text)
+            fuzz::fail("a rebuilt projectile template writes other lines than it was saved with");
         w.templates->setActiveTemplate(nullptr);
         w.templates->deleteTemplates(false);
     }

@@ -21,6 +21,10 @@
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/GunSwayComponent.h"
+#include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
+#include "Game/Objects/Weapons/ProjectileDetonationComponents.h"
+#include "Game/Objects/Weapons/ProjectileGuidanceComponents.h"
+#include "Game/Objects/Weapons/ProjectileImpactComponents.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
 #include "Game/Objects/Weapons/TargetComponents.h"
 #include "Game/Objects/Weapons/WeaponAnimationComponents.h"
@@ -114,6 +118,32 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<ExplosivesFireComp>},
     {kClassIdGenericProjectileTemplate, "vosk.zum.world.ObjectTemplate.GenericProjectile",
      &core::createInstance<GenericProjectileTemplate>},
+    {kClassIdDefaultCollisionComp, "vosk.zum.world.TemplateComponent.DefaultCollisionComp",
+     &core::createInstance<DefaultCollisionComp>},
+    {kClassIdReplenishCollisionComp, "vosk.zum.world.TemplateComponent.ReplenishCollisionComp",
+     &core::createInstance<ReplenishCollisionComp>},
+    {kClassIdResurrectCollisionComp, "vosk.zum.world.TemplateComponent.ResurrectCollisionComp",
+     &core::createInstance<ResurrectCollisionComp>},
+    {kClassIdStickyCollisionComp, "vosk.zum.world.TemplateComponent.StickyCollisionComp",
+     &core::createInstance<StickyCollisionComp>},
+    {kClassIdDefaultDetonationComp, "vosk.zum.world.TemplateComponent.DefaultDetonationComp",
+     &core::createInstance<DefaultDetonationComp>},
+    {kClassIdReplenishDetonationComp, "vosk.zum.world.TemplateComponent.ReplenishDetonationComp",
+     &core::createInstance<ReplenishDetonationComp>},
+    {kClassIdDefaultProjSoundComp, "vosk.zum.world.TemplateComponent.DefaultProjSoundComp",
+     &core::createInstance<DefaultProjSoundComp>},
+    {kClassIdDefaultPenetrateComp, "vosk.zum.world.TemplateComponent.DefaultPenetrateComp",
+     &core::createInstance<DefaultPenetrateComp>},
+    {kClassIdDefaultRicochetComp, "vosk.zum.world.TemplateComponent.DefaultRicochetComp",
+     &core::createInstance<DefaultRicochetComp>},
+    {kClassIdSeekClosestTargetComp, "vosk.zum.world.TemplateComponent.SeekClosestTargetComp",
+     &core::createInstance<SeekClosestTargetComp>},
+    {kClassIdFixedTargetComp, "vosk.zum.world.TemplateComponent.FixedTargetComp",
+     &core::createInstance<FixedTargetComp>},
+    {kClassIdDefaultFollowComp, "vosk.zum.world.TemplateComponent.DefaultFollowComp",
+     &core::createInstance<DefaultFollowComp>},
+    {kClassIdPreDestinedFollowComp, "vosk.zum.world.TemplateComponent.PreDestinedFollowComp",
+     &core::createInstance<PreDestinedFollowComp>},
 };
 struct WorldTemplateTypeName {
     int classId;

@@ -86,6 +86,8 @@ void addWeaponTemplateCommands(io::ConsoleMethodList& list)
     addAmmoComponentCommands(list);
     addWeaponHandlingCommands(list);
     addProjectileTemplateCommands(list);
+    addProjectileComponentCommands(list);
+    addProjectileComponentReaders(list);
 }
 
 void registerWeaponTweakVariables()

@@ -22,6 +22,10 @@ void addFireArmTemplateCommands(io::ConsoleMethodList& list);
 void addFireComponentCommands(io::ConsoleMethodList& list);
 void addAmmoComponentCommands(io::ConsoleMethodList& list);
 void addProjectileTemplateCommands(io::ConsoleMethodList& list);
+void addProjectileComponentCommands(io::ConsoleMethodList& list);
+// Readers of the projectile components' save lines that no property command
+// reads, registered after the whole property list.
+void addProjectileComponentReaders(io::ConsoleMethodList& list);
 
 // The firearm's tweak variables ("wp-delay-*").
 void registerWeaponTweakVariables();

@@ -1,8 +1,9 @@
 #pragma once
 // The identifiers of the weapon template components: the family key under
-// which a firearm template files each component, the abstract base class id
-// every member of a family answers, and the class id of each concrete
-// component.
+// which a firearm or projectile template files each component, the abstract
+// base class id every member of a firearm family answers, and the class id
+// of each concrete component. The projectile families have no abstract
+// bases.
 
 namespace game {
 
@@ -68,5 +69,37 @@ constexpr int kClassIdSimpleTargetComp = 38124;
 constexpr int kClassIdParentTargetComp = 38128;
 // Gun sway.
 constexpr int kClassIdDefaultGunSwayComp = 38134;
+
+// Interface answered by every projectile template component (in place of
+// 50351).
+constexpr int kIdProjectileTemplateComponent = 50503;
+
+// Projectile family keys.
+constexpr int kFamilyIdCollisionComp = 50507;
+constexpr int kFamilyIdDetonationComp = 50511;
+constexpr int kFamilyIdProjSoundComp = 50515;
+constexpr int kFamilyIdSeekComp = 50519;
+constexpr int kFamilyIdFollowComp = 50523;
+constexpr int kFamilyIdRicochetComp = 50527;
+constexpr int kFamilyIdPenetrateComp = 50531;
+
+// Collision.
+constexpr int kClassIdDefaultCollisionComp = 38202;
+constexpr int kClassIdReplenishCollisionComp = 38212;
+constexpr int kClassIdResurrectCollisionComp = 38213;
+constexpr int kClassIdStickyCollisionComp = 38214;
+// Detonation.
+constexpr int kClassIdDefaultDetonationComp = 38203;
+constexpr int kClassIdReplenishDetonationComp = 38215;
+// Sound, ricochet, penetration.
+constexpr int kClassIdDefaultProjSoundComp = 38204;
+constexpr int kClassIdDefaultRicochetComp = 38205;
+constexpr int kClassIdDefaultPenetrateComp = 38206;
+// Seek.
+constexpr int kClassIdSeekClosestTargetComp = 38208;
+constexpr int kClassIdFixedTargetComp = 38209;
+// Follow.
+constexpr int kClassIdDefaultFollowComp = 38210;
+constexpr int kClassIdPreDestinedFollowComp = 38211;
 
 } // namespace game

@@ -238,8 +238,10 @@ TEST_F(ProjectileTemplateTest, ValuesOnlyCodeSetsAreWrittenWhenTheyDiffer)
 
 namespace {
 
-// The projectile commands follow the firearm's under ObjectTemplate with
-// access mask 2 and the projectile category, in registration order.
+// The projectile template's and its components' commands follow the
+// firearm's under ObjectTemplate with access mask 2 and the projectile
+// category, in registration order; the readers of save lines without a
+// command come last.
 TEST(ProjectileCommandList, FollowsTheFireArmCommandsInRegistrationOrder)
 {
     game::runWorldTemplateRegistrations();
@@ -252,6 +254,28 @@ TEST(ProjectileCommandList, FollowsTheFireArmCommandsInRegistrationOrder)
         "hitImpactModifier", "detonateDelay", "dudMaterial", "onlyDetonateOnMaterial",
         "onlyDetonateOnMaterialTimeLimit", "increaseRadius", "projectileSubGeom", "useObjectCollision",
         "noInitialCollisionWithLauncher",
+        "collision.hasCollisionEffect", "collision.bouncing", "collision.hasCollisionEffect", "collision.bouncing",
+        "collision.hasCollisionEffect", "collision.bouncing", "collision.resurrectDamage", "collision.restoreHP",
+        "collision.hasCollisionEffect", "collision.bouncing", "collision.maxStickAngle", "collision.stickToTerrain",
+        "collision.stickToStaticObjects", "collision.stickToVehicles",
+        "penetrate.allowSolidPenetration", "penetrate.allowLiquidPenetration",
+        "detonation.explosionMaterial", "detonation.explosionRadius", "detonation.explosionConeAngle",
+        "detonation.explosionYMod", "detonation.explosionForce", "detonation.explosionDamage",
+        "detonation.detectionRadius", "detonation.showMineIndicationIcon", "detonation.detonateDistanceToTarget",
+        "detonation.endEffectTemplate", "detonation.useMMOnEndEffect", "detonation.triggerRadius",
+        "detonation.triggerType", "detonation.triggerVictimMinSpeed", "detonation.detonateOnWaterCollision",
+        "detonation.useCollisionNormal", "detonation.triggerAngle", "detonation.maxDepthForExplosion",
+        "detonation.radiusDetonateWithAirVehicles", "detonation.isEMPWeapon", "detonation.allowFriendlyFireDetonation",
+        "detonation.preventDetonationFromDestroyedParent", "detonation.replenishingType",
+        "detonation.replenishingStrength",
+        "seek.maxAngleLock", "seek.maxDistLock", "seek.distLoseLock", "seek.trackingDelay", "seek.reLockTime",
+        "seek.ignoreFriendly", "seek.targetType", "seek.directionBonus", "seek.trackingDelay", "seek.targetType",
+        "follow.maxYaw", "follow.maxPitch", "follow.changeYaw", "follow.changePitch", "follow.minDist",
+        "follow.predictionFactor", "follow.magneticBehaviour", "follow.targetActivation", "follow.useTargetSpeed",
+        "follow.speedModifier", "follow.armingSpeed", "follow.followTime",
+        // Readers.
+        "collision.replenishingType", "collision.replenishingStrength", "detonation.minDetonationSpeed",
+        "detonation.effectRotation",
     };
     const io::ConsoleMethodList& list = game::worldTemplateCommandList();
     std::size_t first = 0;

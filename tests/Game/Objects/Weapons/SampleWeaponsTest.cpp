@@ -8,7 +8,11 @@
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
+#include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/GunSwayComponent.h"
+#include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
+#include "Game/Objects/Weapons/ProjectileDetonationComponents.h"
+#include "Game/Objects/Weapons/ProjectileImpactComponents.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
 #include "Game/Objects/Weapons/WeaponAnimationComponents.h"
 #include "Game/Objects/Weapons/WeaponSoundComponents.h"
@@ -28,6 +32,18 @@ std::string sampleScript(const std::string& relative)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The script without its network-module lines (the fixture has no network
+// module; templates only keep the networkable information's name).
+std::string withoutNetworkableInfoLines(const std::string& script)
+{
+    std::string kept;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("NetworkableInfo.", 0) != 0)
+            kept += line + "\n";
+    return kept;
 }
 
 class SampleWeaponsTest : public weapontest::WeaponFixture {
@@ -106,6 +122,53 @@ TEST_F(SampleWeaponsTest, GrenadeLoadsAndReadsBack)
     expectRoundTrip("GenericFireArm", "sample_grenade");
 }
 
+TEST_F(SampleWeaponsTest, ProjectilesLoadWiredToTheirFireArmsAndReadBack)
+{
+    const std::string projectiles = sampleScript("weapons/sample_projectiles.con");
+    ASSERT_FALSE(projectiles.empty());
+    EXPECT_EQ(withoutAddresses(run(sampleScript("weapons/sample_rifle.con") + sampleScript("weapons/sample_grenade.con") +
+                                   withoutNetworkableInfoLines(projectiles))),
+              "");
+
+    world::IObjectTemplate* bullet = templates->findTemplate("sample_rifle_bullet");
+    ASSERT_NE(bullet, nullptr);
+    auto* b = static_cast<game::GenericProjectileTemplate*>(bullet->castToClass(game::kClassIdGenericProjectileTemplate));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(fireArm("sample_rifle")->getProjectileTemplate(), bullet);
+    EXPECT_FALSE(b->getHasOnTimeEffect());
+    EXPECT_FLOAT_EQ(b->getMinDamage(), 20.0f);
+    EXPECT_NE(component<game::DefaultCollisionComp>("sample_rifle_bullet", game::kFamilyIdCollisionComp), nullptr);
+    auto* penetrate = component<game::DefaultPenetrateComp>("sample_rifle_bullet", game::kFamilyIdPenetrateComp);
+    ASSERT_NE(penetrate, nullptr);
+    EXPECT_TRUE(penetrate->m_allowSolidPenetration);
+    EXPECT_FALSE(penetrate->m_allowLiquidPenetration);
+
+    world::IObjectTemplate* grenade = templates->findTemplate("sample_grenade_projectile");
+    ASSERT_NE(grenade, nullptr);
+    EXPECT_EQ(fireArm("sample_grenade")->getProjectileTemplate(), grenade);
+    EXPECT_EQ(grenade->getNetworkableInfo(), "sample_projectile_info");
+    auto* g = static_cast<game::GenericProjectileTemplate*>(grenade->castToClass(game::kClassIdGenericProjectileTemplate));
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->getHasOnTimeEffect());
+    EXPECT_EQ(g->getArmingDelayTicks(), 15);
+    auto* detonation = component<game::DefaultDetonationComp>("sample_grenade_projectile", game::kFamilyIdDetonationComp);
+    ASSERT_NE(detonation, nullptr);
+    EXPECT_FLOAT_EQ(detonation->m_explosionRadius, 8.0f);
+    auto* collision = component<game::DefaultCollisionComp>("sample_grenade_projectile", game::kFamilyIdCollisionComp);
+    ASSERT_NE(collision, nullptr);
+    EXPECT_TRUE(collision->m_bouncing);
+
+    // Each firearm's save carries its projectile; both read back unchanged.
+    EXPECT_NE(save("sample_rifle").find("GenericProjectile sample_rifle_bullet\n"), std::string::npos);
+    expectRoundTrip("GenericProjectile", "sample_rifle_bullet");
+    run(sampleScript("weapons/sample_grenade.con") + withoutNetworkableInfoLines(projectiles));
+    expectRoundTrip("GenericProjectile", "sample_grenade_projectile");
+    // The rifle's save activates its bullet by name: the bullet is made
+    // first, as the projectile script does.
+    run(sampleScript("weapons/sample_rifle.con") + withoutNetworkableInfoLines(projectiles));
+    expectRoundTrip("GenericFireArm", "sample_rifle", "ObjectTemplate.create GenericProjectile sample_rifle_bullet\n");
+}
+
 TEST_F(SampleWeaponsTest, KitPartLoadsAndReadsBack)
 {
     const std::string script = sampleScript("kits/sample_kit_parts.con");
@@ -126,16 +189,10 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
 {
     std::string scripts;
     for (const char* file : {"kits/sample_kit_parts.con", "kits/sample_kits.con", "weapons/sample_grenade.con",
-                             "weapons/sample_rifle.con", "weapons/sample_sidearms.con"})
+                             "weapons/sample_projectiles.con", "weapons/sample_rifle.con",
+                             "weapons/sample_sidearms.con"})
         scripts += sampleScript(file);
-    // The network module's own commands (the kits' networkable information)
-    // are not part of this fixture; the kits only keep its name.
-    std::string templateLines;
-    std::istringstream lines(scripts);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("NetworkableInfo.", 0) != 0)
-            templateLines += line + "\n";
-    EXPECT_EQ(withoutAddresses(run(templateLines)), "");
+    EXPECT_EQ(withoutAddresses(run(withoutNetworkableInfoLines(scripts))), "");
     for (const char* team : {"nw", "sm"}) {
         for (const char* kit : {"assault", "support", "medic", "engineer"}) {
             const std::string name = std::string(team) + "_" + kit + "_kit";
