@@ -89,6 +89,7 @@ ServerGameLogic::ServerGameLogic()
     m_isServer = true;
     setSoldierRules(&m_soldierRules);
     setGameLogicComponentRules(&m_componentRules);
+    setProjectileRules(&m_projectileRules);
     reset();
     // The strike-targeting tool, the commander asset timers and the UAV
     // orbit control are made here by their owners once they exist.
@@ -100,6 +101,8 @@ ServerGameLogic::~ServerGameLogic()
         setSoldierRules(nullptr);
     if (getGameLogicComponentRules() == &m_componentRules)
         setGameLogicComponentRules(nullptr);
+    if (getProjectileRules() == &m_projectileRules)
+        setProjectileRules(nullptr);
     if (g_supplyDropManager)
         g_supplyDropManager->clear();
     if (g_serverGameLogicRoundControl.logic == this) {

@@ -6,6 +6,7 @@
 // and the tickets of both teams.
 
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/GameLogicProjectileRules.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
 #include "Game/GameLogic/GameLogicTemplateComponentRules.h"
 #include "Scene/Object/IPlayer.h"
@@ -173,6 +174,7 @@ private:
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
     GameLogicTemplateComponentRules m_componentRules{*this};
+    GameLogicProjectileRules m_projectileRules{*this};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

@@ -105,6 +105,8 @@ public:
     bool getIsSleeping() const { return hasPhysicsFlag(PFIsSleeping); }
     void setIsSleeping(bool value) { setPhysicsFlag(PFIsSleeping, value); }
     int getPhysicsType() const { return m_physicsType; }
+    // The collision level of detail against other objects; -1 when unset.
+    int getOtherCollisionLod() const { return m_otherCollisionLod; }
     // Stores kinds 0 to 4; other values change nothing.
     void setPhysicsType(int value);
     int getAnimatedUVRotation() const { return m_animatedUVRotation ? 1 : 0; }

@@ -3,6 +3,7 @@
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
+#include "Game/Objects/Weapons/ProjectileResponseAnswers.h"
 #include "Physics/ResponseServices.h"
 #include "Physics/SoldierServices.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -94,11 +95,20 @@ public:
             rules->applyDamage(damaged, amount, attacker, position);
     }
 
-    // Response game services: projectiles answer neutrally until they exist.
-    world::IObject* getShooterVehicle(world::IObject*) override { return nullptr; }
-    physics::ILatencyPlayer* getOwningLatencyPlayer(world::IObject*) override { return nullptr; }
-    bool isActiveDefenseEnabled(world::IObject*) override { return false; }
-    void setActiveDefenseHit(world::IObject*) override {}
+    // Response game services: the projectile answers.
+    world::IObject* getShooterVehicle(world::IObject* projectile) override
+    {
+        return projectileShooterVehicle(projectile);
+    }
+    physics::ILatencyPlayer* getOwningLatencyPlayer(world::IObject* projectile) override
+    {
+        return projectileOwningLatencyPlayer(projectile);
+    }
+    bool isActiveDefenseEnabled(world::IObject* projectile) override
+    {
+        return projectileActiveDefenseEnabled(projectile);
+    }
+    void setActiveDefenseHit(world::IObject* projectile) override { projectileSetActiveDefenseHit(projectile); }
     bool getActiveDefense(world::IObject*, physics::ActiveDefense&) override { return false; }
     bool isAlwaysSimulated(world::IObject*) override { return false; }
     bool isPoseChangePending(world::IObject* soldier) override

@@ -172,6 +172,12 @@ world::IObject* GenericFireArm::takeKeptProjectile()
     return nullptr;
 }
 
+void GenericFireArm::onProjectileEnded(world::IObject* projectile)
+{
+    if (projectile)
+        ++m_endedFlights;
+}
+
 void GenericFireArm::destroyKeptProjectiles()
 {
     while (world::IObject* projectile = takeKeptProjectile())

@@ -94,6 +94,9 @@ public:
     // The first kept projectile that still exists, or null.
     world::IObject* takeKeptProjectile();
     int getKeptCount() const { return static_cast<int>(m_keptProjectiles.size()); }
+    // A projectile this weapon launched ended its flight (once per flight).
+    void onProjectileEnded(world::IObject* projectile);
+    int getEndedFlightCount() const { return m_endedFlights; }
     // Takes the weapon out of its carrier's hands.
     void putAway();
     // Carries the busy test: the asking component is left out; without one
@@ -287,6 +290,7 @@ private:
     bool m_forcePrimaryInput = false;
     bool m_forceAltInput = false;
     unsigned m_soundRestartTick = 0;
+    int m_endedFlights = 0;
 };
 
 // The object's firearm object when it is one, else null.

@@ -1,5 +1,6 @@
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 
+#include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Game/Objects/Weapons/WeaponTemplateComponent.h"
 #include "Scene/Object/ObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -41,8 +42,20 @@ void GenericProjectileTemplate::preCache()
         return;
     if (world::IObject* object = createObject()) {
         object->initialize();
+        if (GenericProjectile* projectile = asGenericProjectile(object)) {
+            projectile->setIsTracer(false);
+            projectile->setPrecached(true);
+        }
         object->destroyQuietly();
     }
+}
+
+world::IObject* GenericProjectileTemplate::createObject()
+{
+    if (!admitTree())
+        return nullptr;
+    prepareMaterials();
+    return new GenericProjectile(this);
 }
 
 void GenericProjectileTemplate::setTracerTemplate(const std::string& name)

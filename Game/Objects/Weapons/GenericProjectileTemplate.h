@@ -29,6 +29,8 @@ public:
     void* queryInterface(int interfaceId) override;
     int getClassId() override;
     world::IObjectTemplate* castToClass(int classId) override;
+    // A projectile object of this template.
+    world::IObject* createObject() override;
     // Pre-caches one projectile unless the template was used already.
     void preCache() override;
     bool saveConsoleLines(std::ostream& stream) override;

@@ -15,6 +15,7 @@
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/Objects/GameLogicComp/GameLogicComponentRules.h"
 
@@ -572,6 +573,49 @@ TEST_F(ServerDamageTest, TemplateComponentsReachTheServerRules)
     rules->sendDriverRadioMessage(loose, "lost", false);
     ASSERT_EQ(g.env.server.radioSends.size(), 1u);
     EXPECT_EQ(g.env.server.radioSends[0], (StandInGameServer::RadioSend{10, "AUTO_reloading", 5, 1, true}));
+}
+
+TEST_F(ServerDamageTest, ProjectilesReachTheServerRules)
+{
+    IProjectileRules* rules = getProjectileRules();
+    ASSERT_NE(rules, nullptr) << "the server's game logic answers projectiles";
+    EXPECT_TRUE(rules->isServer());
+    // The projectile list keeps only the object's own entry.
+    RulesObject* shell = object(RulesObject::Vehicle, 1);
+    RulesObject* other = object(RulesObject::Vehicle, 1);
+    rules->addProjectile(shell);
+    EXPECT_EQ(logic->getProjectiles().count(static_cast<int>(shell->getObjectId())), 1u);
+    logic->addProjectile(static_cast<int>(other->getObjectId()), other);
+    rules->removeProjectile(shell);
+    rules->removeProjectile(nullptr);
+    EXPECT_EQ(logic->getProjectiles().size(), 1u);
+    // A hit on the wrong material damages through the damage rules; a
+    // non-finite amount is refused.
+    RulesObject* target = object(RulesObject::Vehicle, 1, armor(100.0f, 100.0f));
+    rules->damageObject(target, std::numeric_limits<float>::infinity(), target->getAbsolutePosition());
+    expectApplied({});
+    rules->damageObject(target, 30.0f, target->getAbsolutePosition());
+    expectApplied({30.0f});
+    // Objects go through the game server's destroy.
+    std::vector<world::IObject*> destroyed;
+    g.env.server.onDestroy = [&](world::IObject* o) {
+        destroyed.push_back(o);
+        return true;
+    };
+    rules->destroyObject(other);
+    EXPECT_EQ(destroyed, std::vector<world::IObject*>{other});
+    // Titans are the titan manager's objects.
+    struct Titans final : ITitanManager {
+        ITitanPhysicsSync* getTitan(int) override { return nullptr; }
+        world::IObject* getTitanObject(int team) override { return team == 2 ? titan : nullptr; }
+        world::IObject* titan = nullptr;
+    } titans;
+    titans.titan = target;
+    EXPECT_FALSE(rules->isTitan(target));
+    g_titanManager = &titans;
+    EXPECT_TRUE(rules->isTitan(target));
+    EXPECT_FALSE(rules->isTitan(shell));
+    g_titanManager = nullptr;
 }
 
 TEST_F(ServerDamageTest, CreateObjectsReusesItsList)

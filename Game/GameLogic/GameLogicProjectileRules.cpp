@@ -1,0 +1,78 @@
+#include "Game/GameLogic/GameLogicProjectileRules.h"
+
+#include "Core/Math/Vector.h"
+#include "Game/Common/CommanderEvents.h"
+#include "Game/Common/Networkable.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/ITitanManager.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Scene/Object/IObject.h"
+
+#include <cmath>
+
+namespace game {
+
+bool GameLogicProjectileRules::isServer()
+{
+    return m_logic.isServer();
+}
+
+void GameLogicProjectileRules::destroyObject(world::IObject* object)
+{
+    if (!object)
+        return;
+    if (IGameServer* server = findGameServer())
+        server->destroyObject(object);
+    else
+        IProjectileRules::destroyObject(object);
+}
+
+void GameLogicProjectileRules::damageObject(world::IObject* object, float amount, const math::Vec3& position)
+{
+    if (!object || !std::isfinite(amount) || !math::isFiniteVector(position))
+        return;
+    DamageCall call;
+    call.object = object;
+    call.damage = amount;
+    call.position = position;
+    m_logic.damageObject(call);
+}
+
+void GameLogicProjectileRules::addProjectile(world::IObject* projectile)
+{
+    if (projectile)
+        m_logic.addProjectile(static_cast<int>(projectile->getObjectId()), projectile);
+}
+
+void GameLogicProjectileRules::removeProjectile(world::IObject* projectile)
+{
+    if (!projectile)
+        return;
+    // Only this object's entry: an id reused by another object stays.
+    const GameLogic::Registry& list = m_logic.getProjectiles();
+    const auto it = list.find(static_cast<int>(projectile->getObjectId()));
+    if (it != list.end() && it->second == projectile)
+        m_logic.removeProjectile(it->first);
+}
+
+bool GameLogicProjectileRules::isTitan(world::IObject* root)
+{
+    if (!root || !g_titanManager)
+        return false;
+    return root == g_titanManager->getTitanObject(1) || root == g_titanManager->getTitanObject(2);
+}
+
+void GameLogicProjectileRules::announceMissile(world::IObject* projectile, int playerIndex, int itemIndex,
+                                               bool fromDefaultVehicle)
+{
+    IGameServerServices* server = getGameServerServices();
+    NetworkableBase* networkable = networkableOf(projectile);
+    if (!server || !networkable)
+        return;
+    auto* event = new MissileInitEvent(networkable->id, playerIndex, itemIndex, fromDefaultVehicle);
+    server->sendEventToAll(event);
+    event->release();
+}
+
+} // namespace game
