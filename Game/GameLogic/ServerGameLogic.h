@@ -10,6 +10,7 @@
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace world {
@@ -17,6 +18,8 @@ class IArmorComponent;
 }
 
 namespace game {
+
+class DamageRules;
 
 class ServerGameLogic final : public GameLogic {
 public:
@@ -171,6 +174,8 @@ private:
 
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
+    // The damage model while this logic exists.
+    std::unique_ptr<DamageRules> m_damageRules;
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;
