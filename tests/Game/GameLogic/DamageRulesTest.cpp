@@ -12,7 +12,6 @@
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/ServerSettings.h"
-#include "../../Scene/Object/WorldTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +25,7 @@ namespace {
 using rulestest::RulesArmor;
 using rulestest::RulesObject;
 using rulestest::RulesPlayer;
-
-// A template of the class that also counts as a simple-object template.
-class DamageTemplate final : public worldtest::TestTemplate {
-public:
-    DamageTemplate(int classId, int templateId) : TestTemplate("t", classId, templateId) {}
-    world::IObjectTemplate* castToClass(int id) override
-    {
-        return id == getClassId() || id == 38014 ? this : nullptr;
-    }
-};
+using rulestest::RulesTemplate;
 
 // Keeps every script event with its whole arguments.
 class CapturingScriptHost final : public IPythonHost {
@@ -73,9 +63,9 @@ protected:
         rules = static_cast<DamageRules*>(g_damageModel);
         previousHost = g_pythonHost;
         g_pythonHost = &host;
-        soldierTemplate = new DamageTemplate(kSoldierClass, 7);
-        vehicleTemplate = new DamageTemplate(kVehicleClass, 9);
-        ladderTemplate = new DamageTemplate(40006, 11);
+        soldierTemplate = new RulesTemplate(kSoldierClass, 7);
+        vehicleTemplate = new RulesTemplate(kVehicleClass, 9);
+        ladderTemplate = new RulesTemplate(40006, 11);
     }
     void TearDown() override
     {
@@ -172,9 +162,9 @@ protected:
     IPythonHost* previousHost = nullptr;
     ServerGameLogic* logic = nullptr;
     DamageRules* rules = nullptr;
-    DamageTemplate* soldierTemplate = nullptr;
-    DamageTemplate* vehicleTemplate = nullptr;
-    DamageTemplate* ladderTemplate = nullptr;
+    RulesTemplate* soldierTemplate = nullptr;
+    RulesTemplate* vehicleTemplate = nullptr;
+    RulesTemplate* ladderTemplate = nullptr;
     std::deque<std::unique_ptr<RulesArmor>> armors;
     std::deque<std::unique_ptr<RulesPlayer>> players;
     std::vector<RulesObject*> objects;

@@ -13,6 +13,7 @@
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "../../Scene/Object/WorldTestObjects.h"
 
 #include <algorithm>
 #include <vector>
@@ -165,6 +166,17 @@ public:
     // What takeDamage was given: {attacker, damage}.
     std::vector<world::DamageRecord> taken;
     int hitsInVehicle = 0;
+};
+
+// A template of a class (soldier, vehicle) that also counts as a
+// simple-object template, as the game's object templates do.
+class RulesTemplate final : public worldtest::TestTemplate {
+public:
+    RulesTemplate(int classId, int templateId) : TestTemplate("t", classId, templateId) {}
+    world::IObjectTemplate* castToClass(int id) override
+    {
+        return id == getClassId() || id == 38014 ? this : nullptr;
+    }
 };
 
 // A world object that may have a player-control part (a vehicle or seat),
