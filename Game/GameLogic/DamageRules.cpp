@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace game {
 
@@ -53,12 +54,6 @@ constexpr int kRulesLocalPlayerIndex = 255;
 constexpr float kRulesMarkerAssistDistance = 10.0f;
 constexpr float kRulesTitanRoundEndDelay = 25.0f;
 constexpr int kRulesTitanVictoryType = 3;
-
-IArmorComponent* rulesOwnArmor(IObject* object)
-{
-    void* found = object->getExtension(world::kExtArmor, world::kExtArmor);
-    return found ? static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(found)) : nullptr;
-}
 
 IPlayerControlObject* rulesControlOf(IObject* object)
 {
@@ -106,6 +101,27 @@ void rulesShowHit(world::IPlayer& occupant, const math::Vec3& offset)
         sendRemoteNotice(*services, index, kRulesHudChannel, kRulesHitNotice, nullptr, 0, false);
 }
 
+// Keeps an object, an armor or a player alive for the length of a hit:
+// the scripts that run during it may let go of any of them.
+class RulesHold {
+public:
+    explicit RulesHold(core::IRefCounted* held) : m_held(held)
+    {
+        if (m_held)
+            m_held->addRef();
+    }
+    ~RulesHold()
+    {
+        if (m_held)
+            m_held->release();
+    }
+    RulesHold(const RulesHold&) = delete;
+    RulesHold& operator=(const RulesHold&) = delete;
+
+private:
+    core::IRefCounted* m_held;
+};
+
 std::uint8_t* rulesPutInt(std::uint8_t* out, std::int32_t value)
 {
     const auto v = static_cast<std::uint32_t>(value);
@@ -130,7 +146,15 @@ void KillAssists::add(world::IPlayer* player, int kind)
         if (at->player->getIndex() > index)
             break;
     }
+    player->addRef();
     m_entries.insert(at, Entry{player, kind});
+}
+
+void KillAssists::clear()
+{
+    for (const Entry& e : m_entries)
+        e.player->release();
+    m_entries.clear();
 }
 
 ScriptValue KillAssists::toScriptTuple() const
@@ -212,13 +236,17 @@ void DamageRules::applyDamage(IObject* object, world::IPlayer* attacker, const H
     IObject* owner = object;
     IArmorComponent* armor = nullptr;
     for (; owner; owner = owner->getParent())
-        if ((armor = rulesOwnArmor(owner)))
+        if ((armor = findOwnArmor(owner)))
             break;
     if (!armor || armor->refusesDamage() || object->isObjectDestroyed())
         return;
+    const RulesHold holdObject(object);
+    const RulesHold holdOwner(owner);
+    const RulesHold holdArmor(armor);
     // An attacker who changed team since the attack is not credited.
     if (attacker && hit.attackingTeam >= 1 && attacker->getTeam() != hit.attackingTeam)
         attacker = nullptr;
+    const RulesHold holdAttacker(attacker);
     if (attacker)
         armor->recordAttack({attacker, hit.weapon, hit.attackingObject, hit.friendlyDamageCounts, hit.armorFlag});
     const math::Vec3 offset = hit.position - world::worldPositionOf(world::getRoot(object));
@@ -242,6 +270,7 @@ void DamageRules::applyDamage(IObject* object, world::IPlayer* attacker, const H
     bool soldierVictim = false;
     bool hitWhileInVehicle = false;
     std::vector<Killed> killed;
+    std::vector<std::unique_ptr<RulesHold>> holdKilled;
     KillAssists assists;
     IPlayerControlObject* control = rulesControlOf(owner);
     if (control) {
@@ -277,7 +306,7 @@ void DamageRules::applyDamage(IObject* object, world::IPlayer* attacker, const H
             destroyed = armor->getDamageState() != 1 && left <= 0.0f;
             critical = left <= -armor->getCriticalDamage();
         }
-        if (armor == rulesOwnArmor(object)) {
+        if (armor == findOwnArmor(object)) {
             rulesForEachOccupant(*control, [&](world::IPlayer* occupant) {
                 if (destroyed && occupant->isAlive()) {
                     bool teamKill = false;
@@ -296,11 +325,13 @@ void DamageRules::applyDamage(IObject* object, world::IPlayer* attacker, const H
                         }
                     }
                     killed.push_back({occupant, teamKill});
+                    holdKilled.push_back(std::make_unique<RulesHold>(occupant));
                 } else if (destroyed) {
                     if (IGameServer* server = findGameServer())
                         server->exitVehicle(occupant, true, true);
                 } else if (critical) {
                     killed.push_back({occupant, false});
+                    holdKilled.push_back(std::make_unique<RulesHold>(occupant));
                 }
             });
         }

@@ -26,8 +26,14 @@ class ServerGameLogic;
 // The players who helped a kill, each once (the first kind given wins):
 // kind 1 owned the target marker that guided the projectile, 2 was credited
 // with the hit or dealt most of the damage, 3 was the first credited player.
+// Holds a reference on each player it lists.
 class KillAssists {
 public:
+    KillAssists() = default;
+    ~KillAssists() { clear(); }
+    KillAssists(const KillAssists&) = delete;
+    KillAssists& operator=(const KillAssists&) = delete;
+
     enum Kind { AKMarker = 1, AKDamage = 2, AKFirstCredited = 3 };
     struct Entry {
         world::IPlayer* player = nullptr;
@@ -40,7 +46,7 @@ public:
     // In the order of the players' indexes.
     const std::vector<Entry>& getEntries() const { return m_entries; }
     bool empty() const { return m_entries.empty(); }
-    void clear() { m_entries.clear(); }
+    void clear();
 
 private:
     std::vector<Entry> m_entries;

@@ -92,5 +92,7 @@ extern IDamageModel* g_damageModel;
 
 // The first armor on the object or up its parent chain, or null.
 world::IArmorComponent* findArmor(world::IObject* object);
+// The object's own armor (not a parent's), or null (also for no object).
+world::IArmorComponent* findOwnArmor(world::IObject* object);
 
 } // namespace game
