@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace game::test {
 namespace {
@@ -520,6 +521,30 @@ TEST_F(DamageRulesTest, OccupantsSeeTheHitOnceTheIndicatorPassesItsThreshold)
     // A team mate's hit without friendly damage shows nothing.
     rules->applyDamage(tank, bot, hitBy(5.0f, bot));
     EXPECT_EQ(notices(2, 57).size(), 1u);
+}
+
+TEST_F(DamageRulesTest, AScriptThatLetsGoOfTheVictimDuringPlayerKilledLeavesTheHitWhole)
+{
+    // The server's player list holds the only reference; the script's
+    // handler has the player removed (as a kick would).
+    auto* victim = new StandInPlayer();
+    victim->setIndex(1);
+    victim->setTeam(1);
+    RulesPlayer* attacker = player(2, 2);
+    RulesArmor* a = armor(10, 100);
+    RulesObject* tank = vehicle(1, a);
+    tank->occupant = victim;
+    host.onDispatch = [&](int event) {
+        if (event == GEPlayerKilled && victim) {
+            tank->occupant = nullptr;
+            std::exchange(victim, nullptr)->release();
+        }
+    };
+    rules->applyDamage(tank, attacker, hitBy(30.0f, attacker));
+    host.onDispatch = nullptr;
+    EXPECT_EQ(victim, nullptr);
+    EXPECT_EQ(deaths(), std::vector<int>{1}) << "the kill goes on with the player it started with";
+    EXPECT_FLOAT_EQ(a->hp, -20.0f);
 }
 
 TEST_F(DamageRulesTest, AnAttackerIsNotCreditedWithDamageToHisOwnVehicle)
