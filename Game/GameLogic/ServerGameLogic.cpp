@@ -10,6 +10,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/DamageRules.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/VoteManager.h"
@@ -90,6 +91,7 @@ ServerGameLogic::ServerGameLogic()
     setSoldierRules(&m_soldierRules);
     setGameLogicComponentRules(&m_componentRules);
     setProjectileRules(&m_projectileRules);
+    m_damageRules = std::make_unique<DamageRules>(*this);
     reset();
     // The strike-targeting tool, the commander asset timers and the UAV
     // orbit control are made here by their owners once they exist.
@@ -103,6 +105,7 @@ ServerGameLogic::~ServerGameLogic()
         setGameLogicComponentRules(nullptr);
     if (getProjectileRules() == &m_projectileRules)
         setProjectileRules(nullptr);
+    m_damageRules.reset();
     if (g_supplyDropManager)
         g_supplyDropManager->clear();
     if (g_serverGameLogicRoundControl.logic == this) {

@@ -12,6 +12,7 @@
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace world {
@@ -19,6 +20,8 @@ class IArmorComponent;
 }
 
 namespace game {
+
+class DamageRules;
 
 class ServerGameLogic final : public GameLogic {
 public:
@@ -175,6 +178,8 @@ private:
     GameLogicSoldierRules m_soldierRules{*this};
     GameLogicTemplateComponentRules m_componentRules{*this};
     GameLogicProjectileRules m_projectileRules{*this};
+    // The damage model while this logic exists.
+    std::unique_ptr<DamageRules> m_damageRules;
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;
