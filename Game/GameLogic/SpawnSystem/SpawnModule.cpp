@@ -1,5 +1,8 @@
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 
+#include "Core/ClassManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
+
 namespace game {
 
 SpawnModule::SpawnModule() = default;
@@ -13,10 +16,9 @@ void* SpawnModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void SpawnModule::registerClasses(std::vector<core::ClassInfo>&)
+void SpawnModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The spawn manager ("vosk.qv.SpawnManager") and spawn point classes join
-    // here with the spawn system.
+    classes.push_back({kClassIdSpawnManager, "vosk.qv.SpawnManager", &core::createInstance<SpawnManager>});
 }
 
 void SpawnModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

@@ -10,6 +10,7 @@
 #include "Core/System.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/NametagManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "ServerTestSupport.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/GameServer.h"
@@ -118,6 +119,10 @@ TEST_F(Startup, TheSampleModStartsWithEveryServiceAndEndsInOrder)
     EXPECT_NE(app->getStatusMonitor(), nullptr);
     EXPECT_NE(app->getWatchdog(), nullptr);
     EXPECT_FALSE(app->getPunkBuster().isLoaded());
+    // The program's spawn manager, published, with the squads' free groups.
+    ASSERT_NE(game::getProgramSpawnManager(), nullptr);
+    EXPECT_EQ(game::g_spawnManager, game::getProgramSpawnManager());
+    EXPECT_NE(game::getProgramSpawnManager()->getGroup(192), nullptr);
     // The core module publishes the console's command registry.
     EXPECT_EQ(core::g_classManager->getSingleton("MainConsoleObjects"), io::g_consoleObjects);
     // The console answers, with the console's access.
@@ -132,6 +137,7 @@ TEST_F(Startup, TheSampleModStartsWithEveryServiceAndEndsInOrder)
 
     shutdown();
     EXPECT_EQ(app->getWatchdog(), nullptr);
+    EXPECT_EQ(game::g_spawnManager, nullptr);
     const std::string settings = readFile("mods/qv7300/Settings/Usersettings.con");
     EXPECT_NE(settings.find("SettingsManager.boolSet GSCameraShake 1\n"), std::string::npos) << settings;
 }
