@@ -17,6 +17,7 @@
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -112,6 +113,7 @@ void runStartupRegistrations()
     world::runEngineTemplateRegistrations();
     game::runWorldTemplateRegistrations();
     game::runTemplateComponentRegistrations();
+    game::runSpawnSystemRegistrations();
     runGameLogicStartupRegistrations();
     // The reserved-slots list lives until shutdown; a later application of
     // the same process gets a new one.

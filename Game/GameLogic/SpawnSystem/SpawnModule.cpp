@@ -2,6 +2,9 @@
 
 #include "Core/ClassManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnPointTemplate.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 
 namespace game {
 
@@ -18,6 +21,8 @@ void* SpawnModule::queryInterface(int interfaceId)
 
 void SpawnModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
+    classes.push_back(
+        {kClassIdSpawnPointTemplate, "vosk.qv.SpawnPoint", &core::createInstance<SpawnPointTemplate>});
     classes.push_back({kClassIdSpawnManager, "vosk.qv.SpawnManager", &core::createInstance<SpawnManager>});
 }
 
@@ -25,11 +30,18 @@ void SpawnModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool SpawnModule::init()
 {
+    runSpawnSystemRegistrations();
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(spawnSystemCommandList());
+    if (world::g_objectTemplateManager)
+        world::g_objectTemplateManager->registerTemplateType(kClassIdSpawnPointTemplate, "SpawnPoint");
     return true;
 }
 
 bool SpawnModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(spawnSystemCommandList());
     return true;
 }
 
