@@ -1,6 +1,7 @@
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/GameLogic/SpawnSystem/ControlPointTemplate.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPointTemplate.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -24,6 +25,10 @@ void SpawnModule::registerClasses(std::vector<core::ClassInfo>& classes)
     classes.push_back(
         {kClassIdSpawnPointTemplate, "vosk.qv.SpawnPoint", &core::createInstance<SpawnPointTemplate>});
     classes.push_back({kClassIdSpawnManager, "vosk.qv.SpawnManager", &core::createInstance<SpawnManager>});
+    // The control point's class lives with the spawn system, whose groups
+    // and spawners it re-teams; its type name is the game templates'.
+    classes.push_back({kClassIdControlPointTemplate, "vosk.zum.world.ObjectTemplate.ControlPoint",
+                       &core::createInstance<ControlPointTemplate>});
 }
 
 void SpawnModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
