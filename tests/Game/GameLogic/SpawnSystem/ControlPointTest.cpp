@@ -4,9 +4,8 @@
 // groups that follow a new team, reset, flags and their height, and the
 // scripts' face of the same object.
 
-#include "../../Objects/Game/PcoTestSupport.h"
+#include "SpawnObjectsFixture.h"
 #include "../../GameServer/NeutralGameServer.h"
-#include "../NeutralGameLogic.h"
 #include "../../../Scene/Object/NeutralPlayer.h"
 #include "../../../Scene/Object/NeutralPlayerManager.h"
 
@@ -16,8 +15,6 @@
 #include "Game/GameLogic/SpawnSystem/ControlPoint.h"
 #include "Game/GameLogic/SpawnSystem/ControlPointTemplate.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
-#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
-#include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +27,6 @@
 namespace {
 
 using game::ControlPoint;
-
-class CaptureLogic final : public gametest::NeutralGameLogic {
-public:
-    bool isServer() override { return true; }
-    int getGameStatus() override { return status; }
-    int status = 1;
-};
 
 struct CaptureMessage {
     int to;
@@ -70,18 +60,11 @@ public:
     std::vector<int> reached;
 };
 
-class ControlPointTest : public pcotest::PcoFixture {
+class ControlPointTest : public spawntest::SpawnObjectsFixture {
 protected:
     void SetUp() override
     {
-        PcoFixture::SetUp();
-        module = new game::SpawnModule();
-        classes->registerServer(module);
-        module->init();
-        savedLogic = game::g_gameLogic;
-        game::g_gameLogic = &logic;
-        manager = new game::SpawnManager();
-        game::g_spawnManager = manager;
+        SpawnObjectsFixture::SetUp();
         gamePointer = static_cast<core::IRefCounted*>(static_cast<game::IGameServer*>(&server));
         core::SingletonInfo info;
         info.name = "Game";
@@ -99,15 +82,7 @@ protected:
         world::g_playerManager = nullptr;
         game::g_pythonHost = nullptr;
         classes->unregisterSingleton("Game");
-        templates->deleteTemplates(false);
-        objects->processDestroyedObjects();
-        manager->release();
-        game::g_spawnManager = nullptr;
-        game::g_gameLogic = savedLogic;
-        module->deinit();
-        classes->unregisterServer(module);
-        module->release();
-        PcoFixture::TearDown();
+        SpawnObjectsFixture::TearDown();
     }
     ControlPoint* point(const std::string& name)
     {
@@ -122,10 +97,6 @@ protected:
             p->update(1.0f / 30.0f, 0);
     }
 
-    game::SpawnModule* module = nullptr;
-    CaptureLogic logic;
-    game::IGameLogic* savedLogic = nullptr;
-    game::SpawnManager* manager = nullptr;
     CaptureServer server;
     core::IRefCounted* gamePointer = nullptr;
     CaptureScripts scripts;

@@ -3,14 +3,11 @@
 // it puts a player (with and without scattering), which way he faces, and
 // the breadth-first collection of a tree's spawn points.
 
-#include "../../Objects/Game/PcoTestSupport.h"
-#include "../NeutralGameLogic.h"
+#include "SpawnObjectsFixture.h"
 
 #include "Core/Math/Matrix.h"
 #include "Core/Vars.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
-#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
-#include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPointTemplate.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -26,52 +23,8 @@ namespace {
 
 using game::SpawnPoint;
 
-class SpawnPointLogic final : public gametest::NeutralGameLogic {
-public:
-    bool isServer() override { return true; }
-};
-
-class SpawnPointArmor final : public world::IArmorComponent {
-public:
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override { return --refs; }
-    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
-    int getEmpLevel() override { return 0; }
-    bool takesEmpDamage() override { return false; }
-    int getEmpDamageNumStep() override { return 0; }
-    int getDamageState() override { return state; }
-    bool isCriticallyDamaged() override { return critical; }
-    int refs = 1;
-    int state = 0;
-    bool critical = false;
-};
-
-class SpawnPointTest : public pcotest::PcoFixture {
+class SpawnPointTest : public spawntest::SpawnObjectsFixture {
 protected:
-    void SetUp() override
-    {
-        PcoFixture::SetUp();
-        module = new game::SpawnModule();
-        classes->registerServer(module);
-        module->init();
-        savedLogic = game::g_gameLogic;
-        game::g_gameLogic = &logic;
-        manager = new game::SpawnManager();
-        game::g_spawnManager = manager;
-    }
-    void TearDown() override
-    {
-        templates->deleteTemplates(false);
-        objects->processDestroyedObjects();
-        manager->release();
-        game::g_spawnManager = nullptr;
-        game::g_gameLogic = savedLogic;
-        module->deinit();
-        classes->unregisterServer(module);
-        module->release();
-        PcoFixture::TearDown();
-    }
     SpawnPoint* point(const std::string& templateName, const math::Vec3& at = math::Vec3(),
                       float yawDegrees = 0.0f)
     {
@@ -82,11 +35,6 @@ protected:
         return o ? static_cast<SpawnPoint*>(static_cast<game::ISpawnPoint*>(o->queryInterface(game::kIdSpawnPoint)))
                  : nullptr;
     }
-
-    game::SpawnModule* module = nullptr;
-    SpawnPointLogic logic;
-    game::IGameLogic* savedLogic = nullptr;
-    game::SpawnManager* manager = nullptr;
 };
 
 TEST_F(SpawnPointTest, TheTemplatesCommandsAndSaveReadBackTheSameBytes)
@@ -194,7 +142,7 @@ TEST_F(SpawnPointTest, WhoAPointTakes)
     auto* carried = static_cast<SpawnPoint*>(
         static_cast<game::ISpawnPoint*>(carrier->getFirstChild()->queryInterface(game::kIdSpawnPoint)));
     ASSERT_NE(carried, nullptr);
-    SpawnPointArmor armor;
+    soldierworld::StandInArmor armor;
     carrier->setExtension(world::kExtArmor, &armor);
     EXPECT_TRUE(carried->canSpawn(false, 1));
     armor.state = 2;

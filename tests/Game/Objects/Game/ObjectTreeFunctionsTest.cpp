@@ -20,21 +20,6 @@ namespace {
 using game::PlayerControlObject;
 using pcotest::SeatPlayer;
 
-// An armor whose damage state the test sets.
-class StateArmor final : public world::IArmorComponent {
-public:
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override { return --refs; }
-    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
-    int getEmpLevel() override { return 0; }
-    bool takesEmpDamage() override { return false; }
-    int getEmpDamageNumStep() override { return 0; }
-    int getDamageState() override { return state; }
-    int refs = 1;
-    int state = 0;
-};
-
 class ObjectTreeFunctionsTest : public pcotest::PcoFixture {
 protected:
     // A car with a door 2 to its left (driver) and a gunner whose door is 2
@@ -148,7 +133,7 @@ TEST_F(ObjectTreeFunctionsTest, AWreckIsNeverReturned)
 {
     PlayerControlObject* car = carAt(0.0f);
     ASSERT_NE(car, nullptr);
-    StateArmor armor;
+    soldierworld::StandInArmor armor;
     car->setExtension(world::kExtArmor, &armor);
     const math::Vec3 atDriverDoor(-3.0f, 1.0f, 0.0f);
     EXPECT_NE(find(atDriverDoor, 1), nullptr);
