@@ -1,11 +1,15 @@
 // Scattered spawn placements per second: a spawn point with scattering on
 // a flat world with 200 crates around it, each placement up to five
 // candidates tested with ray and line queries against the object manager;
-// and the check whether a point takes a player (nothing in its way).
+// the check whether a point takes a player (nothing in its way); and one
+// simulation step of 20 control points whose flags move (its time over
+// 33.3 ms is its share of the step).
 
 #include "Core/Math/Matrix.h"
 #include "Core/SettingsRepository.h"
 #include "Core/Vars.h"
+#include "Game/GameLogic/SpawnSystem/ControlPoint.h"
+#include "Game/GameLogic/SpawnSystem/ControlPointTemplate.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
@@ -14,7 +18,10 @@
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/WorldServices.h"
 
+#include "../../../../tests/Game/GameLogic/NeutralGameLogic.h"
 #include "../../../../tests/Scene/Object/WorldTestObjects.h"
+
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -90,5 +97,38 @@ void BM_SpawnPointTakesAPlayer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SpawnPointTakesAPlayer);
+
+class SpawnBenchLogic final : public gametest::NeutralGameLogic {
+public:
+    bool isServer() override { return true; }
+};
+
+// 20 points whose progress keeps moving up and down: the per-step update of
+// each, its flag placed at the new height.
+void BM_ControlPointStep(benchmark::State& state)
+{
+    SpawnBenchWorld w;
+    SpawnBenchLogic logic;
+    game::IGameLogic* saved = game::g_gameLogic;
+    game::g_gameLogic = &logic;
+    auto* pointTemplate = new game::ControlPointTemplate();
+    std::vector<game::ControlPoint*> points;
+    for (int i = 0; i < 20; ++i) {
+        world::IObject* o = w.manager->createObject(pointTemplate, 0, nullptr);
+        points.push_back(static_cast<game::ControlPoint*>(
+            static_cast<game::IControlPoint*>(o->queryInterface(game::kIdControlPoint))));
+    }
+    for (auto _ : state) {
+        for (game::ControlPoint* p : points) {
+            if (p->getTakeOverChangePerSecond() == 0.0f)
+                p->setTakeOverChangePerSecond(p->getProgress() >= 1.0f ? -0.5f : 0.5f);
+            p->update(1.0f / 30.0f, 0);
+        }
+    }
+    game::g_gameLogic = saved;
+    w.manager->shutdown();
+    pointTemplate->release();
+}
+BENCHMARK(BM_ControlPointStep);
 
 } // namespace
