@@ -79,9 +79,10 @@ public:
     int getEvaluationCount() const { return m_evaluations; }
     int getPassCount() const { return m_passes; }
 
-private:
     // Queues the event and drops the caller's reference; null is skipped.
     void queueJoinEvent(NetworkEvent* event);
+
+private:
     void scopeAtPriority(world::IObject* object, float priority, bool keepHigher);
 
     int m_evaluations = 0;

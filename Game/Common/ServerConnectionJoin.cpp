@@ -9,6 +9,7 @@
 #include "Game/Common/ISiloList.h"
 #include "Game/Common/IStuckProjectileRegistry.h"
 #include "Game/Common/ObjectStateEvents.h"
+#include "Game/GameLogic/ISpawnManager.h"
 
 #include "Core/DebugMessage.h"
 #include "Game/Common/EventStreamManager.h"
@@ -182,6 +183,10 @@ void ServerConnection::sendInitialState()
             queueJoinEvent(new SiloSyncEvent(r.rootNetworkId, r.position));
         }
     }
+
+    // The spawn groups, in id order.
+    if (ISpawnManager* spawns = g_spawnManager)
+        spawns->sendGroupsTo(this);
 
     // Whatever no one scoped becomes a permanent ghost.
     scopeUnscopedEntries();

@@ -9,11 +9,16 @@
 // and remove themselves when they go; a point that keeps no such value
 // answers the neutral one.
 
+#include "Game/Objects/Game/IControlPointObject.h"
+
 namespace game {
 
 constexpr int kIdControlPoint = 50385;
 
-class IControlPoint {
+// The scripts' face of a control point (IControlPointObject) is this
+// interface's first base, so the one pointer the object answers for 50385
+// serves both.
+class IControlPoint : public IControlPointObject {
 public:
     virtual int getControlPointId() = 0;
     virtual int getControlPointGroup() = 0;
@@ -21,24 +26,29 @@ public:
     virtual void resetCaptureState() = 0;
 
     // The owning team (0: none); setting it also tells the players.
-    virtual int getTeam() { return 0; }
-    virtual void setTeam(int) {}
+    int getTeam() override { return 0; }
+    void setTeam(int) override {}
     // Capture progress, 0 to 1; the setter is a client's, fed by the
     // network.
     virtual float getProgress() { return 0.0f; }
     virtual void setProgress(float) {}
     // Whether team 1 or 2 may capture it (false for any other team).
-    virtual bool getAllowCaptureByTeam(int) { return false; }
-    virtual void setAllowCaptureByTeam(int, bool) {}
+    bool getAllowCaptureByTeam(int) override { return false; }
+    void setAllowCaptureByTeam(int, bool) override {}
     virtual bool getIsVisible() { return true; }
     virtual void setIsVisible(bool) {}
     // The capture rate: progress per second.
-    virtual float getTakeOverChangePerSecond() { return 0.0f; }
-    virtual void setTakeOverChangePerSecond(float) {}
+    float getTakeOverChangePerSecond() override { return 0.0f; }
+    void setTakeOverChangePerSecond(float) override {}
     // Shows the flag of the index (0 to 2) and hides the others; a repeated
     // index changes nothing unless forced.
-    virtual int getFlag() { return 0; }
+    int getFlag() override { return 0; }
     virtual void setFlag(int, bool) {}
+    // The scripts' forms: the capturing player, the flag shown (never
+    // forced), the supply groups a team needs.
+    void setCapturingPlayerId(int) override {}
+    void setFlag(int teamIndex, int force) override { setFlag(teamIndex, force != 0); }
+    std::vector<std::pair<int, bool>> getSupplyGroupsNeeded(int) override { return {}; }
     // Puts the standing flag at the height its progress gives.
     virtual void applyFlagHeight() {}
 

@@ -15,6 +15,8 @@ class IObject;
 
 namespace game {
 
+class ServerConnection;
+
 // The position a spawn point answers when it has none for a player kind.
 constexpr float kMissingSpawnPosition = -4000.0f;
 
@@ -35,6 +37,20 @@ public:
     virtual std::string getVehicleTemplate() = 0;
     // The point's root object, which is handed the spawn position.
     virtual world::IObject* getRootObject() = 0;
+
+    // What the spawn manager and its groups ask of a point. A point that
+    // keeps none of it answers these neutral values.
+    // The group id the point belongs to, and the group the manager puts it
+    // in.
+    virtual int getGroup() { return 0; }
+    virtual void setGroup(int /*groupId*/) {}
+    // The control point id its template names (-1: none).
+    virtual int getControlPointId() { return -1; }
+    // Whether it takes a player of the kind and team now.
+    virtual bool canSpawn(bool /*ai*/, int /*team*/) { return true; }
+    virtual bool getOnlyForAI() { return false; }
+    // The position of the point's own object.
+    virtual math::Vec3 getObjectPosition() { return math::Vec3(); }
 
 protected:
     ~ISpawnPoint() = default;
@@ -74,6 +90,10 @@ public:
     {
     }
     virtual void removeGroupFromServer(int /*groupId*/) {}
+    // Level unload: every group goes.
+    virtual void clear() {}
+    // A client that finished loading gets every group, in id order.
+    virtual bool sendGroupsTo(ServerConnection* /*connection*/) { return false; }
 
 protected:
     ~ISpawnManager() = default;

@@ -8,6 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
@@ -431,6 +432,8 @@ bool GameLogic::unloadLevel()
     m_supplyDepots.clear();
     m_controlPoints.clear();
     m_controlPointGroups.clear();
+    if (g_spawnManager)
+        g_spawnManager->clear();
     m_targetObjects.clear();
     m_levelObjects.clear();
     if (m_combatAreaManager)

@@ -16,6 +16,8 @@
 #include "Game/GameLogic/SupplyDropManager.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -111,6 +113,7 @@ void runStartupRegistrations()
     world::runEngineTemplateRegistrations();
     game::runWorldTemplateRegistrations();
     game::runTemplateComponentRegistrations();
+    game::runSpawnSystemRegistrations();
     runGameLogicStartupRegistrations();
     // The reserved-slots list lives until shutdown; a later application of
     // the same process gets a new one.
@@ -358,6 +361,8 @@ bool Application::init(const std::string& commandLine)
     m_lockFps = 60;
     // 6.
     m_moduleManager->createModules();
+    // The program-wide spawn manager, once the modules exist.
+    createProgramSpawnManager();
     // 7. The name of the settings-change event.
     core::registerChangedSettingEvent();
     // 8.
@@ -837,6 +842,9 @@ bool Application::destroySubsystems()
         io::g_mainConsole->setQuitCallback(nullptr, nullptr);
         io::g_mainConsole->setCommandFilter(nullptr);
     }
+    // The spawn manager goes before the modules whose network ids its
+    // groups hold.
+    releaseProgramSpawnManager();
     if (m_moduleManager) {
         m_moduleManager->shutdown();
         delete m_moduleManager;

@@ -278,6 +278,7 @@ public:
     void setProgress(float value) override { progress = value; }
     void setTakeOverChangePerSecond(float value) override { rate = value; }
     void setFlag(int index, bool) override { flag = index; }
+    using game::IControlPoint::setFlag;
     int team = 0;
     float progress = 0.0f;
     float rate = 0.0f;

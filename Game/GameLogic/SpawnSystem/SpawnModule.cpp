@@ -1,5 +1,12 @@
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 
+#include "Core/ClassManager.h"
+#include "Game/GameLogic/SpawnSystem/ControlPointTemplate.h"
+#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnPointTemplate.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+
 namespace game {
 
 SpawnModule::SpawnModule() = default;
@@ -13,21 +20,33 @@ void* SpawnModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void SpawnModule::registerClasses(std::vector<core::ClassInfo>&)
+void SpawnModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The spawn manager ("vosk.qv.SpawnManager") and spawn point classes join
-    // here with the spawn system.
+    classes.push_back(
+        {kClassIdSpawnPointTemplate, "vosk.qv.SpawnPoint", &core::createInstance<SpawnPointTemplate>});
+    classes.push_back({kClassIdSpawnManager, "vosk.qv.SpawnManager", &core::createInstance<SpawnManager>});
+    // The control point's class lives with the spawn system, whose groups
+    // and spawners it re-teams; its type name is the game templates'.
+    classes.push_back({kClassIdControlPointTemplate, "vosk.zum.world.ObjectTemplate.ControlPoint",
+                       &core::createInstance<ControlPointTemplate>});
 }
 
 void SpawnModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool SpawnModule::init()
 {
+    runSpawnSystemRegistrations();
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(spawnSystemCommandList());
+    if (world::g_objectTemplateManager)
+        world::g_objectTemplateManager->registerTemplateType(kClassIdSpawnPointTemplate, "SpawnPoint");
     return true;
 }
 
 bool SpawnModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(spawnSystemCommandList());
     return true;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
-// The spawn module: the spawn manager and spawn point classes.
+// The spawn module: the spawn manager and spawn point classes, the
+// SpawnPoint template type, and the spawn system's console commands.
 
 #include "Core/IModule.h"
+
+namespace io {
+class ConsoleMethodList;
+}
 
 namespace game {
 
@@ -18,5 +23,10 @@ public:
 protected:
     ~SpawnModule() override;
 };
+
+// The spawn system's console commands and tweak variables, made once at
+// start-up (before any module's init); the module registers the list.
+void runSpawnSystemRegistrations();
+io::ConsoleMethodList& spawnSystemCommandList();
 
 } // namespace game

@@ -13,6 +13,7 @@
 #include "Game/Persistence/ModInfo.h"
 #include "Game/Persistence/StatsModule.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
+#include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
 #include "IO/IoModules.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -184,13 +185,15 @@ WorldModules::WorldModules()
     world::runWorldStartupRegistrations();
     world::runEngineTemplateRegistrations();
     game::runWorldTemplateRegistrations();
+    game::runSpawnSystemRegistrations();
     physics::runPhysicsStartupRegistrations();
     // The network module brings the networkable infos that object scripts
     // name.
     m_modules = {new io::NetworkModule(),          new world::WorldSceneModule(),
                  new world::WorldModule(),         new world::ObjectTemplateModule(),
                  new world::WorldEditModule(),     new world::EngineTemplateModule(),
-                 new physics::PhysicsModule(),     new game::WorldTemplateModule()};
+                 new physics::PhysicsModule(),     new game::WorldTemplateModule(),
+                 new game::SpawnModule()};
     for (core::IModule* m : m_modules)
         core::g_classManager->registerServer(m);
     core::g_classManager->createLateSingletons();

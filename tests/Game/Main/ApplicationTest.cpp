@@ -10,6 +10,12 @@
 #include "Core/System.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/NametagManager.h"
+#include "Game/GameLogic/IControlPoint.h"
+#include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "ServerTestSupport.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/GameServer.h"
@@ -118,6 +124,10 @@ TEST_F(Startup, TheSampleModStartsWithEveryServiceAndEndsInOrder)
     EXPECT_NE(app->getStatusMonitor(), nullptr);
     EXPECT_NE(app->getWatchdog(), nullptr);
     EXPECT_FALSE(app->getPunkBuster().isLoaded());
+    // The program's spawn manager, published, with the squads' free groups.
+    ASSERT_NE(game::getProgramSpawnManager(), nullptr);
+    EXPECT_EQ(game::g_spawnManager, game::getProgramSpawnManager());
+    EXPECT_NE(game::getProgramSpawnManager()->getGroup(192), nullptr);
     // The core module publishes the console's command registry.
     EXPECT_EQ(core::g_classManager->getSingleton("MainConsoleObjects"), io::g_consoleObjects);
     // The console answers, with the console's access.
@@ -132,6 +142,7 @@ TEST_F(Startup, TheSampleModStartsWithEveryServiceAndEndsInOrder)
 
     shutdown();
     EXPECT_EQ(app->getWatchdog(), nullptr);
+    EXPECT_EQ(game::g_spawnManager, nullptr);
     const std::string settings = readFile("mods/qv7300/Settings/Usersettings.con");
     EXPECT_NE(settings.find("SettingsManager.boolSet GSCameraShake 1\n"), std::string::npos) << settings;
 }
@@ -514,6 +525,49 @@ TEST(ApplicationTexts, PortAndMaskedCommandLine)
     };
     for (const auto& [line, masked] : cases)
         EXPECT_EQ(game::Application::maskedCommandLine(line), masked) << line;
+}
+
+} // namespace
+
+namespace {
+
+// The sample level's conquest objects: each team's base point with its
+// spawn point gives that team a spawn group; the centre point stands
+// neutral with its flags; nothing in the content is refused.
+TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
+{
+    start("+dedicated 1 +modPath mods/qv7300");
+    ASSERT_NE(app->services().game, nullptr);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app->frame());
+    game::SpawnManager* spawns = game::getProgramSpawnManager();
+    ASSERT_NE(spawns, nullptr);
+    std::vector<int> teams;
+    for (const auto& [id, group] : spawns->getGroups())
+        if (id < 192) {
+            EXPECT_EQ(group->getSpawnPoints().size(), 1u) << "group " << id;
+            teams.push_back(group->getTeam());
+        }
+    std::sort(teams.begin(), teams.end());
+    EXPECT_EQ(teams, (std::vector<int>{1, 2}));
+    // The centre point stands neutral, its neutral flag shown.
+    int centres = 0;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+        world::IObject* object = entry.second;
+        if (!object->getTemplate() || object->getTemplate()->getName() != "sample_point_centre")
+            continue;
+        auto* point = static_cast<game::IControlPoint*>(object->queryInterface(game::kIdControlPoint));
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->getTeam(), 0);
+        EXPECT_EQ(point->getFlag(), 0);
+        EXPECT_EQ(point->getProgress(), 0.0f);
+        ++centres;
+    }
+    EXPECT_EQ(centres, 1);
+    // A refused line of the content would name its template or command.
+    const std::string console = consoleText();
+    for (const char* name : {"sample_base", "sample_spawn", "sample_point", "sample_flag", "ControlPoint"})
+        EXPECT_EQ(console.find(name), std::string::npos) << name << "\n" << console;
 }
 
 } // namespace

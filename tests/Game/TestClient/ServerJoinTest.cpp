@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <sys/socket.h>
@@ -468,6 +469,29 @@ TEST_F(ServerJoinTest, APlayingClientReceivesTheCarrierWithoutATeam)
     EXPECT_NE(lineAt(text, "ghost 644 "), -1) << text;
     EXPECT_LT(lineAt(text, "object 644 created"), lineAt(text, "ghost 644 ")) << text;
     EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+    quit();
+}
+
+// The spawn groups of the sample level reach a loaded client once each, in
+// id order: the two base points' groups first (1 and 2, on the first low
+// network ids 515 and 516), then the squads' groups from 192 (id + 386).
+TEST_F(ServerJoinTest, ALoadedClientGetsEverySpawnGroupInIdOrder)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5"}, 30.0);
+    std::string text = waitForText(out("client.txt"), "CreateSpawnGroupEvent group 192 ", 20);
+    const std::regex created("event 57 CreateSpawnGroupEvent group ([0-9]+) network ([0-9]+) team");
+    std::vector<int> groups;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), created); it != std::sregex_iterator(); ++it) {
+        const int group = std::stoi((*it)[1]);
+        const int network = std::stoi((*it)[2]);
+        EXPECT_EQ(network, group < 192 ? 514 + group : group + 386) << "group " << group;
+        groups.push_back(group);
+    }
+    ASSERT_GE(groups.size(), 3u) << text;
+    EXPECT_EQ(groups[0], 1);
+    EXPECT_EQ(groups[1], 2);
+    EXPECT_EQ(groups[2], 192);
+    EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end())) << text;
     quit();
 }
 

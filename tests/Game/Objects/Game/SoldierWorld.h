@@ -46,7 +46,8 @@ public:
     float water = -100.0f;
 };
 
-// An armor that answers its damage state and its last hit.
+// An armor that answers its damage state, its critical flag and its last
+// hit.
 class StandInArmor final : public world::IArmorComponent {
 public:
     int addRef() override { return ++refs; }
@@ -57,9 +58,11 @@ public:
     bool takesEmpDamage() override { return false; }
     int getEmpDamageNumStep() override { return 0; }
     int getDamageState() override { return state; }
+    bool isCriticallyDamaged() override { return critical; }
     world::ArmorLastHit getLastHit() override { return hit; }
     int refs = 1;
     int state = 0;
+    bool critical = false;
     world::ArmorLastHit hit;
 };
 

@@ -70,6 +70,7 @@ public:
         flag = index;
         calls += force ? "flag! " : "flag ";
     }
+    using game::IControlPoint::setFlag;
     void applyFlagHeight() override { calls += "height"; }
 
     int team = 0;

@@ -6,7 +6,13 @@ scaled by the server's ticket ratio); a team whose tickets run out loses
 the round, and at the time limit the team with more tickets wins. Every
 player who joins is greeted once his client is in the game. A kill counts
 for the player who made it: an enemy as a kill, a team mate as a team
-kill."""
+kill.
+
+A control point that may change hands is captured while the living players
+of only one team stand within its radius: its flag rises over the point's
+time to get control (a neutral point) or falls over its time to lose
+control (the other team's point), and the team changes when the flag
+reaches the top or the bottom."""
 
 import host
 
@@ -20,6 +26,11 @@ LIMIT_TICKETS = 0
 # Seconds between a player's connection and the greeting (his client must
 # be in the game to see it).
 GREETING_DELAY = 3.0
+# Whether a round is being played (captures count only then).
+roundPlayed = False
+# Seconds between two looks at who stands at the control points.
+CAPTURE_INTERVAL = 1.0
+CONTROL_POINT_CLASS = "vosk.zum.world.ObjectTemplate.ControlPoint"
 # The chat channel that reaches one player, and the text type.
 CHANNEL_PLAYER = 14
 TEXT_TYPE = 1
@@ -57,6 +68,8 @@ def init():
     host.registerHandler("PlayerChangeWeapon", onPlayerChangeWeapon)
     host.registerHandler("DropKit", onDropKit)
     host.registerHandler("PlayerKilled", onPlayerKilled)
+    host.registerHandler("ControlPointChangedOwner", onControlPointChangedOwner)
+    host.timer_created(CaptureWatch())
     print("gpm_cq: game mode loaded", flush=True)
 
 
@@ -66,6 +79,7 @@ def deinit():
     host.unregisterHandler("TimeLimitReached", onTimeLimitReached)
     host.unregisterHandler("PlayerConnect", onPlayerConnect)
     host.unregisterHandler("PlayerKilled", onPlayerKilled)
+    host.unregisterHandler("ControlPointChangedOwner", onControlPointChangedOwner)
     print("gpm_cq: game mode unloaded", flush=True)
 
 
@@ -77,7 +91,9 @@ def startTickets(team):
 def onGameStatusChanged(status):
     """A new round is played: both teams get their tickets and the limit
     that ends the round."""
-    if status != STATUS_PLAYING:
+    global roundPlayed
+    roundPlayed = status == STATUS_PLAYING
+    if not roundPlayed:
         return
     for team in (1, 2):
         tickets = startTickets(team)
@@ -119,3 +135,77 @@ class Greeting:
 
 def onPlayerConnect(player):
     host.timer_created(Greeting(player.index))
+
+
+class CaptureWatch:
+    """A repeating timer that sets each control point's capture rate from the
+    teams standing within its radius."""
+
+    def __init__(self):
+        self.time = host.timer_getWallTime() + CAPTURE_INTERVAL
+        self.interval = CAPTURE_INTERVAL
+        self.alwaysTrigger = 1
+
+    def onTrigger(self):
+        if not roundPlayed:
+            return
+        try:
+            points = host.omgr_getObjectsOfType(CONTROL_POINT_CLASS)
+        except RuntimeError:
+            # A server without control points.
+            return
+        for cp in points:
+            updateCapture(cp)
+
+
+def teamsWithin(cp, radius):
+    """The teams (1, 2) with a living player within the radius of the point."""
+    cx, cy, cz = cp.getPosition()
+    teams = set()
+    for player in host.pmgr_getPlayers():
+        if not host.pmgr_p_get("alive", player.index):
+            continue
+        soldier = host.pmgr_p_get("vehicle", player.index)
+        if soldier is None:
+            continue
+        x, y, z = soldier.getPosition()
+        if (x - cx) ** 2 + (y - cy) ** 2 + (z - cz) ** 2 <= radius * radius:
+            team = host.pmgr_p_get("team", player.index)
+            if team in (1, 2):
+                teams.add(team)
+    return teams
+
+
+def updateCapture(cp):
+    if cp.cp_getParam("unableToChangeTeam"):
+        return
+    try:
+        radius = float(cp.getTemplateProperty("radius"))
+    except (TypeError, ValueError):
+        return
+    teams = teamsWithin(cp, radius)
+    if len(teams) != 1:
+        cp.cp_setParam("takeOverChangePerSecond", 0.0)
+        return
+    taker = teams.pop()
+    owner = cp.cp_getParam("team")
+    if owner == taker:
+        rate = 0.0
+    elif owner == 0:
+        cp.cp_setParam("flag", taker)
+        rate = 1.0 / max(0.1, cp.cp_getParam("timeToGetControl"))
+    else:
+        rate = -1.0 / max(0.1, cp.cp_getParam("timeToLoseControl"))
+    cp.cp_setParam("takeOverChangePerSecond", rate)
+
+
+def onControlPointChangedOwner(cp, top):
+    """The flag reached the top (the raising team takes the point) or the
+    bottom (the point turns neutral)."""
+    if top:
+        team = cp.cp_getParam("flag")
+        print("gpm_cq: team %d captures a control point" % team, flush=True)
+        cp.cp_setParam("team", team)
+    else:
+        cp.cp_setParam("team", 0)
+        cp.cp_setParam("flag", 0)
