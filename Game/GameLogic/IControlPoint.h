@@ -9,6 +9,10 @@
 // and remove themselves when they go; a point that keeps no such value
 // answers the neutral one.
 
+namespace world {
+class IObject;
+}
+
 namespace game {
 
 constexpr int kIdControlPoint = 50385;
@@ -41,6 +45,9 @@ public:
     virtual void setFlag(int, bool) {}
     // Puts the standing flag at the height its progress gives.
     virtual void applyFlagHeight() {}
+    // The point's world object, whose position the nearest-point searches
+    // measure; null for a point without one (such a point is never nearest).
+    virtual world::IObject* getControlPointObject() { return nullptr; }
 
 protected:
     ~IControlPoint() = default;

@@ -7,6 +7,7 @@
 
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
+#include "Game/GameLogic/GameLogicSupplyRules.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
@@ -171,6 +172,8 @@ private:
 
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
+    // What supply depots and supply objects ask of the rules, likewise.
+    GameLogicSupplyRules m_supplyRules{*this};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

@@ -159,6 +159,9 @@ public:
     virtual bool getWorkOnVehicles() = 0;
     virtual void setWorkOnSoldiers(bool value) = 0;
     virtual bool getWorkOnSoldiers() = 0;
+    // The healing values the template's save writes on its setHealth line:
+    // start stock, rate per second and refill per second.
+    virtual void setHealth(float stock, float rate, float refill) = 0;
 
 protected:
     ~ISupplyDepotTemplateAccess() = default;
@@ -180,6 +183,8 @@ public:
     virtual float getDamageSpeed() = 0;
     virtual void setRefillAmmoSpeed(float value) = 0;
     virtual float getRefillAmmoSpeed() = 0;
+    virtual void setRestoreSpeed(float value) = 0;
+    virtual float getRestoreSpeed() = 0;
     virtual void setHealStorageSize(float value) = 0;
     virtual float getHealStorageSize() = 0;
     virtual void setAmmoStorageSize(float value) = 0;

@@ -10,6 +10,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
+#include "Game/Objects/Game/SupplyObjectTemplate.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -86,28 +87,8 @@ public:
     std::vector<std::string> vehicles;
     STANDIN_FIELD(bool, bool, WorkOnVehicles, false)
     STANDIN_FIELD(bool, bool, WorkOnSoldiers, true)
-};
-
-class StandInSupply final : public StandInTemplate<game::ISupplyObjectTemplateAccess, 40007,
-                                                   game::kIdSupplyObjectTemplateAccess> {
-public:
-    STANDIN_FIELD(float, float, Radius, 2.0f)
-    STANDIN_FIELD(int, int, Team, 0)
-    STANDIN_FIELD(bool, bool, WorkOnVehicles, false)
-    STANDIN_FIELD(bool, bool, WorkOnSoldiers, true)
-    STANDIN_FIELD(float, float, HealSpeed, 0.0f)
-    STANDIN_FIELD(float, float, DamageSpeed, 0.0f)
-    STANDIN_FIELD(float, float, RefillAmmoSpeed, 0.0f)
-    STANDIN_FIELD(float, float, HealStorageSize, -1.0f)
-    STANDIN_FIELD(float, float, AmmoStorageSize, -1.0f)
-    STANDIN_FIELD(float, float, SharedStorageSize, 0.0f)
-    STANDIN_FIELD(bool, bool, DestroyWhenEmptyStorage, false)
-    STANDIN_FIELD(bool, bool, TeamFromClosestCP, false)
-    STANDIN_FIELD(bool, bool, VisibleOn3dMap, false)
-    STANDIN_FIELD(int, int, 3dMapIcon, -1)
-    STANDIN_FIELD(int, int, BarIcon, -1)
-    void addVehicleType(game::VehicleCategory category) override { categories.push_back(category); }
-    std::vector<int> categories;
+    void setHealth(float stock, float rate, float refill) override { health = {stock, rate, refill}; }
+    std::vector<float> health;
 };
 
 class StandInObstacle final
@@ -131,7 +112,6 @@ public:
                            &core::createInstance<StandInBundle>});
         classes.push_back({38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner", &core::createInstance<StandInSpawner>});
         classes.push_back({38052, "vosk.zum.world.ObjectTemplate.SupplyDepot", &core::createInstance<StandInDepot>});
-        classes.push_back({40007, "vosk.zum.world.ObjectTemplate.SupplyObject", &core::createInstance<StandInSupply>});
         classes.push_back({38063, "vosk.zum.world.ObjectTemplate.Obstacle", &core::createInstance<StandInObstacle>});
     }
     void registerSingletons(std::vector<core::SingletonInfo>&) override {}
@@ -230,11 +210,11 @@ TEST_F(GameTemplateCommandsTest, TheActiveTemplateKindSelectsAmongCommandsOfOneN
     EXPECT_EQ(spawner->getTeam(), 2u);
     EXPECT_FLOAT_EQ(depot->getRadius(), 3.0f);
 
-    auto* supply = made<StandInSupply>("SupplyObject", "supply");
+    auto* supply = made<game::SupplyObjectTemplate>("SupplyObject", "supply");
     ASSERT_NE(supply, nullptr);
     EXPECT_EQ(line("ObjectTemplate.team"), "0");
     run("ObjectTemplate.addVehicleType VCLand\nObjectTemplate.addVehicleType VCLand\nObjectTemplate.3dMapIcon 6");
-    EXPECT_EQ(supply->categories.size(), 2u);
+    EXPECT_EQ(supply->getVehicleCategories().size(), 2u);
     EXPECT_EQ(supply->get3dMapIcon(), 6);
 
     ASSERT_NE(made<StandInObstacle>("Obstacle", "obstacle"), nullptr);
