@@ -12,6 +12,7 @@
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/SupplyDepot.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
@@ -463,6 +464,9 @@ void GameLogic::resetObjects()
         controlPoints.push_back(entry.second);
     for (IControlPoint* controlPoint : controlPoints)
         controlPoint->resetCaptureState();
+    for (const auto& entry : m_supplyDepots)
+        if (SupplyDepot* depot = asSupplyDepot(entry.second))
+            depot->resetSupplies();
     if (objects)
         objects->processDestroyedObjects();
 }

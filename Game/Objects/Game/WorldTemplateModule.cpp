@@ -14,6 +14,7 @@
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
+#include "Game/Objects/Game/SupplyDepotTemplate.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
@@ -61,6 +62,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdPlayerControlObjectTemplate, "vosk.zum.world.ObjectTemplate.PlayerControlObject",
      &PlayerControlObjectTemplate::createInstance},
     {kClassIdKitPartTemplate, "vosk.zum.world.ObjectTemplate.KitPart", &core::createInstance<KitPartTemplate>},
+    {kClassIdSupplyDepotTemplate, "vosk.zum.world.ObjectTemplate.SupplyDepot",
+     &core::createInstance<SupplyDepotTemplate>},
     {kClassIdSupplyObjectTemplate, "vosk.zum.world.ObjectTemplate.SupplyObject",
      &core::createInstance<SupplyObjectTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",

@@ -49,7 +49,7 @@ public:
 // A weapon that takes what a test allows of each offer and records them.
 class SupplyWeapon final : public worldtest::CountingObject, public kittest::FireArmAnswers {
 public:
-    SupplyWeapon() : CountingObject(nullptr) {}
+    explicit SupplyWeapon(world::IObjectTemplate* weaponTemplate = nullptr) : CountingObject(weaponTemplate) {}
     int addRef() override { return CountingObject::addRef(); }
     int getRefCount() override { return CountingObject::getRefCount(); }
     int release() override { return CountingObject::release(); }
