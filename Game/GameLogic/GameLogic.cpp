@@ -22,6 +22,7 @@
 #include "Core/LoadStat.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayer.h"
@@ -108,6 +109,8 @@ GameLogic::GameLogic()
     registerGameLogicEventNames();
     m_triggerManager = new TriggerManager();
     m_combatAreaManager = new CombatAreaManager();
+    m_remoteControlled = new RemoteControlRegistry();
+    setRemoteControlRegister(m_remoteControlled);
     // The effect-area registry is made here by its owner once it exists.
 }
 
@@ -122,6 +125,10 @@ GameLogic::~GameLogic()
     m_voip.quality = 3;
     delete m_triggerManager;
     m_triggerManager = nullptr;
+    if (getRemoteControlRegister() == m_remoteControlled)
+        setRemoteControlRegister(nullptr);
+    delete m_remoteControlled;
+    m_remoteControlled = nullptr;
     TitanManager::getInstance().destroySyncs();
     dropVoiceMessages();
     delete m_combatAreaManager;

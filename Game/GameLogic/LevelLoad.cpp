@@ -12,6 +12,7 @@
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameLogic/IControlPoint.h"
+#include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/Objects/Game/SupplyDepot.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
@@ -430,6 +431,7 @@ bool GameLogic::unloadLevel()
     m_projectiles.clear();
     m_spawners.clear();
     m_supplyDepots.clear();
+    m_remoteControlled->clear();
     m_controlPoints.clear();
     m_controlPointGroups.clear();
     m_targetObjects.clear();

@@ -11,6 +11,7 @@
 #include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Game/Objects/Game/RemoteControlledObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
@@ -66,6 +67,10 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<SupplyDepotTemplate>},
     {kClassIdSupplyObjectTemplate, "vosk.zum.world.ObjectTemplate.SupplyObject",
      &core::createInstance<SupplyObjectTemplate>},
+    {kClassIdRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.RemoteControlledObject",
+     &core::createInstance<RemoteControlledObjectTemplate>},
+    {kClassIdTurnableRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.TurnableRemoteControlledObject",
+     &core::createInstance<TurnableRemoteControlledObjectTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
      &core::createInstance<SingleFireComp>},
     {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
@@ -156,7 +161,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {40000, "Ladder"},
     {40006, "LadderContainer"},
     {kClassIdRemoteControlledTemplate, "RemoteControlledObject"},
-    {40003, "TurnableRemoteControlledObject"},
+    {kClassIdTurnableRemoteControlledTemplate, "TurnableRemoteControlledObject"},
     {40005, "Trigger"},
     {40004, "AmbientEffectArea"},
     {40018, "UAVVehicle"},

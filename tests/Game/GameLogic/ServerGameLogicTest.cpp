@@ -21,6 +21,7 @@
 #include "Game/Objects/Game/SupplyDepot.h"
 #include "Game/Objects/Game/SupplyDepotTemplate.h"
 #include "Game/Objects/Game/SupplyRules.h"
+#include "Game/GameLogic/RemoteControlRegistry.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 
@@ -742,6 +743,27 @@ TEST_F(RoundFlowTest, SupplyRulesKeepDepotsFindTheNearestPointAndResetDepotsEach
     depotTemplate->release();
     nearObject->release();
     farObject->release();
+}
+
+TEST_F(RoundFlowTest, RemoteControlledObjectsRegisterUnderTheirIdUntilTheLevelGoes)
+{
+    IRemoteControlRegister* registry = getRemoteControlRegister();
+    ASSERT_EQ(registry, &logic->getRemoteControlledObjects());
+    auto* marker = new worldtest::CountingObject(nullptr);
+    auto* other = new worldtest::CountingObject(nullptr);
+    registry->registerRemoteControlledObject(marker, 5, false);
+    registry->registerRemoteControlledObject(marker, 5, true);
+    EXPECT_EQ(logic->getRemoteControlledObjects().find(5), marker);
+    EXPECT_TRUE(logic->getRemoteControlledObjects().getEntries().at(5).flag);
+    registry->unregisterRemoteControlledObject(other);
+    EXPECT_EQ(logic->getRemoteControlledObjects().getEntries().size(), 1u);
+    registry->unregisterRemoteControlledObject(marker);
+    EXPECT_EQ(logic->getRemoteControlledObjects().find(5), nullptr);
+    registry->registerRemoteControlledObject(other, 6, false);
+    logic->unloadLevel();
+    EXPECT_TRUE(logic->getRemoteControlledObjects().getEntries().empty());
+    marker->release();
+    other->release();
 }
 
 } // namespace
