@@ -22,6 +22,7 @@
 #include "Core/LoadStat.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Game/GameLogic/GameLogicTargetRegister.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -111,6 +112,8 @@ GameLogic::GameLogic()
     m_combatAreaManager = new CombatAreaManager();
     m_remoteControlled = new RemoteControlRegistry();
     setRemoteControlRegister(m_remoteControlled);
+    m_targetRegister = new GameLogicTargetRegister(*this);
+    setTargetRegister(m_targetRegister);
     // The effect-area registry is made here by its owner once it exists.
 }
 
@@ -129,6 +132,10 @@ GameLogic::~GameLogic()
         setRemoteControlRegister(nullptr);
     delete m_remoteControlled;
     m_remoteControlled = nullptr;
+    if (getTargetRegister() == m_targetRegister)
+        setTargetRegister(nullptr);
+    delete m_targetRegister;
+    m_targetRegister = nullptr;
     TitanManager::getInstance().destroySyncs();
     dropVoiceMessages();
     delete m_combatAreaManager;

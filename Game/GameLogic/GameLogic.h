@@ -37,6 +37,7 @@ class MessageManager;
 class IControlPoint;
 class ITargetObject;
 class RemoteControlRegistry;
+class GameLogicTargetRegister;
 
 constexpr int kClassIdServerGameLogic = 121007;
 constexpr int kClassIdClientGameLogic = 121006;
@@ -344,6 +345,7 @@ private:
     Registry m_spawners;
     Registry m_supplyDepots;
     RemoteControlRegistry* m_remoteControlled;
+    GameLogicTargetRegister* m_targetRegister;
     std::map<int, IControlPoint*> m_controlPoints;
     std::map<int, ITargetObject*> m_targetObjects;
     // Group to the ids of its members.

@@ -17,6 +17,7 @@
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/SupplyDepotTemplate.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
+#include "Game/Objects/Game/TargetObjectTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
@@ -67,6 +68,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<SupplyDepotTemplate>},
     {kClassIdSupplyObjectTemplate, "vosk.zum.world.ObjectTemplate.SupplyObject",
      &core::createInstance<SupplyObjectTemplate>},
+    {kClassIdTargetObjectTemplate, "vosk.zum.world.ObjectTemplate.TargetObject",
+     &core::createInstance<TargetObjectTemplate>},
     {kClassIdRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.RemoteControlledObject",
      &core::createInstance<RemoteControlledObjectTemplate>},
     {kClassIdTurnableRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.TurnableRemoteControlledObject",
@@ -157,7 +160,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {38070, "DestroyTargetObjectiveTemplate"},
     {38072, "ANDCompositeObjectiveTemplate"},
     {38075, "TimerObjectiveTemplate"},
-    {38078, "TargetObject"},
+    {kClassIdTargetObjectTemplate, "TargetObject"},
     {40000, "Ladder"},
     {40006, "LadderContainer"},
     {kClassIdRemoteControlledTemplate, "RemoteControlledObject"},

@@ -22,6 +22,7 @@
 #include "Game/Objects/Game/SupplyDepotTemplate.h"
 #include "Game/Objects/Game/SupplyRules.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
+#include "Game/Objects/Game/TargetRegister.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 
@@ -764,6 +765,15 @@ TEST_F(RoundFlowTest, RemoteControlledObjectsRegisterUnderTheirIdUntilTheLevelGo
     EXPECT_TRUE(logic->getRemoteControlledObjects().getEntries().empty());
     marker->release();
     other->release();
+
+    // Targets reach the logic's list the same way; ids without a network id
+    // come from its counter.
+    ITargetRegister* targets = getTargetRegister();
+    ASSERT_NE(targets, nullptr);
+    EXPECT_TRUE(targets->isServer());
+    EXPECT_EQ(targets->takeFallbackTargetId(), -10000);
+    EXPECT_EQ(targets->takeFallbackTargetId(), -9999);
+    EXPECT_EQ(targets->findTarget(-10000), nullptr);
 }
 
 } // namespace
