@@ -4,7 +4,9 @@
 // on a template manager that is emptied between inputs. After every input,
 // each ability, team change, radio and script-event component must write
 // lines that rebuild it: run on a fresh template they write the same text
-// again, and what they write holds only finite numbers.
+// again, and what they write holds only finite numbers. The supply depot,
+// supply object, target and remote-controlled templates' own saves hold
+// only finite numbers too.
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Scene/Object/IObject.h"
@@ -25,6 +27,15 @@ using PropertyWorld = fuzzsupport::TemplateFuzzWorld;
 void runPropertyLine(PropertyWorld& w, const std::string& line)
 {
     w.answer(line);
+}
+
+std::string templateSaveText(world::IObjectTemplate* t)
+{
+    auto* saveable = static_cast<world::IConsoleSaveable*>(t->queryInterface(world::kIdConsoleSaveable));
+    std::ostringstream out;
+    if (!saveable || !saveable->save(out))
+        fuzz::fail("a template's save failed");
+    return out.str();
 }
 
 std::string componentSaveText(world::ITemplateComponent* component)
@@ -77,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     {game::kFamilyIdRadio, "Radio"},
                     {game::kFamilyIdPython, "Python"}};
     std::vector<SavedComponent> saved;
+    const int suppliesAndMarkers[] = {38052, 40007, 38078, 40002, 40003};
+    for (world::IObjectTemplate* t : w.templates->getTemplates())
+        for (int classId : suppliesAndMarkers)
+            if (t->getClassId() == classId)
+                checkFiniteWords(templateSaveText(t));
     for (world::IObjectTemplate* t : w.templates->getTemplates())
         for (const auto& family : families)
             if (world::ITemplateComponent* c = t->getComponent(family.familyId)) {
