@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -381,6 +383,30 @@ TEST_F(SupplyObjectTest, ResetStorageAndTheLandedFlag)
     EXPECT_FLOAT_EQ(crate->getHealStorage(), 10.0f);
     EXPECT_FLOAT_EQ(crate->getSharedStorage(), 3.0f);
     EXPECT_NE(crate->getFlags() & world::OFHasUpdate, 0u);
+}
+
+TEST_F(SupplyObjectTest, TheSampleSuppliesLoadCleanlyAndTheirSavesBuildThemAgain)
+{
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/props/supplies.con", std::ios::binary);
+    std::ostringstream script;
+    script << in.rdbuf();
+    ASSERT_FALSE(script.str().empty());
+    EXPECT_EQ(withoutAddresses(run(script.str())), "");
+    const std::string names[] = {"sample_supply_depot", "sample_supply_crate"};
+    const std::string types[] = {"SupplyDepot", "SupplyObject"};
+    std::string first[2];
+    for (int i = 0; i < 2; ++i)
+        first[i] = save(names[i]);
+    EXPECT_NE(first[0].find("ObjectTemplate.setHealth -1 0.5 0.25\n"), std::string::npos);
+    templates->deleteTemplates(false);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(withoutAddresses(run("ObjectTemplate.create " + types[i] + " " + names[i] + "\n" + first[i])), "")
+            << first[i];
+        EXPECT_EQ(save(names[i]), first[i]) << types[i];
+    }
+    SupplyObjectTemplate* crate = supplyTemplate("sample_supply_crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_FLOAT_EQ(crate->getHealStorageSize(), 100.0f);
 }
 
 } // namespace
