@@ -10,7 +10,6 @@
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
-#include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 
@@ -20,8 +19,6 @@
 namespace game {
 
 namespace {
-
-constexpr int kSupplyDepotSoldierTemplateClass = 38035;
 
 math::RandomGenerator& supplyDepotGenerator()
 {
@@ -193,37 +190,23 @@ bool SupplyDepot::inReach(world::IObject* target)
 
 void SupplyDepot::supplySoldiers(bool ammunition)
 {
-    if (!ammunition || !world::g_playerManager)
+    if (!ammunition)
         return;
-    world::IObject* root = world::getRoot(this);
-    const std::vector<world::IPlayer*> players = world::g_playerManager->getPlayers();
-    for (world::IPlayer* player : players) {
-        if (!player || !player->isAlive())
-            continue;
-        world::IObject* controlled = player->getDefaultVehicle();
-        if (!controlled || (controlled->getParent() && world::getRoot(controlled) != root))
-            continue;
-        if ((m_team == 0 || m_team == player->getTeam()) && inReach(controlled))
-            giveAmmunition(controlled);
-    }
+    std::vector<world::IObject*> soldiers;
+    collectSuppliedSoldiers(this, m_team, soldiers);
+    for (world::IObject* soldier : soldiers)
+        if (inReach(soldier))
+            giveAmmunition(soldier);
 }
 
 void SupplyDepot::supplyVehicles(bool ammunition, bool repair)
 {
     if (!ammunition && !repair)
         return;
-    ISupplyRules* rules = getSupplyRules();
     std::vector<world::IObject*> vehicles;
-    for (const auto& entry : rules->getPlayerControlObjects())
-        if (entry.second && !entry.second->getParent())
-            vehicles.push_back(entry.second);
+    collectSuppliedVehicles(m_team, vehicles);
     for (world::IObject* vehicle : vehicles) {
-        auto* control =
-            static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::kIdPlayerControlObject));
-        world::IObjectTemplate* vt = vehicle->getTemplate();
-        if (!control || !vt || vt->castToClass(kSupplyDepotSoldierTemplateClass))
-            continue;
-        if ((m_team != 0 && m_team != control->getTeam()) || !inReach(vehicle))
+        if (!inReach(vehicle))
             continue;
         if (ammunition)
             giveAmmunition(vehicle);

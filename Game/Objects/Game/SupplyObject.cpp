@@ -11,7 +11,6 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerControlObjectTemplate.h"
-#include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 
@@ -23,7 +22,6 @@ namespace game {
 
 namespace {
 
-constexpr int kSupplyObjectSoldierTemplateClass = 38035;
 constexpr int kSupplyObjectProjectileClass = 38201;
 constexpr int kSupplyObjectProjectileInterface = 38081;
 // The material of a supply object's damage, and the two materials that
@@ -249,32 +247,16 @@ void SupplyObject::tick(float dt)
             return;
         }
     }
-    world::IObject* root = world::getRoot(this);
-    if (t->getWorkOnSoldiers() && world::g_playerManager) {
-        const std::vector<world::IPlayer*> players = world::g_playerManager->getPlayers();
-        for (world::IPlayer* player : players) {
-            if (!player || !player->isAlive())
-                continue;
-            world::IObject* controlled = player->getDefaultVehicle();
-            if (!controlled || (controlled->getParent() && world::getRoot(controlled) != root))
-                continue;
-            if (m_team == 0 || m_team == player->getTeam())
-                serve(controlled);
-        }
+    std::vector<world::IObject*> targets;
+    if (t->getWorkOnSoldiers()) {
+        collectSuppliedSoldiers(this, m_team, targets);
+        for (world::IObject* soldier : targets)
+            serve(soldier);
     }
     if (t->getWorkOnVehicles()) {
-        std::vector<world::IObject*> vehicles;
-        for (const auto& entry : rules->getPlayerControlObjects())
-            if (entry.second && !entry.second->getParent())
-                vehicles.push_back(entry.second);
-        for (world::IObject* vehicle : vehicles) {
-            auto* control =
-                static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::kIdPlayerControlObject));
+        collectSuppliedVehicles(m_team, targets);
+        for (world::IObject* vehicle : targets) {
             world::IObjectTemplate* vt = vehicle->getTemplate();
-            if (!control || !vt || vt->castToClass(kSupplyObjectSoldierTemplateClass))
-                continue;
-            if (m_team != 0 && m_team != control->getTeam())
-                continue;
             auto* category = static_cast<world::IPlayerControlObjectTemplate*>(
                 vt->queryInterface(world::kIdPlayerControlObjectTemplate));
             if (category && t->allowsVehicleCategory(category->getVehicleCategory()))

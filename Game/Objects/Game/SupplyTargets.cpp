@@ -2,17 +2,23 @@
 
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/IFireArm.h"
+#include "Game/Objects/Game/SupplyRules.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectHierarchy.h"
+#include "Scene/Object/ObjectUtils.h"
 
 #include <cmath>
 
 namespace game {
 
 namespace {
+
+constexpr int kSupplyTargetsSoldierTemplateClass = 38035;
 
 // What was handed back, as a share of what was given: 0..given, or all of
 // it for an answer that makes no sense.
@@ -51,6 +57,43 @@ world::IObject* supplySeatsOf(world::IObject* object, std::vector<SupplySeat>& s
             seats.push_back({position, seat});
     }
     return owner;
+}
+
+void collectSuppliedSoldiers(world::IObject* supplier, int team, std::vector<world::IObject*>& out)
+{
+    out.clear();
+    if (!world::g_playerManager)
+        return;
+    world::IObject* root = world::getRoot(supplier);
+    for (world::IPlayer* player : world::g_playerManager->getPlayers()) {
+        if (!player || !player->isAlive())
+            continue;
+        world::IObject* controlled = player->getDefaultVehicle();
+        if (!controlled || (controlled->getParent() && world::getRoot(controlled) != root))
+            continue;
+        if (team == 0 || team == player->getTeam())
+            out.push_back(controlled);
+    }
+}
+
+void collectSuppliedVehicles(int team, std::vector<world::IObject*>& out)
+{
+    out.clear();
+    ISupplyRules* rules = getSupplyRules();
+    if (!rules)
+        return;
+    for (const auto& entry : rules->getPlayerControlObjects()) {
+        world::IObject* vehicle = entry.second;
+        if (!vehicle || vehicle->getParent())
+            continue;
+        auto* control =
+            static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::kIdPlayerControlObject));
+        world::IObjectTemplate* t = vehicle->getTemplate();
+        if (!control || !t || t->castToClass(kSupplyTargetsSoldierTemplateClass))
+            continue;
+        if (team == 0 || team == control->getTeam())
+            out.push_back(vehicle);
+    }
 }
 
 float supplyAddAmmunition(IFireArm& fireArm, float units)

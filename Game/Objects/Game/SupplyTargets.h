@@ -31,6 +31,12 @@ world::IArmorComponent* supplyArmorOf(world::IObject* object);
 // none), and the seats of that object: its positions, or the object itself
 // when it has none (a soldier).
 world::IObject* supplySeatsOf(world::IObject* object, std::vector<SupplySeat>& seats);
+// The soldiers a supplier of the team (0: every team) may serve: those of
+// living players that stand free or share the supplier's root.
+void collectSuppliedSoldiers(world::IObject* supplier, int team, std::vector<world::IObject*>& out);
+// The vehicles it may serve: the rules' player-controllable objects without
+// a parent that are no soldiers, of the team (0: every team).
+void collectSuppliedVehicles(int team, std::vector<world::IObject*>& out);
 // The units the firearm did not take of the whole units offered (0..units).
 float supplyAddAmmunition(IFireArm& fireArm, float units);
 // The part of the amount the firearm did not take (0..amount).

@@ -19,7 +19,7 @@ namespace game {
 namespace {
 
 constexpr int kTargetLastUniqueId = 10000;
-constexpr int kClassIdTargetObjectNetworkable = 39018;
+constexpr int kTargetObjectNetworkableClass = 39018;
 constexpr float kTargetLookAgainDelay = 2.0f;
 
 // The player-controllable part of the tree with the lowest object id; null
@@ -86,7 +86,7 @@ void TargetObject::onInitialize()
 {
     world::IObjectTemplate* t = getTemplate();
     if (t && !t->getNetworkableInfo().empty())
-        world::ObjectUtils::createNetworkable(this, kClassIdTargetObjectNetworkable);
+        world::ObjectUtils::createNetworkable(this, kTargetObjectNetworkableClass);
 }
 
 void TargetObject::destroy(bool calledDirectly)
