@@ -4,6 +4,7 @@
 
 #include "SupplyTestSupport.h"
 
+#include "Game/Common/ISupplyDropManager.h"
 #include "Game/Objects/Game/SupplyObject.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
 
@@ -14,6 +15,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -366,6 +369,38 @@ TEST_F(SupplyObjectTest, RegrowthIsOnePercentATickWithoutUpperBound)
     crate->setStorages(3.0e38f, 3.0e38f, 0.0f);
     crate->tick(SupplyObject::kTick);
     EXPECT_TRUE(std::isfinite(crate->getAmmoStorage()));
+}
+
+// Records the crates' contacts.
+class RecordingDrops final : public game::ISupplyDropManager {
+public:
+    bool requestSupplyDrop(int, float, float) override { return false; }
+    bool onSupplyObjectContact(world::IObject* crate, world::IObject* other) override
+    {
+        contacts.emplace_back(crate, other);
+        return true;
+    }
+    std::vector<std::pair<world::IObject*, world::IObject*>> contacts;
+};
+
+TEST_F(SupplyObjectTest, AHitOfAMovingCrateMarksItLandedAndTellsTheSupplyDrops)
+{
+    RecordingDrops drops;
+    game::ISupplyDropManager* saved = game::g_supplyDropManager;
+    game::g_supplyDropManager = &drops;
+    SupplyObject* still = supply("");
+    SupplyObject* falling = supply("ObjectTemplate.hasMobilePhysics 1");
+    supplytest::SupplyTarget* ground = target("supplyTestJeep", 0.0f, 0.0f, 0);
+    const math::Vec3 zero(0.0f, 0.0f, 0.0f);
+    still->onHit(ground, zero, zero, zero, 0, 0, nullptr, nullptr);
+    EXPECT_FALSE(still->getHasLanded());
+    EXPECT_TRUE(drops.contacts.empty());
+    falling->onHit(ground, zero, zero, zero, 0, 0, nullptr, nullptr);
+    EXPECT_TRUE(falling->getHasLanded());
+    ASSERT_EQ(drops.contacts.size(), 1u);
+    EXPECT_EQ(drops.contacts[0].first, falling);
+    EXPECT_EQ(drops.contacts[0].second, ground);
+    game::g_supplyDropManager = saved;
 }
 
 TEST_F(SupplyObjectTest, ResetStorageAndTheLandedFlag)
