@@ -22,6 +22,8 @@
 #include "Core/LoadStat.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Game/GameLogic/GameLogicTargetRegister.h"
+#include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayer.h"
@@ -108,6 +110,10 @@ GameLogic::GameLogic()
     registerGameLogicEventNames();
     m_triggerManager = new TriggerManager();
     m_combatAreaManager = new CombatAreaManager();
+    m_remoteControlled = new RemoteControlRegistry();
+    setRemoteControlRegister(m_remoteControlled);
+    m_targetRegister = new GameLogicTargetRegister(*this);
+    setTargetRegister(m_targetRegister);
     // The effect-area registry is made here by its owner once it exists.
 }
 
@@ -122,6 +128,14 @@ GameLogic::~GameLogic()
     m_voip.quality = 3;
     delete m_triggerManager;
     m_triggerManager = nullptr;
+    if (getRemoteControlRegister() == m_remoteControlled)
+        setRemoteControlRegister(nullptr);
+    delete m_remoteControlled;
+    m_remoteControlled = nullptr;
+    if (getTargetRegister() == m_targetRegister)
+        setTargetRegister(nullptr);
+    delete m_targetRegister;
+    m_targetRegister = nullptr;
     TitanManager::getInstance().destroySyncs();
     dropVoiceMessages();
     delete m_combatAreaManager;

@@ -36,6 +36,8 @@ class TriggerManager;
 class MessageManager;
 class IControlPoint;
 class ITargetObject;
+class RemoteControlRegistry;
+class GameLogicTargetRegister;
 
 constexpr int kClassIdServerGameLogic = 121007;
 constexpr int kClassIdClientGameLogic = 121006;
@@ -145,6 +147,8 @@ public:
     void addSupplyDepot(int id, world::IObject* object) { m_supplyDepots[id] = object; }
     void removeSupplyDepot(int id) { m_supplyDepots.erase(id); }
     const Registry& getSupplyDepots() const { return m_supplyDepots; }
+    // Remote-controlled objects by id (published while the game logic lives).
+    RemoteControlRegistry& getRemoteControlledObjects() { return *m_remoteControlled; }
 
     // Control points by id, and the members of each control-point group in
     // the order they joined.
@@ -350,6 +354,8 @@ private:
     Registry m_projectiles;
     Registry m_spawners;
     Registry m_supplyDepots;
+    RemoteControlRegistry* m_remoteControlled;
+    GameLogicTargetRegister* m_targetRegister;
     std::map<int, IControlPoint*> m_controlPoints;
     std::map<int, ITargetObject*> m_targetObjects;
     // Group to the ids of its members.

@@ -11,6 +11,10 @@
 
 #include "Game/Objects/Game/IControlPointObject.h"
 
+namespace world {
+class IObject;
+}
+
 namespace game {
 
 constexpr int kIdControlPoint = 50385;
@@ -51,6 +55,9 @@ public:
     std::vector<std::pair<int, bool>> getSupplyGroupsNeeded(int) override { return {}; }
     // Puts the standing flag at the height its progress gives.
     virtual void applyFlagHeight() {}
+    // The point's world object, whose position the nearest-point searches
+    // measure; null for a point without one (such a point is never nearest).
+    virtual world::IObject* getControlPointObject() { return nullptr; }
 
 protected:
     ~IControlPoint() = default;

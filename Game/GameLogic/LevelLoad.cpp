@@ -13,6 +13,8 @@
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/GameLogic/IControlPoint.h"
+#include "Game/GameLogic/RemoteControlRegistry.h"
+#include "Game/Objects/Game/SupplyDepot.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
@@ -430,6 +432,7 @@ bool GameLogic::unloadLevel()
     m_projectiles.clear();
     m_spawners.clear();
     m_supplyDepots.clear();
+    m_remoteControlled->clear();
     m_controlPoints.clear();
     m_controlPointGroups.clear();
     if (g_spawnManager)
@@ -466,6 +469,9 @@ void GameLogic::resetObjects()
         controlPoints.push_back(entry.second);
     for (IControlPoint* controlPoint : controlPoints)
         controlPoint->resetCaptureState();
+    for (const auto& entry : m_supplyDepots)
+        if (SupplyDepot* depot = asSupplyDepot(entry.second))
+            depot->resetSupplies();
     if (objects)
         objects->processDestroyedObjects();
 }

@@ -92,6 +92,7 @@ ServerGameLogic::ServerGameLogic()
     setGameLogicComponentRules(&m_componentRules);
     setProjectileRules(&m_projectileRules);
     m_damageRules = std::make_unique<DamageRules>(*this);
+    setSupplyRules(&m_supplyRules);
     reset();
     // The strike-targeting tool, the commander asset timers and the UAV
     // orbit control are made here by their owners once they exist.
@@ -106,6 +107,8 @@ ServerGameLogic::~ServerGameLogic()
     if (getProjectileRules() == &m_projectileRules)
         setProjectileRules(nullptr);
     m_damageRules.reset();
+    if (getSupplyRules() == &m_supplyRules)
+        setSupplyRules(nullptr);
     if (g_supplyDropManager)
         g_supplyDropManager->clear();
     if (g_serverGameLogicRoundControl.logic == this) {

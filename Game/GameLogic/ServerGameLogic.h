@@ -9,6 +9,7 @@
 #include "Game/GameLogic/GameLogicProjectileRules.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
 #include "Game/GameLogic/GameLogicTemplateComponentRules.h"
+#include "Game/GameLogic/GameLogicSupplyRules.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
@@ -180,6 +181,8 @@ private:
     GameLogicProjectileRules m_projectileRules{*this};
     // The damage model while this logic exists.
     std::unique_ptr<DamageRules> m_damageRules;
+    // What supply depots and supply objects ask of the rules, likewise.
+    GameLogicSupplyRules m_supplyRules{*this};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

@@ -1,6 +1,7 @@
 #include "Game/GameLogic/TitanSyncState.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 #include <initializer_list>
 

@@ -5,7 +5,9 @@
 // each ability, team change, radio and script-event component, and each
 // projectile template with its components, must write lines that rebuild
 // it: run on a fresh template they answer no error and write the same text
-// again, and what they write holds only finite numbers.
+// again, and what they write holds only finite numbers. The supply depot,
+// supply object, target and remote-controlled templates' own saves hold
+// only finite numbers too.
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
@@ -27,6 +29,15 @@ using PropertyWorld = fuzzsupport::TemplateFuzzWorld;
 void runPropertyLine(PropertyWorld& w, const std::string& line)
 {
     w.answer(line);
+}
+
+std::string templateSaveText(world::IObjectTemplate* t)
+{
+    auto* saveable = static_cast<world::IConsoleSaveable*>(t->queryInterface(world::kIdConsoleSaveable));
+    std::ostringstream out;
+    if (!saveable || !saveable->save(out))
+        fuzz::fail("a template's save failed");
+    return out.str();
 }
 
 std::string componentSaveText(world::ITemplateComponent* component)
@@ -124,6 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             projectiles.push_back({t->getName(), templateSaveText(t)});
             checkFiniteWords(projectiles.back().text);
         }
+    const int suppliesAndMarkers[] = {38052, 40007, 38078, 40002, 40003};
+    for (world::IObjectTemplate* t : w.templates->getTemplates())
+        for (int classId : suppliesAndMarkers)
+            if (t->getClassId() == classId)
+                checkFiniteWords(templateSaveText(t));
     for (world::IObjectTemplate* t : w.templates->getTemplates())
         for (const auto& family : families)
             if (world::ITemplateComponent* c = t->getComponent(family.familyId)) {

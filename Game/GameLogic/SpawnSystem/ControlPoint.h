@@ -53,6 +53,7 @@ public:
     void setCapturingPlayerId(int playerId) override { m_playerId = playerId; }
     std::vector<std::pair<int, bool>> getSupplyGroupsNeeded(int team) override;
     void applyFlagHeight() override;
+    world::IObject* getControlPointObject() override { return this; }
 
     void reset();
     int getPlayerId() const { return m_playerId; }

@@ -17,7 +17,11 @@ namespace game {
 
 constexpr int kClassIdDestroyableObjectTemplate = 50384;
 constexpr int kClassIdDestroyableWindowsBundleTemplate = 50396;
+// Also defined by Game/Common/NetworkManager.h; one definition per translation unit.
+#ifndef QV_KIT_TEMPLATE_CLASS_ID
+#define QV_KIT_TEMPLATE_CLASS_ID
 constexpr int kClassIdKitTemplate = 38038;
+#endif
 constexpr int kClassIdSupplyDepotTemplate = 38052;
 constexpr int kClassIdSupplyObjectTemplate = 40007;
 constexpr int kClassIdObstacleTemplate = 38063;
@@ -159,6 +163,9 @@ public:
     virtual bool getWorkOnVehicles() = 0;
     virtual void setWorkOnSoldiers(bool value) = 0;
     virtual bool getWorkOnSoldiers() = 0;
+    // The healing values the template's save writes on its setHealth line:
+    // start stock, rate per second and refill per second.
+    virtual void setHealth(float stock, float rate, float refill) = 0;
 
 protected:
     ~ISupplyDepotTemplateAccess() = default;
@@ -180,6 +187,8 @@ public:
     virtual float getDamageSpeed() = 0;
     virtual void setRefillAmmoSpeed(float value) = 0;
     virtual float getRefillAmmoSpeed() = 0;
+    virtual void setRestoreSpeed(float value) = 0;
+    virtual float getRestoreSpeed() = 0;
     virtual void setHealStorageSize(float value) = 0;
     virtual float getHealStorageSize() = 0;
     virtual void setAmmoStorageSize(float value) = 0;

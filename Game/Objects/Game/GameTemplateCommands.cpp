@@ -243,6 +243,10 @@ void addGameTemplateCommands(io::ConsoleMethodList& list)
 
     using B = IObstacleTemplateAccess;
     b.on(&activeObstacleTemplate).property("damage", &B::getDamage, &B::setDamage);
+
+    // Lines the supply templates' saves write beyond the lists above.
+    supply.property("restoreSpeed", &O::getRestoreSpeed, &O::setRestoreSpeed);
+    depot.method("setHealth", &P::setHealth);
 }
 
 } // namespace game

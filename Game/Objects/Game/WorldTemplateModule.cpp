@@ -11,9 +11,13 @@
 #include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Game/Objects/Game/RemoteControlledObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
+#include "Game/Objects/Game/SupplyDepotTemplate.h"
+#include "Game/Objects/Game/SupplyObjectTemplate.h"
+#include "Game/Objects/Game/TargetObjectTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
@@ -65,6 +69,16 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdPlayerControlObjectTemplate, "vosk.zum.world.ObjectTemplate.PlayerControlObject",
      &PlayerControlObjectTemplate::createInstance},
     {kClassIdKitPartTemplate, "vosk.zum.world.ObjectTemplate.KitPart", &core::createInstance<KitPartTemplate>},
+    {kClassIdSupplyDepotTemplate, "vosk.zum.world.ObjectTemplate.SupplyDepot",
+     &core::createInstance<SupplyDepotTemplate>},
+    {kClassIdSupplyObjectTemplate, "vosk.zum.world.ObjectTemplate.SupplyObject",
+     &core::createInstance<SupplyObjectTemplate>},
+    {kClassIdTargetObjectTemplate, "vosk.zum.world.ObjectTemplate.TargetObject",
+     &core::createInstance<TargetObjectTemplate>},
+    {kClassIdRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.RemoteControlledObject",
+     &core::createInstance<RemoteControlledObjectTemplate>},
+    {kClassIdTurnableRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.TurnableRemoteControlledObject",
+     &core::createInstance<TurnableRemoteControlledObjectTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
      &core::createInstance<SingleFireComp>},
     {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
@@ -179,11 +193,11 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {38070, "DestroyTargetObjectiveTemplate"},
     {38072, "ANDCompositeObjectiveTemplate"},
     {38075, "TimerObjectiveTemplate"},
-    {38078, "TargetObject"},
+    {kClassIdTargetObjectTemplate, "TargetObject"},
     {40000, "Ladder"},
     {40006, "LadderContainer"},
     {kClassIdRemoteControlledTemplate, "RemoteControlledObject"},
-    {40003, "TurnableRemoteControlledObject"},
+    {kClassIdTurnableRemoteControlledTemplate, "TurnableRemoteControlledObject"},
     {40005, "Trigger"},
     {40004, "AmbientEffectArea"},
     {40018, "UAVVehicle"},

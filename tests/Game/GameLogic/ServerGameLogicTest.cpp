@@ -18,8 +18,15 @@
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/MapList.h"
+#include "Game/Objects/Game/SupplyDepot.h"
+#include "Game/Objects/Game/SupplyDepotTemplate.h"
+#include "Game/Objects/Game/SupplyRules.h"
+#include "Game/GameLogic/RemoteControlRegistry.h"
+#include "Game/Objects/Game/TargetRegister.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
+
+#include "../../Scene/Object/WorldTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -682,6 +689,91 @@ TEST_F(RoundFlowTest, ControlPointsAreFoundByIdAndByGroupAndResetEachRound)
     logic->unloadLevel();
     EXPECT_EQ(logic->findControlPoint(11), nullptr);
     EXPECT_EQ(logic->getControlPointGroupCount(), 0);
+}
+
+// A control point at an object, of a team.
+class PlacedControlPoint final : public IControlPoint {
+public:
+    PlacedControlPoint(int id, world::IObject* object, int team) : m_id(id), m_object(object), m_team(team) {}
+    int getControlPointId() override { return m_id; }
+    int getControlPointGroup() override { return 0; }
+    void resetCaptureState() override {}
+    int getTeam() override { return m_team; }
+    world::IObject* getControlPointObject() override { return m_object; }
+
+private:
+    int m_id;
+    world::IObject* m_object;
+    int m_team;
+};
+
+TEST_F(RoundFlowTest, SupplyRulesKeepDepotsFindTheNearestPointAndResetDepotsEachRound)
+{
+    ISupplyRules* rules = getSupplyRules();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_TRUE(rules->isServer());
+
+    auto* nearObject = new worldtest::CountingObject(nullptr);
+    auto* farObject = new worldtest::CountingObject(nullptr);
+    nearObject->setAbsolutePosition(math::Vec3(10.0f, 0.0f, 0.0f));
+    farObject->setAbsolutePosition(math::Vec3(40.0f, 0.0f, 0.0f));
+    PlacedControlPoint nearPoint(1, nearObject, 2), farPoint(2, farObject, 1), nowhere(3, nullptr, 1);
+    logic->addControlPoint(&farPoint);
+    logic->addControlPoint(&nowhere);
+    logic->addControlPoint(&nearPoint);
+    EXPECT_EQ(rules->getClosestControlPointTeam(math::Vec3(0.0f, 0.0f, 0.0f)), 2);
+    EXPECT_EQ(rules->getClosestControlPointTeam(math::Vec3(35.0f, 0.0f, 0.0f)), 1);
+    EXPECT_EQ(rules->getClosestControlPointTeam(math::Vec3(20000.0f, 0.0f, 0.0f)), 0) << "none within 9999";
+
+    // A depot joins the register and the round's reset restores it.
+    auto* depotTemplate = new SupplyDepotTemplate();
+    depotTemplate->addAmmoType(0, 3.0f, 2.0f, 0.0f);
+    auto* depot = static_cast<SupplyDepot*>(depotTemplate->createObject());
+    rules->addSupplyDepot(depot);
+    EXPECT_EQ(logic->getSupplyDepots().size(), 1u);
+    depot->setLastUpdate(7.0f);
+    logic->restartRound();
+    EXPECT_LT(depot->getLastUpdate(), 1.0f);
+    rules->removeSupplyDepot(depot);
+    EXPECT_TRUE(logic->getSupplyDepots().empty());
+
+    logic->removeControlPoint(&nearPoint);
+    logic->removeControlPoint(&nowhere);
+    logic->removeControlPoint(&farPoint);
+    depot->release();
+    depotTemplate->release();
+    nearObject->release();
+    farObject->release();
+}
+
+TEST_F(RoundFlowTest, RemoteControlledObjectsRegisterUnderTheirIdUntilTheLevelGoes)
+{
+    IRemoteControlRegister* registry = getRemoteControlRegister();
+    ASSERT_EQ(registry, &logic->getRemoteControlledObjects());
+    auto* marker = new worldtest::CountingObject(nullptr);
+    auto* other = new worldtest::CountingObject(nullptr);
+    registry->registerRemoteControlledObject(marker, 5, false);
+    registry->registerRemoteControlledObject(marker, 5, true);
+    EXPECT_EQ(logic->getRemoteControlledObjects().find(5), marker);
+    EXPECT_TRUE(logic->getRemoteControlledObjects().getEntries().at(5).flag);
+    registry->unregisterRemoteControlledObject(other);
+    EXPECT_EQ(logic->getRemoteControlledObjects().getEntries().size(), 1u);
+    registry->unregisterRemoteControlledObject(marker);
+    EXPECT_EQ(logic->getRemoteControlledObjects().find(5), nullptr);
+    registry->registerRemoteControlledObject(other, 6, false);
+    logic->unloadLevel();
+    EXPECT_TRUE(logic->getRemoteControlledObjects().getEntries().empty());
+    marker->release();
+    other->release();
+
+    // Targets reach the logic's list the same way; ids without a network id
+    // come from its counter.
+    ITargetRegister* targets = getTargetRegister();
+    ASSERT_NE(targets, nullptr);
+    EXPECT_TRUE(targets->isServer());
+    EXPECT_EQ(targets->takeFallbackTargetId(), -10000);
+    EXPECT_EQ(targets->takeFallbackTargetId(), -9999);
+    EXPECT_EQ(targets->findTarget(-10000), nullptr);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
+#include "Game/Objects/Game/SupplyDepotTemplate.h"
+#include "Game/Objects/Game/SupplyObjectTemplate.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -73,43 +75,6 @@ public:
     STANDIN_FIELD(int, int, DeActivateOnEvent, -1)
 };
 
-class StandInDepot final : public StandInTemplate<game::ISupplyDepotTemplateAccess, 38052,
-                                                  game::kIdSupplyDepotTemplateAccess> {
-public:
-    STANDIN_FIELD(float, float, Radius, 2.0f)
-    STANDIN_FIELD(int, int, Team, 0)
-    void addVehicleType(const std::string& name, int stock, float amount, float refill) override
-    {
-        vehicles.push_back(name + " " + std::to_string(stock) + " " + std::to_string(amount) + " " +
-                           std::to_string(refill));
-    }
-    std::vector<std::string> vehicles;
-    STANDIN_FIELD(bool, bool, WorkOnVehicles, false)
-    STANDIN_FIELD(bool, bool, WorkOnSoldiers, true)
-};
-
-class StandInSupply final : public StandInTemplate<game::ISupplyObjectTemplateAccess, 40007,
-                                                   game::kIdSupplyObjectTemplateAccess> {
-public:
-    STANDIN_FIELD(float, float, Radius, 2.0f)
-    STANDIN_FIELD(int, int, Team, 0)
-    STANDIN_FIELD(bool, bool, WorkOnVehicles, false)
-    STANDIN_FIELD(bool, bool, WorkOnSoldiers, true)
-    STANDIN_FIELD(float, float, HealSpeed, 0.0f)
-    STANDIN_FIELD(float, float, DamageSpeed, 0.0f)
-    STANDIN_FIELD(float, float, RefillAmmoSpeed, 0.0f)
-    STANDIN_FIELD(float, float, HealStorageSize, -1.0f)
-    STANDIN_FIELD(float, float, AmmoStorageSize, -1.0f)
-    STANDIN_FIELD(float, float, SharedStorageSize, 0.0f)
-    STANDIN_FIELD(bool, bool, DestroyWhenEmptyStorage, false)
-    STANDIN_FIELD(bool, bool, TeamFromClosestCP, false)
-    STANDIN_FIELD(bool, bool, VisibleOn3dMap, false)
-    STANDIN_FIELD(int, int, 3dMapIcon, -1)
-    STANDIN_FIELD(int, int, BarIcon, -1)
-    void addVehicleType(game::VehicleCategory category) override { categories.push_back(category); }
-    std::vector<int> categories;
-};
-
 class StandInObstacle final
     : public StandInTemplate<game::IObstacleTemplateAccess, 38063, game::kIdObstacleTemplateAccess> {
 public:
@@ -130,8 +95,6 @@ public:
         classes.push_back({50396, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
                            &core::createInstance<StandInBundle>});
         classes.push_back({38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner", &core::createInstance<StandInSpawner>});
-        classes.push_back({38052, "vosk.zum.world.ObjectTemplate.SupplyDepot", &core::createInstance<StandInDepot>});
-        classes.push_back({40007, "vosk.zum.world.ObjectTemplate.SupplyObject", &core::createInstance<StandInSupply>});
         classes.push_back({38063, "vosk.zum.world.ObjectTemplate.Obstacle", &core::createInstance<StandInObstacle>});
     }
     void registerSingletons(std::vector<core::SingletonInfo>&) override {}
@@ -216,12 +179,15 @@ TEST_F(GameTemplateCommandsTest, CommandsFollowTheirTablesUnderObjectTemplate)
 
 TEST_F(GameTemplateCommandsTest, TheActiveTemplateKindSelectsAmongCommandsOfOneName)
 {
-    auto* depot = made<StandInDepot>("SupplyDepot", "depot");
+    auto* depot = made<game::SupplyDepotTemplate>("SupplyDepot", "depot");
     ASSERT_NE(depot, nullptr);
     run("ObjectTemplate.radius 3\nObjectTemplate.addVehicleType jeep 3 0.5 10\n"
         "ObjectTemplate.addVehicleType jeep 3 0.5 10\nObjectTemplate.addVehicleType short 3");
     EXPECT_FLOAT_EQ(depot->getRadius(), 3.0f);
-    EXPECT_EQ(depot->vehicles, (std::vector<std::string>{"jeep 3 0.500000 10.000000", "jeep 3 0.500000 10.000000"}));
+    ASSERT_EQ(depot->getVehicleTypes().size(), 2u) << "a line short of arguments adds nothing";
+    EXPECT_EQ(depot->getVehicleTypes()[1].name, "jeep");
+    EXPECT_FLOAT_EQ(depot->getVehicleTypes()[1].amount, 0.5f);
+    EXPECT_FLOAT_EQ(depot->getVehicleTypes()[1].refill, 10.0f);
 
     auto* spawner = made<StandInSpawner>("ObjectSpawner", "spawner");
     ASSERT_NE(spawner, nullptr);
@@ -230,11 +196,11 @@ TEST_F(GameTemplateCommandsTest, TheActiveTemplateKindSelectsAmongCommandsOfOneN
     EXPECT_EQ(spawner->getTeam(), 2u);
     EXPECT_FLOAT_EQ(depot->getRadius(), 3.0f);
 
-    auto* supply = made<StandInSupply>("SupplyObject", "supply");
+    auto* supply = made<game::SupplyObjectTemplate>("SupplyObject", "supply");
     ASSERT_NE(supply, nullptr);
     EXPECT_EQ(line("ObjectTemplate.team"), "0");
     run("ObjectTemplate.addVehicleType VCLand\nObjectTemplate.addVehicleType VCLand\nObjectTemplate.3dMapIcon 6");
-    EXPECT_EQ(supply->categories.size(), 2u);
+    EXPECT_EQ(supply->getVehicleCategories().size(), 2u);
     EXPECT_EQ(supply->get3dMapIcon(), 6);
 
     ASSERT_NE(made<StandInObstacle>("Obstacle", "obstacle"), nullptr);

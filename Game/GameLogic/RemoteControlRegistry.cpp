@@ -1,0 +1,27 @@
+#include "Game/GameLogic/RemoteControlRegistry.h"
+
+namespace game {
+
+void RemoteControlRegistry::registerRemoteControlledObject(world::IObject* object, int id, bool flag)
+{
+    if (object)
+        m_entries[id] = Entry{object, flag};
+}
+
+void RemoteControlRegistry::unregisterRemoteControlledObject(world::IObject* object)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second.object == object)
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+}
+
+world::IObject* RemoteControlRegistry::find(int id) const
+{
+    const auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : it->second.object;
+}
+
+} // namespace game
