@@ -3,6 +3,8 @@
 #include "Core/ClassManager.h"
 #include "Core/Vars.h"
 #include "Game/Objects/Vehicle/EngineTypes.h"
+#include "Game/Objects/Vehicle/NewEngine.h"
+#include "Game/Objects/Vehicle/OldEngine.h"
 #include "Game/Objects/Vehicle/PartSaveLines.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "IO/Input/InputNames.h"
@@ -44,6 +46,7 @@ EngineSoundSettings::EngineSoundSettings()
 
 void registerEngineTweakVariables()
 {
+    engineTweaks();
     for (const auto& tweak : kEngineAudioTweaks)
         core::Vars::getFloat(tweak.name, tweak.value);
 }
@@ -98,7 +101,13 @@ world::IObjectTemplate* EngineTemplate::castToClass(int classId)
 
 world::IObject* EngineTemplate::createObject()
 {
-    return RotationalBundleTemplate::createObject();
+    if (!admitTree())
+        return nullptr;
+    prepareMaterials();
+    // The kind is chosen now: a later engine type change leaves it.
+    if (m_engineType & kEngineFlagNewModel)
+        return static_cast<world::RotationalBundle*>(new NewEngine(this));
+    return static_cast<world::RotationalBundle*>(new OldEngine(this));
 }
 
 void EngineTemplate::setEngineType(int type)
