@@ -4,6 +4,12 @@
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Vehicle/EngineTemplate.h"
 #include "Game/Objects/Vehicle/EngineTypes.h"
+#include "Game/Objects/Vehicle/FloatingBundleTemplate.h"
+#include "Game/Objects/Vehicle/LandingGearTemplate.h"
+#include "Game/Objects/Vehicle/PartTemplateCommands.h"
+#include "Game/Objects/Vehicle/RotorTemplate.h"
+#include "Game/Objects/Vehicle/SpringTemplate.h"
+#include "Game/Objects/Vehicle/WingTemplate.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/IConsole.h"
@@ -23,6 +29,13 @@ struct VehiclePartKind {
 };
 const VehiclePartKind kVehiclePartClasses[] = {
     {kClassIdEngineTemplate, "vosk.zum.world.ObjectTemplate.Engine", &EngineTemplate::createInstance},
+    {kClassIdFloatingBundleTemplate, "vosk.zum.world.ObjectTemplate.FloatingBundle",
+     &core::createInstance<FloatingBundleTemplate>},
+    {kClassIdSpringTemplate, "vosk.zum.world.ObjectTemplate.Spring", &core::createInstance<SpringTemplate>},
+    {kClassIdWingTemplate, "vosk.zum.world.ObjectTemplate.Wing", &core::createInstance<WingTemplate>},
+    {kClassIdLandingGearTemplate, "vosk.zum.world.ObjectTemplate.LandingGear",
+     &core::createInstance<LandingGearTemplate>},
+    {kClassIdRotorTemplate, "vosk.zum.world.ObjectTemplate.Rotor", &core::createInstance<RotorTemplate>},
 };
 
 // The type names, in registration order: Bundle first (the same mapping the
@@ -35,11 +48,11 @@ const struct {
 } kVehiclePartTypeNames[] = {
     {world::kClassIdBundleTemplate, "Bundle"},
     {kClassIdEngineTemplate, "Engine"},
-    {38008, "FloatingBundle"},
-    {38017, "Spring"},
-    {38019, "Wing"},
-    {world::kClassIdLandingGearTemplate, "LandingGear"},
-    {38091, "Rotor"},
+    {kClassIdFloatingBundleTemplate, "FloatingBundle"},
+    {kClassIdSpringTemplate, "Spring"},
+    {kClassIdWingTemplate, "Wing"},
+    {kClassIdLandingGearTemplate, "LandingGear"},
+    {kClassIdRotorTemplate, "Rotor"},
     {38025, "ForceObject"},
     {38018, "MechLegs"},
 };
@@ -60,9 +73,11 @@ void runVehiclePartTemplateRegistrations()
     registerHeatBarConsoleType();
     io::ConsoleMethodList& list = vehiclePartCommandList();
     addEnginePartCommands(list);
+    addPartTemplateCommands(list);
     // The readers of saved lines no command above reads come after the
     // part commands.
     addEnginePartReaders(list);
+    addPartTemplateReaders(list);
     registerEngineTweakVariables();
 }
 
