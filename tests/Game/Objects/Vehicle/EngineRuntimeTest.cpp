@@ -10,6 +10,9 @@
 #include "Game/Objects/Vehicle/NewEngine.h"
 #include "Game/Objects/Vehicle/OldEngine.h"
 #include "IO/Input/InputNames.h"
+#include "Physics/PhysicsNode.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +327,68 @@ TEST_F(EngineRuntimeTest, WheelSideOfTheEngineFollowsItsState)
     EXPECT_EQ(h, 1.0f);
     engine->reportWheelLoad(math::Vec3(0.0f, 0.0f, 1.0f), math::Vec3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(engine->getWheelFeedback(), 1.0f);
+}
+
+
+// The same engines on a vehicle with a physics node of its own.
+class EngineOnNodeTest : public EngineRuntimeTest {
+protected:
+    physics::PhysicsNode* giveNode()
+    {
+        auto* node = new physics::PhysicsNode();
+        node->attach(vehicle);
+        vehicle->setExtension(world::kExtPhysicsNode, node);
+        node->release();
+        // Placed in the world.
+        vehicle->updateFlags(0, world::OFIsDisabled);
+        return node;
+    }
+};
+
+TEST_F(EngineOnNodeTest, HelicopterTakesItsCollectiveAndLiftsTheOccupiedVehicle)
+{
+    game::EngineBase* engine = build("c_ETHelicopter", "ObjectTemplate.maxAngleOfAttack 15\n"
+                                                        "ObjectTemplate.noPropellerEffectAtSpeed 50\n");
+    ASSERT_NE(engine, nullptr);
+    // The engine's thrust axis (its z) points up: the bundle's pitch.
+    engine->setRotation(math::Vec3(0.0f, -90.0f, 0.0f));
+    physics::PhysicsNode* node = giveNode();
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    // Nobody aboard: no force.
+    for (int i = 0; i < 10; ++i)
+        step(engine, 1.0f);
+    ASSERT_NEAR(engine->getAbsoluteTransformation().getRow(2).y, 1.0f, 1e-3f);
+    EXPECT_EQ(node->getAcceleration().y, 0.0f);
+    EXPECT_NEAR(engine->getCollectiveAngle(), 15.0f * kEngineTestDegToRad, 1e-5f);
+    vehicle->occupant = &driver;
+    step(engine, 1.0f);
+    EXPECT_GT(node->getAcceleration().y, 0.0f);
+    EXPECT_TRUE(std::isfinite(node->getAcceleration().x) && std::isfinite(node->getAngularAcceleration().z));
+}
+
+TEST_F(EngineOnNodeTest, EachTankFadesItsLoadWithItsOwnDifferential)
+{
+    // The same load and speed; the tank with the small differential has
+    // faded its load out at this speed, the other has not, whichever
+    // moved first.
+    auto tankRpm = [&](float differential) {
+        game::EngineBase* engine = build("c_ETTank", "ObjectTemplate.differential " + std::to_string(differential) + "\n");
+        physics::PhysicsNode* node = giveNode();
+        node->setVelocity(math::Vec3(0.0f, 0.0f, 5.0f));
+        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+        engine->reportWheelLoad(math::Vec3(0.0f, 0.0f, 0.5f), math::Vec3(0.0f, 0.0f, 1.0f));
+        step(engine, 1.0f);
+        const float rpm = engine->getRpm();
+        vehicle->destroy(true);
+        vehicle = nullptr;
+        templates->deleteTemplates(false);
+        return rpm;
+    };
+    const float bigFirst = tankRpm(40.0f);
+    const float small = tankRpm(4.0f);
+    const float big = tankRpm(40.0f);
+    EXPECT_GT(small, big);
+    EXPECT_EQ(big, bigFirst);
 }
 
 } // namespace
