@@ -22,13 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr float kPartTestStep = 1.0f / 30.0f;
 
-// A game that records the objects it is asked to destroy.
+// A game that records the objects it is asked to destroy and the
+// networkables it is asked to make.
 class RecordingGame : public worldtest::TestGame {
 public:
     bool destroyObject(world::IObject* object) override
@@ -36,7 +38,13 @@ public:
         destroyed.push_back(object);
         return true;
     }
+    bool createNetworkable(world::IObject* object, int classId) override
+    {
+        networkables.emplace_back(object->getTemplate()->getName(), classId);
+        return true;
+    }
     std::vector<world::IObject*> destroyed;
+    std::vector<std::pair<std::string, int>> networkables;
 };
 
 class PartRuntimeTest : public vehicleparttest::VehiclePartFixture {
@@ -119,6 +127,22 @@ TEST_F(PartRuntimeTest, WheelFindsTheNearestEngineAboveItAndDestroysOnMaterial66
     wheel->update(kPartTestStep, 3);
     EXPECT_FALSE(wheel->hasContact());
     world::setWorldGame(&game);
+}
+
+TEST_F(PartRuntimeTest, EnginesAndWheelsThatNameANetworkableInfoGetTheirGhosts)
+{
+    RecordingGame recording;
+    world::setWorldGame(&recording);
+    buildVehicle("ObjectTemplate.create Spring wheel\nObjectTemplate.networkableInfo part_info\n"
+                 "ObjectTemplate.create Spring plain_wheel\n"
+                 "ObjectTemplate.create Engine motor\nObjectTemplate.networkableInfo part_info\n"
+                 "ObjectTemplate.addTemplate wheel\nObjectTemplate.addTemplate plain_wheel\n"
+                 "ObjectTemplate.create Bundle vehicle\nObjectTemplate.addTemplate motor\n");
+    world::setWorldGame(&game);
+    const std::vector<std::pair<std::string, int>> expected = {{"motor", 39011}, {"wheel", 39004}};
+    auto sorted = recording.networkables;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
 }
 
 TEST_F(PartRuntimeTest, HullWithoutPitchRangeKeepsItsOffsetAtZero)
