@@ -10,6 +10,7 @@
 #include "Game/Objects/Vehicle/NewEngine.h"
 #include "Game/Objects/Vehicle/OldEngine.h"
 #include "IO/Input/InputNames.h"
+#include "Physics/HeightmapCluster.h"
 #include "Physics/PhysicsNode.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -389,6 +390,60 @@ TEST_F(EngineOnNodeTest, EachTankFadesItsLoadWithItsOwnDifferential)
     const float big = tankRpm(40.0f);
     EXPECT_GT(small, big);
     EXPECT_EQ(big, bigFirst);
+}
+
+// Water at a fixed height everywhere.
+class EngineTestWater : public physics::HeightmapCluster {
+public:
+    float level = 0.0f;
+    float getWaterHeight(float, float) override { return level; }
+    float getWaterHeight(const math::Vec3&) override { return level; }
+
+protected:
+    ~EngineTestWater() override = default;
+};
+
+TEST_F(EngineOnNodeTest, PropellersPushOnlyOnTheirSideOfTheWaterSurface)
+{
+    auto* water = new EngineTestWater();
+    physics::g_heightmapCluster = water;
+    const struct {
+        const char* type;
+        float waterLevel;
+        bool pushes;
+        float rpmAfter; // -1: not checked
+    } cases[] = {
+        // A ship's propeller out of the water races and pushes nothing.
+        {"c_ETShip", -5.0f, false, 1.0f},
+        {"c_ETShip", 5.0f, true, -1.0f},
+        // An aircraft propeller below the surface stops.
+        {"c_ETPlane", 5.0f, false, 0.0f},
+        {"c_ETPlane", -5.0f, true, -1.0f},
+    };
+    for (const auto& c : cases) {
+        water->level = c.waterLevel;
+        game::EngineBase* engine = build(c.type);
+        physics::PhysicsNode* node = giveNode();
+        vehicle->occupant = &driver;
+        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+        // Once the engine turns (past the first steps).
+        bool pushed = false;
+        for (int i = 0; i < 20; ++i) {
+            node->setAcceleration(math::Vec3());
+            step(engine, 1.0f);
+            if (i >= 5)
+                pushed |= node->getAcceleration().lengthSquared() > 0.0f;
+        }
+        EXPECT_EQ(pushed, c.pushes) << c.type << " at water " << c.waterLevel;
+        if (c.rpmAfter >= 0.0f) {
+            EXPECT_EQ(engine->getRpm(), c.rpmAfter) << c.type << " at water " << c.waterLevel;
+        }
+        vehicle->destroy(true);
+        vehicle = nullptr;
+        templates->deleteTemplates(false);
+    }
+    physics::g_heightmapCluster = nullptr;
+    water->release();
 }
 
 } // namespace
