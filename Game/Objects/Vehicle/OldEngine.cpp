@@ -196,11 +196,12 @@ void OldEngine::applyForces(float)
     }
 
     math::Vec3 axis = axis0;
-    const float noPropeller = t->m_noPropellerEffectAtSpeed;
-    if (!(std::fabs(noPropeller) > 0.0f)) {
+    // The propeller's fade with speed; 0 leaves the propeller without it.
+    float inverseNoPropeller = 0.0f;
+    if (std::fabs(t->m_noPropellerEffectAtSpeed) > 0.0f)
+        inverseNoPropeller = 1.0f / t->m_noPropellerEffectAtSpeed;
+    else
         reportInertValue("noPropellerEffectAtSpeed");
-        return;
-    }
     if (type & kEngineFlagHelicopter) {
         math::Vec3 v = node->getVelocityAtPoint(position);
         if (t->getPureRotational())
@@ -208,7 +209,7 @@ void OldEngine::applyForces(float)
         const float c = m_rpm * std::fabs(m_rpm) + 0.1f * std::fabs(m_rpm);
         reportWheelLoad(axis * c, axis);
         float lift = getThrustScale() * c * m_collectiveAngle -
-                     (std::fabs(m_collectiveAngle) + 1.0f) / noPropeller * math::Vec3::dot(v, axis);
+                     (std::fabs(m_collectiveAngle) + 1.0f) * inverseNoPropeller * math::Vec3::dot(v, axis);
         axis.y *= oldEngineAltitudeFade(position.y);
         const float perp = t->m_noEffectAtPerpSpeed;
         if (std::fabs(perp) > 0.0f) {
@@ -271,7 +272,7 @@ void OldEngine::applyForces(float)
         return;
     }
 
-    const float s = oldEngineClamp(math::Vec3::dot(node->getVelocity(), axis) / noPropeller *
+    const float s = oldEngineClamp(math::Vec3::dot(node->getVelocity(), axis) * inverseNoPropeller *
                                        oldEngineAltitudeFade(position.y),
                                    -0.2f, 5.0f);
     const float e = m_rpm - s;

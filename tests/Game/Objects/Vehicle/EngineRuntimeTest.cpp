@@ -446,4 +446,27 @@ TEST_F(EngineOnNodeTest, PropellersPushOnlyOnTheirSideOfTheWaterSurface)
     water->release();
 }
 
+TEST_F(EngineOnNodeTest, ZeroSpeedScalesLeaveThePropellerWithoutItsFade)
+{
+    const char* const kinds[] = {"c_ETPlane", "c_ETHelicopter"};
+    for (const char* type : kinds) {
+        game::EngineBase* engine = build(type, "ObjectTemplate.noPropellerEffectAtSpeed 0\n"
+                                               "ObjectTemplate.noEffectAtPerpSpeed 0\n"
+                                               "ObjectTemplate.setGearRatios 0 0 0 0 0\n");
+        physics::PhysicsNode* node = giveNode();
+        node->setVelocity(math::Vec3(3.0f, 1.0f, 20.0f));
+        vehicle->occupant = &driver;
+        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+        for (int i = 0; i < 30; ++i) {
+            step(engine, 1.0f);
+            const math::Vec3 a = node->getAcceleration();
+            ASSERT_TRUE(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z)) << type << " step " << i;
+            ASSERT_TRUE(std::isfinite(engine->getRpm())) << type;
+        }
+        vehicle->destroy(true);
+        vehicle = nullptr;
+        templates->deleteTemplates(false);
+    }
+}
+
 } // namespace
