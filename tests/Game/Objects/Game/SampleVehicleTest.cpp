@@ -7,6 +7,9 @@
 
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Game/Objects/Vehicle/EngineBase.h"
+#include "Game/Objects/Vehicle/SpringObject.h"
+#include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 #include "Scene/Object/IEntryPoint.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +42,8 @@ const struct {
     {"Camera", "sample_carrier_left_camera"},
     {"Camera", "sample_carrier_right_camera"},
     {"EntryPoint", "sample_carrier_entry"},
+    {"Spring", "sample_carrier_wheel"},
+    {"Engine", "sample_carrier_engine"},
     {"PlayerControlObject", "sample_carrier_gunner"},
     {"PlayerControlObject", "sample_carrier_passenger_left"},
     {"PlayerControlObject", "sample_carrier_passenger_right"},
@@ -55,7 +60,28 @@ int sampleVehicleChildrenWith(world::IObject* parent, int interfaceId)
     return n;
 }
 
-using SampleVehicleTest = pcotest::PcoFixture;
+// With the vehicle part kinds registered as the program registers them.
+class SampleVehicleTest : public pcotest::PcoFixture {
+protected:
+    void SetUp() override
+    {
+        game::runVehiclePartTemplateRegistrations();
+        PcoFixture::SetUp();
+        parts = new game::VehiclePartTemplateModule();
+        classes->registerServer(parts);
+        parts->init();
+    }
+    void TearDown() override
+    {
+        templates->deleteTemplates(false);
+        parts->deinit();
+        classes->unregisterServer(parts);
+        parts->release();
+        PcoFixture::TearDown();
+    }
+
+    game::VehiclePartTemplateModule* parts = nullptr;
+};
 
 TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
 {
@@ -80,6 +106,21 @@ TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
             EXPECT_EQ(p->getWeapon(group), nullptr) << names[id] << " group " << group;
     }
     EXPECT_EQ(sampleVehicleChildrenWith(carrier, world::kIdPlayerControlObject), 3);
+
+    // The drive: a car's engine and its four wheels, each wheel finding it.
+    game::EngineBase* engine = nullptr;
+    for (world::IObject* c = carrier->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* e = dynamic_cast<game::EngineBase*>(c))
+            engine = e;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->getEngineType(), 2);
+    int wheels = 0;
+    for (world::IObject* c = engine->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* wheel = dynamic_cast<game::SpringObject*>(c)) {
+            ++wheels;
+            EXPECT_EQ(wheel->getEngine(), static_cast<physics::IWheelEngine*>(engine));
+        }
+    EXPECT_EQ(wheels, 4);
 }
 
 TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
