@@ -232,9 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* part : {"fuzz_engine", "fuzz_hull", "fuzz_wing", "fuzz_gear"})
         w.answer(std::string("ObjectTemplate.addTemplate ") + part);
     world::IObjectTemplate* vehicleTemplate = w.templates->findTemplate("fuzz_vehicle");
-    world::IObject* vehicle = vehicleTemplate ? vehicleTemplate->createObject() : nullptr;
+    world::IObject* vehicle = vehicleTemplate ? w.objects->createObject(vehicleTemplate, 0, nullptr) : nullptr;
     if (vehicle) {
-        vehicle->initialize();
         for (int step = 0; step < kPartDriveSteps; ++step) {
             io::PlayerInputFrame input;
             const float t = throttles.empty() ? 1.0f : throttles[static_cast<std::size_t>(step) % throttles.size()];
@@ -245,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             partVisit(vehicle, input, step);
         }
         vehicle->destroy(true);
+        w.objects->processDestroyedObjects();
     }
     partClear(w);
     return 0;
