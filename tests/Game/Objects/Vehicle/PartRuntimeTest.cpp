@@ -18,6 +18,7 @@
 #include "IO/Input/InputNames.h"
 #include "Physics/FloatingBundlePhysicsNode.h"
 #include "Physics/IPhysicsNode.h"
+#include "Physics/PhysicsNode.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,32 @@ TEST_F(PartRuntimeTest, RotorSpinsWithItsEngineSwitchesLookAndSpinsDownOver3s)
     last = rotor->getAngle(2);
     rotor->spin(kPartTestStep);
     EXPECT_EQ(rotor->getAngle(2), last);
+}
+
+TEST_F(PartRuntimeTest, GearGoesUpWithSpeedOverNoGroundAndStaysUpWithoutGroundBelow)
+{
+    buildVehicle("ObjectTemplate.create LandingGear gear\n"
+                 "ObjectTemplate.maxRotation 90/0/0\nObjectTemplate.maxSpeed 1/0/0\nObjectTemplate.acceleration 90/0/0\n"
+                 "ObjectTemplate.create Bundle vehicle\nObjectTemplate.addTemplate gear\n");
+    auto* gear = dynamic_cast<game::LandingGearObject*>(vehicle->getFirstChild());
+    ASSERT_NE(gear, nullptr);
+    auto* node = new physics::PhysicsNode();
+    node->attach(vehicle);
+    vehicle->setExtension(world::kExtPhysicsNode, node);
+    node->release();
+    // Nothing below: the height is unbounded, so the speed alone raises it,
+    // and without ground within gearDownHeight it never comes down.
+    const struct {
+        float speed;
+        bool up;
+    } steps[] = {{50.0f, false}, {70.0f, true}, {65.0f, true}, {60.0f, true}, {10.0f, true}};
+    for (const auto& s : steps) {
+        node->setVelocity(math::Vec3(0.0f, 0.0f, s.speed));
+        core::advanceTicks(1);
+        gear->update(kPartTestStep, 3);
+        EXPECT_EQ(gear->isGearUp(), s.up) << s.speed;
+    }
+    EXPECT_GT(gear->measureHeight(), 1e30f);
 }
 
 } // namespace
