@@ -3,29 +3,12 @@
 // registered and initialised as the program does, and an optional stand-in
 // sound template kind so the parts' sound children can be made.
 
+#include "../Base/SoundKindStandIn.h"
 #include "../Base/TemplateTestSupport.h"
 
-#include "Core/IModule.h"
-#include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 
 namespace vehicleparttest {
-
-class PartSoundKindModule : public core::RefCounted<core::IModule> {
-public:
-    void* queryInterface(int id) override
-    {
-        return id == core::kIdRefCounted || id == core::kIdModule ? static_cast<core::IModule*>(this) : nullptr;
-    }
-    void registerClasses(std::vector<core::ClassInfo>& classes) override
-    {
-        classes.push_back({world::kClassIdSoundTemplate, "test.SoundTemplate",
-                           &core::createInstance<world::SimpleObjectTemplate>});
-    }
-    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
-    bool init() override { return true; }
-    bool deinit() override { return true; }
-};
 
 class VehiclePartFixture : public templatetest::TemplateFixture {
 protected:
@@ -51,7 +34,7 @@ protected:
     }
     void addSoundKind()
     {
-        sounds = new PartSoundKindModule();
+        sounds = new templatetest::SoundKindStandIn();
         classes->registerServer(sounds);
     }
     // The template's save is the same after every template was deleted and
@@ -66,7 +49,7 @@ protected:
     }
 
     game::VehiclePartTemplateModule* parts = nullptr;
-    PartSoundKindModule* sounds = nullptr;
+    templatetest::SoundKindStandIn* sounds = nullptr;
 };
 
 } // namespace vehicleparttest
