@@ -82,13 +82,12 @@ void OldEngine::update(float dt, int flags)
     EngineTemplate* t = m_template;
     const int type = getEngineType();
     physics::IPhysicsNode* node = rootNode();
-    float steeringFraction = 0.0f;
     driveCollective(node, dt);
     if (!getParent())
         return;
     runRotationSteps(dt);
     const float rpmTarget = rotationFraction(2);
-    steeringFraction = rotationFraction(0);
+    const float steeringFraction = rotationFraction(0);
     const float throttle = m_input.z;
     m_isReversing = (throttle < -0.1f && m_rpm > 0.0f) || (throttle > 0.1f && m_rpm < 0.0f);
 
@@ -144,12 +143,9 @@ void OldEngine::update(float dt, int flags)
     applyForces(dt);
 
     if (node && node->isSleeping()) {
-        world::IPlayerControlObject* control = nullptr;
         world::IObject* root = world::getRoot(this);
-        if (root)
-            root->queryInterface(world::kIdPlayerControlObject);
-        control = root ? static_cast<world::IPlayerControlObject*>(root->queryInterface(world::kIdPlayerControlObject))
-                       : nullptr;
+        auto* control = root ? static_cast<world::IPlayerControlObject*>(root->queryInterface(world::kIdPlayerControlObject))
+                             : nullptr;
         const bool occupied = control && control->isOccupied(true);
         if (!occupied && !(m_shutdownTimer > 0.0f))
             updateFlags(0, world::OFHasUpdate);
