@@ -45,7 +45,12 @@ bool WingTemplate::saveConsoleLines(std::ostream& stream)
     partValueLineOutside(text, "setWingLift", m_wingLift, 1.0f);
     partValueLineOutside(text, "setFlapLift", m_flapLift, 0.1f);
     partFlagLine(text, "setLiftRegulated", m_liftRegulated);
+    const std::size_t before = text.size();
     partValueLineOutside(text, "setRegulateToLift", m_regulateToLift, 4.91f);
+    // Reading the regulate-to-lift line turns the regulation on; a wing
+    // whose regulation was turned off after it says so again.
+    if (text.size() != before && !m_liftRegulated)
+        text += "ObjectTemplate.setLiftRegulated 0\n";
     partValueLineOutside(text, "setWingToRegulatorRatio", m_wingToRegulatorRatio, 1.0f);
     partValueLineUnless(text, "startDelay", m_startDelay, 0.0f);
     return world::writeConsoleText(stream, text);

@@ -127,6 +127,15 @@ TEST_F(PartTemplatesTest, WingSavesItsOffsetAlwaysAndRegulationWithItsLift)
                                                 "ObjectTemplate.setRegulateToLift 5\n"
                                                 "ObjectTemplate.startDelay 2\n");
     expectRoundTrip("Wing", "w");
+
+    // Regulation turned off after a regulate-to-lift value stays off.
+    run("ObjectTemplate.create Wing quiet\n"
+        "ObjectTemplate.regulateToLift 0\n"
+        "ObjectTemplate.liftRegulated 0\n");
+    EXPECT_EQ(linesFrom("quiet", "setRegulateToLift"), "ObjectTemplate.setRegulateToLift 0\n"
+                                                       "ObjectTemplate.setLiftRegulated 0\n");
+    expectRoundTrip("Wing", "quiet");
+    EXPECT_FALSE(part<game::WingTemplate>("quiet", game::kClassIdWingTemplate)->m_liftRegulated);
 }
 
 TEST_F(PartTemplatesTest, SpringFloatingBundleAndLandingGearRoundTrips)
