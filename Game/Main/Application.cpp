@@ -39,6 +39,7 @@
 #include "Game/Main/CommandLineOptions.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
+#include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 #include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
@@ -111,6 +112,7 @@ void runStartupRegistrations()
     // So do the supply drops.
     g_supplyDropManager = &supplyDropManagerInstance();
     world::runEngineTemplateRegistrations();
+    game::runVehiclePartTemplateRegistrations();
     game::runWorldTemplateRegistrations();
     game::runTemplateComponentRegistrations();
     game::runSpawnSystemRegistrations();

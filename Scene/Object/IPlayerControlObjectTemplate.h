@@ -103,6 +103,8 @@ public:
     virtual int getTemplateIndex() { return -1; }
     virtual void setTemplateFactor(float value) { (void)value; }
     virtual float getTemplateFactor() { return 0.0f; }
+    // The factor on a propelled vehicle's thrust while it sprints.
+    virtual float getSprintFactor() { return 1.0f; }
 
     // The seat.
     virtual void setSeatLeftRotationLimit(float value) { (void)value; }

@@ -60,6 +60,7 @@ public:
 
     void setPcoId(int id) override { m_pcoId = id; }
     int getPcoId() override { return m_pcoId; }
+    float getSprintFactor() override { return m_sprintFactor; }
     void addPcoFlags(int flags) override { m_pcoFlags |= flags; }
     int getPcoFlags() override { return m_pcoFlags; }
 

@@ -3,6 +3,7 @@
 // its property commands, the seat, and its save lines read back.
 
 #include "SoldierTestSupport.h"
+#include "../Base/SoundKindStandIn.h"
 
 #include "Core/IModule.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
@@ -35,24 +36,6 @@ const char* const kPcoSaveNames[] = {
     "criticalDamageScaleModifier", "scaleInputOnCriticalDamage", "noSoldierCollisionTimer",
     "noInitialCollisionWithLauncher"};
 
-// A stand-in sound template kind, so the template's sound children can be
-// made.
-class PcoSoundKindModule : public core::RefCounted<core::IModule> {
-public:
-    void* queryInterface(int id) override
-    {
-        return id == core::kIdRefCounted || id == core::kIdModule ? static_cast<core::IModule*>(this) : nullptr;
-    }
-    void registerClasses(std::vector<core::ClassInfo>& classes) override
-    {
-        classes.push_back({world::kClassIdSoundTemplate, "test.SoundTemplate",
-                           &core::createInstance<world::SimpleObjectTemplate>});
-    }
-    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
-    bool init() override { return true; }
-    bool deinit() override { return true; }
-};
-
 class PcoTemplateTest : public soldiertest::SoldierFixture {
 protected:
     PlayerControlObjectTemplate* pco(const std::string& name)
@@ -69,7 +52,7 @@ TEST_F(PcoTemplateTest, TypeClassInterfacesAndSoundChildren)
     ASSERT_TRUE(classes->getClassName(50370, className));
     EXPECT_EQ(className, "vosk.zum.world.ObjectTemplate.PlayerControlObject");
 
-    auto* sounds = new PcoSoundKindModule();
+    auto* sounds = new templatetest::SoundKindStandIn();
     classes->registerServer(sounds);
     run("ObjectTemplate.create PlayerControlObject car");
     PlayerControlObjectTemplate* t = pco("car");

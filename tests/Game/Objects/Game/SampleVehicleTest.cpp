@@ -7,6 +7,13 @@
 
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Game/Objects/Vehicle/EngineBase.h"
+#include "Game/Objects/Vehicle/FloatingBundleObject.h"
+#include "Game/Objects/Vehicle/LandingGearObject.h"
+#include "Game/Objects/Vehicle/RotorObject.h"
+#include "Game/Objects/Vehicle/WingObject.h"
+#include "Game/Objects/Vehicle/SpringObject.h"
+#include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 #include "Scene/Object/IEntryPoint.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +27,9 @@ namespace {
 
 using game::PlayerControlObject;
 
-std::string sampleVehicleScript()
+std::string sampleVehicleScript(const char* file = "sample_carrier.con")
 {
-    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/vehicles/sample_carrier.con",
-                     std::ios::binary);
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/vehicles/" + file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -39,6 +45,8 @@ const struct {
     {"Camera", "sample_carrier_left_camera"},
     {"Camera", "sample_carrier_right_camera"},
     {"EntryPoint", "sample_carrier_entry"},
+    {"Spring", "sample_carrier_wheel"},
+    {"Engine", "sample_carrier_engine"},
     {"PlayerControlObject", "sample_carrier_gunner"},
     {"PlayerControlObject", "sample_carrier_passenger_left"},
     {"PlayerControlObject", "sample_carrier_passenger_right"},
@@ -55,7 +63,28 @@ int sampleVehicleChildrenWith(world::IObject* parent, int interfaceId)
     return n;
 }
 
-using SampleVehicleTest = pcotest::PcoFixture;
+// With the vehicle part kinds registered as the program registers them.
+class SampleVehicleTest : public pcotest::PcoFixture {
+protected:
+    void SetUp() override
+    {
+        game::runVehiclePartTemplateRegistrations();
+        PcoFixture::SetUp();
+        parts = new game::VehiclePartTemplateModule();
+        classes->registerServer(parts);
+        parts->init();
+    }
+    void TearDown() override
+    {
+        templates->deleteTemplates(false);
+        parts->deinit();
+        classes->unregisterServer(parts);
+        parts->release();
+        PcoFixture::TearDown();
+    }
+
+    game::VehiclePartTemplateModule* parts = nullptr;
+};
 
 TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
 {
@@ -80,6 +109,21 @@ TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
             EXPECT_EQ(p->getWeapon(group), nullptr) << names[id] << " group " << group;
     }
     EXPECT_EQ(sampleVehicleChildrenWith(carrier, world::kIdPlayerControlObject), 3);
+
+    // The drive: a car's engine and its four wheels, each wheel finding it.
+    game::EngineBase* engine = nullptr;
+    for (world::IObject* c = carrier->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* e = dynamic_cast<game::EngineBase*>(c))
+            engine = e;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->getEngineType(), 2);
+    int wheels = 0;
+    for (world::IObject* c = engine->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* wheel = dynamic_cast<game::SpringObject*>(c)) {
+            ++wheels;
+            EXPECT_EQ(wheel->getEngine(), static_cast<physics::IWheelEngine*>(engine));
+        }
+    EXPECT_EQ(wheels, 4);
 }
 
 TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
@@ -99,6 +143,49 @@ TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
     EXPECT_EQ(withoutAddresses(run(again)), "") << again;
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(save(kSampleVehicleTemplates[i].name), first[i]) << kSampleVehicleTemplates[i].name;
+}
+
+// The boat, the helicopter and the plane of the sample level: their scripts
+// load without an error line and each vehicle carries its parts.
+TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
+{
+    const struct {
+        const char* file;
+        const char* root;
+        int engineType;
+        int hulls;
+        int rotors;
+        int wings;
+        int gears;
+    } vehicles[] = {{"sample_boat.con", "sample_boat", 9, 1, 0, 0, 0},
+                    {"sample_helicopter.con", "sample_helicopter", 33, 0, 1, 0, 0},
+                    {"sample_plane.con", "sample_plane", 1, 0, 0, 2, 1}};
+    for (const auto& v : vehicles) {
+        const std::string script = sampleVehicleScript(v.file);
+        ASSERT_FALSE(script.empty()) << v.file;
+        EXPECT_EQ(withoutAddresses(run(script)), "") << v.file;
+        PlayerControlObject* vehicle = make(v.root);
+        ASSERT_NE(vehicle, nullptr) << v.root;
+        game::EngineBase* engine = nullptr;
+        int hulls = 0, rotors = 0, wings = 0, gears = 0;
+        for (world::IObject* c = vehicle->getFirstChild(); c; c = c->getNextSibling()) {
+            if (auto* e = dynamic_cast<game::EngineBase*>(c))
+                engine = e;
+            hulls += dynamic_cast<game::FloatingBundleObject*>(c) != nullptr;
+            wings += dynamic_cast<game::WingObject*>(c) != nullptr;
+            gears += dynamic_cast<game::LandingGearObject*>(c) != nullptr;
+            if (auto* rotor = dynamic_cast<game::RotorObject*>(c)) {
+                ++rotors;
+                EXPECT_EQ(rotor->getEngine(), engine) << v.root;
+            }
+        }
+        ASSERT_NE(engine, nullptr) << v.root;
+        EXPECT_EQ(engine->getEngineType(), v.engineType) << v.root;
+        EXPECT_EQ(hulls, v.hulls) << v.root;
+        EXPECT_EQ(rotors, v.rotors) << v.root;
+        EXPECT_EQ(wings, v.wings) << v.root;
+        EXPECT_EQ(gears, v.gears) << v.root;
+    }
 }
 
 } // namespace
