@@ -88,6 +88,7 @@ ServerGameLogic::ServerGameLogic()
     g_spawnObjectInFront = &serverGameLogicSpawnObjectInFront;
     m_isServer = true;
     setSoldierRules(&m_soldierRules);
+    setArmorRules(&m_armorRules);
     reset();
     // The strike-targeting tool, the commander asset timers and the UAV
     // orbit control are made here by their owners once they exist.
@@ -97,6 +98,8 @@ ServerGameLogic::~ServerGameLogic()
 {
     if (getSoldierRules() == &m_soldierRules)
         setSoldierRules(nullptr);
+    if (getArmorRules() == &m_armorRules)
+        setArmorRules(nullptr);
     if (g_supplyDropManager)
         g_supplyDropManager->clear();
     if (g_serverGameLogicRoundControl.logic == this) {

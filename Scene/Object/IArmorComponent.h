@@ -72,6 +72,9 @@ public:
     virtual std::vector<DamageRecord> getVehicleDamageRecords() { return {}; }
     // Forgets the attacker's records in both lists.
     virtual void removeDamageRecords(IPlayer*) {}
+    // Damage the damage rules decided on, with the attacker to remember.
+    virtual void takeDamage(float /*damage*/, IPlayer* /*attacker*/) {}
+    // Adds a percentage of the maximum hit points.
     virtual void repair(float) {}
     // Healing a wounded soldier; raising its hit points to a floor.
     virtual void heal(float amount) { repair(amount); }

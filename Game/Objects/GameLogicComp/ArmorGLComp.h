@@ -70,7 +70,7 @@ public:
 
     // Damage (server only): ignored when zero, not finite, while spawn
     // protected or once destroyed.
-    void takeDamage(float damage, world::IPlayer* attacker);
+    void takeDamage(float damage, world::IPlayer* attacker) override;
     // Adds the percentage of the maximum hit points (server only).
     void repair(float percent) override;
     void addRevivePoints(float points);
