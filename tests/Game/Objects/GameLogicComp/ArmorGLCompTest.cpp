@@ -381,4 +381,37 @@ TEST_F(ArmorGLCompTest, HitDirectionsIndicatorsAndEffectChildrenStayBounded)
     EXPECT_EQ(armor->getArmorEffectCount(), 32);
 }
 
+TEST_F(ArmorGLCompTest, AnExplodingPartBreaksAwayWhenItsArmorIsDestroyed)
+{
+    templates->deleteTemplates(false);
+    run("ObjectTemplate.create Bundle turret\nObjectTemplate.setExplodePartAtDestroy 1\n"
+        "ObjectTemplate.create Bundle hatch\n"
+        "ObjectTemplate.create Bundle tank\nObjectTemplate.createComponent Armor\n"
+        "ObjectTemplate.addTemplate turret\nObjectTemplate.addTemplate hatch");
+    world::IObject* tank = templates->findTemplate("tank")->createObject();
+    ASSERT_NE(tank, nullptr);
+    tank->initialize();
+    auto* armor = static_cast<game::ArmorGLComp*>(static_cast<world::IObjectExtension*>(
+        tank->getExtension(game::kClassIdArmorRuntime, world::kIdObjectExtension)));
+    ASSERT_NE(armor, nullptr);
+    world::IObject* turret = tank->getFirstChild();
+    ASSERT_NE(turret, nullptr);
+    world::IObject* hatch = turret->getNextSibling();
+    ASSERT_NE(hatch, nullptr);
+
+    // A wreck keeps its parts; the event of a destroyed one throws the
+    // exploding part off.
+    armor->setHitPoints(-5.0f);
+    EXPECT_EQ(turret->getParent(), tank);
+    armor->setHitPoints(20.0f);
+    ASSERT_FALSE(armor->isWreck());
+    armor->setHitPoints(-10.0f);
+    EXPECT_EQ(armor->getDamageState(), 2);
+    EXPECT_EQ(turret->getParent(), nullptr);
+    EXPECT_EQ(hatch->getParent(), tank) << "a part without the flag stays";
+    turret->destroy(true);
+    turret->release();
+    tank->destroy(true);
+}
+
 } // namespace
