@@ -60,6 +60,10 @@ public:
     // -100 or below: no such level.
     virtual float getOnlyDamageFromChildrenLevel() { return -100.0f; }
     virtual bool getTakeDamageFromOwnTeam() { return true; }
+    // The armor template's modifiers of collision damage: the speed term's
+    // factor and the least impact angle counted.
+    virtual float getSpeedMod() { return 1.0f; }
+    virtual float getAngleMod() { return 0.0f; }
     // The attacker and the two damaging objects the armor remembers.
     virtual IPlayer* getLastAttacker() { return nullptr; }
     virtual void getLastDamagingObjects(IObject*& first, IObject*& second)

@@ -101,9 +101,9 @@ public:
     float getRemovalStartTime() const { return m_removalStartTime; }
 
     // Template values.
-    float getAngleMod();
+    float getAngleMod() override;
     float getAttackDamage();
-    float getSpeedMod();
+    float getSpeedMod() override;
     bool takesDeepWaterDamage();
     float getExplosionForceMod();
     float getExplosionForceMax();
