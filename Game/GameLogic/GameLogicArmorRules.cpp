@@ -2,7 +2,9 @@
 
 #include "Core/EventManager.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
@@ -41,11 +43,22 @@ void GameLogicArmorRules::sendDamage(const ArmorDamage& damage)
     m_logic.damageObject(call);
 }
 
-void GameLogicArmorRules::requestExplosion(const ArmorExplosion&)
+void GameLogicArmorRules::requestExplosion(const ArmorExplosion& explosion)
 {
-    // The armor's explosions are carried out by the explosion damage, which
-    // registers with the server game logic once it exists; until then an
-    // armor's explosion hurts nobody.
+    if (!m_explosions)
+        return;
+    ExplosionRecord record;
+    record.position = explosion.position;
+    record.radius = explosion.radius;
+    record.material = explosion.material;
+    record.damage = explosion.damage;
+    record.attacker = explosion.attacker;
+    record.sourceArmor = explosion.armor;
+    record.force = explosion.force;
+    record.source = explosion.object;
+    // The exploding object is in its own blast (its armor is never hurt).
+    record.includeSource = true;
+    m_explosions->applyExplosion(record);
 }
 
 void GameLogicArmorRules::removeObject(world::IObject* object)

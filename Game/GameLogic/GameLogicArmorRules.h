@@ -2,13 +2,15 @@
 // What the armor asks of the game on the server: its periodic damage goes
 // back through the server game logic's damage entry, removals through the
 // game server, a revival to the ready clients; the titan manager answers the
-// titan test and the terrain the water surface. The server game logic
+// titan test and the terrain the water surface; its explosions go to the
+// explosion damage. The server game logic
 // registers one while it exists.
 
 #include "Game/Objects/GameLogicComp/ArmorRules.h"
 
 namespace game {
 
+class ExplosionDamage;
 class GameLogic;
 
 class GameLogicArmorRules final : public IArmorRules {
@@ -18,7 +20,7 @@ public:
     // top damage dealer.
     static constexpr float kDefaultAssistPercentage = 50.0f;
 
-    explicit GameLogicArmorRules(GameLogic& logic) : m_logic(logic) {}
+    GameLogicArmorRules(GameLogic& logic, ExplosionDamage* explosions) : m_logic(logic), m_explosions(explosions) {}
 
     bool isServer() override;
     int gameStatus() override;
@@ -33,6 +35,7 @@ public:
 
 private:
     GameLogic& m_logic;
+    ExplosionDamage* m_explosions;
 };
 
 } // namespace game

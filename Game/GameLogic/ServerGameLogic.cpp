@@ -139,6 +139,8 @@ void ServerGameLogic::update(float dt)
     if (!m_levelLoaded)
         return;
     GameLogic::update(dt);
+    // Last frame's blasts, all judged against the same world.
+    m_explosions.applyQueuedExplosionDamage();
     if (g_supplyDropManager)
         g_supplyDropManager->update();
     if (m_gameStatus == 1)

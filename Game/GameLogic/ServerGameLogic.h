@@ -6,6 +6,7 @@
 // and the tickets of both teams.
 
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogicArmorRules.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
 #include "Scene/Object/IPlayer.h"
@@ -172,7 +173,8 @@ private:
 
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
-    GameLogicArmorRules m_armorRules{*this};
+    ExplosionDamage m_explosions{*this};
+    GameLogicArmorRules m_armorRules{*this, &m_explosions};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

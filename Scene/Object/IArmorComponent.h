@@ -41,6 +41,13 @@ public:
     virtual int getEmpDamageNumStep() = 0;
     // Sets the level (kept in 0..getEmpDamageNumStep by the armor).
     virtual void setEmpLevel(int) {}
+    // EMP damage raises the level by the armor template's step size.
+    virtual void addEmpDamage(float) {}
+    // An EMP reaches the armor at any distance, scaled by the modifier.
+    virtual bool getEmpDamageIgnoreRadius() { return false; }
+    virtual float getEmpDamageIgnoreRadiusModifier() { return 0.1f; }
+    // The material the armor's object takes damage as; -1 none.
+    virtual int getDefaultMaterial() { return -1; }
 
     // Hit points: alive above 0, a wreck down to minus the wreck hit points.
     virtual float getHitPoints() { return 0.0f; }

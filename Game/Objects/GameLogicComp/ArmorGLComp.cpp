@@ -214,6 +214,16 @@ int ArmorGLComp::getEmpDamageNumStep()
     return m_template->getEmpDamageNumStep();
 }
 
+bool ArmorGLComp::getEmpDamageIgnoreRadius()
+{
+    return m_template->getEmpDamageIgnoreRadius();
+}
+
+float ArmorGLComp::getEmpDamageIgnoreRadiusModifier()
+{
+    return m_template->getEmpDamageIgnoreRadiusModifier();
+}
+
 // --- state -----------------------------------------------------------------------
 
 void ArmorGLComp::attach(world::IObject* object)

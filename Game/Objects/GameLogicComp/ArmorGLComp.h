@@ -113,7 +113,7 @@ public:
     float getDestroyOnRootParentDamageLevel();
     float getOnlyDamageFromChildrenLevel() override;
     bool getTakeDamageFromOwnTeam() override;
-    int getDefaultMaterial();
+    int getDefaultMaterial() override;
     bool getFullChildSync() override;
 
     bool isInWater() const { return m_inWater; }
@@ -168,7 +168,9 @@ public:
 
     // EMP: amount in steps of the template's step size, decaying one step
     // per empLevelTime seconds; held in 0..empDamageNumStep.
-    void addEmpDamage(float amount);
+    void addEmpDamage(float amount) override;
+    bool getEmpDamageIgnoreRadius() override;
+    float getEmpDamageIgnoreRadiusModifier() override;
     int getEmpLevel() override;
     void setEmpLevel(int level) override;
     int getEmpTick() const { return m_empTick; }
