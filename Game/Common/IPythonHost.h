@@ -30,6 +30,7 @@ enum ScriptGameEvent {
     GEPickupKit = 4,
     GEDropKit = 5,
     GEPlayerChangeWeapon = 6,
+    GEVehicleDestroyed = 25,
     GETicketLimitReached = 30,
     GETimeLimitReached = 31,
     GEPlayerScore = 32,

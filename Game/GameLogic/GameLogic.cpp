@@ -415,6 +415,12 @@ float GameLogic::getSecondsUntilStart() const
     return 0.0f;
 }
 
+int GameLogic::getDamageTypeEvent(int damageType) const
+{
+    const auto it = m_damageTypeEvents.find(damageType);
+    return it == m_damageTypeEvents.end() ? 61 : it->second;
+}
+
 world::IObject* GameLogic::findObjectSpawner(int id) const
 {
     const auto it = m_spawners.find(id);

@@ -213,6 +213,14 @@ public:
     MessageManager* getVoiceMessages() const { return m_messageManager; }
     const std::string& getLevelPath() const { return m_levelPath; }
 
+    // The script event raised when a player dies of a damage type (61 for
+    // none), and the share of the maximum hit points that a damage
+    // indicator gathers before the occupants are shown it.
+    void setDamageTypeEvent(int damageType, int gameEvent) { m_damageTypeEvents[damageType] = gameEvent; }
+    int getDamageTypeEvent(int damageType) const;
+    void setDamageIndicatorThreshold(float value) { m_damageIndicatorThreshold = value; }
+    float getDamageIndicatorThreshold() const { return m_damageIndicatorThreshold; }
+
     void setSupplyDropHeight(float value) { m_supplyDropHeight = value; }
     float getSupplyDropHeight() const { return m_supplyDropHeight; }
     void setSupplyDropNumSecsToLive(float value) { m_supplyDropSecondsToLive = value; }
@@ -328,6 +336,8 @@ private:
     math::Vec3 m_beforeSpawnPosition{0.0f, 150.0f, 0.0f};
     math::Vec3 m_beforeSpawnRotation{0.0f, 0.0f, 0.0f};
     bool m_enableVoHelp = false;
+    std::map<int, int> m_damageTypeEvents;
+    float m_damageIndicatorThreshold = 0.02f;
     float m_supplyDropHeight = 50.0f;
     float m_supplyDropSecondsToLive = 300.0f;
     float m_extraUavFlightHeight = 0.0f;

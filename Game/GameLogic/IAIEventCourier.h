@@ -5,6 +5,10 @@
 // initialised and its first initialisation flag is clear); while none is
 // published nothing is reported and the AI event channel stays silent.
 
+namespace world {
+class IObject;
+}
+
 namespace game {
 
 class IAIEventCourier {
@@ -17,6 +21,9 @@ public:
     virtual void onCommanderApplication(int playerIndex) = 0;
     virtual void onNewCommander(int playerIndex, int team) = 0;
     virtual void onCommanderRemoved(int playerIndex, int team) = 0;
+    // Damage an attacker dealt with a weapon to the object (the victim: the
+    // player in it, -1 for none).
+    virtual void onDamage(world::IObject* /*object*/, float /*damage*/, int /*victimIndex*/) {}
 
 protected:
     ~IAIEventCourier() = default;

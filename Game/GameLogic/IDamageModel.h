@@ -8,6 +8,8 @@
 
 #include "Core/Math/Vector.h"
 
+#include <vector>
+
 namespace world {
 class IArmorComponent;
 class IObject;
@@ -21,21 +23,34 @@ struct DamageCall {
     world::IObject* object = nullptr;
     float damage = 0.0f;
     world::IPlayer* attacker = nullptr;
+    // The template id of the launcher (0: none).
     int passed = 0;
+    // The object that did the damage: the projectile, the colliding or the
+    // exploding object.
     world::IObject* damagingObject = nullptr;
     // -1: no team.
     int damagingTeam = -1;
+    // The weapon and the object that attacked (soldier, vehicle).
     world::IObject* sourceA = nullptr;
     world::IObject* sourceB = nullptr;
     math::Vec3 position;
     math::Vec3 direction;
-    // -5: may hit a destroyed titan part; -1 ordinary.
+    // The damage type (a material or a kind of damage): -5 may hit a
+    // destroyed titan part; -1 ordinary.
     int kind = -1;
+    // The armor flag of the hit; team damage counts as such (a team kill
+    // marks the killer); the attacking object is reported in place of the
+    // weapon.
     int passedA = 0;
     int passedB = 0;
     int passedC = 0;
     // Damage a child passes on to its parent.
     bool propagated = false;
+    // Players credited with the hit besides the attacker (kept by the
+    // caller for the call), or null.
+    const std::vector<world::IPlayer*>* credited = nullptr;
+    // The damage went through scaleDamage already (a blast's damage).
+    bool scaled = false;
 };
 
 // An explosion or a projectile's hit as the world reports it.
@@ -56,6 +71,11 @@ public:
     // Computes the effective damage of the call and applies it to the
     // armor; answers the effective damage.
     virtual float applyDamage(const DamageCall& call, world::IArmorComponent& armor) = 0;
+    // The damage a hit on the object by the attacking team does after the
+    // friendly-fire settings and the object's damage modifiers; splash for
+    // a blast; noFriendlyFire leaves team hits unscaled.
+    virtual float scaleDamage(world::IObject* object, int attackingTeam, float damage, bool splash,
+                              bool noFriendlyFire) = 0;
     // True when the explosion or projectile hurt an enemy.
     virtual bool explosionDamage(const HitRecord& hit) = 0;
     virtual bool projectileHitObject(const HitRecord& hit) = 0;
@@ -72,5 +92,7 @@ extern IDamageModel* g_damageModel;
 
 // The first armor on the object or up its parent chain, or null.
 world::IArmorComponent* findArmor(world::IObject* object);
+// The object's own armor (not a parent's), or null (also for no object).
+world::IArmorComponent* findOwnArmor(world::IObject* object);
 
 } // namespace game

@@ -28,7 +28,8 @@ class ITitanManager {
 public:
     // The titan of team 1 or 2, or null.
     virtual ITitanPhysicsSync* getTitan(int team) = 0;
-    // The object is a part of a titan.
+    // The object is a titan's root object; a part of a titan.
+    virtual bool isTitan(world::IObject*) { return false; }
     virtual bool isTitanPart(world::IObject*) { return false; }
     // The titan's own object of team 1 or 2, or null; whether its armored
     // core is still intact; whether an object is inside that titan.

@@ -512,6 +512,7 @@ world::IPlayer::ScoreKeys Player::getScoreKeys()
     keys.skillScore = m_score->skillScore;
     keys.deaths = m_score->deaths;
     keys.rank = m_score->getRank();
+    keys.teamKills = m_score->teamKills;
     return keys;
 }
 

@@ -332,7 +332,7 @@ public:
     void setRespawnPulse(bool on);
     bool takeRespawnPulse();
     // 18.
-    void setMarkerDirection(const math::Vec3& direction);
+    void setMarkerDirection(const math::Vec3& direction) override;
     const PlayerMarker<math::Vec3>& getMarkerDirection() const { return m_directionMarker; }
     void setMarkerRange(float range);
     const PlayerMarker<float>& getMarkerRange() const { return m_rangeMarker; }
@@ -408,8 +408,8 @@ public:
     const std::string& getAuthText() const { return m_authText; }
     void setAuthText(const std::string& text) { m_authText = text; }
     // Refused (logged once) outside -1..65535.
-    bool setKillerIndex(int index);
-    int getKillerIndex() const { return m_killerIndex; }
+    bool setKillerIndex(int index) override;
+    int getKillerIndex() const override { return m_killerIndex; }
     // 22.
     bool createFreeCamera() override;
     // The spam count has reached the server's radioMaxSpamFlagCount.

@@ -40,22 +40,22 @@ using world::IPlayerControlObject;
 IArmorComponent* findArmor(IObject* object)
 {
     for (IObject* o = object; o; o = o->getParent()) {
-        if (void* found = o->getExtension(world::kExtArmor, world::kExtArmor))
-            return static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(found));
+        if (IArmorComponent* armor = findOwnArmor(o))
+            return armor;
     }
     return nullptr;
+}
+
+IArmorComponent* findOwnArmor(IObject* object)
+{
+    void* found = object ? object->getExtension(world::kExtArmor, world::kExtArmor) : nullptr;
+    return found ? static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(found)) : nullptr;
 }
 
 namespace {
 
 // The AI event of a repaired object's occupant (category 3).
 constexpr int kAiEventRepaired = 23;
-
-IArmorComponent* damageOwnArmor(IObject* object)
-{
-    void* found = object ? object->getExtension(world::kExtArmor, world::kExtArmor) : nullptr;
-    return found ? static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(found)) : nullptr;
-}
 
 IPlayerControlObject* damageControlOf(IObject* object)
 {
@@ -164,8 +164,8 @@ bool ServerGameLogic::damageObject(const DamageCall& given)
     // The part passes damage on to its parent (only a part with an armor of
     // its own: otherwise the armor hit was the parent's already).
     IObject* parent = object->getParent();
-    if (parent && parent != object && armor == damageOwnArmor(object)) {
-        IArmorComponent* parentArmor = damageOwnArmor(parent);
+    if (parent && parent != object && armor == findOwnArmor(object)) {
+        IArmorComponent* parentArmor = findOwnArmor(parent);
         const int stateAfter = armor->getDamageState();
         DamageCall passed = call;
         passed.object = parent;

@@ -10,6 +10,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/GameLogic/DamageRules.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/VoteManager.h"
@@ -89,6 +90,7 @@ ServerGameLogic::ServerGameLogic()
     m_isServer = true;
     setSoldierRules(&m_soldierRules);
     setArmorRules(&m_armorRules);
+    m_damageRules = std::make_unique<DamageRules>(*this);
     reset();
     // The strike-targeting tool, the commander asset timers and the UAV
     // orbit control are made here by their owners once they exist.
@@ -100,6 +102,7 @@ ServerGameLogic::~ServerGameLogic()
         setSoldierRules(nullptr);
     if (getArmorRules() == &m_armorRules)
         setArmorRules(nullptr);
+    m_damageRules.reset();
     if (g_supplyDropManager)
         g_supplyDropManager->clear();
     if (g_serverGameLogicRoundControl.logic == this) {

@@ -6,12 +6,14 @@
 // and the tickets of both teams.
 
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/CollisionDamage.h"
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogicArmorRules.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace world {
@@ -19,6 +21,8 @@ class IArmorComponent;
 }
 
 namespace game {
+
+class DamageRules;
 
 class ServerGameLogic final : public GameLogic {
 public:
@@ -137,6 +141,11 @@ public:
     // Damage, hits, support scoring, kits and objects.
     bool damageObject(const DamageCall& call) override;
     bool explosionDamage(const HitRecord& hit) override;
+    // The blasts and EMPs of this server (queued, applied once per frame)
+    // and its collision damage; the world's contact and detonation reports
+    // come here.
+    ExplosionDamage& explosions() { return m_explosions; }
+    CollisionDamage& collisions() { return m_collisions; }
     bool projectileHitObject(const HitRecord& hit) override;
     bool projectileHitTerrain(const HitRecord& hit) override;
     bool projectileHitSoldier(const HitRecord& hit) override;
@@ -173,7 +182,10 @@ private:
 
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
+    // The damage model while this logic exists.
+    std::unique_ptr<DamageRules> m_damageRules;
     ExplosionDamage m_explosions{*this};
+    CollisionDamage m_collisions{*this};
     GameLogicArmorRules m_armorRules{*this, &m_explosions};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;

@@ -49,7 +49,7 @@ public:
     ITitanPhysicsSync* getTitan(int team) override;
     TitanPhysicsSync* getSync(int team);
     // The object is the root of a titan's first part.
-    bool isTitan(world::IObject* object);
+    bool isTitan(world::IObject* object) override;
     bool isTitanPart(world::IObject* object) override;
     // The per-step simulation at the current tick.
     void update(unsigned tick);

@@ -25,6 +25,17 @@ struct DamageRecord {
 
 // The last hit an armor took: its direction (when it had one), the body part
 // hit (255 for none) and its strength.
+// Who attacked, as the armor records it with a hit: the attacker, the
+// weapon, the object that attacked (soldier, vehicle), whether team damage
+// counts as such and the armor flag of the hit.
+struct ArmorAttack {
+    IPlayer* attacker = nullptr;
+    IObject* weapon = nullptr;
+    IObject* attackingObject = nullptr;
+    bool friendlyDamage = false;
+    bool armorFlag = false;
+};
+
 struct ArmorLastHit {
     bool hasDirection = false;
     math::Vec3 direction;
@@ -83,8 +94,6 @@ public:
     virtual std::vector<DamageRecord> getVehicleDamageRecords() { return {}; }
     // Forgets the attacker's records in both lists.
     virtual void removeDamageRecords(IPlayer*) {}
-    // Damage the damage rules decided on, with the attacker to remember.
-    virtual void takeDamage(float /*damage*/, IPlayer* /*attacker*/) {}
     // Adds a percentage of the maximum hit points.
     virtual void repair(float) {}
     // Healing a wounded soldier; raising its hit points to a floor.
@@ -114,6 +123,29 @@ public:
     // The record of the last hit; an armor that keeps none answers no
     // direction and no body part.
     virtual ArmorLastHit getLastHit() { return ArmorLastHit(); }
+
+    // What the damage rules ask and tell while a hit is decided, before the
+    // armor takes it. True while the armor takes no damage at all.
+    virtual bool refusesDamage() { return false; }
+    // A soldier whose hit points fall to minus this value is hit critically.
+    virtual float getCriticalDamage() { return 0.0f; }
+    virtual void recordAttack(const ArmorAttack&) {}
+    // The hit position relative to the root's position (the hit offset).
+    virtual void setHitPosition(const math::Vec3&) {}
+    virtual math::Vec3 getHitPosition() { return math::Vec3(); }
+    // The damage indicator: hits gathered as shares of the maximum hit
+    // points until the occupants are shown one.
+    virtual void accumulateDamageIndicator(float) {}
+    virtual float getDamageIndicator() { return 0.0f; }
+    virtual void resetDamageIndicator() {}
+    // Every damage taken with its attacker, oldest first; cleared once a
+    // kill has been credited from it.
+    virtual std::vector<DamageRecord> getDamageHistory() { return {}; }
+    virtual void clearDamageHistory() {}
+    // Takes the damage; the attacker (null for none) is credited with it.
+    virtual void takeDamage(float, IPlayer*) {}
+    // The soldier was hit while his player sat in another vehicle.
+    virtual void setHitWhileInVehicle() {}
 
 protected:
     ~IArmorComponent() override = default;

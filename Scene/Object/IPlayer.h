@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace math {
+struct Vec3;
+}
+
 namespace world {
 
 class IObject;
@@ -128,6 +132,7 @@ public:
         int skillScore = 0;
         int deaths = 0;
         int rank = -1;
+        int teamKills = 0;
     };
     virtual ScoreKeys getScoreKeys() { return ScoreKeys(); }
     // Marking a player not alive clears its per-life state.
@@ -201,6 +206,13 @@ public:
     // Counts a hit of a projectile fired by the launcher template.
     virtual void countProjectileHit(int, IObject*) {}
     virtual void showHitIndicator() {}
+    // The index of the player who killed this one (an index + 256 marks a
+    // team kill; -1 none); false when refused.
+    virtual bool setKillerIndex(int) { return false; }
+    virtual int getKillerIndex() const { return -1; }
+    // Where the last hit that the player was shown came from, relative to
+    // his vehicle (sent to his client with the hit notice).
+    virtual void setMarkerDirection(const math::Vec3&) {}
     // The free camera's view flag.
     virtual bool isFreeCameraView() { return false; }
     virtual void flipFreeCameraView() {}

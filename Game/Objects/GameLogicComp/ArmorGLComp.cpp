@@ -734,6 +734,32 @@ void ArmorGLComp::setLastAttacker(world::IPlayer* attacker)
     m_attackerMemoryTime = kAttackerMemoryOnSet;
 }
 
+std::vector<world::DamageRecord> ArmorGLComp::getDamageHistory()
+{
+    return armorRecordsOf(m_damageHistory);
+}
+
+float ArmorGLComp::getCriticalDamage()
+{
+    return m_template->getCriticalDamage();
+}
+
+void ArmorGLComp::recordAttack(const world::ArmorAttack& attack)
+{
+    setLastAttacker(attack.attacker);
+    m_lastWeapon = world::ObjectHandlePtr(attack.weapon ? attack.weapon->getHandle() : nullptr);
+    m_lastAttackingObject =
+        world::ObjectHandlePtr(attack.attackingObject ? attack.attackingObject->getHandle() : nullptr);
+    m_friendlyDamage = attack.friendlyDamage;
+    m_armorFlag = attack.armorFlag;
+}
+
+void ArmorGLComp::getLastDamagingObjects(world::IObject*& first, world::IObject*& second)
+{
+    first = m_lastWeapon.get();
+    second = m_lastAttackingObject.get();
+}
+
 std::vector<world::DamageRecord> ArmorGLComp::getSoldierDamageRecords()
 {
     return world::isSoldier(m_object) ? armorRecordsOf(m_damageHistory) : std::vector<world::DamageRecord>();

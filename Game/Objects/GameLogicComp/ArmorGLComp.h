@@ -11,6 +11,7 @@
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/ObjectHandle.h"
 
 #include <map>
 #include <set>
@@ -67,6 +68,17 @@ public:
     void update(float seconds);
     // Event 39: the delayed switch to the wreck.
     void handleEvent(int event);
+
+    // What the damage rules ask and tell while a hit is decided.
+    bool refusesDamage() override { return isSpawnProtected(); }
+    float getCriticalDamage() override;
+    void recordAttack(const world::ArmorAttack& attack) override;
+    void getLastDamagingObjects(world::IObject*& first, world::IObject*& second) override;
+    void accumulateDamageIndicator(float share) override { m_damageIndicator += share; }
+    float getDamageIndicator() override { return m_damageIndicator; }
+    void resetDamageIndicator() override { m_damageIndicator = 0.0f; }
+    void setHitWhileInVehicle() override { m_hitWhileInVehicle = true; }
+    bool wasHitWhileInVehicle() const { return m_hitWhileInVehicle; }
 
     // Damage (server only): ignored when zero, not finite, while spawn
     // protected or once destroyed.
@@ -130,7 +142,8 @@ public:
     void setOneTickValue(float value, bool force) override;
     float getOneTickValue() override;
     void setHitPosition(float x, float y, float z) { m_hitPosition = math::Vec3(x, y, z); }
-    math::Vec3 getHitPosition() const { return m_hitPosition; }
+    void setHitPosition(const math::Vec3& position) override { m_hitPosition = position; }
+    math::Vec3 getHitPosition() override { return m_hitPosition; }
     float getLeftFrontDamage() const { return m_leftFrontDamage; }
     float getRightFrontDamage() const { return m_rightFrontDamage; }
 
@@ -145,7 +158,9 @@ public:
     world::IPlayer* getThirdAttacker() const { return m_thirdAttacker; }
     void setAuxCount(int value) { m_auxCount = value; }
     int getAuxCount() const { return m_auxCount; }
-    const std::vector<ArmorDamageEntry>& getDamageHistory() const { return m_damageHistory; }
+    const std::vector<ArmorDamageEntry>& getDamageEntries() const { return m_damageHistory; }
+    std::vector<world::DamageRecord> getDamageHistory() override;
+    void clearDamageHistory() override { m_damageHistory.clear(); }
     const std::vector<ArmorDamageEntry>& getVehicleDamagers() const { return m_vehicleDamagers; }
     const std::set<world::IPlayer*>& getAssistAttackers() const { return m_assistAttackers; }
     std::vector<world::DamageRecord> getSoldierDamageRecords() override;
@@ -262,6 +277,12 @@ private:
     float m_oneTickValue = 1.0f;
     int m_oneTickValueTick = 0;
     bool m_wreckLoggedOnce = false;
+    world::ObjectHandlePtr m_lastWeapon;
+    world::ObjectHandlePtr m_lastAttackingObject;
+    bool m_friendlyDamage = false;
+    bool m_armorFlag = false;
+    float m_damageIndicator = 0.0f;
+    bool m_hitWhileInVehicle = false;
 };
 
 } // namespace game

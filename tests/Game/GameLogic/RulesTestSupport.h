@@ -13,6 +13,7 @@
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "../../Scene/Object/NeutralPlayer.h"
+#include "../../Scene/Object/WorldTestObjects.h"
 
 #include <algorithm>
 #include <vector>
@@ -60,6 +61,14 @@ public:
         flareFiring = flare;
     }
     void noteReloadRequest() override { ++reloads; }
+    bool setKillerIndex(int i) override
+    {
+        killerIndex = i;
+        return true;
+    }
+    int getKillerIndex() const override { return killerIndex; }
+    void setMarkerDirection(const math::Vec3& offset) override { markers.push_back(offset); }
+    ScoreKeys getScoreKeys() override { return keys; }
 
     world::IObject* soldier = nullptr;
     world::IObject* freeCamera = nullptr;
@@ -79,6 +88,9 @@ public:
     bool altFiring = false;
     bool flareFiring = false;
     int reloads = 0;
+    int killerIndex = -1;
+    std::vector<math::Vec3> markers;
+    ScoreKeys keys;
 };
 
 class RulesArmor final : public world::IArmorComponent {
@@ -115,6 +127,22 @@ public:
     void setHitPoints(float value) override { hp = value; }
     float getReviveDamageAllowance(world::IObject*, world::IPlayer*) override { return reviveAllowance; }
     void onRetrieved() override { ++retrieved; }
+    float getCriticalDamage() override { return critical; }
+    bool refusesDamage() override { return refuses; }
+    void recordAttack(const world::ArmorAttack& a) override { attacks.push_back(a); }
+    void setHitPosition(const math::Vec3& p) override { hitPosition = p; }
+    math::Vec3 getHitPosition() override { return hitPosition; }
+    void accumulateDamageIndicator(float x) override { indicator += x; }
+    float getDamageIndicator() override { return indicator; }
+    void resetDamageIndicator() override { indicator = 0.0f; }
+    std::vector<world::DamageRecord> getDamageHistory() override { return history; }
+    void clearDamageHistory() override { history.clear(); }
+    void takeDamage(float damage, world::IPlayer* attacker) override
+    {
+        hp -= damage;
+        taken.push_back({attacker, damage});
+    }
+    void setHitWhileInVehicle() override { ++hitsInVehicle; }
 
     int refs = 1;
     float hp;
@@ -129,6 +157,26 @@ public:
     std::vector<world::DamageRecord> vehicleRecords;
     int retrieved = 0;
     float reviveAllowance = 1000.0f;
+    float critical = 0.0f;
+    bool refuses = false;
+    std::vector<world::ArmorAttack> attacks;
+    math::Vec3 hitPosition;
+    float indicator = 0.0f;
+    std::vector<world::DamageRecord> history;
+    // What takeDamage was given: {attacker, damage}.
+    std::vector<world::DamageRecord> taken;
+    int hitsInVehicle = 0;
+};
+
+// A template of a class (soldier, vehicle) that also counts as a
+// simple-object template, as the game's object templates do.
+class RulesTemplate final : public worldtest::TestTemplate {
+public:
+    RulesTemplate(int classId, int templateId) : TestTemplate("t", classId, templateId) {}
+    world::IObjectTemplate* castToClass(int id) override
+    {
+        return id == getClassId() || id == 38014 ? this : nullptr;
+    }
 };
 
 // A world object that may have a player-control part (a vehicle or seat),
@@ -139,7 +187,10 @@ class RulesObject final : public world::Object,
                           public world::IItem {
 public:
     enum Kind { Plain, Vehicle, Soldier, Kit };
-    RulesObject(Kind k, int objectTeam) : world::Object(nullptr), kind(k), team(objectTeam) {}
+    RulesObject(Kind k, int objectTeam, world::IObjectTemplate* objectTemplate = nullptr)
+        : world::Object(objectTemplate), kind(k), team(objectTeam)
+    {
+    }
     int addRef() override { return world::Object::addRef(); }
     int getRefCount() override { return world::Object::getRefCount(); }
     int release() override { return world::Object::release(); }
@@ -160,6 +211,7 @@ public:
     bool isOccupied(bool) override { return occupant != nullptr; }
     int getTeam() override { return team; }
     world::IObject* getWeapon(int) override { return nullptr; }
+    int getCounter(int k) override { return k >= 1 && k <= 8 ? counters[k - 1] : 0; }
     int getIdNumber() override { return 0; }
     math::Vec3 getFollowViewOffset() override { return {}; }
     float getFollowViewScale() override { return 1.0f; }
@@ -220,6 +272,8 @@ public:
     world::ICamera* camera = nullptr;
     bool acceptFire = true;
     bool blocking = false;
+    // The effect counters of kinds 1 to 8.
+    int counters[8] = {};
 
 private:
     ~RulesObject() override = default;
@@ -256,6 +310,7 @@ public:
         }
         return call.damage;
     }
+    float scaleDamage(world::IObject*, int, float damage, bool, bool) override { return damage; }
     bool explosionDamage(const HitRecord&) override { return hitAnswer; }
     bool projectileHitObject(const HitRecord&) override { return hitAnswer; }
     bool projectileHitTerrain(const HitRecord&) override { return hitAnswer; }

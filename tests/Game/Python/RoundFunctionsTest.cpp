@@ -14,6 +14,8 @@
 #include "Game/Common/RequestEvents.h"
 #include "Game/Demo/DemoConsole.h"
 #include "Game/Python/PythonHostOutput.h"
+#include "Game/Common/PlayerReportEvents.h"
+#include "Game/GameLogic/DamageRules.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameLogic/ScoreManager.h"
@@ -26,10 +28,13 @@
 #include "IO/Console/OldConsole.h"
 #include "IO/Network/BitStream.h"
 
+#include "RulesTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -484,6 +489,103 @@ TEST_F(SampleScriptsTest, GameModeSetsTicketsEndsTheRoundAndGreets)
     EXPECT_EQ(server.calls[0], "text Welcome, Bob! Conquest: hold on to your tickets. 14 1 3 0");
     env.host.runTimers();
     EXPECT_EQ(server.calls.size(), 1u) << "once";
+}
+
+// The kill messages presented here (game-logic event 3).
+class KillCatcher final : public core::IEventHandler {
+public:
+    void handleEvent(int category, int eventId, core::Event*, void* data) override
+    {
+        if (category == 0 && eventId == game::KilledByEvent::kKilledByEventId && data)
+            records.push_back(*static_cast<const game::KillRecord*>(data));
+    }
+    std::vector<game::KillRecord> records;
+};
+
+TEST_F(SampleScriptsTest, GameModeCountsKillsAndTeamKillsFromThePlayerKilledTuple)
+{
+    ASSERT_TRUE(env.host.loadGameMode("gpm_cq"));
+    logic->setGameStatus(1, 0.0f);
+    logic->setRoundPhase(3);
+    ASSERT_NE(game::g_damageModel, nullptr) << "the server's game logic publishes its damage rules";
+    game::IPythonHost* savedHost = game::g_pythonHost;
+    game::g_pythonHost = &env.host;
+    KillCatcher kills;
+    events->registerEventHandler(0, &kills, 0);
+    auto* carol = new game::Player(5);
+    carol->setName("Carol");
+    manager->addPlayer(carol);
+    game::Player* alice = players[0];
+    game::Player* bob = players[1];
+    alice->setTeam(1);
+    bob->setTeam(2);
+    carol->setTeam(2);
+    // Every handler of the event sees the same tuple.
+    ASSERT_TRUE(env.run("seen = []\n"
+                        "host.registerHandler('PlayerKilled', lambda *a: seen.append("
+                        "(len(a), a[0], a[1], a[2] is not None, a[3], a[4] is not None)))\n"));
+
+    auto* vehicleTemplate = new game::rulestest::RulesTemplate(50370, 9);
+    std::vector<game::rulestest::RulesObject*> objects;
+    std::deque<game::rulestest::RulesArmor> armors;
+    // Kills the player sitting in a vehicle of his team: hit by the
+    // attacker with his gun from his soldier, with the credited players.
+    auto killIn = [&](game::Player* victim, game::Player* attacker, const std::vector<world::IPlayer*>& credited,
+                      bool friendlyDamage) {
+        victim->setIsAlive(true);
+        armors.emplace_back(10.0f, 100.0f);
+        auto* tank = new game::rulestest::RulesObject(game::rulestest::RulesObject::Vehicle, victim->getTeam(),
+                                                      vehicleTemplate);
+        tank->setExtension(world::kExtArmor, &armors.back());
+        tank->occupant = victim;
+        auto* gun = new game::rulestest::RulesObject(game::rulestest::RulesObject::Plain, 0, vehicleTemplate);
+        auto* soldier = new game::rulestest::RulesObject(game::rulestest::RulesObject::Soldier, attacker->getTeam(),
+                                                         vehicleTemplate);
+        objects.insert(objects.end(), {tank, gun, soldier});
+        game::DamageCall call;
+        call.object = tank;
+        call.damage = 50.0f;
+        call.attacker = attacker;
+        call.damagingTeam = attacker->getTeam();
+        call.sourceA = gun;
+        call.sourceB = soldier;
+        call.passedB = friendlyDamage ? 1 : 0;
+        call.credited = &credited;
+        logic->damageObject(call);
+    };
+    killIn(alice, bob, {carol}, false);
+    killIn(bob, carol, {}, true);
+
+    EXPECT_EQ(bob->getScore()->kills, 1);
+    EXPECT_EQ(bob->getScore()->teamKills, 0);
+    EXPECT_EQ(carol->getScore()->teamKills, 1);
+    EXPECT_EQ(carol->getScore()->kills, 0);
+    EXPECT_EQ(env.eval("seen"), "[(5, Player(1), Player(3), True, ((Player(5), 3),), True), "
+                                "(5, Player(3), Player(5), True, (), True)]");
+    game::flushPythonOutput();
+    EXPECT_NE(consoleText().find("gpm_cq: PlayerKilled (Player(1), Player(3), ((5, 3),))"), std::string::npos)
+        << consoleText();
+    // The team kill that the game mode counted keeps its killer.
+    ASSERT_EQ(kills.records.size(), 2u);
+    EXPECT_TRUE(kills.records[0].hasKiller);
+    EXPECT_EQ(kills.records[0].killerIndex, 3);
+    EXPECT_TRUE(kills.records[1].hasKiller);
+    EXPECT_EQ(kills.records[1].killerIndex, 5);
+    // A suicide names no assists.
+    env.host.dispatchEvent(game::GEPlayerKilled, {game::ScriptValue::player(3), game::ScriptValue::player(3),
+                                                  game::ScriptValue::none(), game::ScriptValue::none(),
+                                                  game::ScriptValue::none()});
+    EXPECT_EQ(bob->getScore()->kills, 1);
+    EXPECT_EQ(bob->getScore()->teamKills, 0);
+    game::flushPythonOutput();
+    EXPECT_EQ(consoleText().find("Traceback"), std::string::npos) << consoleText();
+
+    game::g_pythonHost = savedHost;
+    events->unregisterEventHandler(0, &kills);
+    game::rulestest::releaseObjects(objects);
+    vehicleTemplate->release();
+    manager->removePlayer(carol);
+    carol->release();
 }
 
 TEST_F(SampleScriptsTest, AdministrationNeedsThePasswordAndNeverShowsIt)

@@ -4,7 +4,9 @@ names it, and for any game mode without a script of its own.
 Each round starts with both teams' tickets (the level's start tickets
 scaled by the server's ticket ratio); a team whose tickets run out loses
 the round, and at the time limit the team with more tickets wins. Every
-player who joins is greeted once his client is in the game."""
+player who joins is greeted once his client is in the game. A kill counts
+for the player who made it: an enemy as a kill, a team mate as a team
+kill."""
 
 import host
 
@@ -31,6 +33,22 @@ def onDropKit(player, kit):
     print("gpm_cq: DropKit", (player, kit), flush=True)
 
 
+def onPlayerKilled(victim, attacker, weapon, assists, attackingObject):
+    """A player was killed: the victim, the attacker (None when nobody is
+    credited), the weapon, the assisting players as ((player, kind), ...)
+    and the object the attacker used. A suicide names the victim as the
+    attacker and no assists."""
+    helpers = tuple((player.index, kind) for player, kind in assists or ())
+    print("gpm_cq: PlayerKilled", (victim, attacker, helpers), flush=True)
+    if attacker is None or victim is None or attacker.index == victim.index:
+        return
+    if host.pmgr_p_get("team", attacker.index) == host.pmgr_p_get("team", victim.index):
+        value = "TKs"
+    else:
+        value = "kills"
+    host.pmgr_setScore(attacker.index, value, host.pmgr_getScore(attacker.index, value) + 1)
+
+
 def init():
     host.registerGameStatusHandler(onGameStatusChanged)
     host.registerHandler("TicketLimitReached", onTicketLimitReached)
@@ -38,6 +56,7 @@ def init():
     host.registerHandler("PlayerConnect", onPlayerConnect, 1)
     host.registerHandler("PlayerChangeWeapon", onPlayerChangeWeapon)
     host.registerHandler("DropKit", onDropKit)
+    host.registerHandler("PlayerKilled", onPlayerKilled)
     print("gpm_cq: game mode loaded", flush=True)
 
 
@@ -46,6 +65,7 @@ def deinit():
     host.unregisterHandler("TicketLimitReached", onTicketLimitReached)
     host.unregisterHandler("TimeLimitReached", onTimeLimitReached)
     host.unregisterHandler("PlayerConnect", onPlayerConnect)
+    host.unregisterHandler("PlayerKilled", onPlayerKilled)
     print("gpm_cq: game mode unloaded", flush=True)
 
 
