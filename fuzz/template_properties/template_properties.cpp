@@ -2,7 +2,7 @@
 // commands: each line of the input runs through a console that holds the
 // world, engine template, game template and template component commands,
 // on a template manager that is emptied between inputs. After every input,
-// each ability, team change, radio and script-event component must write
+// each armor, ability, team change, radio and script-event component must write
 // lines that rebuild it: run on a fresh template they write the same text
 // again, and what they write holds only finite numbers.
 
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const struct {
         int familyId;
         const char* className;
-    } families[] = {{game::kFamilyIdAbility, "Ability"},
+    } families[] = {{game::kFamilyIdArmor, "Armor"},
+                    {game::kFamilyIdAbility, "Ability"},
                     {game::kFamilyIdTeamChange, "TeamChange"},
                     {game::kFamilyIdRadio, "Radio"},
                     {game::kFamilyIdPython, "Python"}};
