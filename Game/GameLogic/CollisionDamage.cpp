@@ -60,22 +60,6 @@ bool collisionIsProjectile(world::IObject* object)
     return object && object->queryInterface(physics::kIdProjectile);
 }
 
-world::IArmorComponent* collisionArmorOf(world::IObject* object)
-{
-    void* found = object ? object->getExtension(world::kExtArmor, world::kExtArmor) : nullptr;
-    return found ? static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(found)) : nullptr;
-}
-
-// The first object at or above the object that carries an armor.
-world::IObject* collisionArmoredObject(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent()) {
-        if (collisionArmorOf(o))
-            return o;
-    }
-    return nullptr;
-}
-
 world::SimpleObjectTemplate* collisionPhysicalTemplate(world::IObject* object)
 {
     world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
@@ -177,8 +161,8 @@ void CollisionDamage::collideObjects(const CollisionContact& c)
     const float speed = std::max(0.0f, collisionLength(c.velocity) - limit);
     if (c.a && world::getRoot(c.a) == world::getRoot(c.b))
         return;
-    world::IObject* armored = collisionArmoredObject(c.b);
-    world::IArmorComponent* armor = collisionArmorOf(armored);
+    world::IObject* armored = findArmoredObject(c.b);
+    world::IArmorComponent* armor = findOwnArmor(armored);
     if (!armor)
         return;
     const CollisionAttacker attacker = findCollisionAttacker(c.a, c.b, c.velocity);
@@ -210,8 +194,8 @@ void CollisionDamage::collideObjects(const CollisionContact& c)
 
 void CollisionDamage::collideWithWorld(const CollisionContact& c)
 {
-    world::IObject* armored = collisionArmoredObject(c.b);
-    world::IArmorComponent* armor = collisionArmorOf(armored);
+    world::IObject* armored = findArmoredObject(c.b);
+    world::IArmorComponent* armor = findOwnArmor(armored);
     if (!armor)
         return;
     const float angle = std::fabs(collisionDot(collisionUnit(c.velocity), collisionUnit(c.normal)));
@@ -261,7 +245,7 @@ void CollisionDamage::collideWithSoldier(const CollisionContact& c)
     const float damage = matTerm * massTerm * speedTerm;
     if (collisionIsProjectile(c.a) || collisionIsProjectile(soldier) || !std::isfinite(damage))
         return;
-    world::IObject* armored = collisionArmoredObject(soldier);
+    world::IObject* armored = findArmoredObject(soldier);
     if (!armored)
         return;
     const CollisionAttacker attacker = findCollisionAttacker(c.a, soldier, c.velocity);

@@ -28,21 +28,6 @@ constexpr float kSoldierPointWeights[3] = {0.5f, 0.35f, 0.15f};
 constexpr float kSoldierLineOffsetFactor = 0.02f;
 constexpr float kSoldierLineOffsetMax = 0.5f;
 
-world::IArmorComponent* explosionArmorOf(world::IObject* object)
-{
-    void* found = object ? object->getExtension(world::kExtArmor, world::kExtArmor) : nullptr;
-    return found ? static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(found)) : nullptr;
-}
-
-world::IObject* explosionArmoredObject(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent()) {
-        if (explosionArmorOf(o))
-            return o;
-    }
-    return nullptr;
-}
-
 bool explosionIsProjectile(world::IObject* object)
 {
     return object && object->queryInterface(physics::kIdProjectile);
@@ -70,7 +55,7 @@ private:
 class ExplosionTargetFilter final : public world::ObjectFilter {
 public:
     ExplosionTargetFilter() : ObjectFilter(world::OFHasCollision) {}
-    bool test(world::IObject* object) override { return testFlags(object) && explosionArmorOf(object); }
+    bool test(world::IObject* object) override { return testFlags(object) && findOwnArmor(object); }
 };
 
 } // namespace
@@ -125,8 +110,8 @@ bool ExplosionDamage::applyExplosionToObject(world::IObject* object, const math:
                                              const math::Vec3& secondPoint, float radius,
                                              const ExplosionRecord& record, float factor)
 {
-    world::IObject* victim = explosionArmoredObject(object);
-    world::IArmorComponent* armor = explosionArmorOf(victim);
+    world::IObject* victim = findArmoredObject(object);
+    world::IArmorComponent* armor = findOwnArmor(victim);
     if (!armor || armor == record.sourceArmor)
         return false;
     const float matMod = CollisionDamage::damageMod(record.material, armor->getDefaultMaterial());
@@ -219,8 +204,8 @@ float ExplosionDamage::soldierExposure(world::IObject* soldier, const ExplosionR
             continue;
         }
         // Cover that this frame's queued damage destroys hides half.
-        world::IObject* cover = explosionArmoredObject(blocker);
-        world::IArmorComponent* coverArmor = explosionArmorOf(cover);
+        world::IObject* cover = findArmoredObject(blocker);
+        world::IArmorComponent* coverArmor = findOwnArmor(cover);
         if (coverArmor && queuedAmountFor(cover) >= coverArmor->getHitPoints() && queuedAmountFor(cover) > 0.0f)
             exposure += 0.5f * kSoldierPointWeights[kind];
     }
@@ -247,7 +232,7 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
         const math::Vec3 point = explosionPositionOf(object);
         bool blocked = false;
         world::IObject* hit = firstHit(record.position, point, record, blocked);
-        const bool occluded = blocked && (!hit || (hit != object && explosionArmoredObject(hit) != object));
+        const bool occluded = blocked && (!hit || (hit != object && findArmoredObject(hit) != object));
         float factor = 1.0f;
         if (occluded) {
             if ((object->getParent() && !explosionIsProjectile(object)) ||
@@ -313,8 +298,8 @@ void ExplosionDamage::applyQueuedExplosionDamage()
 bool ExplosionDamage::applyEmpToObject(world::IObject* object, const math::Vec3& point, float radius,
                                        const ExplosionRecord& record)
 {
-    world::IObject* victim = explosionArmoredObject(object);
-    world::IArmorComponent* armor = explosionArmorOf(victim);
+    world::IObject* victim = findArmoredObject(object);
+    world::IArmorComponent* armor = findOwnArmor(victim);
     if (!armor || armor == record.sourceArmor)
         return false;
     const float d = distance(record.position, point, record.verticalScale);
