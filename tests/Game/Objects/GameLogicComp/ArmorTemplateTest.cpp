@@ -238,4 +238,20 @@ TEST_F(ArmorTemplateTest, EverySettingSavesInItsPlaceAndReadsBackByteForByte)
     EXPECT_TRUE(armor()->getArmorEffects()[0].spectacular);
 }
 
+TEST_F(ArmorTemplateTest, AnEffectTemplateLosesItsPreCacheFlagOverItsWholeTree)
+{
+    thingWith("Armor");
+    run("ObjectTemplate.create SimpleObject spark\n"
+        "ObjectTemplate.create Bundle burst\nObjectTemplate.addTemplate spark\nObjectTemplate.addTemplate burst\n"
+        "ObjectTemplate.active thing");
+    for (const char* name : {"spark", "burst"}) {
+        ASSERT_NE(templates->findTemplate(name), nullptr) << name;
+        templates->findTemplate(name)->updateFlags(world::TFPreCacheObject, 0);
+    }
+    // The bundle that holds itself is visited once.
+    run("ObjectTemplate.armor.addWreckArmorEffect -10 burst 0/0/0 0/0/0");
+    EXPECT_FALSE(templates->findTemplate("burst")->getFlags() & world::TFPreCacheObject);
+    EXPECT_FALSE(templates->findTemplate("spark")->getFlags() & world::TFPreCacheObject);
+}
+
 } // namespace
