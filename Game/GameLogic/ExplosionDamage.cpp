@@ -5,6 +5,8 @@
 #include "Game/GameLogic/CollisionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/GameLogic/TriggerManager.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -215,7 +217,11 @@ float ExplosionDamage::soldierExposure(world::IObject* soldier, const ExplosionR
 bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
 {
     const float radius = record.radius;
-    if (!world::g_objectManager || !(radius > 0.0f) || !math::isFiniteVector(record.position))
+    if (!(radius > 0.0f) || !math::isFiniteVector(record.position))
+        return false;
+    if (record.material != -1)
+        applyExplosionShake(record);
+    if (!world::g_objectManager)
         return false;
     world::ObjectList found;
     ExplosionTargetFilter filter;
@@ -266,6 +272,12 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
         }
     }
     return enemyHit && !record.includeSource;
+}
+
+void ExplosionDamage::applyExplosionShake(const ExplosionRecord& record)
+{
+    if (g_triggerManager)
+        g_triggerManager->notifyTriggers(TEKExplosion, record.source);
 }
 
 void ExplosionDamage::applyQueuedExplosionDamage()

@@ -73,6 +73,10 @@ public:
                                 float radius, const ExplosionRecord& record, float factor);
     bool applyEmpToObject(world::IObject* object, const math::Vec3& point, float radius,
                           const ExplosionRecord& record);
+    // Tells the trigger objects listening for explosions (kind 8) of the
+    // source. The camera effects concern local players only, which a
+    // dedicated server has none of.
+    void applyExplosionShake(const ExplosionRecord& record);
     // The weighted share (0..1) of the soldier's body points the blast
     // reaches.
     float soldierExposure(world::IObject* soldier, const ExplosionRecord& record, float offset);

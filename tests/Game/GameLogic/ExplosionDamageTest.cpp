@@ -8,7 +8,9 @@
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/MaterialSystem/MaterialCell.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameLogic/TriggerManager.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/Objects/GameLogicComp/ArmorTemplate.h"
 
@@ -165,6 +167,42 @@ TEST_F(ExplosionDamageTest, EmpRaisesTheLevelWithinTheRadiusOrEverywhereWhenTheA
     far->release();
     plain->release();
     farReaching->release();
+}
+
+// Hears what reaches it.
+class ExplosionTrigger final : public ITriggerObject {
+public:
+    int getEvents() override { return events; }
+    bool isInRange(const math::Vec3&) override { return true; }
+    void onEvent(int kind, world::IObject* source) override { heard.emplace_back(kind, source); }
+    void test() override {}
+    bool hasObjectsNear() override { return false; }
+    void prepare() override {}
+    bool isReady() override { return true; }
+    int events = TEKExplosion;
+    std::vector<std::pair<int, world::IObject*>> heard;
+};
+
+TEST_F(ExplosionDamageTest, ABlastTellsTheTriggersListeningForExplosionsUnlessItHasNoMaterial)
+{
+    ASSERT_NE(g_triggerManager, nullptr);
+    ExplosionTrigger listening;
+    ExplosionTrigger deaf;
+    deaf.events = TEKWeaponFired;
+    g_triggerManager->addTrigger(&listening);
+    g_triggerManager->addTrigger(&deaf);
+    RulesObject* shell = object(RulesObject::Plain, 0, math::Vec3(), nullptr);
+    ExplosionRecord r = blast(10.0f, 100.0f);
+    r.source = shell;
+    explosions->applyExplosion(r);
+    r.material = -1;
+    explosions->applyExplosion(r);
+    g_triggerManager->removeTrigger(&listening);
+    g_triggerManager->removeTrigger(&deaf);
+    ASSERT_EQ(listening.heard.size(), 1u);
+    EXPECT_EQ(listening.heard[0].first, TEKExplosion);
+    EXPECT_EQ(listening.heard[0].second, shell);
+    EXPECT_TRUE(deaf.heard.empty());
 }
 
 } // namespace
