@@ -409,8 +409,8 @@ TEST_F(ArmorGLCompTest, AnExplodingPartBreaksAwayWhenItsArmorIsDestroyed)
     EXPECT_EQ(armor->getDamageState(), 2);
     EXPECT_EQ(turret->getParent(), nullptr);
     EXPECT_EQ(hatch->getParent(), tank) << "a part without the flag stays";
+    // The broken-off part is a root of its own now: destroyed on its own.
     turret->destroy(true);
-    turret->release();
     tank->destroy(true);
 }
 
