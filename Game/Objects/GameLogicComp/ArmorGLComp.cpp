@@ -851,9 +851,9 @@ bool ArmorGLComp::isSpectacularEffect(const std::string& name)
 bool ArmorGLComp::addArmorEffectObject(int objectId)
 {
     if (static_cast<int>(m_armorEffectIds.size()) >= kMaxArmorEffects) {
-        if (!m_wreckLoggedOnce) {
+        if (!m_effectLimitLogged) {
             QV_LOG << "armor effects of one object are limited to " << kMaxArmorEffects << "; more are refused";
-            m_wreckLoggedOnce = true;
+            m_effectLimitLogged = true;
         }
         return false;
     }

@@ -276,7 +276,7 @@ private:
     float m_parentCheckTimer = 5.0f;
     float m_oneTickValue = 1.0f;
     int m_oneTickValueTick = 0;
-    bool m_wreckLoggedOnce = false;
+    bool m_effectLimitLogged = false;
     world::ObjectHandlePtr m_lastWeapon;
     world::ObjectHandlePtr m_lastAttackingObject;
     bool m_friendlyDamage = false;
