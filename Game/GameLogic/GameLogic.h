@@ -50,6 +50,7 @@ enum GameLogicEvent {
     ECGameLogicGLReset = 6,
     ECGameLogicGLChangedTeam = 8,
     ECGameLogicGLTeamDamage = 11,
+    ECGameLogicGLRevive = 14,
     ECGameLogicGLDogTag = 19,
     ECGameLogicGLUAVVehicleCreated = 22,
     ECGameLogicGLUAVVehicleDestroyed = 23,

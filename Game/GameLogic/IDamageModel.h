@@ -94,5 +94,8 @@ extern IDamageModel* g_damageModel;
 world::IArmorComponent* findArmor(world::IObject* object);
 // The object's own armor (not a parent's), or null (also for no object).
 world::IArmorComponent* findOwnArmor(world::IObject* object);
+// The first object on the parent chain (the object first) that carries an
+// armor, or null.
+world::IObject* findArmoredObject(world::IObject* object);
 
 } // namespace game

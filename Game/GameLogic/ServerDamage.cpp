@@ -46,6 +46,15 @@ IArmorComponent* findArmor(IObject* object)
     return nullptr;
 }
 
+IObject* findArmoredObject(IObject* object)
+{
+    for (IObject* o = object; o; o = o->getParent()) {
+        if (findOwnArmor(o))
+            return o;
+    }
+    return nullptr;
+}
+
 IArmorComponent* findOwnArmor(IObject* object)
 {
     void* found = object ? object->getExtension(world::kExtArmor, world::kExtArmor) : nullptr;

@@ -91,6 +91,7 @@ ServerGameLogic::ServerGameLogic()
     setSoldierRules(&m_soldierRules);
     setGameLogicComponentRules(&m_componentRules);
     setProjectileRules(&m_projectileRules);
+    setArmorRules(&m_armorRules);
     m_damageRules = std::make_unique<DamageRules>(*this);
     setSupplyRules(&m_supplyRules);
     reset();
@@ -106,6 +107,8 @@ ServerGameLogic::~ServerGameLogic()
         setGameLogicComponentRules(nullptr);
     if (getProjectileRules() == &m_projectileRules)
         setProjectileRules(nullptr);
+    if (getArmorRules() == &m_armorRules)
+        setArmorRules(nullptr);
     m_damageRules.reset();
     if (getSupplyRules() == &m_supplyRules)
         setSupplyRules(nullptr);
@@ -148,6 +151,8 @@ void ServerGameLogic::update(float dt)
     if (!m_levelLoaded)
         return;
     GameLogic::update(dt);
+    // Last frame's blasts, all judged against the same world.
+    m_explosions.applyQueuedExplosionDamage();
     if (g_supplyDropManager)
         g_supplyDropManager->update();
     if (m_gameStatus == 1)

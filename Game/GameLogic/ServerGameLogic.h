@@ -6,10 +6,13 @@
 // and the tickets of both teams.
 
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/CollisionDamage.h"
+#include "Game/GameLogic/ExplosionDamage.h"
+#include "Game/GameLogic/GameLogicArmorRules.h"
 #include "Game/GameLogic/GameLogicProjectileRules.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
-#include "Game/GameLogic/GameLogicTemplateComponentRules.h"
 #include "Game/GameLogic/GameLogicSupplyRules.h"
+#include "Game/GameLogic/GameLogicTemplateComponentRules.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <map>
@@ -141,6 +144,11 @@ public:
     // Damage, hits, support scoring, kits and objects.
     bool damageObject(const DamageCall& call) override;
     bool explosionDamage(const HitRecord& hit) override;
+    // The blasts and EMPs of this server (queued, applied once per frame)
+    // and its collision damage; the world's contact and detonation reports
+    // come here.
+    ExplosionDamage& explosions() { return m_explosions; }
+    CollisionDamage& collisions() { return m_collisions; }
     bool projectileHitObject(const HitRecord& hit) override;
     bool projectileHitTerrain(const HitRecord& hit) override;
     bool projectileHitSoldier(const HitRecord& hit) override;
@@ -183,6 +191,9 @@ private:
     std::unique_ptr<DamageRules> m_damageRules;
     // What supply depots and supply objects ask of the rules, likewise.
     GameLogicSupplyRules m_supplyRules{*this};
+    ExplosionDamage m_explosions{*this};
+    CollisionDamage m_collisions{*this};
+    GameLogicArmorRules m_armorRules{*this, &m_explosions};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

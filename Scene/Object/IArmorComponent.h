@@ -52,6 +52,13 @@ public:
     virtual int getEmpDamageNumStep() = 0;
     // Sets the level (kept in 0..getEmpDamageNumStep by the armor).
     virtual void setEmpLevel(int) {}
+    // EMP damage raises the level by the armor template's step size.
+    virtual void addEmpDamage(float) {}
+    // An EMP reaches the armor at any distance, scaled by the modifier.
+    virtual bool getEmpDamageIgnoreRadius() { return false; }
+    virtual float getEmpDamageIgnoreRadiusModifier() { return 0.1f; }
+    // The material the armor's object takes damage as; -1 none.
+    virtual int getDefaultMaterial() { return -1; }
 
     // Hit points: alive above 0, a wreck down to minus the wreck hit points.
     virtual float getHitPoints() { return 0.0f; }
@@ -71,6 +78,10 @@ public:
     // -100 or below: no such level.
     virtual float getOnlyDamageFromChildrenLevel() { return -100.0f; }
     virtual bool getTakeDamageFromOwnTeam() { return true; }
+    // The armor template's modifiers of collision damage: the speed term's
+    // factor and the least impact angle counted.
+    virtual float getSpeedMod() { return 1.0f; }
+    virtual float getAngleMod() { return 0.0f; }
     // The attacker and the two damaging objects the armor remembers.
     virtual IPlayer* getLastAttacker() { return nullptr; }
     virtual void getLastDamagingObjects(IObject*& first, IObject*& second)
@@ -83,6 +94,7 @@ public:
     virtual std::vector<DamageRecord> getVehicleDamageRecords() { return {}; }
     // Forgets the attacker's records in both lists.
     virtual void removeDamageRecords(IPlayer*) {}
+    // Adds a percentage of the maximum hit points.
     virtual void repair(float) {}
     // Healing a wounded soldier; raising its hit points to a floor.
     virtual void heal(float amount) { repair(amount); }

@@ -6,7 +6,10 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/ObjectFilters.h"
+#include "Scene/Object/WorldEditor.h"
 #include "Scene/Object/WorldServices.h"
+
+#include <unordered_set>
 
 namespace world {
 
@@ -281,6 +284,30 @@ bool createNetworkable(IObject* object, int networkableClassId)
         return true;
     IWorldGame* game = getWorldGame();
     return game && game->createNetworkable(object, networkableClassId);
+}
+
+void clearTemplateTreeFlag64(IObjectTemplate* objectTemplate)
+{
+    if (!objectTemplate)
+        return;
+    std::unordered_set<IObjectTemplate*> seen;
+    std::vector<IObjectTemplate*> pending{objectTemplate};
+    while (!pending.empty()) {
+        IObjectTemplate* current = pending.back();
+        pending.pop_back();
+        if (!seen.insert(current).second)
+            continue;
+        current->updateFlags(0, TFPreCacheObject);
+        if (!g_objectTemplateManager)
+            continue;
+        for (int i = 0;; ++i) {
+            const std::string name = childTemplateNameOf(current, i);
+            if (name.empty())
+                break;
+            if (IObjectTemplate* child = g_objectTemplateManager->findTemplate(name))
+                pending.push_back(child);
+        }
+    }
 }
 
 void setIsLoadingLevel(bool loading)

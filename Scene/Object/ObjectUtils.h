@@ -63,6 +63,11 @@ void* getGeometry(IObject* object);
 IObject* findEngineObject(IObject* object, const std::string& name);
 bool createNetworkable(IObject* object, int networkableClassId);
 
+// Clears the pre-cache flag (template flag 64) on the template and on every
+// child template below it, found by name; a template met twice is visited
+// once. Nothing for null.
+void clearTemplateTreeFlag64(IObjectTemplate* objectTemplate);
+
 void setIsLoadingLevel(bool loading);
 bool getIsLoadingLevel();
 

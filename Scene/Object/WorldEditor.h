@@ -35,6 +35,9 @@ using SavedTemplateSet = std::unordered_set<std::string>;
 // template has children here.
 using ChildTemplateNameFunction = std::string (*)(IObjectTemplate* objectTemplate, int index);
 void setChildTemplateNameFunction(ChildTemplateNameFunction function);
+// The name of the template's child at the index through that function; ""
+// past the last or without one.
+std::string childTemplateNameOf(IObjectTemplate* objectTemplate, int index);
 
 // Limits of archive extraction: entries above kMaxExtractedEntry bytes and
 // archives with more than kMaxExtractedEntries entries are not extracted.

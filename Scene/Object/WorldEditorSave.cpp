@@ -138,6 +138,11 @@ void setChildTemplateNameFunction(ChildTemplateNameFunction function)
     g_childTemplateNames = function;
 }
 
+std::string childTemplateNameOf(IObjectTemplate* objectTemplate, int index)
+{
+    return g_childTemplateNames && objectTemplate ? g_childTemplateNames(objectTemplate, index) : std::string();
+}
+
 bool isEditorWritePath(const std::string& path)
 {
     return io::isPlainWritePath(path) && path.back() != '/' && path.back() != '\\';

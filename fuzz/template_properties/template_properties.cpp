@@ -2,12 +2,12 @@
 // commands: each line of the input runs through a console that holds the
 // world, engine template, game template and template component commands,
 // on a template manager that is emptied between inputs. After every input,
-// each ability, team change, radio and script-event component, and each
-// projectile template with its components, must write lines that rebuild
-// it: run on a fresh template they answer no error and write the same text
-// again, and what they write holds only finite numbers. The supply depot,
-// supply object, target and remote-controlled templates' own saves hold
-// only finite numbers too.
+// each armor, ability, team change, radio and script-event component, and
+// each projectile template with its components, must write lines that
+// rebuild it: run on a fresh template they answer no error and write the
+// same text again, and what they write holds only finite numbers. The supply
+// depot, supply object, target and remote-controlled templates' own saves
+// hold only finite numbers too.
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
@@ -124,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const struct {
         int familyId;
         const char* className;
-    } families[] = {{game::kFamilyIdAbility, "Ability"},
+    } families[] = {{game::kFamilyIdArmor, "Armor"},
+                    {game::kFamilyIdAbility, "Ability"},
                     {game::kFamilyIdTeamChange, "TeamChange"},
                     {game::kFamilyIdRadio, "Radio"},
                     {game::kFamilyIdPython, "Python"}};

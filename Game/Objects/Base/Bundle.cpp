@@ -1,8 +1,14 @@
 #include "Game/Objects/Base/Bundle.h"
 
 #include "Game/Objects/Base/BundleTemplate.h"
+#include "Physics/IPhysicsNode.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
+
+#include <cmath>
+#include <vector>
 
 namespace world {
 
@@ -17,6 +23,19 @@ void clearFloaterMods(IObject* object)
                 simple->m_floaterMod = 0.0f;
         clearFloaterMods(child);
     }
+}
+
+// The event an object's armor raises when it becomes a wreck.
+constexpr int kBundleEventWreck = 24;
+
+// The first armor on the object or up its parent chain.
+IArmorComponent* bundleFindArmor(IObject* object)
+{
+    for (IObject* o = object; o; o = o->getParent()) {
+        if (void* found = o->getExtension(kExtArmor, kExtArmor))
+            return static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(found));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -85,11 +104,41 @@ void Bundle::setInheritedValue(std::uint8_t value)
 
 void Bundle::handleEvent(int event, int a, int b)
 {
+    // A child may break away while it handles the event.
+    std::vector<IObject*> children;
     for (IObject* child = getFirstChild(); child; child = child->getNextSibling())
+        children.push_back(child);
+    for (IObject* child : children)
         child->handleEvent(event, a, b);
-    // A part breaks away on destruction only when its armor reports itself
-    // destroyed; armor components join with their subsystem.
+    BundleTemplate* t = getBundleTemplate();
+    if (event == kBundleEventWreck && t && t->getExplodePartAtDestroy()) {
+        IArmorComponent* armor = bundleFindArmor(this);
+        if (armor && armor->isInFinalState())
+            breakAway();
+    }
     SimpleObject::handleEvent(event, a, b);
+}
+
+void Bundle::breakAway()
+{
+    updateFlags(OFHasUpdate, 0);
+    IObject* parent = getParent();
+    if (!parent)
+        return;
+    // Thrown away from the root and upward.
+    IObject* root = getRoot(this);
+    const float r = root ? root->getPhysicBoundingRadius() : 0.0f;
+    const math::Vec3 from = root ? root->getAbsolutePosition() : math::Vec3();
+    const math::Vec3 at = getAbsolutePosition();
+    math::Vec3 direction(at.x - from.x, at.y + 2.0f * r - from.y, at.z - from.z);
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    parent->removeChild(this);
+    auto* node = static_cast<physics::IPhysicsNode*>(getExtension(kExtPhysicsNode, physics::kIdPhysicsNode));
+    if (!node || !(length > 0.0f) || !std::isfinite(length))
+        return;
+    direction = math::Vec3(direction.x / length * 10.0f, direction.y / length * 10.0f, direction.z / length * 10.0f);
+    node->setVelocity(direction);
+    node->setAngularVelocity(math::Vec3());
 }
 
 DynamicBundle::DynamicBundle(BundleTemplate* t) : Bundle(t)

@@ -19,7 +19,11 @@ public:
     void restoreFromObjectCache() override;
     void update(float dt, int flags) override;
     void setInheritedValue(std::uint8_t value) override;
+    // Every child first; on the wreck event (24) a part whose template
+    // explodes it breaks away once its armor is destroyed.
     void handleEvent(int event, int a, int b) override;
+    // Leaves the parent, thrown away from the root.
+    void breakAway();
 
     // Runs the bundle animation (none without a skeleton).
     void updateAnimation(float dt);

@@ -2,6 +2,7 @@
 
 #include "Core/ClassManager.h"
 #include "Game/Objects/GameLogicComp/AbilityTemplate.h"
+#include "Game/Objects/GameLogicComp/ArmorTemplate.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "Game/Objects/GameLogicComp/RadioTemplate.h"
 #include "Game/Objects/GameLogicComp/TeamChangeTemplate.h"
@@ -14,11 +15,11 @@ namespace {
 
 bool g_templateComponentRegistrationsDone = false;
 
-// The component classes in registration order; the armor component takes
-// its place after the team change when it is built.
+// The component classes in registration order.
 const core::ClassInfo kTemplateComponentClasses[] = {
     {kClassIdTeamChangeTemplate, "vosk.zum.world.TemplateComponent.TeamChange",
      &core::createInstance<TeamChangeTemplate>},
+    {kClassIdArmorTemplate, "vosk.zum.world.TemplateComponent.Armor", &core::createInstance<ArmorTemplate>},
     {kClassIdAbilityTemplate, "vosk.zum.world.TemplateComponent.Ability", &core::createInstance<AbilityTemplate>},
     {kClassIdPythonTemplate, "vosk.zum.world.TemplateComponent.Python", &core::createInstance<PythonTemplate>},
     {kClassIdRadioTemplate, "vosk.zum.world.TemplateComponent.Radio", &core::createInstance<RadioTemplate>},

@@ -1,6 +1,6 @@
 #pragma once
 // The template component module: the template component classes (team
-// change, ability, script events, radio) that content scripts attach with
+// change, armor, ability, script events, radio) that content scripts attach with
 // ObjectTemplate.createComponent, and the property commands that fill them,
 // registered with the console at init.
 

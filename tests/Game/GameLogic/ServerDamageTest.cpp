@@ -12,6 +12,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/CombatArea.h"
 #include "Game/GameLogic/CombatAreaManager.h"
+#include "Game/Objects/GameLogicComp/ArmorRules.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
@@ -779,6 +780,36 @@ TEST_F(ServerDamageTest, APlayerInsideTheEnemyTitanDiesInTheTitanMode)
     boarder->team = 2;
     EXPECT_TRUE(stepTo(1).empty()) << "his own titan";
     g_titanManager = nullptr;
+}
+
+TEST_F(ServerDamageTest, AnArmorsOwnDamageComesBackThroughTheEntryWithItsFlags)
+{
+    IArmorRules* rules = getArmorRules();
+    ASSERT_NE(rules, nullptr) << "the server game logic registers the armor's rules";
+    EXPECT_TRUE(rules->isServer());
+    EXPECT_EQ(rules->gameStatus(), 1);
+    // At its level only children (and the armor's own critical and decay
+    // damage, which passes as propagated) still hurt the part.
+    RulesArmor* a = armor(30, 100);
+    a->childrenLevel = 30;
+    RulesObject* part = object(RulesObject::Vehicle, 1, a);
+    ArmorDamage water;
+    water.object = part;
+    water.amount = 3.0f;
+    water.kind = -1;
+    rules->sendDamage(water);
+    ArmorDamage decay = water;
+    decay.amount = 2.0f;
+    decay.kind = -5;
+    decay.flags[2] = 1;
+    decay.flags[3] = 1;
+    rules->sendDamage(decay);
+    ArmorDamage broken = decay;
+    broken.amount = std::numeric_limits<float>::quiet_NaN();
+    rules->sendDamage(broken);
+    expectApplied({2.0f});
+    EXPECT_EQ(rules->networkIdOf(part), -1) << "no networkable";
+    EXPECT_FALSE(rules->isTitanPart(part));
 }
 
 } // namespace

@@ -54,13 +54,14 @@ TEST(TemplateComponentModuleTest, RecordsInOrderAndFactoriesRefuseOuterAndUnknow
     for (const auto& c : classes)
         names.push_back(c.className);
     EXPECT_EQ(names, (std::vector<std::string>{"vosk.zum.world.TemplateComponent.TeamChange",
+                                               "vosk.zum.world.TemplateComponent.Armor",
                                                "vosk.zum.world.TemplateComponent.Ability",
                                                "vosk.zum.world.TemplateComponent.Python",
                                                "vosk.zum.world.TemplateComponent.Radio"}));
     const struct {
         int classId;
         int familyId;
-    } ids[] = {{50447, 50448}, {50354, 50355}, {50362, 50363}, {50358, 50359}};
+    } ids[] = {{50447, 50448}, {50346, 50347}, {50354, 50355}, {50362, 50363}, {50358, 50359}};
     for (std::size_t k = 0; k < classes.size(); ++k) {
         EXPECT_EQ(classes[k].classId, ids[k].classId);
         auto* component = static_cast<world::ITemplateComponent*>(classes[k].factory(ids[k].familyId, nullptr));

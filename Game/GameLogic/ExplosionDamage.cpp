@@ -1,0 +1,358 @@
+#include "Game/GameLogic/ExplosionDamage.h"
+
+#include "Core/EventManager.h"
+#include "Game/Common/IPythonHost.h"
+#include "Game/GameLogic/CollisionDamage.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/Soldier.h"
+#include "Physics/ResponseServices.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ISoldier.h"
+#include "Scene/Object/ObjectFilters.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+constexpr float kSoldierPointWeights[3] = {0.5f, 0.35f, 0.15f};
+constexpr float kSoldierLineOffsetFactor = 0.02f;
+constexpr float kSoldierLineOffsetMax = 0.5f;
+
+bool explosionIsProjectile(world::IObject* object)
+{
+    return object && object->queryInterface(physics::kIdProjectile);
+}
+
+math::Vec3 explosionPositionOf(world::IObject* object)
+{
+    return world::worldPositionOf(object);
+}
+
+// Objects with collision, leaving out projectiles and the blast's source.
+class ExplosionLineFilter final : public world::ObjectFilter {
+public:
+    explicit ExplosionLineFilter(world::IObject* source) : ObjectFilter(world::OFHasCollision), m_source(source) {}
+    bool test(world::IObject* object) override
+    {
+        return testFlags(object) && object != m_source && !explosionIsProjectile(object);
+    }
+
+private:
+    world::IObject* m_source;
+};
+
+// Armored objects with collision.
+class ExplosionTargetFilter final : public world::ObjectFilter {
+public:
+    ExplosionTargetFilter() : ObjectFilter(world::OFHasCollision) {}
+    bool test(world::IObject* object) override { return testFlags(object) && findOwnArmor(object); }
+};
+
+} // namespace
+
+float ExplosionDamage::explosionFalloff(float radius, float d)
+{
+    const float inner = kInnerFraction * radius;
+    if (d < inner)
+        return 1.0f;
+    const float span = radius - inner;
+    if (!(span > 0.0f))
+        return 0.0f;
+    return std::clamp(1.0f - (d - inner) / span, 0.0f, 1.0f);
+}
+
+float ExplosionDamage::distance(const math::Vec3& e, const math::Vec3& p, float v)
+{
+    const float dx = p.x - e.x, dy = v * (p.y - e.y), dz = p.z - e.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+world::IObject* ExplosionDamage::firstHit(const math::Vec3& from, const math::Vec3& to,
+                                          const ExplosionRecord& record, bool& blocked)
+{
+    blocked = false;
+    if (!world::g_objectManager)
+        return nullptr;
+    ExplosionLineFilter filter(record.source);
+    world::IObject* hit = nullptr;
+    math::Vec3 position, normal;
+    const math::Vec3 delta(to.x - from.x, to.y - from.y, to.z - from.z);
+    blocked = world::g_objectManager->rayCast(&hit, &position, &normal, nullptr, from, delta, &filter, true, 0, true,
+                                              0, false);
+    return blocked ? hit : nullptr;
+}
+
+bool ExplosionDamage::isEnemyHit(world::IObject* victim, int attackerTeam)
+{
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(world::getRoot(victim), &control);
+    if (!control || control->getTeam() < 1 || control->getTeam() == attackerTeam)
+        return false;
+    if (world::asSoldier(victim)) {
+        world::IPlayer* player = control->getOccupingPlayer();
+        if (!player || !player->isAlive())
+            return false;
+    }
+    return true;
+}
+
+bool ExplosionDamage::applyExplosionToObject(world::IObject* object, const math::Vec3& point,
+                                             const math::Vec3& secondPoint, float radius,
+                                             const ExplosionRecord& record, float factor)
+{
+    world::IObject* victim = findArmoredObject(object);
+    world::IArmorComponent* armor = findOwnArmor(victim);
+    if (!armor || armor == record.sourceArmor)
+        return false;
+    const float matMod = CollisionDamage::damageMod(record.material, armor->getDefaultMaterial());
+    const float d = std::min(distance(record.position, point, record.verticalScale),
+                             distance(record.position, secondPoint, record.verticalScale));
+    if (!(d < radius))
+        return false;
+    const float amount = explosionFalloff(radius, d) * factor * matMod * record.damage;
+    if (!(amount > 0.1f) || !std::isfinite(amount))
+        return false;
+    Queued entry;
+    entry.victim = world::ObjectHandlePtr(victim->getHandle());
+    if (record.source)
+        entry.source = world::ObjectHandlePtr(record.source->getHandle());
+    entry.amount = amount;
+    entry.attackerTeam = record.attackerTeam;
+    entry.position = record.position;
+    entry.attacker = record.attacker;
+    if (record.furtherA)
+        entry.furtherA = world::ObjectHandlePtr(record.furtherA->getHandle());
+    if (record.furtherB)
+        entry.furtherB = world::ObjectHandlePtr(record.furtherB->getHandle());
+    m_queues[m_current].push_back(std::move(entry));
+    return isEnemyHit(victim, record.attackerTeam);
+}
+
+float ExplosionDamage::queuedAmountFor(world::IObject* object) const
+{
+    float sum = 0.0f;
+    for (const Queued& q : m_queues[m_current]) {
+        if (q.victim.get() == object)
+            sum += q.amount;
+    }
+    return sum;
+}
+
+float ExplosionDamage::soldierExposure(world::IObject* soldier, const ExplosionRecord& record, float offset)
+{
+    auto* body = dynamic_cast<Soldier*>(soldier);
+    const math::Vec3 e = record.position;
+    const math::Vec3 toSoldier = explosionPositionOf(soldier);
+    // The two axes across the line from the blast to the soldier.
+    math::Vec3 forward(toSoldier.x - e.x, toSoldier.y - e.y, toSoldier.z - e.z);
+    math::Vec3 side(-forward.z, 0.0f, forward.x);
+    float sideLength = std::sqrt(side.x * side.x + side.z * side.z);
+    if (!(sideLength > 0.0f)) {
+        side = math::Vec3(1.0f, 0.0f, 0.0f);
+        sideLength = 1.0f;
+    }
+    side = math::Vec3(side.x / sideLength, 0.0f, side.z / sideLength);
+    math::Vec3 up(forward.y * side.z - forward.z * side.y, forward.z * side.x - forward.x * side.z,
+                  forward.x * side.y - forward.y * side.x);
+    const float upLength = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    up = upLength > 0.0f ? math::Vec3(up.x / upLength, up.y / upLength, up.z / upLength) : math::Vec3(0, 1, 0);
+    const auto reaches = [&](const math::Vec3& from, const math::Vec3& to, world::IObject*& blocker) {
+        bool blocked = false;
+        world::IObject* hit = firstHit(from, to, record, blocked);
+        if (!blocked)
+            return true;
+        if (hit && world::getRoot(hit) == world::getRoot(soldier))
+            return true;
+        blocker = hit;
+        return false;
+    };
+    float exposure = 0.0f;
+    bool centreBlocked = false;
+    for (int kind = 0; kind < 3; ++kind) {
+        const math::Vec3 point = body ? body->getBodyPartPosition(kind) : toSoldier;
+        world::IObject* blocker = nullptr;
+        bool clear = false;
+        if (!centreBlocked) {
+            clear = reaches(e, point, blocker);
+            centreBlocked = !clear;
+        }
+        if (!clear) {
+            const math::Vec3 offsets[4] = {
+                math::Vec3(side.x * offset, side.y * offset, side.z * offset),
+                math::Vec3(-side.x * offset, -side.y * offset, -side.z * offset),
+                math::Vec3(up.x * offset, up.y * offset, up.z * offset),
+                math::Vec3(-up.x * offset, -up.y * offset, -up.z * offset)};
+            for (const math::Vec3& o : offsets) {
+                if (reaches(math::Vec3(e.x + o.x, e.y + o.y, e.z + o.z), point, blocker)) {
+                    clear = true;
+                    break;
+                }
+            }
+        }
+        if (clear) {
+            exposure += kSoldierPointWeights[kind];
+            continue;
+        }
+        // Cover that this frame's queued damage destroys hides half.
+        world::IObject* cover = findArmoredObject(blocker);
+        world::IArmorComponent* coverArmor = findOwnArmor(cover);
+        if (coverArmor && queuedAmountFor(cover) >= coverArmor->getHitPoints() && queuedAmountFor(cover) > 0.0f)
+            exposure += 0.5f * kSoldierPointWeights[kind];
+    }
+    return exposure;
+}
+
+bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
+{
+    const float radius = record.radius;
+    if (!(radius > 0.0f) || !math::isFiniteVector(record.position))
+        return false;
+    if (record.material != -1)
+        applyExplosionShake(record);
+    if (!world::g_objectManager)
+        return false;
+    world::ObjectList found;
+    ExplosionTargetFilter filter;
+    world::g_objectManager->querySphere(record.position, radius, found, &filter, false);
+    std::vector<world::IObject*> soldiers;
+    bool enemyHit = false;
+    for (world::IObject* object : found) {
+        if (object == record.source && !record.includeSource)
+            continue;
+        if (world::asSoldier(object)) {
+            soldiers.push_back(object);
+            continue;
+        }
+        const math::Vec3 point = explosionPositionOf(object);
+        bool blocked = false;
+        world::IObject* hit = firstHit(record.position, point, record, blocked);
+        const bool occluded = blocked && (!hit || (hit != object && findArmoredObject(hit) != object));
+        float factor = 1.0f;
+        if (occluded) {
+            if ((object->getParent() && !explosionIsProjectile(object)) ||
+                object->getBoundingRadius() < radius / kOccludedSizeDivisor)
+                continue;
+            factor = kOccludedFactor;
+        }
+        if (record.material != -1)
+            enemyHit = applyExplosionToObject(object, point, point, radius, record, factor) || enemyHit;
+        // The seated soldiers of a vehicle are reached through it.
+        world::IPlayerControlObject* control = nullptr;
+        world::findPlayerControlAncestor(object, &control);
+        if (control) {
+            for (world::IObject* seat : control->getPositionObjects()) {
+                auto* seatControl = seat ? static_cast<world::IPlayerControlObject*>(
+                                               seat->queryInterface(world::kIdPlayerControlObject))
+                                         : nullptr;
+                world::IObject* soldier = seatControl ? seatControl->getOccupyingSoldier() : nullptr;
+                if (soldier && !(soldier->getFlags() & world::OFIsDisabled) &&
+                    std::find(soldiers.begin(), soldiers.end(), soldier) == soldiers.end())
+                    soldiers.push_back(soldier);
+            }
+        }
+    }
+    const float offset = std::min(kSoldierLineOffsetFactor * radius, kSoldierLineOffsetMax);
+    for (world::IObject* soldier : soldiers) {
+        const float exposure = soldierExposure(soldier, record, offset);
+        if (exposure > 0.0f && record.material != -1) {
+            const math::Vec3 point = explosionPositionOf(soldier);
+            enemyHit = applyExplosionToObject(soldier, point, point, radius, record, exposure) || enemyHit;
+        }
+    }
+    return enemyHit && !record.includeSource;
+}
+
+void ExplosionDamage::applyExplosionShake(const ExplosionRecord& record)
+{
+    if (g_triggerManager)
+        g_triggerManager->notifyTriggers(TEKExplosion, record.source);
+}
+
+void ExplosionDamage::applyQueuedExplosionDamage()
+{
+    std::vector<Queued>& due = m_queues[m_current];
+    m_current = 1 - m_current;
+    for (const Queued& q : due) {
+        world::IObject* victim = q.victim.get();
+        if (!victim)
+            continue;
+        const math::Vec3 at = explosionPositionOf(victim);
+        DamageCall call;
+        call.object = victim;
+        call.damage = q.amount;
+        call.attacker = q.attacker;
+        call.damagingObject = q.source.get();
+        call.damagingTeam = q.attackerTeam;
+        call.sourceA = q.furtherA.get();
+        call.sourceB = q.furtherB.get();
+        call.position = q.position;
+        call.direction = math::Vec3(at.x - q.position.x, at.y - q.position.y, at.z - q.position.z);
+        call.kind = -1;
+        call.passedA = 1;
+        call.passedB = 1;
+        m_logic.damageObject(call);
+    }
+    due.clear();
+}
+
+bool ExplosionDamage::applyEmpToObject(world::IObject* object, const math::Vec3& point, float radius,
+                                       const ExplosionRecord& record)
+{
+    world::IObject* victim = findArmoredObject(object);
+    world::IArmorComponent* armor = findOwnArmor(victim);
+    if (!armor || armor == record.sourceArmor)
+        return false;
+    const float d = distance(record.position, point, record.verticalScale);
+    float amount = 0.0f;
+    if (armor->getEmpDamageIgnoreRadius()) {
+        amount = armor->getEmpDamageIgnoreRadiusModifier() * record.damage;
+    } else {
+        if (!(d < radius) || !(radius > 0.0f))
+            return false;
+        amount = (1.0f - d / radius) * record.damage;
+    }
+    if (!(amount > 0.1f) || !std::isfinite(amount))
+        return false;
+    const int before = armor->getEmpLevel();
+    armor->addEmpDamage(amount);
+    const int after = armor->getEmpLevel();
+    if (after > before)
+        dispatchScriptEvent(kScriptEventEmp, {ScriptValue::player(record.attacker), ScriptValue::object(victim),
+                                              ScriptValue::object(record.source), after});
+    object->handleEvent(kObjectEventEmpStart, 0, 0);
+    if (world::g_objectManager)
+        world::g_objectManager->addTimedCallback(object, kObjectEventEmpEnd, kEmpEffectTime);
+    return isEnemyHit(victim, record.attackerTeam);
+}
+
+bool ExplosionDamage::applyEmpExplosion(const ExplosionRecord& record)
+{
+    const float radius = record.radius;
+    if (!world::g_objectManager || !(radius > 0.0f) || !math::isFiniteVector(record.position))
+        return false;
+    world::ObjectList found;
+    world::ObjectFilter roots(world::OFIsRoot);
+    world::g_objectManager->querySphere(record.position, radius, found, &roots, false);
+    bool enemyHit = false;
+    for (world::IObject* object : found) {
+        if (object == record.source && !record.includeSource)
+            continue;
+        if (record.material != -1)
+            enemyHit = applyEmpToObject(object, explosionPositionOf(object), radius, record) || enemyHit;
+    }
+    return enemyHit && !record.includeSource;
+}
+
+} // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// What the armor asks of the game on the server: its periodic damage goes
+// back through the server game logic's damage entry, removals through the
+// game server, a revival to the ready clients; the titan manager answers the
+// titan test and the terrain the water surface; its explosions go to the
+// explosion damage. The server game logic
+// registers one while it exists.
+
+#include "Game/Objects/GameLogicComp/ArmorRules.h"
+
+namespace game {
+
+class ExplosionDamage;
+class GameLogic;
+
+class GameLogicArmorRules final : public IArmorRules {
+public:
+    // Share of a soldier's maximum hit points that earns an assist while no
+    // round-results service keeps one: the share the kill credit asks of its
+    // top damage dealer.
+    static constexpr float kDefaultAssistPercentage = 50.0f;
+
+    GameLogicArmorRules(GameLogic& logic, ExplosionDamage* explosions) : m_logic(logic), m_explosions(explosions) {}
+
+    bool isServer() override;
+    int gameStatus() override;
+    void sendDamage(const ArmorDamage& damage) override;
+    void requestExplosion(const ArmorExplosion& explosion) override;
+    void removeObject(world::IObject* object) override;
+    bool isTitanPart(world::IObject* object) override;
+    float assistPercentage() override;
+    float waterHeight(const math::Vec3& point) override;
+    int networkIdOf(world::IObject* object) override;
+    void sendRevived(int networkId) override;
+
+private:
+    GameLogic& m_logic;
+    ExplosionDamage* m_explosions;
+};
+
+} // namespace game

@@ -1,0 +1,209 @@
+// Explosion and EMP damage: the falloff, the per-object amount and its
+// enemy answer, the double-buffered queue handed to the damage entry the
+// next frame, and EMP levels on a real armor.
+
+#include "GameLogicTestSupport.h"
+#include "RulesTestSupport.h"
+
+#include "Game/GameLogic/ExplosionDamage.h"
+#include "Game/GameLogic/MaterialSystem/MaterialCell.h"
+#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
+#include "Game/Objects/GameLogicComp/ArmorTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace game::test {
+namespace {
+
+using rulestest::RulesArmor;
+using rulestest::RulesDamageModel;
+using rulestest::RulesObject;
+using rulestest::RulesPlayer;
+
+class ExplosionDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        logic = &g.createServerGameLogic();
+        logic->setGameStatus(1, 0.0f);
+        materials = new MaterialManager();
+        g_materialManager = materials;
+        explosions = std::make_unique<ExplosionDamage>(*logic);
+    }
+    void TearDown() override
+    {
+        explosions.reset();
+        rulestest::releaseObjects(objects);
+        g_materialManager = nullptr;
+        materials->release();
+    }
+    RulesObject* object(RulesObject::Kind kind, int team, const math::Vec3& at, world::IArmorComponent* armor)
+    {
+        auto* o = new RulesObject(kind, team);
+        objects.push_back(o);
+        o->setPosition(at);
+        if (armor)
+            o->setExtension(world::kExtArmor, armor);
+        return o;
+    }
+    RulesArmor* armor()
+    {
+        armors.push_back(std::make_unique<RulesArmor>(500.0f, 500.0f));
+        return armors.back().get();
+    }
+    ExplosionRecord blast(float radius, float damage, int team = 1)
+    {
+        ExplosionRecord r;
+        r.radius = radius;
+        r.damage = damage;
+        r.attackerTeam = team;
+        return r;
+    }
+
+    GameLogicEnvironment g;
+    RulesDamageModel model;
+    ServerGameLogic* logic = nullptr;
+    MaterialManager* materials = nullptr;
+    std::unique_ptr<ExplosionDamage> explosions;
+    std::deque<std::unique_ptr<RulesArmor>> armors;
+    std::vector<RulesObject*> objects;
+};
+
+TEST(ExplosionFalloffTest, FullInsideAFifthThenLinearToNothingAtTheRadius)
+{
+    const struct {
+        float radius, distance, factor;
+    } cases[] = {{10.0f, 1.0f, 1.0f}, {10.0f, 6.0f, 0.5f}, {10.0f, 10.0f, 0.0f},
+                 {10.0f, 25.0f, 0.0f}, {10.0f, 2.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(ExplosionDamage::explosionFalloff(c.radius, c.distance), c.factor)
+            << c.radius << " " << c.distance;
+    EXPECT_FLOAT_EQ(ExplosionDamage::distance(math::Vec3(), math::Vec3(3.0f, 2.0f, 0.0f), 2.0f), 5.0f)
+        << "the height difference counts twice";
+}
+
+TEST_F(ExplosionDamageTest, TwoBlastsInAFrameQueueTwoRecordsAppliedTheNextFrame)
+{
+    const math::Vec3 at(6.0f, 0.0f, 0.0f);
+    RulesObject* tank = object(RulesObject::Vehicle, 2, at, armor());
+    EXPECT_TRUE(explosions->applyExplosionToObject(tank, at, at, 10.0f, blast(10.0f, 100.0f), 1.0f))
+        << "an enemy";
+    EXPECT_FALSE(explosions->applyExplosionToObject(tank, at, at, 10.0f, blast(10.0f, 40.0f, 2), 1.0f))
+        << "the tank's own team";
+    EXPECT_EQ(explosions->queuedCount(), 2u);
+    EXPECT_TRUE(model.applied.empty()) << "nothing before the next frame";
+    explosions->applyQueuedExplosionDamage();
+    ASSERT_EQ(model.applied.size(), 2u);
+    EXPECT_FLOAT_EQ(model.applied[0], 50.0f) << "half at 0.6 R";
+    EXPECT_FLOAT_EQ(model.applied[1], 20.0f);
+    EXPECT_EQ(explosions->queuedCount(), 0u);
+    explosions->applyQueuedExplosionDamage();
+    EXPECT_EQ(model.applied.size(), 2u) << "each record once";
+}
+
+TEST_F(ExplosionDamageTest, NothingAtTheRadiusForTheSourceArmorOrBelowTheSmallestAmount)
+{
+    RulesArmor* own = armor();
+    const math::Vec3 at(10.0f, 0.0f, 0.0f);
+    RulesObject* tank = object(RulesObject::Vehicle, 2, at, own);
+    EXPECT_FALSE(explosions->applyExplosionToObject(tank, at, at, 10.0f, blast(10.0f, 100.0f), 1.0f));
+    ExplosionRecord self = blast(20.0f, 100.0f);
+    self.sourceArmor = own;
+    EXPECT_FALSE(explosions->applyExplosionToObject(tank, at, at, 20.0f, self, 1.0f));
+    EXPECT_FALSE(explosions->applyExplosionToObject(tank, at, at, 20.0f, blast(20.0f, 0.1f), 1.0f));
+    EXPECT_FALSE(explosions->applyExplosionToObject(object(RulesObject::Plain, 0, at, nullptr), at, at, 20.0f,
+                                                    blast(20.0f, 100.0f), 1.0f));
+    EXPECT_EQ(explosions->queuedCount(), 0u);
+
+    // The pair modifier of the blast's and the armor's materials scales it;
+    // a victim gone before the next frame is passed over.
+    materials->createMaterial("zero", nullptr);
+    materials->getOrCreateCell(0, 0)->setDamageMod(0.5f);
+    RulesObject* crate = object(RulesObject::Plain, 0, math::Vec3(), armor());
+    EXPECT_FALSE(explosions->applyExplosionToObject(crate, math::Vec3(), math::Vec3(), 10.0f, blast(10.0f, 30.0f),
+                                                    1.0f))
+        << "an object of no team is no enemy";
+    RulesObject* gone = object(RulesObject::Plain, 0, math::Vec3(), armor());
+    explosions->applyExplosionToObject(gone, math::Vec3(), math::Vec3(), 10.0f, blast(10.0f, 30.0f), 1.0f);
+    objects.pop_back();
+    gone->destroy(false);
+    gone->release();
+    explosions->applyQueuedExplosionDamage();
+    ASSERT_EQ(model.applied.size(), 1u);
+    EXPECT_FLOAT_EQ(model.applied[0], 15.0f);
+}
+
+TEST_F(ExplosionDamageTest, EmpRaisesTheLevelWithinTheRadiusOrEverywhereWhenTheArmorIgnoresIt)
+{
+    auto* plain = new ArmorTemplate();
+    plain->setTakesEmpDamage(true);
+    auto* farReaching = new ArmorTemplate();
+    farReaching->setEmpDamageIgnoreRadius(true);
+    farReaching->setEmpDamageIgnoreRadiusModifier(0.5f);
+    const auto runtime = [](ArmorTemplate* t) {
+        return static_cast<ArmorGLComp*>(static_cast<world::IObjectExtension*>(t->createRuntimeComponent()));
+    };
+    ArmorGLComp* near = runtime(plain);
+    ArmorGLComp* far = runtime(farReaching);
+    const math::Vec3 jeepAt(5.0f, 0.0f, 0.0f), truckAt(50.0f, 0.0f, 0.0f);
+    RulesObject* jeep = object(RulesObject::Vehicle, 2, jeepAt, near);
+    RulesObject* truck = object(RulesObject::Vehicle, 2, truckAt, far);
+    const ExplosionRecord emp = blast(10.0f, 250.0f);
+    EXPECT_TRUE(explosions->applyEmpToObject(jeep, jeepAt, 10.0f, emp));
+    EXPECT_EQ(near->getEmpLevel(), 2) << "(1 - 5/10) x 250 = 125 is two steps of 120";
+    EXPECT_TRUE(explosions->applyEmpToObject(truck, truckAt, 10.0f, emp));
+    EXPECT_EQ(far->getEmpLevel(), 2) << "0.5 x 250 at any distance";
+    ExplosionRecord own = emp;
+    own.sourceArmor = near;
+    EXPECT_FALSE(explosions->applyEmpToObject(jeep, jeepAt, 10.0f, own));
+    near->release();
+    far->release();
+    plain->release();
+    farReaching->release();
+}
+
+// Hears what reaches it.
+class ExplosionTrigger final : public ITriggerObject {
+public:
+    int getEvents() override { return events; }
+    bool isInRange(const math::Vec3&) override { return true; }
+    void onEvent(int kind, world::IObject* source) override { heard.emplace_back(kind, source); }
+    void test() override {}
+    bool hasObjectsNear() override { return false; }
+    void prepare() override {}
+    bool isReady() override { return true; }
+    int events = TEKExplosion;
+    std::vector<std::pair<int, world::IObject*>> heard;
+};
+
+TEST_F(ExplosionDamageTest, ABlastTellsTheTriggersListeningForExplosionsUnlessItHasNoMaterial)
+{
+    ASSERT_NE(g_triggerManager, nullptr);
+    ExplosionTrigger listening;
+    ExplosionTrigger deaf;
+    deaf.events = TEKWeaponFired;
+    g_triggerManager->addTrigger(&listening);
+    g_triggerManager->addTrigger(&deaf);
+    RulesObject* shell = object(RulesObject::Plain, 0, math::Vec3(), nullptr);
+    ExplosionRecord r = blast(10.0f, 100.0f);
+    r.source = shell;
+    explosions->applyExplosion(r);
+    r.material = -1;
+    explosions->applyExplosion(r);
+    g_triggerManager->removeTrigger(&listening);
+    g_triggerManager->removeTrigger(&deaf);
+    ASSERT_EQ(listening.heard.size(), 1u);
+    EXPECT_EQ(listening.heard[0].first, TEKExplosion);
+    EXPECT_EQ(listening.heard[0].second, shell);
+    EXPECT_TRUE(deaf.heard.empty());
+}
+
+} // namespace
+} // namespace game::test
