@@ -1,6 +1,7 @@
 #include "Game/Persistence/StatsModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/ModInfo.h"
 
 #include "IO/Console/ConsoleMethod.h"
@@ -21,8 +22,9 @@ void* StatsModule::queryInterface(int interfaceId)
 
 void StatsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The statistics manager, the server identity and the web query classes
-    // join before the mod information with the online services.
+    // The statistics manager and the web query classes join around the
+    // server identity, in this order, with the online services.
+    classes.push_back(core::ClassInfo{kClassIdGameSpyAuth, kClassGameSpyAuth, &core::createInstance<GameSpyAuth>});
     classes.push_back(core::ClassInfo{kClassIdModInfo, kClassModInfo, &core::createInstance<ModInfo>});
 }
 
@@ -35,7 +37,14 @@ void StatsModule::registerSingletons(std::vector<core::SingletonInfo>& singleton
     modInfo.classId = kClassIdModInfo;
     modInfo.flags = core::SRFImmediateCreation;
     singletons.push_back(modInfo);
-    // "GameSpyAuth" joins here with the server identity.
+
+    core::SingletonInfo auth;
+    auth.name = "GameSpyAuth";
+    auth.pptr = reinterpret_cast<void**>(&g_gameSpyAuth);
+    auth.interfaceId = kIdGameSpyAuth;
+    auth.classId = kClassIdGameSpyAuth;
+    auth.flags = core::SRFImmediateCreation;
+    singletons.push_back(auth);
 }
 
 namespace {
