@@ -266,7 +266,7 @@ std::string HTTPRequest::getBackendBaseUrl()
     return base;
 }
 
-bool HTTPRequest::startGetLike(Kind kind, const std::string& url, const std::string& fileName, bool async)
+bool HTTPRequest::openGetTransfer(Kind kind, const std::string& url, const std::string& fileName, bool async)
 {
     if (!m_multi)
         return false;
@@ -283,54 +283,47 @@ bool HTTPRequest::startGetLike(Kind kind, const std::string& url, const std::str
     return true;
 }
 
-bool HTTPRequest::get(const std::string& url, bool async)
+bool HTTPRequest::startGetLike(Kind kind, const std::string& url, const std::string& fileName, bool async,
+                               std::string* target)
 {
     if (m_getBusy)
         return false;
+    if (target) {
+        target->clear();
+        m_target = target;
+    }
     m_ok = async;
     m_getBusy = true;
     m_completionCount = 1;
-    if (async) {
-        m_retriesLeft = 2;
-        m_url = url;
-    } else {
-        m_retriesLeft = 0;
-        m_url.clear();
+    m_retriesLeft = 0;
+    if (kind == Kind::Get) {
+        // Only an asynchronous GET is retried, from the kept URL.
+        if (async) {
+            m_retriesLeft = 2;
+            m_url = url;
+        } else {
+            m_url.clear();
+        }
     }
-    if (startGetLike(Kind::Get, url, std::string(), async) && m_getRequest >= 0 && m_ok)
+    if (openGetTransfer(kind, url, fileName, async) && m_getRequest >= 0 && m_ok)
         return true;
     m_getBusy = false;
     return false;
+}
+
+bool HTTPRequest::get(const std::string& url, bool async)
+{
+    return startGetLike(Kind::Get, url, std::string(), async, nullptr);
 }
 
 bool HTTPRequest::download(const std::string& url, const std::string& fileName, bool async)
 {
-    if (m_getBusy)
-        return false;
-    m_ok = async;
-    m_getBusy = true;
-    m_completionCount = 1;
-    m_retriesLeft = 0;
-    if (startGetLike(Kind::Download, url, fileName, async) && m_getRequest >= 0 && m_ok)
-        return true;
-    m_getBusy = false;
-    return false;
+    return startGetLike(Kind::Download, url, fileName, async, nullptr);
 }
 
 bool HTTPRequest::stream(const std::string& url, std::string& target, bool async)
 {
-    if (m_getBusy)
-        return false;
-    target.clear();
-    m_target = &target;
-    m_ok = async;
-    m_getBusy = true;
-    m_completionCount = 1;
-    m_retriesLeft = 0;
-    if (startGetLike(Kind::Stream, url, std::string(), async) && m_getRequest >= 0 && m_ok)
-        return true;
-    m_getBusy = false;
-    return false;
+    return startGetLike(Kind::Stream, url, std::string(), async, &target);
 }
 
 bool HTTPRequest::post(const std::string& url, const std::string& text, bool async)
@@ -469,7 +462,7 @@ void HTTPRequest::onGetCompleted(const std::string& body)
 void HTTPRequest::onGetFailed(const std::string&)
 {
     if (m_retriesLeft >= 1) {
-        if (startGetLike(Kind::Get, m_url, std::string(), true)) {
+        if (openGetTransfer(Kind::Get, m_url, std::string(), true)) {
             --m_retriesLeft;
             return;
         }

@@ -82,7 +82,9 @@ protected:
 
 private:
     enum class Kind { Get, Download, Stream, Post };
-    bool startGetLike(Kind kind, const std::string& url, const std::string& fileName, bool async);
+    bool startGetLike(Kind kind, const std::string& url, const std::string& fileName, bool async,
+                      std::string* target);
+    bool openGetTransfer(Kind kind, const std::string& url, const std::string& fileName, bool async);
     void runBlocking(HttpTransfer& transfer);
     void deliverChunks(HttpTransfer& transfer);
     void finish(std::unique_ptr<HttpTransfer> transfer);

@@ -17,6 +17,18 @@ const EVP_CIPHER* rijndaelEcbCipher(int keySize)
     }
 }
 
+// One block through a keyed ECB context (encrypting or decrypting); in and
+// out may be the same buffer. Nothing without a context.
+void rijndaelOneBlock(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out)
+{
+    if (!ctx)
+        return;
+    std::uint8_t block[16];
+    int written = 0;
+    if (EVP_CipherUpdate(ctx, block, &written, in, 16) == 1 && written == 16)
+        std::memcpy(out, block, 16);
+}
+
 } // namespace
 
 Rijndael::Rijndael() : m_encrypt(EVP_CIPHER_CTX_new()), m_decrypt(EVP_CIPHER_CTX_new()) {}
@@ -62,22 +74,12 @@ void Rijndael::resetChain()
 
 void Rijndael::encryptBlock(const std::uint8_t* in, std::uint8_t* out)
 {
-    if (!m_keySet)
-        return;
-    std::uint8_t block[kBlock];
-    int written = 0;
-    EVP_EncryptUpdate(m_encrypt, block, &written, in, kBlock);
-    std::memcpy(out, block, kBlock);
+    rijndaelOneBlock(m_keySet ? m_encrypt : nullptr, in, out);
 }
 
 void Rijndael::decryptBlock(const std::uint8_t* in, std::uint8_t* out)
 {
-    if (!m_keySet)
-        return;
-    std::uint8_t block[kBlock];
-    int written = 0;
-    EVP_DecryptUpdate(m_decrypt, block, &written, in, kBlock);
-    std::memcpy(out, block, kBlock);
+    rijndaelOneBlock(m_keySet ? m_decrypt : nullptr, in, out);
 }
 
 int Rijndael::encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t byteCount, int mode)

@@ -28,23 +28,27 @@ void StatsModule::registerClasses(std::vector<core::ClassInfo>& classes)
     classes.push_back(core::ClassInfo{kClassIdModInfo, kClassModInfo, &core::createInstance<ModInfo>});
 }
 
+namespace {
+
+core::SingletonInfo statsModuleSingleton(const char* name, void** pointer, int interfaceId, int classId)
+{
+    core::SingletonInfo info;
+    info.name = name;
+    info.pptr = pointer;
+    info.interfaceId = interfaceId;
+    info.classId = classId;
+    info.flags = core::SRFImmediateCreation;
+    return info;
+}
+
+} // namespace
+
 void StatsModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
 {
-    core::SingletonInfo modInfo;
-    modInfo.name = "ModInfo";
-    modInfo.pptr = reinterpret_cast<void**>(&g_modInfo);
-    modInfo.interfaceId = kIdModInfo;
-    modInfo.classId = kClassIdModInfo;
-    modInfo.flags = core::SRFImmediateCreation;
-    singletons.push_back(modInfo);
-
-    core::SingletonInfo auth;
-    auth.name = "GameSpyAuth";
-    auth.pptr = reinterpret_cast<void**>(&g_gameSpyAuth);
-    auth.interfaceId = kIdGameSpyAuth;
-    auth.classId = kClassIdGameSpyAuth;
-    auth.flags = core::SRFImmediateCreation;
-    singletons.push_back(auth);
+    singletons.push_back(
+        statsModuleSingleton("ModInfo", reinterpret_cast<void**>(&g_modInfo), kIdModInfo, kClassIdModInfo));
+    singletons.push_back(statsModuleSingleton("GameSpyAuth", reinterpret_cast<void**>(&g_gameSpyAuth), kIdGameSpyAuth,
+                                              kClassIdGameSpyAuth));
 }
 
 namespace {
