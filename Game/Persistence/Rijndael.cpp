@@ -82,7 +82,7 @@ void Rijndael::decryptBlock(const std::uint8_t* in, std::uint8_t* out)
     rijndaelOneBlock(m_keySet ? m_decrypt : nullptr, in, out);
 }
 
-int Rijndael::encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t byteCount, int mode)
+int Rijndael::checkCall(std::size_t byteCount, int mode) const
 {
     if (!m_keySet)
         return NoKeySet;
@@ -90,6 +90,13 @@ int Rijndael::encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t byt
         return BadDataLength;
     if (mode < ECB || mode > CFB)
         return BadMode;
+    return Ok;
+}
+
+int Rijndael::encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t byteCount, int mode)
+{
+    if (const int refused = checkCall(byteCount, mode))
+        return refused;
     for (std::size_t at = 0; at < byteCount; at += kBlock) {
         std::uint8_t block[kBlock];
         if (mode == ECB) {
@@ -111,12 +118,8 @@ int Rijndael::encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t byt
 
 int Rijndael::decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t byteCount, int mode)
 {
-    if (!m_keySet)
-        return NoKeySet;
-    if (byteCount == 0 || byteCount % kBlock != 0)
-        return BadDataLength;
-    if (mode < ECB || mode > CFB)
-        return BadMode;
+    if (const int refused = checkCall(byteCount, mode))
+        return refused;
     for (std::size_t at = 0; at < byteCount; at += kBlock) {
         std::uint8_t cipherBlock[kBlock];
         std::uint8_t block[kBlock];

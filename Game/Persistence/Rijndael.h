@@ -48,6 +48,8 @@ public:
 
 private:
     static constexpr int kBlock = 16;
+    // Ok, or why an encrypt or decrypt call is refused.
+    int checkCall(std::size_t byteCount, int mode) const;
     evp_cipher_ctx_st* m_encrypt = nullptr;
     evp_cipher_ctx_st* m_decrypt = nullptr;
     bool m_keySet = false;
