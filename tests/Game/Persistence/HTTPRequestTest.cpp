@@ -140,6 +140,16 @@ TEST_F(HttpRequestTest, FailuresGiveTheirResultTexts)
     EXPECT_EQ(r.failed, std::vector<std::string>(3, "TEXT_hostlookupfailed"));
 }
 
+TEST(HttpRequestTls, AnUnverifiedCertificateIsRefused)
+{
+    WebBackendStandIn backend({{"/page.aspx", {200, "O\n$\n"}}}, true);
+    ASSERT_TRUE(backend.running());
+    RecordingRequest r;
+    EXPECT_FALSE(r.get(backend.baseUrl() + "/page.aspx", false));
+    EXPECT_EQ(r.failed, std::vector<std::string>{"TEXT_connectfailed"});
+    EXPECT_TRUE(backend.requests().empty()) << "nothing was sent over the unverified connection";
+}
+
 TEST(HttpRequestResults, TextsOfTheCodes)
 {
     EXPECT_STREQ(describeHttpResult(4), "TEXT_hostlookupfailed");

@@ -31,7 +31,7 @@ std::string webStandInJsonText(const std::string& text)
 
 } // namespace
 
-WebBackendStandIn::WebBackendStandIn(const Replies& replies)
+WebBackendStandIn::WebBackendStandIn(const Replies& replies, bool tls) : m_tls(tls)
 {
     namespace fs = std::filesystem;
     m_folder = (fs::temp_directory_path() / ("qv-web-" + std::to_string(platform::secureRandom32()))).string();
@@ -48,8 +48,21 @@ WebBackendStandIn::WebBackendStandIn(const Replies& replies)
         json << "}";
     }
     const std::string portFile = m_folder + "/port";
-    if (!m_process.start(QV_TEST_PYTHON, {QV_WEB_STANDIN_SCRIPT, "--port-file", portFile, "--log",
-                                          m_folder + "/requests.log", "--replies", m_folder + "/replies.json"}))
+    std::vector<std::string> arguments = {QV_WEB_STANDIN_SCRIPT, "--port-file", portFile, "--log",
+                                          m_folder + "/requests.log", "--replies", m_folder + "/replies.json"};
+    if (tls) {
+        const std::string pem = m_folder + "/cert.pem";
+        platform::ChildProcess openssl;
+        int code = 1;
+        if (!openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                       "/CN=127.0.0.1", "-keyout", pem, "-out", m_folder + "/cert.crt"}) ||
+            !openssl.collect(code) || code != 0)
+            return;
+        std::ifstream crt(m_folder + "/cert.crt");
+        std::ofstream(pem, std::ios::app) << crt.rdbuf();
+        arguments.insert(arguments.end(), {"--tls-cert", pem});
+    }
+    if (!m_process.start(QV_TEST_PYTHON, arguments))
         return;
     for (int i = 0; i < 1000 && m_port == 0; ++i) {
         std::ifstream in(portFile);
@@ -73,7 +86,7 @@ WebBackendStandIn::~WebBackendStandIn()
 
 std::string WebBackendStandIn::baseUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port);
+    return (m_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port);
 }
 
 std::vector<std::string> WebBackendStandIn::requests() const

@@ -10,6 +10,7 @@ server listens; each request line ("GET /page?query") is appended to --log.
 import argparse
 import json
 import os
+import ssl
 import sys
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -19,6 +20,7 @@ def main():
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--replies", required=True)
+    parser.add_argument("--tls-cert", help="serve HTTPS with this certificate and key (one PEM file)")
     args = parser.parse_args()
 
     with open(args.replies, "r", encoding="utf-8") as f:
@@ -59,6 +61,10 @@ def main():
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     tmp = args.port_file + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(str(server.server_address[1]))
