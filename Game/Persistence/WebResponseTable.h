@@ -18,7 +18,7 @@
 
 namespace game {
 
-constexpr std::size_t kWebResponseMaxCells = 1u << 18;
+constexpr std::size_t kWebResponseMaxCells = 1u << 16;
 
 using WebResponsePair = std::pair<std::string, std::string>;
 using WebResponseRow = std::vector<WebResponsePair>;
