@@ -15,8 +15,8 @@ namespace {
 
 RemoteSettingsHooks g_remoteSettingsHooks;
 
-constexpr int kRemoteSettingsCategory = 5;
-constexpr int kRemoteSettingsPreLoad = 2;
+constexpr int kRemoteSettingsCategory = core::kEventCategoryCore;
+constexpr int kRemoteSettingsPreLoad = core::ECCoreCEPreLoad;
 
 bool remoteSettingsNameChar(char c)
 {
