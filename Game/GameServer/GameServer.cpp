@@ -28,6 +28,7 @@
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/MapList.h"
+#include "Game/Persistence/RemoteSettings.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "IO/Console/IConsole.h"
@@ -73,6 +74,20 @@ IPlayerRoster* getPlayerRoster()
     return g_gameServerPlayerRoster;
 }
 
+namespace {
+
+bool gameServerIsRanked()
+{
+    return g_serverSettings && g_serverSettings->getRanked();
+}
+
+void gameServerRemoteSettingsEvent(int eventId, int value)
+{
+    dispatchScriptEvent(eventId, ScriptArguments{value});
+}
+
+} // namespace
+
 GameServer::GameServer()
     : m_netServerFactory([] { return new net::NetServer(); }), m_receiveBuffer(65536),
       m_netStatistics(std::make_unique<ServerNetStatistics>(*this))
@@ -85,6 +100,11 @@ GameServer::GameServer()
     }
     setNetworkGameServer(this);
     setJoinState(&m_joinState);
+    RemoteSettingsHooks remoteHooks;
+    remoteHooks.isRanked = &gameServerIsRanked;
+    remoteHooks.dispatchEvent = &gameServerRemoteSettingsEvent;
+    setRemoteSettingsHooks(remoteHooks);
+    m_remoteSettings = std::make_unique<RemoteSettings>(true);
     m_objectRegistry = std::make_unique<world::ObjectRegistry>();
     m_previousWorldGame = world::getWorldGame();
     world::setWorldGame(&m_worldGame);
@@ -94,6 +114,7 @@ GameServer::~GameServer()
 {
     if (!m_shutDown)
         shutdown();
+    m_remoteSettings.reset();
     m_autoRecorder.reset();
     if (m_consoleGame && demoConsoleServices().game == m_consoleGame.get())
         demoConsoleServices().game = nullptr;

@@ -47,6 +47,7 @@ class Demo;
 class DemoController;
 class IDemoConsoleGame;
 class IServerPlayer;
+class RemoteSettings;
 class ServerConnection;
 class ServerNetStatistics;
 struct PlayerInfo;
@@ -565,6 +566,9 @@ private:
     world::IWorldGame* m_previousWorldGame = nullptr;
 
     StatsRequestQueue m_statsRequests;
+    // The back-end information, refreshed before each level load of a ranked
+    // server.
+    std::unique_ptr<RemoteSettings> m_remoteSettings;
     IStatsRequest* m_persistence = nullptr;
     int m_statsRequestCounter = 0;
 

@@ -26,6 +26,8 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/Main/ServerGame.h"
 #include "Game/MapList.h"
+#include "Game/Persistence/GameSpyAuth.h"
+#include "Game/Persistence/HTTPRequest.h"
 #include "Game/Persistence/ModInfo.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
@@ -575,6 +577,15 @@ bool Application::parseCommandLine(const std::string& commandLine)
                 break;
             case CLOGameKey:
                 s->setString(matchmaking::kGameKeySetting, value);
+                break;
+            case CLOWebBackend:
+                s->setString(kWebBackendUrlSetting, value);
+                break;
+            case CLOTokenKey:
+                s->setString(kTokenKeySetting, value);
+                break;
+            case CLOTokenChainBlock:
+                s->setString(kTokenChainBlockSetting, value);
                 break;
             default:
                 break;

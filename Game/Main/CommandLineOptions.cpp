@@ -61,6 +61,9 @@ const OptionRecord kServerOptions[] = {
 const OptionRecord kListingOptions[] = {
     {CLOMasterServer, "masterServer", ""},
     {CLOGameKey, "gameKey", ""},
+    {CLOWebBackend, "webBackend", ""},
+    {CLOTokenKey, "tokenKey", ""},
+    {CLOTokenChainBlock, "tokenChainBlock", ""},
 };
 
 } // namespace

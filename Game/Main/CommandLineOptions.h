@@ -47,6 +47,11 @@ enum CommandLineOption {
     // The server listing's master host ("host" or "host:port") and game key.
     CLOMasterServer = 80,
     CLOGameKey = 81,
+    // The statistics web back-end's base address, and the auth tokens' key
+    // and chaining block (32 hex digits each).
+    CLOWebBackend = 82,
+    CLOTokenKey = 83,
+    CLOTokenChainBlock = 84,
 };
 
 struct ParsedOption {
@@ -61,8 +66,9 @@ public:
 
     // An empty help text makes the option an advanced one.
     void addOption(int id, const std::string& name, const std::string& help);
-    // Registers the server's 33 options and the listing's two (+masterServer,
-    // +gameKey), which the help leaves out.
+    // Registers the server's 33 options, the listing's two (+masterServer,
+    // +gameKey) and the web back-end's three (+webBackend, +tokenKey,
+    // +tokenChainBlock), which the help leaves out.
     void addServerOptions();
 
     // Finds every option of the command line, in order. True when the line

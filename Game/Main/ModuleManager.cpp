@@ -13,12 +13,14 @@
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/GameServer/GameModule.h"
+#include "Game/GameServer/ServerSettings.h"
 #include "Game/Main/Application.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
 #include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
+#include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/StatsModule.h"
 #include "IO/Console/ReflectionRegistry.h"
 #include "IO/File/IArchive.h"
@@ -56,6 +58,18 @@ core::IModule* createMathModule()
     return new math::MathModule(&registerConsoleTypeAlias);
 }
 
+int serverGameSpyPort()
+{
+    return serverSettings().gameSpyPort;
+}
+
+// The server identity's GUID names the listing port of the server settings.
+core::IModule* createStatsModule()
+{
+    setGameSpyPortSource(&serverGameSpyPort);
+    return new StatsModule();
+}
+
 // The interface the file system is asked for, and the archive handler's.
 constexpr int kIdFileSystemObject = 1343623678;
 constexpr int kIdArchiveHandlerObject = static_cast<int>(2760103932u);
@@ -67,7 +81,7 @@ const std::vector<ModuleManager::ModuleFactory>& ModuleManager::standardModules(
     static const std::vector<ModuleFactory> modules = {
         &create<core::CoreModule>,              // 1 core
         &create<GameModule>,                    // 2 game
-        &create<StatsModule>,                   // 3 statistics
+        &createStatsModule,                     // 3 statistics
         &create<GameLogicModule>,               // 4 game logic
         &createMathModule,                      // 5 math
         &create<io::IoModule>,                  // 6 IO

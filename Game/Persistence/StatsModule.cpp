@@ -1,6 +1,7 @@
 #include "Game/Persistence/StatsModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/ModInfo.h"
 
 #include "IO/Console/ConsoleMethod.h"
@@ -21,21 +22,33 @@ void* StatsModule::queryInterface(int interfaceId)
 
 void StatsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The statistics manager, the server identity and the web query classes
-    // join before the mod information with the online services.
+    // The statistics manager and the web query classes join around the
+    // server identity, in this order, with the online services.
+    classes.push_back(core::ClassInfo{kClassIdGameSpyAuth, kClassGameSpyAuth, &core::createInstance<GameSpyAuth>});
     classes.push_back(core::ClassInfo{kClassIdModInfo, kClassModInfo, &core::createInstance<ModInfo>});
 }
 
+namespace {
+
+core::SingletonInfo statsModuleSingleton(const char* name, void** pointer, int interfaceId, int classId)
+{
+    core::SingletonInfo info;
+    info.name = name;
+    info.pptr = pointer;
+    info.interfaceId = interfaceId;
+    info.classId = classId;
+    info.flags = core::SRFImmediateCreation;
+    return info;
+}
+
+} // namespace
+
 void StatsModule::registerSingletons(std::vector<core::SingletonInfo>& singletons)
 {
-    core::SingletonInfo modInfo;
-    modInfo.name = "ModInfo";
-    modInfo.pptr = reinterpret_cast<void**>(&g_modInfo);
-    modInfo.interfaceId = kIdModInfo;
-    modInfo.classId = kClassIdModInfo;
-    modInfo.flags = core::SRFImmediateCreation;
-    singletons.push_back(modInfo);
-    // "GameSpyAuth" joins here with the server identity.
+    singletons.push_back(
+        statsModuleSingleton("ModInfo", reinterpret_cast<void**>(&g_modInfo), kIdModInfo, kClassIdModInfo));
+    singletons.push_back(statsModuleSingleton("GameSpyAuth", reinterpret_cast<void**>(&g_gameSpyAuth), kIdGameSpyAuth,
+                                              kClassIdGameSpyAuth));
 }
 
 namespace {

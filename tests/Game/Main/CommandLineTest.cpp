@@ -121,6 +121,10 @@ TEST_F(CommandLine, OptionsSetTheStartupSettings)
           {"text", "ServerInfoRegion", "r"},
           {"text", "zoAccountName", "n"},
           {"text", "zoAccountPassword", "pw"}}},
+        {"+webBackend http://127.0.0.1:8080 +tokenKey 00112233445566778899aabbccddeeff +tokenChainBlock 0f0e",
+         {{"text", "GSWebBackendUrl", "http://127.0.0.1:8080"},
+          {"text", "GSTokenKey", "00112233445566778899aabbccddeeff"},
+          {"text", "GSTokenChainBlock", "0f0e"}}},
         {"+wx 10 +wy 20 +noSound 0", {{"var", "opt-window-x", "10"}, {"var", "opt-window-y", "20"}, {"var", "opt-nosound", "1"}}},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,9 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/GameServer/ServerSettingsCommands.h"
 #include "IO/Console/ConsoleMethod.h"
+#include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/StatsModule.h"
+#include "Core/ClassManager.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,29 @@ TEST(StatsModule, ConsoleListAndEventsOnlyWhileInitialised)
     module->release();
     core::g_eventManager = previous;
     events->release();
+}
+
+TEST(StatsModule, ServerIdentityIsARegisteredSingleton)
+{
+    ServerEnvironment env(&statsModuleNoCommands);
+    core::ClassManager* classes = core::g_classManager;
+    auto* module = new StatsModule();
+    classes->registerServer(module);
+    ASSERT_NE(g_gameSpyAuth, nullptr);
+    EXPECT_EQ(g_gameSpyAuth->queryInterface(kIdGameSpyAuth), g_gameSpyAuth);
+    EXPECT_EQ(g_gameSpyAuth->queryInterface(121055), nullptr);
+    std::string name;
+    ASSERT_TRUE(classes->getClassName(kClassIdGameSpyAuth, name));
+    EXPECT_EQ(name, "vosk.zum.GameSpyAuth");
+    EXPECT_EQ(classes->createObject(kClassIdGameSpyAuth, kIdGameSpyAuth, g_gameSpyAuth), nullptr)
+        << "no aggregation";
+    auto* fresh = static_cast<GameSpyAuth*>(classes->createObject(kClassIdGameSpyAuth, kIdGameSpyAuth, nullptr));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, g_gameSpyAuth);
+    fresh->release();
+    classes->unregisterServer(module);
+    module->release();
+    EXPECT_EQ(g_gameSpyAuth, nullptr);
 }
 
 } // namespace

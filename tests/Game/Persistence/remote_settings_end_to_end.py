@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The real server, ranked and listed with the listing test's stand-in
+master, asks our stand-in web back-end for its remote settings before the
+level loads: the request carries a 24-character token that openssl reads
+back (time, 115, profile 0, flag 1, CRC-16/XMODEM), the reply's server name
+shows in quakestat, and the password line of the reply is logged masked. A
+second server's reply that also holds Game.crash runs none of its lines and
+logs one refusal.
+"""
+import argparse
+import binascii
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "MatchMaking", "Server"))
+import listing_end_to_end as listing  # noqa: E402
+
+KEY = "00112233445566778899aabbccddeeff"
+CHAIN = "0f0e0d0c0b0a09080706050403020100"
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def read_token(token):
+    raw = subprocess.run(["base64", "-d"], input=token.translate(str.maketrans("[]_", "+/=")).encode(),
+                         capture_output=True).stdout
+    return subprocess.run(["openssl", "enc", "-d", "-aes-128-cbc", "-nopad", "-K", KEY, "-iv", CHAIN],
+                          input=raw, capture_output=True).stdout
+
+
+def run_server(args, work, name, reply):
+    """Starts a stand-in back-end with the reply and a ranked, listed server;
+    returns the back-end's request lines, quakestat's answer and the
+    server's output and logs."""
+    folder = os.path.join(work, name)
+    mod = os.path.join(folder, "mods", "qv7300")
+    listing.copy_sample_mod(args.source, mod)
+    # A ranked server needs the statistics scripts to be present.
+    os.makedirs(os.path.join(mod, "python", "qv7", "stats"), exist_ok=True)
+    for script in ("medals.py", "medal_data.py"):
+        open(os.path.join(mod, "python", "qv7", "stats", script), "w").close()
+    with open(os.path.join(folder, "replies.json"), "w") as f:
+        json.dump({"/getbackendinfo.aspx": [200, reply]}, f)
+    web = server = None
+    try:
+        web = subprocess.Popen([sys.executable, os.path.join(HERE, "web_backend_standin.py"),
+                                "--port-file", os.path.join(folder, "port"),
+                                "--log", os.path.join(folder, "requests.log"),
+                                "--replies", os.path.join(folder, "replies.json")])
+        end = time.time() + 20
+        while not os.path.exists(os.path.join(folder, "port")) and time.time() < end:
+            time.sleep(0.1)
+        web_port = open(os.path.join(folder, "port")).read().strip()
+
+        master = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        master.bind(("127.0.0.1", 0))
+        query_port, game_port = listing.free_udp_port(), listing.free_udp_port()
+        config = os.path.join(folder, "serversettings.con")
+        with open(config, "w") as f:
+            f.write('sv.serverName "Local Name"\nsv.internet 1\nsv.ranked 1\nsv.gameSpyPort %d\n' % query_port)
+        output = open(os.path.join(folder, "server.out"), "w+")
+        command = [args.server, "+dedicated", "1", "+modPath", "mods/qv7300", "+port", str(game_port),
+                   "+config", config, "+masterServer", "127.0.0.1:%d" % master.getsockname()[1],
+                   "+gameKey", listing.GAME_KEY, "+provider", "p", "+region", "r", "+type", "1", "+ranked", "1",
+                   "+webBackend", "http://127.0.0.1:" + web_port, "+tokenKey", KEY, "+tokenChainBlock", CHAIN]
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "home"))
+        server = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE, stdout=output,
+                                  stderr=subprocess.STDOUT)
+        beat, _ = listing.next_heartbeat(master, 60)
+        check(beat is not None, name + ": the ranked server is listed")
+        requests = []
+        end = time.time() + 30
+        while not requests and time.time() < end:
+            if os.path.exists(os.path.join(folder, "requests.log")):
+                requests = open(os.path.join(folder, "requests.log")).read().split("\n")[:-1]
+            time.sleep(0.2)
+        time.sleep(2)
+        out = listing.quakestat("-gs3", "127.0.0.1:%d" % query_port)
+        output.flush()
+        text = open(output.name, errors="replace").read()
+        logs = os.path.join(mod, "Logs")
+        if os.path.isdir(logs):
+            for log in sorted(os.listdir(logs)):
+                text += open(os.path.join(logs, log), errors="replace").read()
+        return requests, out, text
+    finally:
+        if server:
+            server.terminate()
+            try:
+                server.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                server.kill()
+        if web:
+            web.kill()
+            web.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--source", required=True)
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="qv-remote-settings-")
+    head = "O\nH\tasof\ttid\tserverip\tcb\nD\t1800000000\t77\t127.0.0.1\tx\nH\tconfig\nD\t"
+    try:
+        requests, out, text = run_server(args, work, "applied",
+                                         head + "sv.serverName \"Remote Name\"\tsv.password \"hunter2\"\n$\n")
+        prefix = "GET /getbackendinfo.aspx?auth="
+        check(len(requests) == 1 and requests[0].startswith(prefix), "the back-end information is asked for once")
+        if requests and requests[0].startswith(prefix):
+            token = requests[0][len(prefix):]
+            check(len(token) == 24 and token.endswith("__"), "the token is 24 characters ending __")
+            record = read_token(token)
+            if check(len(record) == 16, "openssl reads the token back"):
+                stamp, value, profile, flag, crc = struct.unpack("<IIiHH", record)
+                check(abs(stamp - time.time()) < 600 and value == 115 and profile == 0 and flag == 1,
+                      "the token holds the time, 115, profile 0 and flag 1")
+                check(crc == binascii.crc_hqx(record[:14], 0), "the token's CRC is CRC-16/XMODEM")
+        check("Remote Name" in out, "quakestat shows the remote server name")
+        check("Remote settings: sv.password ****" in text, "the password line is logged masked")
+        check("hunter2" not in text and KEY not in text, "neither the password nor the token key is printed")
+
+        requests, out, text = run_server(args, work, "refused",
+                                         head + "sv.serverName \"Remote Name\"\tGame.crash\n$\n")
+        check(len(requests) == 1, "the refused block was asked for")
+        check("Local Name" in out and "Remote Name" not in out, "a block with Game.crash runs none of its lines")
+        check(text.count("Remote settings refused") == 1, "the refusal is logged once")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
