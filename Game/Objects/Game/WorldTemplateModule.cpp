@@ -4,12 +4,14 @@
 #include "Game/Common/UnlockBranch.h"
 #include "Game/Objects/Game/AnimatedBundleTemplate.h"
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
+#include "Game/Objects/Game/AreaObject.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 #include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/KitTemplate.h"
+#include "Game/Objects/Game/Obstacle.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
@@ -60,6 +62,9 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdPlayerControlObjectTemplate, "vosk.zum.world.ObjectTemplate.PlayerControlObject",
      &PlayerControlObjectTemplate::createInstance},
     {kClassIdKitPartTemplate, "vosk.zum.world.ObjectTemplate.KitPart", &core::createInstance<KitPartTemplate>},
+    {kClassIdObstacleTemplate, "vosk.zum.world.ObjectTemplate.Obstacle", &core::createInstance<ObstacleTemplate>},
+    {kClassIdAreaObjectTemplate, "vosk.zum.world.ObjectTemplate.AreaObject",
+     &core::createInstance<AreaObjectTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
      &core::createInstance<SingleFireComp>},
     {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
@@ -187,6 +192,7 @@ void runWorldTemplateRegistrations()
     addPlayerControlObjectTemplateCommands(worldTemplateCommandList());
     addPlayerControlObjectTemplateReaders(worldTemplateCommandList());
     addGameTemplateCommands(worldTemplateCommandList());
+    addAreaObjectTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
     registerWeaponTweakVariables();
 }
