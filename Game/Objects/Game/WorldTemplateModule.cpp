@@ -3,6 +3,7 @@
 #include "Core/ClassManager.h"
 #include "Game/Common/UnlockBranch.h"
 #include "Game/Objects/Game/AnimatedBundleTemplate.h"
+#include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
 #include "Game/Objects/Game/AreaObject.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
@@ -17,6 +18,7 @@
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Game/Trigger.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
@@ -65,6 +67,9 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdObstacleTemplate, "vosk.zum.world.ObjectTemplate.Obstacle", &core::createInstance<ObstacleTemplate>},
     {kClassIdAreaObjectTemplate, "vosk.zum.world.ObjectTemplate.AreaObject",
      &core::createInstance<AreaObjectTemplate>},
+    {kClassIdTriggerTemplate, "vosk.zum.world.ObjectTemplate.Trigger", &core::createInstance<TriggerTemplate>},
+    {kClassIdAmbientEffectAreaTemplate, "vosk.zum.world.ObjectTemplate.AmbientEffectArea",
+     &core::createInstance<AmbientEffectAreaTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
      &core::createInstance<SingleFireComp>},
     {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
