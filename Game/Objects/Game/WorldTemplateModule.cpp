@@ -12,6 +12,7 @@
 #include "Game/Objects/Game/ItemTemplate.h"
 #include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/KitTemplate.h"
+#include "Game/Objects/Game/Ladder.h"
 #include "Game/Objects/Game/Obstacle.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
@@ -67,6 +68,7 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdObstacleTemplate, "vosk.zum.world.ObjectTemplate.Obstacle", &core::createInstance<ObstacleTemplate>},
     {kClassIdAreaObjectTemplate, "vosk.zum.world.ObjectTemplate.AreaObject",
      &core::createInstance<AreaObjectTemplate>},
+    {kClassIdLadderTemplate, "vosk.zum.world.ObjectTemplate.Ladder", &core::createInstance<LadderTemplate>},
     {kClassIdTriggerTemplate, "vosk.zum.world.ObjectTemplate.Trigger", &core::createInstance<TriggerTemplate>},
     {kClassIdAmbientEffectAreaTemplate, "vosk.zum.world.ObjectTemplate.AmbientEffectArea",
      &core::createInstance<AmbientEffectAreaTemplate>},
@@ -200,6 +202,7 @@ void runWorldTemplateRegistrations()
     addAreaObjectTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
     registerWeaponTweakVariables();
+    registerLadderTweakVariables();
 }
 
 WorldTemplateModule::WorldTemplateModule() = default;
