@@ -1,6 +1,5 @@
 #include "Game/Objects/Game/Ladder.h"
 
-#include "Core/StringUtils.h"
 #include "Core/Vars.h"
 #include "Game/Objects/Game/TemplateAnimationSystems.h"
 #include "Physics/IHeightmapCluster.h"
@@ -106,13 +105,7 @@ world::IObject* LadderTemplate::createObject()
 
 void LadderTemplate::setSeatAnimationSystem(const std::string& name)
 {
-    if (m_seatAnimationSystem && core::compareNoCase(templateAnimationSystemName(m_seatAnimationSystem), name) == 0)
-        return;
-    if (name.empty()) {
-        releaseTemplateAnimationSystem(m_seatAnimationSystem);
-        return;
-    }
-    acquireTemplateAnimationSystem(m_seatAnimationSystem, name);
+    setTemplateSeatAnimationSystem(m_seatAnimationSystem, name);
 }
 
 std::string LadderTemplate::getSeatAnimationSystem()

@@ -14,7 +14,7 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectManager.h"
 
-#include "../../../../tests/Scene/Object/NeutralControlObject.h"
+#include "../../../../tests/Game/Objects/Game/GridControlObject.h"
 #include "../../../../tests/Scene/Object/NeutralPlayer.h"
 
 #include <benchmark/benchmark.h>
@@ -26,17 +26,6 @@
 namespace {
 
 constexpr double kTriggerBenchStepSeconds = 1.0 / 30.0;
-
-class TriggerBenchVehicle final : public worldtest::NeutralControlObject {
-public:
-    using worldtest::NeutralControlObject::NeutralControlObject;
-    float getBoundingRadius() override { return 0.5f; }
-    float getPhysicBoundingRadius() override { return 0.5f; }
-    bool hasCollisionOfType(int type) override { return type == 0; }
-
-protected:
-    ~TriggerBenchVehicle() override = default;
-};
 
 class LadderBenchLadder final : public game::Ladder {
 public:
@@ -100,7 +89,7 @@ void BM_TriggerManagerStep200Triggers64Players(benchmark::State& state)
     auto* part = new worldtest::TestTemplate("soldier");
     for (int i = 0; i < 64; ++i) {
         players.push_back(std::make_unique<worldtest::NeutralPlayer>("p", i, 1 + (i & 1)));
-        auto* o = new TriggerBenchVehicle(part);
+        auto* o = new gametemplatetest::GridControlObject(part);
         o->setAbsolutePosition(math::Vec3(static_cast<float>(i % 16) * 50.0f - 400.0f, 1.0f,
                                           static_cast<float>(i / 16) * 50.0f - 200.0f));
         o->updateFlags(world::OFIsRoot | world::OFIsInGrid | world::OFHasCollision | world::OFIsDynamic, 0);

@@ -6,7 +6,7 @@
 #include "../../GameServer/NeutralGameServer.h"
 #include "GameTemplateWorld.h"
 
-#include "../../../Scene/Object/NeutralControlObject.h"
+#include "GridControlObject.h"
 #include "../../../Scene/Object/NeutralPlayer.h"
 
 #include "Core/SimulationClock.h"
@@ -73,18 +73,6 @@ io::ConsoleMethodList& triggerAreaCommands()
                      &T::setTriggerForEachActivatingPlayer);
     return list;
 }
-
-// A controllable object with collision, so that it is found in the grid.
-class TriggerTestVehicle final : public worldtest::NeutralControlObject {
-public:
-    using worldtest::NeutralControlObject::NeutralControlObject;
-    float getBoundingRadius() override { return 0.5f; }
-    float getPhysicBoundingRadius() override { return 0.5f; }
-    bool hasCollisionOfType(int type) override { return type == 0; }
-
-protected:
-    ~TriggerTestVehicle() override = default;
-};
 
 // Keeps the effect events the area sends.
 class EffectRecordingServer final : public gametest::NeutralGameServer {
@@ -167,10 +155,10 @@ protected:
     }
     // A controllable object in the grid at the point, with the player in it
     // and a physics node at the velocity.
-    TriggerTestVehicle* occupied(worldtest::NeutralPlayer* player, const math::Vec3& at,
+    gametemplatetest::GridControlObject* occupied(worldtest::NeutralPlayer* player, const math::Vec3& at,
                                               const math::Vec3& velocity)
     {
-        auto* o = new TriggerTestVehicle(part);
+        auto* o = new gametemplatetest::GridControlObject(part);
         o->setAbsolutePosition(at);
         o->updateFlags(world::OFIsRoot | world::OFIsInGrid | world::OFHasCollision | world::OFIsDynamic, 0);
         o->occupant = player;
@@ -424,7 +412,7 @@ TEST_F(TriggerAreaTest, MovementTriggersIgnoreAStillPlayer)
     ASSERT_NE(t, nullptr);
     triggers->purge();
     worldtest::NeutralPlayer player("p", 0, 1);
-    TriggerTestVehicle* soldier = occupied(&player, math::Vec3(21, 1, 20), math::Vec3());
+    gametemplatetest::GridControlObject* soldier = occupied(&player, math::Vec3(21, 1, 20), math::Vec3());
     for (int i = 0; i < 90; ++i)
         step();
     EXPECT_TRUE(triggers->isActive(t)) << "the player is inside";
