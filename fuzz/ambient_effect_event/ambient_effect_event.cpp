@@ -57,16 +57,29 @@ struct AmbientFuzzWorld {
         objects = new world::ObjectManager();
         world::g_objectManager = objects;
         registry.clear();
+        // Each template has an id of its own, as the template manager gives.
         areaTemplate = new game::AmbientEffectAreaTemplate();
+        areaTemplate->setTemplateId(1);
         areaTemplate->setNumNetworkedEffects(2);
-        bundle = new worldtest::TestTemplate("effects", world::kClassIdBundleTemplate);
+        bundle = new worldtest::TestTemplate("effects", world::kClassIdBundleTemplate, 2);
         bundle->childCount = 2;
-        plain = new worldtest::TestTemplate("plain");
+        plain = new worldtest::TestTemplate("plain", 38014, 3);
         for (int i = 0; i < 3; ++i)
             areas.push_back(static_cast<game::AmbientEffectArea*>(objects->createObject(areaTemplate, 0, nullptr)));
         areas[1]->setEffectContainer(objects->createObject(bundle, 0, nullptr));
         areas[2]->setEffectContainer(objects->createObject(plain, 0, nullptr));
         game::g_gameClient = &client;
+    }
+    ~AmbientFuzzWorld()
+    {
+        game::g_gameClient = nullptr;
+        objects->shutdown();
+        objects->release();
+        world::g_objectManager = nullptr;
+        areaTemplate->release();
+        bundle->release();
+        plain->release();
+        world::setWorldGame(nullptr);
     }
 
     worldtest::TestGame game;
@@ -117,10 +130,11 @@ void ambientFuzzClearEffects(AmbientFuzzWorld& w, bool oldestOnly)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static AmbientFuzzWorld w;
-    ambientFuzzClearEffects(w, false);
     if (size == 0)
         return 0;
+    // A world of its own for every input: what one input leaves (the object
+    // cache among it) never reaches the next.
+    AmbientFuzzWorld w;
     std::vector<std::uint8_t> bytes(data, data + size);
     net::BitStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     stream.setLength(static_cast<std::uint32_t>(bytes.size()) * 8);
