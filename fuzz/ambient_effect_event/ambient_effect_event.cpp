@@ -14,7 +14,6 @@
 
 #include "support/FuzzSupport.h"
 
-#include "Game/Common/IGameClient.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Game/AmbientEffectArea.h"
@@ -22,6 +21,7 @@
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectManager.h"
+#include "../../tests/Game/Common/NeutralGameClient.h"
 #include "../../tests/Scene/Object/WorldTestObjects.h"
 
 #include <cmath>
@@ -30,24 +30,6 @@
 #include <vector>
 
 namespace {
-
-class AmbientFuzzClient final : public game::IGameClient {
-public:
-    game::Connection* getConnection() override { return nullptr; }
-    int getLocalPlayerIndex() override { return -1; }
-    bool createPlayer(const game::PlayerCreation&) override { return false; }
-    bool removePlayer(int) override { return false; }
-    bool renamePlayer(int, const std::string&) override { return false; }
-    bool createObject(int, int, const math::Vec3&, const math::Vec3&, int) override { return false; }
-    bool removeObject(int, bool) override { return false; }
-    bool createKit(const game::KitCreation&) override { return false; }
-    bool enterVehicle(int, int, bool) override { return false; }
-    bool exitVehicle(int, bool) override { return false; }
-    bool pickupKit(const game::PickupRecord&) override { return false; }
-    bool dropKit(int, int, int, const math::Vec3&) override { return false; }
-    void startSound(const std::string&) override {}
-    void stopSound(const std::string&) override {}
-};
 
 struct AmbientFuzzWorld {
     AmbientFuzzWorld()
@@ -83,7 +65,7 @@ struct AmbientFuzzWorld {
     }
 
     worldtest::TestGame game;
-    AmbientFuzzClient client;
+    gametest::NeutralGameClient client;
     world::ObjectManager* objects = nullptr;
     game::AmbientEffectAreaRegistry registry;
     game::AmbientEffectAreaTemplate* areaTemplate = nullptr;

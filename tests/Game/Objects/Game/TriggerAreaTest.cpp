@@ -3,6 +3,7 @@
 // triggers driven by the trigger manager (explosions, presence, movement).
 
 #include "../Base/TemplateTestSupport.h"
+#include "../../Common/NeutralGameClient.h"
 #include "../../GameServer/NeutralGameServer.h"
 #include "GameTemplateWorld.h"
 
@@ -182,7 +183,7 @@ protected:
     unsigned savedTick = 0;
     game::AmbientEffectAreaRegistry* areas = nullptr;
     game::TriggerManager* triggers = nullptr;
-    worldtest::TestTemplate* part = new worldtest::TestTemplate("part");
+    worldtest::TestTemplate* part = new worldtest::TestTemplate("part", 38014, 9002);
     std::vector<world::IObject*> made;
 };
 
@@ -319,7 +320,8 @@ TEST_F(TriggerAreaTest, SpawnedEffectsComeFromTheContainerTreeUpToTheLimit)
     EXPECT_FALSE(a->spawnEffect(math::Vec3(), 0, nullptr)) << "no container";
 
     // A bundle of two effects: entries 0 (the bundle), 1 and 2.
-    auto* bundle = new worldtest::TestTemplate("effects", world::kClassIdBundleTemplate);
+    // An id of its own: the object cache files parked objects by template id.
+    auto* bundle = new worldtest::TestTemplate("effects", world::kClassIdBundleTemplate, 9001);
     bundle->childCount = 2;
     world::IObject* container = place(bundle, math::Vec3());
     a->setEffectContainer(container);
@@ -352,6 +354,21 @@ TEST_F(TriggerAreaTest, SpawnedEffectsComeFromTheContainerTreeUpToTheLimit)
     effect->destroy(true);
     objects->processDestroyedObjects();
     EXPECT_TRUE(a->spawnEffect(math::Vec3(), 1, nullptr)) << "room again";
+
+    // The event itself: executed by a client, ignored by a server.
+    AmbientEffectArea* other = area("a", math::Vec3(9, 0, 9));
+    other->setEffectContainer(container);
+    auto* received =
+        new game::AmbientEffectAreaEvent(static_cast<int>(other->getAreaIndex()), 1, 0, math::Vec3(2, 0, 2));
+    EXPECT_TRUE(received->execute());
+    EXPECT_EQ(other->getFirstChild(), nullptr) << "no client here";
+    gametest::NeutralGameClient client;
+    game::g_gameClient = &client;
+    EXPECT_TRUE(received->execute());
+    game::g_gameClient = nullptr;
+    received->release();
+    ASSERT_NE(other->getFirstChild(), nullptr);
+    EXPECT_EQ(other->getFirstChild()->getPosition().x, 2.0f);
 
     // The server picks among the networked effects of a bundle.
     a->playEffect({}, math::Vec3());
