@@ -9,6 +9,7 @@
 #include "Physics/IHeightmapCluster.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
@@ -51,6 +52,24 @@ world::IObject* ambientAreaTreeEntry(world::IObject* object, int& index)
         if (world::IObject* found = ambientAreaTreeEntry(child, index))
             return found;
     return nullptr;
+}
+
+// Through the object manager, which parks an object of the object cache
+// rather than destroying it.
+void ambientAreaDeleteEffect(world::IObject* effect)
+{
+    if (world::IObjectManager* objects = world::g_objectManager)
+        objects->deleteObject(effect);
+    else
+        effect->destroy(true);
+}
+
+// A live effect hangs under its attach object; a deleted one was taken off,
+// destroyed or parked in the object cache.
+bool ambientAreaEffectGone(world::IObject* effect)
+{
+    return !effect || effect->isObjectDestroyed() || !effect->getParent() ||
+           (effect->getFlags() & world::OFIsLocatedInObjectCache);
 }
 
 bool ambientAreaFinite(const math::Vec3& v)
@@ -153,17 +172,28 @@ void AmbientEffectArea::joinRegistry()
 
 void AmbientEffectArea::destroy(bool calledDirectly)
 {
-    if (!isObjectDestroyed()) {
-        for (const world::ObjectHandlePtr& effect : m_liveEffects)
-            if (world::IObject* object = effect.get(); object && !object->isObjectDestroyed())
-                object->destroy(true);
-        m_liveEffects.clear();
-        if (m_registered)
-            if (AmbientEffectAreaRegistry* registry = getAmbientEffectAreaRegistry())
-                registry->remove(this);
-        m_registered = false;
-    }
+    if (!isObjectDestroyed())
+        leaveLevel();
     Bundle::destroy(calledDirectly);
+}
+
+void AmbientEffectArea::disableCachedObject()
+{
+    leaveLevel();
+    Bundle::disableCachedObject();
+}
+
+void AmbientEffectArea::leaveLevel()
+{
+    std::vector<world::ObjectHandlePtr> effects;
+    effects.swap(m_liveEffects);
+    for (const world::ObjectHandlePtr& effect : effects)
+        if (world::IObject* object = effect.get(); !ambientAreaEffectGone(object))
+            ambientAreaDeleteEffect(object);
+    if (m_registered)
+        if (AmbientEffectAreaRegistry* registry = getAmbientEffectAreaRegistry())
+            registry->remove(this);
+    m_registered = false;
 }
 
 void AmbientEffectArea::setEffectContainer(world::IObject* container)
@@ -173,10 +203,8 @@ void AmbientEffectArea::setEffectContainer(world::IObject* container)
 
 std::size_t AmbientEffectArea::countLiveEffects()
 {
-    std::erase_if(m_liveEffects, [](const world::ObjectHandlePtr& effect) {
-        world::IObject* object = effect.get();
-        return !object || object->isObjectDestroyed();
-    });
+    std::erase_if(m_liveEffects,
+                  [](const world::ObjectHandlePtr& effect) { return ambientAreaEffectGone(effect.get()); });
     return m_liveEffects.size();
 }
 
@@ -273,7 +301,7 @@ bool AmbientEffectArea::spawnEffect(const math::Vec3& offset, int effectIndex, w
         return false;
     // 4. Past the limit the new effect is not started, and not kept either.
     if (countLiveEffects() > kMaxLiveEffects) {
-        effect->destroy(true);
+        ambientAreaDeleteEffect(effect);
         return false;
     }
     // 5. The effect's lifetime comes with the effects subsystem; until then

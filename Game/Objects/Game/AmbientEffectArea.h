@@ -80,6 +80,7 @@ public:
     // Its live effects go with it, and it leaves the registry; an area
     // brought back from the object cache joins again under its index.
     void destroy(bool calledDirectly) override;
+    void disableCachedObject() override;
     void restoreFromObjectCache() override;
 
     AmbientEffectAreaTemplate* getAreaTemplate() const { return m_areaTemplate; }
@@ -117,6 +118,8 @@ protected:
 
 private:
     void joinRegistry();
+    // Deletes the live effects and leaves the registry.
+    void leaveLevel();
 
     AmbientEffectAreaTemplate* m_areaTemplate;
     std::vector<world::ObjectHandlePtr> m_liveEffects;

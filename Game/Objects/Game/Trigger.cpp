@@ -9,6 +9,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectFilters.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
@@ -131,6 +132,12 @@ void Trigger::initialize()
 {
     Bundle::initialize();
     joinManager();
+}
+
+void Trigger::disableCachedObject()
+{
+    leaveManager();
+    Bundle::disableCachedObject();
 }
 
 void Trigger::restoreFromObjectCache()
@@ -288,7 +295,8 @@ void Trigger::fire(const TriggerActivator& activator, const math::Vec3& position
     // An area's effect may end objects, this trigger's areas among them.
     const std::vector<world::ObjectHandlePtr> areas = m_linkedAreas;
     for (const world::ObjectHandlePtr& handle : areas)
-        if (world::IObject* area = handle.get(); area && !area->isObjectDestroyed())
+        if (world::IObject* area = handle.get();
+            area && !area->isObjectDestroyed() && !(area->getFlags() & world::OFIsLocatedInObjectCache))
             static_cast<AmbientEffectArea*>(area)->trigger(0, activator, position);
     m_lastFireStep = core::getTick();
 }

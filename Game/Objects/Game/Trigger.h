@@ -71,6 +71,7 @@ public:
     // back from the object cache.
     void initialize() override;
     void destroy(bool calledDirectly) override;
+    void disableCachedObject() override;
     void restoreFromObjectCache() override;
 
     // The trigger manager's face.

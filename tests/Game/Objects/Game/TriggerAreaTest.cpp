@@ -118,10 +118,13 @@ protected:
     }
     void TearDown() override
     {
-        for (world::IObject* o : made)
-            if (!o->isObjectDestroyed())
-                o->destroy(true);
-        objects->processDestroyedObjects();
+        // Through the object manager, which parks objects of the object
+        // cache; each at most once.
+        for (world::IObject* o : made) {
+            if (!o->isObjectDestroyed() && !(o->getFlags() & world::OFIsLocatedInObjectCache))
+                objects->deleteObject(o);
+            objects->processDestroyedObjects();
+        }
         delete triggers;
         delete areas;
         part->release();
@@ -252,7 +255,7 @@ TEST_F(TriggerAreaTest, AreasNumberInCreationOrderAndLeaveTheRegistry)
     EXPECT_FALSE(areas->collectByTriggerId(9, found));
     EXPECT_TRUE(found.empty());
 
-    second->destroy(true);
+    objects->deleteObject(second);
     objects->processDestroyedObjects();
     EXPECT_EQ(areas->find(1), nullptr);
     EXPECT_EQ(areas->size(), 2u);
@@ -351,7 +354,7 @@ TEST_F(TriggerAreaTest, SpawnedEffectsComeFromTheContainerTreeUpToTheLimit)
         --children;
     EXPECT_EQ(children, 0) << "the twelfth is not attached";
     EXPECT_EQ(a->countLiveEffects(), 11u);
-    effect->destroy(true);
+    objects->deleteObject(effect);
     objects->processDestroyedObjects();
     EXPECT_TRUE(a->spawnEffect(math::Vec3(), 1, nullptr)) << "room again";
 
