@@ -257,8 +257,9 @@ void AmbientEffectArea::playEffect(const TriggerActivator& activator, const math
             offset.y = terrain->getHeight(at.x + offset.x, at.z + offset.z) - at.y;
     m_lastEffectIndex = effectIndex;
     m_lastOffset = offset;
-    // 5.
-    if (networked < 1 || !server)
+    // 5. An offset that is not finite (a radius or place out of range) is
+    // not sent: clients would refuse it.
+    if (networked < 1 || !server || !ambientAreaFinite(offset))
         return;
     IGameServerServices* services = getGameServerServices();
     if (!services)

@@ -210,8 +210,12 @@ bool Trigger::scanObjects()
     world::IObjectManager* objects = world::g_objectManager;
     if (!objects)
         return false;
+    // A radius that is no positive finite number holds nothing.
+    const float radius = m_triggerTemplate->getRadius();
+    if (!(radius > 0.0f) || !std::isfinite(radius))
+        return false;
     TriggerPresenceFilter filter;
-    objects->querySphere(getAbsolutePosition(), m_triggerTemplate->getRadius(), m_inside, &filter, false);
+    objects->querySphere(getAbsolutePosition(), radius, m_inside, &filter, false);
     return !m_inside.empty();
 }
 

@@ -309,6 +309,12 @@ TEST_F(TriggerAreaTest, TheServerSendsItsChoiceOnlyForNetworkedEffects)
     EXPECT_EQ(server.sent[1].offset.x, 3.0f) << "the event's place";
     EXPECT_EQ(server.sent[1].offset.z, -4.0f);
 
+    // An offset that is not finite is not sent.
+    templateOf<AmbientEffectAreaTemplate>("loud")->setRadius(INFINITY);
+    loud->playEffect({}, math::Vec3());
+    EXPECT_EQ(server.sent.size(), 2u);
+    templateOf<AmbientEffectAreaTemplate>("loud")->setRadius(5.0f);
+
     // A client with networked effects leaves them to the server.
     game.server = false;
     loud->playEffect({}, math::Vec3());
@@ -447,6 +453,13 @@ TEST_F(TriggerAreaTest, MovementTriggersIgnoreAStillPlayer)
     for (int i = 0; i < 30; ++i)
         step();
     EXPECT_EQ(server.sent.size(), 2u);
+
+    // A radius that is no positive finite number holds nobody.
+    for (float radius : {-6.0f, INFINITY, NAN}) {
+        templateOf<TriggerTemplate>("moving")->setRadius(radius);
+        EXPECT_FALSE(t->scanObjects()) << radius;
+    }
+    templateOf<TriggerTemplate>("moving")->setRadius(6.0f);
 
     // A dead player is not present.
     player.alive = false;
