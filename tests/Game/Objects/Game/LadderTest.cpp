@@ -107,9 +107,11 @@ TEST_F(LadderTest, IdsAreFoundAndTheCounterRestartsOnceNoLadderIsLeft)
     EXPECT_EQ(b->getLadderId(), a->getLadderId() + 1);
     EXPECT_EQ(Ladder::findLadder(a->getLadderId()), a);
     EXPECT_EQ(Ladder::findLadder(999), nullptr);
+    const int first = a->getLadderId();
+    ladders.erase(ladders.begin());
     a->destroy(true);
     objects->processDestroyedObjects();
-    EXPECT_EQ(Ladder::findLadder(a->getLadderId()), nullptr);
+    EXPECT_EQ(Ladder::findLadder(first), nullptr);
     EXPECT_EQ(Ladder::peekNextLadderId(), b->getLadderId() + 1) << "one ladder left";
     b->destroy(true);
     objects->processDestroyedObjects();
