@@ -515,3 +515,29 @@ put("titan_sync_event", "order_and_syncs",
     + bytes([2]) + titan_record(2, 3, -100.0, 0.0, 9, -0.02, 0.0, 499.9, 0.0))
 put("titan_sync_event", "short_payload", bytes([2 | (20 << 2)]) + titan_record(1, 0, 0, 0, 0, 0, 0, 0, 0)[:20])
 put("titan_sync_event", "other_team", bytes([0]) + titan_record(7, 1, 1.0, 1.0, 1, 0.0, 0.0, 0.0, 0.0))
+
+
+# --- ambient effect events -----------------------------------------------------
+def ambient_effect(area, effect, attach, x, y, z):
+    b = Bits().put(area, 16).put(effect, 8).put(attach, 16)
+    for v in (x, y, z):
+        b.put(struct.unpack("<I", struct.pack("<f", v))[0], 32)
+    return b
+
+
+def ambient_effects(*events):
+    b = Bits()
+    for e in events:
+        b.bits += e.bits
+    return b.data()
+
+
+put("ambient_effect_event", "one", ambient_effects(ambient_effect(1, 1, 0, 2.0, 0.5, -3.0)))
+put("ambient_effect_event", "each_area", ambient_effects(
+    ambient_effect(0, 0, 0, 0.0, 0.0, 0.0), ambient_effect(1, 2, 7, 1.0, 0.0, 1.0),
+    ambient_effect(2, 0, 0, 1.0, 0.0, 1.0), ambient_effect(9, 0, 0, 1.0, 0.0, 1.0)))
+put("ambient_effect_event", "limit", ambient_effects(*[ambient_effect(1, i % 3, 0, i, 0.0, -i) for i in range(15)]))
+put("ambient_effect_event", "bad_values", ambient_effects(
+    ambient_effect(1, 3, 0, 0.0, 0.0, 0.0), ambient_effect(1, 255, 0, 0.0, 0.0, 0.0),
+    ambient_effect(1, 1, 0, float("nan"), 0.0, 0.0), ambient_effect(1, 1, 0, 0.0, float("inf"), 0.0),
+    ambient_effect(65535, 1, 65535, 0.0, 0.0, 0.0)))

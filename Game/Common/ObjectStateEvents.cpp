@@ -9,6 +9,7 @@
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Game/AmbientEffectArea.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
@@ -104,6 +105,13 @@ bool AmbientEffectAreaEvent::read(net::BitStream& stream)
     objectId = static_cast<int>(stream.readUInt(16));
     readRawVector(stream, position);
     return finish(stream);
+}
+
+bool AmbientEffectAreaEvent::execute()
+{
+    if (g_gameClient)
+        playReceivedAmbientEffect(areaId, kind, objectStateFind(objectId), position);
+    return true;
 }
 
 // -------------------------------------------------------- ChangePcoTeamEvent

@@ -51,6 +51,9 @@ public:
     }
 
     int getTypeId() override { return kTypeId; }
+    // On a client: the area of that index plays the effect; a server
+    // ignores the event.
+    bool execute() override;
     bool read(net::BitStream& stream) override;
     bool write(net::BitStream& stream) override;
 

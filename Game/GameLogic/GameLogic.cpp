@@ -7,6 +7,7 @@
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/VoteManager.h"
 #include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
@@ -114,7 +115,7 @@ GameLogic::GameLogic()
     setRemoteControlRegister(m_remoteControlled);
     m_targetRegister = new GameLogicTargetRegister(*this);
     setTargetRegister(m_targetRegister);
-    // The effect-area registry is made here by its owner once it exists.
+    m_ambientEffectAreas = new AmbientEffectAreaRegistry();
 }
 
 GameLogic::~GameLogic()
@@ -140,6 +141,8 @@ GameLogic::~GameLogic()
     dropVoiceMessages();
     delete m_combatAreaManager;
     m_combatAreaManager = nullptr;
+    delete m_ambientEffectAreas;
+    m_ambientEffectAreas = nullptr;
     if (m_isServer)
         VoteManager::destroyInstance();
     if (g_gameLogicBase == this)

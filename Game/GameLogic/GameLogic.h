@@ -32,6 +32,7 @@ struct DamageCall;
 struct HitRecord;
 struct PlayerInput;
 class CombatAreaManager;
+class AmbientEffectAreaRegistry;
 class TriggerManager;
 class MessageManager;
 class IControlPoint;
@@ -213,6 +214,7 @@ public:
     void setEnableVoHelp(bool value) { m_enableVoHelp = value; }
     // Made with the game logic, cleared at level unload.
     CombatAreaManager* getCombatAreaManager() const { return m_combatAreaManager; }
+    AmbientEffectAreaRegistry* getAmbientEffectAreaRegistry() const { return m_ambientEffectAreas; }
     TriggerManager* getTriggerManager() const { return m_triggerManager; }
     MessageManager* getVoiceMessages() const { return m_messageManager; }
     const std::string& getLevelPath() const { return m_levelPath; }
@@ -363,6 +365,7 @@ private:
     std::map<int, std::vector<int>> m_controlPointGroups;
     std::set<std::uint32_t> m_levelObjects;
     CombatAreaManager* m_combatAreaManager = nullptr;
+    AmbientEffectAreaRegistry* m_ambientEffectAreas = nullptr;
     TriggerManager* m_triggerManager = nullptr;
     MessageManager* m_messageManager = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/Objects/Game/SupplyDepot.h"
@@ -443,6 +444,8 @@ bool GameLogic::unloadLevel()
         m_combatAreaManager->clear();
     if (m_triggerManager)
         m_triggerManager->clear();
+    if (m_ambientEffectAreas)
+        m_ambientEffectAreas->clear();
     TitanManager::getInstance().destroySyncs();
     if (g_materialManager)
         g_materialManager->clear();

@@ -213,13 +213,7 @@ math::Vec3 PlayerControlObjectTemplate::getSeatRotation()
 
 void PlayerControlObjectTemplate::setSeatAnimationSystem(const std::string& name)
 {
-    if (m_seatAnimationSystem && core::compareNoCase(templateAnimationSystemName(m_seatAnimationSystem), name) == 0)
-        return;
-    if (name.empty()) {
-        releaseTemplateAnimationSystem(m_seatAnimationSystem);
-        return;
-    }
-    acquireTemplateAnimationSystem(m_seatAnimationSystem, name);
+    setTemplateSeatAnimationSystem(m_seatAnimationSystem, name);
 }
 
 std::string PlayerControlObjectTemplate::getSeatAnimationSystem()

@@ -1,6 +1,7 @@
 #include "Game/Objects/Game/TemplateAnimationSystems.h"
 
 #include "Animation/BoneAnimation/AnimationSystemManager.h"
+#include "Core/StringUtils.h"
 
 namespace game {
 
@@ -23,6 +24,17 @@ std::string templateAnimationSystemName(const anim::AnimationSystem* system)
 {
     return system && anim::g_animationSystemManager ? anim::g_animationSystemManager->getName(system)
                                                     : std::string();
+}
+
+void setTemplateSeatAnimationSystem(anim::AnimationSystem*& system, const std::string& name)
+{
+    if (system && core::compareNoCase(templateAnimationSystemName(system), name) == 0)
+        return;
+    if (name.empty()) {
+        releaseTemplateAnimationSystem(system);
+        return;
+    }
+    acquireTemplateAnimationSystem(system, name);
 }
 
 } // namespace game

@@ -15,5 +15,9 @@ namespace game {
 void acquireTemplateAnimationSystem(anim::AnimationSystem*& system, const std::string& name);
 void releaseTemplateAnimationSystem(anim::AnimationSystem*& system);
 std::string templateAnimationSystemName(const anim::AnimationSystem* system);
+// A seat animation system set by name: the same name (without regard to
+// case) keeps the held one, an empty name holds none, another name releases
+// the held one and holds the named one.
+void setTemplateSeatAnimationSystem(anim::AnimationSystem*& system, const std::string& name);
 
 } // namespace game

@@ -3,13 +3,17 @@
 #include "Core/ClassManager.h"
 #include "Game/Common/UnlockBranch.h"
 #include "Game/Objects/Game/AnimatedBundleTemplate.h"
+#include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
+#include "Game/Objects/Game/AreaObject.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 #include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/KitTemplate.h"
+#include "Game/Objects/Game/Ladder.h"
+#include "Game/Objects/Game/Obstacle.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/RemoteControlledObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
@@ -19,6 +23,7 @@
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
 #include "Game/Objects/Game/TargetObjectTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Game/Trigger.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
@@ -73,12 +78,19 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<SupplyDepotTemplate>},
     {kClassIdSupplyObjectTemplate, "vosk.zum.world.ObjectTemplate.SupplyObject",
      &core::createInstance<SupplyObjectTemplate>},
+    {kClassIdObstacleTemplate, "vosk.zum.world.ObjectTemplate.Obstacle", &core::createInstance<ObstacleTemplate>},
+    {kClassIdAreaObjectTemplate, "vosk.zum.world.ObjectTemplate.AreaObject",
+     &core::createInstance<AreaObjectTemplate>},
     {kClassIdTargetObjectTemplate, "vosk.zum.world.ObjectTemplate.TargetObject",
      &core::createInstance<TargetObjectTemplate>},
+    {kClassIdLadderTemplate, "vosk.zum.world.ObjectTemplate.Ladder", &core::createInstance<LadderTemplate>},
     {kClassIdRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.RemoteControlledObject",
      &core::createInstance<RemoteControlledObjectTemplate>},
     {kClassIdTurnableRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.TurnableRemoteControlledObject",
      &core::createInstance<TurnableRemoteControlledObjectTemplate>},
+    {kClassIdTriggerTemplate, "vosk.zum.world.ObjectTemplate.Trigger", &core::createInstance<TriggerTemplate>},
+    {kClassIdAmbientEffectAreaTemplate, "vosk.zum.world.ObjectTemplate.AmbientEffectArea",
+     &core::createInstance<AmbientEffectAreaTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
      &core::createInstance<SingleFireComp>},
     {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
@@ -234,8 +246,10 @@ void runWorldTemplateRegistrations()
     addPlayerControlObjectTemplateCommands(worldTemplateCommandList());
     addPlayerControlObjectTemplateReaders(worldTemplateCommandList());
     addGameTemplateCommands(worldTemplateCommandList());
+    addAreaObjectTemplateCommands(worldTemplateCommandList());
     registerSoldierTweakVariables();
     registerWeaponTweakVariables();
+    registerLadderTweakVariables();
 }
 
 WorldTemplateModule::WorldTemplateModule() = default;

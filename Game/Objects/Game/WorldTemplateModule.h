@@ -39,6 +39,9 @@ void addItemTemplateCommands(io::ConsoleMethodList& list);
 // The property commands of destroyable objects, window bundles, object
 // spawners, kits, supply depots, supply objects and obstacles.
 void addGameTemplateCommands(io::ConsoleMethodList& list);
+// The area object template's triggerRadius and addLinePoint, the lines its
+// save writes.
+void addAreaObjectTemplateCommands(io::ConsoleMethodList& list);
 // The start-up registration of the module's commands; once per process.
 void runWorldTemplateRegistrations();
 

@@ -14,6 +14,7 @@
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/KitTemplate.h"
+#include "Game/Objects/Game/Obstacle.h"
 #include "IO/Console/ConsoleMethod.h"
 
 #include <gtest/gtest.h>
@@ -75,12 +76,6 @@ public:
     STANDIN_FIELD(int, int, DeActivateOnEvent, -1)
 };
 
-class StandInObstacle final
-    : public StandInTemplate<game::IObstacleTemplateAccess, 38063, game::kIdObstacleTemplateAccess> {
-public:
-    STANDIN_FIELD(float, float, Damage, 5.0f)
-};
-
 #undef STANDIN_FIELD
 
 // Registers the stand-in template classes under the kinds' class ids.
@@ -95,7 +90,6 @@ public:
         classes.push_back({50396, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
                            &core::createInstance<StandInBundle>});
         classes.push_back({38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner", &core::createInstance<StandInSpawner>});
-        classes.push_back({38063, "vosk.zum.world.ObjectTemplate.Obstacle", &core::createInstance<StandInObstacle>});
     }
     void registerSingletons(std::vector<core::SingletonInfo>&) override {}
     bool init() override { return true; }
@@ -203,7 +197,8 @@ TEST_F(GameTemplateCommandsTest, TheActiveTemplateKindSelectsAmongCommandsOfOneN
     EXPECT_EQ(supply->getVehicleCategories().size(), 2u);
     EXPECT_EQ(supply->get3dMapIcon(), 6);
 
-    ASSERT_NE(made<StandInObstacle>("Obstacle", "obstacle"), nullptr);
+    // The program's own obstacle template.
+    ASSERT_NE(made<game::ObstacleTemplate>("Obstacle", "obstacle"), nullptr);
     EXPECT_EQ(line("ObjectTemplate.radius 3"), "Unknown object or method!");
     EXPECT_EQ(line("ObjectTemplate.damage"), "5");
     run("ObjectTemplate.create Item item");

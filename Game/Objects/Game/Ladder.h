@@ -1,0 +1,112 @@
+#pragma once
+// Ladder ("Ladder"): a static object of the level that soldiers climb. Each
+// ladder has an id, known program-wide, and computes once its height, top
+// and bottom from its geometry, the terrain, the water and what lies below
+// it. It tells when a climber reached the top, the bottom or the ground,
+// where a climber steps off (top, bottom or side exit) and how far up the
+// ladder an object is (the climb fraction the soldier's network state
+// carries). All numbers that shape the climb are tweak variables.
+
+#include "Core/Math/Matrix.h"
+#include "Game/Objects/Base/SimpleObject.h"
+#include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Game/Objects/Game/TriggerAreaTemplateAccess.h"
+
+#include <cstdint>
+#include <string>
+
+namespace anim {
+class AnimationSystem;
+}
+
+namespace game {
+
+class LadderTemplate : public world::SimpleObjectTemplate, public ILadderTemplateAccess {
+public:
+    LadderTemplate() = default;
+
+    void* queryInterface(int interfaceId) override;
+    int getClassId() override;
+    world::IObjectTemplate* castToClass(int classId) override;
+    world::IObject* createObject() override;
+
+    void setSeatAnimationSystem(const std::string& name) override;
+    std::string getSeatAnimationSystem() override;
+
+protected:
+    ~LadderTemplate() override;
+
+private:
+    anim::AnimationSystem* m_seatAnimationSystem = nullptr;
+};
+
+// What checkLimits reports.
+enum LadderLimit : int {
+    LLFree = 0,
+    LLTop = 1,
+    LLBottom = 2,
+    LLGround = 3,
+};
+
+// Exit types of getExitPosition.
+enum LadderExit : int {
+    LEHere = 0,
+    LETop = 1,
+    LEBottom = 2,
+    LESide = 3,
+};
+
+class Ladder : public world::SimpleObject {
+public:
+    explicit Ladder(LadderTemplate* objectTemplate);
+
+    int getLadderId() const { return m_ladderId; }
+
+    // The extents, computed on first use.
+    float getHeight();
+    float getTop();
+    float getBottom();
+    float getRawBottom();
+    // Forgets the extents (the level's ground changed).
+    void markExtentsDirty() { m_extentsDirty = true; }
+
+    // For a climber at the transform's position moving up or down.
+    LadderLimit checkLimits(const math::Mat4& transform, bool up, bool down);
+    // The height held between the bottom margin and the top, one unit below
+    // the position.
+    math::Vec3 clampToLadder(const math::Vec3& position);
+    // Where a climber at the position steps off; the position itself
+    // without a ladder. 1.01 above the exit point in every case.
+    static math::Vec3 getExitPosition(Ladder* ladder, const math::Vec3& position, int exitType);
+    // How far up the ladder the object's root is, 0 to 1; setting it moves
+    // the root to that height (x and z kept).
+    float getClimbFraction(world::IObject* object);
+    void setClimbFraction(world::IObject* object, float fraction);
+
+    // The ladder of the id, or null.
+    static Ladder* findLadder(int ladderId);
+    // The id the next ladder takes.
+    static int peekNextLadderId();
+
+protected:
+    ~Ladder() override;
+
+private:
+    void computeExtents();
+
+    int m_ladderId;
+    bool m_extentsDirty = true;
+    float m_height = 2.0f;
+    float m_top = 0.0f;
+    float m_bottom = 0.0f;
+    float m_rawBottom = 0.0f;
+};
+
+// The ladder tweak variables, created at start-up with their defaults.
+void registerLadderTweakVariables();
+float ladderVar(const char* name);
+
+// The active template when it is a ladder template.
+LadderTemplate* activeLadderTemplate();
+
+} // namespace game
