@@ -101,26 +101,25 @@ int ClientCopies::addLevelObjects(world::IObjectManager& objects)
     // Players, their cameras and the round state stand below the first
     // free id, as on the server.
     m_network->resetNextId();
-    return game::registerLevelObjects(*m_network, objects, &m_levelObjects);
+    std::set<std::uint16_t> before;
+    for (const auto& e : m_network->getEntries())
+        before.insert(e.first);
+    const int trees = game::registerLevelObjects(*m_network, objects, &m_levelObjects);
+    // Every entry the level's trees brought (a vehicle's parts have their
+    // own).
+    for (const auto& e : m_network->getEntries())
+        if (!before.count(e.first))
+            m_levelIds.push_back(e.first);
+    return trees;
 }
 
 void ClientCopies::dropLevelObjects()
 {
     ClientNetworkScope scope(*m_network);
-    // Every entry of each tree: a root without state of its own leaves its
-    // parts' entries.
-    std::set<std::uint16_t> ids;
-    for (world::IObject* o : m_levelObjects) {
-        std::vector<std::pair<int, world::IObject*>> parts;
-        m_network->collectNetworkables(o, parts);
-        for (const auto& part : parts)
-            if (const game::NetworkableBase* n = game::networkableOf(part.second))
-                if (n->id != 0)
-                    ids.insert(n->id);
-    }
-    for (std::uint16_t id : ids)
+    for (std::uint16_t id : m_levelIds)
         if (m_network->lookupIdEntry(id))
             m_network->removeId(id);
+    m_levelIds.clear();
     m_levelObjects.clear();
 }
 

@@ -65,6 +65,7 @@ private:
     std::map<int, game::Player*> m_players;
     std::vector<world::IObject*> m_objects;
     std::vector<world::IObject*> m_levelObjects;
+    std::vector<std::uint16_t> m_levelIds;
 };
 
 } // namespace testclient

@@ -480,6 +480,35 @@ TEST_F(ServerJoinTest, AClientLoadingTheLevelPlacesItsOwnCopiesOfTheCrateAndTheA
     EXPECT_EQ(client->waitExit(std::chrono::seconds(20)), 2) << readFile(out("client.txt"));
 }
 
+// A level change reaches the copies of a client that loads levels: the
+// record without a level unloads its level (the old copies leave its
+// network manager with their objects), and the next level's networked
+// objects are copied under the ids the server gives them, from the first
+// free id again: the ridge's one crate, standing on the ground, is 642.
+TEST_F(ServerJoinTest, ALevelChangeReplacesTheCopiesOfAClientLoadingTheLevel)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level"}, 45.0);
+    std::string text = waitForText(out("client.txt"), "\ncopy 643 ", 20);
+    ASSERT_NE(lineAt(text, "level loaded sample_flats objects 3"), -1) << text;
+    server->type("sv.endOfRoundDelay 1\nadmin.runNextLevel\n");
+    text = waitForText(out("client.txt"), "\ncopy 642 at 0.0000 0.0000 -30.0000 ", 40);
+    const long unloaded = lineAt(text, "level unloaded");
+    const long ridge = lineAt(text, "level loaded sample_ridge objects 1");
+    ASSERT_NE(unloaded, -1) << text;
+    ASSERT_NE(ridge, -1) << text;
+    EXPECT_LT(lineAt(text, "block 2 15 "), unloaded) << text;
+    EXPECT_LT(unloaded, ridge) << text;
+    EXPECT_LT(ridge, lineAt(text, "copy 642 at 0.0000 0.0000 -30.0000 ")) << text;
+    // The flats' arm has no copy any more.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    text = readFile(out("client.txt"));
+    EXPECT_EQ(text.find("\ncopy 643 ", static_cast<std::size_t>(text.find("\nlevel unloaded"))), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("level not loaded"), std::string::npos) << text;
+    quit();
+    EXPECT_EQ(client->waitExit(std::chrono::seconds(20)), 2) << readFile(out("client.txt"));
+}
+
 // The real server with a remote voice server on 127.0.0.1, played by a
 // Python listener: the routing reset after the level load, routing tables
 // every 5 seconds, and the challenge answered with the shared password,
