@@ -114,4 +114,11 @@ protected:
 // The networkable an object carries, or null.
 NetworkableBase* networkableOf(world::IObject* object);
 
+// Makes the networkable of the class for an object whose template names a
+// networkable info (through the class manager), attaches it, gives it the
+// template's info and installs it as the object's networkable extension,
+// which holds it. False, with nothing installed, when the class, the info
+// or the info manager is missing.
+bool createObjectNetworkable(world::IObject* object, int networkableClassId);
+
 } // namespace game

@@ -72,25 +72,7 @@ void GameServerWorldGame::resetNetworkableState(void* networkable)
 
 bool GameServerWorldGame::createNetworkable(world::IObject* object, int networkableClassId)
 {
-    // Made by the class manager, attached, given the template's info and
-    // kept as the object's networkable extension, which holds it.
-    net::NetworkableInfoManager* infos = net::g_networkableInfoManager;
-    if (!object || !object->getTemplate() || !infos || !core::g_classManager)
-        return false;
-    auto* networkable =
-        static_cast<NetworkableBase*>(core::g_classManager->createObject(networkableClassId, kIdNetworkable));
-    if (!networkable)
-        return false;
-    networkable->attach(object);
-    net::NetworkableInfo* info = infos->findInfoForTemplate(object->getTemplate()->getNetworkableInfo());
-    if (!info) {
-        networkable->release();
-        return false;
-    }
-    networkable->setInfo(info);
-    object->setExtension(world::kExtNetworkable, networkable);
-    networkable->release();
-    return true;
+    return createObjectNetworkable(object, networkableClassId);
 }
 
 bool GameServerWorldGame::destroyObject(world::IObject* object)

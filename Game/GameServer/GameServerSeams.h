@@ -25,7 +25,7 @@ public:
     bool soldierHasKit(world::IObject* soldier) override;
     std::uint16_t getNetworkId(void* networkable) override;
     void resetNetworkableState(void* networkable) override;
-    // No networkable class is built into this server: false.
+    // The networkable of the class with the template's info.
     bool createNetworkable(world::IObject* object, int networkableClassId) override;
     bool destroyObject(world::IObject* object) override;
 

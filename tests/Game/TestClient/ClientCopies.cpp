@@ -1,11 +1,16 @@
 #include "ClientCopies.h"
 
+#include "Game/Common/LevelObjectRegistration.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/Networkable.h"
 #include "Game/GameLogic/Player.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+
+#include <set>
+#include <utility>
 
 namespace testclient {
 
@@ -30,6 +35,7 @@ ClientCopies::ClientCopies() : m_network(std::make_unique<game::NetworkManager>(
 
 ClientCopies::~ClientCopies()
 {
+    dropLevelObjects();
     while (!m_players.empty())
         removePlayer(m_players.begin()->first);
     ClientNetworkScope scope(*m_network);
@@ -87,6 +93,34 @@ world::IObject* ClientCopies::addObject(const std::string& templateName, std::ui
     m_network->registerObject(o, id);
     m_objects.push_back(o);
     return o;
+}
+
+int ClientCopies::addLevelObjects(world::IObjectManager& objects)
+{
+    ClientNetworkScope scope(*m_network);
+    // Players, their cameras and the round state stand below the first
+    // free id, as on the server.
+    m_network->resetNextId();
+    std::set<std::uint16_t> before;
+    for (const auto& e : m_network->getEntries())
+        before.insert(e.first);
+    const int trees = game::registerLevelObjects(*m_network, objects, &m_levelObjects);
+    // Every entry the level's trees brought (a vehicle's parts have their
+    // own).
+    for (const auto& e : m_network->getEntries())
+        if (!before.count(e.first))
+            m_levelIds.push_back(e.first);
+    return trees;
+}
+
+void ClientCopies::dropLevelObjects()
+{
+    ClientNetworkScope scope(*m_network);
+    for (std::uint16_t id : m_levelIds)
+        if (m_network->lookupIdEntry(id))
+            m_network->removeId(id);
+    m_levelIds.clear();
+    m_levelObjects.clear();
 }
 
 void ClientCopies::place(float timeMs)

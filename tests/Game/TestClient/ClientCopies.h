@@ -18,7 +18,8 @@
 
 namespace world {
 class IObject;
-}
+class IObjectManager;
+} // namespace world
 
 namespace game {
 class NetworkManager;
@@ -46,6 +47,15 @@ public:
     // taken.
     world::IObject* addObject(const std::string& templateName, std::uint16_t id);
 
+    // The networked objects of a level loaded in this process join the
+    // copies under the ids the server gives them: the free ids from the
+    // first, in the order of the object ids. Returns how many trees.
+    int addLevelObjects(world::IObjectManager& objects);
+    // The level's objects leave the network manager (before the level
+    // unloads and destroys them).
+    void dropLevelObjects();
+    const std::vector<world::IObject*>& levelObjects() const { return m_levelObjects; }
+
     // Every copy's networkable places its object for the time (ms of the
     // server's clock, as the ghost stream stamps what it reads).
     void place(float timeMs);
@@ -54,6 +64,8 @@ private:
     std::unique_ptr<game::NetworkManager> m_network;
     std::map<int, game::Player*> m_players;
     std::vector<world::IObject*> m_objects;
+    std::vector<world::IObject*> m_levelObjects;
+    std::vector<std::uint16_t> m_levelIds;
 };
 
 } // namespace testclient

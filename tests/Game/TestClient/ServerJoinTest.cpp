@@ -406,6 +406,110 @@ TEST_F(ServerJoinTest, APlayingClientSeesTheCrateFallToRestAndTheArmTurn)
     quit();
 }
 
+// One "copy" line of the test client: where its own copy of a level
+// object stands, its yaw, and (simple objects) the newest position the
+// server sent.
+struct JoinTestCopyLine {
+    float at[3] = {};
+    float yaw = 0.0f;
+    bool hasReceived = false;
+    float received[3] = {};
+};
+
+// Every "copy ID" line of the text, in order.
+std::vector<JoinTestCopyLine> joinTestCopyLines(const std::string& text, int id)
+{
+    static const std::regex pattern("\ncopy ([0-9]+) at (\\S+) (\\S+) (\\S+) yaw (\\S+)"
+                                    "(?: received (\\S+) (\\S+) (\\S+))?(?=\n)");
+    std::vector<JoinTestCopyLine> lines;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        if (std::stoi(m[1]) != id)
+            continue;
+        JoinTestCopyLine line;
+        for (int i = 0; i < 3; ++i)
+            line.at[i] = std::stof(m[2 + i]);
+        line.yaw = std::stof(m[5]);
+        line.hasReceived = m[6].matched;
+        if (line.hasReceived)
+            for (int i = 0; i < 3; ++i)
+                line.received[i] = std::stof(m[6 + i]);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A client that loads the level itself: its own copies of the crate (642)
+// and the turnstile's arm (643), made from the mod's level, take the
+// server's ids and are placed from the ghost stream every frame. The crate's
+// copy starts where the level puts it, 40 m up, and comes to rest on the
+// ground within 0.01 of the position the server sent last; the arm's copy
+// turns.
+TEST_F(ServerJoinTest, AClientLoadingTheLevelPlacesItsOwnCopiesOfTheCrateAndTheArm)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level"}, 30.0);
+    std::string text = waitForText(out("client.txt"), "\nlevel (not )?loaded ", 20);
+    std::smatch loaded;
+    ASSERT_TRUE(std::regex_search(text, loaded, std::regex("\nlevel loaded sample_flats objects ([0-9]+)\n")))
+        << text;
+    // The crate, the turnstile and the carrier.
+    EXPECT_EQ(std::stoi(loaded[1]), 3);
+    EXPECT_LT(lineAt(text, "level loaded "), lineAt(text, "sent 6/2")) << text;
+    text = waitForLines(out("client.txt"), "copy 643 ", 90, 25);
+    // The crate has long come to rest (it falls for about three seconds).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    text = readFile(out("client.txt"));
+
+    const std::vector<JoinTestCopyLine> crate = joinTestCopyLines(text, 642);
+    ASSERT_GE(crate.size(), 2u) << text;
+    EXPECT_FLOAT_EQ(crate.front().at[1], 40.0f);
+    const JoinTestCopyLine& rest = crate.back();
+    ASSERT_TRUE(rest.hasReceived) << text;
+    EXPECT_LT(rest.at[1], 2.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(rest.at[i], rest.received[i], 0.01f) << "axis " << i << "\n" << text;
+
+    const std::vector<JoinTestCopyLine> arm = joinTestCopyLines(text, 643);
+    ASSERT_GE(arm.size(), 90u) << text;
+    int turns = 0;
+    for (std::size_t i = 1; i < arm.size(); ++i)
+        turns += arm[i].yaw != arm[i - 1].yaw ? 1 : 0;
+    EXPECT_GE(turns, 80) << text;
+    EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+    quit();
+    // The server's quit disconnects the client, which ends in order.
+    EXPECT_EQ(client->waitExit(std::chrono::seconds(20)), 2) << readFile(out("client.txt"));
+}
+
+// A level change reaches the copies of a client that loads levels: the
+// record without a level unloads its level (the old copies leave its
+// network manager with their objects), and the next level's networked
+// objects are copied under the ids the server gives them, from the first
+// free id again: the ridge's one crate, standing on the ground, is 642.
+TEST_F(ServerJoinTest, ALevelChangeReplacesTheCopiesOfAClientLoadingTheLevel)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level"}, 45.0);
+    std::string text = waitForText(out("client.txt"), "\ncopy 643 ", 20);
+    ASSERT_NE(lineAt(text, "level loaded sample_flats objects 3"), -1) << text;
+    server->type("sv.endOfRoundDelay 1\nadmin.runNextLevel\n");
+    text = waitForText(out("client.txt"), "\ncopy 642 at 0.0000 0.0000 -30.0000 ", 40);
+    const long unloaded = lineAt(text, "level unloaded");
+    const long ridge = lineAt(text, "level loaded sample_ridge objects 1");
+    ASSERT_NE(unloaded, -1) << text;
+    ASSERT_NE(ridge, -1) << text;
+    EXPECT_LT(lineAt(text, "block 2 15 "), unloaded) << text;
+    EXPECT_LT(unloaded, ridge) << text;
+    EXPECT_LT(ridge, lineAt(text, "copy 642 at 0.0000 0.0000 -30.0000 ")) << text;
+    // The flats' arm has no copy any more.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    text = readFile(out("client.txt"));
+    EXPECT_EQ(text.find("\ncopy 643 ", static_cast<std::size_t>(text.find("\nlevel unloaded"))), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("level not loaded"), std::string::npos) << text;
+    quit();
+    EXPECT_EQ(client->waitExit(std::chrono::seconds(20)), 2) << readFile(out("client.txt"));
+}
+
 // The real server with a remote voice server on 127.0.0.1, played by a
 // Python listener: the routing reset after the level load, routing tables
 // every 5 seconds, and the challenge answered with the shared password,

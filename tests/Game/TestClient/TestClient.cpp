@@ -1,6 +1,7 @@
 #include "TestClient.h"
 
 #include "ClientCopies.h"
+#include "ClientWorldGame.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 
@@ -26,9 +27,14 @@
 #include "Game/GameLogic/ScoreStateNetworkable.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "IO/File/ArchiveChecksum.h"
+#include "Game/Objects/Base/RotationalBundle.h"
+#include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "IO/Network/BitStream.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -80,6 +86,8 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
     m_end->password = m_options.password;
     m_end->localAddress = m_options.localAddress;
     getGhostStream()->setEntryObserver(this);
+    if (m_options.loadLevel)
+        m_options.keepCopies = true;
     if (m_options.keepCopies) {
         m_copies = std::make_unique<ClientCopies>();
         getGhostStream()->setNetworkManager(&m_copies->network());
@@ -92,11 +100,19 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
             core::g_eventManager->unregisterEventHandler(category, m_logic);
     }
     m_logic->setServerConnection(this);
+    if (m_options.loadLevel)
+        m_worldGame = std::make_unique<ClientWorldGame>(*m_logic);
 }
 
 TestClient::~TestClient()
 {
+    // The level's copies go before the level they belong to.
+    if (m_copies)
+        m_copies->dropLevelObjects();
+    if (m_logic->isLevelLoaded())
+        m_logic->unloadLevel();
     m_logic->release();
+    m_worldGame.reset();
     getGhostStream()->setEntryObserver(nullptr);
     getGhostStream()->setNetworkManager(nullptr);
     m_copies.reset();
@@ -127,6 +143,69 @@ void TestClient::placeCopies()
     if (m_copies)
         m_copies->place(static_cast<float>(getGhostStream()->getTime() * 1000.0) +
                         static_cast<float>(m_copies->network().getInterpolationTime()));
+}
+
+void TestClient::loadLevelCopies()
+{
+    if (!m_options.loadLevel || !m_copies)
+        return;
+    if (m_logic->isLevelLoaded()) {
+        // The copies leave the client's network manager before the level
+        // takes their objects away.
+        m_copies->dropLevelObjects();
+        m_reportedCopies.clear();
+        m_logic->unloadLevel();
+        line("level unloaded");
+    }
+    if (!m_hasLevel)
+        return;
+    const std::string& name = m_level.mapName;
+    if (m_worldGame)
+        m_worldGame->setGameMode(m_level.gameMode);
+    if (!m_logic->loadLevel(m_level.levelDirectory + name + "/")) {
+        line("level not loaded " + name);
+        return;
+    }
+    const int copied = world::g_objectManager ? m_copies->addLevelObjects(*world::g_objectManager) : 0;
+    line("level loaded " + name + " objects " + std::to_string(copied));
+}
+
+void TestClient::reportLevelCopies()
+{
+    if (!m_options.loadLevel || !m_copies)
+        return;
+    game::NetworkManager& network = m_copies->network();
+    for (world::IObject* root : m_copies->levelObjects()) {
+        std::vector<std::pair<int, world::IObject*>> parts;
+        network.collectNetworkables(root, parts);
+        for (const auto& part : parts) {
+            game::NetworkableBase* n = game::networkableOf(part.second);
+            if (!n || n->id == 0)
+                continue;
+            const math::Vec3 at = part.second->getAbsolutePosition();
+            const float yaw = world::rotationTriple(part.second->getAbsoluteTransformation()).x;
+            const auto seen = m_reportedCopies.find(n->id);
+            if (seen != m_reportedCopies.end() && std::fabs(seen->second.x - at.x) < 0.001f &&
+                std::fabs(seen->second.y - at.y) < 0.001f && std::fabs(seen->second.z - at.z) < 0.001f &&
+                std::fabs(seen->second.yaw - yaw) < 0.01f)
+                continue;
+            m_reportedCopies[n->id] = ReportedCopy{at.x, at.y, at.z, yaw};
+            char text[200];
+            std::snprintf(text, sizeof text, "copy %d at %.4f %.4f %.4f yaw %.3f", n->id, static_cast<double>(at.x),
+                          static_cast<double>(at.y), static_cast<double>(at.z), static_cast<double>(yaw));
+            std::string out = text;
+            // A simple object also shows the newest position the server
+            // sent for it.
+            if (auto* simple = dynamic_cast<game::SimpleObjectNetworkable*>(n))
+                if (simple->history.count > 0 && simple->newestRecord()) {
+                    const math::Vec3& sent = simple->newestRecord()->position;
+                    std::snprintf(text, sizeof text, " received %.4f %.4f %.4f", static_cast<double>(sent.x),
+                                  static_cast<double>(sent.y), static_cast<double>(sent.z));
+                    out += text;
+                }
+            line(out);
+        }
+    }
 }
 
 game::TitanManager& TestClient::decodeTitans(game::ITitanWorld* world)
@@ -281,6 +360,7 @@ bool TestClient::step(std::uint32_t nowMs)
         game::g_squadManager = own;
     const bool ok = m_end->step(nowMs);
     placeCopies();
+    reportLevelCopies();
     game::g_squadManager = savedSquads;
     core::g_eventManager = savedEvents;
     if (m_scores && m_scores->networkable().history.count > 0) {
@@ -502,6 +582,8 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
     line(text);
     for (const std::string& extra : after)
         line(extra);
+    if (blockId == kDataBlockLevel && readable)
+        loadLevelCopies();
     if (!m_options.autoJoin)
         return;
     if (blockId == kDataBlockServerInfo && m_blocks.count(kDataBlockServerInfo) == 1 && m_localPlayer < 0 &&

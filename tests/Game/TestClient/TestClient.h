@@ -89,10 +89,17 @@ struct ClientOptions {
     // ghost stream reads into (ClientCopies.h); without, ghost states are
     // only counted.
     bool keepCopies = false;
+    // Load the level each level record names with the client's own game
+    // logic, as a client (the process must have the world's services: an
+    // object and template manager and the console), and keep copies of
+    // its networked objects (implies keepCopies). A record without a level
+    // unloads it. Each copy that moved prints a "copy" line after a step.
+    bool loadLevel = false;
 };
 
 class ClientGroup;
 class ClientCopies;
+class ClientWorldGame;
 
 class TestClient final : public game::Connection,
                          public core::IRefCounted,
@@ -221,6 +228,15 @@ private:
     void keepPlayerCopy(const game::PlayerCreation& player);
     void dropPlayerCopy(int index);
     void placeCopies();
+    // The level of the newest level record, loaded and its objects copied
+    // (the one before unloaded first).
+    void loadLevelCopies();
+    void reportLevelCopies();
+    struct ReportedCopy {
+        float x, y, z, yaw;
+    };
+    std::map<std::uint16_t, ReportedCopy> m_reportedCopies;
+    std::unique_ptr<ClientWorldGame> m_worldGame;
     std::unique_ptr<game::NetworkManager> m_ownNetworks;
     game::ScoreManager* m_scores = nullptr;
     std::string m_lastScoreLine;

@@ -17,7 +17,12 @@
 // neutral input record
 // every frame from the start, as a game client does (its packets carry the
 // acknowledgements). --commands reads lines from standard input while it
-// runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event. Exit code 0
+// runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event. --level starts
+// the world's services from the mod as the application does (without a
+// game, as a client that joins, from the folder two above the mod's) and loads each level the
+// server names with the client's own game logic; the level's networked
+// objects are copied under the server's ids and placed every frame from
+// what the server sends, a "copy" line whenever one moved. Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
 
@@ -32,6 +37,8 @@
 #include "IO/File/LinuxFileSystem.h"
 #include "IO/File/ZipArchive.h"
 #include "IO/Network/UdpSocket.h"
+#include "Game/Main/Application.h"
+#include "Game/Main/StatusMonitor.h"
 
 #include "../../IO/File/DiskFileServices.h"
 
@@ -39,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <sstream>
@@ -51,7 +59,7 @@ int testClientUsage()
 {
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
-                         "[--input] [--commands]\n");
+                         "[--input] [--commands] [--level]\n");
     return 3;
 }
 
@@ -100,6 +108,39 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
         std::printf("unknown command \"%s\"\n", text.c_str());
 }
 
+game::TextConsole* testClientNoScreen()
+{
+    return nullptr;
+}
+
+// The application's world services (object and template managers, the
+// console, physics) from the mod, with no game started: the test client's
+// game logic loads levels into them. The mod is given as .../mods/NAME; the
+// process works in the folder above "mods". Null when they cannot start.
+std::unique_ptr<game::ApplicationShell> testClientWorld(const std::string& mod, const std::string& server)
+{
+    namespace fs = std::filesystem;
+    const fs::path modPath = fs::absolute(fs::path(mod)).lexically_normal();
+    const fs::path folder = modPath.parent_path().parent_path();
+    std::error_code error;
+    fs::current_path(folder, error);
+    if (error) {
+        std::fprintf(stderr, "cannot work in %s: %s\n", folder.string().c_str(), error.message().c_str());
+        return nullptr;
+    }
+    game::setTextConsoleFactory(&testClientNoScreen);
+    core::g_system = new core::System();
+    auto shell = std::make_unique<game::ApplicationShell>();
+    const std::string relative = (modPath.parent_path().filename() / modPath.filename()).string();
+    // As a client that joins: the application finds no client game to
+    // start and makes no server one.
+    if (!shell->init("+modPath " + relative + " +joinServer " + server)) {
+        std::fprintf(stderr, "the world services did not start on %s\n", relative.c_str());
+        return nullptr;
+    }
+    return shell;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,6 +176,8 @@ int main(int argc, char** argv)
             sendsInput = true;
         else if (arg == "--commands")
             readsCommands = true;
+        else if (arg == "--level")
+            options.loadLevel = true;
         else if (arg == "--type" && hasValue)
             connectionType = std::atoi(argv[++i]);
         else if (arg == "--version" && hasValue)
@@ -145,9 +188,16 @@ int main(int argc, char** argv)
             return testClientUsage();
     }
 
-    testClientFiles(mod);
-    core::g_classManager = new core::ClassManager();
-    core::g_eventManager = new core::EventManager();
+    std::unique_ptr<game::ApplicationShell> world;
+    if (options.loadLevel) {
+        world = testClientWorld(mod, argv[1]);
+        if (!world)
+            return 1;
+    } else {
+        testClientFiles(mod);
+        core::g_classManager = new core::ClassManager();
+        core::g_eventManager = new core::EventManager();
+    }
     int result = 0;
     {
         testclient::ClientGroup group;
@@ -199,6 +249,14 @@ int main(int argc, char** argv)
             }
         }
         core::g_classManager->unregisterSingleton("Game");
+    }
+    if (world) {
+        if (game::Application* app = world->application())
+            app->shutdown();
+        world->destroyApplication();
+        core::g_system->release();
+        core::g_system = nullptr;
+        return result;
     }
     core::g_eventManager->release();
     core::g_eventManager = nullptr;
