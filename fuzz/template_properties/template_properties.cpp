@@ -68,15 +68,6 @@ struct SavedComponent {
     std::string text;
 };
 
-std::string templateSaveText(world::IObjectTemplate* t)
-{
-    auto* saveable = static_cast<world::IConsoleSaveable*>(t->queryInterface(world::kIdConsoleSaveable));
-    std::ostringstream out;
-    if (!saveable || !saveable->save(out))
-        fuzz::fail("a template's save failed");
-    return out.str();
-}
-
 // A name that a script line carries as one plain word.
 bool isPlainTemplateName(const std::string& name)
 {
