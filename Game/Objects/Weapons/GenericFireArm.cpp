@@ -3,6 +3,7 @@
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
 #include "Game/Objects/Game/IItemContainer.h"
+#include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -98,7 +99,12 @@ void GenericFireArm::fetchComponents()
 
 void GenericFireArm::linkComponents()
 {
-    WeaponComponentInitArgs args{m_template, 0};
+    // The shots per minute are the fire component's rate (0 without one).
+    int shotsPerMinute = 0;
+    if (world::ITemplateComponent* fire = m_template ? m_template->getComponent(FireComp::kFamilyId) : nullptr)
+        if (auto* fireComp = static_cast<FireComp*>(fire->castToClass(FireComp::kClassId)))
+            shotsPerMinute = fireComp->getRoundsPerMinute();
+    WeaponComponentInitArgs args{m_template, shotsPerMinute};
     IWeaponComponent* order[] = {m_fire, m_ammo, m_sound, m_target, m_recoil};
     for (IWeaponComponent* component : order)
         if (component)

@@ -1,12 +1,17 @@
 #pragma once
 // The runtime weapon components a firearm object drives: the common start
 // every family shares (IWeaponComponent, 50349) and the nine family
-// interfaces, found on the firearm under their runtime ids. Each family
-// declares the operations the firearm calls; a family that has no
-// implementation yet is simply absent from every firearm, which then
-// answers its fixed defaults.
+// interfaces, found on the firearm under their runtime ids. A family that a
+// firearm's template lacks is absent from the firearm, which then answers
+// its fixed defaults. The runtime halves derive from WeaponComponentRuntime
+// (WeaponComponentRuntime.h).
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Vector.h"
+
+namespace world {
+class IObject;
+}
 
 namespace game {
 
@@ -26,24 +31,72 @@ constexpr int kIdGunSwayComp = 50533;
 // steps, reload starts and deselects.
 constexpr int kIdWeaponResetComp = 50412;
 
-// What a component gets when the firearm links it.
+// What a component gets when the firearm links it: the firearm's template
+// and its fire component's rounds per minute (0 without one).
 struct WeaponComponentInitArgs {
     GenericFireArmTemplate* fireArmTemplate = nullptr;
     int shotsPerMinute = 0;
 };
 
+// What the firearm reports of one shot to its components.
+struct ShotRecord {
+    int roundsUsed = 0;
+    // Null for an object left to the server.
+    world::IObject* launchedObject = nullptr;
+    int index = 0;
+    int burstCount = 0;
+    // Every object of a batch but the first.
+    bool trailing = false;
+    int soundRoundCount = 0;
+    // 0 single, 1 burst, 2 automatic.
+    int fireRate = 0;
+    // The shot was entered with fire state 3 or 4.
+    bool lateEntry = false;
+    bool stateFlag = false;
+    math::Vec3 shotLineStart;
+    math::Vec3 shotLineEnd;
+    float strength = 1.0f;
+};
+
 class IWeaponComponent : public core::IRefCounted {
 public:
     virtual void init(const WeaponComponentInitArgs&) {}
+    // A delayed shot has just become due.
+    virtual bool pollDelayedFire() { return false; }
     virtual void update(float /*dt*/, int /*flags*/) {}
     virtual bool isSelectable() { return true; }
+    // The objects a replenishing weapon serves (none by default).
+    virtual void* getReplenishTargets() { return nullptr; }
+    virtual bool isReplenishing() { return false; }
+    virtual float getAbility() { return 0.0f; }
+    // Seconds the firearm adds to its use delay.
+    virtual float getUseDelayTime(bool) { return 0.0f; }
+    virtual void onProjectileLaunched(const ShotRecord&) {}
+    virtual void onShotComplete(int /*tick*/) {}
+    // The firearm switched its fire rate.
+    virtual void onFireRateChanged(int /*mode*/) {}
     virtual bool allowReload(int) { return true; }
     virtual void onAmmoStateChanged(int) {}
+    virtual void resetBurst() {}
+    // The burst ends; true after a refused refire.
+    virtual void endBurst(bool) {}
+    // An object the component launched is going away.
+    virtual void releaseLaunchedObject(world::IObject*) {}
     virtual void onFireInputSelected(bool /*alternate*/) {}
     virtual void activate() {}
     virtual void deactivate(bool) {}
     virtual void onRemovedFromSoldier() {}
     virtual bool isBusy() { return false; }
+    // The firearm's shot was interrupted (its event 27).
+    virtual void onShotInterrupted() {}
+    virtual void notifyLaunchedObjects() {}
+    // Called on the ammo component when the weapon leaves its soldier.
+    virtual void applyTemplateLimits() {}
+    // Abandons the shot in progress.
+    virtual void resetShot() {}
+    // Asked when the inactive firearm is about to activate itself; false
+    // keeps it inactive.
+    virtual bool allowActivate() { return true; }
     // A fire button changed (held: not the first step); false refuses the
     // shot.
     virtual bool onFireInput(bool /*held*/, bool /*alternate*/) { return true; }
