@@ -139,6 +139,40 @@ public:
     // Launches; answers the rounds fired.
     virtual int launch(bool /*automatic*/, int /*count*/) { return 0; }
 
+    // The weapon whose components this one borrows (none by default).
+    virtual world::IObject* getBorrowedWeapon() { return nullptr; }
+    // Switches to the next fire-rate mode; false when there is no other.
+    virtual bool nextFireRate() { return false; }
+    // The mode is the current one or one of the listed ones.
+    virtual bool hasFireRate(int /*mode*/) { return false; }
+    virtual void setMode(int) {}
+    virtual bool isDetonatorMode() { return false; }
+    virtual bool allowInputSwitch(bool /*alternate*/) { return true; }
+    virtual bool isAwaitingConfirmation() { return false; }
+    virtual void clearAwaitingConfirmation() {}
+    // Read-and-clear flags the firearm polls each step.
+    virtual bool takeRefireRequest() { return false; }
+    virtual bool takeShotFinished() { return false; }
+    virtual int getShotFinishedTick() { return 0; }
+    virtual void setAmmoCounts(int, int) {}
+    virtual void setNotZoomed(int) {}
+    // 0 single, 1 burst, 2 automatic.
+    virtual int getFireRate() { return 2; }
+    virtual void setFireRate(int) {}
+    virtual void setLastFireTick(int) {}
+    virtual int getLastFireTick() { return 0; }
+    virtual void setStartDelayPending(bool) {}
+    virtual bool isStartDelayPending() { return false; }
+    virtual int getBurstSize() { return 0; }
+    virtual int getRemainingBatch() { return 0; }
+    virtual int getBurstCount() { return 0; }
+    virtual int getRoundsPerMinute() { return 0; }
+    virtual bool getFiresThroughHudSystem() { return false; }
+    // False while the holder's root is tilted past the template's limit.
+    virtual bool canFireAtCurrentTilt() { return true; }
+    // Seconds between the start of a shot and its launch.
+    virtual float getFireLaunchDelay() { return 0.0f; }
+
 protected:
     ~IFireComp() override = default;
 };
