@@ -18,19 +18,16 @@
 namespace game {
 
 template <class Common, int CommonId, class Family, int RuntimeId, class Template>
-class ComponentRuntime : public world::IObjectExtension, public Family {
+class ComponentRuntime : public core::RefCounted<world::IObjectExtension>, public Family {
+    using Counted = core::RefCounted<world::IObjectExtension>;
+
 public:
     static constexpr int kRuntimeId = RuntimeId;
 
-    int addRef() override { return ++m_refCount; }
-    int getRefCount() override { return m_refCount; }
-    int release() override
-    {
-        const int count = --m_refCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    // One count for both faces.
+    int addRef() override { return Counted::addRef(); }
+    int getRefCount() override { return Counted::getRefCount(); }
+    int release() override { return Counted::release(); }
     void* queryInterface(int interfaceId) override
     {
         if (interfaceId == 1 || interfaceId == world::kIdObjectExtension)
@@ -85,7 +82,6 @@ protected:
     }
 
 private:
-    int m_refCount = 1;
     Template* m_template;
     world::IObject* m_owner = nullptr;
     world::IObject* m_holder = nullptr;
