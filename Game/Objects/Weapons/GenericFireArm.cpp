@@ -727,8 +727,10 @@ void GenericFireArm::update(float dt, int flags)
             extendHoldOff(true);
         }
     }
-    if (m_fire)
+    if (m_fire) {
         m_fire->update(dt, flags);
+        finishShotAndRefire();
+    }
     if (m_zoom)
         m_zoom->update(dt, flags);
     if (m_recoil)
@@ -742,6 +744,24 @@ void GenericFireArm::update(float dt, int flags)
     if (m_sway)
         m_sway->update(dt, flags);
     AnimatedBundle::update(dt, flags);
+}
+
+void GenericFireArm::finishShotAndRefire()
+{
+    if (m_fire->takeShotFinished()) {
+        const int tick = m_fire->getShotFinishedTick();
+        IWeaponComponent* told[] = {m_ammo, m_zoom, m_animation};
+        for (IWeaponComponent* component : told)
+            if (component)
+                component->onShotComplete(tick);
+    }
+    // A refire waits for nothing: when the weapon is busy the request lapses.
+    if (!m_fire->takeRefireRequest() || isBusy(nullptr, false))
+        return;
+    if (!m_ammo || m_ammo->onFireInput(false, false))
+        fire(m_fire->getFireState(), true);
+    else
+        m_fire->endBurst(true);
 }
 
 void GenericFireArm::extendHoldOff(bool includeLatency)

@@ -102,6 +102,10 @@ public:
     // Carries the busy test: the asking component is left out; without one
     // an overheated weapon is busy too.
     bool isBusy(IWeaponComponent* asking, bool ignoreUseDelay);
+    // After the fire component's step: a finished shot is reported to the
+    // ammo, zoom and animation components, and a refire the fire component
+    // asks for is fired when the ammo component agrees (else the burst ends).
+    void finishShotAndRefire();
     // The input hold-off (the tick before which a recorded state waits).
     void extendHoldOff(bool includeLatency);
     unsigned getHoldOffUntil() const { return m_holdOffUntil; }

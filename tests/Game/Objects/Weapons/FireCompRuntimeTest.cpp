@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,6 +203,58 @@ TEST_F(FireCompRuntimeTest, FireInputIsRefusedWhenTheHolderIsTiltedPastTheLimit)
     }
     component->setMaximumVehicleTiltForFire(0.0f);
     EXPECT_TRUE(fire->canFireAtCurrentTilt()) << "no limit";
+}
+
+TEST_F(FireCompRuntimeTest, TheFirearmReportsAFinishedShotAndRefiresWhenTheAmmoAgrees)
+{
+    component->setBurstSize(3);
+    component->addFireRate(game::FRBurst);
+    world::IObject* object = rifle->createObject();
+    game::GenericFireArm* weapon = game::asGenericFireArm(object);
+    ASSERT_NE(weapon, nullptr);
+    auto* ammo = attachPart(object, game::kIdAmmoComp, new firearmtest::AmmoStandIn("ammo", log));
+    attachPart(object, game::kIdZoomComp, new firearmtest::ZoomStandIn("zoom", log));
+    object->initialize();
+    made.push_back(object);
+    weapon->select();
+    auto* fire = static_cast<PlainFireRuntime*>(
+        static_cast<game::IFireComp*>(weapon->getExtension(game::kIdFireComp, game::kIdFireComp)));
+    ASSERT_NE(fire, nullptr);
+    core::advanceTicks(100);
+
+    // The step that ends a shot: the finish goes to ammo and zoom with its
+    // tick; the refire is put to the ammo component as a fresh press.
+    const auto shotSteps = [&] {
+        log.clear();
+        fire->setState(game::FSShooting);
+        fire->onShotComplete(0);
+        const std::string tick = std::to_string(fire->getShotFinishedTick());
+        step(weapon);
+        firearmtest::CallLog seen;
+        for (const std::string& entry : log)
+            if (entry.find("shotComplete") != std::string::npos || entry == "ammo.pressed")
+                seen.push_back(entry);
+        return std::make_pair(tick, seen);
+    };
+    auto [tick, seen] = shotSteps();
+    EXPECT_EQ(seen, (firearmtest::CallLog{"ammo.shotComplete " + tick, "zoom.shotComplete " + tick, "ammo.pressed"}));
+    EXPECT_EQ(fire->getBurstCount(), 1);
+
+    // Refused by the ammo: the burst ends, so the next shot end starts over.
+    ammo->allowsFire = false;
+    fire->resetBurst();
+    std::tie(tick, seen) = shotSteps();
+    EXPECT_EQ(seen.back(), "ammo.pressed");
+    EXPECT_EQ(fire->getBurstCount(), 2) << "one shot into the burst, then ended";
+    EXPECT_FALSE(fire->takeRefireRequest());
+
+    // A busy weapon lets the request lapse without asking the ammo.
+    ammo->allowsFire = true;
+    fire->resetBurst();
+    ammo->busy = true;
+    std::tie(tick, seen) = shotSteps();
+    EXPECT_EQ(seen, (firearmtest::CallLog{"ammo.shotComplete " + tick, "zoom.shotComplete " + tick}));
+    EXPECT_FALSE(fire->takeRefireRequest()) << "taken in the step";
 }
 
 } // namespace
