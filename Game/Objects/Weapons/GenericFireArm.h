@@ -102,10 +102,6 @@ public:
     // Carries the busy test: the asking component is left out; without one
     // an overheated weapon is busy too.
     bool isBusy(IWeaponComponent* asking, bool ignoreUseDelay);
-    // After the fire component's step: a finished shot is reported to the
-    // ammo, zoom and animation components, and a refire the fire component
-    // asks for is fired when the ammo component agrees (else the burst ends).
-    void finishShotAndRefire();
     // The input hold-off (the tick before which a recorded state waits).
     void extendHoldOff(bool includeLatency);
     unsigned getHoldOffUntil() const { return m_holdOffUntil; }
@@ -238,6 +234,10 @@ protected:
     ~GenericFireArm() override;
 
 private:
+    // After the fire component's step: a finished shot is reported to the
+    // ammo, zoom and animation components, and a refire the fire component
+    // asks for is fired when the ammo component agrees (else the burst ends).
+    void finishShotAndRefire();
     // Cool-down from the last sample to now (also on select).
     void coolDown();
     void onFired(int state, int roundsFired);
