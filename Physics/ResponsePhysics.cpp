@@ -54,20 +54,11 @@ bool isTitan(world::IObject* object)
     return object && titans && titans->isTitan(object);
 }
 
-// The first object up the parent chain that is a player-controlled object.
-world::IObject* findPlayerControlObject(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (o->queryInterface(world::kIdPlayerControlObject))
-            return o;
-    return nullptr;
-}
-
 // A team passes through objects whose collision groups carry its bit.
 bool teamPassesThrough(world::IObject* object, std::uint32_t otherMask)
 {
     IMeshResponseServices* services = getMeshResponseServices();
-    world::IObject* pco = findPlayerControlObject(object);
+    world::IObject* pco = world::ObjectUtils::findPlayerControlObject(object);
     if (!services || !pco)
         return false;
     const int team = services->getPlayerControlTeam(pco);

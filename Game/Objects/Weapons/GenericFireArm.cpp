@@ -3,6 +3,7 @@
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
 #include "Game/Objects/Game/IItemContainer.h"
+#include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -98,7 +99,12 @@ void GenericFireArm::fetchComponents()
 
 void GenericFireArm::linkComponents()
 {
-    WeaponComponentInitArgs args{m_template, 0};
+    // The shots per minute are the fire component's rate (0 without one).
+    int shotsPerMinute = 0;
+    if (world::ITemplateComponent* fire = m_template ? m_template->getComponent(FireComp::kFamilyId) : nullptr)
+        if (auto* fireComp = static_cast<FireComp*>(fire->castToClass(FireComp::kClassId)))
+            shotsPerMinute = fireComp->getRoundsPerMinute();
+    WeaponComponentInitArgs args{m_template, shotsPerMinute};
     IWeaponComponent* order[] = {m_fire, m_ammo, m_sound, m_target, m_recoil};
     for (IWeaponComponent* component : order)
         if (component)
@@ -721,8 +727,10 @@ void GenericFireArm::update(float dt, int flags)
             extendHoldOff(true);
         }
     }
-    if (m_fire)
+    if (m_fire) {
         m_fire->update(dt, flags);
+        finishShotAndRefire();
+    }
     if (m_zoom)
         m_zoom->update(dt, flags);
     if (m_recoil)
@@ -736,6 +744,24 @@ void GenericFireArm::update(float dt, int flags)
     if (m_sway)
         m_sway->update(dt, flags);
     AnimatedBundle::update(dt, flags);
+}
+
+void GenericFireArm::finishShotAndRefire()
+{
+    if (m_fire->takeShotFinished()) {
+        const int tick = m_fire->getShotFinishedTick();
+        IWeaponComponent* told[] = {m_ammo, m_zoom, m_animation};
+        for (IWeaponComponent* component : told)
+            if (component)
+                component->onShotComplete(tick);
+    }
+    // A refire waits for nothing: when the weapon is busy the request lapses.
+    if (!m_fire->takeRefireRequest() || isBusy(nullptr, false))
+        return;
+    if (!m_ammo || m_ammo->onFireInput(false, false))
+        fire(m_fire->getFireState(), true);
+    else
+        m_fire->endBurst(true);
 }
 
 void GenericFireArm::extendHoldOff(bool includeLatency)

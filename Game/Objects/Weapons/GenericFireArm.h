@@ -115,6 +115,10 @@ public:
     // The heat added by one firing that launches projectiles.
     void addFiringHeat();
     void setComponentFlag(bool value) { m_componentFlag = value; }
+    // The seed of the fire component's start-delay draw (0: none, the
+    // current tick stands in).
+    void setFireSeed(int seed) { m_fireSeed = seed; }
+    int getFireSeed() const { return m_fireSeed; }
 
     // IFireArm
     float getFactor() override { return 1.0f; }
@@ -230,6 +234,10 @@ protected:
     ~GenericFireArm() override;
 
 private:
+    // After the fire component's step: a finished shot is reported to the
+    // ammo, zoom and animation components, and a refire the fire component
+    // asks for is fired when the ammo component agrees (else the burst ends).
+    void finishShotAndRefire();
     // Cool-down from the last sample to now (also on select).
     void coolDown();
     void onFired(int state, int roundsFired);
@@ -253,6 +261,7 @@ private:
     }
 
     GenericFireArmTemplate* m_template;
+    int m_fireSeed = 0;
     bool m_primaryFireHeld = false;
     world::IObject* m_blockedRotBundle = nullptr;
     bool m_blockedRotBundleLooked = false;

@@ -1,12 +1,17 @@
 #pragma once
 // The runtime weapon components a firearm object drives: the common start
 // every family shares (IWeaponComponent, 50349) and the nine family
-// interfaces, found on the firearm under their runtime ids. Each family
-// declares the operations the firearm calls; a family that has no
-// implementation yet is simply absent from every firearm, which then
-// answers its fixed defaults.
+// interfaces, found on the firearm under their runtime ids. A family that a
+// firearm's template lacks is absent from the firearm, which then answers
+// its fixed defaults. The runtime halves derive from WeaponComponentRuntime
+// (WeaponComponentRuntime.h).
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Vector.h"
+
+namespace world {
+class IObject;
+}
 
 namespace game {
 
@@ -26,24 +31,72 @@ constexpr int kIdGunSwayComp = 50533;
 // steps, reload starts and deselects.
 constexpr int kIdWeaponResetComp = 50412;
 
-// What a component gets when the firearm links it.
+// What a component gets when the firearm links it: the firearm's template
+// and its fire component's rounds per minute (0 without one).
 struct WeaponComponentInitArgs {
     GenericFireArmTemplate* fireArmTemplate = nullptr;
     int shotsPerMinute = 0;
 };
 
+// What the firearm reports of one shot to its components.
+struct ShotRecord {
+    int roundsUsed = 0;
+    // Null for an object left to the server.
+    world::IObject* launchedObject = nullptr;
+    int index = 0;
+    int burstCount = 0;
+    // Every object of a batch but the first.
+    bool trailing = false;
+    int soundRoundCount = 0;
+    // 0 single, 1 burst, 2 automatic.
+    int fireRate = 0;
+    // The shot was entered with fire state 3 or 4.
+    bool lateEntry = false;
+    bool stateFlag = false;
+    math::Vec3 shotLineStart;
+    math::Vec3 shotLineEnd;
+    float strength = 1.0f;
+};
+
 class IWeaponComponent : public core::IRefCounted {
 public:
     virtual void init(const WeaponComponentInitArgs&) {}
+    // A delayed shot has just become due.
+    virtual bool pollDelayedFire() { return false; }
     virtual void update(float /*dt*/, int /*flags*/) {}
     virtual bool isSelectable() { return true; }
+    // The objects a replenishing weapon serves (none by default).
+    virtual void* getReplenishTargets() { return nullptr; }
+    virtual bool isReplenishing() { return false; }
+    virtual float getAbility() { return 0.0f; }
+    // Seconds the firearm adds to its use delay.
+    virtual float getUseDelayTime(bool) { return 0.0f; }
+    virtual void onProjectileLaunched(const ShotRecord&) {}
+    virtual void onShotComplete(int /*tick*/) {}
+    // The firearm switched its fire rate.
+    virtual void onFireRateChanged(int /*mode*/) {}
     virtual bool allowReload(int) { return true; }
     virtual void onAmmoStateChanged(int) {}
+    virtual void resetBurst() {}
+    // The burst ends; true after a refused refire.
+    virtual void endBurst(bool) {}
+    // An object the component launched is going away.
+    virtual void releaseLaunchedObject(world::IObject*) {}
     virtual void onFireInputSelected(bool /*alternate*/) {}
     virtual void activate() {}
     virtual void deactivate(bool) {}
     virtual void onRemovedFromSoldier() {}
     virtual bool isBusy() { return false; }
+    // The firearm's shot was interrupted (its event 27).
+    virtual void onShotInterrupted() {}
+    virtual void notifyLaunchedObjects() {}
+    // Called on the ammo component when the weapon leaves its soldier.
+    virtual void applyTemplateLimits() {}
+    // Abandons the shot in progress.
+    virtual void resetShot() {}
+    // Asked when the inactive firearm is about to activate itself; false
+    // keeps it inactive.
+    virtual bool allowActivate() { return true; }
     // A fire button changed (held: not the first step); false refuses the
     // shot.
     virtual bool onFireInput(bool /*held*/, bool /*alternate*/) { return true; }
@@ -85,6 +138,40 @@ public:
     virtual bool pressCountsAsHeld() { return false; }
     // Launches; answers the rounds fired.
     virtual int launch(bool /*automatic*/, int /*count*/) { return 0; }
+
+    // The weapon whose components this one borrows (none by default).
+    virtual world::IObject* getBorrowedWeapon() { return nullptr; }
+    // Switches to the next fire-rate mode; false when there is no other.
+    virtual bool nextFireRate() { return false; }
+    // The mode is the current one or one of the listed ones.
+    virtual bool hasFireRate(int /*mode*/) { return false; }
+    virtual void setMode(int) {}
+    virtual bool isDetonatorMode() { return false; }
+    virtual bool allowInputSwitch(bool /*alternate*/) { return true; }
+    virtual bool isAwaitingConfirmation() { return false; }
+    virtual void clearAwaitingConfirmation() {}
+    // Read-and-clear flags the firearm polls each step.
+    virtual bool takeRefireRequest() { return false; }
+    virtual bool takeShotFinished() { return false; }
+    virtual int getShotFinishedTick() { return 0; }
+    virtual void setAmmoCounts(int, int) {}
+    virtual void setNotZoomed(int) {}
+    // 0 single, 1 burst, 2 automatic.
+    virtual int getFireRate() { return 2; }
+    virtual void setFireRate(int) {}
+    virtual void setLastFireTick(int) {}
+    virtual int getLastFireTick() { return 0; }
+    virtual void setStartDelayPending(bool) {}
+    virtual bool isStartDelayPending() { return false; }
+    virtual int getBurstSize() { return 0; }
+    virtual int getRemainingBatch() { return 0; }
+    virtual int getBurstCount() { return 0; }
+    virtual int getRoundsPerMinute() { return 0; }
+    virtual bool getFiresThroughHudSystem() { return false; }
+    // False while the holder's root is tilted past the template's limit.
+    virtual bool canFireAtCurrentTilt() { return true; }
+    // Seconds between the start of a shot and its launch.
+    virtual float getFireLaunchDelay() { return 0.0f; }
 
 protected:
     ~IFireComp() override = default;

@@ -45,6 +45,8 @@ public:
     void onReloadDone() override { log.push_back(name + ".reloadDone"); }
     void onAmmoStateChanged(int state) override { log.push_back(name + ".ammoState " + std::to_string(state)); }
     bool allowReload(int) override { return allowsReload; }
+    void onShotComplete(int tick) override { log.push_back(name + ".shotComplete " + std::to_string(tick)); }
+    void endBurst(bool refused) override { log.push_back(name + (refused ? ".endBurst refused" : ".endBurst")); }
 
     std::string name;
     CallLog& log;
