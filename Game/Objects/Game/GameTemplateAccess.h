@@ -17,7 +17,6 @@ namespace game {
 
 constexpr int kClassIdDestroyableObjectTemplate = 50384;
 constexpr int kClassIdDestroyableWindowsBundleTemplate = 50396;
-constexpr int kClassIdKitTemplate = 38038;
 constexpr int kClassIdSupplyDepotTemplate = 38052;
 constexpr int kClassIdSupplyObjectTemplate = 40007;
 constexpr int kClassIdObstacleTemplate = 38063;
