@@ -32,11 +32,7 @@ enum StatePurpose : int { SPGhostUpdate = 2, SPControlObject = 3 };
 
 constexpr int kClassIdRotationalBundleTemplate = 38013;
 constexpr int kClassIdRotationalBundlePairTemplate = 38002;
-// Also defined by Game/Objects/Game/GameTemplateAccess.h; one definition per translation unit.
-#ifndef QV_KIT_TEMPLATE_CLASS_ID
-#define QV_KIT_TEMPLATE_CLASS_ID
 constexpr int kClassIdKitTemplate = 38038;
-#endif
 constexpr int kIdProjectile = 38081;
 // What a RotationalBundle template answers so that equivalent parts share
 // one group: its limits and speeds.

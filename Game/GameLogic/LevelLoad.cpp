@@ -8,6 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
@@ -475,6 +476,10 @@ void GameLogic::resetObjects()
     for (const auto& entry : m_supplyDepots)
         if (SupplyDepot* depot = asSupplyDepot(entry.second))
             depot->resetSupplies();
+    for (const auto& entry : m_spawners)
+        if (auto* spawner = entry.second ? static_cast<IObjectSpawner*>(entry.second->queryInterface(kIdObjectSpawner))
+                                         : nullptr)
+            spawner->reset();
     if (objects)
         objects->processDestroyedObjects();
 }

@@ -379,6 +379,9 @@ void Object::restoreFromObjectCache()
         << "Template name: " << templateName(m_template)
         << ", Root template name: " << templateName(root ? root->getTemplate() : nullptr);
     updateFlags(m_originalFlags, OFIsLocatedInObjectCache | ((m_originalFlags & OFIsDisabled) ? 0u : OFIsDisabled));
+    // The object lives again: it was marked destroyed when it went into the
+    // cache.
+    m_isObjectDestroyed = false;
     if (m_template)
         m_template->createRuntimeComponents(this);
     std::vector<std::pair<int, core::IRefCounted*>> extensions(m_objectExtensions.begin(), m_objectExtensions.end());

@@ -2,6 +2,7 @@
 
 #include "Core/ClassManager.h"
 #include "Game/GameLogic/SpawnSystem/ControlPointTemplate.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPointTemplate.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -29,6 +30,10 @@ void SpawnModule::registerClasses(std::vector<core::ClassInfo>& classes)
     // and spawners it re-teams; its type name is the game templates'.
     classes.push_back({kClassIdControlPointTemplate, "vosk.zum.world.ObjectTemplate.ControlPoint",
                        &core::createInstance<ControlPointTemplate>});
+    // So does the object spawner's: its spawners create objects through the
+    // game server and join the game logic's list.
+    classes.push_back({kClassIdObjectSpawnerTemplate, "vosk.zum.world.ObjectTemplate.ObjectSpawner",
+                       &core::createInstance<ObjectSpawnerTemplate>});
 }
 
 void SpawnModule::registerSingletons(std::vector<core::SingletonInfo>&) {}

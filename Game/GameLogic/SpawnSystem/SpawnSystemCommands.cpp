@@ -8,6 +8,8 @@
 
 #include "Core/Vars.h"
 #include "Game/GameLogic/SpawnSystem/ControlPointTemplate.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPointTemplate.h"
 #include "IO/Console/ConsoleBinding.h"
@@ -190,6 +192,28 @@ void addControlPointTemplateCommands(const io::ConsoleCommandBuilder& b)
     b.writeOnlyProperty("flagTemplateTeam2", &controlPointSetFlagTemplate<2>).activeWhen(&controlPointTemplateActive);
 }
 
+ObjectSpawnerTemplate* activeObjectSpawnerTemplateForSave()
+{
+    return static_cast<ObjectSpawnerTemplate*>(world::getActiveTemplate(kClassIdObjectSpawnerTemplate));
+}
+
+bool objectSpawnerTemplateForSaveActive()
+{
+    return activeObjectSpawnerTemplateForSave() != nullptr;
+}
+
+void objectSpawnerReadDelayAtStart(bool value)
+{
+    if (ObjectSpawnerTemplate* t = activeObjectSpawnerTemplateForSave())
+        t->spawnDelayAtStart = value;
+}
+
+void objectSpawnerReadSpawnOffset(const math::Vec3& value)
+{
+    if (ObjectSpawnerTemplate* t = activeObjectSpawnerTemplateForSave())
+        t->spawnOffset = value;
+}
+
 } // namespace
 
 io::ConsoleMethodList& spawnSystemCommandList()
@@ -230,11 +254,19 @@ void runSpawnSystemRegistrations()
     b.writeOnlyProperty("setSpawnAsParaTroper", &spawnPointSetFlag<&SpawnPointTemplate::spawnAsParaTroper>)
         .activeWhen(&spawnPointTemplateActive);
     addControlPointTemplateCommands(b);
+    // The object spawner template's save writes two values no property
+    // answers; they read back under the written names.
+    b.writeOnlyProperty("spawnDelayAtStart", &objectSpawnerReadDelayAtStart)
+        .activeWhen(&objectSpawnerTemplateForSaveActive);
+    b.writeOnlyProperty("spawnOffset", &objectSpawnerReadSpawnOffset).activeWhen(&objectSpawnerTemplateForSaveActive);
 
     core::Vars::getFloat(kVarSpawnPointTerrainOffset, 1.01f);
     core::Vars::getFloat(kVarSpawnPointScatterMinDist, 3.0f);
     core::Vars::getFloat(kVarSpawnPointScatterMaxDist, 9.0f);
     core::Vars::getInt(kVarSpawnPointScatterTestLod, 2);
+    core::Vars::getInt(kVarObjectSpawnerDrawLines, 0);
+    core::Vars::getInt(kVarObjectSpawnerNumTries, 7);
+    core::Vars::getFloat(kVarObjectSpawnerInnerCircle, 0.3f);
 }
 
 } // namespace game

@@ -17,11 +17,6 @@ namespace game {
 
 constexpr int kClassIdDestroyableObjectTemplate = 50384;
 constexpr int kClassIdDestroyableWindowsBundleTemplate = 50396;
-// Also defined by Game/Common/NetworkManager.h; one definition per translation unit.
-#ifndef QV_KIT_TEMPLATE_CLASS_ID
-#define QV_KIT_TEMPLATE_CLASS_ID
-constexpr int kClassIdKitTemplate = 38038;
-#endif
 constexpr int kClassIdSupplyDepotTemplate = 38052;
 constexpr int kClassIdSupplyObjectTemplate = 40007;
 constexpr int kClassIdObstacleTemplate = 38063;

@@ -5,6 +5,7 @@
 // the active template is of that kind.
 
 #include "Game/Objects/Game/GameTemplateAccess.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
 

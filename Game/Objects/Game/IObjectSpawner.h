@@ -30,6 +30,8 @@ public:
     virtual void setSpawnOffset(const math::Vec3& offset) = 0;
     virtual math::Vec3 getSpawnOffset() = 0;
     virtual void dropToGround(world::IObject* object) = 0;
+    // Round restart: back to the spawner's start state.
+    virtual void reset() = 0;
 
 protected:
     ~IObjectSpawner() = default;

@@ -8,7 +8,10 @@
 #include "Core/Profiler.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
+#include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Game/GameLogic/NametagManager.h"
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
@@ -38,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <csignal>
 #include <filesystem>
@@ -564,9 +568,43 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
         ++centres;
     }
     EXPECT_EQ(centres, 1);
+    // Each base's carrier spawner has put a carrier of its team beside it.
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    ASSERT_NE(logic, nullptr);
+    std::vector<int> carrierTeams;
+    // The round start resets the spawners; a few frames later both spawned.
+    const auto allSpawned = [&] {
+        for (const auto& entry : logic->getObjectSpawners())
+            if (auto* s = dynamic_cast<game::ObjectSpawner*>(entry.second); !s || s->getLastSpawnedId() == -1)
+                return false;
+        return !logic->getObjectSpawners().empty();
+    };
+    for (int i = 0; i < 60 && !allSpawned(); ++i)
+        ASSERT_TRUE(app->frame());
+    EXPECT_EQ(logic->getObjectSpawners().size(), 2u);
+    for (const auto& [id, object] : logic->getObjectSpawners()) {
+        auto* spawner = dynamic_cast<game::ObjectSpawner*>(object);
+        ASSERT_NE(spawner, nullptr);
+        world::IObject* made =
+            world::g_objectManager->getObjectById(static_cast<std::uint32_t>(spawner->getLastSpawnedId()));
+        ASSERT_NE(made, nullptr) << "spawner " << id;
+        ASSERT_NE(made->getTemplate(), nullptr);
+        EXPECT_EQ(made->getTemplate()->getName(), "sample_carrier");
+        const math::Vec3 p = made->getAbsolutePosition();
+        const math::Vec3 at = object->getAbsolutePosition();
+        EXPECT_NEAR(p.x, at.x, 0.01f);
+        EXPECT_NEAR(p.z, at.z, 0.01f);
+        auto* control = static_cast<world::IPlayerControlObject*>(made->queryInterface(world::kIdPlayerControlObject));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->getTeam(), spawner->getTeam());
+        carrierTeams.push_back(control->getTeam());
+    }
+    std::sort(carrierTeams.begin(), carrierTeams.end());
+    EXPECT_EQ(carrierTeams, (std::vector<int>{1, 2}));
     // A refused line of the content would name its template or command.
     const std::string console = consoleText();
-    for (const char* name : {"sample_base", "sample_spawn", "sample_point", "sample_flag", "ControlPoint"})
+    for (const char* name : {"sample_base", "sample_spawn", "sample_point", "sample_flag", "ControlPoint",
+                             "sample_carrier", "ObjectSpawner"})
         EXPECT_EQ(console.find(name), std::string::npos) << name << "\n" << console;
 }
 

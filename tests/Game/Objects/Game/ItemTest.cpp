@@ -260,6 +260,7 @@ public:
     void setTeam(int value) override { team = value; }
     int getTeam() override { return team; }
     void setIsActive(bool) override {}
+    void reset() override {}
     bool getIsActive() override { return true; }
     void setControlPointId(int id) override
     {

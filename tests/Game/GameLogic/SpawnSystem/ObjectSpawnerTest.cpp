@@ -1,0 +1,513 @@
+// Object spawners made from their template through content lines, against
+// the real vehicles: the template's commands and save, the object's save,
+// when the first object comes, the respawn delay, the wait while the last
+// vehicle stands in the radius, wrecks cleared, blocking vehicles, the
+// spawn count, events, reset, team changes and the hold step.
+
+#include "SpawnObjectsFixture.h"
+
+#include "Core/Math/Matrix.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "../../GameServer/NeutralGameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::ObjectSpawner;
+
+// A server's game logic that keeps the spawner list.
+class SpawnerLogic final : public game::GameLogic {
+public:
+    bool isServer() override { return true; }
+    int getGameStatus() override { return status; }
+    void runNextLevel() override {}
+    void setNextLevel(int) override {}
+    void setMaxUnlockLevel(int) override {}
+    int getMaxUnlockLevel() override { return 0; }
+    void setMinUnlockLevel(int) override {}
+    int getMinUnlockLevel() override { return 0; }
+    void useFieldUnlock(world::IPlayer*, int, int) override {}
+    int status = 1;
+};
+
+// Makes and removes world objects as the game server does, and records the
+// players it takes out of vehicles.
+class SpawnerGameServer final : public gametest::NeutralGameServer {
+public:
+    world::IObject* createObject(const game::ObjectCreationRecord& record) override
+    {
+        math::Mat4 at = math::Mat4::identity();
+        at.setTranslation(record.position);
+        world::IObject* made = world::g_objectManager->createObject(record.objectTemplate, 0, &at);
+        if (!made)
+            return nullptr;
+        made->updateFlags(world::OFIsActive | world::OFIsInGrid, 0);
+        world::g_objectManager->processCullerUpdates();
+        if (auto* control = static_cast<world::IPlayerControlObject*>(made->queryInterface(world::kIdPlayerControlObject)))
+            control->setTeam(record.team);
+        created.push_back(record);
+        return made;
+    }
+    bool destroyObject(world::IObject* object) override
+    {
+        if (!object)
+            return false;
+        ++destroyed;
+        // The engine empties the destroy queue at the end of the frame.
+        world::g_objectManager->deleteObject(object);
+        world::g_objectManager->processDestroyedObjects();
+        return true;
+    }
+    bool exitVehicle(world::IPlayer* player, bool, bool) override
+    {
+        exited.push_back(player);
+        return true;
+    }
+    std::vector<game::ObjectCreationRecord> created;
+    std::vector<world::IPlayer*> exited;
+    int destroyed = 0;
+};
+
+class ObjectSpawnerTest : public spawntest::SpawnObjectsFixture {
+protected:
+    void SetUp() override
+    {
+        SpawnObjectsFixture::SetUp();
+        game::g_gameLogic = m_logic;
+        m_gamePointer = static_cast<core::IRefCounted*>(static_cast<game::IGameServer*>(&server));
+        core::SingletonInfo info;
+        info.name = "Game";
+        info.pptr = reinterpret_cast<void**>(&m_gamePointer);
+        info.interfaceId = game::kIdGameServer;
+        info.flags = core::SRFExternal;
+        classes->registerSingleton(info);
+        objects->initGrid(math::Vec2(-500, -500), math::Vec2(500, 500), 0, math::Vec3());
+        run("ObjectTemplate.create PlayerControlObject jeep\n"
+            "ObjectTemplate.create Soldier sol\n");
+    }
+    void TearDown() override
+    {
+        for (ObjectSpawner* s : m_spawners)
+            s->release();
+        classes->unregisterSingleton("Game");
+        SpawnObjectsFixture::TearDown();
+        m_logic->release();
+    }
+    SpawnerLogic& serverLogic() { return *m_logic; }
+
+    // A spawner of the named template at (x, 1, z).
+    ObjectSpawner* spawner(const std::string& name, float x = 0.0f, float z = 0.0f)
+    {
+        math::Mat4 at = math::Mat4::identity();
+        at.setTranslation(math::Vec3(x, 1.0f, z));
+        world::IObject* o = objects->createObject(templates->findTemplate(name), 0, &at);
+        auto* s = o ? static_cast<ObjectSpawner*>(static_cast<game::IObjectSpawner*>(o->queryInterface(game::kIdObjectSpawner)))
+                    : nullptr;
+        if (s) {
+            s->addRef();
+            m_spawners.push_back(s);
+        }
+        return s;
+    }
+    world::IObject* byId(int id)
+    {
+        world::IObject* o = id == -1 ? nullptr : objects->getObjectById(static_cast<std::uint32_t>(id));
+        return o && !o->isObjectDestroyed() ? o : nullptr;
+    }
+    void moveTo(world::IObject* o, float x, float z)
+    {
+        o->setAbsolutePosition(math::Vec3(x, 1.0f, z));
+        objects->processCullerUpdates();
+    }
+    // An object of the named template standing at (x, 1, z), in the grid.
+    world::IObject* placed(const std::string& name, float x, float z)
+    {
+        math::Mat4 at = math::Mat4::identity();
+        at.setTranslation(math::Vec3(x, 1.0f, z));
+        world::IObject* o = objects->createObject(templates->findTemplate(name), 0, &at);
+        if (o) {
+            o->updateFlags(world::OFIsActive | world::OFIsInGrid, 0);
+            objects->processCullerUpdates();
+        }
+        return o;
+    }
+    // Steps of dt until the spawner made n objects in all or the time ran out.
+    float stepUntilCreated(ObjectSpawner* s, std::size_t n, float dt, float limit)
+    {
+        float t = 0.0f;
+        while (server.created.size() < n && t < limit) {
+            s->update(dt, 0);
+            t += dt;
+        }
+        return t;
+    }
+
+    SpawnerGameServer server;
+
+private:
+    SpawnerLogic* m_logic = new SpawnerLogic();
+    core::IRefCounted* m_gamePointer = nullptr;
+    std::vector<ObjectSpawner*> m_spawners;
+};
+
+TEST_F(ObjectSpawnerTest, TheTemplateAndObjectSavesReadBackTheSameBytes)
+{
+    ASSERT_EQ(withoutAddresses(run("ObjectTemplate.create ObjectSpawner plain")), "");
+    EXPECT_EQ(save("plain").find("ObjectTemplate.setObjectTemplate"), std::string::npos);
+    EXPECT_EQ(save("plain").find("ObjectTemplate.radius"), std::string::npos);
+
+    const std::string lines = "ObjectTemplate.setObjectTemplate 1 jeep\n"
+                              "ObjectTemplate.setObjectTemplate 2 jeep\n"
+                              "ObjectTemplate.minSpawnDelay 10\n"
+                              "ObjectTemplate.maxSpawnDelay 20\n"
+                              "ObjectTemplate.spawnDelayAtStart 1\n"
+                              "ObjectTemplate.TimeToLive 90\n"
+                              "ObjectTemplate.Distance 120\n"
+                              "ObjectTemplate.nrOfObjectToSpawn 2\n"
+                              "ObjectTemplate.maxNrOfObjectSpawned 3\n"
+                              "ObjectTemplate.radius 6.5\n"
+                              "ObjectTemplate.useButtonRadius 2\n"
+                              "ObjectTemplate.spawnOffset 0/2/1\n"
+                              "ObjectTemplate.team 2\n"
+                              "ObjectTemplate.holdObject 1\n"
+                              "ObjectTemplate.teamOnVehicle 1\n"
+                              "ObjectTemplate.forwardTeamChangeToSpawnedVehicles 1\n"
+                              "ObjectTemplate.activateOnEvent 3\n"
+                              "ObjectTemplate.deActivateOnEvent 4\n";
+    ASSERT_EQ(withoutAddresses(run("ObjectTemplate.create ObjectSpawner full\n" + lines)), "");
+    const std::string full = save("full");
+    EXPECT_NE(full.find(lines), std::string::npos) << "every line, in order:\n" << full;
+    templates->deleteTemplates(false);
+    run("ObjectTemplate.create PlayerControlObject jeep");
+    EXPECT_EQ(withoutAddresses(run("ObjectTemplate.create ObjectSpawner full\n" + full)), "");
+    EXPECT_EQ(save("full"), full);
+
+    // A team outside 0..2 and an oversized slot count are refused.
+    auto* t = static_cast<game::ObjectSpawnerTemplate*>(
+        templates->findTemplate("full")->castToClass(game::kClassIdObjectSpawnerTemplate));
+    run("ObjectTemplate.setObjectTemplate 3 other");
+    EXPECT_EQ(t->getObjectTemplate(3), "");
+    EXPECT_EQ(save("full"), full);
+    run("ObjectTemplate.maxNrOfObjectSpawned 100000");
+    EXPECT_EQ(t->maxNrOfObjectSpawned, 3);
+
+    // The object writes its control point and its start team under names a
+    // command answers, so a saved level keeps its spawners' teams.
+    run("ObjectTemplate.create ObjectSpawner cp\n");
+    ObjectSpawner* s = spawner("cp", 4.0f, 5.0f);
+    ASSERT_NE(s, nullptr);
+    objects->setActiveObject(s);
+    run("Object.setControlPointId 7\nObject.setVisibleTeam 2\n");
+    EXPECT_EQ(s->getControlPointId(), 7);
+    EXPECT_EQ(s->getStartTeam(), 2);
+    auto* saveable = static_cast<world::IConsoleSaveable*>(s->queryInterface(world::kIdConsoleSaveable));
+    std::ostringstream out;
+    ASSERT_TRUE(saveable && saveable->save(out));
+    const std::string text = out.str();
+    EXPECT_NE(text.find("Object.create cp"), std::string::npos) << text;
+    EXPECT_NE(text.find("Object.setControlPointId 7\nObject.setVisibleTeam 2\n"), std::string::npos) << text;
+}
+
+TEST_F(ObjectSpawnerTest, TheFirstObjectComesAtTheFirstUpdateTheNextAfterADelayInRange)
+{
+    run("ObjectTemplate.create ObjectSpawner s\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n"
+        "ObjectTemplate.minSpawnDelay 10\n"
+        "ObjectTemplate.maxSpawnDelay 20\n");
+    ObjectSpawner* s = spawner("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->getFlags() & world::OFIsVisible);
+    EXPECT_TRUE(s->getFlags() & world::OFHasUpdate);
+    s->update(0.1f, 0);
+    ASSERT_EQ(server.created.size(), 1u);
+    EXPECT_EQ(server.created[0].team, 0) << "teamOnVehicle is off";
+    world::IObject* first = byId(s->getLastSpawnedId());
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(s->getSpawnTimer(), 10.0f);
+    EXPECT_LT(s->getSpawnTimer(), 20.0f);
+    auto* control = static_cast<world::IPlayerControlObject*>(first->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->getSpawnerId(), static_cast<int>(s->getObjectId()));
+    EXPECT_EQ(control->getTimeToLive(), 60.0f);
+
+    // The vehicle stands in the radius: the timer waits, and the taken slot
+    // is not served again.
+    for (int i = 0; i < 300; ++i)
+        s->update(0.1f, 0);
+    EXPECT_EQ(server.created.size(), 1u);
+
+    // Driven off, the timer runs out between 10 and 20 s after it left; the
+    // slot is free once the vehicle is gone.
+    moveTo(first, 50.0f, 0.0f);
+    server.destroyObject(first);
+    const float waited = stepUntilCreated(s, 2, 0.1f, 30.0f);
+    EXPECT_EQ(server.created.size(), 2u);
+    EXPECT_GE(waited, 10.0f - 0.15f);
+    EXPECT_LT(waited, 20.0f + 0.15f);
+
+    // Delays of many spawners all lie in [min, max); equal bounds give that value.
+    for (int i = 0; i < 50; ++i) {
+        s->setIsActive(true);
+        EXPECT_GE(s->getSpawnTimer(), 10.0f);
+        EXPECT_LT(s->getSpawnTimer(), 20.0f);
+    }
+    run("ObjectTemplate.create ObjectSpawner fixed\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n"
+        "ObjectTemplate.minSpawnDelay 15\n"
+        "ObjectTemplate.maxSpawnDelay 15\n"
+        "ObjectTemplate.spawnDelayAtStart 1\n");
+    ObjectSpawner* fixed = spawner("fixed", 100.0f, 0.0f);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->getSpawnTimer(), 15.0f) << "with spawnDelayAtStart the first waits too";
+    fixed->update(0.1f, 0);
+    EXPECT_EQ(server.created.size(), 2u);
+}
+
+TEST_F(ObjectSpawnerTest, TheTimerWaitsWhileTheLastVehicleStandsInTheRadius)
+{
+    // Two slots: the second is served only once the first vehicle has left
+    // the radius (5), one slot per update.
+    run("ObjectTemplate.create ObjectSpawner s\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n"
+        "ObjectTemplate.maxNrOfObjectSpawned 2\n"
+        "ObjectTemplate.minSpawnDelay 2\n"
+        "ObjectTemplate.maxSpawnDelay 2\n");
+    ObjectSpawner* s = spawner("s");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->getSpawnedIds().size(), 2u);
+    s->update(0.1f, 0);
+    ASSERT_EQ(server.created.size(), 1u);
+    world::IObject* first = byId(s->getLastSpawnedId());
+    ASSERT_NE(first, nullptr);
+    moveTo(first, 5.0f, 0.0f);
+    for (int i = 0; i < 100; ++i)
+        s->update(0.1f, 0);
+    EXPECT_EQ(server.created.size(), 1u) << "at exactly the radius it still counts as inside";
+    EXPECT_FLOAT_EQ(s->getSpawnTimer(), 2.0f);
+    moveTo(first, 5.5f, 0.0f);
+    const float waited = stepUntilCreated(s, 2, 0.1f, 10.0f);
+    EXPECT_EQ(server.created.size(), 2u);
+    EXPECT_NEAR(waited, 2.1f, 0.15f);
+    EXPECT_EQ(s->getSpawnedIds()[0], static_cast<std::int32_t>(first->getObjectId()));
+    EXPECT_EQ(s->getSpawnedIds()[1], s->getLastSpawnedId());
+}
+
+TEST_F(ObjectSpawnerTest, AWreckInTheRadiusIsClearedWhenTheNextIsDueOneFartherAwayStays)
+{
+    run("ObjectTemplate.create ObjectSpawner s\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n"
+        "ObjectTemplate.minSpawnDelay 1\n"
+        "ObjectTemplate.maxSpawnDelay 1\n");
+    for (const float at : {2.0f, 30.0f}) {
+        SCOPED_TRACE(at);
+        server.created.clear();
+        server.destroyed = 0;
+        ObjectSpawner* s = spawner("s", at == 2.0f ? 0.0f : 200.0f, 0.0f);
+        ASSERT_NE(s, nullptr);
+        s->update(0.1f, 0);
+        world::IObject* first = byId(s->getLastSpawnedId());
+        ASSERT_NE(first, nullptr);
+        soldierworld::StandInArmor armor;
+        armor.state = 1;
+        first->setExtension(world::kExtArmor, &armor);
+        const math::Vec3 p = s->getAbsolutePosition();
+        moveTo(first, p.x + at, p.z);
+        // The wreck frees its slot and does not hold the timer back.
+        stepUntilCreated(s, 2, 0.1f, 5.0f);
+        EXPECT_EQ(server.created.size(), 2u);
+        EXPECT_EQ(server.destroyed, at == 2.0f ? 1 : 0);
+        if (byId(static_cast<int>(first->getObjectId())))
+            first->setExtension(world::kExtArmor, nullptr);
+    }
+}
+
+TEST_F(ObjectSpawnerTest, BlockingVehiclesDelayTheSpawnAndEmptyOnesGoAtTheSixthAttempt)
+{
+    run("ObjectTemplate.create ObjectSpawner s\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n");
+    struct Case {
+        const char* what;
+        bool occupied;
+        bool soldierNear;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"empty blocker", false, false, true},
+        {"occupied blocker", true, false, false},
+        {"empty blocker, soldier within 7", false, true, false},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 100.0f;
+        server.created.clear();
+        server.destroyed = 0;
+        game::PlayerControlObject* blocker = game::asPlayerControlObject(placed("jeep", x + 1.0f, 0.0f));
+        ASSERT_NE(blocker, nullptr);
+        pcotest::SeatPlayer driver("driver", 1, 1);
+        if (c.occupied) {
+            ASSERT_TRUE(blocker->enter(&driver));
+        }
+        world::IObject* soldier = nullptr;
+        if (c.soldierNear) {
+            soldier = placed("sol", x - 6.0f, 0.0f);
+            ASSERT_NE(soldier, nullptr);
+        }
+        ObjectSpawner* s = spawner("s", x, 0.0f);
+        ASSERT_NE(s, nullptr);
+        // Five blocked attempts, one second apart, change nothing.
+        s->update(0.1f, 0);
+        for (int attempt = 1; attempt < 6; ++attempt) {
+            EXPECT_EQ(server.created.size(), 0u);
+            EXPECT_EQ(server.destroyed, 0);
+            EXPECT_EQ(s->getSpawnTimer(), 1.0f);
+            for (int i = 0; i < 10; ++i)
+                s->update(0.1f, 0);
+            s->update(0.1f, 0);
+        }
+        EXPECT_EQ(server.destroyed, c.removed ? 1 : 0);
+        EXPECT_EQ(server.created.size(), 0u) << "the removal attempt itself fails";
+        if (c.removed) {
+            stepUntilCreated(s, 1, 0.1f, 2.0f);
+            EXPECT_EQ(server.created.size(), 1u);
+            EXPECT_EQ(s->getBlockedTries(), 0);
+        } else {
+            if (c.occupied)
+                blocker->exit();
+            blocker->destroy(true);
+        }
+        if (soldier)
+            soldier->destroy(true);
+    }
+}
+
+TEST_F(ObjectSpawnerTest, TwoToSpawnThenStopsUntilReset)
+{
+    run("ObjectTemplate.create ObjectSpawner s\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n"
+        "ObjectTemplate.setObjectTemplate 1 jeep\n"
+        "ObjectTemplate.nrOfObjectToSpawn 2\n"
+        "ObjectTemplate.minSpawnDelay 1\n"
+        "ObjectTemplate.maxSpawnDelay 2\n"
+        "ObjectTemplate.teamOnVehicle 1\n"
+        "ObjectTemplate.team 1\n");
+    ObjectSpawner* s = spawner("s");
+    ASSERT_NE(s, nullptr);
+    serverLogic().markLevelObject(s);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t before = server.created.size();
+            stepUntilCreated(s, before + 1, 0.1f, 5.0f);
+            ASSERT_EQ(server.created.size(), before + 1);
+            EXPECT_EQ(server.created.back().team, 1) << "teamOnVehicle gives the spawner's team";
+            server.destroyObject(byId(s->getLastSpawnedId()));
+        }
+        EXPECT_EQ(s->getRemainingToSpawn(), 0);
+        EXPECT_FALSE(s->getFlags() & world::OFHasUpdate);
+        for (int i = 0; i < 100; ++i)
+            s->update(0.1f, 0);
+        EXPECT_EQ(server.created.size(), 2u * static_cast<std::size_t>(round + 1));
+        // The game logic's round reset reaches the spawner.
+        serverLogic().resetObjects();
+        EXPECT_TRUE(s->getFlags() & world::OFHasUpdate);
+        EXPECT_EQ(s->getSpawnTimer(), -1.0f);
+    }
+}
+
+TEST_F(ObjectSpawnerTest, EventsSwitchItTeamChangesFollowAndReachTheVehicles)
+{
+    run("ObjectTemplate.create ObjectSpawner s\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n"
+        "ObjectTemplate.setObjectTemplate 2 jeep\n"
+        "ObjectTemplate.activateOnEvent 3\n"
+        "ObjectTemplate.deActivateOnEvent 4\n"
+        "ObjectTemplate.teamOnVehicle 1\n"
+        "ObjectTemplate.forwardTeamChangeToSpawnedVehicles 1\n");
+    ObjectSpawner* s = spawner("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->getIsActive()) << "it waits for its event";
+    s->update(0.1f, 0);
+    EXPECT_TRUE(server.created.empty());
+    EXPECT_NE(dynamic_cast<game::GameLogic&>(*game::g_gameLogic).findObjectSpawner(static_cast<int>(s->getObjectId())),
+              nullptr);
+    s->handleEvent(3, 0, 0);
+    EXPECT_FALSE(s->getIsActive()) << "the number plus 28 counts, not the number";
+    s->handleEvent(31, 0, 0);
+    EXPECT_TRUE(s->getIsActive());
+    s->update(0.1f, 0);
+    ASSERT_EQ(server.created.size(), 1u);
+    EXPECT_EQ(server.created[0].team, 0);
+
+    // A capture during play re-teams the spawner and its vehicle, and takes
+    // the driver out; the start team stays.
+    auto* jeep = game::asPlayerControlObject(byId(s->getLastSpawnedId()));
+    ASSERT_NE(jeep, nullptr);
+    pcotest::SeatPlayer driver("driver", 1, 1);
+    ASSERT_TRUE(jeep->enter(&driver));
+    s->setTeam(2);
+    EXPECT_EQ(s->getTeam(), 2);
+    EXPECT_EQ(s->getStartTeam(), 0);
+    EXPECT_EQ(jeep->getTeam(), 2);
+    ASSERT_EQ(server.exited.size(), 1u);
+    EXPECT_EQ(server.exited[0], &driver);
+    jeep->exit();
+
+    // Before the round (pregame) the team becomes the start team and the
+    // next spawn is due at once.
+    serverLogic().status = 3;
+    s->setTeam(1);
+    EXPECT_EQ(s->getStartTeam(), 1);
+    EXPECT_EQ(s->getSpawnTimer(), -1.0f);
+    serverLogic().status = 1;
+
+    s->handleEvent(32, 0, 0);
+    EXPECT_FALSE(s->getIsActive());
+    s->reset();
+    EXPECT_FALSE(s->getIsActive()) << "after reset it waits for its event again";
+    EXPECT_EQ(s->getTeam(), 1);
+    s->destroy(true);
+    EXPECT_EQ(dynamic_cast<game::GameLogic&>(*game::g_gameLogic).findObjectSpawner(static_cast<int>(s->getObjectId())),
+              nullptr);
+}
+
+TEST_F(ObjectSpawnerTest, AHeldVehicleWithoutAnEngineIsLetGoAndSoldiersArePushedOut)
+{
+    run("ObjectTemplate.create ObjectSpawner s\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n"
+        "ObjectTemplate.holdObject 1\n");
+    world::IObject* soldier = placed("sol", 0.2f, 0.0f);
+    ASSERT_NE(soldier, nullptr);
+    ObjectSpawner* s = spawner("s");
+    ASSERT_NE(s, nullptr);
+    s->update(0.1f, 0);
+    world::IObject* jeep = byId(s->getLastSpawnedId());
+    ASSERT_NE(jeep, nullptr);
+    // Without collision geometry the jeep clears the spawner's radius (5):
+    // the soldier stands outside it, on his side of the spot, at his height.
+    const math::Vec3 p = soldier->getAbsolutePosition();
+    EXPECT_GE(std::hypot(p.x, p.z), 5.0f);
+    EXPECT_LE(std::hypot(p.x, p.z), 5.5f + 0.001f);
+    EXPECT_GT(p.x, 0.0f);
+    EXPECT_FLOAT_EQ(p.y, 1.0f);
+    // The jeep has no engine: the hold step lets it go at once.
+    EXPECT_FALSE(s->isHolding());
+    auto* control = static_cast<world::IPlayerControlObject*>(jeep->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->isSpawnerAttached());
+    soldier->destroy(true);
+}
+
+} // namespace
