@@ -12,7 +12,6 @@
 #include "Core/SimulationClock.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
-#include "Physics/HeightmapCluster.h"
 #include "Physics/IHeightmapCluster.h"
 
 #include <gtest/gtest.h>
@@ -29,23 +28,6 @@ using game::Soldier;
 using world::IObject;
 
 constexpr float kManDownStep = 1.0f / 30.0f;
-
-// Ground at height 0 that rays hit.
-class ManDownGround final : public physics::HeightmapCluster {
-public:
-    bool rayTest(const math::Vec3& start, const math::Vec3& end, math::Vec3& hit, float& distance,
-                 math::Vec3& normal, std::uint8_t& material, bool) override
-    {
-        if (!(start.y >= 0.0f && end.y <= 0.0f) || start.y == end.y)
-            return false;
-        const float t = start.y / (start.y - end.y);
-        hit = math::Vec3(start.x + (end.x - start.x) * t, 0.0f, start.z + (end.z - start.z) * t);
-        distance = t;
-        normal = math::Vec3(0.0f, 1.0f, 0.0f);
-        material = 0;
-        return true;
-    }
-};
 
 // A player that keeps his default soldier, spawn tick, killer and bot flag.
 class ManDownPlayer final : public kittest::UnlockPlayer {
@@ -125,13 +107,6 @@ protected:
         EXPECT_EQ(s->getKit(), k);
         return k;
     }
-    void kit(const std::string& name, const std::vector<std::string>& items)
-    {
-        std::string lines = "ObjectTemplate.create Kit " + name;
-        for (const std::string& item : items)
-            lines += "\nObjectTemplate.addTemplate " + item;
-        run(lines);
-    }
     void step()
     {
         core::advanceTicks(1);
@@ -141,7 +116,7 @@ protected:
 
     soldierworld::RecordingRules rules;
     soldierworld::StandInArmor armor;
-    ManDownGround ground;
+    kittest::RayGround ground;
     std::unique_ptr<anim::RagDollManager> ragdolls;
     anim::RagDollManager* savedRagdolls = nullptr;
     // Outlive the soldier, which holds them while entered.
