@@ -4,6 +4,8 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IObject.h"
 
 #include <cmath>
@@ -60,6 +62,19 @@ void GameLogicSoldierRules::onManDown(world::IObject* kit, world::IPlayer* playe
 bool GameLogicSoldierRules::usesColdBreath()
 {
     return m_logic.getUseColdBreath();
+}
+
+float GameLogicSoldierRules::manDownTime()
+{
+    const ServerSettings& settings = g_serverSettings ? *g_serverSettings : serverSettings();
+    return settings.getManDownTime();
+}
+
+void GameLogicSoldierRules::radioRequest(world::IPlayer* player, int request)
+{
+    IGameServer* server = findGameServer();
+    if (server && player)
+        server->radioRequest(player->getIndex(), request);
 }
 
 } // namespace game

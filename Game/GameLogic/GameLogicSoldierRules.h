@@ -3,8 +3,8 @@
 // the list of player-controllable objects soldiers join and leave, takes the
 // damage they report (drowning, barbed wire) through its damage rules, drops
 // a man-down soldier's kit once its ragdoll has settled, answers the level's
-// cold-breath setting; radio messages of hit materials go out through the
-// game server. The server game logic registers one while it exists.
+// cold-breath setting and the man-down time; radio messages of hit
+// materials and radio requests go out through the game server. The server game logic registers one while it exists.
 
 #include "Game/Objects/Game/SoldierRules.h"
 
@@ -27,6 +27,8 @@ public:
     void postRadioMessage(int team, const std::string& message, world::IObject* soldier) override;
     void onManDown(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
     bool usesColdBreath() override;
+    float manDownTime() override;
+    void radioRequest(world::IPlayer* player, int request) override;
 
 private:
     GameLogic& m_logic;

@@ -372,7 +372,7 @@ public:
     // team is told of the request pointed at that object (SpottedEvent);
     // then 51 to 55 send "medic", "need_ammo", "need_repair", "revive" on
     // their channels (others nothing).
-    void radioRequest(int playerIndex, int request);
+    void radioRequest(int playerIndex, int request) override;
     // A weapon's lock on the object (or its withdrawal): every occupant of
     // the player-controlled object it belongs to gets the 16-byte record as
     // game event 47 (channel 2).

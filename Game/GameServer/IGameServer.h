@@ -82,6 +82,9 @@ public:
     // A radio message from nobody to the team (channel, name, team, value),
     // without spam counting; true.
     virtual bool postRadioMessage(int channel, const std::string& name, int team, int value) = 0;
+    // A player's radio request (51 to 55); a server without radio sends
+    // nothing.
+    virtual void radioRequest(int, int) {}
 
     // --- squads as the console object SquadManager reaches them. The local
     // player's operations do nothing without a local player (a dedicated

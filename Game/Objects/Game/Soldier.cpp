@@ -33,6 +33,8 @@ constexpr int kSoldierNetworkableClass = 39003;
 // The ammunition components whose firearms may be used while the timers run,
 // and the camouflage component that also allows firing while sprinting.
 constexpr int kSoldierCamouflageAmmoClass = 38129;
+// The radio request of a man-down player: revive me.
+constexpr int kSoldierReviveRequest = 55;
 
 
 int soldierTemplateClassOf(IObject* object)
@@ -342,6 +344,8 @@ void Soldier::handleEvent(int event, int sender, int local)
     case SEDestroyed:
         if (!armor())
             soldierReport("armor").stream() << "Soldier has no armor... " << getName();
+        else
+            noteOccupantManDown();
         m_deathPending = true;
         break;
     case SERevived:
@@ -369,6 +373,38 @@ void Soldier::handleEvent(int event, int sender, int local)
     IObject* item = m_items[static_cast<std::size_t>(m_activeItemIndex)];
     if (item && !(item->getFlags() & world::OFIsDisabled))
         item->handleEvent(event, sender, local);
+}
+
+void Soldier::noteOccupantManDown()
+{
+    world::IPlayer* occupant = getOccupingPlayer();
+    world::IArmorComponent* a = armor();
+    if (!occupant || !a || occupant->getDefaultVehicle() != this)
+        return;
+    if (a->getDamageState() == 1 && occupant->getVehicle() == this) {
+        occupant->setIsManDown(true);
+        ISoldierRules* rules = getSoldierRules();
+        float wait = rules ? rules->manDownTime() : 0.0f;
+        if (!std::isfinite(wait) || wait < 0.0f)
+            wait = 0.0f;
+        occupant->setSpawnTick(static_cast<int>(core::getTick() + static_cast<std::uint32_t>(wait * 30.0f)));
+    }
+    world::IPlayer* attacker = a->getLastAttacker();
+    if (attacker && attacker != occupant && attacker->isAlive())
+        occupant->setKillerIndex(attacker->getIndex());
+    // Once per death the team hears that the player waits for a medic; on
+    // the server only bots ask (a human's own client does).
+    if (m_manDownCounter.filter(6) == 7)
+        if (ISoldierRules* rules = getSoldierRules(); rules && rules->isServer() && occupant->isAIPlayer())
+            rules->radioRequest(occupant, kSoldierReviveRequest);
+}
+
+void Soldier::handOverManDownKit()
+{
+    ISoldierRules* rules = getSoldierRules();
+    world::IPlayer* occupant = getOccupingPlayer();
+    if (rules && rules->isServer() && occupant && occupant->isManDown() && m_kit && isRagdollSettled())
+        rules->onManDown(m_kit, occupant, this);
 }
 
 math::Vec3 Soldier::getPoseCameraPosition(int pose)

@@ -463,6 +463,13 @@ private:
     void collectControllableIds();
     world::IArmorComponent* armor();
     void createRagdoll();
+    // At death: the occupant whose default soldier this is goes man-down
+    // (when the armor is wounded and he controls it), learns his killer,
+    // and once per death a bot on the server asks for a medic.
+    void noteOccupantManDown();
+    // The man-down hand-over: the kit goes to the rules once the body has
+    // settled.
+    void handOverManDownKit();
     // The sprint state from the template and the worn kit, reset.
     void configureSprint();
     // The worn kit's values for the vehicle's root template, to its vehicle

@@ -437,6 +437,8 @@ void Soldier::update(float dt, int flags)
     if (!quiet)
         for (float& t : st.timers)
             t = std::max(0.0f, t - dt);
+    // 9: the kit of a man-down soldier is dropped once the body rests.
+    handOverManDownKit();
     if (getFlags() & world::OFIsDisabled)
         return;
     // 10: the breath effect.

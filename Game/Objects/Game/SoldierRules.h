@@ -3,7 +3,7 @@
 // player-controllable objects they join and leave, damage they report
 // (drowning, barbed wire), radio messages a hit material triggers, the
 // man-down hand-over, the level's cold-breath setting, and whether this is
-// the server. The game side registers one implementation; while none is
+// the server, the man-down time and radio requests. The game side registers one implementation; while none is
 // registered the calls are skipped and the soldier acts as on a server
 // without rules.
 
@@ -35,6 +35,10 @@ public:
     // The man-down operation: the ragdoll has settled.
     virtual void onManDown(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) = 0;
     virtual bool usesColdBreath() = 0;
+    // Seconds a man-down player waits before he may spawn again.
+    virtual float manDownTime() { return 10.0f; }
+    // The game server sends a radio request (55: revive me) for a player.
+    virtual void radioRequest(world::IPlayer*, int) {}
 
     // What kits and the soldier's inventory ask of the game server and the
     // titans; a registrant without them keeps these answers.

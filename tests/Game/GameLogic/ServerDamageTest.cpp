@@ -525,6 +525,17 @@ TEST_F(ServerDamageTest, SoldiersReachTheServerRules)
     rules->onManDown(kit, holder, soldier);
     EXPECT_TRUE(soldier->kits.empty());
     rules->onManDown(nullptr, holder, soldier);
+    // A bot's call for a medic goes to the game server; the man-down time
+    // is the server's setting.
+    rules->radioRequest(holder, 55);
+    rules->radioRequest(nullptr, 55);
+    EXPECT_EQ(g.env.server.radioRequests, (std::vector<std::pair<int, int>>{{3, 55}}));
+    ServerSettings settings;
+    ServerSettings* savedSettings = g_serverSettings;
+    g_serverSettings = &settings;
+    settings.setManDownTime(12.0f);
+    EXPECT_FLOAT_EQ(rules->manDownTime(), 12.0f);
+    g_serverSettings = savedSettings;
 }
 
 // The component runtimes' rules on the server: a part speaks for its

@@ -62,6 +62,8 @@ public:
         radioPosts.push_back({channel, name, team});
         return true;
     }
+    // Records {player index, request}.
+    void radioRequest(int playerIndex, int request) override { radioRequests.emplace_back(playerIndex, request); }
     // Records {channel, name, player index, value, forced}.
     bool sendRadioMessage(int channel, const std::string& name, int playerIndex, int value, bool forced) override
     {
@@ -125,6 +127,7 @@ public:
         bool operator==(const RadioPost&) const = default;
     };
     std::vector<RadioPost> radioPosts;
+    std::vector<std::pair<int, int>> radioRequests;
     struct RadioSend {
         int channel;
         std::string name;

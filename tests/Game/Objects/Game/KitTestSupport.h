@@ -16,6 +16,7 @@
 #include "Game/Objects/Game/ItemTemplate.h"
 #include "Game/Objects/Game/Kit.h"
 #include "Game/Objects/Game/KitTemplate.h"
+#include "Physics/HeightmapCluster.h"
 #include "Scene/Object/AbilityRecord.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
@@ -164,6 +165,23 @@ public:
     bool manDown = true;
 };
 
+// Ground at height 0 that rays hit.
+class RayGround final : public physics::HeightmapCluster {
+public:
+    bool rayTest(const math::Vec3& start, const math::Vec3& end, math::Vec3& hit, float& distance,
+                 math::Vec3& normal, std::uint8_t& material, bool) override
+    {
+        if (!(start.y >= 0.0f && end.y <= 0.0f) || start.y == end.y)
+            return false;
+        const float t = start.y / (start.y - end.y);
+        hit = math::Vec3(start.x + (end.x - start.x) * t, 0.0f, start.z + (end.z - start.z) * t);
+        distance = t;
+        normal = math::Vec3(0.0f, 1.0f, 0.0f);
+        material = 0;
+        return true;
+    }
+};
+
 class KitFixture : public soldiertest::SoldierFixture {
 protected:
     void SetUp() override
@@ -183,6 +201,14 @@ protected:
         SoldierFixture::TearDown();
     }
 
+    // A kit of the given item templates.
+    void kit(const std::string& name, const std::vector<std::string>& items)
+    {
+        std::string lines = "ObjectTemplate.create Kit " + name;
+        for (const std::string& item : items)
+            lines += "\nObjectTemplate.addTemplate " + item;
+        run(lines);
+    }
     // A kit item template with its slot index.
     void kitItem(const std::string& name, int itemIndex)
     {

@@ -30,23 +30,6 @@ using game::Kit;
 using game::Soldier;
 using world::IObject;
 
-// Ground at height 0 that rays hit.
-class RayGround final : public physics::HeightmapCluster {
-public:
-    bool rayTest(const math::Vec3& start, const math::Vec3& end, math::Vec3& hit, float& distance,
-                 math::Vec3& normal, std::uint8_t& material, bool) override
-    {
-        if (!(start.y >= 0.0f && end.y <= 0.0f) || start.y == end.y)
-            return false;
-        const float t = start.y / (start.y - end.y);
-        hit = math::Vec3(start.x + (end.x - start.x) * t, 0.0f, start.z + (end.z - start.z) * t);
-        distance = t;
-        normal = math::Vec3(0.0f, 1.0f, 0.0f);
-        material = 0;
-        return true;
-    }
-};
-
 class ScriptEvents final : public game::IPythonHost {
 public:
     ScriptEvents() { game::g_pythonHost = this; }
@@ -83,14 +66,6 @@ protected:
         game::setSoldierRules(nullptr);
     }
 
-    // A kit of the given item templates.
-    void kit(const std::string& name, const std::vector<std::string>& items)
-    {
-        std::string lines = "ObjectTemplate.create Kit " + name;
-        for (const std::string& item : items)
-            lines += "\nObjectTemplate.addTemplate " + item;
-        run(lines);
-    }
     std::vector<IObject*> weaponList(int list) { return s->getWeapons(list); }
 
     soldierworld::RecordingRules rules;
@@ -262,7 +237,7 @@ TEST_F(SoldierInventoryTest, APlayerMayNotSelectARefusedWeaponAndEventsReachTheS
 
 TEST_F(SoldierInventoryTest, ADroppedKitTakesEveryItemBackLandsBelowAndLivesItsTime)
 {
-    RayGround ground;
+    kittest::RayGround ground;
     physics::g_heightmapCluster = &ground;
     physics::registerWorldServices();
 

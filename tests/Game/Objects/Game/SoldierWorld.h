@@ -22,6 +22,7 @@
 #include "Physics/SoldierResponse.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ISoldier.h"
 
 #include <memory>
 #include <string>
@@ -60,10 +61,12 @@ public:
     int getDamageState() override { return state; }
     bool isCriticallyDamaged() override { return critical; }
     world::ArmorLastHit getLastHit() override { return hit; }
+    world::IPlayer* getLastAttacker() override { return lastAttacker; }
     int refs = 1;
     int state = 0;
     bool critical = false;
     world::ArmorLastHit hit;
+    world::IPlayer* lastAttacker = nullptr;
 };
 
 // Records what soldiers ask of the game rules.
@@ -81,8 +84,16 @@ public:
     {
         radio.emplace_back(team, message);
     }
-    void onManDown(world::IObject*, world::IPlayer*, world::IObject*) override {}
+    // As the server's rules do: the soldier drops the kit.
+    void onManDown(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override
+    {
+        manDown.push_back({kit, player, soldier});
+        if (world::ISoldier* holder = world::asSoldier(soldier))
+            holder->dropKit(kit, player);
+    }
     bool usesColdBreath() override { return coldBreath; }
+    float manDownTime() override { return manDownSeconds; }
+    void radioRequest(world::IPlayer* player, int request) override { requests.emplace_back(player, request); }
 
     bool server = true;
     bool coldBreath = false;
@@ -91,6 +102,14 @@ public:
     std::vector<std::pair<world::IObject*, float>> damage;
     float totalDamage = 0.0f;
     std::vector<std::pair<int, std::string>> radio;
+    struct ManDown {
+        world::IObject* kit;
+        world::IPlayer* player;
+        world::IObject* soldier;
+    };
+    std::vector<ManDown> manDown;
+    float manDownSeconds = 10.0f;
+    std::vector<std::pair<world::IPlayer*, int>> requests;
 };
 
 struct WorldSoldier {
