@@ -1,7 +1,8 @@
 // What an armored object does with the events its armor raises: the radio
 // hears of destruction and of the return from a wreck once each, an object
 // without armor ignores them, and the removal event goes to the game server
-// on a server only.
+// on a server only. And the armor's values travelling in the object's
+// network state from a server object to a client object.
 
 #include "TemplateComponentTestSupport.h"
 #include "../../../Scene/Object/WorldTestObjects.h"
@@ -10,6 +11,9 @@
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/Objects/GameLogicComp/ArmorRules.h"
 #include "Game/Objects/GameLogicComp/GameLogicComponentRules.h"
+#include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "IO/Network/BitStream.h"
+#include "IO/Network/NetworkableInfo.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/WorldServices.h"
 
@@ -84,16 +88,18 @@ protected:
 
     // An object of a new template "tower" with a radio and, when asked, an
     // armor of 10 hit points.
-    world::IObject* tower(bool withArmor)
+    world::IObject* tower(bool withArmor, bool fresh = true)
     {
-        templates->deleteTemplates(false);
-        run(std::string("ObjectTemplate.create SimpleObject tower\n") +
+        if (fresh)
+            templates->deleteTemplates(false);
+        run(std::string(fresh ? "ObjectTemplate.create SimpleObject tower\n" : "") +
             (withArmor ? "ObjectTemplate.createComponent Armor\nObjectTemplate.armor.maxHitPoints 10\n"
                          "ObjectTemplate.armor.hitPoints 10\nObjectTemplate.armor.wreckHitPoints 20\n"
                        : "") +
             "ObjectTemplate.createComponent Radio\nObjectTemplate.radio.damageMessage HIT\n"
             "ObjectTemplate.radio.destroyedMessage DOWN\nObjectTemplate.radio.enemyDestroyedMessage GOT_IT\n"
-            "ObjectTemplate.radio.repairedMessage UP");
+            "ObjectTemplate.radio.repairedMessage UP\nObjectTemplate.armor.empDamageNumStep 5\n"
+            "ObjectTemplate.armor.empLevelTime 0");
         world::IObject* object = templates->findTemplate("tower")->createObject();
         if (object)
             made.push_back(object);
@@ -151,6 +157,56 @@ TEST_F(ArmorObjectEventsTest, TheRemovalEventDestroysTheObjectThroughTheServerOn
     worldGame.server = true;
     object->handleEvent(33, 0, 0);
     EXPECT_EQ(worldGame.destroyed, (std::vector<world::IObject*>{object}));
+}
+
+TEST_F(ArmorObjectEventsTest, TheArmorsValuesTravelInTheNetworkStateAndApplyOnTheClient)
+{
+    world::IObject* serverObject = tower(true);
+    world::IObject* clientObject = templates->findTemplate("tower")->createObject();
+    ASSERT_NE(serverObject, nullptr);
+    ASSERT_NE(clientObject, nullptr);
+    made.push_back(clientObject);
+    game::ArmorGLComp* serverArmor = armorOf(serverObject);
+    game::ArmorGLComp* clientArmor = armorOf(clientObject);
+    ASSERT_NE(serverArmor, nullptr);
+    ASSERT_NE(clientArmor, nullptr);
+
+    auto* info = new net::NetworkableInfo();
+    auto* serverState = new game::SimpleObjectNetworkable();
+    auto* clientState = new game::SimpleObjectNetworkable();
+    serverState->attach(serverObject);
+    clientState->attach(clientObject);
+    serverState->setInfo(info);
+    clientState->setInfo(info);
+
+    // Hit points go rounded up; below zero the client's armor becomes a
+    // wreck as the server's did.
+    struct Row {
+        float hitPoints;
+        int empLevel;
+        float clientHitPoints;
+        bool wreck;
+    };
+    float time = 1000.0f;
+    for (const Row& row : {Row{7.2f, 3, 8.0f, false}, Row{-4.5f, 5, -4.0f, true}, Row{3.0f, 0, 3.0f, false}}) {
+        serverArmor->setHitPoints(row.hitPoints);
+        serverArmor->setEmpLevel(row.empLevel);
+        std::uint32_t mask = 0;
+        serverState->captureState(mask);
+        EXPECT_TRUE(mask & game::SimpleObjectNetworkable::kHitPoints) << row.hitPoints;
+        net::BitStream out(512);
+        ASSERT_TRUE(serverState->writeUpdate(out, nullptr, 0xFFFFFFFFu, 3)) << row.hitPoints;
+        net::BitStream in(512);
+        in.setReadBuffer(out.getData(), (out.getPosition() + 7) / 8);
+        ASSERT_TRUE(clientState->readUpdate(in, time += 100.0f, false, nullptr, 3)) << row.hitPoints;
+        EXPECT_FLOAT_EQ(clientArmor->getHitPoints(), row.clientHitPoints) << row.hitPoints;
+        EXPECT_EQ(clientArmor->getEmpLevel(), row.empLevel) << row.hitPoints;
+        EXPECT_EQ(clientArmor->isWreck(), row.wreck) << row.hitPoints;
+    }
+
+    serverState->release();
+    clientState->release();
+    info->release();
 }
 
 } // namespace
