@@ -13,6 +13,8 @@
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Core/DebugMessage.h"
 #include "IO/Network/BitStream.h"
+#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
+#include "Game/Objects/GameLogicComp/ArmorTemplate.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -205,6 +207,44 @@ TEST_F(DestroyableNetworkableTest, HitPointsLastHitAndChildrenReachTheClient)
     EXPECT_FALSE(sn->writeUpdate(out, nullptr, mask, 2));
     EXPECT_EQ(out.getLength(), 0u);
     EXPECT_FALSE(out.hasError());
+}
+
+TEST_F(DestroyableNetworkableTest, ARealArmorsHitPointsAndLastHitReachTheClientsArmor)
+{
+    // The bundles alone hold an armor of 100 hit points and 20 wreck hit
+    // points; parts without one count as alive.
+    auto withArmor = [&](IObject* o) {
+        auto* settings = new game::ArmorTemplate();
+        settings->setMaxHitPoints(100.0f);
+        settings->setHitPoints(100.0f);
+        settings->setWreckHitPoints(20.0f);
+        auto* armor = new game::ArmorGLComp(settings);
+        settings->release();
+        armor->attach(o);
+        o->setExtension(kExtArmor, static_cast<IArmorComponent*>(armor));
+        armor->release();
+        return armor;
+    };
+    IObject* server = crate(0, false);
+    IObject* client = crate(0, false);
+    game::ArmorGLComp* hull = withArmor(server);
+    game::ArmorGLComp* copy = withArmor(client);
+    auto* sn = attach<game::DestroyableObjectNetworkable>(server);
+    auto* cn = attach<game::DestroyableObjectNetworkable>(client);
+
+    hull->setHitPoints(75.9f);
+    hull->setLastHitDirection(math::Vec3(0.0f, 0.6f, 0.8f), true);
+    ASSERT_TRUE(send(sn, cn, 10.0f));
+    EXPECT_EQ(copy->getHitPoints(), 75.0f);
+    EXPECT_NEAR(copy->getLastHitDirection().y, 0.6f, 0.01f);
+    EXPECT_NEAR(copy->getLastHitDirection().z, 0.8f, 0.01f);
+
+    // Below zero the client's armor turns into a wreck as the server's did.
+    hull->setHitPoints(-5.0f);
+    ASSERT_TRUE(send(sn, cn, 20.0f));
+    EXPECT_EQ(copy->getHitPoints(), -5.0f);
+    EXPECT_TRUE(copy->isWreck());
+    EXPECT_EQ(copy->getDamageState(), 1);
 }
 
 TEST_F(DestroyableNetworkableTest, LastHitValueTravelsInStepsOfAHundredOver1023)
