@@ -5,9 +5,7 @@
 
 #include "ScriptWorldSupport.h"
 
-#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
-#include "Game/Objects/GameLogicComp/ArmorTemplate.h"
-#include "Scene/Object/IArmorComponent.h"
+#include "../Objects/GameLogicComp/RealArmorSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +22,7 @@ protected:
     {
         tank = w.spawn(w.makeTemplate("Tank"), math::Vec3());
         tank->control = true;
-        auto* settings = new game::ArmorTemplate();
-        settings->setMaxHitPoints(100.0f);
-        settings->setHitPoints(100.0f);
-        settings->setWreckHitPoints(20.0f);
-        auto* armor = new game::ArmorGLComp(settings);
-        settings->release();
-        armor->attach(tank);
-        tank->setExtension(world::kExtArmor, static_cast<world::IArmorComponent*>(armor));
-        armor->release();
-        return armor;
+        return armortest::installArmor(tank, 100.0f, 20.0f);
     }
 
     ScriptWorld w;

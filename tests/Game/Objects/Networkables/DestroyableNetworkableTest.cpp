@@ -13,8 +13,7 @@
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Core/DebugMessage.h"
 #include "IO/Network/BitStream.h"
-#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
-#include "Game/Objects/GameLogicComp/ArmorTemplate.h"
+#include "../GameLogicComp/RealArmorSupport.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -211,24 +210,11 @@ TEST_F(DestroyableNetworkableTest, HitPointsLastHitAndChildrenReachTheClient)
 
 TEST_F(DestroyableNetworkableTest, ARealArmorsHitPointsAndLastHitReachTheClientsArmor)
 {
-    // The bundles alone hold an armor of 100 hit points and 20 wreck hit
-    // points; parts without one count as alive.
-    auto withArmor = [&](IObject* o) {
-        auto* settings = new game::ArmorTemplate();
-        settings->setMaxHitPoints(100.0f);
-        settings->setHitPoints(100.0f);
-        settings->setWreckHitPoints(20.0f);
-        auto* armor = new game::ArmorGLComp(settings);
-        settings->release();
-        armor->attach(o);
-        o->setExtension(kExtArmor, static_cast<IArmorComponent*>(armor));
-        armor->release();
-        return armor;
-    };
+    // Each bundle holds an armor of 100 hit points and 20 wreck hit points.
     IObject* server = crate(0, false);
     IObject* client = crate(0, false);
-    game::ArmorGLComp* hull = withArmor(server);
-    game::ArmorGLComp* copy = withArmor(client);
+    game::ArmorGLComp* hull = armortest::installArmor(server, 100.0f, 20.0f);
+    game::ArmorGLComp* copy = armortest::installArmor(client, 100.0f, 20.0f);
     auto* sn = attach<game::DestroyableObjectNetworkable>(server);
     auto* cn = attach<game::DestroyableObjectNetworkable>(client);
 

@@ -8,8 +8,7 @@
 #include "NetworkableStandIns.h"
 
 #include "Game/Common/ReferenceStateBuffer.h"
-#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
-#include "Game/Objects/GameLogicComp/ArmorTemplate.h"
+#include "../GameLogicComp/RealArmorSupport.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
@@ -179,23 +178,10 @@ TEST_F(SoldierNetworkableTest, ARealArmorsHealthWreckFlagAndEmpLevelTravelAndApp
 {
     // Each soldier holds an armor of 100 hit points, 20 wreck hit points and
     // five EMP steps.
-    auto withArmor = [&](End* end) {
-        auto* settings = new game::ArmorTemplate();
-        settings->setMaxHitPoints(100.0f);
-        settings->setHitPoints(100.0f);
-        settings->setWreckHitPoints(20.0f);
-        settings->setEmpDamageNumStep(5);
-        auto* armor = new game::ArmorGLComp(settings);
-        settings->release();
-        armor->attach(end->soldier);
-        end->soldier->setExtension(world::kExtArmor, static_cast<world::IArmorComponent*>(armor));
-        armor->release();
-        return armor;
-    };
     End* server = make(Vec3(), false);
     End* client = make(Vec3(), false);
-    game::ArmorGLComp* serverArmor = withArmor(server);
-    game::ArmorGLComp* clientArmor = withArmor(client);
+    game::ArmorGLComp* serverArmor = armortest::installArmor(server->soldier, 100.0f, 20.0f, 5);
+    game::ArmorGLComp* clientArmor = armortest::installArmor(client->soldier, 100.0f, 20.0f, 5);
 
     // Health travels as 255ths of the maximum of its ceiling; a wreck sends
     // none and its flag.
