@@ -2,7 +2,9 @@
 
 #include "Core/System.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Scene/Object/IRadioEvents.h"
 #include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
 
@@ -243,10 +245,46 @@ IObject* SimpleObject::getAttachedObject()
     return m_attachedObject;
 }
 
-void SimpleObject::handleEvent(int, int, int)
+namespace {
+
+constexpr int kSimpleEventDestroyed = 24;
+constexpr int kSimpleEventRestored = 25;
+constexpr int kSimpleEventRemove = 33;
+
+IRadioEvents* simpleObjectRadioOf(IObject* object)
 {
-    // Destruction, radio and removal events reach armor, radio and the game
-    // server, which join with their subsystems; without them nothing happens.
+    return static_cast<IRadioEvents*>(object->getExtension(kExtRadio, kExtRadio));
+}
+
+} // namespace
+
+void SimpleObject::handleEvent(int event, int a, int)
+{
+    // Only armor (here or up the parent chain) destroys and restores an
+    // object; its radio hears of both. The list of radio receivers and the
+    // destruction event of runtime components are not kept by this server,
+    // so a radio's message id reaches nobody else.
+    switch (event) {
+    case kSimpleEventDestroyed:
+        if (!findArmor(this))
+            return;
+        if (IRadioEvents* radio = simpleObjectRadioOf(this))
+            radio->onDestroyed();
+        return;
+    case kSimpleEventRestored:
+        if (!findArmor(this))
+            return;
+        if (IRadioEvents* radio = simpleObjectRadioOf(this))
+            radio->onEvent(a);
+        return;
+    case kSimpleEventRemove:
+        if (isServerGame())
+            if (IWorldGame* game = getWorldGame())
+                game->destroyObject(this);
+        return;
+    default:
+        return;
+    }
 }
 
 std::string SimpleObject::getDebugText()

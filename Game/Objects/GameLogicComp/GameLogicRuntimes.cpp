@@ -168,6 +168,13 @@ void RadioRuntime::setCanSendUse(bool value)
     m_canSendUse = value;
 }
 
+void* RadioRuntime::queryInterface(int interfaceId)
+{
+    if (interfaceId == world::kExtRadio)
+        return static_cast<world::IRadioEvents*>(this);
+    return GameLogicRuntime::queryInterface(interfaceId);
+}
+
 void RadioRuntime::sendDamageMessage()
 {
     if (!m_damageArmed)

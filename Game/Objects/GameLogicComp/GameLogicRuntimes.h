@@ -5,6 +5,7 @@
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/IRadioEvents.h"
 
 #include <string>
 
@@ -96,9 +97,15 @@ private:
 // The radio messages of an object. Fail and use messages go once to the
 // driver; damage, destroyed and repaired messages fire once each until the
 // opposite event arms them again; fire messages go every time.
-class RadioRuntime final : public GameLogicRuntime {
+class RadioRuntime final : public GameLogicRuntime, public world::IRadioEvents {
 public:
     explicit RadioRuntime(RadioTemplate* component);
+
+    // Its own id answers the radio events; the rest as every runtime.
+    void* queryInterface(int interfaceId) override;
+    // The destroyed message; a return from a wreck sends the repaired one.
+    void onDestroyed() override { sendDestroyedMessage(); }
+    void onEvent(int) override { sendRepairedMessage(); }
 
     void sendFailMessage(bool flag);
     void sendUseMessage(bool flag);

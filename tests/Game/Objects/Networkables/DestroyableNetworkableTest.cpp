@@ -13,6 +13,7 @@
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Core/DebugMessage.h"
 #include "IO/Network/BitStream.h"
+#include "../GameLogicComp/RealArmorSupport.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -205,6 +206,31 @@ TEST_F(DestroyableNetworkableTest, HitPointsLastHitAndChildrenReachTheClient)
     EXPECT_FALSE(sn->writeUpdate(out, nullptr, mask, 2));
     EXPECT_EQ(out.getLength(), 0u);
     EXPECT_FALSE(out.hasError());
+}
+
+TEST_F(DestroyableNetworkableTest, ARealArmorsHitPointsAndLastHitReachTheClientsArmor)
+{
+    // Each bundle holds an armor of 100 hit points and 20 wreck hit points.
+    IObject* server = crate(0, false);
+    IObject* client = crate(0, false);
+    game::ArmorGLComp* hull = armortest::installArmor(server, 100.0f, 20.0f);
+    game::ArmorGLComp* copy = armortest::installArmor(client, 100.0f, 20.0f);
+    auto* sn = attach<game::DestroyableObjectNetworkable>(server);
+    auto* cn = attach<game::DestroyableObjectNetworkable>(client);
+
+    hull->setHitPoints(75.9f);
+    hull->setLastHitDirection(math::Vec3(0.0f, 0.6f, 0.8f), true);
+    ASSERT_TRUE(send(sn, cn, 10.0f));
+    EXPECT_EQ(copy->getHitPoints(), 75.0f);
+    EXPECT_NEAR(copy->getLastHitDirection().y, 0.6f, 0.01f);
+    EXPECT_NEAR(copy->getLastHitDirection().z, 0.8f, 0.01f);
+
+    // Below zero the client's armor turns into a wreck as the server's did.
+    hull->setHitPoints(-5.0f);
+    ASSERT_TRUE(send(sn, cn, 20.0f));
+    EXPECT_EQ(copy->getHitPoints(), -5.0f);
+    EXPECT_TRUE(copy->isWreck());
+    EXPECT_EQ(copy->getDamageState(), 1);
 }
 
 TEST_F(DestroyableNetworkableTest, LastHitValueTravelsInStepsOfAHundredOver1023)

@@ -8,6 +8,7 @@
 #include "NetworkableStandIns.h"
 
 #include "Game/Common/ReferenceStateBuffer.h"
+#include "../GameLogicComp/RealArmorSupport.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Networkables/NetworkablesModule.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
@@ -170,6 +171,36 @@ TEST_F(SoldierNetworkableTest, RagDollFormCarriesHealthAndParticlesOnly)
             EXPECT_NEAR(client->armor.hp, 40.0f, 100.0f / 255.0f);
             EXPECT_TRUE(client->armor.wrecked);
         }
+    }
+}
+
+TEST_F(SoldierNetworkableTest, ARealArmorsHealthWreckFlagAndEmpLevelTravelAndApply)
+{
+    // Each soldier holds an armor of 100 hit points, 20 wreck hit points and
+    // five EMP steps.
+    End* server = make(Vec3(), false);
+    End* client = make(Vec3(), false);
+    game::ArmorGLComp* serverArmor = armortest::installArmor(server->soldier, 100.0f, 20.0f, 5);
+    game::ArmorGLComp* clientArmor = armortest::installArmor(client->soldier, 100.0f, 20.0f, 5);
+
+    // Health travels as 255ths of the maximum of its ceiling; a wreck sends
+    // none and its flag.
+    struct Row {
+        float hitPoints;
+        int empLevel;
+        float clientHitPoints;
+        bool wreck;
+    };
+    float time = 1000.0f;
+    for (const Row& row : {Row{37.2f, 3, 96.0f / 255.0f * 100.0f, false}, Row{-5.0f, 5, 0.0f, true},
+                           Row{100.0f, 0, 100.0f, false}}) {
+        serverArmor->setHitPoints(row.hitPoints);
+        serverArmor->setEmpLevel(row.empLevel);
+        EXPECT_TRUE(capture(*server) & SoldierNetworkable::kHitPoints) << row.hitPoints;
+        ASSERT_TRUE(send(*server, *client, time += 100.0f, 0xFFFFFFFFu, 3)) << row.hitPoints;
+        EXPECT_NEAR(clientArmor->getHitPoints(), row.clientHitPoints, 1e-4f) << row.hitPoints;
+        EXPECT_EQ(clientArmor->getEmpLevel(), row.empLevel) << row.hitPoints;
+        EXPECT_EQ(clientArmor->isWreck(), row.wreck) << row.hitPoints;
     }
 }
 
