@@ -12,6 +12,7 @@
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -58,7 +59,7 @@ bool isTitan(world::IObject* object)
 bool teamPassesThrough(world::IObject* object, std::uint32_t otherMask)
 {
     IMeshResponseServices* services = getMeshResponseServices();
-    world::IObject* pco = world::ObjectUtils::findPlayerControlObject(object);
+    world::IObject* pco = world::findPlayerControlAncestor(object);
     if (!services || !pco)
         return false;
     const int team = services->getPlayerControlTeam(pco);

@@ -35,6 +35,24 @@ private:
     std::int32_t m_state;
 };
 
+// The C library's generator as the program keeps it on every platform: a
+// linear congruential generator whose draws run from 0 to 32767.
+class CLibraryRandom {
+public:
+    explicit CLibraryRandom(std::uint32_t seed = 1) : m_state(seed) {}
+
+    void seed(std::uint32_t seed) { m_state = seed; }
+    // The next draw, 0..32767.
+    int next()
+    {
+        m_state = m_state * 214013u + 2531011u;
+        return static_cast<int>((m_state >> 16) & 0x7fff);
+    }
+
+private:
+    std::uint32_t m_state;
+};
+
 // A random quantity described by a type and two parameters, with an optional
 // random sign.
 struct RandomDistribution {

@@ -539,8 +539,7 @@ std::uint16_t GameServer::pickUniquePlayerNumber()
     // The C library's generator as the project keeps it: 15 bits.
     return pickUniqueVoiceNumber(
         [this] {
-            m_voiceNumberState = m_voiceNumberState * 214013u + 2531011u;
-            return static_cast<int>((m_voiceNumberState >> 16) & 0x7fff);
+            return m_voiceNumbers.next();
         },
         taken);
 }

@@ -7,6 +7,7 @@
 // sends game events, chat text and radio to chosen clients.
 
 #include "Core/EventManager.h"
+#include "Core/Math/Random.h"
 #include "Core/Profiler.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/Common/LevelInformation.h"
@@ -414,7 +415,7 @@ public:
     // manager).
     std::uint16_t pickUniquePlayerNumber();
     // Seeds the voice numbers' generator.
-    void seedVoiceNumbers(std::uint32_t seed) { m_voiceNumberState = seed; }
+    void seedVoiceNumbers(std::uint32_t seed) { m_voiceNumbers.seed(seed); }
     void setLevelState(int state) { m_levelState = state; }
 
     // Levels and the content check.
@@ -550,8 +551,8 @@ private:
     LevelInformation m_levelInfo;
     int m_loadedMapSize = 0;
     ContentCheck m_contentCheck;
-    std::uint32_t m_contentKeyState = 0;
-    std::uint32_t m_voiceNumberState = 0;
+    math::CLibraryRandom m_contentKeys{0};
+    math::CLibraryRandom m_voiceNumbers{0};
     bool m_guardWaiting = false;
     int m_guardAcknowledgements = 0;
     std::function<void()> m_statusRefresh;

@@ -81,9 +81,8 @@ int GameServer::drawContentKey()
 {
     // The C library's generator as the project keeps it: 15 bits, seeded
     // with the real clock in milliseconds.
-    m_contentKeyState = static_cast<std::uint32_t>(levelClock() * 1000.0);
-    m_contentKeyState = m_contentKeyState * 214013u + 2531011u;
-    return static_cast<int>((m_contentKeyState >> 16) & 0x7fff) % 10;
+    m_contentKeys.seed(static_cast<std::uint32_t>(levelClock() * 1000.0));
+    return m_contentKeys.next() % 10;
 }
 
 bool GameServer::loadLevel(const std::string& mapName)

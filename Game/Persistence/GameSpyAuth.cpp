@@ -1,5 +1,6 @@
 #include "Game/Persistence/GameSpyAuth.h"
 
+#include "Core/Math/Random.h"
 #include "Core/SettingsRepository.h"
 #include "Platform/Clock.h"
 
@@ -17,12 +18,11 @@ GameSpyPortSource g_gameSpyPortSource = nullptr;
 
 // The C library's rand() sequence range (0 to 32767) from a generator of
 // our own, seeded once, for the GUID digits.
-std::uint32_t g_gameSpyAuthRandState = 1;
+math::CLibraryRandom g_gameSpyAuthRandom(1);
 
 int gameSpyAuthRand()
 {
-    g_gameSpyAuthRandState = g_gameSpyAuthRandState * 214013u + 2531011u;
-    return static_cast<int>((g_gameSpyAuthRandState >> 16) & 0x7fff);
+    return g_gameSpyAuthRandom.next();
 }
 
 void gameSpyAuthPut32(std::uint8_t* at, std::uint32_t v)

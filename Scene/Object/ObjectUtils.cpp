@@ -121,14 +121,6 @@ IObject* findNetworkableObject(IObject* object)
     return nullptr;
 }
 
-IObject* findPlayerControlObject(IObject* object)
-{
-    for (IObject* o = object; o; o = o->getParent())
-        if (o->queryInterface(kIdPlayerControlObject))
-            return o;
-    return nullptr;
-}
-
 IObject* findCollisionObject(IObject* object)
 {
     for (IObject* o = object; o; o = o->getParent())

@@ -41,9 +41,6 @@ void setObjectRotation(IObject* object, const math::Vec3& rotation);
 namespace ObjectUtils {
 
 IObject* findNetworkableObject(IObject* object);
-// The object itself or the nearest one above it that is player-controlled
-// (interface 50373); null when there is none.
-IObject* findPlayerControlObject(IObject* object);
 IObject* findCollisionObject(IObject* object);
 void updateFlagsRecursive(IObject* object, std::uint32_t setFlags, std::uint32_t clearFlags);
 IObject* findChildOfClass(IObject* object, int classId);
