@@ -573,7 +573,7 @@ TEST_F(ServerJoinTest, APlayingClientReceivesTheCarrierWithoutATeam)
 {
     auto client = startClient("client.txt", {"--input", "--type", "5"}, 30.0);
     std::string text = waitForText(out("client.txt"), "\nghost 644 ", 20);
-    EXPECT_TRUE(std::regex_search(text, std::regex("\nobject 644 created template [0-9]+ team 0\n"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nobject 644 created template [0-9]+ team 0 at "))) << text;
     EXPECT_NE(lineAt(text, "ghost 644 "), -1) << text;
     EXPECT_LT(lineAt(text, "object 644 created"), lineAt(text, "ghost 644 ")) << text;
     EXPECT_EQ(text.find("removed"), std::string::npos) << text;
@@ -581,8 +581,9 @@ TEST_F(ServerJoinTest, APlayingClientReceivesTheCarrierWithoutATeam)
 }
 
 // The spawn groups of the sample level reach a loaded client once each, in
-// id order: the two base points' groups first (1 and 2, on the first low
-// network ids 515 and 516), then the squads' groups from 192 (id + 386).
+// id order: the control points' groups first (the bases' 1 and 2 and the
+// neutral point's 3, on the first low network ids 515 to 517), then the
+// squads' groups from 192 (id + 386).
 TEST_F(ServerJoinTest, ALoadedClientGetsEverySpawnGroupInIdOrder)
 {
     auto client = startClient("client.txt", {"--input", "--type", "5"}, 30.0);
@@ -595,12 +596,80 @@ TEST_F(ServerJoinTest, ALoadedClientGetsEverySpawnGroupInIdOrder)
         EXPECT_EQ(network, group < 192 ? 514 + group : group + 386) << "group " << group;
         groups.push_back(group);
     }
-    ASSERT_GE(groups.size(), 3u) << text;
+    ASSERT_GE(groups.size(), 4u) << text;
     EXPECT_EQ(groups[0], 1);
     EXPECT_EQ(groups[1], 2);
-    EXPECT_EQ(groups[2], 192);
+    EXPECT_EQ(groups[2], 3);
+    EXPECT_EQ(groups[3], 192);
+    EXPECT_NE(text.find("CreateSpawnGroupEvent group 3 network 517 team 0\n"), std::string::npos) << text;
     EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end())) << text;
     quit();
+}
+
+// A client that asks for team 2 and that team's spawn group is spawned as a
+// soldier of team 2 standing 1.02 above the team's spawn point (40/0/5):
+// every client hears of the soldier where it stands, the player entering
+// it and the spawn notice.
+TEST_F(ServerJoinTest, AClientChoosingATeamAndItsGroupSpawnsAtItsTeamsPoint)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--team", "2", "--spawn"}, 40.0);
+    std::string text = waitForText(out("client.txt"), "\npost 6/9 [0-9]+\n", 30);
+    std::smatch local;
+    ASSERT_TRUE(std::regex_search(text, local, std::regex("\nplayer ([0-9]+) created \"TestClient\"[^\n]* local\n")))
+        << text;
+    const std::string player = local[1];
+    EXPECT_LT(lineAt(text, "post 6/3"), lineAt(text, "sent 6/7 2")) << text;
+    EXPECT_LT(lineAt(text, "sent 6/7 2"), lineAt(text, "sent 6/6 2")) << text;
+    std::smatch soldier;
+    ASSERT_TRUE(std::regex_search(
+        text, soldier, std::regex("\nobject ([0-9]+) created template [0-9]+ team 2 at 40.0000 1.0200 5.0000\n")))
+        << text;
+    EXPECT_NE(text.find("\nplayer " + player + " entered " + std::string(soldier[1]) + "\n"), std::string::npos)
+        << text;
+    EXPECT_NE(lineAt(text, "post 6/9 " + player), -1) << text;
+    EXPECT_LT(lineAt(text, "sent 6/6 2"), lineAt(text, "post 6/9 " + player)) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+}
+
+// Capture: team 1's spawn point is moved into the neutral point's radius
+// (8 m around 0/0/20) in the server's copy of the level, so the client's
+// soldier stands there alone from its spawn. The game mode raises the flag
+// over the point's 10 s; then the client is told it captured point 3
+// (notice 72), and its own copies of the point and of the point's spawn
+// group (3, network id 517) turn to team 1 from what the server ghosts.
+TEST_F(ServerJoinTest, ASoldierAloneAtTheNeutralPointCapturesItAndItsGroup)
+{
+    const fs::path layout = mod() / "Levels" / "sample_flats" / "GameModes" / "gpm_cq" / "16" / "GamePlayObjects.con";
+    std::string objects = readFile(layout);
+    const std::string spawn = "Object.create sample_spawn_team1\nObject.absolutePosition -40/0/5\n";
+    const std::size_t at = objects.find(spawn);
+    ASSERT_NE(at, std::string::npos) << objects;
+    objects.replace(at, spawn.size(), "Object.create sample_spawn_team1\nObject.absolutePosition 0/0/22\n");
+    std::ofstream(layout, std::ios::trunc) << objects;
+
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level", "--team", "1", "--spawn"}, 90.0);
+    std::string text = waitForText(out("client.txt"), "\nobject [0-9]+ created template [0-9]+ team 1 at 0.0000 1.0200 22.0000\n", 40);
+    ASSERT_TRUE(std::regex_search(text, std::regex("\nobject [0-9]+ created template [0-9]+ team 1 at 0.0000 1.0200 22.0000\n")))
+        << text;
+    std::smatch point;
+    ASSERT_TRUE(std::regex_search(text, point, std::regex("\npoint ([0-9]+) id 3 team 0\n"))) << text;
+    EXPECT_NE(lineAt(text, "group 3 network 517 team 0"), -1) << text;
+
+    text = waitForText(out("client.txt"), "\ngroup 3 network 517 team 1\n", 60);
+    const long captured = lineAt(text, "post 2/72 3 ");
+    ASSERT_NE(captured, -1) << text;
+    const std::string pointLine = "point " + std::string(point[1]) + " id 3 team 1";
+    ASSERT_NE(lineAt(text, pointLine), -1) << text;
+    ASSERT_NE(lineAt(text, "group 3 network 517 team 1"), -1) << text;
+    EXPECT_LT(captured, lineAt(text, pointLine)) << text;
+    EXPECT_LT(captured, lineAt(text, "group 3 network 517 team 1")) << text;
+    // The bases keep their teams; no other notice of the point was sent.
+    EXPECT_EQ(text.find("post 2/73"), std::string::npos) << text;
+    EXPECT_EQ(text.find("post 2/74"), std::string::npos) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+    EXPECT_NE(readFile(out("server.txt")).find("gpm_cq: team 1 captures a control point"), std::string::npos);
 }
 
 } // namespace

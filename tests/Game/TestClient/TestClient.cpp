@@ -2,7 +2,10 @@
 
 #include "ClientCopies.h"
 #include "ClientWorldGame.h"
+#include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
+#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 
 #include "LoopbackSupport.h"
@@ -100,8 +103,53 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
             core::g_eventManager->unregisterEventHandler(category, m_logic);
     }
     m_logic->setServerConnection(this);
-    if (m_options.loadLevel)
+    if (m_options.loadLevel) {
         m_worldGame = std::make_unique<ClientWorldGame>(*m_logic);
+        m_spawns = new game::SpawnManager();
+    }
+}
+
+// The client's spawn manager and the copies' network manager are the
+// process's for the scope: the server's group events make the client's
+// groups, whose states the ghost stream then reads.
+class TestClient::SpawnScope {
+public:
+    explicit SpawnScope(TestClient& client)
+        : m_active(client.m_spawns && client.m_copies), m_spawns(game::g_spawnManager),
+          m_network(game::g_networkManager)
+    {
+        if (!m_active)
+            return;
+        game::g_spawnManager = client.m_spawns;
+        game::g_networkManager = &client.m_copies->network();
+    }
+    ~SpawnScope()
+    {
+        if (!m_active)
+            return;
+        game::g_spawnManager = m_spawns;
+        game::g_networkManager = m_network;
+    }
+
+private:
+    bool m_active;
+    game::ISpawnManager* m_spawns;
+    game::NetworkManager* m_network;
+};
+
+void TestClient::reportSpawnGroups()
+{
+    if (!m_spawns)
+        return;
+    for (const auto& [id, group] : m_spawns->getGroups()) {
+        const int team = group->getTeam();
+        const auto known = m_reportedGroupTeams.find(id);
+        if (known != m_reportedGroupTeams.end() && known->second == team)
+            continue;
+        m_reportedGroupTeams[id] = team;
+        line("group " + std::to_string(id) + " network " + std::to_string(group->getNetworkId()) + " team " +
+             std::to_string(team));
+    }
 }
 
 TestClient::~TestClient()
@@ -113,6 +161,11 @@ TestClient::~TestClient()
         m_logic->unloadLevel();
     m_logic->release();
     m_worldGame.reset();
+    if (m_spawns) {
+        SpawnScope scope(*this);
+        m_spawns->release();
+        m_spawns = nullptr;
+    }
     getGhostStream()->setEntryObserver(nullptr);
     getGhostStream()->setNetworkManager(nullptr);
     m_copies.reset();
@@ -154,6 +207,12 @@ void TestClient::loadLevelCopies()
         // takes their objects away.
         m_copies->dropLevelObjects();
         m_reportedCopies.clear();
+        m_reportedPointTeams.clear();
+        if (m_spawns) {
+            SpawnScope scope(*this);
+            m_spawns->clear();
+            m_reportedGroupTeams.clear();
+        }
         m_logic->unloadLevel();
         line("level unloaded");
     }
@@ -182,6 +241,16 @@ void TestClient::reportLevelCopies()
             game::NetworkableBase* n = game::networkableOf(part.second);
             if (!n || n->id == 0)
                 continue;
+            // A control point's copy shows its team whenever it changes.
+            if (auto* point = static_cast<game::IControlPoint*>(part.second->queryInterface(game::kIdControlPoint))) {
+                const int team = point->getTeam();
+                const auto known = m_reportedPointTeams.find(n->id);
+                if (known == m_reportedPointTeams.end() || known->second != team) {
+                    m_reportedPointTeams[n->id] = team;
+                    line("point " + std::to_string(n->id) + " id " + std::to_string(point->getControlPointId()) +
+                         " team " + std::to_string(team));
+                }
+            }
             const math::Vec3 at = part.second->getAbsolutePosition();
             const float yaw = world::rotationTriple(part.second->getAbsoluteTransformation()).x;
             const auto seen = m_reportedCopies.find(n->id);
@@ -278,10 +347,13 @@ bool TestClient::renamePlayer(int index, const std::string& name)
     return true;
 }
 
-bool TestClient::createObject(int templateId, int networkId, const math::Vec3&, const math::Vec3&, int team)
+bool TestClient::createObject(int templateId, int networkId, const math::Vec3& position, const math::Vec3&, int team)
 {
+    char at[96];
+    std::snprintf(at, sizeof at, " at %.4f %.4f %.4f", static_cast<double>(position.x),
+                  static_cast<double>(position.y), static_cast<double>(position.z));
     line("object " + std::to_string(networkId) + " created template " + std::to_string(templateId) + " team " +
-         std::to_string(team));
+         std::to_string(team) + at);
     return true;
 }
 
@@ -358,9 +430,14 @@ bool TestClient::step(std::uint32_t nowMs)
         core::g_eventManager = m_group.m_clientEvents;
     if (game::ClientSquadManager* own = m_logic->getSquadManager())
         game::g_squadManager = own;
-    const bool ok = m_end->step(nowMs);
+    bool ok = false;
+    {
+        SpawnScope scope(*this);
+        ok = m_end->step(nowMs);
+    }
     placeCopies();
     reportLevelCopies();
+    reportSpawnGroups();
     game::g_squadManager = savedSquads;
     core::g_eventManager = savedEvents;
     if (m_scores && m_scores->networkable().history.count > 0) {
@@ -426,10 +503,20 @@ void TestClient::sendPlayerInfo()
 
 void TestClient::sendPostRemote(int channel, int eventId)
 {
-    const std::string what = std::to_string(channel) + "/" + std::to_string(eventId);
+    queuePost(channel, eventId, nullptr, 0, std::to_string(channel) + "/" + std::to_string(eventId));
+}
+
+void TestClient::sendPostRemote(int channel, int eventId, std::int32_t value)
+{
+    queuePost(channel, eventId, &value, static_cast<int>(sizeof value),
+              std::to_string(channel) + "/" + std::to_string(eventId) + " " + std::to_string(value));
+}
+
+void TestClient::queuePost(int channel, int eventId, const void* data, int length, const std::string& what)
+{
     game::NetworkEvent* event = clientEventMakers().postRemote
-                                    ? clientEventMakers().postRemote(channel, eventId, nullptr, 0)
-                                    : new game::PostRemoteEvent(channel, eventId, false, nullptr, 0, 0.0f);
+                                    ? clientEventMakers().postRemote(channel, eventId, data, length)
+                                    : new game::PostRemoteEvent(channel, eventId, false, data, length, 0.0f);
     if (!event) {
         line("not sent " + what);
         return;
@@ -437,6 +524,24 @@ void TestClient::sendPostRemote(int channel, int eventId)
     getEventStream()->queueEvent(event);
     event->release();
     line("sent " + what);
+}
+
+void TestClient::sendSpawnChoices()
+{
+    if (m_options.team >= 1)
+        sendPostRemote(core::kEventCategoryNetwork, kPostSelectTeam, m_options.team);
+    int group = m_options.spawnGroup;
+    if (group < 1 && m_options.spawnAtTeamGroup) {
+        for (const auto& [id, team] : m_spawnGroupTeams)
+            if (team == m_options.team && id > 0) {
+                group = id;
+                break;
+            }
+        if (group < 1)
+            line("no spawn group of team " + std::to_string(m_options.team));
+    }
+    if (group >= 1)
+        sendPostRemote(core::kEventCategoryNetwork, kPostSelectSpawnGroup, group);
 }
 
 void TestClient::sendText(int channel, int receiver, const std::string& text)
@@ -524,6 +629,12 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
         const auto& group = static_cast<game::CreateSpawnGroupEvent&>(event);
         text += " group " + std::to_string(group.groupId) + " network " + std::to_string(group.networkId) +
                 " team " + std::to_string(group.team);
+        m_spawnGroupTeams[group.groupId] = group.team;
+    }
+    if (id == game::RemoveSpawnGroupEvent::kTypeId) {
+        const auto& group = static_cast<game::RemoveSpawnGroupEvent&>(event);
+        text += " group " + std::to_string(group.groupId);
+        m_spawnGroupTeams.erase(group.groupId);
     }
     line(text);
 }
@@ -598,11 +709,14 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
 void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* payload, int length)
 {
     std::string text = "post " + std::to_string(channel) + "/" + std::to_string(eventId);
-    if (payload && length == 4) {
-        std::int32_t value = 0;
-        std::memcpy(&value, payload, 4);
-        text += " " + std::to_string(value);
-    }
+    // A payload of one or two 32-bit values (a control point's id and the
+    // player's, for one) is printed as numbers.
+    if (payload && (length == 4 || length == 8))
+        for (int at = 0; at < length; at += 4) {
+            std::int32_t value = 0;
+            std::memcpy(&value, payload + at, 4);
+            text += " " + std::to_string(value);
+        }
     line(text);
     if (channel == game::kTitanSyncChannel && m_titans)
         m_titans->handleSync(eventId, payload, length);
@@ -613,6 +727,8 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         record.length = length;
         m_logic->handleEvent(channel, eventId, &record, nullptr);
     }
+    if (m_options.autoJoin && channel == 6 && eventId == 3)
+        sendSpawnChoices();
     if (m_options.autoJoin && channel == 6 && eventId == 4) {
         sendContentCheck();
         sendReady();

@@ -48,6 +48,7 @@ namespace game {
 class ITitanWorld;
 class NetworkManager;
 class ScoreManager;
+class SpawnManager;
 class TitanManager;
 }
 
@@ -95,6 +96,14 @@ struct ClientOptions {
     // its networked objects (implies keepCopies). A record without a level
     // unloads it. Each copy that moved prints a "copy" line after a step.
     bool loadLevel = false;
+    // Once playing (the server's "start", 6/3): ask for this team (1 or 2;
+    // below 1 asks for none), then for this spawn group (below 1: none).
+    // With spawnAtTeamGroup and no group given, the lowest group of the
+    // team that the server announced is asked for. The server spawns a
+    // player who has a team and a group when his spawn time has come.
+    int team = 0;
+    int spawnGroup = 0;
+    bool spawnAtTeamGroup = false;
 };
 
 class ClientGroup;
@@ -110,6 +119,9 @@ public:
     static constexpr int kDataBlockLevel = 2;
     static constexpr int kDataBlockMapList = 5;
     static constexpr int kDataBlockEndOfRound = 8;
+    // The client's choices posted on the network channel.
+    static constexpr int kPostSelectSpawnGroup = 6;
+    static constexpr int kPostSelectTeam = 7;
 
     TestClient(ClientGroup& group, ClientOptions options);
     ~TestClient() override;
@@ -126,6 +138,11 @@ public:
     // Digests of this process's mounted content for the level's content key.
     void sendContentCheck();
     void sendPostRemote(int channel, int eventId);
+    // An engine event with a 32-bit value (a client's choice of team or
+    // spawn group).
+    void sendPostRemote(int channel, int eventId, std::int32_t value);
+    // The team and spawn group of the options, as chosen at the start.
+    void sendSpawnChoices();
     // A chat text on a channel (the server takes the sender from the
     // connection).
     void sendText(int channel, int receiver, const std::string& text);
@@ -166,7 +183,7 @@ public:
     void onGhostEntry(int kind, std::uint16_t networkId, bool full, std::uint32_t bits) override;
     // From the group: a block or an engine event for this client.
     void onBlock(int blockId, const std::uint8_t* data, int length);
-    // A 4-byte payload is printed as a number.
+    // A payload of one or two 32-bit values is printed as numbers.
     void onEngineEvent(int channel, int eventId, const std::uint8_t* payload = nullptr, int length = 0);
 
     // Reads the round state the server ghosts under network id 513 into a
@@ -208,6 +225,7 @@ public:
 private:
     friend class ClientGroup;
     void line(const std::string& text);
+    void queuePost(int channel, int eventId, const void* data, int length, const std::string& what);
 
     ClientGroup& m_group;
     ClientOptions m_options;
@@ -236,11 +254,21 @@ private:
         float x, y, z, yaw;
     };
     std::map<std::uint16_t, ReportedCopy> m_reportedCopies;
+    std::map<std::uint16_t, int> m_reportedPointTeams;
+    // Loading levels: the client's copies of the server's spawn groups,
+    // made from its group events and read from the ghost stream; a "group"
+    // line whenever one's team changed.
+    class SpawnScope;
+    game::SpawnManager* m_spawns = nullptr;
+    std::map<std::uint32_t, int> m_reportedGroupTeams;
+    void reportSpawnGroups();
     std::unique_ptr<ClientWorldGame> m_worldGame;
     std::unique_ptr<game::NetworkManager> m_ownNetworks;
     game::ScoreManager* m_scores = nullptr;
     std::string m_lastScoreLine;
     std::unique_ptr<game::TitanManager> m_titans;
+    // The spawn groups the server announced: group id -> team.
+    std::map<int, int> m_spawnGroupTeams;
 };
 
 // Steps a set of clients and routes what the network layer and the event

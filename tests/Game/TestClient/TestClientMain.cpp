@@ -6,7 +6,8 @@
 //
 //   qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER]
 //                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
-//                  [--type T] [--input] [--commands]
+//                  [--type T] [--input] [--commands] [--level]
+//                  [--team N] [--spawn-group ID] [--spawn]
 //
 // HOST is a dotted IPv4 address; --bind sends from the given local address
 // (e.g. 127.0.0.2) in place of loopback's first; --version asks with
@@ -22,7 +23,14 @@
 // game, as a client that joins, from the folder two above the mod's) and loads each level the
 // server names with the client's own game logic; the level's networked
 // objects are copied under the server's ids and placed every frame from
-// what the server sends, a "copy" line whenever one moved. Exit code 0
+// what the server sends, a "copy" line whenever one moved, a "point" line
+// whenever a control point's team changed and a "group" line whenever a
+// spawn group's did. --team asks
+// for team N (1 or 2) once the server starts the client's game, then
+// --spawn-group for spawn group ID, or --spawn for the lowest group of
+// that team the server announced; the server spawns the player there when
+// his spawn time has come ("post 6/9 INDEX", then his soldier's "object
+// ... at X Y Z" line and "player INDEX entered ID"). Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
 
@@ -59,7 +67,7 @@ int testClientUsage()
 {
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
-                         "[--input] [--commands] [--level]\n");
+                         "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn]\n");
     return 3;
 }
 
@@ -182,6 +190,12 @@ int main(int argc, char** argv)
             connectionType = std::atoi(argv[++i]);
         else if (arg == "--version" && hasValue)
             options.networkVersion = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+        else if (arg == "--team" && hasValue)
+            options.team = std::atoi(argv[++i]);
+        else if (arg == "--spawn-group" && hasValue)
+            options.spawnGroup = std::atoi(argv[++i]);
+        else if (arg == "--spawn")
+            options.spawnAtTeamGroup = true;
         else if (arg == "--manual")
             options.autoJoin = false;
         else

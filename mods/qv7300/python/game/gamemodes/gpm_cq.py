@@ -162,15 +162,16 @@ def teamsWithin(cp, radius):
     """The teams (1, 2) with a living player within the radius of the point."""
     cx, cy, cz = cp.getPosition()
     teams = set()
-    for player in host.pmgr_getPlayers():
-        if not host.pmgr_p_get("alive", player.index):
+    # The player list holds the players' indexes.
+    for index in host.pmgr_getPlayers():
+        if not host.pmgr_p_get("alive", index):
             continue
-        soldier = host.pmgr_p_get("vehicle", player.index)
+        soldier = host.pmgr_p_get("vehicle", index)
         if soldier is None:
             continue
         x, y, z = soldier.getPosition()
         if (x - cx) ** 2 + (y - cy) ** 2 + (z - cz) ** 2 <= radius * radius:
-            team = host.pmgr_p_get("team", player.index)
+            team = host.pmgr_p_get("team", index)
             if team in (1, 2):
                 teams.add(team)
     return teams
