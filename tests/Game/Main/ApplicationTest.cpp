@@ -537,7 +537,8 @@ namespace {
 
 // The sample level's conquest objects: each team's base point with its
 // spawn point gives that team a spawn group; the centre point stands
-// neutral with its flags; nothing in the content is refused.
+// neutral with its flags and its spawn point's group, neutral too; nothing
+// in the content is refused.
 TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
 {
     start("+dedicated 1 +modPath mods/qv7300");
@@ -553,7 +554,8 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
             teams.push_back(group->getTeam());
         }
     std::sort(teams.begin(), teams.end());
-    EXPECT_EQ(teams, (std::vector<int>{1, 2}));
+    // The bases' groups and the neutral centre's.
+    EXPECT_EQ(teams, (std::vector<int>{0, 1, 2}));
     // The centre point stands neutral, its neutral flag shown.
     int centres = 0;
     for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
