@@ -1,5 +1,7 @@
 #include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
 
+#include "Core/DebugMessage.h"
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Random.h"
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
@@ -9,6 +11,11 @@
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Vehicle/IEngine.h"
+#include "Physics/CollisionMeshTemplate.h"
+#include "Physics/ICollisionManager.h"
+#include "Physics/ICollisionMesh.h"
+#include "Physics/IHeightmapCluster.h"
+#include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -67,6 +74,65 @@ world::ObjectList objectSpawnerQuery(const math::Vec3& centre, float radius)
     objects->querySphereNoCollision(centre, radius, more, &active);
     found.insert(found.end(), more.begin(), more.end());
     return found;
+}
+
+// What a box may stand on: static root objects with collision (moving ones
+// are dropped themselves), never the object being placed.
+constexpr std::uint32_t kObjectSpawnerGroundRequired = world::OFIsRoot | world::OFHasCollision;
+constexpr std::uint32_t kObjectSpawnerGroundExcluded = world::OFIsDynamic;
+
+class ObjectSpawnerGroundFilter final : public world::ObjectFlagMaskFilter {
+public:
+    explicit ObjectSpawnerGroundFilter(world::IObject* placed)
+        : ObjectFlagMaskFilter(kObjectSpawnerGroundRequired, kObjectSpawnerGroundExcluded), m_placed(placed)
+    {
+    }
+    bool test(world::IObject* object) override
+    {
+        return object && (!m_placed || world::getRoot(object) != m_placed) && ObjectFlagMaskFilter::test(object);
+    }
+
+private:
+    world::IObject* m_placed;
+};
+
+bool objectSpawnerFinite(const math::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Stands a box on what lies below the position: the box reaches from
+// `bottom` to `top` along the up axis. A ray from the box's top to its
+// bottom that hits a surface puts the bottom on the hit; else a bottom
+// below the terrain is lifted onto the terrain. True when the position
+// changed.
+bool objectSpawnerStandOnGround(math::Vec3& position, const math::Vec3& up, float bottom, float top,
+                                world::IObject* placed)
+{
+    const math::Vec3 topOffset = up * top;
+    const math::Vec3 bottomOffset = up * bottom;
+    if (!objectSpawnerFinite(position) || !objectSpawnerFinite(topOffset) || !objectSpawnerFinite(bottomOffset))
+        return false;
+    if (world::IObjectManager* objects = world::g_objectManager) {
+        ObjectSpawnerGroundFilter filter(placed);
+        world::IObject* hitObject = nullptr;
+        math::Vec3 hit, normal;
+        int part = 0;
+        if (objects->rayCast(&hitObject, &hit, &normal, &part, position + topOffset, bottomOffset - topOffset, &filter,
+                             true, 0, false, 0, false) &&
+            objectSpawnerFinite(hit)) {
+            position = hit - bottomOffset;
+            return true;
+        }
+    }
+    physics::IHeightmapCluster* terrain = physics::g_heightmapCluster;
+    if (!terrain)
+        return false;
+    const float ground = terrain->getHeight(position.x, position.z);
+    if (!std::isfinite(ground) || position.y + bottomOffset.y >= ground)
+        return false;
+    position.y = ground - bottomOffset.y;
+    return true;
 }
 
 GameLogic* objectSpawnerLogic()
@@ -348,15 +414,14 @@ int ObjectSpawner::spawn()
     if (t.getObjectTemplate(m_team).empty() || !objectTemplate)
         return -1;
     const int spawnTeam = t.teamOnVehicle ? m_team : 0;
-    const math::Vec3 at = spawnPosition();
-
     // The blocking test, for vehicles: a vehicle standing within the
-    // spawner's radius of the spot is in the way.
+    // spawner's radius of the spot (the spot stood on the ground with the
+    // object's collision box, when it has one) is in the way.
     float testRadius = 0.0f;
     if (objectTemplate->castToClass(kClassIdPlayerControlObjectTemplate))
         testRadius = t.radius;
     std::vector<world::IObject*> blockers;
-    const int blocked = testBlockers(at, testRadius, blockers);
+    const int blocked = testBlockers(testPosition(), testRadius, blockers);
     if (blocked < 0)
         return -1;
     if (blocked > 0) {
@@ -381,7 +446,7 @@ int ObjectSpawner::spawn()
         return -1;
     ObjectCreationRecord record;
     record.objectTemplate = objectTemplate;
-    record.position = at;
+    record.position = spawnPosition();
     // The game server turns the object by the angles negated and in
     // reverse order; so handed over, the new object faces as the spawner.
     math::Vec3 angles;
@@ -390,7 +455,7 @@ int ObjectSpawner::spawn()
     record.team = spawnTeam;
     world::IObject* made = game->createObject(record);
     if (made) {
-        if (made->getFlags() & 0x8)
+        if (made->getFlags() & world::OFIsDynamic)
             dropToGround(made);
         pushSoldiersAway(made);
         if (m_remainingToSpawn > 0 && --m_remainingToSpawn == 0)
@@ -409,7 +474,57 @@ int ObjectSpawner::spawn()
     return made ? static_cast<int>(made->getObjectId()) : -1;
 }
 
-void ObjectSpawner::dropToGround(world::IObject*) {}
+bool ObjectSpawner::teamMeshBounds(int team, math::Vec3& min, math::Vec3& max)
+{
+    if (team < 0 || team >= ObjectSpawnerTemplate::kTeams || !m_spawnerTemplate)
+        return false;
+    const auto i = static_cast<std::size_t>(team);
+    if (!m_meshLookUp[i])
+        return false;
+    physics::ICollisionManager* collisions = physics::g_collisionManager;
+    if (!collisions) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            QV_DEBUG_MESSAGE(8, "ObjectSpawner: no collision manager; spawns are neither tested nor placed on the ground");
+        }
+        return false;
+    }
+    world::IObjectTemplate* objectTemplate = m_spawnerTemplate->resolvedTemplate(team);
+    const std::string name = objectTemplate ? objectTemplate->getCollisionMesh() : std::string();
+    physics::CollisionMeshTemplate* mesh = name.empty() ? nullptr : collisions->findCollisionMesh(name);
+    if (!mesh || !mesh->getBounds(min, max)) {
+        m_meshLookUp[i] = false;
+        return false;
+    }
+    return true;
+}
+
+math::Vec3 ObjectSpawner::testPosition()
+{
+    math::Vec3 at = spawnPosition();
+    math::Vec3 min, max;
+    if (teamMeshBounds(m_team, min, max))
+        objectSpawnerStandOnGround(at, getAbsoluteTransformation().getRow(1), min.y, max.y, nullptr);
+    return at;
+}
+
+void ObjectSpawner::dropToGround(world::IObject* object)
+{
+    if (!object)
+        return;
+    physics::ICollisionMesh* mesh = physics::getCollisionMeshWithLod(object, 0);
+    if (!mesh)
+        return;
+    const math::AABB& box = mesh->getBoundingBox(0);
+    math::Vec3 at = object->getAbsolutePosition();
+    if (!objectSpawnerStandOnGround(at, object->getAbsoluteTransformation().getRow(1), box.getMin().y,
+                                    box.getMax().y, world::getRoot(object)))
+        return;
+    object->setAbsolutePosition(at);
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(object))
+        node->setPosition(at);
+}
 
 void ObjectSpawner::pushSoldiersAway(world::IObject* object)
 {

@@ -61,8 +61,9 @@ public:
     int getStartTeam() override { return m_startTeam; }
     void setSpawnOffset(const math::Vec3& offset) override { m_spawnOffset = offset; }
     math::Vec3 getSpawnOffset() override { return m_spawnOffset; }
-    // Without a terrain or collision geometry query here the object keeps
-    // its place (see the note in the source).
+    // Stands an object with collision geometry on what lies below it: its
+    // level-0 box on the first surface of a static root object with
+    // collision within the box, else on the terrain when the box is buried.
     void dropToGround(world::IObject* object) override;
 
     // Round restart: back to the template's state.
@@ -92,6 +93,12 @@ private:
     void holdStep();
     world::IObject* objectById(int id) const;
     math::Vec3 spawnPosition();
+    // The spawn position stood on the ground with the team's collision
+    // box, for the blocking test; the spawn position when there is none.
+    math::Vec3 testPosition();
+    // The bounds of the collision mesh of the team's template; false when
+    // there is none (then it is not looked up again).
+    bool teamMeshBounds(int team, math::Vec3& min, math::Vec3& max);
 
     ObjectSpawnerTemplate* m_spawnerTemplate;
     int m_controlPointId;
@@ -107,6 +114,7 @@ private:
     world::IObjectTemplate* m_spawnNoticeTemplate = nullptr;
     bool m_holding;
     int m_blockedTries = 0;
+    bool m_meshLookUp[3] = {true, true, true};
     world::ConsoleSaveableOf<ObjectSpawner> m_spawnerSaveable{*this};
 };
 
