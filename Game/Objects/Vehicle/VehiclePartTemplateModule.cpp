@@ -1,6 +1,8 @@
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 
 #include "Core/ClassManager.h"
+#include "Core/Vars.h"
+#include "Game/Objects/GameLogicComp/ArmorTunables.h"
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Vehicle/EngineTemplate.h"
 #include "Game/Objects/Vehicle/EngineTypes.h"
@@ -78,7 +80,11 @@ void runVehiclePartTemplateRegistrations()
     // part commands.
     addEnginePartReaders(list);
     addPartTemplateReaders(list);
+    // The vehicle tweak variables in their order: the parachute's first,
+    // then the engine's; then the start values of the armor's constants.
+    core::Vars::getInt(kVarParachuteDebug, 0);
     registerEngineTweakVariables();
+    setArmorTunableStartValues();
 }
 
 VehiclePartTemplateModule::VehiclePartTemplateModule() = default;
