@@ -10,10 +10,11 @@
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/IControlPointObject.h"
-#include "Game/Objects/Game/IParachuteTemplate.h"
+#include "Game/Objects/Game/ParachuteTemplate.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Game/Objects/Game/TargetObjectTemplate.h"
 #include "Game/Objects/Game/Trigger.h"
+#include "IO/Console/ConsoleCommands.h"
 #include "IO/Console/ConsoleMethod.h"
 
 #include <gtest/gtest.h>
@@ -37,24 +38,6 @@ const char* const kGameObjectCommandNames[] = {
     "onlyTakeableByTeam", "controlPointName", "controlPointId", "isVisible", "showOnMinimap", "playCaptureMessage",
     "isHemisphere", "supplyGroupId", "supplyValueNeededTeam1", "supplyValueNeededTeam2", "supplyValueTeam1",
     "supplyValueTeam2", "supplyGroupNeeded"};
-
-// A parachute template as far as its command sees it.
-class StandInParachute final : public world::SimpleObjectTemplate, public game::IParachuteTemplate {
-public:
-    int getClassId() override { return game::kClassIdParachuteTemplate; }
-    world::IObjectTemplate* castToClass(int classId) override
-    {
-        return classId == game::kClassIdParachuteTemplate ? this : SimpleObjectTemplate::castToClass(classId);
-    }
-    void* queryInterface(int interfaceId) override
-    {
-        return interfaceId == game::kClassIdParachuteTemplate ? static_cast<game::IParachuteTemplate*>(this)
-                                                               : SimpleObjectTemplate::queryInterface(interfaceId);
-    }
-    bool getIsPod() override { return isPod; }
-    void setIsPod(bool value) override { isPod = value; }
-    bool isPod = false;
-};
 
 // A control point template as far as its commands see it.
 class StandInControlPoint final : public world::SimpleObjectTemplate, public game::IControlPointTemplateAccess {
@@ -131,8 +114,6 @@ public:
     }
     void registerClasses(std::vector<core::ClassInfo>& classes) override
     {
-        classes.push_back({game::kClassIdParachuteTemplate, "vosk.zum.world.ObjectTemplate.Parachute",
-                           &core::createInstance<StandInParachute>});
         classes.push_back(
             {38053, "vosk.zum.world.ObjectTemplate.ControlPoint", &core::createInstance<StandInControlPoint>});
     }
@@ -197,10 +178,10 @@ TEST_F(GameObjectTemplateCommandsTest, TheCommandsStandBetweenTheVehicleCommands
 
 TEST_F(GameObjectTemplateCommandsTest, EachKindReachesItsOwnFieldsAndClamps)
 {
-    auto* parachute = made<StandInParachute>("Parachute", "chute");
+    auto* parachute = made<game::ParachuteTemplate>("Parachute", "chute");
     ASSERT_NE(parachute, nullptr);
     run("ObjectTemplate.isPod 1");
-    EXPECT_TRUE(parachute->isPod);
+    EXPECT_TRUE(parachute->getIsPod());
     EXPECT_EQ(line("ObjectTemplate.isPod"), "1");
     EXPECT_EQ(line("ObjectTemplate.radius"), "Unknown object or method!");
 
@@ -283,6 +264,41 @@ TEST_F(GameObjectTemplateCommandsTest, EachKindReachesItsOwnFieldsAndClamps)
     ASSERT_EQ(point->groups.size(), 2u);
     EXPECT_FALSE(point->groups[0].flag) << "the flag is false when left out";
     EXPECT_TRUE(point->groups[1].flag);
+}
+
+TEST_F(GameObjectTemplateCommandsTest, AParachuteIsAPlayerControlledObjectTemplateThatSavesItsPodFlag)
+{
+    std::string className;
+    ASSERT_TRUE(classes->getClassName(50600, className));
+    EXPECT_EQ(className, "vosk.zum.world.ObjectTemplate.Parachute");
+    auto* parachute = made<game::ParachuteTemplate>("Parachute", "chute");
+    ASSERT_NE(parachute, nullptr);
+    EXPECT_EQ(parachute->getClassId(), 50600);
+    EXPECT_NE(parachute->castToClass(game::kClassIdPlayerControlObjectTemplate), nullptr);
+    EXPECT_TRUE(parachute->getFlags() & world::TFCreateVisibleInEditor);
+    EXPECT_EQ(line("ObjectTemplate.isPod"), "0");
+    const std::string plain = save("chute");
+    EXPECT_EQ(plain.find("isPod"), std::string::npos);
+    // The player-controlled object's commands act on it too.
+    run("ObjectTemplate.exitSpeedMod 2\nObjectTemplate.isPod 1");
+    EXPECT_FLOAT_EQ(parachute->m_exitSpeedMod, 2.0f);
+    const std::string saved = save("chute");
+    ASSERT_GE(saved.size(), 23u);
+    EXPECT_EQ(saved.substr(saved.size() - 23), "ObjectTemplate.isPod 1\n");
+    templates->deleteTemplates(false);
+    run("ObjectTemplate.create Parachute chute\n" + saved);
+    EXPECT_EQ(save("chute"), saved);
+    // The console's category query, as a script asks it.
+    io::ConsoleMethodList consoleCommands;
+    io::addConsoleObjectCommands(consoleCommands);
+    registry.registerMethods(consoleCommands);
+    EXPECT_EQ(line("Console.getCategory ObjectTemplate vehicleCategory"), "Hud");
+    EXPECT_EQ(line("Console.getCategory ObjectTemplate seatInformation"), "PlayerControlObject");
+    EXPECT_EQ(line("Console.getCategory ObjectTemplate isPod"), "PlayerControlObject");
+    registry.unregisterMethods(consoleCommands);
+    // A pod is no plain player-controlled object: the flag is the parachute's.
+    run("ObjectTemplate.create PlayerControlObject car");
+    EXPECT_EQ(line("ObjectTemplate.isPod"), "Unknown object or method!");
 }
 
 TEST_F(GameObjectTemplateCommandsTest, ANameThatNamesNoValueStoresTheResetDefault)
