@@ -4,8 +4,7 @@
 // when names are shared, their clamps, and their absence once the module
 // has de-initialised.
 
-#include "../Base/TemplateTestSupport.h"
-#include "GameTemplateWorld.h"
+#include "StandInKindsFixture.h"
 
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Game/AmbientEffectArea.h"
@@ -106,49 +105,13 @@ public:
     std::vector<Group> groups;
 };
 
-class StandInKindsModule final : public core::RefCounted<core::IModule> {
-public:
-    void* queryInterface(int id) override
-    {
-        return id == core::kIdRefCounted || id == core::kIdModule ? static_cast<core::IModule*>(this) : nullptr;
-    }
-    void registerClasses(std::vector<core::ClassInfo>& classes) override
-    {
-        classes.push_back(
-            {38053, "vosk.zum.world.ObjectTemplate.ControlPoint", &core::createInstance<StandInControlPoint>});
-    }
-    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
-    bool init() override { return true; }
-    bool deinit() override { return true; }
-};
-
-class GameObjectTemplateCommandsTest : public templatetest::TemplateFixture {
+class GameObjectTemplateCommandsTest : public gametemplatetest::StandInKindsFixture {
 protected:
-    void SetUp() override
+    GameObjectTemplateCommandsTest()
+        : StandInKindsFixture(
+              {{38053, "vosk.zum.world.ObjectTemplate.ControlPoint", &core::createInstance<StandInControlPoint>}})
     {
-        gametemplatetest::GameTemplates::registerCommands();
-        TemplateFixture::SetUp();
-        gameTemplates.start(*this);
-        standIns = new StandInKindsModule();
-        classes->registerServer(standIns);
     }
-    void TearDown() override
-    {
-        gameTemplates.stop(*this);
-        classes->unregisterServer(standIns);
-        standIns->release();
-        TemplateFixture::TearDown();
-    }
-    template <class T>
-    T* made(const std::string& type, const std::string& name)
-    {
-        run("ObjectTemplate.create " + type + " " + name);
-        world::IObjectTemplate* t = templates->findTemplate(name);
-        return t ? dynamic_cast<T*>(t) : nullptr;
-    }
-
-    gametemplatetest::GameTemplates gameTemplates;
-    StandInKindsModule* standIns = nullptr;
 };
 
 TEST_F(GameObjectTemplateCommandsTest, TheCommandsStandBetweenTheVehicleCommandsAndTheHudThree)
