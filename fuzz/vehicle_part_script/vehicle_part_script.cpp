@@ -1,10 +1,10 @@
-// Script lines on the six vehicle part templates (engine, spring, floating
-// hull, wing, landing gear, rotor): each input line picks a template by its
+// Script lines on the eight vehicle part templates (engine, spring, floating
+// hull, wing, landing gear, rotor, mech legs, force object): each input line picks a template by its
 // first byte and one of that kind's commands by its second, and gives the
 // rest as the argument text. Every template is then saved, the saves run on
 // fresh templates and are saved again: the two saves must be the same text
 // and every saved line must run without an error answer. Last, a vehicle
-// built from the six parts is driven for 300 steps with throttle and pitch
+// built from the first six parts is driven for 300 steps with throttle and pitch
 // taken from the input: every engine value, part angle, transformation and
 // physics node state stays a finite number.
 
@@ -72,6 +72,15 @@ const PartKind kPartKinds[] = {
       "noPowerWhenUpsideDown", "propRotAxis", "accumulate", "remoteEngineInput", "constantRpm",
       "trackTurnLowAmplitude", "trackTurnLowOffset", "trackTurnHighAmplitude", "trackTurnHighOffset",
       "maxRotation", "minRotation", "maxSpeed", "acceleration", "inputToRoll", "inputToYaw"}},
+    {"MechLegs", "fuzz_legs",
+     {"length", "stepHeight", "spacing", "footWidth", "footLength", "testCount", "legEnableMask", "radius",
+    }},
+    {"ForceObject", "fuzz_force",
+     {"input", "force", "rotationalForce", "constantForce", "useAbsoluteDirection", "onlyWhenOccupied", "startDelay",
+      "regulatePitch", "regulateRoll", "regulatePosX", "regulatePosY", "regulatePosZ", "targetPosition",
+      "regulationTolerance", "keepUp", "destroyWhenTargetLost", "enableOnStartMessage",
+      "relativeYCollisionGroupInverse", "positionToleranceXZ", "warningDistance", "destroyDistance",
+      "stopRegulateWhenUnoccupied", "isCounterForce", "mass"}},
 };
 constexpr std::size_t kPartKindCount = sizeof(kPartKinds) / sizeof(kPartKinds[0]);
 constexpr int kPartDriveSteps = 300;

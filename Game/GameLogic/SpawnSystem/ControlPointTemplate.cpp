@@ -40,6 +40,8 @@ void* ControlPointTemplate::queryInterface(int interfaceId)
 {
     if (interfaceId == kControlPointTemplateInterface)
         return static_cast<IControlPointTemplate*>(this);
+    if (interfaceId == kIdControlPointTemplateAccess)
+        return static_cast<IControlPointTemplateAccess*>(this);
     return world::BundleTemplate::queryInterface(interfaceId);
 }
 
@@ -74,6 +76,18 @@ int ControlPointTemplate::getSupplyValueNeeded(int forTeam)
 int ControlPointTemplate::getSupplyValue(int forTeam)
 {
     return forTeam == 1 || forTeam == 2 ? supplyValue[static_cast<std::size_t>(forTeam - 1)] : -1;
+}
+
+void ControlPointTemplate::setSupplyValueNeededOf(int side, int value)
+{
+    if (side == 1 || side == 2)
+        supplyValueNeeded[static_cast<std::size_t>(side - 1)] = value;
+}
+
+void ControlPointTemplate::setSupplyValueOf(int side, int value)
+{
+    if (side == 1 || side == 2)
+        supplyValue[static_cast<std::size_t>(side - 1)] = value;
 }
 
 int ControlPointTemplate::getAreaValue(int forTeam)

@@ -18,7 +18,9 @@ namespace game {
 
 constexpr int kClassIdControlPointTemplate = 38053;
 
-class ControlPointTemplate final : public world::BundleTemplate, public IControlPointTemplate {
+class ControlPointTemplate final : public world::BundleTemplate,
+                                   public IControlPointTemplate,
+                                   public IControlPointTemplateAccess {
 public:
     using SupplyGroupList = std::vector<std::pair<int, bool>>;
 
@@ -45,9 +47,46 @@ public:
     float getTimeToGetControl() override { return timeToGetControl; }
     int getEnemyTicketLossWhenCaptured() override { return enemyTicketLossWhenCaptured; }
 
+    // The property commands' face.
+    void setRadius(float value) override { radius = value; }
+    float getRadius() override { return radius; }
+    void setTeam(int value) override { team = value; }
+    void setTimeToGetControl(float value) override { timeToGetControl = value; }
+    float getTimeToGetControlValue() override { return timeToGetControl; }
+    void setTimeToLoseControl(float value) override { timeToLoseControl = value; }
+    float getTimeToLoseControlValue() override { return timeToLoseControl; }
+    void setLoseControlWhenEnemyClose(bool value) override { loseControlWhenEnemyClose = value; }
+    bool getLoseControlWhenEnemyClose() override { return loseControlWhenEnemyClose; }
+    void setAreaValueTeam1(std::uint32_t value) override { areaValueTeam1 = value; }
+    std::uint32_t getAreaValueTeam1() override { return areaValueTeam1; }
+    void setAreaValueTeam2(std::uint32_t value) override { areaValueTeam2 = value; }
+    std::uint32_t getAreaValueTeam2() override { return areaValueTeam2; }
+    void setUnableToChangeTeam(bool value) override { unableToChangeTeam = value; }
+    bool getUnableToChangeTeamValue() override { return unableToChangeTeam; }
+    void setOnlyTakeableByTeam(std::uint32_t value) override { onlyTakeableByTeam = value; }
+    std::uint32_t getOnlyTakeableByTeamValue() override { return onlyTakeableByTeam; }
+    void setControlPointName(const std::string& value) override { controlPointName = value; }
+    std::string getControlPointName() override { return controlPointName; }
+    void setControlPointId(int value) override { controlPointId = value; }
+    int getControlPointId() override { return controlPointId; }
+    void setIsVisible(bool value) override { isVisible = value; }
+    bool getIsVisible() override { return isVisible; }
+    void setShowOnMinimap(bool value) override { showOnMinimap = value; }
+    bool getShowOnMinimap() override { return showOnMinimap; }
+    void setPlayCaptureMessage(bool value) override { playCaptureMessage = value; }
+    bool getPlayCaptureMessage() override { return playCaptureMessage; }
+    void setIsHemisphere(bool value) override { isHemisphere = value; }
+    bool getIsHemisphereValue() override { return isHemisphere; }
+    void setSupplyGroupId(int value) override { supplyGroupId = value; }
+    int getSupplyGroupIdValue() override { return supplyGroupId; }
+    void setSupplyValueNeededOf(int side, int value) override;
+    int getSupplyValueNeededOf(int side) override { return getSupplyValueNeeded(side); }
+    void setSupplyValueOf(int side, int value) override;
+    int getSupplyValueOf(int side) override { return getSupplyValue(side); }
+
     // Supply groups per team (1 or 2; other teams are ignored), unique by
     // group id, in the order added.
-    void addSupplyGroupNeeded(int team, int groupId, bool flag);
+    void addSupplyGroupNeeded(int team, int groupId, bool flag) override;
     bool getSupplyGroupsNeeded(int team, SupplyGroupList& out) const;
     void removeSupplyGroupNeeded(int team, int groupId);
     // The flag template of a team index (0 to 2): the template's own name,

@@ -1,8 +1,9 @@
 // The spawn system's start-up registrations: the console object
-// "SpawnManager", the property commands of the spawn point and control
-// point templates under "ObjectTemplate" (each active only while a template
-// of its kind is active), the readers of the save lines no property
-// answers, and the placement's tweak variables.
+// "SpawnManager", the property commands of the spawn point template under
+// "ObjectTemplate" (each active only while a template of its kind is
+// active), the readers of the save lines of the spawn point, control point
+// and object spawner templates that no property answers, and the
+// placement's tweak variables.
 
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 
@@ -90,46 +91,6 @@ bool controlPointTemplateActive()
     return activeControlPointTemplate() != nullptr;
 }
 
-void controlPointSetTeam(int team)
-{
-    if (ControlPointTemplate* t = activeControlPointTemplate())
-        t->team = team;
-}
-
-void controlPointAddSupplyGroupNeeded(int team, int groupId, bool flag)
-{
-    if (ControlPointTemplate* t = activeControlPointTemplate())
-        t->addSupplyGroupNeeded(team, groupId, flag);
-}
-
-template <int Team>
-void controlPointSetSupplyValueNeeded(int value)
-{
-    if (ControlPointTemplate* t = activeControlPointTemplate())
-        t->supplyValueNeeded[Team - 1] = value;
-}
-
-template <int Team>
-int controlPointGetSupplyValueNeeded()
-{
-    ControlPointTemplate* t = activeControlPointTemplate();
-    return t ? t->supplyValueNeeded[Team - 1] : 0;
-}
-
-template <int Team>
-void controlPointSetSupplyValue(int value)
-{
-    if (ControlPointTemplate* t = activeControlPointTemplate())
-        t->supplyValue[Team - 1] = value;
-}
-
-template <int Team>
-int controlPointGetSupplyValue()
-{
-    ControlPointTemplate* t = activeControlPointTemplate();
-    return t ? t->supplyValue[Team - 1] : 0;
-}
-
 template <int Index>
 void controlPointSetFlagTemplate(std::string name)
 {
@@ -149,35 +110,9 @@ void addControlPointTemplateCommands(const io::ConsoleCommandBuilder& b)
 {
     using C = ControlPointTemplate;
     auto point = b.on(&activeControlPointTemplate);
-    point.field("radius", &C::radius).activeWhen(&controlPointTemplateActive);
-    b.writeOnlyProperty("team", &controlPointSetTeam).activeWhen(&controlPointTemplateActive);
-    point.field("controlPointName", &C::controlPointName).activeWhen(&controlPointTemplateActive);
-    point.field("controlPointId", &C::controlPointId).activeWhen(&controlPointTemplateActive);
-    point.field("timeToGetControl", &C::timeToGetControl).activeWhen(&controlPointTemplateActive);
-    point.field("timeToLoseControl", &C::timeToLoseControl).activeWhen(&controlPointTemplateActive);
-    point.field("loseControlWhenEnemyClose", &C::loseControlWhenEnemyClose).activeWhen(&controlPointTemplateActive);
-    point.field("unableToChangeTeam", &C::unableToChangeTeam).activeWhen(&controlPointTemplateActive);
-    point.field("isHemisphere", &C::isHemisphere).activeWhen(&controlPointTemplateActive);
-    point.field("onlyTakeableByTeam", &C::onlyTakeableByTeam).activeWhen(&controlPointTemplateActive);
-    point.field("areaValueTeam1", &C::areaValueTeam1).activeWhen(&controlPointTemplateActive);
-    point.field("areaValueTeam2", &C::areaValueTeam2).activeWhen(&controlPointTemplateActive);
-    point.field("isVisible", &C::isVisible).activeWhen(&controlPointTemplateActive);
-    point.field("showOnMinimap", &C::showOnMinimap).activeWhen(&controlPointTemplateActive);
-    point.field("playCaptureMessage", &C::playCaptureMessage).activeWhen(&controlPointTemplateActive);
-    point.field("supplyGroupId", &C::supplyGroupId).activeWhen(&controlPointTemplateActive);
-    b.method("supplyGroupNeeded", &controlPointAddSupplyGroupNeeded)
-        .optional({"0"})
-        .activeWhen(&controlPointTemplateActive);
-    b.property("supplyValueNeededTeam1", &controlPointGetSupplyValueNeeded<1>, &controlPointSetSupplyValueNeeded<1>)
-        .activeWhen(&controlPointTemplateActive);
-    b.property("supplyValueNeededTeam2", &controlPointGetSupplyValueNeeded<2>, &controlPointSetSupplyValueNeeded<2>)
-        .activeWhen(&controlPointTemplateActive);
-    b.property("supplyValueTeam1", &controlPointGetSupplyValue<1>, &controlPointSetSupplyValue<1>)
-        .activeWhen(&controlPointTemplateActive);
-    b.property("supplyValueTeam2", &controlPointGetSupplyValue<2>, &controlPointSetSupplyValue<2>)
-        .activeWhen(&controlPointTemplateActive);
-    // The template's save writes values no command above answers; they read
-    // back under the written names.
+    // The property commands of the template are the game templates
+    // module's; its save writes values no property command answers, and
+    // they read back here under the written names.
     point.field("disableIfEnemyInsideRadius", &C::disableIfEnemyInsideRadius).activeWhen(&controlPointTemplateActive);
     point.field("disableWhenLosingControl", &C::disableWhenLosingControl).activeWhen(&controlPointTemplateActive);
     point.field("loseControlWhenNotClose", &C::loseControlWhenNotClose).activeWhen(&controlPointTemplateActive);

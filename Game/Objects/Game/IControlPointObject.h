@@ -5,6 +5,8 @@
 // implement them; the scripts and the game rules reach them through
 // queryInterface and skip objects that do not answer.
 
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,8 @@ namespace game {
 
 constexpr int kIdControlPointObject = 50385;
 constexpr int kIdControlPointTemplate = 50387;
+// The face through which the template's property commands fill it.
+constexpr int kIdControlPointTemplateAccess = 7511083;
 
 class IControlPointObject {
 public:
@@ -48,6 +52,54 @@ public:
 
 protected:
     ~IControlPointTemplate() = default;
+};
+
+// The control point template's accessors for its property commands.
+class IControlPointTemplateAccess {
+public:
+    virtual void setRadius(float value) = 0;
+    virtual float getRadius() = 0;
+    // The owning side; set only.
+    virtual void setTeam(int value) = 0;
+    virtual void setTimeToGetControl(float value) = 0;
+    virtual float getTimeToGetControlValue() = 0;
+    virtual void setTimeToLoseControl(float value) = 0;
+    virtual float getTimeToLoseControlValue() = 0;
+    virtual void setLoseControlWhenEnemyClose(bool value) = 0;
+    virtual bool getLoseControlWhenEnemyClose() = 0;
+    virtual void setAreaValueTeam1(std::uint32_t value) = 0;
+    virtual std::uint32_t getAreaValueTeam1() = 0;
+    virtual void setAreaValueTeam2(std::uint32_t value) = 0;
+    virtual std::uint32_t getAreaValueTeam2() = 0;
+    virtual void setUnableToChangeTeam(bool value) = 0;
+    virtual bool getUnableToChangeTeamValue() = 0;
+    virtual void setOnlyTakeableByTeam(std::uint32_t value) = 0;
+    virtual std::uint32_t getOnlyTakeableByTeamValue() = 0;
+    virtual void setControlPointName(const std::string& value) = 0;
+    virtual std::string getControlPointName() = 0;
+    virtual void setControlPointId(int value) = 0;
+    virtual int getControlPointId() = 0;
+    virtual void setIsVisible(bool value) = 0;
+    virtual bool getIsVisible() = 0;
+    virtual void setShowOnMinimap(bool value) = 0;
+    virtual bool getShowOnMinimap() = 0;
+    virtual void setPlayCaptureMessage(bool value) = 0;
+    virtual bool getPlayCaptureMessage() = 0;
+    virtual void setIsHemisphere(bool value) = 0;
+    virtual bool getIsHemisphereValue() = 0;
+    virtual void setSupplyGroupId(int value) = 0;
+    virtual int getSupplyGroupIdValue() = 0;
+    // Side 1 or 2; other sides are ignored.
+    virtual void setSupplyValueNeededOf(int side, int value) = 0;
+    virtual int getSupplyValueNeededOf(int side) = 0;
+    virtual void setSupplyValueOf(int side, int value) = 0;
+    virtual int getSupplyValueOf(int side) = 0;
+    // Appends (group id, flag) to the side's list unless the side is not 1
+    // or 2 or the group is already listed.
+    virtual void addSupplyGroupNeeded(int side, int groupId, bool flag) = 0;
+
+protected:
+    ~IControlPointTemplateAccess() = default;
 };
 
 } // namespace game

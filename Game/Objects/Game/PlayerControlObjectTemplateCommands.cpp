@@ -4,6 +4,7 @@
 
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Game/WorldTemplateModule.h"
 
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -245,6 +246,8 @@ void addPlayerControlObjectTemplateCommands(io::ConsoleMethodList& list)
     t.field("noInitialCollisionWithLauncher", &PT::m_noInitialCollisionWithLauncher);
     t.field("boundingRadiusModifierWhenOccupied", &PT::m_boundingRadiusModifierWhenOccupied);
     t.field("lookAtClosestTitanOnEnter", &PT::m_lookAtClosestTitanOnEnter);
+    // The game object templates' commands join the same category.
+    addGameObjectTemplateCommands(list);
 
     b.object("ObjectTemplate", 2, kPcoCategoryHud);
     b.property("vehicleCategory", &pcoGetVehicleCategory, &pcoSetVehicleCategory).activeWhen(&pcoTemplateIsActive);

@@ -14,6 +14,7 @@
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/Ladder.h"
 #include "Game/Objects/Game/Obstacle.h"
+#include "Game/Objects/Game/ParachuteTemplate.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/RemoteControlledObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
@@ -73,6 +74,7 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<GenericFireArmTemplate>},
     {kClassIdPlayerControlObjectTemplate, "vosk.zum.world.ObjectTemplate.PlayerControlObject",
      &PlayerControlObjectTemplate::createInstance},
+    {kClassIdParachuteTemplate, "vosk.zum.world.ObjectTemplate.Parachute", &ParachuteTemplate::createInstance},
     {kClassIdKitPartTemplate, "vosk.zum.world.ObjectTemplate.KitPart", &core::createInstance<KitPartTemplate>},
     {kClassIdSupplyDepotTemplate, "vosk.zum.world.ObjectTemplate.SupplyDepot",
      &core::createInstance<SupplyDepotTemplate>},
@@ -195,7 +197,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {38050, "FlagBase"},
     {kClassIdObjectSpawnerTemplate, "ObjectSpawner"},
     {kClassIdPlayerControlObjectTemplate, "PlayerControlObject"},
-    {50600, "Parachute"},
+    {kClassIdParachuteTemplate, "Parachute"},
     {kClassIdKitPartTemplate, "KitPart"},
     {38052, "SupplyDepot"},
     {40007, "SupplyObject"},

@@ -42,6 +42,10 @@ void addGameTemplateCommands(io::ConsoleMethodList& list);
 // The area object template's triggerRadius and addLinePoint, the lines its
 // save writes.
 void addAreaObjectTemplateCommands(io::ConsoleMethodList& list);
+// The property commands of the ladder, parachute, target, remote-controlled,
+// ambient effect area, trigger and control point templates, in their
+// registration order (after the player-controlled object's own commands).
+void addGameObjectTemplateCommands(io::ConsoleMethodList& list);
 // The start-up registration of the module's commands; once per process.
 void runWorldTemplateRegistrations();
 

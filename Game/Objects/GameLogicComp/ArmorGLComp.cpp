@@ -1,5 +1,7 @@
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 
+#include "Game/Objects/GameLogicComp/ArmorTunables.h"
+
 #include "Core/DebugMessage.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Random.h"
@@ -229,7 +231,7 @@ float ArmorGLComp::getEmpDamageIgnoreRadiusModifier()
 void ArmorGLComp::attach(world::IObject* object)
 {
     m_object = object;
-    m_spawnProtectedUntil = core::getTick() + static_cast<unsigned>(kArmorTicksPerSecond * kSpawnProtection);
+    m_spawnProtectedUntil = core::getTick() + static_cast<unsigned>(kArmorTicksPerSecond * armorTunable(ArmorTunable::SpawnProtection));
 }
 
 bool ArmorGLComp::isSpawnProtected() const
@@ -541,7 +543,7 @@ void ArmorGLComp::runWaterTest()
     if (m_isWreck)
         m_waterLock = false;
     const float now = armorNow();
-    if (!m_waterLock && now < m_lastWaterCheck + kWaterTestInterval)
+    if (!m_waterLock && now < m_lastWaterCheck + armorTunable(ArmorTunable::WaterTestInterval))
         return;
     if (!m_waterLock) {
         // Objects of one template spread their tests over a few frames.
@@ -606,7 +608,7 @@ void ArmorGLComp::runWreckTimer()
     if (soldier) {
         world::IPlayerControlObject* control = armorControlOf(m_object);
         removable = removable && !(control && control->getOccupingPlayer());
-        removable = removable || now >= m_wreckTime + kSoldierWreckLifetime;
+        removable = removable || now >= m_wreckTime + armorTunable(ArmorTunable::SoldierWreckLifetime);
     } else {
         removable = removable || getDamageState() == 2;
     }

@@ -33,9 +33,8 @@ struct ArmorDamageEntry {
 class ArmorGLComp final : public world::IObjectExtension, public world::IArmorComponent {
 public:
     // Fixed values of the armor.
-    static constexpr float kSpawnProtection = 1.0f;
-    static constexpr float kSoldierWreckLifetime = 60.0f;
-    static constexpr float kWaterTestInterval = 2.5f;
+    // Spawn protection, soldier wreck lifetime and the water test interval
+    // are tunable (ArmorTunables.h).
     static constexpr float kAttackerMemoryOnWreck = 10.0f;
     static constexpr float kAttackerMemoryOnSet = 2.0f;
     static constexpr float kRepairHistoryLimit = 50.0f;

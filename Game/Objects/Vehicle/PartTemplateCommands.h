@@ -11,5 +11,9 @@ namespace game {
 
 void addPartTemplateCommands(io::ConsoleMethodList& list);
 void addPartTemplateReaders(io::ConsoleMethodList& list);
+// The mech legs and force object commands (after the wing's), and the
+// reader of the force object's isCounterForce line.
+void addForceAndLegsTemplateCommands(io::ConsoleMethodList& list);
+void addForceAndLegsTemplateReaders(io::ConsoleMethodList& list);
 
 } // namespace game

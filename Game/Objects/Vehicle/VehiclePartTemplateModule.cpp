@@ -1,11 +1,15 @@
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 
 #include "Core/ClassManager.h"
+#include "Core/Vars.h"
+#include "Game/Objects/GameLogicComp/ArmorTunables.h"
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Vehicle/EngineTemplate.h"
 #include "Game/Objects/Vehicle/EngineTypes.h"
 #include "Game/Objects/Vehicle/FloatingBundleTemplate.h"
+#include "Game/Objects/Vehicle/ForceObjectTemplate.h"
 #include "Game/Objects/Vehicle/LandingGearTemplate.h"
+#include "Game/Objects/Vehicle/MechLegsTemplate.h"
 #include "Game/Objects/Vehicle/PartTemplateCommands.h"
 #include "Game/Objects/Vehicle/RotorTemplate.h"
 #include "Game/Objects/Vehicle/SpringTemplate.h"
@@ -36,6 +40,9 @@ const VehiclePartKind kVehiclePartClasses[] = {
     {kClassIdLandingGearTemplate, "vosk.zum.world.ObjectTemplate.LandingGear",
      &core::createInstance<LandingGearTemplate>},
     {kClassIdRotorTemplate, "vosk.zum.world.ObjectTemplate.Rotor", &core::createInstance<RotorTemplate>},
+    {kClassIdForceObjectTemplate, "vosk.zum.world.ObjectTemplate.ForceObject",
+     &core::createInstance<ForceObjectTemplate>},
+    {kClassIdMechLegsTemplate, "vosk.zum.world.ObjectTemplate.MechLegs", &core::createInstance<MechLegsTemplate>},
 };
 
 // The type names, in registration order: Bundle first (the same mapping the
@@ -53,8 +60,8 @@ const struct {
     {kClassIdWingTemplate, "Wing"},
     {kClassIdLandingGearTemplate, "LandingGear"},
     {kClassIdRotorTemplate, "Rotor"},
-    {38025, "ForceObject"},
-    {38018, "MechLegs"},
+    {kClassIdForceObjectTemplate, "ForceObject"},
+    {kClassIdMechLegsTemplate, "MechLegs"},
 };
 
 } // namespace
@@ -74,11 +81,17 @@ void runVehiclePartTemplateRegistrations()
     io::ConsoleMethodList& list = vehiclePartCommandList();
     addEnginePartCommands(list);
     addPartTemplateCommands(list);
+    addForceAndLegsTemplateCommands(list);
     // The readers of saved lines no command above reads come after the
     // part commands.
     addEnginePartReaders(list);
     addPartTemplateReaders(list);
+    addForceAndLegsTemplateReaders(list);
+    // The vehicle tweak variables in their order: the parachute's first,
+    // then the engine's; then the start values of the armor's constants.
+    core::Vars::getInt(kVarParachuteDebug, 0);
     registerEngineTweakVariables();
+    setArmorTunableStartValues();
 }
 
 VehiclePartTemplateModule::VehiclePartTemplateModule() = default;

@@ -12,6 +12,9 @@ class ConsoleMethodList;
 
 namespace game {
 
+// The tweak variable that switches a parachute's landing off (1).
+constexpr const char* kVarParachuteDebug = "parachute-debug";
+
 // The console category of the part commands (Physics).
 constexpr int kVehiclePartCommandCategory = 1;
 

@@ -4,8 +4,7 @@
 // that do more than store a value, on stand-in templates of those kinds
 // and on the program's own kit template.
 
-#include "../Base/TemplateTestSupport.h"
-#include "GameTemplateWorld.h"
+#include "StandInKindsFixture.h"
 
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
@@ -78,24 +77,6 @@ public:
 
 #undef STANDIN_FIELD
 
-// Registers the stand-in template classes under the kinds' class ids.
-class StandInTemplatesModule final : public core::RefCounted<core::IModule> {
-public:
-    void* queryInterface(int id) override
-    {
-        return id == core::kIdRefCounted || id == core::kIdModule ? static_cast<core::IModule*>(this) : nullptr;
-    }
-    void registerClasses(std::vector<core::ClassInfo>& classes) override
-    {
-        classes.push_back({50396, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
-                           &core::createInstance<StandInBundle>});
-        classes.push_back({38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner", &core::createInstance<StandInSpawner>});
-    }
-    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
-    bool init() override { return true; }
-    bool deinit() override { return true; }
-};
-
 std::vector<std::string> g_gameTemplateCommandsLog;
 
 void gameTemplateCommandsCollectLog(int, const std::string&, const std::string&, int, const std::string& expression,
@@ -104,36 +85,26 @@ void gameTemplateCommandsCollectLog(int, const std::string&, const std::string&,
     g_gameTemplateCommandsLog.push_back(expression + "|" + text);
 }
 
-class GameTemplateCommandsTest : public templatetest::TemplateFixture {
+class GameTemplateCommandsTest : public gametemplatetest::StandInKindsFixture {
 protected:
+    GameTemplateCommandsTest()
+        : StandInKindsFixture({{50396, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
+                                &core::createInstance<StandInBundle>},
+                               {38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner",
+                                &core::createInstance<StandInSpawner>}})
+    {
+    }
     void SetUp() override
     {
-        gametemplatetest::GameTemplates::registerCommands();
-        TemplateFixture::SetUp();
-        gameTemplates.start(*this);
-        standIns = new StandInTemplatesModule();
-        classes->registerServer(standIns);
+        StandInKindsFixture::SetUp();
         g_gameTemplateCommandsLog.clear();
         core::setDebugCallback(core::DLLog, &gameTemplateCommandsCollectLog, nullptr);
     }
     void TearDown() override
     {
         core::setDebugCallback(core::DLLog, nullptr, nullptr);
-        gameTemplates.stop(*this);
-        classes->unregisterServer(standIns);
-        standIns->release();
-        TemplateFixture::TearDown();
+        StandInKindsFixture::TearDown();
     }
-    template <class T>
-    T* made(const std::string& type, const std::string& name)
-    {
-        run("ObjectTemplate.create " + type + " " + name);
-        world::IObjectTemplate* t = templates->findTemplate(name);
-        return t ? dynamic_cast<T*>(t) : nullptr;
-    }
-
-    gametemplatetest::GameTemplates gameTemplates;
-    StandInTemplatesModule* standIns = nullptr;
 };
 
 TEST_F(GameTemplateCommandsTest, CommandsFollowTheirTablesUnderObjectTemplate)

@@ -16,8 +16,6 @@
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 #include "Game/Objects/Game/Trigger.h"
-#include "IO/Console/ConsoleBinding.h"
-#include "IO/Console/ConsoleMethod.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -34,46 +32,6 @@ using game::AmbientEffectArea;
 using game::AmbientEffectAreaTemplate;
 using game::Trigger;
 using game::TriggerTemplate;
-
-// The template commands the content uses for these kinds come with the
-// vehicle command registration; here the same names reach the same faces.
-template <class Access, int ClassId, int AccessId>
-Access* triggerAreaActive()
-{
-    world::IObjectTemplate* t = world::getActiveTemplate(ClassId);
-    return t ? static_cast<Access*>(t->queryInterface(AccessId)) : nullptr;
-}
-
-io::ConsoleMethodList& triggerAreaCommands()
-{
-    static io::ConsoleMethodList list;
-    if (list.size() != 0)
-        return list;
-    io::ConsoleCommandBuilder b(list);
-    b.object("ObjectTemplate", 2, 0);
-    using A = game::IAmbientEffectAreaTemplateAccess;
-    auto area = b.on(&triggerAreaActive<A, game::kClassIdAmbientEffectAreaTemplate,
-                                        game::kIdAmbientEffectAreaTemplateAccess>);
-    area.property("radius", &A::getRadius, &A::setRadius);
-    area.property("triggerId", &A::getTriggerId, &A::setTriggerId);
-    area.property("playAtEventPosition", &A::getPlayAtEventPosition, &A::setPlayAtEventPosition);
-    area.property("projectOnHeightmap", &A::getProjectOnHeightmap, &A::setProjectOnHeightmap);
-    area.property("numNetworkedEffects", &A::getNumNetworkedEffects, &A::setNumNetworkedEffects);
-    area.property("linkedEffectContainer", &A::getLinkedEffectContainer, &A::setLinkedEffectContainer);
-    using T = game::ITriggerTemplateAccess;
-    auto trigger =
-        b.on(&triggerAreaActive<T, game::kClassIdTriggerTemplate, game::kIdTriggerTemplateAccess>);
-    trigger.property("radius", &T::getRadius, &T::setRadius);
-    trigger.property("triggerId", &T::getTriggerId, &T::setTriggerId);
-    trigger.property("events", &T::getEvents, &T::setEvents);
-    trigger.property("chance", &T::getChance, &T::setChance);
-    trigger.property("averageTimeBetweenTests", &T::getAverageTimeBetweenTests, &T::setAverageTimeBetweenTests);
-    trigger.property("minimumTimeBetweenTriggering", &T::getMinimumTimeBetweenTriggering,
-                     &T::setMinimumTimeBetweenTriggering);
-    trigger.property("triggerForEachActivatingPlayer", &T::getTriggerForEachActivatingPlayer,
-                     &T::setTriggerForEachActivatingPlayer);
-    return list;
-}
 
 // Keeps the effect events the area sends.
 class EffectRecordingServer final : public gametest::NeutralGameServer {
@@ -101,7 +59,6 @@ protected:
         gametemplatetest::GameTemplates::registerCommands();
         TemplateFixture::SetUp();
         gameTemplates.start(*this);
-        registry.registerMethods(triggerAreaCommands());
         objects->initGrid(math::Vec2(-500, -500), math::Vec2(500, 500), 0, math::Vec3());
         gamePointer = static_cast<core::IRefCounted*>(static_cast<game::IGameServer*>(&server));
         core::SingletonInfo info;
@@ -130,7 +87,6 @@ protected:
         part->release();
         classes->unregisterSingleton("Game");
         core::setTick(savedTick);
-        registry.unregisterMethods(triggerAreaCommands());
         gameTemplates.stop(*this);
         TemplateFixture::TearDown();
     }

@@ -6,6 +6,7 @@
 #include "VehiclePartTestSupport.h"
 #include "../Base/ViewTestSupport.h"
 
+#include "Core/Vars.h"
 #include "Game/Objects/Vehicle/EngineTemplate.h"
 #include "Game/Objects/Vehicle/NewEngine.h"
 #include "Game/Objects/Vehicle/OldEngine.h"
@@ -467,6 +468,23 @@ TEST_F(EngineOnNodeTest, ZeroSpeedScalesLeaveThePropellerWithoutItsFade)
         vehicle = nullptr;
         templates->deleteTemplates(false);
     }
+}
+
+TEST_F(EngineRuntimeTest, AnInertiaTweakSetThroughVarsChangesTheNextStep)
+{
+    game::EngineBase* engine = build("c_ETNewCar");
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    const auto decayed = [&](float throttle) {
+        engine->setRpm(0.5f);
+        step(engine, throttle);
+        return engine->getRpm();
+    };
+    const float before = decayed(0.0f);
+    core::Vars::set("engine-inertia3", "0.5");
+    const float after = decayed(0.0f);
+    core::Vars::set("engine-inertia3", "0.96");
+    EXPECT_FLOAT_EQ(after, before / 0.96f * 0.5f);
+
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "VehiclePartTestSupport.h"
 
+#include "Core/Vars.h"
+#include "Game/Objects/GameLogicComp/ArmorTunables.h"
 #include "Game/Objects/Vehicle/EngineTemplate.h"
 #include "Game/Objects/Vehicle/EngineTypes.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -293,6 +295,31 @@ TEST_F(EngineTemplateTest, EveryLineReadsBackToTheSameSave)
     EXPECT_TRUE(t->m_constantRpm);
     EXPECT_EQ(t->getHeatBarType(), 6);
     EXPECT_FLOAT_EQ(t->getGearRatio(4), 1.0f);
+}
+
+TEST_F(EngineTemplateTest, TheVehicleTweaksAndTheArmorConstantsHaveTheirStartValues)
+{
+    const struct {
+        const char* name;
+        float value;
+    } floats[] = {{"old-turn-mod", 1.5f},   {"old-turn-limit", 1.0f},   {"flying_height", 110.0f},
+                  {"engine-inertia", 0.05f}, {"engine-inertia3", 0.96f}, {"engine-inertia2", 0.99f}};
+    for (const auto& t : floats)
+        EXPECT_EQ(core::Vars::readFloat(t.name), t.value) << t.name;
+    for (const char* name : {"parachute-debug", "debug-engine"}) {
+        EXPECT_EQ(*core::Vars::getInt(name, 5), 0) << name;
+        EXPECT_EQ(core::Vars::getInt(name, 5), core::Vars::getInt(name, 0)) << "one cell";
+    }
+
+    const float start[] = {1.0f, 0.0f, 60.0f, 2.5f, 0.0f, -38.0f};
+    for (int i = 0; i < game::kArmorTunableCount; ++i)
+        EXPECT_EQ(game::armorTunable(static_cast<game::ArmorTunable>(i)), start[i]) << i;
+    // The armor reads through the cell: a changed or repointed cell counts.
+    float elsewhere = 7.0f;
+    game::armorTunableCell(game::ArmorTunable::WaterTestInterval) = &elsewhere;
+    EXPECT_EQ(game::armorTunable(game::ArmorTunable::WaterTestInterval), 7.0f);
+    game::setArmorTunableStartValues();
+    EXPECT_EQ(game::armorTunable(game::ArmorTunable::WaterTestInterval), 2.5f);
 }
 
 } // namespace
