@@ -1,6 +1,8 @@
 #include "Game/Objects/Weapons/TargetComponents.h"
 
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/TargetComponents/MultiFireArmTargetCompRuntime.h"
+#include "Game/Objects/Weapons/TargetComponents/SimpleTargetCompRuntime.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
 #include <algorithm>
@@ -44,6 +46,11 @@ void TargetComp::appendSaveLines(WeaponSaveText& text)
 }
 
 MultiFireArmTargetComp::MultiFireArmTargetComp() : TargetComp(kClassId) {}
+
+core::IRefCounted* MultiFireArmTargetComp::createRuntimeComponent()
+{
+    return MultiFireArmTargetCompRuntime::create(this);
+}
 
 void MultiFireArmTargetComp::setLockDelay(float seconds)
 {
@@ -125,6 +132,34 @@ SimpleTargetComp::SimpleTargetComp(int classId) : TargetComp(classId)
     answersClass(kClassIdSimpleTargetComp);
 }
 
+core::IRefCounted* SimpleTargetComp::createRuntimeComponent()
+{
+    return SimpleTargetCompRuntime::create(this);
+}
+
+void SimpleTargetComp::appendSaveLines(WeaponSaveText& text)
+{
+    TargetComp::appendSaveLines(text);
+    if (!m_useDynamicVelocity)
+        return;
+    text.flag("target.useDynamicVelocity");
+    text.value("target.minVelocity", m_minVelocity);
+    text.value("target.maxVelocity", m_maxVelocity);
+    text.value("target.velocityModifier", m_velocityModifier);
+}
+
 ParentTargetComp::ParentTargetComp() : SimpleTargetComp(kClassId) {}
+
+core::IRefCounted* ParentTargetComp::createRuntimeComponent()
+{
+    return ParentTargetCompRuntime::create(this);
+}
+
+void ParentTargetComp::appendSaveLines(WeaponSaveText& text)
+{
+    TargetComp::appendSaveLines(text);
+    if (!m_useParentTarget)
+        text.raw("target.useParentTarget", "0");
+}
 
 } // namespace game
