@@ -39,3 +39,25 @@ void GameLogicTargetingRules::sendLockWarning(world::IObject* object, const Lock
 }
 
 } // namespace game
+
+namespace game {
+
+world::IObject* GameLogicTargetingRules::createNetworkedObject(world::IObjectTemplate* objectTemplate)
+{
+    IGameServer* server = findGameServer();
+    if (!server)
+        return ITargetingRules::createNetworkedObject(objectTemplate);
+    ObjectCreationRecord record;
+    record.objectTemplate = objectTemplate;
+    return server->createObject(record);
+}
+
+void GameLogicTargetingRules::destroyObject(world::IObject* object)
+{
+    if (IGameServer* server = findGameServer())
+        server->destroyObject(object);
+    else
+        ITargetingRules::destroyObject(object);
+}
+
+} // namespace game

@@ -19,6 +19,9 @@ public:
     // the nearest target counting.
     world::IObject* findBestTarget(const TargetSearch& search) override;
     void sendLockWarning(world::IObject* object, const LockWarningRecord& record) override;
+    // Through the game server when one runs.
+    world::IObject* createNetworkedObject(world::IObjectTemplate* objectTemplate) override;
+    void destroyObject(world::IObject* object) override;
 
 private:
     GameLogic& m_logic;

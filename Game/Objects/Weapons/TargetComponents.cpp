@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/TargetComponents.h"
 
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/TargetComponents/LPTargetCompRuntime.h"
 #include "Game/Objects/Weapons/TargetComponents/MultiFireArmTargetCompRuntime.h"
 #include "Game/Objects/Weapons/TargetComponents/SimpleTargetCompRuntime.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -74,6 +75,11 @@ void MultiFireArmTargetComp::appendSaveLines(WeaponSaveText& text)
 }
 
 LPTargetComp::LPTargetComp() : TargetComp(kClassId) {}
+
+core::IRefCounted* LPTargetComp::createRuntimeComponent()
+{
+    return LPTargetCompRuntime::create(this);
+}
 
 void LPTargetComp::setTargetObjectTemplateName(const std::string& name)
 {

@@ -81,6 +81,7 @@ public:
     static constexpr int kClassId = kClassIdLPTargetComp;
 
     LPTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Setting the name drops the resolved template.
     void setTargetObjectTemplateName(const std::string& name);

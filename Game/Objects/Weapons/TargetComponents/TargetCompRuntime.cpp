@@ -77,6 +77,12 @@ long long TargetCompRuntime::now()
     return static_cast<long long>(core::getTick());
 }
 
+world::IPlayerControlObject* TargetCompRuntime::getPlayersVehicle() const
+{
+    GenericFireArm* fireArm = getFireArm();
+    return targetCompPlayersVehicle(fireArm ? fireArm->getOwner(false) : nullptr);
+}
+
 void TargetCompRuntime::replaceTarget(world::IObject* target)
 {
     m_target = world::ObjectHandlePtr(target ? target->getHandle() : nullptr);
@@ -236,8 +242,7 @@ bool TargetCompRuntime::onFireInput(bool, bool)
     GenericFireArm* linked = asGenericFireArm(m_lockChangeWeapon.get());
     if (!fireArm || !linked || now() == m_lastWeaponSwitchTick || m_locked != t->getOnLockChange())
         return true;
-    world::IPlayer* player = fireArm->getOwner(false);
-    world::IPlayerControlObject* vehicle = targetCompPlayersVehicle(player);
+    world::IPlayerControlObject* vehicle = getPlayersVehicle();
     if (!vehicle)
         return true;
     // Readied once so its busy state is current.

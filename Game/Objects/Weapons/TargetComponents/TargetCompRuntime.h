@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace world {
+class IPlayerControlObject;
+}
+
 namespace game {
 
 class GenericFireArm;
@@ -82,6 +86,11 @@ protected:
     static long long now();
     // Replaces the target with no other effect.
     void replaceTarget(world::IObject* target);
+    // The vehicle the firearm's player sits in when its template is a
+    // player-controlled object template, else null.
+    world::IPlayerControlObject* getPlayersVehicle() const;
+    // Drops the lock, keeping the target.
+    void unlock() { setTarget(getTarget(), false, nullptr); }
     void markTargetChanged() { m_targetChanged = true; }
 
 private:

@@ -1,5 +1,10 @@
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 
+#include "Physics/IHeightmapCluster.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+
 namespace game {
 
 namespace {
@@ -17,6 +22,46 @@ void targetingRulesPutWord(LockWarningRecord& record, int word, std::uint32_t va
 }
 
 } // namespace
+
+world::IObject* ITargetingRules::createNetworkedObject(world::IObjectTemplate* objectTemplate)
+{
+    world::IObject* object = objectTemplate ? objectTemplate->createObject() : nullptr;
+    if (object)
+        object->initialize();
+    return object;
+}
+
+void ITargetingRules::destroyObject(world::IObject* object)
+{
+    if (!object)
+        return;
+    if (world::g_objectManager)
+        world::g_objectManager->deleteObject(object);
+    else
+        object->destroy(true);
+}
+
+bool ITargetingRules::castTerrainRay(const math::Vec3& from, const math::Vec3& to, math::Vec3& hit)
+{
+    if (!physics::g_heightmapCluster)
+        return false;
+    float end = 0.0f;
+    math::Vec3 normal;
+    std::uint8_t material = 0;
+    return physics::g_heightmapCluster->rayTest(from, to, hit, end, normal, material, false);
+}
+
+bool ITargetingRules::castObjectRay(const math::Vec3& from, const math::Vec3& to, world::ObjectFilter& filter,
+                                    world::IObject*& object, math::Vec3& hit)
+{
+    object = nullptr;
+    if (!world::g_objectManager)
+        return false;
+    math::Vec3 normal;
+    return world::g_objectManager->rayCast(&object, &hit, &normal, nullptr, from, to - from, &filter, true, 0, false,
+                                           0, false) &&
+           object;
+}
 
 void setTargetingRules(ITargetingRules* rules)
 {

@@ -1,7 +1,9 @@
 #pragma once
 // What the target components ask of the game rules and the game server:
-// whether this is the server, the best lock-on candidate along an aim, and
-// the delivery of a lock warning to the occupants of a vehicle. The server's
+// whether this is the server, the best lock-on candidate along an aim, the
+// delivery of a lock warning to the occupants of a vehicle, making and
+// removing the painted target objects the clients see, and the terrain and
+// object rays of the guidance. The server's
 // game logic registers one; while none is registered a target component acts
 // as on a server with no targets and no one to warn.
 
@@ -12,7 +14,9 @@
 
 namespace world {
 class IObject;
-}
+class IObjectTemplate;
+class ObjectFilter;
+} // namespace world
 
 namespace game {
 
@@ -41,6 +45,17 @@ public:
     virtual world::IObject* findBestTarget(const TargetSearch& /*search*/) { return nullptr; }
     // Warns the occupants of the vehicle the object belongs to.
     virtual void sendLockWarning(world::IObject* /*object*/, const LockWarningRecord& /*record*/) {}
+    // An object of the template that the clients are told of (here: a
+    // plain, initialised object); null when none could be made.
+    virtual world::IObject* createNetworkedObject(world::IObjectTemplate* objectTemplate);
+    // Removes an object made so (here: through the object manager).
+    virtual void destroyObject(world::IObject* object);
+    // The aim and sight rays of guided weapons: the first terrain hit on the
+    // segment, and the first object the filter passes with its hit point
+    // (here: the heightmap and the object manager).
+    virtual bool castTerrainRay(const math::Vec3& from, const math::Vec3& to, math::Vec3& hit);
+    virtual bool castObjectRay(const math::Vec3& from, const math::Vec3& to, world::ObjectFilter& filter,
+                               world::IObject*& object, math::Vec3& hit);
 
 protected:
     ~ITargetingRules() = default;

@@ -10,11 +10,14 @@
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Weapons/TargetComponents.h"
+#include "Game/Objects/Weapons/TargetComponents/LPTargetCompRuntime.h"
 #include "Game/Objects/Weapons/TargetComponents/MultiFireArmTargetCompRuntime.h"
 #include "Game/Objects/Weapons/TargetComponents/SimpleTargetCompRuntime.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/NeutralControlObject.h"
+#include "Scene/Object/ObjectFilters.h"
+#include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,31 @@ public:
     {
         warnings.push_back({object, record});
     }
+    // The terrain blocks rays that end at one of the points; the aim ray
+    // meets the terrain at terrainPoint when terrainAhead is set.
+    bool castTerrainRay(const math::Vec3& from, const math::Vec3& to, math::Vec3& hit) override
+    {
+        for (const math::Vec3& p : blockedPoints)
+            if ((p - to).length() < 1e-3f) {
+                hit = p;
+                return true;
+            }
+        (void)from;
+        if (terrainAhead)
+            hit = terrainPoint;
+        return terrainAhead;
+    }
+    // The aim ray meets the object in the way when the filter passes it.
+    bool castObjectRay(const math::Vec3&, const math::Vec3&, world::ObjectFilter& filter, world::IObject*& object,
+                       math::Vec3& hit) override
+    {
+        object = nullptr;
+        if (!inTheWay || !filter.test(inTheWay))
+            return false;
+        object = inTheWay;
+        hit = inTheWayPoint;
+        return true;
+    }
 
     struct Warning {
         world::IObject* object;
@@ -45,6 +73,11 @@ public:
     };
     bool server = true;
     world::IObject* candidate = nullptr;
+    std::vector<math::Vec3> blockedPoints;
+    bool terrainAhead = false;
+    math::Vec3 terrainPoint;
+    world::IObject* inTheWay = nullptr;
+    math::Vec3 inTheWayPoint;
     game::TargetSearch lastSearch;
     int searches = 0;
     std::vector<Warning> warnings;
@@ -515,6 +548,211 @@ TEST_F(TargetComponentsRuntimeTest, LockChangeSwitchesTheVehicleToTheLinkedWeapo
     objects->deleteObject(linkedObject);
     jeep->release();
     jeepTemplate->release();
+}
+
+// The laser painter: a weapon of the rifle template with a painting target
+// whose target object template is "spot".
+class LaserPaintTest : public TargetComponentsRuntimeTest {
+protected:
+    void SetUp() override
+    {
+        TargetComponentsRuntimeTest::SetUp();
+        run("ObjectTemplate.create TargetObject spot\n");
+        component = useTarget<game::LPTargetComp>();
+        component->setTargetObjectTemplateName("spot");
+    }
+
+    game::LPTargetCompRuntime* painter(int system)
+    {
+        component->setTargetSystem(system);
+        weapon = carriedWeapon();
+        auto* target = runtimeOf<game::LPTargetCompRuntime>(weapon);
+        target->activate();
+        return target;
+    }
+
+    game::ITargetObject* spotOf(game::LPTargetCompRuntime* target)
+    {
+        world::IObject* object = target->getTargetObject();
+        return object ? static_cast<game::ITargetObject*>(object->queryInterface(game::kIdTargetObject)) : nullptr;
+    }
+
+    StandInProjectile* launch(game::LPTargetCompRuntime* target, const math::Vec3& at)
+    {
+        auto* missile = new StandInProjectile;
+        missile->setAbsolutePosition(at);
+        missiles.push_back(missile);
+        game::ShotRecord shot;
+        shot.launchedObject = missile;
+        target->onProjectileLaunched(shot);
+        return missile;
+    }
+
+    void TearDown() override
+    {
+        for (StandInProjectile* missile : missiles)
+            missile->release();
+        TargetComponentsRuntimeTest::TearDown();
+    }
+
+    game::LPTargetComp* component = nullptr;
+    game::GenericFireArm* weapon = nullptr;
+    std::vector<StandInProjectile*> missiles;
+};
+
+TEST_F(LaserPaintTest, TheSpotGoesWhereTheAimMeetsTerrainOrAHostileVehicle)
+{
+    game::LPTargetCompRuntime* target = painter(game::TSLaserGuided);
+    ASSERT_NE(spotOf(target), nullptr);
+    EXPECT_FALSE(spotOf(target)->isTargetActive()) << "a laser spot starts switched off";
+    EXPECT_EQ(target->getTarget(), target->getTargetObject());
+    carrier->team = 1;
+    carrier->updateFlags(world::OFHasCollision, 0);
+    auto* friendly = new StandInVehicle;
+    friendly->team = 1;
+    friendly->updateFlags(world::OFHasCollision, 0);
+    enemy->team = 2;
+    enemy->updateFlags(world::OFHasCollision, 0);
+    rules.terrainAhead = true;
+    rules.terrainPoint = {0.0f, 0.0f, 80.0f};
+
+    // A friendly vehicle in the way: the spot sits on the terrain behind
+    // it, and no warning names the friend.
+    rules.inTheWay = friendly;
+    rules.inTheWayPoint = {0.0f, 0.0f, 30.0f};
+    target->aimGuidance({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f});
+    EXPECT_FLOAT_EQ(target->getTargetObject()->getAbsolutePosition().z, 80.0f);
+    EXPECT_TRUE(target->hasLock());
+    EXPECT_TRUE(spotOf(target)->isTargetActive());
+    EXPECT_EQ(target->getLockObject(), nullptr);
+    for (const auto& w : rules.warnings)
+        EXPECT_NE(w.object, friendly);
+
+    // A hostile one: the spot on it, its occupants warned.
+    rules.inTheWay = enemy;
+    rules.inTheWayPoint = {0.0f, 0.0f, 50.0f};
+    target->aimGuidance({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f});
+    EXPECT_FLOAT_EQ(target->getTargetObject()->getAbsolutePosition().z, 50.0f);
+    EXPECT_EQ(target->getLockObject(), enemy);
+    ASSERT_FALSE(rules.warnings.empty());
+    EXPECT_EQ(rules.warnings.back().object, enemy);
+    EXPECT_EQ(rules.warnings.back().record[2], 1);
+
+    // Nothing hit at all: the spot stays at the aim point.
+    rules.inTheWay = nullptr;
+    rules.terrainAhead = false;
+    target->aimGuidance({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f});
+    EXPECT_FLOAT_EQ(target->getTargetObject()->getAbsolutePosition().z, 10.0f);
+    friendly->release();
+}
+
+TEST_F(LaserPaintTest, WireGuidanceFollowsTheSightAheadOfTheMissile)
+{
+    game::LPTargetCompRuntime* target = painter(game::TSWireGuided);
+    // Without a missile the sight line gives the look-ahead point and no lock.
+    stepTarget(target);
+    EXPECT_FLOAT_EQ(target->getTargetObject()->getAbsolutePosition().z, 20.0f);
+    EXPECT_FALSE(target->hasLock());
+    // A missile 2 m behind the sight origin: t = 0, the point 20 m ahead.
+    launch(target, {0.0f, 0.0f, -2.0f});
+    stepTarget(target);
+    EXPECT_FLOAT_EQ(target->getTargetObject()->getAbsolutePosition().z, 20.0f);
+    EXPECT_TRUE(target->hasLock());
+    // Ahead of the origin: the point moves with it.
+    missiles.back()->setAbsolutePosition({0.0f, 0.0f, 60.0f});
+    stepTarget(target);
+    EXPECT_FLOAT_EQ(target->getTargetObject()->getAbsolutePosition().z, 80.0f);
+    // One guidance step a tick: the update right after a step does nothing.
+    const long long stamped = target->getLastGuidanceTick();
+    target->update(1.0f / 30.0f, 0);
+    EXPECT_EQ(target->getLastGuidanceTick(), stamped);
+    // Beyond the range (100 m): unlocked at the next step.
+    missiles.back()->setAbsolutePosition({0.0f, 0.0f, 100.5f});
+    stepTarget(target);
+    EXPECT_FALSE(target->hasLock());
+}
+
+TEST_F(LaserPaintTest, BlockedSightPassesGuidanceToTheNewerMissile)
+{
+    game::LPTargetCompRuntime* target = painter(game::TSWireGuided);
+    StandInProjectile* older = launch(target, {0.0f, 0.0f, 30.0f});
+    StandInProjectile* newer = launch(target, {0.0f, 0.0f, 10.0f});
+    EXPECT_EQ(target->getActiveMissile(), older);
+    EXPECT_EQ(older->target, target->getTargetObject()) << "missiles steer for the painted object";
+    EXPECT_EQ(target->getGuidedMissiles(), (std::vector<world::IObject*>{older, newer}));
+    rules.blockedPoints = {older->getAbsolutePosition()};
+    stepTarget(target);
+    EXPECT_EQ(target->getActiveMissile(), newer);
+    EXPECT_TRUE(target->hasLock());
+    rules.blockedPoints = {newer->getAbsolutePosition()};
+    stepTarget(target);
+    EXPECT_FALSE(target->hasLock());
+    EXPECT_EQ(target->getActiveMissile(), newer);
+    // Not lost while the template keeps guidance through obstruction.
+    component->m_dontLooseGuidanceOnObstruction = true;
+    stepTarget(target);
+    EXPECT_TRUE(target->hasLock());
+}
+
+TEST_F(LaserPaintTest, MissileListAndFireRefusal)
+{
+    component->m_disableFireWhenActiveMissile = true;
+    component->setOnLockChangeToWeapon(false, "rifle");
+    game::LPTargetCompRuntime* target = painter(game::TSLaserGuided);
+    EXPECT_TRUE(target->onFireInput(false, false));
+    StandInProjectile* first = launch(target, {0.0f, 0.0f, 5.0f});
+    StandInProjectile* second = launch(target, {0.0f, 0.0f, 6.0f});
+    EXPECT_TRUE(target->hasActiveMissile());
+    EXPECT_FALSE(target->onFireInput(false, false)) << "refused while the active missile flies";
+    // The alternate input unlocks on the server and always passes.
+    target->setTarget(target->getTarget(), true, nullptr);
+    EXPECT_TRUE(target->onFireInput(false, true));
+    EXPECT_FALSE(target->hasLock());
+
+    target->releaseLaunchedObject(first);
+    EXPECT_EQ(target->getActiveMissile(), second);
+    target->releaseLaunchedObject(second);
+    EXPECT_EQ(target->getActiveMissile(), nullptr);
+    EXPECT_TRUE(target->getGuidedMissiles().empty());
+    EXPECT_TRUE(target->onFireInput(false, false));
+}
+
+TEST_F(LaserPaintTest, ReloadAndTheEndOfTheWeapon)
+{
+    component->m_disableGuidanceOnReload = true;
+    game::LPTargetCompRuntime* target = painter(game::TSLaserGuided);
+    launch(target, {0.0f, 0.0f, 5.0f});
+    // A launched object that is no projectile is reported and still listed.
+    auto* crate = new worldtest::CountingObject(nullptr);
+    game::ShotRecord shot;
+    shot.launchedObject = crate;
+    target->onProjectileLaunched(shot);
+    EXPECT_EQ(target->getGuidedMissiles().size(), 2u);
+    target->setTarget(target->getTarget(), true, nullptr);
+    target->onAmmoStateChanged(2);
+    EXPECT_FALSE(target->hasLock());
+    EXPECT_EQ(target->getActiveMissile(), nullptr);
+    EXPECT_EQ(target->getGuidedMissiles().size(), 2u) << "the list is kept";
+    // The painted object goes with the weapon's launched objects.
+    ASSERT_NE(target->getTargetObject(), nullptr);
+    target->notifyLaunchedObjects();
+    EXPECT_EQ(target->getTargetObject(), nullptr);
+    EXPECT_EQ(target->getTarget(), nullptr);
+    target->releaseLaunchedObject(crate);
+    crate->release();
+}
+
+TEST_F(LaserPaintTest, NoTargetObjectWithoutItsTemplateOrAwayFromTheServer)
+{
+    component->setTargetObjectTemplateName("noSuchTemplate");
+    game::LPTargetCompRuntime* target = painter(game::TSLaserGuided);
+    EXPECT_EQ(target->getTargetObject(), nullptr);
+    target->aimGuidance({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f});
+    EXPECT_EQ(target->getTarget(), nullptr);
+    EXPECT_FALSE(target->hasLock());
+    component->setTargetObjectTemplateName("spot");
+    rules.server = false;
+    EXPECT_EQ(painter(game::TSLaserGuided)->getTargetObject(), nullptr);
 }
 
 } // namespace
