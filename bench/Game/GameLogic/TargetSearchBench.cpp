@@ -9,8 +9,8 @@
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
-#include "Scene/Object/IPlayerControlObject.h"
-#include "Scene/Object/Object.h"
+
+#include "../../../tests/Scene/Object/NeutralControlObject.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,42 +20,22 @@
 
 namespace {
 
-constexpr int kBenchLaunchers = 10;
-constexpr double kBenchStepSeconds = 1.0 / 30.0;
+constexpr int kTargetSearchBenchLaunchers = 10;
+constexpr double kTargetSearchBenchStepSeconds = 1.0 / 30.0;
 
 // A target on a vehicle of a team.
-class BenchTargetVehicle final : public world::Object, public world::IPlayerControlObject {
-public:
-    explicit BenchTargetVehicle(int team) : world::Object(nullptr), m_team(team) {}
-    int addRef() override { return world::Object::addRef(); }
-    int getRefCount() override { return world::Object::getRefCount(); }
-    int release() override { return world::Object::release(); }
-    void* queryInterface(int id) override
-    {
-        if (id == world::kIdPlayerControlObject)
-            return static_cast<world::IPlayerControlObject*>(this);
-        return world::Object::queryInterface(id);
-    }
-    world::IPlayer* getOccupingPlayer() override { return nullptr; }
-    bool isOccupied(bool) override { return false; }
-    int getTeam() override { return m_team; }
-    world::IObject* getWeapon(int) override { return nullptr; }
-    int getIdNumber() override { return 0; }
-    math::Vec3 getFollowViewOffset() override { return {}; }
-    float getFollowViewScale() override { return 1.0f; }
-    int getInsideViewLod() override { return -1; }
-    int getInsideViewSubGeometry() override { return -1; }
-    const std::vector<world::IObject*>& getPositionObjects() override { return m_positions; }
-    int getOwnerId() override { return -1; }
+using BenchTargetVehicle = worldtest::NeutralControlObject;
 
-private:
-    int m_team;
-    std::vector<world::IObject*> m_positions;
-};
+BenchTargetVehicle* targetSearchBenchVehicle(int team)
+{
+    auto* vehicle = new BenchTargetVehicle(nullptr);
+    vehicle->team = team;
+    return vehicle;
+}
 
 class BenchTarget final : public game::ITargetObject {
 public:
-    BenchTarget(int id, int team, const math::Vec3& position) : m_id(id), m_vehicle(new BenchTargetVehicle(team))
+    BenchTarget(int id, int team, const math::Vec3& position) : m_id(id), m_vehicle(targetSearchBenchVehicle(team))
     {
         m_vehicle->setAbsolutePosition(position);
     }
@@ -89,8 +69,8 @@ void BM_LockOnSearchesPerStep(benchmark::State& state)
     }
     std::vector<BenchTargetVehicle*> launchers;
     std::vector<game::TargetSearch> searches;
-    for (int l = 0; l < kBenchLaunchers; ++l) {
-        launchers.push_back(new BenchTargetVehicle(1));
+    for (int l = 0; l < kTargetSearchBenchLaunchers; ++l) {
+        launchers.push_back(targetSearchBenchVehicle(1));
         const float angle = static_cast<float>(l) * 0.6283f;
         game::TargetSearch search;
         search.origin = {static_cast<float>(l) * 20.0f - 100.0f, 10.0f, 0.0f};
@@ -111,7 +91,7 @@ void BM_LockOnSearchesPerStep(benchmark::State& state)
     benchmark::DoNotOptimize(found);
     // Time per step over the step's length, in percent.
     state.counters["percent_of_step"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBenchStepSeconds / 100.0,
+        static_cast<double>(state.iterations()) * kTargetSearchBenchStepSeconds / 100.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     for (const auto& target : list)
         logic.removeTargetObject(target.get());
