@@ -91,6 +91,7 @@ ServerGameLogic::ServerGameLogic()
     setSoldierRules(&m_soldierRules);
     setGameLogicComponentRules(&m_componentRules);
     setProjectileRules(&m_projectileRules);
+    setTargetingRules(&m_targetingRules);
     setArmorRules(&m_armorRules);
     m_damageRules = std::make_unique<DamageRules>(*this);
     setSupplyRules(&m_supplyRules);
@@ -107,6 +108,8 @@ ServerGameLogic::~ServerGameLogic()
         setGameLogicComponentRules(nullptr);
     if (getProjectileRules() == &m_projectileRules)
         setProjectileRules(nullptr);
+    if (getTargetingRules() == &m_targetingRules)
+        setTargetingRules(nullptr);
     if (getArmorRules() == &m_armorRules)
         setArmorRules(nullptr);
     m_damageRules.reset();

@@ -10,6 +10,7 @@
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogicArmorRules.h"
 #include "Game/GameLogic/GameLogicProjectileRules.h"
+#include "Game/GameLogic/GameLogicTargetingRules.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
 #include "Game/GameLogic/GameLogicSupplyRules.h"
 #include "Game/GameLogic/GameLogicTemplateComponentRules.h"
@@ -187,6 +188,7 @@ private:
     GameLogicSoldierRules m_soldierRules{*this};
     GameLogicTemplateComponentRules m_componentRules{*this};
     GameLogicProjectileRules m_projectileRules{*this};
+    GameLogicTargetingRules m_targetingRules{*this};
     // The damage model while this logic exists.
     std::unique_ptr<DamageRules> m_damageRules;
     // What supply depots and supply objects ask of the rules, likewise.

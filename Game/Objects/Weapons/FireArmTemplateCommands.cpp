@@ -1,6 +1,6 @@
 // The property commands of the firearm template (active while the active
 // template is a firearm template), the weapon command list in its
-// registration order, and the firearm's tweak variables.
+// registration order, and the weapon tweak variables.
 
 #include "Game/Objects/Weapons/WeaponCommands.h"
 
@@ -88,6 +88,7 @@ void addWeaponTemplateCommands(io::ConsoleMethodList& list)
     addProjectileTemplateCommands(list);
     addProjectileComponentCommands(list);
     addProjectileComponentReaders(list);
+    addFireArmComponentReaders(list);
 }
 
 void registerWeaponTweakVariables()
@@ -95,6 +96,17 @@ void registerWeaponTweakVariables()
     core::Vars::getInt("wp-delay-ticks", 15);
     core::Vars::getInt("wp-delay-reloadfactor", 1);
     core::Vars::getInt("wp-delay-pingfactor", 2);
+    core::Vars::getInt("replenish-ignoreteam", 0);
+    core::Vars::getFloat("pulse-meter-scan-step", 1.0f);
+    core::Vars::getInt("stabilizer-debug", 0);
+    core::Vars::getFloat("stick-default-distance", 0.05f);
+    core::Vars::getFloat("weapon-detonationTriggerFreq", 0.25f);
+    core::Vars::getFloat("detonation-collface-offset", 0.07f);
+    core::Vars::getFloat("detonation-collface-offset-speedmod", 0.05f);
+    core::Vars::getFloat("detonation-collface-offset-speedmod-max", 500.0f);
+    core::Vars::getInt("weapon-detonationDebug", 0);
+    core::Vars::getInt("local-prediction", 0);
+    core::Vars::getInt("local-prediction-confirmtime", 30);
 }
 
 } // namespace game

@@ -508,7 +508,8 @@ bool GenericFireArm::getPickupEnabled()
 
 float GenericFireArm::getVelocity()
 {
-    return m_template->getVelocity();
+    const float launch = m_target ? m_target->getLaunchVelocity() : -1.0f;
+    return launch == -1.0f ? m_template->getVelocity() : launch;
 }
 
 world::IObjectTemplate* GenericFireArm::getProjectileTemplate()
@@ -737,8 +738,10 @@ void GenericFireArm::update(float dt, int flags)
         m_recoil->update(dt, flags);
     if (m_ammo)
         m_ammo->update(dt, flags);
-    if (m_target)
+    if (m_target) {
+        m_target->setZoomLevel(m_zoom ? m_zoom->getZoomLevel() : 0);
         m_target->update(dt, flags);
+    }
     if (m_animation)
         m_animation->update(dt, flags);
     if (m_sway)

@@ -201,7 +201,12 @@ public:
     int getTargetValue81() override { return 0; }
     bool getTargetFlag82() override { return false; }
     int getFireValue83() override { return -1; }
-    void onTargetInput(float, float, float, float, float, float) override {}
+    // The aim start and aim point to the target component's guidance.
+    void onTargetInput(float a, float b, float c, float d, float e, float f) override
+    {
+        if (m_target)
+            m_target->aimGuidance(math::Vec3(a, b, c), math::Vec3(d, e, f));
+    }
     int getTargetValue85() override { return 0; }
     float getTargetFloat86() override { return 0.0f; }
     float getProjectileSeekValue() override { return 0.0f; }

@@ -1,6 +1,9 @@
 #include "Game/Objects/Weapons/TargetComponents.h"
 
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/TargetComponents/LPTargetCompRuntime.h"
+#include "Game/Objects/Weapons/TargetComponents/MultiFireArmTargetCompRuntime.h"
+#include "Game/Objects/Weapons/TargetComponents/SimpleTargetCompRuntime.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
 #include <algorithm>
@@ -45,6 +48,11 @@ void TargetComp::appendSaveLines(WeaponSaveText& text)
 
 MultiFireArmTargetComp::MultiFireArmTargetComp() : TargetComp(kClassId) {}
 
+core::IRefCounted* MultiFireArmTargetComp::createRuntimeComponent()
+{
+    return MultiFireArmTargetCompRuntime::create(this);
+}
+
 void MultiFireArmTargetComp::setLockDelay(float seconds)
 {
     m_lockDelay = seconds;
@@ -67,6 +75,11 @@ void MultiFireArmTargetComp::appendSaveLines(WeaponSaveText& text)
 }
 
 LPTargetComp::LPTargetComp() : TargetComp(kClassId) {}
+
+core::IRefCounted* LPTargetComp::createRuntimeComponent()
+{
+    return LPTargetCompRuntime::create(this);
+}
 
 void LPTargetComp::setTargetObjectTemplateName(const std::string& name)
 {
@@ -125,6 +138,34 @@ SimpleTargetComp::SimpleTargetComp(int classId) : TargetComp(classId)
     answersClass(kClassIdSimpleTargetComp);
 }
 
+core::IRefCounted* SimpleTargetComp::createRuntimeComponent()
+{
+    return SimpleTargetCompRuntime::create(this);
+}
+
+void SimpleTargetComp::appendSaveLines(WeaponSaveText& text)
+{
+    TargetComp::appendSaveLines(text);
+    if (!m_useDynamicVelocity)
+        return;
+    text.flag("target.useDynamicVelocity");
+    text.value("target.minVelocity", m_minVelocity);
+    text.value("target.maxVelocity", m_maxVelocity);
+    text.value("target.velocityModifier", m_velocityModifier);
+}
+
 ParentTargetComp::ParentTargetComp() : SimpleTargetComp(kClassId) {}
+
+core::IRefCounted* ParentTargetComp::createRuntimeComponent()
+{
+    return ParentTargetCompRuntime::create(this);
+}
+
+void ParentTargetComp::appendSaveLines(WeaponSaveText& text)
+{
+    TargetComp::appendSaveLines(text);
+    if (!m_useParentTarget)
+        text.raw("target.useParentTarget", "0");
+}
 
 } // namespace game

@@ -5,8 +5,8 @@
 // lock warning; the multi-firearm target adds the lock cone and the lock
 // and lose-lock delays; the laser-painting target adds the template of the
 // painted target object and the guidance settings; the simple and parent
-// targets add nothing here. Pure data for now: locking and guidance are the
-// runtime halves'.
+// targets add the dynamic launch speed. Each class makes its runtime half
+// (TargetComponents/), which locks and guides.
 
 #include "Game/Objects/Weapons/WeaponTemplateComponent.h"
 
@@ -53,6 +53,7 @@ public:
     static constexpr int kClassId = kClassIdMultiFireArmTargetComp;
 
     MultiFireArmTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Seconds, also kept in steps.
     void setLockDelay(float seconds);
@@ -80,6 +81,7 @@ public:
     static constexpr int kClassId = kClassIdLPTargetComp;
 
     LPTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Setting the name drops the resolved template.
     void setTargetObjectTemplateName(const std::string& name);
@@ -111,9 +113,18 @@ public:
     static constexpr int kClassId = kClassIdSimpleTargetComp;
 
     SimpleTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
+
+    // A launch speed that grows with the square root of the distance to the
+    // target, within the bounds. No command sets these; they are saved.
+    bool m_useDynamicVelocity = false;
+    float m_minVelocity = 0.0f;
+    float m_maxVelocity = 1000.0f;
+    float m_velocityModifier = 1.0f;
 
 protected:
     explicit SimpleTargetComp(int classId);
+    void appendSaveLines(WeaponSaveText& text) override;
 };
 
 // Takes its target from its carrier; a simple target otherwise.
@@ -122,6 +133,13 @@ public:
     static constexpr int kClassId = kClassIdParentTargetComp;
 
     ParentTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
+
+    // Saved; not used while the game runs.
+    bool m_useParentTarget = true;
+
+protected:
+    void appendSaveLines(WeaponSaveText& text) override;
 };
 
 } // namespace game

@@ -26,8 +26,10 @@ void addProjectileComponentCommands(io::ConsoleMethodList& list);
 // Readers of the projectile components' save lines that no property command
 // reads, registered after the whole property list.
 void addProjectileComponentReaders(io::ConsoleMethodList& list);
+// The same for the firearm components, registered after those.
+void addFireArmComponentReaders(io::ConsoleMethodList& list);
 
-// The firearm's tweak variables ("wp-delay-*").
+// The tweak variables the weapon code reads, in their creation order.
 void registerWeaponTweakVariables();
 
 } // namespace game

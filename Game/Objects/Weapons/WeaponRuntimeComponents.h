@@ -229,8 +229,31 @@ protected:
 
 class ITargetComp : public IWeaponComponent {
 public:
+    // Bit 1 of the firearm's network state: the remote lock of a
+    // wire-guided weapon.
     virtual void setModeBit(bool) {}
     virtual void releaseEffects() {}
+    virtual bool getRemoteLock() { return false; }
+    // The zoom component's level and aim readiness after its update.
+    virtual void setZoomLevel(int) {}
+    virtual void setAimReady(bool) {}
+    virtual world::IObject* getTarget() { return nullptr; }
+    virtual bool hasLock() { return false; }
+    // Takes a target (null: none), its lock and the object whose occupants
+    // are warned of it (null: none).
+    virtual void setTarget(world::IObject* /*target*/, bool /*locked*/, world::IObject* /*lockObject*/) {}
+    // The aim start and aim point of a guided weapon.
+    virtual void aimGuidance(const math::Vec3& /*from*/, const math::Vec3& /*to*/) {}
+    // Read and cleared: a different target object was taken.
+    virtual bool takeTargetChanged() { return false; }
+    virtual void onRemoteProjectile(world::IObject*) {}
+    virtual int getTargetSystem() { return 0; }
+    virtual float getMaxLockDistance() { return 0.0f; }
+    virtual world::IObject* getActiveMissile() { return nullptr; }
+    // -1: none (the firearm's own velocity holds).
+    virtual float getLaunchVelocity() { return -1.0f; }
+    virtual bool isConnectionEffectShown() { return false; }
+    virtual int getTargetInput() { return 64; }
 
 protected:
     ~ITargetComp() override = default;

@@ -6,6 +6,7 @@
 
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/Object.h"
 
@@ -160,6 +161,43 @@ TEST_F(TargetSearchTest, OnlyTheRegisteredObjectLeavesAndTheUnloadForgetsAll)
     ASSERT_TRUE(logic.loadLevel("Levels/t/"));
     logic.unloadLevel();
     EXPECT_TRUE(logic.getTargetObjects().empty());
+}
+
+// Weapons reach the search through the rules the server game logic
+// registers: the target's world object, the weapon's own vehicle spared, the
+// team rule and the line tests on.
+TEST_F(TargetSearchTest, WeaponsSearchThroughTheRegisteredRules)
+{
+    ASSERT_NE(getTargetingRules(), nullptr);
+    EXPECT_TRUE(targetingRules().isServer());
+    StandInTarget own(1, 1, {0.0f, 0.0f, 5.0f}, 1);
+    StandInTarget red(2, 1, {0.0f, 0.0f, 10.0f}, 1);
+    StandInTarget blue(3, 1, {0.0f, 0.0f, 20.0f}, 2);
+    for (StandInTarget* t : {&own, &red, &blue})
+        logic.addTargetObject(t);
+    TargetSearch search;
+    search.direction = {0.0f, 0.0f, 1.0f};
+    search.targetType = 1;
+    search.maxDistance = 100.0f;
+    search.maxAngle = 0.785f;
+    search.weaponRoot = own.getTargetWorldObject();
+    EXPECT_EQ(targetingRules().findBestTarget(search), blue.getTargetWorldObject());
+    search.targetType = 2;
+    EXPECT_EQ(targetingRules().findBestTarget(search), nullptr);
+}
+
+TEST(TargetingRulesRegistration, TheServerGameLogicHoldsThemWhileItExists)
+{
+    EXPECT_EQ(getTargetingRules(), nullptr);
+    {
+        GameLogicEnvironment g;
+        g.createServerGameLogic();
+        EXPECT_NE(getTargetingRules(), nullptr);
+    }
+    EXPECT_EQ(getTargetingRules(), nullptr);
+    // Without them a weapon finds nothing and acts as a server.
+    EXPECT_EQ(targetingRules().findBestTarget(TargetSearch{}), nullptr);
+    EXPECT_TRUE(targetingRules().isServer());
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include "Game/Objects/Weapons/GunSwayComponent.h"
 #include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
 #include "Game/Objects/Weapons/ProjectileDetonationComponents.h"
+#include "Game/Objects/Weapons/ProjectileGuidanceComponents.h"
 #include "Game/Objects/Weapons/ProjectileImpactComponents.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
+#include "Game/Objects/Weapons/TargetComponents.h"
 #include "Game/Objects/Weapons/WeaponAnimationComponents.h"
 #include "Game/Objects/Weapons/WeaponSoundComponents.h"
 #include "Game/Objects/Weapons/ZoomComponents.h"
@@ -211,6 +213,26 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
             EXPECT_EQ(unlocks[0]->getName(), "sample_carbine");
         }
     }
+}
+
+TEST_F(SampleWeaponsTest, LockOnLauncherLoadsAndReadsBack)
+{
+    const std::string script = sampleScript("weapons/sample_launcher.con");
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(withoutAddresses(run(script)), "");
+    auto* target = component<game::MultiFireArmTargetComp>("sample_launcher", game::kFamilyIdTargetComp);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getTargetSystem(), 1);
+    EXPECT_EQ(target->getLockDelaySteps(), 15);
+    EXPECT_FLOAT_EQ(target->m_lockAngle, 15.0f);
+    EXPECT_EQ(fireArm("sample_launcher")->getProjectileTemplate(), templates->findTemplate("sample_launcher_missile"));
+    auto* seek = component<game::SeekClosestTargetComp>("sample_launcher_missile", game::kFamilyIdSeekComp);
+    ASSERT_NE(seek, nullptr);
+    EXPECT_FLOAT_EQ(seek->m_maxDistLock, 600.0f);
+    expectRoundTrip("GenericProjectile", "sample_launcher_missile");
+    // The launcher's save activates its missile by name: made first.
+    run(script);
+    expectRoundTrip("GenericFireArm", "sample_launcher", "ObjectTemplate.create GenericProjectile sample_launcher_missile\n");
 }
 
 } // namespace

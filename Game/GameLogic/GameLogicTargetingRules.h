@@ -1,0 +1,30 @@
+#pragma once
+// The game rules target components ask on the server: whether this is the
+// server, the best lock-on target from the game logic's target list, and
+// lock warnings delivered through the game server to the occupants of the
+// locked vehicle. The server game logic registers one while it exists.
+
+#include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
+
+namespace game {
+
+class GameLogic;
+
+class GameLogicTargetingRules final : public ITargetingRules {
+public:
+    explicit GameLogicTargetingRules(GameLogic& logic) : m_logic(logic) {}
+
+    bool isServer() override;
+    // Terrain and line-of-sight tests on, the shooter's own team left out,
+    // the nearest target counting.
+    world::IObject* findBestTarget(const TargetSearch& search) override;
+    void sendLockWarning(world::IObject* object, const LockWarningRecord& record) override;
+    // Through the game server when one runs.
+    world::IObject* createNetworkedObject(world::IObjectTemplate* objectTemplate) override;
+    void destroyObject(world::IObject* object) override;
+
+private:
+    GameLogic& m_logic;
+};
+
+} // namespace game
