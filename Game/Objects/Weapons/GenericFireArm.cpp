@@ -733,6 +733,8 @@ void GenericFireArm::update(float dt, int flags)
     }
     if (m_zoom)
         m_zoom->update(dt, flags);
+    if (m_deviation)
+        m_deviation->setZoomed(m_zoom ? m_zoom->getZoomLevel() : 0);
     if (m_recoil)
         m_recoil->update(dt, flags);
     if (m_ammo)
@@ -978,6 +980,21 @@ void GenericFireArm::fire(int state, bool automatic)
 {
     const int rounds = m_fire ? m_fire->launch(automatic, -1) : 0;
     onFired(state, rounds);
+}
+
+void GenericFireArm::spreadLaunchedObject(const ShotRecord& shot)
+{
+    if (!m_deviation)
+        return;
+    if (!m_deviation->isDeviationUpdated())
+        m_deviation->updateDeviation(io::PlayerInputFrame(), false, m_fire && m_fire->getFireState() != 0);
+    m_deviation->onProjectileLaunched(shot);
+}
+
+void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie)
+{
+    if (m_deviation)
+        m_deviation->updateDeviation(input, jumpOrLie, m_fire && m_fire->getFireState() != 0);
 }
 
 void GenericFireArm::onFired(int state, int roundsFired)

@@ -62,6 +62,9 @@ public:
     bool tryFire(bool held, bool alternative);
     // The firing pipeline.
     void fire(int state, bool automatic);
+    // Hands one launched object to the deviation component (which first
+    // takes an input step of its own when none came before).
+    void spreadLaunchedObject(const ShotRecord& shot);
     // A zoom action, and a zoom level set with its cue.
     void stepZoom(int action);
     void setZoomLevel(int level);
@@ -229,6 +232,8 @@ public:
     world::IObjectTemplate* getProjectileTemplate() override;
     void noOperation110() override {}
     void noOperation111() override {}
+    // The holder's input step reaches the deviation.
+    void receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie) override;
 
 protected:
     ~GenericFireArm() override;

@@ -8,6 +8,7 @@
 
 #include "Core/IRefCounted.h"
 #include "Core/Math/Vector.h"
+#include "IO/Input/InputFrame.h"
 
 namespace world {
 class IObject;
@@ -239,6 +240,21 @@ protected:
 class IDeviationComp : public IWeaponComponent {
 public:
     virtual void setValue(float) {}
+    // One input step of the holder: the look and movement axes, the
+    // holder's disturbance and whether the fire component is busy.
+    virtual void updateDeviation(const io::PlayerInputFrame&, bool /*disturbed*/, bool /*firing*/) {}
+    // An update has run at least once.
+    virtual bool isDeviationUpdated() { return false; }
+    // Zoomed at any level above 0; answers that.
+    virtual bool setZoomed(int /*zoom*/) { return false; }
+    // A ground point around the center for the key (target deviation).
+    virtual math::Vec3 getTargetPoint(const math::Vec3& /*center*/, int /*key*/) { return math::Vec3(0.0f, 0.0f, 0.0f); }
+    virtual void setTargetDirection(const math::Vec3& /*direction*/, int /*key*/) {}
+    virtual float getMinDeviation() { return 0.0f; }
+    virtual float getMaxDeviation() { return 0.0f; }
+    virtual float getDeviation() { return 0.0f; }
+    // Added to the deviation of a weapon in an AI player's hands.
+    virtual void setAIDeviation(float) {}
 
 protected:
     ~IDeviationComp() override = default;
