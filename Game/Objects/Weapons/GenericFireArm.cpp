@@ -736,6 +736,8 @@ void GenericFireArm::update(float dt, int flags)
     if (m_deviation)
         m_deviation->setZoomed(m_zoom ? m_zoom->getZoomLevel() : 0);
     if (m_recoil)
+        m_recoil->setZoomed(m_zoom ? m_zoom->getZoomLevel() : 0);
+    if (m_recoil)
         m_recoil->update(dt, flags);
     if (m_ammo)
         m_ammo->update(dt, flags);
@@ -982,13 +984,15 @@ void GenericFireArm::fire(int state, bool automatic)
     onFired(state, rounds);
 }
 
-void GenericFireArm::spreadLaunchedObject(const ShotRecord& shot)
+void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
 {
-    if (!m_deviation)
-        return;
-    if (!m_deviation->isDeviationUpdated())
-        m_deviation->updateDeviation(io::PlayerInputFrame(), false, m_fire && m_fire->getFireState() != 0);
-    m_deviation->onProjectileLaunched(shot);
+    if (m_deviation) {
+        if (!m_deviation->isDeviationUpdated())
+            m_deviation->updateDeviation(io::PlayerInputFrame(), false, m_fire && m_fire->getFireState() != 0);
+        m_deviation->onProjectileLaunched(shot);
+    }
+    if (m_recoil && !shot.trailing)
+        m_recoil->onProjectileLaunched(shot);
 }
 
 void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie)

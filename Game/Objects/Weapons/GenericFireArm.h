@@ -63,8 +63,9 @@ public:
     // The firing pipeline.
     void fire(int state, bool automatic);
     // Hands one launched object to the deviation component (which first
-    // takes an input step of its own when none came before).
-    void spreadLaunchedObject(const ShotRecord& shot);
+    // takes an input step of its own when none came before) and, unless it
+    // trails its batch, to the recoil component.
+    void reportLaunchedObject(const ShotRecord& shot);
     // A zoom action, and a zoom level set with its cue.
     void stepZoom(int action);
     void setZoomLevel(int level);

@@ -7,8 +7,11 @@
 // (WeaponComponentRuntime.h).
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Random.h"
 #include "Core/Math/Vector.h"
 #include "IO/Input/InputFrame.h"
+
+#include <vector>
 
 namespace world {
 class IObject;
@@ -261,6 +264,19 @@ protected:
 };
 
 class IRecoilComp : public IWeaponComponent {
+public:
+    virtual void setZoomed(int /*zoom*/) {}
+    virtual float getZoomModifier() { return 1.0f; }
+    // The aim recoil of this step.
+    virtual float getRecoilUp() { return 0.0f; }
+    virtual float getRecoilLeftRight() { return 0.0f; }
+    virtual math::RandomDistribution getRecoilForceLeftRight() { return math::RandomDistribution(); }
+    virtual math::RandomDistribution getRecoilForceUp() { return math::RandomDistribution(); }
+    virtual bool isGoBackOnRecoil() { return false; }
+    virtual bool hasRecoilForce() { return false; }
+    // The graph the recoil of a step is read from (empty for none).
+    virtual const std::vector<float>& getRecoilGraph();
+
 protected:
     ~IRecoilComp() override = default;
 };

@@ -6,18 +6,6 @@ namespace game {
 
 namespace {
 
-// Normal draws come in pairs whose second value is kept program-wide.
-// A draw that leaves the generator's state as it was handed out that kept
-// value; one that moved it started a pair, whose kept half is taken too.
-// Either way no value is pending afterwards.
-void deviationNoiseDrainPendingNormal()
-{
-    math::RandomGenerator drain(1);
-    drain.normal();
-    if (drain.getState() != 1)
-        drain.normal();
-}
-
 struct DeviationNoiseTableData {
     float values[kDeviationNoiseTableSize];
 
@@ -26,7 +14,7 @@ struct DeviationNoiseTableData {
         // A normal draw left over from another generator would shift the
         // whole table; the table is the same on every machine only when it
         // starts a fresh pair.
-        deviationNoiseDrainPendingNormal();
+        drainPendingNormal();
         math::RandomGenerator generator(kDeviationNoiseTableSeed);
         for (float& value : values)
             value = generator.normal();
@@ -34,6 +22,17 @@ struct DeviationNoiseTableData {
 };
 
 } // namespace
+
+void drainPendingNormal()
+{
+    // A draw that leaves the generator's state as it was handed out the
+    // kept value; one that moved it started a pair, whose kept half is
+    // taken too. Either way no value is pending afterwards.
+    math::RandomGenerator drain(1);
+    drain.normal();
+    if (drain.getState() != 1)
+        drain.normal();
+}
 
 const float* deviationNoiseTable()
 {

@@ -13,6 +13,11 @@ constexpr int kDeviationNoiseTableSeed = 135150;
 // The table, filled on the first call (main thread).
 const float* deviationNoiseTable();
 
+// Normal draws come in pairs whose second value is kept program-wide, for
+// the next draw of any generator. Draws that every side must repeat start
+// from here, so a value left over elsewhere does not shift them.
+void drainPendingNormal();
+
 // The entry at index modulo the table size; any index is safe.
 float deviationNoise(long long index);
 

@@ -263,13 +263,10 @@ TEST_F(DeviationRecoilTest, ComponentsAnswerTheirClassAndFamilyBase)
         EXPECT_EQ(comp->castToClass(c.classId == 38113 ? 38114 : 38113), nullptr) << c.name;
         // Each makes a runtime half that answers its family's runtime id.
         core::IRefCounted* runtime = comp->createRuntimeComponent();
-        if (c.family == 50428) {
-            ASSERT_NE(runtime, nullptr) << c.name;
-            EXPECT_NE(runtime->queryInterface(game::kIdDeviationComp), nullptr) << c.name;
-            runtime->release();
-        } else {
-            EXPECT_EQ(runtime, nullptr) << c.name;
-        }
+        ASSERT_NE(runtime, nullptr) << c.name;
+        EXPECT_NE(runtime->queryInterface(c.family == 50428 ? game::kIdDeviationComp : game::kIdRecoilComp), nullptr)
+            << c.name;
+        runtime->release();
     }
 }
 

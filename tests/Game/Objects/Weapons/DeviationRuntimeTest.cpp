@@ -4,126 +4,32 @@
 // applied input's sequence number, and the target model's directions and
 // ground points.
 
-#include "../Game/SoldierTestSupport.h"
+#include "AimTestSupport.h"
 
 #include "Core/Math/Random.h"
-#include "Core/SimulationClock.h"
-#include "Game/Common/AppliedInputSequence.h"
-#include "Game/Objects/Game/Soldier.h"
-#include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "Game/Objects/Weapons/AimComponents/DeviationCompRuntime.h"
 #include "Game/Objects/Weapons/AimComponents/DeviationNoiseTable.h"
-#include "Game/Objects/Weapons/GenericFireArm.h"
 #include "IO/Input/InputNames.h"
-#include "Physics/IPhysicsNode.h"
-#include "Physics/PointPhysicsNode.h"
-#include "Scene/Object/IObjectManager.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
 using game::DeviationCompRuntime;
 using game::ShotRecord;
 
-class DeviationRuntimeTest : public soldiertest::SoldierFixture {
+class DeviationRuntimeTest : public aimtest::AimFixture {
 protected:
-    void SetUp() override
-    {
-        SoldierFixture::SetUp();
-        core::setTick(0);
-        game::setAppliedInputSequence(0);
-        run("ObjectTemplate.create Soldier devsol\n"
-            "ObjectTemplate.skeleton1P " + skeletons + "soldier_1p.skeleton\n"
-            "ObjectTemplate.skeleton3P " + skeletons + "soldier_3p.skeleton\n"
-            "ObjectTemplate.inventorySize 4");
-        soldierObject = objects->createObject(templates->findTemplate("devsol"), 0, nullptr);
-        ASSERT_NE(soldierObject, nullptr);
-        soldier = static_cast<game::Soldier*>(game::asGameSoldier(soldierObject));
-        networkable = new game::SoldierNetworkable();
-        networkable->attach(soldierObject);
-        soldierObject->setExtension(world::kExtNetworkable, static_cast<game::NetworkableBase*>(networkable));
-    }
-    void TearDown() override
-    {
-        for (world::IObject* object : made)
-            objects->deleteObject(object);
-        soldierObject->setExtension(world::kExtNetworkable, nullptr);
-        networkable->release();
-        objects->deleteObject(soldierObject);
-        objects->processDestroyedObjects();
-        game::setAppliedInputSequence(0);
-        SoldierFixture::TearDown();
-    }
-
-    // A firearm template "gun" with the deviation component and settings.
-    void gun(const std::string& component, const std::string& settings)
-    {
-        run("ObjectTemplate.create GenericFireArm gun\n"
-            "ObjectTemplate.velocity 100\n"
-            "ObjectTemplate.createComponent " + component + "\n" + settings);
-    }
-
-    // A firearm of "gun", in the soldier's hands when held; its deviation.
     DeviationCompRuntime* weapon(bool held = true, game::GenericFireArm** out = nullptr)
     {
-        world::IObject* object = templates->findTemplate("gun")->createObject();
-        object->initialize();
-        if (held)
-            soldierObject->addChild(object);
-        else
-            made.push_back(object);
-        if (out)
-            *out = game::asGenericFireArm(object);
-        auto* family = static_cast<game::IDeviationComp*>(object->getExtension(game::kIdDeviationComp, game::kIdDeviationComp));
-        return static_cast<DeviationCompRuntime*>(family);
+        return weaponWith<DeviationCompRuntime, game::IDeviationComp>(game::kIdDeviationComp, held, out);
     }
-
-    // A flying object with a point node, unturned, moving along z.
-    world::IObject* projectile(const math::Vec3& velocity = math::Vec3(0.0f, 0.0f, 100.0f))
-    {
-        world::IObject* object = templates->findTemplate("gun")->createObject();
-        auto* node = new physics::PointPhysicsNode();
-        node->attach(object);
-        object->setExtension(world::kExtPhysicsNode, node);
-        node->release();
-        object->initialize();
-        physics::getPhysicsNode(object)->setVelocity(velocity);
-        made.push_back(object);
-        return object;
-    }
-
-    static math::Vec3 velocityOf(world::IObject* object) { return physics::getPhysicsNode(object)->getVelocity(); }
-
-    static ShotRecord shot(world::IObject* launched, int index = 0, bool trailing = false)
-    {
-        ShotRecord record;
-        record.launchedObject = launched;
-        record.index = index;
-        record.trailing = trailing;
-        return record;
-    }
-
-    world::IObject* soldierObject = nullptr;
-    game::Soldier* soldier = nullptr;
-    game::SoldierNetworkable* networkable = nullptr;
-    std::vector<world::IObject*> made;
-    const io::PlayerInputFrame idle{};
 };
 
 TEST_F(DeviationRuntimeTest, TheNoiseTableIsTheFirstNormalDrawsOfItsSeedAndWraps)
 {
     const float* table = game::deviationNoiseTable();
-    // Normal draws come in pairs, the second kept program-wide: start the
-    // reference on a fresh pair (a draw that did not move its generator
-    // took a kept value; one that did left its partner kept).
-    math::RandomGenerator drain(1);
-    drain.normal();
-    if (drain.getState() != 1)
-        drain.normal();
+    game::drainPendingNormal();
     math::RandomGenerator generator(game::kDeviationNoiseTableSeed);
     for (int i = 0; i < game::kDeviationNoiseTableSize; ++i)
         ASSERT_EQ(table[i], generator.normal()) << i;
@@ -278,7 +184,7 @@ TEST_F(DeviationRuntimeTest, AZoomedSimpleWeaponHasNoSpread)
     DeviationCompRuntime* deviation = weapon(true, &fireArm);
     ASSERT_NE(deviation, nullptr);
     // The firearm's launch path takes one update of its own first.
-    fireArm->spreadLaunchedObject(shot(projectile()));
+    fireArm->reportLaunchedObject(shot(projectile()));
     EXPECT_TRUE(deviation->isDeviationUpdated());
     EXPECT_FLOAT_EQ(deviation->getFireDeviation(), 0.5f);
     // The holder's input step reaches the deviation through the firearm.
