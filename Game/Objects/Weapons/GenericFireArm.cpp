@@ -731,8 +731,11 @@ void GenericFireArm::update(float dt, int flags)
         m_fire->update(dt, flags);
         finishShotAndRefire();
     }
-    if (m_zoom)
+    if (m_zoom) {
         m_zoom->update(dt, flags);
+        if (m_zoom->takeZoomToggleRequest())
+            m_zoom->handleZoomAction(ECEPressed);
+    }
     if (m_deviation)
         m_deviation->setZoomed(m_zoom ? m_zoom->getZoomLevel() : 0);
     if (m_recoil)

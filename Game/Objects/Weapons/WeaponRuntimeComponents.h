@@ -216,6 +216,8 @@ public:
     virtual int getZoomLevel() { return 0; }
     virtual void setZoomLevel(int) {}
     virtual float getZoomFactor() { return 1.0f; }
+    // Read and cleared: the firearm then steps the zoom as for a press.
+    virtual bool takeZoomToggleRequest() { return false; }
 
 protected:
     ~IZoomComp() override = default;
