@@ -1004,6 +1004,12 @@ void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool 
         m_deviation->updateDeviation(input, jumpOrLie, m_fire && m_fire->getFireState() != 0);
 }
 
+void GenericFireArm::applyGunSway(io::PlayerInputFrame& input, float dt)
+{
+    if (m_sway)
+        m_sway->updateSway(input, dt);
+}
+
 void GenericFireArm::onFired(int state, int roundsFired)
 {
     const int fireState = m_fire ? m_fire->getFireState() : 0;

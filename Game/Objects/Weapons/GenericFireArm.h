@@ -235,6 +235,9 @@ public:
     void noOperation111() override {}
     // The holder's input step reaches the deviation.
     void receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie) override;
+    // The holder's input frame passes through the gun sway (look axes
+    // changed in place); nothing without one.
+    void applyGunSway(io::PlayerInputFrame& input, float dt);
 
 protected:
     ~GenericFireArm() override;

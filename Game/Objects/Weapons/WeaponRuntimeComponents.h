@@ -289,6 +289,13 @@ protected:
 };
 
 class IGunSwayComp : public IWeaponComponent {
+public:
+    // One input step of the holder's look axes (changed in place) and the
+    // stabilizer key, dt seconds long.
+    virtual void updateSway(io::PlayerInputFrame& /*input*/, float /*dt*/) {}
+    virtual float getStabilityFraction() { return 0.0f; }
+    virtual bool isStabilizing() { return false; }
+
 protected:
     ~IGunSwayComp() override = default;
 };
