@@ -711,6 +711,10 @@ void GenericFireArm::update(float dt, int flags)
     if (!m_selected)
         return;
     const int fireState = m_fire ? m_fire->getFireState() : 0;
+    if (m_animation) {
+        m_animation->onFireState(fireState);
+        m_animation->onZoomLevel(m_zoom ? m_zoom->getZoomLevel() : 0);
+    }
     if (m_fire && m_fire->wantsToFire())
         fire(fireState, false);
     if (fireState == 0)
@@ -746,8 +750,11 @@ void GenericFireArm::update(float dt, int flags)
         m_ammo->update(dt, flags);
     if (m_target)
         m_target->update(dt, flags);
-    if (m_animation)
+    if (m_animation) {
         m_animation->update(dt, flags);
+        if (m_animation->takeShiftStarted() && m_sound)
+            m_sound->onAmmoStateChanged(kAmmoStateShiftStarted);
+    }
     if (m_sway)
         m_sway->update(dt, flags);
     AnimatedBundle::update(dt, flags);

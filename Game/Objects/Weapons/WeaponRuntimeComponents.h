@@ -13,6 +13,9 @@
 
 #include <vector>
 
+namespace anim {
+class IAnimationSystemInstance;
+}
 namespace world {
 class IObject;
 }
@@ -283,7 +286,21 @@ protected:
     ~IRecoilComp() override = default;
 };
 
+// The ammunition state the sound component hears when a shift animation
+// starts.
+constexpr int kAmmoStateShiftStarted = 7;
+
 class IAnimationComp : public IWeaponComponent {
+public:
+    // The animation instance of the bundle holding the weapon (not owned;
+    // null: none).
+    virtual void setAnimationState(anim::IAnimationSystemInstance*) {}
+    virtual void onZoomLevel(int /*level*/) {}
+    virtual void onFireState(int /*fireState*/) {}
+    virtual void setRoundsInMagazine(int) {}
+    // Read and cleared: a shift animation has just begun.
+    virtual bool takeShiftStarted() { return false; }
+
 protected:
     ~IAnimationComp() override = default;
 };
