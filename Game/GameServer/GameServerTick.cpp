@@ -6,6 +6,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/SimulationClock.h"
 #include "Platform/Clock.h"
+#include "Game/Common/AppliedInputSequence.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/GhostManager.h"
@@ -277,6 +278,7 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
     int& idle = m_stepsWithoutInput[player->getIndex()];
     if (history->takeOldest()) {
         m_lastInputSequence = history->getCurrentSequence();
+        setAppliedInputSequence(m_lastInputSequence);
         idle = 0;
     } else {
         ++idle;

@@ -64,6 +64,9 @@ public:
     virtual float getSaturation() = 0;
     virtual bool useColorTransform() = 0;
     virtual bool canCycleViewModes() = 0;
+    // A weapon's recoil shakes the view (frequency, amplitude); a camera
+    // without the effect ignores it.
+    virtual void startRecoil(float /*frequency*/, float /*amplitude*/) {}
 
 protected:
     ~ICamera() override = default;

@@ -259,6 +259,8 @@ public:
     virtual int getPingMs() { return 0; }
     // A bot of the AI library.
     virtual bool isAiPlayer() { return false; }
+    // The player's weapon bonus gives the gun sway stabilizer.
+    virtual bool hasWeaponStabilizer() { return false; }
 
 protected:
     ~IPlayer() override = default;

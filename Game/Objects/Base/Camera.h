@@ -76,7 +76,7 @@ public:
     float getSpeedShakeOffset() const { return m_speedShakeOffset; }
     float getCloseness() const { return m_closeness; }
     // Starts the recoil oscillator (inside and nose views only).
-    void startRecoil(float frequency, float amplitude);
+    void startRecoil(float frequency, float amplitude) override;
 
 protected:
     ~Camera() override;

@@ -128,6 +128,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
      &core::createInstance<DefaultGunSwayComp>},
     {kClassIdDefaultAnimationComp, "vosk.zum.world.TemplateComponent.DefaultAnimationComp",
      &core::createInstance<DefaultAnimationComp>},
+    {kClassIdThrownAnimationComp, "vosk.zum.world.TemplateComponent.ThrownAnimationComp",
+     &core::createInstance<ThrownAnimationComp>},
     {kClassIdMultiFireArmTargetComp, "vosk.zum.world.TemplateComponent.MultiFireArmTargetComp",
      &core::createInstance<MultiFireArmTargetComp>},
     {kClassIdLPTargetComp, "vosk.zum.world.TemplateComponent.LPTargetComp", &core::createInstance<LPTargetComp>},

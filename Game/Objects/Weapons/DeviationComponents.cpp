@@ -1,5 +1,7 @@
 #include "Game/Objects/Weapons/DeviationComponents.h"
 
+#include "Game/Objects/Weapons/AimComponents/DeviationCompRuntime.h"
+
 #include "IO/Console/ConsoleTypes.h"
 
 namespace game {
@@ -36,6 +38,11 @@ void DeviationComp::appendSaveLines(WeaponSaveText& text)
 }
 
 SoldierDeviationComp::SoldierDeviationComp() : DeviationComp(kClassId) {}
+
+core::IRefCounted* SoldierDeviationComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new SoldierDeviationCompRuntime(this));
+}
 
 void SoldierDeviationComp::setTurnDev(float a, float b, float c, float d)
 {
@@ -76,6 +83,11 @@ void SoldierDeviationComp::appendSaveLines(WeaponSaveText& text)
 
 SimpleDeviationComp::SimpleDeviationComp() : DeviationComp(kClassId) {}
 
+core::IRefCounted* SimpleDeviationComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new SimpleDeviationCompRuntime(this));
+}
+
 void SimpleDeviationComp::appendSaveLines(WeaponSaveText& text)
 {
     DeviationComp::appendSaveLines(text);
@@ -84,6 +96,11 @@ void SimpleDeviationComp::appendSaveLines(WeaponSaveText& text)
 }
 
 TargetDeviationComp::TargetDeviationComp() : DeviationComp(kClassId) {}
+
+core::IRefCounted* TargetDeviationComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new TargetDeviationCompRuntime(this));
+}
 
 void TargetDeviationComp::appendSaveLines(WeaponSaveText& text)
 {

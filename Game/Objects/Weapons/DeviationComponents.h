@@ -3,8 +3,8 @@
 // each shot strays from the aim. The base holds the fire deviation, the
 // least deviation and the spread of sub-projectiles; the soldier variant
 // adds turn, speed and other deviations and pose modifiers, the simple
-// variant a zoom modifier, the target variant a radius. Pure data for now:
-// the play-time spread is computed by the runtime halves.
+// variant a zoom modifier, the target variant a radius. Each makes its
+// runtime half (AimComponents/DeviationCompRuntime.h) for every firearm.
 
 #include "Game/Objects/Weapons/WeaponTemplateComponent.h"
 
@@ -34,6 +34,7 @@ public:
     static constexpr int kClassId = kClassIdSoldierDeviationComp;
 
     SoldierDeviationComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setTurnDev(float a, float b, float c, float d);
     const float* getTurnDev() const { return m_turnDev; }
@@ -62,6 +63,7 @@ public:
     static constexpr int kClassId = kClassIdSimpleDeviationComp;
 
     SimpleDeviationComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     float m_devModZoom = 1.0f;
     float m_minDevModZoom = 1.0f;
@@ -75,6 +77,7 @@ public:
     static constexpr int kClassId = kClassIdTargetDeviationComp;
 
     TargetDeviationComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     float m_radius = 0.0f;
 

@@ -712,6 +712,10 @@ void GenericFireArm::update(float dt, int flags)
     if (!m_selected)
         return;
     const int fireState = m_fire ? m_fire->getFireState() : 0;
+    if (m_animation) {
+        m_animation->onFireState(fireState);
+        m_animation->onZoomLevel(m_zoom ? m_zoom->getZoomLevel() : 0);
+    }
     if (m_fire && m_fire->wantsToFire())
         fire(fireState, false);
     if (fireState == 0)
@@ -732,8 +736,15 @@ void GenericFireArm::update(float dt, int flags)
         m_fire->update(dt, flags);
         finishShotAndRefire();
     }
-    if (m_zoom)
+    if (m_zoom) {
         m_zoom->update(dt, flags);
+        if (m_zoom->takeZoomToggleRequest())
+            m_zoom->handleZoomAction(ECEPressed);
+    }
+    if (m_deviation)
+        m_deviation->setZoomed(m_zoom ? m_zoom->getZoomLevel() : 0);
+    if (m_recoil)
+        m_recoil->setZoomed(m_zoom ? m_zoom->getZoomLevel() : 0);
     if (m_recoil)
         m_recoil->update(dt, flags);
     if (m_ammo)
@@ -742,8 +753,11 @@ void GenericFireArm::update(float dt, int flags)
         m_target->setZoomLevel(m_zoom ? m_zoom->getZoomLevel() : 0);
         m_target->update(dt, flags);
     }
-    if (m_animation)
+    if (m_animation) {
         m_animation->update(dt, flags);
+        if (m_animation->takeShiftStarted() && m_sound)
+            m_sound->onAmmoStateChanged(kAmmoStateShiftStarted);
+    }
     if (m_sway)
         m_sway->update(dt, flags);
     AnimatedBundle::update(dt, flags);
@@ -981,6 +995,29 @@ void GenericFireArm::fire(int state, bool automatic)
 {
     const int rounds = m_fire ? m_fire->launch(automatic, -1) : 0;
     onFired(state, rounds);
+}
+
+void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
+{
+    if (m_deviation) {
+        if (!m_deviation->isDeviationUpdated())
+            m_deviation->updateDeviation(io::PlayerInputFrame(), false, m_fire && m_fire->getFireState() != 0);
+        m_deviation->onProjectileLaunched(shot);
+    }
+    if (m_recoil && !shot.trailing)
+        m_recoil->onProjectileLaunched(shot);
+}
+
+void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie)
+{
+    if (m_deviation)
+        m_deviation->updateDeviation(input, jumpOrLie, m_fire && m_fire->getFireState() != 0);
+}
+
+void GenericFireArm::applyGunSway(io::PlayerInputFrame& input, float dt)
+{
+    if (m_sway)
+        m_sway->updateSway(input, dt);
 }
 
 void GenericFireArm::onFired(int state, int roundsFired)

@@ -62,6 +62,10 @@ public:
     bool tryFire(bool held, bool alternative);
     // The firing pipeline.
     void fire(int state, bool automatic);
+    // Hands one launched object to the deviation component (which first
+    // takes an input step of its own when none came before) and, unless it
+    // trails its batch, to the recoil component.
+    void reportLaunchedObject(const ShotRecord& shot);
     // A zoom action, and a zoom level set with its cue.
     void stepZoom(int action);
     void setZoomLevel(int level);
@@ -234,6 +238,11 @@ public:
     world::IObjectTemplate* getProjectileTemplate() override;
     void noOperation110() override {}
     void noOperation111() override {}
+    // The holder's input step reaches the deviation.
+    void receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie) override;
+    // The holder's input frame passes through the gun sway (look axes
+    // changed in place); nothing without one.
+    void applyGunSway(io::PlayerInputFrame& input, float dt);
 
 protected:
     ~GenericFireArm() override;

@@ -1,5 +1,7 @@
 #include "Game/Objects/Weapons/GunSwayComponent.h"
 
+#include "Game/Objects/Weapons/AimComponents/GunSwayCompRuntime.h"
+
 namespace game {
 
 const DefaultGunSwayComp::FloatValue DefaultGunSwayComp::kFloatValues[27] = {
@@ -34,6 +36,11 @@ const DefaultGunSwayComp::FloatValue DefaultGunSwayComp::kFloatValues[27] = {
 
 // The only member of its family: it answers its own class id alone.
 DefaultGunSwayComp::DefaultGunSwayComp() : WeaponTemplateComponent(kFamilyId, kClassId) {}
+
+core::IRefCounted* DefaultGunSwayComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new DefaultGunSwayCompRuntime(this));
+}
 
 void DefaultGunSwayComp::appendSaveLines(WeaponSaveText& text)
 {

@@ -15,6 +15,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultGunSwayComp;
 
     DefaultGunSwayComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     bool m_gunSwayUseZoom = false;
     float m_gunSwayZoomModifier = 1.0f;

@@ -1,5 +1,8 @@
 #include "Game/Objects/Weapons/RecoilComponents.h"
 
+#include "Game/Objects/Weapons/AimComponents/RecoilCompRuntime.h"
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -27,6 +30,49 @@ RecoilComp::RecoilComp(int classId) : WeaponTemplateComponent(kFamilyId, classId
 }
 
 SoldierBasedRecoilComp::SoldierBasedRecoilComp() : RecoilComp(kClassId) {}
+
+core::IRefCounted* SoldierBasedRecoilComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new SoldierBasedRecoilCompRuntime(this));
+}
+
+void SoldierBasedRecoilComp::buildGraphs()
+{
+    // Entry i is (i + 1)^exponent scaled so that the entries add up to
+    // minus the total movement.
+    const int frames = std::min(m_recoilGraphFrameCount, kMaxGraphFrames);
+    m_recoilGraph.assign(static_cast<size_t>(frames), 0.0f);
+    float sum = 0.0f;
+    for (int i = 0; i < frames; ++i)
+        sum += std::pow(static_cast<float>(i + 1), m_recoilGraphExponent);
+    const float scale = -1.0f / (sum / m_recoilGraphTotalMovement);
+    for (int i = 0; i < frames; ++i)
+        m_recoilGraph[static_cast<size_t>(i)] = std::pow(static_cast<float>(i + 1), m_recoilGraphExponent) * scale;
+
+    m_goBackGraph.clear();
+    if (!m_goBackOnRecoil)
+        return;
+    // The aim goes up along the graph, then comes back: a quarter of the
+    // frames mirrored ahead of it, the positive part scaled to balance the
+    // negative part.
+    const float base = m_recoilGraph.back() * -0.5f;
+    const int lead = static_cast<int>(static_cast<float>(frames) * 0.25f);
+    m_goBackGraph.resize(static_cast<size_t>(frames + lead));
+    for (int i = 0; i < frames + lead; ++i)
+        m_goBackGraph[static_cast<size_t>(i)] = i < lead ? base - 1.5f * m_recoilGraph[static_cast<size_t>(lead - i)]
+                                                         : base + 1.5f * m_recoilGraph[static_cast<size_t>(i - lead)];
+    float positive = 0.0f;
+    float negative = 0.0f;
+    for (float entry : m_goBackGraph)
+        (entry > 0.0f ? positive : negative) += entry;
+    const float ratio = positive / -negative;
+    // A graph with no negative part (or nothing to scale) stays as it is.
+    if (!std::isfinite(ratio) || ratio == 0.0f)
+        return;
+    for (float& entry : m_goBackGraph)
+        if (entry > 0.0f)
+            entry /= ratio;
+}
 
 bool SoldierBasedRecoilComp::setRecoilGraphFrameCount(int frames)
 {
@@ -66,6 +112,11 @@ void SoldierBasedRecoilComp::appendSaveLines(WeaponSaveText& text)
 }
 
 WeaponBasedRecoilComp::WeaponBasedRecoilComp() : RecoilComp(kClassId) {}
+
+core::IRefCounted* WeaponBasedRecoilComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new WeaponBasedRecoilCompRuntime(this));
+}
 
 void WeaponBasedRecoilComp::setRecoilSpeed(float speed)
 {

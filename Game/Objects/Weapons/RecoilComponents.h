@@ -3,11 +3,13 @@
 // shot gives. The soldier-based variant pushes the soldier's aim up and
 // sideways along a recoil graph and lets it settle back; the weapon-based
 // variant moves the weapon and the camera at set speeds. The family base
-// holds nothing of its own. Pure data for now: the play-time kick belongs to
-// the runtime halves.
+// holds nothing of its own. Each makes its runtime half
+// (AimComponents/RecoilCompRuntime.h) for every firearm.
 
 #include "Core/Math/Random.h"
 #include "Game/Objects/Weapons/WeaponTemplateComponent.h"
+
+#include <vector>
 
 namespace game {
 
@@ -25,7 +27,17 @@ public:
     static constexpr int kClassId = kClassIdSoldierBasedRecoilComp;
     static constexpr float kMaxGraphExponent = 10.0f;
 
+    // The longest graph built; a longer frame count is cut to it.
+    static constexpr int kMaxGraphFrames = 4096;
+
     SoldierBasedRecoilComp();
+    core::IRefCounted* createRuntimeComponent() override;
+
+    // The graphs, built when the component is put into a template; later
+    // changes of the graph settings do not rebuild them.
+    const std::vector<float>& getRecoilGraph() const { return m_recoilGraph; }
+    const std::vector<float>& getGoBackGraph() const { return m_goBackGraph; }
+    void buildGraphs();
 
     // False, and nothing stored, for fewer than one frame: the settling
     // reads the graph's last frame.
@@ -44,10 +56,13 @@ public:
 
 protected:
     void appendSaveLines(WeaponSaveText& text) override;
+    void onAttachToTemplate(world::IObjectTemplate*) override { buildGraphs(); }
 
 private:
     int m_recoilGraphFrameCount = 8;
     float m_recoilGraphExponent = 2.0f;
+    std::vector<float> m_recoilGraph;
+    std::vector<float> m_goBackGraph;
 };
 
 class WeaponBasedRecoilComp : public RecoilComp {
@@ -55,6 +70,7 @@ public:
     static constexpr int kClassId = kClassIdWeaponBasedRecoilComp;
 
     WeaponBasedRecoilComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // The speeds also give the angular rates the weapon moves at: 3.14 /
     // speed out, 1.57 / speed back (0 while the speed is 0).

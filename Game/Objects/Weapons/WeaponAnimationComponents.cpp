@@ -1,5 +1,7 @@
 #include "Game/Objects/Weapons/WeaponAnimationComponents.h"
 
+#include "Game/Objects/Weapons/AimComponents/AnimationCompRuntime.h"
+
 #include <cmath>
 
 namespace game {
@@ -17,6 +19,11 @@ void AnimationComp::appendSaveLines(WeaponSaveText& text)
 
 DefaultAnimationComp::DefaultAnimationComp() : AnimationComp(kClassId) {}
 
+core::IRefCounted* DefaultAnimationComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new DefaultAnimationCompRuntime(this));
+}
+
 void DefaultAnimationComp::setShiftDelay(float seconds)
 {
     m_shiftDelay = seconds;
@@ -30,6 +37,13 @@ void DefaultAnimationComp::appendSaveLines(WeaponSaveText& text)
     if (std::fabs(m_shiftDelay) > 1.1920929e-7f)
         text.value("animation.shiftDelay", m_shiftDelay);
     text.flagIf("animation.loopingFire", m_loopingFire);
+}
+
+ThrownAnimationComp::ThrownAnimationComp() : AnimationComp(kClassId) {}
+
+core::IRefCounted* ThrownAnimationComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new ThrownAnimationCompRuntime(this));
 }
 
 } // namespace game

@@ -25,6 +25,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultAnimationComp;
 
     DefaultAnimationComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Seconds, also kept in steps.
     void setShiftDelay(float seconds);
@@ -43,6 +44,16 @@ protected:
 private:
     float m_shiftDelay = 0.0f;
     int m_shiftDelaySteps = 0;
+};
+
+// The animation of a thrown weapon: the throw, the weak throw, the wind-up
+// and its hold. It adds nothing to the base's settings.
+class ThrownAnimationComp : public AnimationComp {
+public:
+    static constexpr int kClassId = kClassIdThrownAnimationComp;
+
+    ThrownAnimationComp();
+    core::IRefCounted* createRuntimeComponent() override;
 };
 
 } // namespace game

@@ -7,8 +7,15 @@
 // (WeaponComponentRuntime.h).
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Random.h"
 #include "Core/Math/Vector.h"
+#include "IO/Input/InputFrame.h"
 
+#include <vector>
+
+namespace anim {
+class IAnimationSystemInstance;
+}
 namespace world {
 class IObject;
 }
@@ -212,6 +219,8 @@ public:
     virtual int getZoomLevel() { return 0; }
     virtual void setZoomLevel(int) {}
     virtual float getZoomFactor() { return 1.0f; }
+    // Read and cleared: the firearm then steps the zoom as for a press.
+    virtual bool takeZoomToggleRequest() { return false; }
 
 protected:
     ~IZoomComp() override = default;
@@ -262,22 +271,71 @@ protected:
 class IDeviationComp : public IWeaponComponent {
 public:
     virtual void setValue(float) {}
+    // One input step of the holder: the look and movement axes, the
+    // holder's disturbance and whether the fire component is busy.
+    virtual void updateDeviation(const io::PlayerInputFrame&, bool /*disturbed*/, bool /*firing*/) {}
+    // An update has run at least once.
+    virtual bool isDeviationUpdated() { return false; }
+    // Zoomed at any level above 0; answers that.
+    virtual bool setZoomed(int /*zoom*/) { return false; }
+    // A ground point around the center for the key (target deviation).
+    virtual math::Vec3 getTargetPoint(const math::Vec3& /*center*/, int /*key*/) { return math::Vec3(0.0f, 0.0f, 0.0f); }
+    virtual void setTargetDirection(const math::Vec3& /*direction*/, int /*key*/) {}
+    virtual float getMinDeviation() { return 0.0f; }
+    virtual float getMaxDeviation() { return 0.0f; }
+    virtual float getDeviation() { return 0.0f; }
+    // Added to the deviation of a weapon in an AI player's hands.
+    virtual void setAIDeviation(float) {}
 
 protected:
     ~IDeviationComp() override = default;
 };
 
 class IRecoilComp : public IWeaponComponent {
+public:
+    virtual void setZoomed(int /*zoom*/) {}
+    virtual float getZoomModifier() { return 1.0f; }
+    // The aim recoil of this step.
+    virtual float getRecoilUp() { return 0.0f; }
+    virtual float getRecoilLeftRight() { return 0.0f; }
+    virtual math::RandomDistribution getRecoilForceLeftRight() { return math::RandomDistribution(); }
+    virtual math::RandomDistribution getRecoilForceUp() { return math::RandomDistribution(); }
+    virtual bool isGoBackOnRecoil() { return false; }
+    virtual bool hasRecoilForce() { return false; }
+    // The graph the recoil of a step is read from (empty for none).
+    virtual const std::vector<float>& getRecoilGraph();
+
 protected:
     ~IRecoilComp() override = default;
 };
 
+// The ammunition state the sound component hears when a shift animation
+// starts.
+constexpr int kAmmoStateShiftStarted = 7;
+
 class IAnimationComp : public IWeaponComponent {
+public:
+    // The animation instance of the bundle holding the weapon (not owned;
+    // null: none).
+    virtual void setAnimationState(anim::IAnimationSystemInstance*) {}
+    virtual void onZoomLevel(int /*level*/) {}
+    virtual void onFireState(int /*fireState*/) {}
+    virtual void setRoundsInMagazine(int) {}
+    // Read and cleared: a shift animation has just begun.
+    virtual bool takeShiftStarted() { return false; }
+
 protected:
     ~IAnimationComp() override = default;
 };
 
 class IGunSwayComp : public IWeaponComponent {
+public:
+    // One input step of the holder's look axes (changed in place) and the
+    // stabilizer key, dt seconds long.
+    virtual void updateSway(io::PlayerInputFrame& /*input*/, float /*dt*/) {}
+    virtual float getStabilityFraction() { return 0.0f; }
+    virtual bool isStabilizing() { return false; }
+
 protected:
     ~IGunSwayComp() override = default;
 };

@@ -1,5 +1,7 @@
 #include "Game/Objects/Weapons/ZoomComponents.h"
 
+#include "Game/Objects/Weapons/AimComponents/ZoomCompRuntime.h"
+
 #include <algorithm>
 
 namespace game {
@@ -22,6 +24,11 @@ void ZoomComp::appendSaveLines(WeaponSaveText& text)
 }
 
 DefaultZoomComp::DefaultZoomComp() : ZoomComp(kClassId) {}
+
+core::IRefCounted* DefaultZoomComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new DefaultZoomCompRuntime(this));
+}
 
 bool DefaultZoomComp::addZoomFactor(float factor)
 {
@@ -66,6 +73,11 @@ void DefaultZoomComp::appendSaveLines(WeaponSaveText& text)
 }
 
 ToggleCameraComp::ToggleCameraComp() : ZoomComp(kClassId) {}
+
+core::IRefCounted* ToggleCameraComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new ToggleCameraCompRuntime(this));
+}
 
 void ToggleCameraComp::setChangeCameraViewMode(int mode)
 {

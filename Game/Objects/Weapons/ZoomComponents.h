@@ -3,7 +3,8 @@
 // the zoom input and when zooming is allowed; the default zoom adds the
 // zoom factors, the zoom and field-of-view delays, fine tuning and what
 // zooming changes; the camera toggle switches the holder's camera and view
-// mode instead. Pure data for now: zooming itself is the runtime halves'.
+// mode instead. Each makes its runtime half (AimComponents/ZoomCompRuntime.h)
+// for every firearm.
 
 #include "Game/Objects/Weapons/WeaponTemplateComponent.h"
 
@@ -36,6 +37,7 @@ public:
     static constexpr std::size_t kMaxZoomFactors = 64;
 
     DefaultZoomComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Appends the factor unless an equal one is listed; false, and nothing
     // stored, when the list is full.
@@ -76,6 +78,7 @@ public:
     static constexpr int kMaxViewMode = 8;
 
     ToggleCameraComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Held within 0 to 8.
     void setChangeCameraViewMode(int mode);

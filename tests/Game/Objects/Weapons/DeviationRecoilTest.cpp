@@ -261,7 +261,12 @@ TEST_F(DeviationRecoilTest, ComponentsAnswerTheirClassAndFamilyBase)
         EXPECT_EQ(comp->castToClass(c.classId), comp) << c.name;
         EXPECT_EQ(comp->castToClass(c.base), comp) << c.name;
         EXPECT_EQ(comp->castToClass(c.classId == 38113 ? 38114 : 38113), nullptr) << c.name;
-        EXPECT_EQ(comp->createRuntimeComponent(), nullptr) << c.name;
+        // Each makes a runtime half that answers its family's runtime id.
+        core::IRefCounted* runtime = comp->createRuntimeComponent();
+        ASSERT_NE(runtime, nullptr) << c.name;
+        EXPECT_NE(runtime->queryInterface(c.family == 50428 ? game::kIdDeviationComp : game::kIdRecoilComp), nullptr)
+            << c.name;
+        runtime->release();
     }
 }
 

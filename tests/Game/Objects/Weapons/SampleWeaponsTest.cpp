@@ -121,6 +121,7 @@ TEST_F(SampleWeaponsTest, GrenadeLoadsAndReadsBack)
     ASSERT_NE(fire, nullptr);
     EXPECT_EQ(fire->getPullbackSteps(), 15);
     EXPECT_EQ(fire->getShowWeaponAfterReloadSteps(), 15);
+    EXPECT_NE(component<game::ThrownAnimationComp>("sample_grenade", game::kFamilyIdAnimationComp), nullptr);
     expectRoundTrip("GenericFireArm", "sample_grenade");
 }
 
