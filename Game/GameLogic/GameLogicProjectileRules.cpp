@@ -3,7 +3,9 @@
 #include "Core/Math/Vector.h"
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/Networkable.h"
+#include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IAIEventCourier.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
@@ -12,6 +14,31 @@
 #include <cmath>
 
 namespace game {
+
+namespace {
+
+// A blast without a finite centre, radius or damage is dropped.
+bool projectileRulesBlastRecord(const ProjectileExplosion& e, ExplosionRecord& record)
+{
+    if (!math::isFiniteVector(e.position) || !std::isfinite(e.radius) || !std::isfinite(e.damage) ||
+        !std::isfinite(e.force) || !std::isfinite(e.yMod))
+        return false;
+    record.position = e.position;
+    record.radius = e.radius;
+    record.material = e.material;
+    record.damage = e.damage;
+    record.attacker = e.owningPlayer;
+    record.attackerTeam = e.team;
+    record.furtherA = e.launcher;
+    record.furtherB = e.launchOrigin;
+    record.force = e.force;
+    record.source = e.projectile;
+    record.hitObject = e.hitObject;
+    record.verticalScale = e.yMod;
+    return true;
+}
+
+} // namespace
 
 bool GameLogicProjectileRules::isServer()
 {
@@ -73,6 +100,26 @@ void GameLogicProjectileRules::announceMissile(world::IObject* projectile, int p
     auto* event = new MissileInitEvent(networkable->id, playerIndex, itemIndex, fromDefaultVehicle);
     server->sendEventToAll(event);
     event->release();
+}
+
+void GameLogicProjectileRules::explode(const ProjectileExplosion& explosion)
+{
+    ExplosionRecord record;
+    if (m_explosions && projectileRulesBlastRecord(explosion, record))
+        m_explosions->applyExplosion(record);
+}
+
+void GameLogicProjectileRules::explodeEMP(const ProjectileExplosion& explosion)
+{
+    ExplosionRecord record;
+    if (m_explosions && projectileRulesBlastRecord(explosion, record))
+        m_explosions->applyEmpExplosion(record);
+}
+
+void GameLogicProjectileRules::notifyMineTriggered(world::IObject* projectile)
+{
+    if (g_aiEventCourier && projectile)
+        g_aiEventCourier->onMineTriggered(static_cast<int>(projectile->getObjectId()));
 }
 
 } // namespace game

@@ -3,17 +3,23 @@
 // through the game server, a hit on the wrong material damages through the
 // damage rules, the game logic keeps the projectile list, the titan manager
 // tells titans apart, and missile announcements go to every client through
-// the game server. The server game logic registers one while it exists.
+// the game server, blasts go to the explosion damage, and a triggered mine
+// is reported to the AI. The server game logic registers one while it
+// exists.
 
 #include "Game/Objects/Weapons/ProjectileRules.h"
 
 namespace game {
 
+class ExplosionDamage;
 class GameLogic;
 
 class GameLogicProjectileRules final : public IProjectileRules {
 public:
-    explicit GameLogicProjectileRules(GameLogic& logic) : m_logic(logic) {}
+    explicit GameLogicProjectileRules(GameLogic& logic, ExplosionDamage* explosions = nullptr)
+        : m_logic(logic), m_explosions(explosions)
+    {
+    }
 
     bool isServer() override;
     void destroyObject(world::IObject* object) override;
@@ -23,9 +29,13 @@ public:
     bool isTitan(world::IObject* root) override;
     void announceMissile(world::IObject* projectile, int playerIndex, int itemIndex,
                          bool fromDefaultVehicle) override;
+    void explode(const ProjectileExplosion& explosion) override;
+    void explodeEMP(const ProjectileExplosion& explosion) override;
+    void notifyMineTriggered(world::IObject* projectile) override;
 
 private:
     GameLogic& m_logic;
+    ExplosionDamage* m_explosions;
 };
 
 } // namespace game

@@ -186,7 +186,7 @@ private:
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
     GameLogicTemplateComponentRules m_componentRules{*this};
-    GameLogicProjectileRules m_projectileRules{*this};
+    GameLogicProjectileRules m_projectileRules{*this, &m_explosions};
     // The damage model while this logic exists.
     std::unique_ptr<DamageRules> m_damageRules;
     // What supply depots and supply objects ask of the rules, likewise.

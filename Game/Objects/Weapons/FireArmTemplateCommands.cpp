@@ -6,6 +6,7 @@
 
 #include "Core/Vars.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/ProjectileComponents/DetonationCompRuntime.h"
 #include "Game/Objects/Weapons/WeaponHandlingCommands.h"
 #include "IO/Console/ConsoleBinding.h"
 
@@ -95,6 +96,7 @@ void registerWeaponTweakVariables()
     core::Vars::getInt("wp-delay-ticks", 15);
     core::Vars::getInt("wp-delay-reloadfactor", 1);
     core::Vars::getInt("wp-delay-pingfactor", 2);
+    registerDetonationTweakVariables();
 }
 
 } // namespace game

@@ -2,21 +2,41 @@
 // What projectiles ask of the game rules and the game server: whether this
 // is the server, destroying an object through the game server (so pooled
 // objects go back to the object cache), damage without an attacker, the
-// game logic's projectile list, whether an object is a titan, and the
-// missile announcement to every client. The server's game logic registers
+// game logic's projectile list, whether an object is a titan, the missile
+// announcement to every client, explosions and EMP blasts, the material end
+// effect, the replenishing of a mine's victim and the AI notice of a
+// triggered mine. The server's game logic registers
 // one; while none is registered a projectile acts as on a server without
 // rules: objects are deleted through the object manager and the rest is
 // skipped.
 
-namespace math {
-struct Vec3;
-}
+#include "Core/Math/Vector.h"
 
 namespace world {
 class IObject;
-}
+class IPlayer;
+} // namespace world
 
 namespace game {
+
+// A blast a projectile's detonation asks for.
+struct ProjectileExplosion {
+    math::Vec3 position;
+    float radius = 0.0f;
+    // -1: no damage and no push.
+    int material = -1;
+    float damage = 0.0f;
+    world::IPlayer* owningPlayer = nullptr;
+    int team = -1;
+    world::IObject* launcher = nullptr;
+    world::IObject* launchOrigin = nullptr;
+    float force = 0.0f;
+    world::IObject* projectile = nullptr;
+    world::IObject* hitObject = nullptr;
+    float yMod = 1.0f;
+    // Team kills still count (unused by EMP blasts).
+    bool teamKill = false;
+};
 
 class IProjectileRules {
 public:
@@ -34,6 +54,19 @@ public:
     virtual void announceMissile(world::IObject* /*projectile*/, int /*playerIndex*/, int /*itemIndex*/,
                                  bool /*fromDefaultVehicle*/)
     {
+    }
+    // The explosion with damage and push, and the EMP blast.
+    virtual void explode(const ProjectileExplosion& /*explosion*/) {}
+    virtual void explodeEMP(const ProjectileExplosion& /*explosion*/) {}
+    // A triggered mine is reported to the AI (event 21 of the AI channel)
+    // while the AI runs.
+    virtual void notifyMineTriggered(world::IObject* /*projectile*/) {}
+    // Heals (heal) or resupplies the armored object by the strength on
+    // behalf of the player; true when it acted.
+    virtual bool replenish(bool /*heal*/, world::IObject* /*armored*/, float /*strength*/,
+                           world::IPlayer* /*player*/, int /*launcherValue*/, bool /*flag*/)
+    {
+        return false;
     }
 
 protected:

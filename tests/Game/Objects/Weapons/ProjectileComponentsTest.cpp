@@ -6,6 +6,7 @@
 
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
+#include "Game/Objects/Weapons/ProjectileComponents.h"
 #include "Game/Objects/Weapons/ProjectileDetonationComponents.h"
 #include "Game/Objects/Weapons/ProjectileGuidanceComponents.h"
 #include "Game/Objects/Weapons/ProjectileImpactComponents.h"
@@ -40,7 +41,7 @@ protected:
     std::string lines(const std::string& className) { return componentLines("missile", className); }
 };
 
-TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakesNoRuntimePart)
+TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakesItsRuntimePartWhereOneExists)
 {
     const struct {
         const char* name;
@@ -71,7 +72,14 @@ TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakes
         EXPECT_EQ(made->queryInterface(50503), made);
         EXPECT_EQ(made->queryInterface(50351), nullptr);
         EXPECT_NE(made->queryInterface(world::kIdConsoleSaveable), nullptr);
-        EXPECT_EQ(made->createRuntimeComponent(), nullptr);
+        core::IRefCounted* runtime = made->createRuntimeComponent();
+        const bool detonation = c.familyId == 50511;
+        EXPECT_EQ(runtime != nullptr, detonation) << "only the detonation family has its runtime part yet";
+        if (runtime) {
+            EXPECT_NE(runtime->queryInterface(game::kIdProjDetonationComp), nullptr);
+            EXPECT_NE(runtime->queryInterface(game::kIdProjectileComponent), nullptr);
+            runtime->release();
+        }
     }
 }
 

@@ -145,7 +145,27 @@ public:
         announced.push_back(projectile);
         announcement = {player, item, fromDefaultVehicle ? 1 : 0};
     }
+    void explode(const game::ProjectileExplosion& e) override { blasts.push_back(e); }
+    void explodeEMP(const game::ProjectileExplosion& e) override { empBlasts.push_back(e); }
+    void notifyMineTriggered(world::IObject* projectile) override { mineNotices.push_back(projectile); }
+    bool replenish(bool heal, world::IObject* armored, float strength, world::IPlayer*, int, bool flag) override
+    {
+        replenished.push_back({heal, armored, strength, flag});
+        return replenishAnswer;
+    }
+    struct Replenish {
+        bool heal;
+        world::IObject* armored;
+        float strength;
+        bool flag;
+    };
+
     bool server = true;
+    std::vector<game::ProjectileExplosion> blasts;
+    std::vector<game::ProjectileExplosion> empBlasts;
+    std::vector<world::IObject*> mineNotices;
+    std::vector<Replenish> replenished;
+    bool replenishAnswer = true;
     std::vector<world::IObject*> announced;
     std::vector<int> announcement;
     std::vector<world::IObject*> destroyed;
