@@ -3,12 +3,16 @@
 #include "Core/Math/Vector.h"
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/Networkable.h"
+#include "Core/SimulationClock.h"
+#include "Game/GameLogic/CollisionDamage.h"
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IAIEventCourier.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IObject.h"
 
 #include <cmath>
@@ -100,6 +104,59 @@ void GameLogicProjectileRules::announceMissile(world::IObject* projectile, int p
     auto* event = new MissileInitEvent(networkable->id, playerIndex, itemIndex, fromDefaultVehicle);
     server->sendEventToAll(event);
     event->release();
+}
+
+bool GameLogicProjectileRules::handleProjectileHit(world::IObject* projectile, world::IObject* hitObject,
+                                                   const math::Vec3& velocity, const math::Vec3& normal,
+                                                   const math::Vec3& offset, int material, int hitMaterial)
+{
+    IProjectile* p = asProjectile(projectile);
+    if (!p || projectile->getParent())
+        return false;
+    if (p->getFirstHitTick() == 0)
+        p->setFirstHitTick(core::getTick());
+    // A bouncing projectile bounces unless it ricochets; the physics
+    // response then follows.
+    if (p->bouncesOffMaterial(hitMaterial))
+        return p->tryRicochet(offset, velocity, normal, 1.0f);
+    float strength = 0.0f;
+    if (CollisionDamage::isRicochet(math::normalised(velocity), math::normalised(normal), material, hitMaterial,
+                                    strength))
+        p->tryRicochet(offset, velocity, normal, strength);
+    else
+        p->tryPenetrate(hitObject, offset, material, hitMaterial, 1.0f);
+    // The ricochet and the penetration place the projectile themselves.
+    return false;
+}
+
+bool GameLogicProjectileRules::handleReplenishProjectileHit(bool heal, world::IObject* projectile,
+                                                            world::IObject* hitObject, const math::Vec3& velocity,
+                                                            const math::Vec3& normal, const math::Vec3& offset,
+                                                            int material, int hitMaterial)
+{
+    IProjectile* p = asProjectile(projectile);
+    if (!p || projectile->getParent())
+        return false;
+    world::IObject* armored = hitObject;
+    while (armored && !armored->getExtension(world::kExtArmor, world::kExtArmor))
+        armored = armored->getParent();
+    const bool replenished =
+        armored && replenish(heal, armored, p->getCollisionStrength(hitObject), p->getOwningPlayer(),
+                             p->getLauncherValue(), false);
+    if (replenished)
+        p->tryPenetrate(hitObject, offset, material, hitMaterial, 1.0f);
+    else
+        p->tryRicochet(offset, velocity, normal, 1.0f);
+    return false;
+}
+
+bool GameLogicProjectileRules::handleResurrectProjectileHit(world::IObject* projectile, world::IObject* hitObject,
+                                                            float, float, const math::Vec3& velocity,
+                                                            const math::Vec3& normal, const math::Vec3& offset,
+                                                            int material, int hitMaterial)
+{
+    // Reviving is the soldier's own; the hit itself is an ordinary one.
+    return handleProjectileHit(projectile, hitObject, velocity, normal, offset, material, hitMaterial);
 }
 
 void GameLogicProjectileRules::explode(const ProjectileExplosion& explosion)

@@ -3,7 +3,8 @@
 // through the game server, a hit on the wrong material damages through the
 // damage rules, the game logic keeps the projectile list, the titan manager
 // tells titans apart, and missile announcements go to every client through
-// the game server, blasts go to the explosion damage, and a triggered mine
+// the game server, a hit is a bounce, a ricochet or a penetration by the
+// materials' hardness, blasts go to the explosion damage, and a triggered mine
 // is reported to the AI. The server game logic registers one while it
 // exists.
 
@@ -29,6 +30,15 @@ public:
     bool isTitan(world::IObject* root) override;
     void announceMissile(world::IObject* projectile, int playerIndex, int itemIndex,
                          bool fromDefaultVehicle) override;
+    bool handleProjectileHit(world::IObject* projectile, world::IObject* hitObject, const math::Vec3& velocity,
+                             const math::Vec3& normal, const math::Vec3& offset, int material,
+                             int hitMaterial) override;
+    bool handleReplenishProjectileHit(bool heal, world::IObject* projectile, world::IObject* hitObject,
+                                      const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3& offset,
+                                      int material, int hitMaterial) override;
+    bool handleResurrectProjectileHit(world::IObject* projectile, world::IObject* hitObject, float resurrectDamage,
+                                      float restoreHP, const math::Vec3& velocity, const math::Vec3& normal,
+                                      const math::Vec3& offset, int material, int hitMaterial) override;
     void explode(const ProjectileExplosion& explosion) override;
     void explodeEMP(const ProjectileExplosion& explosion) override;
     void notifyMineTriggered(world::IObject* projectile) override;

@@ -1,5 +1,7 @@
 #include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
 
+#include "Game/Objects/Weapons/ProjectileComponents/CollisionCompRuntime.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,21 @@ constexpr float kCollisionDegreesToRadians = 0.017453292f;
 constexpr float kCollisionRadiansToDegrees = 57.29578f;
 
 } // namespace
+
+core::IRefCounted* DefaultCollisionComp::createRuntimeComponent()
+{
+    return DefaultCollisionRuntime::create(this);
+}
+
+core::IRefCounted* ReplenishCollisionComp::createRuntimeComponent()
+{
+    return ReplenishCollisionRuntime::create(this);
+}
+
+core::IRefCounted* ResurrectCollisionComp::createRuntimeComponent()
+{
+    return ResurrectCollisionRuntime::create(this);
+}
 
 void CollisionComp::appendSaveLines(WeaponSaveText& text)
 {

@@ -3,8 +3,9 @@
 // is the server, destroying an object through the game server (so pooled
 // objects go back to the object cache), damage without an attacker, the
 // game logic's projectile list, whether an object is a titan, the missile
-// announcement to every client, explosions and EMP blasts, the material end
-// effect, the replenishing of a mine's victim and the AI notice of a
+// announcement to every client, a projectile's hit (bounce, ricochet or
+// penetration; heal and resupply hits; revival hits), explosions and EMP
+// blasts, the replenishing of a mine's victim and the AI notice of a
 // triggered mine. The server's game logic registers
 // one; while none is registered a projectile acts as on a server without
 // rules: objects are deleted through the object manager and the rest is
@@ -54,6 +55,32 @@ public:
     virtual void announceMissile(world::IObject* /*projectile*/, int /*playerIndex*/, int /*itemIndex*/,
                                  bool /*fromDefaultVehicle*/)
     {
+    }
+    // A projectile hit what it touched (null: the terrain): the velocity,
+    // the normal, the contact offset, the projectile's material and the
+    // material hit. True: a normal collision response follows.
+    virtual bool handleProjectileHit(world::IObject* /*projectile*/, world::IObject* /*hitObject*/,
+                                     const math::Vec3& /*velocity*/, const math::Vec3& /*normal*/,
+                                     const math::Vec3& /*offset*/, int /*material*/, int /*hitMaterial*/)
+    {
+        return false;
+    }
+    // A heal (heal set) or resupply hit.
+    virtual bool handleReplenishProjectileHit(bool /*heal*/, world::IObject* /*projectile*/,
+                                              world::IObject* /*hitObject*/, const math::Vec3& /*velocity*/,
+                                              const math::Vec3& /*normal*/, const math::Vec3& /*offset*/,
+                                              int /*material*/, int /*hitMaterial*/)
+    {
+        return false;
+    }
+    // A revival hit: the damage it deals a living soldier and the share of
+    // health it gives back.
+    virtual bool handleResurrectProjectileHit(world::IObject* /*projectile*/, world::IObject* /*hitObject*/,
+                                              float /*resurrectDamage*/, float /*restoreHP*/,
+                                              const math::Vec3& /*velocity*/, const math::Vec3& /*normal*/,
+                                              const math::Vec3& /*offset*/, int /*material*/, int /*hitMaterial*/)
+    {
+        return false;
     }
     // The explosion with damage and push, and the EMP blast.
     virtual void explode(const ProjectileExplosion& /*explosion*/) {}

@@ -145,6 +145,26 @@ public:
         announced.push_back(projectile);
         announcement = {player, item, fromDefaultVehicle ? 1 : 0};
     }
+    bool handleProjectileHit(world::IObject* projectile, world::IObject* hitObject, const math::Vec3& velocity,
+                             const math::Vec3& normal, const math::Vec3&, int material, int hitMaterial) override
+    {
+        hits.push_back({"hit", projectile, hitObject, velocity, normal, material, hitMaterial});
+        return hitAnswer;
+    }
+    bool handleReplenishProjectileHit(bool heal, world::IObject* projectile, world::IObject* hitObject,
+                                      const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3&,
+                                      int material, int hitMaterial) override
+    {
+        hits.push_back({heal ? "heal" : "supply", projectile, hitObject, velocity, normal, material, hitMaterial});
+        return hitAnswer;
+    }
+    bool handleResurrectProjectileHit(world::IObject* projectile, world::IObject* hitObject, float, float,
+                                      const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3&,
+                                      int material, int hitMaterial) override
+    {
+        hits.push_back({"resurrect", projectile, hitObject, velocity, normal, material, hitMaterial});
+        return hitAnswer;
+    }
     void explode(const game::ProjectileExplosion& e) override { blasts.push_back(e); }
     void explodeEMP(const game::ProjectileExplosion& e) override { empBlasts.push_back(e); }
     void notifyMineTriggered(world::IObject* projectile) override { mineNotices.push_back(projectile); }
@@ -160,7 +180,19 @@ public:
         bool flag;
     };
 
+    struct Hit {
+        std::string kind;
+        world::IObject* projectile;
+        world::IObject* hitObject;
+        math::Vec3 velocity;
+        math::Vec3 normal;
+        int material;
+        int hitMaterial;
+    };
+
     bool server = true;
+    std::vector<Hit> hits;
+    bool hitAnswer = true;
     std::vector<game::ProjectileExplosion> blasts;
     std::vector<game::ProjectileExplosion> empBlasts;
     std::vector<world::IObject*> mineNotices;
