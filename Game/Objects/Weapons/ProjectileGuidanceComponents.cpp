@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/ProjectileGuidanceComponents.h"
 
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/ProjectileComponents/FollowCompRuntime.h"
 
 namespace game {
 
@@ -85,6 +86,16 @@ void DefaultFollowComp::appendSaveLines(WeaponSaveText& text)
     if (m_followTime > 0.0f)
         text.value("follow.followTime", m_followTime);
     text.flagIf("follow.targetActivation", m_targetActivation);
+}
+
+core::IRefCounted* DefaultFollowComp::createRuntimeComponent()
+{
+    return DefaultFollowRuntime::create(this);
+}
+
+core::IRefCounted* PreDestinedFollowComp::createRuntimeComponent()
+{
+    return PreDestinedFollowRuntime::create(this);
 }
 
 } // namespace game

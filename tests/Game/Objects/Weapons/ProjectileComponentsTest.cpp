@@ -55,8 +55,8 @@ TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakes
         {"DefaultDetonationComp", 38203, 50511, 0, 50509},  {"ReplenishDetonationComp", 38215, 50511, 38203, 50509},
         {"DefaultProjSoundComp", 38204, 50515, 0, 0},       {"DefaultPenetrateComp", 38206, 50531, 0, 0},
         {"DefaultRicochetComp", 38205, 50527, 0, 0},        {"SeekClosestTargetComp", 38208, 50519, 0, 0},
-        {"FixedTargetComp", 38209, 50519, 0, 0},            {"DefaultFollowComp", 38210, 50523, 0, 0},
-        {"PreDestinedFollowComp", 38211, 50523, 0, 0},
+        {"FixedTargetComp", 38209, 50519, 0, 0},            {"DefaultFollowComp", 38210, 50523, 0, 50521},
+        {"PreDestinedFollowComp", 38211, 50523, 0, 50521},
     };
     world::IObjectTemplate* t = templates->findTemplate("missile");
     ASSERT_NE(t, nullptr);
