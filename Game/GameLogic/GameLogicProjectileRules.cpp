@@ -8,6 +8,7 @@
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IAIEventCourier.h"
+#include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
@@ -157,6 +158,32 @@ bool GameLogicProjectileRules::handleResurrectProjectileHit(world::IObject* proj
 {
     // Reviving is the soldier's own; the hit itself is an ordinary one.
     return handleProjectileHit(projectile, hitObject, velocity, normal, offset, material, hitMaterial);
+}
+
+world::IObject* GameLogicProjectileRules::findBestTarget(const ProjectileTargetQuery& query)
+{
+    GameLogic::TargetQuery q;
+    q.origin = query.position;
+    q.direction = query.direction;
+    q.kind = query.targetType;
+    q.maxDistance = query.maxDistance;
+    q.maxAngle = query.maxAngle;
+    q.shooter = query.ignoredRoot;
+    q.shooterHolder = query.launcher;
+    q.weight = query.angleWeight;
+    q.ignoreObject = query.ignoredObject;
+    q.checkTerrain = query.checkTerrain;
+    q.checkObjects = query.checkLineOfSight;
+    q.checkTeam = query.skipSameTeam;
+    q.team = query.team;
+    ITargetObject* best = m_logic.findBestTarget(q);
+    return best ? best->getTargetWorldObject() : nullptr;
+}
+
+void GameLogicProjectileRules::sendLockWarning(world::IObject* object, const LockWarningRecord& record)
+{
+    if (IGameServerServices* server = getGameServerServices())
+        server->targetWarning(object, record);
 }
 
 void GameLogicProjectileRules::explode(const ProjectileExplosion& explosion)

@@ -39,6 +39,8 @@ public:
     bool handleResurrectProjectileHit(world::IObject* projectile, world::IObject* hitObject, float resurrectDamage,
                                       float restoreHP, const math::Vec3& velocity, const math::Vec3& normal,
                                       const math::Vec3& offset, int material, int hitMaterial) override;
+    world::IObject* findBestTarget(const ProjectileTargetQuery& query) override;
+    void sendLockWarning(world::IObject* object, const LockWarningRecord& record) override;
     void explode(const ProjectileExplosion& explosion) override;
     void explodeEMP(const ProjectileExplosion& explosion) override;
     void notifyMineTriggered(world::IObject* projectile) override;

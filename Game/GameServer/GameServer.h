@@ -377,7 +377,7 @@ public:
     // A weapon's lock on the object (or its withdrawal): every occupant of
     // the player-controlled object it belongs to gets the 16-byte record as
     // game event 47 (channel 2).
-    void targetWarning(world::IObject* object, const TargetWarningRecord& record);
+    void targetWarning(world::IObject* object, const TargetWarningRecord& record) override;
     // A squad radar report carried out at once as the server's own (the
     // event decides whom it reaches).
     void sendSmallEvent(const SquadRadarRecord& record);

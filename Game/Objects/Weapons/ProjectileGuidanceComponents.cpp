@@ -2,6 +2,7 @@
 
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Weapons/ProjectileComponents/FollowCompRuntime.h"
+#include "Game/Objects/Weapons/ProjectileComponents/SeekCompRuntime.h"
 
 namespace game {
 
@@ -86,6 +87,16 @@ void DefaultFollowComp::appendSaveLines(WeaponSaveText& text)
     if (m_followTime > 0.0f)
         text.value("follow.followTime", m_followTime);
     text.flagIf("follow.targetActivation", m_targetActivation);
+}
+
+core::IRefCounted* SeekClosestTargetComp::createRuntimeComponent()
+{
+    return SeekClosestTargetRuntime::create(this);
+}
+
+core::IRefCounted* FixedTargetComp::createRuntimeComponent()
+{
+    return FixedTargetRuntime::create(this);
 }
 
 core::IRefCounted* DefaultFollowComp::createRuntimeComponent()

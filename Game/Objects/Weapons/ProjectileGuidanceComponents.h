@@ -6,8 +6,8 @@
 // (family 50523): how a projectile steers toward its target (turn limits
 // per update, lead, magnetic behaviour, speed taken from the target, arming
 // speed, steering time, starting the flight itself); the predestined follow
-// has no settings. Each class answers its own class id only; the follow
-// classes make their runtime half for every projectile.
+// has no settings. Each class answers its own class id only; every
+// class makes its runtime half for every projectile.
 
 #include "Game/Objects/Weapons/ProjectileTemplateComponent.h"
 
@@ -22,6 +22,7 @@ public:
     static constexpr int kClassId = kClassIdSeekClosestTargetComp;
 
     SeekClosestTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Degrees, kept in radians.
     void setMaxAngleLock(float degrees);
@@ -59,6 +60,7 @@ public:
     static constexpr int kClassId = kClassIdFixedTargetComp;
 
     FixedTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setTrackingDelay(float seconds);
     float getTrackingDelay() const { return m_trackingDelay; }

@@ -13,6 +13,9 @@
 
 #include "Core/Math/Vector.h"
 
+#include <array>
+#include <cstdint>
+
 namespace world {
 class IObject;
 class IPlayer;
@@ -38,6 +41,29 @@ struct ProjectileExplosion {
     // Team kills still count (unused by EMP blasts).
     bool teamKill = false;
 };
+
+// What a seeking projectile looks for (angles in radians).
+struct ProjectileTargetQuery {
+    math::Vec3 position;
+    math::Vec3 direction;
+    int targetType = 0;
+    float maxDistance = 0.0f;
+    float maxAngle = 0.0f;
+    // Targets on this root never count.
+    world::IObject* ignoredRoot = nullptr;
+    // The launcher, whose own target alone counts for the unique type.
+    world::IObject* launcher = nullptr;
+    float angleWeight = 0.0f;
+    world::IObject* ignoredObject = nullptr;
+    bool checkTerrain = false;
+    bool checkLineOfSight = false;
+    bool skipSameTeam = false;
+    int team = -1;
+};
+
+// A lock warning: four little-endian 32-bit words (flags; target id, -1
+// when withdrawn; the projectile's object id; the target type).
+using LockWarningRecord = std::array<std::uint8_t, 16>;
 
 class IProjectileRules {
 public:
@@ -82,6 +108,11 @@ public:
     {
         return false;
     }
+    // The best active target object for the query, or null.
+    virtual world::IObject* findBestTarget(const ProjectileTargetQuery& /*query*/) { return nullptr; }
+    // Tells the occupants of the object a projectile locked on to it (or
+    // let it go).
+    virtual void sendLockWarning(world::IObject* /*object*/, const LockWarningRecord& /*record*/) {}
     // The explosion with damage and push, and the EMP blast.
     virtual void explode(const ProjectileExplosion& /*explosion*/) {}
     virtual void explodeEMP(const ProjectileExplosion& /*explosion*/) {}

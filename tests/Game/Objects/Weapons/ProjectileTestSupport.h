@@ -165,6 +165,19 @@ public:
         hits.push_back({"resurrect", projectile, hitObject, velocity, normal, material, hitMaterial});
         return hitAnswer;
     }
+    // The first listed target within the query's distance.
+    world::IObject* findBestTarget(const game::ProjectileTargetQuery& q) override
+    {
+        queries.push_back(q);
+        for (world::IObject* target : targets)
+            if ((target->getAbsolutePosition() - q.position).length() <= q.maxDistance)
+                return target;
+        return nullptr;
+    }
+    void sendLockWarning(world::IObject* object, const game::LockWarningRecord& record) override
+    {
+        warnings.emplace_back(object, record);
+    }
     void explode(const game::ProjectileExplosion& e) override { blasts.push_back(e); }
     void explodeEMP(const game::ProjectileExplosion& e) override { empBlasts.push_back(e); }
     void notifyMineTriggered(world::IObject* projectile) override { mineNotices.push_back(projectile); }
@@ -191,6 +204,9 @@ public:
     };
 
     bool server = true;
+    std::vector<world::IObject*> targets;
+    std::vector<game::ProjectileTargetQuery> queries;
+    std::vector<std::pair<world::IObject*, game::LockWarningRecord>> warnings;
     std::vector<Hit> hits;
     bool hitAnswer = true;
     std::vector<game::ProjectileExplosion> blasts;
