@@ -12,6 +12,7 @@
 #include "Game/Objects/Weapons/GunSwayComponent.h"
 #include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
 #include "Game/Objects/Weapons/ProjectileDetonationComponents.h"
+#include "Game/Objects/Weapons/ProjectileGuidanceComponents.h"
 #include "Game/Objects/Weapons/ProjectileImpactComponents.h"
 #include "Game/Objects/Weapons/RecoilComponents.h"
 #include "Game/Objects/Weapons/WeaponAnimationComponents.h"
@@ -167,6 +168,30 @@ TEST_F(SampleWeaponsTest, ProjectilesLoadWiredToTheirFireArmsAndReadBack)
     // first, as the projectile script does.
     run(sampleScript("weapons/sample_rifle.con") + withoutNetworkableInfoLines(projectiles));
     expectRoundTrip("GenericFireArm", "sample_rifle", "ObjectTemplate.create GenericProjectile sample_rifle_bullet\n");
+}
+
+TEST_F(SampleWeaponsTest, MineRocketAndStickyGrenadeLoadAndReadBack)
+{
+    const std::string projectiles = withoutNetworkableInfoLines(sampleScript("weapons/sample_projectiles.con"));
+    EXPECT_EQ(withoutAddresses(run(projectiles)), "");
+    auto* mine = component<game::DefaultDetonationComp>("sample_vehicle_mine", game::kFamilyIdDetonationComp);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->getTriggerType(), 2) << "vehicles only";
+    EXPECT_FLOAT_EQ(mine->m_triggerRadius, 2.0f);
+    auto* seek = component<game::SeekClosestTargetComp>("sample_heat_rocket", game::kFamilyIdSeekComp);
+    ASSERT_NE(seek, nullptr);
+    EXPECT_FLOAT_EQ(seek->m_distLoseLock, 400.0f);
+    auto* follow = component<game::DefaultFollowComp>("sample_heat_rocket", game::kFamilyIdFollowComp);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_FLOAT_EQ(follow->m_maxYaw, 2.0f);
+    auto* sticky = component<game::StickyCollisionComp>("sample_sticky_grenade", game::kFamilyIdCollisionComp);
+    ASSERT_NE(sticky, nullptr);
+    EXPECT_NEAR(sticky->getMaxStickAngle(), 45.0f, 1e-3f);
+    for (const char* name : {"sample_vehicle_mine", "sample_heat_rocket", "sample_sticky_grenade"}) {
+        SCOPED_TRACE(name);
+        run(projectiles);
+        expectRoundTrip("GenericProjectile", name);
+    }
 }
 
 TEST_F(SampleWeaponsTest, KitPartLoadsAndReadsBack)
