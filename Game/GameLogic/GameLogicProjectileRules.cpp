@@ -11,7 +11,9 @@
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/StuckProjectileRegistry.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IObject.h"
@@ -184,6 +186,18 @@ void GameLogicProjectileRules::sendLockWarning(world::IObject* object, const Loc
 {
     if (IGameServerServices* server = getGameServerServices())
         server->targetWarning(object, record);
+}
+
+void GameLogicProjectileRules::sendStickyProjectile(world::IObject* projectile)
+{
+    IGameServerServices* server = getGameServerServices();
+    StuckProjectileRecord r;
+    if (!server || !projectile || !makeStuckProjectileRecord(projectile, r))
+        return;
+    auto* event =
+        new StickyProjectileEvent(r.projectileId, r.carrierId, r.indexInTree, r.attachmentPoint, r.ownerIndex, r.transform);
+    server->sendEventToReadyClients(event);
+    event->release();
 }
 
 void GameLogicProjectileRules::explode(const ProjectileExplosion& explosion)

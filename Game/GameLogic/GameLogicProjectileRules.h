@@ -41,6 +41,7 @@ public:
                                       const math::Vec3& offset, int material, int hitMaterial) override;
     world::IObject* findBestTarget(const ProjectileTargetQuery& query) override;
     void sendLockWarning(world::IObject* object, const LockWarningRecord& record) override;
+    void sendStickyProjectile(world::IObject* projectile) override;
     void explode(const ProjectileExplosion& explosion) override;
     void explodeEMP(const ProjectileExplosion& explosion) override;
     void notifyMineTriggered(world::IObject* projectile) override;

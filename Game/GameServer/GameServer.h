@@ -43,6 +43,8 @@ class ObjectRegistry;
 
 namespace game {
 
+class StuckProjectileRegistry;
+
 class AutoRecorder;
 class Demo;
 class DemoController;
@@ -561,6 +563,7 @@ private:
     bool m_aiAvailable = false;
 
     std::unique_ptr<world::ObjectRegistry> m_objectRegistry;
+    std::unique_ptr<StuckProjectileRegistry> m_stuckProjectiles;
     // The answers registered for the world and the network transport, and
     // what was registered before them.
     GameServerWorldGame m_worldGame{*this};

@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
 
 #include "Game/Objects/Weapons/ProjectileComponents/CollisionCompRuntime.h"
+#include "Game/Objects/Weapons/ProjectileComponents/StickyCollisionRuntime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,11 @@ core::IRefCounted* ReplenishCollisionComp::createRuntimeComponent()
 core::IRefCounted* ResurrectCollisionComp::createRuntimeComponent()
 {
     return ResurrectCollisionRuntime::create(this);
+}
+
+core::IRefCounted* StickyCollisionComp::createRuntimeComponent()
+{
+    return StickyCollisionRuntime::create(this);
 }
 
 void CollisionComp::appendSaveLines(WeaponSaveText& text)

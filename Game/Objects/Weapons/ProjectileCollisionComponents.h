@@ -4,9 +4,8 @@
 // and per kind what a hit hands on: a heal, ammunition or team effect
 // (replenish), a revival with damage and restored health (resurrect), or
 // sticking to what was hit (sticky: the steepest surface and the kinds of
-// surface it sticks to). Each class answers its own class id only; the
-// plain, replenish and resurrect classes make their runtime half for every
-// projectile.
+// surface it sticks to). Each class answers its own class id only and
+// makes its runtime half for every projectile.
 
 #include "Game/Objects/Weapons/ProjectileTemplateComponent.h"
 
@@ -65,6 +64,7 @@ public:
     static constexpr int kClassId = kClassIdStickyCollisionComp;
 
     StickyCollisionComp() : CollisionComp(kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 
     // The largest angle in degrees between a surface's normal and straight
     // up that the projectile sticks to, held within -180..180 and kept as

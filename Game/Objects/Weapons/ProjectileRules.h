@@ -113,6 +113,8 @@ public:
     // Tells the occupants of the object a projectile locked on to it (or
     // let it go).
     virtual void sendLockWarning(world::IObject* /*object*/, const LockWarningRecord& /*record*/) {}
+    // The projectile stuck: every ready client hears where.
+    virtual void sendStickyProjectile(world::IObject* /*projectile*/) {}
     // The explosion with damage and push, and the EMP blast.
     virtual void explode(const ProjectileExplosion& /*explosion*/) {}
     virtual void explodeEMP(const ProjectileExplosion& /*explosion*/) {}

@@ -51,7 +51,7 @@ TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakes
         int runtimeId;   // 0: no runtime part yet
     } classes[] = {
         {"DefaultCollisionComp", 38202, 50507, 0, 50505},   {"ReplenishCollisionComp", 38212, 50507, 0, 50505},
-        {"ResurrectCollisionComp", 38213, 50507, 0, 50505}, {"StickyCollisionComp", 38214, 50507, 0, 0},
+        {"ResurrectCollisionComp", 38213, 50507, 0, 50505}, {"StickyCollisionComp", 38214, 50507, 0, 50505},
         {"DefaultDetonationComp", 38203, 50511, 0, 50509},  {"ReplenishDetonationComp", 38215, 50511, 38203, 50509},
         {"DefaultProjSoundComp", 38204, 50515, 0, 50513},       {"DefaultPenetrateComp", 38206, 50531, 0, 0},
         {"DefaultRicochetComp", 38205, 50527, 0, 50525},        {"SeekClosestTargetComp", 38208, 50519, 0, 50517},

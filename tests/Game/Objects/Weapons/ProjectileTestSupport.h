@@ -178,6 +178,7 @@ public:
     {
         warnings.emplace_back(object, record);
     }
+    void sendStickyProjectile(world::IObject* projectile) override { stuck.push_back(projectile); }
     void explode(const game::ProjectileExplosion& e) override { blasts.push_back(e); }
     void explodeEMP(const game::ProjectileExplosion& e) override { empBlasts.push_back(e); }
     void notifyMineTriggered(world::IObject* projectile) override { mineNotices.push_back(projectile); }
@@ -205,6 +206,7 @@ public:
 
     bool server = true;
     std::vector<world::IObject*> targets;
+    std::vector<world::IObject*> stuck;
     std::vector<game::ProjectileTargetQuery> queries;
     std::vector<std::pair<world::IObject*, game::LockWarningRecord>> warnings;
     std::vector<Hit> hits;
