@@ -2,6 +2,7 @@
 
 #include "Game/Common/Networkable.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
+#include "Game/Objects/Weapons/ProjectileComponents/ComponentHandles.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr int kStuckRotationalBundleClass = 38013;
 
-world::IObject* stuckLiveObject(const world::ObjectHandlePtr& handle)
-{
-    world::IObject* object = handle.get();
-    return object && !object->isObjectDestroyed() ? object : nullptr;
-}
 
 } // namespace
 
@@ -51,7 +47,7 @@ bool makeStuckProjectileRecord(world::IObject* projectile, StuckProjectileRecord
 void StuckProjectileRegistry::collectStuckProjectiles(std::vector<StuckProjectileRecord>& out)
 {
     for (const world::ObjectHandlePtr& handle : m_projectiles) {
-        world::IObject* projectile = stuckLiveObject(handle);
+        world::IObject* projectile = liveObjectOf(handle);
         StuckProjectileRecord record;
         if (projectile && projectile->getParent() && makeStuckProjectileRecord(projectile, record))
             out.push_back(record);
@@ -65,7 +61,7 @@ void StuckProjectileRegistry::addProjectile(world::IObject* projectile)
     // Entries of projectiles that went away make room.
     m_projectiles.erase(std::remove_if(m_projectiles.begin(), m_projectiles.end(),
                                        [projectile](const world::ObjectHandlePtr& h) {
-                                           return !stuckLiveObject(h) || h.get() == projectile;
+                                           return !liveObjectOf(h) || h.get() == projectile;
                                        }),
                         m_projectiles.end());
     m_projectiles.emplace_back(projectile->getHandle());
@@ -75,7 +71,7 @@ void StuckProjectileRegistry::removeProjectile(world::IObject* projectile)
 {
     m_projectiles.erase(std::remove_if(m_projectiles.begin(), m_projectiles.end(),
                                        [projectile](const world::ObjectHandlePtr& h) {
-                                           return !stuckLiveObject(h) || h.get() == projectile;
+                                           return !liveObjectOf(h) || h.get() == projectile;
                                        }),
                         m_projectiles.end());
 }
@@ -84,7 +80,7 @@ std::size_t StuckProjectileRegistry::size() const
 {
     std::size_t count = 0;
     for (const world::ObjectHandlePtr& handle : m_projectiles)
-        if (stuckLiveObject(handle))
+        if (liveObjectOf(handle))
             ++count;
     return count;
 }

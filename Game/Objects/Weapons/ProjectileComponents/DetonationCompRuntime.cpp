@@ -4,6 +4,7 @@
 #include "Core/Vars.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
+#include "Game/Objects/Weapons/ProjectileComponents/ComponentHandles.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -49,11 +50,6 @@ const DetonationVars& detonationVars()
 }
 
 // The object behind the handle while it is neither released nor destroyed.
-world::IObject* detonationLiveObject(const world::ObjectHandlePtr& handle)
-{
-    world::IObject* object = handle.get();
-    return object && !object->isObjectDestroyed() ? object : nullptr;
-}
 
 world::IObject* detonationOwnLiveObject(world::IObject* object)
 {
@@ -243,7 +239,7 @@ bool DetonationCompRuntime::update(float dt, int /*flags*/)
 
     const math::Vec3 position = projectile->getAbsolutePosition();
     if (t->m_detonateDistanceToTarget > 0.0f) {
-        if (world::IObject* target = detonationLiveObject(m_target);
+        if (world::IObject* target = liveObjectOf(m_target);
             target && (target->getAbsolutePosition() - position).length() < t->m_detonateDistanceToTarget) {
             trigger();
             return true;
@@ -392,7 +388,7 @@ void ReplenishDetonationRuntime::detonate(world::IObject* hitObject, int hitMate
     DetonationCompRuntime::detonate(hitObject, hitMaterial, position, hitTick, normal, effect);
     const int now = static_cast<int>(core::getTick());
     if (m_lastReplenishTick != 0 && now < m_lastReplenishTick + 5)
-        if (world::IObject* victim = detonationLiveObject(m_lastVictim))
+        if (world::IObject* victim = liveObjectOf(m_lastVictim))
             replenish(victim, false);
 }
 

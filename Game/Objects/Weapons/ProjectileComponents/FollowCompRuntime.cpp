@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/ProjectileComponents/FollowCompRuntime.h"
 
 #include "Core/SimulationClock.h"
+#include "Game/Objects/Weapons/ProjectileComponents/ComponentHandles.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr float kFollowRadiansToDegrees = 57.295776f;
 constexpr float kFollowTicksPerSecond = 30.0f;
 
-world::IObject* followLiveObject(const world::ObjectHandlePtr& handle)
-{
-    world::IObject* object = handle.get();
-    return object && !object->isObjectDestroyed() ? object : nullptr;
-}
 
 float followAngleDegrees(float sine)
 {
@@ -59,7 +55,7 @@ void DefaultFollowRuntime::setTarget(world::IObject* target)
 
 world::IObject* DefaultFollowRuntime::getTarget()
 {
-    return followLiveObject(m_target);
+    return liveObjectOf(m_target);
 }
 
 float DefaultFollowRuntime::getTargetSpeed()
@@ -75,7 +71,7 @@ bool DefaultFollowRuntime::update(float /*dt*/, int /*flags*/)
     const float followTime = getTemplate()->m_followTime;
     if (followTime > 0.0f && static_cast<float>(m_startTick) + followTime * kFollowTicksPerSecond < now)
         return true;
-    world::IObject* target = followLiveObject(m_target);
+    world::IObject* target = liveObjectOf(m_target);
     return target && getOwner() ? steer(target) : false;
 }
 
@@ -171,7 +167,7 @@ void PreDestinedFollowRuntime::setTarget(world::IObject* target)
 
 world::IObject* PreDestinedFollowRuntime::getTarget()
 {
-    return followLiveObject(m_target);
+    return liveObjectOf(m_target);
 }
 
 bool PreDestinedFollowRuntime::update(float /*dt*/, int /*flags*/)

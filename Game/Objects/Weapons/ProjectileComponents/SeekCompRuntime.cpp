@@ -3,6 +3,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
+#include "Game/Objects/Weapons/ProjectileComponents/ComponentHandles.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -17,16 +18,7 @@ void seekPutWord(LockWarningRecord& record, int index, std::uint32_t value)
         record[static_cast<std::size_t>(index * 4 + i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-world::IObject* seekLiveObject(const world::ObjectHandlePtr& handle)
-{
-    world::IObject* object = handle.get();
-    return object && !object->isObjectDestroyed() ? object : nullptr;
-}
 
-world::ObjectHandlePtr seekHandleOf(world::IObject* object)
-{
-    return object ? world::ObjectHandlePtr(object->getHandle()) : world::ObjectHandlePtr();
-}
 
 } // namespace
 
@@ -72,12 +64,12 @@ void SeekClosestTargetRuntime::onLaunch()
 
 world::IObject* SeekClosestTargetRuntime::getTarget()
 {
-    return seekLiveObject(m_target);
+    return liveObjectOf(m_target);
 }
 
 int SeekClosestTargetRuntime::getTargetId()
 {
-    world::IObject* object = seekLiveObject(m_target);
+    world::IObject* object = liveObjectOf(m_target);
     auto* target = object ? static_cast<ITargetObject*>(object->queryInterface(kIdTargetObject)) : nullptr;
     return target ? target->getTargetId() : -1;
 }
@@ -129,12 +121,12 @@ void SeekClosestTargetRuntime::search()
         const int now = static_cast<int>(core::getTick());
         world::IObject* root = world::getRoot(found);
         if (!m_relockPending && root != m_relockCandidate.get()) {
-            m_relockCandidate = seekHandleOf(root);
+            m_relockCandidate = handleOfObject(root);
             m_relockPending = true;
             m_relockStartTick = now;
         }
         if (m_relockPending && now > m_relockStartTick + t->getReLockTimeTicks()) {
-            m_target = seekHandleOf(found);
+            m_target = handleOfObject(found);
             m_relockPending = false;
             m_relockArmed = false;
         }
@@ -145,7 +137,7 @@ void SeekClosestTargetRuntime::search()
 
 void SeekClosestTargetRuntime::setTarget(world::IObject* target, bool armRelock)
 {
-    m_target = seekHandleOf(target);
+    m_target = handleOfObject(target);
     notifyLock(target ? world::getRoot(target) : nullptr);
     if (armRelock)
         m_relockArmed = true;
@@ -157,12 +149,12 @@ void SeekClosestTargetRuntime::notifyLock(world::IObject* root)
         return;
     GenericProjectile* projectile = getProjectile();
     const int projectileId = projectile ? static_cast<int>(projectile->getObjectId()) : 0;
-    if (world::IObject* previous = seekLiveObject(m_lockNotified))
+    if (world::IObject* previous = liveObjectOf(m_lockNotified))
         projectileRules().sendLockWarning(previous, makeLockWarning(-1, projectileId, getTargetType()));
     m_lockNotified = world::ObjectHandlePtr();
     if (root) {
         projectileRules().sendLockWarning(root, makeLockWarning(getTargetId(), projectileId, getTargetType()));
-        m_lockNotified = seekHandleOf(root);
+        m_lockNotified = handleOfObject(root);
     }
 }
 
@@ -175,12 +167,12 @@ core::IRefCounted* FixedTargetRuntime::create(FixedTargetComp* component)
 
 void FixedTargetRuntime::setTarget(world::IObject* target, bool /*armRelock*/)
 {
-    m_target = seekHandleOf(target);
+    m_target = handleOfObject(target);
 }
 
 world::IObject* FixedTargetRuntime::getTarget()
 {
-    return seekLiveObject(m_target);
+    return liveObjectOf(m_target);
 }
 
 bool FixedTargetRuntime::update(float /*dt*/, int /*flags*/)

@@ -4,6 +4,7 @@
 #include "Game/Common/IStuckProjectileRegistry.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Game/Objects/Weapons/ProjectileComponents/CollisionCompRuntime.h"
+#include "Game/Objects/Weapons/ProjectileComponents/ComponentHandles.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/ResponseServices.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr int kStickyControlPointClass = 38053;
 constexpr int kStickyRotationalBundleClass = 38013;
 
-world::IObject* stickyLiveObject(const world::ObjectHandlePtr& handle)
-{
-    world::IObject* object = handle.get();
-    return object && !object->isObjectDestroyed() ? object : nullptr;
-}
 
 bool stickyIsPlayerControlled(world::IObject* object)
 {
@@ -45,7 +41,7 @@ GenericProjectile* StickyCollisionRuntime::getProjectile() const
 
 world::IObject* StickyCollisionRuntime::getStuckToObject()
 {
-    return stickyLiveObject(m_stuckTo);
+    return liveObjectOf(m_stuckTo);
 }
 
 bool StickyCollisionRuntime::shouldBounce(int material)
@@ -167,7 +163,7 @@ bool StickyCollisionRuntime::update(float /*dt*/, int /*flags*/)
     if (!m_stickPending)
         return false;
     m_stickPending = false;
-    world::IObject* stuckTo = stickyLiveObject(m_stuckTo);
+    world::IObject* stuckTo = liveObjectOf(m_stuckTo);
     if (stuckTo)
         stickToObject(stuckTo, m_stickTransform);
     else

@@ -5,21 +5,10 @@
 #include "ProjectileTestSupport.h"
 
 #include "Game/Objects/Weapons/ProjectileComponents/CollisionCompRuntime.h"
-#include "Physics/ResponseServices.h"
 #include "Scene/Object/NeutralControlObject.h"
 
 namespace projectiletest {
 namespace {
-
-// Material 7 is water.
-class CollisionWaterMaterials final : public physics::IResponseMaterials {
-public:
-    float getElasticity(int) override { return 1.0f; }
-    float getFriction(int) override { return 1.0f; }
-    float getPairFriction(int, int) override { return 1.0f; }
-    bool hasWaterPhysics(int material) override { return material == 7; }
-    float getResistance(int) override { return 1.0f; }
-};
 
 // A world object that records the hits it is handed.
 class HitRecorder final : public worldtest::CountingObject {
@@ -142,7 +131,7 @@ TEST_F(CollisionCompRuntimeTest, AWindowTakesTheHitItselfAndAUavHearsOfIt)
 
 TEST_F(CollisionCompRuntimeTest, OnlyABouncingComponentBouncesAndNeverOffWater)
 {
-    CollisionWaterMaterials water;
+    WaterMaterials water;
     physics::setResponseMaterials(&water);
     run("ObjectTemplate.createComponent DefaultCollisionComp\nObjectTemplate.collision.bouncing 1\n");
     game::ICollisionComp* bouncing = collisionOf(makeProjectile());

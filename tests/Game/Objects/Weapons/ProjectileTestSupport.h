@@ -12,6 +12,7 @@
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 
@@ -124,6 +125,17 @@ class SoundPart final : public ProjectilePart<game::IProjSoundComp, game::kIdPro
 public:
     using ProjectilePart::ProjectilePart;
     void stop() override { log.push_back("sound.stop"); }
+};
+
+// Materials where 7 is water and every other id is solid.
+class WaterMaterials final : public physics::IResponseMaterials {
+public:
+    float getElasticity(int) override { return 1.0f; }
+    float getFriction(int) override { return 1.0f; }
+    float getPairFriction(int, int) override { return 1.0f; }
+    bool hasWaterPhysics(int material) override { return material == kWater; }
+    float getResistance(int) override { return 1.0f; }
+    static constexpr int kWater = 7;
 };
 
 // Records what the projectile asks of the game side.

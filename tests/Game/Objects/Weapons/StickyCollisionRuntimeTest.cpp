@@ -8,23 +8,12 @@
 
 #include "Game/Common/IStuckProjectileRegistry.h"
 #include "Game/Objects/Weapons/ProjectileComponents/StickyCollisionRuntime.h"
-#include "Physics/ResponseServices.h"
 #include "Scene/Object/NeutralControlObject.h"
 
 #include <algorithm>
 
 namespace projectiletest {
 namespace {
-
-// Material 7 is water.
-class StickyWaterMaterials final : public physics::IResponseMaterials {
-public:
-    float getElasticity(int) override { return 1.0f; }
-    float getFriction(int) override { return 1.0f; }
-    float getPairFriction(int, int) override { return 1.0f; }
-    bool hasWaterPhysics(int material) override { return material == 7; }
-    float getResistance(int) override { return 1.0f; }
-};
 
 class StickyRegistry final : public game::IStuckProjectileRegistry {
 public:
@@ -94,7 +83,7 @@ protected:
                                                  material, -1, nullptr, nullptr);
     }
 
-    StickyWaterMaterials water;
+    WaterMaterials water;
     StickyRegistry registry;
     std::vector<worldtest::TestTemplate*> objectTemplates;
 };
