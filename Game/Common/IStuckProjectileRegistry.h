@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace world {
+class IObject;
+}
+
 namespace game {
 
 struct StuckProjectileRecord {
@@ -24,6 +28,10 @@ struct StuckProjectileRecord {
 class IStuckProjectileRegistry {
 public:
     virtual void collectStuckProjectiles(std::vector<StuckProjectileRecord>& out) = 0;
+    // A projectile that may stick joins at its launch and leaves when it
+    // stops; the registry holds handles only.
+    virtual void addProjectile(world::IObject* /*projectile*/) {}
+    virtual void removeProjectile(world::IObject* /*projectile*/) {}
 
 protected:
     ~IStuckProjectileRegistry() = default;

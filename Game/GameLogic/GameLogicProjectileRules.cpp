@@ -3,15 +3,49 @@
 #include "Core/Math/Vector.h"
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/Networkable.h"
+#include "Core/SimulationClock.h"
+#include "Game/GameLogic/CollisionDamage.h"
+#include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IAIEventCourier.h"
+#include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/GameServer/StuckProjectileRegistry.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IObject.h"
 
 #include <cmath>
 
 namespace game {
+
+namespace {
+
+// A blast without a finite centre, radius or damage is dropped.
+bool projectileRulesBlastRecord(const ProjectileExplosion& e, ExplosionRecord& record)
+{
+    if (!math::isFiniteVector(e.position) || !std::isfinite(e.radius) || !std::isfinite(e.damage) ||
+        !std::isfinite(e.force) || !std::isfinite(e.yMod))
+        return false;
+    record.position = e.position;
+    record.radius = e.radius;
+    record.material = e.material;
+    record.damage = e.damage;
+    record.attacker = e.owningPlayer;
+    record.attackerTeam = e.team;
+    record.furtherA = e.launcher;
+    record.furtherB = e.launchOrigin;
+    record.force = e.force;
+    record.source = e.projectile;
+    record.hitObject = e.hitObject;
+    record.verticalScale = e.yMod;
+    return true;
+}
+
+} // namespace
 
 bool GameLogicProjectileRules::isServer()
 {
@@ -73,6 +107,117 @@ void GameLogicProjectileRules::announceMissile(world::IObject* projectile, int p
     auto* event = new MissileInitEvent(networkable->id, playerIndex, itemIndex, fromDefaultVehicle);
     server->sendEventToAll(event);
     event->release();
+}
+
+bool GameLogicProjectileRules::handleProjectileHit(world::IObject* projectile, world::IObject* hitObject,
+                                                   const math::Vec3& velocity, const math::Vec3& normal,
+                                                   const math::Vec3& offset, int material, int hitMaterial)
+{
+    IProjectile* p = asProjectile(projectile);
+    if (!p || projectile->getParent())
+        return false;
+    if (p->getFirstHitTick() == 0)
+        p->setFirstHitTick(core::getTick());
+    // A bouncing projectile bounces unless it ricochets; the physics
+    // response then follows.
+    if (p->bouncesOffMaterial(hitMaterial))
+        return p->tryRicochet(offset, velocity, normal, 1.0f);
+    float strength = 0.0f;
+    if (CollisionDamage::isRicochet(math::normalised(velocity), math::normalised(normal), material, hitMaterial,
+                                    strength))
+        p->tryRicochet(offset, velocity, normal, strength);
+    else
+        p->tryPenetrate(hitObject, offset, material, hitMaterial, 1.0f);
+    // The ricochet and the penetration place the projectile themselves.
+    return false;
+}
+
+bool GameLogicProjectileRules::handleReplenishProjectileHit(bool heal, world::IObject* projectile,
+                                                            world::IObject* hitObject, const math::Vec3& velocity,
+                                                            const math::Vec3& normal, const math::Vec3& offset,
+                                                            int material, int hitMaterial)
+{
+    IProjectile* p = asProjectile(projectile);
+    if (!p || projectile->getParent())
+        return false;
+    world::IObject* armored = hitObject;
+    while (armored && !armored->getExtension(world::kExtArmor, world::kExtArmor))
+        armored = armored->getParent();
+    const bool replenished =
+        armored && replenish(heal, armored, p->getCollisionStrength(hitObject), p->getOwningPlayer(),
+                             p->getLauncherValue(), false);
+    if (replenished)
+        p->tryPenetrate(hitObject, offset, material, hitMaterial, 1.0f);
+    else
+        p->tryRicochet(offset, velocity, normal, 1.0f);
+    return false;
+}
+
+bool GameLogicProjectileRules::handleResurrectProjectileHit(world::IObject* projectile, world::IObject* hitObject,
+                                                            float, float, const math::Vec3& velocity,
+                                                            const math::Vec3& normal, const math::Vec3& offset,
+                                                            int material, int hitMaterial)
+{
+    // Reviving is the soldier's own; the hit itself is an ordinary one.
+    return handleProjectileHit(projectile, hitObject, velocity, normal, offset, material, hitMaterial);
+}
+
+world::IObject* GameLogicProjectileRules::findBestTarget(const ProjectileTargetQuery& query)
+{
+    GameLogic::TargetQuery q;
+    q.origin = query.position;
+    q.direction = query.direction;
+    q.kind = query.targetType;
+    q.maxDistance = query.maxDistance;
+    q.maxAngle = query.maxAngle;
+    q.shooter = query.ignoredRoot;
+    q.shooterHolder = query.launcher;
+    q.weight = query.angleWeight;
+    q.ignoreObject = query.ignoredObject;
+    q.checkTerrain = query.checkTerrain;
+    q.checkObjects = query.checkLineOfSight;
+    q.checkTeam = query.skipSameTeam;
+    q.team = query.team;
+    ITargetObject* best = m_logic.findBestTarget(q);
+    return best ? best->getTargetWorldObject() : nullptr;
+}
+
+void GameLogicProjectileRules::sendLockWarning(world::IObject* object, const LockWarningRecord& record)
+{
+    if (IGameServerServices* server = getGameServerServices())
+        server->targetWarning(object, record);
+}
+
+void GameLogicProjectileRules::sendStickyProjectile(world::IObject* projectile)
+{
+    IGameServerServices* server = getGameServerServices();
+    StuckProjectileRecord r;
+    if (!server || !projectile || !makeStuckProjectileRecord(projectile, r))
+        return;
+    auto* event =
+        new StickyProjectileEvent(r.projectileId, r.carrierId, r.indexInTree, r.attachmentPoint, r.ownerIndex, r.transform);
+    server->sendEventToReadyClients(event);
+    event->release();
+}
+
+void GameLogicProjectileRules::explode(const ProjectileExplosion& explosion)
+{
+    ExplosionRecord record;
+    if (m_explosions && projectileRulesBlastRecord(explosion, record))
+        m_explosions->applyExplosion(record);
+}
+
+void GameLogicProjectileRules::explodeEMP(const ProjectileExplosion& explosion)
+{
+    ExplosionRecord record;
+    if (m_explosions && projectileRulesBlastRecord(explosion, record))
+        m_explosions->applyEmpExplosion(record);
+}
+
+void GameLogicProjectileRules::notifyMineTriggered(world::IObject* projectile)
+{
+    if (g_aiEventCourier && projectile)
+        g_aiEventCourier->onMineTriggered(static_cast<int>(projectile->getObjectId()));
 }
 
 } // namespace game

@@ -24,6 +24,9 @@ public:
     // Damage an attacker dealt with a weapon to the object (the victim: the
     // player in it, -1 for none).
     virtual void onDamage(world::IObject* /*object*/, float /*damage*/, int /*victimIndex*/) {}
+    // A mine or proximity fuse set its projectile off (event 21 of the AI
+    // channel, with the projectile's object id).
+    virtual void onMineTriggered(int /*projectileId*/) {}
 
 protected:
     ~IAIEventCourier() = default;

@@ -187,7 +187,7 @@ private:
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
     GameLogicTemplateComponentRules m_componentRules{*this};
-    GameLogicProjectileRules m_projectileRules{*this};
+    GameLogicProjectileRules m_projectileRules{*this, &m_explosions};
     GameLogicTargetingRules m_targetingRules{*this};
     // The damage model while this logic exists.
     std::unique_ptr<DamageRules> m_damageRules;

@@ -27,6 +27,7 @@
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "Game/GameServer/StuckProjectileRegistry.h"
 #include "Game/MapList.h"
 #include "Game/Persistence/RemoteSettings.h"
 #include "Game/GameLogic/IGameLogic.h"
@@ -106,6 +107,8 @@ GameServer::GameServer()
     setRemoteSettingsHooks(remoteHooks);
     m_remoteSettings = std::make_unique<RemoteSettings>(true);
     m_objectRegistry = std::make_unique<world::ObjectRegistry>();
+    m_stuckProjectiles = std::make_unique<StuckProjectileRegistry>();
+    g_stuckProjectileRegistry = m_stuckProjectiles.get();
     m_previousWorldGame = world::getWorldGame();
     world::setWorldGame(&m_worldGame);
 }
@@ -328,6 +331,9 @@ void GameServer::shutdown()
 {
     if (m_shutDown)
         return;
+    if (g_stuckProjectileRegistry == m_stuckProjectiles.get())
+        g_stuckProjectileRegistry = nullptr;
+    m_stuckProjectiles.reset();
     // A demo being written is finished before its source goes.
     if (m_demo && m_demoController)
         m_demoController->stopRecording();

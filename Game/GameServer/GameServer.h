@@ -43,6 +43,8 @@ class ObjectRegistry;
 
 namespace game {
 
+class StuckProjectileRegistry;
+
 class AutoRecorder;
 class Demo;
 class DemoController;
@@ -377,7 +379,7 @@ public:
     // A weapon's lock on the object (or its withdrawal): every occupant of
     // the player-controlled object it belongs to gets the 16-byte record as
     // game event 47 (channel 2).
-    void targetWarning(world::IObject* object, const TargetWarningRecord& record);
+    void targetWarning(world::IObject* object, const TargetWarningRecord& record) override;
     // A squad radar report carried out at once as the server's own (the
     // event decides whom it reaches).
     void sendSmallEvent(const SquadRadarRecord& record);
@@ -561,6 +563,7 @@ private:
     bool m_aiAvailable = false;
 
     std::unique_ptr<world::ObjectRegistry> m_objectRegistry;
+    std::unique_ptr<StuckProjectileRegistry> m_stuckProjectiles;
     // The answers registered for the world and the network transport, and
     // what was registered before them.
     GameServerWorldGame m_worldGame{*this};

@@ -8,6 +8,7 @@
 #include "Core/IRefCounted.h"
 #include "Core/Math/Vector.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -150,6 +151,9 @@ public:
     virtual void forceObjectUpdate(int playerIndex, int networkId) = 0;
     // Keeps the record for later posting (the server applies its own limits).
     virtual void queueRadioMessage(const RadioMessage& message) = 0;
+    // A weapon's lock on the object or its withdrawal: the 16-byte record
+    // reaches the occupants of the controllable object it belongs to.
+    virtual void targetWarning(world::IObject* /*object*/, const std::array<std::uint8_t, 16>& /*record*/) {}
 
     // The sends and services the game events use. The event stays the
     // caller's: each send takes its own references.

@@ -119,6 +119,17 @@ IObject* findFirstObjectOnLine(IObject* object, bool excludeSoldiers, const math
     return hit;
 }
 
+bool isLineToObjectBlocked(const math::Vec3& position, IObject* object)
+{
+    if (!object)
+        return false;
+    math::Vec3 centre;
+    if (!getCenter(object, centre))
+        centre = object->getAbsolutePosition();
+    centre.y += 0.1f;
+    return findFirstObjectOnLine(object, false, position, centre) != nullptr;
+}
+
 bool rayTest(const math::Vec3& start, const math::Vec3& end, IObject* ignoreObject, IObject*& hitObject,
              bool excludeSoldiers)
 {

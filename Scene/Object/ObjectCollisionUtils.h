@@ -27,6 +27,9 @@ IObject* findFirstObjectOnLine(IObject* object, bool excludeSoldiers, const math
                                const math::Vec3& end);
 bool rayTest(const math::Vec3& start, const math::Vec3& end, IObject* ignoreObject, IObject*& hitObject,
              bool excludeSoldiers);
+// True when the line from the position to the centre of the object's tree
+// (0.1 above it) meets another object's collision first.
+bool isLineToObjectBlocked(const math::Vec3& position, IObject* object);
 bool isTouchingGround(IObject* object, math::Vec3& normal, float margin);
 bool isPointInsideTitan(const math::Vec3& point, IObject* object);
 IObject* findTitanAt(const math::Vec3& point);

@@ -170,6 +170,7 @@ public:
     bool getHasCollided() const { return m_hasCollided; }
     int getLaunchCount() const { return m_launchCount; }
     unsigned getLaunchTick() const { return m_launchTick; }
+    float getLaunchGameTime() const { return m_launchGameTime; }
     float getCurrentDamage() const { return m_currentDamage; }
     int getHitMaterial() const { return m_hitMaterial; }
     int getHitTick() const { return m_hitTick; }

@@ -1,5 +1,8 @@
 #include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
 
+#include "Game/Objects/Weapons/ProjectileComponents/CollisionCompRuntime.h"
+#include "Game/Objects/Weapons/ProjectileComponents/StickyCollisionRuntime.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +14,26 @@ constexpr float kCollisionDegreesToRadians = 0.017453292f;
 constexpr float kCollisionRadiansToDegrees = 57.29578f;
 
 } // namespace
+
+core::IRefCounted* DefaultCollisionComp::createRuntimeComponent()
+{
+    return DefaultCollisionRuntime::create(this);
+}
+
+core::IRefCounted* ReplenishCollisionComp::createRuntimeComponent()
+{
+    return ReplenishCollisionRuntime::create(this);
+}
+
+core::IRefCounted* ResurrectCollisionComp::createRuntimeComponent()
+{
+    return ResurrectCollisionRuntime::create(this);
+}
+
+core::IRefCounted* StickyCollisionComp::createRuntimeComponent()
+{
+    return StickyCollisionRuntime::create(this);
+}
 
 void CollisionComp::appendSaveLines(WeaponSaveText& text)
 {

@@ -4,7 +4,8 @@
 // and per kind what a hit hands on: a heal, ammunition or team effect
 // (replenish), a revival with damage and restored health (resurrect), or
 // sticking to what was hit (sticky: the steepest surface and the kinds of
-// surface it sticks to). Each class answers its own class id only.
+// surface it sticks to). Each class answers its own class id only and
+// makes its runtime half for every projectile.
 
 #include "Game/Objects/Weapons/ProjectileTemplateComponent.h"
 
@@ -27,6 +28,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultCollisionComp;
 
     DefaultCollisionComp() : CollisionComp(kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 };
 
 class ReplenishCollisionComp : public CollisionComp {
@@ -34,6 +36,7 @@ public:
     static constexpr int kClassId = kClassIdReplenishCollisionComp;
 
     ReplenishCollisionComp() : CollisionComp(kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 
     float m_replenishingStrength = 0.0f;
     int m_replenishingType = 0;
@@ -47,6 +50,7 @@ public:
     static constexpr int kClassId = kClassIdResurrectCollisionComp;
 
     ResurrectCollisionComp() : CollisionComp(kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 
     float m_resurrectDamage = 0.0f;
     float m_restoreHP = 0.1f;
@@ -60,6 +64,7 @@ public:
     static constexpr int kClassId = kClassIdStickyCollisionComp;
 
     StickyCollisionComp() : CollisionComp(kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 
     // The largest angle in degrees between a surface's normal and straight
     // up that the projectile sticks to, held within -180..180 and kept as

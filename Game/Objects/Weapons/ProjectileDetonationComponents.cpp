@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/ProjectileDetonationComponents.h"
 
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/ProjectileComponents/DetonationCompRuntime.h"
 
 namespace game {
 
@@ -22,6 +23,11 @@ DefaultDetonationComp::DefaultDetonationComp() : DefaultDetonationComp(kClassId)
 DefaultDetonationComp::DefaultDetonationComp(int classId) : ProjectileTemplateComponent(kFamilyId, classId)
 {
     answersClass(kClassIdDefaultDetonationComp);
+}
+
+core::IRefCounted* DefaultDetonationComp::createRuntimeComponent()
+{
+    return DetonationCompRuntime::create(this);
 }
 
 void DefaultDetonationComp::setExplosionConeAngle(float degrees)
@@ -67,6 +73,11 @@ void DefaultDetonationComp::appendSaveLines(WeaponSaveText& text)
     text.valueUnless("detonation.maxDepthForExplosion", m_maxDepthForExplosion, 2.0f);
     text.flagIf("detonation.allowFriendlyFireDetonation", m_allowFriendlyFireDetonation);
     text.flagIf("detonation.preventDetonationFromDestroyedParent", m_preventDetonationFromDestroyedParent);
+}
+
+core::IRefCounted* ReplenishDetonationComp::createRuntimeComponent()
+{
+    return ReplenishDetonationRuntime::create(this);
 }
 
 ReplenishDetonationComp::ReplenishDetonationComp() : DefaultDetonationComp(kClassId) {}

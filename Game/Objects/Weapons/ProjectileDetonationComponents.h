@@ -5,7 +5,8 @@
 // proximity trigger of mines (radius, kinds of victim, cone, speed), the
 // detection radius and mine icon, the EMP and friendly-fire rules, and (the
 // replenish detonation, which also answers the default class) a heal,
-// ammunition or team effect. Pure data: detonating is the runtime half's.
+// ammunition or team effect. Each projectile gets its runtime half, which
+// detonates.
 
 #include "Core/Math/Vector.h"
 #include "Game/Objects/Weapons/ProjectileTemplateComponent.h"
@@ -20,6 +21,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultDetonationComp;
 
     DefaultDetonationComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Degrees; 180 or more switch the cone off (0), the rest is held within
     // 0..180.
@@ -70,6 +72,7 @@ public:
     static constexpr int kClassId = kClassIdReplenishDetonationComp;
 
     ReplenishDetonationComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     float m_replenishingStrength = 0.0f;
     // ReplenishingType: 0 heal, 1 ammunition, 2 team.

@@ -1,6 +1,8 @@
 #include "Game/Objects/Weapons/ProjectileGuidanceComponents.h"
 
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/ProjectileComponents/FollowCompRuntime.h"
+#include "Game/Objects/Weapons/ProjectileComponents/SeekCompRuntime.h"
 
 namespace game {
 
@@ -85,6 +87,26 @@ void DefaultFollowComp::appendSaveLines(WeaponSaveText& text)
     if (m_followTime > 0.0f)
         text.value("follow.followTime", m_followTime);
     text.flagIf("follow.targetActivation", m_targetActivation);
+}
+
+core::IRefCounted* SeekClosestTargetComp::createRuntimeComponent()
+{
+    return SeekClosestTargetRuntime::create(this);
+}
+
+core::IRefCounted* FixedTargetComp::createRuntimeComponent()
+{
+    return FixedTargetRuntime::create(this);
+}
+
+core::IRefCounted* DefaultFollowComp::createRuntimeComponent()
+{
+    return DefaultFollowRuntime::create(this);
+}
+
+core::IRefCounted* PreDestinedFollowComp::createRuntimeComponent()
+{
+    return PreDestinedFollowRuntime::create(this);
 }
 
 } // namespace game

@@ -6,7 +6,8 @@
 // (family 50523): how a projectile steers toward its target (turn limits
 // per update, lead, magnetic behaviour, speed taken from the target, arming
 // speed, steering time, starting the flight itself); the predestined follow
-// has no settings. Each class answers its own class id only.
+// has no settings. Each class answers its own class id only; every
+// class makes its runtime half for every projectile.
 
 #include "Game/Objects/Weapons/ProjectileTemplateComponent.h"
 
@@ -21,6 +22,7 @@ public:
     static constexpr int kClassId = kClassIdSeekClosestTargetComp;
 
     SeekClosestTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Degrees, kept in radians.
     void setMaxAngleLock(float degrees);
@@ -58,6 +60,7 @@ public:
     static constexpr int kClassId = kClassIdFixedTargetComp;
 
     FixedTargetComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setTrackingDelay(float seconds);
     float getTrackingDelay() const { return m_trackingDelay; }
@@ -79,6 +82,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultFollowComp;
 
     DefaultFollowComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Set by any value other than 0; read as 1 or 0.
     void setUseTargetSpeedValue(float value) { m_useTargetSpeed = value != 0.0f; }
@@ -107,6 +111,7 @@ public:
     static constexpr int kClassId = kClassIdPreDestinedFollowComp;
 
     PreDestinedFollowComp() : ProjectileTemplateComponent(kFamilyId, kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 };
 
 } // namespace game

@@ -1,6 +1,18 @@
 #include "Game/Objects/Weapons/ProjectileImpactComponents.h"
 
+#include "Game/Objects/Weapons/ProjectileComponents/RicochetCompRuntime.h"
+
 namespace game {
+
+core::IRefCounted* DefaultRicochetComp::createRuntimeComponent()
+{
+    return RicochetCompRuntime::create(this);
+}
+
+core::IRefCounted* DefaultProjSoundComp::createRuntimeComponent()
+{
+    return ProjSoundCompRuntime::create(this);
+}
 
 void DefaultPenetrateComp::appendSaveLines(WeaponSaveText& text)
 {

@@ -29,6 +29,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultRicochetComp;
 
     DefaultRicochetComp() : ProjectileTemplateComponent(kFamilyId, kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 };
 
 class DefaultProjSoundComp : public ProjectileTemplateComponent {
@@ -37,6 +38,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultProjSoundComp;
 
     DefaultProjSoundComp() : ProjectileTemplateComponent(kFamilyId, kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 };
 
 } // namespace game

@@ -11,12 +11,14 @@
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/Objects/GameLogicComp/ArmorTemplate.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <memory>
 
 namespace game::test {
@@ -203,6 +205,25 @@ TEST_F(ExplosionDamageTest, ABlastTellsTheTriggersListeningForExplosionsUnlessIt
     EXPECT_EQ(listening.heard[0].first, TEKExplosion);
     EXPECT_EQ(listening.heard[0].second, shell);
     EXPECT_TRUE(deaf.heard.empty());
+}
+
+TEST_F(ExplosionDamageTest, AProjectileBlastReachesTheServerExplosionsAndAnUnfiniteOneIsDropped)
+{
+    ExplosionTrigger listening;
+    g_triggerManager->addTrigger(&listening);
+    RulesObject* shell = object(RulesObject::Plain, 0, math::Vec3(), nullptr);
+    ProjectileExplosion e;
+    e.radius = 10.0f;
+    e.material = 2;
+    e.damage = 100.0f;
+    e.projectile = shell;
+    ASSERT_NE(getProjectileRules(), nullptr) << "the server game logic answers";
+    projectileRules().explode(e);
+    e.position.x = std::numeric_limits<float>::quiet_NaN();
+    projectileRules().explode(e);
+    g_triggerManager->removeTrigger(&listening);
+    ASSERT_EQ(listening.heard.size(), 1u) << "the finite blast only";
+    EXPECT_EQ(listening.heard[0].second, shell);
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "Game/GameServer/StuckProjectileRegistry.h"
+#include "Scene/Object/Object.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
 #include "IO/Network/SocketFactory.h"
@@ -137,6 +139,31 @@ TEST_F(GameServerTest, AnswersItsTwoInterfacesAndStartsOnce)
     ScriptedNetServer* first = net;
     EXPECT_FALSE(server->start("", 0));
     EXPECT_EQ(net, first);
+}
+
+TEST_F(GameServerTest, TheStuckProjectileRegistryLivesFromConstructionToShutdown)
+{
+    IStuckProjectileRegistry* registry = g_stuckProjectileRegistry;
+    ASSERT_NE(registry, nullptr);
+    auto* registered = static_cast<StuckProjectileRegistry*>(registry);
+    auto* loose = new world::Object(nullptr);
+    auto* held = new world::Object(nullptr);
+    registry->addProjectile(loose);
+    registry->addProjectile(held);
+    registry->addProjectile(held);
+    EXPECT_EQ(registered->size(), 2u) << "each projectile once";
+    std::vector<StuckProjectileRecord> records;
+    registry->collectStuckProjectiles(records);
+    EXPECT_TRUE(records.empty()) << "none has a parent or a network id";
+    registry->removeProjectile(held);
+    EXPECT_EQ(registered->size(), 1u);
+    loose->destroy(false);
+    EXPECT_EQ(registered->size(), 0u) << "a destroyed projectile counts no more";
+    loose->release();
+    held->destroy(false);
+    held->release();
+    server->shutdown();
+    EXPECT_EQ(g_stuckProjectileRegistry, nullptr) << "freed at shutdown";
 }
 
 // Online back ends that count their frames and tell when they go.

@@ -208,6 +208,22 @@ TEST_F(ObjectQueriesTest, RayCastTakesTheNearerOfObjectAndTerrain)
         << "an object's own tree is not on its line";
 }
 
+TEST_F(ObjectQueriesTest, ALineToAnObjectIsBlockedOnlyByAnotherObjectsCollision)
+{
+    Ball* target = ball(Vec3(0, 10, 20), 2);
+    auto* part = new Ball(1);
+    target->addChild(part);
+    target->updateFlags(world::OFHasChildren, 0);
+    manager->processCullerUpdates();
+    EXPECT_FALSE(world::ObjectUtils::isLineToObjectBlocked(Vec3(0, 10, 0), target)) << "its own tree never blocks";
+    Ball* wall = ball(Vec3(0, 10, 10), 1);
+    manager->processCullerUpdates();
+    EXPECT_TRUE(world::ObjectUtils::isLineToObjectBlocked(Vec3(0, 10, 0), target));
+    EXPECT_FALSE(world::ObjectUtils::isLineToObjectBlocked(Vec3(0, 10, 15), target)) << "from beyond the wall";
+    EXPECT_FALSE(world::ObjectUtils::isLineToObjectBlocked(Vec3(0, 10, 0), nullptr));
+    (void)wall;
+}
+
 TEST_F(ObjectQueriesTest, NearMissWithChanceZeroTakesTheNearestCandidateOfEitherCuller)
 {
     game.levelLoaded = false;

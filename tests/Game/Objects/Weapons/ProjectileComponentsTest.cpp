@@ -6,6 +6,7 @@
 
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
+#include "Game/Objects/Weapons/ProjectileComponents.h"
 #include "Game/Objects/Weapons/ProjectileDetonationComponents.h"
 #include "Game/Objects/Weapons/ProjectileGuidanceComponents.h"
 #include "Game/Objects/Weapons/ProjectileImpactComponents.h"
@@ -40,21 +41,22 @@ protected:
     std::string lines(const std::string& className) { return componentLines("missile", className); }
 };
 
-TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakesNoRuntimePart)
+TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakesItsRuntimePartWhereOneExists)
 {
     const struct {
         const char* name;
         int classId;
         int familyId;
         int alsoAnswers; // 0 for none
+        int runtimeId;   // 0: no runtime part yet
     } classes[] = {
-        {"DefaultCollisionComp", 38202, 50507, 0},   {"ReplenishCollisionComp", 38212, 50507, 0},
-        {"ResurrectCollisionComp", 38213, 50507, 0}, {"StickyCollisionComp", 38214, 50507, 0},
-        {"DefaultDetonationComp", 38203, 50511, 0},  {"ReplenishDetonationComp", 38215, 50511, 38203},
-        {"DefaultProjSoundComp", 38204, 50515, 0},   {"DefaultPenetrateComp", 38206, 50531, 0},
-        {"DefaultRicochetComp", 38205, 50527, 0},    {"SeekClosestTargetComp", 38208, 50519, 0},
-        {"FixedTargetComp", 38209, 50519, 0},        {"DefaultFollowComp", 38210, 50523, 0},
-        {"PreDestinedFollowComp", 38211, 50523, 0},
+        {"DefaultCollisionComp", 38202, 50507, 0, 50505},   {"ReplenishCollisionComp", 38212, 50507, 0, 50505},
+        {"ResurrectCollisionComp", 38213, 50507, 0, 50505}, {"StickyCollisionComp", 38214, 50507, 0, 50505},
+        {"DefaultDetonationComp", 38203, 50511, 0, 50509},  {"ReplenishDetonationComp", 38215, 50511, 38203, 50509},
+        {"DefaultProjSoundComp", 38204, 50515, 0, 50513},       {"DefaultPenetrateComp", 38206, 50531, 0, 0},
+        {"DefaultRicochetComp", 38205, 50527, 0, 50525},        {"SeekClosestTargetComp", 38208, 50519, 0, 50517},
+        {"FixedTargetComp", 38209, 50519, 0, 50517},           {"DefaultFollowComp", 38210, 50523, 0, 50521},
+        {"PreDestinedFollowComp", 38211, 50523, 0, 50521},
     };
     world::IObjectTemplate* t = templates->findTemplate("missile");
     ASSERT_NE(t, nullptr);
@@ -71,7 +73,13 @@ TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakes
         EXPECT_EQ(made->queryInterface(50503), made);
         EXPECT_EQ(made->queryInterface(50351), nullptr);
         EXPECT_NE(made->queryInterface(world::kIdConsoleSaveable), nullptr);
-        EXPECT_EQ(made->createRuntimeComponent(), nullptr);
+        core::IRefCounted* runtime = made->createRuntimeComponent();
+        EXPECT_EQ(runtime != nullptr, c.runtimeId != 0);
+        if (runtime) {
+            EXPECT_NE(runtime->queryInterface(c.runtimeId), nullptr);
+            EXPECT_NE(runtime->queryInterface(game::kIdProjectileComponent), nullptr);
+            runtime->release();
+        }
     }
 }
 

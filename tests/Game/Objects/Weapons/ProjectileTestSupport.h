@@ -12,6 +12,7 @@
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 
@@ -126,6 +127,17 @@ public:
     void stop() override { log.push_back("sound.stop"); }
 };
 
+// Materials where 7 is water and every other id is solid.
+class WaterMaterials final : public physics::IResponseMaterials {
+public:
+    float getElasticity(int) override { return 1.0f; }
+    float getFriction(int) override { return 1.0f; }
+    float getPairFriction(int, int) override { return 1.0f; }
+    bool hasWaterPhysics(int material) override { return material == kWater; }
+    float getResistance(int) override { return 1.0f; }
+    static constexpr int kWater = 7;
+};
+
 // Records what the projectile asks of the game side.
 class RecordingProjectileRules final : public game::IProjectileRules {
 public:
@@ -145,7 +157,77 @@ public:
         announced.push_back(projectile);
         announcement = {player, item, fromDefaultVehicle ? 1 : 0};
     }
+    bool handleProjectileHit(world::IObject* projectile, world::IObject* hitObject, const math::Vec3& velocity,
+                             const math::Vec3& normal, const math::Vec3&, int material, int hitMaterial) override
+    {
+        hits.push_back({"hit", projectile, hitObject, velocity, normal, material, hitMaterial});
+        return hitAnswer;
+    }
+    bool handleReplenishProjectileHit(bool heal, world::IObject* projectile, world::IObject* hitObject,
+                                      const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3&,
+                                      int material, int hitMaterial) override
+    {
+        hits.push_back({heal ? "heal" : "supply", projectile, hitObject, velocity, normal, material, hitMaterial});
+        return hitAnswer;
+    }
+    bool handleResurrectProjectileHit(world::IObject* projectile, world::IObject* hitObject, float, float,
+                                      const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3&,
+                                      int material, int hitMaterial) override
+    {
+        hits.push_back({"resurrect", projectile, hitObject, velocity, normal, material, hitMaterial});
+        return hitAnswer;
+    }
+    // The first listed target within the query's distance.
+    world::IObject* findBestTarget(const game::ProjectileTargetQuery& q) override
+    {
+        queries.push_back(q);
+        for (world::IObject* target : targets)
+            if ((target->getAbsolutePosition() - q.position).length() <= q.maxDistance)
+                return target;
+        return nullptr;
+    }
+    void sendLockWarning(world::IObject* object, const game::LockWarningRecord& record) override
+    {
+        warnings.emplace_back(object, record);
+    }
+    void sendStickyProjectile(world::IObject* projectile) override { stuck.push_back(projectile); }
+    void explode(const game::ProjectileExplosion& e) override { blasts.push_back(e); }
+    void explodeEMP(const game::ProjectileExplosion& e) override { empBlasts.push_back(e); }
+    void notifyMineTriggered(world::IObject* projectile) override { mineNotices.push_back(projectile); }
+    bool replenish(bool heal, world::IObject* armored, float strength, world::IPlayer*, int, bool flag) override
+    {
+        replenished.push_back({heal, armored, strength, flag});
+        return replenishAnswer;
+    }
+    struct Replenish {
+        bool heal;
+        world::IObject* armored;
+        float strength;
+        bool flag;
+    };
+
+    struct Hit {
+        std::string kind;
+        world::IObject* projectile;
+        world::IObject* hitObject;
+        math::Vec3 velocity;
+        math::Vec3 normal;
+        int material;
+        int hitMaterial;
+    };
+
     bool server = true;
+    std::vector<world::IObject*> targets;
+    std::vector<world::IObject*> stuck;
+    std::vector<game::ProjectileTargetQuery> queries;
+    std::vector<std::pair<world::IObject*, game::LockWarningRecord>> warnings;
+    std::vector<Hit> hits;
+    bool hitAnswer = true;
+    std::vector<game::ProjectileExplosion> blasts;
+    std::vector<game::ProjectileExplosion> empBlasts;
+    std::vector<world::IObject*> mineNotices;
+    std::vector<Replenish> replenished;
+    bool replenishAnswer = true;
     std::vector<world::IObject*> announced;
     std::vector<int> announcement;
     std::vector<world::IObject*> destroyed;

@@ -172,6 +172,30 @@ TEST_F(SampleWeaponsTest, ProjectilesLoadWiredToTheirFireArmsAndReadBack)
     expectRoundTrip("GenericFireArm", "sample_rifle", "ObjectTemplate.create GenericProjectile sample_rifle_bullet\n");
 }
 
+TEST_F(SampleWeaponsTest, MineRocketAndStickyGrenadeLoadAndReadBack)
+{
+    const std::string projectiles = withoutNetworkableInfoLines(sampleScript("weapons/sample_projectiles.con"));
+    EXPECT_EQ(withoutAddresses(run(projectiles)), "");
+    auto* mine = component<game::DefaultDetonationComp>("sample_vehicle_mine", game::kFamilyIdDetonationComp);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->getTriggerType(), 2) << "vehicles only";
+    EXPECT_FLOAT_EQ(mine->m_triggerRadius, 2.0f);
+    auto* seek = component<game::SeekClosestTargetComp>("sample_heat_rocket", game::kFamilyIdSeekComp);
+    ASSERT_NE(seek, nullptr);
+    EXPECT_FLOAT_EQ(seek->m_distLoseLock, 400.0f);
+    auto* follow = component<game::DefaultFollowComp>("sample_heat_rocket", game::kFamilyIdFollowComp);
+    ASSERT_NE(follow, nullptr);
+    EXPECT_FLOAT_EQ(follow->m_maxYaw, 2.0f);
+    auto* sticky = component<game::StickyCollisionComp>("sample_sticky_grenade", game::kFamilyIdCollisionComp);
+    ASSERT_NE(sticky, nullptr);
+    EXPECT_NEAR(sticky->getMaxStickAngle(), 45.0f, 1e-3f);
+    for (const char* name : {"sample_vehicle_mine", "sample_heat_rocket", "sample_sticky_grenade"}) {
+        SCOPED_TRACE(name);
+        run(projectiles);
+        expectRoundTrip("GenericProjectile", name);
+    }
+}
+
 TEST_F(SampleWeaponsTest, KitPartLoadsAndReadsBack)
 {
     const std::string script = sampleScript("kits/sample_kit_parts.con");

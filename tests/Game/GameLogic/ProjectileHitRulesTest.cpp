@@ -1,0 +1,138 @@
+// The server's projectile hit: a bounce, or a ricochet or a penetration by
+// the two materials' hardness and the impact angle, nothing for a
+// projectile held by a parent, and the hit tick noted once.
+
+#include "GameLogicTestSupport.h"
+#include "RulesTestSupport.h"
+
+#include "Core/SimulationClock.h"
+#include "Game/GameLogic/MaterialSystem/Material.h"
+#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
+#include "Physics/ResponseServices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace game::test {
+namespace {
+
+// A projectile that records the attempts it is asked for.
+class HitRulesProjectile final : public world::Object, public IProjectile {
+public:
+    HitRulesProjectile() : world::Object(nullptr) {}
+    void* queryInterface(int id) override
+    {
+        return id == physics::kIdProjectile ? static_cast<IProjectile*>(this) : world::Object::queryInterface(id);
+    }
+    void detonate(bool) override {}
+    bool bouncesOffMaterial(int) override { return bounces; }
+    bool tryRicochet(const math::Vec3&, const math::Vec3&, const math::Vec3&, float factor) override
+    {
+        attempts.push_back("ricochet " + std::to_string(factor));
+        return true;
+    }
+    bool tryPenetrate(world::IObject*, const math::Vec3&, int, int, float factor) override
+    {
+        attempts.push_back("penetrate " + std::to_string(factor));
+        return true;
+    }
+    void setFirstHitTick(unsigned tick) override { firstHitTick = tick; }
+    unsigned getFirstHitTick() override { return firstHitTick; }
+    bool getHasDetonated() override { return false; }
+    int getDetonationMaterial() override { return 0; }
+    math::Vec3 getDetonationPoint() override { return {}; }
+    world::IObject* getHitObject() override { return nullptr; }
+    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
+    void stopFlight() override {}
+    world::IObject* getLocalPrediction(float& spawnTimeMs) override
+    {
+        spawnTimeMs = 0.0f;
+        return nullptr;
+    }
+
+    bool bounces = false;
+    unsigned firstHitTick = 0;
+    std::vector<std::string> attempts;
+
+protected:
+    ~HitRulesProjectile() override = default;
+};
+
+class ProjectileHitRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        logic = &g.createServerGameLogic();
+        materials = new MaterialManager();
+        g_materialManager = materials;
+        // A new manager numbers its materials from 0.
+        materials->createMaterial("soft", nullptr);
+        materials->createMaterial("hard", nullptr)->setProjectileCollisionHardness(1.0f);
+        ASSERT_NE(materials->getMaterialPtr(1), nullptr);
+        ASSERT_FLOAT_EQ(materials->getMaterialPtr(1)->getProjectileCollisionHardness(), 1.0f);
+        shell = new HitRulesProjectile();
+    }
+    void TearDown() override
+    {
+        shell->setParent(nullptr);
+        shell->destroy(false);
+        shell->release();
+        rulestest::releaseObjects(objects);
+        g_materialManager = nullptr;
+        materials->release();
+    }
+    bool hit(const math::Vec3& velocity, int material, int hitMaterial)
+    {
+        return projectileRules().handleProjectileHit(shell, nullptr, velocity, math::Vec3(0, 1, 0), math::Vec3(),
+                                                     material, hitMaterial);
+    }
+
+    GameLogicEnvironment g;
+    ServerGameLogic* logic = nullptr;
+    MaterialManager* materials = nullptr;
+    HitRulesProjectile* shell = nullptr;
+    std::vector<rulestest::RulesObject*> objects;
+    const int soft = 0;
+    const int hard = 1;
+};
+
+TEST_F(ProjectileHitRulesTest, TheMaterialsAndTheAngleChooseRicochetOrPenetration)
+{
+    ASSERT_NE(getProjectileRules(), nullptr);
+    core::setTick(12);
+    // Straight down on two hard materials: no ricochet.
+    EXPECT_FALSE(hit(math::Vec3(0, -100, 0), hard, hard));
+    // Grazing on two hard materials: a ricochet with its strength.
+    EXPECT_FALSE(hit(math::Vec3(100, -1, 0), hard, hard));
+    // A soft material never ricochets.
+    EXPECT_FALSE(hit(math::Vec3(100, -1, 0), hard, soft));
+    ASSERT_EQ(shell->attempts.size(), 3u);
+    EXPECT_EQ(shell->attempts[0], "penetrate 1.000000");
+    EXPECT_EQ(shell->attempts[1].substr(0, 8), "ricochet");
+    EXPECT_EQ(shell->attempts[2], "penetrate 1.000000");
+    EXPECT_EQ(shell->firstHitTick, 12u);
+    core::setTick(20);
+    hit(math::Vec3(0, -100, 0), hard, hard);
+    EXPECT_EQ(shell->firstHitTick, 12u) << "the first hit's tick stays";
+}
+
+TEST_F(ProjectileHitRulesTest, ABouncingProjectileTriesItsRicochetAndAHeldOneIsLeftAlone)
+{
+    shell->bounces = true;
+    EXPECT_TRUE(hit(math::Vec3(0, -100, 0), soft, soft)) << "the bounce's physics response follows";
+    EXPECT_EQ(shell->attempts, std::vector<std::string>{"ricochet 1.000000"});
+    auto* carrier = new rulestest::RulesObject(rulestest::RulesObject::Vehicle, 1);
+    objects.push_back(carrier);
+    carrier->addChild(shell);
+    EXPECT_FALSE(hit(math::Vec3(0, -100, 0), soft, soft));
+    EXPECT_EQ(shell->attempts.size(), 1u) << "nothing for a projectile with a parent";
+    carrier->removeChild(shell);
+}
+
+} // namespace
+} // namespace game::test
