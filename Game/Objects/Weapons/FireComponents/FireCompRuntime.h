@@ -57,6 +57,8 @@ public:
 
     // IFireComp
     int getFireState() override { return m_state; }
+    // A shot spends ammunition: an empty magazine refuses it.
+    bool needsAmmo(int) override { return true; }
     int getPrimaryInput() override { return getTemplate()->getFireInput(); }
     int getAltInput() override { return getTemplate()->getAltFireInput(); }
     bool wantsToFire() override { return pollDelayedFire(); }
