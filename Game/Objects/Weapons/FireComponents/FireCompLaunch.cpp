@@ -77,6 +77,19 @@ void fireLaunchNormaliseAxes(math::Mat4& transform)
 
 } // namespace
 
+math::Vec3 fireStartPoint(const math::Mat4& transform, const math::Vec3& offset)
+{
+    const math::Vec3 origin = transform.getTranslation();
+    math::Vec3 position = origin;
+    position += transform.getRow(0) * offset.x;
+    position += transform.getRow(1) * offset.y;
+    position += transform.getRow(2) * offset.z;
+    // An offset that leaves the finite numbers is not applied.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return origin;
+    return position;
+}
+
 // --- effects ------------------------------------------------------------------------
 
 void FireCompRuntime::init(const WeaponComponentInitArgs&)
@@ -154,11 +167,7 @@ math::Mat4 FireCompRuntime::getFireTransform()
     }
     fireLaunchNormaliseAxes(transform);
     const math::Vec3 offset = getTemplate()->getProjectileStartPosition();
-    math::Vec3 position = transform.getTranslation();
-    position += transform.getRow(0) * offset.x;
-    position += transform.getRow(1) * offset.y;
-    position += transform.getRow(2) * offset.z;
-    transform.setTranslation(position);
+    transform.setTranslation(fireStartPoint(transform, offset));
     m_fireTransform = transform;
     return transform;
 }

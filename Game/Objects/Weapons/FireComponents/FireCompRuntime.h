@@ -25,6 +25,10 @@ enum FireState : int {
     FSShooting = 4,
 };
 
+// The fire transform's position moved by the start offset along its axes
+// (right, up, forward); the position itself when the result is not finite.
+math::Vec3 fireStartPoint(const math::Mat4& transform, const math::Vec3& offset);
+
 // Fire-rate modes.
 enum FireRateMode : int { FRSingle = 0, FRBurst = 1, FRAutomatic = 2 };
 

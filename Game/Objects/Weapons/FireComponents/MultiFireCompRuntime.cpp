@@ -113,11 +113,7 @@ math::Mat4 MultiFireCompRuntime::getFireTransform()
             transform = barrel->getAbsoluteTransformation();
     }
     const math::Vec3 offset = multi()->getProjectileStartPosition();
-    math::Vec3 position = transform.getTranslation();
-    position += transform.getRow(0) * offset.x;
-    position += transform.getRow(1) * offset.y;
-    position += transform.getRow(2) * offset.z;
-    transform.setTranslation(position);
+    transform.setTranslation(fireStartPoint(transform, offset));
     for (int row = 0; row < 3; ++row) {
         math::Vec3 axis = transform.getRow(row);
         axis.normalize();

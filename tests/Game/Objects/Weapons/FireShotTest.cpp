@@ -227,6 +227,13 @@ TEST_F(FireShotTest, TheStartPositionMovesAlongTheFireAxes)
     EXPECT_NEAR(at.z, expected.z, 1e-4f);
     for (int row = 0; row < 3; ++row)
         EXPECT_NEAR(transform.getRow(row).length(), 1.0f, 1e-5f);
+    // An offset that would leave the finite numbers is not applied.
+    run("ObjectTemplate.fire.projectileStartPosition 3e38/0/0\n");
+    weapon->setAbsoluteTransformation(math::Mat4::identity());
+    weapon->setAbsolutePosition(math::Vec3(3.0e38f, 1.0f, 2.0f));
+    const math::Vec3 kept = single()->getFireTransform().getTranslation();
+    EXPECT_EQ(kept.x, 3.0e38f);
+    EXPECT_EQ(kept.y, 1.0f);
 }
 
 TEST_F(FireShotTest, AWorldLimitOfTwoKeepsTheTwoNewest)
