@@ -4,7 +4,14 @@
 // handles, the notices launched objects get when the weapon goes, the
 // weapon-model actions and the barrels fired in turn.
 
+#include "../../GameServer/NeutralGameServer.h"
 #include "FireArmTestSupport.h"
+
+#include "Core/ClassManager.h"
+#include "Game/Common/CommanderEvents.h"
+#include "Game/Common/NetworkEvent.h"
+#include "Game/Common/ObjectStateEvents.h"
+#include "Scene/Object/IPlayerControlObject.h"
 
 #include "Game/Objects/Game/EventCounter.h"
 #include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
@@ -362,6 +369,79 @@ TEST_F(FireShotTest, TheDistanceCounterTogglesStepsAndKeepsItsMinimum)
     fire()->onAmmoStateChanged(1);
     EXPECT_FALSE(single()->isDistanceOn());
     EXPECT_EQ(single()->getDistance(), 0);
+}
+
+// Records what the weapon tells every client.
+class ShotEventServer final : public gametest::NeutralGameServer {
+public:
+    void sendEventToAll(game::NetworkEvent* event) override
+    {
+        types.push_back(event->getTypeId());
+        if (auto* team = dynamic_cast<game::ChangePcoTeamEvent*>(event))
+            teams.push_back(team->team);
+    }
+    std::vector<int> types;
+    std::vector<int> teams;
+};
+
+class FireShotEventsTest : public FireShotTest {
+protected:
+    void SetUp() override
+    {
+        FireShotTest::SetUp();
+        serverPointer = static_cast<core::IRefCounted*>(static_cast<game::IGameServer*>(&server));
+        core::SingletonInfo info;
+        info.name = "Game";
+        info.pptr = reinterpret_cast<void**>(&serverPointer);
+        info.interfaceId = game::kIdGameServer;
+        info.flags = core::SRFExternal;
+        classes->registerSingleton(info);
+    }
+    void TearDown() override
+    {
+        classes->unregisterSingleton("Game");
+        FireShotTest::TearDown();
+    }
+
+    ShotEventServer server;
+    core::IRefCounted* serverPointer = nullptr;
+};
+
+TEST_F(FireShotEventsTest, ASiloTellsEveryClientOfItsMissileAndKeepsIt)
+{
+    run("ObjectTemplate.create PlayerControlObject silo\nObjectTemplate.isMissileSilo 1\n");
+    arm("ObjectTemplate.createComponent SingleFireComp\n");
+    world::IObject* silo = templates->findTemplate("silo")->createObject();
+    made.push_back(silo);
+    silo->addChild(weapon);
+    press();
+    EXPECT_EQ(server.types, (std::vector<int>{game::MissileSiloFireEvent::kTypeId}));
+    ASSERT_EQ(single()->getDestroyList().size(), 1u);
+    EXPECT_EQ(single()->getDestroyList().front().get(), single()->getShotObjects().front());
+    fire()->releaseLaunchedObject(nullptr);
+    EXPECT_TRUE(single()->getDestroyList().empty());
+    silo->removeChild(weapon);
+}
+
+TEST_F(FireShotEventsTest, ALaunchedVehicleTakesThePlayersTeam)
+{
+    run("ObjectTemplate.create PlayerControlObject drone\nObjectTemplate.teamOnSpawn 1\n"
+        "ObjectTemplate.create PlayerControlObject plain_drone\n");
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n"
+        "ObjectTemplate.projectileTemplate drone\n");
+    player.team = 2;
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    world::IObject* drone = single()->getShotObjects().front();
+    EXPECT_EQ(server.types, (std::vector<int>{game::ChangePcoTeamEvent::kTypeId}));
+    EXPECT_EQ(server.teams, (std::vector<int>{2}));
+    EXPECT_EQ(single()->getLaunchedObjectCount(), 1u) << "a vehicle is no projectile: it is kept";
+    // Without teamOnSpawn nobody hears of it.
+    ASSERT_GT(stepsUntilShotEnds(), 0);
+    run("ObjectTemplate.activeSafe GenericFireArm rifle\nObjectTemplate.projectileTemplate plain_drone\n");
+    press();
+    EXPECT_EQ(server.types.size(), 1u);
+    made.push_back(drone);
 }
 
 class MultiFireShotTest : public FireShotTest {
