@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/AmmoCompRuntime.h"
 
 #include "Core/SimulationClock.h"
+#include "Core/StringUtils.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameServer/IGameServer.h"
@@ -13,7 +14,6 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 
@@ -37,16 +37,6 @@ unsigned ammoNow()
 unsigned ammoTicks(int steps)
 {
     return static_cast<unsigned>(std::max(steps, 0));
-}
-
-bool ammoSameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -484,7 +474,7 @@ void AmmoCompRuntime::resolveLink()
         return;
     for (world::IObject* child = parent->getFirstChild(); child; child = child->getNextSibling()) {
         world::IObjectTemplate* t = child->getTemplate();
-        if (t && ammoSameName(t->getName(), name)) {
+        if (t && core::equalsNoCase(t->getName(), name)) {
             if (asFireArm(child))
                 m_linkedWeapon = world::ObjectHandlePtr(child->getHandle());
             return;

@@ -1,7 +1,7 @@
 #include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
 
 #include "Core/SimulationClock.h"
-#include <cctype>
+#include "Core/StringUtils.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
@@ -16,16 +16,6 @@ constexpr int kMultiFireEventStart = 0;
 int multiFireNow()
 {
     return static_cast<int>(core::getTick());
-}
-
-bool multiFireSameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -61,7 +51,7 @@ void MultiFireCompRuntime::init(const WeaponComponentInitArgs& args)
                 continue;
             // A child matching several names counts once per match.
             for (const std::string& name : multi()->getBarrelNames())
-                if (multiFireSameName(name, t->getName()))
+                if (core::equalsNoCase(name, t->getName()))
                     m_barrels.emplace_back(child->getHandle());
         }
     clearWaiting();
