@@ -29,6 +29,13 @@ constexpr int kAmmoRemoteCannonOther = 11;
 // Past this a replenish remainder is not a sensible number of rounds.
 constexpr float kAmmoRemainderLimit = 1.0e6f;
 
+// A magazine size below -1 (unlimited) holds nothing: no magazine may read
+// below -1.
+int ammoUsableSize(int size)
+{
+    return size < -1 ? 0 : size;
+}
+
 unsigned ammoNow()
 {
     return core::getTick();
@@ -50,7 +57,7 @@ AmmoCompRuntime::AmmoCompRuntime(AmmoComp* component, bool answersReplenishFlag)
     : ComponentRuntime(component), m_answersReplenishFlag(answersReplenishFlag)
 {
     const int count = component->getNrOfMagsForUse();
-    const int size = component->getMagSize();
+    const int size = ammoUsableSize(component->getMagSize());
     if (count != -1)
         m_magazines.assign(static_cast<std::size_t>(std::max(count, 0)), size);
     else if (size != -1)
@@ -69,7 +76,7 @@ int AmmoCompRuntime::getNrOfMags()
 
 int AmmoCompRuntime::getMagSize()
 {
-    return getTemplate()->getMagSize();
+    return ammoUsableSize(getTemplate()->getMagSize());
 }
 
 // --- magazines -----------------------------------------------------------------------------
@@ -381,7 +388,7 @@ void AmmoCompRuntime::restock()
 void AmmoCompRuntime::applyTemplateLimits()
 {
     const int count = getTemplate()->getNrOfMagsForUse();
-    const int size = getTemplate()->getMagSize();
+    const int size = ammoUsableSize(getTemplate()->getMagSize());
     // The loaded magazine always stays.
     if (count != -1)
         while (getMagazineCount() > std::max(count, 1))

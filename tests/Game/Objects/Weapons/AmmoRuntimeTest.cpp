@@ -77,6 +77,8 @@ TEST_F(AmmoRuntimeTest, MagazinesAreBuiltFromTheTemplate)
         {"ObjectTemplate.ammo.nrOfMags -1\n", {30}},
         {"ObjectTemplate.ammo.nrOfMags -1\nObjectTemplate.ammo.magSize -1\n", {-1}},
         {"ObjectTemplate.ammo.nrOfMags 2\nObjectTemplate.ammo.magSize -1\n", {-1, -1}},
+        // A size below -1 holds nothing.
+        {"ObjectTemplate.ammo.nrOfMags 2\nObjectTemplate.ammo.magSize -4\n", {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
