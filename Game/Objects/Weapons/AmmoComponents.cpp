@@ -1,6 +1,8 @@
 #include "Game/Objects/Weapons/AmmoComponents.h"
 
+#include "Core/DebugMessage.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
+#include "Game/Objects/Weapons/AmmoCompRuntime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +71,24 @@ void AmmoComp::appendSaveLines(WeaponSaveText& text)
     text.flagIf("ammo.forceSoundPostReloadOnReload", m_forceSoundPostReloadOnReload);
 }
 
+int AmmoComp::getNrOfMagsForUse()
+{
+    if (m_nrOfMags <= kMaxMagazines)
+        return m_nrOfMags;
+    if (!m_magazineCapReported) {
+        m_magazineCapReported = true;
+        QV_LOG << "Error: ammo.nrOfMags " << m_nrOfMags << " is above " << kMaxMagazines << "; weapons keep "
+               << kMaxMagazines;
+    }
+    return kMaxMagazines;
+}
+
 DefaultAmmoComp::DefaultAmmoComp() : AmmoComp(kClassIdDefaultAmmoComp) {}
+
+core::IRefCounted* DefaultAmmoComp::createRuntimeComponent()
+{
+    return AmmoCompRuntime::create(this, true);
+}
 
 CamouflageAmmoComp::CamouflageAmmoComp() : AmmoComp(kClassIdCamouflageAmmoComp) {}
 

@@ -40,6 +40,13 @@ public:
     int getMinimumStepsUntilReload() const { return m_minimumStepsUntilReload; }
     void setNrOfMags(int value) { m_nrOfMags = value; }
     int getNrOfMags() const { return m_nrOfMags; }
+    // Each magazine is an entry a weapon keeps: a weapon holds at most this
+    // many.
+    static constexpr int kMaxMagazines = 256;
+    // The number of magazines a weapon uses: the setting held to
+    // kMaxMagazines (-1 and values below stay); a setting above the cap is
+    // reported once per component.
+    int getNrOfMagsForUse();
     void setMagSize(int value) { m_magSize = value; }
     int getMagSize() const { return m_magSize; }
     void setReloadAmount(int value) { m_reloadAmount = value; }
@@ -75,6 +82,7 @@ private:
     float m_minimumTimeUntilReload = 0.0f;
     int m_minimumStepsUntilReload = 0;
     int m_nrOfMags = 5;
+    bool m_magazineCapReported = false;
     int m_magSize = 30;
     int m_reloadAmount = 0;
     bool m_toggleWhenNoAmmo = false;
@@ -89,6 +97,7 @@ class DefaultAmmoComp : public AmmoComp {
 public:
     static constexpr int kClassId = kClassIdDefaultAmmoComp;
     DefaultAmmoComp();
+    core::IRefCounted* createRuntimeComponent() override;
 };
 
 class CamouflageAmmoComp : public AmmoComp {

@@ -1,5 +1,9 @@
 #include "Game/Objects/Weapons/FireComponents.h"
 
+#include "Core/DebugMessage.h"
+#include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
+#include "Game/Objects/Weapons/FireComponents/SingleFireCompRuntime.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -102,7 +106,24 @@ void FireComp::appendSaveLines(WeaponSaveText& text)
 
 // --- SingleFireComp ------------------------------------------------------------
 
+int FireComp::getBatchSizeForShot()
+{
+    if (m_batchSize <= kMaxBatchSize)
+        return std::max(m_batchSize, 0);
+    if (!m_batchCapReported) {
+        m_batchCapReported = true;
+        QV_LOG << "Error: fire.batchSize " << m_batchSize << " is above " << kMaxBatchSize << "; shots launch "
+               << kMaxBatchSize;
+    }
+    return kMaxBatchSize;
+}
+
 SingleFireComp::SingleFireComp() : SingleFireComp(kClassIdSingleFireComp, true) {}
+
+core::IRefCounted* SingleFireComp::createRuntimeComponent()
+{
+    return SingleFireCompRuntime::create(this);
+}
 
 SingleFireComp::SingleFireComp(int classId, bool answersSingleFire) : FireComp(classId)
 {
@@ -169,6 +190,11 @@ void SpawnObjectFireComp::appendSaveLines(WeaponSaveText& text)
 // --- MultiFireComp -------------------------------------------------------------
 
 MultiFireComp::MultiFireComp() : FireComp(kClassIdMultiFireComp) {}
+
+core::IRefCounted* MultiFireComp::createRuntimeComponent()
+{
+    return MultiFireCompRuntime::create(this);
+}
 
 void MultiFireComp::addBarrelName(const std::string& name)
 {

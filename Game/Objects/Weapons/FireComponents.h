@@ -43,6 +43,12 @@ public:
     bool getFiresThroughHudSystem() const { return m_firesThroughHudSystem; }
     void setBatchSize(int value) { m_batchSize = value; }
     int getBatchSize() const { return m_batchSize; }
+    // Each projectile of a batch is a world object: a shot makes at most
+    // this many.
+    static constexpr int kMaxBatchSize = 64;
+    // The batch size a shot uses: the setting held to [0, kMaxBatchSize];
+    // a setting above the cap is reported once per component.
+    int getBatchSizeForShot();
     void setBurstSize(int value) { m_burstSize = value; }
     int getBurstSize() const { return m_burstSize; }
     // Appends a fire-rate mode (repeats allowed).
@@ -80,6 +86,7 @@ private:
     io::PlayerInputMap m_ignoreFireButton = io::PINone;
     bool m_firesThroughHudSystem = false;
     int m_batchSize = 1;
+    bool m_batchCapReported = false;
     int m_burstSize = 3;
     std::vector<int> m_fireRates;
     math::Vec3 m_projectileStartPosition;
@@ -108,6 +115,8 @@ public:
     };
 
     SingleFireComp();
+
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Stores {action, event, delay}: every entry of the action goes first.
     void setVisibilityDelay(int action, int event, float seconds);
@@ -165,6 +174,9 @@ public:
 
     SpawnObjectFireComp();
 
+    // Its runtime is not the single-fire one.
+    core::IRefCounted* createRuntimeComponent() override { return nullptr; }
+
 protected:
     void appendSaveLines(WeaponSaveText& text) override;
 };
@@ -174,6 +186,8 @@ public:
     static constexpr int kClassId = kClassIdMultiFireComp;
 
     MultiFireComp();
+
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Appends the name unless it is listed already (ignoring case).
     void addBarrelName(const std::string& name);

@@ -781,6 +781,13 @@ void GenericFireArm::finishShotAndRefire()
         m_fire->endBurst(true);
 }
 
+void GenericFireArm::extendUseDelay()
+{
+    static const int* ticksVar = core::Vars::getInt("wp-delay-ticks", 15);
+    const unsigned until = core::getTick() + static_cast<unsigned>(std::max(*ticksVar, 0));
+    m_useDelayEnd = std::max(m_useDelayEnd, until);
+}
+
 void GenericFireArm::extendHoldOff(bool includeLatency)
 {
     static const int* ticksVar = core::Vars::getInt("wp-delay-ticks", 15);

@@ -108,6 +108,8 @@ public:
     bool isBusy(IWeaponComponent* asking, bool ignoreUseDelay);
     // The input hold-off (the tick before which a recorded state waits).
     void extendHoldOff(bool includeLatency);
+    // Keeps the weapon in use for at least "wp-delay-ticks" steps from now.
+    void extendUseDelay();
     unsigned getHoldOffUntil() const { return m_holdOffUntil; }
     void applySnapshot();
     bool isRestorePending() const { return m_restorePending; }

@@ -202,6 +202,19 @@ public:
     virtual bool takeReloadDone() { return false; }
     // An empty magazine asks for a reload of its own.
     virtual bool wantsAutoReload() { return false; }
+    // The weapon can take ammunition.
+    virtual bool needsAmmo() { return false; }
+    // Adds rounds or magazines; answers what is left of count.
+    virtual unsigned addAmmo(unsigned count, bool /*testOnly*/, bool /*asMagazines*/, bool /*asRounds*/)
+    {
+        return count;
+    }
+    // Gives a share of a full load; answers the part of the offer not used.
+    virtual float replenishAmmo(float percent, bool /*testOnly*/) { return percent; }
+    // Resupply sources may give this weapon ammunition.
+    virtual bool allowsReplenish() { return true; }
+    virtual unsigned getReloadEndTick() { return 0; }
+    virtual void setReloadEndTick(unsigned) {}
 
 protected:
     ~IAmmoComp() override = default;

@@ -4,9 +4,13 @@
 // fire-rate modes and the tilt test. The concrete fire components decide
 // when a shot starts and what it launches.
 
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Random.h"
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/WeaponComponentRuntime.h"
+#include "Scene/Object/ObjectHandle.h"
+
+#include <vector>
 
 namespace game {
 
@@ -21,6 +25,10 @@ enum FireState : int {
     FSShooting = 4,
 };
 
+// The fire transform's position moved by the start offset along its axes
+// (right, up, forward); the position itself when the result is not finite.
+math::Vec3 fireStartPoint(const math::Mat4& transform, const math::Vec3& offset);
+
 // Fire-rate modes.
 enum FireRateMode : int { FRSingle = 0, FRBurst = 1, FRAutomatic = 2 };
 
@@ -31,6 +39,8 @@ public:
     static constexpr std::int32_t kInitialRandomState = 1973272912;
 
     // IWeaponComponent
+    // Sorts the firearm's children into zoom and fire effects.
+    void init(const WeaponComponentInitArgs& args) override;
     bool pollDelayedFire() override;
     void onFireInputSelected(bool alternate) override;
     // Every call is a press or a hold of a fire input (releases are the
@@ -43,9 +53,16 @@ public:
     void resetBurst() override { m_burstCount = 0; }
     void endBurst(bool) override;
     void activate() override;
+    // The silo list is emptied whatever the object.
+    void releaseLaunchedObject(world::IObject*) override { m_destroyList.clear(); }
+    // Every launched object that still exists hears event 32 (projectiles)
+    // or 33 (anything else) with the firearm's keep value.
+    void notifyLaunchedObjects() override;
 
     // IFireComp
     int getFireState() override { return m_state; }
+    // A shot spends ammunition: an empty magazine refuses it.
+    bool needsAmmo(int) override { return true; }
     int getPrimaryInput() override { return getTemplate()->getFireInput(); }
     int getAltInput() override { return getTemplate()->getAltFireInput(); }
     bool wantsToFire() override { return pollDelayedFire(); }
@@ -71,6 +88,19 @@ public:
     bool canFireAtCurrentTilt() override;
     float getFireLaunchDelay() override { return getTemplate()->getFireLaunchDelay(); }
 
+    // The fire transform of the next shot (also kept as the latest one):
+    // normalised axes, moved by the template's start position.
+    virtual math::Mat4 getFireTransform();
+    // Objects of the latest shot in launch order; a null stands for one
+    // left to the server. Valid only during the shot that made them.
+    const std::vector<world::IObject*>& getShotObjects() const { return m_shotObjects; }
+    // Launched objects kept for the world limit and the holder's end.
+    std::size_t getLaunchedObjectCount() const { return m_launchedObjects.size(); }
+    world::IObject* getLaunchedObject(std::size_t index) const { return m_launchedObjects[index].get(); }
+    const std::vector<world::ObjectHandlePtr>& getDestroyList() const { return m_destroyList; }
+    // The velocity the latest shot gave its projectiles.
+    const math::Vec3& getLaunchVelocity() const { return m_launchVelocity; }
+
     bool isTriggerHeld() const { return m_triggerHeld; }
     int getStartDelayTicks() const { return m_startDelayTicks; }
     int getReloadTick() const { return m_reloadTick; }
@@ -91,8 +121,34 @@ protected:
     // the burst has not begun and the delay is set; true when it started
     // (the shot waits in state 1).
     bool beginStartDelay();
+    // Launches one shot's batch; true when something was launched.
+    bool launchProjectile();
+    // The launch velocity along the transform's forward axis (capped).
+    math::Vec3 computeLaunchVelocity(const math::Mat4& fireTransform);
+    // Makes one projectile of the template at the transform and gives it
+    // its owner data and velocity (the one-projectile steps); null when
+    // nothing was made.
+    world::IObject* createAndLaunchOne(world::IObjectTemplate* projectileTemplate, const math::Mat4& fireTransform,
+                                       const math::Vec3& velocity);
+    void clearShotObjects() { m_shotObjects.clear(); }
+    // Ends the shot without the burst or refire rules (a shot that fell due
+    // while the weapon was away): idle, finished at the tick.
+    void markShotFinished(int tick)
+    {
+        m_state = FSIdle;
+        m_shotFinished = true;
+        m_shotFinishedTick = tick;
+    }
+    // Sends object event 0 with the holder's player to every child of the
+    // firearm (the start effects of a delayed shot).
+    void startChildEffects();
+    void onHolderDestroyed() override { notifyLaunchedObjects(); }
 
 private:
+    void keepLaunchedObject(world::IObject* object);
+    void launchVehicle(world::IObject* vehicle);
+    void startEffects();
+
     int m_fireRate = FRAutomatic;
     int m_state = FSIdle;
     bool m_triggerHeld = false;
@@ -109,6 +165,13 @@ private:
     int m_ammoCounts[2] = {0, 0};
     int m_notZoomed = 1;
     int m_remainingBatch = 0;
+    std::vector<world::IObject*> m_shotObjects;
+    std::vector<world::ObjectHandlePtr> m_launchedObjects;
+    std::vector<world::ObjectHandlePtr> m_destroyList;
+    std::vector<world::ObjectHandlePtr> m_zoomEffects;
+    std::vector<world::ObjectHandlePtr> m_fireEffects;
+    math::Mat4 m_fireTransform;
+    math::Vec3 m_launchVelocity;
     math::RandomGenerator m_random{kInitialRandomState};
 };
 

@@ -8,6 +8,7 @@
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
+#include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/GunSwayComponent.h"
 #include "Game/Objects/Weapons/ProjectileCollisionComponents.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,27 @@ TEST_F(SampleWeaponsTest, RifleLoadsAndReadsBack)
     ASSERT_NE(ammo, nullptr);
     EXPECT_EQ(ammo->getReloadSteps(), 75);
     expectRoundTrip("GenericFireArm", "sample_rifle");
+}
+
+TEST_F(SampleWeaponsTest, ARifleObjectCyclesItsThreeFireRatesAndHoldsSixMagazines)
+{
+    ASSERT_EQ(withoutAddresses(run(sampleScript("weapons/sample_rifle.con"))), "");
+    world::IObject* object = fireArm("sample_rifle")->createObject();
+    ASSERT_NE(object, nullptr);
+    object->initialize();
+    auto* fire = static_cast<game::IFireComp*>(object->getExtension(game::kIdFireComp, game::kIdFireComp));
+    auto* ammo = static_cast<game::IAmmoComp*>(object->getExtension(game::kIdAmmoComp, game::kIdAmmoComp));
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(ammo, nullptr);
+    std::vector<int> modes{fire->getFireRate()};
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_TRUE(fire->nextFireRate());
+        modes.push_back(fire->getFireRate());
+    }
+    EXPECT_EQ(modes, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(ammo->getMagazineCount(), 6);
+    EXPECT_EQ(ammo->getMagazineRounds(0), 30);
+    objects->deleteObject(object);
 }
 
 TEST_F(SampleWeaponsTest, RifleHoldsItsDeviationRecoilZoomSoundAnimationAndSway)

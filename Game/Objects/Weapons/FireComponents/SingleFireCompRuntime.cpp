@@ -1,0 +1,259 @@
+#include "Game/Objects/Weapons/FireComponents/SingleFireCompRuntime.h"
+
+#include "Core/SimulationClock.h"
+#include "Core/Vars.h"
+#include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Weapons/GenericFireArm.h"
+#include "Game/Objects/Weapons/GenericProjectile.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+constexpr int kSingleFireInputAltFire = 31;
+constexpr int kSingleFireInputNextItem = 48;
+constexpr int kSingleFireInputPrevItem = 49;
+constexpr int kSingleFirePoseProne = 2;
+// A projectile told to use the distance setting carries this update flag.
+constexpr std::uint32_t kSingleFireDistanceFlag = 0x800;
+
+int singleFireNow()
+{
+    return static_cast<int>(core::getTick());
+}
+
+} // namespace
+
+core::IRefCounted* SingleFireCompRuntime::create(SingleFireComp* component)
+{
+    return asCreated(new SingleFireCompRuntime(component));
+}
+
+SingleFireCompRuntime::SingleFireCompRuntime(SingleFireComp* component) : FireCompRuntime(component) {}
+
+// --- input --------------------------------------------------------------------------
+
+bool SingleFireCompRuntime::onFireInput(bool held, bool alternate)
+{
+    if (!FireCompRuntime::onFireInput(held, alternate))
+        return false;
+    if (single()->getOnlyFireWhenProne()) {
+        GenericFireArm* arm = getFireArm();
+        world::IPlayer* player = arm ? arm->getOwner(false) : nullptr;
+        // A player in a vehicle (or none) is not held to the pose.
+        if (ISoldier* soldier = player ? asGameSoldier(player->getVehicle()) : nullptr)
+            if (soldier->getPose() != kSingleFirePoseProne)
+                return false;
+    }
+    if (!alternate)
+        m_buttonReleased = false;
+    return !(single()->getAllowZoomOnROF() && getFireState() > FSStartDelay);
+}
+
+void SingleFireCompRuntime::onFireInputSelected(bool alternate)
+{
+    FireCompRuntime::onFireInputSelected(alternate);
+    m_buttonReleased = true;
+}
+
+bool SingleFireCompRuntime::allowInputSwitch(bool)
+{
+    return !(getFireState() > FSLaunchDelay && m_nextShotTick != 0 && single()->getBusyUntilButtonRelease() &&
+             !m_buttonReleased);
+}
+
+bool SingleFireCompRuntime::isBusy()
+{
+    return getFireState() >= FSStartDelayElapsed && !single()->getAllowZoomOnROF();
+}
+
+// --- the shot -------------------------------------------------------------------------
+
+int SingleFireCompRuntime::launch(bool, int)
+{
+    takeRefireRequest();
+    takeShotFinished();
+    clearShotObjects();
+    if (isTriggerHeld()) {
+        if (isStartDelayPending())
+            return 0;
+        if (beginStartDelay())
+            return 0;
+    }
+    if (isStartDelayPending())
+        return 0;
+    const int now = singleFireNow();
+    const int launchDelay = single()->getFireLaunchDelaySteps();
+    if (getFireState() < FSLaunchDelay && !m_launchPending && launchDelay != 0) {
+        m_launchDelayStart = now;
+        m_launchPending = true;
+        setState(FSLaunchDelay);
+        if (single()->getSurpressEffectOnFireStart() != 1)
+            startChildEffects();
+        return 1;
+    }
+    setLastFireTick(now);
+    markActions(WVEAfterFiring);
+    m_nextShotTick = now + single()->getStepsBetweenShots();
+    setState(FSShooting);
+    const bool launched = launchProjectile();
+    if (launched && single()->getUseDistanceCounter() && !getShotObjects().empty())
+        if (GenericProjectile* projectile = asGenericProjectile(getShotObjects().front())) {
+            // The projectile reads the setting through its update flag.
+            if (m_distanceOn && m_distance > 0)
+                projectile->updateFlags(kSingleFireDistanceFlag, 0);
+            else
+                projectile->updateFlags(0, kSingleFireDistanceFlag);
+        }
+    return launchDelay == 0 ? 1 : 0;
+}
+
+bool SingleFireCompRuntime::pollDelayedFire()
+{
+    if (FireCompRuntime::pollDelayedFire())
+        return true;
+    if (!m_launchPending || singleFireNow() - m_launchDelayStart <= single()->getFireLaunchDelaySteps())
+        return false;
+    setTriggerHeld(false);
+    m_launchPending = false;
+    setState(FSShooting);
+    return true;
+}
+
+void SingleFireCompRuntime::update(float, int)
+{
+    const int now = singleFireNow();
+    if (getFireState() >= FSShooting && m_nextShotTick != 0 && now >= m_nextShotTick) {
+        GenericFireArm* arm = getFireArm();
+        if (single()->getBusyUntilButtonRelease() && !m_buttonReleased) {
+            // The shot goes on until the button is let go.
+            if (arm)
+                arm->extendUseDelay();
+        } else if (!arm || !arm->isBusy(this, true)) {
+            onShotComplete(m_nextShotTick);
+        }
+    }
+    performDueActions();
+}
+
+void SingleFireCompRuntime::onShotComplete(int tick)
+{
+    FireCompRuntime::onShotComplete(tick);
+    m_launchPending = false;
+    m_nextShotTick = 0;
+    markActions(WVEAfterFiring + 1);
+    m_buttonReleased = false;
+}
+
+void SingleFireCompRuntime::onAmmoStateChanged(int ammoState)
+{
+    FireCompRuntime::onAmmoStateChanged(ammoState);
+    if (ammoState != 2)
+        markActions(WVEAfterReload);
+    switchDistanceOff();
+}
+
+void SingleFireCompRuntime::activate()
+{
+    const int now = singleFireNow();
+    if (m_nextShotTick != 0 && now >= m_nextShotTick) {
+        // The shot that was due while the weapon was away ends now.
+        markShotFinished(m_nextShotTick);
+        m_launchPending = false;
+        m_nextShotTick = 0;
+        markActions(WVEAfterFiring + 1);
+    }
+    FireCompRuntime::activate();
+    m_buttonReleased = true;
+    for (bool& pending : m_actionPending)
+        pending = false;
+    performAction(WVAShow);
+    switchDistanceOff();
+}
+
+// --- weapon-model actions ----------------------------------------------------------------
+
+void SingleFireCompRuntime::markActions(int event)
+{
+    for (const SingleFireComp::VisibilityEntry& entry : single()->getVisibilityEntries())
+        if (entry.event == event && entry.action >= 0 && entry.action < 3)
+            m_actionPending[entry.action] = true;
+}
+
+void SingleFireCompRuntime::performDueActions()
+{
+    const int now = singleFireNow();
+    for (const SingleFireComp::VisibilityEntry& entry : single()->getVisibilityEntries()) {
+        if (entry.action < 0 || entry.action >= 3 || !m_actionPending[entry.action])
+            continue;
+        int since = 0;
+        if (entry.event == WVEAfterFiring)
+            since = getLastFireTick();
+        else if (entry.event == WVEAfterReload)
+            since = getReloadTick();
+        else
+            continue;
+        if (now - since < entry.delaySteps)
+            continue;
+        performAction(entry.action);
+        m_actionPending[entry.action] = false;
+    }
+}
+
+void SingleFireCompRuntime::performAction(int action)
+{
+    world::IObject* fireArm = getHolder();
+    if (!fireArm)
+        return;
+    // A firearm object has no level-of-detail selector on the server, so
+    // with hideLod set show and hide leave it alone.
+    if (single()->getHideLod() != 0)
+        return;
+    if (action == WVAShow)
+        fireArm->updateFlags(world::OFIsVisible, 0);
+    else if (action == WVAHide)
+        fireArm->updateFlags(0, world::OFIsVisible);
+}
+
+// --- distance counter ------------------------------------------------------------------
+
+void SingleFireCompRuntime::switchDistanceOff()
+{
+    m_distanceOn = false;
+    m_distance = 0;
+    m_distanceLatch = false;
+}
+
+void SingleFireCompRuntime::setMeasuredDistance(float metres)
+{
+    if (std::isfinite(metres) && metres >= 1.0f && metres <= 1000.0f)
+        m_distance = static_cast<int>(std::lround(metres));
+}
+
+void SingleFireCompRuntime::handleDistanceInput(const float* values, int count, int flags)
+{
+    if (!single()->getUseDistanceCounter() || (flags & 4) || !values)
+        return;
+    auto value = [values, count](int input) { return input < count ? values[input] : 0.0f; };
+    const bool altPressed = value(kSingleFireInputAltFire) > 0.5f;
+    if (altPressed && !m_distanceLatch)
+        m_distanceOn = !m_distanceOn;
+    m_distanceLatch = altPressed;
+    if (!m_distanceOn) {
+        m_distance = 0;
+        return;
+    }
+    const int step = single()->getDistanceStep();
+    if (value(kSingleFireInputPrevItem) > 0.5f)
+        m_distance -= step;
+    if (value(kSingleFireInputNextItem) > 0.5f)
+        m_distance += step;
+    m_distance = std::max(m_distance, single()->getMinimumDistance());
+}
+
+} // namespace game

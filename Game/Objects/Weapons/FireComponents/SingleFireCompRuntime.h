@@ -1,0 +1,63 @@
+#pragma once
+// The ordinary fire component's per-firearm half: one muzzle, shots at the
+// configured rate with optional start and launch delays, the weapon-model
+// actions timed after a shot or a reload (show, hide, drop), the hold until
+// the button is released, prone-only fire and the distance counter whose
+// setting goes to the projectile.
+
+#include "Game/Objects/Weapons/FireComponents/FireCompRuntime.h"
+
+namespace game {
+
+class SingleFireCompRuntime final : public FireCompRuntime {
+public:
+    // A new runtime for the firearm object being made, as the template
+    // files it.
+    static core::IRefCounted* create(SingleFireComp* component);
+
+    bool pollDelayedFire() override;
+    void update(float dt, int flags) override;
+    void onFireInputSelected(bool alternate) override;
+    bool onFireInput(bool held, bool alternate) override;
+    void onShotComplete(int tick) override;
+    void onAmmoStateChanged(int ammoState) override;
+    void activate() override;
+    bool isBusy() override;
+    // The shot: answers the rounds it uses now.
+    int launch(bool refire, int count) override;
+    bool allowInputSwitch(bool alternate) override;
+
+    // The distance counter's input: a press of the alternate fire input
+    // toggles it (without a zoom component), the previous and next item
+    // inputs step it while on. values holds each input's value by input
+    // number; flag 4 leaves the counter alone.
+    void handleDistanceInput(const float* values, int count, int flags);
+    // The counter is on and its distance; the measured range is set by the
+    // caller's range finder (setMeasuredDistance).
+    bool isDistanceOn() const { return m_distanceOn; }
+    int getDistance() const { return m_distance; }
+    void setMeasuredDistance(float metres);
+
+    int getNextShotTick() const { return m_nextShotTick; }
+    bool isButtonReleased() const { return m_buttonReleased; }
+    bool isActionPending(int action) const { return action >= 0 && action < 3 && m_actionPending[action]; }
+
+private:
+    explicit SingleFireCompRuntime(SingleFireComp* component);
+    SingleFireComp* single() const { return static_cast<SingleFireComp*>(getTemplate()); }
+    void markActions(int event);
+    void performDueActions();
+    void performAction(int action);
+    void switchDistanceOff();
+
+    int m_nextShotTick = 0;
+    int m_launchDelayStart = 0;
+    bool m_launchPending = false;
+    bool m_actionPending[3] = {false, false, false};
+    bool m_buttonReleased = false;
+    bool m_distanceOn = false;
+    int m_distance = 0;
+    bool m_distanceLatch = false;
+};
+
+} // namespace game
