@@ -13,6 +13,9 @@
 #include "Game/GameLogic/DamageRules.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameLogic/RemoteControlRegistry.h"
+#include "Game/GameLogic/RemoteControlledParts.h"
+#include "Game/GameLogic/StrikeControllers.h"
 #include "Game/GameLogic/VoteManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
@@ -94,9 +97,15 @@ ServerGameLogic::ServerGameLogic()
     setArmorRules(&m_armorRules);
     m_damageRules = std::make_unique<DamageRules>(*this);
     setSupplyRules(&m_supplyRules);
+    m_strikes = std::make_unique<StrikeControllers>(getRemoteControlledObjects());
+    g_strikeControllers = m_strikes.get();
+    // Launchers that join or leave the world join or leave their controller.
+    getRemoteControlledObjects().setChangeListener([this](world::IObject* object) {
+        const int type = remoteControlTypeOf(object);
+        if (m_strikes && (type == kStrikeKindArtillery || type == kStrikeKindOrbital))
+            m_strikes->collectAllLaunchers();
+    });
     reset();
-    // The strike-targeting tool, the commander asset timers and the UAV
-    // orbit control are made here by their owners once they exist.
 }
 
 ServerGameLogic::~ServerGameLogic()
@@ -110,6 +119,10 @@ ServerGameLogic::~ServerGameLogic()
     if (getArmorRules() == &m_armorRules)
         setArmorRules(nullptr);
     m_damageRules.reset();
+    getRemoteControlledObjects().setChangeListener(nullptr);
+    if (g_strikeControllers == m_strikes.get())
+        g_strikeControllers = nullptr;
+    m_strikes.reset();
     if (getSupplyRules() == &m_supplyRules)
         setSupplyRules(nullptr);
     if (g_supplyDropManager)
@@ -129,6 +142,15 @@ bool ServerGameLogic::init()
     if (g_networkManager)
         g_networkManager->clear();
     return GameLogic::init();
+}
+
+bool ServerGameLogic::loadLevel(const std::string& levelPath)
+{
+    if (!GameLogic::loadLevel(levelPath))
+        return false;
+    // The strike markers are made from the level's templates.
+    m_strikes->create();
+    return true;
 }
 
 bool ServerGameLogic::unloadLevel()
@@ -234,6 +256,7 @@ void ServerGameLogic::playingStep(float dt)
         for (world::IPlayer* player : list)
             player->update(dt);
     }
+    m_strikes->update(dt);
     updateAutoControllers(dt);
     checkSpawns(dt);
     updateCombatAreas(dt);
@@ -352,6 +375,8 @@ void ServerGameLogic::reset()
     m_nextLevelRequested = false;
     if (IScoreManager* scores = findScoreManager())
         scores->reset();
+    if (m_strikes)
+        m_strikes->create();
 }
 
 void ServerGameLogic::restartRound()

@@ -26,12 +26,14 @@ class IArmorComponent;
 namespace game {
 
 class DamageRules;
+class StrikeControllers;
 
 class ServerGameLogic final : public GameLogic {
 public:
     ServerGameLogic();
 
     bool init() override;
+    bool loadLevel(const std::string& levelPath) override;
     bool unloadLevel() override;
     void update(float dt) override;
     void reset() override;
@@ -189,6 +191,8 @@ private:
     GameLogicProjectileRules m_projectileRules{*this};
     // The damage model while this logic exists.
     std::unique_ptr<DamageRules> m_damageRules;
+    // The commander's strikes, published while this logic exists.
+    std::unique_ptr<StrikeControllers> m_strikes;
     // What supply depots and supply objects ask of the rules, likewise.
     GameLogicSupplyRules m_supplyRules{*this};
     ExplosionDamage m_explosions{*this};
