@@ -16,6 +16,8 @@
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/GameLogic/RemoteControlledParts.h"
 #include "Game/GameLogic/StrikeControllers.h"
+#include "Game/GameLogic/CommanderAssets.h"
+#include "Game/GameLogic/UAVManager.h"
 #include "Game/GameLogic/VoteManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
@@ -99,6 +101,11 @@ ServerGameLogic::ServerGameLogic()
     setSupplyRules(&m_supplyRules);
     m_strikes = std::make_unique<StrikeControllers>(getRemoteControlledObjects());
     g_strikeControllers = m_strikes.get();
+    m_assets = std::make_unique<CommanderAssets>(getRemoteControlledObjects(), this);
+    m_uavs = std::make_unique<UAVManager>(*m_assets, this);
+    m_assets->setUavManager(m_uavs.get());
+    g_commanderAssets = m_assets.get();
+    setCommanderToolValuesReady(true);
     // Launchers that join or leave the world join or leave their controller.
     getRemoteControlledObjects().setChangeListener([this](world::IObject* object) {
         const int type = remoteControlTypeOf(object);
@@ -123,6 +130,12 @@ ServerGameLogic::~ServerGameLogic()
     if (g_strikeControllers == m_strikes.get())
         g_strikeControllers = nullptr;
     m_strikes.reset();
+    if (g_commanderAssets == m_assets.get()) {
+        g_commanderAssets = nullptr;
+        setCommanderToolValuesReady(false);
+    }
+    m_uavs.reset();
+    m_assets.reset();
     if (getSupplyRules() == &m_supplyRules)
         setSupplyRules(nullptr);
     if (g_supplyDropManager)
@@ -150,11 +163,13 @@ bool ServerGameLogic::loadLevel(const std::string& levelPath)
         return false;
     // The strike markers are made from the level's templates.
     m_strikes->create();
+    m_uavs->clear();
     return true;
 }
 
 bool ServerGameLogic::unloadLevel()
 {
+    m_uavs->clear();
     if (!GameLogic::unloadLevel())
         return false;
     if (core::g_eventManager)
@@ -257,6 +272,8 @@ void ServerGameLogic::playingStep(float dt)
             player->update(dt);
     }
     m_strikes->update(dt);
+    m_assets->update(dt);
+    m_uavs->update(dt);
     updateAutoControllers(dt);
     checkSpawns(dt);
     updateCombatAreas(dt);
@@ -377,6 +394,8 @@ void ServerGameLogic::reset()
         scores->reset();
     if (m_strikes)
         m_strikes->create();
+    if (m_assets)
+        m_assets->reset();
 }
 
 void ServerGameLogic::restartRound()

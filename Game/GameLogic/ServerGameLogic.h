@@ -27,6 +27,8 @@ namespace game {
 
 class DamageRules;
 class StrikeControllers;
+class CommanderAssets;
+class UAVManager;
 
 class ServerGameLogic final : public GameLogic {
 public:
@@ -193,6 +195,9 @@ private:
     std::unique_ptr<DamageRules> m_damageRules;
     // The commander's strikes, published while this logic exists.
     std::unique_ptr<StrikeControllers> m_strikes;
+    // The UAV and scan timers and the teams' drones, likewise.
+    std::unique_ptr<CommanderAssets> m_assets;
+    std::unique_ptr<UAVManager> m_uavs;
     // What supply depots and supply objects ask of the rules, likewise.
     GameLogicSupplyRules m_supplyRules{*this};
     ExplosionDamage m_explosions{*this};

@@ -37,7 +37,13 @@ namespace commandertest {
 
 class FlatTerrain final : public physics::HeightmapCluster {
 public:
-    float getHeight(float, float) override { return ground; }
+    float getHeight(float x, float z) override
+    {
+        ++samples;
+        return hill && x > 0.0f && z > 0.0f ? ground + 40.0f : ground;
+    }
+    long samples = 0;
+    bool hill = false;
     float getSurfaceHeight(float, float) override { return ground - 1.0f; }
     float getSurfaceHeight(const physics::Vec3&) override { return ground - 1.0f; }
     float ground = 10.0f;
@@ -86,7 +92,7 @@ public:
         auto* object = record.objectTemplate && record.objectTemplate->getName() == "UniqueTarget"
                            ? static_cast<world::IObject*>(new MarkerObject(record.objectTemplate))
                            : static_cast<world::IObject*>(new worldtest::CountingObject(record.objectTemplate));
-        object->setPosition(record.position);
+        object->setAbsolutePosition(record.position);
         created.push_back(object);
         return object;
     }
