@@ -69,6 +69,7 @@ public:
     bool canReload(int request);
     void startReload();
     void setForcePrimaryInput(bool on) override { m_forcePrimaryInput = on; }
+    void setForceAltInput(bool on) override { m_forceAltInput = on; }
     // The strike stamp seeds the fire component's start-delay draw.
     void setStrikeStamp(unsigned tick) override { m_fireSeed = static_cast<int>(tick); }
     void setForcedInputs(bool primary, bool alternative)

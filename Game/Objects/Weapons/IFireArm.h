@@ -245,8 +245,9 @@ public:
     virtual void setLaunchDirection(const math::Vec3& /*direction*/, int /*index*/) {}
     // The tick that seeds the shot (the clients fire their copy with it).
     virtual void setStrikeStamp(unsigned /*tick*/) {}
-    // Let any input act as the primary fire input.
+    // Let any input act as the primary or the alternative fire input.
     virtual void setForcePrimaryInput(bool /*on*/) {}
+    virtual void setForceAltInput(bool /*on*/) {}
     // The input dispatcher for one action of a player (null: none).
     virtual void handleAction(int /*action*/, world::IPlayer* /*player*/) {}
 
