@@ -7,7 +7,7 @@
 #include "Game/GameLogic/UAVManager.h"
 #include "Game/Objects/Game/UAVVehicle.h"
 
-#include "CommanderWorld.h"
+#include "CommanderFixture.h"
 
 #include <cmath>
 

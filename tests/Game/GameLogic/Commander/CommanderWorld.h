@@ -1,5 +1,6 @@
 #pragma once
-// A small world for the commander's tools: a game server that records the
+// A small world for the commander's tools (the tests' fixture and the
+// fuzz target's world): a game server that records the
 // objects it makes and the notices and events it sends, flat terrain, a
 // player manager, a squad manager that knows the commanders, and builders of
 // remote-controlled structures (a controllable root of a team with an
@@ -24,8 +25,6 @@
 #include "../../../Scene/Object/NeutralTemplateManager.h"
 #include "../../../Scene/Object/WorldTestObjects.h"
 #include "../../GameServer/NeutralGameServer.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -271,9 +270,9 @@ struct Structure {
     StandInArmor* armor = nullptr;
 };
 
-class CommanderWorld : public ::testing::Test {
-protected:
-    CommanderWorld()
+class CommanderWorldBase {
+public:
+    CommanderWorldBase()
     {
         classes = new core::ClassManager();
         core::g_classManager = classes;
@@ -298,7 +297,7 @@ protected:
         core::setTick(1000);
         core::setGameTime(100.0);
     }
-    ~CommanderWorld() override
+    virtual ~CommanderWorldBase()
     {
         game::g_squadManager = nullptr;
         world::g_playerManager = nullptr;

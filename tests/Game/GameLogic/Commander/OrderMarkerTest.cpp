@@ -8,7 +8,7 @@
 #include "Game/GameServer/INametagManager.h"
 #include "Scene/Object/ObjectManager.h"
 
-#include "CommanderWorld.h"
+#include "CommanderFixture.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "Game/GameLogic/RemoteFireList.h"
 
-#include "CommanderWorld.h"
+#include "CommanderFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Game/GameLogic/StrikeBallistics.h"
 #include "Game/GameLogic/StrikeControllers.h"
 
-#include "CommanderWorld.h"
+#include "CommanderFixture.h"
 
 #include <cmath>
 
