@@ -80,12 +80,13 @@ protected:
     ~OrderMarkerTest() override
     {
         game::g_nametagManager = nullptr;
-        for (world::IObject* o : objects->made) {
+        // Destroyed objects wait in the manager's queue until its shutdown.
+        for (world::IObject* o : objects->made)
             o->destroy(true);
-            o->release();
-        }
-        world::g_objectManager = nullptr;
         objects->shutdown();
+        world::g_objectManager = nullptr;
+        for (world::IObject* o : objects->made)
+            o->release();
         objects->release();
     }
     game::SquadOrder order(int type, math::Vec3 at, int target = 0)

@@ -61,16 +61,15 @@ protected:
     ~PlayerUpdateTest() override
     {
         player->release();
-        for (world::IObject* o : {static_cast<world::IObject*>(vehicle), static_cast<world::IObject*>(soldier)}) {
+        // Destroyed objects wait in the manager's queue until its shutdown.
+        std::vector<world::IObject*> all{vehicle, soldier};
+        all.insert(all.end(), warnings.begin(), warnings.end());
+        for (world::IObject* o : all)
             o->destroy(true);
-            o->release();
-        }
-        for (WarningObject* w : warnings) {
-            w->destroy(true);
-            w->release();
-        }
-        world::g_objectManager = nullptr;
         objects->shutdown();
+        world::g_objectManager = nullptr;
+        for (world::IObject* o : all)
+            o->release();
         objects->release();
         game::g_serverSettings = nullptr;
     }
