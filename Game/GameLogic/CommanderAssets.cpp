@@ -6,6 +6,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/GameLogic/RemoteControlledParts.h"
 #include "Game/GameLogic/UAVManager.h"
@@ -65,13 +66,6 @@ int assetsOrderTeam(world::IPlayer* player)
         return 0;
     const int team = player->getTeam();
     return team == 1 || team == 2 ? team : 0;
-}
-
-void assetsPutFloat(std::uint8_t* out, float value)
-{
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 } // namespace
@@ -185,9 +179,10 @@ bool CommanderAssets::orderUav(const CommanderOrderNotice& order)
     IGameServerServices* services = getGameServerServices();
     if (services && world::g_playerManager) {
         std::uint8_t payload[12];
-        assetsPutFloat(payload, b->uavPosition.x);
-        assetsPutFloat(payload + 4, b->uavPosition.y);
-        assetsPutFloat(payload + 8, b->uavPosition.z);
+        const std::uint32_t words[3] = {std::bit_cast<std::uint32_t>(b->uavPosition.x),
+                                        std::bit_cast<std::uint32_t>(b->uavPosition.y),
+                                        std::bit_cast<std::uint32_t>(b->uavPosition.z)};
+        writeNoticeWords(payload, words, 3);
         const std::vector<world::IPlayer*> players = world::g_playerManager->getPlayers();
         for (world::IPlayer* p : players) {
             if (!p || p->getTeam() != team || p->getIndex() == kAssetsServerSender)

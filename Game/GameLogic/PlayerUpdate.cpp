@@ -8,6 +8,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/GameLogic/IProximityWarningSource.h"
+#include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/Objects/Weapons/IProjectile.h"
@@ -30,21 +31,12 @@ constexpr int kProximityNear = 62;
 constexpr int kProximityGone = 63;
 constexpr int kUpdateServerSender = 255;
 
-int updateNetworkIdOf(world::IObject* object)
-{
-    world::IWorldGame* game = world::getWorldGame();
-    void* networkable = object ? object->getNetworkable() : nullptr;
-    return game && networkable ? static_cast<int>(game->getNetworkId(networkable)) : -1;
-}
-
 // Notice 62 or 63 with (player index, network id) for the player's HUD.
 void updateProximityNotice(Player& player, int id, int networkId)
 {
-    const std::int32_t fields[2] = {player.getIndex(), networkId};
+    const std::uint32_t fields[2] = {static_cast<std::uint32_t>(player.getIndex()), static_cast<std::uint32_t>(networkId)};
     std::uint8_t payload[8];
-    for (int f = 0; f < 2; ++f)
-        for (int i = 0; i < 4; ++i)
-            payload[4 * f + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(fields[f]) >> (8 * i));
+    writeNoticeWords(payload, fields, 2);
     world::IPlayerManager* players = world::g_playerManager;
     if (players && players->getLocalPlayer() == &player && !player.isAIPlayer()) {
         postLocalNotice(kProximityNoticeChannel, id, payload);
@@ -160,7 +152,7 @@ void Player::updateProximityWarnings()
             ProximityEntry entry;
             entry.handle = world::ObjectHandlePtr(object->getHandle());
             entry.object = object;
-            entry.networkId = updateNetworkIdOf(object);
+            entry.networkId = objectNetworkId(object);
             entry.state = 0;
             m_proximity.push_back(std::move(entry));
         }

@@ -8,6 +8,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/ITargetObject.h"
+#include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/GameLogic/RemoteControlledParts.h"
 #include "Game/GameLogic/StrikeBallistics.h"
@@ -60,13 +61,6 @@ ITargetObject* strikeTargetOf(world::IObject* marker)
     return marker ? static_cast<ITargetObject*>(marker->queryInterface(kIdTargetObject)) : nullptr;
 }
 
-int strikeNetworkIdOf(world::IObject* object)
-{
-    world::IWorldGame* game = world::getWorldGame();
-    void* networkable = object ? object->getNetworkable() : nullptr;
-    return game && networkable ? static_cast<int>(game->getNetworkId(networkable)) : -1;
-}
-
 world::IPlayer* strikeCommanderOf(int team)
 {
     if (!g_squadManager || !world::g_playerManager)
@@ -90,20 +84,13 @@ void strikePlace(world::IObject* object, const math::Vec3& position)
     object->setTransformation(relative);
 }
 
-void strikePutWord(unsigned char* out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 } // namespace
 
 void writeStrikeNotice(unsigned char (&out)[kStrikeNoticeLength], const math::Vec3& position, int value)
 {
-    strikePutWord(out, std::bit_cast<std::uint32_t>(position.x));
-    strikePutWord(out + 4, std::bit_cast<std::uint32_t>(position.y));
-    strikePutWord(out + 8, std::bit_cast<std::uint32_t>(position.z));
-    strikePutWord(out + 12, static_cast<std::uint32_t>(value));
+    const std::uint32_t words[4] = {std::bit_cast<std::uint32_t>(position.x), std::bit_cast<std::uint32_t>(position.y),
+                                    std::bit_cast<std::uint32_t>(position.z), static_cast<std::uint32_t>(value)};
+    writeNoticeWords(out, words, 4);
 }
 
 // ---------------------------------------------------------- StrikeController
@@ -271,7 +258,7 @@ void StrikeController::fireLaunchers()
         anyFired = true;
         const unsigned stamp = now + static_cast<unsigned>(p);
         weapon->setStrikeStamp(stamp);
-        const int rootId = strikeNetworkIdOf(world::getRoot(object));
+        const int rootId = objectNetworkId(world::getRoot(object));
         if (rootId >= 0 && services) {
             auto* event = new ArtilleryEvent(2, m_team, m_target.x, m_target.z, m_kind, rootId, stamp);
             services->sendEventToAll(event);

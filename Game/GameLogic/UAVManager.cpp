@@ -3,6 +3,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Game/Objects/Game/UAVVehicle.h"
@@ -34,24 +35,15 @@ IRemoteControlledTemplate* uavControlTemplate()
     return t ? static_cast<IRemoteControlledTemplate*>(t->queryInterface(kClassIdRemoteControlledTemplate)) : nullptr;
 }
 
-int uavNetworkIdOf(world::IObject* object)
-{
-    world::IWorldGame* game = world::getWorldGame();
-    void* networkable = object ? object->getNetworkable() : nullptr;
-    return game && networkable ? static_cast<int>(game->getNetworkId(networkable)) : -1;
-}
-
 // Game-logic event id with (network id or -1, team) to every connection.
 void uavTellConnections(int eventId, world::IObject* uav, int team)
 {
     IGameServerServices* services = getGameServerServices();
     if (!services)
         return;
-    const std::int32_t fields[2] = {uavNetworkIdOf(uav), team};
+    const std::uint32_t fields[2] = {static_cast<std::uint32_t>(objectNetworkId(uav)), static_cast<std::uint32_t>(team)};
     std::uint8_t payload[8];
-    for (int f = 0; f < 2; ++f)
-        for (int i = 0; i < 4; ++i)
-            payload[4 * f + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(fields[f]) >> (8 * i));
+    writeNoticeWords(payload, fields, 2);
     auto* event = new PostRemoteEvent(0, eventId, false, payload, static_cast<int>(sizeof payload), 0.0f);
     services->sendEventToAllConnections(event);
     event->release();
