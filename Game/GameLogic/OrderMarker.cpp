@@ -33,9 +33,14 @@ void orderMarkerDestroy(world::IObject*& object)
 {
     if (!object)
         return;
-    if (!object->isObjectDestroyed())
+    // A client has no game server: its marker leaves through the object
+    // manager.
+    if (!object->isObjectDestroyed()) {
         if (IGameServer* server = findGameServer())
             server->destroyObject(object);
+        else if (world::IObjectManager* objects = world::g_objectManager)
+            objects->deleteObject(object);
+    }
     object->release();
     object = nullptr;
 }
