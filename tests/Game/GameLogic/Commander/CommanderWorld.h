@@ -17,6 +17,7 @@
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Physics/HeightmapCluster.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "../../Objects/Game/FireArmAnswers.h"
 #include "../../../Scene/Object/NeutralControlObject.h"
@@ -84,10 +85,20 @@ struct Notice {
     }
 };
 
+// Objects made while an object manager is published belong to it; the
+// world's own objects are made without one.
+struct WithoutObjectManager {
+    WithoutObjectManager() : published(world::g_objectManager) { world::g_objectManager = nullptr; }
+    ~WithoutObjectManager() { world::g_objectManager = published; }
+    world::IObjectManager* published;
+};
+
 class RecordingServer final : public gametest::NeutralGameServer {
 public:
     world::IObject* createObject(const game::ObjectCreationRecord& record) override
     {
+        // The world owns what it makes, not a published object manager.
+        WithoutObjectManager unpublished;
         auto* object = record.objectTemplate && record.objectTemplate->getName() == "UniqueTarget"
                            ? static_cast<world::IObject*>(new MarkerObject(record.objectTemplate))
                            : static_cast<world::IObject*>(new worldtest::CountingObject(record.objectTemplate));
@@ -331,6 +342,7 @@ public:
     Structure& addStructure(int team, int type, float reload, bool withWeapon = true, bool withArmor = true,
                             math::Vec3 at = math::Vec3())
     {
+        WithoutObjectManager unpublished;
         Structure s;
         s.root = new worldtest::NeutralControlObject(structureTemplate);
         s.root->team = team;

@@ -80,13 +80,11 @@ protected:
     ~OrderMarkerTest() override
     {
         game::g_nametagManager = nullptr;
-        // Destroyed objects wait in the manager's queue until its shutdown.
+        // The manager made the markers: its shutdown lets go of them.
         for (world::IObject* o : objects->made)
             o->destroy(true);
         objects->shutdown();
         world::g_objectManager = nullptr;
-        for (world::IObject* o : objects->made)
-            o->release();
         objects->release();
     }
     game::SquadOrder order(int type, math::Vec3 at, int target = 0)

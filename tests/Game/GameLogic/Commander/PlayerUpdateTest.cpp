@@ -46,8 +46,9 @@ protected:
         settings.radioSpamInterval = 6;
         settings.radioMaxSpamFlagCount = 3;
         settings.radioBlockedDurationTime = 12;
+        // The objects belong to the test, not to the manager that answers
+        // the queries: they are made before it is published.
         objects = new NearObjects();
-        world::g_objectManager = objects;
         player = new game::Player(1);
         player->setTeam(1);
         vehicle = new worldtest::CountingObject(structureTemplate);
@@ -57,19 +58,19 @@ protected:
             w->setAbsolutePosition(math::Vec3(5.0f * static_cast<float>(i + 1), 0.0f, 0.0f));
             warnings.push_back(w);
         }
+        world::g_objectManager = objects;
     }
     ~PlayerUpdateTest() override
     {
         player->release();
-        // Destroyed objects wait in the manager's queue until its shutdown.
+        world::g_objectManager = nullptr;
         std::vector<world::IObject*> all{vehicle, soldier};
         all.insert(all.end(), warnings.begin(), warnings.end());
-        for (world::IObject* o : all)
+        for (world::IObject* o : all) {
             o->destroy(true);
-        objects->shutdown();
-        world::g_objectManager = nullptr;
-        for (world::IObject* o : all)
             o->release();
+        }
+        objects->shutdown();
         objects->release();
         game::g_serverSettings = nullptr;
     }
