@@ -19,6 +19,8 @@
 
 namespace game {
 
+RemoteFireStateHandler g_remoteFireStateHandler = nullptr;
+
 IStuckProjectileRegistry* g_stuckProjectileRegistry = nullptr;
 ISiloList* g_siloList = nullptr;
 
@@ -258,8 +260,9 @@ bool AutoControllerFireEvent::execute()
     world::IObject* object = objectStateFind(objectId);
     if (!objectStateControlOf(object))
         return true;
-    // The controllers' manager that fires or stops belongs to the
-    // automatic controllers; only the notices are here.
+    // The weapons keep firing as the vehicle's owner fires them.
+    if (g_remoteFireStateHandler)
+        g_remoteFireStateHandler(object, !stop && fire[0], !stop && fire[1], !stop && fire[2]);
     autoControllerNotify(*this, object);
     return true;
 }

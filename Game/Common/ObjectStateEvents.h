@@ -126,6 +126,12 @@ private:
     ~RemoveSpawnGroupEvent() override = default;
 };
 
+// Where a client hands a remotely controlled vehicle's announced fire state
+// (primary, secondary, repeat); the client game logic sets it while it
+// exists.
+using RemoteFireStateHandler = void (*)(world::IObject* vehicle, bool primary, bool secondary, bool repeat);
+extern RemoteFireStateHandler g_remoteFireStateHandler;
+
 class AutoControllerFireEvent final : public NetworkEvent {
 public:
     static constexpr int kTypeId = 59;

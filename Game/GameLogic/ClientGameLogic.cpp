@@ -10,12 +10,15 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/IGameClient.h"
 #include "Game/Common/ObjectEvents.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/RemoteFireList.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
@@ -53,10 +56,18 @@ PostRemoteEvent* clientChoice(int eventId, const std::int32_t* value)
                                value ? 4 : 0, 0.0f);
 }
 
+// The announced fire state goes to the client game logic of the program.
+void clientRemoteFireState(world::IObject* vehicle, bool primary, bool secondary, bool repeat)
+{
+    if (auto* logic = dynamic_cast<ClientGameLogic*>(g_gameLogic))
+        logic->applyRemoteFireState(vehicle, primary, secondary, repeat);
+}
+
 } // namespace
 
 ClientGameLogic::ClientGameLogic()
 {
+    g_remoteFireStateHandler = &clientRemoteFireState;
     m_isServer = false;
     reset();
     if (core::ClassManager* classes = core::g_classManager) {
@@ -77,6 +88,9 @@ ClientGameLogic::ClientGameLogic()
 
 ClientGameLogic::~ClientGameLogic()
 {
+    m_remoteFire.reset();
+    if (m_remoteFirePlayer)
+        m_remoteFirePlayer->release();
     if (m_squadsPublished && g_squadManager == m_squads)
         g_squadManager = nullptr;
     if (m_squads)
@@ -94,11 +108,22 @@ bool ClientGameLogic::sendToServer(NetworkEvent* event)
     return queued;
 }
 
-void ClientGameLogic::update(float)
+void ClientGameLogic::update(float dt)
 {
     // No round logic runs on a client: the clock goes on while playing.
     if (m_gameStatus == 1)
         core::advanceTicks(1);
+    if (m_remoteFire)
+        m_remoteFire->update(dt);
+}
+
+void ClientGameLogic::applyRemoteFireState(world::IObject* vehicle, bool primary, bool secondary, bool repeat)
+{
+    if (!m_remoteFire) {
+        m_remoteFirePlayer = new Player(-1);
+        m_remoteFire = std::make_unique<RemoteFireList>(m_remoteFirePlayer);
+    }
+    m_remoteFire->applyFireState(vehicle, primary, secondary, repeat);
 }
 
 void ClientGameLogic::reset()

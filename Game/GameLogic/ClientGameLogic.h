@@ -7,9 +7,12 @@
 
 #include "Game/GameLogic/GameLogic.h"
 
+#include <memory>
+
 namespace game {
 
 class ClientSquadManager;
+class RemoteFireList;
 class Connection;
 class NetworkEvent;
 
@@ -54,6 +57,11 @@ public:
 
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
 
+    // A remotely controlled vehicle's announced fire state; its weapons keep
+    // firing through the remote fire list, which each update steps.
+    void applyRemoteFireState(world::IObject* vehicle, bool primary, bool secondary, bool repeat);
+    const RemoteFireList* getRemoteFireList() const { return m_remoteFire.get(); }
+
     // The connection the events go through; null: the game client's.
     void setServerConnection(Connection* connection) { m_connection = connection; }
     // The client's squad manager, made with the game logic (through the
@@ -67,6 +75,9 @@ private:
     bool sendToServer(NetworkEvent* event);
 
     Connection* m_connection = nullptr;
+    // The fire list and its internal player, made on first use.
+    std::unique_ptr<RemoteFireList> m_remoteFire;
+    world::IPlayer* m_remoteFirePlayer = nullptr;
     ClientSquadManager* m_squads = nullptr;
     bool m_squadsPublished = false;
     int m_sentKit = -1;

@@ -7,6 +7,7 @@
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
+#include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Scene/Object/IObject.h"
@@ -86,9 +87,7 @@ float GameLogicArmorRules::waterHeight(const math::Vec3& point)
 
 int GameLogicArmorRules::networkIdOf(world::IObject* object)
 {
-    world::IWorldGame* game = world::getWorldGame();
-    void* networkable = object ? object->getNetworkable() : nullptr;
-    return game && networkable ? static_cast<int>(game->getNetworkId(networkable)) : -1;
+    return objectNetworkId(object);
 }
 
 void GameLogicArmorRules::sendRevived(int networkId)

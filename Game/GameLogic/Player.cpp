@@ -469,8 +469,8 @@ void Player::resetRadioSpam()
 
 void Player::collectProximityObjects(std::vector<world::IObject*>& out)
 {
-    for (const world::ObjectHandlePtr& handle : m_proximity)
-        if (world::IObject* object = handle.get())
+    for (const ProximityEntry& entry : m_proximity)
+        if (world::IObject* object = entry.handle.get())
             out.push_back(object);
 }
 
@@ -523,8 +523,6 @@ bool Player::isInvitedToSquad(int squad)
 
 // The per-step update (proximity warnings, radio spam, commander assets)
 // belongs to the players' step; a player has nothing of its own to advance.
-void Player::update(float) {}
-
 bool Player::isLocalPlayer()
 {
     world::IPlayerManager* manager = world::g_playerManager;

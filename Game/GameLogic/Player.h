@@ -424,6 +424,15 @@ public:
     void resetRadioSpam();
     // Appends the objects currently reported to the player as near.
     void collectProximityObjects(std::vector<world::IObject*>& out);
+    // Parts of the per-step update (server): the commander ability values
+    // from the team's commander assets, the kit abilities that work from
+    // inside a vehicle, and the warnings of marked objects near the
+    // player's vehicle (notices 62 and 63).
+    void refreshCommanderAbilities();
+    void updateKitAbilities();
+    void updateProximityWarnings();
+    void clearProximityWarnings();
+    float getProximityTimer() const { return m_proximityTimer; }
     bool getFlag22() const { return m_flag22; }
     void setFlag22(bool on) { m_flag22 = on; }
     void noOperation22() {}
@@ -601,7 +610,16 @@ private:
     float m_viewDistanceRate = 0.0f;
     bool m_forceReload = false;
     std::vector<world::ObjectHandlePtr> m_ownedObjects;
-    std::vector<world::ObjectHandlePtr> m_proximity;
+    // The proximity set: each object with its network id and its state
+    // (0 new, 1 seen again, 2 reported).
+    struct ProximityEntry {
+        world::ObjectHandlePtr handle;
+        world::IObject* object = nullptr;
+        int networkId = -1;
+        int state = 0;
+    };
+    std::vector<ProximityEntry> m_proximity;
+    float m_proximityTimer = 0.0f;
 
     // Input.
     std::unique_ptr<PlayerInput> m_input;

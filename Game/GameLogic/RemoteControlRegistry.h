@@ -6,6 +6,7 @@
 
 #include "Game/Objects/Game/RemoteControlRegister.h"
 
+#include <functional>
 #include <map>
 
 namespace game {
@@ -24,9 +25,12 @@ public:
     const std::map<int, Entry>& getEntries() const { return m_entries; }
     world::IObject* find(int id) const;
     void clear() { m_entries.clear(); }
+    // Told of every object that joins or leaves (empty: nobody).
+    void setChangeListener(std::function<void(world::IObject*)> listener) { m_listener = std::move(listener); }
 
 private:
     std::map<int, Entry> m_entries;
+    std::function<void(world::IObject*)> m_listener;
 };
 
 } // namespace game

@@ -13,6 +13,11 @@
 #include "Game/GameLogic/DamageRules.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameLogic/RemoteControlRegistry.h"
+#include "Game/GameLogic/RemoteControlledParts.h"
+#include "Game/GameLogic/StrikeControllers.h"
+#include "Game/GameLogic/CommanderAssets.h"
+#include "Game/GameLogic/UAVManager.h"
 #include "Game/GameLogic/VoteManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
@@ -95,9 +100,20 @@ ServerGameLogic::ServerGameLogic()
     setArmorRules(&m_armorRules);
     m_damageRules = std::make_unique<DamageRules>(*this);
     setSupplyRules(&m_supplyRules);
+    m_strikes = std::make_unique<StrikeControllers>(getRemoteControlledObjects());
+    g_strikeControllers = m_strikes.get();
+    m_assets = std::make_unique<CommanderAssets>(getRemoteControlledObjects(), this);
+    m_uavs = std::make_unique<UAVManager>(*m_assets, this);
+    m_assets->setUavManager(m_uavs.get());
+    g_commanderAssets = m_assets.get();
+    setCommanderToolValuesReady(true);
+    // Launchers that join or leave the world join or leave their controller.
+    getRemoteControlledObjects().setChangeListener([this](world::IObject* object) {
+        const int type = remoteControlTypeOf(object);
+        if (m_strikes && (type == kStrikeKindArtillery || type == kStrikeKindOrbital))
+            m_strikes->collectAllLaunchers();
+    });
     reset();
-    // The strike-targeting tool, the commander asset timers and the UAV
-    // orbit control are made here by their owners once they exist.
 }
 
 ServerGameLogic::~ServerGameLogic()
@@ -113,6 +129,16 @@ ServerGameLogic::~ServerGameLogic()
     if (getArmorRules() == &m_armorRules)
         setArmorRules(nullptr);
     m_damageRules.reset();
+    getRemoteControlledObjects().setChangeListener(nullptr);
+    if (g_strikeControllers == m_strikes.get())
+        g_strikeControllers = nullptr;
+    m_strikes.reset();
+    if (g_commanderAssets == m_assets.get()) {
+        g_commanderAssets = nullptr;
+        setCommanderToolValuesReady(false);
+    }
+    m_uavs.reset();
+    m_assets.reset();
     if (getSupplyRules() == &m_supplyRules)
         setSupplyRules(nullptr);
     if (g_supplyDropManager)
@@ -134,8 +160,19 @@ bool ServerGameLogic::init()
     return GameLogic::init();
 }
 
+bool ServerGameLogic::loadLevel(const std::string& levelPath)
+{
+    if (!GameLogic::loadLevel(levelPath))
+        return false;
+    // The strike markers are made from the level's templates.
+    m_strikes->create();
+    m_uavs->clear();
+    return true;
+}
+
 bool ServerGameLogic::unloadLevel()
 {
+    m_uavs->clear();
     if (!GameLogic::unloadLevel())
         return false;
     if (core::g_eventManager)
@@ -237,6 +274,9 @@ void ServerGameLogic::playingStep(float dt)
         for (world::IPlayer* player : list)
             player->update(dt);
     }
+    m_strikes->update(dt);
+    m_assets->update(dt);
+    m_uavs->update(dt);
     updateAutoControllers(dt);
     checkSpawns(dt);
     updateCombatAreas(dt);
@@ -355,6 +395,10 @@ void ServerGameLogic::reset()
     m_nextLevelRequested = false;
     if (IScoreManager* scores = findScoreManager())
         scores->reset();
+    if (m_strikes)
+        m_strikes->create();
+    if (m_assets)
+        m_assets->reset();
 }
 
 void ServerGameLogic::restartRound()

@@ -27,12 +27,16 @@ class IArmorComponent;
 namespace game {
 
 class DamageRules;
+class StrikeControllers;
+class CommanderAssets;
+class UAVManager;
 
 class ServerGameLogic final : public GameLogic {
 public:
     ServerGameLogic();
 
     bool init() override;
+    bool loadLevel(const std::string& levelPath) override;
     bool unloadLevel() override;
     void update(float dt) override;
     void reset() override;
@@ -191,6 +195,11 @@ private:
     GameLogicTargetingRules m_targetingRules{*this};
     // The damage model while this logic exists.
     std::unique_ptr<DamageRules> m_damageRules;
+    // The commander's strikes, published while this logic exists.
+    std::unique_ptr<StrikeControllers> m_strikes;
+    // The UAV and scan timers and the teams' drones, likewise.
+    std::unique_ptr<CommanderAssets> m_assets;
+    std::unique_ptr<UAVManager> m_uavs;
     // What supply depots and supply objects ask of the rules, likewise.
     GameLogicSupplyRules m_supplyRules{*this};
     ExplosionDamage m_explosions{*this};

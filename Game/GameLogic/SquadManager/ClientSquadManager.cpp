@@ -1,4 +1,5 @@
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
+#include "Game/GameLogic/OrderMarker.h"
 
 #include "Game/Common/Connection.h"
 #include "Game/Common/EventStreamManager.h"
@@ -65,19 +66,32 @@ bool ClientSquadManager::setSquadLeader(int team, int squadId, int playerIndex, 
     return sendToServer(new SetSquadLeaderEvent(team, squadId, playerIndex));
 }
 
+ClientSquadManager::~ClientSquadManager() = default;
+
+void ClientSquadManager::showOrder(int team, int squadId, const SquadOrder& order, int slot)
+{
+    world::IPlayer* local = localPlayer();
+    if (!local || local->getTeam() != team || local->getSquadId() != squadId)
+        return;
+    m_orderMarkers[slot].reset();
+    m_orderMarkers[slot] = std::make_unique<OrderMarker>(order, slot);
+}
+
 void ClientSquadManager::setCommanderOrder(int team, int squadId, const SquadOrder& order, bool fromNetwork)
 {
-    if (fromNetwork)
+    if (fromNetwork) {
         SquadManager::setCommanderOrder(team, squadId, order, true);
-    else
+        showOrder(team, squadId, order, 0);
+    } else
         sendToServer(new IssueSquadOrderEvent(team, squadId, &order, SOKCommander));
 }
 
 void ClientSquadManager::setSquadLeaderOrder(int team, int squadId, const SquadOrder& order, bool fromNetwork)
 {
-    if (fromNetwork)
+    if (fromNetwork) {
         SquadManager::setSquadLeaderOrder(team, squadId, order, true);
-    else
+        showOrder(team, squadId, order, 1);
+    } else
         sendToServer(new IssueSquadOrderEvent(team, squadId, &order, SOKSquadLeader));
 }
 

@@ -8,12 +8,16 @@
 #include "Game/GameLogic/SquadManager/SquadManager.h"
 
 #include <functional>
+#include <memory>
 
 namespace game {
+
+class OrderMarker;
 
 class ClientSquadManager final : public SquadManager {
 public:
     ClientSquadManager();
+    ~ClientSquadManager() override;
 
     // How requests reach the server: the owner's connection (by default
     // the game client's). The sender releases the event.
@@ -52,7 +56,12 @@ private:
     bool sendToServer(NetworkEvent* event);
     static world::IPlayer* localPlayer();
 
+    // The local player's squad orders shown on the ground: slot 0 the
+    // commander's order, slot 1 the squad leader's.
+    void showOrder(int team, int squadId, const SquadOrder& order, int slot);
+
     int m_commanders[3] = {-1, -1, -1};
+    std::unique_ptr<OrderMarker> m_orderMarkers[2];
     Sender m_sender;
 };
 

@@ -9,6 +9,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Scene/Object/ObjectHandle.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -18,6 +19,7 @@ class IPlayer;
 
 namespace game {
 
+class SquadBeaconMarker;
 class SquadManager;
 struct SquadTeam;
 
@@ -64,6 +66,8 @@ public:
         m_beaconPosition = position;
     }
     world::IObject* getBeaconObject() const { return m_beaconObject.get(); }
+    // The beacon object the server shows (null: none; the old one goes).
+    void setBeaconMarker(std::unique_ptr<SquadBeaconMarker> marker);
 
     // The squad bar (only on ranked servers).
     bool isSquadBarEnabled() const { return m_barEnabled; }
@@ -99,6 +103,7 @@ private:
     bool m_barEnabled;
     std::set<int> m_members;
     world::ObjectHandlePtr m_beaconObject;
+    std::shared_ptr<SquadBeaconMarker> m_beaconMarker;
 };
 
 } // namespace game

@@ -4,6 +4,7 @@
 // points made at the leader's soldier.
 
 #include "Game/GameLogic/SquadManager/SquadManager.h"
+#include "Game/GameLogic/OrderMarker.h"
 
 #include "Core/EventManager.h"
 #include "Game/Common/ObjectStateEvents.h"
@@ -186,8 +187,19 @@ void SquadManager::setSquadBeacon(bool on, int playerIndex, int team, int squadI
     if (squadId == 0 || !squad)
         return;
     squad->storeBeacon(on, on ? position : math::Vec3());
-    if (!fromNetwork)
-        broadcastEvent(new SetBeaconEvent(on, playerIndex, team, squadId, on ? position : math::Vec3()));
+    if (fromNetwork)
+        return;
+    // The beacon object stands on the ground; every client sees it.
+    squad->setBeaconMarker(on ? std::make_unique<SquadBeaconMarker>(position, team, squadId) : nullptr);
+    broadcastEvent(new SetBeaconEvent(on, playerIndex, team, squadId, on ? position : math::Vec3()));
+}
+
+void Squad::setBeaconMarker(std::unique_ptr<SquadBeaconMarker> marker)
+{
+    m_beaconMarker.reset();
+    m_beaconMarker = std::move(marker);
+    world::IObject* object = m_beaconMarker ? m_beaconMarker->getObject() : nullptr;
+    m_beaconObject = world::ObjectHandlePtr(object ? object->getHandle() : nullptr);
 }
 
 void Squad::updateLeaderBeacon(world::IPlayer& player, bool on)

@@ -23,6 +23,7 @@
 #include "Game/Objects/Game/SupplyDepotTemplate.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
 #include "Game/Objects/Game/TargetObjectTemplate.h"
+#include "Game/Objects/Game/UAVVehicle.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Game/Trigger.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
@@ -93,6 +94,7 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdTriggerTemplate, "vosk.zum.world.ObjectTemplate.Trigger", &core::createInstance<TriggerTemplate>},
     {kClassIdAmbientEffectAreaTemplate, "vosk.zum.world.ObjectTemplate.AmbientEffectArea",
      &core::createInstance<AmbientEffectAreaTemplate>},
+    {kClassIdUAVVehicleTemplate, "vosk.zum.world.ObjectTemplate.UAVVehicle", &core::createInstance<UAVVehicleTemplate>},
     {kClassIdSingleFireComp, "vosk.zum.world.TemplateComponent.SingleFireComp",
      &core::createInstance<SingleFireComp>},
     {kClassIdMultiFireComp, "vosk.zum.world.TemplateComponent.MultiFireComp", &core::createInstance<MultiFireComp>},
@@ -216,7 +218,7 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdTurnableRemoteControlledTemplate, "TurnableRemoteControlledObject"},
     {40005, "Trigger"},
     {40004, "AmbientEffectArea"},
-    {40018, "UAVVehicle"},
+    {kClassIdUAVVehicleTemplate, "UAVVehicle"},
 };
 
 // The integer constants content scripts use, in definition order.

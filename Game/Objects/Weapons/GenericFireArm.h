@@ -57,7 +57,7 @@ public:
     // suppressed (b not 0) or while the weapon is not selected.
     void handleEvent(int event, int a, int b) override;
     // The input dispatcher for one action of a player (null: none).
-    void handleAction(int action, world::IPlayer* player);
+    void handleAction(int action, world::IPlayer* player) override;
     // The trigger check: true when the weapon may fire on this input.
     bool tryFire(bool held, bool alternative);
     // The firing pipeline.
@@ -72,6 +72,10 @@ public:
     // Reload test and start.
     bool canReload(int request);
     void startReload();
+    void setForcePrimaryInput(bool on) override { m_forcePrimaryInput = on; }
+    void setForceAltInput(bool on) override { m_forceAltInput = on; }
+    // The strike stamp seeds the fire component's start-delay draw.
+    void setStrikeStamp(unsigned tick) override { m_fireSeed = static_cast<int>(tick); }
     void setForcedInputs(bool primary, bool alternative)
     {
         m_forcePrimaryInput = primary;

@@ -232,6 +232,25 @@ public:
     // pressed in that step.
     virtual void receivePlayerInput(const io::PlayerInputFrame& /*input*/, bool /*jumpOrLie*/) {}
 
+    // What a commander's strike asks of a launcher's weapon. A weapon whose
+    // fire component keeps no strike values answers no delay and no launch
+    // points and ignores the rest.
+    // Seconds between an accepted strike order and its shot.
+    virtual float getStrikeDelay() { return 0.0f; }
+    // The barrels the weapon fires from.
+    virtual int getLaunchPointCount() { return 0; }
+    // Where barrel i fires from when it aims at the target.
+    virtual math::Vec3 getLaunchPoint(const math::Vec3& target, int /*index*/) { return target; }
+    // The direction barrel i fires along.
+    virtual void setLaunchDirection(const math::Vec3& /*direction*/, int /*index*/) {}
+    // The tick that seeds the shot (the clients fire their copy with it).
+    virtual void setStrikeStamp(unsigned /*tick*/) {}
+    // Let any input act as the primary or the alternative fire input.
+    virtual void setForcePrimaryInput(bool /*on*/) {}
+    virtual void setForceAltInput(bool /*on*/) {}
+    // The input dispatcher for one action of a player (null: none).
+    virtual void handleAction(int /*action*/, world::IPlayer* /*player*/) {}
+
 protected:
     ~IFireArm() override = default;
 };

@@ -58,6 +58,9 @@ public:
     virtual bool hasCollisionEffect() { return false; }
     virtual float getCollisionStrength(world::IObject* /*object*/) { return 0.0f; }
     virtual bool getDetonationFlag() { return false; }
+    // Whether a hit sets the projectile off; one without arming rules is
+    // always armed.
+    virtual bool isArmed() { return true; }
     virtual bool hasExplosionMaterial() { return false; }
     virtual int getExplosionMaterial() { return 0; }
     virtual float getExplosionRadius() { return 0.0f; }

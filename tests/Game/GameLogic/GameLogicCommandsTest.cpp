@@ -254,13 +254,16 @@ TEST_F(GameLogicCommandsTest, LevelScriptLinesReachTheGameLogic)
 
 TEST_F(GameLogicCommandsTest, CommanderAndSupplyValuesWaitForTheirOwners)
 {
+    // The commander's tools live with the server game logic: their values
+    // answer while it exists.
+    dropGameLogic();
     for (const char* line : {"gameLogic.uavReloadTime 7", "gameLogic.satelliteScanReloadTime",
                              "gameLogic.orbitalBombardmentHeight", "gameLogic.extraUAVVehicleFlightHeight 3",
                              "gameLogic.supplyDropHeight", "gameLogic.supplyDropNumSecsToLive 9"})
         EXPECT_EQ(env->scripted(line), "error: Unknown object or method!") << line;
+    logic = static_cast<game::ServerGameLogic*>(game::createGameLogic(game::kClassIdServerGameLogic));
+    ASSERT_NE(logic, nullptr);
     EXPECT_FLOAT_EQ(logic->getUavReloadTime(), 5.0f);
-
-    game::setCommanderToolValuesReady(true);
     EXPECT_EQ(env->scripted("gameLogic.uavReloadTime 7"), "");
     EXPECT_FLOAT_EQ(logic->getUavReloadTime(), 7.0f);
     EXPECT_EQ(env->scripted("gameLogic.satelliteScanReloadTime"), "16");

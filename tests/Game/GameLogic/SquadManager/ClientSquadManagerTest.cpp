@@ -7,7 +7,9 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/SquadEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
+#include "Game/GameLogic/NametagManager.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
+#include "Game/GameServer/INametagManager.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,39 @@ TEST_F(ClientSquadManagerTest, WithoutALocalPlayerNoNameChangeIsAsked)
     EXPECT_FALSE(client->changeSquadName(1, 3, 1, "Owls", false));
     EXPECT_FALSE(client->changeSquadName(1, 3, 1, "Owls", true));
     EXPECT_TRUE(sent.empty());
+}
+
+} // namespace
+
+namespace {
+
+class OrderNametags final : public game::NametagManager {
+public:
+    void setTargetOrder(int order, int slot, world::IObject*) override { targets.push_back({order, slot}); }
+    void clearOrder(int slot) override { cleared.push_back(slot); }
+    std::vector<std::pair<int, int>> targets;
+    std::vector<int> cleared;
+};
+
+TEST_F(ClientSquadManagerTest, TheLocalSquadsOrdersReachTheNameTagsInTheirSlots)
+{
+    OrderNametags nametags;
+    game::g_nametagManager = &nametags;
+    local->squad = 4;
+    game::SquadOrder order;
+    order.typeCode = 5;
+    order.targetId = 77;
+    client->changeSquadName(1, 4, 2, "Owls", true);
+    client->setCommanderOrder(1, 4, order, true);
+    client->setSquadLeaderOrder(1, 4, order, true);
+    // Another squad's order is not shown here.
+    client->changeSquadName(1, 5, 2, "Hawks", true);
+    client->setCommanderOrder(1, 5, order, true);
+    EXPECT_EQ(nametags.targets, (std::vector<std::pair<int, int>>{{5, 0}, {5, 1}}));
+    // A new order replaces the slot's marker, which clears its order first.
+    client->setCommanderOrder(1, 4, order, true);
+    EXPECT_EQ(nametags.cleared, std::vector<int>{0});
+    game::g_nametagManager = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// Where a marker of the squad orders stands: the ground height at (x, z)
+// seen from just above y, the higher of the terrain's two height queries or
+// whatever a ray straight down from there hits first above them (a roof, a
+// bridge).
+
+namespace game {
+
+float markerGroundHeight(float x, float y, float z);
+
+} // namespace game
