@@ -11,6 +11,10 @@
 #include "Core/Math/Vector.h"
 #include "Game/Common/NetworkEvent.h"
 
+namespace world {
+class IObject;
+}
+
 namespace game {
 
 class StickyProjectileEvent final : public NetworkEvent {
