@@ -8,10 +8,12 @@
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/Objects/Game/Soldier.h"
+#include "Game/Objects/Weapons/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
@@ -33,6 +35,16 @@ constexpr float kSoldierLineOffsetMax = 0.5f;
 bool explosionIsProjectile(world::IObject* object)
 {
     return object && object->queryInterface(physics::kIdProjectile);
+}
+
+// The template id of the launcher of the projectile, 0 when the source is
+// gone, no projectile or was launched by nothing.
+int explosionLauncherId(world::IObject* source)
+{
+    auto* projectile = source ? static_cast<IProjectile*>(source->queryInterface(physics::kIdProjectile)) : nullptr;
+    world::IObject* launcher = projectile ? projectile->getLauncher() : nullptr;
+    world::IObjectTemplate* t = launcher ? launcher->getTemplate() : nullptr;
+    return t ? t->getTemplateId() : 0;
 }
 
 math::Vec3 explosionPositionOf(world::IObject* object)
@@ -61,6 +73,26 @@ public:
 };
 
 } // namespace
+
+ExplosionRecord ExplosionDamage::recordOf(const HitRecord& hit)
+{
+    ExplosionRecord r;
+    r.position = hit.position;
+    r.radius = hit.radius;
+    r.material = hit.material;
+    r.damage = hit.damage;
+    r.attacker = hit.shooter;
+    r.sourceArmor = hit.sourceArmor;
+    r.attackerTeam = hit.attackerTeam;
+    r.furtherA = hit.furtherA;
+    r.furtherB = hit.furtherB;
+    r.force = hit.force;
+    r.source = hit.projectile;
+    r.hitObject = hit.target;
+    r.verticalScale = hit.verticalScale;
+    r.includeSource = hit.includeSource;
+    return r;
+}
 
 float ExplosionDamage::explosionFalloff(float radius, float d)
 {
@@ -294,6 +326,7 @@ void ExplosionDamage::applyQueuedExplosionDamage()
         call.damage = q.amount;
         call.attacker = q.attacker;
         call.damagingObject = q.source.get();
+        call.passed = explosionLauncherId(call.damagingObject);
         call.damagingTeam = q.attackerTeam;
         call.sourceA = q.furtherA.get();
         call.sourceB = q.furtherB.get();
