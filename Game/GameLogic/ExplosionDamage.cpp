@@ -7,6 +7,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/IDestroyableWindowsBundle.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Physics/ResponseServices.h"
@@ -28,6 +29,7 @@ namespace game {
 
 namespace {
 
+constexpr int kExplosionWindowsBundleClass = 50396;
 constexpr float kSoldierPointWeights[3] = {0.5f, 0.35f, 0.15f};
 constexpr float kSoldierLineOffsetFactor = 0.02f;
 constexpr float kSoldierLineOffsetMax = 0.5f;
@@ -280,6 +282,11 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
         }
         if (record.material != -1)
             enemyHit = applyExplosionToObject(object, point, point, radius, record, factor) || enemyHit;
+        // Every window of a bundle in reach breaks.
+        world::IObjectTemplate* objectTemplate = object->getTemplate();
+        if (objectTemplate && objectTemplate->getClassId() == kExplosionWindowsBundleClass)
+            if (auto* windows = dynamic_cast<world::IDestroyableWindowsBundle*>(object))
+                windows->setBrokenWindows(0);
         // The seated soldiers of a vehicle are reached through it.
         world::IPlayerControlObject* control = nullptr;
         world::findPlayerControlAncestor(object, &control);

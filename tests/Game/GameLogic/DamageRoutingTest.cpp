@@ -12,7 +12,11 @@
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
+#include "Game/Objects/Game/DestroyableWindowsBundle.h"
 #include "Game/Objects/GameLogicComp/ArmorTemplate.h"
+#include "IO/Console/IConsole.h"
+#include "IO/Console/OldConsole.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IObjectManager.h"
@@ -77,6 +81,33 @@ protected:
         materials->release();
         world.reset();
         core::setTick(0);
+    }
+    void content(const std::string& lines)
+    {
+        auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+        io::ConsoleAccessScope access(-1, console);
+        std::size_t start = 0;
+        while (start < lines.size()) {
+            std::size_t end = lines.find('\n', start);
+            if (end == std::string::npos)
+                end = lines.size();
+            std::string result;
+            console->handleCommand(lines.substr(start, end - start), result, -1);
+            start = end + 1;
+        }
+    }
+    // Gives the object a real armor of 500 hit points and places it in the
+    // world's queries.
+    ArmorGLComp* armorAndPlace(world::IObject* o, const math::Vec3& at)
+    {
+        auto* armor = static_cast<ArmorGLComp*>(
+            static_cast<world::IObjectExtension*>(armorTemplate->createRuntimeComponent()));
+        o->setExtension(world::kExtArmor, static_cast<world::IArmorComponent*>(armor));
+        armor->release();
+        armor->attach(o);
+        o->updateFlags(world::OFHasCollision | world::OFIsRoot | world::OFIsInGrid, 0);
+        o->setAbsolutePosition(at);
+        return armor;
     }
     // An enemy vehicle (team 2) with a real armor of 500 hit points, in the
     // world's queries.
@@ -181,6 +212,30 @@ TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)
     logic->explosions().applyQueuedExplosionDamage();
     EXPECT_FLOAT_EQ(beside->getHitPoints(), 400.0f);
     EXPECT_FLOAT_EQ(exploding->getHitPoints(), wreckPoints) << "its own blast never hurts it";
+}
+
+TEST_F(DamageRoutingTest, ABlastBreaksEveryWindowOfABundleInReach)
+{
+    content("ObjectTemplate.create DestroyableWindow pane0\nObjectTemplate.geometryPart 0\n"
+            "ObjectTemplate.create DestroyableWindow pane1\nObjectTemplate.geometryPart 1\n"
+            "ObjectTemplate.create DestroyableWindowsBundle shop\nObjectTemplate.setNumWindows 2\n"
+            "ObjectTemplate.addTemplate pane0\nObjectTemplate.addTemplate pane1");
+    world::IObjectTemplate* shop = world::g_objectTemplateManager->findTemplate("shop");
+    ASSERT_NE(shop, nullptr);
+    world::IObject* near = world::g_objectManager->createObject(shop, 0, nullptr);
+    world::IObject* far = world::g_objectManager->createObject(shop, 0, nullptr);
+    armorAndPlace(near, math::Vec3(30.0f, 5.0f, 33.0f));
+    armorAndPlace(far, math::Vec3(30.0f, 5.0f, 50.0f));
+    settle();
+    HitRecord inert = blast(math::Vec3(30.0f, 5.0f, 30.0f), 10.0f, 100.0f);
+    inert.material = -1;
+    logic->explosionDamage(inert);
+    EXPECT_EQ(asWindowsBundle(near)->getWindowMask(), 0u) << "whatever the material";
+    EXPECT_EQ(asWindowsBundle(far)->getWindowMask(), 0xFFFFFFFFu) << "out of reach";
+    for (world::IObject* o : {near, far}) {
+        o->setExtension(world::kExtArmor, nullptr);
+        o->destroy(true);
+    }
 }
 
 TEST_F(DamageRoutingTest, CollisionsHurtPastTheSpeedLimitThroughTheEntry)

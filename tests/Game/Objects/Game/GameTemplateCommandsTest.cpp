@@ -2,13 +2,14 @@
 // spawners, kits, supply depots, supply objects and obstacles: their order
 // in the module's list, which template kind each serves, and the commands
 // that do more than store a value, on stand-in templates of those kinds
-// and on the program's own kit template.
+// and on the program's own kit, supply, obstacle and window templates.
 
 #include "../Base/TemplateTestSupport.h"
 #include "GameTemplateWorld.h"
 
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Game/Objects/Game/DestroyableWindowsBundle.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/SupplyDepotTemplate.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
@@ -44,16 +45,6 @@ public:
     }
 };
 
-class StandInBundle final : public StandInTemplate<game::IDestroyableWindowsBundleTemplateAccess, 50396,
-                                                   game::kIdDestroyableWindowsBundleTemplateAccess> {
-public:
-    STANDIN_FIELD(float, float, RespawnDelay, -1.0f)
-    STANDIN_FIELD(std::string, const std::string&, EffectTemplateBaseName, "e_destroyableWindow_")
-    STANDIN_FIELD(bool, bool, ClientHitDetection, true)
-    void setNumWindows(int value) override { numWindows = value; }
-    int numWindows = 0;
-};
-
 class StandInSpawner final : public StandInTemplate<game::IObjectSpawnerTemplateAccess, 38049,
                                                     game::kIdObjectSpawnerTemplateAccess> {
 public:
@@ -87,8 +78,6 @@ public:
     }
     void registerClasses(std::vector<core::ClassInfo>& classes) override
     {
-        classes.push_back({50396, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
-                           &core::createInstance<StandInBundle>});
         classes.push_back({38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner", &core::createInstance<StandInSpawner>});
     }
     void registerSingletons(std::vector<core::SingletonInfo>&) override {}
@@ -208,7 +197,7 @@ TEST_F(GameTemplateCommandsTest, TheActiveTemplateKindSelectsAmongCommandsOfOneN
 
 TEST_F(GameTemplateCommandsTest, OutsideInputLimitsRefuseWithAnErrorAndKeepTheValue)
 {
-    auto* bundle = made<StandInBundle>("DestroyableWindowsBundle", "windows");
+    auto* bundle = made<game::DestroyableWindowsBundleTemplate>("DestroyableWindowsBundle", "windows");
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(line("ObjectTemplate.effectTemplateBaseName"), "e_destroyableWindow_");
     EXPECT_EQ(line("ObjectTemplate.respawnDelay"), "-1");
@@ -220,7 +209,7 @@ TEST_F(GameTemplateCommandsTest, OutsideInputLimitsRefuseWithAnErrorAndKeepTheVa
     for (const auto& w : windows) {
         g_gameTemplateCommandsLog.clear();
         run(std::string("ObjectTemplate.setNumWindows ") + w.count);
-        EXPECT_EQ(bundle->numWindows, w.stored) << w.count;
+        EXPECT_EQ(bundle->getNumWindows(), w.stored) << w.count;
         EXPECT_EQ(!g_gameTemplateCommandsLog.empty() &&
                       g_gameTemplateCommandsLog.back().find("32") != std::string::npos,
                   w.refused)
