@@ -81,6 +81,22 @@ void DestroyableObjectTemplate::setRespawnDelay(float value)
            << ": a value that is not a finite number is refused; the template keeps " << m_respawnDelay;
 }
 
+void DestroyableObjectTemplate::setMinCorner(const math::Vec3& value)
+{
+    if (math::isFiniteVector(value))
+        m_minCorner = value;
+    else
+        QV_LOG << "Error: ObjectTemplate.minCorner: " << m_name << ": a value that is not finite is refused";
+}
+
+void DestroyableObjectTemplate::setMaxCorner(const math::Vec3& value)
+{
+    if (math::isFiniteVector(value))
+        m_maxCorner = value;
+    else
+        QV_LOG << "Error: ObjectTemplate.maxCorner: " << m_name << ": a value that is not finite is refused";
+}
+
 bool DestroyableObjectTemplate::saveConsoleLines(std::ostream& stream)
 {
     if (!SimpleObjectTemplate::saveConsoleLines(stream))

@@ -33,9 +33,10 @@ public:
     bool getUsedByAi() override { return m_usedByAi; }
     void setInitiallyWalkable(bool value) override { m_initiallyWalkable = value; }
     bool getInitiallyWalkable() override { return m_initiallyWalkable; }
-    void setMinCorner(const math::Vec3& value) override { m_minCorner = value; }
+    // Corners whose components are not all finite are refused.
+    void setMinCorner(const math::Vec3& value) override;
     math::Vec3 getMinCorner() override { return m_minCorner; }
-    void setMaxCorner(const math::Vec3& value) override { m_maxCorner = value; }
+    void setMaxCorner(const math::Vec3& value) override;
     math::Vec3 getMaxCorner() override { return m_maxCorner; }
 
 protected:
