@@ -25,6 +25,8 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Game/DestroyableWindowsBundle.h"
+#include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
+#include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Physics/IPhysicsNode.h"
@@ -143,8 +145,11 @@ TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSeconds
     for (world::IObject* c = front->getFirstChild(); c; c = c->getNextSibling())
         ++panes;
     EXPECT_EQ(panes, 4);
-    ASSERT_NE(game::networkableOf(front), nullptr) << "the window state travels";
-    ASSERT_NE(game::networkableOf(levelObject("sample_shed")), nullptr);
+    EXPECT_NE(dynamic_cast<game::DestroyableWindowsBundleNetworkable*>(game::networkableOf(front)), nullptr)
+        << "the window state travels";
+    EXPECT_NE(dynamic_cast<game::DestroyableObjectNetworkable*>(game::networkableOf(levelObject("sample_shed"))),
+              nullptr)
+        << "a shed without mobile physics carries the destroyable object's state";
     EXPECT_TRUE(windows->isRestorePending()) << "the server armed the restore at the load";
 
     // Ten seconds on the first restore finds every window whole; a blast
