@@ -8,8 +8,8 @@
 // same text again, and what they write holds only finite numbers. The supply
 // depot, supply object, target and remote-controlled templates' own saves
 // hold only finite numbers too. Destroyable objects, window bundles and
-// windows are rebuilt alone from their saves like projectile templates (a
-// bundle's child block aside).
+// windows are rebuilt alone from their saves like projectile templates
+// (for both, the bundle's child block aside).
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
@@ -204,14 +204,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Each saved projectile template, with its components, rebuilt alone on
-    // an empty manager writes the same text.
+    // an empty manager writes the same text, its child block aside (the
+    // child templates are not rebuilt with it).
     for (const SavedProjectile& p : projectiles) {
         runPropertyLine(w, "ObjectTemplate.create GenericProjectile " + p.name);
         runSavedLines(w, p.text);
         world::IObjectTemplate* t = w.templates->findTemplate(p.name);
         if (!t || !t->castToClass(game::kClassIdGenericProjectileTemplate))
             fuzz::fail("a saved projectile template could not be rebuilt");
-        if (templateSaveText(t) != p.text)
+        if (withoutChildLines(templateSaveText(t)) != withoutChildLines(p.text))
             fuzz::fail("a rebuilt projectile template writes other lines than it was saved with");
         w.templates->setActiveTemplate(nullptr);
         w.templates->deleteTemplates(false);
