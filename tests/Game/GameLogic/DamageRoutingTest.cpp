@@ -113,16 +113,9 @@ protected:
     // world's queries.
     ArmorGLComp* vehicle(const math::Vec3& at)
     {
-        auto* armor = static_cast<ArmorGLComp*>(
-            static_cast<world::IObjectExtension*>(armorTemplate->createRuntimeComponent()));
         auto* o = new RulesObject(RulesObject::Vehicle, 2, vehicleTemplate);
         objects.push_back(o);
-        o->setExtension(world::kExtArmor, static_cast<world::IArmorComponent*>(armor));
-        armor->release();
-        armor->attach(o);
-        o->updateFlags(world::OFHasCollision | world::OFIsRoot | world::OFIsInGrid, 0);
-        o->setAbsolutePosition(at);
-        return armor;
+        return armorAndPlace(o, at);
     }
     HitRecord blast(const math::Vec3& at, float radius, float damage)
     {
