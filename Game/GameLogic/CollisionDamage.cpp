@@ -6,10 +6,13 @@
 #include "Game/GameLogic/MaterialSystem/Material.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Objects/Weapons/IProjectileTemplate.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
@@ -78,7 +81,82 @@ float collisionHardness(int material)
     return m ? m->getProjectileCollisionHardness() : 0.0f;
 }
 
+IProjectileTemplate* collisionProjectileTemplateOf(world::IObject* object)
+{
+    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
+    return t ? static_cast<IProjectileTemplate*>(t->queryInterface(kIdProjectileTemplate)) : nullptr;
+}
+
 } // namespace
+
+void CollisionDamage::collide(const CollisionContact& contact)
+{
+    if (contact.a)
+        collideObjects(contact);
+    else
+        collideWithWorld(contact);
+}
+
+bool CollisionDamage::projectileHit(const HitRecord& hit)
+{
+    world::IObject* object = hit.projectile;
+    auto* projectile = object ? static_cast<IProjectile*>(object->queryInterface(physics::kIdProjectile)) : nullptr;
+    if (!projectile)
+        return false;
+    // A projectile that collides as a body does an object's damage.
+    IProjectileTemplate* projectileTemplate = collisionProjectileTemplateOf(object);
+    if (projectileTemplate && projectileTemplate->getUseObjectCollision() && hit.target &&
+        !collisionProjectileTemplateOf(hit.target)) {
+        collideObjects({object, hit.target, hit.velocity, hit.normal, hit.offset, hit.material, hit.targetMaterial});
+        return false;
+    }
+    if (object->getParent() || !hit.target)
+        return false;
+    world::IObject* armored = findArmoredObject(hit.target);
+    world::IArmorComponent* armor = findOwnArmor(armored);
+    if (!armor || world::getRoot(hit.target) == world::getRoot(object))
+        return false;
+    const math::Vec3 direction = collisionUnit(hit.velocity);
+    const float c =
+        std::min(1.0f, std::max(-collisionDot(direction, collisionUnit(hit.normal)), armor->getAngleMod()) + 0.45f);
+    const float choke = *core::Vars::getFloat("damage-angle-mod-choke", 0.0f);
+    const float amount = damageMod(hit.material, hit.targetMaterial) * (1.0f - (1.0f - c * c) * choke) *
+                         projectile->getDamageAt(hit.position, armor->getMaxHitPoints());
+    if (!(amount > 0.01f) || !std::isfinite(amount))
+        return false;
+    const bool aliveBefore = armor->getDamageState() == 0;
+    world::IObject* launcher = projectile->getLauncher();
+    world::IObjectTemplate* launcherTemplate = launcher ? launcher->getTemplate() : nullptr;
+    DamageCall call;
+    call.object = armored;
+    call.damage = amount;
+    call.attacker = projectile->getOwningPlayer();
+    call.passed = launcherTemplate ? launcherTemplate->getTemplateId() : 0;
+    call.damagingObject = object;
+    call.damagingTeam = call.attacker ? call.attacker->getTeam() : -1;
+    // The weapon and the soldier or vehicle that holds it.
+    call.sourceA = launcher;
+    call.sourceB = launcher ? world::getRoot(launcher) : nullptr;
+    call.position = hit.position;
+    call.direction = direction;
+    call.kind = hit.targetMaterial;
+    call.passedA = 1;
+    call.passedB = projectile->isWithinTeamKillTime() ? 1 : 0;
+    bool answer = m_logic.damageObject(call);
+    // Only a hit on a living enemy of a team counts.
+    world::IPlayerControlObject* victim = nullptr;
+    world::findPlayerControlAncestor(armored, &victim);
+    if (!victim || victim->getTeam() == 0 || victim->getTeam() == call.damagingTeam)
+        answer = false;
+    if (!aliveBefore && armor->getDamageState() != 0)
+        answer = false;
+    if (world::asSoldier(armored)) {
+        world::IPlayer* player = victim ? victim->getOccupingPlayer() : nullptr;
+        if (!player || !player->isAlive())
+            answer = false;
+    }
+    return answer;
+}
 
 float CollisionDamage::damageMod(int materialA, int materialB)
 {

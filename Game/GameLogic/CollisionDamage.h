@@ -7,6 +7,7 @@
 // every use. No state is kept.
 
 #include "Core/Math/Vector.h"
+#include "Game/GameLogic/IDamageModel.h"
 
 namespace world {
 class IObject;
@@ -16,19 +17,6 @@ class IPlayer;
 namespace game {
 
 class GameLogic;
-
-// One contact: A strikes B (A absent against the world).
-struct CollisionContact {
-    world::IObject* a = nullptr;
-    world::IObject* b = nullptr;
-    // Relative velocity at the contact.
-    math::Vec3 velocity;
-    math::Vec3 normal;
-    // Added to B's position for the hit position.
-    math::Vec3 offset;
-    int materialA = 0;
-    int materialB = 0;
-};
 
 // The player credited with a collision and his team; none (null, -1) when A
 // belongs to no player-controlled object, or when a teammate ran into A.
@@ -44,9 +32,17 @@ public:
 
     explicit CollisionDamage(GameLogic& logic) : m_logic(logic) {}
 
+    // A contact as the collision pass reports it: against the world when A
+    // is null, else between the objects.
+    void collide(const CollisionContact& contact);
     void collideObjects(const CollisionContact& contact);
     void collideWithWorld(const CollisionContact& contact);
     void collideWithSoldier(const CollisionContact& contact);
+
+    // A projectile striking a target (or the world, with no target): the
+    // damage of the hit. True when it hurt an enemy who counts for the
+    // shooter's hits.
+    bool projectileHit(const HitRecord& hit);
 
     static CollisionAttacker findCollisionAttacker(world::IObject* a, world::IObject* b, const math::Vec3& velocity);
     // Mass of A's root over B's root (a soldier counts 200), held in

@@ -180,6 +180,31 @@ DamageRules::~DamageRules()
         g_damageModel = nullptr;
 }
 
+bool DamageRules::explosionDamage(const HitRecord& hit)
+{
+    return m_logic.explosions().applyExplosion(ExplosionDamage::recordOf(hit));
+}
+
+bool DamageRules::empExplosionDamage(const HitRecord& hit)
+{
+    return m_logic.explosions().applyEmpExplosion(ExplosionDamage::recordOf(hit));
+}
+
+bool DamageRules::projectileHitObject(const HitRecord& hit)
+{
+    return m_logic.collisions().projectileHit(hit);
+}
+
+bool DamageRules::projectileHitTerrain(const HitRecord& hit)
+{
+    return m_logic.collisions().projectileHit(hit);
+}
+
+void DamageRules::collisionDamage(const CollisionContact& contact)
+{
+    m_logic.collisions().collide(contact);
+}
+
 float DamageRules::scaleDamage(IObject* object, int attackingTeam, float damage, bool splash, bool noFriendlyFire)
 {
     float modifier = 1.0f;

@@ -95,13 +95,16 @@ public:
     // answers the damage applied.
     float applyDamage(const DamageCall& call, world::IArmorComponent& armor) override;
 
-    // Blasts, projectile hits and collisions are the armor's damage
-    // functions; until they are routed here nothing is hit.
-    bool explosionDamage(const HitRecord&) override { return false; }
-    bool projectileHitObject(const HitRecord&) override { return false; }
-    bool projectileHitTerrain(const HitRecord&) override { return false; }
+    // Blasts (queued for the next frame), projectile hits and collisions:
+    // the server's explosion and collision damage.
+    bool explosionDamage(const HitRecord& hit) override;
+    bool empExplosionDamage(const HitRecord& hit) override;
+    bool projectileHitObject(const HitRecord& hit) override;
+    bool projectileHitTerrain(const HitRecord& hit) override;
+    // The medical tools' own amount goes to a soldier-damage entry this
+    // server does not have: nothing is applied.
     bool projectileHitSoldier(const HitRecord&) override { return false; }
-    void collisionDamage(world::IObject*, world::IObject*, float) override {}
+    void collisionDamage(const CollisionContact& contact) override;
 
     // Set by the projectile side; without it no marker assist is given.
     void setMarkerLookup(MarkerLookup lookup) { m_markerLookup = lookup; }

@@ -7,11 +7,14 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/IDestroyableWindowsBundle.h"
 #include "Game/Objects/Game/Soldier.h"
+#include "Game/Objects/Weapons/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
@@ -26,6 +29,7 @@ namespace game {
 
 namespace {
 
+constexpr int kExplosionWindowsBundleClass = 50396;
 constexpr float kSoldierPointWeights[3] = {0.5f, 0.35f, 0.15f};
 constexpr float kSoldierLineOffsetFactor = 0.02f;
 constexpr float kSoldierLineOffsetMax = 0.5f;
@@ -33,6 +37,16 @@ constexpr float kSoldierLineOffsetMax = 0.5f;
 bool explosionIsProjectile(world::IObject* object)
 {
     return object && object->queryInterface(physics::kIdProjectile);
+}
+
+// The template id of the launcher of the projectile, 0 when the source is
+// gone, no projectile or was launched by nothing.
+int explosionLauncherId(world::IObject* source)
+{
+    auto* projectile = source ? static_cast<IProjectile*>(source->queryInterface(physics::kIdProjectile)) : nullptr;
+    world::IObject* launcher = projectile ? projectile->getLauncher() : nullptr;
+    world::IObjectTemplate* t = launcher ? launcher->getTemplate() : nullptr;
+    return t ? t->getTemplateId() : 0;
 }
 
 math::Vec3 explosionPositionOf(world::IObject* object)
@@ -61,6 +75,26 @@ public:
 };
 
 } // namespace
+
+ExplosionRecord ExplosionDamage::recordOf(const HitRecord& hit)
+{
+    ExplosionRecord r;
+    r.position = hit.position;
+    r.radius = hit.radius;
+    r.material = hit.material;
+    r.damage = hit.damage;
+    r.attacker = hit.shooter;
+    r.sourceArmor = hit.sourceArmor;
+    r.attackerTeam = hit.attackerTeam;
+    r.furtherA = hit.furtherA;
+    r.furtherB = hit.furtherB;
+    r.force = hit.force;
+    r.source = hit.projectile;
+    r.hitObject = hit.target;
+    r.verticalScale = hit.verticalScale;
+    r.includeSource = hit.includeSource;
+    return r;
+}
 
 float ExplosionDamage::explosionFalloff(float radius, float d)
 {
@@ -248,6 +282,11 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
         }
         if (record.material != -1)
             enemyHit = applyExplosionToObject(object, point, point, radius, record, factor) || enemyHit;
+        // Every window of a bundle in reach breaks.
+        world::IObjectTemplate* objectTemplate = object->getTemplate();
+        if (objectTemplate && objectTemplate->getClassId() == kExplosionWindowsBundleClass)
+            if (auto* windows = dynamic_cast<world::IDestroyableWindowsBundle*>(object))
+                windows->setBrokenWindows(0);
         // The seated soldiers of a vehicle are reached through it.
         world::IPlayerControlObject* control = nullptr;
         world::findPlayerControlAncestor(object, &control);
@@ -294,6 +333,7 @@ void ExplosionDamage::applyQueuedExplosionDamage()
         call.damage = q.amount;
         call.attacker = q.attacker;
         call.damagingObject = q.source.get();
+        call.passed = explosionLauncherId(call.damagingObject);
         call.damagingTeam = q.attackerTeam;
         call.sourceA = q.furtherA.get();
         call.sourceB = q.furtherB.get();

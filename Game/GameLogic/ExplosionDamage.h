@@ -22,6 +22,7 @@ class IPlayer;
 namespace game {
 
 class GameLogic;
+struct HitRecord;
 
 // One blast as the game logic passes it.
 struct ExplosionRecord {
@@ -59,6 +60,9 @@ public:
     static constexpr float kEmpEffectTime = 10.0f;
 
     explicit ExplosionDamage(GameLogic& logic) : m_logic(logic) {}
+
+    // The blast a hit record of the game logic's explosion entry describes.
+    static ExplosionRecord recordOf(const HitRecord& hit);
 
     // True when an enemy was hurt (never with includeSource).
     bool applyExplosion(const ExplosionRecord& record);

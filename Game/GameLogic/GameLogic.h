@@ -30,6 +30,7 @@ namespace game {
 
 struct DamageCall;
 struct HitRecord;
+struct CollisionContact;
 struct PlayerInput;
 class CombatAreaManager;
 class AmbientEffectAreaRegistry;
@@ -279,7 +280,7 @@ public:
     virtual bool projectileHitObject(const HitRecord&) { return false; }
     virtual bool projectileHitTerrain(const HitRecord&) { return false; }
     virtual bool projectileHitSoldier(const HitRecord&) { return false; }
-    virtual void collisionDamage(world::IObject*, world::IObject*, float) {}
+    virtual void collisionDamage(const CollisionContact&) {}
     virtual void showHitIndicator(int, world::IPlayer*) {}
     // A repair or heal, a gift of ammunition or a team change: the object,
     // the amount, the player who gives it, the two materials whose factor

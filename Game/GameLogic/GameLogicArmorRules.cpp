@@ -2,7 +2,6 @@
 
 #include "Core/EventManager.h"
 #include "Game/Common/PostRemoteEvent.h"
-#include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/GameLogic/IDamageModel.h"
@@ -46,20 +45,19 @@ void GameLogicArmorRules::sendDamage(const ArmorDamage& damage)
 
 void GameLogicArmorRules::requestExplosion(const ArmorExplosion& explosion)
 {
-    if (!m_explosions)
-        return;
-    ExplosionRecord record;
-    record.position = explosion.position;
-    record.radius = explosion.radius;
-    record.material = explosion.material;
-    record.damage = explosion.damage;
-    record.attacker = explosion.attacker;
-    record.sourceArmor = explosion.armor;
-    record.force = explosion.force;
-    record.source = explosion.object;
+    // Through the game logic's explosion entry, like every other blast.
+    HitRecord blast;
+    blast.position = explosion.position;
+    blast.radius = explosion.radius;
+    blast.material = explosion.material;
+    blast.damage = explosion.damage;
+    blast.shooter = explosion.attacker;
+    blast.sourceArmor = explosion.armor;
+    blast.force = explosion.force;
+    blast.projectile = explosion.object;
     // The exploding object is in its own blast (its armor is never hurt).
-    record.includeSource = true;
-    m_explosions->applyExplosion(record);
+    blast.includeSource = true;
+    m_logic.explosionDamage(blast);
 }
 
 void GameLogicArmorRules::removeObject(world::IObject* object)

@@ -3,14 +3,13 @@
 // back through the server game logic's damage entry, removals through the
 // game server, a revival to the ready clients; the titan manager answers the
 // titan test and the terrain the water surface; its explosions go to the
-// explosion damage. The server game logic
-// registers one while it exists.
+// game logic's explosion entry. The server game logic registers one while it
+// exists.
 
 #include "Game/Objects/GameLogicComp/ArmorRules.h"
 
 namespace game {
 
-class ExplosionDamage;
 class GameLogic;
 
 class GameLogicArmorRules final : public IArmorRules {
@@ -20,7 +19,7 @@ public:
     // top damage dealer.
     static constexpr float kDefaultAssistPercentage = 50.0f;
 
-    GameLogicArmorRules(GameLogic& logic, ExplosionDamage* explosions) : m_logic(logic), m_explosions(explosions) {}
+    explicit GameLogicArmorRules(GameLogic& logic) : m_logic(logic) {}
 
     bool isServer() override;
     int gameStatus() override;
@@ -35,7 +34,6 @@ public:
 
 private:
     GameLogic& m_logic;
-    ExplosionDamage* m_explosions;
 };
 
 } // namespace game

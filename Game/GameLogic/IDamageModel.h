@@ -53,17 +53,59 @@ struct DamageCall {
     bool scaled = false;
 };
 
-// An explosion or a projectile's hit as the world reports it.
+// An explosion or a projectile's hit as the world reports it. A blast
+// fills the blast fields (its material in material, its attacker in
+// shooter, the exploding object in projectile, the object hit directly in
+// target); a projectile's hit fills the contact fields.
 struct HitRecord {
     world::IObject* projectile = nullptr;
-    // The object hit (null for the terrain and explosions).
+    // The object hit (null for the terrain; for a blast the object hit
+    // directly, or null).
     world::IObject* target = nullptr;
     // The player who fired, and the template id of the launcher.
     world::IPlayer* shooter = nullptr;
     int launcherId = 0;
     math::Vec3 position;
     math::Vec3 normal;
+    // The blast's material (-1: no damage and no force), or the material of
+    // the projectile's surface.
     int material = 0;
+
+    // The contact: the relative velocity, the offset from the target's
+    // position to the contact point, the struck surface's material.
+    math::Vec3 velocity;
+    math::Vec3 offset;
+    int targetMaterial = 0;
+
+    // The blast.
+    float radius = 0.0f;
+    float damage = 0.0f;
+    float force = 0.0f;
+    // -1: unknown.
+    int attackerTeam = -1;
+    // Handed on to the damage entry with each victim's damage.
+    world::IObject* furtherA = nullptr;
+    world::IObject* furtherB = nullptr;
+    // The exploding object's armor, which its blast never hurts.
+    world::IArmorComponent* sourceArmor = nullptr;
+    // Height differences count this many times in every distance.
+    float verticalScale = 1.0f;
+    // The exploding object itself is in the blast; the blast then reports
+    // no hit.
+    bool includeSource = false;
+};
+
+// One contact: A strikes B (A absent against the world).
+struct CollisionContact {
+    world::IObject* a = nullptr;
+    world::IObject* b = nullptr;
+    // Relative velocity at the contact.
+    math::Vec3 velocity;
+    math::Vec3 normal;
+    // Added to B's position for the hit position.
+    math::Vec3 offset;
+    int materialA = 0;
+    int materialB = 0;
 };
 
 class IDamageModel {
@@ -76,13 +118,16 @@ public:
     // a blast; noFriendlyFire leaves team hits unscaled.
     virtual float scaleDamage(world::IObject* object, int attackingTeam, float damage, bool splash,
                               bool noFriendlyFire) = 0;
-    // True when the explosion or projectile hurt an enemy.
+    // True when the explosion, EMP blast or projectile hurt an enemy. A
+    // blast's damage is queued and handed to the damage entry in the next
+    // frame.
     virtual bool explosionDamage(const HitRecord& hit) = 0;
+    virtual bool empExplosionDamage(const HitRecord& hit) = 0;
     virtual bool projectileHitObject(const HitRecord& hit) = 0;
     virtual bool projectileHitTerrain(const HitRecord& hit) = 0;
     virtual bool projectileHitSoldier(const HitRecord& hit) = 0;
-    // Between two objects, or against the ground when second is null.
-    virtual void collisionDamage(world::IObject* first, world::IObject* second, float speed) = 0;
+    // B struck by A, or against the world when A is null.
+    virtual void collisionDamage(const CollisionContact& contact) = 0;
 
 protected:
     ~IDamageModel() = default;

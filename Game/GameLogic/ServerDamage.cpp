@@ -288,10 +288,10 @@ bool ServerGameLogic::projectileHitSoldier(const HitRecord& hit)
     return creditHit(true, hit);
 }
 
-void ServerGameLogic::collisionDamage(IObject* first, IObject* second, float speed)
+void ServerGameLogic::collisionDamage(const CollisionContact& contact)
 {
-    if (first && g_damageModel)
-        g_damageModel->collisionDamage(first, second, speed);
+    if (contact.b && g_damageModel)
+        g_damageModel->collisionDamage(contact);
 }
 
 void ServerGameLogic::showHitIndicator(int kind, world::IPlayer* player)

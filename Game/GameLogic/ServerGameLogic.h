@@ -157,7 +157,7 @@ public:
     bool projectileHitObject(const HitRecord& hit) override;
     bool projectileHitTerrain(const HitRecord& hit) override;
     bool projectileHitSoldier(const HitRecord& hit) override;
-    void collisionDamage(world::IObject* first, world::IObject* second, float speed) override;
+    void collisionDamage(const CollisionContact& contact) override;
     void showHitIndicator(int kind, world::IPlayer* player) override;
     bool repairObject(const SupportCall& call, float* out) override;
     bool giveAmmo(const SupportCall& call, float* out) override;
@@ -204,7 +204,7 @@ private:
     GameLogicSupplyRules m_supplyRules{*this};
     ExplosionDamage m_explosions{*this};
     CollisionDamage m_collisions{*this};
-    GameLogicArmorRules m_armorRules{*this, &m_explosions};
+    GameLogicArmorRules m_armorRules{*this};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

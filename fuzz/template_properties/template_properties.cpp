@@ -7,7 +7,9 @@
 // rebuild it: run on a fresh template they answer no error and write the
 // same text again, and what they write holds only finite numbers. The supply
 // depot, supply object, target and remote-controlled templates' own saves
-// hold only finite numbers too.
+// hold only finite numbers too. Destroyable objects, window bundles and
+// windows are rebuilt alone from their saves like projectile templates
+// (for both, the bundle's child block aside).
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
@@ -98,6 +100,36 @@ struct SavedProjectile {
     std::string text;
 };
 
+const struct {
+    int classId;
+    const char* typeName;
+} kDestroyableKinds[] = {{50384, "DestroyableObject"}, {50396, "DestroyableWindowsBundle"}, {50397, "DestroyableWindow"}};
+
+// A bundle's save without its child block (the children's templates are not
+// rebuilt with it, and a child whose template is missing is not written).
+std::string withoutChildLines(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line, out;
+    bool inChildren = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("rem -----", 0) == 0) {
+            inChildren = !inChildren;
+            continue;
+        }
+        if (!inChildren)
+            out += line + "\n";
+    }
+    return out;
+}
+
+struct SavedDestroyable {
+    const char* typeName;
+    int classId;
+    std::string name;
+    std::string text;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -122,11 +154,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     {game::kFamilyIdPython, "Python"}};
     std::vector<SavedComponent> saved;
     std::vector<SavedProjectile> projectiles;
-    for (world::IObjectTemplate* t : w.templates->getTemplates())
+    std::vector<SavedDestroyable> destroyables;
+    for (world::IObjectTemplate* t : w.templates->getTemplates()) {
         if (t->castToClass(game::kClassIdGenericProjectileTemplate) && isPlainTemplateName(t->getName())) {
             projectiles.push_back({t->getName(), templateSaveText(t)});
             checkFiniteWords(projectiles.back().text);
         }
+        for (const auto& kind : kDestroyableKinds)
+            if (t->getClassId() == kind.classId && isPlainTemplateName(t->getName())) {
+                destroyables.push_back({kind.typeName, kind.classId, t->getName(), templateSaveText(t)});
+                checkFiniteWords(destroyables.back().text);
+            }
+    }
     const int suppliesAndMarkers[] = {38052, 40007, 38078, 40002, 40003};
     for (world::IObjectTemplate* t : w.templates->getTemplates())
         for (int classId : suppliesAndMarkers)
@@ -165,15 +204,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Each saved projectile template, with its components, rebuilt alone on
-    // an empty manager writes the same text.
+    // an empty manager writes the same text, its child block aside (the
+    // child templates are not rebuilt with it).
     for (const SavedProjectile& p : projectiles) {
         runPropertyLine(w, "ObjectTemplate.create GenericProjectile " + p.name);
         runSavedLines(w, p.text);
         world::IObjectTemplate* t = w.templates->findTemplate(p.name);
         if (!t || !t->castToClass(game::kClassIdGenericProjectileTemplate))
             fuzz::fail("a saved projectile template could not be rebuilt");
-        if (templateSaveText(t) != p.text)
+        if (withoutChildLines(templateSaveText(t)) != withoutChildLines(p.text))
             fuzz::fail("a rebuilt projectile template writes other lines than it was saved with");
+        w.templates->setActiveTemplate(nullptr);
+        w.templates->deleteTemplates(false);
+    }
+
+    // Each saved destroyable template rebuilt alone writes the same text,
+    // its child block aside.
+    for (const SavedDestroyable& d : destroyables) {
+        runPropertyLine(w, std::string("ObjectTemplate.create ") + d.typeName + " " + d.name);
+        runSavedLines(w, d.text);
+        world::IObjectTemplate* t = w.templates->findTemplate(d.name);
+        if (!t || t->getClassId() != d.classId)
+            fuzz::fail("a saved destroyable template could not be rebuilt");
+        if (withoutChildLines(templateSaveText(t)) != withoutChildLines(d.text))
+            fuzz::fail("a rebuilt destroyable template writes other lines than it was saved with");
         w.templates->setActiveTemplate(nullptr);
         w.templates->deleteTemplates(false);
     }

@@ -41,6 +41,8 @@ public:
     virtual math::Vec3 getMinCorner() = 0;
     virtual void setMaxCorner(const math::Vec3& value) = 0;
     virtual math::Vec3 getMaxCorner() = 0;
+    virtual void setNrOfRespawns(int value) = 0;
+    virtual int getNrOfRespawns() = 0;
 
 protected:
     ~IDestroyableObjectTemplateAccess() = default;
@@ -59,6 +61,8 @@ public:
     virtual bool getClientHitDetection() = 0;
     // Called with 0..kMaxWindows only.
     virtual void setNumWindows(int value) = 0;
+    // The three increasing size thresholds of the break effects.
+    virtual void setWindowSizeVector(const math::Vec3& value) = 0;
 
 protected:
     ~IDestroyableWindowsBundleTemplateAccess() = default;

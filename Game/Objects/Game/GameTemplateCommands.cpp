@@ -245,9 +245,12 @@ void addGameTemplateCommands(io::ConsoleMethodList& list)
     using B = IObstacleTemplateAccess;
     b.on(&activeObstacleTemplate).property("damage", &B::getDamage, &B::setDamage);
 
-    // Lines the supply templates' saves write beyond the lists above.
+    // Lines the supply templates' and destroyables' saves write beyond the
+    // lists above.
     supply.property("restoreSpeed", &O::getRestoreSpeed, &O::setRestoreSpeed);
     depot.method("setHealth", &P::setHealth);
+    destroyable.property("nrOfRespawns", &D::getNrOfRespawns, &D::setNrOfRespawns);
+    bundle.method("setWindowSizeVector", &W::setWindowSizeVector);
 }
 
 } // namespace game

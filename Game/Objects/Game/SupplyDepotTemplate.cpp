@@ -80,6 +80,7 @@ void SupplyDepotTemplate::addVehicleType(const std::string& name, int stock, flo
     SupplyDepotVehicleType type;
     type.name = name;
     type.stock = type.maxStock = static_cast<float>(stock);
+    type.givenStock = stock;
     type.amount = amount;
     type.interval = supplyDepotInverse(amount);
     type.refill = refill;
@@ -136,7 +137,7 @@ bool SupplyDepotTemplate::saveConsoleLines(std::ostream& stream)
     }
     for (const SupplyDepotVehicleType& type : m_vehicleTypes) {
         // The stock came in as a whole number and goes out as one.
-        text += "ObjectTemplate.addVehicleType " + type.name + " " + std::to_string(static_cast<int>(type.maxStock));
+        text += "ObjectTemplate.addVehicleType " + type.name + " " + std::to_string(type.givenStock);
         supplyDepotNumbers(text, {type.amount, type.refill});
     }
     text += "ObjectTemplate.setHealth";

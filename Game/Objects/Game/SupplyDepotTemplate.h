@@ -35,6 +35,9 @@ struct SupplyDepotVehicleType {
     float amount = 0.0f;
     float interval = 0.0f;
     float refill = 0.0f;
+    // The stock as the script gave it (a float does not hold every whole
+    // number), which the save writes back.
+    int givenStock = 0;
 };
 
 class SupplyDepotTemplate : public world::SimpleObjectTemplate, public ISupplyDepotTemplateAccess {

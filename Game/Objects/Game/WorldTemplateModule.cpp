@@ -6,6 +6,9 @@
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/AntennaObjectTemplate.h"
 #include "Game/Objects/Game/AreaObject.h"
+#include "Game/Objects/Game/DestroyableObject.h"
+#include "Game/Objects/Game/DestroyableWindow.h"
+#include "Game/Objects/Game/DestroyableWindowsBundle.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
@@ -65,6 +68,12 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdItemTemplate, "vosk.zum.world.ObjectTemplate.Item", &core::createInstance<ItemTemplate>},
     {kClassIdItemContainerTemplate, "vosk.zum.world.ObjectTemplate.ItemContainer",
      &core::createInstance<ItemContainerTemplate>},
+    {kClassIdDestroyableWindowsBundleTemplate, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
+     &core::createInstance<DestroyableWindowsBundleTemplate>},
+    {kClassIdDestroyableWindowTemplate, "vosk.zum.world.ObjectTemplate.DestroyableWindow",
+     &core::createInstance<DestroyableWindowTemplate>},
+    {kClassIdDestroyableObjectTemplate, "vosk.zum.world.ObjectTemplate.DestroyableObject",
+     &core::createInstance<DestroyableObjectTemplate>},
     {kClassIdKit, "vosk.zum.world.ObjectTemplate.Kit", &core::createInstance<KitTemplate>},
     {kClassIdAntennaObjectTemplate, "vosk.zum.world.ObjectTemplate.AntennaObject",
      &core::createInstance<AntennaObjectTemplate>},
@@ -190,9 +199,9 @@ const WorldTemplateTypeName kWorldTemplateTypeNames[] = {
     {kClassIdAnimatedBundleTemplate, "AnimatedBundle"},
     {kClassIdItemTemplate, "Item"},
     {kClassIdItemContainerTemplate, "ItemContainer"},
-    {50384, "DestroyableObject"},
-    {50396, "DestroyableWindowsBundle"},
-    {50397, "DestroyableWindow"},
+    {kClassIdDestroyableObjectTemplate, "DestroyableObject"},
+    {kClassIdDestroyableWindowsBundleTemplate, "DestroyableWindowsBundle"},
+    {kClassIdDestroyableWindowTemplate, "DestroyableWindow"},
     {kClassIdKit, "Kit"},
     {kClassIdSoldierTemplate, "Soldier"},
     {kClassIdGenericFireArmTemplate, "GenericFireArm"},

@@ -15,6 +15,7 @@
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
+#include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 #include "IO/IoModules.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -188,6 +189,7 @@ WorldModules::WorldModules()
     game::runWorldTemplateRegistrations();
     game::runSpawnSystemRegistrations();
     game::runVehiclePartTemplateRegistrations();
+    game::runTemplateComponentRegistrations();
     physics::runPhysicsStartupRegistrations();
     // The network module brings the networkable infos that object scripts
     // name.
@@ -195,7 +197,8 @@ WorldModules::WorldModules()
                  new world::WorldModule(),         new world::ObjectTemplateModule(),
                  new world::WorldEditModule(),     new world::EngineTemplateModule(),
                  new physics::PhysicsModule(),     new game::WorldTemplateModule(),
-                 new game::VehiclePartTemplateModule(), new game::SpawnModule()};
+                 new game::VehiclePartTemplateModule(), new game::SpawnModule(),
+                 new game::TemplateComponentModule()};
     for (core::IModule* m : m_modules)
         core::g_classManager->registerServer(m);
     core::g_classManager->createLateSingletons();

@@ -295,9 +295,10 @@ private:
 };
 
 // The world of a level load, registered on a GameLogicEnvironment's class
-// manager and console: the world, template, edit, engine template and
-// physics and game template modules, with their late singletons (object manager, template
-// manager, terrain). Removed again in reverse order.
+// manager and console: the world, template, edit, engine template,
+// physics, game template and template component modules, with their late
+// singletons (object manager, template manager, terrain). Removed again in
+// reverse order.
 class WorldModules {
 public:
     WorldModules();

@@ -315,6 +315,7 @@ public:
     }
     float scaleDamage(world::IObject*, int, float damage, bool, bool) override { return damage; }
     bool explosionDamage(const HitRecord&) override { return hitAnswer; }
+    bool empExplosionDamage(const HitRecord&) override { return hitAnswer; }
     bool projectileHitObject(const HitRecord&) override { return hitAnswer; }
     bool projectileHitTerrain(const HitRecord&) override { return hitAnswer; }
     bool projectileHitSoldier(const HitRecord&) override
@@ -322,7 +323,7 @@ public:
         ++soldierHits;
         return true;
     }
-    void collisionDamage(world::IObject*, world::IObject* second, float) override { collisions.push_back(second); }
+    void collisionDamage(const CollisionContact& contact) override { collisions.push_back(contact.a); }
 
     std::vector<float> applied;
     bool hitAnswer = true;

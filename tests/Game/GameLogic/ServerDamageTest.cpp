@@ -332,10 +332,16 @@ TEST_F(ServerDamageTest, CollisionDamageReachesTheModelWithOrWithoutASecondObjec
 {
     RulesObject* a = object(RulesObject::Vehicle, 1);
     RulesObject* b = object(RulesObject::Vehicle, 2);
-    logic->collisionDamage(a, b, 10.0f);
-    logic->collisionDamage(a, nullptr, 10.0f);
-    logic->collisionDamage(nullptr, b, 10.0f);
-    EXPECT_EQ(model.collisions, (std::vector<world::IObject*>{b, nullptr}));
+    CollisionContact contact;
+    contact.a = a;
+    contact.b = b;
+    logic->collisionDamage(contact);
+    contact.a = nullptr;
+    logic->collisionDamage(contact);
+    contact.a = a;
+    contact.b = nullptr;
+    logic->collisionDamage(contact);
+    EXPECT_EQ(model.collisions, (std::vector<world::IObject*>{a, nullptr})) << "nothing without a struck object";
 }
 
 TEST_F(ServerDamageTest, RepairingAMatesVehicleByAHundredPercentScoresOnce)

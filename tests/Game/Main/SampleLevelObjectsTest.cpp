@@ -2,6 +2,7 @@
 // turnstile carry their network state from the level load on, with network
 // ids; the crate falls to the ground and, once there, has nothing new to
 // send; the turnstile keeps turning. A client on 127.0.0.1 follows both.
+// The shop front's four windows break in a blast and are back 10 s later.
 
 #include "AppTestSupport.h"
 
@@ -20,7 +21,12 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Main/StatusMonitor.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
+#include "Game/Objects/Game/DestroyableWindowsBundle.h"
+#include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
+#include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Physics/IPhysicsNode.h"
@@ -127,6 +133,48 @@ TEST_F(SampleLevelObjects, TheCrateFallsToRestAndTheTurnstileTurnsWithTheirNetwo
     mask = 0;
     ASSERT_TRUE(crateState->captureState(mask));
     EXPECT_EQ(mask, 0u);
+}
+
+TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSecondsLater)
+{
+    world::IObject* front = levelObject("sample_shopfront");
+    game::DestroyableWindowsBundle* windows = game::asWindowsBundle(front);
+    ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(windows->getNumWindows(), 4);
+    int panes = 0;
+    for (world::IObject* c = front->getFirstChild(); c; c = c->getNextSibling())
+        ++panes;
+    EXPECT_EQ(panes, 4);
+    EXPECT_NE(dynamic_cast<game::DestroyableWindowsBundleNetworkable*>(game::networkableOf(front)), nullptr)
+        << "the window state travels";
+    EXPECT_NE(dynamic_cast<game::DestroyableObjectNetworkable*>(game::networkableOf(levelObject("sample_shed"))),
+              nullptr)
+        << "a shed without mobile physics carries the destroyable object's state";
+    EXPECT_TRUE(windows->isRestorePending()) << "the server armed the restore at the load";
+
+    // Ten seconds on the first restore finds every window whole; a blast
+    // beside the shop front then breaks them all.
+    for (int frame = 0; frame < 330; ++frame)
+        ASSERT_TRUE(app->frame());
+    EXPECT_FALSE(windows->isRestorePending());
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    ASSERT_NE(logic, nullptr);
+    game::HitRecord blast;
+    blast.position = front->getAbsolutePosition();
+    blast.position.x += 3.0f;
+    blast.radius = 10.0f;
+    blast.material = -1;
+    logic->explosionDamage(blast);
+    EXPECT_EQ(windows->getWindowMask(), 0u);
+    EXPECT_TRUE(windows->isRestorePending());
+    int frames = 0;
+    while (windows->getWindowMask() != 0xFFFFFFFFu && frames < 400) {
+        ASSERT_TRUE(app->frame());
+        ++frames;
+    }
+    EXPECT_EQ(windows->getWindowMask(), 0xFFFFFFFFu);
+    EXPECT_GE(frames, 280) << "not before the delay";
+    EXPECT_LE(frames, 310) << "at 10 s of 30 frames a second";
 }
 
 // The crate and the turnstile's arm as a client keeps them: objects of

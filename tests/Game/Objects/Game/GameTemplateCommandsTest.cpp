@@ -2,12 +2,13 @@
 // spawners, kits, supply depots, supply objects and obstacles: their order
 // in the module's list, which template kind each serves, and the commands
 // that do more than store a value, on stand-in templates of those kinds
-// and on the program's own kit template.
+// and on the program's own kit, supply, obstacle and window templates.
 
 #include "StandInKindsFixture.h"
 
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Game/Objects/Game/DestroyableWindowsBundle.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/SupplyDepotTemplate.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
@@ -41,16 +42,6 @@ public:
     {
         return interfaceId == AccessId ? static_cast<Access*>(this) : SimpleObjectTemplate::queryInterface(interfaceId);
     }
-};
-
-class StandInBundle final : public StandInTemplate<game::IDestroyableWindowsBundleTemplateAccess, 50396,
-                                                   game::kIdDestroyableWindowsBundleTemplateAccess> {
-public:
-    STANDIN_FIELD(float, float, RespawnDelay, -1.0f)
-    STANDIN_FIELD(std::string, const std::string&, EffectTemplateBaseName, "e_destroyableWindow_")
-    STANDIN_FIELD(bool, bool, ClientHitDetection, true)
-    void setNumWindows(int value) override { numWindows = value; }
-    int numWindows = 0;
 };
 
 class StandInSpawner final : public StandInTemplate<game::IObjectSpawnerTemplateAccess, 38049,
@@ -88,9 +79,7 @@ void gameTemplateCommandsCollectLog(int, const std::string&, const std::string&,
 class GameTemplateCommandsTest : public gametemplatetest::StandInKindsFixture {
 protected:
     GameTemplateCommandsTest()
-        : StandInKindsFixture({{50396, "vosk.zum.world.ObjectTemplate.DestroyableWindowsBundle",
-                                &core::createInstance<StandInBundle>},
-                               {38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner",
+        : StandInKindsFixture({{38049, "vosk.zum.world.ObjectTemplate.ObjectSpawner",
                                 &core::createInstance<StandInSpawner>}})
     {
     }
@@ -179,7 +168,7 @@ TEST_F(GameTemplateCommandsTest, TheActiveTemplateKindSelectsAmongCommandsOfOneN
 
 TEST_F(GameTemplateCommandsTest, OutsideInputLimitsRefuseWithAnErrorAndKeepTheValue)
 {
-    auto* bundle = made<StandInBundle>("DestroyableWindowsBundle", "windows");
+    auto* bundle = made<game::DestroyableWindowsBundleTemplate>("DestroyableWindowsBundle", "windows");
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(line("ObjectTemplate.effectTemplateBaseName"), "e_destroyableWindow_");
     EXPECT_EQ(line("ObjectTemplate.respawnDelay"), "-1");
@@ -191,7 +180,7 @@ TEST_F(GameTemplateCommandsTest, OutsideInputLimitsRefuseWithAnErrorAndKeepTheVa
     for (const auto& w : windows) {
         g_gameTemplateCommandsLog.clear();
         run(std::string("ObjectTemplate.setNumWindows ") + w.count);
-        EXPECT_EQ(bundle->numWindows, w.stored) << w.count;
+        EXPECT_EQ(bundle->getNumWindows(), w.stored) << w.count;
         EXPECT_EQ(!g_gameTemplateCommandsLog.empty() &&
                       g_gameTemplateCommandsLog.back().find("32") != std::string::npos,
                   w.refused)

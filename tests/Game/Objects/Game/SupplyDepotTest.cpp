@@ -90,6 +90,11 @@ TEST_F(SupplyDepotTest, DefaultSaveWritesOnlyTheHealthLineAndReadsBack)
     run("ObjectTemplate.create SupplyDepot again\n" + lines);
     const std::string again = save("again");
     EXPECT_EQ(again.substr(again.size() - lines.size()), lines);
+
+    // A stock at the integer limit, which a float rounds past it, is written
+    // as given.
+    run("ObjectTemplate.create SupplyDepot deep\nObjectTemplate.addVehicleType tank 2147483647 1 1");
+    EXPECT_NE(save("deep").find("ObjectTemplate.addVehicleType tank 2147483647 1 1\n"), std::string::npos);
 }
 
 TEST_F(SupplyDepotTest, AmmunitionTypesAreWrittenAndNonFiniteValuesRefused)

@@ -1,0 +1,294 @@
+// Blasts and collisions reported to the server's game logic reach the real
+// damage rules, the explosion and collision damage, the damage entry and a
+// real armor: a blast's damage falls off with distance and lands in the next
+// frame; a collision hurts past the speed limit.
+
+#include "GameLogicTestSupport.h"
+#include "RulesTestSupport.h"
+
+#include "Core/SimulationClock.h"
+#include "Game/GameLogic/ExplosionDamage.h"
+#include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
+#include "Game/Objects/Game/DestroyableWindowsBundle.h"
+#include "Game/Objects/GameLogicComp/ArmorTemplate.h"
+#include "IO/Console/IConsole.h"
+#include "IO/Console/OldConsole.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Physics/ResponseServices.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace game::test {
+namespace {
+
+using rulestest::RulesObject;
+using rulestest::RulesPlayer;
+using rulestest::RulesTemplate;
+
+// A projectile whose damage at any point is set by the test.
+class RoutingProjectile final : public world::Object, public IProjectile {
+public:
+    RoutingProjectile() : world::Object(nullptr) {}
+    void* queryInterface(int id) override
+    {
+        return id == physics::kIdProjectile ? static_cast<IProjectile*>(this) : world::Object::queryInterface(id);
+    }
+    void detonate(bool) override {}
+    world::IPlayer* getOwningPlayer() override { return owner; }
+    float getDamageAt(const math::Vec3&, float) override { return damage; }
+    bool getHasDetonated() override { return false; }
+    int getDetonationMaterial() override { return 0; }
+    math::Vec3 getDetonationPoint() override { return {}; }
+    world::IObject* getHitObject() override { return nullptr; }
+    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
+    void stopFlight() override {}
+    world::IObject* getLocalPrediction(float&) override { return nullptr; }
+
+    world::IPlayer* owner = nullptr;
+    float damage = 0.0f;
+};
+
+class DamageRoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::setTick(1000);
+        world = std::make_unique<WorldModules>();
+        logic = &g.createServerGameLogic();
+        logic->setGameStatus(1, 0.0f);
+        materials = new MaterialManager();
+        g_materialManager = materials;
+        vehicleTemplate = new RulesTemplate(50370, 9);
+        armorTemplate = new ArmorTemplate();
+        armorTemplate->setMaxHitPoints(500.0f);
+        armorTemplate->setHitPoints(500.0f);
+    }
+    void TearDown() override
+    {
+        rulestest::releaseObjects(objects);
+        armorTemplate->release();
+        vehicleTemplate->release();
+        g_materialManager = nullptr;
+        materials->release();
+        world.reset();
+        core::setTick(0);
+    }
+    void content(const std::string& lines)
+    {
+        auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+        io::ConsoleAccessScope access(-1, console);
+        std::size_t start = 0;
+        while (start < lines.size()) {
+            std::size_t end = lines.find('\n', start);
+            if (end == std::string::npos)
+                end = lines.size();
+            std::string result;
+            console->handleCommand(lines.substr(start, end - start), result, -1);
+            start = end + 1;
+        }
+    }
+    // Gives the object a real armor of 500 hit points and places it in the
+    // world's queries.
+    ArmorGLComp* armorAndPlace(world::IObject* o, const math::Vec3& at)
+    {
+        auto* armor = static_cast<ArmorGLComp*>(
+            static_cast<world::IObjectExtension*>(armorTemplate->createRuntimeComponent()));
+        o->setExtension(world::kExtArmor, static_cast<world::IArmorComponent*>(armor));
+        armor->release();
+        armor->attach(o);
+        o->updateFlags(world::OFHasCollision | world::OFIsRoot | world::OFIsInGrid, 0);
+        o->setAbsolutePosition(at);
+        return armor;
+    }
+    // An enemy vehicle (team 2) with a real armor of 500 hit points, in the
+    // world's queries.
+    ArmorGLComp* vehicle(const math::Vec3& at)
+    {
+        auto* o = new RulesObject(RulesObject::Vehicle, 2, vehicleTemplate);
+        objects.push_back(o);
+        return armorAndPlace(o, at);
+    }
+    HitRecord blast(const math::Vec3& at, float radius, float damage)
+    {
+        HitRecord r;
+        r.position = at;
+        r.radius = radius;
+        r.damage = damage;
+        r.attackerTeam = 1;
+        r.shooter = &shooter;
+        return r;
+    }
+    void settle()
+    {
+        // Past the spawn protection; the culler takes the new positions.
+        core::advanceTicks(31);
+        if (world::g_objectManager)
+            world::g_objectManager->processCullerUpdates();
+    }
+
+    GameLogicEnvironment g;
+    std::unique_ptr<WorldModules> world;
+    ServerGameLogic* logic = nullptr;
+    MaterialManager* materials = nullptr;
+    RulesTemplate* vehicleTemplate = nullptr;
+    ArmorTemplate* armorTemplate = nullptr;
+    RulesPlayer shooter{1, 1};
+    std::vector<RulesObject*> objects;
+};
+
+TEST_F(DamageRoutingTest, ABlastFallsOffWithDistanceAndLandsInTheNextFrame)
+{
+    ASSERT_NE(g_damageModel, nullptr);
+    ASSERT_NE(world::g_objectManager, nullptr);
+    const math::Vec3 centre(100.0f, 5.0f, 100.0f);
+    ArmorGLComp* close = vehicle(math::Vec3(101.0f, 5.0f, 100.0f));
+    ArmorGLComp* half = vehicle(math::Vec3(100.0f, 5.0f, 106.0f));
+    ArmorGLComp* rim = vehicle(math::Vec3(90.0f, 5.0f, 100.0f));
+    settle();
+    EXPECT_TRUE(logic->explosionDamage(blast(centre, 10.0f, 100.0f))) << "enemies were hurt";
+    EXPECT_EQ(logic->explosions().queuedCount(), 2u) << "nothing for the one at the radius";
+    EXPECT_FLOAT_EQ(close->getHitPoints(), 500.0f) << "nothing before the next frame";
+    logic->explosions().applyQueuedExplosionDamage();
+    EXPECT_FLOAT_EQ(close->getHitPoints(), 400.0f) << "full at 0.1 R";
+    EXPECT_FLOAT_EQ(half->getHitPoints(), 450.0f) << "half at 0.6 R";
+    EXPECT_FLOAT_EQ(rim->getHitPoints(), 500.0f) << "none at R";
+    EXPECT_EQ(shooter.hits.size(), 1u) << "the hit counts for the shooter";
+
+    // Two blasts of one frame queue a record each; both land next frame.
+    logic->explosionDamage(blast(math::Vec3(101.0f, 5.0f, 101.0f), 10.0f, 30.0f));
+    logic->explosionDamage(blast(math::Vec3(101.0f, 5.0f, 99.0f), 10.0f, 20.0f));
+    EXPECT_EQ(logic->explosions().queuedCount(), 4u) << "two each for the two near vehicles";
+    logic->explosions().applyQueuedExplosionDamage();
+    EXPECT_FLOAT_EQ(close->getHitPoints(), 350.0f);
+    logic->explosions().applyQueuedExplosionDamage();
+    EXPECT_FLOAT_EQ(close->getHitPoints(), 350.0f) << "each record once";
+
+    // No material: nothing queued.
+    HitRecord inert = blast(centre, 10.0f, 100.0f);
+    inert.material = -1;
+    EXPECT_FALSE(logic->explosionDamage(inert));
+    EXPECT_EQ(logic->explosions().queuedCount(), 0u);
+}
+
+TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)
+{
+    auto* bomb = new ArmorTemplate();
+    bomb->setMaxHitPoints(10.0f);
+    bomb->setHitPoints(10.0f);
+    bomb->setExplosionDamage(100.0f);
+    bomb->setExplosionRadius(10.0f);
+    armorTemplate->release();
+    armorTemplate = bomb;
+    ArmorGLComp* exploding = vehicle(math::Vec3(50.0f, 5.0f, 50.0f));
+    armorTemplate = new ArmorTemplate();
+    armorTemplate->setMaxHitPoints(500.0f);
+    armorTemplate->setHitPoints(500.0f);
+    ArmorGLComp* beside = vehicle(math::Vec3(51.0f, 5.0f, 50.0f));
+    bomb->release();
+    settle();
+    DamageCall kill;
+    kill.object = exploding->getObject();
+    kill.damage = 20.0f;
+    logic->damageObject(kill);
+    ASSERT_TRUE(exploding->isWreck());
+    const float wreckPoints = exploding->getHitPoints();
+    ASSERT_EQ(logic->explosions().queuedCount(), 1u) << "the neighbour only";
+    logic->explosions().applyQueuedExplosionDamage();
+    EXPECT_FLOAT_EQ(beside->getHitPoints(), 400.0f);
+    EXPECT_FLOAT_EQ(exploding->getHitPoints(), wreckPoints) << "its own blast never hurts it";
+}
+
+TEST_F(DamageRoutingTest, ABlastBreaksEveryWindowOfABundleInReach)
+{
+    content("ObjectTemplate.create DestroyableWindow pane0\nObjectTemplate.geometryPart 0\n"
+            "ObjectTemplate.create DestroyableWindow pane1\nObjectTemplate.geometryPart 1\n"
+            "ObjectTemplate.create DestroyableWindowsBundle shop\nObjectTemplate.setNumWindows 2\n"
+            "ObjectTemplate.addTemplate pane0\nObjectTemplate.addTemplate pane1");
+    world::IObjectTemplate* shop = world::g_objectTemplateManager->findTemplate("shop");
+    ASSERT_NE(shop, nullptr);
+    world::IObject* near = world::g_objectManager->createObject(shop, 0, nullptr);
+    world::IObject* far = world::g_objectManager->createObject(shop, 0, nullptr);
+    armorAndPlace(near, math::Vec3(30.0f, 5.0f, 33.0f));
+    armorAndPlace(far, math::Vec3(30.0f, 5.0f, 50.0f));
+    settle();
+    HitRecord inert = blast(math::Vec3(30.0f, 5.0f, 30.0f), 10.0f, 100.0f);
+    inert.material = -1;
+    logic->explosionDamage(inert);
+    EXPECT_EQ(asWindowsBundle(near)->getWindowMask(), 0u) << "whatever the material";
+    EXPECT_EQ(asWindowsBundle(far)->getWindowMask(), 0xFFFFFFFFu) << "out of reach";
+    for (world::IObject* o : {near, far}) {
+        o->setExtension(world::kExtArmor, nullptr);
+        o->destroy(true);
+    }
+}
+
+TEST_F(DamageRoutingTest, CollisionsHurtPastTheSpeedLimitThroughTheEntry)
+{
+    ArmorGLComp* tank = vehicle(math::Vec3(10.0f, 5.0f, 10.0f));
+    auto* jeep = new RulesObject(RulesObject::Vehicle, 1, vehicleTemplate);
+    objects.push_back(jeep);
+    settle();
+    CollisionContact contact;
+    contact.a = jeep;
+    contact.b = tank->getObject();
+    contact.normal = math::Vec3(0.0f, 0.0f, -1.0f);
+    const struct {
+        float speed, hitPoints;
+    } cases[] = {{4.0f, 500.0f}, {6.0f, 496.0f}, {14.0f, 396.0f}};
+    for (const auto& c : cases) {
+        contact.velocity = math::Vec3(0.0f, 0.0f, c.speed);
+        logic->collisionDamage(contact);
+        EXPECT_FLOAT_EQ(tank->getHitPoints(), c.hitPoints) << "at " << c.speed;
+    }
+    // Against the world the whole speed counts: 3 x 3.
+    CollisionContact ground;
+    ground.b = tank->getObject();
+    ground.velocity = math::Vec3(0.0f, -3.0f, 0.0f);
+    ground.normal = math::Vec3(0.0f, 1.0f, 0.0f);
+    logic->collisionDamage(ground);
+    EXPECT_FLOAT_EQ(tank->getHitPoints(), 387.0f);
+}
+
+TEST_F(DamageRoutingTest, AProjectileHitSendsItsDamageAboveTheSmallestAmount)
+{
+    ArmorGLComp* tank = vehicle(math::Vec3(20.0f, 5.0f, 20.0f));
+    settle();
+    auto* shell = new RoutingProjectile();
+    shell->owner = &shooter;
+    HitRecord hit;
+    hit.projectile = shell;
+    hit.target = tank->getObject();
+    hit.shooter = &shooter;
+    hit.velocity = math::Vec3(0.0f, 0.0f, 300.0f);
+    hit.normal = math::Vec3(0.0f, 0.0f, -1.0f);
+    const struct {
+        float damage, hitPoints;
+    } cases[] = {{0.01f, 500.0f}, {40.0f, 460.0f}};
+    for (const auto& c : cases) {
+        shell->damage = c.damage;
+        logic->projectileHitObject(hit);
+        EXPECT_FLOAT_EQ(tank->getHitPoints(), c.hitPoints) << c.damage;
+    }
+    // The terrain takes nothing, and a projectile never hurts its own tree.
+    hit.target = nullptr;
+    EXPECT_FALSE(logic->projectileHitTerrain(hit));
+    shell->setParent(tank->getObject());
+    hit.target = tank->getObject();
+    logic->projectileHitObject(hit);
+    EXPECT_FLOAT_EQ(tank->getHitPoints(), 460.0f);
+    shell->setParent(nullptr);
+    shell->destroy(false);
+    shell->release();
+}
+
+} // namespace
+} // namespace game::test
