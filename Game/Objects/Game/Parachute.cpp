@@ -138,6 +138,9 @@ math::Vec3 Parachute::ownVelocity() const
 
 void Parachute::exit()
 {
+    // An empty parachute has nobody to let out and stays.
+    if (!m_player)
+        return;
     world::IObject* soldier = m_childVehicle.get();
     if (soldier) {
         // He leaves where he hangs, moving as the parachute does.
@@ -155,6 +158,8 @@ void Parachute::exit()
 
 void Parachute::exitKilled()
 {
+    if (!m_player)
+        return;
     PlayerControlObject::exitKilled();
     if (!(m_landingCountdown > 0.0f))
         m_landingCountdown = kParachuteLandingDelay;

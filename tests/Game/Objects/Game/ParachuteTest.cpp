@@ -206,8 +206,14 @@ TEST_F(ParachuteTest, EnteringLevelsAParachuteButNotAPod)
 TEST_F(ParachuteTest, LeavingOrDyingEndsInRemoval)
 {
     // Leaving by choice: the soldier keeps where he hangs, the parachute goes.
+    // An empty parachute told to let its occupant out stays.
     Parachute* chute = chuteAt(25.0f);
     ASSERT_NE(chute, nullptr);
+    chute->exit();
+    chute->exitKilled();
+    step(6);
+    EXPECT_FALSE(chute->isObjectDestroyed());
+    EXPECT_EQ(chute->getLandingCountdown(), -1.0f);
     SeatPlayer& rider = seatPlayer("rider", 5, 1);
     ASSERT_TRUE(chute->enter(&rider));
     const math::Vec3 hanging = rider.vehicle->getAbsolutePosition();
