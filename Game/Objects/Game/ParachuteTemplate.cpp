@@ -1,7 +1,7 @@
 #include "Game/Objects/Game/ParachuteTemplate.h"
 
 #include "Core/ClassManager.h"
-#include "Core/DebugMessage.h"
+#include "Game/Objects/Game/Parachute.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectTemplate.h"
 
@@ -40,10 +40,10 @@ world::IObjectTemplate* ParachuteTemplate::castToClass(int classId)
 
 world::IObject* ParachuteTemplate::createObject()
 {
-    // The parachute's runtime is not part of this build: the template loads
-    // and saves, and an object of it is refused with a line.
-    QV_LOG << "Error: parachute template " << getName() << ": its objects cannot be made yet";
-    return nullptr;
+    if (!admitTree())
+        return nullptr;
+    prepareMaterials();
+    return new Parachute(this);
 }
 
 bool ParachuteTemplate::saveConsoleLines(std::ostream& stream)

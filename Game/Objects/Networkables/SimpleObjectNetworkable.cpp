@@ -4,6 +4,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/Vars.h"
 #include "Game/Common/ReferenceStateBuffer.h"
+#include "Game/Objects/Game/IParachuteTemplate.h"
 #include "Game/Objects/Networkables/NetworkableFields.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
@@ -274,7 +275,8 @@ void SimpleObjectNetworkable::captureValues(SimpleObjectState& r, const SimpleOb
     bool parachute = false;
     if (world::IPlayerControlObject* control = simpleObjectControl(owner, parachute)) {
         if (parachute) {
-            compare(r.parachuteState, 0, prev.parachuteState, kParachuteState);
+            auto* chute = static_cast<IParachuteObject*>(owner->queryInterface(kIdParachuteObject));
+            compare(r.parachuteState, chute ? chute->getDescentState() : 0, prev.parachuteState, kParachuteState);
         } else {
             for (int p = 0; p < 3; ++p)
                 compare(r.activeWeapon[p], simpleObjectWeaponIndex(control, p), prev.activeWeapon[p],

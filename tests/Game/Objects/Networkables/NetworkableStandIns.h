@@ -7,6 +7,7 @@
 // choice (Base), constructed with Base's arguments.
 
 #include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Game/IParachuteTemplate.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
@@ -209,9 +210,10 @@ public:
 };
 
 // A vehicle with a weapon list in each of positions 0 to 2 (the lists are
-// its user's), a control value and two control flags.
+// its user's), a control value and two control flags; with a descent state
+// of 0 or more it also answers as a parachute.
 template <class Base>
-class StandInVehicle final : public Base, public world::IPlayerControlObject {
+class StandInVehicle final : public Base, public world::IPlayerControlObject, public game::IParachuteObject {
 public:
     template <class... Args>
     explicit StandInVehicle(Args&&... args) : Base(std::forward<Args>(args)...)
@@ -222,9 +224,13 @@ public:
     int release() override { return Base::release(); }
     void* queryInterface(int id) override
     {
+        if (id == game::kIdParachuteObject && descent >= 0)
+            return static_cast<game::IParachuteObject*>(this);
         return id == world::kIdPlayerControlObject ? static_cast<world::IPlayerControlObject*>(this)
                                                    : Base::queryInterface(id);
     }
+    int getDescentState() override { return descent; }
+    int descent = -1;
     world::IPlayer* getOccupingPlayer() override { return nullptr; }
     bool isOccupied(bool) override { return false; }
     int getTeam() override { return 0; }

@@ -521,6 +521,40 @@ TEST_F(SimpleObjectValuesTest, TitansLeaveTheirMotionToTheirOwnChannel)
     EXPECT_EQ(physics::getPhysicsNode(cb)->getVelocity().x, 0.0f);
 }
 
+TEST_F(SimpleObjectValuesTest, AParachuteSendsItsDescentStateInPlaceOfItsControls)
+{
+    auto* chute = new worldtest::TestTemplate("chute", world::kClassIdParachuteTemplate);
+    extraTemplates.push_back(chute);
+    auto parachute = [&](int descent) {
+        auto* b = new ArmedBody(chute, 1.0f);
+        bodies.push_back(b);
+        attach<physics::PointPhysicsNode>(b, false);
+        b->descent = descent;
+        auto* n = new SimpleObjectNetworkable();
+        n->attach(b);
+        n->setInfo(info);
+        made.push_back(n);
+        return std::make_pair(b, n);
+    };
+    auto [sb, sn] = parachute(1);
+    auto [cb, cn] = parachute(0);
+    EXPECT_TRUE(capture(sn) & SimpleObjectNetworkable::kParachuteState);
+    EXPECT_FALSE(capture(sn) & SimpleObjectNetworkable::kParachuteState) << "unchanged";
+    sb->descent = 2;
+    sb->controlValue = 9;
+    const std::uint32_t dirty = capture(sn);
+    EXPECT_TRUE(dirty & SimpleObjectNetworkable::kParachuteState);
+    EXPECT_FALSE(dirty & SimpleObjectNetworkable::kControlValue) << "a parachute sends no controls";
+    ASSERT_TRUE(send(sn, cn, 1000.0f, SimpleObjectNetworkable::kParachuteState, 3));
+    const std::uint32_t sent = bits;
+    // A state the field cannot hold fails the write.
+    sb->descent = 8;
+    capture(sn);
+    net::BitStream out(512);
+    EXPECT_FALSE(sn->writeUpdate(out, nullptr, SimpleObjectNetworkable::kParachuteState, 3));
+    EXPECT_GT(sent, 0u);
+}
+
 TEST_F(SimpleObjectValuesTest, ClientNoCollisionEndsWhenTheServerSays)
 {
     for (bool serverActive : {true, false}) {
