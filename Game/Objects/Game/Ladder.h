@@ -83,6 +83,18 @@ public:
     float getClimbFraction(world::IObject* object);
     void setClimbFraction(world::IObject* object, float fraction);
 
+    // A soldier walking into the ladder facing it, looking level or up (or
+    // down by the down-angle limit near the top), with room beside the
+    // ladder, is put on it; other hits are the static object's.
+    bool onHit(world::IObject* other, const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3& offset,
+               int material, int otherMaterial, const world::CollisionHit* hit,
+               const world::CollisionHit* otherHit) override;
+    // Puts the soldier in a new ladder container on this ladder (when its
+    // player controls the soldier itself and it is not on this ladder
+    // already); takes it off this ladder and destroys its container.
+    void attachSoldier(world::IObject* soldier);
+    void releaseSoldier(world::IObject* soldier);
+
     // The ladder of the id, or null.
     static Ladder* findLadder(int ladderId);
     // The id the next ladder takes.

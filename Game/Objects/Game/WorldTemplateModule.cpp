@@ -16,6 +16,7 @@
 #include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/Ladder.h"
+#include "Game/Objects/Game/LadderContainer.h"
 #include "Game/Objects/Game/Obstacle.h"
 #include "Game/Objects/Game/ParachuteTemplate.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
@@ -96,6 +97,8 @@ const WorldTemplateKind kWorldTemplateClasses[] = {
     {kClassIdTargetObjectTemplate, "vosk.zum.world.ObjectTemplate.TargetObject",
      &core::createInstance<TargetObjectTemplate>},
     {kClassIdLadderTemplate, "vosk.zum.world.ObjectTemplate.Ladder", &core::createInstance<LadderTemplate>},
+    {kClassIdLadderContainerTemplate, "vosk.zum.world.ObjectTemplate.LadderContainer",
+     &LadderContainerTemplate::createInstance},
     {kClassIdRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.RemoteControlledObject",
      &core::createInstance<RemoteControlledObjectTemplate>},
     {kClassIdTurnableRemoteControlledTemplate, "vosk.zum.world.ObjectTemplate.TurnableRemoteControlledObject",

@@ -36,6 +36,13 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Main/Application.h"
 #include "Game/Objects/Base/RotationalBundle.h"
+#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/AmbientEffectArea.h"
+#include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
+#include "Game/Objects/Game/Ladder.h"
+#include "Game/Objects/Game/TriggerAreaTemplateAccess.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 
@@ -267,6 +274,36 @@ float yawApart(float a, float b)
 // copies outside the server's world (client and server share this
 // process). The client joins by itself: once it has loaded the level the
 // server lets the level's objects go to its connection.
+// The ladder, the trigger and its ambient effect area stand in the level;
+// the container template a climb needs is there, and the trigger manager
+// keeps the trigger, linked to its area.
+TEST_F(SampleLevelObjects, TheLadderTriggerAndAmbientAreaStandInTheLevel)
+{
+    ASSERT_NE(world::g_objectManager, nullptr);
+    // The level's only ladder took the first id.
+    game::Ladder* ladder = game::Ladder::findLadder(1);
+    ASSERT_NE(ladder, nullptr);
+    EXPECT_EQ(ladder->getTemplate()->getName(), "sample_ladder");
+    EXPECT_EQ(game::Ladder::peekNextLadderId(), 2);
+    EXPECT_FLOAT_EQ(ladder->getAbsolutePosition().x, 20.0f);
+    ASSERT_NE(world::g_objectTemplateManager, nullptr);
+    EXPECT_NE(world::g_objectTemplateManager->findTemplate("LadderContainer", game::kClassIdLadderContainerTemplate),
+              nullptr);
+    // The area took index 0 of this level.
+    game::AmbientEffectAreaRegistry* areas = game::getAmbientEffectAreaRegistry();
+    ASSERT_NE(areas, nullptr);
+    ASSERT_EQ(areas->size(), 1u);
+    game::AmbientEffectArea* area = areas->find(0);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->getTemplate()->getName(), "sample_ambient_area");
+    ASSERT_NE(game::g_triggerManager, nullptr);
+    const auto& kept = game::g_triggerManager->getTriggers();
+    ASSERT_EQ(kept.size(), 1u) << "the linked trigger stays after the level load";
+    auto* trigger = dynamic_cast<world::IObject*>(kept.front());
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->getTemplate()->getName(), "sample_trigger");
+}
+
 TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
 {
     world::IObject* crate = levelObject("sample_crate");
