@@ -550,7 +550,11 @@ void GameServer::forceObjectUpdate(int playerIndex, int networkId)
     GhostManager* ghosts = connection ? connection->getGhostStream() : nullptr;
     if (!ghosts || !g_networkManager || networkId <= 0 || networkId > 0xffff)
         return;
-    if (RegistrationEntry* entry = g_networkManager->lookupIdEntry(static_cast<std::uint16_t>(networkId)))
+    const auto id = static_cast<std::uint16_t>(networkId);
+    // The client knows the object now: its tree may be sent to it, in full.
+    if (world::IObject* object = g_networkManager->findObject(id))
+        connection->setReleasedForTree(object, true);
+    if (RegistrationEntry* entry = g_networkManager->lookupIdEntry(id))
         ghosts->markForFullUpdate(entry);
 }
 

@@ -112,7 +112,9 @@ void PythonHost::runTimers()
             if (!m_enabled || pythonLiveRun() != run)
                 return;
             if (!result) {
-                PyErr_Clear();
+                // The script's error goes to the log with its traceback
+                // (which clears it); the timer is dropped.
+                log("python timer failed: " + getErrorText());
                 m_timers.erase(timer);
                 continue;
             }

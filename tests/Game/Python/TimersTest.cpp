@@ -1,5 +1,6 @@
 // Script timers: firing once per pass, re-arming, one-shot timers, the round
-// gate, removal of broken timers and removals queued by the scripts.
+// gate, removal of broken timers (a failing callback reported) and removals
+// queued by the scripts.
 #include "Game/Python/PythonApi.h"
 
 #include "Core/System.h"
@@ -94,7 +95,9 @@ TEST_F(TimersTest, OutsideARunningRoundOnlyAlwaysTimersAreCalled)
     EXPECT_EQ(env.eval("names()"), "['always', 'notAlways', 'plain', 'textAlways']");
 }
 
-TEST_F(TimersTest, BrokenTimersAreRemovedSilently)
+// Timers that cannot be read or re-armed go without a word; a callback
+// that raises is reported with its traceback and its timer goes too.
+TEST_F(TimersTest, BrokenTimersAreRemovedAndAFailingCallbackIsReported)
 {
     ASSERT_TRUE(env.run("class Raising(T):\n"
                         "    def onTrigger(self): raise RuntimeError('x')\n"
@@ -114,6 +117,17 @@ TEST_F(TimersTest, BrokenTimersAreRemovedSilently)
     env.host.update();
     EXPECT_EQ(env.eval("names()"), "['good']");
     EXPECT_EQ(env.eval("sorted(calls)"), "['frozen', 'good']");
+    const std::vector<std::string> log = env.takeLog();
+    ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0].rfind("python timer failed: ", 0), 0u) << log[0];
+    EXPECT_NE(log[0].find("Traceback"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("in onTrigger"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("RuntimeError: x"), std::string::npos) << log[0];
+    EXPECT_EQ(env.eval("1 + 1"), "2") << "no error is left pending";
+    // The other timers go on.
+    clock->now = 101.0;
+    env.host.update();
+    EXPECT_EQ(env.eval("sorted(calls)"), "['frozen', 'good', 'good']");
     EXPECT_TRUE(env.takeLog().empty());
 }
 

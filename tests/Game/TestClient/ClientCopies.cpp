@@ -9,6 +9,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -93,6 +94,19 @@ world::IObject* ClientCopies::addObject(const std::string& templateName, std::ui
     m_network->registerObject(o, id);
     m_objects.push_back(o);
     return o;
+}
+
+void ClientCopies::removeObject(std::uint16_t id)
+{
+    world::IObject* o = m_network->findObject(id);
+    const auto it = std::find(m_objects.begin(), m_objects.end(), o);
+    if (!o || it == m_objects.end())
+        return;
+    ClientNetworkScope scope(*m_network);
+    m_network->unregisterObject(id);
+    if (!o->isObjectDestroyed())
+        o->destroy(true);
+    m_objects.erase(it);
 }
 
 int ClientCopies::addLevelObjects(world::IObjectManager& objects)

@@ -46,6 +46,9 @@ public:
     // registered under the id. Null when the template is unknown or the id
     // taken.
     world::IObject* addObject(const std::string& templateName, std::uint16_t id);
+    // The copy made by addObject under the id leaves the network manager
+    // and the world.
+    void removeObject(std::uint16_t id);
 
     // The networked objects of a level loaded in this process join the
     // copies under the ids the server gives them: the free ids from the

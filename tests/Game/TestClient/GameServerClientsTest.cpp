@@ -3,7 +3,8 @@
 // receive when players are created, refused and kicked, the bandwidth choke
 // on the connection type a client chose, who hears a chat text, the events
 // dropped in pregame, a client's input queue through an overrun frame, and a
-// spawned soldier and its player announced to every client.
+// spawned soldier and its player announced to every client, the soldier's
+// state following as a ghost.
 
 #include "InProcessServer.h"
 
@@ -15,6 +16,7 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/Networkable.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -437,6 +439,9 @@ TEST_F(GameServerClientsTest, EveryClientHearsOfASpawnedSoldierThenOfThePlayerEn
     };
     // Where each client heard of the soldier and of the player entering it.
     std::vector<std::pair<int, int>> heard;
+    int soldierId = 0;
+    bool ghosted = false;
+    std::vector<int> ghostAt;
     if (spawned) {
         EXPECT_NE(ann->getVehicle(), nullptr);
         EXPECT_TRUE(run([&] {
@@ -447,6 +452,19 @@ TEST_F(GameServerClientsTest, EveryClientHearsOfASpawnedSoldierThenOfThePlayerEn
         }));
         for (TestClient* client : clients)
             heard.emplace_back(position(*client, created), position(*client, entered));
+        // Once a client has the soldier's creation, the soldier's state
+        // follows as a ghost, to its owner and to every other client.
+        const NetworkableBase* soldierState = ann->getVehicle() ? networkableOf(ann->getVehicle()) : nullptr;
+        soldierId = soldierState ? soldierState->id : 0;
+        const std::string ghost = "ghost " + std::to_string(soldierId) + " ";
+        ghosted = soldierId != 0 && run([&] {
+            for (TestClient* client : clients)
+                if (position(*client, ghost) < 0)
+                    return false;
+            return true;
+        });
+        for (TestClient* client : clients)
+            ghostAt.push_back(position(*client, ghost));
     }
     rules->release();
     g_gameLogic = &logic;
@@ -469,6 +487,11 @@ TEST_F(GameServerClientsTest, EveryClientHearsOfASpawnedSoldierThenOfThePlayerEn
         EXPECT_GE(heard[k].first, 0);
         EXPECT_LT(heard[k].first, heard[k].second);
     }
+    EXPECT_NE(soldierId, 0);
+    EXPECT_TRUE(ghosted);
+    ASSERT_EQ(ghostAt.size(), 4u);
+    for (std::size_t k = 0; k < ghostAt.size(); ++k)
+        EXPECT_GT(ghostAt[k], heard[k].first) << k; // never before the creation
 }
 
 } // namespace

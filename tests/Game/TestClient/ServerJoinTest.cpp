@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -629,6 +630,60 @@ TEST_F(ServerJoinTest, AClientChoosingATeamAndItsGroupSpawnsAtItsTeamsPoint)
     EXPECT_NE(lineAt(text, "post 6/9 " + player), -1) << text;
     EXPECT_LT(lineAt(text, "sent 6/6 2"), lineAt(text, "post 6/9 " + player)) << text;
     EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+}
+
+// The soldier a client spawns in reaches it as a ghost: the client's copy
+// of the soldier gets the soldier's state, where it stands at team 2's
+// spawn point.
+TEST_F(ServerJoinTest, ASpawnedClientGetsItsOwnSoldierAsAGhost)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level", "--team", "2", "--spawn"}, 60.0);
+    std::string text = waitForText(out("client.txt"), "\nsoldier copy [0-9]+\n", 40);
+    std::smatch soldier;
+    ASSERT_TRUE(std::regex_search(text, soldier, std::regex("\nsoldier copy ([0-9]+)\n"))) << text;
+    const std::string id = soldier[1];
+    const std::string received = "\ncopy " + id + " at [-0-9.]+ [-0-9.]+ [-0-9.]+ yaw [-0-9.]+ received ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\n";
+    text = waitForText(out("client.txt"), received, 30);
+    EXPECT_NE(lineAt(text, "ghost " + id + " "), -1) << text;
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(text, at, std::regex(received))) << text;
+    EXPECT_NEAR(std::stod(at[1]), 40.0, 0.5) << text;
+    EXPECT_NEAR(std::stod(at[3]), 5.0, 0.5) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+}
+
+// Two clients spawned in opposite teams, 80 apart (team 1's point at
+// -40/0/5, team 2's at 40/0/5): each gets the other's soldier as a ghost,
+// at the other's point. The second hears of the first's soldier from its
+// initial state.
+TEST_F(ServerJoinTest, TwoSpawnedClientsGetEachOthersSoldierAsAGhost)
+{
+    auto first = startClient("first.txt", {"--input", "--type", "5", "--level", "--team", "1", "--spawn"}, 90.0);
+    waitForText(out("first.txt"), "\nsoldier copy [0-9]+\n", 40);
+    auto second = startClient("second.txt", {"--input", "--type", "5", "--level", "--team", "2", "--spawn"}, 90.0);
+    // In each client's output, the other team's soldier reaches its copy
+    // with the position the server sent.
+    for (const auto& [file, team, x] : {std::tuple<std::string, int, double>{"first.txt", 2, 40.0},
+                                        std::tuple<std::string, int, double>{"second.txt", 1, -40.0}}) {
+        SCOPED_TRACE(file);
+        const std::string created = "\nobject ([0-9]+) created template [0-9]+ team " + std::to_string(team) +
+                                    " at [-0-9.]+ 1.0200 5.0000\nsoldier copy ";
+        std::string text = waitForText(out(file), created, 40);
+        std::smatch soldier;
+        ASSERT_TRUE(std::regex_search(text, soldier, std::regex(created))) << text;
+        const std::string id = soldier[1];
+        const std::string received =
+            "\ncopy " + id + " at [-0-9.]+ [-0-9.]+ [-0-9.]+ yaw [-0-9.]+ received ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\n";
+        text = waitForText(out(file), received, 40);
+        EXPECT_NE(lineAt(text, "ghost " + id + " "), -1) << text;
+        std::smatch at;
+        ASSERT_TRUE(std::regex_search(text, at, std::regex(received))) << text;
+        EXPECT_NEAR(std::stod(at[1]), x, 0.5) << text;
+        EXPECT_NEAR(std::stod(at[3]), 5.0, 0.5) << text;
+        EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    }
     quit();
 }
 

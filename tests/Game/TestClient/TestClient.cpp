@@ -31,10 +31,14 @@
 #include "Game/GameLogic/TitanManager.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "Game/Objects/Base/RotationalBundle.h"
+#include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +159,7 @@ void TestClient::reportSpawnGroups()
 TestClient::~TestClient()
 {
     // The level's copies go before the level they belong to.
+    dropSoldierCopies();
     if (m_copies)
         m_copies->dropLevelObjects();
     if (m_logic->isLevelLoaded())
@@ -205,6 +210,7 @@ void TestClient::loadLevelCopies()
     if (m_logic->isLevelLoaded()) {
         // The copies leave the client's network manager before the level
         // takes their objects away.
+        dropSoldierCopies();
         m_copies->dropLevelObjects();
         m_reportedCopies.clear();
         m_reportedPointTeams.clear();
@@ -234,7 +240,11 @@ void TestClient::reportLevelCopies()
     if (!m_options.loadLevel || !m_copies)
         return;
     game::NetworkManager& network = m_copies->network();
-    for (world::IObject* root : m_copies->levelObjects()) {
+    std::vector<world::IObject*> roots = m_copies->levelObjects();
+    for (std::uint16_t id : m_soldierCopies)
+        if (world::IObject* soldier = network.findObject(id))
+            roots.push_back(soldier);
+    for (world::IObject* root : roots) {
         std::vector<std::pair<int, world::IObject*>> parts;
         network.collectNetworkables(root, parts);
         for (const auto& part : parts) {
@@ -253,25 +263,31 @@ void TestClient::reportLevelCopies()
             }
             const math::Vec3 at = part.second->getAbsolutePosition();
             const float yaw = world::rotationTriple(part.second->getAbsoluteTransformation()).x;
+            // A simple object or a soldier also shows the newest position
+            // the server sent for it.
+            const math::Vec3* sent = nullptr;
+            if (auto* simple = dynamic_cast<game::SimpleObjectNetworkable*>(n))
+                if (simple->history.count > 0 && simple->newestRecord())
+                    sent = &simple->newestRecord()->position;
+            if (auto* soldier = dynamic_cast<game::SoldierNetworkable*>(n))
+                if (soldier->history.count > 0 && soldier->newestRecord())
+                    sent = &soldier->newestRecord()->position;
+            char text[200];
+            std::string received;
+            if (sent) {
+                std::snprintf(text, sizeof text, " received %.4f %.4f %.4f", static_cast<double>(sent->x),
+                              static_cast<double>(sent->y), static_cast<double>(sent->z));
+                received = text;
+            }
             const auto seen = m_reportedCopies.find(n->id);
             if (seen != m_reportedCopies.end() && std::fabs(seen->second.x - at.x) < 0.001f &&
                 std::fabs(seen->second.y - at.y) < 0.001f && std::fabs(seen->second.z - at.z) < 0.001f &&
-                std::fabs(seen->second.yaw - yaw) < 0.01f)
+                std::fabs(seen->second.yaw - yaw) < 0.01f && seen->second.received == received)
                 continue;
-            m_reportedCopies[n->id] = ReportedCopy{at.x, at.y, at.z, yaw};
-            char text[200];
+            m_reportedCopies[n->id] = ReportedCopy{at.x, at.y, at.z, yaw, received};
             std::snprintf(text, sizeof text, "copy %d at %.4f %.4f %.4f yaw %.3f", n->id, static_cast<double>(at.x),
                           static_cast<double>(at.y), static_cast<double>(at.z), static_cast<double>(yaw));
-            std::string out = text;
-            // A simple object also shows the newest position the server
-            // sent for it.
-            if (auto* simple = dynamic_cast<game::SimpleObjectNetworkable*>(n))
-                if (simple->history.count > 0 && simple->newestRecord()) {
-                    const math::Vec3& sent = simple->newestRecord()->position;
-                    std::snprintf(text, sizeof text, " received %.4f %.4f %.4f", static_cast<double>(sent.x),
-                                  static_cast<double>(sent.y), static_cast<double>(sent.z));
-                    out += text;
-                }
+            const std::string out = text + received;
             line(out);
         }
     }
@@ -354,12 +370,42 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
                   static_cast<double>(position.y), static_cast<double>(position.z));
     line("object " + std::to_string(networkId) + " created template " + std::to_string(templateId) + " team " +
          std::to_string(team) + at);
+    // With the level loaded, a soldier gets a copy of its own, which its
+    // ghost then moves.
+    world::IObjectTemplateManager* templates = world::g_objectTemplateManager;
+    world::IObjectTemplate* t = templates && m_copies && m_logic->isLevelLoaded() ? templates->findTemplateById(templateId)
+                                                                                   : nullptr;
+    if (t && t->getClassId() == game::kClassIdSoldierTemplate && networkId > 0 && networkId <= 0xffff) {
+        const auto id = static_cast<std::uint16_t>(networkId);
+        if (world::IObject* copy = m_copies->addObject(t->getName(), id)) {
+            math::Mat4 m;
+            m.setTranslation(position);
+            copy->setAbsoluteTransformation(m);
+            m_soldierCopies.push_back(id);
+            line("soldier copy " + std::to_string(networkId));
+        }
+    }
     return true;
+}
+
+void TestClient::dropSoldierCopies()
+{
+    for (std::uint16_t id : m_soldierCopies) {
+        m_copies->removeObject(id);
+        m_reportedCopies.erase(id);
+    }
+    m_soldierCopies.clear();
 }
 
 bool TestClient::removeObject(int networkId, bool keep)
 {
     line("object " + std::to_string(networkId) + (keep ? " removed, kept" : " removed"));
+    const auto copy = std::find(m_soldierCopies.begin(), m_soldierCopies.end(), networkId);
+    if (copy != m_soldierCopies.end()) {
+        m_copies->removeObject(*copy);
+        m_reportedCopies.erase(*copy);
+        m_soldierCopies.erase(copy);
+    }
     return true;
 }
 

@@ -250,8 +250,12 @@ private:
     // (the one before unloaded first).
     void loadLevelCopies();
     void reportLevelCopies();
+    // The copies of the soldiers the server created leave with the level.
+    void dropSoldierCopies();
+    std::vector<std::uint16_t> m_soldierCopies;
     struct ReportedCopy {
         float x, y, z, yaw;
+        std::string received;
     };
     std::map<std::uint16_t, ReportedCopy> m_reportedCopies;
     std::map<std::uint16_t, int> m_reportedPointTeams;

@@ -30,7 +30,10 @@
 // --spawn-group for spawn group ID, or --spawn for the lowest group of
 // that team the server announced; the server spawns the player there when
 // his spawn time has come ("post 6/9 INDEX", then his soldier's "object
-// ... at X Y Z" line and "player INDEX entered ID"). Exit code 0
+// ... at X Y Z" line and "player INDEX entered ID"). With --level the
+// client keeps a copy of each soldier the server creates, placed from the
+// soldier's ghost ("soldier copy ID", then "copy" lines with the position
+// received). Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
 
