@@ -756,6 +756,12 @@ void GenericFireArm::update(float dt, int flags)
         m_recoil->update(dt, flags);
     if (m_ammo)
         m_ammo->update(dt, flags);
+    if (m_ammo && m_sound)
+        if (world::IObject* carrier = findCarrier())
+            m_sound->onReloadCountdown(
+                m_ammo->getReloadSecondsLeft(),
+                static_cast<world::IPlayerControlObject*>(carrier->queryInterface(world::kIdPlayerControlObject))
+                    ->getTeam());
     if (m_target) {
         m_target->setZoomLevel(m_zoom ? m_zoom->getZoomLevel() : 0);
         m_target->update(dt, flags);

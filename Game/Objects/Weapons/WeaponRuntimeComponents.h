@@ -215,6 +215,8 @@ public:
     virtual bool allowsReplenish() { return true; }
     virtual unsigned getReloadEndTick() { return 0; }
     virtual void setReloadEndTick(unsigned) {}
+    // Whole seconds until the running reload ends (0 when none runs).
+    virtual int getReloadSecondsLeft() { return 0; }
 
 protected:
     ~IAmmoComp() override = default;

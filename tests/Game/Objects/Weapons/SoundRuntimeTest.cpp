@@ -8,6 +8,7 @@
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/Objects/Weapons/AimComponents/SoundCompRuntime.h"
+#include "Scene/Object/IPlayerControlObject.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,48 @@ TEST_F(SoundRuntimeTest, TheCountdownCallsEachIndexOncePerReloadAndIgnoresOthers
     countdown->onReloadCountdown(-2147483647 - 1, 1);
     countdown->onReloadCountdown(2147483647, 1);
     EXPECT_TRUE(countdown->getCalled().empty());
+}
+
+TEST_F(SoundRuntimeTest, AFirearmInAPlayerControlObjectCountsDownItsReload)
+{
+    struct Case {
+        int team;
+        bool inObject;
+        std::set<int> called;
+    };
+    // Whole seconds: the entry at 1 second would need 0 left, when the
+    // countdown is over, so it never calls.
+    const Case cases[] = {{1, true, {1, 2}}, {2, true, {1, 2}}, {0, true, {}}, {1, false, {}}};
+    run("ObjectTemplate.create PlayerControlObject tank\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.team) + (c.inObject ? " in the tank" : " held alone"));
+        auto* component = new SoundfulCountdownComp();
+        for (auto [index, seconds] : {std::pair{1, 3}, {2, 2}, {3, 1}})
+            component->addReloadTimeSound(index, seconds);
+        rifle->setComponent(component->getFamilyId(), static_cast<world::ITemplateComponent*>(component));
+        component->release();
+        arm("rifle", "ObjectTemplate.createComponent DefaultAmmoComp\nObjectTemplate.ammo.reloadTime 4\n");
+        world::IObject* tank = templates->findTemplate("tank")->createObject();
+        made.push_back(tank);
+        static_cast<world::IPlayerControlObject*>(tank->queryInterface(world::kIdPlayerControlObject))
+            ->setTeam(c.team);
+        if (c.inObject)
+            tank->addChild(weapon);
+        auto* countdown = dynamic_cast<SoundfulCountdown*>(sound());
+        ASSERT_NE(countdown, nullptr);
+        press();
+        for (int n = 0; n < 10; ++n)
+            step(weapon);
+        player.currentInput = io::PIFire;
+        weapon->handleAction(10, &player);
+        step(weapon);
+        EXPECT_TRUE(countdown->getCalled().empty()) << "four seconds are left";
+        for (int n = 0; n < 150; ++n)
+            step(weapon);
+        EXPECT_EQ(countdown->getCalled(), c.called);
+        if (c.inObject)
+            tank->removeChild(weapon);
+    }
 }
 
 } // namespace
