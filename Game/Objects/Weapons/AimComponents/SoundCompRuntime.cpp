@@ -54,12 +54,10 @@ void DefaultSoundCompRuntime::onProjectileLaunched(const ShotRecord&)
         --m_skipShots;
         return;
     }
-    if (m_loopingFire)
-        return;
-    // The play mode and cue of a sound belong to its sound object; without
-    // one the shot plays nothing and changes nothing.
-    if (!m_sounds[Fire3P])
-        return;
+    // Anybody but the local player hears the third-person sound; what a
+    // shot does next (looping, skipped rounds, burst cues) follows that
+    // sound's play mode, which only a sound object has. The server builds
+    // none, so the handle is empty and the shot changes nothing more.
 }
 
 void DefaultSoundCompRuntime::onFireRateChanged(int)

@@ -36,7 +36,6 @@ public:
     void activate() override;
     void deactivate(bool) override;
     void setAlternativeInput(bool alternate) override { onFireInputSelected(alternate); }
-    void playZoomCue() override {}
     void setBorrower(world::IObject* fireArm) override { m_borrower = fireArm; }
     bool isNoisy() override { return getTemplate() && getTemplate()->m_noisy; }
     int getMaxSoundsPerBurst() override { return getTemplate() ? getTemplate()->m_maxSoundsPerBurst : -1; }
