@@ -75,8 +75,7 @@ public:
     void refillMagazine();
     bool isMagazineEmpty() const { return m_magazines.front() == 0; }
     bool needsManualReload();
-    // Whole seconds until the running reload ends (0 when none runs).
-    int getReloadSecondsLeft();
+    int getReloadSecondsLeft() override;
     // The effective numbers.
     int getNrOfMags();
     int getMagSize();

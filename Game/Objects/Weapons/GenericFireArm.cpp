@@ -2,6 +2,8 @@
 
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
+#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/GameLogic/TriggerManager.h"
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
@@ -206,8 +208,10 @@ void GenericFireArm::borrowComponents(GenericFireArm* weapon, int mode)
     if (weapon && weapon != this) {
         updateFlags(kFireArmSharingFlag, 0);
         weapon->updateFlags(kFireArmSharingFlag, kFireArmPutAwayFlag);
-        if (weapon->m_ownSound)
+        if (weapon->m_ownSound) {
+            weapon->m_ownSound->setBorrower(this);
             swapIn(m_sound, weapon->m_ownSound, mode == 0);
+        }
         if (weapon->m_ownAnimation)
             swapIn(m_animation, weapon->m_ownAnimation, mode != 1);
         selectAnimationInstance(0);
@@ -218,8 +222,11 @@ void GenericFireArm::borrowComponents(GenericFireArm* weapon, int mode)
         return;
     updateFlags(kFireArmSharingFlag, 0);
     m_partner->updateFlags(kFireArmPutAwayFlag, kFireArmSharingFlag);
-    if (m_sound != m_ownSound)
+    if (m_sound != m_ownSound) {
+        if (m_sound)
+            m_sound->setBorrower(nullptr);
         swapIn(m_sound, m_ownSound, mode == 0);
+    }
     if (m_animation != m_ownAnimation)
         swapIn(m_animation, m_ownAnimation, mode != 1);
     m_partner->selectAnimationInstance(0);
@@ -749,6 +756,12 @@ void GenericFireArm::update(float dt, int flags)
         m_recoil->update(dt, flags);
     if (m_ammo)
         m_ammo->update(dt, flags);
+    if (m_ammo && m_sound)
+        if (world::IObject* carrier = findCarrier())
+            m_sound->onReloadCountdown(
+                m_ammo->getReloadSecondsLeft(),
+                static_cast<world::IPlayerControlObject*>(carrier->queryInterface(world::kIdPlayerControlObject))
+                    ->getTeam());
     if (m_target) {
         m_target->setZoomLevel(m_zoom ? m_zoom->getZoomLevel() : 0);
         m_target->update(dt, flags);
@@ -1002,6 +1015,11 @@ void GenericFireArm::fire(int state, bool automatic)
 {
     const int rounds = m_fire ? m_fire->launch(automatic, -1) : 0;
     onFired(state, rounds);
+    // A noisy weapon's shot is heard by the triggers that listen for shots;
+    // the follow-up shots of a burst or automatic fire are not reported.
+    if (!automatic && rounds > 0 && m_sound && m_sound->isNoisy())
+        if (TriggerManager* triggers = g_triggerManager)
+            triggers->notifyTriggers(TEKWeaponFired, this);
 }
 
 void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)

@@ -215,6 +215,8 @@ public:
     virtual bool allowsReplenish() { return true; }
     virtual unsigned getReloadEndTick() { return 0; }
     virtual void setReloadEndTick(unsigned) {}
+    // Whole seconds until the running reload ends (0 when none runs).
+    virtual int getReloadSecondsLeft() { return 0; }
 
 protected:
     ~IAmmoComp() override = default;
@@ -244,6 +246,15 @@ public:
     virtual void setAlternativeInput(bool) {}
     virtual void onDetached() {}
     virtual void playZoomCue() {}
+    // The firearm that uses this component for now (null: its own).
+    virtual void setBorrower(world::IObject*) {}
+    // Every step of a reload in a player-controlled object: the seconds
+    // left and the object's team.
+    virtual void onReloadCountdown(int /*secondsLeft*/, int /*team*/) {}
+    // The weapon's shots are reported as noise.
+    virtual bool isNoisy() { return false; }
+    // Negative: no limit.
+    virtual int getMaxSoundsPerBurst() { return -1; }
 
 protected:
     ~ISoundComp() override = default;

@@ -1,5 +1,6 @@
 #include "Game/Objects/Weapons/WeaponSoundComponents.h"
 
+#include "Game/Objects/Weapons/AimComponents/SoundCompRuntime.h"
 #include "IO/Console/ConsoleTypes.h"
 
 namespace game {
@@ -10,6 +11,11 @@ DefaultSoundComp::DefaultSoundComp() : DefaultSoundComp(kClassId) {}
 DefaultSoundComp::DefaultSoundComp(int classId) : WeaponTemplateComponent(kFamilyId, classId)
 {
     answersClass(kClassIdDefaultSoundComp);
+}
+
+core::IRefCounted* DefaultSoundComp::createRuntimeComponent()
+{
+    return static_cast<world::IObjectExtension*>(new DefaultSoundCompRuntime(this));
 }
 
 void DefaultSoundComp::appendSaveLines(WeaponSaveText& text)
@@ -23,13 +29,18 @@ void DefaultSoundComp::appendSaveLines(WeaponSaveText& text)
 
 CountdownSoundComp::CountdownSoundComp() : DefaultSoundComp(kClassId) {}
 
-bool CountdownSoundComp::addReloadTimeSound(int time, int sound)
+core::IRefCounted* CountdownSoundComp::createRuntimeComponent()
 {
-    if (m_reloadTimeSounds.count(time))
+    return static_cast<world::IObjectExtension*>(new CountdownSoundCompRuntime(this));
+}
+
+bool CountdownSoundComp::addReloadTimeSound(int index, int seconds)
+{
+    if (m_reloadTimeSounds.count(index))
         return true;
     if (m_reloadTimeSounds.size() >= kMaxReloadTimeSounds)
         return false;
-    m_reloadTimeSounds.emplace(time, sound);
+    m_reloadTimeSounds.emplace(index, seconds);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The sound components of a firearm template (family 50432): whether the
 // weapon is heard, whether firing mutes it, how many sounds a burst plays,
-// and (countdown sound) the sounds played at set times of a reload. Pure
-// data for now: the sounds are played by the runtime halves.
+// and (countdown sound) the sounds played at set times of a reload. The
+// sounds are played by the runtime halves each makes.
 
 #include "Game/Objects/Weapons/WeaponTemplateComponent.h"
 
@@ -17,6 +17,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultSoundComp;
 
     DefaultSoundComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     bool m_noisy = true;
     bool m_muteOnFire = true;
@@ -34,10 +35,11 @@ public:
     static constexpr std::size_t kMaxReloadTimeSounds = 256;
 
     CountdownSoundComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
-    // Records the pair; a key already present keeps its first value. False,
+    // Records the pair (sound index, seconds); a key already present keeps its first value. False,
     // and nothing stored, for a new key when the table is full.
-    bool addReloadTimeSound(int time, int sound);
+    bool addReloadTimeSound(int index, int seconds);
     const std::map<int, int>& getReloadTimeSounds() const { return m_reloadTimeSounds; }
 
 protected:
