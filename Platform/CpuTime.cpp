@@ -11,6 +11,8 @@ namespace platform {
 namespace {
 
 constexpr std::uint64_t kUnitsPerSecond = 10'000'000; // 100-ns units
+// The kernel's per-task flag of a task that has begun to exit.
+constexpr std::uint64_t kThreadExitingFlag = 0x4;
 
 std::uint64_t fromTimeval(const timeval& tv)
 {
@@ -72,6 +74,12 @@ bool readThreadCpuTimes(std::uint32_t threadId, CpuTimes& times, const std::stri
             return false;
         // A thread that has exited but is not yet reaped counts as ended.
         if (index == 3 && (field == "Z" || field == "X" || field == "x"))
+            return false;
+        // So does one already on its way out: a joined thread can still
+        // show its last state for a moment, but its exiting flag is set
+        // before anyone waiting for it is woken.
+        std::uint64_t flags = 0;
+        if (index == 9 && parseCount(field, flags) && (flags & kThreadExitingFlag) != 0)
             return false;
         if ((index == 14 && !parseCount(field, user)) || (index == 15 && !parseCount(field, kernel)))
             return false;

@@ -480,6 +480,7 @@ TEST_F(FakeTaskStat, ThreadTimesComeFromTheTaskStat)
     };
     const Case refused[] = {
         {"77 (qv) Z 1 2 3 0 -1 0 10 0 0 0 250 50 0 0\n", "an exited thread"},
+        {"77 (qv) R 1 2 3 0 -1 4194308 10 0 0 0 250 50 0 0\n", "a joined thread still showing its last state"},
         {"77 (qv) R 1 2 3 0 -1 0 10 0 0 0 x50 50 0 0\n", "a field that is no number"},
         {"77 (qv) R 1 2 3\n", "a short line"},
         {"77 qv R 1 2 3 0 -1 0 10 0 0 0 250 50 0 0\n", "no name in parentheses"},
