@@ -21,6 +21,8 @@
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/ObjectTemplateManager.h"
 
+#include "GameTemplateBenchWorld.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -57,22 +59,10 @@ public:
     long long searches = 0;
 };
 
-class GuidedBenchWorld {
+class GuidedBenchWorld : public weaponbench::GameTemplateBenchWorld {
 public:
     GuidedBenchWorld()
     {
-        savedObjects = world::g_objectManager;
-        savedTemplates = world::g_objectTemplateManager;
-        savedClasses = core::g_classManager;
-        objects = new world::ObjectManager();
-        world::g_objectManager = objects;
-        templates = new world::ObjectTemplateManager();
-        world::g_objectTemplateManager = templates;
-        classes = new core::ClassManager();
-        core::g_classManager = classes;
-        module = new game::WorldTemplateModule();
-        classes->registerServer(module);
-        module->init();
         game::setProjectileRules(&rules);
         core::setTick(0);
 
@@ -102,17 +92,6 @@ public:
         game::setProjectileRules(nullptr);
         target->destroy(false);
         target->release();
-        objects->shutdown();
-        templates->deleteTemplates(false);
-        module->deinit();
-        classes->unregisterServer(module);
-        module->release();
-        classes->release();
-        templates->release();
-        objects->release();
-        core::g_classManager = savedClasses;
-        world::g_objectTemplateManager = savedTemplates;
-        world::g_objectManager = savedObjects;
     }
 
     game::GenericProjectileTemplate* makeTemplate(const char* name)
@@ -154,20 +133,11 @@ public:
         objects->update(kGuidedStep, 0, 0);
     }
 
-    world::ObjectManager* objects = nullptr;
-    world::ObjectTemplateManager* templates = nullptr;
-    core::ClassManager* classes = nullptr;
-    game::WorldTemplateModule* module = nullptr;
     game::GenericProjectileTemplate* missile = nullptr;
     game::GenericProjectileTemplate* mine = nullptr;
     GuidedBenchTarget* target = nullptr;
     GuidedBenchRules rules;
     std::vector<world::ObjectHandlePtr> flying;
-
-private:
-    world::IObjectManager* savedObjects = nullptr;
-    world::IObjectTemplateManager* savedTemplates = nullptr;
-    core::ClassManager* savedClasses = nullptr;
 };
 
 void BM_GuidedProjectilesAndArmedMines(benchmark::State& state)

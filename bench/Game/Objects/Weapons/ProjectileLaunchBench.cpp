@@ -19,6 +19,8 @@
 #include "Scene/Object/ObjectTemplateManager.h"
 #include "Support/CountingAllocator.h"
 
+#include "GameTemplateBenchWorld.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -29,22 +31,10 @@ constexpr int kLaunchesPerSecond = 640;
 constexpr int kStepsPerSecond = 30;
 constexpr float kStep = 1.0f / 30.0f;
 
-class ProjectileBenchWorld {
+class ProjectileBenchWorld : public weaponbench::GameTemplateBenchWorld {
 public:
     ProjectileBenchWorld()
     {
-        savedObjects = world::g_objectManager;
-        savedTemplates = world::g_objectTemplateManager;
-        savedClasses = core::g_classManager;
-        objects = new world::ObjectManager();
-        world::g_objectManager = objects;
-        templates = new world::ObjectTemplateManager();
-        world::g_objectTemplateManager = templates;
-        classes = new core::ClassManager();
-        core::g_classManager = classes;
-        module = new game::WorldTemplateModule();
-        classes->registerServer(module);
-        module->init();
         world::IObjectTemplate* t = templates->createTemplate("GenericProjectile", "bench_bullet");
         bullet = static_cast<game::GenericProjectileTemplate*>(t->castToClass(game::kClassIdGenericProjectileTemplate));
         bullet->setTimeToLive({math::RandomDistribution::CRD_NONE, 1.5f, 0.0f, false});
@@ -53,21 +43,6 @@ public:
         bullet->setMaxSpeed(900.0f);
         core::setTick(0);
     }
-    ~ProjectileBenchWorld()
-    {
-        objects->shutdown();
-        templates->deleteTemplates(false);
-        module->deinit();
-        classes->unregisterServer(module);
-        module->release();
-        classes->release();
-        templates->release();
-        objects->release();
-        core::g_classManager = savedClasses;
-        world::g_objectTemplateManager = savedTemplates;
-        world::g_objectManager = savedObjects;
-    }
-
     // Launches one projectile from the pool along +z at 800 m/s.
     void launch(int shooter)
     {
@@ -116,19 +91,10 @@ public:
         objects->update(kStep, 0, 0);
     }
 
-    world::ObjectManager* objects = nullptr;
-    world::ObjectTemplateManager* templates = nullptr;
-    core::ClassManager* classes = nullptr;
-    game::WorldTemplateModule* module = nullptr;
     game::GenericProjectileTemplate* bullet = nullptr;
     std::vector<world::ObjectHandlePtr> inFlight;
     long long launched = 0;
     int stepIndex = 0;
-
-private:
-    world::IObjectManager* savedObjects = nullptr;
-    world::IObjectTemplateManager* savedTemplates = nullptr;
-    core::ClassManager* savedClasses = nullptr;
 };
 
 void BM_ProjectileLaunchesAndFlight(benchmark::State& state)
