@@ -31,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <deque>
 #include <vector>
 
 namespace commandertest {
@@ -372,7 +373,8 @@ public:
     world::IObjectTemplate* structureTemplate = nullptr;
     std::vector<RemoteTemplate*> remoteTemplates;
     game::RemoteControlRegistry registry;
-    std::vector<Structure> structures;
+    // A deque: a structure stays where it is while later ones are added.
+    std::deque<Structure> structures;
     int nextId = 100;
     worldtest::NeutralPlayer p1{"a", 1, 1}, p2{"b", 2, 2}, p3{"c", 3, 1};
     worldtest::NeutralPlayerManager players;
