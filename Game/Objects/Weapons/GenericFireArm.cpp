@@ -1014,12 +1014,32 @@ void GenericFireArm::startReload()
 void GenericFireArm::fire(int state, bool automatic)
 {
     const int rounds = m_fire ? m_fire->launch(automatic, -1) : 0;
+    reportShotObjects(state, rounds);
     onFired(state, rounds);
     // A noisy weapon's shot is heard by the triggers that listen for shots;
     // the follow-up shots of a burst or automatic fire are not reported.
     if (!automatic && rounds > 0 && m_sound && m_sound->isNoisy())
         if (TriggerManager* triggers = g_triggerManager)
             triggers->notifyTriggers(TEKWeaponFired, this);
+}
+
+void GenericFireArm::reportShotObjects(int state, int rounds)
+{
+    if (!m_fire || m_fire->getFireState() != 4)
+        return;
+    const int count = m_fire->getShotObjectCount();
+    const int firstTrailing = count - m_fire->getRemainingBatch();
+    for (int index = 0; index < count; ++index) {
+        ShotRecord shot;
+        shot.roundsUsed = rounds;
+        shot.launchedObject = m_fire->getShotObject(index);
+        shot.index = index;
+        shot.burstCount = m_fire->getBurstCount();
+        shot.trailing = index >= firstTrailing;
+        shot.fireRate = m_fire->getFireRate();
+        shot.lateEntry = state >= 3;
+        reportLaunchedObject(shot);
+    }
 }
 
 void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
@@ -1029,8 +1049,14 @@ void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
             m_deviation->updateDeviation(io::PlayerInputFrame(), false, m_fire && m_fire->getFireState() != 0);
         m_deviation->onProjectileLaunched(shot);
     }
-    if (m_recoil && !shot.trailing)
+    if (shot.trailing)
+        return;
+    if (m_recoil)
         m_recoil->onProjectileLaunched(shot);
+    if (m_target)
+        m_target->onProjectileLaunched(shot);
+    if (m_zoom)
+        m_zoom->onProjectileLaunched(shot);
 }
 
 void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie)

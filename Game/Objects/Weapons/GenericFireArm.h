@@ -64,8 +64,11 @@ public:
     void fire(int state, bool automatic);
     // Hands one launched object to the deviation component (which first
     // takes an input step of its own when none came before) and, unless it
-    // trails its batch, to the recoil component.
+    // trails its batch, to the recoil, target and zoom components.
     void reportLaunchedObject(const ShotRecord& shot);
+    // Hands every object of the shot just fired to the components that
+    // act on launched objects, with its place in the shot.
+    void reportShotObjects(int state, int rounds);
     // A zoom action, and a zoom level set with its cue.
     void stepZoom(int action);
     void setZoomLevel(int level);

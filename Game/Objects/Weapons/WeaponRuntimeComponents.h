@@ -173,6 +173,9 @@ public:
     virtual int getBurstSize() { return 0; }
     virtual int getRemainingBatch() { return 0; }
     virtual int getBurstCount() { return 0; }
+    // The objects the last shot launched, in launch order.
+    virtual int getShotObjectCount() { return 0; }
+    virtual world::IObject* getShotObject(int) { return nullptr; }
     virtual int getRoundsPerMinute() { return 0; }
     virtual bool getFiresThroughHudSystem() { return false; }
     // False while the holder's root is tilted past the template's limit.

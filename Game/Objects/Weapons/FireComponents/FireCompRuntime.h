@@ -83,6 +83,11 @@ public:
     int getBurstSize() override { return getTemplate()->getBurstSize(); }
     int getRemainingBatch() override { return m_remainingBatch; }
     int getBurstCount() override { return m_burstCount; }
+    int getShotObjectCount() override { return static_cast<int>(m_shotObjects.size()); }
+    world::IObject* getShotObject(int index) override
+    {
+        return index >= 0 && index < getShotObjectCount() ? m_shotObjects[static_cast<std::size_t>(index)] : nullptr;
+    }
     int getRoundsPerMinute() override { return getTemplate()->getRoundsPerMinute(); }
     bool getFiresThroughHudSystem() override { return getTemplate()->getFiresThroughHudSystem(); }
     bool canFireAtCurrentTilt() override;

@@ -14,10 +14,15 @@
 #include "Scene/Object/IPlayerControlObject.h"
 
 #include "Game/Objects/Game/EventCounter.h"
+#include "Game/Objects/Weapons/AimComponents/DeviationCompRuntime.h"
+#include "Game/Objects/Weapons/AimComponents/RecoilCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/SingleFireCompRuntime.h"
 #include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Physics/IPhysicsNode.h"
+#include "Physics/PhysicsNodeManager.h"
+#include "Physics/PhysicsWorldServices.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +156,54 @@ TEST_F(FireShotTest, APressLaunchesOneBatchOfProjectiles)
         weapon->detach(&player, nullptr);
         weapon = nullptr;
     }
+}
+
+TEST_F(FireShotTest, EveryProjectileOfAShotReachesTheDeviationAndTheFirstKicksTheWeapon)
+{
+    // Pellets get their point nodes from the template, as on the server.
+    auto* nodes = new physics::PhysicsNodeManager();
+    physics::g_physicsNodeManager = nodes;
+    physics::registerWorldServices();
+    world::registerTemplatePhysicsServices();
+    run("ObjectTemplate.create GenericProjectile pellet\n"
+        "ObjectTemplate.timeToLive CRD_NONE/1.5/0/0\n"
+        "ObjectTemplate.hasMobilePhysics 1\n"
+        "ObjectTemplate.hasCollisionPhysics 1\n"
+        "ObjectTemplate.physicsType Point\n");
+    arm("ObjectTemplate.projectileTemplate pellet\n"
+        "ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.batchSize 3\n"
+        "ObjectTemplate.createComponent SoldierDeviationComp\nObjectTemplate.deviation.setFireDev 5 0.5 0\n"
+        "ObjectTemplate.createComponent WeaponBasedRecoilComp\nObjectTemplate.recoil.recoilSpeed 3.14\n");
+    auto* deviation = static_cast<game::DeviationCompRuntime*>(
+        static_cast<game::IDeviationComp*>(weapon->getExtension(game::kIdDeviationComp, game::kIdDeviationComp)));
+    auto* recoil = static_cast<game::WeaponBasedRecoilCompRuntime*>(
+        static_cast<game::IRecoilComp*>(weapon->getExtension(game::kIdRecoilComp, game::kIdRecoilComp)));
+    ASSERT_NE(deviation, nullptr);
+    ASSERT_NE(recoil, nullptr);
+    core::setTick(100);
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 3u);
+    for (world::IObject* pellet : single()->getShotObjects())
+        ASSERT_NE(physics::getPhysicsNode(pellet), nullptr);
+    EXPECT_FLOAT_EQ(deviation->getFireDeviation(), 1.5f) << "each of the three pellets grows the deviation";
+    const unsigned kickEnd = recoil->getKickEndTick();
+    EXPECT_GT(kickEnd, 100u) << "the first pellet kicks the weapon";
+    weapon->detach(&player, nullptr);
+    weapon = nullptr;
+    core::setTick(0);
+    // The pellets' nodes go before the node manager does.
+    std::vector<world::IObject*> pellets;
+    for (const auto& entry : objects->getRegisteredObjects())
+        if (world::IObject* object = entry.second;
+            object && object->getTemplate() && object->getTemplate()->getName() == "pellet")
+            pellets.push_back(object);
+    for (world::IObject* pellet : pellets)
+        objects->deleteObject(pellet);
+    objects->processDestroyedObjects();
+    world::unregisterTemplatePhysicsServices();
+    physics::unregisterWorldServices();
+    physics::g_physicsNodeManager = nullptr;
+    nodes->release();
 }
 
 TEST_F(FireShotTest, TheRateDecidesWhenAShotEnds)
