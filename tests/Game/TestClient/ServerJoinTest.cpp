@@ -160,6 +160,22 @@ protected:
     }
 
     fs::path mod() const { return m_root / "mods" / "qv7300"; }
+    // Moves team 1's spawn point to 0/0/22, by the neutral control point and
+    // inside the sample trigger's radius; false when the layout has no such
+    // spawn point.
+    bool spawnTeam1AtNeutralPoint() const
+    {
+        const fs::path layout =
+            mod() / "Levels" / "sample_flats" / "GameModes" / "gpm_cq" / "16" / "GamePlayObjects.con";
+        std::string objects = readFile(layout);
+        const std::string spawn = "Object.create sample_spawn_team1\nObject.absolutePosition -40/0/5\n";
+        const std::size_t at = objects.find(spawn);
+        if (at == std::string::npos)
+            return false;
+        objects.replace(at, spawn.size(), "Object.create sample_spawn_team1\nObject.absolutePosition 0/0/22\n");
+        std::ofstream(layout, std::ios::trunc) << objects;
+        return true;
+    }
     fs::path clientMod() const { return m_root / "client" / "mods" / "qv7300"; }
     fs::path out(const std::string& name) const { return m_root / name; }
     std::string serverLog() const
@@ -695,13 +711,7 @@ TEST_F(ServerJoinTest, TwoSpawnedClientsGetEachOthersSoldierAsAGhost)
 // group (3, network id 517) turn to team 1 from what the server ghosts.
 TEST_F(ServerJoinTest, ASoldierAloneAtTheNeutralPointCapturesItAndItsGroup)
 {
-    const fs::path layout = mod() / "Levels" / "sample_flats" / "GameModes" / "gpm_cq" / "16" / "GamePlayObjects.con";
-    std::string objects = readFile(layout);
-    const std::string spawn = "Object.create sample_spawn_team1\nObject.absolutePosition -40/0/5\n";
-    const std::size_t at = objects.find(spawn);
-    ASSERT_NE(at, std::string::npos) << objects;
-    objects.replace(at, spawn.size(), "Object.create sample_spawn_team1\nObject.absolutePosition 0/0/22\n");
-    std::ofstream(layout, std::ios::trunc) << objects;
+    ASSERT_TRUE(spawnTeam1AtNeutralPoint());
 
     auto client = startClient("client.txt", {"--input", "--type", "5", "--level", "--team", "1", "--spawn"}, 90.0);
     std::string text = waitForText(out("client.txt"), "\nobject [0-9]+ created template [0-9]+ team 1 at 0.0000 1.0200 22.0000\n", 40);
@@ -725,6 +735,23 @@ TEST_F(ServerJoinTest, ASoldierAloneAtTheNeutralPointCapturesItAndItsGroup)
     EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
     quit();
     EXPECT_NE(readFile(out("server.txt")).find("gpm_cq: team 1 captures a control point"), std::string::npos);
+}
+
+// The sample trigger (radius 10 around 0/0/20, fires at most every 5 s) finds
+// the soldier standing in it, and its ambient area's networked effect reaches
+// the client.
+TEST_F(ServerJoinTest, ASoldierStandingInTheSampleTriggerSetsOffItsAmbientEffect)
+{
+    ASSERT_TRUE(spawnTeam1AtNeutralPoint());
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level", "--team", "1", "--spawn"}, 90.0);
+    const std::string created = "\nobject [0-9]+ created template [0-9]+ team 1 at 0.0000 1.0200 22.0000\n";
+    std::string text = waitForText(out("client.txt"), created, 40);
+    ASSERT_TRUE(std::regex_search(text, std::regex(created))) << text;
+    const std::string effect = "\nevent 34 AmbientEffectAreaEvent area 0 kind 0 object 0\n";
+    text = waitForText(out("client.txt"), effect, 40);
+    EXPECT_TRUE(std::regex_search(text, std::regex(effect))) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
 }
 
 } // namespace

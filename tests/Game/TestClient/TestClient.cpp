@@ -671,6 +671,11 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
         const auto& change = static_cast<game::ChangePcoTeamEvent&>(event);
         text += " object " + std::to_string(change.objectId) + " team " + std::to_string(change.team);
     }
+    if (id == game::AmbientEffectAreaEvent::kTypeId) {
+        const auto& effect = static_cast<game::AmbientEffectAreaEvent&>(event);
+        text += " area " + std::to_string(effect.areaId) + " kind " + std::to_string(effect.kind) + " object " +
+                std::to_string(effect.objectId);
+    }
     if (id == game::CreateSpawnGroupEvent::kTypeId) {
         const auto& group = static_cast<game::CreateSpawnGroupEvent&>(event);
         text += " group " + std::to_string(group.groupId) + " network " + std::to_string(group.networkId) +

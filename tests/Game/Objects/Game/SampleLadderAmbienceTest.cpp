@@ -2,13 +2,17 @@
 // line, make a ladder, the "LadderContainer" template a climb needs, a
 // presence trigger that always fires and an area with one networked effect
 // of the same trigger id; every template's save runs on fresh templates and
-// saves the same bytes again.
+// saves the same bytes again. The sample soldiers collide, so the trigger's
+// sphere query finds one standing inside it.
 
 #include "PcoTestSupport.h"
 
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/LadderContainer.h"
 #include "Game/Objects/Game/Trigger.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -19,9 +23,9 @@
 
 namespace {
 
-std::string samplePropScript(const char* file)
+std::string samplePropScript(const char* file, const char* folder = "props")
 {
-    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/props/" + file, std::ios::binary);
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Objects/" + folder + "/" + file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -71,6 +75,49 @@ TEST_F(SampleLadderAmbienceTest, TheScriptsMakeTheirTemplatesAndEverySaveRoundTr
     EXPECT_EQ(withoutAddresses(run(again)), "") << again;
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(save(kSamplePropTemplates[i].name), first[i]) << kSamplePropTemplates[i].name;
+}
+
+// A sample soldier standing where the capture of the neutral point puts one
+// is found by the sample trigger's sphere query: it has collision, so it sits
+// in the cullers of objects with collision, not in those without.
+TEST_F(SampleLadderAmbienceTest, ASampleSoldierInsideTheSampleTriggerIsFoundByItsQuery)
+{
+    std::string soldiers = samplePropScript("soldiers.con", "soldiers");
+    for (std::size_t at = soldiers.find("Objects/soldiers/"); at != std::string::npos;
+         at = soldiers.find("Objects/soldiers/", at))
+        soldiers.replace(at, 17, skeletons);
+    // This world has no networking: the network-info lines are left out.
+    std::istringstream lines(soldiers);
+    soldiers.clear();
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("etworkableInfo") == std::string::npos)
+            soldiers += line + "\n";
+    ASSERT_EQ(withoutAddresses(run(soldiers + samplePropScript("ambience.con"))), "");
+    objects->initGrid(math::Vec2(-128, -128), math::Vec2(128, 128), 0, math::Vec3());
+    world::IObjectTemplate* triggerTemplate = templates->findTemplate("sample_trigger");
+    ASSERT_NE(triggerTemplate, nullptr);
+    const float radius = static_cast<TriggerTemplate*>(triggerTemplate)->getRadius();
+    ASSERT_EQ(radius, 10.0f);
+
+    for (const char* name : {"red_heavy_soldier", "blue_heavy_soldier"}) {
+        math::Mat4 standing;
+        standing.setTranslation(math::Vec3(0.0f, 1.02f, 22.0f));
+        world::IObject* soldier = objects->createObject(templates->findTemplate(name), 0, &standing);
+        ASSERT_NE(soldier, nullptr) << name;
+        objects->processCullerUpdates();
+        EXPECT_NE(soldier->getFlags() & world::OFHasCollision, 0u) << name;
+        EXPECT_NE(soldier->getCullerObject(), nullptr) << name;
+
+        world::ObjectList found;
+        objects->querySphere(math::Vec3(0.0f, 0.0f, 20.0f), radius, found, nullptr, false);
+        EXPECT_NE(std::find(found.begin(), found.end(), soldier), found.end()) << name;
+        world::ObjectList withoutCollision;
+        objects->querySphereNoCollision(math::Vec3(0.0f, 0.0f, 20.0f), radius, withoutCollision, nullptr);
+        EXPECT_EQ(std::find(withoutCollision.begin(), withoutCollision.end(), soldier), withoutCollision.end())
+            << name;
+        objects->deleteObject(soldier);
+        objects->processDestroyedObjects();
+    }
 }
 
 } // namespace
