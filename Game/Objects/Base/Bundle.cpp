@@ -3,6 +3,7 @@
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
@@ -27,16 +28,6 @@ void clearFloaterMods(IObject* object)
 
 // The event an object's armor raises when it becomes a wreck.
 constexpr int kBundleEventWreck = 24;
-
-// The first armor on the object or up its parent chain.
-IArmorComponent* bundleFindArmor(IObject* object)
-{
-    for (IObject* o = object; o; o = o->getParent()) {
-        if (void* found = o->getExtension(kExtArmor, kExtArmor))
-            return static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(found));
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -112,7 +103,7 @@ void Bundle::handleEvent(int event, int a, int b)
         child->handleEvent(event, a, b);
     BundleTemplate* t = getBundleTemplate();
     if (event == kBundleEventWreck && t && t->getExplodePartAtDestroy()) {
-        IArmorComponent* armor = bundleFindArmor(this);
+        IArmorComponent* armor = static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(findArmor(this)));
         if (armor && armor->isInFinalState())
             breakAway();
     }

@@ -6,7 +6,6 @@
 
 #include "Core/Vars.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
-#include "Game/Objects/Weapons/ProjectileComponents/DetonationCompRuntime.h"
 #include "Game/Objects/Weapons/WeaponHandlingCommands.h"
 #include "IO/Console/ConsoleBinding.h"
 
@@ -108,8 +107,6 @@ void registerWeaponTweakVariables()
     core::Vars::getInt("weapon-detonationDebug", 0);
     core::Vars::getInt("local-prediction", 0);
     core::Vars::getInt("local-prediction-confirmtime", 30);
-    // The detonation step keeps its own handles on its variables.
-    registerDetonationTweakVariables();
 }
 
 } // namespace game

@@ -55,10 +55,9 @@ world::ObjectHandlePtr projectileHandleOf(world::IObject* object)
 // The nearest player-control object at or above the object.
 world::IPlayerControlObject* projectileControlAbove(world::IObject* object)
 {
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (auto* control = static_cast<world::IPlayerControlObject*>(o->queryInterface(world::kIdPlayerControlObject)))
-            return control;
-    return nullptr;
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(object, &control);
+    return control;
 }
 
 bool projectileIsGone(world::IObject* object)

@@ -10,6 +10,7 @@
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include <cmath>
@@ -21,14 +22,6 @@ namespace {
 // What a hit on the wrong material does to an armored object.
 constexpr float kProjectileWrongMaterialDamage = 1e10f;
 constexpr float kProjectileHiddenBeforeRemoval = 0.5f;
-
-bool projectileImpactHasArmor(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (o->getExtension(world::kExtArmor, world::kExtArmor))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -55,7 +48,7 @@ bool GenericProjectile::onHit(world::IObject* other, const math::Vec3& velocity,
     const float limit = m_template->getOnlyDetonateOnMaterialTimeLimit();
     if (limit == 0.0f || seconds < limit)
         required = m_template->getOnlyDetonateOnMaterial();
-    if (required != -1 && projectileImpactHasArmor(other) && otherMaterial != required &&
+    if (required != -1 && world::findArmor(other) && otherMaterial != required &&
         !projectileRules().isTitan(world::getRoot(other))) {
         if (projectileRules().isServer())
             projectileRules().damageObject(other, kProjectileWrongMaterialDamage, m_hitPosition);

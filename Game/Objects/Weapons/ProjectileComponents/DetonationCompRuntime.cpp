@@ -101,12 +101,6 @@ float detonationFiniteOr(float value, float fallback)
 
 } // namespace
 
-void registerDetonationTweakVariables()
-{
-    core::Vars::getFloat("stick-default-distance", 0.05f);
-    detonationVars();
-}
-
 // --- DetonationCompRuntime ---------------------------------------------------------
 
 core::IRefCounted* DetonationCompRuntime::create(DefaultDetonationComp* component)

@@ -22,9 +22,6 @@ class GenericProjectile;
 // Kinds of victim a mine reacts to (RadiusTriggerType).
 enum DetonationTriggerType : int { MTYNone = 0, MTYPersonnel = 1, MTYVehicle = 2, MTYPco = 3 };
 
-// The tweak variables the detonation reads (registered with the weapons').
-void registerDetonationTweakVariables();
-
 class DetonationCompRuntime
     : public ProjectileComponentRuntime<IDetonationComp, kIdProjDetonationComp, DefaultDetonationComp> {
 public:
