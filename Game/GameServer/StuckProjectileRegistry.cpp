@@ -59,11 +59,7 @@ void StuckProjectileRegistry::addProjectile(world::IObject* projectile)
     if (!projectile)
         return;
     // Entries of projectiles that went away make room.
-    m_projectiles.erase(std::remove_if(m_projectiles.begin(), m_projectiles.end(),
-                                       [projectile](const world::ObjectHandlePtr& h) {
-                                           return !liveObjectOf(h) || h.get() == projectile;
-                                       }),
-                        m_projectiles.end());
+    removeProjectile(projectile);
     m_projectiles.emplace_back(projectile->getHandle());
 }
 

@@ -55,12 +55,6 @@ bool objectSpawnerIsWreck(world::IObject* object)
     return armor && armor->getDamageState() == 1;
 }
 
-float objectSpawnerDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // The root objects within the radius, with and without collision.
 world::ObjectList objectSpawnerQuery(const math::Vec3& centre, float radius)
 {
@@ -330,7 +324,7 @@ void ObjectSpawner::update(float dt, int flags)
         world::IObject* last = objectById(m_lastSpawnedId);
         if (m_spawnTimer <= 0.0f) {
             if (last && objectSpawnerIsWreck(last) &&
-                objectSpawnerDistance(last->getAbsolutePosition(), getAbsolutePosition()) < t.radius)
+                math::distance(last->getAbsolutePosition(), getAbsolutePosition()) < t.radius)
                 if (IGameServer* game = findGameServer())
                     game->destroyObject(last);
             if (t.useButtonRadius <= 0.0f || m_useRequested) {
@@ -345,7 +339,7 @@ void ObjectSpawner::update(float dt, int flags)
                 m_lastSpawnedId = -1;
             // The timer waits while the last object stands within the radius.
             const bool waiting = last && !objectSpawnerIsWreck(last) &&
-                                 objectSpawnerDistance(last->getAbsolutePosition(), getAbsolutePosition()) <= t.radius;
+                                 math::distance(last->getAbsolutePosition(), getAbsolutePosition()) <= t.radius;
             if (!waiting)
                 m_spawnTimer -= dt;
         }
@@ -398,7 +392,7 @@ int ObjectSpawner::testBlockers(const math::Vec3& at, float testRadius, std::vec
             continue;
         if (titans && world::ObjectUtils::findFirstTitanHull(object))
             continue;
-        if (objectSpawnerDistance(object->getAbsolutePosition(), at) >= testRadius)
+        if (math::distance(object->getAbsolutePosition(), at) >= testRadius)
             continue;
         if (control->getOccupingPlayer())
             return -1;
@@ -432,7 +426,7 @@ int ObjectSpawner::spawn()
         const world::ObjectList soldiers = objectSpawnerQuery(getAbsolutePosition(), kObjectSpawnerSoldierGuardRadius);
         for (world::IObject* s : soldiers)
             if (s && world::isSoldier(s) &&
-                objectSpawnerDistance(s->getAbsolutePosition(), getAbsolutePosition()) < kObjectSpawnerSoldierGuardRadius)
+                math::distance(s->getAbsolutePosition(), getAbsolutePosition()) < kObjectSpawnerSoldierGuardRadius)
                 return -1;
         if (IGameServer* game = findGameServer())
             for (world::IObject* blocker : blockers)
@@ -557,15 +551,15 @@ void ObjectSpawner::pushSoldiersAway(world::IObject* object)
             hx = 1.0f;
             hz = 0.0f;
         }
-        if (objectSpawnerDistance(p, centre) < inner) {
-            const float by = inner - objectSpawnerDistance(p, centre);
+        if (math::distance(p, centre) < inner) {
+            const float by = inner - math::distance(p, centre);
             p = math::Vec3(p.x + hx * by, p.y, p.z + hz * by);
             soldier->setAbsolutePosition(p);
             horizontal += by;
         }
         // Steps outward until the soldier stands clear of the new object.
         const float reach = radius + kObjectSpawnerPushMargin - horizontal;
-        const auto overlaps = [&](const math::Vec3& at) { return objectSpawnerDistance(at, centre) < radius; };
+        const auto overlaps = [&](const math::Vec3& at) { return math::distance(at, centre) < radius; };
         math::Vec3 placed = p;
         for (int i = 1; i <= tries && overlaps(placed); ++i) {
             const float along = reach * static_cast<float>(i) / static_cast<float>(tries);
