@@ -48,11 +48,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -377,10 +379,19 @@ TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
         // At rest nothing more is sent for it; the turnstile goes on.
         updatesAtRest = crateUpdates();
         const float armBefore = copies.armCopy->getRotation().x;
-        for (int f = 0; f < 45; ++f)
+        // The server's angle after each frame: a slow machine turns the arm
+        // further in one frame, so the copy is held against the angles of
+        // the last dozen frames (updates of a prop are sent every few
+        // frames), not against one measured in time.
+        std::vector<float> serverAngles;
+        for (int f = 0; f < 45; ++f) {
             ASSERT_TRUE(frame());
-        armMoved = yawApart(copies.armCopy->getRotation().x, armBefore) > 1.0f;
-        armApart = yawApart(copies.armCopy->getRotation().x, arm->getRotation().x);
+            serverAngles.push_back(arm->getRotation().x);
+        }
+        const float copyAngle = copies.armCopy->getRotation().x;
+        armMoved = yawApart(copyAngle, armBefore) > 1.0f;
+        for (std::size_t f = serverAngles.size() - 12; f < serverAngles.size(); ++f)
+            armApart = std::min(armApart, yawApart(copyAngle, serverAngles[f]));
         EXPECT_EQ(crateUpdates(), updatesAtRest);
         seen = copies.crateCopy->getAbsolutePosition();
         game::ServerConnection* connection = server->getServerConnection(client.getConnectionId());
@@ -401,9 +412,9 @@ TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)
     EXPECT_NEAR(seen.y, at.y, 0.01f);
     EXPECT_NEAR(seen.z, at.z, 0.01f);
     EXPECT_TRUE(armMoved);
-    // The newest angle received trails the server's by a few frames of
-    // 45 degrees a second.
-    EXPECT_LT(armApart, 10.0f);
+    // The newest angle received is one the server held within the last few
+    // frames.
+    EXPECT_LT(armApart, 1.0f);
 }
 
 // Counts the ghost entries a reader of packets meets, by network id.
