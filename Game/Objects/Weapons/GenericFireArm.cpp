@@ -1065,6 +1065,27 @@ void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool 
         m_deviation->updateDeviation(input, jumpOrLie, m_fire && m_fire->getFireState() != 0);
 }
 
+float GenericFireArm::getStrikeDelay()
+{
+    return m_fire ? m_fire->getStrikeDelay() : 0.0f;
+}
+
+int GenericFireArm::getLaunchPointCount()
+{
+    return m_fire ? m_fire->getLaunchPointCount() : 0;
+}
+
+math::Vec3 GenericFireArm::getLaunchPoint(const math::Vec3& target, int index)
+{
+    return m_deviation ? m_deviation->getTargetPoint(target, index) : target;
+}
+
+void GenericFireArm::setLaunchDirection(const math::Vec3& direction, int index)
+{
+    if (m_deviation)
+        m_deviation->setTargetDirection(direction, index);
+}
+
 void GenericFireArm::applyGunSway(io::PlayerInputFrame& input, float dt)
 {
     if (m_sway)

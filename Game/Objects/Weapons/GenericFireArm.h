@@ -79,6 +79,12 @@ public:
     void setForceAltInput(bool on) override { m_forceAltInput = on; }
     // The strike stamp seeds the fire component's start-delay draw.
     void setStrikeStamp(unsigned tick) override { m_fireSeed = static_cast<int>(tick); }
+    // A strike reads the fire component's delay and barrels and aims
+    // through the deviation component's target points and directions.
+    float getStrikeDelay() override;
+    int getLaunchPointCount() override;
+    math::Vec3 getLaunchPoint(const math::Vec3& target, int index) override;
+    void setLaunchDirection(const math::Vec3& direction, int index) override;
     void setForcedInputs(bool primary, bool alternative)
     {
         m_forcePrimaryInput = primary;

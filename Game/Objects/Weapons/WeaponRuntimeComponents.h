@@ -182,6 +182,10 @@ public:
     virtual bool canFireAtCurrentTilt() { return true; }
     // Seconds between the start of a shot and its launch.
     virtual float getFireLaunchDelay() { return 0.0f; }
+    // What a commander's strike reads: seconds between the order and the
+    // shot, and the barrels the weapon fires from.
+    virtual float getStrikeDelay() { return 0.0f; }
+    virtual int getLaunchPointCount() { return 0; }
 
 protected:
     ~IFireComp() override = default;

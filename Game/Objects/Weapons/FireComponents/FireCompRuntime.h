@@ -92,6 +92,9 @@ public:
     bool getFiresThroughHudSystem() override { return getTemplate()->getFiresThroughHudSystem(); }
     bool canFireAtCurrentTilt() override;
     float getFireLaunchDelay() override { return getTemplate()->getFireLaunchDelay(); }
+    // A strike fires after the shot's own launch delay, from one barrel.
+    float getStrikeDelay() override { return getTemplate()->getFireLaunchDelay(); }
+    int getLaunchPointCount() override { return 1; }
 
     // The fire transform of the next shot (also kept as the latest one):
     // normalised axes, moved by the template's start position.

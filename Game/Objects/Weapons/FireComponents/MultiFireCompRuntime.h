@@ -27,6 +27,7 @@ public:
     math::Mat4 getFireTransform() override;
 
     int getBarrelCount() const { return static_cast<int>(m_barrels.size()); }
+    int getLaunchPointCount() override { return getBarrelCount(); }
     world::IObject* getBarrel(int index) const;
     // The barrel fired last (-1 before the first).
     int getLastFiredBarrel() const { return m_lastFiredBarrel; }

@@ -234,4 +234,45 @@ TEST_F(DeviationRuntimeTest, TargetDeviationAimsAlongStoredDirectionsAndPicksGro
     EXPECT_NE(deviation->getTargetPoint(center, 8), a);
 }
 
+TEST_F(DeviationRuntimeTest, AStrikeAimsTheFireArmThroughItsTargetDeviationAndFireComponent)
+{
+    gun("TargetDeviationComp", "ObjectTemplate.deviation.radius 8\n"
+                               "ObjectTemplate.createComponent MultiFireComp\n"
+                               "ObjectTemplate.fire.fireLaunchDelay 2.5");
+    game::GenericFireArm* fireArm = nullptr;
+    DeviationCompRuntime* deviation = weapon(false, &fireArm);
+    ASSERT_NE(deviation, nullptr);
+    ASSERT_NE(fireArm, nullptr);
+    game::IFireArm& weaponFace = *fireArm;
+    EXPECT_FLOAT_EQ(weaponFace.getStrikeDelay(), 2.5f);
+    EXPECT_EQ(weaponFace.getLaunchPointCount(), 0) << "a multi-barrel gun without barrels";
+    const math::Vec3 center(10.0f, 5.0f, -20.0f);
+    EXPECT_EQ(weaponFace.getLaunchPoint(center, 2), deviation->getTargetPoint(center, 2));
+
+    // The direction handed to the firearm is the one its shot of that key
+    // takes.
+    weaponFace.setLaunchDirection(math::Vec3(0.0f, 0.6f, 0.8f), 0);
+    world::IObject* aimed = projectile(math::Vec3(30.0f, 0.0f, 40.0f));
+    ShotRecord record = shot(aimed);
+    record.burstCount = 0;
+    deviation->onProjectileLaunched(record);
+    const math::Vec3 v = velocityOf(aimed);
+    EXPECT_NEAR(v.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(v.y, 30.0f, 1e-4f);
+    EXPECT_NEAR(v.z, 40.0f, 1e-4f);
+}
+
+TEST_F(DeviationRuntimeTest, AFireArmWithoutDeviationOrFireComponentAnswersNoStrikeValues)
+{
+    gun("SimpleDeviationComp", "");
+    game::GenericFireArm* fireArm = nullptr;
+    ASSERT_NE(weapon(false, &fireArm), nullptr);
+    game::IFireArm& weaponFace = *fireArm;
+    EXPECT_EQ(weaponFace.getStrikeDelay(), 0.0f);
+    EXPECT_EQ(weaponFace.getLaunchPointCount(), 0);
+    const math::Vec3 target(1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(weaponFace.getLaunchPoint(target, 0), math::Vec3(0.0f, 0.0f, 0.0f))
+        << "the simple deviation has no target points";
+}
+
 } // namespace
