@@ -117,6 +117,28 @@ class OwnerChange(unittest.TestCase):
         self.assertEqual((point.params["team"], point.params["flag"]), (0, 0))
 
 
+class LoadAndUnload(unittest.TestCase):
+    def test_unloading_removes_every_handler_and_the_capture_timer(self):
+        host = makeHost({}, [])
+        handlers = []
+        statusHandlers = []
+        timers = []
+        host.registerHandler = lambda name, fn, *always: handlers.append((name, fn))
+        host.unregisterHandler = lambda name, fn: handlers.remove((name, fn))
+        host.registerGameStatusHandler = statusHandlers.append
+        host.unregisterGameStatusHandler = statusHandlers.remove
+        host.timer_created = timers.append
+        host.timer_destroy = timers.remove
+        script = loadScript(host)
+        script.init()
+        self.assertTrue(handlers)
+        self.assertEqual(len(timers), 1)
+        script.deinit()
+        self.assertEqual(handlers, [])
+        self.assertEqual(statusHandlers, [])
+        self.assertEqual(timers, [])
+
+
 if __name__ == "__main__":
     sys.path.insert(0, sys.argv.pop(1) + "/game/gamemodes")
     unittest.main()

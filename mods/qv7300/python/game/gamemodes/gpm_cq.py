@@ -28,6 +28,8 @@ LIMIT_TICKETS = 0
 GREETING_DELAY = 3.0
 # Whether a round is being played (captures count only then).
 roundPlayed = False
+# The repeating capture timer while the game mode is loaded.
+captureWatch = None
 # Seconds between two looks at who stands at the control points.
 CAPTURE_INTERVAL = 1.0
 CONTROL_POINT_CLASS = "vosk.zum.world.ObjectTemplate.ControlPoint"
@@ -69,7 +71,9 @@ def init():
     host.registerHandler("DropKit", onDropKit)
     host.registerHandler("PlayerKilled", onPlayerKilled)
     host.registerHandler("ControlPointChangedOwner", onControlPointChangedOwner)
-    host.timer_created(CaptureWatch())
+    global captureWatch
+    captureWatch = CaptureWatch()
+    host.timer_created(captureWatch)
     print("gpm_cq: game mode loaded", flush=True)
 
 
@@ -78,8 +82,14 @@ def deinit():
     host.unregisterHandler("TicketLimitReached", onTicketLimitReached)
     host.unregisterHandler("TimeLimitReached", onTimeLimitReached)
     host.unregisterHandler("PlayerConnect", onPlayerConnect)
+    host.unregisterHandler("PlayerChangeWeapon", onPlayerChangeWeapon)
+    host.unregisterHandler("DropKit", onDropKit)
     host.unregisterHandler("PlayerKilled", onPlayerKilled)
     host.unregisterHandler("ControlPointChangedOwner", onControlPointChangedOwner)
+    global captureWatch
+    if captureWatch is not None:
+        host.timer_destroy(captureWatch)
+        captureWatch = None
     print("gpm_cq: game mode unloaded", flush=True)
 
 
