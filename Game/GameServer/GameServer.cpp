@@ -197,6 +197,9 @@ bool GameServer::init()
     }
     if (m_highestConnectionType < CTConnecting || m_highestConnectionType > CTLanT1)
         m_highestConnectionType = CTLanT1;
+    // Anti-cheat is never claimed while its library does not run.
+    if (settings && m_hooks.antiCheatLoaded && !m_hooks.antiCheatLoaded())
+        settings->setPunkBuster(false);
     // 4.
     m_antiCheat = settings && m_internet && (settings->ranked || settings->punkBuster);
     // 5. The automatic demo recorder, and the server behind the console's

@@ -120,6 +120,12 @@ struct GameServerHooks {
     std::function<void(ServerConnection* connection)> sendInitialState;
     // The client plays: the start of the simulation and the game status.
     std::function<void(int playerIndex)> startSimulation;
+    // Whether the anti-cheat library runs; when it answers false, init
+    // switches sv.punkBuster off. Unset: the setting stays.
+    std::function<bool()> antiCheatLoaded;
+    // An out-of-band datagram of the game port (bytes, length, sender
+    // "a.b.c.d:port"), while anti-cheat runs for this server.
+    std::function<void(const std::uint8_t* bytes, std::uint32_t length, const std::string& sender)> antiCheatPacket;
 };
 
 class GameServer final : public IGameServer, public IGameServerServices, public core::IEventHandler,
@@ -283,6 +289,9 @@ public:
     // The tick (update): receive, steps, delivery, send and chores. A step
     // length below 0 only pumps the network.
     void receiveStep();
+    // The anti-cheat datagrams the game port parked, to the anti-cheat hook
+    // while anti-cheat runs (dropped otherwise).
+    void handOutOfBandDatagrams();
     void deliveryStep(float frameTime);
     void sendStep(float frameTime);
     // The per-frame input trimming: at most four queued inputs per player.

@@ -353,12 +353,25 @@ void GameServer::receiveStep()
             kickPlayer(id, KRDisconnect, "");
             break;
         case net::PRNoPacket:
+            handOutOfBandDatagrams();
             carryOutKicks();
             return;
         default:
             break;
         }
     }
+}
+
+void GameServer::handOutOfBandDatagrams()
+{
+    // Taken every time, so none waits for an anti-cheat that is off.
+    std::vector<net::OutOfBandDatagram> datagrams;
+    m_netServer->getFilters().takeOutOfBand(0, datagrams);
+    if (!m_antiCheat || !m_hooks.antiCheatPacket)
+        return;
+    for (const net::OutOfBandDatagram& datagram : datagrams)
+        m_hooks.antiCheatPacket(datagram.bytes.data(), static_cast<std::uint32_t>(datagram.bytes.size()),
+                                datagram.sender);
 }
 
 void GameServer::deliveryStep(float frameTime)

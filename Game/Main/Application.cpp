@@ -45,6 +45,8 @@
 #include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
+#include "Game/Main/PunkBusterAdapter.h"
+#include "Game/Main/PunkBusterServerHost.h"
 #include "Game/Main/PunkBusterStub.h"
 #include "Game/Main/StatusMonitor.h"
 #include "Game/Main/Version.h"
@@ -326,6 +328,15 @@ Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster
     setDemoController(m_demoController.get(), m_demoController.get());
     m_demoConsole = std::make_unique<DemoConsoleApplication>(*this);
     demoConsoleServices().application = m_demoConsole.get();
+    // The anti-cheat adapter, registered with the stub before any library
+    // is loaded.
+    m_punkBusterHost = std::make_unique<PunkBusterServerHost>(
+            [this]() -> GameServer* {
+                return m_gameObject ? dynamic_cast<GameServer*>(static_cast<IGameServer*>(m_gameObject)) : nullptr;
+            },
+            *m_punkBuster);
+    m_punkBusterAdapter = std::make_unique<PunkBusterAdapter>(*m_punkBusterHost, *m_punkBuster);
+    m_punkBusterAdapter->install();
 }
 
 Application::~Application()
@@ -338,6 +349,8 @@ Application::~Application()
     // The screen goes last: it gives the terminal back.
     delete m_statusMonitor;
     m_statusMonitor = nullptr;
+    m_punkBusterAdapter.reset();
+    m_punkBusterHost.reset();
     m_punkBuster.reset();
     if (demoConsoleServices().application == m_demoConsole.get())
         demoConsoleServices().application = nullptr;
@@ -716,6 +729,11 @@ bool Application::startGame(bool)
     // recorder uses); the log moves to the game's file.
     server->setDemoController(m_demoController.get());
     server->setOnlineBackendsFactory(&matchmaking::createMatchMakingServer);
+    server->hooks().antiCheatLoaded = [this] { return m_punkBuster->isLoaded(); };
+    server->hooks().antiCheatPacket = [this](const std::uint8_t* bytes, std::uint32_t length,
+                                             const std::string& sender) {
+        m_punkBusterAdapter->filterPacket(bytes, length, sender);
+    };
     server->init();
     if (m_logFile)
         m_logFile->startGameLog(readString("GSOverlayPath"), LogFile::kGameLogSuffix);

@@ -245,6 +245,41 @@ TEST_F(GameServerUnreachableBackendsTest, SaysSoAndRunsUnranked)
     EXPECT_FALSE(settings.ranked);
 }
 
+TEST_F(GameServerTest, AntiCheatDatagramsReachTheHookOnlyWhileAntiCheatRuns)
+{
+    std::vector<std::string> handed;
+    server->hooks().antiCheatPacket = [&](const std::uint8_t* bytes, std::uint32_t length, const std::string& sender) {
+        handed.push_back(std::string(bytes + 4, bytes + length) + "@" + sender);
+    };
+    ASSERT_TRUE(net->getFilters().install(0, std::make_unique<net::AntiCheatPacketFilter>()));
+    const std::uint8_t datagram[] = {0xFF, 0xFF, 0xFF, 0xFF, 'P', 'B', '_', 'x'};
+    net::SocketAddress from;
+    net::parseAddress("192.0.2.5:3000", from);
+    const auto arrive = [&] {
+        EXPECT_TRUE(net->getFilters().offer(datagram, sizeof datagram, from));
+        server->receiveStep();
+    };
+
+    // Anti-cheat off: taken and dropped, so none waits for later.
+    arrive();
+    EXPECT_TRUE(handed.empty());
+
+    settings.internet = true;
+    settings.punkBuster = true;
+    server->hooks().antiCheatLoaded = [] { return true; };
+    server->init();
+    arrive();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], "PB_x@192.0.2.5:3000");
+
+    // Without its library anti-cheat is switched off at init.
+    server->hooks().antiCheatLoaded = [] { return false; };
+    server->init();
+    EXPECT_FALSE(settings.punkBuster);
+    arrive();
+    EXPECT_EQ(handed.size(), 1u);
+}
+
 TEST(GameServerStart, RefusedPasswordOrPortFails)
 {
     ServerSettings settings;
