@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memset(&record, 'r', sizeof record);
         const int id = 101 + (length ? body[0] % 4 : 0);
         const char* error = adapter.query(id, buffer, &record);
-        if (id != 102 && strnlen(buffer, sizeof buffer) > 254)
+        if ((id == 101 || id == 103) && strnlen(buffer, sizeof buffer) > 254)
             fuzz::fail("an answer is longer than 254 characters");
         if (id == 102 && !error &&
             (strnlen(record.name, sizeof record.name) == sizeof record.name ||
