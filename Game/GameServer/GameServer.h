@@ -16,6 +16,7 @@
 #include "Game/GameServer/GameServerSeams.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/IOnlineBackends.h"
+#include "Game/GameServer/IStatsManager.h"
 #include "Game/GameServer/ServerJoinState.h"
 #include "Game/GameServer/StatsRequestQueue.h"
 #include "Game/GameServer/TargetChannel.h"
@@ -283,6 +284,9 @@ public:
     // the listing's; without one the server runs unlisted).
     void setOnlineBackendsFactory(OnlineBackendsFactory factory) { m_onlineBackendsFactory = std::move(factory); }
     IOnlineBackends* getOnlineBackends() { return m_onlineBackends.get(); }
+    // The statistics service made at init (null when its class is not
+    // registered).
+    IStatsManager* getStatsManager() { return m_statsManager; }
     // The network server start makes (tests hand in their own).
     void setNetServerFactory(std::function<net::NetServer*()> factory) { m_netServerFactory = std::move(factory); }
 
@@ -591,6 +595,8 @@ private:
     std::unique_ptr<IDemoConsoleGame> m_consoleGame;
     OnlineBackendsFactory m_onlineBackendsFactory;
     std::unique_ptr<IOnlineBackends> m_onlineBackends;
+    // The statistics service (one reference owned), made at init.
+    IStatsManager* m_statsManager = nullptr;
     std::unique_ptr<ServerNetStatistics> m_netStatistics;
 };
 

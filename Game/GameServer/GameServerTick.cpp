@@ -108,6 +108,8 @@ bool GameServer::update(int steps, float stepLength)
     // 9. The online back ends' frame.
     if (m_onlineBackends)
         m_onlineBackends->update();
+    if (m_statsManager && m_statsManager->isConnected())
+        m_statsManager->think();
     // 11. The map list, when it changed.
     m_mapListCounter += steps;
     if (m_mapListCounter >= kMapListPeriod) {

@@ -46,6 +46,7 @@
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
 #include "Game/Main/PunkBusterAdapter.h"
+#include "Game/Persistence/StatsManager.h"
 #include "Game/Main/PunkBusterServerHost.h"
 #include "Game/Main/PunkBusterStub.h"
 #include "Game/Main/StatusMonitor.h"
@@ -279,7 +280,8 @@ void checkSettingsWritable(const std::string& fileName)
 // Option names whose values are secrets.
 bool isSecretOption(const std::string& text, std::size_t at, std::size_t& valueStart)
 {
-    for (const char* name : {"password", "zoAccountPassword"}) {
+    for (const char* name : {"password", "zoAccountPassword", "gameKey", "tokenKey", "tokenChainBlock",
+                             "statsTrafficKey", "statsCacheKey"}) {
         const std::size_t n = std::char_traits<char>::length(name);
         if (text.compare(at, n, name) == 0 && at + n < text.size() && text[at + n] == ' ') {
             valueStart = at + n + 1;
@@ -600,6 +602,15 @@ bool Application::parseCommandLine(const std::string& commandLine)
             case CLOTokenChainBlock:
                 s->setString(kTokenChainBlockSetting, value);
                 break;
+            case CLOStatsServer:
+                s->setString(kStatsServerSetting, value);
+                break;
+            case CLOStatsTrafficKey:
+                s->setString(kStatsTrafficKeySetting, value);
+                break;
+            case CLOStatsCacheKey:
+                s->setString(kStatsCacheKeySetting, value);
+                break;
             default:
                 break;
             }
@@ -614,6 +625,8 @@ bool Application::parseCommandLine(const std::string& commandLine)
         g_reservedSlots->setConfigFile(defaultSettingsFile("reservedSlots.con"));
     if (MapList::getInstance().getConfigFile().empty())
         MapList::getInstance().setConfigFile(defaultSettingsFile("maplist.con"));
+    // The statistics client's disk cache lives with the settings.
+    s->setString(kStatsCacheFileSetting, defaultSettingsFile("StatsCache.dat"));
     s->setBool("GSIsServer", isServer);
     isServer = s->getBool("GSIsServer", true);
     s->setBool("GSDedicated", dedicated);
