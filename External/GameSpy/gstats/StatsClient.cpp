@@ -504,88 +504,82 @@ std::string StatsClient::gameStringOp(StatsGame* game, const std::string& name, 
     return std::get<std::string>(bucketOp(game, name, op, value));
 }
 
+bool StatsClient::memberBucketName(StatsGame*& game, bool team, const std::string& base, int index,
+                                   std::string& out)
+{
+    game = gameOrCurrent(game);
+    if (!game)
+        return false;
+    const std::int32_t number = numberOf(team ? game->teamNumbers : game->playerNumbers, index);
+    if (number < 0)
+        return false;
+    out = team ? teamBucketName(base, number) : playerBucketName(base, number);
+    return true;
+}
+
 std::int32_t StatsClient::teamIntOp(StatsGame* game, const std::string& name, BucketOp op, std::int32_t value,
                                     int index)
 {
-    StatsGame* g = gameOrCurrent(game);
-    const std::int32_t number = g ? numberOf(g->teamNumbers, index) : -1;
-    return number < 0 ? value : gameIntOp(g, teamBucketName(name, number), op, value);
+    std::string full;
+    return memberBucketName(game, true, name, index, full) ? gameIntOp(game, full, op, value) : value;
 }
 
 double StatsClient::teamFloatOp(StatsGame* game, const std::string& name, BucketOp op, double value, int index)
 {
-    StatsGame* g = gameOrCurrent(game);
-    const std::int32_t number = g ? numberOf(g->teamNumbers, index) : -1;
-    return number < 0 ? value : gameFloatOp(g, teamBucketName(name, number), op, value);
+    std::string full;
+    return memberBucketName(game, true, name, index, full) ? gameFloatOp(game, full, op, value) : value;
 }
 
 std::string StatsClient::teamStringOp(StatsGame* game, const std::string& name, BucketOp op,
                                       const std::string& value, int index)
 {
-    StatsGame* g = gameOrCurrent(game);
-    const std::int32_t number = g ? numberOf(g->teamNumbers, index) : -1;
-    return number < 0 ? value : gameStringOp(g, teamBucketName(name, number), op, value);
+    std::string full;
+    return memberBucketName(game, true, name, index, full) ? gameStringOp(game, full, op, value) : value;
 }
 
 std::int32_t StatsClient::playerIntOp(StatsGame* game, const std::string& name, BucketOp op, std::int32_t value,
                                       int index)
 {
-    StatsGame* g = gameOrCurrent(game);
-    const std::int32_t number = g ? numberOf(g->playerNumbers, index) : -1;
-    return number < 0 ? value : gameIntOp(g, playerBucketName(name, number), op, value);
+    std::string full;
+    return memberBucketName(game, false, name, index, full) ? gameIntOp(game, full, op, value) : value;
 }
 
 double StatsClient::playerFloatOp(StatsGame* game, const std::string& name, BucketOp op, double value, int index)
 {
-    StatsGame* g = gameOrCurrent(game);
-    const std::int32_t number = g ? numberOf(g->playerNumbers, index) : -1;
-    return number < 0 ? value : gameFloatOp(g, playerBucketName(name, number), op, value);
+    std::string full;
+    return memberBucketName(game, false, name, index, full) ? gameFloatOp(game, full, op, value) : value;
 }
 
 std::string StatsClient::playerStringOp(StatsGame* game, const std::string& name, BucketOp op,
                                         const std::string& value, int index)
 {
-    StatsGame* g = gameOrCurrent(game);
-    const std::int32_t number = g ? numberOf(g->playerNumbers, index) : -1;
-    return number < 0 ? value : gameStringOp(g, playerBucketName(name, number), op, value);
+    std::string full;
+    return memberBucketName(game, false, name, index, full) ? gameStringOp(game, full, op, value) : value;
 }
 
-void StatsClient::addPlayer(StatsGame* game, int index, const std::string& name)
+void StatsClient::addMember(StatsGame* game, bool team, int index, const std::string& name)
 {
     game = gameOrCurrent(game);
     if (!game || !game->buckets || index < 0 || index > 0xFFFF)
         return;
-    if (game->playerNumbers.size() <= static_cast<std::size_t>(index))
-        game->playerNumbers.resize((static_cast<std::size_t>(index) / 32 + 1) * 32, -1);
-    game->playerNumbers[static_cast<std::size_t>(index)] = game->nextPlayerNumber++;
-    playerIntOp(game, "ctime", BucketOp::Set, static_cast<std::int32_t>(secondsSinceStart(*game)), index);
-    playerStringOp(game, "player", BucketOp::Set, name, index);
+    // Players' lists grow by 32, teams' by 2; free slots hold -1.
+    std::vector<std::int32_t>& numbers = team ? game->teamNumbers : game->playerNumbers;
+    const std::size_t step = team ? 2 : 32;
+    if (numbers.size() <= static_cast<std::size_t>(index))
+        numbers.resize((static_cast<std::size_t>(index) / step + 1) * step, -1);
+    numbers[static_cast<std::size_t>(index)] = team ? game->nextTeamNumber++ : game->nextPlayerNumber++;
+    std::string full;
+    memberBucketName(game, team, "ctime", index, full);
+    gameIntOp(game, full, BucketOp::Set, static_cast<std::int32_t>(secondsSinceStart(*game)));
+    memberBucketName(game, team, team ? "team" : "player", index, full);
+    gameStringOp(game, full, BucketOp::Set, name);
 }
 
-void StatsClient::removePlayer(StatsGame* game, int index)
+void StatsClient::removeMember(StatsGame* game, bool team, int index)
 {
-    game = gameOrCurrent(game);
-    if (game && game->buckets)
-        playerIntOp(game, "dtime", BucketOp::Set, static_cast<std::int32_t>(secondsSinceStart(*game)), index);
-}
-
-void StatsClient::addTeam(StatsGame* game, int index, const std::string& name)
-{
-    game = gameOrCurrent(game);
-    if (!game || !game->buckets || index < 0 || index > 0xFFFF)
-        return;
-    if (game->teamNumbers.size() <= static_cast<std::size_t>(index))
-        game->teamNumbers.resize((static_cast<std::size_t>(index) / 2 + 1) * 2, -1);
-    game->teamNumbers[static_cast<std::size_t>(index)] = game->nextTeamNumber++;
-    teamIntOp(game, "ctime", BucketOp::Set, static_cast<std::int32_t>(secondsSinceStart(*game)), index);
-    teamStringOp(game, "team", BucketOp::Set, name, index);
-}
-
-void StatsClient::removeTeam(StatsGame* game, int index)
-{
-    game = gameOrCurrent(game);
-    if (game && game->buckets)
-        teamIntOp(game, "dtime", BucketOp::Set, static_cast<std::int32_t>(secondsSinceStart(*game)), index);
+    std::string full;
+    if (memberBucketName(game, team, "dtime", index, full) && game->buckets)
+        gameIntOp(game, full, BucketOp::Set, static_cast<std::int32_t>(secondsSinceStart(*game)));
 }
 
 } // namespace gamespy

@@ -122,10 +122,10 @@ public:
                                int index);
     // Players and teams of a bucket game: the next number, "ctime" and the
     // name ("player" / "team"); removing sets "dtime".
-    void addPlayer(StatsGame* game, int index, const std::string& name);
-    void removePlayer(StatsGame* game, int index);
-    void addTeam(StatsGame* game, int index, const std::string& name);
-    void removeTeam(StatsGame* game, int index);
+    void addPlayer(StatsGame* game, int index, const std::string& name) { addMember(game, false, index, name); }
+    void removePlayer(StatsGame* game, int index) { removeMember(game, false, index); }
+    void addTeam(StatsGame* game, int index, const std::string& name) { addMember(game, true, index, name); }
+    void removeTeam(StatsGame* game, int index) { removeMember(game, true, index); }
 
     // The login message's proof of the game key for a challenge.
     static std::string loginResponse(const std::string& challenge, const std::string& gameKey);
@@ -144,6 +144,11 @@ private:
     StatsGame* gameOrCurrent(StatsGame* game);
     BucketValue bucketOp(StatsGame* game, const std::string& name, BucketOp op, const BucketValue& value);
     std::int32_t numberOf(const std::vector<std::int32_t>& list, int index) const;
+    // The bucket name of a team's (or player's) base name, through its
+    // number; false without a game or a number. game becomes the game used.
+    bool memberBucketName(StatsGame*& game, bool team, const std::string& base, int index, std::string& out);
+    void addMember(StatsGame* game, bool team, int index, const std::string& name);
+    void removeMember(StatsGame* game, bool team, int index);
     std::uint32_t secondsSinceStart(const StatsGame& game) const;
 
     StatsClientSettings m_settings;
