@@ -2,24 +2,23 @@
 
 #include "External/GameSpy/gstats/StatsWire.h"
 
-#include <algorithm>
 
 namespace gamespy {
 
 void StatsReplies::add(const std::string& replyKey, std::int32_t profileId, int localId, StatsReplyCallback callback)
 {
-    m_pending.push_back({replyKey, profileId, localId, std::move(callback)});
+    m_pending[localId] = Pending{replyKey, profileId, std::move(callback)};
 }
 
 void StatsReplies::failAll(const std::string& error)
 {
-    std::vector<Pending> pending;
+    std::map<int, Pending> pending;
     pending.swap(m_pending);
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
         StatsReply reply;
         reply.error = error;
-        if (it->callback)
-            it->callback(reply);
+        if (it->second.callback)
+            it->second.callback(reply);
     }
 }
 
@@ -35,12 +34,10 @@ bool StatsReplies::handle(const std::string& message)
     const bool byProfile = key == "getpdr" || key == "setpdr";
     if (byProfile && !statsIntValue(message, "pid", profileId))
         return false;
-    auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
-        return p.replyKey == key && p.localId == localId && (!byProfile || p.profileId == profileId);
-    });
-    if (it == m_pending.end())
+    auto it = m_pending.find(localId);
+    if (it == m_pending.end() || it->second.replyKey != key || (byProfile && it->second.profileId != profileId))
         return false;
-    Pending pending = std::move(*it);
+    Pending pending = std::move(it->second);
     m_pending.erase(it);
 
     StatsReply reply;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
+#include <map>
 
 namespace gamespy {
 
@@ -27,7 +27,8 @@ using StatsReplyCallback = std::function<void(const StatsReply& reply)>;
 
 class StatsReplies {
 public:
-    // replyKey: "pauthr", "getpidr", "getpdr" or "setpdr".
+    // replyKey: "pauthr", "getpidr", "getpdr" or "setpdr"; a local id in
+    // use replaces its request.
     void add(const std::string& replyKey, std::int32_t profileId, int localId, StatsReplyCallback callback);
     // Routes one unscrambled reply; true when it completed a request.
     bool handle(const std::string& message);
@@ -39,10 +40,10 @@ private:
     struct Pending {
         std::string replyKey;
         std::int32_t profileId = 0;
-        int localId = 0;
         StatsReplyCallback callback;
     };
-    std::vector<Pending> m_pending;
+    // By local id: ids grow with the requests, so the order is theirs.
+    std::map<int, Pending> m_pending;
 };
 
 } // namespace gamespy
