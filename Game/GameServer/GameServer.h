@@ -380,6 +380,9 @@ public:
     void markConnectionDirty(int playerIndex);
     void setAbortedConnection(int playerIndex) override { m_abortedConnection = playerIndex; }
     int getHighestConnectionType() const { return m_highestConnectionType; }
+    // Anti-cheat runs for this server (an internet server, ranked or with
+    // sv.punkBuster, whose anti-cheat library is loaded).
+    bool runsAntiCheat() const { return m_antiCheat; }
     // The pending kick's reason for a player, -1 without one.
     int getPendingKickReason(int playerIndex) const;
 

@@ -5,6 +5,7 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/Main/PunkBusterStub.h"
 #include "IO/Console/IConsole.h"
+#include "IO/Network/NetServer.h"
 #include "IO/Network/UdpSocket.h"
 #include "Platform/Paths.h"
 #include "Platform/Socket.h"
@@ -30,17 +31,18 @@ bool PunkBusterServerHost::getQueryablePlayer(int playerIndex, PlayerView& out)
     if (!server || !player || !server->isConnectionReady(playerIndex))
         return false;
     out.name = player->getName();
-    out.address.clear();
-    server->getPlayerAddress(playerIndex, out.address);
+    out.address = getPlayerAddress(playerIndex);
     out.team = player->getTeam();
     return true;
 }
 
 std::string PunkBusterServerHost::getPlayerAddress(int playerIndex)
 {
+    // The connection's "address:port", as datagrams name their sender.
     std::string address;
-    if (GameServer* server = m_server())
-        server->getPlayerAddress(playerIndex, address);
+    GameServer* server = m_server();
+    if (server && server->getNetServer())
+        server->getNetServer()->getConnectionAddressText(playerIndex, address);
     return address;
 }
 
