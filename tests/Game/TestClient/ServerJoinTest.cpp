@@ -144,8 +144,7 @@ protected:
         fs::create_directories(m_root / "mods");
         game::test::copySampleMod(mod());
         game::test::copySampleMod(m_root / "client" / "mods" / "qv7300");
-        if (!m_extraServerArguments.empty())
-            enableAntiCheat();
+        editServerSettings();
         m_port = joinTestFreePort();
         ASSERT_GT(m_port, 0);
         server = std::make_unique<JoinTestProcess>(
@@ -168,13 +167,13 @@ protected:
         arguments.insert(arguments.end(), m_extraServerArguments.begin(), m_extraServerArguments.end());
         return arguments;
     }
-    // An internet server with anti-cheat on.
-    void enableAntiCheat() const
+    // Replaces setting lines of the mod's server settings before the server
+    // starts (m_settingsEdits: old line, new line).
+    void editServerSettings() const
     {
         const fs::path settings = mod() / "Settings" / "serversettings.con";
         std::string text = readFile(settings);
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"sv.internet 0", "sv.internet 1"},
-                                       {"sv.punkBuster 0", "sv.punkBuster 1"}}) {
+        for (const auto& [from, to] : m_settingsEdits) {
             const std::size_t at = text.find(from);
             if (at != std::string::npos)
                 text.replace(at, from.size(), to);
@@ -240,6 +239,7 @@ protected:
     fs::path m_root;
     int m_port = 0;
     std::vector<std::string> m_extraServerArguments;
+    std::vector<std::pair<std::string, std::string>> m_settingsEdits;
     std::unique_ptr<JoinTestProcess> server;
 };
 
@@ -557,6 +557,33 @@ TEST_F(ServerJoinTest, ALevelChangeReplacesTheCopiesOfAClientLoadingTheLevel)
 // Python listener: the routing reset after the level load, routing tables
 // every 5 seconds, and the challenge answered with the shared password,
 // which no log shows.
+// A round of the sample game mode that ends at its time limit: the client
+// gets the end-of-round data (block 8) with the game mode's text and its
+// player's six scores.
+class ServerEndOfRoundTest : public ServerJoinTest {
+protected:
+    void SetUp() override
+    {
+        m_settingsEdits = {{"sv.timeLimit 0", "sv.timeLimit 3"}};
+        ServerJoinTest::SetUp();
+    }
+};
+
+TEST_F(ServerEndOfRoundTest, TheSampleGameModesEndOfRoundDataReachesTheClient)
+{
+    auto client = startClient("client.txt", {"--input"}, 30);
+    const std::string text = waitForText(out("client.txt"), "end of round player [0-9]+( -?[0-9]+){6}\n", 30);
+    const std::regex block("block 8 [0-9]+ text ([0-9]+) value 15\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, block)) << text;
+    // "tickets N M" of the game mode.
+    const int length = std::stoi(match[1]);
+    EXPECT_GE(length, 11) << text;
+    EXPECT_LE(length, 19) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("end of round player 0 0 0 0 0 0 0\n"))) << text;
+    quit();
+}
+
 // The test anti-cheat library through +pbPath on an internet server with
 // anti-cheat on: it gets its answers, the client's marked datagrams with the
 // client's index (not a 7-byte one), and its DropClient kicks with 34.
@@ -569,6 +596,8 @@ protected:
         fs::create_directories(m_pbFolder);
         setenv("QV_FAKE_PBSV_DIR", m_pbFolder.c_str(), 1);
         m_extraServerArguments = {"+pbPath", QV_FAKE_PB_FOLDER};
+        // An internet server with anti-cheat on.
+        m_settingsEdits = {{"sv.internet 0", "sv.internet 1"}, {"sv.punkBuster 0", "sv.punkBuster 1"}};
         ServerJoinTest::SetUp();
     }
     void TearDown() override
