@@ -1,5 +1,7 @@
 #include "Platform/TcpSocket.h"
 
+#include "Platform/NativeSocketAddress.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -12,15 +14,6 @@
 namespace platform {
 
 namespace {
-
-sockaddr_in tcpNativeAddress(const SocketAddress& address)
-{
-    sockaddr_in native{};
-    native.sin_family = AF_INET;
-    native.sin_port = htons(address.port);
-    std::memcpy(&native.sin_addr.s_addr, address.ip.data(), 4);
-    return native;
-}
 
 bool tcpWouldBlock(int error)
 {
@@ -53,7 +46,7 @@ StreamStatus startTcpConnect(int socket, const SocketAddress& to)
 {
     if (socket < 0)
         return StreamStatus::Failed;
-    const sockaddr_in native = tcpNativeAddress(to);
+    const sockaddr_in native = toNative(to);
     for (;;) {
         if (::connect(socket, reinterpret_cast<const sockaddr*>(&native), sizeof native) == 0)
             return StreamStatus::Done;
@@ -126,7 +119,7 @@ int openLoopbackTcpListener(std::uint16_t port)
     SocketAddress address;
     address.ip = {127, 0, 0, 1};
     address.port = port;
-    const sockaddr_in native = tcpNativeAddress(address);
+    const sockaddr_in native = toNative(address);
     if (::bind(s, reinterpret_cast<const sockaddr*>(&native), sizeof native) != 0 || ::listen(s, 8) != 0) {
         ::close(s);
         return kNoSocket;
