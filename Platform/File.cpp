@@ -278,6 +278,11 @@ bool File::setPermissions(unsigned permissions)
     return m_fd >= 0 && fchmod(m_fd, static_cast<mode_t>(permissions & 07777)) == 0;
 }
 
+bool File::truncate(std::uint64_t size)
+{
+    return m_fd >= 0 && ftruncate(m_fd, static_cast<off_t>(size)) == 0;
+}
+
 bool File::copyFrom(File& source)
 {
     if (m_fd < 0 || source.m_fd < 0)

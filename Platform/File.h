@@ -77,6 +77,8 @@ public:
     bool status(FileStatus& out) const;
     bool syncData();
     bool setPermissions(unsigned permissions);
+    // Cuts (or extends with zeros) the file to the size.
+    bool truncate(std::uint64_t size);
     // Copies the rest of source (from its position) into this file.
     bool copyFrom(File& source);
     // True when the descriptor was open and closed without an error.

@@ -1,5 +1,7 @@
 #include "Platform/Socket.h"
 
+#include "Platform/NativeSocketAddress.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -16,23 +18,6 @@
 namespace platform {
 
 namespace {
-
-sockaddr_in toNative(const SocketAddress& address)
-{
-    sockaddr_in native{};
-    native.sin_family = AF_INET;
-    native.sin_port = htons(address.port);
-    std::memcpy(&native.sin_addr.s_addr, address.ip.data(), 4);
-    return native;
-}
-
-SocketAddress fromNative(const sockaddr_in& native)
-{
-    SocketAddress address;
-    std::memcpy(address.ip.data(), &native.sin_addr.s_addr, 4);
-    address.port = ntohs(native.sin_port);
-    return address;
-}
 
 // Nothing can be done on the socket right now; try again later.
 bool wouldBlock(int error)

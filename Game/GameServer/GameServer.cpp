@@ -197,6 +197,9 @@ bool GameServer::init()
     }
     if (m_highestConnectionType < CTConnecting || m_highestConnectionType > CTLanT1)
         m_highestConnectionType = CTLanT1;
+    // Anti-cheat is never claimed while its library does not run.
+    if (settings && m_hooks.antiCheatLoaded && !m_hooks.antiCheatLoaded())
+        settings->setPunkBuster(false);
     // 4.
     m_antiCheat = settings && m_internet && (settings->ranked || settings->punkBuster);
     // 5. The automatic demo recorder, and the server behind the console's
@@ -232,9 +235,16 @@ bool GameServer::init()
                 settings->setRanked(false);
         }
     }
-    // 9. No statistics service exists on this server: it runs unranked.
-    if (settings && settings->ranked)
+    // 9. The statistics service, started on a ranked server; a server that
+    // cannot reach it runs unranked.
+    if (!m_statsManager && core::g_classManager)
+        m_statsManager = static_cast<IStatsManager*>(
+                core::g_classManager->createObjectByName(kClassStatsManager, kIdStatsManager, nullptr));
+    setStatsManager(m_statsManager);
+    if (settings && settings->ranked && (!m_statsManager || !m_statsManager->init(settings->gameSpyPort))) {
+        QV_LOG << "The statistics server cannot be reached: the server runs unranked";
         settings->setRanked(false);
+    }
     // 10. The script host starts and loads the administration module.
     if (g_pythonHost && g_pythonHost->initInterpreter() && settings && !settings->adminScript.empty())
         g_pythonHost->loadAdminModule(settings->adminScript);
@@ -376,6 +386,14 @@ void GameServer::shutdown()
     }
     // The listing says goodbye and closes its port.
     m_onlineBackends.reset();
+    // The statistics service ends its game and its connection.
+    if (m_statsManager) {
+        if (getStatsManager() == m_statsManager)
+            setStatsManager(nullptr);
+        m_statsManager->shutdown();
+        m_statsManager->release();
+        m_statsManager = nullptr;
+    }
     // 7. The squad manager goes with the game server.
     if (ISquadManager* squads = g_squadManager) {
         const int left = squads->release();

@@ -16,6 +16,7 @@
 #include "Game/GameServer/GameServerSeams.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/IOnlineBackends.h"
+#include "Game/GameServer/IStatsManager.h"
 #include "Game/GameServer/ServerJoinState.h"
 #include "Game/GameServer/StatsRequestQueue.h"
 #include "Game/GameServer/TargetChannel.h"
@@ -120,6 +121,12 @@ struct GameServerHooks {
     std::function<void(ServerConnection* connection)> sendInitialState;
     // The client plays: the start of the simulation and the game status.
     std::function<void(int playerIndex)> startSimulation;
+    // Whether the anti-cheat library runs; when it answers false, init
+    // switches sv.punkBuster off. Unset: the setting stays.
+    std::function<bool()> antiCheatLoaded;
+    // An out-of-band datagram of the game port (bytes, length, sender
+    // "a.b.c.d:port"), while anti-cheat runs for this server.
+    std::function<void(const std::uint8_t* bytes, std::uint32_t length, const std::string& sender)> antiCheatPacket;
 };
 
 class GameServer final : public IGameServer, public IGameServerServices, public core::IEventHandler,
@@ -277,12 +284,18 @@ public:
     // the listing's; without one the server runs unlisted).
     void setOnlineBackendsFactory(OnlineBackendsFactory factory) { m_onlineBackendsFactory = std::move(factory); }
     IOnlineBackends* getOnlineBackends() { return m_onlineBackends.get(); }
+    // The statistics service made at init (null when its class is not
+    // registered).
+    IStatsManager* getStatsManager() { return m_statsManager; }
     // The network server start makes (tests hand in their own).
     void setNetServerFactory(std::function<net::NetServer*()> factory) { m_netServerFactory = std::move(factory); }
 
     // The tick (update): receive, steps, delivery, send and chores. A step
     // length below 0 only pumps the network.
     void receiveStep();
+    // The anti-cheat datagrams the game port parked, to the anti-cheat hook
+    // while anti-cheat runs (dropped otherwise).
+    void handOutOfBandDatagrams();
     void deliveryStep(float frameTime);
     void sendStep(float frameTime);
     // The per-frame input trimming: at most four queued inputs per player.
@@ -367,6 +380,9 @@ public:
     void markConnectionDirty(int playerIndex);
     void setAbortedConnection(int playerIndex) override { m_abortedConnection = playerIndex; }
     int getHighestConnectionType() const { return m_highestConnectionType; }
+    // Anti-cheat runs for this server (an internet server, ranked or with
+    // sv.punkBuster, whose anti-cheat library is loaded).
+    bool runsAntiCheat() const { return m_antiCheat; }
     // The pending kick's reason for a player, -1 without one.
     int getPendingKickReason(int playerIndex) const;
 
@@ -582,6 +598,8 @@ private:
     std::unique_ptr<IDemoConsoleGame> m_consoleGame;
     OnlineBackendsFactory m_onlineBackendsFactory;
     std::unique_ptr<IOnlineBackends> m_onlineBackends;
+    // The statistics service (one reference owned), made at init.
+    IStatsManager* m_statsManager = nullptr;
     std::unique_ptr<ServerNetStatistics> m_netStatistics;
 };
 

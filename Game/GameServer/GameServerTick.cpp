@@ -108,6 +108,8 @@ bool GameServer::update(int steps, float stepLength)
     // 9. The online back ends' frame.
     if (m_onlineBackends)
         m_onlineBackends->update();
+    if (m_statsManager && m_statsManager->isConnected())
+        m_statsManager->think();
     // 11. The map list, when it changed.
     m_mapListCounter += steps;
     if (m_mapListCounter >= kMapListPeriod) {
@@ -353,12 +355,25 @@ void GameServer::receiveStep()
             kickPlayer(id, KRDisconnect, "");
             break;
         case net::PRNoPacket:
+            handOutOfBandDatagrams();
             carryOutKicks();
             return;
         default:
             break;
         }
     }
+}
+
+void GameServer::handOutOfBandDatagrams()
+{
+    // Taken every time, so none waits for an anti-cheat that is off.
+    std::vector<net::OutOfBandDatagram> datagrams;
+    m_netServer->getFilters().takeOutOfBand(0, datagrams);
+    if (!m_antiCheat || !m_hooks.antiCheatPacket)
+        return;
+    for (const net::OutOfBandDatagram& datagram : datagrams)
+        m_hooks.antiCheatPacket(datagram.bytes.data(), static_cast<std::uint32_t>(datagram.bytes.size()),
+                                datagram.sender);
 }
 
 void GameServer::deliveryStep(float frameTime)

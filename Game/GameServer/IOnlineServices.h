@@ -1,11 +1,10 @@
 #pragma once
 // What the scripts ask of the online services: the requests a script starts
 // (statistics, awards and unlocks of a profile, rank and disconnect
-// reports), the statistics of the running game, the server's account id,
-// and the downloaded statistics table. The online services publish theirs
-// with setOnlineServices; until then none exists, every request answers
-// "not accepted", the statistics calls do nothing and the account id is
-// empty.
+// reports), the server's account id, and the downloaded statistics table.
+// The online services publish theirs with setOnlineServices; until then
+// none exists, every request answers "not accepted" and the account id is
+// empty. The running game's statistics go through IStatsManager.
 
 #include "Game/GameServer/StatsRequestQueue.h"
 
@@ -45,11 +44,6 @@ public:
     virtual IScriptRequest* createUnlocksRequest(std::uint32_t profileId, bool apply) = 0;
     virtual IScriptRequest* createRankReport(std::uint32_t profileId, const std::array<int, 7>& values) = 0;
     virtual IScriptRequest* createDisconnectReport(std::uint32_t profileId, const std::array<int, 6>& values) = 0;
-    // The statistics of the running game.
-    virtual void statsNewGame() = 0;
-    virtual void statsEndGame() = 0;
-    virtual void statsSnapshot(const std::string& text) = 0;
-    virtual void statsFinalSnapshot(const std::string& text) = 0;
     // The id of the server's online account.
     virtual std::string getServerGUID() = 0;
 

@@ -45,6 +45,9 @@
 #include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Main/LogFile.h"
 #include "Game/Main/ModuleManager.h"
+#include "Game/Main/PunkBusterAdapter.h"
+#include "Game/Persistence/StatsManager.h"
+#include "Game/Main/PunkBusterServerHost.h"
 #include "Game/Main/PunkBusterStub.h"
 #include "Game/Main/StatusMonitor.h"
 #include "Game/Main/Version.h"
@@ -277,7 +280,8 @@ void checkSettingsWritable(const std::string& fileName)
 // Option names whose values are secrets.
 bool isSecretOption(const std::string& text, std::size_t at, std::size_t& valueStart)
 {
-    for (const char* name : {"password", "zoAccountPassword"}) {
+    for (const char* name : {"password", "zoAccountPassword", "gameKey", "tokenKey", "tokenChainBlock",
+                             "statsTrafficKey", "statsCacheKey"}) {
         const std::size_t n = std::char_traits<char>::length(name);
         if (text.compare(at, n, name) == 0 && at + n < text.size() && text[at + n] == ' ') {
             valueStart = at + n + 1;
@@ -326,6 +330,15 @@ Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster
     setDemoController(m_demoController.get(), m_demoController.get());
     m_demoConsole = std::make_unique<DemoConsoleApplication>(*this);
     demoConsoleServices().application = m_demoConsole.get();
+    // The anti-cheat adapter, registered with the stub before any library
+    // is loaded.
+    m_punkBusterHost = std::make_unique<PunkBusterServerHost>(
+            [this]() -> GameServer* {
+                return m_gameObject ? dynamic_cast<GameServer*>(static_cast<IGameServer*>(m_gameObject)) : nullptr;
+            },
+            *m_punkBuster);
+    m_punkBusterAdapter = std::make_unique<PunkBusterAdapter>(*m_punkBusterHost, *m_punkBuster);
+    m_punkBusterAdapter->install();
 }
 
 Application::~Application()
@@ -338,6 +351,8 @@ Application::~Application()
     // The screen goes last: it gives the terminal back.
     delete m_statusMonitor;
     m_statusMonitor = nullptr;
+    m_punkBusterAdapter.reset();
+    m_punkBusterHost.reset();
     m_punkBuster.reset();
     if (demoConsoleServices().application == m_demoConsole.get())
         demoConsoleServices().application = nullptr;
@@ -587,6 +602,15 @@ bool Application::parseCommandLine(const std::string& commandLine)
             case CLOTokenChainBlock:
                 s->setString(kTokenChainBlockSetting, value);
                 break;
+            case CLOStatsServer:
+                s->setString(kStatsServerSetting, value);
+                break;
+            case CLOStatsTrafficKey:
+                s->setString(kStatsTrafficKeySetting, value);
+                break;
+            case CLOStatsCacheKey:
+                s->setString(kStatsCacheKeySetting, value);
+                break;
             default:
                 break;
             }
@@ -601,6 +625,8 @@ bool Application::parseCommandLine(const std::string& commandLine)
         g_reservedSlots->setConfigFile(defaultSettingsFile("reservedSlots.con"));
     if (MapList::getInstance().getConfigFile().empty())
         MapList::getInstance().setConfigFile(defaultSettingsFile("maplist.con"));
+    // The statistics client's disk cache lives with the settings.
+    s->setString(kStatsCacheFileSetting, defaultSettingsFile("StatsCache.dat"));
     s->setBool("GSIsServer", isServer);
     isServer = s->getBool("GSIsServer", true);
     s->setBool("GSDedicated", dedicated);
@@ -716,6 +742,11 @@ bool Application::startGame(bool)
     // recorder uses); the log moves to the game's file.
     server->setDemoController(m_demoController.get());
     server->setOnlineBackendsFactory(&matchmaking::createMatchMakingServer);
+    server->hooks().antiCheatLoaded = [this] { return m_punkBuster->isLoaded(); };
+    server->hooks().antiCheatPacket = [this](const std::uint8_t* bytes, std::uint32_t length,
+                                             const std::string& sender) {
+        m_punkBusterAdapter->filterPacket(bytes, length, sender);
+    };
     server->init();
     if (m_logFile)
         m_logFile->startGameLog(readString("GSOverlayPath"), LogFile::kGameLogSuffix);

@@ -26,6 +26,8 @@ class IDemoConsoleApplication;
 class CheckServerAliveThread;
 class LogFile;
 class ModuleManager;
+class PunkBusterAdapter;
+class PunkBusterHost;
 class PunkBusterStub;
 class StatusMonitor;
 
@@ -160,6 +162,7 @@ public:
 
     StatusMonitor* getStatusMonitor() { return m_statusMonitor; }
     PunkBusterStub& getPunkBuster() { return *m_punkBuster; }
+    PunkBusterAdapter& getPunkBusterAdapter() { return *m_punkBusterAdapter; }
 
     ApplicationShell* shell() { return m_shell; }
     MainLoopServices& services() { return m_services; }
@@ -216,6 +219,9 @@ private:
     std::atomic<int> m_gameStatus{0};
     platform::ThreadRef m_mainThread;
     std::unique_ptr<PunkBusterStub> m_punkBuster;
+    // The anti-cheat library's view of the running server (after the stub).
+    std::unique_ptr<PunkBusterHost> m_punkBusterHost;
+    std::unique_ptr<PunkBusterAdapter> m_punkBusterAdapter;
     core::IEventHandler* m_demoEvents = nullptr;
     // Created by the constructor, freed with the subsystems.
     std::unique_ptr<DemoController> m_demoController;

@@ -64,6 +64,9 @@ const OptionRecord kListingOptions[] = {
     {CLOWebBackend, "webBackend", ""},
     {CLOTokenKey, "tokenKey", ""},
     {CLOTokenChainBlock, "tokenChainBlock", ""},
+    {CLOStatsServer, "statsServer", ""},
+    {CLOStatsTrafficKey, "statsTrafficKey", ""},
+    {CLOStatsCacheKey, "statsCacheKey", ""},
 };
 
 } // namespace

@@ -52,6 +52,10 @@ enum CommandLineOption {
     CLOWebBackend = 82,
     CLOTokenKey = 83,
     CLOTokenChainBlock = 84,
+    // The statistics server's host and its traffic and disk cache keys.
+    CLOStatsServer = 85,
+    CLOStatsTrafficKey = 86,
+    CLOStatsCacheKey = 87,
 };
 
 struct ParsedOption {

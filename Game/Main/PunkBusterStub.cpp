@@ -51,12 +51,16 @@ bool PunkBusterStub::init(const std::string& folder)
     }
     m_command = reinterpret_cast<void (*)(const char*)>(platform::librarySymbol(m_library, kCommandEntry));
     m_frame = reinterpret_cast<void (*)()>(platform::librarySymbol(m_library, kFrameEntry));
-    if (!m_command || !m_frame) {
+    m_register = reinterpret_cast<void (*)(const PbsvCallbacks*)>(platform::librarySymbol(m_library, kRegisterEntry));
+    m_packet = reinterpret_cast<void (*)(int, int, const char*, int)>(platform::librarySymbol(m_library, kPacketEntry));
+    if (!m_command || !m_frame || !m_register || !m_packet) {
         logStubLine("PunkBuster: the server library " + path + " lacks its entry points; anti-cheat is off");
         unload();
         return false;
     }
     logStubLine("PunkBuster: server library " + path + " loaded");
+    if (m_hasCallbacks)
+        m_register(&m_callbacks);
     return true;
 }
 
@@ -67,6 +71,10 @@ void PunkBusterStub::unload()
     m_library = nullptr;
     m_command = nullptr;
     m_frame = nullptr;
+    m_register = nullptr;
+    m_packet = nullptr;
+    m_captureBuffer = nullptr;
+    m_captureLength = 0;
 }
 
 void PunkBusterStub::serverCommand(const std::string& text)
@@ -79,6 +87,20 @@ void PunkBusterStub::serverFrame()
 {
     if (m_frame)
         m_frame();
+}
+
+void PunkBusterStub::handPacket(int kind, int playerIndex, const std::uint8_t* bytes, int length)
+{
+    if (m_packet && bytes && length >= 0)
+        m_packet(kind, playerIndex, reinterpret_cast<const char*>(bytes), length);
+}
+
+void PunkBusterStub::setCallbacks(const PbsvCallbacks& callbacks)
+{
+    m_callbacks = callbacks;
+    m_hasCallbacks = true;
+    if (m_register)
+        m_register(&m_callbacks);
 }
 
 PunkBusterText classifyPunkBusterText(const char* text, int length)

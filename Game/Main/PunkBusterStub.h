@@ -6,10 +6,13 @@
 // says so once) and both do nothing.
 //
 // The library is the plug-in file name of "pbsv.dll" (libpbsv.so) in the
-// folder "pb" beside the program, or in the folder +pbPath names, and exports
-//   extern "C" void pbsv_command(const char* text);  // a "PB_SV_" command
-//   extern "C" void pbsv_frame();                     // once per server frame
+// folder "pb" beside the program, or in the folder +pbPath names; its entry
+// points and the functions it calls back are in PunkBusterLibrary.h. The
+// callbacks handed to setCallbacks are registered with every library loaded.
 
+#include "Game/Main/PunkBusterLibrary.h"
+
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -20,6 +23,8 @@ public:
     static constexpr const char* kLibraryName = "pbsv.dll";
     static constexpr const char* kCommandEntry = "pbsv_command";
     static constexpr const char* kFrameEntry = "pbsv_frame";
+    static constexpr const char* kRegisterEntry = "pbsv_register";
+    static constexpr const char* kPacketEntry = "pbsv_packet";
 
     PunkBusterStub() = default;
     // Unloads the library.
@@ -36,6 +41,21 @@ public:
     void serverCommand(const std::string& text);
     // The library's server frame.
     void serverFrame();
+    // Lets the library process at once (its frame, outside the main loop's).
+    void processNow() { serverFrame(); }
+    // Hands the library a packet: its kind, the sender's player index and
+    // the bytes.
+    void handPacket(int kind, int playerIndex, const std::uint8_t* bytes, int length);
+
+    // The program's functions the library may call; registered at once with
+    // a loaded library and with each one loaded later.
+    void setCallbacks(const PbsvCallbacks& callbacks);
+
+    // The library's console capture buffer, kept for it.
+    void setCaptureBuffer(char* buffer) { m_captureBuffer = buffer; }
+    void setCaptureLength(int length) { m_captureLength = length; }
+    char* getCaptureBuffer() const { return m_captureBuffer; }
+    int getCaptureLength() const { return m_captureLength; }
 
 private:
     void unload();
@@ -43,6 +63,12 @@ private:
     void* m_library = nullptr;
     void (*m_command)(const char*) = nullptr;
     void (*m_frame)() = nullptr;
+    void (*m_register)(const PbsvCallbacks*) = nullptr;
+    void (*m_packet)(int, int, const char*, int) = nullptr;
+    PbsvCallbacks m_callbacks{};
+    bool m_hasCallbacks = false;
+    char* m_captureBuffer = nullptr;
+    int m_captureLength = 0;
 };
 
 // What a console text is to PunkBuster.

@@ -44,6 +44,11 @@ void ServerGame::updatePlayers(float)
     // The players' per-frame work runs in the game server's steps.
 }
 
+bool ServerGame::runsAntiCheat()
+{
+    return m_server.runsAntiCheat();
+}
+
 int ServerGame::getTimeScaleValue()
 {
     return core::g_system ? core::g_system->getTimeScale() : 100;
@@ -80,6 +85,7 @@ void ServerGame::getStatus(ServerStatusView& view)
         }
     }
     view.hasGame = true;
+    view.punkBusterRunning = m_server.runsAntiCheat();
     view.gameMapSize = m_server.getMapSize();
     view.currentTick = core::getTick();
     view.connectedPlayers = m_server.countConnections();

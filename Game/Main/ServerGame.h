@@ -23,8 +23,8 @@ public:
     void updateObjects(float seconds) override;
     void updatePlayers(float seconds) override;
     int getTimeScaleValue() override;
-    // The anti-cheat kit is not part of this server.
-    bool runsAntiCheat() override { return false; }
+    // The game server's answer: its anti-cheat frame runs in the main loop.
+    bool runsAntiCheat() override;
     int getGameStatus() override;
     bool agreesToEndGame() override { return false; }
 

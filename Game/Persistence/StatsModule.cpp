@@ -3,6 +3,7 @@
 #include "Core/ClassManager.h"
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/ModInfo.h"
+#include "Game/Persistence/StatsManager.h"
 
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -24,6 +25,7 @@ void StatsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
     // The statistics manager and the web query classes join around the
     // server identity, in this order, with the online services.
+    classes.push_back(core::ClassInfo{kClassIdStatsManager, kClassStatsManager, &core::createInstance<StatsManager>});
     classes.push_back(core::ClassInfo{kClassIdGameSpyAuth, kClassGameSpyAuth, &core::createInstance<GameSpyAuth>});
     classes.push_back(core::ClassInfo{kClassIdModInfo, kClassModInfo, &core::createInstance<ModInfo>});
 }

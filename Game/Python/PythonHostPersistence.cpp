@@ -13,6 +13,7 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/IOnlineServices.h"
+#include "Game/GameServer/IStatsManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/RankSettings.h"
 
@@ -281,15 +282,15 @@ PyObject* hostPersDisconnect(PyObject*, PyObject* args)
 
 PyObject* hostPersStatsNewGame(PyObject*, PyObject*)
 {
-    if (IOnlineServices* online = getOnlineServices())
-        online->statsNewGame();
+    if (IStatsManager* stats = getStatsManager())
+        stats->newGame();
     Py_RETURN_NONE;
 }
 
 PyObject* hostPersStatsEndGame(PyObject*, PyObject*)
 {
-    if (IOnlineServices* online = getOnlineServices())
-        online->statsEndGame();
+    if (IStatsManager* stats = getStatsManager())
+        stats->endGame();
     Py_RETURN_NONE;
 }
 
@@ -298,8 +299,8 @@ PyObject* hostPersStatsSnapshotUpdate(PyObject*, PyObject* args)
     std::string text;
     if (!python::getStringArg(args, 0, text))
         return nullptr;
-    if (IOnlineServices* online = getOnlineServices())
-        online->statsSnapshot(text);
+    if (IStatsManager* stats = getStatsManager())
+        stats->sendSnapshot(text);
     Py_RETURN_NONE;
 }
 
@@ -308,8 +309,8 @@ PyObject* hostPersStatsSnapshotFinal(PyObject*, PyObject* args)
     std::string text;
     if (!python::getStringArg(args, 0, text))
         return nullptr;
-    if (IOnlineServices* online = getOnlineServices())
-        online->statsFinalSnapshot(text);
+    if (IStatsManager* stats = getStatsManager())
+        stats->sendFinalSnapshot(text);
     Py_RETURN_NONE;
 }
 

@@ -174,7 +174,7 @@ public:
         const std::uint32_t transport = net::kTransportVersion, version = networkVersion, key = 0;
         s.writeBits(&transport, 32);
         s.writeBits(&version, 32);
-        s.writeBool(false);
+        s.writeBool(antiCheat);
         s.writeBits(&key, 32);
         char field[32] = {};
         std::strncpy(field, password.c_str(), sizeof field - 1);
@@ -313,6 +313,8 @@ public:
     std::string password;
     // The local address to send from ("" chooses by the server's address).
     std::string localAddress;
+    // Whether the client says it runs the anti-cheat kit.
+    bool antiCheat = false;
 };
 
 } // namespace nettest

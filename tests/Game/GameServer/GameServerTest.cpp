@@ -26,6 +26,8 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Core/DebugMessage.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IStatsManager.h"
+#include "Core/IModule.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/GameServer/StuckProjectileRegistry.h"
@@ -243,6 +245,137 @@ TEST_F(GameServerUnreachableBackendsTest, SaysSoAndRunsUnranked)
                                      0),
               0u);
     EXPECT_FALSE(settings.ranked);
+}
+
+TEST_F(GameServerTest, AntiCheatDatagramsReachTheHookOnlyWhileAntiCheatRuns)
+{
+    std::vector<std::string> handed;
+    server->hooks().antiCheatPacket = [&](const std::uint8_t* bytes, std::uint32_t length, const std::string& sender) {
+        handed.push_back(std::string(bytes + 4, bytes + length) + "@" + sender);
+    };
+    ASSERT_TRUE(net->getFilters().install(0, std::make_unique<net::AntiCheatPacketFilter>()));
+    const std::uint8_t datagram[] = {0xFF, 0xFF, 0xFF, 0xFF, 'P', 'B', '_', 'x'};
+    net::SocketAddress from;
+    net::parseAddress("192.0.2.5:3000", from);
+    const auto arrive = [&] {
+        EXPECT_TRUE(net->getFilters().offer(datagram, sizeof datagram, from));
+        server->receiveStep();
+    };
+
+    // Anti-cheat off: taken and dropped, so none waits for later.
+    arrive();
+    EXPECT_TRUE(handed.empty());
+
+    settings.internet = true;
+    settings.punkBuster = true;
+    server->hooks().antiCheatLoaded = [] { return true; };
+    server->init();
+    arrive();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], "PB_x@192.0.2.5:3000");
+
+    // Without its library anti-cheat is switched off at init.
+    server->hooks().antiCheatLoaded = [] { return false; };
+    server->init();
+    EXPECT_FALSE(settings.punkBuster);
+    arrive();
+    EXPECT_EQ(handed.size(), 1u);
+}
+
+// A statistics service that records its start and answers as told.
+struct StatsServiceRecord {
+    bool reachable = true;
+    int inits = 0;
+    int loginPort = 0;
+    int shutdowns = 0;
+    bool destroyed = false;
+};
+StatsServiceRecord g_statsService;
+
+class StandInStatsService final : public core::RefCounted<IStatsManager> {
+public:
+    ~StandInStatsService() override { g_statsService.destroyed = true; }
+    void* queryInterface(int id) override { return id == kIdStatsManager ? static_cast<IStatsManager*>(this) : nullptr; }
+    bool init(int loginPort) override
+    {
+        ++g_statsService.inits;
+        g_statsService.loginPort = loginPort;
+        return g_statsService.reachable;
+    }
+    void shutdown() override { ++g_statsService.shutdowns; }
+    bool newGame() override { return true; }
+    bool endGame() override { return true; }
+    bool isConnected() override { return g_statsService.reachable; }
+    std::string getGameIdText() override { return std::string(); }
+    gamespy::StatsGame* getGame() override { return nullptr; }
+    bool think() override { return true; }
+    bool sendSnapshot(const std::string&) override { return true; }
+    bool sendFinalSnapshot(const std::string&) override { return true; }
+};
+
+class StandInStatsModule final : public core::RefCounted<core::IModule> {
+public:
+    void* queryInterface(int) override { return nullptr; }
+    void registerClasses(std::vector<core::ClassInfo>& classes) override
+    {
+        classes.push_back(
+                core::ClassInfo{kClassIdStatsManager, kClassStatsManager, &core::createInstance<StandInStatsService>});
+    }
+    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
+    bool init() override { return true; }
+    bool deinit() override { return true; }
+};
+
+// A ranked server whose class manager knows the statistics service.
+class GameServerStatsTest : public GameServerTest {
+protected:
+    explicit GameServerStatsTest(bool reachable = true)
+    {
+        g_statsService = StatsServiceRecord();
+        g_statsService.reachable = reachable;
+        m_savedClasses = core::g_classManager;
+        core::g_classManager = m_classes;
+        m_classes->registerServer(m_module);
+        settings.internet = true;
+        settings.ranked = true;
+        settings.gameSpyPort = 29911;
+    }
+    ~GameServerStatsTest() override
+    {
+        m_classes->unregisterServer(m_module);
+        m_module->release();
+        core::g_classManager = m_savedClasses;
+        m_classes->release();
+    }
+private:
+    core::ClassManager* m_classes = new core::ClassManager();
+    StandInStatsModule* m_module = new StandInStatsModule();
+    core::ClassManager* m_savedClasses = nullptr;
+};
+
+class GameServerUnreachableStatsTest : public GameServerStatsTest {
+protected:
+    GameServerUnreachableStatsTest() : GameServerStatsTest(false) {}
+};
+
+TEST_F(GameServerStatsTest, ARankedServerStartsItsStatisticsWithTheQueryPortAndReleasesThemAtShutdown)
+{
+    ASSERT_NE(server->getStatsManager(), nullptr);
+    EXPECT_EQ(getStatsManager(), server->getStatsManager());
+    EXPECT_EQ(g_statsService.inits, 1);
+    EXPECT_EQ(g_statsService.loginPort, 29911);
+    EXPECT_TRUE(settings.ranked);
+    server->shutdown();
+    EXPECT_EQ(g_statsService.shutdowns, 1);
+    EXPECT_TRUE(g_statsService.destroyed);
+    EXPECT_EQ(getStatsManager(), nullptr);
+}
+
+TEST_F(GameServerUnreachableStatsTest, WithoutTheStatisticsServerTheServerRunsUnranked)
+{
+    EXPECT_EQ(g_statsService.inits, 1);
+    EXPECT_FALSE(settings.ranked);
+    ASSERT_NE(server->getStatsManager(), nullptr);
 }
 
 TEST(GameServerStart, RefusedPasswordOrPortFails)

@@ -524,6 +524,10 @@ TEST(ApplicationTexts, PortAndMaskedCommandLine)
         {"+password \"ab\"c d\" +port 2", "+password *** +port 2"},
         {"+zoAccountPassword x+y", "+zoAccountPassword ***"},
         {"+playerName password", "+playerName password"},
+        // Keys of the online services.
+        {"+gameKey Gk7Q2x +statsServer stats.example", "+gameKey *** +statsServer stats.example"},
+        {"+statsTrafficKey t +statsCacheKey c +tokenKey k", "+statsTrafficKey *** +statsCacheKey *** +tokenKey ***"},
+        {"+tokenChainBlock 00ff", "+tokenChainBlock ***"},
         {"+passwordX 1", "+passwordX 1"},
         {"", ""},
     };

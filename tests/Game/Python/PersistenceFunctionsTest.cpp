@@ -10,11 +10,13 @@
 #include "Core/ClassManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameServer/IOnlineServices.h"
+#include "Game/GameServer/IStatsManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/RankSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pythontest {
@@ -83,14 +85,32 @@ public:
         note(text);
         return new StandInRequest(accept, 57, {0, static_cast<int>(id), game::ScriptValue::text("bye"), 4, 5, 6});
     }
-    void statsNewGame() override { note("new game"); }
-    void statsEndGame() override { note("end game"); }
-    void statsSnapshot(const std::string& text) override { note("snapshot " + text); }
-    void statsFinalSnapshot(const std::string& text) override { note("final " + text); }
     std::string getServerGUID() override { return "8f3a"; }
 
     void note(const std::string& text) { g_persistenceCalls.push_back(text); }
     bool accept = true;
+};
+
+// The game server's statistics service: records the running game's calls.
+class StandInStatsManager final : public core::RefCounted<game::IStatsManager> {
+public:
+    void* queryInterface(int) override { return nullptr; }
+    bool init(int) override { return true; }
+    void shutdown() override {}
+    bool newGame() override { return note("new game"); }
+    bool endGame() override { return note("end game"); }
+    bool isConnected() override { return true; }
+    std::string getGameIdText() override { return std::string(); }
+    gamespy::StatsGame* getGame() override { return nullptr; }
+    bool think() override { return true; }
+    bool sendSnapshot(const std::string& text) override { return note("snapshot " + text); }
+    bool sendFinalSnapshot(const std::string& text) override { return note("final " + text); }
+
+    bool note(const std::string& text)
+    {
+        g_persistenceCalls.push_back(text);
+        return true;
+    }
 };
 
 // A downloaded statistics table of one profile.
@@ -137,6 +157,7 @@ protected:
         info.flags = core::SRFExternal;
         classes->registerSingleton(info);
         game::setOnlineServices(&online);
+        game::setStatsManager(&stats);
         manager = new game::PlayerManager();
         for (int index : {3, 300}) {
             auto* p = new game::Player(index);
@@ -169,6 +190,7 @@ protected:
         }
         manager->release();
         game::setOnlineServices(nullptr);
+        game::setStatsManager(nullptr);
         classes->unregisterSingleton("Game");
         core::g_classManager = m_savedClasses;
         classes->release();
@@ -178,6 +200,7 @@ protected:
     ScriptHostEnvironment env;
     QueueServer server;
     StandInOnline online;
+    StandInStatsManager stats;
     core::ClassManager* classes = nullptr;
     game::PlayerManager* manager = nullptr;
     std::vector<game::Player*> players;
@@ -235,12 +258,14 @@ TEST_F(PersistenceFunctionsTest, NotAcceptedWhileAbsentOrRefused)
     EXPECT_EQ(attempt("host.pers_plrRequestAwards(3, 1, '')"), "0");
     EXPECT_EQ(g_persistenceLiving, 1) << "a request the queue refused is dropped";
     game::setOnlineServices(nullptr);
+    game::setStatsManager(nullptr);
     server.open = true;
     for (const char* call : {"host.pers_plrRequestStats(3, 1, 'kills', 0)", "host.pers_plrRequestUnlocks(3, 1)",
                              "host.pers_plrSetRank(2000, 1, 2, 3, 4, 5, 6, 7)",
                              "host.pers_plrDisconnect(2000, 1, 2, 3, 4, 5, 6)"})
         EXPECT_EQ(attempt(call), "0") << call;
     EXPECT_EQ(attempt("(host.pers_getServerGUID(), host.pers_gamespyStatsNewGame())"), "('', None)");
+    EXPECT_EQ(std::count(g_persistenceCalls.begin(), g_persistenceCalls.end(), "new game"), 0);
     EXPECT_EQ(env.eval("calls"), "[]");
 }
 

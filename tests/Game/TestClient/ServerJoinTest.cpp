@@ -144,12 +144,12 @@ protected:
         fs::create_directories(m_root / "mods");
         game::test::copySampleMod(mod());
         game::test::copySampleMod(m_root / "client" / "mods" / "qv7300");
+        editServerSettings();
         m_port = joinTestFreePort();
         ASSERT_GT(m_port, 0);
         server = std::make_unique<JoinTestProcess>(
             m_root, std::string(QV_BIN_DIR) + "/QV7300_v32edu",
-            std::vector<std::string>{"+dedicated", "1", "+modPath", "mods/qv7300", "+port", std::to_string(m_port)},
-            m_root / "server.txt", true);
+            serverArguments(), m_root / "server.txt", true);
         ASSERT_GT(server->pid(), 0);
     }
     void TearDown() override
@@ -160,6 +160,26 @@ protected:
     }
 
     fs::path mod() const { return m_root / "mods" / "qv7300"; }
+    std::vector<std::string> serverArguments() const
+    {
+        std::vector<std::string> arguments{"+dedicated", "1", "+modPath", "mods/qv7300", "+port",
+                                           std::to_string(m_port)};
+        arguments.insert(arguments.end(), m_extraServerArguments.begin(), m_extraServerArguments.end());
+        return arguments;
+    }
+    // Replaces setting lines of the mod's server settings before the server
+    // starts (m_settingsEdits: old line, new line).
+    void editServerSettings() const
+    {
+        const fs::path settings = mod() / "Settings" / "serversettings.con";
+        std::string text = readFile(settings);
+        for (const auto& [from, to] : m_settingsEdits) {
+            const std::size_t at = text.find(from);
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        std::ofstream(settings, std::ios::trunc) << text;
+    }
     // Moves team 1's spawn point to 0/0/22, by the neutral control point and
     // inside the sample trigger's radius; false when the layout has no such
     // spawn point.
@@ -218,6 +238,8 @@ protected:
 
     fs::path m_root;
     int m_port = 0;
+    std::vector<std::string> m_extraServerArguments;
+    std::vector<std::pair<std::string, std::string>> m_settingsEdits;
     std::unique_ptr<JoinTestProcess> server;
 };
 
@@ -535,6 +557,97 @@ TEST_F(ServerJoinTest, ALevelChangeReplacesTheCopiesOfAClientLoadingTheLevel)
 // Python listener: the routing reset after the level load, routing tables
 // every 5 seconds, and the challenge answered with the shared password,
 // which no log shows.
+// A round of the sample game mode that ends at its time limit: the client
+// gets the end-of-round data (block 8) with the game mode's text and its
+// player's six scores.
+class ServerEndOfRoundTest : public ServerJoinTest {
+protected:
+    void SetUp() override
+    {
+        m_settingsEdits = {{"sv.timeLimit 0", "sv.timeLimit 3"}};
+        ServerJoinTest::SetUp();
+    }
+};
+
+TEST_F(ServerEndOfRoundTest, TheSampleGameModesEndOfRoundDataReachesTheClient)
+{
+    auto client = startClient("client.txt", {"--input"}, 30);
+    const std::string text = waitForText(out("client.txt"), "end of round player [0-9]+( -?[0-9]+){6}\n", 30);
+    const std::regex block("block 8 [0-9]+ text ([0-9]+) value 15\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, block)) << text;
+    // "tickets N M" of the game mode.
+    const int length = std::stoi(match[1]);
+    EXPECT_GE(length, 11) << text;
+    EXPECT_LE(length, 19) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("end of round player 0 0 0 0 0 0 0\n"))) << text;
+    quit();
+}
+
+// The test anti-cheat library through +pbPath on an internet server with
+// anti-cheat on: it gets its answers, the client's marked datagrams with the
+// client's index (not a 7-byte one), and its DropClient kicks with 34.
+class ServerAntiCheatTest : public ServerJoinTest {
+protected:
+    void SetUp() override
+    {
+        m_pbFolder = fs::temp_directory_path() / ("qv_pbsv_" + std::to_string(getpid()));
+        fs::remove_all(m_pbFolder);
+        fs::create_directories(m_pbFolder);
+        setenv("QV_FAKE_PBSV_DIR", m_pbFolder.c_str(), 1);
+        m_extraServerArguments = {"+pbPath", QV_FAKE_PB_FOLDER};
+        // An internet server with anti-cheat on.
+        m_settingsEdits = {{"sv.internet 0", "sv.internet 1"}, {"sv.punkBuster 0", "sv.punkBuster 1"}};
+        ServerJoinTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ServerJoinTest::TearDown();
+        unsetenv("QV_FAKE_PBSV_DIR");
+        std::error_code ignored;
+        fs::remove_all(m_pbFolder, ignored);
+    }
+    void command(const std::string& line)
+    {
+        std::ofstream(m_pbFolder / "pbsv.commands", std::ios::app) << line << "\n";
+    }
+    fs::path log() const { return m_pbFolder / "pbsv.log"; }
+
+    fs::path m_pbFolder;
+};
+
+TEST_F(ServerAntiCheatTest, TheLibraryIsAnsweredGetsItsDatagramsAndDropsAClient)
+{
+    auto client = startClient("client.txt", {"--commands", "--input", "--anti-cheat"}, 30, true);
+    ASSERT_NE(waitForText(out("client.txt"), "^connected 0").find("connected 0"), std::string::npos)
+        << readFile(out("client.txt"));
+    command("query101");
+    command("query103 FS_BASEPATH");
+    command("query103 sv_punkbuster");
+    command("query102 64");
+    std::string text = waitForText(log(), "answer102:");
+    EXPECT_NE(text.find("answer101:16"), std::string::npos) << text;
+    EXPECT_NE(text.find("answer103:" + m_root.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("answer103:1"), std::string::npos) << text;
+    EXPECT_NE(text.find("answer102:PB Error: Query Failed"), std::string::npos) << text;
+
+    client->type("pb PB_\n");
+    client->type("pb PB_hello\n");
+    text = waitForText(log(), "packet:");
+    EXPECT_NE(text.find("packet:13:0:PB_hello"), std::string::npos) << text;
+    EXPECT_EQ(text.find("packet:13:0:PB_\n"), std::string::npos) << text;
+
+    // Its console lines never stop the server, and are logged.
+    command("exec quit");
+    command("query103 version");
+    EXPECT_NE(waitForText(log(), "answer103:1\\.06\\.25\\.0").find("answer103:1.06.25.0"), std::string::npos);
+    command("drop 0   two words");
+    EXPECT_NE(waitForText(out("client.txt"), "disconnected").find("disconnected 34"), std::string::npos)
+        << readFile(out("client.txt"));
+    EXPECT_NE(serverLog().find("PunkBuster runs: quit"), std::string::npos) << serverLog();
+    quit();
+}
+
 TEST(ServerVoiceLink, RemoteVoiceServerGetsRoutingAndTheChallengeAnswer)
 {
     const fs::path root = fs::temp_directory_path() / ("qv_voice_link_" + std::to_string(getpid()));

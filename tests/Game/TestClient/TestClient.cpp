@@ -92,6 +92,7 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
     m_end->networkVersion = m_options.networkVersion;
     m_end->password = m_options.password;
     m_end->localAddress = m_options.localAddress;
+    m_end->antiCheat = m_options.antiCheat;
     getGhostStream()->setEntryObserver(this);
     if (m_options.loadLevel)
         m_options.keepCopies = true;
@@ -604,6 +605,14 @@ void TestClient::sendVote(int type, int kind, int subject, int choice)
     event->release();
     line("sent vote type " + std::to_string(type) + " kind " + std::to_string(kind) + " subject " +
          std::to_string(subject) + " choice " + std::to_string(choice));
+}
+
+void TestClient::sendMarkedDatagram(const std::string& text)
+{
+    std::string bytes(4, '\xFF');
+    bytes += text;
+    m_end->socket().send(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    line("sent marked datagram of " + std::to_string(bytes.size()) + " bytes");
 }
 
 void TestClient::sendConnectionType(int type)

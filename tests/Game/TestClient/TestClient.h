@@ -86,6 +86,8 @@ struct ClientOptions {
     std::string password;
     // The local address the client sends from ("" chooses by the server's).
     std::string localAddress;
+    // Whether the connection request says the client runs the anti-cheat kit.
+    bool antiCheat = false;
     // Keep copies of the players (and of objects the test names) that the
     // ghost stream reads into (ClientCopies.h); without, ghost states are
     // only counted.
@@ -151,6 +153,9 @@ public:
     // A vote request or ballot (the server takes the voter from the
     // connection).
     void sendVote(int type, int kind, int subject, int choice);
+    // An out-of-band datagram from the client's own port: FF FF FF FF and
+    // the text (the anti-cheat kit's kind).
+    void sendMarkedDatagram(const std::string& text);
     // One input record; the input stream repeats the newest three in every
     // packet.
     void sendInput(const game::PackedPlayerInput& input);

@@ -7,9 +7,10 @@
 //   qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER]
 //                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
 //                  [--type T] [--input] [--commands] [--level]
-//                  [--team N] [--spawn-group ID] [--spawn]
+//                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
 //
-// HOST is a dotted IPv4 address; --bind sends from the given local address
+// HOST is a dotted IPv4 address; --anti-cheat asks to join as a client that
+// runs the anti-cheat kit; --bind sends from the given local address
 // (e.g. 127.0.0.2) in place of loopback's first; --version asks with
 // another network protocol version (decimal or 0x hexadecimal). --mod names the client's copy of the mod
 // (default mods/qv7300): its start-up scripts and archives give the content
@@ -18,7 +19,8 @@
 // neutral input record
 // every frame from the start, as a game client does (its packets carry the
 // acknowledgements). --commands reads lines from standard input while it
-// runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event. --level starts
+// runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event, "pb TEXT" an
+// out-of-band datagram FF FF FF FF TEXT from the client's port. --level starts
 // the world's services from the mod as the application does (without a
 // game, as a client that joins, from the folder two above the mod's) and loads each level the
 // server names with the client's own game logic; the level's networked
@@ -70,7 +72,7 @@ int testClientUsage()
 {
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
-                         "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn]\n");
+                         "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]\n");
     return 3;
 }
 
@@ -115,6 +117,8 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
     int type = 0, kind = 0, subject = 0, choice = 0;
     if (word == "vote" && (in >> type >> kind >> subject >> choice))
         client.sendVote(type, kind, subject, choice);
+    else if (word == "pb" && text.size() > 3)
+        client.sendMarkedDatagram(text.substr(3));
     else
         std::printf("unknown command \"%s\"\n", text.c_str());
 }
@@ -185,6 +189,8 @@ int main(int argc, char** argv)
             options.localAddress = argv[++i];
         else if (arg == "--input")
             sendsInput = true;
+        else if (arg == "--anti-cheat")
+            options.antiCheat = true;
         else if (arg == "--commands")
             readsCommands = true;
         else if (arg == "--level")

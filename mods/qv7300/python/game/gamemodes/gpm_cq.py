@@ -16,8 +16,9 @@ reaches the top or the bottom."""
 
 import host
 
-# The game status of a round being played.
+# The game status of a round being played, and of a round that ended.
 STATUS_PLAYING = 1
+STATUS_END_GAME = 2
 # The victory type of a round decided by tickets.
 VICTORY_TICKETS = 3
 # The ticket limit that ends the round: its id and its count.
@@ -100,9 +101,12 @@ def startTickets(team):
 
 def onGameStatusChanged(status):
     """A new round is played: both teams get their tickets and the limit
-    that ends the round."""
+    that ends the round. A round that ended tells every client its outcome
+    (the end-of-round data, with each player's scores)."""
     global roundPlayed
     roundPlayed = status == STATUS_PLAYING
+    if status == STATUS_END_GAME:
+        host.gl_sendEndOfRoundData(endOfRoundText())
     if not roundPlayed:
         return
     for team in (1, 2):
@@ -110,6 +114,11 @@ def onGameStatusChanged(status):
         host.sgl_setParam("tickets", team, tickets, 0)
         host.sgl_setParam("ticketLimit", team, LIMIT_TICKETS, LIMIT_ID)
         print("gpm_cq: team %d starts with %d tickets" % (team, tickets), flush=True)
+
+
+def endOfRoundText():
+    """The round's outcome: each team's tickets left."""
+    return "tickets %d %d" % (host.sgl_getParam("tickets", 1, 0), host.sgl_getParam("tickets", 2, 0))
 
 
 def onTicketLimitReached(team, limitId):
