@@ -211,6 +211,13 @@ int SupplyObject::getClosestControlPointTeam()
     return rules ? rules->getClosestControlPointTeam(getAbsolutePosition()) : 0;
 }
 
+void* SupplyObject::queryInterface(int interfaceId)
+{
+    if (interfaceId == kIdSupplyObjectState)
+        return static_cast<ISupplyObjectState*>(this);
+    return Bundle::queryInterface(interfaceId);
+}
+
 void SupplyObject::setHitFlag(bool value)
 {
     if (supplyObjectOnServer())

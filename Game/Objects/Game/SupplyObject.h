@@ -12,6 +12,7 @@
 // an unlimited service; the shared pool pays whenever a service's own pool
 // cannot. Pools regrow by restoreSpeed without an upper bound.
 
+#include "Game/Common/ISupplyObjectState.h"
 #include "Game/Objects/Base/Bundle.h"
 
 #include <string>
@@ -25,7 +26,7 @@ namespace game {
 
 class SupplyObjectTemplate;
 
-class SupplyObject : public world::Bundle {
+class SupplyObject : public world::Bundle, public ISupplyObjectState {
 public:
     // One tick of the supply: 0.2 s, the single-precision constant.
     static constexpr float kTick = 0.2f;
@@ -34,6 +35,7 @@ public:
 
     explicit SupplyObject(SupplyObjectTemplate* objectTemplate);
 
+    void* queryInterface(int interfaceId) override;
     void initialize() override;
     void restoreFromObjectCache() override;
     void destroy(bool calledDirectly) override;
@@ -58,8 +60,8 @@ public:
     // The team of the nearest registered control point (0 for none).
     int getClosestControlPointTeam();
     // On a client the networkable's landed flag; the server keeps its own.
-    void setHitFlag(bool value);
-    bool getHasLanded() const { return m_hasLanded; }
+    void setHitFlag(bool value) override;
+    bool getHasLanded() override { return m_hasLanded; }
 
     // One tick of dt seconds (the server's work).
     void tick(float dt);

@@ -550,12 +550,15 @@ TEST_F(SupplyObjectTest, ResetStorageAndTheLandedFlag)
 {
     SupplyObject* crate = supply("ObjectTemplate.healStorageSize 10\nObjectTemplate.sharedStorageSize 3");
     crate->takeFromHealStorage(4.0f);
-    // The server keeps its own landed flag; a client takes the network's.
-    crate->setHitFlag(true);
-    EXPECT_FALSE(crate->getHasLanded());
+    // The server keeps its own landed flag; a client takes the network's,
+    // which its network state hands over through the supply face.
+    auto* face = static_cast<game::ISupplyObjectState*>(crate->queryInterface(game::kIdSupplyObjectState));
+    ASSERT_NE(face, nullptr);
+    face->setHitFlag(true);
+    EXPECT_FALSE(face->getHasLanded());
     rules.server = false;
-    crate->setHitFlag(true);
-    EXPECT_TRUE(crate->getHasLanded());
+    face->setHitFlag(true);
+    EXPECT_TRUE(face->getHasLanded());
     crate->resetStorage();
     EXPECT_FALSE(crate->getHasLanded());
     EXPECT_FLOAT_EQ(crate->getHealStorage(), 10.0f);
