@@ -1,6 +1,7 @@
 #include "Game/GameLogic/GameLogicSupplyRules.h"
 
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
@@ -88,6 +89,12 @@ float GameLogicSupplyRules::getAmmoScoreLimit()
 {
     IScoreManager* scores = findScoreManager();
     return scores ? scores->getAmmoScoreLimit() : 100.0f;
+}
+
+void GameLogicSupplyRules::rewardAmmunitionProvider(world::IPlayer* provider, world::IObject* position)
+{
+    if (provider)
+        dispatchScriptEvent(GEPlayerGiveAmmoPoint, {ScriptValue::player(provider), ScriptValue::object(position)});
 }
 
 bool GameLogicSupplyRules::isTitan(world::IObject* root)

@@ -27,6 +27,7 @@ public:
     bool repairObject(world::IObject* target, float amount, world::IPlayer* healer, int materialA,
                       int materialB) override;
     float getAmmoScoreLimit() override;
+    void rewardAmmunitionProvider(world::IPlayer* provider, world::IObject* position) override;
     bool isTitan(world::IObject* root) override;
     void destroyObject(world::IObject* object) override;
 

@@ -7,9 +7,10 @@
 // rebuild it: run on a fresh template they answer no error and write the
 // same text again, and what they write holds only finite numbers. The supply
 // depot, supply object, target and remote-controlled templates' own saves
-// hold only finite numbers too. Destroyable objects, window bundles and
-// windows are rebuilt alone from their saves like projectile templates
-// (for both, the bundle's child block aside).
+// hold only finite numbers too. Destroyable objects, window bundles,
+// windows, targets and the two remote-controlled kinds are rebuilt alone
+// from their saves like projectile templates (for all, the bundle's child
+// block aside).
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
@@ -100,10 +101,13 @@ struct SavedProjectile {
     std::string text;
 };
 
+// The kinds rebuilt alone from their saves.
 const struct {
     int classId;
     const char* typeName;
-} kDestroyableKinds[] = {{50384, "DestroyableObject"}, {50396, "DestroyableWindowsBundle"}, {50397, "DestroyableWindow"}};
+} kRebuiltKinds[] = {{50384, "DestroyableObject"},     {50396, "DestroyableWindowsBundle"},
+                     {50397, "DestroyableWindow"},     {38078, "TargetObject"},
+                     {40002, "RemoteControlledObject"}, {40003, "TurnableRemoteControlledObject"}};
 
 // A bundle's save without its child block (the children's templates are not
 // rebuilt with it, and a child whose template is missing is not written).
@@ -160,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             projectiles.push_back({t->getName(), templateSaveText(t)});
             checkFiniteWords(projectiles.back().text);
         }
-        for (const auto& kind : kDestroyableKinds)
+        for (const auto& kind : kRebuiltKinds)
             if (t->getClassId() == kind.classId && isPlainTemplateName(t->getName())) {
                 destroyables.push_back({kind.typeName, kind.classId, t->getName(), templateSaveText(t)});
                 checkFiniteWords(destroyables.back().text);
@@ -218,16 +222,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.templates->deleteTemplates(false);
     }
 
-    // Each saved destroyable template rebuilt alone writes the same text,
-    // its child block aside.
+    // Each saved destroyable, target or remote-controlled template rebuilt
+    // alone writes the same text, its child block aside.
     for (const SavedDestroyable& d : destroyables) {
         runPropertyLine(w, std::string("ObjectTemplate.create ") + d.typeName + " " + d.name);
         runSavedLines(w, d.text);
         world::IObjectTemplate* t = w.templates->findTemplate(d.name);
         if (!t || t->getClassId() != d.classId)
-            fuzz::fail("a saved destroyable template could not be rebuilt");
+            fuzz::fail("a saved destroyable, target or remote-controlled template could not be rebuilt");
         if (withoutChildLines(templateSaveText(t)) != withoutChildLines(d.text))
-            fuzz::fail("a rebuilt destroyable template writes other lines than it was saved with");
+            fuzz::fail("a rebuilt destroyable, target or remote-controlled template writes other lines than it was "
+                       "saved with");
         w.templates->setActiveTemplate(nullptr);
         w.templates->deleteTemplates(false);
     }

@@ -14,15 +14,16 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace game {
 
 namespace {
 
-math::RandomGenerator& supplyDepotGenerator()
+math::CLibraryRandom& supplyDepotGenerator()
 {
-    static math::RandomGenerator generator(1);
+    static math::CLibraryRandom generator(1);
     return generator;
 }
 
@@ -49,12 +50,12 @@ void supplyDepotRefill(float& stock, float amount, float cap)
 
 int nextSupplyDepotDraw()
 {
-    return static_cast<int>(supplyDepotGenerator().next() & 0x7FFF);
+    return supplyDepotGenerator().next();
 }
 
 void seedSupplyDepotDraws(int seed)
 {
-    supplyDepotGenerator().setState(seed);
+    supplyDepotGenerator().seed(static_cast<std::uint32_t>(seed));
 }
 
 SupplyDepot::SupplyDepot(SupplyDepotTemplate* t) : SimpleObject(t), m_depotTemplate(t), m_team(t->getTeam())

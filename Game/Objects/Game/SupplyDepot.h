@@ -74,7 +74,8 @@ private:
 // The object as a supply depot; null for any other object.
 SupplyDepot* asSupplyDepot(world::IObject* object);
 
-// The depots' phase generator: draws of 0..32767, and its seed.
+// The depots' phase generator, the C library's (draws of 0..32767), and its
+// seed.
 int nextSupplyDepotDraw();
 void seedSupplyDepotDraws(int seed);
 

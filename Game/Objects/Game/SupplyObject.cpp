@@ -31,6 +31,15 @@ constexpr int kSupplyObjectHealMaterialA = 73;
 constexpr int kSupplyObjectHealMaterialB = 24;
 constexpr float kSupplyObjectRegrowth = 0.05f;
 
+// The object's projectile face when its template is a projectile's.
+IProjectile* supplyObjectProjectileOf(world::IObject* object)
+{
+    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
+    if (!t || !t->castToClass(kSupplyObjectProjectileClass))
+        return nullptr;
+    return static_cast<IProjectile*>(object->queryInterface(kSupplyObjectProjectileInterface));
+}
+
 bool supplyObjectOnServer()
 {
     ISupplyRules* rules = getSupplyRules();
@@ -202,6 +211,13 @@ int SupplyObject::getClosestControlPointTeam()
     return rules ? rules->getClosestControlPointTeam(getAbsolutePosition()) : 0;
 }
 
+void* SupplyObject::queryInterface(int interfaceId)
+{
+    if (interfaceId == kIdSupplyObjectState)
+        return static_cast<ISupplyObjectState*>(this);
+    return Bundle::queryInterface(interfaceId);
+}
+
 void SupplyObject::setHitFlag(bool value)
 {
     if (supplyObjectOnServer())
@@ -217,14 +233,19 @@ void SupplyObject::setHitFlag(bool value)
 
 void SupplyObject::detonateStuckProjectiles()
 {
-    std::vector<world::IObject*> projectiles;
-    for (world::IObject* child = getFirstChild(); child; child = child->getNextSibling()) {
-        world::IObjectTemplate* t = child->getTemplate();
-        if (t && t->castToClass(kSupplyObjectProjectileClass) && child->queryInterface(kSupplyObjectProjectileInterface))
-            projectiles.push_back(child);
-    }
-    for (world::IObject* projectile : projectiles)
-        static_cast<IProjectile*>(projectile->queryInterface(kSupplyObjectProjectileInterface))->detonate(false);
+    world::IObject* root = world::getRoot(this);
+    std::vector<IProjectile*> projectiles;
+    for (world::IObject* child = getFirstChild(); child; child = child->getNextSibling())
+        if (IProjectile* projectile = supplyObjectProjectileOf(child); projectile && projectile->getStuckToObject() == root)
+            projectiles.push_back(projectile);
+    for (IProjectile* projectile : projectiles)
+        projectile->detonate(false);
+}
+
+world::IPlayer* SupplyObject::findProvider()
+{
+    IProjectile* projectile = supplyObjectProjectileOf(getParent());
+    return projectile ? projectile->getOwningPlayer() : nullptr;
 }
 
 void SupplyObject::tick(float dt)
@@ -276,11 +297,12 @@ void SupplyObject::serve(world::IObject* target)
     const math::Vec3 offset = target->getAbsolutePosition() - getAbsolutePosition();
     if (offset.length() > target->getBoundingRadius() + m_supplyTemplate->getRadius())
         return;
-    serveAmmunition(target);
-    serveHealth(target);
+    world::IPlayer* provider = findProvider();
+    serveAmmunition(target, provider);
+    serveHealth(target, provider);
 }
 
-void SupplyObject::serveAmmunition(world::IObject* target)
+void SupplyObject::serveAmmunition(world::IObject* target, world::IPlayer* provider)
 {
     const float offer = m_supplyTemplate->getRefillAmmoSpeed() * kTick;
     if (!(offer > 0.0f))
@@ -299,13 +321,29 @@ void SupplyObject::serveAmmunition(world::IObject* target)
                     continue;
                 if (!unlimited && !(offer < m_ammoStorage) && !(offer < m_sharedStorage))
                     return;
-                takeFromAmmoStorage(offer - supplyOfferAmmunition(*fireArm, offer));
+                const float taken = offer - supplyOfferAmmunition(*fireArm, offer);
+                takeFromAmmoStorage(taken);
+                creditProvider(provider, seat.object, seat.control, taken);
             }
         }
     }
 }
 
-void SupplyObject::serveHealth(world::IObject* target)
+void SupplyObject::creditProvider(world::IPlayer* provider, world::IObject* position, world::IPlayerControlObject* seat,
+                                  float taken)
+{
+    if (!provider || !(taken > 0.0f))
+        return;
+    world::IPlayer* occupant = seat->getOccupingPlayer();
+    if (occupant == provider || (occupant && occupant->getTeam() != provider->getTeam()))
+        return;
+    provider->addScorePoints(world::SPReplenish, taken);
+    ISupplyRules* rules = getSupplyRules();
+    if (rules && provider->takeScorePoints(world::SPReplenish, rules->getAmmoScoreLimit()))
+        rules->rewardAmmunitionProvider(provider, position);
+}
+
+void SupplyObject::serveHealth(world::IObject* target, world::IPlayer* provider)
 {
     ISupplyRules* rules = getSupplyRules();
     if (!rules || !supplyArmorOf(target) || rules->isTitan(world::getRoot(target)))
@@ -320,7 +358,7 @@ void SupplyObject::serveHealth(world::IObject* target)
     }
     if (canHeal() && !isHealStorageEmpty()) {
         const float heal = m_supplyTemplate->getHealSpeed() * kTick;
-        if (rules->repairObject(target, heal, nullptr, kSupplyObjectHealMaterialA, kSupplyObjectHealMaterialB))
+        if (rules->repairObject(target, heal, provider, kSupplyObjectHealMaterialA, kSupplyObjectHealMaterialB))
             takeFromHealStorage(heal);
     }
 }

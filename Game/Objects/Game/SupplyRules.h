@@ -38,6 +38,9 @@ public:
                               int materialB) = 0;
     // The replenish points a player collects before the rules reward him.
     virtual float getAmmoScoreLimit() = 0;
+    // The provider has earned a reward for ammunition given at the position:
+    // the game-mode scripts hear of it.
+    virtual void rewardAmmunitionProvider(world::IPlayer* provider, world::IObject* position) = 0;
     // True for the root object of a titan.
     virtual bool isTitan(world::IObject* root) = 0;
     // The game server takes the object out of the game.

@@ -91,12 +91,37 @@ void TargetObject::onInitialize()
 
 void TargetObject::destroy(bool calledDirectly)
 {
-    if (m_registered) {
-        m_registered = false;
-        if (ITargetRegister* registry = getTargetRegister())
-            registry->removeTarget(this);
-    }
+    leaveTargetList();
     Bundle::destroy(calledDirectly);
+}
+
+void TargetObject::leaveTargetList()
+{
+    if (!m_registered)
+        return;
+    m_registered = false;
+    if (ITargetRegister* registry = getTargetRegister())
+        registry->removeTarget(this);
+}
+
+void TargetObject::disableCachedObject()
+{
+    leaveTargetList();
+    Bundle::disableCachedObject();
+}
+
+void TargetObject::restoreFromObjectCache()
+{
+    leaveTargetList();
+    m_targetId = -1;
+    m_active = false;
+    m_stayOff = false;
+    m_activationStep = 0;
+    m_emptySince = 0;
+    m_lastOccupant = -1;
+    Bundle::restoreFromObjectCache();
+    if (world::g_objectManager)
+        world::g_objectManager->addTimedCallback(this, kEventStart, 0.0f);
 }
 
 bool TargetObject::assignTargetId()

@@ -6,7 +6,8 @@
 // a wreck or an empty vehicle switches it off when its template asks, an
 // occupied vehicle switches it on again unless it was switched off to stay
 // off. Switched on, it is in the rules' target list; on the server it
-// expires after its template's time to live.
+// expires after its template's time to live. An object cache keeps it out
+// of the list; restored, it starts over as a new target.
 
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/Objects/Base/Bundle.h"
@@ -31,6 +32,8 @@ public:
     void initialize() override;
     void onInitialize() override;
     void destroy(bool calledDirectly) override;
+    void disableCachedObject() override;
+    void restoreFromObjectCache() override;
     void update(float dt, int flags) override;
     void handleEvent(int event, int a, int b) override;
 
@@ -61,6 +64,7 @@ protected:
 
 private:
     bool isServerSide() const;
+    void leaveTargetList();
 
     TargetObjectTemplate* m_targetTemplate;
     int m_targetId = -1;

@@ -3,6 +3,7 @@
 #include "Core/Math/Matrix.h"
 #include "Core/DebugMessage.h"
 #include "Core/Vars.h"
+#include "Game/Common/ISupplyObjectState.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Game/IParachuteTemplate.h"
 #include "Game/Objects/Networkables/NetworkableFields.h"
@@ -49,6 +50,12 @@ void simpleObjectHoldTreeAwake(world::IObject* object)
             node->setSleepCounter(-1);
         simpleObjectHoldTreeAwake(object->getFirstChild());
     }
+}
+
+// The owner's landed flag when it is a supply object; null otherwise.
+ISupplyObjectState* simpleObjectSupply(world::IObject* object)
+{
+    return object ? static_cast<ISupplyObjectState*>(object->queryInterface(kIdSupplyObjectState)) : nullptr;
 }
 
 world::IArmorComponent* simpleObjectArmor(world::IObject* object)
@@ -200,6 +207,8 @@ void SimpleObjectNetworkable::resetState()
         r.syncVectorB = syncB;
         if (world::IArmorComponent* armor = ownArmor())
             r.hitPoints = simpleObjectWhole(armor->getHitPoints());
+        ISupplyObjectState* supply = node ? simpleObjectSupply(owner) : nullptr;
+        r.supplyFlag = supply && supply->getHasLanded();
         r.objectState = 0;
     }
 }
@@ -250,6 +259,12 @@ bool SimpleObjectNetworkable::captureState(std::uint32_t& mask)
         if (!valid || now.atRest != prev.atRest)
             mask |= kAtRest;
         cur.atRest = now.atRest;
+        cur.supplyFlag = prev.supplyFlag;
+        if (ISupplyObjectState* supply = simpleObjectSupply(owner)) {
+            cur.supplyFlag = supply->getHasLanded();
+            if (!valid || cur.supplyFlag != prev.supplyFlag)
+                mask |= kSupplyFlag;
+        }
     }
     captureValues(cur, prev, valid, mask);
     // Titan motion travels by its own channel.
@@ -430,6 +445,9 @@ void SimpleObjectNetworkable::applyValues(const SimpleObjectState& r, std::uint3
         if (mask & kEmpLevel)
             armor->setEmpLevel(r.empLevel);
     }
+    if (mask & kSupplyFlag)
+        if (ISupplyObjectState* supply = simpleObjectSupply(owner))
+            supply->setHitFlag(r.supplyFlag);
     bool parachute = false;
     world::IPlayerControlObject* control = simpleObjectControl(owner, parachute);
     if (control && !parachute) {

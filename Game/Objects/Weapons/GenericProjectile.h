@@ -156,7 +156,7 @@ public:
         if (m_collision)
             m_collision->stickToWorld(transform);
     }
-    world::IObject* getStuckToObject() { return m_collision ? m_collision->getStuckToObject() : nullptr; }
+    world::IObject* getStuckToObject() override { return m_collision ? m_collision->getStuckToObject() : nullptr; }
     math::Mat4 getStuckTransform() { return m_collision ? m_collision->getStickTransform() : math::Mat4::identity(); }
 
     void startFlight();

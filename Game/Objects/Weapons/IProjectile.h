@@ -111,6 +111,9 @@ public:
     virtual void setUserValue(int /*value*/) {}
     virtual float getHitImpactModifier() { return 1.0f; }
     virtual bool getIncreaseRadius() { return false; }
+    // The object a sticky projectile holds on to; null while it flies or
+    // sticks to the world.
+    virtual world::IObject* getStuckToObject() { return nullptr; }
 
     // The network side.
     // True once the projectile's detonation component has detonated.

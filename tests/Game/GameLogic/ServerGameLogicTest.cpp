@@ -737,6 +737,13 @@ TEST_F(RoundFlowTest, SupplyRulesKeepDepotsFindTheNearestPointAndResetDepotsEach
     rules->removeSupplyDepot(depot);
     EXPECT_TRUE(logic->getSupplyDepots().empty());
 
+    // A supply's ammunition provider who reached the limit: the scripts hear
+    // event 35 with him and the seat.
+    StandInPlayer* provider = g.addPlayer("a", 1);
+    rules->rewardAmmunitionProvider(provider, nearObject);
+    EXPECT_EQ(g.scripts.count(GEPlayerGiveAmmoPoint, {provider->getIndex(), static_cast<int>(nearObject->getObjectId())}),
+              1);
+
     logic->removeControlPoint(&nearPoint);
     logic->removeControlPoint(&nowhere);
     logic->removeControlPoint(&farPoint);

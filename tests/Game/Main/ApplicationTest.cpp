@@ -10,6 +10,8 @@
 #include "Core/System.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Common/Networkable.h"
 #include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Game/GameLogic/NametagManager.h"
@@ -607,6 +609,22 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
     }
     std::sort(carrierTeams.begin(), carrierTeams.end());
     EXPECT_EQ(carrierTeams, (std::vector<int>{1, 2}));
+    // Each carrier's engine heat is in the rules' target list under the
+    // carrier's own network id (it has none of its own).
+    ASSERT_TRUE(app->frame());
+    for (const auto& [id, object] : logic->getObjectSpawners()) {
+        auto* spawner = dynamic_cast<game::ObjectSpawner*>(object);
+        world::IObject* carrier =
+            world::g_objectManager->getObjectById(static_cast<std::uint32_t>(spawner->getLastSpawnedId()));
+        game::NetworkableBase* networkable = game::networkableOf(carrier);
+        ASSERT_NE(networkable, nullptr) << "spawner " << id;
+        game::ITargetObject* heat = logic->findTargetObject(networkable->id);
+        ASSERT_NE(heat, nullptr) << "spawner " << id;
+        EXPECT_EQ(heat->getTargetKind(), 2);
+        EXPECT_TRUE(heat->isTargetActive());
+        ASSERT_NE(heat->getTargetWorldObject(), nullptr);
+        EXPECT_EQ(heat->getTargetWorldObject()->getParent(), carrier);
+    }
     // A refused line of the content would name its template or command.
     const std::string console = consoleText();
     for (const char* name : {"sample_base", "sample_spawn", "sample_point", "sample_flag", "ControlPoint",

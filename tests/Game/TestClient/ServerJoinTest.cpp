@@ -183,7 +183,10 @@ protected:
     // Moves team 1's spawn point to 0/0/22, by the neutral control point and
     // inside the sample trigger's radius; false when the layout has no such
     // spawn point.
-    bool spawnTeam1AtNeutralPoint() const
+    bool spawnTeam1AtNeutralPoint() const { return moveTeam1Spawn("0/0/22"); }
+    // Team 1's spawn point moved to the position (x/y/z) in the server's
+    // copy of the level.
+    bool moveTeam1Spawn(const std::string& position) const
     {
         const fs::path layout =
             mod() / "Levels" / "sample_flats" / "GameModes" / "gpm_cq" / "16" / "GamePlayObjects.con";
@@ -192,7 +195,7 @@ protected:
         const std::size_t at = objects.find(spawn);
         if (at == std::string::npos)
             return false;
-        objects.replace(at, spawn.size(), "Object.create sample_spawn_team1\nObject.absolutePosition 0/0/22\n");
+        objects.replace(at, spawn.size(), "Object.create sample_spawn_team1\nObject.absolutePosition " + position + "\n");
         std::ofstream(layout, std::ios::trunc) << objects;
         return true;
     }
@@ -865,6 +868,69 @@ TEST_F(ServerJoinTest, ASoldierStandingInTheSampleTriggerSetsOffItsAmbientEffect
     EXPECT_TRUE(std::regex_search(text, std::regex(effect))) << text;
     EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
     quit();
+}
+
+// Healing: team 1's spawn point is moved beside the sample level's medical
+// crate (-3/0/3, reach 4 m, 10 hit points a second, 2 a tick) in the
+// server's copy of the level, its heal storage cut from 100 to 20 there, and
+// the server's administration script hurts every soldier that spawns down
+// to 40 of its 100 hit points. The hit-point fraction the soldier's ghost
+// carries starts near 40 % and rises step by step until the storage is
+// spent (healing stops at 2 points left), short of full.
+TEST_F(ServerJoinTest, ASoldierHurtByAScriptBesideTheMedicalCrateIsHealedUntilItsStorageIsSpent)
+{
+    ASSERT_TRUE(moveTeam1Spawn("-3/0/5"));
+    const fs::path supplies = mod() / "Objects" / "props" / "supplies.con";
+    std::string crate = readFile(supplies);
+    const std::string storage = "ObjectTemplate.healStorageSize 100\n";
+    const std::size_t sized = crate.find(storage);
+    ASSERT_NE(sized, std::string::npos);
+    crate.replace(sized, storage.size(), "ObjectTemplate.healStorageSize 20\n");
+    std::ofstream(supplies, std::ios::trunc) << crate;
+    const fs::path admin = mod() / "python" / "standard_admin.py";
+    std::string script = readFile(admin);
+    const std::string registration = "    host.registerHandler(\"PlayerDisconnect\", onPlayerDisconnect, 1)\n";
+    const std::size_t at = script.find(registration);
+    ASSERT_NE(at, std::string::npos);
+    script.insert(at + registration.size(), "    host.registerHandler(\"PlayerSpawn\", hurtOnSpawn, 1)\n");
+    script += "\n\ndef hurtOnSpawn(player, soldier):\n    soldier.setDamage(40.0)\n";
+    std::ofstream(admin, std::ios::trunc) << script;
+
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level", "--team", "1", "--spawn"}, 90.0);
+    std::string text = waitForText(out("client.txt"), "\nsoldier copy [0-9]+\n", 40);
+    std::smatch soldier;
+    ASSERT_TRUE(std::regex_search(text, soldier, std::regex("\nsoldier copy ([0-9]+)\n"))) << text;
+    const std::string id = soldier[1];
+    // The soldier's health lines in order, once none has come for 3 s
+    // after the first rise (a tick of healing may come before the first
+    // line).
+    const std::regex health("\nhealth " + id + " ([0-9]+)\n");
+    std::vector<int> seen;
+    auto lastChange = std::chrono::steady_clock::now();
+    const auto end = lastChange + std::chrono::seconds(40);
+    while (std::chrono::steady_clock::now() < end) {
+        text = readFile(out("client.txt"));
+        std::vector<int> now;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), health); it != std::sregex_iterator(); ++it)
+            now.push_back(std::stoi((*it)[1]));
+        if (now != seen) {
+            seen = now;
+            lastChange = std::chrono::steady_clock::now();
+        } else if (seen.size() >= 2 && std::chrono::steady_clock::now() - lastChange > std::chrono::seconds(3)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_GE(seen.size(), 2u) << text;
+    EXPECT_GE(seen.front(), 102) << "40 of 100 hit points";
+    EXPECT_LT(seen.front(), 128) << text;
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << text;
+    // At most 9 heals of 2 (18 of the 20 points): 58 hit points at most.
+    EXPECT_GE(seen.back(), seen.front() + 30) << text;
+    EXPECT_LE(seen.back(), 148) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+    EXPECT_EQ(readFile(out("server.txt")).find("Traceback"), std::string::npos);
 }
 
 } // namespace

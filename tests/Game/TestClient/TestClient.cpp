@@ -271,8 +271,10 @@ void TestClient::reportLevelCopies()
                 if (simple->history.count > 0 && simple->newestRecord())
                     sent = &simple->newestRecord()->position;
             if (auto* soldier = dynamic_cast<game::SoldierNetworkable*>(n))
-                if (soldier->history.count > 0 && soldier->newestRecord())
+                if (soldier->history.count > 0 && soldier->newestRecord()) {
                     sent = &soldier->newestRecord()->position;
+                    reportSoldierHealth(n->id, soldier->newestRecord()->hitPointsFraction);
+                }
             char text[200];
             std::string received;
             if (sent) {
@@ -389,11 +391,21 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
     return true;
 }
 
+void TestClient::reportSoldierHealth(std::uint16_t id, int fraction)
+{
+    const auto seen = m_reportedHealth.find(id);
+    if (seen != m_reportedHealth.end() && seen->second == fraction)
+        return;
+    m_reportedHealth[id] = fraction;
+    line("health " + std::to_string(id) + " " + std::to_string(fraction));
+}
+
 void TestClient::dropSoldierCopies()
 {
     for (std::uint16_t id : m_soldierCopies) {
         m_copies->removeObject(id);
         m_reportedCopies.erase(id);
+        m_reportedHealth.erase(id);
     }
     m_soldierCopies.clear();
 }

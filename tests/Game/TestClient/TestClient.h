@@ -257,12 +257,17 @@ private:
     void reportLevelCopies();
     // The copies of the soldiers the server created leave with the level.
     void dropSoldierCopies();
+    // A "health ID FRACTION" line when a soldier copy's received hit-point
+    // fraction changed.
+    void reportSoldierHealth(std::uint16_t id, int fraction);
     std::vector<std::uint16_t> m_soldierCopies;
     struct ReportedCopy {
         float x, y, z, yaw;
         std::string received;
     };
     std::map<std::uint16_t, ReportedCopy> m_reportedCopies;
+    // The hit-point fraction last reported for each soldier copy.
+    std::map<std::uint16_t, int> m_reportedHealth;
     std::map<std::uint16_t, int> m_reportedPointTeams;
     // Loading levels: the client's copies of the server's spawn groups,
     // made from its group events and read from the ghost stream; a "group"

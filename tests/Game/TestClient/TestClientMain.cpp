@@ -35,7 +35,8 @@
 // ... at X Y Z" line and "player INDEX entered ID"). With --level the
 // client keeps a copy of each soldier the server creates, placed from the
 // soldier's ghost ("soldier copy ID", then "copy" lines with the position
-// received). Exit code 0
+// received, and a "health ID FRACTION" line whenever the hit-point fraction
+// its ghost carries changed). Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
 

@@ -311,4 +311,65 @@ TEST_F(GameObjectTemplateCommandsTest, NoneIsFoundOnceTheModuleHasDeinitialised)
     EXPECT_EQ(line("ObjectTemplate.triggerId"), "-1");
 }
 
+// A target and the two remote-controlled kinds, set through their commands
+// to values other than their defaults: the save, run on fresh templates,
+// builds templates that save the same bytes and hold the same values.
+TEST_F(GameObjectTemplateCommandsTest, TargetAndRemoteControlledSavesBuildTheSameTemplatesAgain)
+{
+    const struct {
+        const char* type;
+        const char* name;
+        const char* lines;
+        std::vector<const char*> saved;
+    } kinds[] = {
+        {"TargetObject", "roundTarget",
+         "ObjectTemplate.targetType TTMagnet\nObjectTemplate.timeToLive 2.5\n"
+         "ObjectTemplate.disableWhenEmptyVehicle 1\nObjectTemplate.disableWhenEmptyVehicleDelay 3\n"
+         "ObjectTemplate.disableWhenWreck 1\n",
+         {"ObjectTemplate.timeToLive 2.5\nObjectTemplate.targetType TTMagnet\n"
+          "ObjectTemplate.disableWhenEmptyVehicle 1\nObjectTemplate.disableWhenEmptyVehicleDelay 3\n"
+          "ObjectTemplate.disableWhenWreck 1\n"}},
+        {"RemoteControlledObject", "roundMarker",
+         "ObjectTemplate.rcType RCArtillery\nObjectTemplate.minTimeBetweenActivation 4\n",
+         {"ObjectTemplate.rcType RCArtillery\nObjectTemplate.minTimeBetweenActivation 4\n"}},
+        {"TurnableRemoteControlledObject", "roundTurner",
+         "ObjectTemplate.rcType RCVerticalTurn\nObjectTemplate.turnVelocity 0.5\n",
+         {"ObjectTemplate.rcType RCVerticalTurn\n", "ObjectTemplate.turnVelocity 0.5\n"}},
+    };
+    std::string first[3];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(withoutAddresses(run(std::string("ObjectTemplate.create ") + kinds[i].type + " " +
+                                       kinds[i].name + "\n" + kinds[i].lines)),
+                  "")
+            << kinds[i].type;
+        first[i] = save(kinds[i].name);
+        for (const char* saved : kinds[i].saved)
+            EXPECT_NE(first[i].find(saved), std::string::npos) << saved << first[i];
+    }
+    templates->deleteTemplates(false);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(withoutAddresses(run(std::string("ObjectTemplate.create ") + kinds[i].type + " " + kinds[i].name +
+                                       "\n" + first[i])),
+                  "")
+            << first[i];
+        EXPECT_EQ(save(kinds[i].name), first[i]) << kinds[i].type;
+    }
+    auto* target = static_cast<game::TargetObjectTemplate*>(
+        templates->findTemplate("roundTarget")->castToClass(game::kClassIdTargetObjectTemplate));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getTargetType(), 3);
+    EXPECT_EQ(target->getTimeToLiveSteps(), 76);
+    EXPECT_FLOAT_EQ(target->getDisableWhenEmptyVehicleDelay(), 3.0f);
+    auto* turner = static_cast<game::IRemoteControlledTemplate*>(
+        templates->findTemplate("roundTurner")->queryInterface(game::kClassIdRemoteControlledTemplate));
+    ASSERT_NE(turner, nullptr);
+    EXPECT_EQ(turner->getRemoteControlType(), 6);
+    EXPECT_FLOAT_EQ(turner->getTurnVelocity(), 0.5f);
+    auto* marker = static_cast<game::IRemoteControlledTemplate*>(
+        templates->findTemplate("roundMarker")->queryInterface(game::kClassIdRemoteControlledTemplate));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->getRemoteControlType(), 1);
+    EXPECT_FLOAT_EQ(marker->getMinTimeBetweenActivation(), 4.0f);
+}
+
 } // namespace

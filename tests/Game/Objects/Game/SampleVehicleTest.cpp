@@ -1,12 +1,14 @@
 // The sample mod's crew carrier: its script loads without an error line and
 // makes a driver's root with a gunner and two passengers, each with its own
-// camera and entry point; every template's save runs on fresh templates and
-// saves the same bytes again.
+// camera and entry point, and a heat target that never expires; every
+// template's save runs on fresh templates and saves the same bytes again.
 
 #include "PcoTestSupport.h"
 
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Game/Objects/Game/TargetObject.h"
+#include "Game/Objects/Game/TargetObjectTemplate.h"
 #include "Game/Objects/Vehicle/EngineBase.h"
 #include "Game/Objects/Vehicle/FloatingBundleObject.h"
 #include "Game/Objects/Vehicle/LandingGearObject.h"
@@ -45,6 +47,7 @@ const struct {
     {"Camera", "sample_carrier_left_camera"},
     {"Camera", "sample_carrier_right_camera"},
     {"EntryPoint", "sample_carrier_entry"},
+    {"TargetObject", "sample_carrier_heat"},
     {"Spring", "sample_carrier_wheel"},
     {"Engine", "sample_carrier_engine"},
     {"PlayerControlObject", "sample_carrier_gunner"},
@@ -124,6 +127,21 @@ TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
             EXPECT_EQ(wheel->getEngine(), static_cast<physics::IWheelEngine*>(engine));
         }
     EXPECT_EQ(wheels, 4);
+
+    // The engine's heat: a heat target on the root that stays on until the
+    // carrier is a wreck.
+    std::vector<game::TargetObject*> heat;
+    for (world::IObject* c = carrier->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* target = dynamic_cast<game::TargetObject*>(c))
+            heat.push_back(target);
+    ASSERT_EQ(heat.size(), 1u);
+    EXPECT_EQ(heat[0]->getTargetType(), 2);
+    auto* heatTemplate =
+        static_cast<game::TargetObjectTemplate*>(heat[0]->getTemplate()->castToClass(game::kClassIdTargetObjectTemplate));
+    ASSERT_NE(heatTemplate, nullptr);
+    EXPECT_EQ(heatTemplate->getTimeToLive(), -1.0f);
+    EXPECT_TRUE(heatTemplate->getDisableWhenWreck());
+    EXPECT_FALSE(heatTemplate->getDisableWhenEmptyVehicle());
 }
 
 TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
@@ -134,6 +152,12 @@ TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
         first.push_back(save(t.name));
     EXPECT_NE(first.back().find("ObjectTemplate.addTemplate sample_carrier_gunner\n"), std::string::npos)
         << first.back();
+    EXPECT_NE(first.back().find("ObjectTemplate.addTemplate sample_carrier_heat\n"), std::string::npos)
+        << first.back();
+    EXPECT_NE(first[5].find("ObjectTemplate.timeToLive -1\nObjectTemplate.targetType TTHeat\n"
+                            "ObjectTemplate.disableWhenWreck 1\n"),
+              std::string::npos)
+        << first[5];
 
     templates->deleteTemplates(false);
     std::string again;

@@ -128,10 +128,13 @@ TEST_F(SupplyDepotTest, RegistersWhileInTheWorldAndResolvesVehicleTypes)
 
 TEST_F(SupplyDepotTest, ThePhaseIsAThirtiethOfASecondStepDrawnFromTheGenerator)
 {
+    // The C library's sequence: seeded with 1 it starts 41, 18467, 6334.
+    game::seedSupplyDepotDraws(1);
+    EXPECT_EQ(game::nextSupplyDepotDraw(), 41);
+    EXPECT_EQ(game::nextSupplyDepotDraw(), 18467);
+    EXPECT_EQ(game::nextSupplyDepotDraw(), 6334);
     game::seedSupplyDepotDraws(12345);
     const int first = game::nextSupplyDepotDraw();
-    EXPECT_GE(first, 0);
-    EXPECT_LE(first, 32767);
     game::seedSupplyDepotDraws(12345);
     run("ObjectTemplate.create SupplyDepot phased");
     SupplyDepot* d = game::asSupplyDepot(create("phased"));

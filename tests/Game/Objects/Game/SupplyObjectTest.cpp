@@ -7,6 +7,7 @@
 #include "Game/Common/ISupplyDropManager.h"
 #include "Game/Objects/Game/SupplyObject.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
+#include "Game/Objects/Weapons/IProjectile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,52 @@ namespace {
 using game::SupplyObject;
 using game::SupplyObjectTemplate;
 
+// A projectile a supply object can hang under: its shooter, what it sticks
+// to, and whether it went off.
+class HangingProjectile final : public worldtest::CountingObject, public game::IProjectile {
+public:
+    using CountingObject::CountingObject;
+    void* queryInterface(int id) override
+    {
+        return id == 38081 ? static_cast<game::IProjectile*>(this) : CountingObject::queryInterface(id);
+    }
+    void detonate(bool) override { ++detonations; }
+    world::IPlayer* getOwningPlayer() override { return shooter; }
+    world::IObject* getStuckToObject() override { return stuckTo; }
+    bool getHasDetonated() override { return detonations > 0; }
+    int getDetonationMaterial() override { return 0; }
+    math::Vec3 getDetonationPoint() override { return math::Vec3(); }
+    world::IObject* getHitObject() override { return nullptr; }
+    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
+    void stopFlight() override {}
+    world::IObject* getLocalPrediction(float&) override { return nullptr; }
+    world::IPlayer* shooter = nullptr;
+    world::IObject* stuckTo = nullptr;
+    int detonations = 0;
+
+protected:
+    ~HangingProjectile() override = default;
+};
+
+// A player who keeps replenish points as a player's score does.
+class ReplenishingPlayer final : public worldtest::NeutralPlayer {
+public:
+    using NeutralPlayer::NeutralPlayer;
+    void addScorePoints(int pool, float points) override
+    {
+        if (pool == world::SPReplenish)
+            replenish += points;
+    }
+    bool takeScorePoints(int pool, float points) override
+    {
+        if (pool != world::SPReplenish || !(replenish >= points))
+            return false;
+        replenish -= points;
+        return true;
+    }
+    float replenish = 0.0f;
+};
+
 class SupplyObjectTest : public supplytest::SupplyFixture {
 protected:
     SupplyObjectTemplate* supplyTemplate(const std::string& name)
@@ -38,7 +85,24 @@ protected:
         run("ObjectTemplate.create SupplyObject " + name + "\n" + lines);
         return game::asSupplyObject(create(name));
     }
+    // A projectile (a template of the projectile class) in the world.
+    HangingProjectile* projectile()
+    {
+        if (!projectileTemplate)
+            projectileTemplate = new worldtest::TestTemplate("supplyTestProjectile", 38201);
+        auto* p = new HangingProjectile(projectileTemplate);
+        objects->registerObject(p);
+        made.push_back(p);
+        return p;
+    }
+    void TearDown() override
+    {
+        SupplyFixture::TearDown();
+        if (projectileTemplate)
+            projectileTemplate->release();
+    }
     int templateCount = 0;
+    worldtest::TestTemplate* projectileTemplate = nullptr;
 };
 
 TEST_F(SupplyObjectTest, DefaultTemplateSavesNothingOfItsOwnAndServesNobody)
@@ -258,6 +322,85 @@ TEST_F(SupplyObjectTest, OnAWreckNobodyIsServed)
     carrier->removeChild(crate);
 }
 
+// Only the projectiles it holds that stick to its root go off on a wreck.
+TEST_F(SupplyObjectTest, OnAWreckTheProjectilesStuckToItsRootGoOff)
+{
+    run("ObjectTemplate.create SupplyObject crate\nObjectTemplate.healSpeed 5");
+    supplytest::SupplyTarget* carrier = vehicle("supplyTestJeep", 0.0f, 0.0f, 0);
+    SupplyObject* crate = game::asSupplyObject(create("crate"));
+    carrier->addChild(crate);
+    HangingProjectile* onRoot = projectile();
+    HangingProjectile* onCrate = projectile();
+    HangingProjectile* flying = projectile();
+    onRoot->stuckTo = carrier;
+    onCrate->stuckTo = crate;
+    for (HangingProjectile* p : {onRoot, onCrate, flying})
+        crate->addChild(p);
+    crate->tick(SupplyObject::kTick);
+    EXPECT_EQ(onRoot->detonations, 0) << "no wreck yet";
+    carrier->armor.wreck = true;
+    crate->tick(SupplyObject::kTick);
+    EXPECT_EQ(onRoot->detonations, 1);
+    EXPECT_EQ(onCrate->detonations, 0);
+    EXPECT_EQ(flying->detonations, 0);
+    for (HangingProjectile* p : {onRoot, onCrate, flying})
+        crate->removeChild(p);
+    carrier->removeChild(crate);
+}
+
+// Hung under a projectile, the crate serves for its shooter: he is the
+// healer, and ammunition taken by a teammate's or an empty seat's weapons
+// earns him replenish points; each time they reach the rules' limit the
+// scripts hear of it with the seat. His own and an enemy's seats earn
+// nothing.
+TEST_F(SupplyObjectTest, UnderAProjectileItsShooterHealsAndEarnsReplenishPoints)
+{
+    rules.ammoScoreLimit = 3.0f;
+    ReplenishingPlayer shooter("shooter", 9, 1);
+    HangingProjectile* bag = projectile();
+    bag->shooter = &shooter;
+    SupplyObject* crate = supply("ObjectTemplate.refillAmmoSpeed 10\nObjectTemplate.healSpeed 5");
+    bag->addChild(crate);
+    supplytest::SupplyTarget* mate = soldier(1.0f, 0.0f, 1);
+    mate->occupant = players.back().get();
+    crate->tick(SupplyObject::kTick);
+    ASSERT_EQ(rules.heals.size(), 1u);
+    EXPECT_EQ(rules.heals[0].healer, &shooter);
+    EXPECT_FLOAT_EQ(shooter.replenish, 2.0f);
+    EXPECT_TRUE(rules.rewards.empty());
+    crate->tick(SupplyObject::kTick);
+    ASSERT_EQ(rules.rewards.size(), 1u);
+    EXPECT_EQ(rules.rewards[0].provider, &shooter);
+    EXPECT_EQ(rules.rewards[0].position, mate);
+    EXPECT_FLOAT_EQ(shooter.replenish, 1.0f);
+
+    // A weapon that takes nothing earns nothing.
+    weaponsOf[mate]->room = 0.0f;
+    crate->tick(SupplyObject::kTick);
+    EXPECT_FLOAT_EQ(shooter.replenish, 1.0f);
+    weaponsOf[mate]->room = 1.0e9f;
+    mate->occupant = &shooter;
+    crate->tick(SupplyObject::kTick);
+    EXPECT_FLOAT_EQ(shooter.replenish, 1.0f) << "his own seat";
+    ReplenishingPlayer enemy("enemy", 8, 2);
+    mate->occupant = &enemy;
+    crate->tick(SupplyObject::kTick);
+    EXPECT_FLOAT_EQ(shooter.replenish, 1.0f) << "an enemy's seat";
+    mate->occupant = nullptr;
+    crate->tick(SupplyObject::kTick);
+    EXPECT_FLOAT_EQ(shooter.replenish, 0.0f) << "an empty seat earns; the limit is reached again";
+    EXPECT_EQ(rules.rewards.size(), 2u);
+
+    // Not under a projectile: nobody heals on the crate's behalf.
+    bag->removeChild(crate);
+    rules.heals.clear();
+    crate->tick(SupplyObject::kTick);
+    ASSERT_FALSE(rules.heals.empty());
+    EXPECT_EQ(rules.heals[0].healer, nullptr);
+    EXPECT_FLOAT_EQ(shooter.replenish, 0.0f);
+    EXPECT_EQ(rules.rewards.size(), 2u);
+}
+
 TEST_F(SupplyObjectTest, DamageHasMaterialTwelveAndPointsAwayAndTitansAreLeftAlone)
 {
     SupplyObject* crate = supply("ObjectTemplate.damageSpeed 5\nObjectTemplate.healSpeed 5\nObjectTemplate.healStorageSize 0.5");
@@ -407,12 +550,15 @@ TEST_F(SupplyObjectTest, ResetStorageAndTheLandedFlag)
 {
     SupplyObject* crate = supply("ObjectTemplate.healStorageSize 10\nObjectTemplate.sharedStorageSize 3");
     crate->takeFromHealStorage(4.0f);
-    // The server keeps its own landed flag; a client takes the network's.
-    crate->setHitFlag(true);
-    EXPECT_FALSE(crate->getHasLanded());
+    // The server keeps its own landed flag; a client takes the network's,
+    // which its network state hands over through the supply face.
+    auto* face = static_cast<game::ISupplyObjectState*>(crate->queryInterface(game::kIdSupplyObjectState));
+    ASSERT_NE(face, nullptr);
+    face->setHitFlag(true);
+    EXPECT_FALSE(face->getHasLanded());
     rules.server = false;
-    crate->setHitFlag(true);
-    EXPECT_TRUE(crate->getHasLanded());
+    face->setHitFlag(true);
+    EXPECT_TRUE(face->getHasLanded());
     crate->resetStorage();
     EXPECT_FALSE(crate->getHasLanded());
     EXPECT_FLOAT_EQ(crate->getHealStorage(), 10.0f);

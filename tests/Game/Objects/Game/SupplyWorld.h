@@ -104,19 +104,24 @@ public:
     void damageObject(world::IObject* target, float amount, const math::Vec3&, const math::Vec3& direction,
                       int material) override
     {
-        damage.push_back({target, amount, material});
+        damage.push_back({target, amount, material, nullptr});
         lastDirection = direction;
     }
-    bool repairObject(world::IObject* target, float amount, world::IPlayer*, int materialA, int materialB) override
+    bool repairObject(world::IObject* target, float amount, world::IPlayer* healer, int materialA,
+                      int materialB) override
     {
-        heals.push_back({target, amount, materialA * 100 + materialB});
+        heals.push_back({target, amount, materialA * 100 + materialB, healer});
         if (!acceptRepair)
             return false;
         if (auto* armor = static_cast<world::IArmorComponent*>(target->getExtension(world::kExtArmor, world::kExtArmor)))
             armor->repair(amount);
         return true;
     }
-    float getAmmoScoreLimit() override { return 100.0f; }
+    float getAmmoScoreLimit() override { return ammoScoreLimit; }
+    void rewardAmmunitionProvider(world::IPlayer* provider, world::IObject* position) override
+    {
+        rewards.push_back({provider, position});
+    }
     bool isTitan(world::IObject* root) override { return root == titan; }
     void destroyObject(world::IObject* object) override { destroyed.push_back(object); }
 
@@ -124,16 +129,23 @@ public:
         world::IObject* target;
         float amount;
         int materials;
+        world::IPlayer* healer = nullptr;
+    };
+    struct Reward {
+        world::IPlayer* provider;
+        world::IObject* position;
     };
     bool server = true;
     bool acceptRepair = true;
     int controlPointTeam = 0;
+    float ammoScoreLimit = 100.0f;
     world::IObject* titan = nullptr;
     std::map<int, world::IObject*> pcos;
     std::map<int, world::IObject*> depots;
     std::vector<Call> damage;
     std::vector<Call> heals;
     std::vector<world::IObject*> destroyed;
+    std::vector<Reward> rewards;
     math::Vec3 lastDirection;
 };
 

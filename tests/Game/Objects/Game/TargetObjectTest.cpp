@@ -191,6 +191,37 @@ TEST_F(TargetObjectTest, ADefaultTargetExpiresAfterItsSteps)
     EXPECT_TRUE(lasting->getIsActive());
 }
 
+// A target parked in the object cache leaves the list; brought back it
+// starts over: a new id, on again though it had expired to stay off.
+TEST_F(TargetObjectTest, TheObjectCacheParksATargetOutsideTheListAndRestoresItAsNew)
+{
+    game::TargetObjectTemplate* t = targetTemplate();
+    TargetObject* target = make(t);
+    advance(1.0f / 30.0f);
+    ASSERT_TRUE(target->isRegistered());
+    EXPECT_EQ(target->getTargetId(), -10000);
+    objects->deleteObject(target);
+    objects->processDestroyedObjects();
+    ASSERT_NE(target->getFlags() & world::OFIsLocatedInObjectCache, 0u);
+    EXPECT_TRUE(targets.list.empty());
+    EXPECT_FALSE(target->isRegistered());
+
+    ASSERT_EQ(make(t), target) << "the cache hands the parked object back";
+    advance(1.0f / 30.0f);
+    EXPECT_TRUE(target->getIsActive());
+    EXPECT_EQ(target->getTargetId(), -9999);
+    EXPECT_EQ(targets.findTarget(-9999), target);
+    core::setTick(target->getActivationStep() + 152);
+    target->update(0.0f, 0);
+    ASSERT_TRUE(target->getStayOff());
+    objects->deleteObject(target);
+    objects->processDestroyedObjects();
+    ASSERT_EQ(make(t), target);
+    advance(1.0f / 30.0f);
+    EXPECT_TRUE(target->getIsActive()) << "a restored target is switched on again";
+    EXPECT_FALSE(target->getStayOff());
+}
+
 TEST_F(TargetObjectTest, WreckAndEventRules)
 {
     game::TargetObjectTemplate* t = targetTemplate();

@@ -7,6 +7,7 @@
 #include "../../../Physics/PhysicsTestSupport.h"
 #include "NetworkableStandIns.h"
 
+#include "Game/Common/ISupplyObjectState.h"
 #include "Game/Common/ReferenceStateBuffer.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "IO/Network/BitStream.h"
@@ -577,6 +578,69 @@ TEST_F(SimpleObjectValuesTest, ClientNoCollisionEndsWhenTheServerSays)
         ASSERT_TRUE(send(sn, cn, 1000.0f, SimpleObjectNetworkable::kNoCollision, 2));
         EXPECT_EQ(clientResponse->isNoCollisionActive(), serverActive) << serverActive;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A crate that answers the supply face: its landed flag, and the flags a
+// client's copy is handed.
+class LandingCrate final : public physicstest::Body, public game::ISupplyObjectState {
+public:
+    using Body::Body;
+    void* queryInterface(int id) override
+    {
+        return id == game::kIdSupplyObjectState ? static_cast<game::ISupplyObjectState*>(this)
+                                                : Body::queryInterface(id);
+    }
+    bool getHasLanded() override { return landed; }
+    void setHitFlag(bool value) override
+    {
+        received.push_back(value);
+        landed = value;
+    }
+    bool landed = false;
+    std::vector<bool> received;
+
+protected:
+    ~LandingCrate() override = default;
+};
+
+// A crate's landed flag is marked when it changes, carried by delta updates
+// and handed to the client's copy; a body that is no crate never marks it.
+TEST_F(SimpleObjectNetworkableTest, ACrateSendsItsLandedFlagAndTheClientCopyTakesIt)
+{
+    constexpr std::uint32_t kFlag = SimpleObjectNetworkable::kSupplyFlag;
+    auto crate = [&] {
+        auto* b = new LandingCrate(templ, 1.0f);
+        b->updateFlags(world::OFIsInGrid | world::OFHasCollision, 0);
+        bodies.push_back(b);
+        attach<physics::PointPhysicsNode>(b, false);
+        auto* n = new SimpleObjectNetworkable();
+        n->attach(b);
+        n->setInfo(info);
+        made.push_back(n);
+        return std::make_pair(b, n);
+    };
+    auto [sb, sn] = crate();
+    auto [cb, cn] = crate();
+    EXPECT_TRUE(capture(sn) & kFlag) << "the first capture";
+    ASSERT_TRUE(send(sn, cn, 1000.0f, 0xFFFFFFFFu, 3));
+    EXPECT_EQ(cb->received, std::vector<bool>{false});
+    EXPECT_FALSE(capture(sn) & kFlag) << "unchanged";
+
+    sb->landed = true;
+    const std::uint32_t dirty = capture(sn);
+    ASSERT_TRUE(dirty & kFlag);
+    ASSERT_TRUE(sn->getStateMask(2) & kFlag) << "delta updates carry it";
+    ASSERT_TRUE(send(sn, cn, 1100.0f, dirty & sn->getStateMask(2), 2));
+    EXPECT_EQ(cb->received, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(cb->landed);
+
+    physicstest::Body* plain = nullptr;
+    SimpleObjectNetworkable* pn = make(plain, Vec3());
+    EXPECT_FALSE(capture(pn) & kFlag);
 }
 
 } // namespace
