@@ -5,6 +5,7 @@
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "Game/Objects/GameLogicComp/RadioTemplate.h"
 #include "Game/Objects/GameLogicComp/TeamChangeTemplate.h"
+#include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <algorithm>
@@ -61,14 +62,41 @@ void TeamChangeRuntime::setChangePoints(float value)
     m_changePoints = std::min(value, getMaxChangePoints());
 }
 
+void* TeamChangeRuntime::queryInterface(int interfaceId)
+{
+    if (interfaceId == kClassIdTeamChangeRuntime)
+        return static_cast<core::IRefCounted*>(static_cast<world::ITeamChangeComponent*>(this));
+    return GameLogicRuntime::queryInterface(interfaceId);
+}
+
 void TeamChangeRuntime::takeTeamDamage(float percent, world::IObject* attacker)
 {
     m_lastAttacker = attacker;
     IGameLogicComponentRules* rules = getGameLogicComponentRules();
-    if (!rules || !rules->isServer())
+    takeTeamDamageFromTeam(percent, rules && attacker ? rules->attackerTeam(attacker) : 0);
+}
+
+void TeamChangeRuntime::applyAmount(float amount, world::IPlayer* giver)
+{
+    m_lastAttacker = giver ? giver->getVehicle() : nullptr;
+    takeTeamDamageFromTeam(amount, giver && giver->getTeam() > 0 ? giver->getTeam() : 0);
+}
+
+void TeamChangeRuntime::takeTeamDamageFromTeam(float percent, int team)
+{
+    IGameLogicComponentRules* rules = getGameLogicComponentRules();
+    if (!rules || !rules->isServer() || !std::isfinite(percent))
         return;
     const float amount = percent * 0.01f * getMaxChangePoints();
-    setPointsForTeam(m_changePoints - amount, attacker ? rules->attackerTeam(attacker) : 0);
+    setPointsForTeam(m_changePoints - amount, team);
+}
+
+void TeamChangeRuntime::onTeamChanged(int previousTeam, int newTeam)
+{
+    world::IObject* object = getObject();
+    if (void* radio = object ? object->getExtension(kClassIdRadioRuntime, world::kExtRadio) : nullptr)
+        static_cast<RadioRuntime*>(static_cast<world::IRadioEvents*>(radio))->sendTeamChangeMessage(previousTeam,
+                                                                                                    newTeam);
 }
 
 void TeamChangeRuntime::setPointsForTeam(float value, int team)

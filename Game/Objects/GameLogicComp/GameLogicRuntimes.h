@@ -6,6 +6,7 @@
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IRadioEvents.h"
+#include "Scene/Object/ITeamChangeComponent.h"
 
 #include <string>
 
@@ -52,10 +53,26 @@ private:
 
 // Capture by damage: enemy hits wear the change points down; when they run
 // out on the server, the object goes over to the attacker's team and the
-// points refill.
-class TeamChangeRuntime final : public GameLogicRuntime {
+// points refill. Its own id also answers the team-change face through which
+// the game rules' team-change support reaches it.
+class TeamChangeRuntime final : public GameLogicRuntime, public world::ITeamChangeComponent {
 public:
     explicit TeamChangeRuntime(TeamChangeTemplate* component);
+
+    int addRef() override { return GameLogicRuntime::addRef(); }
+    int getRefCount() override { return GameLogicRuntime::getRefCount(); }
+    int release() override { return GameLogicRuntime::release(); }
+    void* queryInterface(int interfaceId) override;
+
+    // The team-change face: the points; a giver's amount counts as a hit of
+    // that percentage by the giver's team; the hand-over happens within the
+    // hit, so the update has nothing left to do; a team change of the
+    // object is passed to its radio, which plays it where a local player
+    // hears it.
+    float getValue() override { return m_changePoints; }
+    void applyAmount(float amount, world::IPlayer* giver) override;
+    void updateTeam() override {}
+    void onTeamChanged(int previousTeam, int newTeam) override;
 
     // Remembers the points, then holds the new value at the maximum.
     void setChangePoints(float value);
@@ -68,6 +85,7 @@ public:
     void takeTeamDamage(float percent, world::IObject* attacker);
 
 private:
+    void takeTeamDamageFromTeam(float percent, int team);
     void setPointsForTeam(float value, int team);
 
     TeamChangeTemplate* m_template;
