@@ -38,6 +38,29 @@ AbilityRuntime::AbilityRuntime(AbilityTemplate* component)
 {
 }
 
+void* AbilityRuntime::queryInterface(int interfaceId)
+{
+    if (interfaceId == kClassIdAbilityRuntime)
+        return static_cast<core::IRefCounted*>(static_cast<world::IAbilityComponent*>(this));
+    return GameLogicRuntime::queryInterface(interfaceId);
+}
+
+const world::AbilityRecord& AbilityRuntime::getAbilityRecord()
+{
+    const AbilityTemplate& t = *m_template;
+    m_record = world::AbilityRecord();
+    m_record.leadingFlags[0] = t.getHasZoomUpgradeAbility();
+    m_record.leadingFlags[1] = t.getHasScopeStabilizerAbility();
+    m_record.range = static_cast<float>(t.getRadarRadius());
+    m_record.factors[0] = t.getSprintRechargeModifier();
+    m_record.factors[1] = t.getSprintUseModifier();
+    m_record.kind = t.getNetworkableHudRevealTime();
+    m_record.trailingFlags[0] = t.getNetworkableHudShowKit();
+    m_record.trailingFlags[1] = t.getNetworkableHudShowVehicle();
+    m_record.trailingFlags[2] = t.getNetworkableHudShowCloaked();
+    return m_record;
+}
+
 // -------------------------------------------------------------- team change
 
 TeamChangeRuntime::TeamChangeRuntime(TeamChangeTemplate* component)

@@ -4,6 +4,7 @@
 // component, filed on the object under the runtime's class id.
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
+#include "Scene/Object/AbilityRecord.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IRadioEvents.h"
 #include "Scene/Object/ITeamChangeComponent.h"
@@ -41,14 +42,26 @@ private:
     world::IObject* m_object = nullptr;
 };
 
-// The ability values are read from the template by their users.
-class AbilityRuntime final : public GameLogicRuntime {
+// The ability values are read from the template by their users; its own
+// id also answers the ability record a kit merges into its wearer's.
+class AbilityRuntime final : public GameLogicRuntime, public world::IAbilityComponent {
 public:
     explicit AbilityRuntime(AbilityTemplate* component);
     AbilityTemplate* getTemplate() const { return m_template; }
 
+    int addRef() override { return GameLogicRuntime::addRef(); }
+    int getRefCount() override { return GameLogicRuntime::getRefCount(); }
+    int release() override { return GameLogicRuntime::release(); }
+    void* queryInterface(int interfaceId) override;
+    // Built from the template's values at each call: the upgrade flags
+    // (zoom, scope stabiliser), the radar radius as the range, the sprint
+    // recharge and use modifiers, the map display's reveal time as the kind
+    // and its kit, vehicle and cloaked flags.
+    const world::AbilityRecord& getAbilityRecord() override;
+
 private:
     AbilityTemplate* m_template;
+    world::AbilityRecord m_record;
 };
 
 // Capture by damage: enemy hits wear the change points down; when they run
