@@ -258,4 +258,38 @@ TEST_F(GameTemplateCommandsTest, TheDestroyableObjectsCommandsReadAndWriteItsTem
     EXPECT_EQ(line("ObjectTemplate.usedByAi 1"), "Unknown object or method!");
 }
 
+TEST_F(GameTemplateCommandsTest, AKitSavesWhatDiffersAndReadsBackToTheSameText)
+{
+    ASSERT_NE(made<game::KitTemplate>("Kit", "plain"), nullptr);
+    const std::string plain = save("plain");
+    for (const char* name : {"kitType", "timeToLive", "unlockIndex", "abilityRestoreRate", "kitCustomPic"})
+        EXPECT_EQ(plain.find(name), std::string::npos) << name << "\n" << plain;
+
+    auto* kit = made<game::KitTemplate>("Kit", "k1");
+    ASSERT_NE(kit, nullptr);
+    run("ObjectTemplate.timeToLiveAfterDeath 12\nObjectTemplate.kitType 0\nObjectTemplate.unlockIndex 3\n"
+        "ObjectTemplate.sprintStaminaDissipationFactor 0.5\nObjectTemplate.geometry.kit 2\n"
+        "ObjectTemplate.geometry.dropGeom 0\nObjectTemplate.abilityRestoreRate 0.05\n"
+        "ObjectTemplate.dropHeadwear helmet\nObjectTemplate.abilityInVehicleRadius 7.5\n"
+        "ObjectTemplate.abilityInVehicleStrength 0.25\nObjectTemplate.abilityInVehicleMaterial 44\n"
+        "ObjectTemplate.kitCustomPic first\nObjectTemplate.kitCustomPic second\n"
+        "ObjectTemplate.dogTagRewardTemplate reward\nObjectTemplate.dogTagExchangeTemplate exchange\n"
+        "ObjectTemplate.disableBreathEffect 1");
+    EXPECT_EQ(kit->getKitType(), 6) << "the digit 0 reads as KTSpecops";
+    const std::string text = save("k1");
+    EXPECT_NE(text.find("ObjectTemplate.timeToLiveAfterDeath 12\nObjectTemplate.kitType KTSpecops\n"
+                        "ObjectTemplate.unlockIndex 3\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("ObjectTemplate.kitCustomPic second\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("first"), std::string::npos) << text;
+
+    // Read back on an empty manager (made where the save only activates it).
+    templates->deleteTemplates(false);
+    std::string script = text;
+    script.replace(script.find("activeSafe"), 10, "create");
+    EXPECT_EQ(withoutAddresses(run(script)), "") << script;
+    EXPECT_EQ(save("k1"), text);
+}
+
 } // namespace
