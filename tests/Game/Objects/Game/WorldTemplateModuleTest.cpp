@@ -134,6 +134,16 @@ TEST_F(WorldTemplateTypesTest, EveryTypeNameIsKnownAndOnlyThoseWithAClassMakeTem
         EXPECT_EQ(templates->findTemplate(std::string("t_") + none), nullptr) << none;
 }
 
+TEST_F(WorldTemplateTypesTest, TheCommandsAnswerFromInitToDeinit)
+{
+    run("ObjectTemplate.create Obstacle rock");
+    EXPECT_EQ(line("ObjectTemplate.damage"), "5");
+    gameTemplates.worldTemplates->deinit();
+    EXPECT_EQ(line("ObjectTemplate.damage"), "Unknown object or method!");
+    gameTemplates.worldTemplates->init();
+    EXPECT_EQ(line("ObjectTemplate.damage"), "5");
+}
+
 TEST_F(WorldTemplateTypesTest, ConstantsReadAsIntegers)
 {
     const struct {
