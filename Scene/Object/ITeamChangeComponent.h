@@ -1,7 +1,9 @@
 #pragma once
 // The team-change component of an object (runtime extension 50446): the
-// value that giving team-change points moves, and its update. The template
-// components implement it; an object without one cannot change team.
+// value that giving team-change points moves, its update, and the notice
+// of a team change of the player-controlled object it belongs to. The
+// template components implement it; an object without one cannot change
+// team.
 
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -16,6 +18,9 @@ public:
     // Takes an amount of team-change points from the giver.
     virtual void applyAmount(float amount, IPlayer* giver) = 0;
     virtual void updateTeam() = 0;
+    // The player-controlled object at or below the component's object went
+    // from one team to another.
+    virtual void onTeamChanged(int previousTeam, int newTeam) = 0;
 
 protected:
     ~ITeamChangeComponent() override = default;

@@ -8,9 +8,9 @@
 // same text again, and what they write holds only finite numbers. The supply
 // depot, supply object, target and remote-controlled templates' own saves
 // hold only finite numbers too. Destroyable objects, window bundles,
-// windows, targets and the two remote-controlled kinds are rebuilt alone
-// from their saves like projectile templates (for all, the bundle's child
-// block aside).
+// windows, targets, the two remote-controlled kinds and kits are rebuilt
+// alone from their saves like projectile templates (for all, the bundle's
+// child block aside).
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
@@ -107,7 +107,8 @@ const struct {
     const char* typeName;
 } kRebuiltKinds[] = {{50384, "DestroyableObject"},     {50396, "DestroyableWindowsBundle"},
                      {50397, "DestroyableWindow"},     {38078, "TargetObject"},
-                     {40002, "RemoteControlledObject"}, {40003, "TurnableRemoteControlledObject"}};
+                     {40002, "RemoteControlledObject"}, {40003, "TurnableRemoteControlledObject"},
+                     {38038, "Kit"}};
 
 // A bundle's save without its child block (the children's templates are not
 // rebuilt with it, and a child whose template is missing is not written).
@@ -127,7 +128,7 @@ std::string withoutChildLines(const std::string& text)
     return out;
 }
 
-struct SavedDestroyable {
+struct SavedRebuilt {
     const char* typeName;
     int classId;
     std::string name;
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     {game::kFamilyIdPython, "Python"}};
     std::vector<SavedComponent> saved;
     std::vector<SavedProjectile> projectiles;
-    std::vector<SavedDestroyable> destroyables;
+    std::vector<SavedRebuilt> rebuilt;
     for (world::IObjectTemplate* t : w.templates->getTemplates()) {
         if (t->castToClass(game::kClassIdGenericProjectileTemplate) && isPlainTemplateName(t->getName())) {
             projectiles.push_back({t->getName(), templateSaveText(t)});
@@ -166,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const auto& kind : kRebuiltKinds)
             if (t->getClassId() == kind.classId && isPlainTemplateName(t->getName())) {
-                destroyables.push_back({kind.typeName, kind.classId, t->getName(), templateSaveText(t)});
-                checkFiniteWords(destroyables.back().text);
+                rebuilt.push_back({kind.typeName, kind.classId, t->getName(), templateSaveText(t)});
+                checkFiniteWords(rebuilt.back().text);
             }
     }
     const int suppliesAndMarkers[] = {38052, 40007, 38078, 40002, 40003};
@@ -222,17 +223,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.templates->deleteTemplates(false);
     }
 
-    // Each saved destroyable, target or remote-controlled template rebuilt
-    // alone writes the same text, its child block aside.
-    for (const SavedDestroyable& d : destroyables) {
+    // Each saved destroyable, target, remote-controlled or kit template
+    // rebuilt alone writes the same text, its child block aside.
+    for (const SavedRebuilt& d : rebuilt) {
         runPropertyLine(w, std::string("ObjectTemplate.create ") + d.typeName + " " + d.name);
         runSavedLines(w, d.text);
         world::IObjectTemplate* t = w.templates->findTemplate(d.name);
         if (!t || t->getClassId() != d.classId)
-            fuzz::fail("a saved destroyable, target or remote-controlled template could not be rebuilt");
+            fuzz::fail("a saved destroyable, target, remote-controlled or kit template could not be rebuilt");
         if (withoutChildLines(templateSaveText(t)) != withoutChildLines(d.text))
-            fuzz::fail("a rebuilt destroyable, target or remote-controlled template writes other lines than it was "
-                       "saved with");
+            fuzz::fail("a rebuilt destroyable, target, remote-controlled or kit template writes other lines than it "
+                       "was saved with");
         w.templates->setActiveTemplate(nullptr);
         w.templates->deleteTemplates(false);
     }

@@ -3,6 +3,8 @@
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/Kit.h"
+#include "Game/Objects/Game/TemplateEnumerations.h"
+#include "IO/Console/ConsoleTypes.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
@@ -37,9 +39,56 @@ world::IObject* KitTemplate::createObject()
     return new Kit(this);
 }
 
-bool KitTemplate::saveConsoleLines(std::ostream&)
+bool KitTemplate::saveConsoleLines(std::ostream& stream)
 {
-    return false;
+    if (!ItemTemplate::saveConsoleLines(stream))
+        return false;
+    std::string text;
+    auto floatLine = [&text](const char* name, float value) {
+        text += std::string("ObjectTemplate.") + name + " ";
+        io::appendConsoleFloat(text, value);
+        text += '\n';
+    };
+    auto intLine = [&text](const char* name, int value) {
+        text += std::string("ObjectTemplate.") + name + " " + std::to_string(value) + "\n";
+    };
+    auto textLine = [&text](const char* name, const std::string& value) {
+        text += std::string("ObjectTemplate.") + name + " " + value + "\n";
+    };
+    if (m_timeToLiveAfterDeath != 30.0f)
+        floatLine("timeToLiveAfterDeath", m_timeToLiveAfterDeath);
+    // A type without a name would read back as another one.
+    const std::string kitType = templateEnumerationText(TemplateEnumeration::KitType, m_kitType);
+    if (m_kitType != 14 && !kitType.empty())
+        textLine("kitType", kitType);
+    if (m_unlockIndex != -1)
+        intLine("unlockIndex", m_unlockIndex);
+    if (m_sprintStaminaDissipationFactor != 1.0f)
+        floatLine("sprintStaminaDissipationFactor", m_sprintStaminaDissipationFactor);
+    if (m_geometryKit != 0)
+        intLine("geometry.kit", m_geometryKit);
+    if (m_dropGeometry != 1)
+        intLine("geometry.dropGeom", m_dropGeometry);
+    if (m_abilityRestoreRate != -1.0f)
+        floatLine("abilityRestoreRate", m_abilityRestoreRate);
+    if (!m_dropHeadwear.empty())
+        textLine("dropHeadwear", m_dropHeadwear);
+    if (m_abilityInVehicleRadius != 0.0f)
+        floatLine("abilityInVehicleRadius", m_abilityInVehicleRadius);
+    if (m_abilityInVehicleStrength != 0.0f)
+        floatLine("abilityInVehicleStrength", m_abilityInVehicleStrength);
+    if (m_abilityInVehicleMaterial != 0)
+        intLine("abilityInVehicleMaterial", m_abilityInVehicleMaterial);
+    // The command keeps one name: the one the getter answers.
+    if (!m_kitCustomPics.empty())
+        textLine("kitCustomPic", m_kitCustomPics.front());
+    if (!m_dogTagRewardTemplate.empty())
+        textLine("dogTagRewardTemplate", m_dogTagRewardTemplate);
+    if (!m_dogTagExchangeTemplate.empty())
+        textLine("dogTagExchangeTemplate", m_dogTagExchangeTemplate);
+    if (m_disableBreathEffect)
+        intLine("disableBreathEffect", 1);
+    return text.empty() || world::writeConsoleText(stream, text);
 }
 
 void KitTemplate::setAbilityRestoreRate(float rate)

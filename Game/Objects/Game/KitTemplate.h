@@ -33,7 +33,8 @@ public:
     int getClassId() override;
     world::IObjectTemplate* castToClass(int classId) override;
     world::IObject* createObject() override;
-    // A kit template writes no save lines.
+    // The bundle's lines, then each kit value that differs from its
+    // default, in the order of the kit's commands.
     bool saveConsoleLines(std::ostream& stream) override;
 
     // Reports a rate of 0.2 or more (it would break the replenishing pool

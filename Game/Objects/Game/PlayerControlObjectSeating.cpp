@@ -11,6 +11,7 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Game/RemoteControlledObject.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IHeightmapCluster.h"
@@ -29,6 +30,17 @@ namespace {
 void* pcoSeatingCounterpart(world::IObject* object)
 {
     return object ? object->getExtension(world::kExtAICounterpart, world::kExtAICounterpart) : nullptr;
+}
+
+// Registers every remote-controlled object of the tree below the object
+// again, so the rules see the team it now stands for.
+void pcoSeatingReRegisterRemoteControlled(world::IObject* object)
+{
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling()) {
+        if (auto* remote = dynamic_cast<RemoteControlledObject*>(child))
+            remote->reRegister(true);
+        pcoSeatingReRegisterRemoteControlled(child);
+    }
 }
 
 // Takes the object out of its parent's tree, when it has one.
@@ -374,10 +386,13 @@ void PlayerControlObject::updateTeamOwnership()
 void PlayerControlObject::setTeam(int team)
 {
     if (team != m_team) {
-        // The team-change component, the AI counterpart, team-bound parts
-        // and the automatic controllers are told by their owners' sides,
-        // which have no such calls yet.
+        // The AI counterpart, team-bound parts and the automatic controllers
+        // are told by their owners' sides, which have no such calls yet.
+        if (world::ITeamChangeComponent* teamChange = world::findTeamChange(this))
+            teamChange->onTeamChanged(m_team, team);
         m_team = team;
+        if (world::IObject* root = world::getRoot(this))
+            pcoSeatingReRegisterRemoteControlled(root);
         if (m_pcoTemplate && !m_pcoTemplate->m_autoControllerTemplateName.empty())
             if (IGameServerServices* server = getGameServerServices()) {
                 NetworkableBase* networkable = networkableOf(this);

@@ -21,7 +21,7 @@ void AbilityTemplate::addExtraAmmoItem(const std::string& itemName, int firstNum
 
 core::IRefCounted* AbilityTemplate::makeRuntime()
 {
-    return new AbilityRuntime(this);
+    return static_cast<world::IObjectExtension*>(new AbilityRuntime(this));
 }
 
 void AbilityTemplate::appendSaveLines(ComponentSaveLines& lines)

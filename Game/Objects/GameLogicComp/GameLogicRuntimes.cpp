@@ -5,6 +5,7 @@
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "Game/Objects/GameLogicComp/RadioTemplate.h"
 #include "Game/Objects/GameLogicComp/TeamChangeTemplate.h"
+#include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <algorithm>
@@ -37,6 +38,29 @@ AbilityRuntime::AbilityRuntime(AbilityTemplate* component)
 {
 }
 
+void* AbilityRuntime::queryInterface(int interfaceId)
+{
+    if (interfaceId == kClassIdAbilityRuntime)
+        return static_cast<core::IRefCounted*>(static_cast<world::IAbilityComponent*>(this));
+    return GameLogicRuntime::queryInterface(interfaceId);
+}
+
+const world::AbilityRecord& AbilityRuntime::getAbilityRecord()
+{
+    const AbilityTemplate& t = *m_template;
+    m_record = world::AbilityRecord();
+    m_record.leadingFlags[0] = t.getHasZoomUpgradeAbility();
+    m_record.leadingFlags[1] = t.getHasScopeStabilizerAbility();
+    m_record.range = static_cast<float>(t.getRadarRadius());
+    m_record.factors[0] = t.getSprintRechargeModifier();
+    m_record.factors[1] = t.getSprintUseModifier();
+    m_record.kind = t.getNetworkableHudRevealTime();
+    m_record.trailingFlags[0] = t.getNetworkableHudShowKit();
+    m_record.trailingFlags[1] = t.getNetworkableHudShowVehicle();
+    m_record.trailingFlags[2] = t.getNetworkableHudShowCloaked();
+    return m_record;
+}
+
 // -------------------------------------------------------------- team change
 
 TeamChangeRuntime::TeamChangeRuntime(TeamChangeTemplate* component)
@@ -61,14 +85,41 @@ void TeamChangeRuntime::setChangePoints(float value)
     m_changePoints = std::min(value, getMaxChangePoints());
 }
 
+void* TeamChangeRuntime::queryInterface(int interfaceId)
+{
+    if (interfaceId == kClassIdTeamChangeRuntime)
+        return static_cast<core::IRefCounted*>(static_cast<world::ITeamChangeComponent*>(this));
+    return GameLogicRuntime::queryInterface(interfaceId);
+}
+
 void TeamChangeRuntime::takeTeamDamage(float percent, world::IObject* attacker)
 {
     m_lastAttacker = attacker;
     IGameLogicComponentRules* rules = getGameLogicComponentRules();
-    if (!rules || !rules->isServer())
+    takeTeamDamageFromTeam(percent, rules && attacker ? rules->attackerTeam(attacker) : 0);
+}
+
+void TeamChangeRuntime::applyAmount(float amount, world::IPlayer* giver)
+{
+    m_lastAttacker = giver ? giver->getVehicle() : nullptr;
+    takeTeamDamageFromTeam(amount, giver && giver->getTeam() > 0 ? giver->getTeam() : 0);
+}
+
+void TeamChangeRuntime::takeTeamDamageFromTeam(float percent, int team)
+{
+    IGameLogicComponentRules* rules = getGameLogicComponentRules();
+    if (!rules || !rules->isServer() || !std::isfinite(percent))
         return;
     const float amount = percent * 0.01f * getMaxChangePoints();
-    setPointsForTeam(m_changePoints - amount, attacker ? rules->attackerTeam(attacker) : 0);
+    setPointsForTeam(m_changePoints - amount, team);
+}
+
+void TeamChangeRuntime::onTeamChanged(int previousTeam, int newTeam)
+{
+    world::IObject* object = getObject();
+    if (void* radio = object ? object->getExtension(kClassIdRadioRuntime, world::kExtRadio) : nullptr)
+        static_cast<RadioRuntime*>(static_cast<world::IRadioEvents*>(radio))->sendTeamChangeMessage(previousTeam,
+                                                                                                    newTeam);
 }
 
 void TeamChangeRuntime::setPointsForTeam(float value, int team)

@@ -4,8 +4,10 @@
 // component, filed on the object under the runtime's class id.
 
 #include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
+#include "Scene/Object/AbilityRecord.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IRadioEvents.h"
+#include "Scene/Object/ITeamChangeComponent.h"
 
 #include <string>
 
@@ -40,22 +42,50 @@ private:
     world::IObject* m_object = nullptr;
 };
 
-// The ability values are read from the template by their users.
-class AbilityRuntime final : public GameLogicRuntime {
+// The ability values are read from the template by their users; its own
+// id also answers the ability record a kit merges into its wearer's.
+class AbilityRuntime final : public GameLogicRuntime, public world::IAbilityComponent {
 public:
     explicit AbilityRuntime(AbilityTemplate* component);
     AbilityTemplate* getTemplate() const { return m_template; }
 
+    int addRef() override { return GameLogicRuntime::addRef(); }
+    int getRefCount() override { return GameLogicRuntime::getRefCount(); }
+    int release() override { return GameLogicRuntime::release(); }
+    void* queryInterface(int interfaceId) override;
+    // Built from the template's values at each call: the upgrade flags
+    // (zoom, scope stabiliser), the radar radius as the range, the sprint
+    // recharge and use modifiers, the map display's reveal time as the kind
+    // and its kit, vehicle and cloaked flags.
+    const world::AbilityRecord& getAbilityRecord() override;
+
 private:
     AbilityTemplate* m_template;
+    world::AbilityRecord m_record;
 };
 
 // Capture by damage: enemy hits wear the change points down; when they run
 // out on the server, the object goes over to the attacker's team and the
-// points refill.
-class TeamChangeRuntime final : public GameLogicRuntime {
+// points refill. Its own id also answers the team-change face through which
+// the game rules' team-change support reaches it.
+class TeamChangeRuntime final : public GameLogicRuntime, public world::ITeamChangeComponent {
 public:
     explicit TeamChangeRuntime(TeamChangeTemplate* component);
+
+    int addRef() override { return GameLogicRuntime::addRef(); }
+    int getRefCount() override { return GameLogicRuntime::getRefCount(); }
+    int release() override { return GameLogicRuntime::release(); }
+    void* queryInterface(int interfaceId) override;
+
+    // The team-change face: the points; a giver's amount counts as a hit of
+    // that percentage by the giver's team; the hand-over happens within the
+    // hit, so the update has nothing left to do; a team change of the
+    // object is passed to its radio, which plays it where a local player
+    // hears it.
+    float getValue() override { return m_changePoints; }
+    void applyAmount(float amount, world::IPlayer* giver) override;
+    void updateTeam() override {}
+    void onTeamChanged(int previousTeam, int newTeam) override;
 
     // Remembers the points, then holds the new value at the maximum.
     void setChangePoints(float value);
@@ -68,6 +98,7 @@ public:
     void takeTeamDamage(float percent, world::IObject* attacker);
 
 private:
+    void takeTeamDamageFromTeam(float percent, int team);
     void setPointsForTeam(float value, int team);
 
     TeamChangeTemplate* m_template;

@@ -14,7 +14,7 @@ void TeamChangeTemplate::prepare()
 
 core::IRefCounted* TeamChangeTemplate::makeRuntime()
 {
-    return new TeamChangeRuntime(this);
+    return static_cast<world::IObjectExtension*>(new TeamChangeRuntime(this));
 }
 
 void TeamChangeTemplate::appendSaveLines(ComponentSaveLines& lines)

@@ -12,7 +12,13 @@
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/GameLogicCommands.h"
 #include "Game/GameLogic/GameLogicEnumerations.h"
+#include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/Objects/Game/Kit.h"
+#include "Game/Objects/GameLogicComp/AbilityTemplate.h"
+#include "Scene/Object/AbilityRecord.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -99,6 +105,63 @@ TEST_F(SampleLevelRulesTest, BothLevelsLoadTheirTeamsKitsAndCombatAreas)
         EXPECT_TRUE(areas->getAreas().empty());
         EXPECT_FALSE(areas->getUse());
     }
+}
+
+// The sample kits carry their types and abilities: the medic's kit reads
+// back KTMedic, each kit's ability component has its one ability, and a kit
+// handed out to a player gives him the vest's sprint modifier.
+TEST_F(SampleLevelRulesTest, TheSampleKitsCarryTheirTypesAndAbilities)
+{
+    ASSERT_TRUE(logic->loadLevel("Levels/sample_flats/"));
+    auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+    ASSERT_NE(console, nullptr);
+    const struct {
+        const char* kit;
+        const char* type;
+        bool heals, repairs, ammo, zoom;
+    } kits[] = {
+        {"assault", "KTAssault", false, false, false, true},
+        {"support", "KTSupport", false, false, true, false},
+        {"medic", "KTMedic", true, false, false, false},
+        {"engineer", "KTEngineer", false, true, false, false},
+    };
+    for (const char* team : {"nw", "sm"})
+        for (const auto& k : kits) {
+            const std::string name = std::string(team) + "_" + k.kit + "_kit";
+            SCOPED_TRACE(name);
+            world::IObjectTemplate* t = world::g_objectTemplateManager->findTemplate(name);
+            ASSERT_NE(t, nullptr);
+            std::string output;
+            console->execute("ObjectTemplate.activeSafe Kit " + name + "\nvar v_k\nObjectTemplate.kitType -> v_k\n",
+                             output, false, false, false, false, true);
+            output.clear();
+            console->execute("echo v_k\n", output, false, false, false, false, true);
+            EXPECT_NE(output.find(k.type), std::string::npos) << output;
+            world::ITemplateComponent* c = t->getComponent(kFamilyIdAbility);
+            auto* ability = c ? static_cast<AbilityTemplate*>(c->castToClass(kClassIdAbilityTemplate)) : nullptr;
+            ASSERT_NE(ability, nullptr);
+            EXPECT_EQ(ability->getHasHealingAbility(), k.heals);
+            EXPECT_EQ(ability->getHasRepairingAbility(), k.repairs);
+            EXPECT_EQ(ability->getHasAmmoAbility(), k.ammo);
+            EXPECT_EQ(ability->getHasZoomUpgradeAbility(), k.zoom);
+        }
+
+    world::IObject* made = world::g_objectManager->createObject(
+        world::g_objectTemplateManager->findTemplate("nw_medic_kit"), 0, nullptr);
+    auto* kit = dynamic_cast<Kit*>(made);
+    ASSERT_NE(kit, nullptr);
+    kit->initialize();
+    auto* own = static_cast<world::IAbilityComponent*>(kit->getExtension(world::kExtAbility, world::kExtAbility));
+    ASSERT_NE(own, nullptr) << "the kit's own ability runtime";
+    EXPECT_FLOAT_EQ(own->getAbilityRecord().factors[1], 1.0f);
+    auto* player = new Player(7);
+    kit->selectItems(player);
+    EXPECT_FLOAT_EQ(player->getUnlockList().ability.factors[1], 0.9f) << "the vest's sprint use modifier";
+    EXPECT_FLOAT_EQ(player->getUnlockList().ability.factors[0], 1.0f);
+    EXPECT_FALSE(player->getUnlockList().ability.leadingFlags[1]);
+    kit->destroy(true);
+    player->release();
+    ASSERT_TRUE(logic->unloadLevel());
 }
 
 // The operator's pythonHost.reinitialize restarts the sample mod's scripts:

@@ -19,6 +19,9 @@
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/Objects/GameLogicComp/GameLogicComponentRules.h"
+#include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
+#include "Game/Objects/GameLogicComp/TeamChangeTemplate.h"
+#include "Scene/Object/ITeamChangeComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -591,6 +594,62 @@ TEST_F(ServerDamageTest, TemplateComponentsReachTheServerRules)
     rules->sendDriverRadioMessage(loose, "lost", false);
     ASSERT_EQ(g.env.server.radioSends.size(), 1u);
     EXPECT_EQ(g.env.server.radioSends[0], (StandInGameServer::RadioSend{10, "AUTO_reloading", 5, 1, true}));
+}
+
+TEST_F(ServerDamageTest, TeamHitsAndTheTeamChangeToolTakeAVehicleThroughItsComponent)
+{
+    auto* component = new TeamChangeTemplate();
+    RulesObject* vehicle = object(RulesObject::Vehicle, 1);
+    core::IRefCounted* made = component->createRuntimeComponent();
+    vehicle->setExtension(world::kExtTeamChange, made);
+    made->release();
+    component->release();
+    auto* runtime = static_cast<TeamChangeRuntime*>(static_cast<world::IObjectExtension*>(
+        vehicle->getExtension(kClassIdTeamChangeRuntime, world::kIdObjectExtension)));
+    ASSERT_NE(runtime, nullptr);
+    world::ITeamChangeComponent* face = world::findTeamChange(vehicle);
+    ASSERT_EQ(face, static_cast<world::ITeamChangeComponent*>(runtime)) << "the rules find the runtime itself";
+
+    // Two half hits by team 2: the vehicle goes over, refills, and the
+    // clients hear of it; hits by nobody's team never take it.
+    RulesObject* enemy = object(RulesObject::Soldier, 2);
+    RulesObject* nobody = object(RulesObject::Soldier, 0);
+    const std::size_t before = g.env.server.sent.size();
+    runtime->takeTeamDamage(50.0f, enemy);
+    EXPECT_EQ(vehicle->team, 1);
+    EXPECT_FLOAT_EQ(face->getValue(), 5.0f);
+    runtime->takeTeamDamage(50.0f, enemy);
+    EXPECT_EQ(vehicle->team, 2);
+    EXPECT_FLOAT_EQ(face->getValue(), 10.0f);
+    ASSERT_EQ(g.env.server.sent.size(), before + 1);
+    auto* change = dynamic_cast<ChangePcoTeamEvent*>(g.env.server.sent.back());
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->team, 2);
+    for (int hit = 0; hit < 4; ++hit)
+        runtime->takeTeamDamage(50.0f, nobody);
+    EXPECT_EQ(vehicle->team, 2);
+    EXPECT_EQ(g.env.server.sent.size(), before + 1);
+
+    // The team-change tool of a team 1 player works the same points through
+    // the support rule; it stamps his time only while the points move.
+    runtime->setChangePoints(10.0f);
+    core::setGameTime(40.0);
+    RulesPlayer* engineer = player(3, 1);
+    GameLogic::SupportCall call;
+    call.object = vehicle;
+    call.player = engineer;
+    call.amount = 60.0f;
+    EXPECT_TRUE(logic->changeObjectTeam(call, nullptr));
+    EXPECT_FLOAT_EQ(face->getValue(), 4.0f);
+    EXPECT_FLOAT_EQ(engineer->supportTimes[world::SKTeamChange], 40.0f);
+    EXPECT_TRUE(logic->changeObjectTeam(call, nullptr));
+    EXPECT_EQ(vehicle->team, 1) << "points run out under team 1";
+    EXPECT_FLOAT_EQ(face->getValue(), 10.0f);
+    EXPECT_FALSE(logic->changeObjectTeam(call, nullptr)) << "his own team's vehicle";
+    call.amount = std::numeric_limits<float>::quiet_NaN();
+    vehicle->team = 2;
+    logic->changeObjectTeam(call, nullptr);
+    EXPECT_FLOAT_EQ(face->getValue(), 10.0f) << "a non-finite amount moves nothing";
 }
 
 TEST_F(ServerDamageTest, ProjectilesReachTheServerRules)

@@ -863,4 +863,32 @@ TEST(ServerProcess, TemplatesSavedByOneServerRunInASecondAndSaveToTheSameText)
             << m.second;
 }
 
+// Game template and component values read back through variables from the
+// real server: a kit's type by its name, and a radio text set under one
+// command name read under the other.
+TEST(ServerProcess, AKitTypeAndARadioTextReadBackThroughVariablesFromInitCon)
+{
+    ServerFolder folder("qv_server_kit_type");
+    std::ofstream(folder.mod() / "Init.con", std::ios::app)
+        << "\nObjectTemplate.create Kit k1\nObjectTemplate.kitType 5\nvar v_k\nObjectTemplate.kitType -> v_k\n"
+           "echo v_k\n"
+           "ObjectTemplate.create SimpleObject r1\nObjectTemplate.createComponent Radio\n"
+           "ObjectTemplate.radio.destroyedMessage r1_down\nvar v_r\n"
+           "ObjectTemplate.Radio.friendlyDestroyedMessage -> v_r\necho v_r\n";
+    ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server.pid, 0);
+    std::string output;
+    server.type("echo started\n");
+    ASSERT_TRUE(server.readUntil("Echo: started\n", output)) << output;
+    EXPECT_NE(output.find("Echo: KTMedic\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Echo: r1_down\n"), std::string::npos) << output;
+    server.type("quit\n");
+    ASSERT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    EXPECT_EQ(faultLines(log), std::vector<std::string>{}) << log;
+}
+
 } // namespace

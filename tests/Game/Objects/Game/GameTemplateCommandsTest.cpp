@@ -8,6 +8,7 @@
 
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Game/Objects/Game/DestroyableObject.h"
 #include "Game/Objects/Game/DestroyableWindowsBundle.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/SupplyDepotTemplate.h"
@@ -221,6 +222,74 @@ TEST_F(GameTemplateCommandsTest, KitTypeRestoreRateAndCustomPicture)
     EXPECT_EQ(kit->getKitCustomPicCount(), 1);
     EXPECT_EQ(kit->getKitCustomPic(0), "second");
     EXPECT_EQ(line("ObjectTemplate.kitCustomPic"), "second");
+}
+
+TEST_F(GameTemplateCommandsTest, TheDestroyableObjectsCommandsReadAndWriteItsTemplate)
+{
+    auto* crate = made<game::DestroyableObjectTemplate>("DestroyableObject", "crate");
+    ASSERT_NE(crate, nullptr);
+    const struct {
+        const char* command;
+        const char* initial;
+        const char* value;
+    } fields[] = {
+        {"respawnDelay", "0", "12.5"},
+        {"usedByAi", "0", "1"},
+        {"initiallyWalkable", "1", "0"},
+        {"minCorner", "0/0/0", "-1/0/-2"},
+        {"maxCorner", "0/0/0", "3/4/5"},
+    };
+    for (const auto& f : fields) {
+        const std::string command = std::string("ObjectTemplate.") + f.command;
+        EXPECT_EQ(line(command), f.initial) << f.command;
+        run(command + " " + f.value);
+        EXPECT_EQ(line(command), f.value) << f.command;
+    }
+    EXPECT_FLOAT_EQ(crate->getRespawnDelay(), 12.5f);
+    EXPECT_TRUE(crate->getUsedByAi());
+    EXPECT_EQ(crate->getMaxCorner(), math::Vec3(3.0f, 4.0f, 5.0f));
+    run("ObjectTemplate.respawnDelay 2 3");
+    EXPECT_FLOAT_EQ(crate->getRespawnDelay(), 12.5f) << "a property given two arguments changes nothing";
+
+    // The bundle's respawnDelay is its own command; usedByAi is none of its.
+    ASSERT_NE(made<game::DestroyableWindowsBundleTemplate>("DestroyableWindowsBundle", "glass"), nullptr);
+    run("ObjectTemplate.respawnDelay 4");
+    EXPECT_FLOAT_EQ(crate->getRespawnDelay(), 12.5f);
+    EXPECT_EQ(line("ObjectTemplate.usedByAi 1"), "Unknown object or method!");
+}
+
+TEST_F(GameTemplateCommandsTest, AKitSavesWhatDiffersAndReadsBackToTheSameText)
+{
+    ASSERT_NE(made<game::KitTemplate>("Kit", "plain"), nullptr);
+    const std::string plain = save("plain");
+    for (const char* name : {"kitType", "timeToLive", "unlockIndex", "abilityRestoreRate", "kitCustomPic"})
+        EXPECT_EQ(plain.find(name), std::string::npos) << name << "\n" << plain;
+
+    auto* kit = made<game::KitTemplate>("Kit", "k1");
+    ASSERT_NE(kit, nullptr);
+    run("ObjectTemplate.timeToLiveAfterDeath 12\nObjectTemplate.kitType 0\nObjectTemplate.unlockIndex 3\n"
+        "ObjectTemplate.sprintStaminaDissipationFactor 0.5\nObjectTemplate.geometry.kit 2\n"
+        "ObjectTemplate.geometry.dropGeom 0\nObjectTemplate.abilityRestoreRate 0.05\n"
+        "ObjectTemplate.dropHeadwear helmet\nObjectTemplate.abilityInVehicleRadius 7.5\n"
+        "ObjectTemplate.abilityInVehicleStrength 0.25\nObjectTemplate.abilityInVehicleMaterial 44\n"
+        "ObjectTemplate.kitCustomPic first\nObjectTemplate.kitCustomPic second\n"
+        "ObjectTemplate.dogTagRewardTemplate reward\nObjectTemplate.dogTagExchangeTemplate exchange\n"
+        "ObjectTemplate.disableBreathEffect 1");
+    EXPECT_EQ(kit->getKitType(), 6) << "the digit 0 reads as KTSpecops";
+    const std::string text = save("k1");
+    EXPECT_NE(text.find("ObjectTemplate.timeToLiveAfterDeath 12\nObjectTemplate.kitType KTSpecops\n"
+                        "ObjectTemplate.unlockIndex 3\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("ObjectTemplate.kitCustomPic second\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("first"), std::string::npos) << text;
+
+    // Read back on an empty manager (made where the save only activates it).
+    templates->deleteTemplates(false);
+    std::string script = text;
+    script.replace(script.find("activeSafe"), 10, "create");
+    EXPECT_EQ(withoutAddresses(run(script)), "") << script;
+    EXPECT_EQ(save("k1"), text);
 }
 
 } // namespace

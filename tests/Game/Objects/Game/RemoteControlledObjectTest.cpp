@@ -7,6 +7,8 @@
 #include "Game/Objects/Game/RemoteControlRegister.h"
 #include "Game/Objects/Game/RemoteControlledObject.h"
 #include "Game/Objects/Game/RemoteControlledObjectTemplate.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ITeamChangeComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,21 @@ public:
     };
     std::vector<Call> calls;
     std::vector<world::IObject*> removed;
+};
+
+// A team-change component that keeps the changes it is told of.
+class HeardTeamChange final : public core::RefCounted<world::ITeamChangeComponent> {
+public:
+    void* queryInterface(int id) override
+    {
+        return id == core::kIdRefCounted || id == world::kExtTeamChange ? static_cast<core::IRefCounted*>(this)
+                                                                       : nullptr;
+    }
+    float getValue() override { return 0.0f; }
+    void applyAmount(float, world::IPlayer*) override {}
+    void updateTeam() override {}
+    void onTeamChanged(int previousTeam, int newTeam) override { heard.push_back({previousTeam, newTeam}); }
+    std::vector<std::pair<int, int>> heard;
 };
 
 class RemoteControlledObjectTest : public supplytest::SupplyFixture {
@@ -219,6 +236,36 @@ TEST_F(TurnTest, StatesOfTheEdgeCases)
             states.push_back(t->updateTurn(0.1f));
         EXPECT_EQ(states, c.states) << c.what;
     }
+}
+
+TEST_F(RemoteControlledObjectTest, AVehiclesTeamChangeRegistersItsMarkersAgainAndTellsItsTeamChange)
+{
+    run("ObjectTemplate.create RemoteControlledObject rcMarker\n"
+        "ObjectTemplate.create Bundle rcMount\nObjectTemplate.addTemplate rcMarker\n"
+        "ObjectTemplate.create PlayerControlObject rcTank\nObjectTemplate.addTemplate rcMount");
+    world::IObject* tank = create("rcTank");
+    ASSERT_NE(tank, nullptr);
+    auto* control = static_cast<world::IPlayerControlObject*>(tank->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    world::IObject* mount = tank->getFirstChild();
+    auto* marker = mount ? firstChildOf<RemoteControlledObject>(mount) : nullptr;
+    ASSERT_NE(marker, nullptr) << "a marker two levels down";
+    auto* teamChange = new HeardTeamChange();
+    tank->setExtension(world::kExtTeamChange, teamChange);
+    teamChange->release();
+    const int before = control->getTeam();
+    ASSERT_NE(before, 2);
+
+    registry.calls.clear();
+    control->setTeam(2);
+    ASSERT_EQ(registry.calls.size(), 1u);
+    EXPECT_EQ(registry.calls[0].object, marker);
+    EXPECT_TRUE(registry.calls[0].flag) << "the vehicle's call";
+    EXPECT_EQ(RemoteControlledObject::getRootTeam(marker), 2);
+    EXPECT_EQ(teamChange->heard, (std::vector<std::pair<int, int>>{{before, 2}}));
+    control->setTeam(2);
+    EXPECT_EQ(registry.calls.size(), 1u) << "no change, nobody told";
+    EXPECT_EQ(teamChange->heard.size(), 1u);
 }
 
 } // namespace

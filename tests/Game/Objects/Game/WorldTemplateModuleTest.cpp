@@ -1,11 +1,14 @@
 // The game templates module: its class records keep the order of the class
 // table (the classes built so far, each once), its factories refuse outer
 // objects, its type names are all known while only those with a class make
-// templates, and its console constants read as integers.
+// templates, its console constants read as integers, and its command list
+// holds every block of commands in its place.
 
 #include "../Base/TemplateTestSupport.h"
 #include "GameTemplateWorld.h"
 
+#include "Game/Objects/Game/WorldTemplateModule.h"
+#include "IO/Console/ConsoleMethod.h"
 #include "Scene/Object/IObjectTemplate.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +134,16 @@ TEST_F(WorldTemplateTypesTest, EveryTypeNameIsKnownAndOnlyThoseWithAClassMakeTem
         EXPECT_EQ(templates->findTemplate(std::string("t_") + none), nullptr) << none;
 }
 
+TEST_F(WorldTemplateTypesTest, TheCommandsAnswerFromInitToDeinit)
+{
+    run("ObjectTemplate.create Obstacle rock");
+    EXPECT_EQ(line("ObjectTemplate.damage"), "5");
+    gameTemplates.worldTemplates->deinit();
+    EXPECT_EQ(line("ObjectTemplate.damage"), "Unknown object or method!");
+    gameTemplates.worldTemplates->init();
+    EXPECT_EQ(line("ObjectTemplate.damage"), "5");
+}
+
 TEST_F(WorldTemplateTypesTest, ConstantsReadAsIntegers)
 {
     const struct {
@@ -145,6 +158,62 @@ TEST_F(WorldTemplateTypesTest, ConstantsReadAsIntegers)
     EXPECT_EQ(line("ObjectTemplate.isNotSaveable"), "1");
     run("ObjectTemplate.isNotSaveable c_False");
     EXPECT_EQ(line("ObjectTemplate.isNotSaveable"), "0");
+}
+
+// The module's whole command list: the object spawner's Object commands,
+// the soldier and item commands, the weapon and projectile commands, the
+// player-controlled object commands with those of the other game object
+// templates and the three Hud ones, the readers of their save lines, the 62
+// commands of the game templates and the readers of theirs (the supply
+// object's restoreSpeed, the depot's setHealth, the destroyables' two), then
+// the area object's two, each block whole and in its place, nothing before,
+// between or after.
+TEST(WorldTemplateModuleTest, TheWholeCommandListKeepsEveryBlockInItsPlace)
+{
+    game::runWorldTemplateRegistrations();
+    const io::ConsoleMethodList& list = game::worldTemplateCommandList();
+    const struct {
+        const char* first;
+        const char* last;
+        int size;        // -1: as far as the last name
+        int category;    // -1: not one category
+        const char* object;
+    } blocks[] = {
+        {"setControlPointId", "getVisibleTeam", 3, 0, "object"},
+        {"skeleton1P", "isDogtagReplacement", -1, 0, "objectTemplate"},
+        {"projectileTemplate", "animation.animateOnZoom", -1, -1, "objectTemplate"},
+        {"seatAnimationSystem", "supplyGroupNeeded", 110, 15, "objectTemplate"},
+        {"vehicleCategory", "setVehicleType", 3, 9, "objectTemplate"},
+        {"setPcoId", "disableInputWhileDucking", 5, -1, "objectTemplate"},
+        {"respawnDelay", "damage", 62, 0, "objectTemplate"},
+        {"restoreSpeed", "setWindowSizeVector", 4, 0, "objectTemplate"},
+        {"triggerRadius", "addLinePoint", 2, 0, "objectTemplate"},
+    };
+    std::size_t at = 0;
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.first);
+        ASSERT_LT(at, list.size());
+        EXPECT_EQ(std::string(list[at]->getName()), block.first);
+        std::size_t end = at;
+        if (block.size > 0) {
+            end = at + static_cast<std::size_t>(block.size) - 1;
+        } else {
+            while (end < list.size() && std::string(list[end]->getName()) != block.last)
+                ++end;
+        }
+        ASSERT_LT(end, list.size());
+        EXPECT_EQ(std::string(list[end]->getName()), block.last);
+        for (std::size_t k = at; k <= end; ++k) {
+            EXPECT_EQ(std::string(list[k]->getObjectName()), block.object) << list[k]->getName();
+            EXPECT_EQ(list[k]->getAccessMask(), 2) << list[k]->getName();
+            if (block.category >= 0)
+                EXPECT_EQ(list[k]->getCategory(), block.category) << list[k]->getName();
+            else if (std::string(block.first) == "projectileTemplate")
+                EXPECT_TRUE(list[k]->getCategory() == 16 || list[k]->getCategory() == 20) << list[k]->getName();
+        }
+        at = end + 1;
+    }
+    EXPECT_EQ(at, list.size()) << "commands after the last block";
 }
 
 } // namespace

@@ -88,6 +88,45 @@ TEST(TemplateComponentModuleTest, AddMethodAppendsToTheListInitRegisters)
     EXPECT_EQ(game::TemplateComponentModule::commandList().size(), before) << "registered once per process";
 }
 
+// The whole list: the components' commands in the order of their classes
+// (team change, armor, ability, script events, radio), each component's in
+// the order of its settings' operations, all under ObjectTemplate, mask 2,
+// category 0.
+TEST(TemplateComponentModuleTest, TheWholeCommandListFollowsTheClassesAndTheirSettings)
+{
+    game::runTemplateComponentRegistrations();
+    const io::ConsoleMethodList& list = game::TemplateComponentModule::commandList();
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        names.push_back(list[k]->getName());
+        EXPECT_EQ(std::string(list[k]->getObjectName()), "objectTemplate") << names.back();
+        EXPECT_EQ(list[k]->getAccessMask(), 2) << names.back();
+        EXPECT_EQ(list[k]->getCategory(), 0) << names.back();
+    }
+    const std::vector<std::string> head = {"teamChange.changePoints", "teamChange.maxChangePoints",
+                                           "teamChange.defaultMaterial"};
+    const std::vector<std::string> tail = {
+        "ability.hasHealingAbility", "ability.hasRepairingAbility", "ability.hasAmmoAbility", "ability.radarRadius",
+        "ability.radialRadar", "ability.showPlayers", "ability.showVehicles", "ability.networkableHudRevealTime",
+        "ability.networkableHudShowKit", "ability.networkableHudShowVehicle", "ability.networkableHudShowCloaked",
+        "ability.addExtraAmmoItem", "ability.addExtraAmmoItemToKit", "ability.hasZoomUpgradeAbility",
+        "ability.hasScopeStabilizerAbility", "ability.increasedRepairAbility", "ability.sprintRechargeModifier",
+        "ability.sprintUseModifier", "python.onDamageEvent", "python.onDestroyEvent", "python.onRepairEvent",
+        "python.onSpawnEvent", "radio.failMessage", "radio.useMessage", "radio.destroyedMessage",
+        "radio.enemyDestroyedMessage", "radio.friendlyDestroyedMessage", "radio.enemyFireMessage",
+        "radio.friendlyFireMessage", "radio.damageMessage", "radio.repairedMessage", "radio.spottedMessage",
+        "radio.friendlyTeamChangeMessage", "radio.enemyTeamChangeMessage", "radio.neutralTeamChangeMessage",
+        "radio.destroyedGameEvent", "radio.indicationDistance2D", "radio.closeToIndicationDist",
+        "radio.closeToIndicationType"};
+    ASSERT_GT(names.size(), head.size() + tail.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head.size()), head);
+    EXPECT_EQ(std::vector<std::string>(names.end() - tail.size(), names.end()), tail);
+    // Between them the armor's, and only the armor's.
+    for (std::size_t k = head.size(); k < names.size() - tail.size(); ++k)
+        EXPECT_EQ(names[k].rfind("armor.", 0), 0u) << names[k];
+    EXPECT_EQ(names[head.size()], "armor.alignLastEffectToHitDirection");
+}
+
 TEST_F(TemplateComponentsTest, DefaultComponentsWriteNothingAndCommandsNeedTheirComponent)
 {
     for (const char* name : {"Ability", "TeamChange", "Radio", "Python"}) {

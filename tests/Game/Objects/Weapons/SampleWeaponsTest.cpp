@@ -5,6 +5,7 @@
 
 #include "Game/Objects/Game/KitPartTemplate.h"
 #include "Game/Objects/Game/KitTemplate.h"
+#include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/DeviationComponents.h"
 #include "Game/Objects/Weapons/FireComponents.h"
@@ -50,8 +51,29 @@ std::string withoutNetworkableInfoLines(const std::string& script)
     return kept;
 }
 
+// The kit scripts give their kits and parts ability components: the
+// template component module is registered and initialised as the program
+// does.
 class SampleWeaponsTest : public weapontest::WeaponFixture {
 protected:
+    void SetUp() override
+    {
+        game::runTemplateComponentRegistrations();
+        WeaponFixture::SetUp();
+        componentModule = new game::TemplateComponentModule();
+        classes->registerServer(componentModule);
+        componentModule->init();
+    }
+    void TearDown() override
+    {
+        templates->deleteTemplates(false);
+        componentModule->deinit();
+        classes->unregisterServer(componentModule);
+        componentModule->release();
+        WeaponFixture::TearDown();
+    }
+    game::TemplateComponentModule* componentModule = nullptr;
+
     template <class T>
     T* component(const std::string& name, int familyId)
     {
