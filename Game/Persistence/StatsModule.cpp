@@ -1,6 +1,9 @@
 #include "Game/Persistence/StatsModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/Persistence/PlayerAwards.h"
+#include "Game/Persistence/PlayerStats.h"
+#include "Game/Persistence/PlayerUnlocks.h"
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/ModInfo.h"
 
@@ -25,6 +28,10 @@ void StatsModule::registerClasses(std::vector<core::ClassInfo>& classes)
     // The statistics manager and the web query classes join around the
     // server identity, in this order, with the online services.
     classes.push_back(core::ClassInfo{kClassIdGameSpyAuth, kClassGameSpyAuth, &core::createInstance<GameSpyAuth>});
+    classes.push_back(core::ClassInfo{kClassIdPlayerAwards, kClassPlayerAwards, &core::createInstance<PlayerAwards>});
+    classes.push_back(core::ClassInfo{kClassIdPlayerStats, kClassPlayerStats, &core::createInstance<PlayerStats>});
+    classes.push_back(
+        core::ClassInfo{kClassIdPlayerUnlocks, kClassPlayerUnlocks, &core::createInstance<PlayerUnlocks>});
     classes.push_back(core::ClassInfo{kClassIdModInfo, kClassModInfo, &core::createInstance<ModInfo>});
 }
 

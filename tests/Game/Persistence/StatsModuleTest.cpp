@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace game::test {
@@ -78,6 +79,21 @@ TEST(StatsModule, ServerIdentityIsARegisteredSingleton)
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, g_gameSpyAuth);
     fresh->release();
+
+    // The player queries are classes too; each answers only its own
+    // interface.
+    const std::tuple<int, int, const char*> queries[] = {{121056, 121055, "vosk.zum.PlayerAwards"},
+                                                         {121054, 121053, "vosk.zum.PlayerStats"},
+                                                         {121060, 121059, "vosk.zum.PlayerUnlocks"}};
+    for (const auto& [classId, interfaceId, className] : queries) {
+        ASSERT_TRUE(classes->getClassName(classId, name));
+        EXPECT_EQ(name, className);
+        auto* query = static_cast<core::IRefCounted*>(classes->createObject(classId, interfaceId, nullptr));
+        ASSERT_NE(query, nullptr) << className;
+        EXPECT_EQ(query->getRefCount(), 1);
+        query->release();
+    }
+    EXPECT_EQ(classes->createObject(121054, 121055, nullptr), nullptr) << "statistics are not awards";
     classes->unregisterServer(module);
     module->release();
     EXPECT_EQ(g_gameSpyAuth, nullptr);
