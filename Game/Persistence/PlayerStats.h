@@ -39,7 +39,4 @@ private:
     std::map<std::uint32_t, int> m_rows;
 };
 
-// "&a=b&c" with every name and value percent-encoded.
-std::string encodeQueryParameters(const std::string& parameters);
-
 } // namespace game

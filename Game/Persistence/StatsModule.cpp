@@ -1,11 +1,16 @@
 #include "Game/Persistence/StatsModule.h"
 
 #include "Core/ClassManager.h"
+#include "Game/Persistence/GameSpyAuth.h"
+#include "Game/Persistence/LeaderBoard.h"
+#include "Game/Persistence/ModInfo.h"
 #include "Game/Persistence/PlayerAwards.h"
+#include "Game/Persistence/PlayerProgress.h"
+#include "Game/Persistence/PlayerRankInfo.h"
 #include "Game/Persistence/PlayerStats.h"
 #include "Game/Persistence/PlayerUnlocks.h"
-#include "Game/Persistence/GameSpyAuth.h"
-#include "Game/Persistence/ModInfo.h"
+#include "Game/Persistence/SearchForPlayer.h"
+#include "Game/Persistence/SelectPlayerUnlock.h"
 
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -32,6 +37,15 @@ void StatsModule::registerClasses(std::vector<core::ClassInfo>& classes)
     classes.push_back(core::ClassInfo{kClassIdPlayerStats, kClassPlayerStats, &core::createInstance<PlayerStats>});
     classes.push_back(
         core::ClassInfo{kClassIdPlayerUnlocks, kClassPlayerUnlocks, &core::createInstance<PlayerUnlocks>});
+    classes.push_back(
+        core::ClassInfo{kClassIdSearchForPlayer, kClassSearchForPlayer, &core::createInstance<SearchForPlayer>});
+    classes.push_back(
+        core::ClassInfo{kClassIdPlayerProgress, kClassPlayerProgress, &core::createInstance<PlayerProgress>});
+    classes.push_back(core::ClassInfo{kClassIdLeaderBoard, kClassLeaderBoard, &core::createInstance<LeaderBoard>});
+    classes.push_back(
+        core::ClassInfo{kClassIdPlayerRankInfo, kClassPlayerRankInfo, &core::createInstance<PlayerRankInfo>});
+    classes.push_back(core::ClassInfo{kClassIdSelectPlayerUnlock, kClassSelectPlayerUnlock,
+                                      &core::createInstance<SelectPlayerUnlock>});
     classes.push_back(core::ClassInfo{kClassIdModInfo, kClassModInfo, &core::createInstance<ModInfo>});
 }
 

@@ -80,11 +80,16 @@ TEST(StatsModule, ServerIdentityIsARegisteredSingleton)
     EXPECT_NE(fresh, g_gameSpyAuth);
     fresh->release();
 
-    // The player queries are classes too; each answers only its own
+    // The web queries are classes too; each answers only its own
     // interface.
     const std::tuple<int, int, const char*> queries[] = {{121056, 121055, "vosk.zum.PlayerAwards"},
                                                          {121054, 121053, "vosk.zum.PlayerStats"},
-                                                         {121060, 121059, "vosk.zum.PlayerUnlocks"}};
+                                                         {121060, 121059, "vosk.zum.PlayerUnlocks"},
+                                                         {121052, 121051, "vosk.zum.SearchForPlayer"},
+                                                         {121084, 121083, "vosk.zum.PlayerProgress"},
+                                                         {121058, 121057, "vosk.zum.LeaderBoard"},
+                                                         {121072, 121071, "vosk.zum.PlayerRankInfo"},
+                                                         {121082, 121081, "vosk.zum.SelectPlayerUnlock"}};
     for (const auto& [classId, interfaceId, className] : queries) {
         ASSERT_TRUE(classes->getClassName(classId, name));
         EXPECT_EQ(name, className);
