@@ -1,5 +1,6 @@
 #include "Game/Persistence/PlayerUnlocks.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace game {
@@ -80,7 +81,9 @@ void PlayerUnlocks::fillList(const std::vector<int>& entries, int available)
             int level = 0;
             for (int v : entries) {
                 if ((v / 100) % 10 == kit && (v / 10) % 10 == branch) {
-                    level = v % 10;
+                    // A level past the branch's last unlock names no
+                    // further ids.
+                    level = std::min(v % 10, maximum);
                     break;
                 }
             }

@@ -332,6 +332,17 @@ TEST_F(PlayerQueriesTest, UnlocksWithoutEntriesOrWithABadReply)
     EXPECT_EQ(list.available, 5);
     for (const UnlockState& s : list.unlocks)
         EXPECT_EQ(s.state, s.id % 10 == 1 ? 2 : 0) << "a first number of 0 means no entries: " << s.id;
+
+    // A level past a branch's last unlock unlocks the branch, no more.
+    WebBackendStandIn high{{{"/getunlocksinfo.aspx", {200, "O\nP\ta\tb\tc\td\t1\te\tf\tg\th\ti\t0\nH\tu\nD\t528\n$\n"}}}};
+    settings->setString(kWebBackendUrlSetting, high.baseUrl());
+    ASSERT_TRUE(unlocks->requestList(5003, &list, false));
+    ASSERT_EQ(list.unlocks.size(), 40u);
+    std::map<int, int> states;
+    for (const UnlockState& s : list.unlocks)
+        states[s.id] = s.state;
+    EXPECT_EQ(states[521] + states[522] + states[523], 3);
+    EXPECT_EQ(states.count(524), 0u);
     unlocks->release();
 }
 
