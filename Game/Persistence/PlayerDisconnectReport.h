@@ -4,9 +4,8 @@
 // 57 with three values of the caller's. One report per profile id is under
 // way at a time.
 
-#include "Game/Persistence/WebQuery.h"
+#include "Game/Persistence/WebReport.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,9 +15,9 @@ namespace game {
 constexpr int kIdPlayerDisconnectReport = core::kIdRefCounted;
 constexpr int kPlayerDisconnectEvent = 57;
 
-class PlayerDisconnectReport : public WebQuery {
+class PlayerDisconnectReport : public WebReport {
 public:
-    PlayerDisconnectReport() : WebQuery(kIdPlayerDisconnectReport) {}
+    PlayerDisconnectReport();
 
     // Refused for a profile with a report under way and a profile no
     // player has.
@@ -26,15 +25,7 @@ public:
     static bool isPending(std::uint32_t profileId);
 
 protected:
-    ~PlayerDisconnectReport() override;
-    void onReply(const std::string& body) override;
-    void onFailure(const std::string& error, bool lastAttempt) override;
-
-private:
-    void finish();
-
-    std::uint32_t m_profileId = 0;
-    std::array<int, 3> m_values{};
+    void answered(bool ok, std::uint32_t profileId, const std::string& text) override;
 };
 
 } // namespace game

@@ -3,9 +3,8 @@
 // outcome reaches the scripts as game event 21 with three values of the
 // caller's. One report per profile id is under way at a time.
 
-#include "Game/Persistence/WebQuery.h"
+#include "Game/Persistence/WebReport.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,9 +13,9 @@ namespace game {
 constexpr int kIdRankChangeReport = 121079;
 constexpr int kRankChangeEvent = 21;
 
-class RankChangeReport : public WebQuery {
+class RankChangeReport : public WebReport {
 public:
-    RankChangeReport() : WebQuery(kIdRankChangeReport) {}
+    RankChangeReport();
 
     // Refused for profile id 0, rank 0, gs and xp both 0, a profile with a
     // report under way and a profile no player has.
@@ -24,16 +23,10 @@ public:
     static bool isPending(std::uint32_t profileId);
 
 protected:
-    ~RankChangeReport() override;
-    void onReply(const std::string& body) override;
-    void onFailure(const std::string& error, bool lastAttempt) override;
+    void answered(bool ok, std::uint32_t profileId, const std::string& text) override;
 
 private:
-    void finish();
-
-    std::uint32_t m_profileId = 0;
     int m_rank = 0;
-    std::array<int, 3> m_values{};
 };
 
 } // namespace game
