@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace pythontest {
 namespace {
@@ -326,14 +327,17 @@ TEST_F(PersistenceFunctionsTest, TheOnlineServicesAskTheBackEndAndAnswerTheScrip
     EXPECT_EQ(attempt("host.pers_plrSetRank(7000, 5, 1, 10, 2, 20, 3, 0)"), "0") << "no player has it";
     server.runQueued();
     EXPECT_EQ(env.eval("kills"), "['12']");
-    EXPECT_EQ(env.eval("calls[0]"), "(1, ('player', 3), '" + std::string("O\\nH\\tasof\\tcb\\nD\\t1\\tx\\nH\\tpid\\tkills\\nD\\t5003\\t12\\n$\\n") + "')");
-    EXPECT_EQ(env.eval("len(calls)"), "2") << "the failing report answers once";
-    EXPECT_EQ(env.eval("(calls[1][:2], calls[1][3:])"), "((0, ('player', 3)), (1, 2, 3))");
-    std::vector<std::string> pages;
+    // The two run side by side: the statistics answer (three values) and
+    // the rank report's one failure (six).
+    EXPECT_EQ(env.eval("[c for c in calls if len(c) == 3]"),
+              "[(1, ('player', 3), 'O\\nH\\tasof\\tcb\\nD\\t1\\tx\\nH\\tpid\\tkills\\nD\\t5003\\t12\\n$\\n')]");
+    EXPECT_EQ(env.eval("[c[:2] + c[3:] for c in calls if len(c) == 6]"), "[(0, ('player', 3), 1, 2, 3)]");
+    EXPECT_EQ(env.eval("len(calls)"), "2");
+    std::multiset<std::string> pages;
     for (const std::string& line : backend.requests())
-        pages.push_back(line.substr(0, line.find('?')));
-    EXPECT_EQ(pages, (std::vector<std::string>{"GET /getplayerinfo.aspx", "GET /rankchange.aspx", "GET /rankchange.aspx",
-                                               "GET /rankchange.aspx"}));
+        pages.insert(line.substr(0, line.find('?')));
+    EXPECT_EQ(pages, (std::multiset<std::string>{"GET /getplayerinfo.aspx", "GET /rankchange.aspx",
+                                                 "GET /rankchange.aspx", "GET /rankchange.aspx"}));
     game::g_pythonHost = savedHost;
     server.download = nullptr;
     server.queued.clear();
