@@ -11,6 +11,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/IOnlineServices.h"
 #include "Game/GameServer/PlayerManager.h"
@@ -141,10 +142,21 @@ TEST_F(OnlineServicesTest, StatisticsReachTheScriptsWithTheirTable)
 
 TEST_F(OnlineServicesTest, AClientsUnlockRefreshRunsOnceAtATime)
 {
+    auto* logic = new ServerGameLogic();
+    IGameLogic* savedLogic = g_gameLogic;
+    g_gameLogic = logic;
     server->queueUnlockQuery(3, 5003);
     server->queueUnlockQuery(3, 5003);
     EXPECT_EQ(server->getStatsRequests().getPendingCount(), 1);
     runQueue();
+    // Kit 1, branch 1 at level 3: its three low bits, in both tables.
+    const world::PlayerUnlockTables tables = player->getUnlockTables();
+    for (const auto& list : tables.lists) {
+        EXPECT_EQ(list[0], (std::array<std::int32_t, 4>{7, 0, 0, 0}));
+        EXPECT_EQ(list[1], (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    }
+    g_gameLogic = savedLogic;
+    logic->release();
     for (int i = 0; i < 3; ++i)
         server->update(30, 1.0f / 30.0f);
     EXPECT_EQ(backend.requests().size(), 1u);
