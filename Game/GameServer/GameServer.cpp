@@ -29,6 +29,7 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/GameServer/StuckProjectileRegistry.h"
 #include "Game/MapList.h"
+#include "Game/GameServer/OnlineServices.h"
 #include "Game/Persistence/RemoteSettings.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
@@ -106,6 +107,9 @@ GameServer::GameServer()
     remoteHooks.dispatchEvent = &gameServerRemoteSettingsEvent;
     setRemoteSettingsHooks(remoteHooks);
     m_remoteSettings = std::make_unique<RemoteSettings>(true);
+    m_onlineServices = std::make_unique<OnlineServices>();
+    if (!getOnlineServices())
+        setOnlineServices(m_onlineServices.get());
     m_objectRegistry = std::make_unique<world::ObjectRegistry>();
     m_stuckProjectiles = std::make_unique<StuckProjectileRegistry>();
     g_stuckProjectileRegistry = m_stuckProjectiles.get();
@@ -118,6 +122,8 @@ GameServer::~GameServer()
     if (!m_shutDown)
         shutdown();
     m_remoteSettings.reset();
+    if (getOnlineServices() == m_onlineServices.get())
+        setOnlineServices(nullptr);
     m_autoRecorder.reset();
     if (m_consoleGame && demoConsoleServices().game == m_consoleGame.get())
         demoConsoleServices().game = nullptr;

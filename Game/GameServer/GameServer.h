@@ -52,6 +52,7 @@ class DemoController;
 class IDemoConsoleGame;
 class IServerPlayer;
 class RemoteSettings;
+class OnlineServices;
 class ServerConnection;
 class ServerNetStatistics;
 struct PlayerInfo;
@@ -585,6 +586,8 @@ private:
     GameServerWorldGame m_worldGame{*this};
     world::IWorldGame* m_previousWorldGame = nullptr;
 
+    // The scripts' online services; outlives the requests queued below.
+    std::unique_ptr<OnlineServices> m_onlineServices;
     StatsRequestQueue m_statsRequests;
     // The back-end information, refreshed before each level load of a ranked
     // server.

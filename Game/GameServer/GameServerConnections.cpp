@@ -17,6 +17,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IOnlineServices.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/PlayerAdmission.h"
@@ -558,10 +559,19 @@ void GameServer::forceObjectUpdate(int playerIndex, int networkId)
         ghosts->markForFullUpdate(entry);
 }
 
-void GameServer::queueUnlockQuery(int, std::uint32_t)
+void GameServer::queueUnlockQuery(int, std::uint32_t profileId)
 {
-    // Unlocks come from the online services, which this server runs
-    // without: the player keeps the unlocks it has.
+    // Without the online services (or while the profile's last refresh is
+    // under way) the player keeps the unlocks it has.
+    IOnlineServices* online = getOnlineServices();
+    IScriptRequest* request = online ? online->createUnlocksRequest(profileId, true) : nullptr;
+    if (!request)
+        return;
+    if (!queueStatsRequest(request)) {
+        delete request;
+        return;
+    }
+    request->send();
 }
 
 void GameServer::markConnectionDirty(int playerIndex)

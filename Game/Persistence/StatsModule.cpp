@@ -2,7 +2,15 @@
 
 #include "Core/ClassManager.h"
 #include "Game/Persistence/GameSpyAuth.h"
+#include "Game/Persistence/LeaderBoard.h"
 #include "Game/Persistence/ModInfo.h"
+#include "Game/Persistence/PlayerAwards.h"
+#include "Game/Persistence/PlayerProgress.h"
+#include "Game/Persistence/PlayerRankInfo.h"
+#include "Game/Persistence/PlayerStats.h"
+#include "Game/Persistence/PlayerUnlocks.h"
+#include "Game/Persistence/SearchForPlayer.h"
+#include "Game/Persistence/SelectPlayerUnlock.h"
 #include "Game/Persistence/StatsManager.h"
 
 #include "IO/Console/ConsoleMethod.h"
@@ -27,6 +35,19 @@ void StatsModule::registerClasses(std::vector<core::ClassInfo>& classes)
     // server identity, in this order, with the online services.
     classes.push_back(core::ClassInfo{kClassIdStatsManager, kClassStatsManager, &core::createInstance<StatsManager>});
     classes.push_back(core::ClassInfo{kClassIdGameSpyAuth, kClassGameSpyAuth, &core::createInstance<GameSpyAuth>});
+    classes.push_back(core::ClassInfo{kClassIdPlayerAwards, kClassPlayerAwards, &core::createInstance<PlayerAwards>});
+    classes.push_back(core::ClassInfo{kClassIdPlayerStats, kClassPlayerStats, &core::createInstance<PlayerStats>});
+    classes.push_back(
+        core::ClassInfo{kClassIdPlayerUnlocks, kClassPlayerUnlocks, &core::createInstance<PlayerUnlocks>});
+    classes.push_back(
+        core::ClassInfo{kClassIdSearchForPlayer, kClassSearchForPlayer, &core::createInstance<SearchForPlayer>});
+    classes.push_back(
+        core::ClassInfo{kClassIdPlayerProgress, kClassPlayerProgress, &core::createInstance<PlayerProgress>});
+    classes.push_back(core::ClassInfo{kClassIdLeaderBoard, kClassLeaderBoard, &core::createInstance<LeaderBoard>});
+    classes.push_back(
+        core::ClassInfo{kClassIdPlayerRankInfo, kClassPlayerRankInfo, &core::createInstance<PlayerRankInfo>});
+    classes.push_back(core::ClassInfo{kClassIdSelectPlayerUnlock, kClassSelectPlayerUnlock,
+                                      &core::createInstance<SelectPlayerUnlock>});
     classes.push_back(core::ClassInfo{kClassIdModInfo, kClassModInfo, &core::createInstance<ModInfo>});
 }
 

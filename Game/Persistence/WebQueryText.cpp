@@ -41,4 +41,29 @@ std::string encodeQueryValue(const std::string& text)
     return out;
 }
 
+std::string encodeQueryParameters(const std::string& parameters)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at <= parameters.size()) {
+        std::size_t end = parameters.find('&', at);
+        if (end == std::string::npos)
+            end = parameters.size();
+        const std::string piece = parameters.substr(at, end - at);
+        if (!piece.empty()) {
+            const std::size_t equals = piece.find('=');
+            out += '&';
+            if (equals == std::string::npos) {
+                out += encodeQueryValue(piece);
+            } else {
+                out += encodeQueryValue(piece.substr(0, equals));
+                out += '=';
+                out += encodeQueryValue(piece.substr(equals + 1));
+            }
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
 } // namespace game

@@ -15,4 +15,9 @@ std::string escapeQueryText(const std::string& text);
 // and two upper-case hex digits, so no value can add or change a parameter.
 std::string encodeQueryValue(const std::string& text);
 
+// A caller's parameter text ("&a=b&c", pieces split at "&"): every name
+// and value percent-encoded as above, each piece led by "&", empty pieces
+// dropped.
+std::string encodeQueryParameters(const std::string& parameters);
+
 } // namespace game

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace game::test {
@@ -78,6 +79,26 @@ TEST(StatsModule, ServerIdentityIsARegisteredSingleton)
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, g_gameSpyAuth);
     fresh->release();
+
+    // The web queries are classes too; each answers only its own
+    // interface.
+    const std::tuple<int, int, const char*> queries[] = {{121056, 121055, "vosk.zum.PlayerAwards"},
+                                                         {121054, 121053, "vosk.zum.PlayerStats"},
+                                                         {121060, 121059, "vosk.zum.PlayerUnlocks"},
+                                                         {121052, 121051, "vosk.zum.SearchForPlayer"},
+                                                         {121084, 121083, "vosk.zum.PlayerProgress"},
+                                                         {121058, 121057, "vosk.zum.LeaderBoard"},
+                                                         {121072, 121071, "vosk.zum.PlayerRankInfo"},
+                                                         {121082, 121081, "vosk.zum.SelectPlayerUnlock"}};
+    for (const auto& [classId, interfaceId, className] : queries) {
+        ASSERT_TRUE(classes->getClassName(classId, name));
+        EXPECT_EQ(name, className);
+        auto* query = static_cast<core::IRefCounted*>(classes->createObject(classId, interfaceId, nullptr));
+        ASSERT_NE(query, nullptr) << className;
+        EXPECT_EQ(query->getRefCount(), 1);
+        query->release();
+    }
+    EXPECT_EQ(classes->createObject(121054, 121055, nullptr), nullptr) << "statistics are not awards";
     classes->unregisterServer(module);
     module->release();
     EXPECT_EQ(g_gameSpyAuth, nullptr);

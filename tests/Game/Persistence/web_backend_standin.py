@@ -28,6 +28,9 @@ def main():
 
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # Headers and body leave in separate writes; without this each
+        # reply waits for the client's delayed acknowledgement.
+        disable_nagle_algorithm = True
 
         def log_message(self, fmt, *values):
             pass

@@ -9,8 +9,13 @@
 
 #include "Core/ClassManager.h"
 #include "Game/GameLogic/Player.h"
+#include "Core/SettingsRepository.h"
 #include "Game/GameServer/IOnlineServices.h"
 #include "Game/GameServer/IStatsManager.h"
+#include "Game/GameServer/OnlineServices.h"
+#include "Game/Persistence/HTTPRequest.h"
+#include "Platform/Clock.h"
+#include "WebBackendStandIn.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/RankSettings.h"
 
@@ -18,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace pythontest {
 namespace {
@@ -133,6 +139,21 @@ public:
         return true;
     }
     game::IStatsRequest* getPersistenceManager() override { return download; }
+    void setPersistenceManager(game::IStatsRequest* request) override { download = request; }
+    // Thinks every queued request until none is under way (bounded).
+    void runQueued()
+    {
+        for (int i = 0; i < 3000; ++i) {
+            bool busy = false;
+            for (auto& request : queued) {
+                request->think();
+                busy = busy || request->isBusy();
+            }
+            if (!busy)
+                return;
+            platform::sleepMilliseconds(5);
+        }
+    }
 
     bool open = true;
     std::vector<std::unique_ptr<game::IStatsRequest>> queued;
@@ -306,6 +327,48 @@ TEST_F(PersistenceFunctionsTest, DownloadedStatisticsRanksTokensAndGameStatistic
                         "host.pers_gamespyStatsEndGame()\n"));
     const std::vector<std::string> expected{"new game", "snapshot a", "final b", "end game"};
     EXPECT_EQ(g_persistenceCalls, expected);
+}
+
+TEST_F(PersistenceFunctionsTest, TheOnlineServicesAskTheBackEndAndAnswerTheScripts)
+{
+    const std::string statsReply = "O\nH\tasof\tcb\nD\t1\tx\nH\tpid\tkills\nD\t5003\t12\n$\n";
+    game::test::WebBackendStandIn backend{{{"/getplayerinfo.aspx", {200, statsReply}},
+                                          {"/rankchange.aspx", {503, "busy"}}}};
+    ASSERT_TRUE(backend.running());
+    core::SettingsRepository* previous = core::g_settingsRepository;
+    core::SettingsRepository* settings = core::createSettingsRepository();
+    settings->setString(game::kWebBackendUrlSetting, backend.baseUrl());
+    game::OnlineServices services;
+    game::setOnlineServices(&services);
+    game::IPythonHost* savedHost = game::g_pythonHost;
+    game::g_pythonHost = &env.host;
+    // The handler reads the downloaded values while it runs.
+    ASSERT_TRUE(env.run("kills = []\n"
+                        "def stats(*args): kills.append(host.pers_getStatsKeyVal('kills', 5003))\n"
+                        "host.registerHandler('PlayerStatsResponse', stats, 1)\n"));
+    EXPECT_EQ(attempt("host.pers_plrRequestStats(3, 1, '&info=kills', 0)"), "1");
+    EXPECT_EQ(attempt("host.pers_plrSetRank(5003, 5, 1, 10, 2, 20, 3, 0)"), "1");
+    EXPECT_EQ(attempt("host.pers_plrSetRank(5003, 5, 1, 10, 2, 20, 3, 0)"), "0") << "one under way per profile";
+    EXPECT_EQ(attempt("host.pers_plrSetRank(7000, 5, 1, 10, 2, 20, 3, 0)"), "0") << "no player has it";
+    server.runQueued();
+    EXPECT_EQ(env.eval("kills"), "['12']");
+    // The two run side by side: the statistics answer (three values) and
+    // the rank report's one failure (six).
+    EXPECT_EQ(env.eval("[c for c in calls if len(c) == 3]"),
+              "[(1, ('player', 3), 'O\\nH\\tasof\\tcb\\nD\\t1\\tx\\nH\\tpid\\tkills\\nD\\t5003\\t12\\n$\\n')]");
+    EXPECT_EQ(env.eval("[c[:2] + c[3:] for c in calls if len(c) == 6]"), "[(0, ('player', 3), 1, 2, 3)]");
+    EXPECT_EQ(env.eval("len(calls)"), "2");
+    std::multiset<std::string> pages;
+    for (const std::string& line : backend.requests())
+        pages.insert(line.substr(0, line.find('?')));
+    EXPECT_EQ(pages, (std::multiset<std::string>{"GET /getplayerinfo.aspx", "GET /rankchange.aspx",
+                                                 "GET /rankchange.aspx", "GET /rankchange.aspx"}));
+    game::g_pythonHost = savedHost;
+    server.download = nullptr;
+    server.queued.clear();
+    game::setOnlineServices(&online);
+    settings->release();
+    core::g_settingsRepository = previous;
 }
 
 } // namespace
