@@ -41,6 +41,8 @@ public:
         bullet->setHasOnTimeEffect(false);
         bullet->setAcceleration(30.0f);
         bullet->setMaxSpeed(900.0f);
+        // The level's grid: flying projectiles sit in its quad tree.
+        objects->initGrid(math::Vec2(-2000.0f, -2000.0f), math::Vec2(2000.0f, 2000.0f), 0, math::Vec3());
         core::setTick(0);
     }
     // Launches one projectile from the pool along +z at 800 m/s.
@@ -56,6 +58,8 @@ public:
             made->attach(object);
             object->setExtension(world::kExtPhysicsNode, made);
             made->release();
+            // As a template that gives its objects a moving node marks them.
+            object->updateFlags(world::OFIsDynamic, 0);
             node = made;
         }
         object->setAbsolutePosition(math::Vec3(static_cast<float>(shooter), 1.5f, 0.0f));
@@ -67,7 +71,8 @@ public:
     }
 
     // One step: this step's launches, the physics nodes of the projectiles
-    // in flight, then the object manager (projectile updates, messages).
+    // in flight, then the object manager (projectile updates, messages) and
+    // its culler placement, as the server's step runs them.
     void step()
     {
         const int before = (stepIndex * kLaunchesPerSecond) / kStepsPerSecond;
@@ -89,6 +94,7 @@ public:
         inFlight.resize(kept);
         core::advanceTicks(1);
         objects->update(kStep, 0, 0);
+        objects->processCullerUpdates();
     }
 
     game::GenericProjectileTemplate* bullet = nullptr;
