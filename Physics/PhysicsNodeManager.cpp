@@ -5,6 +5,8 @@
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectUtils.h"
 
+#include <iterator>
+
 namespace physics {
 
 PhysicsNodeManager* g_physicsNodeManager = nullptr;
@@ -69,7 +71,12 @@ void PhysicsNodeManager::addNode(IPhysicsNode* node)
 {
     if (!node || node->m_nodeListOwner || !node->isMobile())
         return;
-    m_nodes.push_front(node);
+    if (m_spareEntries.empty()) {
+        m_nodes.push_front(node);
+    } else {
+        m_nodes.splice(m_nodes.begin(), m_spareEntries, m_spareEntries.begin());
+        m_nodes.front() = node;
+    }
     node->m_physicsNodeInList = m_nodes.begin();
     node->m_nodeListOwner = this;
     ++m_count;
@@ -84,7 +91,7 @@ void PhysicsNodeManager::removeNode(IPhysicsNode* node)
         *node->m_physicsNodeInList = nullptr;
         m_hasHoles = true;
     } else {
-        m_nodes.erase(node->m_physicsNodeInList);
+        keepEntry(node->m_physicsNodeInList);
     }
     node->m_physicsNodeInList = PhysicsNodeList::iterator{};
     node->m_nodeListOwner = nullptr;
@@ -99,9 +106,24 @@ void PhysicsNodeManager::walk(Fn&& fn)
         if (IPhysicsNode* node = *it)
             fn(node);
     if (--m_walkDepth == 0 && m_hasHoles) {
-        m_nodes.remove(nullptr);
+        for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+            auto next = std::next(it);
+            if (!*it)
+                keepEntry(it);
+            it = next;
+        }
         m_hasHoles = false;
     }
+}
+
+void PhysicsNodeManager::keepEntry(PhysicsNodeList::iterator entry)
+{
+    if (m_spareEntries.size() >= kSpareEntryLimit) {
+        m_nodes.erase(entry);
+        return;
+    }
+    *entry = nullptr;
+    m_spareEntries.splice(m_spareEntries.begin(), m_nodes, entry);
 }
 
 void PhysicsNodeManager::update(float dt, int, IPhysicsNode* node)

@@ -60,9 +60,14 @@ private:
     // outermost walk erases when it ends.
     template <class Fn>
     void walk(Fn&& fn);
+    // The list cell of a removed node is kept for the next node added, so
+    // objects going in and out of the object cache allocate nothing.
+    void keepEntry(PhysicsNodeList::iterator entry);
+    static constexpr std::size_t kSpareEntryLimit = 1024;
 
     int m_refCount = 1;
     PhysicsNodeList m_nodes;
+    PhysicsNodeList m_spareEntries;
     int m_count = 0;
     int m_stepCount = 0;
     int m_walkDepth = 0;

@@ -12,14 +12,19 @@ function(qv_library name)
   endif()
 endfunction()
 
-# qv_deliverable(<target> [ALLOCATOR <library>])
+# qv_deliverable(<target> [ALLOCATOR <library>] [COUNTING_NEW])
 # Every program and shared library the system ships allocates through memcore:
 # link it and the global allocation functions that forward to it. memcore's
-# own tests name its test build (memcore_test) as the allocator instead.
+# own tests name its test build (memcore_test) as the allocator instead;
+# COUNTING_NEW takes the allocation functions that count their calls.
 function(qv_deliverable target)
-  cmake_parse_arguments(ARG "" "ALLOCATOR" "" ${ARGN})
+  cmake_parse_arguments(ARG "COUNTING_NEW" "ALLOCATOR" "" ${ARGN})
   if(NOT ARG_ALLOCATOR)
     set(ARG_ALLOCATOR memcore)
   endif()
-  target_link_libraries(${target} PRIVATE memcore_new ${ARG_ALLOCATOR})
+  set(new_functions memcore_new)
+  if(ARG_COUNTING_NEW)
+    set(new_functions memcore_counting_new)
+  endif()
+  target_link_libraries(${target} PRIVATE ${new_functions} ${ARG_ALLOCATOR})
 endfunction()

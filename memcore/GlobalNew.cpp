@@ -1,20 +1,36 @@
 // Global allocation functions of every deliverable: all of them go through
-// memcore, with this deliverable's memory-name id.
+// memcore, with this deliverable's memory-name id. Built a second time with
+// QV_COUNT_NEW_CALLS for programs that count their allocations.
 
 #include "memcore/GlobalNew.h"
 #include "memcore/memcore.h"
 
 #include <new>
 
+#if defined(QV_COUNT_NEW_CALLS)
+#include <atomic>
+#endif
+
 namespace {
 
 int g_moduleMemoryNameId = 0;
+
+#if defined(QV_COUNT_NEW_CALLS)
+std::atomic<long long> g_newCalls{0};
+inline void noteNewCall()
+{
+    g_newCalls.fetch_add(1, std::memory_order_relaxed);
+}
+#else
+inline void noteNewCall() {}
+#endif
 
 // memcore ends the process when it cannot supply a block; null comes back only
 // after that has begun (its failed state). The standard's new-handler loop
 // still holds.
 void* allocate(std::size_t size)
 {
+    noteNewCall();
     for (;;) {
         if (void* p = vosk::zum::memory::qv_malloc(size, g_moduleMemoryNameId))
             return p;
@@ -27,6 +43,7 @@ void* allocate(std::size_t size)
 
 void* allocate(std::size_t size, std::align_val_t alignment)
 {
+    noteNewCall();
     for (;;) {
         if (void* p = vosk::zum::memory::qv_malloc_aligned(size, static_cast<std::size_t>(alignment),
                                                            g_moduleMemoryNameId))
@@ -66,6 +83,13 @@ __attribute__((visibility("hidden"))) void registerModuleMemoryName(const char* 
     if (g_moduleMemoryNameId == 0)
         g_moduleMemoryNameId = vosk::zum::memory::addMemoryName(name);
 }
+
+#if defined(QV_COUNT_NEW_CALLS)
+long long countedNewCalls()
+{
+    return g_newCalls.load(std::memory_order_relaxed);
+}
+#endif
 
 } // namespace core
 

@@ -8,4 +8,8 @@ namespace core {
 // allocations, from memcore's addMemoryName when the id is still 0.
 void registerModuleMemoryName(const char* name);
 
+// Calls of the global operator new (every form) so far. Only programs built
+// with the counting allocation functions (memcore_counting_new) have it.
+long long countedNewCalls();
+
 } // namespace core

@@ -6,6 +6,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/IAIEventCourier.h"
+#include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
@@ -13,11 +14,13 @@
 #include "Game/Objects/GameLogicComp/GameEventNames.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
+#include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 
@@ -52,8 +55,29 @@ constexpr int kRulesTeamKillMark = 256;
 // The player index of this machine's own player.
 constexpr int kRulesLocalPlayerIndex = 255;
 constexpr float kRulesMarkerAssistDistance = 10.0f;
+// A target object's value when no player owns it.
+constexpr std::uint8_t kRulesNoMarkerOwner = 0xFF;
 constexpr float kRulesTitanRoundEndDelay = 25.0f;
 constexpr int kRulesTitanVictoryType = 3;
+
+// The target marker that guided a projectile: the target object its seek
+// part steered for, whose value names the player who painted or placed it.
+world::IPlayer* rulesMarkerOwner(IObject* projectileObject, math::Vec3& markerPosition)
+{
+    auto* projectile = projectileObject
+                           ? static_cast<IProjectile*>(projectileObject->queryInterface(kRulesProjectileInterface))
+                           : nullptr;
+    IObject* target = projectile ? projectile->getTarget() : nullptr;
+    auto* marker = target ? static_cast<ITargetObject*>(target->queryInterface(kIdTargetObject)) : nullptr;
+    if (!marker || !world::g_playerManager)
+        return nullptr;
+    const std::uint8_t owner = marker->getTargetValue();
+    if (owner == kRulesNoMarkerOwner)
+        return nullptr;
+    IObject* where = marker->getTargetWorldObject();
+    markerPosition = world::worldPositionOf(where ? where : target);
+    return world::g_playerManager->getPlayer(owner);
+}
 
 IPlayerControlObject* rulesControlOf(IObject* object)
 {
@@ -168,7 +192,7 @@ ScriptValue KillAssists::toScriptTuple() const
 
 // ------------------------------------------------------------------ rules
 
-DamageRules::DamageRules(ServerGameLogic& logic) : m_logic(logic)
+DamageRules::DamageRules(ServerGameLogic& logic) : m_logic(logic), m_markerLookup(rulesMarkerOwner)
 {
     if (!g_damageModel)
         g_damageModel = this;

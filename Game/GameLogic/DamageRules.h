@@ -106,7 +106,8 @@ public:
     bool projectileHitSoldier(const HitRecord&) override { return false; }
     void collisionDamage(const CollisionContact& contact) override;
 
-    // Set by the projectile side; without it no marker assist is given.
+    // The marker lookup starts as the projectile's target object and the
+    // player its value names; null gives no marker assist.
     void setMarkerLookup(MarkerLookup lookup) { m_markerLookup = lookup; }
 
 private:

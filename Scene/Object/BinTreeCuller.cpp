@@ -240,8 +240,7 @@ void BinTreeCuller::linkBelow(Node* start, Node* node, bool balance)
         const float dr = math::Vec3::vectorTo(at->right->centre, node->centre).lengthSquared();
         at = dl < dr ? at->left : at->right;
     }
-    auto* inner = new Node();
-    inner->culler = this;
+    Node* inner = makeNode();
     inner->radius = -1.0f;
     Node* parent = at->parent;
     inner->parent = parent;
@@ -287,7 +286,7 @@ void BinTreeCuller::unlink(Node* node, bool balance)
         grand->left = sibling;
     else
         grand->right = sibling;
-    delete parent;
+    keepNode(parent);
     node->parent = nullptr;
     if (balance)
         balanceUpward(grand);
@@ -301,8 +300,7 @@ ICullerObject* BinTreeCuller::insert(const math::Vec3& position, float radius, I
         QV_WARNING << "culler: refused an object at a position or radius that is not finite";
         return nullptr;
     }
-    auto* leaf = new Node();
-    leaf->culler = this;
+    Node* leaf = makeNode();
     leaf->centre = position;
     leaf->radius = radius;
     leaf->object = object;
@@ -316,7 +314,7 @@ void BinTreeCuller::remove(ICullerObject* entry)
         return;
     auto* leaf = static_cast<Node*>(entry->self());
     unlink(leaf, true);
-    delete leaf;
+    keepNode(leaf);
 }
 
 ICullerObject* BinTreeCuller::update(ICullerObject* entry, const math::Vec3& position, float radius)
@@ -336,6 +334,39 @@ ICullerObject* BinTreeCuller::update(ICullerObject* entry, const math::Vec3& pos
     return leaf;
 }
 
+BinTreeCuller::Node* BinTreeCuller::makeNode()
+{
+    Node* node = m_spareNodes;
+    if (!node)
+        node = new Node();
+    else {
+        m_spareNodes = node->parent;
+        --m_spareNodeCount;
+        node->left = nullptr;
+        node->right = nullptr;
+        node->parent = nullptr;
+        node->centre = math::Vec3();
+        node->radius = 0.0f;
+        node->object = nullptr;
+        node->leafCount = 0;
+        node->height = 0;
+    }
+    node->culler = this;
+    return node;
+}
+
+void BinTreeCuller::keepNode(Node* node)
+{
+    if (m_spareNodeCount >= kSpareNodeLimit) {
+        delete node;
+        return;
+    }
+    node->object = nullptr;
+    node->parent = m_spareNodes;
+    m_spareNodes = node;
+    ++m_spareNodeCount;
+}
+
 void BinTreeCuller::freeSubtree(Node* node)
 {
     if (!node)
@@ -349,6 +380,11 @@ void BinTreeCuller::clear()
 {
     freeSubtree(m_root);
     m_root = nullptr;
+    while (Node* node = m_spareNodes) {
+        m_spareNodes = node->parent;
+        delete node;
+    }
+    m_spareNodeCount = 0;
 }
 
 void BinTreeCuller::appendLeaves(Node* node, CullerObjectList& list, ObjectFilter* filter)

@@ -42,6 +42,11 @@ protected:
     ~BinTreeCuller() override;
 
 private:
+    // Nodes come from the spare list when it has one: objects moving and
+    // leaving and entering the tree take and give back the same nodes, so a
+    // tree of steady size allocates nothing.
+    Node* makeNode();
+    void keepNode(Node* node);
     void linkLeaf(Node* leaf);
     // Links the node in below start. With balance, the path up to the root
     // is recounted, turned where one side grew two levels taller than the
@@ -66,6 +71,9 @@ private:
     void lineWalk(Node* node);
 
     Node* m_root = nullptr;
+    static constexpr int kSpareNodeLimit = 1024;
+    Node* m_spareNodes = nullptr; // linked through parent
+    int m_spareNodeCount = 0;
 
     // The running query's context.
     ObjectFilter* m_filter = nullptr;

@@ -53,7 +53,7 @@ IObject* ObjectCache::takeObject(IObjectTemplate* objectTemplate, std::uint32_t 
     if (it == bucket.end())
         return nullptr;
     IObject* object = it->second;
-    bucket.erase(it);
+    m_bucketNodes.erase(bucket, it);
     if (!object)
         return nullptr;
     if (transform)
@@ -95,7 +95,7 @@ void ObjectCache::putObject(IObject* object, std::uint32_t key)
         dropTree(object);
         return;
     }
-    bucket[key] = object;
+    m_bucketNodes.assign(bucket, key, object);
 }
 
 void ObjectCache::releaseTemplate(IObjectTemplate* objectTemplate)

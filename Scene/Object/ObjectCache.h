@@ -3,6 +3,8 @@
 // objects created and destroyed often are not built from their templates
 // again and again.
 
+#include "Core/SpareMapNodes.h"
+
 #include <cstdint>
 #include <map>
 
@@ -39,6 +41,8 @@ public:
 
 private:
     std::map<int, Bucket> m_buckets;
+    // Entries of objects taken out are reused for the next parked ones.
+    core::SpareMapNodes<Bucket> m_bucketNodes;
     int m_treeCounter = 0;
 };
 

@@ -279,17 +279,17 @@ std::uint32_t ObjectManager::allocateObjectId()
 
 void ObjectManager::registerObject(IObject* object)
 {
-    m_registeredObjects[object->getObjectId()] = object;
+    m_objectMapNodes.assign(m_registeredObjects, object->getObjectId(), object);
 }
 
 void ObjectManager::unregisterObject(IObject* object)
 {
     removeFromCullers(object);
     const std::uint32_t id = object->getObjectId();
-    auto eraseIfSame = [id, object](ObjectMap& map) {
+    auto eraseIfSame = [this, id, object](ObjectMap& map) {
         auto it = map.find(id);
         if (it != map.end() && it->second == object)
-            map.erase(it);
+            m_objectMapNodes.erase(map, it);
     };
     eraseIfSame(m_frameUpdateObjects);
     eraseIfSame(m_registeredObjects);
@@ -315,7 +315,7 @@ void ObjectManager::unregisterObjectName(IObject* object)
 
 void ObjectManager::addUpdateObject(IObject* object)
 {
-    m_updateObjects[object->getObjectId()] = object;
+    m_objectMapNodes.assign(m_updateObjects, object->getObjectId(), object);
 }
 
 void ObjectManager::removeUpdateObject(IObject* object)
@@ -324,7 +324,7 @@ void ObjectManager::removeUpdateObject(IObject* object)
         m_pendingUpdateRemovals.push_back(object->getObjectId());
         return;
     }
-    m_updateObjects.erase(object->getObjectId());
+    m_objectMapNodes.eraseKey(m_updateObjects, object->getObjectId());
 }
 
 void ObjectManager::addFrameUpdateObject(IObject* object)
@@ -333,7 +333,7 @@ void ObjectManager::addFrameUpdateObject(IObject* object)
         m_pendingFrameUpdateAdds.emplace_back(object->getObjectId(), object);
         return;
     }
-    m_frameUpdateObjects[object->getObjectId()] = object;
+    m_objectMapNodes.assign(m_frameUpdateObjects, object->getObjectId(), object);
 }
 
 void ObjectManager::removeFrameUpdateObject(IObject* object)
@@ -342,7 +342,7 @@ void ObjectManager::removeFrameUpdateObject(IObject* object)
         m_pendingFrameUpdateRemovals.push_back(object->getObjectId());
         return;
     }
-    m_frameUpdateObjects.erase(object->getObjectId());
+    m_objectMapNodes.eraseKey(m_frameUpdateObjects, object->getObjectId());
 }
 
 void ObjectManager::updateAll(float dt, int updateGroup, int updateArgument)
@@ -396,7 +396,7 @@ void ObjectManager::update(float dt, int updateGroup, int updateArgument)
     std::vector<std::uint32_t> removals;
     removals.swap(m_pendingUpdateRemovals);
     for (std::uint32_t id : removals)
-        m_updateObjects.erase(id);
+        m_objectMapNodes.eraseKey(m_updateObjects, id);
     removals.clear();
     if (m_pendingUpdateRemovals.empty())
         m_pendingUpdateRemovals.swap(removals);
@@ -421,12 +421,12 @@ void ObjectManager::handleFrameUpdate(float dt)
     for (auto& [id, object] : adds) {
         // Only an object still registered under that id is added.
         if (getObjectById(id) == object)
-            m_frameUpdateObjects[id] = object;
+            m_objectMapNodes.assign(m_frameUpdateObjects, id, object);
     }
     auto removals = std::move(m_pendingFrameUpdateRemovals);
     m_pendingFrameUpdateRemovals.clear();
     for (std::uint32_t id : removals)
-        m_frameUpdateObjects.erase(id);
+        m_objectMapNodes.eraseKey(m_frameUpdateObjects, id);
 }
 
 void ObjectManager::setViewDistance(float value)
@@ -545,7 +545,15 @@ void ObjectManager::addTimedCallback(IObject* object, int value, float delay)
     entry.handle = ObjectHandlePtr(object->getHandle());
     entry.value = value;
     // Equal due times keep their order of arrival.
-    m_timedCallbacks.emplace(m_currentTime + delay, std::move(entry));
+    m_timedCallbackNodes.insert(m_timedCallbacks, m_currentTime + delay, std::move(entry));
+}
+
+void ObjectManager::dropTimedCallback(std::multimap<double, TimedCallback>::iterator it)
+{
+    auto node = m_timedCallbacks.extract(it);
+    // A kept node holds no handle.
+    node.mapped().handle = ObjectHandlePtr();
+    m_timedCallbackNodes.keep(std::move(node));
 }
 
 void ObjectManager::removeTimedCallbacks(IObject* object)
@@ -553,7 +561,7 @@ void ObjectManager::removeTimedCallbacks(IObject* object)
     for (auto it = m_timedCallbacks.begin(); it != m_timedCallbacks.end();) {
         IObject* target = it->second.handle.get();
         if (!target || target == object)
-            it = m_timedCallbacks.erase(it);
+            dropTimedCallback(it++);
         else
             ++it;
     }
@@ -566,14 +574,14 @@ void ObjectManager::processTimedCallbacks(float dt)
         auto it = m_timedCallbacks.begin();
         IObject* object = it->second.handle.get();
         if (!object) {
-            m_timedCallbacks.erase(it);
+            dropTimedCallback(it);
             continue;
         }
         if (it->first > m_currentTime)
             break;
         const int value = it->second.value;
         ObjectHandlePtr keep = it->second.handle;
-        m_timedCallbacks.erase(it);
+        dropTimedCallback(it);
         object->handleEvent(value, 0, 0);
     }
 }

@@ -5,6 +5,7 @@
 // queues culler placement and runs timed object events.
 
 #include "Core/HashTable.h"
+#include "Core/SpareMapNodes.h"
 #include "Scene/Object/ICuller.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/ObjectHandle.h"
@@ -167,6 +168,7 @@ private:
     void processTimedCallbacks(float dt);
     bool useCacheFor(IObjectTemplate* objectTemplate);
     void appendToDestroyQueue(IObject* object);
+    void dropTimedCallback(std::multimap<double, TimedCallback>::iterator it);
 
     // Culler placement (the grid).
     void createCullers();
@@ -206,6 +208,11 @@ private:
     std::uint32_t m_nextObjectId = 0;
     double m_currentTime = 0.0;
     std::multimap<double, TimedCallback> m_timedCallbacks;
+    // Nodes of erased entries, reused by the next insertions: objects that
+    // come and go through the cache, and their messages, allocate nothing
+    // once the maps have reached their usual size.
+    core::SpareMapNodes<ObjectMap> m_objectMapNodes;
+    core::SpareMapNodes<std::multimap<double, TimedCallback>> m_timedCallbackNodes;
     unsigned m_nextThrottledTick = 0;
     float m_fadeDistanceFactor = 4.0f;
     float m_soldierFadeDistanceFactor = 5.0f;

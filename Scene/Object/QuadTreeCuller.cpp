@@ -141,7 +141,14 @@ void QuadTreeCuller::init(const math::Vec3& centre, float, float minNodeRadius, 
 
 void QuadTreeCuller::link(Node* node, Entry* entry)
 {
-    Link* l = new Link{entry, node, nullptr, node->head};
+    Link* l = m_spareLinks;
+    if (l) {
+        m_spareLinks = l->next;
+        --m_spareLinkCount;
+        *l = Link{entry, node, nullptr, node->head};
+    } else {
+        l = new Link{entry, node, nullptr, node->head};
+    }
     if (node->head)
         node->head->prev = l;
     node->head = l;
@@ -177,18 +184,54 @@ ICullerObject* QuadTreeCuller::insert(const math::Vec3& position, float radius, 
     }
     if (position.y == 0.0f || !m_rootNode)
         return nullptr;
-    auto* entry = new Entry();
+    Entry* entry = m_spareEntries.empty() ? new Entry() : takeSpareEntry();
     entry->culler = this;
+    return placeEntry(entry, position, radius, object);
+}
+
+QuadTreeCuller::Entry* QuadTreeCuller::takeSpareEntry()
+{
+    Entry* entry = m_spareEntries.back();
+    m_spareEntries.pop_back();
+    return entry;
+}
+
+QuadTreeCuller::Entry* QuadTreeCuller::placeEntry(Entry* entry, const math::Vec3& position, float radius,
+                                                  IObject* object)
+{
     entry->position = position;
     entry->object = object;
     entry->radius = radius > 0.0f ? radius : 1.0f;
+    entry->stamp = 0;
     ++m_entryCount;
     if (insertWalk(m_rootNode, entry) == 0) {
         --m_entryCount;
-        delete entry;
+        keepEntry(entry);
         return nullptr;
     }
     return entry;
+}
+
+void QuadTreeCuller::keepEntry(Entry* entry)
+{
+    entry->object = nullptr;
+    if (m_spareEntries.size() >= kSpareLimit) {
+        delete entry;
+        return;
+    }
+    m_spareEntries.push_back(entry);
+}
+
+void QuadTreeCuller::keepLink(Link* l)
+{
+    if (m_spareLinkCount >= kSpareLimit) {
+        delete l;
+        return;
+    }
+    l->entry = nullptr;
+    l->next = m_spareLinks;
+    m_spareLinks = l;
+    ++m_spareLinkCount;
 }
 
 void QuadTreeCuller::unlinkEntry(Entry* entry)
@@ -202,7 +245,7 @@ void QuadTreeCuller::unlinkEntry(Entry* entry)
             l->next->prev = l->prev;
         for (Node* n = l->node; n; n = n->parent)
             n->count -= 1;
-        delete l;
+        keepLink(l);
     }
     entry->links.clear();
 }
@@ -214,7 +257,7 @@ void QuadTreeCuller::remove(ICullerObject* cullerObject)
     auto* entry = static_cast<Entry*>(cullerObject->self());
     unlinkEntry(entry);
     --m_entryCount;
-    delete entry;
+    keepEntry(entry);
 }
 
 ICullerObject* QuadTreeCuller::update(ICullerObject* cullerObject, const math::Vec3& position, float radius)
@@ -227,10 +270,19 @@ ICullerObject* QuadTreeCuller::update(ICullerObject* cullerObject, const math::V
     const math::Vec3 d = math::Vec3::vectorTo(entry->position, now);
     if (d.lengthSquared() < 0.1f)
         return entry;
-    remove(entry);
     if (!(radius > 0.0f))
         radius = std::min(object->getBoundingRadius(), 1.0f);
-    return insert(position, radius, object);
+    // The entry is placed again where the object is now (a position that
+    // is not finite, at height 0 or off the tree takes it out).
+    unlinkEntry(entry);
+    --m_entryCount;
+    if (!isFinite(position) || position.y == 0.0f || !m_rootNode) {
+        if (!isFinite(position))
+            QV_WARNING << "culler: refused an object at a position that is not finite";
+        keepEntry(entry);
+        return nullptr;
+    }
+    return placeEntry(entry, position, radius, object);
 }
 
 void QuadTreeCuller::optimize() {}
@@ -248,6 +300,14 @@ void QuadTreeCuller::clear()
     }
     m_nodes.clear();
     m_rootNode = nullptr;
+    while (Link* l = m_spareLinks) {
+        m_spareLinks = l->next;
+        delete l;
+    }
+    m_spareLinkCount = 0;
+    for (Entry* entry : m_spareEntries)
+        delete entry;
+    m_spareEntries.clear();
 }
 
 void QuadTreeCuller::collectAll(CullerObjectList&) {}

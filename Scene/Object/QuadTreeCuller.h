@@ -45,6 +45,13 @@ private:
     int insertWalk(Node* node, Entry* entry);
     void link(Node* node, Entry* entry);
     void unlinkEntry(Entry* entry);
+    // Entries and memberships of objects that moved or left are kept and
+    // reused, so moving objects allocate nothing once the tree has its
+    // usual contents.
+    Entry* takeSpareEntry();
+    Entry* placeEntry(Entry* entry, const math::Vec3& position, float radius, IObject* object);
+    void keepEntry(Entry* entry);
+    void keepLink(Link* l);
     void sphereWalk(Node* node);
     void boxWalk(Node* node);
     void frustumWalk(Node* node);
@@ -58,6 +65,10 @@ private:
     int m_queryStamp = 0;
     std::deque<Node> m_nodes; // the front is the root; empty before init
     Node* m_rootNode = nullptr;
+    static constexpr std::size_t kSpareLimit = 1024;
+    std::vector<Entry*> m_spareEntries;
+    Link* m_spareLinks = nullptr; // linked through next
+    std::size_t m_spareLinkCount = 0;
 
     // The running query's context.
     math::Vec3 m_queryPosition;

@@ -9,6 +9,7 @@
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/RotationalPointPhysicsNode.h"
 #include "Physics/StaticPhysicsNode.h"
+#include "memcore/GlobalNew.h"
 
 #include <cfloat>
 #include <cmath>
@@ -120,6 +121,22 @@ TEST_F(PhysicsNodesTest, RegisteredNodesIntegrateNewestFirstAndCountCalls)
     log.clear();
     nodes->update(kStep, 0, nullptr);
     EXPECT_EQ(log, (std::vector<int>{2, 3, 1}));
+
+    // Nodes going out and in again, as pooled objects do, reuse the list's
+    // cells: nothing is allocated.
+    log.reserve(64);
+    const long long before = core::countedNewCalls();
+    for (int round = 0; round < 100; ++round) {
+        for (RecordingNode* n : list)
+            nodes->removeNode(n);
+        for (RecordingNode* n : list)
+            nodes->addNode(n);
+        log.clear();
+        nodes->update(kStep, 0, nullptr);
+    }
+    EXPECT_EQ(core::countedNewCalls() - before, 0);
+    EXPECT_EQ(log, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(nodes->getNodeCount(), 3);
 }
 
 TEST_F(PhysicsNodesTest, GlobalWalkSkipsDisabledTreesAndPhysicsWhileDirectCallsDoNot)

@@ -18,6 +18,7 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 namespace game {
@@ -282,8 +283,25 @@ void PlayerControlObject::clearWeapons()
     }
 }
 
+void PlayerControlObject::setActiveDefense(int material, float radius)
+{
+    m_activeDefenseOn = std::isfinite(radius) && radius > 0.0f;
+    m_activeDefenseMaterial = material;
+    m_activeDefenseRadius = m_activeDefenseOn ? radius : 0.0f;
+}
+
+bool PlayerControlObject::getActiveDefense(int& material, float& radius) const
+{
+    if (!m_activeDefenseOn)
+        return false;
+    material = m_activeDefenseMaterial;
+    radius = m_activeDefenseRadius;
+    return true;
+}
+
 void PlayerControlObject::resetPosition()
 {
+    clearActiveDefense();
     if (!getParent())
         unregisterFromRules();
     m_allWeapons.clear();

@@ -113,6 +113,14 @@ public:
 
     PlayerControlObjectTemplate* pcoTemplate() const { return m_pcoTemplate; }
 
+    // The active-defense sphere the object's protecting weapon hands it:
+    // projectiles of its material that may be stopped are destroyed inside
+    // the radius. A radius that is not above 0, or not finite, switches it
+    // off; so do the object cache and destruction.
+    void setActiveDefense(int material, float radius);
+    void clearActiveDefense() { m_activeDefenseOn = false; }
+    bool getActiveDefense(int& material, float& radius) const;
+
     // --- the controllable-object interface ------------------------------------
     world::IPlayer* getOccupingPlayer() override { return m_player; }
     bool isOccupied(bool includePositions) override;
@@ -312,6 +320,9 @@ protected:
     bool m_collisionFlagWasSet = false;
     bool m_auxiliaryFlag = false;
     int m_auxiliaryInt = -1;
+    bool m_activeDefenseOn = false;
+    int m_activeDefenseMaterial = 0;
+    float m_activeDefenseRadius = 0.0f;
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 
 #include "Animation/BoneAnimation/Skeleton.h"
+#include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/ProjectileResponseAnswers.h"
@@ -109,7 +110,12 @@ public:
         return projectileActiveDefenseEnabled(projectile);
     }
     void setActiveDefenseHit(world::IObject* projectile) override { projectileSetActiveDefenseHit(projectile); }
-    bool getActiveDefense(world::IObject*, physics::ActiveDefense&) override { return false; }
+    // The sphere a protecting weapon handed its vehicle; nothing else has one.
+    bool getActiveDefense(world::IObject* object, physics::ActiveDefense& out) override
+    {
+        PlayerControlObject* control = asPlayerControlObject(object);
+        return control && control->getActiveDefense(out.material, out.radius);
+    }
     bool isAlwaysSimulated(world::IObject*) override { return false; }
     bool isPoseChangePending(world::IObject* soldier) override
     {

@@ -9,9 +9,13 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/DamageRules.h"
+#include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Physics/ResponseServices.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -351,6 +355,98 @@ TEST_F(DamageRulesTest, AssistsGoToCreditedPlayersTheMarkerOwnerAndAHalfDamageDe
         EXPECT_TRUE(a->history.empty()) << "the damage list is cleared";
     }
     rules->setMarkerLookup(nullptr);
+}
+
+// A target object (a painted point or a placed marker) whose value names
+// the player who owns it.
+class MarkerTarget final : public world::Object, public ITargetObject {
+public:
+    MarkerTarget() : world::Object(nullptr) {}
+    void* queryInterface(int id) override
+    {
+        return id == kIdTargetObject ? static_cast<ITargetObject*>(this) : world::Object::queryInterface(id);
+    }
+    int getTargetId() override { return 1; }
+    int getTargetKind() override { return 1; }
+    bool isTargetActive() override { return true; }
+    world::IObject* getTargetWorldObject() override { return this; }
+    std::uint8_t getTargetValue() override { return value; }
+    std::uint8_t value = 0xFF;
+};
+
+// A projectile that steered for the given target.
+class GuidedProjectile final : public world::Object, public IProjectile {
+public:
+    GuidedProjectile() : world::Object(nullptr) {}
+    void* queryInterface(int id) override
+    {
+        return id == physics::kIdProjectile ? static_cast<IProjectile*>(this) : world::Object::queryInterface(id);
+    }
+    void detonate(bool) override {}
+    world::IObject* getTarget() override { return target; }
+    bool getHasDetonated() override { return false; }
+    int getDetonationMaterial() override { return 0; }
+    math::Vec3 getDetonationPoint() override { return {}; }
+    world::IObject* getHitObject() override { return nullptr; }
+    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
+    void stopFlight() override {}
+    world::IObject* getLocalPrediction(float&) override { return nullptr; }
+    world::IObject* target = nullptr;
+};
+
+TEST_F(DamageRulesTest, TheMarkerAssistGoesToThePlayerWhoseTargetObjectGuidedTheProjectile)
+{
+    auto* marker = new MarkerTarget();
+    auto* missile = new GuidedProjectile();
+    worldtest::NeutralPlayerManager roster;
+    world::IPlayerManager* savedPlayers = world::g_playerManager;
+    world::g_playerManager = &roster;
+    struct Case {
+        const char* what;
+        int ownerIndex;      // the marker's value (255: nobody)
+        float distance;      // of the marker from the tank
+        bool steeredForMarker;
+        bool expectAssist;
+    };
+    const Case cases[] = {
+        {"the painter within 10 units", 6, 9.5f, true, true},
+        {"a marker 10 units away", 6, 10.0f, true, false},
+        {"a marker nobody owns", 255, 1.0f, true, false},
+        {"a player who is not there", 40, 1.0f, true, false},
+        {"the attacker painted it himself", 2, 1.0f, true, false},
+        {"a target that is no target object", 6, 1.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.events.clear();
+        RulesPlayer* victim = player(1, 1);
+        RulesPlayer* attacker = player(2, 2);
+        RulesPlayer* painter = player(6, 2);
+        roster.players = {victim, attacker, painter};
+        marker->value = static_cast<std::uint8_t>(c.ownerIndex);
+        marker->setAbsolutePosition(math::Vec3(c.distance, 0.0f, 0.0f));
+        RulesObject* tank = vehicle(1, armor(20, 100));
+        tank->seat(victim);
+        // Else the missile steered for the tank itself.
+        missile->target = c.steeredForMarker ? static_cast<world::IObject*>(marker) : tank;
+        HitDamage h = hitBy(30.0f, attacker);
+        h.projectile = missile;
+        rules->applyDamage(tank, attacker, h);
+
+        const auto killed = host.of(GEPlayerKilled);
+        ASSERT_EQ(killed.size(), 1u);
+        std::vector<std::pair<int, int>> seen;
+        for (const ScriptValue& pair : killed[0][3].getItems())
+            seen.push_back({pair.getItems()[0].getPlayerIndex(), pair.getItems()[1].asInt()});
+        const std::vector<std::pair<int, int>> expected =
+            c.expectAssist ? std::vector<std::pair<int, int>>{{6, 1}} : std::vector<std::pair<int, int>>{};
+        EXPECT_EQ(seen, expected);
+    }
+    world::g_playerManager = savedPlayers;
+    for (world::Object* o : std::initializer_list<world::Object*>{missile, marker}) {
+        o->destroy(false);
+        o->release();
+    }
 }
 
 TEST_F(DamageRulesTest, ATeamKillCountsOnlyWhenFriendlyDamageCounts)

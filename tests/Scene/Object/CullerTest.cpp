@@ -12,6 +12,7 @@
 #include "Scene/Object/ICullerObject.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/QuadTreeCuller.h"
+#include "memcore/GlobalNew.h"
 
 #include <algorithm>
 #include <cmath>
@@ -461,5 +462,56 @@ TEST_P(CullerOracleTest, QueriesAgreeWithBruteForce)
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneSizes, CullerOracleTest, ::testing::Values(60, 600, 3000));
+
+// Objects that move every step, and leave the grid and come back, reuse the
+// trees' entries and their own handle records: once both trees hold them,
+// the culler passes allocate nothing, and queries still find each object
+// where it went.
+TEST_F(CullerTest, MovingObjectsAllocateNothingOnceTheTreesHoldThem)
+{
+    // While the level loads, objects go to the tree of their kind: the
+    // static ones to the bin tree, the dynamic ones to the quad tree.
+    manager->initGrid(math::Vec2(-1000, -1000), math::Vec2(1000, 1000), 0, Vec3());
+    game.levelLoaded = false;
+    std::vector<Ball*> scene;
+    for (int i = 0; i < 40; ++i) {
+        Ball* b = ball(Vec3(-900.0f + 40.0f * i, 10, 0), 1);
+        b->updateFlags(world::OFIsInGrid | world::OFHasCollision | (i % 2 ? world::OFIsDynamic : 0u), 0);
+        scene.push_back(b);
+    }
+    auto round = [&](int r) {
+        for (std::size_t i = 0; i < scene.size(); ++i) {
+            Ball* b = scene[i];
+            // Each object flies on along z; every fifth leaves the grid for
+            // a round, as a pooled projectile does between flights.
+            b->setAbsolutePosition(Vec3(-900.0f + 40.0f * static_cast<float>(i), 10, (r % 50) * 30.0f - 700.0f));
+            if ((i + static_cast<std::size_t>(r)) % 5 == 0)
+                b->updateFlags(0, world::OFIsInGrid);
+            else
+                b->updateFlags(world::OFIsInGrid, 0);
+        }
+        manager->processCullerUpdates();
+    };
+    for (int r = 0; r < 20; ++r)
+        round(r);
+    const long long before = core::countedNewCalls();
+    for (int r = 20; r < 520; ++r)
+        round(r);
+    EXPECT_EQ(core::countedNewCalls() - before, 0);
+
+    // Objects 2 (bin tree) and 3 (quad tree) are in the grid after the last
+    // round, found where they went and not where they started.
+    for (Ball* probe : {scene[2], scene[3]}) {
+        ASSERT_NE(probe->getCullerObject(), nullptr);
+        ICuller* culler = probe->getCullerObject()->getCuller();
+        ObjectList found;
+        culler->querySphere(probe->getAbsolutePosition(), 2, found, nullptr);
+        EXPECT_NE(std::find(found.begin(), found.end(), probe), found.end());
+        found.clear();
+        culler->querySphere(Vec3(probe->getAbsolutePosition().x, 10, 900), 2, found, nullptr);
+        EXPECT_EQ(std::find(found.begin(), found.end(), probe), found.end());
+    }
+    EXPECT_NE(scene[2]->getCullerObject()->getCuller(), scene[3]->getCullerObject()->getCuller());
+}
 
 } // namespace

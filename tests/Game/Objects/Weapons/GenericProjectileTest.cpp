@@ -7,6 +7,7 @@
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Scene/Object/ObjectFlags.h"
+#include "memcore/GlobalNew.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,40 +266,56 @@ TEST_F(GenericProjectileTest, TheFireArmHearsTheEndOfEachFlightOnce)
     objects->deleteObject(rifle);
 }
 
-TEST_F(GenericProjectileTest, TenThousandLaunchesReuseThePooledObjects)
+TEST_F(GenericProjectileTest, TenThousandLaunchesReuseThePooledObjectsWithoutAllocating)
 {
     auto* shellTemplate = static_cast<game::GenericProjectileTemplate*>(shell);
     shellTemplate->setTimeToLive({math::RandomDistribution::CRD_NONE, 0.1f, 0.0f, false});
     shellTemplate->setHasOnTimeEffect(false);
+    // The server's step: objects (updates, messages, parking), then their
+    // culler placement.
+    auto serverSteps = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            core::advanceTicks(1);
+            objects->update(1.0f / 30.0f, 0, 0);
+            objects->processCullerUpdates();
+        }
+    };
     std::set<world::IObject*> seen;
     std::size_t registeredAfterWarmUp = 0;
+    long long newCallsAfterWarmUp = 0;
     const int launches = 10000;
-    int ended = 0;
+    const int warmUp = 200;
+    rules.destroyed.reserve(launches);
     int mostLaunches = 0;
     for (int i = 0; i < launches; ++i) {
+        if (i == warmUp) {
+            registeredAfterWarmUp = objects->getRegisteredObjects().size();
+            newCallsAfterWarmUp = core::countedNewCalls();
+        }
         world::IObject* object = objects->createObject(shell, 0, nullptr);
         ASSERT_NE(object, nullptr);
         seen.insert(object);
         game::GenericProjectile* projectile = game::asGenericProjectile(object);
+        object->setAbsolutePosition(math::Vec3(static_cast<float>(i % 64), 1.5f, 0.0f));
         projectile->launch();
         projectile->onLaunched();
         ASSERT_TRUE(projectile->isLaunched());
         EXPECT_FALSE(projectile->isEnded());
         mostLaunches = std::max(mostLaunches, projectile->getLaunchCount());
-        if (i % 8 == 7) {
-            // Every eighth step the flights of the last few run out.
-            steps(4);
-            ended = static_cast<int>(rules.destroyed.size());
-        }
-        if (i == 100)
-            registeredAfterWarmUp = objects->getRegisteredObjects().size();
+        // Every eighth launch four steps pass and the oldest flights run out.
+        if (i % 8 == 7)
+            serverSteps(4);
     }
-    steps(4);
-    // The pool holds the few objects in flight at once: no launch after the
-    // warm-up made a new object or grew the registry.
+    // After the warm-up no launch, flight, end or parking allocated: the
+    // object manager's lists, the timed messages, the cache, the handle
+    // records and the cullers reuse what the warm-up made.
+    EXPECT_EQ(core::countedNewCalls() - newCallsAfterWarmUp, 0);
+    serverSteps(4);
+    // The pool holds the few objects in flight at once, and the registry
+    // did not grow.
     EXPECT_LE(seen.size(), 16u);
     EXPECT_EQ(objects->getRegisteredObjects().size(), registeredAfterWarmUp);
-    EXPECT_GE(ended, launches - 16);
+    EXPECT_GE(static_cast<int>(rules.destroyed.size()), launches - 16);
     // Each pooled object flew hundreds of times.
     EXPECT_GE(mostLaunches, launches / 16);
     rules.destroyed.clear();

@@ -5,6 +5,8 @@
 
 #include "ProjectileTestSupport.h"
 
+#include "Game/Objects/Game/PlayerControlObject.h"
+
 #include "Game/Objects/Game/SoldierPhysicsServices.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Physics/LatencyCompensation.h"
@@ -270,6 +272,47 @@ TEST_F(ProjectileImpactTest, TheCollisionResponsesReadTheShooterAndActiveDefense
     EXPECT_TRUE(projectile->getActiveDefenseHit());
     projectile->setOwningPlayer(nullptr);
     EXPECT_EQ(player.refs, 1);
+    game::unregisterSoldierPhysicsServices();
+}
+
+TEST_F(ProjectileImpactTest, AVehicleAnswersTheActiveDefenseSphereItsWeaponHandedIt)
+{
+    game::registerSoldierPhysicsServices();
+    physics::IResponseGameServices* services = physics::getResponseGameServices();
+    ASSERT_NE(services, nullptr);
+    run("ObjectTemplate.create PlayerControlObject guarded_jeep\n");
+    world::IObjectTemplate* jeepTemplate = templates->findTemplate("guarded_jeep");
+    ASSERT_NE(jeepTemplate, nullptr);
+    world::IObject* jeep = jeepTemplate->createObject();
+    ASSERT_NE(jeep, nullptr);
+    jeep->initialize();
+    made.emplace_back(jeep->getHandle());
+    game::PlayerControlObject* control = game::asPlayerControlObject(jeep);
+    ASSERT_NE(control, nullptr);
+
+    physics::ActiveDefense sphere;
+    EXPECT_FALSE(services->getActiveDefense(jeep, sphere)) << "no sphere until a weapon hands one";
+    control->setActiveDefense(4, 2.5f);
+    ASSERT_TRUE(services->getActiveDefense(jeep, sphere));
+    EXPECT_EQ(sphere.material, 4);
+    EXPECT_FLOAT_EQ(sphere.radius, 2.5f);
+    // Nonsense radii switch the sphere off.
+    for (const float radius : {0.0f, -1.0f, NAN, INFINITY}) {
+        control->setActiveDefense(4, radius);
+        EXPECT_FALSE(services->getActiveDefense(jeep, sphere)) << radius;
+    }
+    control->setActiveDefense(4, 2.5f);
+    control->clearActiveDefense();
+    EXPECT_FALSE(services->getActiveDefense(jeep, sphere));
+    // A parked vehicle comes back from the object cache without it.
+    control->setActiveDefense(4, 2.5f);
+    jeep->disableCachedObject();
+    EXPECT_FALSE(services->getActiveDefense(jeep, sphere));
+    jeep->restoreFromObjectCache();
+    // Objects that are no controllable object have none.
+    game::GenericProjectile* projectile = makeProjectile();
+    EXPECT_FALSE(services->getActiveDefense(projectile, sphere));
+    EXPECT_FALSE(services->getActiveDefense(nullptr, sphere));
     game::unregisterSoldierPhysicsServices();
 }
 
