@@ -95,7 +95,9 @@ protected:
         vehicle = new viewtest::StandInVehicle(
             static_cast<world::BundleTemplate*>(templates->findTemplate("vehicle", world::kClassIdBundleTemplate)));
         vehicle->initialize();
-        vehicle->setPosition(at);
+        math::Mat4 placed;
+        placed.setTranslation(at);
+        vehicle->setAbsoluteTransformation(placed);
         node = new physics::PhysicsNode();
         node->attach(vehicle);
         vehicle->setExtension(world::kExtPhysicsNode, node);
