@@ -255,12 +255,13 @@ void ForceObjectRuntime::update(float dt, int)
         return;
 
     const math::Mat4& world = getAbsoluteTransformation();
-    math::Vec3 d = m_template->m_useAbsoluteDirection ? getTransformation().getRow(2) : world.getRow(2);
+    const math::Vec3 d = m_template->m_useAbsoluteDirection ? getTransformation().getRow(2) : world.getRow(2);
 
     const math::Vec3& spin = m_template->m_rotationalForce;
-    if (m_inputValue != 0.0f && (spin.x != 0.0f || spin.y != 0.0f || spin.z != 0.0f)) {
-        const math::Vec3 v = spin * m_inputValue;
-        const float r = root->getPhysicBoundingRadius();
+    const math::Vec3 v = spin * m_inputValue;
+    const float r = root->getPhysicBoundingRadius();
+    if (m_inputValue != 0.0f && (spin.x != 0.0f || spin.y != 0.0f || spin.z != 0.0f) && forceFinite(v) &&
+        std::isfinite(r)) {
         if (v.x != 0.0f) {
             node->addForceAtOffset(math::Vec3(r, 0.0f, 0.0f), math::Vec3(0.0f, 0.0f, -v.x));
             node->addForceAtOffset(math::Vec3(-r, 0.0f, 0.0f), math::Vec3(0.0f, 0.0f, v.x));
@@ -495,8 +496,9 @@ void ForceObjectRuntime::destroyVehicle()
     world::IWorldGame* game = world::getWorldGame();
     if (game && game->destroyObject(root))
         return;
-    if (world::g_objectManager)
-        world::g_objectManager->queueDestroy(root);
+    // Without a game server the object goes at once; its memory stays until
+    // the object manager's next pass.
+    root->destroy(true);
 }
 
 } // namespace game
