@@ -323,6 +323,8 @@ void ForceObjectRuntime::regulate(float)
         m_pitchAngle = kForcePi - std::asin(std::clamp(forward.y, -1.0f, 1.0f));
         m_pitchRate = angular.x;
         m_pitchRegulator->update();
+        if (!std::isfinite(m_pitchOutput))
+            m_pitchOutput = 0.0f;
         const math::Vec3 a(m_pitchOutput * inverseMass, 0.0f, 0.0f);
         if (forceFinite(a))
             node->addAngularAcceleration(a);
@@ -331,6 +333,8 @@ void ForceObjectRuntime::regulate(float)
         m_rollAngle = std::asin(std::clamp(right.y, -1.0f, 1.0f)) - kForcePi;
         m_rollRate = angular.z;
         m_rollRegulator->update();
+        if (!std::isfinite(m_rollOutput))
+            m_rollOutput = 0.0f;
         const math::Vec3 a(0.0f, 0.0f, m_rollOutput * inverseMass);
         if (forceFinite(a))
             node->addAngularAcceleration(a);
@@ -431,6 +435,9 @@ void ForceObjectRuntime::regulate(float)
         if (m_positionRegulators[axis]) {
             m_positionRegulators[axis]->setSetpoint(targets[axis]);
             m_positionRegulators[axis]->update();
+            // Gains out of all measure give no force rather than an endless one.
+            if (!std::isfinite(m_positionOutputs[axis]))
+                m_positionOutputs[axis] = 0.0f;
         }
     m_positionOutput = math::Vec3(m_positionOutputs[0], m_positionOutputs[1], m_positionOutputs[2]);
 
