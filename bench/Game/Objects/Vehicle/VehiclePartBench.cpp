@@ -11,12 +11,21 @@
 #include "Game/Objects/Vehicle/EngineBase.h"
 #include "Game/Objects/Vehicle/EngineTemplate.h"
 #include "Game/Objects/Vehicle/EngineTypes.h"
+#include "Game/Objects/Vehicle/ForceObjectRuntime.h"
+#include "Game/Objects/Vehicle/ForceObjectTemplate.h"
+#include "Game/Objects/Vehicle/MechLegsObject.h"
 #include "Game/Objects/Vehicle/RotorObject.h"
 #include "Game/Objects/Vehicle/RotorTemplate.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 #include "Game/Objects/Vehicle/WingTemplate.h"
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
+#include "Core/Math/Matrix.h"
+#include "Physics/HeightmapCluster.h"
+#include "Physics/IResponsePhysics.h"
+#include "Physics/PhysicsNode.h"
+#include "Physics/ResponseServices.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/ObjectTemplateManager.h"
@@ -179,5 +188,144 @@ void BM_DrivenVehicleParts(benchmark::State& state)
     core::g_classManager = savedClasses;
 }
 BENCHMARK(BM_DrivenVehicleParts)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// Flat ground at height 0.
+class PartBenchGround : public physics::HeightmapCluster {
+public:
+    bool rayTest(const math::Vec3& start, const math::Vec3& end, math::Vec3& hitPos, float& endDistance,
+                 math::Vec3& hitNormal, std::uint8_t& material, bool) override
+    {
+        if (!(start.y >= 0.0f) || !(end.y <= 0.0f) || start.y == end.y)
+            return false;
+        const float t = start.y / (start.y - end.y);
+        hitPos = start + (end - start) * t;
+        hitNormal = math::Vec3(0.0f, 1.0f, 0.0f);
+        endDistance = end.y;
+        material = 0;
+        return true;
+    }
+    float getHeight(float, float) override { return 0.0f; }
+
+protected:
+    ~PartBenchGround() override = default;
+};
+
+// A body of the template standing at the place, moved by a node of its own.
+world::IObject* partBenchBody(world::BundleTemplate* root, const math::Vec3& at)
+{
+    world::IObject* body = root->createObject();
+    body->initialize();
+    math::Mat4 place;
+    place.setTranslation(at);
+    body->setAbsoluteTransformation(place);
+    auto* node = new physics::PhysicsNode();
+    node->attach(body);
+    body->setExtension(world::kExtPhysicsNode, node);
+    node->release();
+    body->updateFlags(0, world::OFIsDisabled);
+    node->setMatrix(body->getAbsoluteTransformation());
+    node->wakeUp();
+    return body;
+}
+
+void partBenchMove(world::IObject* body, const io::PlayerInputFrame& input)
+{
+    for (world::IObject* c = body->getFirstChild(); c; c = c->getNextSibling()) {
+        if (auto* legs = dynamic_cast<game::MechLegsObject*>(c)) {
+            legs->handlePlayerInput(nullptr, input, kPartBenchStep, 0);
+            legs->update(kPartBenchStep, 3);
+            if (physics::IResponsePhysics* response = physics::getResponse(legs)) {
+                response->handleTerrain(kPartBenchStep);
+                response->applyContacts(nullptr);
+                response->applyGrip(nullptr);
+            }
+        } else if (auto* force = dynamic_cast<game::ForceObjectRuntime*>(c)) {
+            force->handlePlayerInput(nullptr, input, kPartBenchStep, 0);
+            force->update(kPartBenchStep, 3);
+        }
+    }
+    physics::IPhysicsNode* node = physics::getPhysicsNode(body);
+    node->update(kPartBenchStep);
+    body->setAbsoluteTransformation(node->getMatrix());
+}
+
+void BM_WalkersAndHoveringAircraft(benchmark::State& state)
+{
+    const int each = static_cast<int>(state.range(0));
+    world::IObjectManager* savedObjects = world::g_objectManager;
+    world::IObjectTemplateManager* savedTemplates = world::g_objectTemplateManager;
+    core::ClassManager* savedClasses = core::g_classManager;
+    physics::IHeightmapCluster* savedGround = physics::g_heightmapCluster;
+    auto* objects = new world::ObjectManager();
+    world::g_objectManager = objects;
+    auto* templates = new world::ObjectTemplateManager();
+    world::g_objectTemplateManager = templates;
+    auto* classes = new core::ClassManager();
+    core::g_classManager = classes;
+    auto* ground = new PartBenchGround();
+    physics::g_heightmapCluster = ground;
+    auto* baseKinds = new world::EngineTemplateModule();
+    classes->registerServer(baseKinds);
+    baseKinds->init();
+    game::runVehiclePartTemplateRegistrations();
+    auto* module = new game::VehiclePartTemplateModule();
+    classes->registerServer(module);
+    module->init();
+    {
+        partBenchTemplate(*templates, "MechLegs", "bench_legs");
+        auto* balance = static_cast<game::ForceObjectTemplate*>(
+            templates->createTemplate("ForceObject", "bench_balance")->castToClass(game::kClassIdForceObjectTemplate));
+        balance->setKeepUp(true);
+        balance->setRegulatePosX(math::Vec2(-0.5f, 0.5f));
+        balance->setRegulatePosZ(math::Vec2(-0.5f, 0.5f));
+        world::BundleTemplate* walker = partBenchTemplate(*templates, "Bundle", "bench_walker");
+        walker->addTemplate("bench_legs");
+        walker->addTemplate("bench_balance");
+        auto* lift = static_cast<game::ForceObjectTemplate*>(
+            templates->createTemplate("ForceObject", "bench_lift")->castToClass(game::kClassIdForceObjectTemplate));
+        lift->m_constantForce = 14.73f;
+        lift->setRegulatePosY(math::Vec2(-0.4f, 0.6f));
+        lift->setTargetPosition(math::Vec3(0.0f, 20.0f, 0.0f));
+        lift->setRegulatePitch(math::Vec2(-1.0f, 1.0f));
+        world::BundleTemplate* aircraft = partBenchTemplate(*templates, "Bundle", "bench_aircraft");
+        aircraft->addTemplate("bench_lift");
+
+        std::vector<world::IObject*> built;
+        for (int i = 0; i < each; ++i) {
+            built.push_back(partBenchBody(walker, math::Vec3(static_cast<float>(i) * 10.0f, 2.7f, 0.0f)));
+            built.push_back(partBenchBody(aircraft, math::Vec3(static_cast<float>(i) * 10.0f, 10.0f, 50.0f)));
+        }
+        io::PlayerInputFrame input;
+        input.values[io::PIThrottle] = 1.0f;
+        input.values[io::PIYaw] = 0.3f;
+        input.validMask = (1ull << io::PIThrottle) | (1ull << io::PIYaw);
+        for (world::IObject* body : built)
+            partBenchMove(body, input);
+        for (auto _ : state)
+            for (world::IObject* body : built)
+                partBenchMove(body, input);
+        state.counters["share_of_step_pct"] = benchmark::Counter(
+            0.0333333 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        for (world::IObject* body : built)
+            body->destroy(true);
+        objects->shutdown();
+    }
+    templates->deleteTemplates(false);
+    module->deinit();
+    classes->unregisterServer(module);
+    module->release();
+    baseKinds->deinit();
+    classes->unregisterServer(baseKinds);
+    baseKinds->release();
+    classes->release();
+    templates->release();
+    objects->release();
+    physics::g_heightmapCluster = savedGround;
+    ground->release();
+    world::g_objectManager = savedObjects;
+    world::g_objectTemplateManager = savedTemplates;
+    core::g_classManager = savedClasses;
+}
+BENCHMARK(BM_WalkersAndHoveringAircraft)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
