@@ -339,4 +339,42 @@ TEST_F(ForceObjectRuntimeTest, AControlledAircraftWarnsItsControllerAndGoesBeyon
     EXPECT_EQ(recording.destroyed[0], static_cast<world::IObject*>(vehicle));
 }
 
+TEST_F(ForceObjectRuntimeTest, AFollowingAircraftTurnsTowardsItsTravelAndIsKeptLevel)
+{
+    game::ForceObjectRuntime* part =
+        build("ObjectTemplate.destroyWhenTargetLost 1\nObjectTemplate.regulatePosY -0.5/1\n",
+              math::Vec3(0.0f, 5.0f, 0.0f));
+    ASSERT_NE(part, nullptr);
+    run("ObjectTemplate.create Bundle trooper\n");
+    soldier = new ForceTestSoldier(
+        static_cast<world::BundleTemplate*>(templates->findTemplate("trooper", world::kClassIdBundleTemplate)));
+    soldier->initialize();
+    part->setController(soldier);
+    // Heading along z, pitched and rolled, travelling along x.
+    math::Mat4 roll, pitch, tilted;
+    roll.setRotationZ(20.0f);
+    pitch.setRotationX(10.0f);
+    tilted.multiplyAffine(roll, pitch);
+    tilted.setTranslation(math::Vec3(0.0f, 5.0f, 0.0f));
+    ASSERT_NEAR(tilted.getRow(2).x, 0.0f, 1e-6f);
+    ASSERT_GT(std::fabs(tilted.getRow(0).y), 0.1f);
+    vehicle->setAbsoluteTransformation(tilted);
+    node->setMatrix(tilted);
+    node->setVelocity(math::Vec3(5.0f, 0.0f, 0.0f));
+    node->setAngularVelocity(math::Vec3());
+    part->update(kForceTestStep, 0);
+    // A quarter turn to the right, blended in by 0.15 of twice the angle.
+    EXPECT_NEAR(node->getAngularVelocity().y, 3.14159265f / 2.0f * 2.0f * 0.15f, 1e-4f);
+    const math::Mat4& m = vehicle->getAbsoluteTransformation();
+    EXPECT_NEAR(m.getRow(1).y, 1.0f, 1e-5f);
+    EXPECT_NEAR(m.getRow(0).y, 0.0f, 1e-5f);
+    EXPECT_NEAR(m.getRow(2).y, 0.0f, 1e-5f);
+    // Standing still it stops turning.
+    node->setVelocity(math::Vec3());
+    node->setAngularVelocity(math::Vec3(0.0f, 1.0f, 0.0f));
+    part->update(kForceTestStep, 0);
+    EXPECT_EQ(node->getAngularVelocity().y, 0.0f);
+    EXPECT_TRUE(recording.destroyed.empty());
+}
+
 } // namespace
