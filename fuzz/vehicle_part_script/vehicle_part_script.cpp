@@ -24,7 +24,7 @@
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
 #include "Core/Math/Matrix.h"
-#include "Physics/HeightmapCluster.h"
+#include "LevelGround.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/PhysicsNode.h"
@@ -103,26 +103,6 @@ constexpr int kPartDriveSteps = 300;
 constexpr float kPartWalkerLength = 2.7f;
 constexpr float kPartSaneLegLength = 20.0f;
 
-// Flat ground at height 0.
-class PartFlatGround : public physics::HeightmapCluster {
-public:
-    bool rayTest(const math::Vec3& start, const math::Vec3& end, math::Vec3& hitPos, float& endDistance,
-                 math::Vec3& hitNormal, std::uint8_t& material, bool) override
-    {
-        if (!(start.y >= 0.0f) || !(end.y <= 0.0f) || start.y == end.y)
-            return false;
-        const float t = start.y / (start.y - end.y);
-        hitPos = start + (end - start) * t;
-        hitNormal = math::Vec3(0.0f, 1.0f, 0.0f);
-        endDistance = end.y;
-        material = 0;
-        return true;
-    }
-    float getHeight(float, float) override { return 0.0f; }
-
-protected:
-    ~PartFlatGround() override = default;
-};
 constexpr float kPartStep = 1.0f / 30.0f;
 
 using PartWorld = fuzzsupport::TemplateFuzzWorld;
@@ -266,7 +246,7 @@ void partDriveWalker(PartWorld& w, const std::vector<float>& throttles)
     w.answer("ObjectTemplate.addTemplate fuzz_legs");
     auto* legsTemplate = static_cast<game::MechLegsTemplate*>(
         w.templates->findTemplate("fuzz_legs", game::kClassIdMechLegsTemplate));
-    auto* ground = new PartFlatGround();
+    auto* ground = new physicstest::LevelGround();
     physics::g_heightmapCluster = ground;
     physics::PhysicsNode* node = nullptr;
     world::IObject* walker = partMakeBody(w, "fuzz_walker", kPartWalkerLength, node);

@@ -21,7 +21,7 @@
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
 #include "Core/Math/Matrix.h"
-#include "Physics/HeightmapCluster.h"
+#include "LevelGround.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/PhysicsNode.h"
 #include "Physics/ResponseServices.h"
@@ -82,26 +82,63 @@ void partBenchStart(world::IObject* o)
         partBenchStart(c);
 }
 
+// The program's world singletons with the engine's own template kinds
+// (bundles among them) and the vehicle parts, put back as they were when it
+// goes.
+struct PartBenchWorld {
+    PartBenchWorld()
+        : savedObjects(world::g_objectManager), savedTemplates(world::g_objectTemplateManager),
+          savedClasses(core::g_classManager)
+    {
+        objects = new world::ObjectManager();
+        world::g_objectManager = objects;
+        templates = new world::ObjectTemplateManager();
+        world::g_objectTemplateManager = templates;
+        classes = new core::ClassManager();
+        core::g_classManager = classes;
+        baseKinds = new world::EngineTemplateModule();
+        classes->registerServer(baseKinds);
+        baseKinds->init();
+        game::runVehiclePartTemplateRegistrations();
+        parts = new game::VehiclePartTemplateModule();
+        classes->registerServer(parts);
+        parts->init();
+    }
+    ~PartBenchWorld()
+    {
+        templates->deleteTemplates(false);
+        parts->deinit();
+        classes->unregisterServer(parts);
+        parts->release();
+        baseKinds->deinit();
+        classes->unregisterServer(baseKinds);
+        baseKinds->release();
+        classes->release();
+        templates->release();
+        objects->release();
+        world::g_objectManager = savedObjects;
+        world::g_objectTemplateManager = savedTemplates;
+        core::g_classManager = savedClasses;
+    }
+    PartBenchWorld(const PartBenchWorld&) = delete;
+    PartBenchWorld& operator=(const PartBenchWorld&) = delete;
+
+    world::IObjectManager* savedObjects;
+    world::IObjectTemplateManager* savedTemplates;
+    core::ClassManager* savedClasses;
+    world::ObjectManager* objects = nullptr;
+    world::ObjectTemplateManager* templates = nullptr;
+    core::ClassManager* classes = nullptr;
+    world::EngineTemplateModule* baseKinds = nullptr;
+    game::VehiclePartTemplateModule* parts = nullptr;
+};
+
 void BM_DrivenVehicleParts(benchmark::State& state)
 {
     const int vehicles = static_cast<int>(state.range(0));
-    world::IObjectManager* savedObjects = world::g_objectManager;
-    world::IObjectTemplateManager* savedTemplates = world::g_objectTemplateManager;
-    core::ClassManager* savedClasses = core::g_classManager;
-    auto* objects = new world::ObjectManager();
-    world::g_objectManager = objects;
-    auto* templates = new world::ObjectTemplateManager();
-    world::g_objectTemplateManager = templates;
-    auto* classes = new core::ClassManager();
-    core::g_classManager = classes;
-    // The engine's own kinds (bundles among them), then the vehicle parts.
-    auto* baseKinds = new world::EngineTemplateModule();
-    classes->registerServer(baseKinds);
-    baseKinds->init();
-    game::runVehiclePartTemplateRegistrations();
-    auto* module = new game::VehiclePartTemplateModule();
-    classes->registerServer(module);
-    module->init();
+    PartBenchWorld bench;
+    world::ObjectManager* objects = bench.objects;
+    world::ObjectTemplateManager* templates = bench.templates;
     {
         partBenchTemplate(*templates, "Spring", "bench_wheel");
         const struct {
@@ -173,42 +210,9 @@ void BM_DrivenVehicleParts(benchmark::State& state)
             vehicle->destroy(true);
         objects->shutdown();
     }
-    templates->deleteTemplates(false);
-    module->deinit();
-    classes->unregisterServer(module);
-    module->release();
-    baseKinds->deinit();
-    classes->unregisterServer(baseKinds);
-    baseKinds->release();
-    classes->release();
-    templates->release();
-    objects->release();
-    world::g_objectManager = savedObjects;
-    world::g_objectTemplateManager = savedTemplates;
-    core::g_classManager = savedClasses;
 }
 BENCHMARK(BM_DrivenVehicleParts)->Arg(40)->Unit(benchmark::kMicrosecond);
 
-// Flat ground at height 0.
-class PartBenchGround : public physics::HeightmapCluster {
-public:
-    bool rayTest(const math::Vec3& start, const math::Vec3& end, math::Vec3& hitPos, float& endDistance,
-                 math::Vec3& hitNormal, std::uint8_t& material, bool) override
-    {
-        if (!(start.y >= 0.0f) || !(end.y <= 0.0f) || start.y == end.y)
-            return false;
-        const float t = start.y / (start.y - end.y);
-        hitPos = start + (end - start) * t;
-        hitNormal = math::Vec3(0.0f, 1.0f, 0.0f);
-        endDistance = end.y;
-        material = 0;
-        return true;
-    }
-    float getHeight(float, float) override { return 0.0f; }
-
-protected:
-    ~PartBenchGround() override = default;
-};
 
 // A body of the template standing at the place, moved by a node of its own.
 world::IObject* partBenchBody(world::BundleTemplate* root, const math::Vec3& at)
@@ -252,25 +256,12 @@ void partBenchMove(world::IObject* body, const io::PlayerInputFrame& input)
 void BM_WalkersAndHoveringAircraft(benchmark::State& state)
 {
     const int each = static_cast<int>(state.range(0));
-    world::IObjectManager* savedObjects = world::g_objectManager;
-    world::IObjectTemplateManager* savedTemplates = world::g_objectTemplateManager;
-    core::ClassManager* savedClasses = core::g_classManager;
+    PartBenchWorld bench;
+    world::ObjectManager* objects = bench.objects;
+    world::ObjectTemplateManager* templates = bench.templates;
     physics::IHeightmapCluster* savedGround = physics::g_heightmapCluster;
-    auto* objects = new world::ObjectManager();
-    world::g_objectManager = objects;
-    auto* templates = new world::ObjectTemplateManager();
-    world::g_objectTemplateManager = templates;
-    auto* classes = new core::ClassManager();
-    core::g_classManager = classes;
-    auto* ground = new PartBenchGround();
+    auto* ground = new physicstest::LevelGround();
     physics::g_heightmapCluster = ground;
-    auto* baseKinds = new world::EngineTemplateModule();
-    classes->registerServer(baseKinds);
-    baseKinds->init();
-    game::runVehiclePartTemplateRegistrations();
-    auto* module = new game::VehiclePartTemplateModule();
-    classes->registerServer(module);
-    module->init();
     {
         partBenchTemplate(*templates, "MechLegs", "bench_legs");
         auto* balance = static_cast<game::ForceObjectTemplate*>(
@@ -310,21 +301,8 @@ void BM_WalkersAndHoveringAircraft(benchmark::State& state)
             body->destroy(true);
         objects->shutdown();
     }
-    templates->deleteTemplates(false);
-    module->deinit();
-    classes->unregisterServer(module);
-    module->release();
-    baseKinds->deinit();
-    classes->unregisterServer(baseKinds);
-    baseKinds->release();
-    classes->release();
-    templates->release();
-    objects->release();
     physics::g_heightmapCluster = savedGround;
     ground->release();
-    world::g_objectManager = savedObjects;
-    world::g_objectTemplateManager = savedTemplates;
-    core::g_classManager = savedClasses;
 }
 BENCHMARK(BM_WalkersAndHoveringAircraft)->Arg(20)->Unit(benchmark::kMicrosecond);
 
