@@ -25,6 +25,7 @@
 #include "IO/Input/InputNames.h"
 #include "Core/Math/Matrix.h"
 #include "LevelGround.h"
+#include "OwnPhysicsNode.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/PhysicsNode.h"
@@ -210,13 +211,7 @@ world::IObject* partMakeBody(PartWorld& w, const char* name, float height, physi
     math::Mat4 at;
     at.setTranslation(math::Vec3(0.0f, height, 0.0f));
     body->setAbsoluteTransformation(at);
-    node = new physics::PhysicsNode();
-    node->attach(body);
-    body->setExtension(world::kExtPhysicsNode, node);
-    node->release();
-    body->updateFlags(0, world::OFIsDisabled);
-    node->setMatrix(body->getAbsoluteTransformation());
-    node->wakeUp();
+    node = physicstest::giveOwnPhysicsNode(body);
     return body;
 }
 

@@ -22,6 +22,7 @@
 #include "IO/Input/InputNames.h"
 #include "Core/Math/Matrix.h"
 #include "LevelGround.h"
+#include "OwnPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/PhysicsNode.h"
 #include "Physics/ResponseServices.h"
@@ -222,13 +223,7 @@ world::IObject* partBenchBody(world::BundleTemplate* root, const math::Vec3& at)
     math::Mat4 place;
     place.setTranslation(at);
     body->setAbsoluteTransformation(place);
-    auto* node = new physics::PhysicsNode();
-    node->attach(body);
-    body->setExtension(world::kExtPhysicsNode, node);
-    node->release();
-    body->updateFlags(0, world::OFIsDisabled);
-    node->setMatrix(body->getAbsoluteTransformation());
-    node->wakeUp();
+    physicstest::giveOwnPhysicsNode(body);
     return body;
 }
 

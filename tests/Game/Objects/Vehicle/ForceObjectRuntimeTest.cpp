@@ -6,6 +6,7 @@
 
 #include "VehiclePartTestSupport.h"
 #include "../Base/ViewTestSupport.h"
+#include "../../../Physics/OwnPhysicsNode.h"
 
 #include "Core/Math/Matrix.h"
 #include "Core/SimulationClock.h"
@@ -33,39 +34,6 @@ public:
         return true;
     }
     std::vector<world::IObject*> destroyed;
-};
-
-// A soldier root that a player occupies: what a controller hands over.
-class ForceTestSoldier final : public world::Bundle, public world::IPlayerControlObject {
-public:
-    explicit ForceTestSoldier(world::BundleTemplate* t) : Bundle(t) {}
-    int addRef() override { return Bundle::addRef(); }
-    int getRefCount() override { return Bundle::getRefCount(); }
-    int release() override { return Bundle::release(); }
-    void* queryInterface(int id) override
-    {
-        if (id == world::kIdPlayerControlObject)
-            return static_cast<world::IPlayerControlObject*>(this);
-        if (id == world::kIdSoldier)
-            return this;
-        return Bundle::queryInterface(id);
-    }
-    world::IPlayer* getOccupingPlayer() override { return occupant; }
-    bool isOccupied(bool) override { return occupant != nullptr; }
-    int getTeam() override { return 1; }
-    world::IObject* getWeapon(int) override { return nullptr; }
-    int getIdNumber() override { return 0; }
-    math::Vec3 getFollowViewOffset() override { return math::Vec3(); }
-    float getFollowViewScale() override { return 1.0f; }
-    int getInsideViewLod() override { return -1; }
-    int getInsideViewSubGeometry() override { return -1; }
-    const std::vector<world::IObject*>& getPositionObjects() override { return positions; }
-
-    world::IPlayer* occupant = nullptr;
-    std::vector<world::IObject*> positions;
-
-private:
-    ~ForceTestSoldier() override = default;
 };
 
 class ForceObjectRuntimeTest : public vehicleparttest::VehiclePartFixture {
@@ -98,13 +66,7 @@ protected:
         math::Mat4 placed;
         placed.setTranslation(at);
         vehicle->setAbsoluteTransformation(placed);
-        node = new physics::PhysicsNode();
-        node->attach(vehicle);
-        vehicle->setExtension(world::kExtPhysicsNode, node);
-        node->release();
-        vehicle->updateFlags(0, world::OFIsDisabled);
-        node->setMatrix(vehicle->getAbsoluteTransformation());
-        node->wakeUp();
+        node = physicstest::giveOwnPhysicsNode(vehicle);
         auto* part = dynamic_cast<game::ForceObjectRuntime*>(vehicle->getFirstChild());
         if (part)
             part->initialize();
@@ -134,7 +96,7 @@ protected:
 
     ForceTestGame recording;
     viewtest::StandInVehicle* vehicle = nullptr;
-    ForceTestSoldier* soldier = nullptr;
+    viewtest::StandInVehicle* soldier = nullptr;
     physics::PhysicsNode* node = nullptr;
     viewtest::StandInPlayer driver{0};
 };
@@ -293,8 +255,9 @@ TEST_F(ForceObjectRuntimeTest, AControlledAircraftWarnsItsControllerAndGoesBeyon
                                            math::Vec3(5.0f, 0.0f, 0.0f));
     ASSERT_NE(part, nullptr);
     run("ObjectTemplate.create Bundle trooper\n");
-    soldier = new ForceTestSoldier(
+    soldier = new viewtest::StandInVehicle(
         static_cast<world::BundleTemplate*>(templates->findTemplate("trooper", world::kClassIdBundleTemplate)));
+    soldier->isSoldier = true;
     soldier->initialize();
     viewtest::StandInPlayer player{6};
     soldier->occupant = &player;
@@ -346,8 +309,9 @@ TEST_F(ForceObjectRuntimeTest, AFollowingAircraftTurnsTowardsItsTravelAndIsKeptL
               math::Vec3(0.0f, 5.0f, 0.0f));
     ASSERT_NE(part, nullptr);
     run("ObjectTemplate.create Bundle trooper\n");
-    soldier = new ForceTestSoldier(
+    soldier = new viewtest::StandInVehicle(
         static_cast<world::BundleTemplate*>(templates->findTemplate("trooper", world::kClassIdBundleTemplate)));
+    soldier->isSoldier = true;
     soldier->initialize();
     part->setController(soldier);
     // Heading along z, pitched and rolled, travelling along x.

@@ -5,6 +5,7 @@
 
 #include "VehiclePartTestSupport.h"
 #include "../Base/ViewTestSupport.h"
+#include "../../../Physics/OwnPhysicsNode.h"
 
 #include "Core/Math/Matrix.h"
 #include "Core/SimulationClock.h"
@@ -82,13 +83,7 @@ protected:
         math::Mat4 standing;
         standing.setTranslation(math::Vec3(0.0f, 2.7f, 0.0f));
         vehicle->setAbsoluteTransformation(standing);
-        node = new physics::PhysicsNode();
-        node->attach(vehicle);
-        vehicle->setExtension(world::kExtPhysicsNode, node);
-        node->release();
-        vehicle->updateFlags(0, world::OFIsDisabled);
-        node->setMatrix(vehicle->getAbsoluteTransformation());
-        node->wakeUp();
+        node = physicstest::giveOwnPhysicsNode(vehicle);
         vehicle->occupant = &driver;
         return dynamic_cast<game::MechLegsObject*>(vehicle->getFirstChild());
     }
