@@ -5,6 +5,7 @@
 #include "Core/ClassManager.h"
 #include "Game/Common/GhostingServices.h"
 #include "Game/Common/Networkable.h"
+#include "Game/Common/RadioRadarEvents.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
@@ -78,6 +79,13 @@ bool GameServerWorldGame::createNetworkable(world::IObject* object, int networka
 bool GameServerWorldGame::destroyObject(world::IObject* object)
 {
     return m_server.destroyObject(object);
+}
+
+void GameServerWorldGame::sendRemoteVehicleWarning(int playerIndex, bool on)
+{
+    auto* event = new UAVWarningEvent(on);
+    m_server.sendEventToPlayerAnyState(event, playerIndex);
+    event->release();
 }
 
 

@@ -28,6 +28,8 @@ public:
     // The networkable of the class with the template's info.
     bool createNetworkable(world::IObject* object, int networkableClassId) override;
     bool destroyObject(world::IObject* object) override;
+    // A UAVWarningEvent to the player.
+    void sendRemoteVehicleWarning(int playerIndex, bool on) override;
 
 private:
     GameServer& m_server;

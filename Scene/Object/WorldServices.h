@@ -43,6 +43,9 @@ public:
     // Destroys a world object through the game server; false (and nothing
     // done) when this program has no game server.
     virtual bool destroyObject(IObject* object) = 0;
+    // Tells a player that the remote-controlled vehicle he controls has
+    // strayed beyond its warning distance (on) or come back (off).
+    virtual void sendRemoteVehicleWarning(int playerIndex, bool on) = 0;
 
 protected:
     ~IWorldGame() = default;

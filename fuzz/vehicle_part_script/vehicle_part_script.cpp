@@ -1,22 +1,35 @@
 // Script lines on the eight vehicle part templates (engine, spring, floating
-// hull, wing, landing gear, rotor, mech legs, force object): each input line picks a template by its
-// first byte and one of that kind's commands by its second, and gives the
-// rest as the argument text. Every template is then saved, the saves run on
-// fresh templates and are saved again: the two saves must be the same text
-// and every saved line must run without an error answer. Last, a vehicle
-// built from the first six parts is driven for 300 steps with throttle and pitch
-// taken from the input: every engine value, part angle, transformation and
-// physics node state stays a finite number.
+// hull, wing, landing gear, rotor, mech legs, force object) and a parachute:
+// each input line picks a template by its first byte and one of that kind's
+// commands by its second, and gives the rest as the argument text. Every
+// template is then saved, the saves run on fresh templates and are saved
+// again: the two saves must be the same text and every saved line must run
+// without an error answer. Last, three vehicles are driven for 300 steps
+// with inputs taken from the input text: one built from the first six
+// parts, a walker on the legs over flat ground and an aircraft carried by
+// the force object. Every engine value, part angle, transformation, force
+// object output and physics node state stays a finite number, and a walker
+// whose legs are shaped sensibly never sinks below the ground, whatever its
+// driver's input (axes far beyond a full deflection included).
 
 #include "Game/Objects/Vehicle/EngineBase.h"
 #include "Game/Objects/Vehicle/FloatingBundleObject.h"
+#include "Game/Objects/Vehicle/ForceObjectRuntime.h"
 #include "Game/Objects/Vehicle/LandingGearObject.h"
+#include "Game/Objects/Vehicle/MechLegsObject.h"
+#include "Game/Objects/Vehicle/MechLegsTemplate.h"
 #include "Game/Objects/Vehicle/RotorObject.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 #include "Game/Objects/Vehicle/WingObject.h"
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
+#include "Core/Math/Matrix.h"
+#include "LevelGround.h"
+#include "OwnPhysicsNode.h"
 #include "Physics/IPhysicsNode.h"
+#include "Physics/IResponsePhysics.h"
+#include "Physics/PhysicsNode.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -81,9 +94,16 @@ const PartKind kPartKinds[] = {
       "regulationTolerance", "keepUp", "destroyWhenTargetLost", "enableOnStartMessage",
       "relativeYCollisionGroupInverse", "positionToleranceXZ", "warningDistance", "destroyDistance",
       "stopRegulateWhenUnoccupied", "isCounterForce", "mass"}},
+    {"Parachute", "fuzz_parachute",
+     {"isPod", "soldierExitPosition", "vehicleCategory", "setPcoId", "mass", "soldierExitSpeed"}},
 };
 constexpr std::size_t kPartKindCount = sizeof(kPartKinds) / sizeof(kPartKinds[0]);
 constexpr int kPartDriveSteps = 300;
+// A walker stands on legs of this length; legs shaped outside these bounds
+// carry no promise about the ground.
+constexpr float kPartWalkerLength = 2.7f;
+constexpr float kPartSaneLegLength = 20.0f;
+
 constexpr float kPartStep = 1.0f / 30.0f;
 
 using PartWorld = fuzzsupport::TemplateFuzzWorld;
@@ -180,6 +200,113 @@ void partVisit(world::IObject* o, const io::PlayerInputFrame& input, int step)
         partVisit(c, input, step);
 }
 
+// A root of the named template with a physics node of its own, standing at
+// the height; null when the template makes nothing.
+world::IObject* partMakeBody(PartWorld& w, const char* name, float height, physics::PhysicsNode*& node)
+{
+    world::IObjectTemplate* t = w.templates->findTemplate(name);
+    world::IObject* body = t ? w.objects->createObject(t, 0, nullptr) : nullptr;
+    if (!body)
+        return nullptr;
+    math::Mat4 at;
+    at.setTranslation(math::Vec3(0.0f, height, 0.0f));
+    body->setAbsoluteTransformation(at);
+    node = physicstest::giveOwnPhysicsNode(body);
+    return body;
+}
+
+void partCheckNode(physics::IPhysicsNode* node)
+{
+    if (!partFinite(node->getPosition()) || !partFinite(node->getVelocity()) ||
+        !partFinite(node->getAngularVelocity()))
+        fuzz::fail("a driven body's node state is not finite");
+}
+
+// The step's input: every action at the value, far beyond full on some.
+io::PlayerInputFrame partInputAt(const std::vector<float>& throttles, int step, float scale)
+{
+    io::PlayerInputFrame input;
+    const float t = throttles.empty() ? 1.0f : throttles[static_cast<std::size_t>(step) % throttles.size()];
+    for (float& v : input.values)
+        v = t * scale;
+    input.values[io::PICrouch] = t > 1.5f ? 1.0f : 0.0f;
+    input.validMask = ~std::uint64_t(0);
+    return input;
+}
+
+// A walker on the legs alone over flat ground, driven by the input.
+void partDriveWalker(PartWorld& w, const std::vector<float>& throttles)
+{
+    w.answer("ObjectTemplate.create Bundle fuzz_walker");
+    w.answer("ObjectTemplate.addTemplate fuzz_legs");
+    auto* legsTemplate = static_cast<game::MechLegsTemplate*>(
+        w.templates->findTemplate("fuzz_legs", game::kClassIdMechLegsTemplate));
+    auto* ground = new physicstest::LevelGround();
+    physics::g_heightmapCluster = ground;
+    physics::PhysicsNode* node = nullptr;
+    world::IObject* walker = partMakeBody(w, "fuzz_walker", kPartWalkerLength, node);
+    auto* legs = walker ? dynamic_cast<game::MechLegsObject*>(walker->getFirstChild()) : nullptr;
+    if (walker && legs && legsTemplate) {
+        const float length = legsTemplate->getLength();
+        const float stepHeight = legsTemplate->getStepHeight();
+        const float radius = legsTemplate->getRadius();
+        // Standing, with room for a step, a contact sphere inside the legs.
+        const bool sane = length == kPartWalkerLength && stepHeight >= 0.1f && stepHeight < length &&
+                          radius > 0.0f && radius <= length && length <= kPartSaneLegLength;
+        physics::IResponsePhysics* response = physics::getResponse(legs);
+        for (int step = 0; step < kPartDriveSteps; ++step) {
+            const io::PlayerInputFrame input = partInputAt(throttles, step, step % 7 == 3 ? 160.0f : 1.0f);
+            legs->handlePlayerInput(nullptr, input, kPartStep, 0);
+            legs->update(kPartStep, 3);
+            if (response) {
+                response->handleTerrain(kPartStep);
+                response->applyContacts(nullptr);
+                response->applyGrip(nullptr);
+            }
+            node->update(kPartStep);
+            walker->setAbsoluteTransformation(node->getMatrix());
+            partCheckNode(node);
+            if (!partFinite(legs->getWalkVelocity()) || !std::isfinite(legs->getSpeed()))
+                fuzz::fail("the legs' walk is not finite");
+            if (sane && response && node->getPosition().y < 0.0f)
+                fuzz::fail("a walker sank below the ground");
+        }
+    }
+    if (walker) {
+        walker->destroy(true);
+        w.objects->processDestroyedObjects();
+    }
+    physics::g_heightmapCluster = nullptr;
+    ground->release();
+}
+
+// An aircraft carried by the force object, driven by the input.
+void partDriveAircraft(PartWorld& w, const std::vector<float>& throttles)
+{
+    w.answer("ObjectTemplate.create Bundle fuzz_aircraft");
+    w.answer("ObjectTemplate.addTemplate fuzz_force");
+    physics::PhysicsNode* node = nullptr;
+    world::IObject* aircraft = partMakeBody(w, "fuzz_aircraft", 10.0f, node);
+    auto* force = aircraft ? dynamic_cast<game::ForceObjectRuntime*>(aircraft->getFirstChild()) : nullptr;
+    if (force)
+        force->handleEvent(game::FOEActivate, 0, 0);
+    for (int step = 0; force && step < kPartDriveSteps && !aircraft->isObjectDestroyed(); ++step) {
+        const io::PlayerInputFrame input = partInputAt(throttles, step, step % 5 == 2 ? 327.67f : 1.0f);
+        force->handlePlayerInput(nullptr, input, kPartStep, 0);
+        force->update(kPartStep, 3);
+        if (aircraft->isObjectDestroyed())
+            break;
+        node->update(kPartStep);
+        aircraft->setAbsoluteTransformation(node->getMatrix());
+        partCheckNode(node);
+        if (!partFinite(force->getPositionOutput()))
+            fuzz::fail("a force object's regulator output is not finite");
+    }
+    if (aircraft)
+        aircraft->destroy(true);
+    w.objects->processDestroyedObjects();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -255,6 +382,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vehicle->destroy(true);
         w.objects->processDestroyedObjects();
     }
+    partDriveWalker(w, throttles);
+    partDriveAircraft(w, throttles);
     partClear(w);
     return 0;
 }

@@ -192,6 +192,9 @@ bool Parachute::onHit(world::IObject* other, const math::Vec3& velocity, const m
                                 ? g_materialManager->getMaterialById(static_cast<unsigned>(otherMaterial))
                                 : nullptr;
         m_landingCountdown = surface && surface->getType() == 1 ? kParachuteLandingDelayKind1 : kParachuteLandingDelay;
+        // The countdown runs in the update, which an empty parachute does
+        // not get otherwise.
+        updateFlags(world::OFHasUpdate, 0);
     }
     return PlayerControlObject::onHit(other, velocity, normal, offset, material, otherMaterial, hit, otherHit);
 }

@@ -8,6 +8,7 @@
 
 #include "Core/Math/Random.h"
 #include "Core/SimulationClock.h"
+#include "Game/Objects/Base/IInputPart.h"
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
@@ -175,6 +176,8 @@ void PlayerControlObject::handlePlayerInput(world::IPlayer* player, const io::Pl
     for (world::IObject* part : m_inputParts)
         if (auto* rotational = dynamic_cast<world::RotationalBundle*>(part))
             rotational->handlePlayerInput(player, parts, dt, flags);
+        else if (auto* other = dynamic_cast<world::IInputPart*>(part))
+            other->handlePlayerInput(player, parts, dt, flags);
 }
 
 void PlayerControlObject::applyRegulation(io::PlayerInputFrame& input, float dt)

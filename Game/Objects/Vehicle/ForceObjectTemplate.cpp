@@ -1,6 +1,6 @@
 #include "Game/Objects/Vehicle/ForceObjectTemplate.h"
 
-#include "Core/DebugMessage.h"
+#include "Game/Objects/Vehicle/ForceObjectRuntime.h"
 #include "Game/Objects/Vehicle/PartSaveLines.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "IO/Input/InputNames.h"
@@ -50,10 +50,8 @@ world::IObjectTemplate* ForceObjectTemplate::castToClass(int classId)
 
 world::IObject* ForceObjectTemplate::createObject()
 {
-    // The force object's runtime is not part of this build: the template
-    // loads and saves, and an object of it is refused with a line.
-    QV_LOG << "Error: force object template " << getName() << ": its objects cannot be made yet";
-    return nullptr;
+    prepareMaterials();
+    return static_cast<world::SimpleObject*>(new ForceObjectRuntime(this));
 }
 
 void ForceObjectTemplate::setInput(int action)

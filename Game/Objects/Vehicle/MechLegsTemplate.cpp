@@ -1,8 +1,13 @@
 #include "Game/Objects/Vehicle/MechLegsTemplate.h"
 
-#include "Core/DebugMessage.h"
+#include "Game/Objects/Vehicle/MechLegsObject.h"
+#include "Game/Objects/Vehicle/PartPhysicsNodes.h"
 #include "Game/Objects/Vehicle/PartSaveLines.h"
+#include "Physics/MechLegsPhysicsNode.h"
+#include "Physics/MechLegsResponse.h"
+#include "Physics/ResponseManager.h"
 #include "IO/Console/ConsoleTypes.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
 
@@ -32,10 +37,34 @@ world::IObjectTemplate* MechLegsTemplate::castToClass(int classId)
 
 world::IObject* MechLegsTemplate::createObject()
 {
-    // The walker's leg runtime is not part of this build: the template
-    // loads and saves, and an object of it is refused with a line.
-    QV_LOG << "Error: mech legs template " << getName() << ": its objects cannot be made yet";
-    return nullptr;
+    if (!admitTree())
+        return nullptr;
+    prepareMaterials();
+    return static_cast<world::Bundle*>(new MechLegsObject(this));
+}
+
+// Both run once the legs object is whole (its constructor calls them); the
+// calls of the base object's constructor find no legs yet and do nothing.
+void MechLegsTemplate::createPhysicsNode(world::IObject* object)
+{
+    if (dynamic_cast<MechLegsObject*>(object))
+        attachPartPhysicsNode(object, new physics::MechLegsPhysicsNode(), *this, true);
+}
+
+void MechLegsTemplate::createResponsePhysics(world::IObject* object)
+{
+    auto* legs = dynamic_cast<MechLegsObject*>(object);
+    if (!legs)
+        return;
+    physics::IMechLegsPart* part = legs;
+    auto* response = new physics::MechLegsResponse(part);
+    response->attach(object);
+    response->setGrip(static_cast<std::uint8_t>(m_grip & 0xFF));
+    response->addCollisionMask(m_collisionGroups);
+    object->setExtension(world::kExtResponse, static_cast<physics::IResponsePhysics*>(response));
+    response->release();
+    if (physics::g_responsePhysicsManager)
+        physics::g_responsePhysicsManager->addResponse(object);
 }
 
 bool MechLegsTemplate::saveConsoleLines(std::ostream& stream)

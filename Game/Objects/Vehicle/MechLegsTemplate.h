@@ -20,6 +20,9 @@ public:
     world::IObjectTemplate* castToClass(int classId) override;
     world::IObject* createObject() override;
     bool saveConsoleLines(std::ostream& stream) override;
+    // The legs' own node and collision response.
+    void createPhysicsNode(world::IObject* object) override;
+    void createResponsePhysics(world::IObject* object) override;
 
     // Every setter stores the value as given.
     virtual void setLength(float value) { m_length = value; }

@@ -41,6 +41,9 @@
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 #include "Game/Objects/Game/Ladder.h"
+#include "Game/Objects/Game/Parachute.h"
+#include "Game/Objects/Vehicle/ForceObjectRuntime.h"
+#include "Game/Objects/Vehicle/MechLegsObject.h"
 #include "Game/Objects/Game/TriggerAreaTemplateAccess.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IObjectManager.h"
@@ -304,6 +307,65 @@ TEST_F(SampleLevelObjects, TheLadderTriggerAndAmbientAreaStandInTheLevel)
     auto* trigger = dynamic_cast<world::IObject*>(kept.front());
     ASSERT_NE(trigger, nullptr);
     EXPECT_EQ(trigger->getTemplate()->getName(), "sample_trigger");
+}
+
+// The walker stands on its legs, the parachute falls from 40 up, changes its
+// descent state below 8 and is removed shortly after it lands, and the
+// unmanned aircraft climbs to its height of 20 and holds it.
+TEST_F(SampleLevelObjects, TheWalkerStandsTheParachuteLandsAndTheUavHoldsItsHeight)
+{
+    ASSERT_NE(world::g_objectManager, nullptr);
+    world::IObject* walker = levelObject("sample_walker");
+    world::IObject* uav = levelObject("sample_uav");
+    auto* parachute = dynamic_cast<game::Parachute*>(levelObject("sample_parachute"));
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(uav, nullptr);
+    ASSERT_NE(parachute, nullptr);
+    EXPECT_NE(dynamic_cast<game::MechLegsObject*>(walker->getFirstChild()), nullptr);
+    auto* lift = dynamic_cast<game::ForceObjectRuntime*>(uav->getFirstChild());
+    ASSERT_NE(lift, nullptr);
+    EXPECT_FLOAT_EQ(parachute->getAbsolutePosition().y, 40.0f);
+    world::ObjectHandlePtr parachuteHandle(parachute->getHandle());
+
+    bool sawHigh = false;
+    bool sawNearAfterHigh = false;
+    int landedFrame = -1;
+    int removedFrame = -1;
+    float walkerLowest = 1e9f;
+    float uavLowest = 1e9f;
+    float uavHighest = -1e9f;
+    for (int frame = 0; frame < 450; ++frame) {
+        ASSERT_TRUE(app->frame());
+        auto* p = dynamic_cast<game::Parachute*>(parachuteHandle.get());
+        const bool gone = !p || p->isObjectDestroyed() || !levelObject("sample_parachute");
+        if (!gone) {
+            sawHigh |= p->getDescentState() == game::PDSHigh;
+            sawNearAfterHigh |= sawHigh && p->getDescentState() == game::PDSNearGround;
+            if (landedFrame < 0 && p->getLandingCountdown() > 0.0f)
+                landedFrame = frame;
+        } else if (removedFrame < 0) {
+            removedFrame = frame;
+        }
+        const float y = walker->getAbsolutePosition().y;
+        ASSERT_TRUE(std::isfinite(y)) << frame;
+        walkerLowest = std::min(walkerLowest, y);
+        if (frame >= 390) {
+            uavLowest = std::min(uavLowest, uav->getAbsolutePosition().y);
+            uavHighest = std::max(uavHighest, uav->getAbsolutePosition().y);
+        }
+    }
+    EXPECT_TRUE(sawHigh);
+    EXPECT_TRUE(sawNearAfterHigh);
+    ASSERT_GE(landedFrame, 0);
+    ASSERT_GE(removedFrame, 0);
+    // Released 0.05 s after landing, removed 0.1 s later: about five steps.
+    EXPECT_LE(removedFrame - landedFrame, 8);
+    EXPECT_EQ(levelObject("sample_parachute"), nullptr);
+    // The walker's body never sinks towards the ground.
+    EXPECT_GT(walkerLowest, 2.0f);
+    const float tolerance = lift->getRegulationTolerance();
+    EXPECT_GT(uavLowest, 20.0f - tolerance);
+    EXPECT_LT(uavHighest, 20.0f + tolerance);
 }
 
 TEST_F(SampleLevelObjects, ClientCopiesFollowTheCrateToRestAndTheTurningArm)

@@ -37,6 +37,7 @@ public:
     void resetNetworkableState(void* networkable) override;
     bool createNetworkable(world::IObject* object, int networkableClassId) override;
     bool destroyObject(world::IObject*) override { return false; }
+    void sendRemoteVehicleWarning(int, bool) override {}
 
 private:
     game::GameLogic& m_logic;

@@ -134,6 +134,25 @@ long lineAt(const std::string& text, const std::string& prefix)
     return at == std::string::npos ? -1 : static_cast<long>(at + 1);
 }
 
+// The level's networked trees take ids from 642 in the level's order: the
+// crate, the turnstile's arm, the carrier (644) and the rest, then the
+// walker (653), the parachute (654) and the hovering aircraft (655).
+constexpr int kJoinTestWalkerId = 653;
+constexpr int kJoinTestParachuteId = 654;
+constexpr int kJoinTestAircraftId = 655;
+
+// The removal lines of the text for any object but the parachute, which
+// lands and is removed a few seconds into the level.
+std::string joinTestRemovalsOtherThanTheParachute(const std::string& text)
+{
+    static const std::regex pattern("\n(?:ghost|object) ([0-9]+) removed[^\n]*");
+    std::string others;
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        if (std::stoi((*it)[1]) != kJoinTestParachuteId)
+            others += it->str();
+    return others;
+}
+
 // A server on a copy of the sample mod, and a client copy of the mod.
 class ServerJoinTest : public ::testing::Test {
 protected:
@@ -444,7 +463,7 @@ TEST_F(ServerJoinTest, APlayingClientSeesTheCrateFallToRestAndTheArmTurn)
     text = readFile(out("client.txt"));
     EXPECT_EQ(joinTestCountLines(text, crate), crateAtRest) << text;
     EXPECT_GT(joinTestCountLines(text, arm), armBefore + 20) << text;
-    EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+    EXPECT_EQ(joinTestRemovalsOtherThanTheParachute(text), "") << text;
     quit();
 }
 
@@ -518,7 +537,7 @@ TEST_F(ServerJoinTest, AClientLoadingTheLevelPlacesItsOwnCopiesOfTheCrateAndTheA
     for (std::size_t i = 1; i < arm.size(); ++i)
         turns += arm[i].yaw != arm[i - 1].yaw ? 1 : 0;
     EXPECT_GE(turns, 80) << text;
-    EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+    EXPECT_EQ(joinTestRemovalsOtherThanTheParachute(text), "") << text;
     quit();
     // The server's quit disconnects the client, which ends in order.
     EXPECT_EQ(client->waitExit(std::chrono::seconds(20)), 2) << readFile(out("client.txt"));
@@ -709,7 +728,31 @@ TEST_F(ServerJoinTest, APlayingClientReceivesTheCarrierWithoutATeam)
     EXPECT_TRUE(std::regex_search(text, std::regex("\nobject 644 created template [0-9]+ team 0 at "))) << text;
     EXPECT_NE(lineAt(text, "ghost 644 "), -1) << text;
     EXPECT_LT(lineAt(text, "object 644 created"), lineAt(text, "ghost 644 ")) << text;
-    EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+    EXPECT_EQ(joinTestRemovalsOtherThanTheParachute(text), "") << text;
+    quit();
+}
+
+// The level's parachute falls from 40 up while a playing client watches:
+// the client is told of it, receives its state as it falls, and its ghost
+// is removed once it has landed; the walker and the hovering aircraft stay.
+TEST_F(ServerJoinTest, APlayingClientSeesTheParachuteFallAndGoWhileTheWalkerAndAircraftStay)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5"}, 30.0);
+    const std::string parachute = "ghost " + std::to_string(kJoinTestParachuteId) + " ";
+    std::string text = waitForText(out("client.txt"), "\n" + parachute + "removed\n", 20);
+    const long removed = lineAt(text, parachute + "removed");
+    ASSERT_NE(removed, -1) << text;
+    const long created = lineAt(text, "object " + std::to_string(kJoinTestParachuteId) + " created");
+    ASSERT_NE(created, -1) << text;
+    EXPECT_LT(created, removed) << text;
+    EXPECT_GE(joinTestCountLines(text, parachute + "update "), 3) << text;
+    for (int id : {kJoinTestWalkerId, kJoinTestAircraftId}) {
+        EXPECT_NE(lineAt(text, "object " + std::to_string(id) + " created"), -1) << id << "\n" << text;
+        EXPECT_NE(lineAt(text, "ghost " + std::to_string(id) + " "), -1) << id << "\n" << text;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    text = readFile(out("client.txt"));
+    EXPECT_EQ(joinTestRemovalsOtherThanTheParachute(text), "") << text;
     quit();
 }
 

@@ -145,6 +145,7 @@ public:
         object->destroy(true);
         return true;
     }
+    void sendRemoteVehicleWarning(int playerIndex, bool on) override { warnings.emplace_back(playerIndex, on); }
 
     bool server = true;
     bool gameServer = true;
@@ -152,6 +153,7 @@ public:
     std::string gameMode = "gpm_cq";
     int enabledCalls = 0;
     world::IObject* driver = nullptr;
+    std::vector<std::pair<int, bool>> warnings;
 };
 
 } // namespace worldtest

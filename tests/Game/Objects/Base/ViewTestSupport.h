@@ -87,6 +87,9 @@ public:
     {
         if (id == world::kIdPlayerControlObject)
             return static_cast<world::IPlayerControlObject*>(this);
+        // Only tested for presence: the object stands in for a soldier root.
+        if (id == world::kIdSoldier && isSoldier)
+            return this;
         return Bundle::queryInterface(id);
     }
     float getPhysicBoundingRadius() override { return radius; }
@@ -111,6 +114,7 @@ public:
     int idNumber = 17;
     float radius = 1.0f;
     std::vector<world::IObject*> positions;
+    bool isSoldier = false;
 
 private:
     ~StandInVehicle() override = default;

@@ -147,6 +147,18 @@ TEST_F(ParachuteTest, TouchingTheTerrainReleasesTheSoldierAndRemovesTheParachute
     release(chute);
 }
 
+TEST_F(ParachuteTest, AnEmptyParachuteThatLandsIsRemovedToo)
+{
+    Parachute* chute = chuteAt(2.0f);
+    ASSERT_NE(chute, nullptr);
+    chute->updateFlags(0, world::OFHasUpdate);
+    touch(chute, nullptr, 1.0f);
+    // 0.05 s to the release, 0.1 s to the removal.
+    step(6);
+    EXPECT_TRUE(chute->isObjectDestroyed());
+    release(chute);
+}
+
 TEST_F(ParachuteTest, OnlyAFirmContactWithAStillObjectLandsIt)
 {
     run("ObjectTemplate.create SimpleObject rock");

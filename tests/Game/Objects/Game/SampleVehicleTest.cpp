@@ -10,12 +10,18 @@
 #include "Game/Objects/Game/TargetObject.h"
 #include "Game/Objects/Game/TargetObjectTemplate.h"
 #include "Game/Objects/Vehicle/EngineBase.h"
+#include "Game/Objects/Game/Parachute.h"
 #include "Game/Objects/Vehicle/FloatingBundleObject.h"
+#include "Game/Objects/Vehicle/ForceObjectRuntime.h"
 #include "Game/Objects/Vehicle/LandingGearObject.h"
+#include "Game/Objects/Vehicle/MechLegsObject.h"
 #include "Game/Objects/Vehicle/RotorObject.h"
 #include "Game/Objects/Vehicle/WingObject.h"
 #include "Game/Objects/Vehicle/SpringObject.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
+#include "Core/SimulationClock.h"
+#include "IO/Input/InputFrame.h"
+#include "IO/Input/InputNames.h"
 #include "Scene/Object/IEntryPoint.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +216,77 @@ TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
         EXPECT_EQ(wings, v.wings) << v.root;
         EXPECT_EQ(gears, v.gears) << v.root;
     }
+}
+
+// The walker, the parachute and the unmanned aircraft of the sample level:
+// their scripts load without an error line, each object carries its parts,
+// the walker's input reaches its legs through the vehicle, and every
+// template saves the same bytes after its save ran on fresh templates.
+TEST_F(SampleVehicleTest, WalkerParachuteAndUavCarryTheirPartsAndSaveTheSameBytes)
+{
+    const struct {
+        const char* file;
+        std::vector<std::pair<const char*, const char*>> templates; // type, name; children first
+    } scripts[] = {
+        {"sample_walker.con",
+         {{"MechLegs", "sample_walker_legs"}, {"ForceObject", "sample_walker_balance"},
+          {"PlayerControlObject", "sample_walker"}}},
+        {"sample_parachute.con", {{"Parachute", "sample_parachute"}}},
+        {"sample_uav.con", {{"ForceObject", "sample_uav_lift"}, {"PlayerControlObject", "sample_uav"}}},
+    };
+    for (const auto& script : scripts) {
+        const std::string text = sampleVehicleScript(script.file);
+        ASSERT_FALSE(text.empty()) << script.file;
+        EXPECT_EQ(withoutAddresses(run(text)), "") << script.file;
+    }
+
+    PlayerControlObject* walker = make("sample_walker");
+    ASSERT_NE(walker, nullptr);
+    game::MechLegsObject* legs = nullptr;
+    game::ForceObjectRuntime* balance = nullptr;
+    for (world::IObject* c = walker->getFirstChild(); c; c = c->getNextSibling()) {
+        legs = legs ? legs : dynamic_cast<game::MechLegsObject*>(c);
+        balance = balance ? balance : dynamic_cast<game::ForceObjectRuntime*>(c);
+    }
+    ASSERT_NE(legs, nullptr);
+    ASSERT_NE(balance, nullptr);
+    EXPECT_TRUE(balance->getKeepUp());
+    EXPECT_EQ(legs->getKeepUpForceObject(), static_cast<world::IObject*>(balance));
+    EXPECT_FLOAT_EQ(legs->getRadius(), 1.2f);
+    core::setTick(50);
+    io::PlayerInputFrame forward;
+    forward.values[io::PIThrottle] = 1.0f;
+    forward.validMask = std::uint64_t(1) << io::PIThrottle;
+    walker->handlePlayerInput(nullptr, forward, 1.0f / 30.0f, 0);
+    EXPECT_EQ(legs->getMoveState(), game::MLSForward);
+    core::setTick(0);
+
+    world::IObject* parachute = make("sample_parachute");
+    ASSERT_NE(dynamic_cast<game::Parachute*>(parachute), nullptr);
+    EXPECT_FALSE(dynamic_cast<game::Parachute*>(parachute)->isPod());
+
+    PlayerControlObject* uav = make("sample_uav");
+    ASSERT_NE(uav, nullptr);
+    auto* lift = dynamic_cast<game::ForceObjectRuntime*>(uav->getFirstChild());
+    ASSERT_NE(lift, nullptr);
+    EXPECT_TRUE(lift->hasPositionRegulator(1));
+    EXPECT_FALSE(lift->hasPositionRegulator(0));
+    // The lift part points up.
+    EXPECT_NEAR(lift->getAbsoluteTransformation().getRow(2).y, 1.0f, 1e-4f);
+
+    std::vector<std::pair<std::string, std::string>> first; // (create line, save)
+    for (const auto& script : scripts)
+        for (const auto& [type, name] : script.templates)
+            first.emplace_back(std::string("ObjectTemplate.create ") + type + " " + name + "\n", save(name));
+    templates->deleteTemplates(false);
+    std::string again;
+    for (const auto& [create, saved] : first)
+        again += create + saved;
+    EXPECT_EQ(withoutAddresses(run(again)), "") << again;
+    std::size_t i = 0;
+    for (const auto& script : scripts)
+        for (const auto& entry : script.templates)
+            EXPECT_EQ(save(entry.second), first[i++].second) << entry.second;
 }
 
 } // namespace
