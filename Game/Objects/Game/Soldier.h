@@ -553,6 +553,9 @@ private:
     float m_breathTimer = 0.0f;
     // Content errors reported once per soldier.
     bool m_reportedNoCamera = false;
+    // Set while the soldier asks its occupant for his camera: the occupant
+    // asks his control object back, and then gets the soldier's own.
+    bool m_askingOccupantCamera = false;
     bool m_reportedNoArmor = false;
     bool m_reportedNoResponse = false;
     world::IObject* m_attachedObject = nullptr;

@@ -6,6 +6,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/Player.h"
+#include "Game/GameServer/ServerPlayer.h"
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Scene/Object/ICamera.h"
 
@@ -244,6 +245,25 @@ TEST_F(PlayerRoutingFixture, InputGoesToTheVehicleOrTheFreeCamera)
             EXPECT_EQ(firearm->lastInput.validMask & (1ull << game::PIYaw), 1ull << game::PIYaw);
         }
     }
+}
+
+// The game server applies each step's record through the player's server
+// face: the record becomes the player's input and goes on to the object the
+// player controls.
+TEST_F(PlayerRoutingFixture, TheServerFaceHandsTheStepsInputToTheControlledObject)
+{
+    auto* face = static_cast<game::IServerPlayer*>(player->queryInterface(game::kIdServerPlayer));
+    ASSERT_NE(face, nullptr);
+    player->setDefaultVehicle(vehicle);
+    game::PlayerInput input = pressed({game::PIThrottle});
+    face->applyInput(input, 1.0f / 30.0f);
+    EXPECT_EQ(player->getInput()->values[game::PIThrottle], 1.0f);
+    ASSERT_EQ(vehicle->inputs, 1);
+    EXPECT_EQ(vehicle->last.values[game::PIThrottle], 1.0f);
+    // While the player looks through his free camera, it takes the record.
+    player->setFreeCameraActive(true);
+    face->applyInput(input, 1.0f / 30.0f);
+    EXPECT_EQ(vehicle->inputs, 1);
 }
 
 // Gun sway values and the input record reach only a firearm object in the

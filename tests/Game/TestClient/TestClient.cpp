@@ -15,6 +15,7 @@
 #include "Game/Common/ConnectionTypeEvent.h"
 #include "Game/Common/InputStreamManager.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/RequestEvents.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/EventStreamManager.h"
@@ -417,12 +418,16 @@ bool TestClient::createKit(const game::KitCreation& kit)
 
 bool TestClient::enterVehicle(int playerIndex, int vehicleId, bool)
 {
+    if (playerIndex == m_localPlayer && m_localPlayer >= 0)
+        m_enteredObject = vehicleId;
     line("player " + std::to_string(playerIndex) + " entered " + std::to_string(vehicleId));
     return true;
 }
 
 bool TestClient::exitVehicle(int playerIndex, bool dead)
 {
+    if (playerIndex == m_localPlayer && m_localPlayer >= 0)
+        m_enteredObject = -1;
     line("player " + std::to_string(playerIndex) + (dead ? " left the vehicle dead" : " left the vehicle"));
     return true;
 }
@@ -604,6 +609,14 @@ void TestClient::sendVote(int type, int kind, int subject, int choice)
     event->release();
     line("sent vote type " + std::to_string(type) + " kind " + std::to_string(kind) + " subject " +
          std::to_string(subject) + " choice " + std::to_string(choice));
+}
+
+void TestClient::sendFreeCameraToggle()
+{
+    game::NetworkEvent* event = new game::ToggleFreeCameraEvent();
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent free camera toggle");
 }
 
 void TestClient::sendConnectionType(int type)
