@@ -7,6 +7,7 @@
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Game/SoldierRules.h"
+#include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
@@ -246,9 +247,13 @@ void Soldier::handleInput(const io::PlayerInputFrame& record, float dt, int flag
         const float rate = std::clamp(st.stepYaw / dt, -kMoveTurnRateLimit, kMoveTurnRateLimit);
         node->setAngularVelocity(Vec3(0.0f, rate, 0.0f));
     }
-    // 14, 15: poses, then the transformation.
+    // 14, 15: poses, then the transformation; the record goes on to the
+    // primary active weapon with whether jump or lie were pressed.
     requestPose(liePressed, crouchHeld, jumpPressed);
     updateTransformFromYaw();
+    if (!quiet)
+        if (IFireArm* firearm = asFireArm(m_activeWeapons[0]))
+            firearm->receivePlayerInput(record, jumpPressed || liePressed);
 }
 
 void Soldier::jump()

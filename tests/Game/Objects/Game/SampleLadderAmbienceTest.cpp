@@ -86,11 +86,12 @@ TEST_F(SampleLadderAmbienceTest, ASampleSoldierInsideTheSampleTriggerIsFoundByIt
     for (std::size_t at = soldiers.find("Objects/soldiers/"); at != std::string::npos;
          at = soldiers.find("Objects/soldiers/", at))
         soldiers.replace(at, 17, skeletons);
-    // This world has no networking: the network-info lines are left out.
+    // This world has no networking and no armor: the network-info and armor
+    // lines are left out.
     std::istringstream lines(soldiers);
     soldiers.clear();
     for (std::string line; std::getline(lines, line);)
-        if (line.find("etworkableInfo") == std::string::npos)
+        if (line.find("etworkableInfo") == std::string::npos && line.find("rmor") == std::string::npos)
             soldiers += line + "\n";
     ASSERT_EQ(withoutAddresses(run(soldiers + samplePropScript("ambience.con"))), "");
     objects->initGrid(math::Vec2(-128, -128), math::Vec2(128, 128), 0, math::Vec3());
