@@ -13,6 +13,7 @@
 #include "Physics/IResponsePhysics.h"
 #include "Physics/SoldierResponse.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ICamera.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <algorithm>
@@ -94,10 +95,18 @@ float Soldier::getZoomFactor()
     world::IPlayer* occupant = getOccupingPlayer();
     if (!occupant)
         return 1.0f;
-    if (!occupant->getCamera())
+    world::IObject* cameraObject = occupant->getCamera();
+    if (!cameraObject) {
         soldierMoveReport("getOccupingPlayer()->getCamera()", "No camera found for player");
-    // The occupant's view narrows only through a zoomed firearm, which
-    // the firearms bring.
+        return 1.0f;
+    }
+    // A zoom narrows the occupant's view below his camera's own: the look
+    // turns slower by the same ratio.
+    auto* camera = static_cast<world::ICamera*>(cameraObject->queryInterface(world::kIdCamera));
+    const float own = camera ? camera->getFOV() : 0.0f;
+    const float view = occupant->getFieldOfView();
+    if (std::isfinite(own) && std::isfinite(view) && view > 0.0f && own > view)
+        return view / own;
     return 1.0f;
 }
 

@@ -15,6 +15,7 @@
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/SettingsRepository.h"
 #include "Game/Objects/Game/Soldier.h"
+#include "Scene/Object/ICamera.h"
 #include "Scene/Object/IPlayerControlObject.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +397,41 @@ TEST_F(SoldierAnimationTest, AnOccupantLookingThroughItsSoldierGetsTheSoldiersCa
     camera->release();
     other->release();
     t->release();
+}
+
+// A zoom narrows the occupant's field of view below his camera's own, and
+// the soldier's look turns slower by the same ratio; an unnarrowed view
+// (or none) leaves it whole.
+TEST_F(SoldierAnimationTest, AZoomedOccupantsLookTurnsSlowerByHisFieldOfView)
+{
+    class ZoomedPlayer final : public worldtest::NeutralPlayer {
+    public:
+        bool setVehicle(world::IObject* object, int, bool) override
+        {
+            vehicle = object;
+            return true;
+        }
+        float getFieldOfView() override { return fieldOfView; }
+        float fieldOfView = 0.0f;
+    } player;
+    run("ObjectTemplate.create Camera eye");
+    world::IObject* eye = templates->findTemplate("eye")->createObject();
+    ASSERT_NE(eye, nullptr);
+    eye->initialize();
+    player.camera = eye;
+    ASSERT_TRUE(s->enter(&player));
+    const float own = static_cast<world::ICamera*>(eye->queryInterface(world::kIdCamera))->getFOV();
+    ASSERT_GT(own, 0.0f);
+    struct Case {
+        float fieldOfView;
+        float factor;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f}, Case{own, 1.0f}, Case{own * 0.25f, 0.25f}, Case{own * 2.0f, 1.0f}}) {
+        player.fieldOfView = c.fieldOfView;
+        EXPECT_FLOAT_EQ(s->getZoomFactor(), c.factor) << c.fieldOfView;
+    }
+    s->exit(&player);
+    eye->destroy(true);
 }
 
 } // namespace
