@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the collision meshes of the sample mod's props:
+"""Writes the collision meshes of the sample mod:
 mods/qv7300/Objects/props/Meshes/sample_crate.collisionMesh, a closed box of
-1 metre (half size 0.5) with the same shape in its three levels of detail.
-Rerun it when the shape changes and commit what it writes.
+1 metre (half size 0.5) with the same shape in its three levels of detail;
+and mods/qv7300/Objects/soldiers/Meshes/sample_soldier.collisionMesh, a
+soldier's body (a box 0.5 wide from 1 metre below the soldier's position to
+0.7 above it) in levels 0 and 2, and in level 1 the flat box of its feet,
+whose lowest corner comes first (the soldier's ground probe).
+Rerun it when a shape changes and commit what it writes.
     python3 scripts/sample_meshes.py [MOD_FOLDER]"""
 
 import os
@@ -17,6 +21,12 @@ def main(mod):
     v, f = meshes.box_mesh(half=0.5)
     lod = meshes.Lod(v, f)
     meshes.write(os.path.join(mod, "Objects", "props"), "sample_crate", meshes.mesh_file(8, [[[lod, lod, lod]]]))
+    body_v, body_f = meshes.cuboid(0.25, 0.85, 0.25)
+    body = meshes.Lod([(x, y - 0.15, z) for x, y, z in body_v], body_f)
+    feet_v, feet_f = meshes.cuboid(0.15, 0.05, 0.15)
+    feet = meshes.Lod([(x, y - 0.95, z) for x, y, z in feet_v], feet_f)
+    meshes.write(os.path.join(mod, "Objects", "soldiers"), "sample_soldier",
+                 meshes.mesh_file(8, [[[body, feet, body]]]))
 
 
 if __name__ == "__main__":

@@ -123,9 +123,9 @@ public:
     // Blocks fire inputs the held firearms cannot take, and forces a reload
     // while asked to.
     void filterInput(PlayerInput& input, bool predicted);
-    // Hands two values to the gun sway of the firearm in position 0 of the
-    // controlled object.
-    void forwardToFirearm(float a, float b);
+    // Passes one step's record through the gun sway of the firearm in
+    // position 0 of the controlled object (its look axes change in place).
+    void forwardToFirearm(PlayerInput& input, float dt);
     // Selects the next (forward) or previous occupied item slot of the
     // container, wrapping around its eight slots; false when the container
     // does not cycle or no other slot could be selected.
@@ -608,6 +608,14 @@ private:
     float m_viewDistanceTarget = 0.0f;
     float m_viewDistance = 0.0f;
     float m_viewDistanceRate = 0.0f;
+    // The field of view in radians, current and target (0 for the camera's
+    // own), and the rate at which the current one moves to the target.
+    float m_fieldOfView = 0.0f;
+    float m_fieldOfViewTarget = 0.0f;
+    float m_fieldOfViewRate = 0.0f;
+    // The camera's own field of view for 0, else the value.
+    float resolveFieldOfView(float value);
+    void updateFieldOfView(float dt);
     bool m_forceReload = false;
     std::vector<world::ObjectHandlePtr> m_ownedObjects;
     // The proximity set: each object with its network id and its state

@@ -80,10 +80,18 @@ public:
     void resetFrameCounter() override { m_player.resetFrameCounter(); }
     world::IObject* getFreeCamera() override { return m_player.getFreeCamera(); }
     void flipFreeCameraView() override { m_player.flipFreeCameraView(); }
-    void applyInput(const PlayerInput& input, float) override
+    // The step's record becomes the player's input, which the player then
+    // routes to the object it controls (its soldier, a seat, a ladder or
+    // its free camera).
+    void applyInput(const PlayerInput& input, float stepLength) override
     {
-        if (PlayerInput* record = m_player.getInput())
-            *record = input;
+        PlayerInput* record = m_player.getInput();
+        if (!record)
+            record = m_player.getAIInput();
+        if (!record)
+            return;
+        *record = input;
+        m_player.handleInput(*record, stepLength, 0);
     }
 
 private:

@@ -53,6 +53,8 @@ void Player::update(float dt)
 {
     if (!m_isAlive && m_isInsideCP)
         m_isInsideCP = false;
+    // The field of view glides towards what a zoom asked for.
+    updateFieldOfView(dt);
     if (isOnServer()) {
         if (m_isAlive) {
             updateKitAbilities();

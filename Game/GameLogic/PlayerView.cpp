@@ -26,7 +26,6 @@
 #include "Scene/Object/IPlayerManager.h"
 
 #include <cmath>
-#include <set>
 #include <string>
 
 namespace game {
@@ -40,14 +39,6 @@ constexpr int kViewDistanceFallback = 500;
 constexpr int kFlyingCameraMode = 1;
 constexpr int kNoInput = 64;
 constexpr int kClassIdFireArmTemplate = 38099;
-
-void playerViewNotBuilt(const char* operation)
-{
-    static std::set<std::string> logged;
-    if (!logged.insert(operation).second)
-        return;
-    QV_LOG << "Player: " << operation << " is not available on this server yet";
-}
 
 world::ICamera* playerViewCameraOf(world::IObject* object)
 {
@@ -288,16 +279,23 @@ void Player::handleInput(PlayerInput& input, float dt, int flags)
     } else {
         playerViewDeliver(vehicle, this, input, dt, flags);
     }
-    // The firearm in the lead position takes the record too.
-    if (IFireArm* firearm = playerViewLeadFirearm(vehicle))
-        firearm->receivePlayerInput(playerViewFrame(input), false);
+    // The firearm in the lead position takes the record too, through its
+    // gun sway.
+    forwardToFirearm(input, dt);
 }
 
-void Player::forwardToFirearm(float a, float b)
+void Player::forwardToFirearm(PlayerInput& input, float dt)
 {
-    // The firearm passes the values on only when it has a gun sway.
-    if (IFireArm* firearm = playerViewLeadFirearm(getVehicle()))
-        firearm->feedGunSway(a, b);
+    // The firearm passes the record through its gun sway, which moves the
+    // two look axes; nothing changes without one.
+    IFireArm* firearm = playerViewLeadFirearm(getVehicle());
+    if (!firearm)
+        return;
+    io::PlayerInputFrame frame = playerViewFrame(input);
+    firearm->applyGunSway(frame, dt);
+    for (int action : {PIMouseLookX, PIMouseLookY})
+        if (input.isValid(action) && std::isfinite(frame.values[action]))
+            input.values[action] = frame.values[action];
 }
 
 bool Player::cycleSelectedItem(IItemContainer* container, bool forward)
@@ -369,16 +367,50 @@ bool Player::getCameraTransform(math::Mat4& transform)
     return true;
 }
 
-// ---------------------------------------------------------------- not built
+// ---------------------------------------------------------------- field of view
+
+float Player::resolveFieldOfView(float value)
+{
+    if (value > 0.0f)
+        return value;
+    world::ICamera* camera = playerViewCameraOf(getCamera(false));
+    const float own = camera ? camera->getFOV() : 0.0f;
+    return std::isfinite(own) && own > 0.0f ? own : 0.0f;
+}
 
 float Player::getFieldOfView()
 {
-    return 0.0f;
+    return resolveFieldOfView(m_fieldOfView);
 }
 
-void Player::setFieldOfView(float, float)
+void Player::setFieldOfView(float fieldOfView, float time)
 {
-    playerViewNotBuilt("setFieldOfView");
+    // A zoom's level asks for a narrower view, 0 for the camera's own; a
+    // value that is not a finite, non-negative angle changes nothing.
+    if (!std::isfinite(fieldOfView) || fieldOfView < 0.0f || !std::isfinite(time))
+        return;
+    m_fieldOfViewTarget = fieldOfView;
+    if (time > 0.0f) {
+        m_fieldOfViewRate = std::fabs(resolveFieldOfView(m_fieldOfView) - resolveFieldOfView(fieldOfView)) / time;
+    } else {
+        m_fieldOfView = fieldOfView;
+        m_fieldOfViewRate = 0.0f;
+    }
+}
+
+void Player::updateFieldOfView(float dt)
+{
+    if (m_fieldOfView == m_fieldOfViewTarget)
+        return;
+    const float current = resolveFieldOfView(m_fieldOfView);
+    const float target = resolveFieldOfView(m_fieldOfViewTarget);
+    const float step = m_fieldOfViewRate * dt;
+    if (!(step > 0.0f) || std::fabs(target - current) <= step) {
+        m_fieldOfView = m_fieldOfViewTarget;
+        m_fieldOfViewRate = 0.0f;
+        return;
+    }
+    m_fieldOfView = current < target ? current + step : current - step;
 }
 
 int Player::getNetworkId()

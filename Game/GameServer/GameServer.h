@@ -307,6 +307,13 @@ public:
     // One player's input for a step: the oldest queued record, else the
     // last one again; after 30 steps without input a neutral one.
     void updatePlayerInput(IServerPlayer* player, float stepLength);
+    // The object a player controls while its physics is held out of the
+    // world's step (every controlled object from the moment a player takes
+    // it): its update after the player's input, then its physics nodes
+    // before the world's and its collision responses after them. The
+    // players updated in this step are marked for the two physics passes.
+    void stepControlledObject(int playerIndex, float stepLength);
+    void controlledObjectPhysicsPass(bool responses, float stepLength);
     int getLastInputSequence() const { return m_lastInputSequence; }
     int getOverrunFrames() const { return m_overrunFrames; }
     int getExtraSteps() const { return m_extraSteps; }
@@ -576,6 +583,8 @@ private:
     int m_guardAcknowledgements = 0;
     std::function<void()> m_statusRefresh;
     std::map<int, int> m_stepsWithoutInput;
+    // The players marked for this step's physics passes, in update order.
+    std::vector<int> m_physicsPassPlayers;
     int m_lastInputSequence = 0;
     bool m_aiAvailable = false;
 

@@ -8,6 +8,7 @@
 #include "Platform/Clock.h"
 #include "Game/Common/AppliedInputSequence.h"
 #include "Game/Common/DataBlockStream.h"
+#include "Game/Common/PhysicsUpdate.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IPlayer.h"
@@ -30,6 +31,7 @@
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "memcore/memcore.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
@@ -198,6 +200,7 @@ void GameServer::simulationStep(float stepLength)
         if (objects)
             objects->update(stepLength, 0, 3);
         TitanManager::getInstance().update(core::getTick());
+        controlledObjectPhysicsPass(false, stepLength);
         physics::PhysicsNodeManager* nodes = physics::g_physicsNodeManager;
         if (nodes)
             nodes->update(stepLength, 0, nullptr);
@@ -210,8 +213,10 @@ void GameServer::simulationStep(float stepLength)
         if (responses) {
             responses->nextCollisionFrame();
             responses->collide(stepLength, nullptr);
-            responses->endStep();
         }
+        controlledObjectPhysicsPass(true, stepLength);
+        if (responses)
+            responses->endStep();
         if (nodes)
             nodes->postUpdate();
     }
@@ -243,6 +248,7 @@ void GameServer::playerUpdates(float stepLength)
     // Four passes: the playing humans (and players without a connection),
     // then the AI players; each first those whose controlled object stands
     // on its own, then those whose object rides on a parent.
+    m_physicsPassPlayers.clear();
     std::vector<IServerPlayer*> passes[4];
     for (IServerPlayer* player : players) {
         const bool ai = player->isAI();
@@ -273,8 +279,10 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
         // An AI player's controller leaves its input as the current one.
         history->getCurrentInput().unpack(input);
         sanitizePlayerInput(input);
-        if (status == 1 || status == 3)
+        if (status == 1 || status == 3) {
             player->applyInput(input, stepLength);
+            stepControlledObject(player->getIndex(), stepLength);
+        }
         return;
     }
     int& idle = m_stepsWithoutInput[player->getIndex()];
@@ -297,8 +305,52 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
         if (logic && rulesPlayer)
             logic->handlePlayerInput(rulesPlayer, rulesPlayer->getVehicle(), input);
     }
-    if (status == 1 || status == 0)
+    if (status == 1 || status == 0) {
         player->applyInput(input, stepLength);
+        stepControlledObject(player->getIndex(), stepLength);
+    }
+}
+
+namespace {
+
+// The object the player controls when the world's step leaves it out: a
+// free-standing object whose physics was switched off when he took it.
+world::IObject* tickHeldOutControlledObject(int playerIndex)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* player = players ? players->getPlayer(playerIndex) : nullptr;
+    world::IObject* controlled = player ? player->getVehicle() : nullptr;
+    if (!controlled || controlled->getParent() || !isObjectPhysicsDisabled(controlled) ||
+        (controlled->getFlags() & world::OFIsDisabled))
+        return nullptr;
+    return controlled;
+}
+
+} // namespace
+
+void GameServer::stepControlledObject(int playerIndex, float stepLength)
+{
+    world::IObject* controlled = tickHeldOutControlledObject(playerIndex);
+    if (!controlled)
+        return;
+    updateObjectTree(controlled, stepLength, 0, false);
+    if (std::find(m_physicsPassPlayers.begin(), m_physicsPassPlayers.end(), playerIndex) == m_physicsPassPlayers.end())
+        m_physicsPassPlayers.push_back(playerIndex);
+}
+
+void GameServer::controlledObjectPhysicsPass(bool responses, float stepLength)
+{
+    for (int index : m_physicsPassPlayers) {
+        world::IObject* controlled = tickHeldOutControlledObject(index);
+        if (!controlled)
+            continue;
+        if (responses)
+            updateObjectTreeResponses(controlled, false, stepLength);
+        else
+            updateObjectTreePhysicsNodes(controlled, false, stepLength);
+    }
+    if (responses)
+        m_physicsPassPlayers.clear();
 }
 
 void sanitizePlayerInput(PlayerInput& input)

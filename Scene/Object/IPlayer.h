@@ -65,6 +65,8 @@ public:
     // Sets the field-of-view target (0: the current camera's); a time of 0
     // applies it at once.
     virtual void setFieldOfView(float fieldOfView, float time) = 0;
+    // The current field of view in radians (0 when the player has none).
+    virtual float getFieldOfView() { return 0.0f; }
     // While set, the player's vehicle camera shows the fly-by view.
     virtual bool getFlyByFlag() = 0;
     // The index of the player the trace and death views follow.

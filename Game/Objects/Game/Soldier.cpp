@@ -439,9 +439,16 @@ float Soldier::getFollowViewScale()
 
 IObject* Soldier::getCamera()
 {
-    if (world::IPlayer* occupant = getOccupingPlayer())
-        if (IObject* camera = occupant->getCamera())
+    // The occupant's camera is his free camera, a commander's view or the
+    // camera of what he controls; when that is this soldier, the question
+    // comes back here and the soldier's own camera answers it.
+    if (world::IPlayer* occupant = getOccupingPlayer(); occupant && !m_askingOccupantCamera) {
+        m_askingOccupantCamera = true;
+        IObject* camera = occupant->getCamera();
+        m_askingOccupantCamera = false;
+        if (camera)
             return camera;
+    }
     return findCameraChild();
 }
 

@@ -353,8 +353,8 @@ public:
     // The speed now: the transition's speed while one runs, else the speed
     // of the speed index.
     float getCurrentSpeed() const;
-    // 1 without occupant; the occupant's view narrowing otherwise (1 while
-    // the view is not narrowed).
+    // 1 without occupant; the occupant's field of view over his camera's
+    // own while a zoom narrows it, else 1.
     float getZoomFactor();
     // The soldier's transformation from its yaw (upright, at its position).
     void updateTransformFromYaw() override;
@@ -553,6 +553,9 @@ private:
     float m_breathTimer = 0.0f;
     // Content errors reported once per soldier.
     bool m_reportedNoCamera = false;
+    // Set while the soldier asks its occupant for his camera: the occupant
+    // asks his control object back, and then gets the soldier's own.
+    bool m_askingOccupantCamera = false;
     bool m_reportedNoArmor = false;
     bool m_reportedNoResponse = false;
     world::IObject* m_attachedObject = nullptr;

@@ -7,11 +7,13 @@
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Game/SoldierRules.h"
+#include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/SoldierResponse.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ICamera.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <algorithm>
@@ -93,10 +95,18 @@ float Soldier::getZoomFactor()
     world::IPlayer* occupant = getOccupingPlayer();
     if (!occupant)
         return 1.0f;
-    if (!occupant->getCamera())
+    world::IObject* cameraObject = occupant->getCamera();
+    if (!cameraObject) {
         soldierMoveReport("getOccupingPlayer()->getCamera()", "No camera found for player");
-    // The occupant's view narrows only through a zoomed firearm, which
-    // the firearms bring.
+        return 1.0f;
+    }
+    // A zoom narrows the occupant's view below his camera's own: the look
+    // turns slower by the same ratio.
+    auto* camera = static_cast<world::ICamera*>(cameraObject->queryInterface(world::kIdCamera));
+    const float own = camera ? camera->getFOV() : 0.0f;
+    const float view = occupant->getFieldOfView();
+    if (std::isfinite(own) && std::isfinite(view) && view > 0.0f && own > view)
+        return view / own;
     return 1.0f;
 }
 
@@ -246,9 +256,13 @@ void Soldier::handleInput(const io::PlayerInputFrame& record, float dt, int flag
         const float rate = std::clamp(st.stepYaw / dt, -kMoveTurnRateLimit, kMoveTurnRateLimit);
         node->setAngularVelocity(Vec3(0.0f, rate, 0.0f));
     }
-    // 14, 15: poses, then the transformation.
+    // 14, 15: poses, then the transformation; the record goes on to the
+    // primary active weapon with whether jump or lie were pressed.
     requestPose(liePressed, crouchHeld, jumpPressed);
     updateTransformFromYaw();
+    if (!quiet)
+        if (IFireArm* firearm = asFireArm(m_activeWeapons[0]))
+            firearm->receivePlayerInput(record, jumpPressed || liePressed);
 }
 
 void Soldier::jump()

@@ -257,7 +257,7 @@ public:
     void receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie) override;
     // The holder's input frame passes through the gun sway (look axes
     // changed in place); nothing without one.
-    void applyGunSway(io::PlayerInputFrame& input, float dt);
+    void applyGunSway(io::PlayerInputFrame& input, float dt) override;
 
 protected:
     ~GenericFireArm() override;

@@ -224,12 +224,13 @@ public:
 
     // Beyond the table: what the player holding the weapon hands it. A
     // weapon without the component concerned does nothing.
-    // Two values for the gun sway component (the aim's pitch and left-right
-    // sway while the weapon is held).
-    virtual void feedGunSway(float /*a*/, float /*b*/) {}
-    // One step's input record of the player whose controlled object holds
-    // the weapon in position 0; the flag tells whether jump or lie were
-    // pressed in that step.
+    // One input step of the gun sway component: the aim's pitch and
+    // left-right sway while the weapon is held change the frame's look
+    // axes in place; nothing without the component.
+    virtual void applyGunSway(io::PlayerInputFrame& /*input*/, float /*dt*/) {}
+    // One step's input record of the soldier holding the weapon as its
+    // primary active one; the flag tells whether jump or lie were pressed
+    // in that step.
     virtual void receivePlayerInput(const io::PlayerInputFrame& /*input*/, bool /*jumpOrLie*/) {}
 
     // What a commander's strike asks of a launcher's weapon. A weapon whose

@@ -1,11 +1,12 @@
 #pragma once
 // A stand-in firearm for the player tests: a world object that answers the
 // firearm interface with figures a test sets (rounds, magazines, heat, fire
-// modes, the blocking queries) and that keeps the gun sway values and input
+// modes, the blocking queries) and that counts the gun sway steps and input
 // records it is handed; every other query gives the interface's neutral
 // answer.
 
 #include "../Objects/Game/FireArmAnswers.h"
+#include "Game/Common/PlayerInput.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/Object.h"
@@ -61,12 +62,16 @@ public:
     unsigned getFireModeBits() override { return fireModeBits; }
     bool canLeave() override { return false; }
     bool getFireFlag99() override { return fireBlock; }
-    void feedGunSway(float a, float b) override { sway.push_back({a, b}); }
-    void receivePlayerInput(const io::PlayerInputFrame& frame, bool) override
+    // A gun sway that moves a valid sideways look axis by a quarter.
+    void applyGunSway(io::PlayerInputFrame& frame, float dt) override
     {
-        ++inputs;
+        ++swaySteps;
         lastInput = frame;
+        swayDt = dt;
+        if (frame.validMask >> game::PIMouseLookX & 1u)
+            frame.values[game::PIMouseLookX] += 0.25f;
     }
+    void receivePlayerInput(const io::PlayerInputFrame&, bool) override { ++inputs; }
 
     float heat = 0.0f;
     bool heatUser = false;
@@ -85,7 +90,8 @@ public:
     bool ammoBlock = false;
     bool predictedBlock = false;
     bool fireBlock = false;
-    std::vector<std::pair<float, float>> sway;
+    int swaySteps = 0;
+    float swayDt = 0.0f;
     int inputs = 0;
     io::PlayerInputFrame lastInput;
     world::IZoomComponent* zoom = nullptr; // answered as the weapon's zoom

@@ -6,6 +6,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/Player.h"
+#include "Game/GameServer/ServerPlayer.h"
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Scene/Object/ICamera.h"
 
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +188,33 @@ TEST_F(PlayerRoutingFixture, ViewDistanceReachesTheDefaultInTwoSeconds)
     EXPECT_EQ(player->getCurrentViewDistance(), 100.0f);
 }
 
+// A zoom narrows the player's field of view, gliding over the time it gives
+// or at once, and 0 gives the camera's own back; the current value is what
+// the player's connection scopes its view cone with.
+TEST_F(PlayerRoutingFixture, TheFieldOfViewFollowsAZoomAndReturnsToTheCamerasOwn)
+{
+    auto* camera = static_cast<world::ICamera*>(seatCamera->queryInterface(world::kIdCamera));
+    const float own = camera->getFOV();
+    ASSERT_GT(own, 0.5f);
+    EXPECT_FLOAT_EQ(player->getFieldOfView(), own);
+    player->setFieldOfView(own - 0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(player->getFieldOfView(), own) << "the glide starts from the current view";
+    for (int i = 0; i < 6; ++i)
+        player->update(1.0f / 30.0f);
+    EXPECT_NEAR(player->getFieldOfView(), own - 0.2f, 1e-4f) << "a fifth of the way after a fifth of the time";
+    for (int i = 0; i < 10; ++i)
+        player->update(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(player->getFieldOfView(), own - 0.5f) << "stops on the target";
+    // Values that are no angle change nothing.
+    for (float bad : {std::nanf(""), -1.0f, std::numeric_limits<float>::infinity()})
+        player->setFieldOfView(bad, 0.0f);
+    player->setFieldOfView(0.2f, std::nanf(""));
+    EXPECT_FLOAT_EQ(player->getFieldOfView(), own - 0.5f);
+    // Zooming out at once: the camera's own.
+    player->setFieldOfView(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(player->getFieldOfView(), own);
+}
+
 TEST_F(PlayerRoutingFixture, PenaltyZeroesNinetyStepsOfInput)
 {
     player->setPenaltyTime(3.0f);
@@ -225,6 +255,7 @@ TEST_F(PlayerRoutingFixture, InputGoesToTheVehicleOrTheFreeCamera)
         SCOPED_TRACE(c.what);
         vehicle->inputs = 0;
         firearm->inputs = 0;
+        firearm->swaySteps = 0;
         player->setFreeCameraActive(c.freeCamera);
         static_cast<world::ICamera*>(seatCamera->queryInterface(world::kIdCamera))->setViewMode(1, 0, true);
         player->setDefaultVehicle(c.ownSoldier ? vehicle : nullptr);
@@ -237,40 +268,60 @@ TEST_F(PlayerRoutingFixture, InputGoesToTheVehicleOrTheFreeCamera)
                 EXPECT_EQ(vehicle->last.values[game::PIMouseLookX] != 0.0f, c.mouseXKept);
             }
         }
-        EXPECT_EQ(firearm->inputs, c.firearmInputs);
+        EXPECT_EQ(firearm->swaySteps, c.firearmInputs);
+        EXPECT_EQ(firearm->inputs, 0) << "the soldier hands its weapon the record";
         if (c.firearmInputs) {
-            // The firearm gets the record as it came, look inputs and all.
+            // The firearm's sway gets the record as it came, look inputs and
+            // all, with the step's time.
             EXPECT_NE(firearm->lastInput.values[game::PIYaw], 0.0f);
             EXPECT_EQ(firearm->lastInput.validMask & (1ull << game::PIYaw), 1ull << game::PIYaw);
+            EXPECT_FLOAT_EQ(firearm->swayDt, 1.0f / 30.0f);
         }
     }
 }
 
-// Gun sway values and the input record reach only a firearm object in the
-// lead position.
-TEST_F(PlayerRoutingFixture, LeadFirearmTakesSwayAndInput)
+// The game server applies each step's record through the player's server
+// face: the record becomes the player's input and goes on to the object the
+// player controls.
+TEST_F(PlayerRoutingFixture, TheServerFaceHandsTheStepsInputToTheControlledObject)
 {
-    player->forwardToFirearm(0.25f, -1.5f);
-    ASSERT_EQ(firearm->sway.size(), 1u);
-    EXPECT_EQ(firearm->sway[0], std::make_pair(0.25f, -1.5f));
+    auto* face = static_cast<game::IServerPlayer*>(player->queryInterface(game::kIdServerPlayer));
+    ASSERT_NE(face, nullptr);
+    player->setDefaultVehicle(vehicle);
+    game::PlayerInput input = pressed({game::PIThrottle});
+    face->applyInput(input, 1.0f / 30.0f);
+    EXPECT_EQ(player->getInput()->values[game::PIThrottle], 1.0f);
+    ASSERT_EQ(vehicle->inputs, 1);
+    EXPECT_EQ(vehicle->last.values[game::PIThrottle], 1.0f);
+    // While the player looks through his free camera, it takes the record.
+    player->setFreeCameraActive(true);
+    face->applyInput(input, 1.0f / 30.0f);
+    EXPECT_EQ(vehicle->inputs, 1);
+}
+
+// The gun sway of a firearm object in the lead position moves the record's
+// look axes in place; a firearm elsewhere or of another class is not asked.
+TEST_F(PlayerRoutingFixture, TheLeadFirearmsSwayMovesTheLook)
+{
+    game::PlayerInput input = pressed({game::PIMouseLookX});
+    input.values[game::PIMouseLookX] = 0.5f;
+    player->forwardToFirearm(input, 1.0f / 30.0f);
+    EXPECT_EQ(firearm->swaySteps, 1);
+    EXPECT_FLOAT_EQ(input.values[game::PIMouseLookX], 0.75f);
 
     // A firearm in the second position only is not the lead one.
     vehicle->weapons[0] = nullptr;
     vehicle->weapons[1] = firearm;
-    player->forwardToFirearm(1.0f, 1.0f);
-    game::PlayerInput input = pressed({game::PIFire});
     player->handleInput(input, 1.0f / 30.0f, 0);
-    EXPECT_EQ(firearm->sway.size(), 1u);
-    EXPECT_EQ(firearm->inputs, 0);
+    EXPECT_EQ(firearm->swaySteps, 1);
+    EXPECT_FLOAT_EQ(input.values[game::PIMouseLookX], 0.75f);
 
     // A weapon of another object class that answers the firearm interface.
     auto* toolTemplate = new worldtest::TestTemplate("tool", 38034);
     auto* tool = new playertest::StandInFireArm(toolTemplate);
     vehicle->weapons[0] = tool;
-    player->forwardToFirearm(1.0f, 1.0f);
     player->handleInput(input, 1.0f / 30.0f, 0);
-    EXPECT_TRUE(tool->sway.empty());
-    EXPECT_EQ(tool->inputs, 0);
+    EXPECT_EQ(tool->swaySteps, 0);
     EXPECT_EQ(vehicle->inputs, 2); // the vehicle itself still got both records
     vehicle->weapons[0] = nullptr;
     tool->release();
@@ -279,8 +330,8 @@ TEST_F(PlayerRoutingFixture, LeadFirearmTakesSwayAndInput)
     // Without a controlled object nothing is forwarded.
     vehicle->weapons[0] = firearm;
     player->setVehicle(nullptr, -1, false);
-    player->forwardToFirearm(1.0f, 1.0f);
-    EXPECT_EQ(firearm->sway.size(), 1u);
+    player->forwardToFirearm(input, 1.0f / 30.0f);
+    EXPECT_EQ(firearm->swaySteps, 1);
 }
 
 TEST_F(PlayerRoutingFixture, FilterBlocksFireOfABlockedFirearm)

@@ -384,5 +384,49 @@ TEST_F(ServerPlayerInputTest, TheGameServersPassHandsTheStepsRecordToTheRules)
     world::g_playerManager = savedPlayers;
 }
 
+// The object a player controls has its physics switched off while he holds
+// it, so the world's step leaves it out: the game server's player pass gives
+// it its update after the player's input. An object the world steps (update
+// group 0) or a part below another object is left to the world.
+TEST_F(ServerPlayerInputTest, TheGameServersPassUpdatesTheObjectThePlayerHolds)
+{
+    RulesPlayer* p = soldierPlayer(3, 1);
+    worldtest::NeutralPlayerManager roster;
+    roster.players.push_back(p);
+    world::IPlayerManager* savedPlayers = world::g_playerManager;
+    world::g_playerManager = &roster;
+    GameServer* server = new GameServer();
+    InputPassFace face(3);
+    auto* t = new worldtest::TestTemplate("held", 38035);
+    auto* held = new worldtest::CountingObject(t);
+    auto* parent = new worldtest::CountingObject(t);
+    held->updateFlags(world::OFHasUpdate, 0);
+    world::IObject* savedVehicle = p->vehicle;
+    p->vehicle = held;
+    struct Case {
+        const char* what;
+        int group;
+        bool underParent;
+        int updates;
+    };
+    for (const Case& c : {Case{"held with its physics off", 10, false, 1}, Case{"stepped by the world", 0, false, 0},
+                          Case{"a part of another object", 10, true, 0}}) {
+        SCOPED_TRACE(c.what);
+        held->updates = 0;
+        held->setUpdateGroup(c.group);
+        if (c.underParent)
+            parent->addChild(held);
+        server->updatePlayerInput(&face, 1.0f / 30.0f);
+        EXPECT_EQ(held->updates, c.updates);
+    }
+    parent->removeChild(held);
+    p->vehicle = savedVehicle;
+    held->release();
+    parent->release();
+    t->release();
+    server->release();
+    world::g_playerManager = savedPlayers;
+}
+
 } // namespace
 } // namespace game::test

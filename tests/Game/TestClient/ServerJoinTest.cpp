@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -832,7 +833,8 @@ TEST_F(ServerJoinTest, ASpawnedClientGetsItsOwnSoldierAsAGhost)
 // Two clients spawned in opposite teams, 80 apart (team 1's point at
 // -40/0/5, team 2's at 40/0/5): each gets the other's soldier as a ghost,
 // at the other's point. The second hears of the first's soldier from its
-// initial state.
+// initial state (standing on the ground by then, its feet 1.02 below it at
+// the spawn and resting 1.0 below it).
 TEST_F(ServerJoinTest, TwoSpawnedClientsGetEachOthersSoldierAsAGhost)
 {
     auto first = startClient("first.txt", {"--input", "--type", "5", "--level", "--team", "1", "--spawn"}, 90.0);
@@ -844,7 +846,7 @@ TEST_F(ServerJoinTest, TwoSpawnedClientsGetEachOthersSoldierAsAGhost)
                                         std::tuple<std::string, int, double>{"second.txt", 1, -40.0}}) {
         SCOPED_TRACE(file);
         const std::string created = "\nobject ([0-9]+) created template [0-9]+ team " + std::to_string(team) +
-                                    " at [-0-9.]+ 1.0200 5.0000\nsoldier copy ";
+                                    " at [-0-9.]+ 1.0[0-2][0-9]{2} 5.0000\nsoldier copy ";
         std::string text = waitForText(out(file), created, 40);
         std::smatch soldier;
         ASSERT_TRUE(std::regex_search(text, soldier, std::regex(created))) << text;
@@ -974,6 +976,73 @@ TEST_F(ServerJoinTest, ASoldierHurtByAScriptBesideTheMedicalCrateIsHealedUntilIt
     EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
     quit();
     EXPECT_EQ(readFile(out("server.txt")).find("Traceback"), std::string::npos);
+}
+
+// Waits until the soldier copy's newest received position stops changing
+// (the same over one second) after the client let go of its input; the
+// client's text at that moment.
+std::string joinTestWaitForRest(const fs::path& file, int id, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string text = readFile(file);
+    std::vector<float> last;
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        text = readFile(file);
+        std::vector<float> now;
+        for (const JoinTestCopyLine& line : joinTestCopyLines(text, id))
+            if (line.hasReceived)
+                now.assign(line.received, line.received + 3);
+        if (!now.empty() && now == last)
+            break;
+        last = now;
+    }
+    return text;
+}
+
+// A spawned client holds full forward throttle for three seconds. The
+// client's copy of its soldier (team 2's point, 40/1.02/5, facing +z) gets
+// positions from the server that walk it forward along its facing at a
+// walking pace (the table's 3.9 less the start of the smoothed input), on
+// the ground all the way, and it stops when the client lets go.
+TEST_F(ServerJoinTest, ASpawnedSoldierWalksForwardUnderItsClientsThrottle)
+{
+    auto client = startClient("client.txt",
+                              {"--type", "5", "--level", "--team", "2", "--spawn", "--move-forward", "3"}, 60.0);
+    std::string text = waitForText(out("client.txt"), "\nsoldier copy [0-9]+\n", 40);
+    std::smatch soldier;
+    ASSERT_TRUE(std::regex_search(text, soldier, std::regex("\nsoldier copy ([0-9]+)\n"))) << text;
+    const int id = std::stoi(soldier[1]);
+    text = waitForText(out("client.txt"), "\nstopped moving at [0-9]+\n", 40);
+    std::smatch started, stopped;
+    ASSERT_TRUE(std::regex_search(text, started, std::regex("\nmoving forward at ([0-9]+)\n"))) << text;
+    ASSERT_TRUE(std::regex_search(text, stopped, std::regex("\nstopped moving at ([0-9]+)\n"))) << text;
+    const double seconds = (std::stod(stopped[1]) - std::stod(started[1])) / 1000.0;
+    ASSERT_GE(seconds, 3.0) << text;
+    text = joinTestWaitForRest(out("client.txt"), id, 30);
+
+    const std::vector<JoinTestCopyLine> lines = joinTestCopyLines(text, id);
+    std::vector<JoinTestCopyLine> received;
+    for (const JoinTestCopyLine& line : lines)
+        if (line.hasReceived)
+            received.push_back(line);
+    ASSERT_GE(received.size(), 10u) << text;
+    const JoinTestCopyLine& rest = received.back();
+    const float facing = lines.front().yaw * 3.14159265f / 180.0f;
+    const float dx = rest.received[0] - 40.0f, dz = rest.received[2] - 5.0f;
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    // Along the facing direction.
+    EXPECT_GT((dx * std::sin(facing) + dz * std::cos(facing)) / distance, 0.99f) << text;
+    // A walking pace over the time the throttle was held.
+    EXPECT_GT(distance / seconds, 2.5) << text;
+    EXPECT_LT(distance / seconds, 4.5) << text;
+    // On the ground all the way: never sunk into the terrain nor lifted.
+    for (const JoinTestCopyLine& line : received) {
+        EXPECT_GT(line.received[1], 0.9f) << text;
+        EXPECT_LT(line.received[1], 1.1f) << text;
+    }
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "Game/Common/ConnectionTypeEvent.h"
 #include "Game/Common/InputStreamManager.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/RequestEvents.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/EventStreamManager.h"
@@ -430,12 +431,16 @@ bool TestClient::createKit(const game::KitCreation& kit)
 
 bool TestClient::enterVehicle(int playerIndex, int vehicleId, bool)
 {
+    if (playerIndex == m_localPlayer && m_localPlayer >= 0)
+        m_enteredObject = vehicleId;
     line("player " + std::to_string(playerIndex) + " entered " + std::to_string(vehicleId));
     return true;
 }
 
 bool TestClient::exitVehicle(int playerIndex, bool dead)
 {
+    if (playerIndex == m_localPlayer && m_localPlayer >= 0)
+        m_enteredObject = -1;
     line("player " + std::to_string(playerIndex) + (dead ? " left the vehicle dead" : " left the vehicle"));
     return true;
 }
@@ -625,6 +630,14 @@ void TestClient::sendMarkedDatagram(const std::string& text)
     bytes += text;
     m_end->socket().send(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     line("sent marked datagram of " + std::to_string(bytes.size()) + " bytes");
+}
+
+void TestClient::sendFreeCameraToggle()
+{
+    game::NetworkEvent* event = new game::ToggleFreeCameraEvent();
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent free camera toggle");
 }
 
 void TestClient::sendConnectionType(int type)

@@ -156,6 +156,10 @@ public:
     // An out-of-band datagram from the client's own port: FF FF FF FF and
     // the text (the anti-cheat kit's kind).
     void sendMarkedDatagram(const std::string& text);
+    // Flips the player's view between his free camera and the object he
+    // controls (every player starts looking through his free camera, and
+    // his input then steers that camera).
+    void sendFreeCameraToggle();
     // One input record; the input stream repeats the newest three in every
     // packet.
     void sendInput(const game::PackedPlayerInput& input);
@@ -204,6 +208,9 @@ public:
     game::TitanManager* titans() const { return m_titans.get(); }
 
     void setLocalPlayer(int index) { m_localPlayer = index; }
+    // The network id of the object the local player entered last (his
+    // soldier once spawned), -1 while he controls none the server named.
+    int enteredObject() const { return m_enteredObject; }
     // The client's game logic: the choices it sends go through this
     // client's connection, and the game-logic posts this client receives
     // reach it.
@@ -241,6 +248,7 @@ private:
     std::unique_ptr<game::EndOfRoundData> m_endOfRound;
     bool m_hasLevel = false;
     int m_localPlayer = -1;
+    int m_enteredObject = -1;
     // Made by the first input record.
     class InputPlayer;
     std::unique_ptr<InputPlayer> m_inputPlayer;

@@ -8,6 +8,7 @@
 //                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
 //                  [--type T] [--input] [--commands] [--level]
 //                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
+//                  [--move-forward S]
 //
 // HOST is a dotted IPv4 address; --anti-cheat asks to join as a client that
 // runs the anti-cheat kit; --bind sends from the given local address
@@ -36,7 +37,12 @@
 // client keeps a copy of each soldier the server creates, placed from the
 // soldier's ghost ("soldier copy ID", then "copy" lines with the position
 // received, and a "health ID FRACTION" line whenever the hit-point fraction
-// its ghost carries changed). Exit code 0
+// its ghost carries changed). --move-forward holds full forward throttle for
+// S seconds from the first frame after the server put the client's player
+// into an object (his soldier once spawned), then lets go, with a line at
+// each end ("moving forward at MS", "stopped moving at MS", milliseconds
+// since the start); it sends input records every frame as --input does.
+// Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
 
@@ -57,6 +63,7 @@
 #include "../../IO/File/DiskFileServices.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -73,7 +80,8 @@ int testClientUsage()
 {
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
-                         "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]\n");
+                         "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat] "
+                         "[--move-forward S]\n");
     return 3;
 }
 
@@ -175,6 +183,7 @@ int main(int argc, char** argv)
     int connectionType = -1;
     bool sendsInput = false;
     bool readsCommands = false;
+    double forwardSeconds = 0.0;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -192,7 +201,10 @@ int main(int argc, char** argv)
             sendsInput = true;
         else if (arg == "--anti-cheat")
             options.antiCheat = true;
-        else if (arg == "--commands")
+        else if (arg == "--move-forward" && hasValue) {
+            forwardSeconds = std::atof(argv[++i]);
+            sendsInput = true;
+        } else if (arg == "--commands")
             readsCommands = true;
         else if (arg == "--level")
             options.loadLevel = true;
@@ -247,6 +259,8 @@ int main(int argc, char** argv)
                 client.sendConnectionType(connectionType);
             const auto start = std::chrono::steady_clock::now();
             int inputSequence = 0;
+            std::int64_t forwardStart = -1;
+            bool forwardDone = false;
             // The reader thread may still wait on standard input when the
             // program ends: its queue is never freed.
             TestClientCommands* commands = readsCommands ? new TestClientCommands : nullptr;
@@ -263,6 +277,21 @@ int main(int argc, char** argv)
                 if (sendsInput) {
                     game::PackedPlayerInput record;
                     record.sequence = ++inputSequence;
+                    if (forwardSeconds > 0.0 && forwardStart < 0 && client.enteredObject() >= 0) {
+                        client.sendFreeCameraToggle();
+                        forwardStart = static_cast<std::int64_t>(ms);
+                        std::printf("moving forward at %u\n", ms);
+                        std::fflush(stdout);
+                    }
+                    if (forwardStart >= 0 && !forwardDone) {
+                        if (static_cast<double>(ms - forwardStart) < forwardSeconds * 1000.0) {
+                            record.axes[game::PIThrottle] = 100;
+                        } else {
+                            forwardDone = true;
+                            std::printf("stopped moving at %u\n", ms);
+                            std::fflush(stdout);
+                        }
+                    }
                     client.sendInput(record);
                 }
                 if (group.step(ms) == 0) {

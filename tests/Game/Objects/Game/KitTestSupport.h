@@ -94,7 +94,14 @@ public:
     bool isSelectable() override { return m_template->selectable; }
     bool isReady() override { return true; }
     bool isItemReady() override { return true; }
+    void receivePlayerInput(const io::PlayerInputFrame&, bool jumpOrLie) override
+    {
+        ++records;
+        lastJumpOrLie = jumpOrLie;
+    }
     int slot = -1;
+    int records = 0;
+    bool lastJumpOrLie = false;
 
 private:
     ~KitFireArm() override = default;

@@ -6,6 +6,7 @@
 #include "SoldierTestSupport.h"
 
 #include "SoldierWorld.h"
+#include "../../../Scene/Object/NeutralPlayer.h"
 
 #include "Animation/BoneAnimation/AnimationSystem.h"
 #include "Animation/BoneAnimation/AnimationSystemInstance.h"
@@ -14,6 +15,8 @@
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/SettingsRepository.h"
 #include "Game/Objects/Game/Soldier.h"
+#include "Scene/Object/ICamera.h"
+#include "Scene/Object/IPlayerControlObject.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +355,83 @@ TEST_F(SoldierAnimationTest, CameraShakeAndTheDeadCamera)
     anim::g_ragDollManager = savedRagdolls;
     core::g_settingsRepository = saved;
     settings->release();
+}
+
+// A player looks through the camera of what he controls, and his soldier
+// answers with its occupant's camera: while he looks through the soldier
+// itself the question comes back to the soldier, which then answers with
+// its own camera object.
+TEST_F(SoldierAnimationTest, AnOccupantLookingThroughItsSoldierGetsTheSoldiersCamera)
+{
+    class LookingPlayer final : public worldtest::NeutralPlayer {
+    public:
+        bool setVehicle(world::IObject* object, int, bool) override
+        {
+            vehicle = object;
+            return true;
+        }
+        // As a player without his free camera active: the camera of the
+        // controlled object's player-control part.
+        world::IObject* getCamera() override
+        {
+            auto* control = vehicle ? static_cast<world::IPlayerControlObject*>(
+                                          vehicle->queryInterface(world::kIdPlayerControlObject))
+                                    : nullptr;
+            return control ? control->getCamera() : camera;
+        }
+    } player;
+    auto* t = new worldtest::TestTemplate("cam", 38002);
+    auto* camera = new worldtest::CountingObject(t);
+    s->addChild(camera);
+    ASSERT_TRUE(s->enter(&player));
+    EXPECT_EQ(player.getCamera(), camera);
+    EXPECT_EQ(s->getCamera(), camera);
+    // Looking through another camera (a free camera) the soldier reports it.
+    auto* other = new worldtest::CountingObject(t);
+    player.vehicle = nullptr;
+    player.camera = other;
+    EXPECT_EQ(s->getCamera(), other);
+    player.vehicle = s;
+    s->exit(&player);
+    s->removeChild(camera);
+    camera->release();
+    other->release();
+    t->release();
+}
+
+// A zoom narrows the occupant's field of view below his camera's own, and
+// the soldier's look turns slower by the same ratio; an unnarrowed view
+// (or none) leaves it whole.
+TEST_F(SoldierAnimationTest, AZoomedOccupantsLookTurnsSlowerByHisFieldOfView)
+{
+    class ZoomedPlayer final : public worldtest::NeutralPlayer {
+    public:
+        bool setVehicle(world::IObject* object, int, bool) override
+        {
+            vehicle = object;
+            return true;
+        }
+        float getFieldOfView() override { return fieldOfView; }
+        float fieldOfView = 0.0f;
+    } player;
+    run("ObjectTemplate.create Camera eye");
+    world::IObject* eye = templates->findTemplate("eye")->createObject();
+    ASSERT_NE(eye, nullptr);
+    eye->initialize();
+    player.camera = eye;
+    ASSERT_TRUE(s->enter(&player));
+    const float own = static_cast<world::ICamera*>(eye->queryInterface(world::kIdCamera))->getFOV();
+    ASSERT_GT(own, 0.0f);
+    struct Case {
+        float fieldOfView;
+        float factor;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f}, Case{own, 1.0f}, Case{own * 0.25f, 0.25f}, Case{own * 2.0f, 1.0f}}) {
+        player.fieldOfView = c.fieldOfView;
+        EXPECT_FLOAT_EQ(s->getZoomFactor(), c.factor) << c.fieldOfView;
+    }
+    s->exit(&player);
+    eye->destroy(true);
 }
 
 } // namespace

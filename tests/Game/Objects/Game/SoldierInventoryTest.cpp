@@ -10,6 +10,7 @@
 #include "FileTestSupport.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
+#include "Game/Common/PlayerInput.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Physics/PhysicsWorldServices.h"
@@ -385,6 +386,39 @@ TEST_F(SoldierInventoryTest, SittingInAHidingPositionHidesTheItemAndHandsOverThe
     EXPECT_EQ(jeep->leaving, std::vector<float>{2.5f}) << "only a vehicle named by the kit is told";
     jeep->destroy(true);
     jeepTemplate->release();
+}
+
+// Each step's record goes on from the soldier to its primary active weapon,
+// which learns whether jump or lie were pressed; a quiet step (flag 4)
+// hands nothing on.
+TEST_F(SoldierInventoryTest, TheSoldierHandsItsInputToItsPrimaryActiveWeapon)
+{
+    kitFireArm("rifle", 3);
+    kit("kit_a", {"rifle"});
+    soldierworld::StandInArmor armor;
+    soldierObject->setExtension(world::kExtArmor, &armor);
+    ASSERT_TRUE(s->enter(&player));
+    IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
+    made.push_back(k);
+    s->takeKit(k, &player);
+    auto* rifle = dynamic_cast<kittest::KitFireArm*>(s->getWeapon(0));
+    ASSERT_NE(rifle, nullptr);
+    struct Step {
+        int action;
+        int flags;
+        int records;
+        bool jumpOrLie;
+    };
+    for (const Step& step : {Step{game::PIThrottle, 0, 1, false}, Step{game::PILie, 0, 2, true},
+                             Step{game::PIAction, 0, 3, true}, Step{game::PIThrottle, 4, 3, true}}) {
+        SCOPED_TRACE(step.action);
+        s->handlePlayerInput(&player, soldierworld::inputRecord({{step.action, 1.0f}}), 1.0f / 30.0f, step.flags);
+        EXPECT_EQ(rifle->records, step.records);
+        EXPECT_EQ(rifle->lastJumpOrLie, step.jumpOrLie);
+    }
+    s->dropKit();
+    s->exit(&player);
+    soldierObject->setExtension(world::kExtArmor, nullptr);
 }
 
 } // namespace
