@@ -124,6 +124,12 @@ public:
     // direction and no body part.
     virtual ArmorLastHit getLastHit() { return ArmorLastHit(); }
 
+    // A contact on the armored object (or a child): whether the game rules
+    // hear of it (the object's and the other surface's materials and the
+    // object that struck, or null), and the height at which it was struck.
+    virtual bool acceptsHit(int /*material*/, int /*otherMaterial*/, IObject* /*attacker*/) { return true; }
+    virtual void setHitHeight(float) {}
+
     // What the damage rules ask and tell while a hit is decided, before the
     // armor takes it. True while the armor takes no damage at all.
     virtual bool refusesDamage() { return false; }

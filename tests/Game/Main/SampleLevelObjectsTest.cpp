@@ -31,6 +31,8 @@
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "StandInServerPlayers.h"
 #include "TestClient.h"
 #include "Game/Common/Networkable.h"
@@ -184,6 +186,84 @@ TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSeconds
     EXPECT_EQ(windows->getWindowMask(), 0xFFFFFFFFu);
     EXPECT_GE(frames, 280) << "not before the delay";
     EXPECT_LE(frames, 310) << "at 10 s of 30 frames a second";
+}
+
+// Runs content lines with full access, as a level script runs them.
+void sampleLevelContent(const std::string& lines)
+{
+    auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+    io::ConsoleAccessScope access(-1, console);
+    std::size_t start = 0;
+    while (start < lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos)
+            end = lines.size();
+        std::string result;
+        console->handleCommand(lines.substr(start, end - start), result, -1);
+        start = end + 1;
+    }
+}
+
+// The root objects made from the template, oldest first.
+std::vector<world::IObject*> sampleLevelObjectsOf(const std::string& templateName)
+{
+    std::vector<world::IObject*> found;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+        world::IObject* o = entry.second;
+        if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == templateName)
+            found.push_back(o);
+    }
+    std::sort(found.begin(), found.end(),
+              [](world::IObject* a, world::IObject* b) { return a->getObjectId() < b->getObjectId(); });
+    return found;
+}
+
+// Armored crates dropped on an armored block (which stands fixed): from
+// high up the contact costs both hit points, and the crate stays on top of
+// the block; from just above (below the collision speed limit) the block
+// keeps its hit points. The contacts go through the server's collision
+// pass, the objects' hit reports and the game logic's damage entry.
+TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeedLimit)
+{
+    // Once the round has started (its reset removes objects made before).
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    ASSERT_NE(logic, nullptr);
+    for (int frame = 0; frame < 300 && logic->getGameStatus() != 1; ++frame)
+        ASSERT_TRUE(app->frame());
+    ASSERT_EQ(logic->getGameStatus(), 1);
+    const char* armor = "ObjectTemplate.collisionMesh sample_crate\n"
+                        "ObjectTemplate.hasCollisionPhysics 1\n"
+                        "ObjectTemplate.physicsType Mesh\n"
+                        "ObjectTemplate.createComponent Armor\n"
+                        "ObjectTemplate.armor.maxHitPoints 1000\n"
+                        "ObjectTemplate.armor.hitPoints 1000\n";
+    sampleLevelContent(std::string("ObjectTemplate.create SimpleObject test_armored_block\n") + armor +
+                       "ObjectTemplate.create SimpleObject test_armored_crate\n" + armor +
+                       "ObjectTemplate.hasMobilePhysics 1\n"
+                       "ObjectTemplate.mass 50\n"
+                       "Object.create test_armored_block\nObject.absolutePosition 40/0.5/40\n"
+                       "Object.create test_armored_block\nObject.absolutePosition 60/0.5/40\n"
+                       // Falls 11.5 m, more than the second of spawn protection.
+                       "Object.create test_armored_crate\nObject.absolutePosition 40/12.5/40\n");
+    const std::vector<world::IObject*> blocks = sampleLevelObjectsOf("test_armored_block");
+    ASSERT_EQ(blocks.size(), 2u);
+    auto armorOf = [](world::IObject* o) { return static_cast<world::IArmorComponent*>(world::findArmor(o)); };
+    world::IObject* falling = sampleLevelObjectsOf("test_armored_crate").at(0);
+    ASSERT_NE(armorOf(falling), nullptr);
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(app->frame());
+    // The slow one: 5 cm above the second block, at 3 m/s.
+    sampleLevelContent("Object.create test_armored_crate\nObject.absolutePosition 60/1.55/40\n");
+    world::IObject* slow = sampleLevelObjectsOf("test_armored_crate").at(1);
+    physics::getPhysicsNode(slow)->setVelocity(math::Vec3(0.0f, -3.0f, 0.0f));
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(app->frame());
+    EXPECT_LT(armorOf(blocks[0])->getHitPoints(), 950.0f) << "struck at some 17 m/s: wrecked";
+    EXPECT_LT(armorOf(falling)->getHitPoints(), 950.0f) << "the falling crate is struck as well";
+    EXPECT_GT(falling->getAbsolutePosition().y, 1.2f) << "the contact was not refused: it rests on the block";
+    EXPECT_LT(falling->getAbsolutePosition().y, 2.0f);
+    EXPECT_FLOAT_EQ(armorOf(blocks[1])->getHitPoints(), 1000.0f) << "struck at 3 m/s: below the limit";
+    EXPECT_GT(slow->getAbsolutePosition().y, 1.2f);
 }
 
 // The crate and the turnstile's arm as a client keeps them: objects of
