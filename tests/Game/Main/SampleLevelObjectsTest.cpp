@@ -148,9 +148,24 @@ TEST_F(SampleLevelObjects, TheCrateFallsToRestAndTheTurnstileTurnsWithTheirNetwo
 
 TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSecondsLater)
 {
+    // The load turned the shop front and the shed into spawners of their
+    // templates, which put them back at their places once the game runs.
+    EXPECT_EQ(levelObject("sample_shopfront"), nullptr);
+    ASSERT_NE(levelObject("sample_shopfront_dynamic_objectSpawner"), nullptr);
+    // (The round's start removes what the round made before it.)
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    ASSERT_NE(logic, nullptr);
+    int waited = 0;
+    while ((logic->getGameStatus() != 1 || !levelObject("sample_shopfront")) && waited < 300) {
+        ASSERT_TRUE(app->frame());
+        ++waited;
+    }
     world::IObject* front = levelObject("sample_shopfront");
     game::DestroyableWindowsBundle* windows = game::asWindowsBundle(front);
     ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(front->getAbsolutePosition(), math::Vec3(-12.0f, 0.5f, -24.0f));
+    ASSERT_NE(levelObject("sample_shed"), nullptr);
+    EXPECT_EQ(levelObject("sample_shed")->getAbsolutePosition(), math::Vec3(-20.0f, 0.5f, -24.0f));
     EXPECT_EQ(windows->getNumWindows(), 4);
     int panes = 0;
     for (world::IObject* c = front->getFirstChild(); c; c = c->getNextSibling())
@@ -161,15 +176,13 @@ TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSeconds
     EXPECT_NE(dynamic_cast<game::DestroyableObjectNetworkable*>(game::networkableOf(levelObject("sample_shed"))),
               nullptr)
         << "a shed without mobile physics carries the destroyable object's state";
-    EXPECT_TRUE(windows->isRestorePending()) << "the server armed the restore at the load";
+    EXPECT_TRUE(windows->isRestorePending()) << "the server armed the restore when it made the bundle";
 
     // Ten seconds on the first restore finds every window whole; a blast
     // beside the shop front then breaks them all.
     for (int frame = 0; frame < 330; ++frame)
         ASSERT_TRUE(app->frame());
     EXPECT_FALSE(windows->isRestorePending());
-    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
-    ASSERT_NE(logic, nullptr);
     game::HitRecord blast;
     blast.position = front->getAbsolutePosition();
     blast.position.x += 3.0f;
