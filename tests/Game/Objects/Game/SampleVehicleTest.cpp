@@ -7,6 +7,7 @@
 
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Objects/Vehicle/EngineBase.h"
 #include "Game/Objects/Vehicle/FloatingBundleObject.h"
 #include "Game/Objects/Vehicle/LandingGearObject.h"
@@ -14,7 +15,10 @@
 #include "Game/Objects/Vehicle/WingObject.h"
 #include "Game/Objects/Vehicle/SpringObject.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IEntryPoint.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectHierarchy.h"
 
 #include <gtest/gtest.h>
 
@@ -63,27 +67,35 @@ int sampleVehicleChildrenWith(world::IObject* parent, int interfaceId)
     return n;
 }
 
-// With the vehicle part kinds registered as the program registers them.
+// With the vehicle part kinds and the template components (the carrier's
+// armor) registered as the program registers them.
 class SampleVehicleTest : public pcotest::PcoFixture {
 protected:
     void SetUp() override
     {
         game::runVehiclePartTemplateRegistrations();
+        game::runTemplateComponentRegistrations();
         PcoFixture::SetUp();
         parts = new game::VehiclePartTemplateModule();
-        classes->registerServer(parts);
-        parts->init();
+        components = new game::TemplateComponentModule();
+        for (core::IModule* m : {static_cast<core::IModule*>(parts), static_cast<core::IModule*>(components)}) {
+            classes->registerServer(m);
+            m->init();
+        }
     }
     void TearDown() override
     {
         templates->deleteTemplates(false);
-        parts->deinit();
-        classes->unregisterServer(parts);
-        parts->release();
+        for (core::IModule* m : {static_cast<core::IModule*>(components), static_cast<core::IModule*>(parts)}) {
+            m->deinit();
+            classes->unregisterServer(m);
+            m->release();
+        }
         PcoFixture::TearDown();
     }
 
     game::VehiclePartTemplateModule* parts = nullptr;
+    game::TemplateComponentModule* components = nullptr;
 };
 
 TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
@@ -124,6 +136,12 @@ TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
             EXPECT_EQ(wheel->getEngine(), static_cast<physics::IWheelEngine*>(engine));
         }
     EXPECT_EQ(wheels, 4);
+
+    // Its armor, which its wheels and positions find up the chain.
+    auto* armor = static_cast<world::IArmorComponent*>(carrier->getExtension(world::kExtArmor, world::kExtArmor));
+    ASSERT_NE(armor, nullptr);
+    EXPECT_FLOAT_EQ(armor->getHitPoints(), 500.0f);
+    EXPECT_EQ(world::findArmor(position(carrier, 1)), static_cast<void*>(armor));
 }
 
 TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
