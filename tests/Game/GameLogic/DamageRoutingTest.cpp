@@ -5,6 +5,7 @@
 
 #include "GameLogicTestSupport.h"
 #include "RulesTestSupport.h"
+#include "../../IO/Console/ContentLines.h"
 
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ExplosionDamage.h"
@@ -82,20 +83,7 @@ protected:
         world.reset();
         core::setTick(0);
     }
-    void content(const std::string& lines)
-    {
-        auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
-        io::ConsoleAccessScope access(-1, console);
-        std::size_t start = 0;
-        while (start < lines.size()) {
-            std::size_t end = lines.find('\n', start);
-            if (end == std::string::npos)
-                end = lines.size();
-            std::string result;
-            console->handleCommand(lines.substr(start, end - start), result, -1);
-            start = end + 1;
-        }
-    }
+    void content(const std::string& lines) { iotest::runContentLines(lines); }
     // Gives the object a real armor of 500 hit points and places it in the
     // world's queries.
     ArmorGLComp* armorAndPlace(world::IObject* o, const math::Vec3& at)

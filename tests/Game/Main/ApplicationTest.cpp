@@ -583,7 +583,10 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
     };
     for (int i = 0; i < 60 && !allSpawned(); ++i)
         ASSERT_TRUE(app->frame());
-    EXPECT_EQ(logic->getObjectSpawners().size(), 2u);
+    // Beside the two carrier spawners, the level load's spawners of the shop
+    // front and the shed.
+    EXPECT_EQ(logic->getObjectSpawners().size(), 4u);
+    std::vector<std::string> respawned;
     for (const auto& [id, object] : logic->getObjectSpawners()) {
         auto* spawner = dynamic_cast<game::ObjectSpawner*>(object);
         ASSERT_NE(spawner, nullptr);
@@ -591,6 +594,14 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
             world::g_objectManager->getObjectById(static_cast<std::uint32_t>(spawner->getLastSpawnedId()));
         ASSERT_NE(made, nullptr) << "spawner " << id;
         ASSERT_NE(made->getTemplate(), nullptr);
+        const std::string spawnerName = object->getTemplate()->getName();
+        const std::string suffix = "_dynamic_objectSpawner";
+        if (spawnerName.size() > suffix.size() &&
+            spawnerName.compare(spawnerName.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            EXPECT_EQ(made->getTemplate()->getName() + suffix, spawnerName);
+            respawned.push_back(made->getTemplate()->getName());
+            continue;
+        }
         EXPECT_EQ(made->getTemplate()->getName(), "sample_carrier");
         const math::Vec3 p = made->getAbsolutePosition();
         const math::Vec3 at = object->getAbsolutePosition();
@@ -603,6 +614,8 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
     }
     std::sort(carrierTeams.begin(), carrierTeams.end());
     EXPECT_EQ(carrierTeams, (std::vector<int>{1, 2}));
+    std::sort(respawned.begin(), respawned.end());
+    EXPECT_EQ(respawned, (std::vector<std::string>{"sample_shed", "sample_shopfront"}));
     // A refused line of the content would name its template or command.
     const std::string console = consoleText();
     for (const char* name : {"sample_base", "sample_spawn", "sample_point", "sample_flag", "ControlPoint",

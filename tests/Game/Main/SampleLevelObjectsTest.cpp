@@ -5,6 +5,7 @@
 // The shop front's four windows break in a blast and are back 10 s later.
 
 #include "AppTestSupport.h"
+#include "../../IO/Console/ContentLines.h"
 
 #include "Core/ClassManager.h"
 #include "Core/EventManager.h"
@@ -201,22 +202,6 @@ TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSeconds
     EXPECT_LE(frames, 310) << "at 10 s of 30 frames a second";
 }
 
-// Runs content lines with full access, as a level script runs them.
-void sampleLevelContent(const std::string& lines)
-{
-    auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
-    io::ConsoleAccessScope access(-1, console);
-    std::size_t start = 0;
-    while (start < lines.size()) {
-        std::size_t end = lines.find('\n', start);
-        if (end == std::string::npos)
-            end = lines.size();
-        std::string result;
-        console->handleCommand(lines.substr(start, end - start), result, -1);
-        start = end + 1;
-    }
-}
-
 // The root objects made from the template, oldest first.
 std::vector<world::IObject*> sampleLevelObjectsOf(const std::string& templateName)
 {
@@ -250,7 +235,7 @@ TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeed
                         "ObjectTemplate.createComponent Armor\n"
                         "ObjectTemplate.armor.maxHitPoints 1000\n"
                         "ObjectTemplate.armor.hitPoints 1000\n";
-    sampleLevelContent(std::string("ObjectTemplate.create SimpleObject test_armored_block\n") + armor +
+    iotest::runContentLines(std::string("ObjectTemplate.create SimpleObject test_armored_block\n") + armor +
                        "ObjectTemplate.create SimpleObject test_armored_crate\n" + armor +
                        "ObjectTemplate.hasMobilePhysics 1\n"
                        "ObjectTemplate.mass 50\n"
@@ -266,7 +251,7 @@ TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeed
     for (int frame = 0; frame < 40; ++frame)
         ASSERT_TRUE(app->frame());
     // The slow one: 5 cm above the second block, at 3 m/s.
-    sampleLevelContent("Object.create test_armored_crate\nObject.absolutePosition 60/1.55/40\n");
+    iotest::runContentLines("Object.create test_armored_crate\nObject.absolutePosition 60/1.55/40\n");
     world::IObject* slow = sampleLevelObjectsOf("test_armored_crate").at(1);
     physics::getPhysicsNode(slow)->setVelocity(math::Vec3(0.0f, -3.0f, 0.0f));
     for (int frame = 0; frame < 30; ++frame)

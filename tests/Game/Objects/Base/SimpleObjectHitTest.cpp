@@ -83,15 +83,6 @@ protected:
         objects->update(0.0f, 0, 3);
         TemplateFixture::TearDown();
     }
-    IObject* make(const std::string& name, IObject* parent, const math::Vec3& position)
-    {
-        IObject* o = templates->findTemplate(name)->createObject();
-        if (parent)
-            parent->addChild(o);
-        o->setAbsolutePosition(position);
-        o->initialize();
-        return o;
-    }
     bool strike(IObject* object, IObject* other)
     {
         return object->onHit(other, math::Vec3(0, 0, 9), math::Vec3(0, 0, -1), math::Vec3(0, 0.5f, 0), 3, 4, &hit,
