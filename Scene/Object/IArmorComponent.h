@@ -82,6 +82,9 @@ public:
     // factor and the least impact angle counted.
     virtual float getSpeedMod() { return 1.0f; }
     virtual float getAngleMod() { return 0.0f; }
+    // How hard a blast pushes the object, and at most.
+    virtual float getExplosionForceMod() { return 1.0f; }
+    virtual float getExplosionForceMax() { return 10.0f; }
     // The attacker and the two damaging objects the armor remembers.
     virtual IPlayer* getLastAttacker() { return nullptr; }
     virtual void getLastDamagingObjects(IObject*& first, IObject*& second)

@@ -122,8 +122,8 @@ public:
     float getAttackDamage();
     float getSpeedMod() override;
     bool takesDeepWaterDamage();
-    float getExplosionForceMod();
-    float getExplosionForceMax();
+    float getExplosionForceMod() override;
+    float getExplosionForceMax() override;
     float getParentDamageAlive() override;
     float getParentDamageWreck() override;
     float getDestroyOnParentDamageLevel();
