@@ -81,6 +81,33 @@ float collisionHardness(int material)
     return m ? m->getProjectileCollisionHardness() : 0.0f;
 }
 
+// The tuning values: their cells are looked up once and read at every use.
+struct CollisionDamageVars {
+    float* soldierTerrainSpeedLimit;
+    float* angleModChoke;
+    float* impactSpeedLimit;
+    float* soldierImpactSpeedLimit;
+    float* soldierImpactSpeedLimit2;
+    int* debugDefaultTerrain;
+    int* useModOnSoldier;
+    int* useCubicSpeedMod;
+};
+
+const CollisionDamageVars& collisionDamageVars()
+{
+    static const CollisionDamageVars vars{
+        core::Vars::getFloat("soldier-terrain-speed-limit", 9.1f),
+        core::Vars::getFloat("damage-angle-mod-choke", 0.0f),
+        core::Vars::getFloat("collision-impact-speed-limit", 4.0f),
+        core::Vars::getFloat("soldier-impact-speed-limit", 10.0f),
+        core::Vars::getFloat("soldier-impact-speed-limit-2", 3.0f),
+        core::Vars::getInt("collision-debug-default-terrain", 0),
+        core::Vars::getInt("collision-use-mod-on-soldier", 1),
+        core::Vars::getInt("collision-use-cubic-speedmod", 0),
+    };
+    return vars;
+}
+
 IProjectileTemplate* collisionProjectileTemplateOf(world::IObject* object)
 {
     world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
@@ -119,7 +146,7 @@ bool CollisionDamage::projectileHit(const HitRecord& hit)
     const math::Vec3 direction = collisionUnit(hit.velocity);
     const float c =
         std::min(1.0f, std::max(-collisionDot(direction, collisionUnit(hit.normal)), armor->getAngleMod()) + 0.45f);
-    const float choke = *core::Vars::getFloat("damage-angle-mod-choke", 0.0f);
+    const float choke = *collisionDamageVars().angleModChoke;
     const float amount = damageMod(hit.material, hit.targetMaterial) * (1.0f - (1.0f - c * c) * choke) *
                          projectile->getDamageAt(hit.position, armor->getMaxHitPoints());
     if (!(amount > 0.01f) || !std::isfinite(amount))
@@ -235,7 +262,7 @@ void CollisionDamage::collideObjects(const CollisionContact& c)
     if (!c.b)
         return;
     const float angle = std::fabs(collisionDot(collisionUnit(c.velocity), collisionUnit(c.normal)));
-    const float limit = *core::Vars::getFloat("collision-impact-speed-limit", 4.0f);
+    const float limit = *collisionDamageVars().impactSpeedLimit;
     const float speed = std::max(0.0f, collisionLength(c.velocity) - limit);
     if (c.a && world::getRoot(c.a) == world::getRoot(c.b))
         return;
@@ -250,7 +277,7 @@ void CollisionDamage::collideObjects(const CollisionContact& c)
     float constant = 1.0f;
     if (collisionIsProjectile(c.a) || (c.a && c.a->queryInterface(kIdCollisionHarmless)) || collisionIsProjectile(c.b))
         constant = 0.0f;
-    const bool cubic = *core::Vars::getInt("collision-use-cubic-speedmod", 0) != 0;
+    const bool cubic = *collisionDamageVars().useCubicSpeedMod != 0;
     const float speedTerm = armor->getSpeedMod() * (cubic ? speed * speed * speed : speed * speed);
     const float damage = damageMod(c.materialA, c.materialB) * massRatio(c.a, c.b) * speedTerm * angle * angle * constant;
     if (!std::isfinite(damage))
@@ -279,11 +306,11 @@ void CollisionDamage::collideWithWorld(const CollisionContact& c)
     const float angle = std::fabs(collisionDot(collisionUnit(c.velocity), collisionUnit(c.normal)));
     const float speed = collisionLength(c.velocity);
     const bool soldier = world::asSoldier(c.b);
-    const float soldierLimit = *core::Vars::getFloat("soldier-terrain-speed-limit", 9.1f);
+    const float soldierLimit = *collisionDamageVars().soldierTerrainSpeedLimit;
     if (soldier && speed < soldierLimit)
         return;
     int worldMaterial = c.materialA;
-    if (worldMaterial == 0 && *core::Vars::getInt("collision-debug-default-terrain", 0) >= 1)
+    if (worldMaterial == 0 && *collisionDamageVars().debugDefaultTerrain >= 1)
         worldMaterial = 3;
     const float angleTerm = std::max(angle, armor->getAngleMod());
     const float speedTerm = soldier ? (speed - soldierLimit) * speed : speed * speed;
@@ -309,16 +336,16 @@ void CollisionDamage::collideWithSoldier(const CollisionContact& c)
     const float speed = collisionLength(c.velocity);
     physics::IPhysicsNode* nodeA = collisionNodeOf(c.a);
     physics::IPhysicsNode* nodeS = collisionNodeOf(soldier);
-    float limit = *core::Vars::getFloat("soldier-impact-speed-limit", 10.0f);
+    float limit = *collisionDamageVars().soldierImpactSpeedLimit;
     if (nodeA && nodeS && collisionTakesPartInResponses(c.a) &&
         collisionLength(nodeA->getVelocity()) > collisionLength(nodeS->getVelocity()))
-        limit = *core::Vars::getFloat("soldier-impact-speed-limit-2", 3.0f);
+        limit = *collisionDamageVars().soldierImpactSpeedLimit2;
     const bool harmful = c.materialA == kAlwaysHarmfulMaterial;
     if (speed < limit && !harmful && !collisionMaterialAlwaysHarms(c.materialA))
         return;
     const float speedTerm = harmful ? 1.0f : (speed - limit) * speed;
     const float massTerm = massRatio(c.a, soldier);
-    const bool useMod = *core::Vars::getInt("collision-use-mod-on-soldier", 1) != 0;
+    const bool useMod = *collisionDamageVars().useModOnSoldier != 0;
     const float matTerm = (useMod || harmful) ? damageMod(c.materialA, c.materialB) : 1.0f;
     const float damage = matTerm * massTerm * speedTerm;
     if (collisionIsProjectile(c.a) || collisionIsProjectile(soldier) || !std::isfinite(damage))

@@ -10,6 +10,8 @@
 #include "Game/Objects/Game/IDestroyableWindowsBundle.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Weapons/IProjectile.h"
+#include "Core/Math/Matrix.h"
+#include "Physics/IPhysicsNode.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
@@ -33,6 +35,11 @@ constexpr int kExplosionWindowsBundleClass = 50396;
 constexpr float kSoldierPointWeights[3] = {0.5f, 0.35f, 0.15f};
 constexpr float kSoldierLineOffsetFactor = 0.02f;
 constexpr float kSoldierLineOffsetMax = 0.5f;
+// The push of an object without armor: this over its mass (at least the
+// second), at most the third.
+constexpr float kUnarmoredForceScale = 10000.0f;
+constexpr float kUnarmoredMinMass = 100.0f;
+constexpr float kUnarmoredForceMax = 500.0f;
 
 bool explosionIsProjectile(world::IObject* object)
 {
@@ -280,8 +287,10 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
                 continue;
             factor = kOccludedFactor;
         }
-        if (record.material != -1)
+        if (record.material != -1) {
             enemyHit = applyExplosionToObject(object, point, point, radius, record, factor) || enemyHit;
+            applyExplosionForce(object, point, radius, record, factor);
+        }
         // Every window of a bundle in reach breaks.
         world::IObjectTemplate* objectTemplate = object->getTemplate();
         if (objectTemplate && objectTemplate->getClassId() == kExplosionWindowsBundleClass)
@@ -311,6 +320,51 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
         }
     }
     return enemyHit && !record.includeSource;
+}
+
+bool ExplosionDamage::applyExplosionForce(world::IObject* object, const math::Vec3& point, float radius,
+                                          const ExplosionRecord& record, float factor)
+{
+    physics::IPhysicsNode* node = object && !object->getParent() ? physics::getPhysicsNode(object) : nullptr;
+    if (!node || !node->isMobile())
+        return false;
+    const float d = distance(record.position, point, record.verticalScale);
+    if (!(d < radius))
+        return false;
+    world::IArmorComponent* armor = findArmor(object);
+    if (armor && armor == record.sourceArmor)
+        return false;
+    const float modifier =
+        armor ? armor->getExplosionForceMod() : kUnarmoredForceScale / std::max(node->getMass(), kUnarmoredMinMass);
+    const float maximum = armor ? armor->getExplosionForceMax() : kUnarmoredForceMax;
+    float strength = std::min(explosionFalloff(radius, d) * modifier * record.force * factor, maximum);
+    // Away from the blast, along the object's axis that faces it most.
+    const math::Vec3 away = math::normalised(math::Vec3(point.x - record.position.x,
+                                                        record.verticalScale * (point.y - record.position.y),
+                                                        point.z - record.position.z));
+    const math::Mat4& m = object->getAbsoluteTransformation();
+    math::Vec3 axis;
+    float best = -1.0f;
+    for (int row = 0; row < 3; ++row) {
+        const math::Vec3 a = math::normalised(m.getRow(row));
+        const float along = math::Vec3::dot(a, away);
+        if (std::fabs(along) > best) {
+            best = std::fabs(along);
+            axis = along < 0.0f ? math::Vec3(-a.x, -a.y, -a.z) : a;
+        }
+    }
+    strength = std::min(strength, maximum - node->getVelocity().length());
+    math::Vec3 push = math::normalised(math::Vec3(axis.x + away.x, axis.y + away.y, axis.z + away.z));
+    push = math::Vec3(push.x * strength, push.y * strength, push.z * strength);
+    for (float* c : {&push.x, &push.y, &push.z})
+        if (std::fabs(*c) < 0.001f)
+            *c = 0.0f;
+    if (!(strength > 0.0f) || !math::isFiniteVector(push) || math::Vec3::dot(push, push) < 0.01f)
+        return false;
+    node->wakeUp();
+    const float near = 1.0f / std::max(d, 1.0f);
+    node->applyImpulseAtPosition(point, math::Vec3(push.x * near, push.y * near, push.z * near));
+    return true;
 }
 
 void ExplosionDamage::applyExplosionShake(const ExplosionRecord& record)

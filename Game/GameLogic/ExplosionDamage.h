@@ -77,6 +77,11 @@ public:
                                 float radius, const ExplosionRecord& record, float factor);
     bool applyEmpToObject(world::IObject* object, const math::Vec3& point, float radius,
                           const ExplosionRecord& record);
+    // Pushes a root object with a moving physics node away from the blast,
+    // by its armor's force modifier and up to its maximum; true when it was
+    // pushed.
+    bool applyExplosionForce(world::IObject* object, const math::Vec3& point, float radius,
+                             const ExplosionRecord& record, float factor);
     // Tells the trigger objects listening for explosions (kind 8) of the
     // source. The camera effects concern local players only, which a
     // dedicated server has none of.

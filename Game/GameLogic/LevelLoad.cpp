@@ -8,6 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/MessageManager.h"
@@ -34,6 +35,7 @@
 #include "Scene/Object/ObjectFlags.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -355,12 +357,96 @@ bool GameLogic::preCacheTemplates()
     return true;
 }
 
+namespace {
+
+// The spawner template that keeps a destroyable object's or window bundle's
+// template in the level: made once per template and load, null when the
+// template manager makes none.
+world::IObjectTemplate* levelLoadSpawnerTemplate(world::IObjectTemplate& replaced, bool destroyableObject,
+                                                 std::map<int, world::IObjectTemplate*>& made)
+{
+    const auto found = made.find(replaced.getTemplateId());
+    if (found != made.end())
+        return found->second;
+    world::IObjectTemplateManager* templates = world::g_objectTemplateManager;
+    world::IObjectTemplate* spawner =
+        templates ? templates->createTemplate("ObjectSpawner", replaced.getName() + "_dynamic_objectSpawner") : nullptr;
+    auto* access =
+        spawner ? static_cast<IObjectSpawnerTemplateAccess*>(spawner->queryInterface(kIdObjectSpawnerTemplateAccess))
+                : nullptr;
+    if (!access)
+        return nullptr;
+    access->setObjectTemplate(0, replaced.getName());
+    access->setDistance(10.0f);
+    access->setMaxSpawnDelay(0.0f);
+    access->setMinSpawnDelay(0.0f);
+    access->setMaxNrOfObjectSpawned(1);
+    access->setNrOfObjectToSpawn(1);
+    float delay = 0.0f;
+    if (destroyableObject) {
+        auto* kind = static_cast<IDestroyableObjectTemplateAccess*>(
+            replaced.queryInterface(kIdDestroyableObjectTemplateAccess));
+        if (kind) {
+            delay = kind->getRespawnDelay();
+            access->setNrOfObjectToSpawn(kind->getNrOfRespawns());
+        }
+    } else if (auto* kind = static_cast<IDestroyableWindowsBundleTemplateAccess*>(
+                   replaced.queryInterface(kIdDestroyableWindowsBundleTemplateAccess))) {
+        delay = kind->getRespawnDelay();
+    }
+    access->setMinSpawnDelay(delay);
+    access->setMaxSpawnDelay(delay);
+    made[replaced.getTemplateId()] = spawner;
+    return spawner;
+}
+
+} // namespace
+
 bool GameLogic::convertDynamicObjects()
 {
-    // Destroyable and dynamic objects become object spawners once the
-    // spawner template exists; until then every object stays as loaded.
     if (m_abortLoading)
         return false;
+    world::IObjectManager* objects = world::g_objectManager;
+    if (!objects) {
+        levelLoadFlushDeletions();
+        return true;
+    }
+    // Destroyable objects and window bundles of the level become spawners of
+    // their template, so they come back after they were destroyed; beyond
+    // the limits they stay as they are.
+    core::SettingsRepository* settings = core::g_settingsRepository;
+    const int limits[2] = {settings ? settings->getInt("GSDestroyableObjectsLimit", 100) : 100,
+                           settings ? settings->getInt("GSDestroyableWindowsBundlesLimit", 50) : 50};
+    int counts[2] = {0, 0};
+    std::map<int, world::IObjectTemplate*> made;
+    std::vector<world::IObject*> list;
+    for (const auto& entry : objects->getRegisteredObjects())
+        list.push_back(entry.second);
+    for (world::IObject* object : list) {
+        if (m_abortLoading)
+            return false;
+        if (!object || object->isObjectDestroyed() || !(object->getFlags() & world::OFIsRoot))
+            continue;
+        world::IObjectTemplate* t = object->getTemplate();
+        const int classId = t ? t->getClassId() : 0;
+        const bool destroyableObject = classId == kClassIdDestroyableObjectTemplate;
+        if (!destroyableObject && classId != kClassIdDestroyableWindowsBundleTemplate)
+            continue;
+        int& count = counts[destroyableObject ? 0 : 1];
+        if (count >= limits[destroyableObject ? 0 : 1])
+            continue;
+        world::IObjectTemplate* spawner = levelLoadSpawnerTemplate(*t, destroyableObject, made);
+        if (!spawner)
+            continue;
+        ++count;
+        if (m_isServer) {
+            if (world::IObject* placed = spawner->createObject()) {
+                placed->setAbsoluteTransformation(object->getAbsoluteTransformation());
+                placed->initialize();
+            }
+        }
+        objects->deleteObject(object);
+    }
     levelLoadFlushDeletions();
     return true;
 }

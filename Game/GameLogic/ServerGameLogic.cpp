@@ -98,6 +98,7 @@ ServerGameLogic::ServerGameLogic()
     setProjectileRules(&m_projectileRules);
     setTargetingRules(&m_targetingRules);
     setArmorRules(&m_armorRules);
+    world::setObjectHitRules(&m_hitRules);
     m_damageRules = std::make_unique<DamageRules>(*this);
     setSupplyRules(&m_supplyRules);
     m_strikes = std::make_unique<StrikeControllers>(getRemoteControlledObjects());
@@ -128,6 +129,8 @@ ServerGameLogic::~ServerGameLogic()
         setTargetingRules(nullptr);
     if (getArmorRules() == &m_armorRules)
         setArmorRules(nullptr);
+    if (world::getObjectHitRules() == &m_hitRules)
+        world::setObjectHitRules(nullptr);
     m_damageRules.reset();
     getRemoteControlledObjects().setChangeListener(nullptr);
     if (g_strikeControllers == m_strikes.get())

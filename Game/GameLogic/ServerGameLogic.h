@@ -9,6 +9,7 @@
 #include "Game/GameLogic/CollisionDamage.h"
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogicArmorRules.h"
+#include "Game/GameLogic/GameLogicHitRules.h"
 #include "Game/GameLogic/GameLogicProjectileRules.h"
 #include "Game/GameLogic/GameLogicTargetingRules.h"
 #include "Game/GameLogic/GameLogicSoldierRules.h"
@@ -205,6 +206,8 @@ private:
     ExplosionDamage m_explosions{*this};
     CollisionDamage m_collisions{*this};
     GameLogicArmorRules m_armorRules{*this};
+    // What struck objects report, likewise.
+    GameLogicHitRules m_hitRules{*this};
     int m_roundStartTick = -1;
     int m_notEnoughPlayersSince = 0;
     float m_countdown = 0.0f;

@@ -82,6 +82,9 @@ public:
     // factor and the least impact angle counted.
     virtual float getSpeedMod() { return 1.0f; }
     virtual float getAngleMod() { return 0.0f; }
+    // How hard a blast pushes the object, and at most.
+    virtual float getExplosionForceMod() { return 1.0f; }
+    virtual float getExplosionForceMax() { return 10.0f; }
     // The attacker and the two damaging objects the armor remembers.
     virtual IPlayer* getLastAttacker() { return nullptr; }
     virtual void getLastDamagingObjects(IObject*& first, IObject*& second)
@@ -123,6 +126,12 @@ public:
     // The record of the last hit; an armor that keeps none answers no
     // direction and no body part.
     virtual ArmorLastHit getLastHit() { return ArmorLastHit(); }
+
+    // A contact on the armored object (or a child): whether the game rules
+    // hear of it (the object's and the other surface's materials and the
+    // object that struck, or null), and the height at which it was struck.
+    virtual bool acceptsHit(int /*material*/, int /*otherMaterial*/, IObject* /*attacker*/) { return true; }
+    virtual void setHitHeight(float) {}
 
     // What the damage rules ask and tell while a hit is decided, before the
     // armor takes it. True while the armor takes no damage at all.

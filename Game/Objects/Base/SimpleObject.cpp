@@ -1,7 +1,10 @@
 #include "Game/Objects/Base/SimpleObject.h"
 
 #include "Core/System.h"
+#include "Game/Objects/Base/ObjectHitRules.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Physics/ResponseServices.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IRadioEvents.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectHierarchy.h"
@@ -220,11 +223,32 @@ void SimpleObject::updateVisual(float, int)
     uv.lastAbsolutePosition = position;
 }
 
-bool SimpleObject::onHit(IObject*, const math::Vec3&, const math::Vec3&, const math::Vec3&, int, int,
-                         const CollisionHit*, const CollisionHit*)
+bool SimpleObject::onHit(IObject* other, const math::Vec3& velocity, const math::Vec3& normal,
+                         const math::Vec3& offset, int material, int otherMaterial, const CollisionHit* hit,
+                         const CollisionHit* otherHit)
 {
-    // Materials that stop hits and armor components tell the game logic;
-    // without them a hit passes.
+    // A material that stops hits would turn the striker away here; no
+    // material of this game stops hits short of being solid, so no contact
+    // is refused for its material.
+    ObjectHitReport report;
+    report.object = this;
+    report.attacker = other;
+    report.velocity = velocity;
+    report.normal = normal;
+    report.offset = offset;
+    report.material = material;
+    report.attackerMaterial = otherMaterial;
+    report.hit = hit;
+    report.attackerHit = otherHit;
+    IObjectHitRules* rules = getObjectHitRules();
+    if (void* found = findArmor(this)) {
+        auto* armor = static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(found));
+        if (armor->acceptsHit(material, otherMaterial, other) && rules)
+            rules->onObjectHit(report);
+        armor->setHitHeight(getAbsolutePosition().y);
+    } else if (rules && queryInterface(physics::kIdProjectile)) {
+        rules->onProjectileHit(report);
+    }
     return true;
 }
 

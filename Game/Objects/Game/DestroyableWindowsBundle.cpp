@@ -190,6 +190,14 @@ void DestroyableWindowsBundle::initialize()
     setBrokenWindows(0xFFFFFFFFu);
 }
 
+void DestroyableWindowsBundle::restoreFromObjectCache()
+{
+    Bundle::restoreFromObjectCache();
+    m_restorePending = false;
+    m_appliedMask = 0;
+    setBrokenWindows(0xFFFFFFFFu);
+}
+
 void DestroyableWindowsBundle::onInitialize()
 {
     DestroyableWindowsBundleTemplate* t = windowsTemplate();

@@ -82,6 +82,9 @@ public:
     // handling.
     void handleEvent(int event, int a, int b) override;
     void onInitialize() override;
+    // Back from the object cache whole, as a new bundle: a restore posted
+    // before went with the handle the cache cut, so the next is armed.
+    void restoreFromObjectCache() override;
 
     std::uint32_t getWindowMask() override { return m_windowMask; }
     // Applies a mask to the windows (bit n of the mask for the window of

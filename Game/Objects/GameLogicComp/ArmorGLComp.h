@@ -68,6 +68,12 @@ public:
     // Event 39: the delayed switch to the wreck.
     void handleEvent(int event);
 
+    // Every contact reaches the game rules, which decide what it costs; the
+    // height of the last one is kept for the rules.
+    bool acceptsHit(int, int, world::IObject*) override { return true; }
+    void setHitHeight(float height) override { m_hitHeight = height; }
+    float getHitHeight() const { return m_hitHeight; }
+
     // What the damage rules ask and tell while a hit is decided.
     bool refusesDamage() override { return isSpawnProtected(); }
     float getCriticalDamage() override;
@@ -116,8 +122,8 @@ public:
     float getAttackDamage();
     float getSpeedMod() override;
     bool takesDeepWaterDamage();
-    float getExplosionForceMod();
-    float getExplosionForceMax();
+    float getExplosionForceMod() override;
+    float getExplosionForceMax() override;
     float getParentDamageAlive() override;
     float getParentDamageWreck() override;
     float getDestroyOnParentDamageLevel();
@@ -230,6 +236,7 @@ private:
     world::IPlayer* m_secondAttacker = nullptr;
     world::IPlayer* m_thirdAttacker = nullptr;
     math::Vec3 m_hitPosition;
+    float m_hitHeight = 0.0f;
     float m_attackerMemoryTime = 0.0f;
     bool m_attackerForgotten = true;
     int m_auxValue = -1;

@@ -5,6 +5,7 @@
 
 #include "GameLogicTestSupport.h"
 #include "RulesTestSupport.h"
+#include "../../IO/Console/ContentLines.h"
 
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ExplosionDamage.h"
@@ -18,6 +19,7 @@
 #include "IO/Console/OldConsole.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Game/Objects/Weapons/IProjectile.h"
+#include "Physics/PointPhysicsNode.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -82,20 +84,7 @@ protected:
         world.reset();
         core::setTick(0);
     }
-    void content(const std::string& lines)
-    {
-        auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
-        io::ConsoleAccessScope access(-1, console);
-        std::size_t start = 0;
-        while (start < lines.size()) {
-            std::size_t end = lines.find('\n', start);
-            if (end == std::string::npos)
-                end = lines.size();
-            std::string result;
-            console->handleCommand(lines.substr(start, end - start), result, -1);
-            start = end + 1;
-        }
-    }
+    void content(const std::string& lines) { iotest::runContentLines(lines); }
     // Gives the object a real armor of 500 hit points and places it in the
     // world's queries.
     ArmorGLComp* armorAndPlace(world::IObject* o, const math::Vec3& at)
@@ -177,6 +166,44 @@ TEST_F(DamageRoutingTest, ABlastFallsOffWithDistanceAndLandsInTheNextFrame)
     inert.material = -1;
     EXPECT_FALSE(logic->explosionDamage(inert));
     EXPECT_EQ(logic->explosions().queuedCount(), 0u);
+}
+
+// A blast pushes a vehicle whose physics node moves away from it, along the
+// vehicle's axis that faces it and the line from the blast, by its armor's
+// force modifier (1) up to its maximum (10), less the closer to the blast the
+// further it is (impulse / distance); a blast without material pushes
+// nothing, nor does one out of reach.
+TEST_F(DamageRoutingTest, ABlastPushesAMovingVehicleAwayUpToItsArmorsMaximum)
+{
+    ArmorGLComp* pushed = vehicle(math::Vec3(72.0f, 5.0f, 70.0f));
+    auto* node = new physics::PointPhysicsNode();
+    node->attach(pushed->getObject());
+    pushed->getObject()->setExtension(world::kExtPhysicsNode, node);
+    node->release();
+    settle();
+    const struct {
+        float force;
+        int material;
+        float radius;
+        float speed;
+    } cases[] = {
+        {100.0f, 0, 10.0f, 5.0f}, // held at 10, over the 2 m from the blast
+        {6.0f, 0, 10.0f, 3.0f},   // 6 at full strength (within 0.2 R), over 2 m
+        {100.0f, -1, 10.0f, 0.0f},
+        {100.0f, 0, 2.0f, 0.0f},  // the vehicle stands at the radius
+    };
+    for (const auto& c : cases) {
+        node->setVelocity(math::Vec3());
+        HitRecord r = blast(math::Vec3(70.0f, 5.0f, 70.0f), c.radius, 0.0f);
+        r.force = c.force;
+        r.material = c.material;
+        logic->explosionDamage(r);
+        const math::Vec3 v = node->getVelocity();
+        EXPECT_NEAR(v.x, c.speed, 1e-4f) << c.force << " " << c.material << " " << c.radius;
+        EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(v.z, 0.0f, 1e-4f);
+    }
+    logic->explosions().applyQueuedExplosionDamage();
 }
 
 TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)

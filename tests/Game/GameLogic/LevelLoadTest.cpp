@@ -12,12 +12,15 @@
 #include "Core/SettingsRepository.h"
 #include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Platform/Clock.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,55 @@ TEST_F(LevelLoadTest, AnAbortInTheStaticObjectsFailsThatLoadAndTheNextSucceeds)
     EXPECT_TRUE(logic->unloadLevel());
     EXPECT_FALSE(logic->isLevelLoaded());
     EXPECT_EQ(logic->getGameStatus(), 3);
+}
+
+// The objects of a template, and the first one's position.
+struct LevelLoadTemplateObjects {
+    std::vector<world::IObject*> objects;
+    explicit LevelLoadTemplateObjects(const std::string& name)
+    {
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+            if (entry.second->getTemplate() && entry.second->getTemplate()->getName() == name &&
+                !entry.second->isObjectDestroyed())
+                objects.push_back(entry.second);
+    }
+};
+
+// The sample level's shop front and shed, and a second shed, are replaced
+// by spawners of their templates (one spawner template per template) at
+// their places (the real server's test sees them spawn).
+TEST_F(LevelLoadTest, DestroyablesOfTheLevelBecomeSpawnersOfTheirTemplates)
+{
+    const std::string file = "Levels/sample_flats/StaticObjects.con";
+    g.env.write(file, g.env.read(file) + "Object.create sample_shed\nObject.absolutePosition 30/0.5/30\n");
+    ASSERT_TRUE(logic->loadLevel("Levels/sample_flats/"));
+
+    auto* front = dynamic_cast<ObjectSpawnerTemplate*>(
+        world::g_objectTemplateManager->findTemplate("sample_shopfront_dynamic_objectSpawner"));
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->getObjectTemplate(0), "sample_shopfront");
+    EXPECT_FLOAT_EQ(front->getDistance(), 10.0f);
+    EXPECT_FLOAT_EQ(front->getMinSpawnDelay(), 10.0f) << "its respawnDelay";
+    EXPECT_FLOAT_EQ(front->getMaxSpawnDelay(), 10.0f);
+    EXPECT_EQ(front->getMaxNrOfObjectSpawned(), 1u);
+    EXPECT_EQ(front->getNrOfObjectToSpawn(), 1);
+    auto* shed = dynamic_cast<ObjectSpawnerTemplate*>(
+        world::g_objectTemplateManager->findTemplate("sample_shed_dynamic_objectSpawner"));
+    ASSERT_NE(shed, nullptr);
+    EXPECT_EQ(shed->getObjectTemplate(0), "sample_shed");
+    EXPECT_FLOAT_EQ(shed->getMinSpawnDelay(), 30.0f);
+    EXPECT_FLOAT_EQ(shed->getMaxSpawnDelay(), 30.0f);
+    EXPECT_EQ(shed->getNrOfObjectToSpawn(), 2) << "its nrOfRespawns";
+
+    EXPECT_TRUE(LevelLoadTemplateObjects("sample_shopfront").objects.empty());
+    EXPECT_TRUE(LevelLoadTemplateObjects("sample_shed").objects.empty());
+    const auto frontSpawners = LevelLoadTemplateObjects("sample_shopfront_dynamic_objectSpawner").objects;
+    ASSERT_EQ(frontSpawners.size(), 1u);
+    EXPECT_EQ(frontSpawners[0]->getAbsolutePosition(), math::Vec3(-12.0f, 0.5f, -24.0f));
+    const auto shedSpawners = LevelLoadTemplateObjects("sample_shed_dynamic_objectSpawner").objects;
+    ASSERT_EQ(shedSpawners.size(), 2u) << "both sheds share the one spawner template";
+    EXPECT_EQ(shedSpawners[0]->getAbsolutePosition(), math::Vec3(-20.0f, 0.5f, -24.0f));
+    EXPECT_EQ(shedSpawners[1]->getAbsolutePosition(), math::Vec3(30.0f, 0.5f, 30.0f));
 }
 
 TEST_F(LevelLoadTest, CommonObjectFoldersRunFirstAndOnlyConScriptsRun)

@@ -589,7 +589,10 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
     };
     for (int i = 0; i < 60 && !allSpawned(); ++i)
         ASSERT_TRUE(app->frame());
-    EXPECT_EQ(logic->getObjectSpawners().size(), 2u);
+    // Beside the two carrier spawners, the level load's spawners of the shop
+    // front and the shed.
+    EXPECT_EQ(logic->getObjectSpawners().size(), 4u);
+    std::vector<std::string> respawned;
     for (const auto& [id, object] : logic->getObjectSpawners()) {
         auto* spawner = dynamic_cast<game::ObjectSpawner*>(object);
         ASSERT_NE(spawner, nullptr);
@@ -597,6 +600,14 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
             world::g_objectManager->getObjectById(static_cast<std::uint32_t>(spawner->getLastSpawnedId()));
         ASSERT_NE(made, nullptr) << "spawner " << id;
         ASSERT_NE(made->getTemplate(), nullptr);
+        const std::string spawnerName = object->getTemplate()->getName();
+        const std::string suffix = "_dynamic_objectSpawner";
+        if (spawnerName.size() > suffix.size() &&
+            spawnerName.compare(spawnerName.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            EXPECT_EQ(made->getTemplate()->getName() + suffix, spawnerName);
+            respawned.push_back(made->getTemplate()->getName());
+            continue;
+        }
         EXPECT_EQ(made->getTemplate()->getName(), "sample_carrier");
         const math::Vec3 p = made->getAbsolutePosition();
         const math::Vec3 at = object->getAbsolutePosition();
@@ -609,6 +620,8 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
     }
     std::sort(carrierTeams.begin(), carrierTeams.end());
     EXPECT_EQ(carrierTeams, (std::vector<int>{1, 2}));
+    std::sort(respawned.begin(), respawned.end());
+    EXPECT_EQ(respawned, (std::vector<std::string>{"sample_shed", "sample_shopfront"}));
     // Each carrier's engine heat is in the rules' target list under the
     // carrier's own network id (it has none of its own).
     ASSERT_TRUE(app->frame());
@@ -616,6 +629,8 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
         auto* spawner = dynamic_cast<game::ObjectSpawner*>(object);
         world::IObject* carrier =
             world::g_objectManager->getObjectById(static_cast<std::uint32_t>(spawner->getLastSpawnedId()));
+        if (!carrier || !carrier->getTemplate() || carrier->getTemplate()->getName() != "sample_carrier")
+            continue;
         game::NetworkableBase* networkable = game::networkableOf(carrier);
         ASSERT_NE(networkable, nullptr) << "spawner " << id;
         game::ITargetObject* heat = logic->findTargetObject(networkable->id);

@@ -5,6 +5,7 @@
 // The shop front's four windows break in a blast and are back 10 s later.
 
 #include "AppTestSupport.h"
+#include "../../IO/Console/ContentLines.h"
 
 #include "Core/ClassManager.h"
 #include "Core/EventManager.h"
@@ -31,6 +32,8 @@
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "StandInServerPlayers.h"
 #include "TestClient.h"
 #include "Game/Common/Networkable.h"
@@ -149,9 +152,24 @@ TEST_F(SampleLevelObjects, TheCrateFallsToRestAndTheTurnstileTurnsWithTheirNetwo
 
 TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSecondsLater)
 {
+    // The load turned the shop front and the shed into spawners of their
+    // templates, which put them back at their places once the game runs.
+    EXPECT_EQ(levelObject("sample_shopfront"), nullptr);
+    ASSERT_NE(levelObject("sample_shopfront_dynamic_objectSpawner"), nullptr);
+    // (The round's start removes what the round made before it.)
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    ASSERT_NE(logic, nullptr);
+    int waited = 0;
+    while ((logic->getGameStatus() != 1 || !levelObject("sample_shopfront")) && waited < 300) {
+        ASSERT_TRUE(app->frame());
+        ++waited;
+    }
     world::IObject* front = levelObject("sample_shopfront");
     game::DestroyableWindowsBundle* windows = game::asWindowsBundle(front);
     ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(front->getAbsolutePosition(), math::Vec3(-12.0f, 0.5f, -24.0f));
+    ASSERT_NE(levelObject("sample_shed"), nullptr);
+    EXPECT_EQ(levelObject("sample_shed")->getAbsolutePosition(), math::Vec3(-20.0f, 0.5f, -24.0f));
     EXPECT_EQ(windows->getNumWindows(), 4);
     int panes = 0;
     for (world::IObject* c = front->getFirstChild(); c; c = c->getNextSibling())
@@ -162,15 +180,13 @@ TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSeconds
     EXPECT_NE(dynamic_cast<game::DestroyableObjectNetworkable*>(game::networkableOf(levelObject("sample_shed"))),
               nullptr)
         << "a shed without mobile physics carries the destroyable object's state";
-    EXPECT_TRUE(windows->isRestorePending()) << "the server armed the restore at the load";
+    EXPECT_TRUE(windows->isRestorePending()) << "the server armed the restore when it made the bundle";
 
     // Ten seconds on the first restore finds every window whole; a blast
     // beside the shop front then breaks them all.
     for (int frame = 0; frame < 330; ++frame)
         ASSERT_TRUE(app->frame());
     EXPECT_FALSE(windows->isRestorePending());
-    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
-    ASSERT_NE(logic, nullptr);
     game::HitRecord blast;
     blast.position = front->getAbsolutePosition();
     blast.position.x += 3.0f;
@@ -187,6 +203,68 @@ TEST_F(SampleLevelObjects, TheShopFrontsWindowsBreakInABlastAndAreBackTenSeconds
     EXPECT_EQ(windows->getWindowMask(), 0xFFFFFFFFu);
     EXPECT_GE(frames, 280) << "not before the delay";
     EXPECT_LE(frames, 310) << "at 10 s of 30 frames a second";
+}
+
+// The root objects made from the template, oldest first.
+std::vector<world::IObject*> sampleLevelObjectsOf(const std::string& templateName)
+{
+    std::vector<world::IObject*> found;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+        world::IObject* o = entry.second;
+        if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == templateName)
+            found.push_back(o);
+    }
+    std::sort(found.begin(), found.end(),
+              [](world::IObject* a, world::IObject* b) { return a->getObjectId() < b->getObjectId(); });
+    return found;
+}
+
+// Armored crates dropped on an armored block (which stands fixed): from
+// high up the contact costs both hit points, and the crate stays on top of
+// the block; from just above (below the collision speed limit) the block
+// keeps its hit points. The contacts go through the server's collision
+// pass, the objects' hit reports and the game logic's damage entry.
+TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeedLimit)
+{
+    // Once the round has started (its reset removes objects made before).
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    ASSERT_NE(logic, nullptr);
+    for (int frame = 0; frame < 300 && logic->getGameStatus() != 1; ++frame)
+        ASSERT_TRUE(app->frame());
+    ASSERT_EQ(logic->getGameStatus(), 1);
+    const char* armor = "ObjectTemplate.collisionMesh sample_crate\n"
+                        "ObjectTemplate.hasCollisionPhysics 1\n"
+                        "ObjectTemplate.physicsType Mesh\n"
+                        "ObjectTemplate.createComponent Armor\n"
+                        "ObjectTemplate.armor.maxHitPoints 1000\n"
+                        "ObjectTemplate.armor.hitPoints 1000\n";
+    iotest::runContentLines(std::string("ObjectTemplate.create SimpleObject test_armored_block\n") + armor +
+                       "ObjectTemplate.create SimpleObject test_armored_crate\n" + armor +
+                       "ObjectTemplate.hasMobilePhysics 1\n"
+                       "ObjectTemplate.mass 50\n"
+                       "Object.create test_armored_block\nObject.absolutePosition 40/0.5/40\n"
+                       "Object.create test_armored_block\nObject.absolutePosition 60/0.5/40\n"
+                       // Falls 11.5 m, more than the second of spawn protection.
+                       "Object.create test_armored_crate\nObject.absolutePosition 40/12.5/40\n");
+    const std::vector<world::IObject*> blocks = sampleLevelObjectsOf("test_armored_block");
+    ASSERT_EQ(blocks.size(), 2u);
+    auto armorOf = [](world::IObject* o) { return static_cast<world::IArmorComponent*>(world::findArmor(o)); };
+    world::IObject* falling = sampleLevelObjectsOf("test_armored_crate").at(0);
+    ASSERT_NE(armorOf(falling), nullptr);
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(app->frame());
+    // The slow one: 5 cm above the second block, at 3 m/s.
+    iotest::runContentLines("Object.create test_armored_crate\nObject.absolutePosition 60/1.55/40\n");
+    world::IObject* slow = sampleLevelObjectsOf("test_armored_crate").at(1);
+    physics::getPhysicsNode(slow)->setVelocity(math::Vec3(0.0f, -3.0f, 0.0f));
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(app->frame());
+    EXPECT_LT(armorOf(blocks[0])->getHitPoints(), 950.0f) << "struck at some 17 m/s: wrecked";
+    EXPECT_LT(armorOf(falling)->getHitPoints(), 950.0f) << "the falling crate is struck as well";
+    EXPECT_GT(falling->getAbsolutePosition().y, 1.2f) << "the contact was not refused: it rests on the block";
+    EXPECT_LT(falling->getAbsolutePosition().y, 2.0f);
+    EXPECT_FLOAT_EQ(armorOf(blocks[1])->getHitPoints(), 1000.0f) << "struck at 3 m/s: below the limit";
+    EXPECT_GT(slow->getAbsolutePosition().y, 1.2f);
 }
 
 // The crate and the turnstile's arm as a client keeps them: objects of

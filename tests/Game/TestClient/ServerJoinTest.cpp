@@ -167,6 +167,7 @@ protected:
         editServerSettings();
         m_port = joinTestFreePort();
         ASSERT_GT(m_port, 0);
+        prepareServerMod();
         server = std::make_unique<JoinTestProcess>(
             m_root, std::string(QV_BIN_DIR) + "/QV7300_v32edu",
             serverArguments(), m_root / "server.txt", true);
@@ -200,6 +201,8 @@ protected:
         }
         std::ofstream(settings, std::ios::trunc) << text;
     }
+    // Changes to the server's copy of the mod before the server starts.
+    virtual void prepareServerMod() {}
     // Moves team 1's spawn point to 0/0/22, by the neutral control point and
     // inside the sample trigger's radius; false when the layout has no such
     // spawn point.
@@ -499,6 +502,72 @@ std::vector<JoinTestCopyLine> joinTestCopyLines(const std::string& text, int id)
         lines.push_back(line);
     }
     return lines;
+}
+
+// The administration module of the server's mod also sets the damage of a
+// template's objects when a request file appears ("template value"): what a
+// game script does with setDamage.
+class ServerJoinDamageTest : public ServerJoinTest {
+protected:
+    void prepareServerMod() override
+    {
+        std::ofstream(mod() / "python" / "standard_admin.py", std::ios::app)
+            << "\n\ndef _damageRequest():\n"
+               "    path = os.path.join(host.sgl_getModDirectory() or \"mods/qv7300\", \"damage_request.txt\")\n"
+               "    if not os.path.exists(path):\n"
+               "        return\n"
+               "    with open(path) as request:\n"
+               "        words = request.read().split()\n"
+               "    os.remove(path)\n"
+               "    for o in host.omgr_getObjectsOfTemplate(words[0]):\n"
+               "        o.setDamage(float(words[1]))\n"
+               "        print(\"damage script: %s set to %s\" % (words[0], words[1]), flush=True)\n"
+               "\n\n_standardUpdate = update\n\n\ndef update():\n"
+               "    _standardUpdate()\n"
+               "    _damageRequest()\n";
+    }
+    void requestDamage(const std::string& request)
+    {
+        std::ofstream(mod() / "damage_request.new") << request << "\n";
+        fs::rename(mod() / "damage_request.new", mod() / "damage_request.txt");
+    }
+};
+
+// A script's setDamage 0 on the sample carrier wrecks it, and its armor's
+// blast breaks the windows of the shop front beside it (which the level's
+// spawner made). A client that loads the level keeps a copy of the shop
+// front, whose network state shows every window broken, then all four back
+// 10 s later.
+TEST_F(ServerJoinDamageTest, ACarriersBlastBreaksTheShopFrontsWindowsForTheClientAndTheyComeBack)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level"}, 60.0);
+    std::string text = waitForText(out("client.txt"), "\nwindows [0-9]+ mask ", 30);
+    std::smatch copy;
+    ASSERT_TRUE(std::regex_search(text, copy, std::regex("\nwindows ([0-9]+) mask "))) << text;
+    const std::string shown = "windows " + copy[1].str() + " mask ";
+    requestDamage("sample_carrier 0");
+    ASSERT_NE(waitForText(out("server.txt"), "damage script: sample_carrier set to 0").find("damage script"),
+              std::string::npos)
+        << readFile(out("server.txt"));
+    // The copy shows the four windows of the bundle (the mask's low bits).
+    const std::string none = "\n" + shown + "00000000\n";
+    const std::string whole = "\n" + shown + "0000000f\n";
+    text = waitForText(out("client.txt"), none, 20);
+    const auto broken = std::chrono::steady_clock::now();
+    const std::size_t brokenAt = text.find(none);
+    ASSERT_NE(brokenAt, std::string::npos) << text;
+    while (text.find(whole, brokenAt) == std::string::npos &&
+           std::chrono::steady_clock::now() - broken < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        text = readFile(out("client.txt"));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - broken).count();
+    const std::size_t backAt = text.find(whole, brokenAt);
+    ASSERT_NE(backAt, std::string::npos) << text;
+    EXPECT_EQ(text.find("\n" + shown, brokenAt + 1), backAt) << "nothing between\n" << text;
+    EXPECT_GT(seconds, 8.0) << "not before the bundle's delay of 10 s";
+    EXPECT_LT(seconds, 14.0);
+    quit();
 }
 
 // A client that loads the level itself: its own copies of the crate (642)

@@ -32,6 +32,8 @@
 #include "Game/GameLogic/TitanManager.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "Game/Objects/Base/RotationalBundle.h"
+#include "Game/Objects/Game/DestroyableWindowsBundle.h"
+#include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Game/Objects/Networkables/SoldierNetworkable.h"
@@ -161,7 +163,7 @@ void TestClient::reportSpawnGroups()
 TestClient::~TestClient()
 {
     // The level's copies go before the level they belong to.
-    dropSoldierCopies();
+    dropCreatedCopies();
     if (m_copies)
         m_copies->dropLevelObjects();
     if (m_logic->isLevelLoaded())
@@ -212,7 +214,7 @@ void TestClient::loadLevelCopies()
     if (m_logic->isLevelLoaded()) {
         // The copies leave the client's network manager before the level
         // takes their objects away.
-        dropSoldierCopies();
+        dropCreatedCopies();
         m_copies->dropLevelObjects();
         m_reportedCopies.clear();
         m_reportedPointTeams.clear();
@@ -379,14 +381,18 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
     world::IObjectTemplateManager* templates = world::g_objectTemplateManager;
     world::IObjectTemplate* t = templates && m_copies && m_logic->isLevelLoaded() ? templates->findTemplateById(templateId)
                                                                                    : nullptr;
-    if (t && t->getClassId() == game::kClassIdSoldierTemplate && networkId > 0 && networkId <= 0xffff) {
+    // So does a window bundle (a destroyable one spawned again), whose
+    // network state then carries its window mask.
+    const int kind = t ? t->getClassId() : 0;
+    const bool soldier = kind == game::kClassIdSoldierTemplate;
+    if ((soldier || kind == game::kClassIdDestroyableWindowsBundleTemplate) && networkId > 0 && networkId <= 0xffff) {
         const auto id = static_cast<std::uint16_t>(networkId);
         if (world::IObject* copy = m_copies->addObject(t->getName(), id)) {
             math::Mat4 m;
             m.setTranslation(position);
             copy->setAbsoluteTransformation(m);
-            m_soldierCopies.push_back(id);
-            line("soldier copy " + std::to_string(networkId));
+            (soldier ? m_soldierCopies : m_windowCopies).push_back(id);
+            line((soldier ? "soldier copy " : "windows copy ") + std::to_string(networkId));
         }
     }
     return true;
@@ -401,7 +407,26 @@ void TestClient::reportSoldierHealth(std::uint16_t id, int fraction)
     line("health " + std::to_string(id) + " " + std::to_string(fraction));
 }
 
-void TestClient::dropSoldierCopies()
+void TestClient::reportWindowMasks()
+{
+    if (!m_copies)
+        return;
+    for (std::uint16_t id : m_windowCopies) {
+        game::DestroyableWindowsBundle* bundle = game::asWindowsBundle(m_copies->network().findObject(id));
+        if (!bundle)
+            continue;
+        const std::uint32_t mask = bundle->getWindowMask();
+        const auto known = m_reportedMasks.find(id);
+        if (known != m_reportedMasks.end() && known->second == mask)
+            continue;
+        m_reportedMasks[id] = mask;
+        char text[64];
+        std::snprintf(text, sizeof text, "windows %d mask %08x", static_cast<int>(id), static_cast<unsigned>(mask));
+        line(text);
+    }
+}
+
+void TestClient::dropCreatedCopies()
 {
     for (std::uint16_t id : m_soldierCopies) {
         m_copies->removeObject(id);
@@ -409,6 +434,10 @@ void TestClient::dropSoldierCopies()
         m_reportedHealth.erase(id);
     }
     m_soldierCopies.clear();
+    for (std::uint16_t id : m_windowCopies)
+        m_copies->removeObject(id);
+    m_windowCopies.clear();
+    m_reportedMasks.clear();
 }
 
 bool TestClient::removeObject(int networkId, bool keep)
@@ -419,6 +448,12 @@ bool TestClient::removeObject(int networkId, bool keep)
         m_copies->removeObject(*copy);
         m_reportedCopies.erase(*copy);
         m_soldierCopies.erase(copy);
+    }
+    const auto windows = std::find(m_windowCopies.begin(), m_windowCopies.end(), networkId);
+    if (windows != m_windowCopies.end()) {
+        m_copies->removeObject(*windows);
+        m_reportedMasks.erase(*windows);
+        m_windowCopies.erase(windows);
     }
     return true;
 }
@@ -501,6 +536,7 @@ bool TestClient::step(std::uint32_t nowMs)
     }
     placeCopies();
     reportLevelCopies();
+    reportWindowMasks();
     reportSpawnGroups();
     game::g_squadManager = savedSquads;
     core::g_eventManager = savedEvents;

@@ -263,12 +263,17 @@ private:
     // (the one before unloaded first).
     void loadLevelCopies();
     void reportLevelCopies();
-    // The copies of the soldiers the server created leave with the level.
-    void dropSoldierCopies();
+    // The copies of the soldiers and window bundles the server created
+    // leave with the level.
+    void dropCreatedCopies();
     // A "health ID FRACTION" line when a soldier copy's received hit-point
     // fraction changed.
     void reportSoldierHealth(std::uint16_t id, int fraction);
     std::vector<std::uint16_t> m_soldierCopies;
+    // A window bundle's copy shows its window mask whenever it changes.
+    std::vector<std::uint16_t> m_windowCopies;
+    std::map<std::uint16_t, std::uint32_t> m_reportedMasks;
+    void reportWindowMasks();
     struct ReportedCopy {
         float x, y, z, yaw;
         std::string received;

@@ -32,15 +32,6 @@ protected:
         objects->update(0.0f, 0, 3);
         TemplateFixture::TearDown();
     }
-    IObject* make(const std::string& name, IObject* parent, const math::Vec3& position)
-    {
-        IObject* o = templates->findTemplate(name)->createObject();
-        if (parent)
-            parent->addChild(o);
-        o->setAbsolutePosition(position);
-        o->initialize();
-        return o;
-    }
     math::Vec3 forward() { return eye->getAbsoluteTransformation().getRow(2); }
     std::string saved(IObjectTemplate* t)
     {

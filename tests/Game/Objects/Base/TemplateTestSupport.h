@@ -56,6 +56,18 @@ protected:
         return out.str();
     }
 
+    // An object of the named template, added to the parent when one is
+    // given, placed at the absolute position and initialised.
+    world::IObject* make(const std::string& name, world::IObject* parent, const math::Vec3& position)
+    {
+        world::IObject* o = templates->findTemplate(name)->createObject();
+        if (parent)
+            parent->addChild(o);
+        o->setAbsolutePosition(position);
+        o->initialize();
+        return o;
+    }
+
     // What the lines answered apart from the object and template addresses
     // that create lines print (16 hex digits on a line of their own).
     static std::string withoutAddresses(const std::string& answers)

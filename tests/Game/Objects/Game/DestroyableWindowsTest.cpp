@@ -213,6 +213,24 @@ TEST_F(DestroyableWindowsTest, TheServerRestoresEveryWindowAfterTheDelayAndArmsA
     EXPECT_EQ(brokenOf(bundle)[2], false);
 }
 
+// A bundle recycled through the object cache loses the restore posted under
+// its old handle: it comes back whole and restores again.
+TEST_F(DestroyableWindowsTest, ABundleBackFromTheObjectCacheRestoresAgain)
+{
+    beServer();
+    game::DestroyableWindowsBundle* bundle = house("ObjectTemplate.respawnDelay 10");
+    ASSERT_NE(bundle, nullptr);
+    bundle->setBrokenWindows(~1u);
+    bundle->disableCachedObject();
+    bundle->renewObjectId();
+    bundle->restoreFromObjectCache();
+    EXPECT_EQ(bundle->getWindowMask(), 0xFFFFFFFFu) << "whole again";
+    EXPECT_TRUE(bundle->isRestorePending());
+    bundle->setBrokenWindows(~2u);
+    advance(10.0f);
+    EXPECT_EQ(brokenOf(bundle)[1], false) << "restored 10 s after it came back";
+}
+
 TEST_F(DestroyableWindowsTest, NoRestoreWithoutADelayOrOffTheServer)
 {
     game::DestroyableWindowsBundle* client = house("ObjectTemplate.respawnDelay 10");

@@ -9,6 +9,7 @@
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/TargetObject.h"
 #include "Game/Objects/Game/TargetObjectTemplate.h"
+#include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "Game/Objects/Vehicle/EngineBase.h"
 #include "Game/Objects/Game/Parachute.h"
 #include "Game/Objects/Vehicle/FloatingBundleObject.h"
@@ -22,7 +23,10 @@
 #include "Core/SimulationClock.h"
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IEntryPoint.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectHierarchy.h"
 
 #include <gtest/gtest.h>
 
@@ -72,27 +76,35 @@ int sampleVehicleChildrenWith(world::IObject* parent, int interfaceId)
     return n;
 }
 
-// With the vehicle part kinds registered as the program registers them.
+// With the vehicle part kinds and the template components (the carrier's
+// armor) registered as the program registers them.
 class SampleVehicleTest : public pcotest::PcoFixture {
 protected:
     void SetUp() override
     {
         game::runVehiclePartTemplateRegistrations();
+        game::runTemplateComponentRegistrations();
         PcoFixture::SetUp();
         parts = new game::VehiclePartTemplateModule();
-        classes->registerServer(parts);
-        parts->init();
+        components = new game::TemplateComponentModule();
+        for (core::IModule* m : {static_cast<core::IModule*>(parts), static_cast<core::IModule*>(components)}) {
+            classes->registerServer(m);
+            m->init();
+        }
     }
     void TearDown() override
     {
         templates->deleteTemplates(false);
-        parts->deinit();
-        classes->unregisterServer(parts);
-        parts->release();
+        for (core::IModule* m : {static_cast<core::IModule*>(components), static_cast<core::IModule*>(parts)}) {
+            m->deinit();
+            classes->unregisterServer(m);
+            m->release();
+        }
         PcoFixture::TearDown();
     }
 
     game::VehiclePartTemplateModule* parts = nullptr;
+    game::TemplateComponentModule* components = nullptr;
 };
 
 TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
@@ -148,6 +160,11 @@ TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
     EXPECT_EQ(heatTemplate->getTimeToLive(), -1.0f);
     EXPECT_TRUE(heatTemplate->getDisableWhenWreck());
     EXPECT_FALSE(heatTemplate->getDisableWhenEmptyVehicle());
+    // Its armor, which its wheels and positions find up the chain.
+    auto* armor = static_cast<world::IArmorComponent*>(carrier->getExtension(world::kExtArmor, world::kExtArmor));
+    ASSERT_NE(armor, nullptr);
+    EXPECT_FLOAT_EQ(armor->getHitPoints(), 500.0f);
+    EXPECT_EQ(world::findArmor(position(carrier, 1)), static_cast<void*>(armor));
 }
 
 TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
