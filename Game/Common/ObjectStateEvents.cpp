@@ -17,6 +17,7 @@
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -28,7 +29,11 @@ ISiloList* g_siloList = nullptr;
 
 namespace {
 
-constexpr int kObjectStateRotationalBundleClass = 38013;
+// What a received stick transformation may hold: rotation rows of about
+// unit length and positions inside any world.
+constexpr float kStuckMinRowLength = 0.01f;
+constexpr float kStuckMaxRowLength = 100.0f;
+constexpr float kStuckMaxCoordinate = 1.0e7f;
 
 world::IObject* objectStateFind(int networkId)
 {
@@ -85,9 +90,11 @@ bool StickyProjectileEvent::read(net::BitStream& stream)
     for (int row : {2, 0, 1, 3}) {
         math::Vec3 v;
         usable = readRawVector(stream, v) && usable;
-        // A rotation row of no length would leave the projectile without
-        // an orientation (and an inverse).
-        if (row != 3 && !(v.lengthSquared() > 1e-12f))
+        // The sender's rows are of unit length. One of no length would leave
+        // the projectile without an orientation (and an inverse); huge
+        // scales or coordinates would overflow once combined with a parent.
+        const float extent = row == 3 ? std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}) : v.length();
+        if (row == 3 ? !(extent <= kStuckMaxCoordinate) : !(extent >= kStuckMinRowLength && extent <= kStuckMaxRowLength))
             usable = false;
         received.setRow(row, v);
     }
@@ -129,7 +136,7 @@ int stuckPartIndex(world::IObject* carrier, world::IObject* part)
 {
     int counter = 1;
     if (carrier && part && part != carrier &&
-        world::ObjectUtils::getTemplateClassIndex(carrier, part, kObjectStateRotationalBundleClass, counter))
+        world::ObjectUtils::getTemplateClassIndex(carrier, part, kClassIdRotationalBundleTemplate, counter))
         return counter;
     return 0;
 }
@@ -139,7 +146,7 @@ world::IObject* findStuckPart(world::IObject* carrier, int index)
     if (!carrier || index <= 0)
         return carrier;
     int counter = 1;
-    return world::ObjectUtils::findByTemplateClassIndex(carrier, index, kObjectStateRotationalBundleClass, counter);
+    return world::ObjectUtils::findByTemplateClassIndex(carrier, index, kClassIdRotationalBundleTemplate, counter);
 }
 
 // ---------------------------------------------------- AmbientEffectAreaEvent

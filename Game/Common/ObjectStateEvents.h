@@ -36,7 +36,8 @@ public:
     // carrier inside the projectile itself make it do nothing.
     bool execute() override;
     // Refuses (keeping the fields as they were) projectile id 0 and a
-    // transformation that is not finite or has a zero-length row.
+    // transformation that is not finite, has a rotation row far from unit
+    // length or a coordinate beyond ten million.
     bool read(net::BitStream& stream) override;
     bool write(net::BitStream& stream) override;
 

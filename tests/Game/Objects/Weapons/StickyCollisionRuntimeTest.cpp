@@ -306,10 +306,12 @@ TEST_F(ReceivedStickTest, TheReaderRefusesBadIdsAndTransformsAndKeepsItsFields)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    math::Mat4 nanRow, infPosition, flat;
+    math::Mat4 nanRow, infPosition, flat, huge, far;
     nanRow.setRow(0, math::Vec3(nan, 0.0f, 0.0f));
     infPosition.setRow(3, math::Vec3(0.0f, inf, 0.0f));
     flat.setRow(2, math::Vec3());
+    huge.setRow(1, math::Vec3(0.0f, 1.0e20f, 0.0f));
+    far.setRow(3, math::Vec3(0.0f, 0.0f, -2.0e7f));
     const struct {
         const char* what;
         int projectile, carrier;
@@ -320,6 +322,8 @@ TEST_F(ReceivedStickTest, TheReaderRefusesBadIdsAndTransformsAndKeepsItsFields)
         {"a row that is not a number", 700, 0, nanRow, 0},
         {"an infinite position", 700, 701, infPosition, 0},
         {"a rotation row of no length", 700, 0, flat, 0},
+        {"a rotation row of a huge scale", 700, 701, huge, 0},
+        {"a position beyond any world", 700, 0, far, 0},
         {"cut short", 700, 701, math::Mat4(), 8},
     };
     for (const auto& c : cases) {
