@@ -541,3 +541,54 @@ put("ambient_effect_event", "bad_values", ambient_effects(
     ambient_effect(1, 3, 0, 0.0, 0.0, 0.0), ambient_effect(1, 255, 0, 0.0, 0.0, 0.0),
     ambient_effect(1, 1, 0, float("nan"), 0.0, 0.0), ambient_effect(1, 1, 0, 0.0, float("inf"), 0.0),
     ambient_effect(65535, 1, 65535, 0.0, 0.0, 0.0)))
+
+
+# --- stuck-projectile events on a client ----------------------------------------
+def sticky_chosen(pick, index, rows, owner=255, any_id=None):
+    out = bytes([1, pick])
+    if any_id is not None:
+        out += struct.pack("<I", any_id)
+    out += bytes([index])
+    for row in rows:
+        out += struct.pack("<3f", *row)
+    return out + bytes([owner])
+
+
+def sticky_raw(projectile, carrier, index, owner, rows):
+    b = Bits().put(projectile, 16).put(carrier, 16)
+    if carrier:
+        b.put(index, 8).put(0, 8)
+    b.put(owner, 8)
+    for row in (rows[2], rows[0], rows[1], rows[3]):
+        for v in row:
+            b.put(struct.unpack("<I", struct.pack("<f", v))[0], 32)
+    body = b.data()
+    return bytes([0]) + struct.pack("<I", len(body) - 1) + body
+
+
+STICKY_UP = [(1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0)]
+# Projectile 700 on the turned part (index 2) of carrier 701, projectile 702
+# in the world.
+put("sticky_projectile_event", "part_and_world",
+    sticky_chosen(13, 2, STICKY_UP + [(0.0, 0.25, 0.0)], 4)
+    + sticky_chosen(3, 0, STICKY_UP + [(5.0, 6.0, 7.0)]))
+put("sticky_projectile_event", "raw_carrier", sticky_raw(700, 701, 1, 255, STICKY_UP + [(0.5, 1.0, 0.0)]))
+put("sticky_projectile_event", "raw_world", sticky_raw(702, 0, 0, 3, STICKY_UP + [(-4.0, 2.0, 9.0)]))
+# The carrier is the projectile, the index names nothing, an unknown
+# projectile, a plain object, then values to refuse.
+put("sticky_projectile_event", "unplaceable",
+    sticky_chosen(7, 0, STICKY_UP + [(1.0, 1.0, 1.0)])
+    + sticky_chosen(13, 9, STICKY_UP + [(1.0, 1.0, 1.0)])
+    + sticky_chosen(5, 0, STICKY_UP + [(1.0, 1.0, 1.0)], any_id=0x1234)
+    + sticky_chosen(16, 0, STICKY_UP + [(1.0, 1.0, 1.0)]))
+put("sticky_projectile_event", "refused",
+    sticky_chosen(13, 1, STICKY_UP + [(float("nan"), 0.0, 0.0)])
+    + sticky_chosen(13, 1, [(0.0, 0.0, 0.0)] + STICKY_UP[1:] + [(0.0, 0.0, 0.0)])
+    + sticky_chosen(3, 0, STICKY_UP + [(3.0e38, 0.0, 0.0)])
+    + sticky_chosen(13, 2, [(1.0e20, 0.0, 0.0)] + STICKY_UP[1:] + [(0.0, 0.0, 0.0)])
+    + sticky_chosen(1 + 6 * 0, 0, STICKY_UP + [(0.0, 0.0, 0.0)]) + bytes([0, 3, 0, 0, 0, 1, 2, 3, 4]))
+# Sticking twice: to a part, then to the other, then to the world.
+put("sticky_projectile_event", "restick",
+    sticky_chosen(13, 1, STICKY_UP + [(0.0, 0.5, 0.0)])
+    + sticky_chosen(13, 2, STICKY_UP + [(0.0, 0.5, 0.0)])
+    + sticky_chosen(1, 0, STICKY_UP + [(2.0, 2.0, 2.0)]))

@@ -39,4 +39,11 @@ protected:
 
 extern IStuckProjectileRegistry* g_stuckProjectileRegistry;
 
+// The place of a stuck projectile's parent in its carrier's tree: 0 for the
+// carrier itself, then its rotational bundles counted from 1, depth first;
+// 0 when the part is not one of them. The receiver finds the part again
+// from the carrier and the index (null when the index names nothing).
+int stuckPartIndex(world::IObject* carrier, world::IObject* part);
+world::IObject* findStuckPart(world::IObject* carrier, int index);
+
 } // namespace game

@@ -9,12 +9,15 @@
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ObjectUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -25,6 +28,12 @@ IStuckProjectileRegistry* g_stuckProjectileRegistry = nullptr;
 ISiloList* g_siloList = nullptr;
 
 namespace {
+
+// What a received stick transformation may hold: rotation rows of about
+// unit length and positions inside any world.
+constexpr float kStuckMinRowLength = 0.01f;
+constexpr float kStuckMaxRowLength = 100.0f;
+constexpr float kStuckMaxCoordinate = 1.0e7f;
 
 world::IObject* objectStateFind(int networkId)
 {
@@ -67,25 +76,77 @@ bool StickyProjectileEvent::write(net::BitStream& stream)
 
 bool StickyProjectileEvent::read(net::BitStream& stream)
 {
-    projectileId = static_cast<int>(stream.readUInt(16));
-    carrierId = static_cast<int>(stream.readUInt(16));
-    indexInTree = 0;
-    attachmentPoint = 0;
-    if (carrierId != 0) {
-        indexInTree = static_cast<int>(stream.readUInt(8));
-        attachmentPoint = static_cast<int>(stream.readUInt(8));
+    const int projectile = static_cast<int>(stream.readUInt(16));
+    const int carrier = static_cast<int>(stream.readUInt(16));
+    int treeIndex = 0;
+    int point = 0;
+    if (carrier != 0) {
+        treeIndex = static_cast<int>(stream.readUInt(8));
+        point = static_cast<int>(stream.readUInt(8));
     }
-    ownerIndex = static_cast<int>(stream.readUInt(8));
-    transform = math::Mat4();
+    const int owner = static_cast<int>(stream.readUInt(8));
+    math::Mat4 received;
+    bool usable = projectile != 0;
     for (int row : {2, 0, 1, 3}) {
         math::Vec3 v;
-        readRawVector(stream, v);
-        transform.setRow(row, v);
+        usable = readRawVector(stream, v) && usable;
+        // The sender's rows are of unit length. One of no length would leave
+        // the projectile without an orientation (and an inverse); huge
+        // scales or coordinates would overflow once combined with a parent.
+        const float extent = row == 3 ? std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}) : v.length();
+        if (row == 3 ? !(extent <= kStuckMaxCoordinate) : !(extent >= kStuckMinRowLength && extent <= kStuckMaxRowLength))
+            usable = false;
+        received.setRow(row, v);
     }
+    if (!finish(stream) || !usable)
+        return false;
     // The fourth column is (0, 0, 0, 1).
-    transform.m[3] = transform.m[7] = transform.m[11] = 0.0f;
-    transform.m[15] = 1.0f;
-    return finish(stream);
+    received.m[3] = received.m[7] = received.m[11] = 0.0f;
+    received.m[15] = 1.0f;
+    projectileId = projectile;
+    carrierId = carrier;
+    indexInTree = treeIndex;
+    attachmentPoint = point;
+    ownerIndex = owner;
+    transform = received;
+    return true;
+}
+
+bool StickyProjectileEvent::execute()
+{
+    world::IObject* object = objectStateFind(projectileId);
+    auto* projectile = object ? static_cast<IProjectile*>(object->queryInterface(kIdProjectile)) : nullptr;
+    if (!projectile)
+        return true;
+    if (carrierId == 0) {
+        projectile->stickInPlace(transform);
+        return true;
+    }
+    world::IObject* part = findStuckPart(objectStateFind(carrierId), indexInTree);
+    // Never a parent inside the projectile's own tree.
+    for (world::IObject* up = part; up; up = up->getParent())
+        if (up == object)
+            return true;
+    if (part)
+        projectile->stickToObject(part, transform);
+    return true;
+}
+
+int stuckPartIndex(world::IObject* carrier, world::IObject* part)
+{
+    int counter = 1;
+    if (carrier && part && part != carrier &&
+        world::ObjectUtils::getTemplateClassIndex(carrier, part, kClassIdRotationalBundleTemplate, counter))
+        return counter;
+    return 0;
+}
+
+world::IObject* findStuckPart(world::IObject* carrier, int index)
+{
+    if (!carrier || index <= 0)
+        return carrier;
+    int counter = 1;
+    return world::ObjectUtils::findByTemplateClassIndex(carrier, index, kClassIdRotationalBundleTemplate, counter);
 }
 
 // ---------------------------------------------------- AmbientEffectAreaEvent

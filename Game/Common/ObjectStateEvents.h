@@ -30,6 +30,14 @@ public:
                           const math::Mat4& transformation);
 
     int getTypeId() override { return kTypeId; }
+    // On a client: the projectile's copy sticks to the named part of the
+    // carrier at the relative transformation, or to the world at the
+    // absolute one. Unknown objects, a part the index does not name and a
+    // carrier inside the projectile itself make it do nothing.
+    bool execute() override;
+    // Refuses (keeping the fields as they were) projectile id 0 and a
+    // transformation that is not finite, has a rotation row far from unit
+    // length or a coordinate beyond ten million.
     bool read(net::BitStream& stream) override;
     bool write(net::BitStream& stream) override;
 

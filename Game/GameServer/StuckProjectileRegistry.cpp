@@ -11,13 +11,6 @@
 
 namespace game {
 
-namespace {
-
-constexpr int kStuckRotationalBundleClass = 38013;
-
-
-} // namespace
-
 bool makeStuckProjectileRecord(world::IObject* projectile, StuckProjectileRecord& out)
 {
     NetworkableBase* own = networkableOf(projectile);
@@ -36,10 +29,7 @@ bool makeStuckProjectileRecord(world::IObject* projectile, StuckProjectileRecord
         return true;
     }
     out.carrierId = carried->id;
-    int counter = 0;
-    if (parent != carrier &&
-        world::ObjectUtils::getTemplateClassIndex(carrier, parent, kStuckRotationalBundleClass, counter))
-        out.indexInTree = counter;
+    out.indexInTree = stuckPartIndex(carrier, parent);
     out.transform = projectile->getTransformation();
     return true;
 }

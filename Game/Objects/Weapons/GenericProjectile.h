@@ -146,12 +146,12 @@ public:
         if (m_detonation)
             m_detonation->setHasDetonated(detonated);
     }
-    void stickToObject(world::IObject* object, const math::Mat4& local)
+    void stickToObject(world::IObject* object, const math::Mat4& local) override
     {
         if (m_collision)
             m_collision->stickToObject(object, local);
     }
-    void stickInPlace(const math::Mat4& transform)
+    void stickInPlace(const math::Mat4& transform) override
     {
         if (m_collision)
             m_collision->stickToWorld(transform);

@@ -114,6 +114,10 @@ public:
     // The object a sticky projectile holds on to; null while it flies or
     // sticks to the world.
     virtual world::IObject* getStuckToObject() { return nullptr; }
+    // A stick learnt from elsewhere, handed to the collision component: as
+    // a child of the object at the local transform, or in the world.
+    virtual void stickToObject(world::IObject* /*object*/, const math::Mat4& /*local*/) {}
+    virtual void stickInPlace(const math::Mat4& /*transform*/) {}
 
     // The network side.
     // True once the projectile's detonation component has detonated.

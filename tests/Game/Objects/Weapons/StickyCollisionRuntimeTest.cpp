@@ -1,16 +1,25 @@
 // The per-projectile sticky collision: which hits mark a stick (surface
 // angle, soldiers, projectiles, water, the kinds of surface), the stick the
 // next update applies (to the world or as a child of the object hit, the
-// physics frozen, the clients told), the registry from launch to stop, and
-// no sticking to a copy of itself.
+// physics frozen, the clients told), the registry from launch to stop, no
+// sticking to a copy of itself, and the received stick on a client: the
+// event read from the wire (bad ids and transformations refused) makes the
+// client's copy stick to the same part or place.
 
 #include "ProjectileTestSupport.h"
 
 #include "Game/Common/IStuckProjectileRegistry.h"
+#include "Game/Common/NetworkEventRegistry.h"
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/Objects/Weapons/ProjectileComponents/StickyCollisionRuntime.h"
 #include "Scene/Object/NeutralControlObject.h"
 
+#include "IO/Network/BitStream.h"
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace projectiletest {
 namespace {
@@ -180,6 +189,155 @@ TEST_F(StickyCollisionRuntimeTest, TheSurfaceKindsFollowTheTemplate)
     game::GenericProjectile* refused = grenade();
     EXPECT_FALSE(hit(refused, nullptr, math::Vec3(0, 1, 0)));
     EXPECT_FALSE(stickyOf(refused)->isStickPending()) << "the rules did not handle the hit";
+}
+
+
+// The client side of a stick: a world whose objects the network manager
+// knows by id, as the server's events name them.
+class ReceivedStickTest : public StickyCollisionRuntimeTest {
+protected:
+    void SetUp() override
+    {
+        StickyCollisionRuntimeTest::SetUp();
+        game::g_networkManager = &manager;
+    }
+    void TearDown() override
+    {
+        manager.clear();
+        game::g_networkManager = nullptr;
+        StickyCollisionRuntimeTest::TearDown();
+    }
+    // The event as it arrives: written, then read back past its type id.
+    static bool receive(game::StickyProjectileEvent& sent, game::StickyProjectileEvent& received,
+                        std::uint32_t cutBits = 0)
+    {
+        net::BitStream stream(256);
+        if (!sent.write(stream))
+            return false;
+        stream.setLength(stream.getLength() - cutBits);
+        stream.setMode(net::BitStream::kModeRead);
+        stream.skipBits(static_cast<std::uint32_t>(game::NetworkEventRegistry::instance().getTypeIdBits()));
+        return received.read(stream);
+    }
+    static math::Mat4 placed(const math::Vec3& where)
+    {
+        math::Mat4 m;
+        m.setRow(3, where);
+        return m;
+    }
+    game::NetworkManager manager;
+};
+
+TEST_F(ReceivedStickTest, TheClientCopySticksToTheNamedPartOrToTheWorld)
+{
+    // The carrier (id 701) with two rotational parts; the client's copy of
+    // the projectile (id 700) still flying.
+    world::IObject* carrier = thing(world::kClassIdPlayerControlTemplate);
+    auto* turretTemplate = new worldtest::TestTemplate("turret", 38013);
+    objectTemplates.push_back(turretTemplate);
+    world::IObject* parts[2];
+    for (world::IObject*& part : parts) {
+        part = new worldtest::CountingObject(turretTemplate);
+        made.emplace_back(part->getHandle());
+        carrier->addChild(part);
+    }
+    parts[1]->setPosition(math::Vec3(0.0f, 2.0f, 0.0f));
+    game::GenericProjectile* projectile = grenade();
+    ASSERT_EQ(manager.registerObject(projectile, 700), 700);
+    ASSERT_EQ(manager.registerObject(carrier, 701), 701);
+    EXPECT_EQ(game::stuckPartIndex(carrier, parts[1]), 2) << "the carrier itself is 0";
+    EXPECT_EQ(game::stuckPartIndex(carrier, carrier), 0);
+
+    auto* sent = new game::StickyProjectileEvent(700, 701, 2, 0, 255, placed(math::Vec3(0.0f, 0.25f, 0.0f)));
+    auto* received = new game::StickyProjectileEvent();
+    ASSERT_TRUE(receive(*sent, *received));
+    EXPECT_TRUE(received->execute());
+    EXPECT_EQ(projectile->getParent(), parts[1]);
+    EXPECT_EQ(projectile->getStuckToObject(), parts[1]);
+    EXPECT_NEAR(projectile->getAbsolutePosition().y, 2.25f, 1e-5f) << "relative to the part";
+    EXPECT_TRUE(stickyOf(projectile)->isPhysicsFrozen());
+    sent->release();
+    received->release();
+
+    // Without a carrier the transformation is the world one.
+    game::GenericProjectile* loose = grenade();
+    ASSERT_EQ(manager.registerObject(loose, 702), 702);
+    sent = new game::StickyProjectileEvent(702, 0, 0, 0, 3, placed(math::Vec3(5.0f, 6.0f, 7.0f)));
+    received = new game::StickyProjectileEvent();
+    ASSERT_TRUE(receive(*sent, *received));
+    EXPECT_TRUE(received->execute());
+    EXPECT_EQ(loose->getParent(), nullptr);
+    EXPECT_NEAR((loose->getAbsolutePosition() - math::Vec3(5.0f, 6.0f, 7.0f)).length(), 0.0f, 1e-5f);
+    EXPECT_TRUE(stickyOf(loose)->isPhysicsFrozen());
+    sent->release();
+    received->release();
+}
+
+TEST_F(ReceivedStickTest, WhatTheClientCannotPlaceChangesNothing)
+{
+    world::IObject* carrier = thing(world::kClassIdPlayerControlTemplate);
+    game::GenericProjectile* projectile = grenade();
+    world::IObject* other = thing(0);
+    ASSERT_EQ(manager.registerObject(projectile, 700), 700);
+    ASSERT_EQ(manager.registerObject(carrier, 701), 701);
+    ASSERT_EQ(manager.registerObject(other, 703), 703);
+    const struct {
+        const char* what;
+        int projectile, carrier, index;
+    } cases[] = {
+        {"unknown projectile", 699, 701, 0},
+        {"an object that is no projectile", 703, 0, 0},
+        {"unknown carrier", 700, 650, 0},
+        {"an index naming no part", 700, 701, 5},
+        {"the projectile as its own carrier", 700, 700, 0},
+    };
+    for (const auto& c : cases) {
+        auto* event = new game::StickyProjectileEvent(c.projectile, c.carrier, c.index, 0, 255,
+                                                      placed(math::Vec3(9.0f, 9.0f, 9.0f)));
+        EXPECT_TRUE(event->execute()) << c.what;
+        EXPECT_EQ(projectile->getParent(), nullptr) << c.what;
+        EXPECT_NEAR(projectile->getAbsolutePosition().y, 2.0f, 1e-6f) << c.what;
+        EXPECT_FALSE(stickyOf(projectile)->isPhysicsFrozen()) << c.what;
+        event->release();
+    }
+}
+
+TEST_F(ReceivedStickTest, TheReaderRefusesBadIdsAndTransformsAndKeepsItsFields)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    math::Mat4 nanRow, infPosition, flat, huge, far;
+    nanRow.setRow(0, math::Vec3(nan, 0.0f, 0.0f));
+    infPosition.setRow(3, math::Vec3(0.0f, inf, 0.0f));
+    flat.setRow(2, math::Vec3());
+    huge.setRow(1, math::Vec3(0.0f, 1.0e20f, 0.0f));
+    far.setRow(3, math::Vec3(0.0f, 0.0f, -2.0e7f));
+    const struct {
+        const char* what;
+        int projectile, carrier;
+        math::Mat4 transform;
+        std::uint32_t cut;
+    } cases[] = {
+        {"projectile id 0", 0, 701, math::Mat4(), 0},
+        {"a row that is not a number", 700, 0, nanRow, 0},
+        {"an infinite position", 700, 701, infPosition, 0},
+        {"a rotation row of no length", 700, 0, flat, 0},
+        {"a rotation row of a huge scale", 700, 701, huge, 0},
+        {"a position beyond any world", 700, 0, far, 0},
+        {"cut short", 700, 701, math::Mat4(), 8},
+    };
+    for (const auto& c : cases) {
+        auto* sent = new game::StickyProjectileEvent(c.projectile, c.carrier, 1, 2, 3, c.transform);
+        auto* received = new game::StickyProjectileEvent(11, 12, 13, 14, 15, placed(math::Vec3(1.0f, 2.0f, 3.0f)));
+        EXPECT_FALSE(receive(*sent, *received, c.cut)) << c.what;
+        EXPECT_EQ(received->projectileId, 11) << c.what;
+        EXPECT_EQ(received->carrierId, 12) << c.what;
+        EXPECT_EQ(received->indexInTree, 13) << c.what;
+        EXPECT_EQ(received->ownerIndex, 15) << c.what;
+        EXPECT_EQ(received->transform.getRow(3).y, 2.0f) << c.what;
+        sent->release();
+        received->release();
+    }
 }
 
 } // namespace
