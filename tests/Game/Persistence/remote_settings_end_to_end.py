@@ -24,10 +24,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "MatchMaking", "Server"))
 import listing_end_to_end as listing  # noqa: E402
+from end_to_end_support import allow_ranked, check, failures, start_ranked_server, start_web_standin, stop  # noqa: E402
 
 KEY = "00112233445566778899aabbccddeeff"
 CHAIN = "0f0e0d0c0b0a09080706050403020100"
-failures = []
 
 # The administration module of the test's copy of the mod: prints what the
 # RemoteSettings event brings. Registered with the always flag, since the
@@ -51,13 +51,6 @@ def shutdown():
 def update():
     pass
 '''
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 def read_token(token):
@@ -96,10 +89,7 @@ def run_server(args, work, name, reply, web_down=False, settled=None):
     folder = os.path.join(work, name)
     mod = os.path.join(folder, "mods", "qv7300")
     listing.copy_sample_mod(args.source, mod)
-    # A ranked server needs the statistics scripts to be present.
-    os.makedirs(os.path.join(mod, "python", "qv7", "stats"), exist_ok=True)
-    for script in ("medals.py", "medal_data.py"):
-        open(os.path.join(mod, "python", "qv7", "stats", script), "w").close()
+    allow_ranked(mod)
     with open(os.path.join(mod, "python", "remote_probe.py"), "w") as f:
         f.write(PROBE)
     with open(os.path.join(folder, "replies.json"), "w") as f:
@@ -109,30 +99,11 @@ def run_server(args, work, name, reply, web_down=False, settled=None):
         if web_down:
             web_port = str(closed_tcp_port())
         else:
-            web = subprocess.Popen([sys.executable, os.path.join(HERE, "web_backend_standin.py"),
-                                    "--port-file", os.path.join(folder, "port"),
-                                    "--log", os.path.join(folder, "requests.log"),
-                                    "--replies", os.path.join(folder, "replies.json")])
-            end = time.time() + 20
-            while not os.path.exists(os.path.join(folder, "port")) and time.time() < end:
-                time.sleep(0.1)
-            web_port = open(os.path.join(folder, "port")).read().strip()
+            web, web_port = start_web_standin(folder, os.path.join(folder, "replies.json"))
 
-        master = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        master.bind(("127.0.0.1", 0))
-        query_port, game_port = listing.free_udp_port(), listing.free_udp_port()
-        config = os.path.join(folder, "serversettings.con")
-        with open(config, "w") as f:
-            f.write('sv.serverName "Local Name"\nsv.internet 1\nsv.ranked 1\nsv.gameSpyPort %d\n' % query_port +
-                    'sv.adminScript "remote_probe"\n')
-        output = open(os.path.join(folder, "server.out"), "w+")
-        command = [args.server, "+dedicated", "1", "+modPath", "mods/qv7300", "+port", str(game_port),
-                   "+config", config, "+masterServer", "127.0.0.1:%d" % master.getsockname()[1],
-                   "+gameKey", listing.GAME_KEY, "+provider", "p", "+region", "r", "+type", "1", "+ranked", "1",
-                   "+webBackend", "http://127.0.0.1:" + web_port, "+tokenKey", KEY, "+tokenChainBlock", CHAIN]
-        env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "home"))
-        server = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE, stdout=output,
-                                  stderr=subprocess.STDOUT)
+        server, master, query_port, output = start_ranked_server(
+                args.server, folder, "Local Name", "remote_probe",
+                ["+webBackend", "http://127.0.0.1:" + web_port, "+tokenKey", KEY, "+tokenChainBlock", CHAIN])
         beat, _ = listing.next_heartbeat(master, 60)
         check(beat is not None, name + ": the ranked server is listed")
         requests = []
@@ -147,15 +118,8 @@ def run_server(args, work, name, reply, web_down=False, settled=None):
         out = listing.quakestat("-gs3", "127.0.0.1:%d" % query_port)
         return requests, out, server_text(output, mod)
     finally:
-        if server:
-            server.terminate()
-            try:
-                server.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                server.kill()
-        if web:
-            web.kill()
-            web.wait()
+        stop(server)
+        stop(web, polite=False)
 
 
 def main():

@@ -9,22 +9,19 @@ Nothing waits in the disk cache and no key is printed.
 import argparse
 import os
 import shutil
-import socket
-import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "MatchMaking", "Server"))
 sys.path.insert(0, HERE)
 import listing_end_to_end as listing  # noqa: E402
+from end_to_end_support import allow_ranked, check, failures, start_ranked_server, stop  # noqa: E402
 from stats_server_standin import StatsStandIn, value  # noqa: E402
 
 TRAFFIC_KEY = "tr4ff1cK3y"
 CACHE_KEY = "c4cheK3y"
 SNAPSHOT = "\\mapname\\probe_map\\gametype\\gpm_cq"
-failures = []
 
 # The administration module of the test's copy of the mod.
 PROBE = '''"""Announces a game and sends one snapshot to the statistics server."""
@@ -46,13 +43,6 @@ def update():
 ''' % SNAPSHOT
 
 
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--server", required=True)
@@ -64,27 +54,13 @@ def main():
     try:
         mod = os.path.join(work, "mods", "qv7300")
         listing.copy_sample_mod(args.source, mod)
-        # A ranked server needs the statistics scripts to be present.
-        os.makedirs(os.path.join(mod, "python", "qv7", "stats"), exist_ok=True)
-        for script in ("medals.py", "medal_data.py"):
-            open(os.path.join(mod, "python", "qv7", "stats", script), "w").close()
+        allow_ranked(mod)
         with open(os.path.join(mod, "python", "stats_probe.py"), "w") as f:
             f.write(PROBE)
 
-        master = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        master.bind(("127.0.0.1", 0))
-        query_port, game_port = listing.free_udp_port(), listing.free_udp_port()
-        config = os.path.join(work, "serversettings.con")
-        with open(config, "w") as f:
-            f.write('sv.serverName "Stats"\nsv.internet 1\nsv.ranked 1\nsv.gameSpyPort %d\n' % query_port +
-                    'sv.adminScript "stats_probe"\n')
-        output = open(os.path.join(work, "server.out"), "w+")
-        command = [args.server, "+dedicated", "1", "+modPath", "mods/qv7300", "+port", str(game_port),
-                   "+config", config, "+masterServer", "127.0.0.1:%d" % master.getsockname()[1],
-                   "+gameKey", listing.GAME_KEY, "+provider", "p", "+region", "r", "+type", "1", "+ranked", "1",
-                   "+statsServer", stats.address, "+statsTrafficKey", TRAFFIC_KEY, "+statsCacheKey", CACHE_KEY]
-        server = subprocess.Popen(command, cwd=work, env=dict(os.environ, XDG_DATA_HOME=os.path.join(work, "home")),
-                                  stdin=subprocess.PIPE, stdout=output, stderr=subprocess.STDOUT)
+        server, master, query_port, output = start_ranked_server(
+                args.server, work, "Stats", "stats_probe",
+                ["+statsServer", stats.address, "+statsTrafficKey", TRAFFIC_KEY, "+statsCacheKey", CACHE_KEY])
 
         check(stats.wait_for(lambda s: len(s.logins) >= 1, 60), "the ranked server logs in to the statistics server")
         got = stats.wait_for(lambda s: any(m.startswith("\\updgame\\") for _, m in s.messages), 60)
@@ -96,7 +72,7 @@ def main():
             print(text[-3000:])
 
         if stats.logins:
-            number, login, right = stats.logins[0]
+            _, login, right = stats.logins[0]
             check(right and value(login, "gamename") == "kestra",
                   "the login names the game and its response proves the game key")
             check(value(login, "port") == str(query_port), "the login carries sv.gameSpyPort")
@@ -118,13 +94,7 @@ def main():
         check(TRAFFIC_KEY not in text and CACHE_KEY not in text and listing.GAME_KEY not in text,
               "no key is printed")
     finally:
-        if server:
-            server.terminate()
-            try:
-                server.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                server.kill()
-                server.wait()
+        stop(server)
         stats.close()
         shutil.rmtree(work, ignore_errors=True)
     print("%d failures" % len(failures))
