@@ -20,11 +20,11 @@ from urllib.parse import parse_qsl
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "MatchMaking", "Server"))
 import listing_end_to_end as listing  # noqa: E402
+from end_to_end_support import check, failures, start_web_standin, stop  # noqa: E402
 
 KEY = "00112233445566778899aabbccddeeff"
 CHAIN = "0f0e0d0c0b0a09080706050403020100"
 PROFILE = 5003
-failures = []
 
 PROBE = '''"""Notes what the online services answer for each joining player."""
 import os
@@ -92,13 +92,6 @@ AWARDS = "O\nH\tpid\tnick\tasof\nD\t%d\tProbe\t1\nH\taward\tlevel\twhen\tfirst\n
 ACCEPTED = "O\nH\tasof\nD\t1\nH\tresult\nD\tok\n$\n"
 
 
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
 def names(line):
     return [name for name, _ in parse_qsl(line.split("?", 1)[1], keep_blank_values=True)]
 
@@ -119,14 +112,7 @@ def main():
         with open(os.path.join(work, "replies.json"), "w") as f:
             json.dump({"/getplayerinfo.aspx": [200, STATS], "/getawardsinfo.aspx": [200, AWARDS],
                        "/rankchange.aspx": [503, "busy"], "/playerdisconnect.aspx": [200, ACCEPTED]}, f)
-        web = subprocess.Popen([sys.executable, os.path.join(HERE, "web_backend_standin.py"),
-                                "--port-file", os.path.join(work, "port"),
-                                "--log", os.path.join(work, "requests.log"),
-                                "--replies", os.path.join(work, "replies.json")])
-        end = time.time() + 20
-        while not os.path.exists(os.path.join(work, "port")) and time.time() < end:
-            time.sleep(0.1)
-        web_port = open(os.path.join(work, "port")).read().strip()
+        web, web_port = start_web_standin(work, os.path.join(work, "replies.json"))
 
         game_port = listing.free_udp_port()
         config = os.path.join(work, "serversettings.con")
@@ -195,18 +181,9 @@ def main():
         text = open(output.name, errors="replace").read()
         check("auth=" not in text and KEY not in text, "no URL or key is printed")
     finally:
-        if client:
-            client.kill()
-            client.wait()
-        if server:
-            server.terminate()
-            try:
-                server.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                server.kill()
-        if web:
-            web.kill()
-            web.wait()
+        stop(client, polite=False)
+        stop(server)
+        stop(web, polite=False)
         shutil.rmtree(work, ignore_errors=True)
     print("%d failures" % len(failures))
     return 1 if failures else 0
