@@ -105,12 +105,6 @@ void Player::refreshCommanderAbilities()
     m_abilityLevels[3] = block->health[CATOrbitalStrike];
 }
 
-void Player::updateKitAbilities()
-{
-    // The kit works through the vehicle only when the vehicle reports an
-    // ability radius; the vehicles answer none yet, so nothing is gathered.
-}
-
 void Player::updateProximityWarnings()
 {
     world::IObject* vehicle = getVehicle();

@@ -225,8 +225,15 @@ public:
     bool allowsEntering() override { return entering; }
     void performAction(int action, world::IPlayer*) override { actions.push_back(action); }
     bool isRemoteControlled() override { return remote; }
+    bool getAutoUseAbility() override { return autoUseAbility; }
+    int getControlValue() override { return ammoStatus; }
+    float getAbilityInVehicleStrengthModifier() override { return abilityFactor; }
     void setTeam(int newTeam) override { team = newTeam; }
-    float offerAmmunition(int, float amount, bool) override { return takesAmmo ? 0.0f : amount; }
+    float offerAmmunition(int, float amount, bool) override
+    {
+        offered.push_back(amount);
+        return takesAmmo ? 0.0f : amount;
+    }
     // Soldier part.
     bool mayPickUp() override { return true; }
     bool mayDrop() override { return true; }
@@ -271,6 +278,12 @@ public:
     bool entering = true;
     bool remote = false;
     bool takesAmmo = true;
+    // Whether an occupant's kit works from here, and its strength factor.
+    bool autoUseAbility = false;
+    float abilityFactor = 1.0f;
+    // The ammunition status (15: full) and the amounts offered here.
+    int ammoStatus = 15;
+    std::vector<float> offered;
     // The camera this object gives a view through, when set.
     world::ICamera* camera = nullptr;
     bool acceptFire = true;
