@@ -11,8 +11,6 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/GameLogicComp/AbilityTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
-#include "Physics/ResponseServices.h"
 #include "Scene/Object/ObjectManager.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +26,7 @@ namespace {
 using rulestest::RulesArmor;
 using rulestest::RulesObject;
 using rulestest::RulesPlayer;
+using rulestest::RulesProjectile;
 using rulestest::RulesTemplate;
 
 // Every sphere query answers the objects the test put near.
@@ -38,26 +37,6 @@ public:
         list.insert(list.end(), near.begin(), near.end());
     }
     std::vector<world::IObject*> near;
-};
-
-// A projectile lying near, with an armor of its own.
-class KitAbilityProjectile final : public world::Object, public IProjectile {
-public:
-    KitAbilityProjectile() : world::Object(nullptr) {}
-    void* queryInterface(int id) override
-    {
-        return id == physics::kIdProjectile ? static_cast<IProjectile*>(this) : world::Object::queryInterface(id);
-    }
-    void detonate(bool) override {}
-    world::IPlayer* getOwningPlayer() override { return nullptr; }
-    float getDamageAt(const math::Vec3&, float) override { return 0.0f; }
-    bool getHasDetonated() override { return false; }
-    int getDetonationMaterial() override { return 0; }
-    math::Vec3 getDetonationPoint() override { return {}; }
-    world::IObject* getHitObject() override { return nullptr; }
-    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
-    void stopFlight() override {}
-    world::IObject* getLocalPrediction(float&) override { return nullptr; }
 };
 
 class KitAbilityInVehicleTest : public ::testing::Test {
@@ -96,7 +75,7 @@ protected:
         player->release();
         ownSoldier->removeChild(kit);
         rulestest::releaseObjects(objects_);
-        for (KitAbilityProjectile* p : projectiles) {
+        for (RulesProjectile* p : projectiles) {
             p->destroy(false);
             p->release();
         }
@@ -160,7 +139,7 @@ protected:
     RulesObject* kit = nullptr;
     RulesObject* ownVehicle = nullptr;
     std::vector<RulesObject*> objects_;
-    std::vector<KitAbilityProjectile*> projectiles;
+    std::vector<RulesProjectile*> projectiles;
     std::deque<std::unique_ptr<RulesArmor>> armors;
     std::deque<std::unique_ptr<RulesPlayer>> others;
 };
@@ -247,7 +226,7 @@ TEST_F(KitAbilityInVehicleTest, AmmunitionAloneGivesEachTheWholeAmount)
 TEST_F(KitAbilityInVehicleTest, AnEngineerRepairsRootsOfHisTeamOrNoneButNoProjectile)
 {
     setAbilities(Repair);
-    auto* projectile = new KitAbilityProjectile();
+    auto* projectile = new RulesProjectile();
     projectiles.push_back(projectile);
     RulesArmor* projectileArmor = armor(10.0f, 100.0f);
     projectile->setExtension(world::kExtArmor, projectileArmor);

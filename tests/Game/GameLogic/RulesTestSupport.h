@@ -1,11 +1,13 @@
 #pragma once
 // Stand-ins for what the server's rules of damage, support and input ask of
 // the world: objects that may be controlled (vehicles with seats, soldiers
-// with a kit holder, kits), an armor that keeps hit points and damage
-// records, a damage model that takes the damage off the armor, and players
-// that keep the state these rules read and set.
+// with a kit holder, kits), projectiles, an armor that keeps hit points and
+// damage records, a damage model that takes the damage off the armor, and
+// players that keep the state these rules read and set.
 
 #include "Game/GameLogic/IDamageModel.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -293,6 +295,29 @@ public:
 
 private:
     ~RulesObject() override = default;
+};
+
+// A projectile whose owner and damage at any point are set by the test.
+class RulesProjectile final : public world::Object, public IProjectile {
+public:
+    RulesProjectile() : world::Object(nullptr) {}
+    void* queryInterface(int id) override
+    {
+        return id == physics::kIdProjectile ? static_cast<IProjectile*>(this) : world::Object::queryInterface(id);
+    }
+    void detonate(bool) override {}
+    world::IPlayer* getOwningPlayer() override { return owner; }
+    float getDamageAt(const math::Vec3&, float) override { return damage; }
+    bool getHasDetonated() override { return false; }
+    int getDetonationMaterial() override { return 0; }
+    math::Vec3 getDetonationPoint() override { return {}; }
+    world::IObject* getHitObject() override { return nullptr; }
+    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
+    void stopFlight() override {}
+    world::IObject* getLocalPrediction(float&) override { return nullptr; }
+
+    world::IPlayer* owner = nullptr;
+    float damage = 0.0f;
 };
 
 // Child objects only point at their parents here: every link is cut before
