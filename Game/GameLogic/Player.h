@@ -397,8 +397,10 @@ public:
     void setVoipMuted(bool muted) override;
     void setTalking(bool talking);
     void setVoipOn(bool on) override;
-    void setVoipFlagA(bool on) { m_voipFlags[0] = on; }
-    bool getVoipFlagA() const { return m_voipFlags[0]; }
+    // Set at construction: the first update of the local player takes its
+    // voice on/off from the game logic's voice setting and clears it.
+    void setVoiceStartFlag(bool on) { m_voipFlags[0] = on; }
+    bool getVoiceStartFlag() const { return m_voipFlags[0]; }
     void setVoipFlagB(bool on) { m_voipFlags[1] = on; }
     bool getVoipFlagB() const { return m_voipFlags[1]; }
     void setVoipValue(int value) { m_voipValue = value; }
@@ -433,6 +435,11 @@ public:
     void updateProximityWarnings();
     void clearProximityWarnings();
     float getProximityTimer() const { return m_proximityTimer; }
+    // A value that each update lowers by its rate per second, down to 0.
+    void setDecayingValue(float value) { m_decayingValue = value; }
+    float getDecayingValue() const { return m_decayingValue; }
+    void setDecayRate(float rate) { m_decayRate = rate; }
+    float getDecayRate() const { return m_decayRate; }
     bool getFlag22() const { return m_flag22; }
     void setFlag22(bool on) { m_flag22 = on; }
     void noOperation22() {}
@@ -628,6 +635,8 @@ private:
     };
     std::vector<ProximityEntry> m_proximity;
     float m_proximityTimer = 0.0f;
+    float m_decayingValue = 0.0f;
+    float m_decayRate = 10.0f;
 
     // Input.
     std::unique_ptr<PlayerInput> m_input;
@@ -687,8 +696,6 @@ private:
     // Stored-only values.
     bool m_spectatorGroupFlag = true;
     float m_float22 = 1.0f;
-    float m_decayRate = 180.0f;
-    float m_decayValue = 10.0f;
     bool m_reservedFlag = false;
     bool m_flag22 = false;
     bool m_flag23 = false;

@@ -1,12 +1,14 @@
-// The player's per-step update on the server: the radio-spam block, the
-// commander ability values, the kit abilities that work from inside a
-// vehicle, and the warnings of marked objects near the player's vehicle.
+// The player's per-step update: on the server the commander ability values,
+// the kit abilities that work from inside a vehicle and the warnings of
+// marked objects near the player's vehicle; everywhere the local player's
+// first voice setting, the radio-spam block and the decaying value.
 
 #include "Game/GameLogic/Player.h"
 
 #include "Core/SimulationClock.h"
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/CommanderAssets.h"
+#include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IProximityWarningSource.h"
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameServer/IGameServer.h"
@@ -68,18 +70,32 @@ void Player::update(float dt)
         }
         refreshCommanderAbilities();
     }
+    if (getVoiceStartFlag()) {
+        world::IPlayerManager* players = world::g_playerManager;
+        if (players && players->getLocalPlayer() == this) {
+            VoipServerInfo voice;
+            if (g_gameLogic)
+                g_gameLogic->getVoipServerInfo(voice);
+            m_voipOn = voice.enabled;
+            setVoiceStartFlag(false);
+        }
+    }
     // Radio spam, in game seconds.
     const int interval = g_serverSettings ? g_serverSettings->radioSpamInterval : 6;
     const int maximum = g_serverSettings ? g_serverSettings->radioMaxSpamFlagCount : 6;
     const int blocked = g_serverSettings ? g_serverSettings->radioBlockedDurationTime : 30;
     const float now = static_cast<float>(core::getGameTime());
     if (m_radioSpamCount >= maximum) {
-        if (now - m_lastRadioTime >= static_cast<float>(blocked))
-            resetRadioSpam();
-        return;
-    }
-    if (m_lastRadioTime != now && now - m_lastRadioTime >= static_cast<float>(interval))
+        // While the block lasts nothing more is done in the step.
+        if (now - m_lastRadioTime < static_cast<float>(blocked))
+            return;
         resetRadioSpam();
+    } else if (m_lastRadioTime != now && now - m_lastRadioTime >= static_cast<float>(interval)) {
+        resetRadioSpam();
+    }
+    m_decayingValue -= dt * m_decayRate;
+    if (m_decayingValue < 0.0f)
+        m_decayingValue = 0.0f;
 }
 
 void Player::refreshCommanderAbilities()
@@ -105,12 +121,6 @@ void Player::refreshCommanderAbilities()
     m_abilityLevels[1] = block->health[CATArtillery];
     m_abilityLevels[2] = block->health[CATUavStation];
     m_abilityLevels[3] = block->health[CATOrbitalStrike];
-}
-
-void Player::updateKitAbilities()
-{
-    // The kit works through the vehicle only when the vehicle reports an
-    // ability radius; the vehicles answer none yet, so nothing is gathered.
 }
 
 void Player::updateProximityWarnings()

@@ -33,31 +33,9 @@ namespace game::test {
 namespace {
 
 using rulestest::RulesObject;
+using rulestest::RulesProjectile;
 using rulestest::RulesPlayer;
 using rulestest::RulesTemplate;
-
-// A projectile whose damage at any point is set by the test.
-class RoutingProjectile final : public world::Object, public IProjectile {
-public:
-    RoutingProjectile() : world::Object(nullptr) {}
-    void* queryInterface(int id) override
-    {
-        return id == physics::kIdProjectile ? static_cast<IProjectile*>(this) : world::Object::queryInterface(id);
-    }
-    void detonate(bool) override {}
-    world::IPlayer* getOwningPlayer() override { return owner; }
-    float getDamageAt(const math::Vec3&, float) override { return damage; }
-    bool getHasDetonated() override { return false; }
-    int getDetonationMaterial() override { return 0; }
-    math::Vec3 getDetonationPoint() override { return {}; }
-    world::IObject* getHitObject() override { return nullptr; }
-    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
-    void stopFlight() override {}
-    world::IObject* getLocalPrediction(float&) override { return nullptr; }
-
-    world::IPlayer* owner = nullptr;
-    float damage = 0.0f;
-};
 
 class DamageRoutingTest : public ::testing::Test {
 protected:
@@ -289,7 +267,7 @@ TEST_F(DamageRoutingTest, AProjectileHitSendsItsDamageAboveTheSmallestAmount)
 {
     ArmorGLComp* tank = vehicle(math::Vec3(20.0f, 5.0f, 20.0f));
     settle();
-    auto* shell = new RoutingProjectile();
+    auto* shell = new RulesProjectile();
     shell->owner = &shooter;
     HitRecord hit;
     hit.projectile = shell;

@@ -1,11 +1,13 @@
 #pragma once
 // Stand-ins for what the server's rules of damage, support and input ask of
 // the world: objects that may be controlled (vehicles with seats, soldiers
-// with a kit holder, kits), an armor that keeps hit points and damage
-// records, a damage model that takes the damage off the armor, and players
-// that keep the state these rules read and set.
+// with a kit holder, kits), projectiles, an armor that keeps hit points and
+// damage records, a damage model that takes the damage off the armor, and
+// players that keep the state these rules read and set.
 
 #include "Game/GameLogic/IDamageModel.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -225,8 +227,15 @@ public:
     bool allowsEntering() override { return entering; }
     void performAction(int action, world::IPlayer*) override { actions.push_back(action); }
     bool isRemoteControlled() override { return remote; }
+    bool getAutoUseAbility() override { return autoUseAbility; }
+    int getControlValue() override { return ammoStatus; }
+    float getAbilityInVehicleStrengthModifier() override { return abilityFactor; }
     void setTeam(int newTeam) override { team = newTeam; }
-    float offerAmmunition(int, float amount, bool) override { return takesAmmo ? 0.0f : amount; }
+    float offerAmmunition(int, float amount, bool) override
+    {
+        offered.push_back(amount);
+        return takesAmmo ? 0.0f : amount;
+    }
     // Soldier part.
     bool mayPickUp() override { return true; }
     bool mayDrop() override { return true; }
@@ -271,6 +280,12 @@ public:
     bool entering = true;
     bool remote = false;
     bool takesAmmo = true;
+    // Whether an occupant's kit works from here, and its strength factor.
+    bool autoUseAbility = false;
+    float abilityFactor = 1.0f;
+    // The ammunition status (15: full) and the amounts offered here.
+    int ammoStatus = 15;
+    std::vector<float> offered;
     // The camera this object gives a view through, when set.
     world::ICamera* camera = nullptr;
     bool acceptFire = true;
@@ -280,6 +295,29 @@ public:
 
 private:
     ~RulesObject() override = default;
+};
+
+// A projectile whose owner and damage at any point are set by the test.
+class RulesProjectile final : public world::Object, public IProjectile {
+public:
+    RulesProjectile() : world::Object(nullptr) {}
+    void* queryInterface(int id) override
+    {
+        return id == physics::kIdProjectile ? static_cast<IProjectile*>(this) : world::Object::queryInterface(id);
+    }
+    void detonate(bool) override {}
+    world::IPlayer* getOwningPlayer() override { return owner; }
+    float getDamageAt(const math::Vec3&, float) override { return damage; }
+    bool getHasDetonated() override { return false; }
+    int getDetonationMaterial() override { return 0; }
+    math::Vec3 getDetonationPoint() override { return {}; }
+    world::IObject* getHitObject() override { return nullptr; }
+    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
+    void stopFlight() override {}
+    world::IObject* getLocalPrediction(float&) override { return nullptr; }
+
+    world::IPlayer* owner = nullptr;
+    float damage = 0.0f;
 };
 
 // Child objects only point at their parents here: every link is cut before

@@ -933,6 +933,31 @@ TEST_F(ServerJoinTest, TwoSpawnedClientsGetEachOthersSoldierAsAGhost)
     quit();
 }
 
+// A squad leader's beacon: the spawned client founds squad 1 of its team and
+// sets the squad's beacon 3 m above the sample level's flat ground; the
+// server stands the beacon on the ground (lifted by 0.2) and the client
+// gets it as a ghost there.
+TEST_F(ServerJoinTest, ASquadLeadersBeaconStandsOnTheGroundAndReachesTheClientAsAGhost)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--level", "--team", "1", "--spawn", "--commands"},
+                              60.0, true);
+    waitForText(out("client.txt"), "\nsoldier copy [0-9]+\n", 40);
+    client->type("squad 1 Wolves\n");
+    std::string text = waitForText(out("client.txt"), "\npost 2/22 [0-9]+\n", 20);
+    ASSERT_NE(lineAt(text, "post 2/22 "), -1) << text;
+    client->type("beacon 1 -30 3 12\n");
+    const std::string created = "\nobject ([0-9]+) created template [0-9]+ team [0-9]+ at -30.0000 ([-0-9.]+) 12.0000\n";
+    text = waitForText(out("client.txt"), created, 20);
+    std::smatch beacon;
+    ASSERT_TRUE(std::regex_search(text, beacon, std::regex(created))) << text;
+    EXPECT_NEAR(std::stod(beacon[2]), 0.2, 0.01) << text;
+    const std::string ghost = "\nghost " + std::string(beacon[1]) + " ";
+    text = waitForText(out("client.txt"), ghost, 20);
+    EXPECT_NE(text.find(ghost), std::string::npos) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+}
+
 // Capture: team 1's spawn point is moved into the neutral point's radius
 // (8 m around 0/0/20) in the server's copy of the level, so the client's
 // soldier stands there alone from its spawn. The game mode raises the flag

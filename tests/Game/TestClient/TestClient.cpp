@@ -27,6 +27,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
+#include "Game/Common/SquadManagementEvents.h"
 #include "Game/GameLogic/ScoreManager.h"
 #include "Game/GameLogic/ScoreStateNetworkable.h"
 #include "Game/GameLogic/TitanManager.h"
@@ -658,6 +659,27 @@ void TestClient::sendVote(int type, int kind, int subject, int choice)
     event->release();
     line("sent vote type " + std::to_string(type) + " kind " + std::to_string(kind) + " subject " +
          std::to_string(subject) + " choice " + std::to_string(choice));
+}
+
+void TestClient::sendSquadName(int squad, const std::string& name)
+{
+    const int player = m_localPlayer < 0 ? 254 : m_localPlayer;
+    game::NetworkEvent* event = new game::ChangeSquadNameEvent(m_options.team, squad, player, name);
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent squad " + std::to_string(squad) + " name \"" + name + "\"");
+}
+
+void TestClient::sendBeacon(int squad, const math::Vec3& position)
+{
+    const int player = m_localPlayer < 0 ? 254 : m_localPlayer;
+    game::NetworkEvent* event = new game::SetBeaconEvent(true, player, m_options.team, squad, position);
+    getEventStream()->queueEvent(event);
+    event->release();
+    char at[96];
+    std::snprintf(at, sizeof at, " at %.4f %.4f %.4f", static_cast<double>(position.x),
+                  static_cast<double>(position.y), static_cast<double>(position.z));
+    line("sent beacon of squad " + std::to_string(squad) + at);
 }
 
 void TestClient::sendMarkedDatagram(const std::string& text)

@@ -153,6 +153,10 @@ public:
     // A vote request or ballot (the server takes the voter from the
     // connection).
     void sendVote(int type, int kind, int subject, int choice);
+    // Founds (or renames) a squad of the client's team, and sets the
+    // beacon of the client's squad (the server acts for the sender).
+    void sendSquadName(int squad, const std::string& name);
+    void sendBeacon(int squad, const math::Vec3& position);
     // An out-of-band datagram from the client's own port: FF FF FF FF and
     // the text (the anti-cheat kit's kind).
     void sendMarkedDatagram(const std::string& text);

@@ -20,7 +20,9 @@
 // neutral input record
 // every frame from the start, as a game client does (its packets carry the
 // acknowledgements). --commands reads lines from standard input while it
-// runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event, "pb TEXT" an
+// runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event, "squad ID NAME"
+// founds a squad of the client's team, "beacon ID X Y Z" sets that squad's
+// beacon, "pb TEXT" an
 // out-of-band datagram FF FF FF FF TEXT from the client's port. --level starts
 // the world's services from the mod as the application does (without a
 // game, as a client that joins, from the folder two above the mod's) and loads each level the
@@ -126,6 +128,12 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
     int type = 0, kind = 0, subject = 0, choice = 0;
     if (word == "vote" && (in >> type >> kind >> subject >> choice))
         client.sendVote(type, kind, subject, choice);
+    else if (word == "squad" && (in >> subject) && (in >> std::ws) && !in.eof()) {
+        std::string name;
+        std::getline(in, name);
+        client.sendSquadName(subject, name);
+    } else if (float x = 0, y = 0, z = 0; word == "beacon" && (in >> subject >> x >> y >> z))
+        client.sendBeacon(subject, math::Vec3(x, y, z));
     else if (word == "pb" && text.size() > 3)
         client.sendMarkedDatagram(text.substr(3));
     else

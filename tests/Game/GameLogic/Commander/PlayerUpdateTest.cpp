@@ -1,6 +1,7 @@
 // The player's per-step update on the server: the radio block and its end,
 // a commander never blocked, the commander ability values from the team's
-// assets, and the proximity warnings of marked objects near the vehicle.
+// assets, the proximity warnings of marked objects near the vehicle, the
+// local player's first voice setting and the decaying value.
 
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/GameLogic/IProximityWarningSource.h"
@@ -8,6 +9,7 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/ObjectManager.h"
 
+#include "../NeutralGameLogic.h"
 #include "CommanderFixture.h"
 
 namespace {
@@ -184,6 +186,57 @@ TEST_F(PlayerUpdateTest, WarningsAreReportedOnceAndDeathClearsThemWithOneNotice)
     player->update(0.2f);
     player->update(0.2f);
     EXPECT_EQ(proximityNotices(63), std::vector<int>{-1});
+}
+
+// A client's game logic whose voice setting the test chooses.
+class VoiceSettingLogic final : public gametest::NeutralGameLogic {
+public:
+    bool isServer() override { return false; }
+    void getVoipServerInfo(game::VoipServerInfo& out) override { out.enabled = voiceOn; }
+    bool voiceOn = true;
+};
+
+TEST_F(PlayerUpdateTest, TheLocalPlayerTakesTheVoiceSettingOnceAndOthersNever)
+{
+    VoiceSettingLogic logic;
+    game::g_gameLogic = &logic;
+    auto* other = new game::Player(2);
+    players.local = player;
+    EXPECT_TRUE(player->getVoiceStartFlag());
+    player->update(0.1f);
+    EXPECT_TRUE(player->getVoipOn());
+    EXPECT_FALSE(player->getVoiceStartFlag());
+    // Read once: a later change of the setting is not taken.
+    logic.voiceOn = false;
+    player->update(0.1f);
+    EXPECT_TRUE(player->getVoipOn());
+    // Not the local player: the flag stays and the value is left alone.
+    other->update(0.1f);
+    EXPECT_TRUE(other->getVoiceStartFlag());
+    EXPECT_FALSE(other->getVoipOn());
+    players.local = nullptr;
+    other->release();
+    game::g_gameLogic = nullptr;
+}
+
+TEST_F(PlayerUpdateTest, TheDecayingValueFallsByItsRateToZeroAndWaitsOutARadioBlock)
+{
+    EXPECT_FLOAT_EQ(player->getDecayingValue(), 0.0f);
+    EXPECT_FLOAT_EQ(player->getDecayRate(), 10.0f);
+    player->setDecayingValue(3.0f);
+    player->update(0.1f);
+    EXPECT_FLOAT_EQ(player->getDecayingValue(), 2.0f);
+    player->setDecayRate(4.0f);
+    player->update(0.25f);
+    EXPECT_FLOAT_EQ(player->getDecayingValue(), 1.0f);
+    player->update(0.5f);
+    EXPECT_FLOAT_EQ(player->getDecayingValue(), 0.0f);
+    // While the radio block lasts the step ends before the value falls.
+    player->setDecayingValue(1.0f);
+    player->setRadioSpamCount(3);
+    player->setLastRadioTime(static_cast<float>(core::getGameTime()));
+    player->update(0.1f);
+    EXPECT_FLOAT_EQ(player->getDecayingValue(), 1.0f);
 }
 
 } // namespace
