@@ -137,10 +137,11 @@ long lineAt(const std::string& text, const std::string& prefix)
 
 // The level's networked trees take ids from 642 in the level's order: the
 // crate, the turnstile's arm, the carrier (644) and the rest, then the
-// walker (653), the parachute (654) and the hovering aircraft (655).
-constexpr int kJoinTestWalkerId = 653;
-constexpr int kJoinTestParachuteId = 654;
-constexpr int kJoinTestAircraftId = 655;
+// walker (651), the parachute (652) and the hovering aircraft (653); the
+// shop front and the shed come later, from their spawners.
+constexpr int kJoinTestWalkerId = 651;
+constexpr int kJoinTestParachuteId = 652;
+constexpr int kJoinTestAircraftId = 653;
 
 // The removal lines of the text for any object but the parachute, which
 // lands and is removed a few seconds into the level.
