@@ -378,8 +378,6 @@ world::IObjectTemplate* levelLoadSpawnerTemplate(world::IObjectTemplate& replace
         return nullptr;
     access->setObjectTemplate(0, replaced.getName());
     access->setDistance(10.0f);
-    access->setMaxSpawnDelay(0.0f);
-    access->setMinSpawnDelay(0.0f);
     access->setMaxNrOfObjectSpawned(1);
     access->setNrOfObjectToSpawn(1);
     float delay = 0.0f;

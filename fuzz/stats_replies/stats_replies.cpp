@@ -32,11 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gamespy::StatsReplies replies;
     int calls[6] = {};
     const char* kinds[6] = {"pauthr", "getpidr", "getpdr", "setpdr", "getpdr", "pauthr"};
+    std::size_t longest = 0;
     for (int i = 0; i < 6; ++i)
-        replies.add(kinds[i], 5000 + i % 2, i + 1, [&calls, i](const gamespy::StatsReply&) { ++calls[i]; });
+        replies.add(kinds[i], 5000 + i % 2, i + 1, [&calls, &longest, i](const gamespy::StatsReply& reply) {
+            ++calls[i];
+            if (reply.data.size() > longest)
+                statsRepliesFail("a reply carried more data than its message had");
+        });
     const std::size_t piece = 1 + data[0] % 64;
     std::string buffer;
-    std::size_t longest = 0;
     for (std::size_t at = 1; at < size; at += piece) {
         buffer.append(reinterpret_cast<const char*>(data + at), std::min(piece, size - at));
         for (const std::string& message : gamespy::statsTakeMessages(buffer, kKey)) {
@@ -56,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c : calls)
         if (c != 1)
             statsRepliesFail("a request never completed");
-    (void)longest;
     return 0;
 }

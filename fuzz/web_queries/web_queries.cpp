@@ -40,7 +40,7 @@ public:
     bool findPlayer(std::uint32_t, int& playerIndex, std::string& accountToken) override
     {
         playerIndex = 1;
-        accountToken = "t";
+        accountToken.assign(1, 't');
         return true;
     }
     void makeCurrent() override {}
@@ -191,7 +191,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         progress->onReply(reply);
         if (progress->getStatus() != 0 && progress->getStatus() != 1)
             webQueriesFuzzFail("progress status after a reply");
-        std::vector<std::string> names;
         if (progress->getStatus() == 0) {
             std::string name, value;
             for (std::size_t c = 0; progress->getTable().pair(0, c, name, value); ++c) {

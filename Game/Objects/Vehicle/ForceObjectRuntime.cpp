@@ -7,6 +7,7 @@
 #include "Physics/IHeightmapCluster.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/HeightmapCluster.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
@@ -40,28 +41,6 @@ constexpr float kForceHeadingBlend = 0.15f;
 bool forcePairIsZero(const math::Vec2& pair)
 {
     return std::fabs(pair.x) + std::fabs(pair.y) <= kForceZeroPair;
-}
-
-bool forceFinite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// The nearest player-controlled object at or above the object.
-world::IPlayerControlObject* forceControlOf(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (auto* control = static_cast<world::IPlayerControlObject*>(o->queryInterface(world::kIdPlayerControlObject)))
-            return control;
-    return nullptr;
-}
-
-world::IArmorComponent* forceArmorOf(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (void* found = o->getExtension(world::kExtArmor, world::kExtArmor))
-            return static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(found));
-    return nullptr;
 }
 
 bool forceOccupied(world::IPlayerControlObject* control)
@@ -227,7 +206,7 @@ float ForceObjectRuntime::getRegulationTolerance()
 
 void ForceObjectRuntime::update(float dt, int)
 {
-    world::IPlayerControlObject* control = forceControlOf(this);
+    world::IPlayerControlObject* control = static_cast<world::IPlayerControlObject*>(world::getPlayerControlObject(this));
     if (!world::isServerGame()) {
         world::IPlayer* local = forceLocalPlayer();
         if (local && (!control || control->getOccupingPlayer() != local))
@@ -260,7 +239,7 @@ void ForceObjectRuntime::update(float dt, int)
     const math::Vec3& spin = m_template->m_rotationalForce;
     const math::Vec3 v = spin * m_inputValue;
     const float r = root->getPhysicBoundingRadius();
-    if (m_inputValue != 0.0f && (spin.x != 0.0f || spin.y != 0.0f || spin.z != 0.0f) && forceFinite(v) &&
+    if (m_inputValue != 0.0f && (spin.x != 0.0f || spin.y != 0.0f || spin.z != 0.0f) && math::isFiniteVector(v) &&
         std::isfinite(r)) {
         if (v.x != 0.0f) {
             node->addForceAtOffset(math::Vec3(r, 0.0f, 0.0f), math::Vec3(0.0f, 0.0f, -v.x));
@@ -326,7 +305,7 @@ void ForceObjectRuntime::regulate(float)
         if (!std::isfinite(m_pitchOutput))
             m_pitchOutput = 0.0f;
         const math::Vec3 a(m_pitchOutput * inverseMass, 0.0f, 0.0f);
-        if (forceFinite(a))
+        if (math::isFiniteVector(a))
             node->addAngularAcceleration(a);
     }
     if (m_rollRegulator) {
@@ -336,7 +315,7 @@ void ForceObjectRuntime::regulate(float)
         if (!std::isfinite(m_rollOutput))
             m_rollOutput = 0.0f;
         const math::Vec3 a(0.0f, 0.0f, m_rollOutput * inverseMass);
-        if (forceFinite(a))
+        if (math::isFiniteVector(a))
             node->addAngularAcceleration(a);
     }
 
@@ -370,7 +349,7 @@ void ForceObjectRuntime::regulate(float)
                 world::IObject* hitObject = nullptr;
                 math::Vec3 hit, normal;
                 const math::Vec3 delta(-t.x, -(t.y + tolerance), -t.z);
-                if (forceFinite(delta) &&
+                if (math::isFiniteVector(delta) &&
                     objects->rayCast(&hitObject, &hit, &normal, nullptr, partPosition, delta, &filter,
                                      (mode & 0x40) != 0, 0, (mode & 0x1) != 0, 0, (mode & 0x80) != 0) &&
                     std::isfinite(hit.y)) {
@@ -410,7 +389,7 @@ void ForceObjectRuntime::regulate(float)
     m_positionRate[2] = rate.z;
 
     if (controller) {
-        world::IArmorComponent* armor = forceArmorOf(this);
+        world::IArmorComponent* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this)));
         if (armor && armor->getDamageState() > 1)
             return;
         const float warning = m_template->m_warningDistance;
@@ -443,7 +422,7 @@ void ForceObjectRuntime::regulate(float)
 
     if (keepUp) {
         const math::Vec3 f = m_positionOutput * (kForceKeepUpScale * inverseMass);
-        if (forceFinite(f) && forceFinite(position)) {
+        if (math::isFiniteVector(f) && math::isFiniteVector(position)) {
             node->addForceAtOffset(position, f);
             node->addForceAtOffset(-position, -f);
         }
@@ -452,7 +431,7 @@ void ForceObjectRuntime::regulate(float)
     if (mode != 0 && !heightAdjusted)
         return;
     const math::Vec3 f = m_positionOutput * (kForcePositionScale * inverseMass);
-    if (forceFinite(f))
+    if (math::isFiniteVector(f))
         node->addForceAtPosition(position, f);
 
     if (m_template->m_destroyWhenTargetLost && controller) {
@@ -468,7 +447,7 @@ void ForceObjectRuntime::regulate(float)
                     a = (a < 0.0f ? -kForcePi : kForcePi) - a;
                 math::Vec3 w = node->getAngularVelocity();
                 w.y += (a * kForceHeadingGain - w.y) * kForceHeadingBlend;
-                if (forceFinite(w))
+                if (math::isFiniteVector(w))
                     node->setAngularVelocity(w);
             }
         } else {

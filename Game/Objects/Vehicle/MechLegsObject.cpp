@@ -13,6 +13,7 @@
 #include "Physics/IResponsePhysics.h"
 #include "Physics/HeightmapCluster.h"
 #include "Physics/ResponseServices.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
@@ -55,22 +56,6 @@ float legsAxis(const io::PlayerInputFrame& record, int action, float low, float 
         return 0.0f;
     const float c = std::clamp(v, low, high);
     return std::fabs(c) < kLegsDeadZone ? 0.0f : c;
-}
-
-world::IPlayerControlObject* legsControlOf(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (auto* control = static_cast<world::IPlayerControlObject*>(o->queryInterface(world::kIdPlayerControlObject)))
-            return control;
-    return nullptr;
-}
-
-world::IArmorComponent* legsArmorOf(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (void* found = o->getExtension(world::kExtArmor, world::kExtArmor))
-            return static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(found));
-    return nullptr;
 }
 
 world::IObject* legsFindKeepUp(world::IObject* object)
@@ -238,7 +223,7 @@ void MechLegsObject::updateMoveState()
         m_isMoving = false;
         break;
     }
-    if (world::IPlayerControlObject* control = legsControlOf(this))
+    if (world::IPlayerControlObject* control = static_cast<world::IPlayerControlObject*>(world::getPlayerControlObject(this)))
         control->setAuxiliaryFlag(m_isMoving && m_moveState == MLSCrouch);
 }
 
@@ -299,18 +284,17 @@ void MechLegsObject::update(float dt, int flags)
     Bundle::update(dt, flags);
     if (!m_isActive)
         return;
-    world::IPlayerControlObject* control = legsControlOf(this);
+    world::IPlayerControlObject* control = static_cast<world::IPlayerControlObject*>(world::getPlayerControlObject(this));
     world::IPlayer* local = world::g_playerManager ? world::g_playerManager->getLocalPlayer() : nullptr;
     if (local && control && control->getOccupingPlayer() == local)
         updateMoveState();
-    if (world::IArmorComponent* armor = legsArmorOf(this))
+    if (world::IArmorComponent* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this))))
         if (armor->isInFinalState())
             if (world::IObject* keepUp = getKeepUpForceObject())
                 keepUp->handleEvent(kLegsEventDestroyed, 0, 0);
     if (control && !control->isOccupied(false) && m_moveState != MLSIdle)
         m_moveState = MLSIdle;
 
-    const float k = 1.0f;
     float target = 0.0f;
     if (m_moveState == MLSForward)
         target = kMechLegsForwardSpeed * (m_isSprinting ? kMechLegsSprintFactor : 1.0f);
@@ -328,8 +312,8 @@ void MechLegsObject::update(float dt, int flags)
     const math::Mat4& m = getAbsoluteTransformation();
     const math::Vec3 right = m.getRow(0);
     const math::Vec3 up = m.getRow(1);
-    math::Vec3 walk = m.getRow(2) * (m_speed * k);
-    m_walkVelocity = std::isfinite(walk.x) && std::isfinite(walk.y) && std::isfinite(walk.z) ? walk : math::Vec3();
+    math::Vec3 walk = m.getRow(2) * m_speed;
+    m_walkVelocity = math::isFiniteVector(walk) ? walk : math::Vec3();
     if (node) {
         if (m_moveState != MLSIdle)
             node->wakeUp();
@@ -337,7 +321,7 @@ void MechLegsObject::update(float dt, int flags)
             node->setVelocity(m_walkVelocity);
         float turn = 0.0f;
         if (turnDirection != 0.0f)
-            turn = turnDirection * kLegsTurnRate * k;
+            turn = turnDirection * kLegsTurnRate;
         else if (m_moveState == MLSForward && m_turn != 0.0f)
             turn = m_turn * kLegsTurnRate;
         else if (m_moveState == MLSBackward && m_turn != 0.0f)

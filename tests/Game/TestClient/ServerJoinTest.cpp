@@ -197,7 +197,9 @@ protected:
         std::string text = readFile(settings);
         for (const auto& [from, to] : m_settingsEdits) {
             const std::size_t at = text.find(from);
-            if (at != std::string::npos)
+            if (at == std::string::npos)
+                ADD_FAILURE() << "the server settings have no line " << from;
+            else
                 text.replace(at, from.size(), to);
         }
         std::ofstream(settings, std::ios::trunc) << text;
@@ -646,10 +648,6 @@ TEST_F(ServerJoinTest, ALevelChangeReplacesTheCopiesOfAClientLoadingTheLevel)
     EXPECT_EQ(client->waitExit(std::chrono::seconds(20)), 2) << readFile(out("client.txt"));
 }
 
-// The real server with a remote voice server on 127.0.0.1, played by a
-// Python listener: the routing reset after the level load, routing tables
-// every 5 seconds, and the challenge answered with the shared password,
-// which no log shows.
 // A round of the sample game mode that ends at its time limit: the client
 // gets the end-of-round data (block 8) with the game mode's text and its
 // player's six scores.
@@ -741,6 +739,10 @@ TEST_F(ServerAntiCheatTest, TheLibraryIsAnsweredGetsItsDatagramsAndDropsAClient)
     quit();
 }
 
+// The real server with a remote voice server on 127.0.0.1, played by a
+// Python listener: the routing reset after the level load, routing tables
+// every 5 seconds, and the challenge answered with the shared password,
+// which no log shows.
 TEST(ServerVoiceLink, RemoteVoiceServerGetsRoutingAndTheChallengeAnswer)
 {
     const fs::path root = fs::temp_directory_path() / ("qv_voice_link_" + std::to_string(getpid()));
