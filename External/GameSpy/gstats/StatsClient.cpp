@@ -1,32 +1,16 @@
 #include "External/GameSpy/gstats/StatsClient.h"
 
+#include "External/GameSpy/common/Md5Hex.h"
 #include "External/GameSpy/gstats/StatsWire.h"
 #include "Platform/Clock.h"
 #include "Platform/File.h"
 #include "Platform/TcpSocket.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 
 namespace gamespy {
 
 namespace {
-
-std::string statsMd5Hex(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr))
-        return std::string();
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i) {
-        text.push_back(kHex[digest[i] >> 4]);
-        text.push_back(kHex[digest[i] & 0xF]);
-    }
-    return text;
-}
 
 // A snapshot's text never carries the pair separator.
 std::string statsSnapshotText(std::string text)
@@ -201,7 +185,8 @@ StatsConnectResult StatsClient::step()
 
 std::string StatsClient::loginResponse(const std::string& challenge, const std::string& gameKey)
 {
-    return statsMd5Hex(challenge + gameKey);
+    const std::string proof = challenge + gameKey;
+    return md5Hex(proof.data(), proof.size());
 }
 
 bool StatsClient::sendAll(const std::string& bytes)

@@ -1,11 +1,10 @@
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 
 #include "Core/DebugMessage.h"
+#include "External/GameSpy/common/Md5Hex.h"
 #include "Platform/SecureRandom.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
-
-#include <openssl/evp.h>
 
 #include <cstdio>
 
@@ -256,26 +255,11 @@ bool VoipServerConnection::handleDatagram(const std::uint8_t* bytes, std::size_t
     return true;
 }
 
-std::string voipMd5Hex(const std::uint8_t* bytes, std::size_t length)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!EVP_Digest(bytes, length, digest, &size, EVP_md5(), nullptr))
-        return std::string();
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 15];
-    }
-    return text;
-}
-
 std::string voipChallengeAnswer(const std::uint8_t* challenge, std::size_t length, const std::string& password)
 {
     std::vector<std::uint8_t> bytes(challenge, challenge + length);
     bytes.insert(bytes.end(), password.begin(), password.end());
-    const std::string digest = voipMd5Hex(bytes.data(), bytes.size());
+    const std::string digest = gamespy::md5Hex(bytes.data(), bytes.size());
     return digest.size() >= VoipServerConnection::kSessionSize
                ? digest.substr(0, VoipServerConnection::kSessionSize)
                : std::string(VoipServerConnection::kSessionSize, ' ');

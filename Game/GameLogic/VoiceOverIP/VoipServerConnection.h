@@ -116,8 +116,6 @@ private:
     std::vector<std::uint8_t> m_buffer;
 };
 
-// The MD5 digest of the bytes as 32 lower-case hexadecimal characters.
-std::string voipMd5Hex(const std::uint8_t* bytes, std::size_t length);
 // The session text that answers a challenge: the first 20 characters of the
 // digest of the challenge bytes followed by the password.
 std::string voipChallengeAnswer(const std::uint8_t* challenge, std::size_t length, const std::string& password);
