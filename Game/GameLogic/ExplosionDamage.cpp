@@ -7,6 +7,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IDestroyableWindowsBundle.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Weapons/IProjectile.h"
@@ -31,7 +32,6 @@ namespace game {
 
 namespace {
 
-constexpr int kExplosionWindowsBundleClass = 50396;
 constexpr float kSoldierPointWeights[3] = {0.5f, 0.35f, 0.15f};
 constexpr float kSoldierLineOffsetFactor = 0.02f;
 constexpr float kSoldierLineOffsetMax = 0.5f;
@@ -293,7 +293,7 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
         }
         // Every window of a bundle in reach breaks.
         world::IObjectTemplate* objectTemplate = object->getTemplate();
-        if (objectTemplate && objectTemplate->getClassId() == kExplosionWindowsBundleClass)
+        if (objectTemplate && objectTemplate->getClassId() == kClassIdDestroyableWindowsBundleTemplate)
             if (auto* windows = dynamic_cast<world::IDestroyableWindowsBundle*>(object))
                 windows->setBrokenWindows(0);
         // The seated soldiers of a vehicle are reached through it.

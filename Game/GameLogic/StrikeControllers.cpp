@@ -164,8 +164,6 @@ bool StrikeController::setTarget(float x, float z)
     }
     if (!aimLaunchers())
         return false;
-    m_lastTargetX = x;
-    m_lastTargetZ = z;
     return true;
 }
 

@@ -93,8 +93,6 @@ private:
     world::IObject* m_marker = nullptr;
     math::Vec3 m_target;
     int m_reload = 0;
-    float m_lastTargetX = 0.0f;
-    float m_lastTargetZ = 0.0f;
     unsigned m_fireTick = 0;
     bool m_firePending = false;
     int m_strikeDelay = 60;

@@ -86,7 +86,7 @@ bool commanderOrdersSameBlock(const game::CommanderAssetBlock& a, const game::Co
 void commanderOrdersCheckNotices(const RecordingServer& server)
 {
     for (const Notice& n : server.notices) {
-        if ((n.id == 41 || n.id == 43 || n.id == 44) && n.length >= 12)
+        if ((n.id == game::kUavOrderedNotice || n.id == game::kStrikeNoticeArtillery || n.id == game::kStrikeNoticeOrbital) && n.length >= 12)
             for (int i = 0; i < 3; ++i)
                 if (!std::isfinite(n.f(i)))
                     fuzz::fail("a player was told a position that is not finite");

@@ -6,6 +6,7 @@
 // nothing). What a user would see must hold: every projectile a shot made
 // sits at a finite position, and the loaded magazine never reads below -1.
 
+#include "Core/Math/Vector.h"
 #include "Core/SimulationClock.h"
 #include "Game/Objects/Game/EventCounter.h"
 #include "Game/Objects/Weapons/FireComponents/FireCompRuntime.h"
@@ -14,7 +15,6 @@
 #include "support/FuzzSupport.h"
 #include "support/TemplateFuzzWorld.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,8 +50,7 @@ void fireArmFuzzCheckShot(game::IFireComp* fire)
     for (world::IObject* shot : runtime->getShotObjects()) {
         if (!shot)
             continue;
-        const math::Vec3 at = shot->getAbsolutePosition();
-        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
+        if (!math::isFiniteVector(shot->getAbsolutePosition()))
             fuzz::fail("a projectile was launched at a position that is no number");
     }
 }

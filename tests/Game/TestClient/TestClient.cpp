@@ -427,18 +427,22 @@ void TestClient::reportWindowMasks()
     }
 }
 
+void TestClient::forgetCreatedCopy(std::uint16_t id)
+{
+    m_copies->removeObject(id);
+    m_reportedCopies.erase(id);
+    m_reportedHealth.erase(id);
+    m_reportedMasks.erase(id);
+}
+
 void TestClient::dropCreatedCopies()
 {
-    for (std::uint16_t id : m_soldierCopies) {
-        m_copies->removeObject(id);
-        m_reportedCopies.erase(id);
-        m_reportedHealth.erase(id);
-    }
+    for (std::uint16_t id : m_soldierCopies)
+        forgetCreatedCopy(id);
     m_soldierCopies.clear();
     for (std::uint16_t id : m_windowCopies)
-        m_copies->removeObject(id);
+        forgetCreatedCopy(id);
     m_windowCopies.clear();
-    m_reportedMasks.clear();
 }
 
 bool TestClient::removeObject(int networkId, bool keep)
@@ -446,14 +450,12 @@ bool TestClient::removeObject(int networkId, bool keep)
     line("object " + std::to_string(networkId) + (keep ? " removed, kept" : " removed"));
     const auto copy = std::find(m_soldierCopies.begin(), m_soldierCopies.end(), networkId);
     if (copy != m_soldierCopies.end()) {
-        m_copies->removeObject(*copy);
-        m_reportedCopies.erase(*copy);
+        forgetCreatedCopy(*copy);
         m_soldierCopies.erase(copy);
     }
     const auto windows = std::find(m_windowCopies.begin(), m_windowCopies.end(), networkId);
     if (windows != m_windowCopies.end()) {
-        m_copies->removeObject(*windows);
-        m_reportedMasks.erase(*windows);
+        forgetCreatedCopy(*windows);
         m_windowCopies.erase(windows);
     }
     return true;

@@ -270,6 +270,8 @@ private:
     // The copies of the soldiers and window bundles the server created
     // leave with the level.
     void dropCreatedCopies();
+    // One created copy leaves, with what was reported of it.
+    void forgetCreatedCopy(std::uint16_t id);
     // A "health ID FRACTION" line when a soldier copy's received hit-point
     // fraction changed.
     void reportSoldierHealth(std::uint16_t id, int fraction);

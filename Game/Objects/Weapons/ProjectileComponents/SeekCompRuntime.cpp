@@ -4,23 +4,12 @@
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Game/Objects/Weapons/ProjectileComponents/ComponentHandles.h"
+#include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectUtils.h"
 
 namespace game {
-
-namespace {
-
-void seekPutWord(LockWarningRecord& record, int index, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        record[static_cast<std::size_t>(index * 4 + i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-
-
-} // namespace
 
 world::IObject* activeTargetObject(world::IObject* object)
 {
@@ -44,13 +33,8 @@ GenericProjectile* SeekClosestTargetRuntime::getProjectile() const
 
 LockWarningRecord SeekClosestTargetRuntime::makeLockWarning(int targetId, int projectileId, int targetType)
 {
-    LockWarningRecord record{};
     // Active missile, warning, locked.
-    seekPutWord(record, 0, 0x00010101u);
-    seekPutWord(record, 1, static_cast<std::uint32_t>(targetId));
-    seekPutWord(record, 2, static_cast<std::uint32_t>(projectileId));
-    seekPutWord(record, 3, static_cast<std::uint32_t>(targetType));
-    return record;
+    return makeLockWarningRecord(true, true, targetId, projectileId, targetType);
 }
 
 void SeekClosestTargetRuntime::onLaunch()

@@ -350,7 +350,6 @@ public:
         s.root->setPosition(at);
         auto* t = new RemoteTemplate("remote" + std::to_string(structures.size()), type, reload);
         templates.add(t);
-        remoteTemplates.push_back(t);
         s.marker = new worldtest::CountingObject(t);
         s.root->addChild(s.marker);
         if (withWeapon) {
@@ -371,7 +370,6 @@ public:
     FlatTerrain* terrain = nullptr;
     world::IObjectTemplate* weaponTemplate = nullptr;
     world::IObjectTemplate* structureTemplate = nullptr;
-    std::vector<RemoteTemplate*> remoteTemplates;
     game::RemoteControlRegistry registry;
     // A deque: a structure stays where it is while later ones are added.
     std::deque<Structure> structures;
