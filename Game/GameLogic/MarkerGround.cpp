@@ -14,6 +14,12 @@ constexpr float kMarkerProbeDepth = 100.0f;
 
 } // namespace
 
+float terrainGroundHeight(float x, float z)
+{
+    physics::IHeightmapCluster* terrain = physics::g_heightmapCluster;
+    return terrain ? std::max(terrain->getHeight(x, z), terrain->getSurfaceHeight(x, z)) : 0.0f;
+}
+
 float markerGroundHeight(float x, float y, float z)
 {
     const math::Vec3 above(x, y + 1.0f, z);

@@ -8,6 +8,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/ITargetObject.h"
+#include "Game/GameLogic/MarkerGround.h"
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/GameLogic/RemoteControlledParts.h"
@@ -43,17 +44,6 @@ float strikeBombardmentHeight()
 {
     auto* logic = dynamic_cast<GameLogic*>(g_gameLogic);
     return logic ? logic->getOrbitalBombardmentHeight() : 0.0f;
-}
-
-// The higher of the two ground height queries at (x, z).
-float strikeGroundHeight(float x, float z)
-{
-    physics::IHeightmapCluster* terrain = physics::g_heightmapCluster;
-    if (!terrain)
-        return 0.0f;
-    const float h1 = terrain->getHeight(x, z);
-    const float h2 = terrain->getSurfaceHeight(x, z);
-    return std::max(h1, h2);
 }
 
 ITargetObject* strikeTargetOf(world::IObject* marker)
@@ -155,7 +145,7 @@ bool StrikeController::setTarget(float x, float z)
 {
     if (!std::isfinite(x) || !std::isfinite(z))
         return false;
-    const float y = strikeGroundHeight(x, z);
+    const float y = terrainGroundHeight(x, z);
     m_target = math::Vec3(x, y, z);
     if (m_marker) {
         strikePlace(m_marker, m_target);

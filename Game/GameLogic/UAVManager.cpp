@@ -3,6 +3,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/MarkerGround.h"
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
@@ -47,11 +48,6 @@ void uavTellConnections(int eventId, world::IObject* uav, int team)
     auto* event = new PostRemoteEvent(0, eventId, false, payload, static_cast<int>(sizeof payload), 0.0f);
     services->sendEventToAllConnections(event);
     event->release();
-}
-
-float uavGroundHeight(physics::IHeightmapCluster* terrain, float x, float z)
-{
-    return std::max(terrain->getHeight(x, z), terrain->getSurfaceHeight(x, z));
 }
 
 } // namespace
@@ -119,7 +115,7 @@ void UAVManager::createUav(int team, const math::Vec3& position)
     const math::Vec3 centre = uav->getAbsolutePosition();
     float highest = 0.0f;
     if (physics::IHeightmapCluster* terrain = physics::g_heightmapCluster) {
-        highest = uavGroundHeight(terrain, centre.x, centre.z);
+        highest = terrainGroundHeight(centre.x, centre.z);
         const float reach = radius + 5.0f;
         const float signs[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
         for (const auto& sign : signs) {
