@@ -141,6 +141,10 @@ public:
     void setAlternativeInput(bool on) override { log.push_back(name + (on ? ".alternative on" : ".alternative off")); }
     void onDetached() override { log.push_back(name + ".detached"); }
     void playZoomCue() override { log.push_back(name + ".zoomCue"); }
+    void onProjectileLaunched(const game::ShotRecord& shot) override
+    {
+        log.push_back(name + ".fired " + std::to_string(shot.roundsUsed));
+    }
 };
 
 class TargetStandIn final : public StandInComponent<game::ITargetComp, game::kIdTargetComp> {
