@@ -66,6 +66,32 @@ float fireLaunchLifetimeBound(world::IObjectTemplate* objectTemplate)
     return 0.0f;
 }
 
+// The indexes of the players in the launching vehicle's positions, the
+// firing player left out; an empty first position gives -1.
+std::vector<int> fireLaunchOccupants(world::IPlayerControlObject* rootControl, world::IPlayer* firing)
+{
+    std::vector<int> occupants;
+    std::vector<world::IPlayerControlObject*> positions;
+    for (world::IObject* position : rootControl->getPositionObjects())
+        if (auto* control = position ? static_cast<world::IPlayerControlObject*>(
+                                           position->queryInterface(world::kIdPlayerControlObject))
+                                     : nullptr)
+            positions.push_back(control);
+    // The positions start with the object itself.
+    if (positions.empty() || positions.front() != rootControl)
+        positions.insert(positions.begin(), rootControl);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        world::IPlayer* occupant = positions[i]->getOccupingPlayer();
+        if (occupant && occupant == firing)
+            continue;
+        if (occupant)
+            occupants.push_back(occupant->getIndex());
+        else if (i == 0)
+            occupants.push_back(-1);
+    }
+    return occupants;
+}
+
 void fireLaunchNormaliseAxes(math::Mat4& transform)
 {
     for (int row = 0; row < 3; ++row) {
@@ -216,20 +242,26 @@ bool FireCompRuntime::launchProjectile()
     return true;
 }
 
-world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* projectileTemplate,
-                                                     const math::Mat4& fireTransform, const math::Vec3& velocity)
+world::IObject* FireCompRuntime::createProjectileObject(world::IObjectTemplate* projectileTemplate,
+                                                        const math::Mat4& fireTransform)
 {
-    world::IObject* object = nullptr;
     IGameServer* server = findGameServer();
     if (!projectileTemplate->getNetworkableInfo().empty() && server) {
         ObjectCreationRecord record;
         record.objectTemplate = projectileTemplate;
         record.position = fireTransform.getTranslation();
         fireTransform.getRotation(record.rotation);
-        object = server->createObject(record);
-    } else if (world::g_objectManager) {
-        object = world::g_objectManager->createObject(projectileTemplate, 0, &fireTransform);
+        return server->createObject(record);
     }
+    if (world::g_objectManager)
+        return world::g_objectManager->createObject(projectileTemplate, 0, &fireTransform);
+    return nullptr;
+}
+
+world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* projectileTemplate,
+                                                     const math::Mat4& fireTransform, const math::Vec3& velocity)
+{
+    world::IObject* object = createProjectileObject(projectileTemplate, fireTransform);
     if (!object)
         return nullptr;
     GenericFireArm* arm = getFireArm();
@@ -242,22 +274,18 @@ world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* proj
     world::IObject* carrierObject = fireArm ? world::findPlayerControlAncestor(fireArm, &carrier) : nullptr;
     world::IPlayer* player = arm ? arm->getOwner(false) : nullptr;
     if (IProjectile* projectile = asProjectile(object)) {
-        projectile->setLauncher(fireArm);
-        projectile->launch();
-        projectile->setOwningPlayer(player);
-        projectile->setLauncher(fireArm);
-        projectile->setNoCollisionObject(carrierObject);
-        if (physics::IPhysicsNode* node = physics::getPhysicsNode(object)) {
-            node->wakeUp();
-            node->setVelocity(velocity);
-        }
-        projectile->onLaunched();
+        launchOwnedProjectile(projectile, object, carrier, carrierObject, player, velocity);
         world::IObject* root = fireArm ? world::getRoot(fireArm) : nullptr;
+        auto* rootControl = root ? static_cast<world::IPlayerControlObject*>(
+                                       root->queryInterface(world::kIdPlayerControlObject))
+                                 : nullptr;
+        if (rootControl)
+            projectile->setOccupants(fireLaunchOccupants(rootControl, player));
         auto* siloTemplate = root && root->getTemplate()
                                  ? static_cast<PlayerControlObjectTemplate*>(
                                        root->getTemplate()->castToClass(kClassIdPlayerControlObjectTemplate))
                                  : nullptr;
-        if (siloTemplate && root->queryInterface(world::kIdPlayerControlObject) && siloTemplate->getIsMissileSilo()) {
+        if (siloTemplate && rootControl && siloTemplate->getIsMissileSilo()) {
             m_destroyList.emplace_back(object->getHandle());
             if (projectileRules().isServer())
                 if (IGameServerServices* services = getGameServerServices()) {
@@ -268,6 +296,11 @@ world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* proj
                     event->release();
                 }
         }
+        m_lastProjectileId = static_cast<int>(object->getObjectId());
+        if (projectile->wantsCompanions() && --m_companionCountdown <= 0) {
+            launchCompanion(projectile, projectileTemplate, fireTransform, carrier, carrierObject, player, velocity);
+            m_companionCountdown = projectile->getCompanionInterval();
+        }
     } else if (object->queryInterface(world::kIdPlayerControlObject)) {
         launchVehicle(object);
     }
@@ -277,6 +310,42 @@ world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* proj
                 static_cast<world::IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject)))
             control->startNoSoldierCollision();
     return object;
+}
+
+void FireCompRuntime::launchOwnedProjectile(IProjectile* projectile, world::IObject* object,
+                                            world::IPlayerControlObject* carrier, world::IObject* carrierObject,
+                                            world::IPlayer* player, const math::Vec3& velocity)
+{
+    world::IObject* fireArm = getHolder();
+    // The projectile's team is its carrier's, or its player's when it has
+    // one; the launcher value carries it.
+    projectile->setLauncherValue(carrier ? carrier->getTeam() : 0);
+    projectile->setLauncher(fireArm);
+    projectile->launch();
+    projectile->setOwningPlayer(player);
+    if (player)
+        projectile->setLauncherValue(player->getTeam());
+    projectile->setLauncher(fireArm);
+    projectile->setNoCollisionObject(carrierObject);
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(object)) {
+        node->wakeUp();
+        node->setVelocity(velocity);
+    }
+    projectile->onLaunched();
+}
+
+void FireCompRuntime::launchCompanion(IProjectile* leader, world::IObjectTemplate* projectileTemplate,
+                                      const math::Mat4& fireTransform, world::IPlayerControlObject* carrier,
+                                      world::IObject* carrierObject, world::IPlayer* player,
+                                      const math::Vec3& velocity)
+{
+    world::IObject* object = createProjectileObject(projectileTemplate, fireTransform);
+    IProjectile* companion = asProjectile(object);
+    if (!companion)
+        return;
+    companion->setIsCompanion(true);
+    launchOwnedProjectile(companion, object, carrier, carrierObject, player, velocity);
+    leader->attachCompanion(object);
 }
 
 void FireCompRuntime::launchVehicle(world::IObject* vehicle)

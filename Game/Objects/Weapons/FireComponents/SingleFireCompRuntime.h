@@ -22,6 +22,12 @@ public:
     void onShotComplete(int tick) override;
     void onAmmoStateChanged(int ammoState) override;
     void activate() override;
+    // The burst and the companion countdown start again.
+    void resetBurst() override
+    {
+        FireCompRuntime::resetBurst();
+        setCompanionCountdown(0);
+    }
     bool isBusy() override;
     // The shot: answers the rounds it uses now.
     int launch(bool refire, int count) override;

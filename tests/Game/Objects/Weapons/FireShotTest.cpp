@@ -437,6 +437,62 @@ public:
     std::vector<int> teams;
 };
 
+TEST_F(FireShotTest, AProjectileCarriesItsTeamItsVehicleAndTheOtherOccupants)
+{
+    run("ObjectTemplate.create PlayerControlObject tank\n");
+    firearmtest::FireArmPlayer other{"q", 5, 1};
+    struct Case {
+        const char* seated;
+        std::vector<int> occupants;
+    };
+    // The firing player is left out; an empty first position counts.
+    const Case cases[] = {{"nobody", {-1}}, {"other", {5}}, {"firer", {}}};
+    player.team = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seated);
+        arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n");
+        world::IObject* tank = templates->findTemplate("tank")->createObject();
+        made.push_back(tank);
+        auto* control = static_cast<world::IPlayerControlObject*>(tank->queryInterface(world::kIdPlayerControlObject));
+        control->setTeam(1);
+        tank->addChild(weapon);
+        world::IPlayer* seated = std::string(c.seated) == "other"   ? &other
+                                 : std::string(c.seated) == "firer" ? static_cast<world::IPlayer*>(&player)
+                                                                    : nullptr;
+        // The stand-in players refuse the vehicle change, but the seat is
+        // taken first.
+        if (seated) {
+            control->enterFromPosition(seated);
+            ASSERT_EQ(control->getOccupingPlayer(), seated);
+        }
+        press();
+        ASSERT_EQ(single()->getShotObjects().size(), 1u);
+        world::IObject* object = single()->getShotObjects().front();
+        game::IProjectile* projectile = game::asProjectile(object);
+        ASSERT_NE(projectile, nullptr);
+        EXPECT_EQ(projectile->getLauncherValue(), 2) << "the player's team over the tank's";
+        EXPECT_EQ(projectile->getNoCollisionObject(), tank);
+        EXPECT_EQ(projectile->getOccupants(), c.occupants);
+        EXPECT_EQ(single()->getLastProjectileId(), static_cast<int>(object->getObjectId()));
+        EXPECT_EQ(single()->getCompanionCountdown(), 0) << "no projectile here asks for companions";
+        tank->removeChild(weapon);
+        weapon->detach(&player, nullptr);
+        weapon = nullptr;
+        if (seated)
+            control->exit();
+    }
+
+    // Held without a vehicle: the player's team, no vehicle, no occupants.
+    arm("ObjectTemplate.createComponent SingleFireComp\n");
+    player.team = 1;
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    game::IProjectile* alone = game::asProjectile(single()->getShotObjects().front());
+    EXPECT_EQ(alone->getLauncherValue(), 1);
+    EXPECT_EQ(alone->getNoCollisionObject(), nullptr);
+    EXPECT_TRUE(alone->getOccupants().empty());
+}
+
 class FireShotEventsTest : public FireShotTest {
 protected:
     void SetUp() override
