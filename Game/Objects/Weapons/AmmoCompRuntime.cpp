@@ -9,6 +9,7 @@
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
+#include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -68,15 +69,41 @@ AmmoCompRuntime::AmmoCompRuntime(AmmoComp* component, bool answersReplenishFlag)
 
 // --- effective numbers ------------------------------------------------------------------
 
-// Players carry no weapon bonus list: the template's numbers hold.
+const world::IPlayer::WeaponBonus* AmmoCompRuntime::findWeaponBonus()
+{
+    world::IObject* holder = getHolder();
+    GenericFireArm* fireArm = asGenericFireArm(holder);
+    if (!fireArm || !getOwner())
+        return nullptr;
+    world::IPlayer* player = fireArm->getOwner(false);
+    world::IObjectTemplate* weaponTemplate = holder->getTemplate();
+    if (!player || !weaponTemplate)
+        return nullptr;
+    for (const world::IPlayer::WeaponBonus& bonus : player->getWeaponBonuses())
+        if (bonus.weaponTemplateName == weaponTemplate->getName())
+            return &bonus;
+    return nullptr;
+}
+
 int AmmoCompRuntime::getNrOfMags()
 {
-    return getTemplate()->getNrOfMagsForUse();
+    const int count = getTemplate()->getNrOfMagsForUse();
+    const world::IPlayer::WeaponBonus* bonus = count == -1 ? nullptr : findWeaponBonus();
+    if (!bonus)
+        return count;
+    // The bonus never takes the count past the cap or below none.
+    const long long total = static_cast<long long>(count) + bonus->extraMagazines;
+    return static_cast<int>(std::clamp<long long>(total, 0, AmmoComp::kMaxMagazines));
 }
 
 int AmmoCompRuntime::getMagSize()
 {
-    return ammoUsableSize(getTemplate()->getMagSize());
+    const int size = ammoUsableSize(getTemplate()->getMagSize());
+    const world::IPlayer::WeaponBonus* bonus = size == -1 ? nullptr : findWeaponBonus();
+    if (!bonus)
+        return size;
+    const long long total = static_cast<long long>(size) + bonus->extraMagazineSize;
+    return static_cast<int>(std::clamp<long long>(total, 0, INT_MAX / 2));
 }
 
 // --- magazines -----------------------------------------------------------------------------
@@ -378,6 +405,9 @@ void AmmoCompRuntime::deactivate(bool keepVehicleReload)
 
 void AmmoCompRuntime::restock()
 {
+    if (GenericFireArm* fireArm = asGenericFireArm(getHolder()))
+        if (world::IPlayer* player = fireArm->getOwner(false); player && !player->hasRestockPermission())
+            return;
     const int size = getMagSize();
     m_magazines.front() = size;
     const int count = getNrOfMags();
@@ -457,8 +487,10 @@ float AmmoCompRuntime::replenishAmmo(float percent, bool testOnly)
         result = 0.0f;
     if (testOnly)
         return gift > 0.0f ? 0.0f : result;
-    // The player's resupply notice belongs to the player side, which keeps
-    // no resupply time yet.
+    if (gift > 0.0f && projectileRules().isServer())
+        if (GenericFireArm* fireArm = asGenericFireArm(getHolder()))
+            if (world::IPlayer* player = fireArm->getOwner(false); player && !player->isAiPlayer())
+                player->noteResupplied(now, true);
     m_replenishRemainder = remainder;
     if (gift > 0.0f)
         m_lastReplenishTick = now;

@@ -222,6 +222,11 @@ math::Vec3 FireCompRuntime::computeLaunchVelocity(const math::Mat4& fireTransfor
 
 bool FireCompRuntime::launchProjectile()
 {
+    const float stillTime = getTemplate()->getNoMovementAfterFireTime();
+    if (stillTime != 0.0f)
+        if (GenericFireArm* arm = getFireArm())
+            if (world::IPlayer* player = arm->getOwner(false))
+                player->setNoMovementTime(stillTime);
     const math::Mat4 transform = getFireTransform();
     m_launchVelocity = computeLaunchVelocity(transform);
     m_remainingBatch = 0;

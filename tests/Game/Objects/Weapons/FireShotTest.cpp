@@ -493,6 +493,22 @@ TEST_F(FireShotTest, AProjectileCarriesItsTeamItsVehicleAndTheOtherOccupants)
     EXPECT_TRUE(alone->getOccupants().empty());
 }
 
+TEST_F(FireShotTest, AStillTimeHoldsThePlayerAtEveryLaunch)
+{
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n"
+        "ObjectTemplate.fire.noMovementAfterFireTime 0.5\n");
+    press();
+    ASSERT_GT(stepsUntilShotEnds(), 0);
+    release();
+    press();
+    EXPECT_EQ(player.stillTimes, (std::vector<float>{0.5f, 0.5f}));
+    weapon->detach(&player, nullptr);
+    player.stillTimes.clear();
+    arm("ObjectTemplate.fire.noMovementAfterFireTime 0\n");
+    press();
+    EXPECT_TRUE(player.stillTimes.empty());
+}
+
 class FireShotEventsTest : public FireShotTest {
 protected:
     void SetUp() override
