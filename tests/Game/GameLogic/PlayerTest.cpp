@@ -430,7 +430,7 @@ TEST_F(PlayerTest, WeaponsReachTheRestockFlagTheResupplyTickAndTheStillTime)
         unsigned until;
     };
     // From tick 100: truncated ticks; nothing for no time or nonsense.
-    const Case cases[] = {{0.5f, 115}, {1.0f, 130}, {0.04f, 101}, {0.0f, 130},
+    const Case cases[] = {{0.04f, 101}, {0.5f, 115}, {1.0f, 130}, {0.0f, 130},
                           {-2.0f, 130}, {std::numeric_limits<float>::quiet_NaN(), 130}, {1.0e30f, 130}};
     core::setTick(100);
     for (const Case& c : cases) {
