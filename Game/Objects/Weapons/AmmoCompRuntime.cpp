@@ -216,6 +216,10 @@ void AmmoCompRuntime::onShotComplete(int tick)
         if (m_earliestReloadTick < ammoNow()) {
             m_state = ASReloadRequested;
             startReloadAt(m_earliestReloadTick);
+            if (getTemplate()->getForceSoundPostReloadOnReload())
+                if (world::IObject* holder = getHolder())
+                    if (auto* sound = static_cast<ISoundComp*>(holder->getExtension(kIdSoundComp, kIdSoundComp)))
+                        sound->playPostReloadSound();
         } else {
             m_reloadPending = true;
         }

@@ -262,6 +262,9 @@ public:
     virtual bool isNoisy() { return false; }
     // Negative: no limit.
     virtual int getMaxSoundsPerBurst() { return -1; }
+    // An automatic reload started at once after the last shot: the sound
+    // that closes a reload plays now.
+    virtual void playPostReloadSound() {}
 
 protected:
     ~ISoundComp() override = default;

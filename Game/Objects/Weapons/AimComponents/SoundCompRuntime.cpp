@@ -138,6 +138,12 @@ void DefaultSoundCompRuntime::onAmmoStateChanged(int ammoState)
     m_skipShots = 0;
 }
 
+void DefaultSoundCompRuntime::playPostReloadSound()
+{
+    if (void* sound = m_sounds[Reload3P])
+        startSound(sound, true);
+}
+
 void DefaultSoundCompRuntime::resetBurst()
 {
     if (m_reloadStepState == 2 && m_sounds[Reload3P] && playModeOf(m_sounds[Reload3P]) == PMStepped)

@@ -40,6 +40,8 @@ public:
     // A zoom change plays "Zoom" for the local player only: never on the
     // server.
     void playZoomCue() override {}
+    // The reload sound's closing cue.
+    void playPostReloadSound() override;
     bool isNoisy() override { return getTemplate() && getTemplate()->m_noisy; }
     int getMaxSoundsPerBurst() override { return getTemplate() ? getTemplate()->m_maxSoundsPerBurst : -1; }
 

@@ -465,4 +465,25 @@ TEST_F(RecordedSoundTest, DeployAndPutAwayFollowThePlayersFlagEight)
     player.flags = 0;
 }
 
+TEST_F(RecordedSoundTest, AnAutomaticReloadStartedAtOnceCanPlayTheClosingReloadSound)
+{
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced);
+        SoundfulCountdown* s = armRecorded(std::string("ObjectTemplate.createComponent DefaultAmmoComp\n"
+                                                       "ObjectTemplate.ammo.magSize 1\nObjectTemplate.ammo.autoReload 1\n"
+                                                       "ObjectTemplate.ammo.forceSoundPostReloadOnReload ") +
+                                           (forced ? "1\n" : "0\n"));
+        ASSERT_NE(s, nullptr);
+        auto* ammo = static_cast<game::IAmmoComp*>(weapon->getExtension(game::kIdAmmoComp, game::kIdAmmoComp));
+        ASSERT_NE(ammo, nullptr);
+        s->did.clear();
+        core::setTick(200);
+        ammo->onFired(4, 1);
+        // The shot ended a tick ago: the reload starts at once.
+        ammo->onShotComplete(199);
+        EXPECT_EQ(ammo->getAmmoState(), 3);
+        EXPECT_EQ(s->did, forced ? std::vector<std::string>{"start Reload3P 1"} : std::vector<std::string>{});
+    }
+}
+
 } // namespace
