@@ -6,6 +6,7 @@
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
+#include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
@@ -205,8 +206,8 @@ void AmmoCompRuntime::spend(int count)
 
 void AmmoCompRuntime::onShotComplete(int tick)
 {
-    // Putting a soldier's empty weapon away belongs to the soldier's weapon
-    // selection, which has no fallback selection yet.
+    if (getTemplate()->getToggleWhenNoAmmo() && isMagazineEmpty() && !canReload())
+        putAwayEmptyWeapon();
     m_earliestReloadTick = static_cast<unsigned>(tick) + ammoTicks(getTemplate()->getMinimumStepsUntilReload());
     m_state = ASShotFired;
     const bool reloadable = isMagazineEmpty() && canReload();
@@ -224,6 +225,19 @@ void AmmoCompRuntime::onShotComplete(int tick)
             m_reloadPending = true;
         }
     }
+}
+
+void AmmoCompRuntime::putAwayEmptyWeapon()
+{
+    GenericFireArm* fireArm = asGenericFireArm(getHolder());
+    if (!fireArm || fireArm->isSelectable() || !fireArm->getOwner(false))
+        return;
+    world::IObject* networked = world::ObjectUtils::findNetworkableObject(fireArm->getParent());
+    world::IObjectTemplate* t = networked ? networked->getTemplate() : nullptr;
+    if (!t || t->getClassId() != world::kClassIdSoldierTemplate)
+        return;
+    if (ISoldier* soldier = asGameSoldier(networked))
+        fireArm->setSwitchToWeapon(soldier->getFallbackWeapon());
 }
 
 // --- reloading ----------------------------------------------------------------------------------

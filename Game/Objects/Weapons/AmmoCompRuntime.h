@@ -90,6 +90,9 @@ public:
 private:
     // The bonus of the holder's player for this weapon's template, or null.
     const world::IPlayer::WeaponBonus* findWeaponBonus();
+    // A soldier's weapon that is spent and cannot stay selected asks to be
+    // switched to the soldier's fallback weapon.
+    void putAwayEmptyWeapon();
     AmmoCompRuntime(AmmoComp* component, bool answersReplenishFlag);
     void startReloadAt(unsigned tick);
     void spend(int count);
