@@ -1062,6 +1062,8 @@ void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
 
 void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie)
 {
+    if (m_fire)
+        m_fire->handleInput(input, 0);
     if (m_deviation)
         m_deviation->updateDeviation(input, jumpOrLie, m_fire && m_fire->getFireState() != 0);
 }

@@ -80,6 +80,10 @@ public:
     int getCompanionInterval() override { return getTracerInterval(); }
     void setIsCompanion(bool companion) override { m_isCompanion = companion; }
     bool isCompanion() override { return m_isCompanion; }
+    // The range a distance-counting weapon set (0: none); the projectile
+    // acts on it while its update flag 0x800 is set.
+    void setDistance(int metres) { m_distance = metres; }
+    int getDistance() const { return m_distance; }
     void setLauncherValue(int value) override { m_launcherValue = value; }
     int getLauncherValue() override { return m_launcherValue; }
     void setStartPosition(float x, float y, float z) override { m_startPosition = math::Vec3(x, y, z); }
@@ -223,6 +227,7 @@ private:
     world::ObjectHandlePtr m_noCollisionObject;
     int m_launcherValue = 0;
     std::vector<int> m_occupants;
+    int m_distance = 0;
     bool m_isCompanion = false;
     bool m_launched = false;
     bool m_ended = false;

@@ -18,6 +18,7 @@
 #include "Game/Objects/Weapons/AimComponents/RecoilCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/SingleFireCompRuntime.h"
+#include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Physics/IPhysicsNode.h"
@@ -422,6 +423,55 @@ TEST_F(FireShotTest, TheDistanceCounterTogglesStepsAndKeepsItsMinimum)
     fire()->onAmmoStateChanged(1);
     EXPECT_FALSE(single()->isDistanceOn());
     EXPECT_EQ(single()->getDistance(), 0);
+}
+
+TEST_F(FireShotTest, TheDistanceCounterFollowsTheStepsInputOrTheZoomAndReachesTheProjectile)
+{
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n"
+        "ObjectTemplate.fire.useDistanceCounter 1\nObjectTemplate.fire.minimumDistance 100\n");
+    io::PlayerInputFrame input;
+    input.values[io::PIAltFire] = 1.0f;
+    weapon->receivePlayerInput(input, false);
+    ASSERT_TRUE(single()->isDistanceOn()) << "the step's record reaches the counter";
+    // No camera: the range finds nothing and the minimum holds.
+    EXPECT_EQ(single()->getDistance(), 100);
+    single()->setMeasuredDistance(243.6f);
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    game::GenericProjectile* projectile = game::asGenericProjectile(single()->getShotObjects().front());
+    ASSERT_NE(projectile, nullptr);
+    EXPECT_EQ(projectile->getDistance(), 244);
+    EXPECT_TRUE(projectile->getFlags() & 0x800);
+    ASSERT_GT(stepsUntilShotEnds(), 0);
+    release();
+    input.values[io::PIAltFire] = 0.0f;
+    weapon->receivePlayerInput(input, false);
+    input.values[io::PIAltFire] = 1.0f;
+    weapon->receivePlayerInput(input, false);
+    ASSERT_FALSE(single()->isDistanceOn());
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    projectile = game::asGenericProjectile(single()->getShotObjects().front());
+    EXPECT_EQ(projectile->getDistance(), 0);
+    EXPECT_FALSE(projectile->getFlags() & 0x800);
+    weapon->detach(&player, nullptr);
+
+    // With a zoom component the counter is on exactly while zoomed.
+    arm("ObjectTemplate.createComponent DefaultZoomComp\nObjectTemplate.zoom.addZoomFactor 20\n");
+    auto* zoom = static_cast<game::IZoomComp*>(weapon->getExtension(game::kIdZoomComp, game::kIdZoomComp));
+    ASSERT_NE(zoom, nullptr);
+    io::PlayerInputFrame none;
+    struct Case {
+        int level;
+        bool on;
+        int distance;
+    };
+    for (const Case& c : {Case{0, false, 0}, Case{1, true, 100}, Case{1, true, 100}, Case{0, false, 0}}) {
+        zoom->setZoomLevel(c.level);
+        weapon->receivePlayerInput(none, false);
+        EXPECT_EQ(single()->isDistanceOn(), c.on) << c.level;
+        EXPECT_EQ(single()->getDistance(), c.distance) << c.level;
+    }
 }
 
 // Records what the weapon tells every client.
