@@ -5,6 +5,8 @@
 
 #include "Game/Objects/Weapons/FireComponents/FireCompRuntime.h"
 
+#include "Core/DebugMessage.h"
+#include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/Networkable.h"
@@ -40,6 +42,8 @@ constexpr float kFireLaunchFastSpeed = 150.0f;
 constexpr int kFireLaunchEventStart = 0;
 constexpr int kFireLaunchEventProjectileGone = 32;
 constexpr int kFireLaunchEventObjectGone = 33;
+// The AI's event for a vehicle its launcher enters at once.
+constexpr int kFireLaunchAIEventEnterOnSpawn = 19;
 // Projectiles living longer than this (bound + 1, seconds) are kept for the
 // holder's end even without a world limit.
 constexpr float kFireLaunchKeepLifetime = 10.0f;
@@ -387,18 +391,34 @@ void FireCompRuntime::launchVehicle(world::IObject* vehicle)
     world::IPlayer* player = arm ? arm->getOwner(false) : nullptr;
     if (!player)
         return;
-    // The automatic controllers and entering on spawn belong to the AI and
-    // the vehicle seating rules; only the team is handed over here.
+    // A squad leader's vehicle with an automatic controller remembers him.
+    const bool autoControlled = !pcoTemplate->getAutoControllerTemplateName().empty();
+    if (player->isSquadLeader() && autoControlled && arm &&
+        arm->getFireArmTemplate()->getMinimumSquadSizeForSelection() > 0)
+        control->setAuxiliaryInt(player->getIndex());
+    // The AI library's auto-controller manager, which takes the vehicle and
+    // the player, is not part of this server: only the team is handed over.
     if (pcoTemplate->getTeamOnSpawn()) {
         control->setDefaultTeam(player->getTeam());
         NetworkableBase* networkable = networkableOf(vehicle);
         auto* event = new ChangePcoTeamEvent(networkable ? networkable->id : 0, player->getTeam());
         services->sendEventToAll(event);
         event->release();
-    } else if (!pcoTemplate->getAutoControllerTemplateName().empty()) {
+    } else if (autoControlled) {
         control->setTeam(player->getTeam());
         control->setDefaultTeam(player->getTeam());
     }
+    if (!pcoTemplate->getEnterOnSpawn())
+        return;
+    if (void* aiHandle = vehicle->getExtension(world::kExtAICounterpart, world::kExtAICounterpart))
+        if (core::g_eventManager)
+            core::g_eventManager->sendEvent(core::kEventCategoryAI, kFireLaunchAIEventEnterOnSpawn, aiHandle);
+    QV_LOG << "-------LaunchProjectile, Enter on spawn------";
+    QV_LOG << "Player: " << player->getName() << " PlayerId: " << player->getIndex();
+    QV_LOG << "Projectile: " << (vehicleTemplate ? vehicleTemplate->getName() : std::string());
+    QV_LOG << "---------------------------------------------";
+    if (IGameServer* server = findGameServer())
+        server->setPlayerControlObject(player, vehicle, false, false);
 }
 
 void FireCompRuntime::keepLaunchedObject(world::IObject* object)

@@ -6,6 +6,7 @@
 
 #include "../../GameServer/NeutralGameServer.h"
 #include "FireArmTestSupport.h"
+#include "FileTestSupport.h"
 
 #include "Core/ClassManager.h"
 #include "Game/Common/CommanderEvents.h"
@@ -483,8 +484,14 @@ public:
         if (auto* team = dynamic_cast<game::ChangePcoTeamEvent*>(event))
             teams.push_back(team->team);
     }
+    bool setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool, bool) override
+    {
+        seated.push_back({player, object});
+        return true;
+    }
     std::vector<int> types;
     std::vector<int> teams;
+    std::vector<std::pair<world::IPlayer*, world::IObject*>> seated;
 };
 
 TEST_F(FireShotTest, AProjectileCarriesItsTeamItsVehicleAndTheOtherOccupants)
@@ -617,6 +624,49 @@ TEST_F(FireShotEventsTest, ALaunchedVehicleTakesThePlayersTeam)
     press();
     EXPECT_EQ(server.types.size(), 1u);
     made.push_back(drone);
+}
+
+TEST_F(FireShotEventsTest, ALauncherEntersAVehicleThatAsksForItAndALeadersAutoVehicleRemembersHim)
+{
+    run("ObjectTemplate.create PlayerControlObject pod\nObjectTemplate.enterOnSpawn 1\n"
+        "ObjectTemplate.create PlayerControlObject auto_drone\nObjectTemplate.autoControllerTemplateName bot\n");
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n"
+        "ObjectTemplate.projectileTemplate pod\n");
+    player.team = 2;
+    iotest::LogCapture log;
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    world::IObject* pod = single()->getShotObjects().front();
+    made.push_back(pod);
+    ASSERT_EQ(server.seated.size(), 1u);
+    EXPECT_EQ(server.seated[0].first, &player);
+    EXPECT_EQ(server.seated[0].second, pod);
+    EXPECT_EQ(log.count("-------LaunchProjectile, Enter on spawn------"), 1);
+    EXPECT_EQ(log.count("Player: p PlayerId: 0"), 1);
+    EXPECT_EQ(log.count("Projectile: pod"), 1);
+
+    struct Case {
+        bool leader;
+        int squadSize;
+        int remembered;
+    };
+    for (const Case& c : {Case{true, 2, 0}, Case{false, 2, -1}, Case{true, 0, -1}}) {
+        SCOPED_TRACE(std::to_string(c.leader) + " " + std::to_string(c.squadSize));
+        ASSERT_GT(stepsUntilShotEnds(), 0);
+        weapon->detach(&player, nullptr);
+        player.squadLeader = c.leader;
+        arm("ObjectTemplate.projectileTemplate auto_drone\nObjectTemplate.minimumSquadSizeForSelection " +
+            std::to_string(c.squadSize) + "\n");
+        press();
+        ASSERT_EQ(single()->getShotObjects().size(), 1u);
+        world::IObject* drone = single()->getShotObjects().front();
+        made.push_back(drone);
+        auto* control = static_cast<world::IPlayerControlObject*>(drone->queryInterface(world::kIdPlayerControlObject));
+        EXPECT_EQ(control->getAuxiliaryInt(), c.remembered);
+        EXPECT_EQ(control->getTeam(), 2) << "an automatic vehicle fights for the launcher's team";
+    }
+    EXPECT_EQ(server.seated.size(), 1u);
+    player.squadLeader = false;
 }
 
 class MultiFireShotTest : public FireShotTest {
