@@ -400,6 +400,15 @@ void Player::setEventA(unsigned tick, bool flag1, bool flag2)
     m_eventFlags[1] = flag2;
 }
 
+void Player::setNoMovementTime(float seconds)
+{
+    // A time outside any sensible range holds nobody.
+    const float ticks = seconds * 30.0f;
+    if (!(ticks > 0.0f) || ticks > 1.0e6f)
+        return;
+    m_noMovementUntilTick = core::getTick() + static_cast<unsigned>(ticks);
+}
+
 void Player::setEventB(unsigned tick, bool flag)
 {
     m_eventTicks[1] = tick;

@@ -143,6 +143,13 @@ public:
         world::mergeAbilityRecord(m_unlockList.ability, record);
     }
     void setKitFlag(bool on) override { m_kitFlag = on; }
+    // The flag the kit clears is the weapons' restock permission.
+    bool hasRestockPermission() override { return m_kitFlag; }
+    // A resupply is event B.
+    void noteResupplied(unsigned tick, bool flag) override { setEventB(tick, flag); }
+    void setNoMovementTime(float seconds) override;
+    // The first tick at which the player may move again.
+    unsigned getNoMovementUntilTick() const { return m_noMovementUntilTick; }
     bool getKitFlag() const { return m_kitFlag; }
     // 6.
     world::IObject* getVehicle() override;
@@ -644,6 +651,7 @@ private:
     std::unique_ptr<PlayerInputHistory> m_inputHistory;
     int m_currentInput = 64;
     bool m_kitFlag = false;
+    unsigned m_noMovementUntilTick = 0;
     int m_frameCounter = 0;
 
     // Score and unlocks.

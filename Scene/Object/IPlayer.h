@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace math {
 struct Vec3;
@@ -263,6 +264,26 @@ public:
     virtual bool isAiPlayer() { return false; }
     // The player's weapon bonus gives the gun sway stabilizer.
     virtual bool hasWeaponStabilizer() { return false; }
+    // The weapon bonuses of the player's unlock record: extra magazines and
+    // extra rounds per magazine for the weapons of one template name.
+    struct WeaponBonus {
+        std::int32_t unused = 0;
+        std::int32_t extraMagazines = 0;
+        std::int32_t extraMagazineSize = 0;
+        std::string weaponTemplateName;
+    };
+    virtual const std::vector<WeaponBonus>& getWeaponBonuses()
+    {
+        static const std::vector<WeaponBonus> none;
+        return none;
+    }
+    // Weapons may fill the player's magazines again (set for a new life,
+    // cleared once a kit has been handed over).
+    virtual bool hasRestockPermission() { return true; }
+    // The player was resupplied at the tick.
+    virtual void noteResupplied(unsigned /*tick*/, bool /*flag*/) {}
+    // The player may not move for this long (seconds, from now).
+    virtual void setNoMovementTime(float /*seconds*/) {}
 
 protected:
     ~IPlayer() override = default;

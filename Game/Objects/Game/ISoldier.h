@@ -137,6 +137,10 @@ public:
     virtual void setItemState(int state) = 0;
     virtual bool allowsRagdollUpdate() = 0;
     virtual world::IObject* getCarrier() = 0;
+    // The weapon to fall back on when the active one must go: the
+    // previous selection while the soldier still carries it, else the
+    // primary selection; null when neither is carried.
+    virtual world::IObject* getFallbackWeapon() { return nullptr; }
 
 protected:
     ~ISoldier() = default;

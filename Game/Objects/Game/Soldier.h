@@ -298,6 +298,7 @@ public:
     void setActiveWeapon(world::IObject* weapon, int list) override { selectWeapon(weapon, list); }
     world::IObject* getPrimaryWeapon() const { return m_primaryWeapon; }
     world::IObject* getPreviousWeapon() const { return m_previousWeapon; }
+    world::IObject* getFallbackWeapon() override;
     // Puts a kit on (a worn one is dropped first) and selects the first
     // item from slot 3 upwards, else from slots 1 and 2.
     void setKit(world::IPlayer* player, world::IObject* kit);

@@ -230,6 +230,15 @@ void Soldier::selectWeapon(IObject* object, int list)
     m_activeWeapons[list] = object;
 }
 
+world::IObject* Soldier::getFallbackWeapon()
+{
+    const std::vector<IObject*>& carried = m_weaponsVec[0];
+    for (IObject* choice : {m_previousWeapon, m_primaryWeapon})
+        if (choice && std::find(carried.begin(), carried.end(), choice) != carried.end())
+            return choice;
+    return nullptr;
+}
+
 // --- kits -------------------------------------------------------------------
 
 void Soldier::takeKit(IObject* kit, world::IPlayer* player)

@@ -6,9 +6,11 @@
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
+#include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
+#include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -68,15 +70,41 @@ AmmoCompRuntime::AmmoCompRuntime(AmmoComp* component, bool answersReplenishFlag)
 
 // --- effective numbers ------------------------------------------------------------------
 
-// Players carry no weapon bonus list: the template's numbers hold.
+const world::IPlayer::WeaponBonus* AmmoCompRuntime::findWeaponBonus()
+{
+    world::IObject* holder = getHolder();
+    GenericFireArm* fireArm = asGenericFireArm(holder);
+    if (!fireArm || !getOwner())
+        return nullptr;
+    world::IPlayer* player = fireArm->getOwner(false);
+    world::IObjectTemplate* weaponTemplate = holder->getTemplate();
+    if (!player || !weaponTemplate)
+        return nullptr;
+    for (const world::IPlayer::WeaponBonus& bonus : player->getWeaponBonuses())
+        if (bonus.weaponTemplateName == weaponTemplate->getName())
+            return &bonus;
+    return nullptr;
+}
+
 int AmmoCompRuntime::getNrOfMags()
 {
-    return getTemplate()->getNrOfMagsForUse();
+    const int count = getTemplate()->getNrOfMagsForUse();
+    const world::IPlayer::WeaponBonus* bonus = count == -1 ? nullptr : findWeaponBonus();
+    if (!bonus)
+        return count;
+    // The bonus never takes the count past the cap or below none.
+    const long long total = static_cast<long long>(count) + bonus->extraMagazines;
+    return static_cast<int>(std::clamp<long long>(total, 0, AmmoComp::kMaxMagazines));
 }
 
 int AmmoCompRuntime::getMagSize()
 {
-    return ammoUsableSize(getTemplate()->getMagSize());
+    const int size = ammoUsableSize(getTemplate()->getMagSize());
+    const world::IPlayer::WeaponBonus* bonus = size == -1 ? nullptr : findWeaponBonus();
+    if (!bonus)
+        return size;
+    const long long total = static_cast<long long>(size) + bonus->extraMagazineSize;
+    return static_cast<int>(std::clamp<long long>(total, 0, INT_MAX / 2));
 }
 
 // --- magazines -----------------------------------------------------------------------------
@@ -178,8 +206,8 @@ void AmmoCompRuntime::spend(int count)
 
 void AmmoCompRuntime::onShotComplete(int tick)
 {
-    // Putting a soldier's empty weapon away belongs to the soldier's weapon
-    // selection, which has no fallback selection yet.
+    if (getTemplate()->getToggleWhenNoAmmo() && isMagazineEmpty() && !canReload())
+        putAwayEmptyWeapon();
     m_earliestReloadTick = static_cast<unsigned>(tick) + ammoTicks(getTemplate()->getMinimumStepsUntilReload());
     m_state = ASShotFired;
     const bool reloadable = isMagazineEmpty() && canReload();
@@ -189,10 +217,27 @@ void AmmoCompRuntime::onShotComplete(int tick)
         if (m_earliestReloadTick < ammoNow()) {
             m_state = ASReloadRequested;
             startReloadAt(m_earliestReloadTick);
+            if (getTemplate()->getForceSoundPostReloadOnReload())
+                if (world::IObject* holder = getHolder())
+                    if (auto* sound = static_cast<ISoundComp*>(holder->getExtension(kIdSoundComp, kIdSoundComp)))
+                        sound->playPostReloadSound();
         } else {
             m_reloadPending = true;
         }
     }
+}
+
+void AmmoCompRuntime::putAwayEmptyWeapon()
+{
+    GenericFireArm* fireArm = asGenericFireArm(getHolder());
+    if (!fireArm || fireArm->isSelectable() || !fireArm->getOwner(false))
+        return;
+    world::IObject* networked = world::ObjectUtils::findNetworkableObject(fireArm->getParent());
+    world::IObjectTemplate* t = networked ? networked->getTemplate() : nullptr;
+    if (!t || t->getClassId() != world::kClassIdSoldierTemplate)
+        return;
+    if (ISoldier* soldier = asGameSoldier(networked))
+        fireArm->setSwitchToWeapon(soldier->getFallbackWeapon());
 }
 
 // --- reloading ----------------------------------------------------------------------------------
@@ -378,6 +423,9 @@ void AmmoCompRuntime::deactivate(bool keepVehicleReload)
 
 void AmmoCompRuntime::restock()
 {
+    if (GenericFireArm* fireArm = asGenericFireArm(getHolder()))
+        if (world::IPlayer* player = fireArm->getOwner(false); player && !player->hasRestockPermission())
+            return;
     const int size = getMagSize();
     m_magazines.front() = size;
     const int count = getNrOfMags();
@@ -457,8 +505,10 @@ float AmmoCompRuntime::replenishAmmo(float percent, bool testOnly)
         result = 0.0f;
     if (testOnly)
         return gift > 0.0f ? 0.0f : result;
-    // The player's resupply notice belongs to the player side, which keeps
-    // no resupply time yet.
+    if (gift > 0.0f && projectileRules().isServer())
+        if (GenericFireArm* fireArm = asGenericFireArm(getHolder()))
+            if (world::IPlayer* player = fireArm->getOwner(false); player && !player->isAiPlayer())
+                player->noteResupplied(now, true);
     m_replenishRemainder = remainder;
     if (gift > 0.0f)
         m_lastReplenishTick = now;

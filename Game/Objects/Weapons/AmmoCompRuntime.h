@@ -7,6 +7,7 @@
 
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/WeaponComponentRuntime.h"
+#include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectHandle.h"
 
 #include <vector>
@@ -76,7 +77,8 @@ public:
     bool isMagazineEmpty() const { return m_magazines.front() == 0; }
     bool needsManualReload();
     int getReloadSecondsLeft() override;
-    // The effective numbers.
+    // The effective numbers: the template's, with the bonus of the
+    // holder's player for this weapon.
     int getNrOfMags();
     int getMagSize();
     const std::vector<int>& getMagazines() const { return m_magazines; }
@@ -86,6 +88,11 @@ public:
     float getReplenishRemainder() const { return m_replenishRemainder; }
 
 private:
+    // The bonus of the holder's player for this weapon's template, or null.
+    const world::IPlayer::WeaponBonus* findWeaponBonus();
+    // A soldier's weapon that is spent and cannot stay selected asks to be
+    // switched to the soldier's fallback weapon.
+    void putAwayEmptyWeapon();
     AmmoCompRuntime(AmmoComp* component, bool answersReplenishFlag);
     void startReloadAt(unsigned tick);
     void spend(int count);

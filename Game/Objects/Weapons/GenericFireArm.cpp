@@ -1013,9 +1013,10 @@ void GenericFireArm::startReload()
 
 void GenericFireArm::fire(int state, bool automatic)
 {
+    const int loadedBefore = m_ammo ? m_ammo->getMagazineRounds(0) : -1;
     const int rounds = m_fire ? m_fire->launch(automatic, -1) : 0;
     reportShotObjects(state, rounds);
-    onFired(state, rounds);
+    onFired(state, rounds, loadedBefore);
     // A noisy weapon's shot is heard by the triggers that listen for shots;
     // the follow-up shots of a burst or automatic fire are not reported.
     if (!automatic && rounds > 0 && m_sound && m_sound->isNoisy())
@@ -1061,6 +1062,8 @@ void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
 
 void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie)
 {
+    if (m_fire)
+        m_fire->handleInput(input, 0);
     if (m_deviation)
         m_deviation->updateDeviation(input, jumpOrLie, m_fire && m_fire->getFireState() != 0);
 }
@@ -1092,7 +1095,7 @@ void GenericFireArm::applyGunSway(io::PlayerInputFrame& input, float dt)
         m_sway->updateSway(input, dt);
 }
 
-void GenericFireArm::onFired(int state, int roundsFired)
+void GenericFireArm::onFired(int state, int roundsFired, int loadedBefore)
 {
     const int fireState = m_fire ? m_fire->getFireState() : 0;
     if (fireState == 4)
@@ -1101,7 +1104,33 @@ void GenericFireArm::onFired(int state, int roundsFired)
         m_ammo->onFired(state, roundsFired);
     const bool firstShot = state == 0 && (fireState == 2 || fireState == 4);
     if (m_sound && (roundsFired > 0 || firstShot))
-        m_sound->onFired(state, roundsFired > 0 ? roundsFired : 1);
+        reportShotSound(fireState, roundsFired > 0 ? roundsFired : 1, loadedBefore);
+}
+
+void GenericFireArm::reportShotSound(int fireState, int rounds, int loadedBefore)
+{
+    ShotRecord shot;
+    shot.roundsUsed = rounds;
+    shot.burstCount = m_fire ? m_fire->getBurstCount() : 0;
+    shot.fireRate = m_fire ? m_fire->getFireRate() : 0;
+    shot.stateFlag = fireState == 2;
+    // One round a shot, a burst's worth, or a magazine's worth in
+    // automatic fire; never more than the loaded magazine held.
+    int count = 1;
+    if (shot.fireRate == 1)
+        count = m_fire->getBurstSize();
+    else if (shot.fireRate == 2)
+        count = m_ammo ? m_ammo->getMagazineSize() : 1;
+    if (loadedBefore >= 0)
+        count = std::min(count, loadedBefore);
+    const int cap = m_sound->getMaxSoundsPerBurst();
+    if (cap >= 0) {
+        if (shot.burstCount >= cap)
+            return;
+        count = std::min(count, cap);
+    }
+    shot.soundRoundCount = count;
+    m_sound->onProjectileLaunched(shot);
 }
 
 } // namespace game

@@ -269,7 +269,11 @@ private:
     void finishShotAndRefire();
     // Cool-down from the last sample to now (also on select).
     void coolDown();
-    void onFired(int state, int roundsFired);
+    // The shot's report to the ammo and sound components; loadedBefore is
+    // the loaded magazine before the shot (-1: unlimited or no ammo).
+    void onFired(int state, int roundsFired, int loadedBefore);
+    // The sound component's shot record: its round count and burst cap.
+    void reportShotSound(int fireState, int rounds, int loadedBefore);
     // Fire, zoom and target allow a reload.
     bool canReloadWithoutAmmo();
     void setActiveInput(int input);

@@ -225,6 +225,7 @@ void GenericProjectile::launch()
     cancelOwnMessages();
     m_launched = true;
     m_userValue = 0;
+    m_occupants.clear();
 
     std::uint32_t setMask = 0;
     std::uint32_t clearMask = 0;

@@ -72,6 +72,18 @@ public:
     world::IPlayer* getOwningPlayer() override { return m_owningPlayer; }
     void setIgnoreList(const std::vector<world::IObject*>& objects) override;
     std::vector<world::IObject*> getIgnoreList() override;
+    void setOccupants(const std::vector<int>& playerIndexes) override { m_occupants = playerIndexes; }
+    std::vector<int> getOccupants() override { return m_occupants; }
+    // A companion is named by the tracer template, which this server
+    // never resolves: no projectile asks for companions.
+    bool wantsCompanions() override { return hasTracerTemplate(); }
+    int getCompanionInterval() override { return getTracerInterval(); }
+    void setIsCompanion(bool companion) override { m_isCompanion = companion; }
+    bool isCompanion() override { return m_isCompanion; }
+    // The range a distance-counting weapon set (0: none); the projectile
+    // acts on it while its update flag 0x800 is set.
+    void setDistance(int metres) { m_distance = metres; }
+    int getDistance() const { return m_distance; }
     void setLauncherValue(int value) override { m_launcherValue = value; }
     int getLauncherValue() override { return m_launcherValue; }
     void setStartPosition(float x, float y, float z) override { m_startPosition = math::Vec3(x, y, z); }
@@ -214,6 +226,9 @@ private:
     world::IPlayer* m_owningPlayer = nullptr;
     world::ObjectHandlePtr m_noCollisionObject;
     int m_launcherValue = 0;
+    std::vector<int> m_occupants;
+    int m_distance = 0;
+    bool m_isCompanion = false;
     bool m_launched = false;
     bool m_ended = false;
     float m_launchClockTime = 0.0f;

@@ -118,6 +118,19 @@ public:
     // a child of the object at the local transform, or in the world.
     virtual void stickToObject(world::IObject* /*object*/, const math::Mat4& /*local*/) {}
     virtual void stickInPlace(const math::Mat4& /*transform*/) {}
+    // The players seated in the launching vehicle's positions (the firing
+    // player left out), kept by their player index; -1 stands for the
+    // empty first position.
+    virtual void setOccupants(const std::vector<int>& /*playerIndexes*/) {}
+    virtual std::vector<int> getOccupants() { return {}; }
+    // The companion projectiles: whether this one asks for them, the
+    // launches between two, the mark of a companion and the companion
+    // handed to the projectile it follows.
+    virtual bool wantsCompanions() { return false; }
+    virtual int getCompanionInterval() { return 0; }
+    virtual void setIsCompanion(bool /*companion*/) {}
+    virtual bool isCompanion() { return false; }
+    virtual void attachCompanion(world::IObject* /*companion*/) {}
 
     // The network side.
     // True once the projectile's detonation component has detonated.

@@ -122,6 +122,9 @@ protected:
 
 class IFireComp : public IWeaponComponent {
 public:
+    // Each step's input record of the holder's player (flags as the
+    // firearm's input handling gives them).
+    virtual void handleInput(const io::PlayerInputFrame& /*input*/, int /*flags*/) {}
     virtual int getFireState() { return 0; }
     virtual int getPrimaryInput() { return 64; }
     virtual int getAltInput() { return 64; }
@@ -262,6 +265,9 @@ public:
     virtual bool isNoisy() { return false; }
     // Negative: no limit.
     virtual int getMaxSoundsPerBurst() { return -1; }
+    // An automatic reload started at once after the last shot: the sound
+    // that closes a reload plays now.
+    virtual void playPostReloadSound() {}
 
 protected:
     ~ISoundComp() override = default;

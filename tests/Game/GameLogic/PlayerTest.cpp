@@ -413,6 +413,33 @@ TEST_F(PlayerTest, KitFlagsAnswerForTheCurrentKitAndOnlyForKnownKits)
     EXPECT_FALSE(p.isKitAllowed(-1));
 }
 
+TEST_F(PlayerTest, WeaponsReachTheRestockFlagTheResupplyTickAndTheStillTime)
+{
+    Player& p = make(0);
+    world::IPlayer& w = p;
+    p.setKitFlag(true);
+    EXPECT_TRUE(w.hasRestockPermission());
+    p.setKitFlag(false);
+    EXPECT_FALSE(w.hasRestockPermission()) << "a handed-over kit ends it";
+
+    w.noteResupplied(77, true);
+    EXPECT_EQ(p.getEventTickB(), 77u);
+
+    struct Case {
+        float seconds;
+        unsigned until;
+    };
+    // From tick 100: truncated ticks; nothing for no time or nonsense.
+    const Case cases[] = {{0.04f, 101}, {0.5f, 115}, {1.0f, 130}, {0.0f, 130},
+                          {-2.0f, 130}, {std::numeric_limits<float>::quiet_NaN(), 130}, {1.0e30f, 130}};
+    core::setTick(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        w.setNoMovementTime(c.seconds);
+        EXPECT_EQ(p.getNoMovementUntilTick(), c.until);
+    }
+}
+
 TEST_F(PlayerTest, UnlockLevelIsTheUnbrokenRunOfBitsFromBitZero)
 {
     Player& p = make(0);

@@ -1,7 +1,13 @@
 #include "Game/Objects/Weapons/AimComponents/SoundCompRuntime.h"
 
 #include "Core/SimulationClock.h"
+#include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Scene/Object/IPlayer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace game {
 
@@ -13,6 +19,8 @@ constexpr const char* kSoundCompNames[DefaultSoundCompRuntime::SoundCount] = {
 
 // A deploy sound plays again only after this many ticks.
 constexpr unsigned kSoundCompDeployGap = 9;
+// A player with this flag hears no deploy sounds.
+constexpr std::uint32_t kSoundCompMuteDeployFlag = 8;
 
 } // namespace
 
@@ -44,20 +52,56 @@ void DefaultSoundCompRuntime::init(const WeaponComponentInitArgs& args)
 
 void DefaultSoundCompRuntime::onFireInputSelected(bool)
 {
-    // The looping fire sounds stop (no sound object exists to stop).
-    m_loopingFire = false;
+    if (m_loopingFire) {
+        for (Sound fire : {Fire1P, Fire1POutdoor, Fire3P})
+            if (m_sounds[fire])
+                stopSound(m_sounds[fire]);
+        m_loopingFire = false;
+    }
 }
 
-void DefaultSoundCompRuntime::onProjectileLaunched(const ShotRecord&)
+void DefaultSoundCompRuntime::onProjectileLaunched(const ShotRecord& shot)
 {
     if (m_skipShots > 0) {
         --m_skipShots;
         return;
     }
-    // Anybody but the local player hears the third-person sound; what a
-    // shot does next (looping, skipped rounds, burst cues) follows that
-    // sound's play mode, which only a sound object has. The server builds
-    // none, so the handle is empty and the shot changes nothing more.
+    if (m_loopingFire)
+        return;
+    // Anybody but the local player hears the third-person sound.
+    void* sound = m_sounds[Fire3P];
+    if (!sound)
+        return;
+    switch (playModeOf(sound)) {
+    case PMRepeat: {
+        m_loopingFire = shot.fireRate == 2;
+        if (m_loopingFire) {
+            startSound(sound, false);
+            return;
+        }
+        const int rounds = shot.soundRoundCount;
+        if (rounds > 1) {
+            if (m_slowFire) {
+                playSound(sound, 1);
+                return;
+            }
+            m_skipShots = rounds - 1;
+        }
+        playSound(sound, std::max(rounds, 1));
+        break;
+    }
+    case PMCued:
+        if (shot.stateFlag) {
+            m_burstHeld = true;
+            cueSound(sound, 1);
+        } else {
+            cueSound(sound, !m_burstHeld ? 0 : shot.strength < 0.5f ? 2 : 3);
+            m_burstHeld = false;
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void DefaultSoundCompRuntime::onFireRateChanged(int)
@@ -70,12 +114,40 @@ void DefaultSoundCompRuntime::onAmmoStateChanged(int ammoState)
     // A requested reload has not started yet.
     if (ammoState == 2)
         return;
+    if (void* sound = m_sounds[Reload3P]) {
+        const int mode = playModeOf(sound);
+        if (ammoState == kAmmoStateShiftStarted) {
+            if (mode == PMHeldReload)
+                startSound(sound, true);
+        } else if (mode == PMRepeat || mode == PMHeldReload) {
+            if (!isPlaying(sound))
+                startSound(sound, false);
+        } else if (mode == PMStepped) {
+            if (ammoState == 4) {
+                m_reloadStepState = 1;
+                startSound(sound, false);
+            } else if (ammoState == 5) {
+                startSound(sound, true);
+            } else if (ammoState == 6) {
+                startSound(sound, m_reloadStepState != 0);
+                m_reloadStepState = 2;
+            }
+        }
+    }
     m_clickPending = true;
     m_skipShots = 0;
 }
 
+void DefaultSoundCompRuntime::playPostReloadSound()
+{
+    if (void* sound = m_sounds[Reload3P])
+        startSound(sound, true);
+}
+
 void DefaultSoundCompRuntime::resetBurst()
 {
+    if (m_reloadStepState == 2 && m_sounds[Reload3P] && playModeOf(m_sounds[Reload3P]) == PMStepped)
+        cueSound(m_sounds[Reload3P], kEndCue);
     m_reloadStepState = 0;
 }
 
@@ -85,14 +157,24 @@ void DefaultSoundCompRuntime::endBurst(bool)
     m_clickPending = false;
 }
 
+bool DefaultSoundCompRuntime::playerMutesDeploy() const
+{
+    // A borrowed component plays for the borrower's player.
+    GenericFireArm* fireArm = asGenericFireArm(m_borrower ? m_borrower : getHolder());
+    world::IPlayer* player = fireArm ? fireArm->getOwner(true) : nullptr;
+    return player && player->hasFlags({kSoundCompMuteDeployFlag, 0});
+}
+
 void DefaultSoundCompRuntime::activate()
 {
     if (m_deployed)
         return;
     m_deployed = true;
     const unsigned now = core::getTick();
-    if (m_sounds[Deploy3P] && now - m_lastDeployTick > kSoundCompDeployGap)
+    if (!playerMutesDeploy() && m_sounds[Deploy3P] && now - m_lastDeployTick > kSoundCompDeployGap) {
+        playSound(m_sounds[Deploy3P], 1);
         m_lastDeployTick = now;
+    }
     m_reloadStepState = 0;
     m_burstHeld = false;
     m_loopingFire = false;
@@ -105,6 +187,14 @@ void DefaultSoundCompRuntime::deactivate(bool)
         return;
     m_deployed = false;
     onFireInputSelected(false);
+    std::vector<Sound> stopped{Reload1P, Reload3P, Zoom};
+    if (!playerMutesDeploy()) {
+        stopped.push_back(Deploy1P);
+        stopped.push_back(Deploy3P);
+    }
+    for (Sound sound : stopped)
+        if (m_sounds[sound])
+            stopSound(m_sounds[sound]);
 }
 
 std::string CountdownSoundCompRuntime::countdownSoundName(int team, int index)
@@ -137,8 +227,10 @@ void CountdownSoundCompRuntime::onReloadCountdown(int secondsLeft, int team)
     for (const auto& [index, seconds] : settings()->getReloadTimeSounds()) {
         if (index < 1 || index > kCountdownSounds || secondsLeft >= seconds || m_called.count(index))
             continue;
-        if (getCountdownSound(team, index))
+        if (void* sound = getCountdownSound(team, index)) {
+            playSound(sound, 1);
             m_called.insert(index);
+        }
     }
 }
 
@@ -152,6 +244,14 @@ void CountdownSoundCompRuntime::activate()
 {
     DefaultSoundCompRuntime::activate();
     m_called.clear();
+}
+
+void CountdownSoundCompRuntime::deactivate(bool keepVehicleReload)
+{
+    DefaultSoundCompRuntime::deactivate(keepVehicleReload);
+    for (void* sound : m_countdown)
+        if (sound)
+            stopSound(sound);
 }
 
 } // namespace game

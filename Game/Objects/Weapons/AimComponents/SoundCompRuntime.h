@@ -37,6 +37,11 @@ public:
     void deactivate(bool) override;
     void setAlternativeInput(bool alternate) override { onFireInputSelected(alternate); }
     void setBorrower(world::IObject* fireArm) override { m_borrower = fireArm; }
+    // A zoom change plays "Zoom" for the local player only: never on the
+    // server.
+    void playZoomCue() override {}
+    // The reload sound's closing cue.
+    void playPostReloadSound() override;
     bool isNoisy() override { return getTemplate() && getTemplate()->m_noisy; }
     int getMaxSoundsPerBurst() override { return getTemplate() ? getTemplate()->m_maxSoundsPerBurst : -1; }
 
@@ -49,11 +54,28 @@ public:
     int getReloadStepState() const { return m_reloadStepState; }
     bool isClickPending() const { return m_clickPending; }
     bool isDeployed() const { return m_deployed; }
+    unsigned getLastDeployTick() const { return m_lastDeployTick; }
+
+    // The play modes a sound template gives its sound.
+    enum PlayMode { PMNone = 0, PMRepeat = 1, PMHeldReload = 2, PMStepped = 3, PMCued = 4 };
 
 protected:
     // The template's sound of that name for this firearm (none on the
     // server).
     virtual void* lookupSound(const std::string& name);
+    // What a sound object does, through the sound manager. The server's
+    // sound manager is the null one: no sound object exists, so nothing
+    // reaches these, and they do nothing.
+    virtual int playModeOf(void* /*sound*/) { return PMNone; }
+    virtual bool isPlaying(void* /*sound*/) { return false; }
+    virtual void playSound(void* /*sound*/, int /*times*/) {}
+    virtual void startSound(void* /*sound*/, bool /*cue*/) {}
+    virtual void cueSound(void* /*sound*/, int /*cue*/) {}
+    virtual void stopSound(void* /*sound*/) {}
+    // The cue that ends a stepped reload sound.
+    static constexpr int kEndCue = -1;
+    // The firearm's player has player flag 8: no deploy sounds.
+    bool playerMutesDeploy() const;
 
 private:
     world::IObject* m_borrower = nullptr;
@@ -86,6 +108,7 @@ public:
     void onReloadCountdown(int secondsLeft, int team) override;
     void resetBurst() override;
     void activate() override;
+    void deactivate(bool keepVehicleReload) override;
 
     const std::set<int>& getCalled() const { return m_called; }
     void* getCountdownSound(int team, int index) const;

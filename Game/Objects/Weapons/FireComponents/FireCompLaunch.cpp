@@ -5,6 +5,8 @@
 
 #include "Game/Objects/Weapons/FireComponents/FireCompRuntime.h"
 
+#include "Core/DebugMessage.h"
+#include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/Networkable.h"
@@ -40,6 +42,8 @@ constexpr float kFireLaunchFastSpeed = 150.0f;
 constexpr int kFireLaunchEventStart = 0;
 constexpr int kFireLaunchEventProjectileGone = 32;
 constexpr int kFireLaunchEventObjectGone = 33;
+// The AI's event for a vehicle its launcher enters at once.
+constexpr int kFireLaunchAIEventEnterOnSpawn = 19;
 // Projectiles living longer than this (bound + 1, seconds) are kept for the
 // holder's end even without a world limit.
 constexpr float kFireLaunchKeepLifetime = 10.0f;
@@ -64,6 +68,32 @@ float fireLaunchLifetimeBound(world::IObjectTemplate* objectTemplate)
     if (life.type == math::RandomDistribution::CRD_UNIFORM)
         return life.b;
     return 0.0f;
+}
+
+// The indexes of the players in the launching vehicle's positions, the
+// firing player left out; an empty first position gives -1.
+std::vector<int> fireLaunchOccupants(world::IPlayerControlObject* rootControl, world::IPlayer* firing)
+{
+    std::vector<int> occupants;
+    std::vector<world::IPlayerControlObject*> positions;
+    for (world::IObject* position : rootControl->getPositionObjects())
+        if (auto* control = position ? static_cast<world::IPlayerControlObject*>(
+                                           position->queryInterface(world::kIdPlayerControlObject))
+                                     : nullptr)
+            positions.push_back(control);
+    // The positions start with the object itself.
+    if (positions.empty() || positions.front() != rootControl)
+        positions.insert(positions.begin(), rootControl);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        world::IPlayer* occupant = positions[i]->getOccupingPlayer();
+        if (occupant && occupant == firing)
+            continue;
+        if (occupant)
+            occupants.push_back(occupant->getIndex());
+        else if (i == 0)
+            occupants.push_back(-1);
+    }
+    return occupants;
 }
 
 void fireLaunchNormaliseAxes(math::Mat4& transform)
@@ -196,6 +226,11 @@ math::Vec3 FireCompRuntime::computeLaunchVelocity(const math::Mat4& fireTransfor
 
 bool FireCompRuntime::launchProjectile()
 {
+    const float stillTime = getTemplate()->getNoMovementAfterFireTime();
+    if (stillTime != 0.0f)
+        if (GenericFireArm* arm = getFireArm())
+            if (world::IPlayer* player = arm->getOwner(false))
+                player->setNoMovementTime(stillTime);
     const math::Mat4 transform = getFireTransform();
     m_launchVelocity = computeLaunchVelocity(transform);
     m_remainingBatch = 0;
@@ -216,20 +251,26 @@ bool FireCompRuntime::launchProjectile()
     return true;
 }
 
-world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* projectileTemplate,
-                                                     const math::Mat4& fireTransform, const math::Vec3& velocity)
+world::IObject* FireCompRuntime::createProjectileObject(world::IObjectTemplate* projectileTemplate,
+                                                        const math::Mat4& fireTransform)
 {
-    world::IObject* object = nullptr;
     IGameServer* server = findGameServer();
     if (!projectileTemplate->getNetworkableInfo().empty() && server) {
         ObjectCreationRecord record;
         record.objectTemplate = projectileTemplate;
         record.position = fireTransform.getTranslation();
         fireTransform.getRotation(record.rotation);
-        object = server->createObject(record);
-    } else if (world::g_objectManager) {
-        object = world::g_objectManager->createObject(projectileTemplate, 0, &fireTransform);
+        return server->createObject(record);
     }
+    if (world::g_objectManager)
+        return world::g_objectManager->createObject(projectileTemplate, 0, &fireTransform);
+    return nullptr;
+}
+
+world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* projectileTemplate,
+                                                     const math::Mat4& fireTransform, const math::Vec3& velocity)
+{
+    world::IObject* object = createProjectileObject(projectileTemplate, fireTransform);
     if (!object)
         return nullptr;
     GenericFireArm* arm = getFireArm();
@@ -242,22 +283,18 @@ world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* proj
     world::IObject* carrierObject = fireArm ? world::findPlayerControlAncestor(fireArm, &carrier) : nullptr;
     world::IPlayer* player = arm ? arm->getOwner(false) : nullptr;
     if (IProjectile* projectile = asProjectile(object)) {
-        projectile->setLauncher(fireArm);
-        projectile->launch();
-        projectile->setOwningPlayer(player);
-        projectile->setLauncher(fireArm);
-        projectile->setNoCollisionObject(carrierObject);
-        if (physics::IPhysicsNode* node = physics::getPhysicsNode(object)) {
-            node->wakeUp();
-            node->setVelocity(velocity);
-        }
-        projectile->onLaunched();
+        launchOwnedProjectile(projectile, object, carrier, carrierObject, player, velocity);
         world::IObject* root = fireArm ? world::getRoot(fireArm) : nullptr;
+        auto* rootControl = root ? static_cast<world::IPlayerControlObject*>(
+                                       root->queryInterface(world::kIdPlayerControlObject))
+                                 : nullptr;
+        if (rootControl)
+            projectile->setOccupants(fireLaunchOccupants(rootControl, player));
         auto* siloTemplate = root && root->getTemplate()
                                  ? static_cast<PlayerControlObjectTemplate*>(
                                        root->getTemplate()->castToClass(kClassIdPlayerControlObjectTemplate))
                                  : nullptr;
-        if (siloTemplate && root->queryInterface(world::kIdPlayerControlObject) && siloTemplate->getIsMissileSilo()) {
+        if (siloTemplate && rootControl && siloTemplate->getIsMissileSilo()) {
             m_destroyList.emplace_back(object->getHandle());
             if (projectileRules().isServer())
                 if (IGameServerServices* services = getGameServerServices()) {
@@ -268,6 +305,11 @@ world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* proj
                     event->release();
                 }
         }
+        m_lastProjectileId = static_cast<int>(object->getObjectId());
+        if (projectile->wantsCompanions() && --m_companionCountdown <= 0) {
+            launchCompanion(projectile, projectileTemplate, fireTransform, carrier, carrierObject, player, velocity);
+            m_companionCountdown = projectile->getCompanionInterval();
+        }
     } else if (object->queryInterface(world::kIdPlayerControlObject)) {
         launchVehicle(object);
     }
@@ -277,6 +319,42 @@ world::IObject* FireCompRuntime::createAndLaunchOne(world::IObjectTemplate* proj
                 static_cast<world::IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject)))
             control->startNoSoldierCollision();
     return object;
+}
+
+void FireCompRuntime::launchOwnedProjectile(IProjectile* projectile, world::IObject* object,
+                                            world::IPlayerControlObject* carrier, world::IObject* carrierObject,
+                                            world::IPlayer* player, const math::Vec3& velocity)
+{
+    world::IObject* fireArm = getHolder();
+    // The projectile's team is its carrier's, or its player's when it has
+    // one; the launcher value carries it.
+    projectile->setLauncherValue(carrier ? carrier->getTeam() : 0);
+    projectile->setLauncher(fireArm);
+    projectile->launch();
+    projectile->setOwningPlayer(player);
+    if (player)
+        projectile->setLauncherValue(player->getTeam());
+    projectile->setLauncher(fireArm);
+    projectile->setNoCollisionObject(carrierObject);
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(object)) {
+        node->wakeUp();
+        node->setVelocity(velocity);
+    }
+    projectile->onLaunched();
+}
+
+void FireCompRuntime::launchCompanion(IProjectile* leader, world::IObjectTemplate* projectileTemplate,
+                                      const math::Mat4& fireTransform, world::IPlayerControlObject* carrier,
+                                      world::IObject* carrierObject, world::IPlayer* player,
+                                      const math::Vec3& velocity)
+{
+    world::IObject* object = createProjectileObject(projectileTemplate, fireTransform);
+    IProjectile* companion = asProjectile(object);
+    if (!companion)
+        return;
+    companion->setIsCompanion(true);
+    launchOwnedProjectile(companion, object, carrier, carrierObject, player, velocity);
+    leader->attachCompanion(object);
 }
 
 void FireCompRuntime::launchVehicle(world::IObject* vehicle)
@@ -313,18 +391,34 @@ void FireCompRuntime::launchVehicle(world::IObject* vehicle)
     world::IPlayer* player = arm ? arm->getOwner(false) : nullptr;
     if (!player)
         return;
-    // The automatic controllers and entering on spawn belong to the AI and
-    // the vehicle seating rules; only the team is handed over here.
+    // A squad leader's vehicle with an automatic controller remembers him.
+    const bool autoControlled = !pcoTemplate->getAutoControllerTemplateName().empty();
+    if (player->isSquadLeader() && autoControlled && arm &&
+        arm->getFireArmTemplate()->getMinimumSquadSizeForSelection() > 0)
+        control->setAuxiliaryInt(player->getIndex());
+    // The AI library's auto-controller manager, which takes the vehicle and
+    // the player, is not part of this server: only the team is handed over.
     if (pcoTemplate->getTeamOnSpawn()) {
         control->setDefaultTeam(player->getTeam());
         NetworkableBase* networkable = networkableOf(vehicle);
         auto* event = new ChangePcoTeamEvent(networkable ? networkable->id : 0, player->getTeam());
         services->sendEventToAll(event);
         event->release();
-    } else if (!pcoTemplate->getAutoControllerTemplateName().empty()) {
+    } else if (autoControlled) {
         control->setTeam(player->getTeam());
         control->setDefaultTeam(player->getTeam());
     }
+    if (!pcoTemplate->getEnterOnSpawn())
+        return;
+    if (void* aiHandle = vehicle->getExtension(world::kExtAICounterpart, world::kExtAICounterpart))
+        if (core::g_eventManager)
+            core::g_eventManager->sendEvent(core::kEventCategoryAI, kFireLaunchAIEventEnterOnSpawn, aiHandle);
+    QV_LOG << "-------LaunchProjectile, Enter on spawn------";
+    QV_LOG << "Player: " << player->getName() << " PlayerId: " << player->getIndex();
+    QV_LOG << "Projectile: " << (vehicleTemplate ? vehicleTemplate->getName() : std::string());
+    QV_LOG << "---------------------------------------------";
+    if (IGameServer* server = findGameServer())
+        server->setPlayerControlObject(player, vehicle, false, false);
 }
 
 void FireCompRuntime::keepLaunchedObject(world::IObject* object)

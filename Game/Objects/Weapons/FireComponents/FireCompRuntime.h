@@ -10,11 +10,17 @@
 #include "Game/Objects/Weapons/WeaponComponentRuntime.h"
 #include "Scene/Object/ObjectHandle.h"
 
+namespace world {
+class IPlayer;
+class IPlayerControlObject;
+} // namespace world
+
 #include <vector>
 
 namespace game {
 
 class GenericFireArm;
+class IProjectile;
 
 // Fire states.
 enum FireState : int {
@@ -114,6 +120,9 @@ public:
     int getReloadTick() const { return m_reloadTick; }
     int getAmmoCount(int index) const { return m_ammoCounts[index & 1]; }
     int getNotZoomed() const { return m_notZoomed; }
+    // The object id of the last projectile launched (-1: none yet).
+    int getLastProjectileId() const { return m_lastProjectileId; }
+    int getCompanionCountdown() const { return m_companionCountdown; }
 
 protected:
     explicit FireCompRuntime(FireComp* component);
@@ -152,7 +161,18 @@ protected:
     void startChildEffects();
     void onHolderDestroyed() override { notifyLaunchedObjects(); }
 
+    // Creates one projectile object at the transform: through the game
+    // server for a networked template, else the object manager.
+    world::IObject* createProjectileObject(world::IObjectTemplate* projectileTemplate, const math::Mat4& fireTransform);
+    void setCompanionCountdown(int value) { m_companionCountdown = value; }
+
 private:
+    // The owner data, launch and velocity every launched projectile gets.
+    void launchOwnedProjectile(IProjectile* projectile, world::IObject* object, world::IPlayerControlObject* carrier,
+                               world::IObject* carrierObject, world::IPlayer* player, const math::Vec3& velocity);
+    void launchCompanion(IProjectile* leader, world::IObjectTemplate* projectileTemplate,
+                         const math::Mat4& fireTransform, world::IPlayerControlObject* carrier,
+                         world::IObject* carrierObject, world::IPlayer* player, const math::Vec3& velocity);
     void keepLaunchedObject(world::IObject* object);
     void launchVehicle(world::IObject* vehicle);
     void startEffects();
@@ -173,6 +193,8 @@ private:
     int m_ammoCounts[2] = {0, 0};
     int m_notZoomed = 1;
     int m_remainingBatch = 0;
+    int m_lastProjectileId = -1;
+    int m_companionCountdown = 0;
     std::vector<world::IObject*> m_shotObjects;
     std::vector<world::ObjectHandlePtr> m_launchedObjects;
     std::vector<world::ObjectHandlePtr> m_destroyList;

@@ -5,11 +5,16 @@
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace game {
 
@@ -105,10 +110,13 @@ int SingleFireCompRuntime::launch(bool, int)
     if (launched && single()->getUseDistanceCounter() && !getShotObjects().empty())
         if (GenericProjectile* projectile = asGenericProjectile(getShotObjects().front())) {
             // The projectile reads the setting through its update flag.
-            if (m_distanceOn && m_distance > 0)
+            if (m_distanceOn && m_distance > 0) {
+                projectile->setDistance(m_distance);
                 projectile->updateFlags(kSingleFireDistanceFlag, 0);
-            else
+            } else {
+                projectile->setDistance(0);
                 projectile->updateFlags(0, kSingleFireDistanceFlag);
+            }
         }
     return launchDelay == 0 ? 1 : 0;
 }
@@ -229,10 +237,51 @@ void SingleFireCompRuntime::switchDistanceOff()
     m_distanceLatch = false;
 }
 
+void SingleFireCompRuntime::measureRange()
+{
+    GenericFireArm* arm = getFireArm();
+    world::IPlayer* player = arm ? arm->getOwner(false) : nullptr;
+    world::IObject* camera = player ? player->getCamera() : nullptr;
+    world::IObjectManager* objects = world::g_objectManager;
+    // Without a camera the ray has no direction and finds nothing.
+    if (!camera || !objects)
+        return;
+    static float* reachVar = core::Vars::getFloat("coll-name-dist", 1000.0f);
+    const float reach = reachVar && std::isfinite(*reachVar) ? *reachVar : 0.0f;
+    const math::Mat4 view = camera->getAbsoluteTransformation();
+    const math::Vec3 from = view.getTranslation();
+    math::Vec3 forward = view.getRow(2);
+    forward.normalize();
+    const math::Vec3 delta = forward * reach;
+    if (!(reach > 0.0f) || !math::isFiniteVector(from) || !math::isFiniteVector(delta))
+        return;
+    world::IObject* vehicle = player->getVehicle();
+    world::ExcludeTreeFilter filter(vehicle ? world::getRoot(vehicle) : nullptr, false, 0);
+    float nearest = std::numeric_limits<float>::infinity();
+    world::IObject* hitObject = nullptr;
+    math::Vec3 hit, normal;
+    if (objects->rayCast(&hitObject, &hit, &normal, nullptr, from, delta, &filter, true, 0, false, 0, false))
+        nearest = (hit - from).length();
+    // The terrain counts 1.3 times as far as it is.
+    hitObject = nullptr;
+    if (objects->rayCast(&hitObject, &hit, &normal, nullptr, from, delta, &filter, true, 0, true, 0, false) &&
+        !hitObject)
+        nearest = std::min(nearest, (hit - from).length() * 1.3f);
+    if (!(nearest >= 1.0f && nearest <= 1000.0f))
+        return;
+    const math::Vec3 point = from + forward * (nearest - 0.2f);
+    setMeasuredDistance((point - from).length());
+}
+
 void SingleFireCompRuntime::setMeasuredDistance(float metres)
 {
     if (std::isfinite(metres) && metres >= 1.0f && metres <= 1000.0f)
         m_distance = static_cast<int>(std::lround(metres));
+}
+
+void SingleFireCompRuntime::handleInput(const io::PlayerInputFrame& input, int flags)
+{
+    handleDistanceInput(input.values, static_cast<int>(std::size(input.values)), flags);
 }
 
 void SingleFireCompRuntime::handleDistanceInput(const float* values, int count, int flags)
@@ -240,14 +289,23 @@ void SingleFireCompRuntime::handleDistanceInput(const float* values, int count, 
     if (!single()->getUseDistanceCounter() || (flags & 4) || !values)
         return;
     auto value = [values, count](int input) { return input < count ? values[input] : 0.0f; };
-    const bool altPressed = value(kSingleFireInputAltFire) > 0.5f;
-    if (altPressed && !m_distanceLatch)
-        m_distanceOn = !m_distanceOn;
-    m_distanceLatch = altPressed;
+    world::IObject* holder = getHolder();
+    auto* zoom = holder ? static_cast<IZoomComp*>(holder->getExtension(kIdZoomComp, kIdZoomComp)) : nullptr;
+    const bool wasOn = m_distanceOn;
+    if (zoom) {
+        m_distanceOn = zoom->getZoomLevel() > 0;
+    } else {
+        const bool altPressed = value(kSingleFireInputAltFire) > 0.5f;
+        if (altPressed && !m_distanceLatch)
+            m_distanceOn = !m_distanceOn;
+        m_distanceLatch = altPressed;
+    }
     if (!m_distanceOn) {
         m_distance = 0;
         return;
     }
+    if (!wasOn)
+        measureRange();
     const int step = single()->getDistanceStep();
     if (value(kSingleFireInputPrevItem) > 0.5f)
         m_distance -= step;

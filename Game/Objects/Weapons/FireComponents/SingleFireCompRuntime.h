@@ -22,6 +22,12 @@ public:
     void onShotComplete(int tick) override;
     void onAmmoStateChanged(int ammoState) override;
     void activate() override;
+    // The burst and the companion countdown start again.
+    void resetBurst() override
+    {
+        FireCompRuntime::resetBurst();
+        setCompanionCountdown(0);
+    }
     bool isBusy() override;
     // The shot: answers the rounds it uses now.
     int launch(bool refire, int count) override;
@@ -32,6 +38,13 @@ public:
     // inputs step it while on. values holds each input's value by input
     // number; flag 4 leaves the counter alone.
     void handleDistanceInput(const float* values, int count, int flags);
+    // Each step's input: the distance counter (with a zoom component the
+    // counter is on while zoomed and measures once per zoom).
+    void handleInput(const io::PlayerInputFrame& input, int flags) override;
+    // Measures the range along the holder's camera: objects (not the
+    // holder's own) and the terrain, which counts 1.3 times as far; a
+    // nearest hit 1 to 1000 away sets the distance, pulled 0.2 back.
+    void measureRange();
     // The counter is on and its distance; the measured range is set by the
     // caller's range finder (setMeasuredDistance).
     bool isDistanceOn() const { return m_distanceOn; }

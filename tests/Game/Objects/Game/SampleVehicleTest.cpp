@@ -6,6 +6,10 @@
 #include "PcoTestSupport.h"
 
 #include "Game/Objects/Game/PlayerControlObject.h"
+#include "Game/Objects/Weapons/AimComponents/RecoilCompRuntime.h"
+#include "Game/Objects/Weapons/AimComponents/ZoomCompRuntime.h"
+#include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
+#include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/TargetObject.h"
 #include "Game/Objects/Game/TargetObjectTemplate.h"
@@ -60,6 +64,8 @@ const struct {
     {"TargetObject", "sample_carrier_heat"},
     {"Spring", "sample_carrier_wheel"},
     {"Engine", "sample_carrier_engine"},
+    {"SimpleObject", "sample_carrier_gun_barrel"},
+    {"GenericFireArm", "sample_carrier_gun"},
     {"PlayerControlObject", "sample_carrier_gunner"},
     {"PlayerControlObject", "sample_carrier_passenger_left"},
     {"PlayerControlObject", "sample_carrier_passenger_right"},
@@ -165,6 +171,51 @@ TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
     ASSERT_NE(armor, nullptr);
     EXPECT_FLOAT_EQ(armor->getHitPoints(), 500.0f);
     EXPECT_EQ(world::findArmor(position(carrier, 1)), static_cast<void*>(armor));
+}
+
+// The gunner's gun: three barrels fired in turn, magazines of 90, a kick
+// of its own and a camera toggle.
+TEST_F(SampleVehicleTest, TheGunnerHoldsAThreeBarrelGunThatFiresItsBarrelsInTurn)
+{
+    ASSERT_EQ(withoutAddresses(run(sampleVehicleScript())), "");
+    PlayerControlObject* carrier = make("sample_carrier");
+    ASSERT_NE(carrier, nullptr);
+    PlayerControlObject* gunner = position(carrier, 1);
+    ASSERT_NE(gunner, nullptr);
+    game::GenericFireArm* gun = nullptr;
+    for (world::IObject* c = gunner->getFirstChild(); c; c = c->getNextSibling())
+        if (game::GenericFireArm* f = game::asGenericFireArm(c))
+            gun = f;
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->getTemplate()->getName(), "sample_carrier_gun");
+    auto* fire = dynamic_cast<game::MultiFireCompRuntime*>(
+        static_cast<game::IFireComp*>(gun->getExtension(game::kIdFireComp, game::kIdFireComp)));
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->getBarrelCount(), 3);
+    EXPECT_EQ(fire->getFireRate(), 2);
+    auto* ammo = static_cast<game::IAmmoComp*>(gun->getExtension(game::kIdAmmoComp, game::kIdAmmoComp));
+    ASSERT_NE(ammo, nullptr);
+    EXPECT_EQ(ammo->getMagazineCount(), 4);
+    EXPECT_EQ(ammo->getMagazineRounds(0), 90);
+    EXPECT_NE(dynamic_cast<game::WeaponBasedRecoilCompRuntime*>(
+                  static_cast<game::IRecoilComp*>(gun->getExtension(game::kIdRecoilComp, game::kIdRecoilComp))),
+              nullptr);
+    EXPECT_NE(dynamic_cast<game::ToggleCameraCompRuntime*>(
+                  static_cast<game::IZoomComp*>(gun->getExtension(game::kIdZoomComp, game::kIdZoomComp))),
+              nullptr);
+
+    // Shot after shot the barrels take their turn: 0, 1, 2, 0.
+    std::vector<int> fired;
+    for (int shot = 0; shot < 4; ++shot) {
+        fire->launch(false, -1);
+        fired.push_back(fire->getLastFiredBarrel());
+        for (int n = 0; n < 5; ++n) {
+            core::advanceTicks(1);
+            fire->update(1.0f / 30.0f, 0);
+        }
+        fire->takeShotFinished();
+    }
+    EXPECT_EQ(fired, (std::vector<int>{0, 1, 2, 0}));
 }
 
 TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)

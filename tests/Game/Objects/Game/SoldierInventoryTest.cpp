@@ -217,6 +217,7 @@ TEST_F(SoldierInventoryTest, APlayerMayNotSelectARefusedWeaponAndEventsReachTheS
     s->selectWeapon(rifleObject, 0);
     EXPECT_EQ(s->getWeapon(0), rifleObject);
     EXPECT_EQ(s->getPreviousWeapon(), launcherObject);
+    EXPECT_EQ(s->getFallbackWeapon(), launcherObject) << "a spent weapon falls back on the previous one";
     EXPECT_EQ(launcherObject->getParent(), nullptr) << "the weapon put away leaves the hands";
     launcher->selectable = false;
     s->selectWeapon(launcherObject, 0);
@@ -224,6 +225,7 @@ TEST_F(SoldierInventoryTest, APlayerMayNotSelectARefusedWeaponAndEventsReachTheS
 
     scripts.events.clear();
     EXPECT_TRUE(s->dropKit());
+    EXPECT_EQ(s->getFallbackWeapon(), nullptr) << "nothing carried, nothing to fall back on";
     ASSERT_EQ(scripts.events.size(), 1u);
     EXPECT_EQ(scripts.events[0].first, game::GEDropKit);
     EXPECT_EQ(scripts.events[0].second, (std::vector<int>{7, static_cast<int>(k->getObjectId())}));

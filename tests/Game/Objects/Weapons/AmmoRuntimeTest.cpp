@@ -220,6 +220,62 @@ TEST_F(AmmoRuntimeTest, ReplenishingGivesShareAndCarriesTheRemainder)
     EXPECT_EQ(ammo()->getMagazineCount(), 4);
 }
 
+TEST_F(AmmoRuntimeTest, ThePlayersBonusAndRestockPermissionShapeTheMagazines)
+{
+    struct Case {
+        const char* script;
+        const char* bonusFor;
+        int mags;
+        int size;
+    };
+    // The first bonus naming the weapon's template adds its extras; an
+    // unlimited number takes none.
+    const Case cases[] = {
+        {"", "rifle", 7, 40},
+        {"", "Rifle", 5, 30},
+        {"", "pistol", 5, 30},
+        {"ObjectTemplate.ammo.nrOfMags -1\nObjectTemplate.ammo.magSize -1\n", "rifle", -1, -1},
+        {"ObjectTemplate.ammo.nrOfMags 255\n", "rifle", game::AmmoComp::kMaxMagazines, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + c.bonusFor);
+        player.bonuses = {{0, 4, 4, "pistol"}, {0, 2, 10, c.bonusFor}, {0, 9, 9, c.bonusFor}};
+        arm(c.script);
+        EXPECT_EQ(ammo()->getNrOfMags(), c.mags);
+        EXPECT_EQ(ammo()->getMagSize(), c.size);
+        weapon->detach(&player, nullptr);
+        weapon = nullptr;
+        run("ObjectTemplate.activeSafe GenericFireArm rifle\nObjectTemplate.ammo.nrOfMags 5\n"
+            "ObjectTemplate.ammo.magSize 30\n");
+    }
+
+    player.bonuses = {{0, 1, 0, "rifle"}};
+    arm();
+    ammo()->setMagazineCount(2);
+    ammo()->setMagazineRounds(0, 3);
+    player.restockAllowed = false;
+    ammo()->restock();
+    EXPECT_EQ(ammo()->getMagazines(), (std::vector<int>{3, 30}));
+    player.restockAllowed = true;
+    ammo()->restock();
+    EXPECT_EQ(ammo()->getMagazines(), (std::vector<int>(6, 30)));
+    player.bonuses.clear();
+}
+
+TEST_F(AmmoRuntimeTest, AGiftOfAmmunitionTellsThePlayerWhenItWasResupplied)
+{
+    arm();
+    ammo()->setMagazineCount(3);
+    core::setTick(500);
+    EXPECT_EQ(ammo()->replenishAmmo(100.0f, true), 0.0f);
+    EXPECT_TRUE(player.resupplyTicks.empty()) << "a test changes nothing";
+    EXPECT_EQ(ammo()->replenishAmmo(100.0f, false), 0.0f);
+    EXPECT_EQ(player.resupplyTicks, (std::vector<unsigned>{500}));
+    core::setTick(600);
+    EXPECT_EQ(ammo()->replenishAmmo(100.0f, false), 100.0f) << "a full weapon takes nothing";
+    EXPECT_EQ(player.resupplyTicks.size(), 1u);
+}
+
 TEST_F(AmmoRuntimeTest, AddingAmmunitionInTestModeChangesNothing)
 {
     arm("ObjectTemplate.ammo.magSize 10\n");

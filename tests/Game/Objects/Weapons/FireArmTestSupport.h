@@ -141,6 +141,10 @@ public:
     void setAlternativeInput(bool on) override { log.push_back(name + (on ? ".alternative on" : ".alternative off")); }
     void onDetached() override { log.push_back(name + ".detached"); }
     void playZoomCue() override { log.push_back(name + ".zoomCue"); }
+    void onProjectileLaunched(const game::ShotRecord& shot) override
+    {
+        log.push_back(name + ".fired " + std::to_string(shot.roundsUsed));
+    }
 };
 
 class TargetStandIn final : public StandInComponent<game::ITargetComp, game::kIdTargetComp> {
@@ -171,6 +175,14 @@ public:
     using NeutralPlayer::NeutralPlayer;
     int getPingMs() override { return ping; }
     bool isAiPlayer() override { return ai; }
+    const std::vector<WeaponBonus>& getWeaponBonuses() override { return bonuses; }
+    bool hasRestockPermission() override { return restockAllowed; }
+    void noteResupplied(unsigned tick, bool) override { resupplyTicks.push_back(tick); }
+    void setNoMovementTime(float seconds) override { stillTimes.push_back(seconds); }
+    std::vector<WeaponBonus> bonuses;
+    bool restockAllowed = true;
+    std::vector<unsigned> resupplyTicks;
+    std::vector<float> stillTimes;
     int getCurrentInput() override { return currentInput; }
     void setCurrentInput(int input) override { currentInput = input; }
     int ping = 0;

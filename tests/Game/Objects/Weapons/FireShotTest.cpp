@@ -6,6 +6,7 @@
 
 #include "../../GameServer/NeutralGameServer.h"
 #include "FireArmTestSupport.h"
+#include "FileTestSupport.h"
 
 #include "Core/ClassManager.h"
 #include "Game/Common/CommanderEvents.h"
@@ -18,6 +19,7 @@
 #include "Game/Objects/Weapons/AimComponents/RecoilCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/SingleFireCompRuntime.h"
+#include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Physics/IPhysicsNode.h"
@@ -424,6 +426,55 @@ TEST_F(FireShotTest, TheDistanceCounterTogglesStepsAndKeepsItsMinimum)
     EXPECT_EQ(single()->getDistance(), 0);
 }
 
+TEST_F(FireShotTest, TheDistanceCounterFollowsTheStepsInputOrTheZoomAndReachesTheProjectile)
+{
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n"
+        "ObjectTemplate.fire.useDistanceCounter 1\nObjectTemplate.fire.minimumDistance 100\n");
+    io::PlayerInputFrame input;
+    input.values[io::PIAltFire] = 1.0f;
+    weapon->receivePlayerInput(input, false);
+    ASSERT_TRUE(single()->isDistanceOn()) << "the step's record reaches the counter";
+    // No camera: the range finds nothing and the minimum holds.
+    EXPECT_EQ(single()->getDistance(), 100);
+    single()->setMeasuredDistance(243.6f);
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    game::GenericProjectile* projectile = game::asGenericProjectile(single()->getShotObjects().front());
+    ASSERT_NE(projectile, nullptr);
+    EXPECT_EQ(projectile->getDistance(), 244);
+    EXPECT_TRUE(projectile->getFlags() & 0x800);
+    ASSERT_GT(stepsUntilShotEnds(), 0);
+    release();
+    input.values[io::PIAltFire] = 0.0f;
+    weapon->receivePlayerInput(input, false);
+    input.values[io::PIAltFire] = 1.0f;
+    weapon->receivePlayerInput(input, false);
+    ASSERT_FALSE(single()->isDistanceOn());
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    projectile = game::asGenericProjectile(single()->getShotObjects().front());
+    EXPECT_EQ(projectile->getDistance(), 0);
+    EXPECT_FALSE(projectile->getFlags() & 0x800);
+    weapon->detach(&player, nullptr);
+
+    // With a zoom component the counter is on exactly while zoomed.
+    arm("ObjectTemplate.createComponent DefaultZoomComp\nObjectTemplate.zoom.addZoomFactor 20\n");
+    auto* zoom = static_cast<game::IZoomComp*>(weapon->getExtension(game::kIdZoomComp, game::kIdZoomComp));
+    ASSERT_NE(zoom, nullptr);
+    io::PlayerInputFrame none;
+    struct Case {
+        int level;
+        bool on;
+        int distance;
+    };
+    for (const Case& c : {Case{0, false, 0}, Case{1, true, 100}, Case{1, true, 100}, Case{0, false, 0}}) {
+        zoom->setZoomLevel(c.level);
+        weapon->receivePlayerInput(none, false);
+        EXPECT_EQ(single()->isDistanceOn(), c.on) << c.level;
+        EXPECT_EQ(single()->getDistance(), c.distance) << c.level;
+    }
+}
+
 // Records what the weapon tells every client.
 class ShotEventServer final : public gametest::NeutralGameServer {
 public:
@@ -433,9 +484,87 @@ public:
         if (auto* team = dynamic_cast<game::ChangePcoTeamEvent*>(event))
             teams.push_back(team->team);
     }
+    bool setPlayerControlObject(world::IPlayer* player, world::IObject* object, bool, bool) override
+    {
+        seated.push_back({player, object});
+        return true;
+    }
     std::vector<int> types;
     std::vector<int> teams;
+    std::vector<std::pair<world::IPlayer*, world::IObject*>> seated;
 };
+
+TEST_F(FireShotTest, AProjectileCarriesItsTeamItsVehicleAndTheOtherOccupants)
+{
+    run("ObjectTemplate.create PlayerControlObject tank\n");
+    firearmtest::FireArmPlayer other{"q", 5, 1};
+    struct Case {
+        const char* seated;
+        std::vector<int> occupants;
+    };
+    // The firing player is left out; an empty first position counts.
+    const Case cases[] = {{"nobody", {-1}}, {"other", {5}}, {"firer", {}}};
+    player.team = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seated);
+        arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n");
+        world::IObject* tank = templates->findTemplate("tank")->createObject();
+        made.push_back(tank);
+        auto* control = static_cast<world::IPlayerControlObject*>(tank->queryInterface(world::kIdPlayerControlObject));
+        control->setTeam(1);
+        tank->addChild(weapon);
+        world::IPlayer* seated = std::string(c.seated) == "other"   ? &other
+                                 : std::string(c.seated) == "firer" ? static_cast<world::IPlayer*>(&player)
+                                                                    : nullptr;
+        // The stand-in players refuse the vehicle change, but the seat is
+        // taken first.
+        if (seated) {
+            control->enterFromPosition(seated);
+            ASSERT_EQ(control->getOccupingPlayer(), seated);
+        }
+        press();
+        ASSERT_EQ(single()->getShotObjects().size(), 1u);
+        world::IObject* object = single()->getShotObjects().front();
+        game::IProjectile* projectile = game::asProjectile(object);
+        ASSERT_NE(projectile, nullptr);
+        EXPECT_EQ(projectile->getLauncherValue(), 2) << "the player's team over the tank's";
+        EXPECT_EQ(projectile->getNoCollisionObject(), tank);
+        EXPECT_EQ(projectile->getOccupants(), c.occupants);
+        EXPECT_EQ(single()->getLastProjectileId(), static_cast<int>(object->getObjectId()));
+        EXPECT_EQ(single()->getCompanionCountdown(), 0) << "no projectile here asks for companions";
+        tank->removeChild(weapon);
+        weapon->detach(&player, nullptr);
+        weapon = nullptr;
+        if (seated)
+            control->exit();
+    }
+
+    // Held without a vehicle: the player's team, no vehicle, no occupants.
+    arm("ObjectTemplate.createComponent SingleFireComp\n");
+    player.team = 1;
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    game::IProjectile* alone = game::asProjectile(single()->getShotObjects().front());
+    EXPECT_EQ(alone->getLauncherValue(), 1);
+    EXPECT_EQ(alone->getNoCollisionObject(), nullptr);
+    EXPECT_TRUE(alone->getOccupants().empty());
+}
+
+TEST_F(FireShotTest, AStillTimeHoldsThePlayerAtEveryLaunch)
+{
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n"
+        "ObjectTemplate.fire.noMovementAfterFireTime 0.5\n");
+    press();
+    ASSERT_GT(stepsUntilShotEnds(), 0);
+    release();
+    press();
+    EXPECT_EQ(player.stillTimes, (std::vector<float>{0.5f, 0.5f}));
+    weapon->detach(&player, nullptr);
+    player.stillTimes.clear();
+    arm("ObjectTemplate.fire.noMovementAfterFireTime 0\n");
+    press();
+    EXPECT_TRUE(player.stillTimes.empty());
+}
 
 class FireShotEventsTest : public FireShotTest {
 protected:
@@ -495,6 +624,49 @@ TEST_F(FireShotEventsTest, ALaunchedVehicleTakesThePlayersTeam)
     press();
     EXPECT_EQ(server.types.size(), 1u);
     made.push_back(drone);
+}
+
+TEST_F(FireShotEventsTest, ALauncherEntersAVehicleThatAsksForItAndALeadersAutoVehicleRemembersHim)
+{
+    run("ObjectTemplate.create PlayerControlObject pod\nObjectTemplate.enterOnSpawn 1\n"
+        "ObjectTemplate.create PlayerControlObject auto_drone\nObjectTemplate.autoControllerTemplateName bot\n");
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n"
+        "ObjectTemplate.projectileTemplate pod\n");
+    player.team = 2;
+    iotest::LogCapture log;
+    press();
+    ASSERT_EQ(single()->getShotObjects().size(), 1u);
+    world::IObject* pod = single()->getShotObjects().front();
+    made.push_back(pod);
+    ASSERT_EQ(server.seated.size(), 1u);
+    EXPECT_EQ(server.seated[0].first, &player);
+    EXPECT_EQ(server.seated[0].second, pod);
+    EXPECT_EQ(log.count("-------LaunchProjectile, Enter on spawn------"), 1);
+    EXPECT_EQ(log.count("Player: p PlayerId: 0"), 1);
+    EXPECT_EQ(log.count("Projectile: pod"), 1);
+
+    struct Case {
+        bool leader;
+        int squadSize;
+        int remembered;
+    };
+    for (const Case& c : {Case{true, 2, 0}, Case{false, 2, -1}, Case{true, 0, -1}}) {
+        SCOPED_TRACE(std::to_string(c.leader) + " " + std::to_string(c.squadSize));
+        ASSERT_GT(stepsUntilShotEnds(), 0);
+        weapon->detach(&player, nullptr);
+        player.squadLeader = c.leader;
+        arm("ObjectTemplate.projectileTemplate auto_drone\nObjectTemplate.minimumSquadSizeForSelection " +
+            std::to_string(c.squadSize) + "\n");
+        press();
+        ASSERT_EQ(single()->getShotObjects().size(), 1u);
+        world::IObject* drone = single()->getShotObjects().front();
+        made.push_back(drone);
+        auto* control = static_cast<world::IPlayerControlObject*>(drone->queryInterface(world::kIdPlayerControlObject));
+        EXPECT_EQ(control->getAuxiliaryInt(), c.remembered);
+        EXPECT_EQ(control->getTeam(), 2) << "an automatic vehicle fights for the launcher's team";
+    }
+    EXPECT_EQ(server.seated.size(), 1u);
+    player.squadLeader = false;
 }
 
 class MultiFireShotTest : public FireShotTest {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,18 +39,43 @@ public:
 };
 
 // A countdown runtime whose template holds every sound it asks for, so
-// the countdown's calls show; it records the names it looked up.
+// the countdown's calls show; it records the names it looked up, what it
+// did with its sounds (as "play Fire3P 3", "stop Zoom", "cue Fire3P 1")
+// and the shot records it was handed. Sounds named in modes have that
+// play mode.
 class SoundfulCountdown final : public game::CountdownSoundCompRuntime {
 public:
     explicit SoundfulCountdown(game::CountdownSoundComp* component) : CountdownSoundCompRuntime(component) {}
     std::vector<std::string> looked;
+    std::vector<std::string> did;
+    std::vector<game::ShotRecord> shots;
+    std::map<std::string, int> modes;
+
+    void onProjectileLaunched(const game::ShotRecord& shot) override
+    {
+        shots.push_back(shot);
+        CountdownSoundCompRuntime::onProjectileLaunched(shot);
+    }
 
 protected:
     void* lookupSound(const std::string& name) override
     {
         looked.push_back(name);
-        return this;
+        return &names.emplace_back(name);
     }
+    static const std::string& nameOf(void* sound) { return *static_cast<const std::string*>(sound); }
+    int playModeOf(void* sound) override
+    {
+        auto found = modes.find(nameOf(sound));
+        return found == modes.end() ? PMNone : found->second;
+    }
+    void playSound(void* sound, int times) override { did.push_back("play " + nameOf(sound) + " " + std::to_string(times)); }
+    void startSound(void* sound, bool cue) override { did.push_back("start " + nameOf(sound) + (cue ? " 1" : " 0")); }
+    void cueSound(void* sound, int cue) override { did.push_back("cue " + nameOf(sound) + " " + std::to_string(cue)); }
+    void stopSound(void* sound) override { did.push_back("stop " + nameOf(sound)); }
+
+private:
+    std::deque<std::string> names;
 };
 
 class SoundfulCountdownComp final : public game::CountdownSoundComp {
@@ -301,6 +328,161 @@ TEST_F(SoundRuntimeTest, AFirearmInAPlayerControlObjectCountsDownItsReload)
         EXPECT_EQ(countdown->getCalled(), c.called);
         if (c.inObject)
             tank->removeChild(weapon);
+    }
+}
+
+// A firearm whose sound component records everything: its template is the
+// rifle with the script applied.
+class RecordedSoundTest : public SoundRuntimeTest {
+protected:
+    SoundfulCountdown* armRecorded(const std::string& script)
+    {
+        const std::string name = "loud" + std::to_string(made.size()) + std::to_string(templatesMade++);
+        run("ObjectTemplate.create GenericFireArm " + name +
+            "\nObjectTemplate.projectileTemplate bullet\nObjectTemplate.velocity 800\n"
+            "ObjectTemplate.createComponent SingleFireComp\n");
+        game::GenericFireArmTemplate* t = fireArm(name);
+        auto* component = new SoundfulCountdownComp();
+        t->setComponent(component->getFamilyId(), static_cast<world::ITemplateComponent*>(component));
+        component->release();
+        rifle = t;
+        arm(name, script);
+        return dynamic_cast<SoundfulCountdown*>(sound());
+    }
+    // One press and release, then enough steps for a burst to end.
+    void shoot()
+    {
+        press();
+        for (int i = 0; i < 30; ++i)
+            step(weapon);
+    }
+    int templatesMade = 0;
+};
+
+TEST_F(RecordedSoundTest, EachShotHandsTheSoundItsRoundCountUpToTheBurstCap)
+{
+    struct Heard {
+        int burstCount;
+        int rounds;
+    };
+    struct Case {
+        const char* script;
+        std::vector<Heard> heard;
+    };
+    const std::string burst = "ObjectTemplate.fire.addFireRate 1\nObjectTemplate.fire.burstSize 3\n";
+    const std::string automatic = "ObjectTemplate.fire.addFireRate 2\nObjectTemplate.createComponent DefaultAmmoComp\n";
+    const Case cases[] = {
+        {"ObjectTemplate.fire.addFireRate 0\n", {{0, 1}}},
+        // Every shot of the burst, each for the burst's rounds.
+        {"", {{0, 3}, {1, 3}, {2, 3}}},
+        {"ObjectTemplate.sound.maxSoundsPerBurst 1\n", {{0, 1}}},
+        {"ObjectTemplate.sound.maxSoundsPerBurst 2\n", {{0, 2}, {1, 2}}},
+        {"ObjectTemplate.sound.maxSoundsPerBurst 0\n", {}},
+        // Automatic fire: the magazine's worth, at most what was loaded.
+        {"AUTO", {{0, 30}}},
+        {"AUTO ObjectTemplate.ammo.magSize 2\n", {{0, 2}}},
+    };
+    for (const Case& c : cases) {
+        std::string script = c.script;
+        if (script.rfind("AUTO", 0) == 0)
+            script = automatic + script.substr(4);
+        else if (script.find("addFireRate") == std::string::npos)
+            script = burst + script;
+        SCOPED_TRACE(script);
+        SoundfulCountdown* s = armRecorded(script);
+        ASSERT_NE(s, nullptr);
+        shoot();
+        ASSERT_EQ(s->shots.size(), c.heard.size());
+        for (std::size_t i = 0; i < c.heard.size(); ++i) {
+            EXPECT_EQ(s->shots[i].burstCount, c.heard[i].burstCount) << i;
+            EXPECT_EQ(s->shots[i].soundRoundCount, c.heard[i].rounds) << i;
+            EXPECT_EQ(s->shots[i].roundsUsed, 1) << i;
+        }
+    }
+}
+
+TEST_F(RecordedSoundTest, AOneShotFireSoundCoversABurstOrLoopsInAutomaticFire)
+{
+    struct Case {
+        const char* script;
+        std::vector<std::string> did;
+    };
+    const Case cases[] = {
+        // Three rounds at once, then two shots without a sound.
+        {"ObjectTemplate.fire.addFireRate 1\nObjectTemplate.fire.burstSize 3\n", {"play Fire3P 3"}},
+        // Slow fire plays once for every shot and skips nothing.
+        {"ObjectTemplate.fire.addFireRate 1\nObjectTemplate.fire.burstSize 3\nObjectTemplate.fire.roundsPerMinute 300\n",
+         {"play Fire3P 1", "play Fire3P 1", "play Fire3P 1"}},
+        // Automatic fire starts the loop; the input change stops all three
+        // fire sounds.
+        {"ObjectTemplate.fire.addFireRate 2\n",
+         {"start Fire3P 0", "stop Fire1P", "stop Fire1P_Outdoor", "stop Fire3P"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        SoundfulCountdown* s = armRecorded(c.script);
+        ASSERT_NE(s, nullptr);
+        s->modes["Fire3P"] = SoundfulCountdown::PMRepeat;
+        s->did.clear();
+        shoot();
+        EXPECT_EQ(s->did, c.did);
+        EXPECT_EQ(s->getSkipShots(), 0);
+        EXPECT_FALSE(s->isLoopingFire());
+    }
+}
+
+TEST_F(RecordedSoundTest, DeployAndPutAwayFollowThePlayersFlagEight)
+{
+    const std::vector<std::string> alwaysStopped = {"stop Reload1P", "stop Reload3P", "stop Zoom"};
+    std::vector<std::string> countdownStops;
+    for (int team : {1, 2})
+        for (int index = 1; index <= 5; ++index)
+            countdownStops.push_back("stop ReloadTimeTeam" + std::to_string(team) + "_" + std::to_string(index));
+    for (bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "flag 8" : "no flag");
+        player.flags = muted ? 8u : 0u;
+        core::setTick(100);
+        SoundfulCountdown* s = armRecorded("");
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->isDeployed());
+        EXPECT_EQ(s->did, muted ? std::vector<std::string>{} : std::vector<std::string>{"play Deploy3P 1"});
+        EXPECT_EQ(s->getLastDeployTick(), muted ? 0u : 100u);
+        s->did.clear();
+        weapon->deselect();
+        std::vector<std::string> stopped = alwaysStopped;
+        if (!muted) {
+            stopped.push_back("stop Deploy1P");
+            stopped.push_back("stop Deploy3P");
+        }
+        stopped.insert(stopped.end(), countdownStops.begin(), countdownStops.end());
+        EXPECT_EQ(s->did, stopped);
+        // A second deploy within ten ticks plays nothing.
+        s->did.clear();
+        core::setTick(105);
+        weapon->select();
+        EXPECT_TRUE(s->did.empty());
+    }
+    player.flags = 0;
+}
+
+TEST_F(RecordedSoundTest, AnAutomaticReloadStartedAtOnceCanPlayTheClosingReloadSound)
+{
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced);
+        SoundfulCountdown* s = armRecorded(std::string("ObjectTemplate.createComponent DefaultAmmoComp\n"
+                                                       "ObjectTemplate.ammo.magSize 1\nObjectTemplate.ammo.autoReload 1\n"
+                                                       "ObjectTemplate.ammo.forceSoundPostReloadOnReload ") +
+                                           (forced ? "1\n" : "0\n"));
+        ASSERT_NE(s, nullptr);
+        auto* ammo = static_cast<game::IAmmoComp*>(weapon->getExtension(game::kIdAmmoComp, game::kIdAmmoComp));
+        ASSERT_NE(ammo, nullptr);
+        s->did.clear();
+        core::setTick(200);
+        ammo->onFired(4, 1);
+        // The shot ended a tick ago: the reload starts at once.
+        ammo->onShotComplete(199);
+        EXPECT_EQ(ammo->getAmmoState(), 3);
+        EXPECT_EQ(s->did, forced ? std::vector<std::string>{"start Reload3P 1"} : std::vector<std::string>{});
     }
 }
 
