@@ -47,10 +47,15 @@
 #include "Game/Objects/Game/Parachute.h"
 #include "Game/Objects/Vehicle/ForceObjectRuntime.h"
 #include "Game/Objects/Vehicle/MechLegsObject.h"
+#include "Game/Objects/Vehicle/EngineBase.h"
 #include "Game/Objects/Game/TriggerAreaTemplateAccess.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "IO/Input/InputFrame.h"
+#include "IO/Input/InputNames.h"
 
 #include <gtest/gtest.h>
 
@@ -640,6 +645,84 @@ TEST_F(SampleLevelObjects, ARecordedDemoHoldsTheFallingCrateAndTheTurningArm)
     // The fall takes about three seconds, the demo records every step.
     EXPECT_GT(counts.updates[crateId], 30);
     EXPECT_GT(counts.updates[armId], 30);
+}
+
+} // namespace
+
+namespace {
+
+// The level's crew carrier stands on its four sprung wheels (its hull clear
+// of the ground); a player the game server seats as its driver holds full
+// throttle for 15 s: the engine shifts up a gear at a time and the carrier
+// drives off along its facing on its wheels; let go, it shifts down a gear
+// at a time and rolls to a stop.
+TEST_F(SampleLevelObjects, TheCarrierRestsOnItsWheelsAndDrivesUnderItsDriversThrottle)
+{
+    world::IObject* carrier = levelObject("sample_carrier");
+    ASSERT_NE(carrier, nullptr);
+    physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
+    ASSERT_NE(node, nullptr);
+    game::EngineBase* engine = nullptr;
+    for (world::IObject* c = carrier->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* e = dynamic_cast<game::EngineBase*>(c))
+            engine = e;
+    ASSERT_NE(engine, nullptr);
+    for (int frame = 0; frame < 90; ++frame)
+        ASSERT_TRUE(app->frame());
+    const math::Vec3 parked = carrier->getAbsolutePosition();
+    // The wheels (0.35 below their boxes' centres at the carrier's height)
+    // carry it; the hull's floor, 0.2 above its position, stays clear.
+    EXPECT_GT(parked.y, 0.05f);
+    EXPECT_LT(parked.y, 0.35f);
+    EXPECT_NEAR(carrier->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-3f);
+    EXPECT_NEAR(node->getVelocity().length(), 0.0f, 0.01f);
+
+    world::IPlayer* driver = world::g_playerManager->createPlayer("Player", "Driver", -1);
+    ASSERT_NE(driver, nullptr);
+    game::IGameServer* server = game::findGameServer();
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->setPlayerControlObject(driver, carrier, false, false));
+    auto* control = static_cast<world::IPlayerControlObject*>(carrier->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->getOccupingPlayer(), driver);
+
+    const math::Vec3 facing = carrier->getAbsoluteTransformation().getRow(2);
+    io::PlayerInputFrame input;
+    input.values[io::PIThrottle] = 1.0f;
+    input.validMask = 1ull << io::PIThrottle;
+    int gear = engine->getGear();
+    int highestGear = gear;
+    float lowest = 1e9f, highest = -1e9f;
+    for (int frame = 0; frame < 450; ++frame) {
+        control->handlePlayerInput(driver, input, 1.0f / 30.0f, 0);
+        ASSERT_TRUE(app->frame());
+        const math::Vec3 at = carrier->getAbsolutePosition();
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << frame;
+        EXPECT_LE(std::abs(engine->getGear() - gear), 1) << frame;
+        gear = engine->getGear();
+        highestGear = std::max(highestGear, gear);
+        lowest = std::min(lowest, at.y);
+        highest = std::max(highest, at.y);
+    }
+    EXPECT_GT(highestGear, 1);
+    const math::Vec3 driven = carrier->getAbsolutePosition() - parked;
+    // Along its facing, at some metres a second.
+    EXPECT_GT(math::Vec3::dot(driven, facing), 30.0f);
+    EXPECT_GT(math::Vec3::dot(driven, facing) / driven.length(), 0.95f);
+    EXPECT_GT(math::Vec3::dot(node->getVelocity(), facing), 2.0f);
+    // On its wheels all the way.
+    EXPECT_GT(lowest, 0.0f);
+    EXPECT_LT(highest, 0.5f);
+
+    input.values[io::PIThrottle] = 0.0f;
+    for (int frame = 0; frame < 300; ++frame) {
+        control->handlePlayerInput(driver, input, 1.0f / 30.0f, 0);
+        ASSERT_TRUE(app->frame());
+        EXPECT_LE(std::abs(engine->getGear() - gear), 1) << frame;
+        gear = engine->getGear();
+    }
+    EXPECT_LT(node->getVelocity().length(), 0.05f);
+    EXPECT_EQ(engine->getGear(), 1);
 }
 
 } // namespace
