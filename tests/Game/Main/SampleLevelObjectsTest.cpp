@@ -48,10 +48,12 @@
 #include "Game/Objects/Vehicle/ForceObjectRuntime.h"
 #include "Game/Objects/Vehicle/MechLegsObject.h"
 #include "Game/Objects/Vehicle/EngineBase.h"
+#include "Game/Objects/Vehicle/FloatingBundleObject.h"
 #include "Game/Objects/Game/TriggerAreaTemplateAccess.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Physics/IHeightmapCluster.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "IO/Input/InputFrame.h"
@@ -723,6 +725,53 @@ TEST_F(SampleLevelObjects, TheCarrierRestsOnItsWheelsAndDrivesUnderItsDriversThr
     }
     EXPECT_LT(node->getVelocity().length(), 0.05f);
     EXPECT_EQ(engine->getGear(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The boat, the helicopter and the plane stand on their hulls. With the
+// flats flooded 1.5 m deep the boat rises to its waterline (its floating
+// hull in the water, its floor above it) and comes to rest there.
+TEST_F(SampleLevelObjects, TheCraftStandOnTheirHullsAndTheBoatFloatsAtItsWaterline)
+{
+    const char* names[] = {"sample_boat", "sample_helicopter", "sample_plane"};
+    for (int frame = 0; frame < 90; ++frame)
+        ASSERT_TRUE(app->frame());
+    for (const char* name : names) {
+        world::IObject* craft = levelObject(name);
+        ASSERT_NE(craft, nullptr) << name;
+        ASSERT_NE(physics::getPhysicsNode(craft), nullptr) << name;
+        // The hull's floor, 0.3 below the position, on the ground.
+        EXPECT_NEAR(craft->getAbsolutePosition().y, 0.3f, 0.05f) << name;
+    }
+
+    world::IObject* boat = levelObject("sample_boat");
+    world::IObject* hull = nullptr;
+    for (world::IObject* c = boat->getFirstChild(); c; c = c->getNextSibling())
+        if (dynamic_cast<game::FloatingBundleObject*>(c))
+            hull = c;
+    ASSERT_NE(hull, nullptr);
+    const float water = 1.5f;
+    physics::g_heightmapCluster->setSeaWaterLevel(water);
+    physics::g_heightmapCluster->simulateWaterAll();
+    ASSERT_EQ(physics::g_heightmapCluster->getWaterHeight(-30.0f, -40.0f), water);
+    physics::getPhysicsNode(boat)->wakeUp();
+    float lowest = 1e9f, highest = -1e9f;
+    for (int frame = 0; frame < 300; ++frame) {
+        ASSERT_TRUE(app->frame());
+        const float y = boat->getAbsolutePosition().y;
+        ASSERT_TRUE(std::isfinite(y)) << frame;
+        if (frame >= 240) {
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+        }
+    }
+    EXPECT_LT(highest - lowest, 0.05f);
+    EXPECT_GT(lowest, water + 0.3f) << "the floor above the water";
+    EXPECT_LT(hull->getAbsolutePosition().y - 1.2f, water) << "the hull in the water";
+    EXPECT_NEAR(boat->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-3f);
 }
 
 } // namespace
