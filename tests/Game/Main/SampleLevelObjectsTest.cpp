@@ -774,4 +774,47 @@ TEST_F(SampleLevelObjects, TheCraftStandOnTheirHullsAndTheBoatFloatsAtItsWaterli
     EXPECT_NEAR(boat->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-3f);
 }
 
+// A pilot the game server seats in the level's helicopter holds full
+// throttle: the engine raises its collective and the helicopter lifts off
+// its spot, climbs upright over it and stays finite.
+TEST_F(SampleLevelObjects, TheHelicopterLiftsOffUnderItsPilotsThrottle)
+{
+    world::IObject* helicopter = levelObject("sample_helicopter");
+    ASSERT_NE(helicopter, nullptr);
+    game::EngineBase* engine = nullptr;
+    for (world::IObject* c = helicopter->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* e = dynamic_cast<game::EngineBase*>(c))
+            engine = e;
+    ASSERT_NE(engine, nullptr);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(app->frame());
+    const math::Vec3 spot = helicopter->getAbsolutePosition();
+    world::IPlayer* pilot = world::g_playerManager->createPlayer("Player", "Pilot", -1);
+    ASSERT_NE(pilot, nullptr);
+    ASSERT_TRUE(game::findGameServer()->setPlayerControlObject(pilot, helicopter, false, false));
+    EXPECT_TRUE(engine->isRunning());
+    auto* control =
+        static_cast<world::IPlayerControlObject*>(helicopter->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    io::PlayerInputFrame input;
+    input.values[io::PIThrottle] = 1.0f;
+    input.validMask = 1ull << io::PIThrottle;
+    int liftOff = -1;
+    for (int frame = 0; frame < 180; ++frame) {
+        control->handlePlayerInput(pilot, input, 1.0f / 30.0f, 0);
+        ASSERT_TRUE(app->frame());
+        const math::Vec3 at = helicopter->getAbsolutePosition();
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << frame;
+        if (liftOff < 0 && at.y > spot.y + 0.1f)
+            liftOff = frame;
+    }
+    ASSERT_GE(liftOff, 0);
+    EXPECT_LT(liftOff, 90);
+    const math::Vec3 at = helicopter->getAbsolutePosition();
+    EXPECT_GT(at.y, spot.y + 20.0f);
+    EXPECT_NEAR(at.x, spot.x, 1.0f);
+    EXPECT_NEAR(at.z, spot.z, 1.0f);
+    EXPECT_NEAR(helicopter->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-2f);
+}
+
 } // namespace
