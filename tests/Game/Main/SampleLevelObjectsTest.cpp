@@ -817,4 +817,36 @@ TEST_F(SampleLevelObjects, TheHelicopterLiftsOffUnderItsPilotsThrottle)
     EXPECT_NEAR(helicopter->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-2f);
 }
 
+// Template lines run as a level's script runs them, on the real server's
+// main console: values outside what a field takes read back as the field
+// keeps them (an engine type without a name keeps the last named one, the
+// sprint limit is at most 1, no vehicle category reads as a helicopter).
+TEST_F(SampleLevelObjects, TemplateLinesOnTheServerReadBackAsTheFieldsKeepThem)
+{
+    auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+    ASSERT_NE(console, nullptr);
+    auto answer = [&](const std::string& line) {
+        io::ConsoleAccessScope access(-1, console);
+        std::string result;
+        console->handleCommand(line, result, -1);
+        return result;
+    };
+    const struct {
+        const char* line;
+        const char* read;
+        const char* expected;
+    } steps[] = {
+        {"ObjectTemplate.activeSafe Engine sample_carrier_engine", "ObjectTemplate.engineType", "2"},
+        {"ObjectTemplate.engineType c_ETNewCar2", "ObjectTemplate.engineType", "194"},
+        {"ObjectTemplate.engineType 300", "ObjectTemplate.engineType", "194"},
+        {"ObjectTemplate.activeSafe PlayerControlObject sample_carrier", "ObjectTemplate.sprintLimit", "0.5"},
+        {"ObjectTemplate.sprintLimit 1.5", "ObjectTemplate.sprintLimit", "1"},
+        {"ObjectTemplate.vehicleCategory VCNoVehicleCategory", "ObjectTemplate.vehicleCategory", "VCHelicopter"},
+    };
+    for (const auto& step : steps) {
+        answer(step.line);
+        EXPECT_EQ(answer(step.read), step.expected) << step.line;
+    }
+}
+
 } // namespace
