@@ -30,6 +30,7 @@
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/PlayerControlObjectNetworkable.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -847,6 +848,37 @@ TEST_F(SampleLevelObjects, TemplateLinesOnTheServerReadBackAsTheFieldsKeepThem)
         answer(step.line);
         EXPECT_EQ(answer(step.read), step.expected) << step.line;
     }
+}
+
+// The level's carrier carries the standard object state at its root and the
+// position state on each of its three other positions, which, empty, holds
+// no active weapon in any fire group.
+TEST_F(SampleLevelObjects, TheCarriersPositionsCarryThePositionState)
+{
+    world::IObject* carrier = levelObject("sample_carrier");
+    ASSERT_NE(carrier, nullptr);
+    game::NetworkableBase* root = game::networkableOf(carrier);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(dynamic_cast<game::SimpleObjectNetworkable*>(root), nullptr);
+    int positions = 0;
+    for (world::IObject* c = carrier->getFirstChild(); c; c = c->getNextSibling()) {
+        auto* control = static_cast<world::IPlayerControlObject*>(c->queryInterface(world::kIdPlayerControlObject));
+        if (!control)
+            continue;
+        ++positions;
+        auto* state = dynamic_cast<game::PlayerControlObjectNetworkable*>(game::networkableOf(c));
+        ASSERT_NE(state, nullptr) << c->getTemplate()->getName();
+        EXPECT_NE(state->id, 0) << c->getTemplate()->getName();
+        for (int group = 0; group < 3; ++group)
+            EXPECT_EQ(control->getWeapon(group), nullptr) << c->getTemplate()->getName();
+        std::uint32_t mask = 0;
+        ASSERT_TRUE(state->captureState(mask)) << c->getTemplate()->getName();
+        const game::PlayerControlObjectState* captured = state->newestRecord();
+        ASSERT_NE(captured, nullptr);
+        for (int group = 0; group < 3; ++group)
+            EXPECT_EQ(captured->activeWeapon[group], -1) << c->getTemplate()->getName() << " group " << group;
+    }
+    EXPECT_EQ(positions, 3);
 }
 
 } // namespace
