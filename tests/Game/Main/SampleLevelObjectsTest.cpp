@@ -881,4 +881,37 @@ TEST_F(SampleLevelObjects, TheCarriersPositionsCarryThePositionState)
     EXPECT_EQ(positions, 3);
 }
 
+// A pilot the game server seats in the level's plane holds full throttle:
+// its propeller pushes it along its facing over the ground (it takes off
+// only at speeds the flats give no room for).
+TEST_F(SampleLevelObjects, ThePlaneTaxisUnderItsPilotsThrottle)
+{
+    world::IObject* plane = levelObject("sample_plane");
+    ASSERT_NE(plane, nullptr);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(app->frame());
+    const math::Vec3 parked = plane->getAbsolutePosition();
+    const math::Vec3 facing = plane->getAbsoluteTransformation().getRow(2);
+    world::IPlayer* pilot = world::g_playerManager->createPlayer("Player", "Pilot", -1);
+    ASSERT_NE(pilot, nullptr);
+    ASSERT_TRUE(game::findGameServer()->setPlayerControlObject(pilot, plane, false, false));
+    auto* control = static_cast<world::IPlayerControlObject*>(plane->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    io::PlayerInputFrame input;
+    input.values[io::PIThrottle] = 1.0f;
+    input.validMask = 1ull << io::PIThrottle;
+    float highest = -1e9f;
+    for (int frame = 0; frame < 120; ++frame) {
+        control->handlePlayerInput(pilot, input, 1.0f / 30.0f, 0);
+        ASSERT_TRUE(app->frame());
+        const math::Vec3 at = plane->getAbsolutePosition();
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << frame;
+        highest = std::max(highest, at.y);
+    }
+    const math::Vec3 moved = plane->getAbsolutePosition() - parked;
+    EXPECT_GT(math::Vec3::dot(moved, facing), 10.0f);
+    EXPECT_GT(math::Vec3::dot(moved, facing) / moved.length(), 0.95f);
+    EXPECT_LT(highest, parked.y + 1.0f);
+}
+
 } // namespace
