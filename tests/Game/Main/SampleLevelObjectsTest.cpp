@@ -650,9 +650,35 @@ TEST_F(SampleLevelObjects, ARecordedDemoHoldsTheFallingCrateAndTheTurningArm)
     EXPECT_GT(counts.updates[armId], 30);
 }
 
-} // namespace
+// The first engine among the vehicle's direct parts, or null.
+game::EngineBase* sampleLevelEngineOf(world::IObject* vehicle)
+{
+    for (world::IObject* c = vehicle->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* e = dynamic_cast<game::EngineBase*>(c))
+            return e;
+    return nullptr;
+}
 
-namespace {
+// A new player the game server seats in the vehicle's root position; its
+// controllable face, or null when he was not seated there.
+world::IPlayerControlObject* sampleLevelSeat(world::IObject* vehicle, const char* name, world::IPlayer*& player)
+{
+    player = world::g_playerManager ? world::g_playerManager->createPlayer("Player", name, -1) : nullptr;
+    game::IGameServer* server = game::findGameServer();
+    if (!player || !server || !server->setPlayerControlObject(player, vehicle, false, false))
+        return nullptr;
+    auto* control = static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::kIdPlayerControlObject));
+    return control && control->getOccupingPlayer() == player ? control : nullptr;
+}
+
+// A step's record that holds the throttle at the value.
+io::PlayerInputFrame sampleLevelThrottle(float value)
+{
+    io::PlayerInputFrame input;
+    input.values[io::PIThrottle] = value;
+    input.validMask = 1ull << io::PIThrottle;
+    return input;
+}
 
 // The level's crew carrier stands on its four sprung wheels (its hull clear
 // of the ground); a player the game server seats as its driver holds full
@@ -665,10 +691,7 @@ TEST_F(SampleLevelObjects, TheCarrierRestsOnItsWheelsAndDrivesUnderItsDriversThr
     ASSERT_NE(carrier, nullptr);
     physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
     ASSERT_NE(node, nullptr);
-    game::EngineBase* engine = nullptr;
-    for (world::IObject* c = carrier->getFirstChild(); c; c = c->getNextSibling())
-        if (auto* e = dynamic_cast<game::EngineBase*>(c))
-            engine = e;
+    game::EngineBase* engine = sampleLevelEngineOf(carrier);
     ASSERT_NE(engine, nullptr);
     for (int frame = 0; frame < 90; ++frame)
         ASSERT_TRUE(app->frame());
@@ -680,19 +703,12 @@ TEST_F(SampleLevelObjects, TheCarrierRestsOnItsWheelsAndDrivesUnderItsDriversThr
     EXPECT_NEAR(carrier->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-3f);
     EXPECT_NEAR(node->getVelocity().length(), 0.0f, 0.01f);
 
-    world::IPlayer* driver = world::g_playerManager->createPlayer("Player", "Driver", -1);
-    ASSERT_NE(driver, nullptr);
-    game::IGameServer* server = game::findGameServer();
-    ASSERT_NE(server, nullptr);
-    ASSERT_TRUE(server->setPlayerControlObject(driver, carrier, false, false));
-    auto* control = static_cast<world::IPlayerControlObject*>(carrier->queryInterface(world::kIdPlayerControlObject));
+    world::IPlayer* driver = nullptr;
+    world::IPlayerControlObject* control = sampleLevelSeat(carrier, "Driver", driver);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->getOccupingPlayer(), driver);
 
     const math::Vec3 facing = carrier->getAbsoluteTransformation().getRow(2);
-    io::PlayerInputFrame input;
-    input.values[io::PIThrottle] = 1.0f;
-    input.validMask = 1ull << io::PIThrottle;
+    io::PlayerInputFrame input = sampleLevelThrottle(1.0f);
     int gear = engine->getGear();
     int highestGear = gear;
     float lowest = 1e9f, highest = -1e9f;
@@ -717,7 +733,7 @@ TEST_F(SampleLevelObjects, TheCarrierRestsOnItsWheelsAndDrivesUnderItsDriversThr
     EXPECT_GT(lowest, 0.0f);
     EXPECT_LT(highest, 0.5f);
 
-    input.values[io::PIThrottle] = 0.0f;
+    input = sampleLevelThrottle(0.0f);
     for (int frame = 0; frame < 300; ++frame) {
         control->handlePlayerInput(driver, input, 1.0f / 30.0f, 0);
         ASSERT_TRUE(app->frame());
@@ -782,24 +798,16 @@ TEST_F(SampleLevelObjects, TheHelicopterLiftsOffUnderItsPilotsThrottle)
 {
     world::IObject* helicopter = levelObject("sample_helicopter");
     ASSERT_NE(helicopter, nullptr);
-    game::EngineBase* engine = nullptr;
-    for (world::IObject* c = helicopter->getFirstChild(); c; c = c->getNextSibling())
-        if (auto* e = dynamic_cast<game::EngineBase*>(c))
-            engine = e;
+    game::EngineBase* engine = sampleLevelEngineOf(helicopter);
     ASSERT_NE(engine, nullptr);
     for (int frame = 0; frame < 30; ++frame)
         ASSERT_TRUE(app->frame());
     const math::Vec3 spot = helicopter->getAbsolutePosition();
-    world::IPlayer* pilot = world::g_playerManager->createPlayer("Player", "Pilot", -1);
-    ASSERT_NE(pilot, nullptr);
-    ASSERT_TRUE(game::findGameServer()->setPlayerControlObject(pilot, helicopter, false, false));
-    EXPECT_TRUE(engine->isRunning());
-    auto* control =
-        static_cast<world::IPlayerControlObject*>(helicopter->queryInterface(world::kIdPlayerControlObject));
+    world::IPlayer* pilot = nullptr;
+    world::IPlayerControlObject* control = sampleLevelSeat(helicopter, "Pilot", pilot);
     ASSERT_NE(control, nullptr);
-    io::PlayerInputFrame input;
-    input.values[io::PIThrottle] = 1.0f;
-    input.validMask = 1ull << io::PIThrottle;
+    EXPECT_TRUE(engine->isRunning());
+    const io::PlayerInputFrame input = sampleLevelThrottle(1.0f);
     int liftOff = -1;
     for (int frame = 0; frame < 180; ++frame) {
         control->handlePlayerInput(pilot, input, 1.0f / 30.0f, 0);
@@ -892,14 +900,10 @@ TEST_F(SampleLevelObjects, ThePlaneTaxisUnderItsPilotsThrottle)
         ASSERT_TRUE(app->frame());
     const math::Vec3 parked = plane->getAbsolutePosition();
     const math::Vec3 facing = plane->getAbsoluteTransformation().getRow(2);
-    world::IPlayer* pilot = world::g_playerManager->createPlayer("Player", "Pilot", -1);
-    ASSERT_NE(pilot, nullptr);
-    ASSERT_TRUE(game::findGameServer()->setPlayerControlObject(pilot, plane, false, false));
-    auto* control = static_cast<world::IPlayerControlObject*>(plane->queryInterface(world::kIdPlayerControlObject));
+    world::IPlayer* pilot = nullptr;
+    world::IPlayerControlObject* control = sampleLevelSeat(plane, "Pilot", pilot);
     ASSERT_NE(control, nullptr);
-    io::PlayerInputFrame input;
-    input.values[io::PIThrottle] = 1.0f;
-    input.validMask = 1ull << io::PIThrottle;
+    const io::PlayerInputFrame input = sampleLevelThrottle(1.0f);
     float highest = -1e9f;
     for (int frame = 0; frame < 120; ++frame) {
         control->handlePlayerInput(pilot, input, 1.0f / 30.0f, 0);
