@@ -5,7 +5,12 @@ mods/qv7300/Objects/props/Meshes/sample_crate.collisionMesh, a closed box of
 and mods/qv7300/Objects/soldiers/Meshes/sample_soldier.collisionMesh, a
 soldier's body (a box 0.5 wide from 1 metre below the soldier's position to
 0.7 above it) in levels 0 and 2, and in level 1 the flat box of its feet,
-whose lowest corner comes first (the soldier's ground probe).
+whose lowest corner comes first (the soldier's ground probe);
+mods/qv7300/Objects/vehicles/Meshes/sample_vehicle_body.collisionMesh, a
+vehicle's hull (2 wide, 0.8 high, 4 long, its floor 0.2 above the
+vehicle's position, so its wheels carry it), sample_craft_body.collisionMesh
+beside it, the same hull around the position of a craft without wheels (its
+floor 0.3 below), and sample_wheel.collisionMesh, a wheel's box of 0.7.
 Rerun it when a shape changes and commit what it writes.
     python3 scripts/sample_meshes.py [MOD_FOLDER]"""
 
@@ -27,6 +32,14 @@ def main(mod):
     feet = meshes.Lod([(x, y - 0.95, z) for x, y, z in feet_v], feet_f)
     meshes.write(os.path.join(mod, "Objects", "soldiers"), "sample_soldier",
                  meshes.mesh_file(8, [[[body, feet, body]]]))
+    hull_v, hull_f = meshes.cuboid(1.0, 0.4, 2.0)
+    hull = meshes.Lod([(x, y + 0.6, z) for x, y, z in hull_v], hull_f)
+    vehicles = os.path.join(mod, "Objects", "vehicles")
+    meshes.write(vehicles, "sample_vehicle_body", meshes.mesh_file(8, [[[hull, hull, hull]]]))
+    craft = meshes.Lod([(x, y + 0.1, z) for x, y, z in hull_v], hull_f)
+    meshes.write(vehicles, "sample_craft_body", meshes.mesh_file(8, [[[craft, craft, craft]]]))
+    wheel = meshes.Lod(*meshes.cuboid(0.35, 0.35, 0.35))
+    meshes.write(vehicles, "sample_wheel", meshes.mesh_file(8, [[[wheel, wheel, wheel]]]))
 
 
 if __name__ == "__main__":

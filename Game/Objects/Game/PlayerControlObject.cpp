@@ -30,6 +30,8 @@ constexpr int kPcoDisplayChannel = 2;
 constexpr int kPcoDisplayEventChanged = 31;
 // Rest check steps of the tree's physics nodes.
 constexpr int kPcoRestCheckSteps = 90;
+// The networkable class of a vehicle position.
+constexpr int kPcoPositionNetworkableClass = 39007;
 
 
 // Breadth-first walk of a tree, the root first.
@@ -142,6 +144,16 @@ void PlayerControlObject::initialize()
         if (physics::IPhysicsNode* node = physics::getPhysicsNode(o))
             node->setSleepCounterMax(kPcoRestCheckSteps);
     });
+}
+
+void PlayerControlObject::onInitialize()
+{
+    if (!getParent()) {
+        Bundle::onInitialize();
+        return;
+    }
+    if (m_pcoTemplate && !m_pcoTemplate->getNetworkableInfo().empty())
+        world::ObjectUtils::createNetworkable(this, kPcoPositionNetworkableClass);
 }
 
 void PlayerControlObject::assignPositionIds()

@@ -102,6 +102,9 @@ public:
     void* queryInterface(int interfaceId) override;
 
     void initialize() override;
+    // A position (a part with a parent) gets the position networkable when
+    // its template names a networkable info; the root the standard one.
+    void onInitialize() override;
     void update(float dt, int flags) override;
     void handleEvent(int event, int a, int b) override;
     bool onHit(world::IObject* other, const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3& offset,

@@ -30,6 +30,7 @@
 #include "Game/Objects/Networkables/DestroyableWindowsBundleNetworkable.h"
 #include "Game/Objects/Networkables/RotationalBundleNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
+#include "Game/Objects/Networkables/PlayerControlObjectNetworkable.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -47,10 +48,17 @@
 #include "Game/Objects/Game/Parachute.h"
 #include "Game/Objects/Vehicle/ForceObjectRuntime.h"
 #include "Game/Objects/Vehicle/MechLegsObject.h"
+#include "Game/Objects/Vehicle/EngineBase.h"
+#include "Game/Objects/Vehicle/FloatingBundleObject.h"
 #include "Game/Objects/Game/TriggerAreaTemplateAccess.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Physics/IHeightmapCluster.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "IO/Input/InputFrame.h"
+#include "IO/Input/InputNames.h"
 
 #include <gtest/gtest.h>
 
@@ -640,6 +648,274 @@ TEST_F(SampleLevelObjects, ARecordedDemoHoldsTheFallingCrateAndTheTurningArm)
     // The fall takes about three seconds, the demo records every step.
     EXPECT_GT(counts.updates[crateId], 30);
     EXPECT_GT(counts.updates[armId], 30);
+}
+
+// The first engine among the vehicle's direct parts, or null.
+game::EngineBase* sampleLevelEngineOf(world::IObject* vehicle)
+{
+    for (world::IObject* c = vehicle->getFirstChild(); c; c = c->getNextSibling())
+        if (auto* e = dynamic_cast<game::EngineBase*>(c))
+            return e;
+    return nullptr;
+}
+
+// A new player the game server seats in the vehicle's root position; its
+// controllable face, or null when he was not seated there.
+world::IPlayerControlObject* sampleLevelSeat(world::IObject* vehicle, const char* name, world::IPlayer*& player)
+{
+    player = world::g_playerManager ? world::g_playerManager->createPlayer("Player", name, -1) : nullptr;
+    game::IGameServer* server = game::findGameServer();
+    if (!player || !server || !server->setPlayerControlObject(player, vehicle, false, false))
+        return nullptr;
+    auto* control = static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::kIdPlayerControlObject));
+    return control && control->getOccupingPlayer() == player ? control : nullptr;
+}
+
+// A step's record that holds the throttle at the value.
+io::PlayerInputFrame sampleLevelThrottle(float value)
+{
+    io::PlayerInputFrame input;
+    input.values[io::PIThrottle] = value;
+    input.validMask = 1ull << io::PIThrottle;
+    return input;
+}
+
+// The level's crew carrier stands on its four sprung wheels (its hull clear
+// of the ground); a player the game server seats as its driver holds full
+// throttle for 15 s: the engine shifts up a gear at a time and the carrier
+// drives off along its facing on its wheels; let go, it shifts down a gear
+// at a time and rolls to a stop.
+TEST_F(SampleLevelObjects, TheCarrierRestsOnItsWheelsAndDrivesUnderItsDriversThrottle)
+{
+    world::IObject* carrier = levelObject("sample_carrier");
+    ASSERT_NE(carrier, nullptr);
+    physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
+    ASSERT_NE(node, nullptr);
+    game::EngineBase* engine = sampleLevelEngineOf(carrier);
+    ASSERT_NE(engine, nullptr);
+    for (int frame = 0; frame < 90; ++frame)
+        ASSERT_TRUE(app->frame());
+    const math::Vec3 parked = carrier->getAbsolutePosition();
+    // The wheels (0.35 below their boxes' centres at the carrier's height)
+    // carry it; the hull's floor, 0.2 above its position, stays clear.
+    EXPECT_GT(parked.y, 0.05f);
+    EXPECT_LT(parked.y, 0.35f);
+    EXPECT_NEAR(carrier->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-3f);
+    EXPECT_NEAR(node->getVelocity().length(), 0.0f, 0.01f);
+
+    world::IPlayer* driver = nullptr;
+    world::IPlayerControlObject* control = sampleLevelSeat(carrier, "Driver", driver);
+    ASSERT_NE(control, nullptr);
+
+    const math::Vec3 facing = carrier->getAbsoluteTransformation().getRow(2);
+    io::PlayerInputFrame input = sampleLevelThrottle(1.0f);
+    int gear = engine->getGear();
+    int highestGear = gear;
+    float lowest = 1e9f, highest = -1e9f;
+    for (int frame = 0; frame < 450; ++frame) {
+        control->handlePlayerInput(driver, input, 1.0f / 30.0f, 0);
+        ASSERT_TRUE(app->frame());
+        const math::Vec3 at = carrier->getAbsolutePosition();
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << frame;
+        EXPECT_LE(std::abs(engine->getGear() - gear), 1) << frame;
+        gear = engine->getGear();
+        highestGear = std::max(highestGear, gear);
+        lowest = std::min(lowest, at.y);
+        highest = std::max(highest, at.y);
+    }
+    EXPECT_GT(highestGear, 1);
+    const math::Vec3 driven = carrier->getAbsolutePosition() - parked;
+    // Along its facing, at some metres a second.
+    EXPECT_GT(math::Vec3::dot(driven, facing), 30.0f);
+    EXPECT_GT(math::Vec3::dot(driven, facing) / driven.length(), 0.95f);
+    EXPECT_GT(math::Vec3::dot(node->getVelocity(), facing), 2.0f);
+    // On its wheels all the way.
+    EXPECT_GT(lowest, 0.0f);
+    EXPECT_LT(highest, 0.5f);
+
+    input = sampleLevelThrottle(0.0f);
+    for (int frame = 0; frame < 300; ++frame) {
+        control->handlePlayerInput(driver, input, 1.0f / 30.0f, 0);
+        ASSERT_TRUE(app->frame());
+        EXPECT_LE(std::abs(engine->getGear() - gear), 1) << frame;
+        gear = engine->getGear();
+    }
+    EXPECT_LT(node->getVelocity().length(), 0.05f);
+    EXPECT_EQ(engine->getGear(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The boat, the helicopter and the plane stand on their hulls. With the
+// flats flooded 1.5 m deep the boat rises to its waterline (its floating
+// hull in the water, its floor above it) and comes to rest there.
+TEST_F(SampleLevelObjects, TheCraftStandOnTheirHullsAndTheBoatFloatsAtItsWaterline)
+{
+    const char* names[] = {"sample_boat", "sample_helicopter", "sample_plane"};
+    for (int frame = 0; frame < 90; ++frame)
+        ASSERT_TRUE(app->frame());
+    for (const char* name : names) {
+        world::IObject* craft = levelObject(name);
+        ASSERT_NE(craft, nullptr) << name;
+        ASSERT_NE(physics::getPhysicsNode(craft), nullptr) << name;
+        // The hull's floor, 0.3 below the position, on the ground.
+        EXPECT_NEAR(craft->getAbsolutePosition().y, 0.3f, 0.05f) << name;
+    }
+
+    world::IObject* boat = levelObject("sample_boat");
+    world::IObject* hull = nullptr;
+    for (world::IObject* c = boat->getFirstChild(); c; c = c->getNextSibling())
+        if (dynamic_cast<game::FloatingBundleObject*>(c))
+            hull = c;
+    ASSERT_NE(hull, nullptr);
+    const float water = 1.5f;
+    physics::g_heightmapCluster->setSeaWaterLevel(water);
+    physics::g_heightmapCluster->simulateWaterAll();
+    ASSERT_EQ(physics::g_heightmapCluster->getWaterHeight(-30.0f, -40.0f), water);
+    physics::getPhysicsNode(boat)->wakeUp();
+    float lowest = 1e9f, highest = -1e9f;
+    for (int frame = 0; frame < 300; ++frame) {
+        ASSERT_TRUE(app->frame());
+        const float y = boat->getAbsolutePosition().y;
+        ASSERT_TRUE(std::isfinite(y)) << frame;
+        if (frame >= 240) {
+            lowest = std::min(lowest, y);
+            highest = std::max(highest, y);
+        }
+    }
+    EXPECT_LT(highest - lowest, 0.05f);
+    EXPECT_GT(lowest, water + 0.3f) << "the floor above the water";
+    EXPECT_LT(hull->getAbsolutePosition().y - 1.2f, water) << "the hull in the water";
+    EXPECT_NEAR(boat->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-3f);
+}
+
+// A pilot the game server seats in the level's helicopter holds full
+// throttle: the engine raises its collective and the helicopter lifts off
+// its spot, climbs upright over it and stays finite.
+TEST_F(SampleLevelObjects, TheHelicopterLiftsOffUnderItsPilotsThrottle)
+{
+    world::IObject* helicopter = levelObject("sample_helicopter");
+    ASSERT_NE(helicopter, nullptr);
+    game::EngineBase* engine = sampleLevelEngineOf(helicopter);
+    ASSERT_NE(engine, nullptr);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(app->frame());
+    const math::Vec3 spot = helicopter->getAbsolutePosition();
+    world::IPlayer* pilot = nullptr;
+    world::IPlayerControlObject* control = sampleLevelSeat(helicopter, "Pilot", pilot);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(engine->isRunning());
+    const io::PlayerInputFrame input = sampleLevelThrottle(1.0f);
+    int liftOff = -1;
+    for (int frame = 0; frame < 180; ++frame) {
+        control->handlePlayerInput(pilot, input, 1.0f / 30.0f, 0);
+        ASSERT_TRUE(app->frame());
+        const math::Vec3 at = helicopter->getAbsolutePosition();
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << frame;
+        if (liftOff < 0 && at.y > spot.y + 0.1f)
+            liftOff = frame;
+    }
+    ASSERT_GE(liftOff, 0);
+    EXPECT_LT(liftOff, 90);
+    const math::Vec3 at = helicopter->getAbsolutePosition();
+    EXPECT_GT(at.y, spot.y + 20.0f);
+    EXPECT_NEAR(at.x, spot.x, 1.0f);
+    EXPECT_NEAR(at.z, spot.z, 1.0f);
+    EXPECT_NEAR(helicopter->getAbsoluteTransformation().getRow(1).y, 1.0f, 1e-2f);
+}
+
+// Template lines run as a level's script runs them, on the real server's
+// main console: values outside what a field takes read back as the field
+// keeps them (an engine type without a name keeps the last named one, the
+// sprint limit is at most 1, no vehicle category reads as a helicopter).
+TEST_F(SampleLevelObjects, TemplateLinesOnTheServerReadBackAsTheFieldsKeepThem)
+{
+    auto* console = static_cast<io::OldConsole*>(io::g_mainConsole);
+    ASSERT_NE(console, nullptr);
+    auto answer = [&](const std::string& line) {
+        io::ConsoleAccessScope access(-1, console);
+        std::string result;
+        console->handleCommand(line, result, -1);
+        return result;
+    };
+    const struct {
+        const char* line;
+        const char* read;
+        const char* expected;
+    } steps[] = {
+        {"ObjectTemplate.activeSafe Engine sample_carrier_engine", "ObjectTemplate.engineType", "2"},
+        {"ObjectTemplate.engineType c_ETNewCar2", "ObjectTemplate.engineType", "194"},
+        {"ObjectTemplate.engineType 300", "ObjectTemplate.engineType", "194"},
+        {"ObjectTemplate.activeSafe PlayerControlObject sample_carrier", "ObjectTemplate.sprintLimit", "0.5"},
+        {"ObjectTemplate.sprintLimit 1.5", "ObjectTemplate.sprintLimit", "1"},
+        {"ObjectTemplate.vehicleCategory VCNoVehicleCategory", "ObjectTemplate.vehicleCategory", "VCHelicopter"},
+    };
+    for (const auto& step : steps) {
+        answer(step.line);
+        EXPECT_EQ(answer(step.read), step.expected) << step.line;
+    }
+}
+
+// The level's carrier carries the standard object state at its root and the
+// position state on each of its three other positions, which, empty, holds
+// no active weapon in any fire group.
+TEST_F(SampleLevelObjects, TheCarriersPositionsCarryThePositionState)
+{
+    world::IObject* carrier = levelObject("sample_carrier");
+    ASSERT_NE(carrier, nullptr);
+    game::NetworkableBase* root = game::networkableOf(carrier);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(dynamic_cast<game::SimpleObjectNetworkable*>(root), nullptr);
+    int positions = 0;
+    for (world::IObject* c = carrier->getFirstChild(); c; c = c->getNextSibling()) {
+        auto* control = static_cast<world::IPlayerControlObject*>(c->queryInterface(world::kIdPlayerControlObject));
+        if (!control)
+            continue;
+        ++positions;
+        auto* state = dynamic_cast<game::PlayerControlObjectNetworkable*>(game::networkableOf(c));
+        ASSERT_NE(state, nullptr) << c->getTemplate()->getName();
+        EXPECT_NE(state->id, 0) << c->getTemplate()->getName();
+        for (int group = 0; group < 3; ++group)
+            EXPECT_EQ(control->getWeapon(group), nullptr) << c->getTemplate()->getName();
+        std::uint32_t mask = 0;
+        ASSERT_TRUE(state->captureState(mask)) << c->getTemplate()->getName();
+        const game::PlayerControlObjectState* captured = state->newestRecord();
+        ASSERT_NE(captured, nullptr);
+        for (int group = 0; group < 3; ++group)
+            EXPECT_EQ(captured->activeWeapon[group], -1) << c->getTemplate()->getName() << " group " << group;
+    }
+    EXPECT_EQ(positions, 3);
+}
+
+// A pilot the game server seats in the level's plane holds full throttle:
+// its propeller pushes it along its facing over the ground (it takes off
+// only at speeds the flats give no room for).
+TEST_F(SampleLevelObjects, ThePlaneTaxisUnderItsPilotsThrottle)
+{
+    world::IObject* plane = levelObject("sample_plane");
+    ASSERT_NE(plane, nullptr);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(app->frame());
+    const math::Vec3 parked = plane->getAbsolutePosition();
+    const math::Vec3 facing = plane->getAbsoluteTransformation().getRow(2);
+    world::IPlayer* pilot = nullptr;
+    world::IPlayerControlObject* control = sampleLevelSeat(plane, "Pilot", pilot);
+    ASSERT_NE(control, nullptr);
+    const io::PlayerInputFrame input = sampleLevelThrottle(1.0f);
+    float highest = -1e9f;
+    for (int frame = 0; frame < 120; ++frame) {
+        control->handlePlayerInput(pilot, input, 1.0f / 30.0f, 0);
+        ASSERT_TRUE(app->frame());
+        const math::Vec3 at = plane->getAbsolutePosition();
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << frame;
+        highest = std::max(highest, at.y);
+    }
+    const math::Vec3 moved = plane->getAbsolutePosition() - parked;
+    EXPECT_GT(math::Vec3::dot(moved, facing), 10.0f);
+    EXPECT_GT(math::Vec3::dot(moved, facing) / moved.length(), 0.95f);
+    EXPECT_LT(highest, parked.y + 1.0f);
 }
 
 } // namespace
