@@ -290,9 +290,9 @@ TEST_F(ServerCamerasTest, StuckGrenadesReachTheClientsCopiesAndALateJoinerHearsO
         node->setIsDisabled(true);
 
     world::IObjectTemplate* grenadeTemplate = world::g_objectTemplateManager->findTemplate("sample_sticky_grenade");
-    // (Start-up leaves the sample projectile templates out in this
-    // fixture; the mod's projectile script makes them as a level load
-    // does.)
+    // (The end of the level load drops every template no object used
+    // while it loaded, the sample projectiles among them; the mod's
+    // projectile script makes them again.)
     if (!grenadeTemplate) {
         std::string result;
         ASSERT_TRUE(io::g_mainConsole->run("Objects/weapons/sample_projectiles.con", nullptr, 0, result)) << result;
