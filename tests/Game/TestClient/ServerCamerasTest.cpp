@@ -349,7 +349,7 @@ TEST_F(ServerCamerasTest, StuckGrenadesReachTheClientsCopiesAndALateJoinerHearsO
         << stuckLines(first).size() << " lines; the grenades at " << onCrate.grenade->getAbsolutePosition().y << " and "
         << onGround.grenade->getAbsolutePosition().y;
     run([] { return false; }, 0.5);
-    ASSERT_EQ(onCrate.grenade->getParent() != nullptr, true) << "the server's grenade stuck to the crate";
+    ASSERT_NE(onCrate.grenade->getParent(), nullptr) << "the server's grenade stuck to the crate";
     EXPECT_EQ(world::getRoot(onCrate.grenade), crate);
     EXPECT_EQ(onGround.grenade->getParent(), nullptr);
     const std::vector<std::string> firstSeen = stuckLines(first);
@@ -377,7 +377,9 @@ TEST_F(ServerCamerasTest, StuckGrenadesReachTheClientsCopiesAndALateJoinerHearsO
             for (int column = 0; column < 3; ++column)
                 EXPECT_NEAR(copied.m[row * 4 + column], relative.m[row * 4 + column], 1e-3f) << row << column;
     }
-    EXPECT_LT(std::fabs(onGround.copy->getAbsoluteTransformation().getRow(2).x), 0.99f);
+    // Turned, so rotations that match are the event's doing (a copy starts
+    // unturned).
+    EXPECT_GT(std::fabs(onGround.grenade->getAbsoluteTransformation().getRow(2).x), 0.1f);
 
     // A client joining now hears of the grenade with a parent, once.
     testclient::TestClient& late = join("Eve");
