@@ -1,5 +1,6 @@
 #include "Game/Objects/Weapons/ProjectileImpactComponents.h"
 
+#include "Game/Objects/Weapons/ProjectileComponents/PenetrateCompRuntime.h"
 #include "Game/Objects/Weapons/ProjectileComponents/RicochetCompRuntime.h"
 
 namespace game {
@@ -12,6 +13,11 @@ core::IRefCounted* DefaultRicochetComp::createRuntimeComponent()
 core::IRefCounted* DefaultProjSoundComp::createRuntimeComponent()
 {
     return ProjSoundCompRuntime::create(this);
+}
+
+core::IRefCounted* DefaultPenetrateComp::createRuntimeComponent()
+{
+    return PenetrateCompRuntime::create(this);
 }
 
 void DefaultPenetrateComp::appendSaveLines(WeaponSaveText& text)

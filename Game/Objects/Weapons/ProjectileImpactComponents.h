@@ -15,6 +15,7 @@ public:
     static constexpr int kClassId = kClassIdDefaultPenetrateComp;
 
     DefaultPenetrateComp() : ProjectileTemplateComponent(kFamilyId, kClassId) {}
+    core::IRefCounted* createRuntimeComponent() override;
 
     bool m_allowSolidPenetration = true;
     bool m_allowLiquidPenetration = true;

@@ -4,8 +4,8 @@
 // objects go back to the object cache), damage without an attacker, the
 // game logic's projectile list, whether an object is a titan, the missile
 // announcement to every client, a projectile's hit (bounce, ricochet or
-// penetration; heal and resupply hits; revival hits), explosions and EMP
-// blasts, the replenishing of a mine's victim and the AI notice of a
+// penetration; heal and resupply hits; revival hits), detonation effects,
+// explosions and EMP blasts, the replenishing of a mine's victim and the AI notice of a
 // triggered mine. The server's game logic registers
 // one; while none is registered a projectile acts as on a server without
 // rules: objects are deleted through the object manager and the rest is
@@ -115,6 +115,14 @@ public:
     virtual void sendLockWarning(world::IObject* /*object*/, const LockWarningRecord& /*record*/) {}
     // The projectile stuck: every ready client hears where.
     virtual void sendStickyProjectile(world::IObject* /*projectile*/) {}
+    // The effect of a detonation kind (2: a projectile leaving the far side
+    // of what it passed through) of the material at the point, facing the
+    // normal, the projectile heading along the direction. A dedicated
+    // server shows no effects.
+    virtual void playDetonationEffect(int /*material*/, int /*kind*/, const math::Vec3& /*position*/,
+                                      const math::Vec3& /*normal*/, const math::Vec3& /*direction*/)
+    {
+    }
     // The explosion with damage and push, and the EMP blast.
     virtual void explode(const ProjectileExplosion& /*explosion*/) {}
     virtual void explodeEMP(const ProjectileExplosion& /*explosion*/) {}

@@ -3,20 +3,28 @@
 // client that joins over UDP on 127.0.0.1 and keeps copies of what it is
 // sent: its free camera's ghost under its index + 257, its player's state
 // under its index + 1, and both cameras placed where the server moved them;
-// and a vehicle of the level whose team the server changes.
+// a vehicle of the level whose team the server changes; and sticky
+// grenades stuck on the server, placed on the client's copies.
 
 #include "AppTestSupport.h"
 #include "ClientCopies.h"
 #include "TestClient.h"
 
 #include "Core/EventManager.h"
+#include "Core/Math/Random.h"
 #include "Core/System.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/Networkable.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
+#include "Game/GameServer/IGameServer.h"
 #include "Game/Main/Application.h"
+#include "IO/Console/IConsole.h"
+#include "Game/Objects/Weapons/GenericProjectile.h"
+#include "Game/Objects/Weapons/GenericProjectileTemplate.h"
+#include "Physics/IPhysicsNode.h"
 #include "Game/Objects/Base/FreeCamera.h"
 #include "Game/Objects/Base/OverheadCamera.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
@@ -26,9 +34,12 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -103,11 +114,13 @@ protected:
         }
         return done();
     }
-    testclient::TestClient& join(const std::string& name)
+    // eventsOnCopies: the events the client carries out act on its copies.
+    testclient::TestClient& join(const std::string& name, bool eventsOnCopies = false)
     {
         testclient::ClientOptions options;
         options.player.name = name;
         options.keepCopies = true;
+        options.eventsOnCopies = eventsOnCopies;
         // (Made with the server's world out of reach, as each step below.)
         world::IObjectManager* objects = world::g_objectManager;
         world::g_objectManager = nullptr;
@@ -244,6 +257,140 @@ TEST_F(ServerCamerasTest, AVehiclesTeamChangeReachesTheClient)
     run([] { return false; }, 0.5);
     EXPECT_EQ(changes(), (std::vector<std::string>{"event 51 ChangePcoTeamEvent object 644 team 2",
                                                    "event 51 ChangePcoTeamEvent object 644 team 0"}));
+}
+
+// Sticky grenades (made networked by the server, as a firearm makes them,
+// their fuse lengthened) dropped on the level's crate and on the open
+// ground. Each stick reaches the playing client as a StickyProjectileEvent,
+// which, carried out on the client's copy of the grenade, freezes the copy
+// where the server's grenade stuck, turned as it is; the copy of the
+// crate's grenade is stuck to the client's copy of the crate. A client
+// that joins afterwards is told of the grenade on the crate alone: one on
+// the ground has no parent.
+TEST_F(ServerCamerasTest, StuckGrenadesReachTheClientsCopiesAndALateJoinerHearsOfTheOneOnTheCrate)
+{
+    testclient::TestClient& first = join("Dee", true);
+    constexpr std::uint16_t kCrateId = 642;
+    ASSERT_TRUE(run([&] { return first.countLines("ghost " + std::to_string(kCrateId) + " ") > 0; }));
+    world::IObject* crate = game::g_networkManager->findObject(kCrateId);
+    ASSERT_NE(crate, nullptr);
+    ASSERT_EQ(crate->getTemplate()->getName(), "sample_crate");
+    // The crate falls from 40 m and comes to rest.
+    ASSERT_TRUE(run([&] {
+        physics::IPhysicsNode* node = physics::getPhysicsNode(crate);
+        return crate->getAbsolutePosition().y < 5.0f && node && node->getVelocity().length() < 0.01f;
+    }, 30.0));
+    // The client's copy of the crate shares the server's world in this
+    // process: it is kept out of the grid and its physics, so that only
+    // the ghost stream places it and no grenade hits it.
+    world::IObject* crateCopy = first.copies()->addObject("sample_crate", kCrateId);
+    ASSERT_NE(crateCopy, nullptr);
+    crateCopy->updateFlags(0, world::OFIsInGrid | world::OFHasCollision | world::OFHasUpdate);
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(crateCopy))
+        node->setIsDisabled(true);
+
+    world::IObjectTemplate* grenadeTemplate = world::g_objectTemplateManager->findTemplate("sample_sticky_grenade");
+    // (The end of the level load drops every template no object used
+    // while it loaded, the sample projectiles among them; the mod's
+    // projectile script makes them again.)
+    if (!grenadeTemplate) {
+        std::string result;
+        ASSERT_TRUE(io::g_mainConsole->run("Objects/weapons/sample_projectiles.con", nullptr, 0, result)) << result;
+        grenadeTemplate = world::g_objectTemplateManager->findTemplate("sample_sticky_grenade");
+    }
+    ASSERT_NE(grenadeTemplate, nullptr);
+    auto* generic = static_cast<game::GenericProjectileTemplate*>(
+        grenadeTemplate->castToClass(game::kClassIdGenericProjectileTemplate));
+    ASSERT_NE(generic, nullptr);
+    math::RandomDistribution fuse;
+    ASSERT_TRUE(math::parseRandomDistribution("CRD_NONE/60/0/0", fuse));
+    generic->setTimeToLive(fuse);
+    game::IGameServer* server = game::findGameServer();
+    ASSERT_NE(server, nullptr);
+    // Each grenade drops straight down, turned 30 degrees about its up axis.
+    struct Dropped {
+        world::IObject* grenade;
+        world::IObject* copy;
+        std::uint16_t id;
+    };
+    auto drop = [&](const math::Vec3& at) {
+        game::ObjectCreationRecord record;
+        record.objectTemplate = grenadeTemplate;
+        record.position = at;
+        record.rotation = math::Vec3(30.0f, 0.0f, 0.0f);
+        Dropped d{server->createObject(record), nullptr, 0};
+        EXPECT_NE(game::networkableOf(d.grenade), nullptr);
+        if (!d.grenade || !game::networkableOf(d.grenade))
+            return d;
+        d.id = static_cast<std::uint16_t>(game::networkableOf(d.grenade)->id);
+        d.copy = first.copies()->addObject("sample_sticky_grenade", d.id);
+        game::IProjectile* projectile = game::asProjectile(d.grenade);
+        projectile->launch();
+        if (physics::IPhysicsNode* node = physics::getPhysicsNode(d.grenade)) {
+            node->wakeUp();
+            node->setVelocity(math::Vec3(0.0f, -6.0f, 0.0f));
+        }
+        projectile->onLaunched();
+        return d;
+    };
+    const math::Vec3 crateTop = crate->getAbsolutePosition() + math::Vec3(0.0f, 2.5f, 0.0f);
+    const Dropped onCrate = drop(crateTop);
+    const Dropped onGround = drop(math::Vec3(10.0f, 2.0f, 10.0f));
+    ASSERT_NE(onCrate.copy, nullptr);
+    ASSERT_NE(onGround.copy, nullptr);
+    auto stuckLines = [](testclient::TestClient& client) {
+        std::vector<std::string> found;
+        for (const std::string& l : client.lines())
+            if (l.find(" StickyProjectileEvent ") != std::string::npos)
+                found.push_back(l);
+        return found;
+    };
+    ASSERT_TRUE(run([&] { return stuckLines(first).size() >= 2; }, 20.0))
+        << stuckLines(first).size() << " lines; the grenades at " << onCrate.grenade->getAbsolutePosition().y << " and "
+        << onGround.grenade->getAbsolutePosition().y;
+    run([] { return false; }, 0.5);
+    ASSERT_NE(onCrate.grenade->getParent(), nullptr) << "the server's grenade stuck to the crate";
+    EXPECT_EQ(world::getRoot(onCrate.grenade), crate);
+    EXPECT_EQ(onGround.grenade->getParent(), nullptr);
+    const std::vector<std::string> firstSeen = stuckLines(first);
+    ASSERT_EQ(firstSeen.size(), 2u);
+    EXPECT_NE(std::find(firstSeen.begin(), firstSeen.end(),
+                        "event " + std::to_string(game::StickyProjectileEvent::kTypeId) +
+                            " StickyProjectileEvent projectile " + std::to_string(onCrate.id) + " carrier 642 part 0"),
+              firstSeen.end());
+    EXPECT_NE(std::find(firstSeen.begin(), firstSeen.end(),
+                        "event " + std::to_string(game::StickyProjectileEvent::kTypeId) +
+                            " StickyProjectileEvent projectile " + std::to_string(onGround.id) + " carrier 0 part 0"),
+              firstSeen.end());
+
+    // Each copy is frozen where the server's grenade is, turned alike.
+    EXPECT_EQ(onCrate.copy->getParent(), crateCopy);
+    EXPECT_EQ(onGround.copy->getParent(), nullptr);
+    for (const Dropped* d : {&onCrate, &onGround}) {
+        SCOPED_TRACE(d->id);
+        physics::IPhysicsNode* node = physics::getPhysicsNode(d->copy);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->isDisabled()) << "the stick freezes the copy";
+        const math::Mat4 relative = d->grenade->getTransformation();
+        const math::Mat4 copied = d->copy->getTransformation();
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_NEAR(copied.m[row * 4 + column], relative.m[row * 4 + column], 1e-3f) << row << column;
+    }
+    // Turned, so rotations that match are the event's doing (a copy starts
+    // unturned).
+    EXPECT_GT(std::fabs(onGround.grenade->getAbsoluteTransformation().getRow(2).x), 0.1f);
+
+    // A client joining now hears of the grenade with a parent, once.
+    testclient::TestClient& late = join("Eve");
+    ASSERT_TRUE(run([&] { return late.countLines("ghost " + std::to_string(kCrateId) + " ") > 0; }));
+    run([] { return false; }, 1.0);
+    const std::vector<std::string> lateSeen = stuckLines(late);
+    ASSERT_EQ(lateSeen.size(), 1u);
+    EXPECT_EQ(lateSeen[0], "event " + std::to_string(game::StickyProjectileEvent::kTypeId) +
+                               " StickyProjectileEvent projectile " + std::to_string(onCrate.id) +
+                               " carrier 642 part 0");
+    EXPECT_EQ(stuckLines(first).size(), 2u) << "nothing new for the first client";
 }
 
 } // namespace

@@ -120,16 +120,18 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
 
 // The client's spawn manager and the copies' network manager are the
 // process's for the scope: the server's group events make the client's
-// groups, whose states the ghost stream then reads.
+// groups, whose states the ghost stream then reads. A client whose events
+// act on its copies has the copies' network manager alone.
 class TestClient::SpawnScope {
 public:
     explicit SpawnScope(TestClient& client)
-        : m_active(client.m_spawns && client.m_copies), m_spawns(game::g_spawnManager),
-          m_network(game::g_networkManager)
+        : m_active(client.m_copies && (client.m_spawns || client.m_options.eventsOnCopies)),
+          m_spawns(game::g_spawnManager), m_network(game::g_networkManager)
     {
         if (!m_active)
             return;
-        game::g_spawnManager = client.m_spawns;
+        if (client.m_spawns)
+            game::g_spawnManager = client.m_spawns;
         game::g_networkManager = &client.m_copies->network();
     }
     ~SpawnScope()
@@ -780,6 +782,11 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
         const auto& group = static_cast<game::RemoveSpawnGroupEvent&>(event);
         text += " group " + std::to_string(group.groupId);
         m_spawnGroupTeams.erase(group.groupId);
+    }
+    if (id == game::StickyProjectileEvent::kTypeId) {
+        const auto& stuck = static_cast<game::StickyProjectileEvent&>(event);
+        text += " projectile " + std::to_string(stuck.projectileId) + " carrier " + std::to_string(stuck.carrierId) +
+                " part " + std::to_string(stuck.indexInTree);
     }
     line(text);
 }

@@ -106,6 +106,10 @@ struct ClientOptions {
     int team = 0;
     int spawnGroup = 0;
     bool spawnAtTeamGroup = false;
+    // The events it executes find objects by network id among its copies
+    // (as in a client program), not among the objects of a server in the
+    // same process (needs keepCopies).
+    bool eventsOnCopies = false;
 };
 
 class ClientGroup;

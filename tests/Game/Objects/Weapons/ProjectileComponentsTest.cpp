@@ -53,7 +53,7 @@ TEST_F(ProjectileComponentsTest, EveryClassHasItsFamilyAnswersItsClassesAndMakes
         {"DefaultCollisionComp", 38202, 50507, 0, 50505},   {"ReplenishCollisionComp", 38212, 50507, 0, 50505},
         {"ResurrectCollisionComp", 38213, 50507, 0, 50505}, {"StickyCollisionComp", 38214, 50507, 0, 50505},
         {"DefaultDetonationComp", 38203, 50511, 0, 50509},  {"ReplenishDetonationComp", 38215, 50511, 38203, 50509},
-        {"DefaultProjSoundComp", 38204, 50515, 0, 50513},       {"DefaultPenetrateComp", 38206, 50531, 0, 0},
+        {"DefaultProjSoundComp", 38204, 50515, 0, 50513},       {"DefaultPenetrateComp", 38206, 50531, 0, 50529},
         {"DefaultRicochetComp", 38205, 50527, 0, 50525},        {"SeekClosestTargetComp", 38208, 50519, 0, 50517},
         {"FixedTargetComp", 38209, 50519, 0, 50517},           {"DefaultFollowComp", 38210, 50523, 0, 50521},
         {"PreDestinedFollowComp", 38211, 50523, 0, 50521},

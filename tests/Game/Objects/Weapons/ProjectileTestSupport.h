@@ -191,6 +191,11 @@ public:
         warnings.emplace_back(object, record);
     }
     void sendStickyProjectile(world::IObject* projectile) override { stuck.push_back(projectile); }
+    void playDetonationEffect(int material, int kind, const math::Vec3& position, const math::Vec3& normal,
+                              const math::Vec3& direction) override
+    {
+        effects.push_back({material, kind, position, normal, direction});
+    }
     void explode(const game::ProjectileExplosion& e) override { blasts.push_back(e); }
     void explodeEMP(const game::ProjectileExplosion& e) override { empBlasts.push_back(e); }
     void notifyMineTriggered(world::IObject* projectile) override { mineNotices.push_back(projectile); }
@@ -223,6 +228,14 @@ public:
     std::vector<std::pair<world::IObject*, game::LockWarningRecord>> warnings;
     std::vector<Hit> hits;
     bool hitAnswer = true;
+    struct Effect {
+        int material;
+        int kind;
+        math::Vec3 position;
+        math::Vec3 normal;
+        math::Vec3 direction;
+    };
+    std::vector<Effect> effects;
     std::vector<game::ProjectileExplosion> blasts;
     std::vector<game::ProjectileExplosion> empBlasts;
     std::vector<world::IObject*> mineNotices;
