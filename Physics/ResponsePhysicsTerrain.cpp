@@ -119,6 +119,14 @@ void ResponsePhysics::handleTerrain(float)
     if (position.y < ground) {
         position.y = ground;
         object->setAbsolutePosition(position);
+        // Held up by its origin, a body gathers no speed into the ground.
+        if (!node->getParentNode()) {
+            math::Vec3 velocity = node->getVelocity();
+            if (velocity.y < 0.0f) {
+                velocity.y = 0.0f;
+                node->setVelocity(velocity);
+            }
+        }
     }
     IPhysicsNode* reference = node->getReferenceNode();
     if (!reference)

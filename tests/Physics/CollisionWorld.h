@@ -131,8 +131,10 @@ constexpr std::uint16_t kMaterialWood = 2;
 constexpr std::uint16_t kMaterialStone = 3;
 
 // The bytes of a collision mesh file (version 10) holding one box of the
-// half sizes at collision LOD types 0 .. types - 1, without face trees.
-inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16_t material, int types = 2)
+// half sizes around the centre at collision LOD types 0 .. types - 1,
+// without face trees.
+inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16_t material, int types = 2,
+                                             const math::Vec3& centre = math::Vec3())
 {
     std::vector<std::uint8_t> out;
     auto i32 = [&](std::int32_t v) {
@@ -152,7 +154,8 @@ inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16
     for (int x = 0; x < 2; ++x)
         for (int y = 0; y < 2; ++y)
             for (int z = 0; z < 2; ++z)
-                v.emplace_back(x ? half.x : -half.x, y ? half.y : -half.y, z ? half.z : -half.z);
+                v.emplace_back(centre.x + (x ? half.x : -half.x), centre.y + (y ? half.y : -half.y),
+                               centre.z + (z ? half.z : -half.z));
     auto idx = [](int x, int y, int z) { return static_cast<std::uint16_t>(x * 4 + y * 2 + z); };
     const std::uint16_t quads[6][4] = {
         {idx(0, 0, 0), idx(0, 0, 1), idx(0, 1, 1), idx(0, 1, 0)}, {idx(1, 0, 0), idx(1, 1, 0), idx(1, 1, 1), idx(1, 0, 1)},
@@ -176,7 +179,9 @@ inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16
             f32(p.x), f32(p.y), f32(p.z);
         for (std::size_t k = 0; k < v.size(); ++k)
             u16(material);
-        f32(-half.x), f32(-half.y), f32(-half.z), f32(half.x), f32(half.y), f32(half.z);
+        const math::Vec3 low = centre - half;
+        const math::Vec3 high = centre + half;
+        f32(low.x), f32(low.y), f32(low.z), f32(high.x), f32(high.y), f32(high.z);
         out.push_back('0'); // no face tree: built below
     }
     return out;
@@ -184,11 +189,12 @@ inline std::vector<std::uint8_t> boxMeshFile(const math::Vec3& half, std::uint16
 
 // One box geometry, with its face trees.
 inline physics::CollisionGeometries makeBoxMesh(const std::string& name, const math::Vec3& half,
-                                                std::uint16_t material = 0, int types = 2)
+                                                std::uint16_t material = 0, int types = 2,
+                                                const math::Vec3& centre = math::Vec3())
 {
     physics::CollisionGeometries geometries;
     geometries.push_back(std::make_unique<physics::CollisionMeshTemplate>("Scene/", name));
-    const std::vector<std::uint8_t> bytes = boxMeshFile(half, material, types);
+    const std::vector<std::uint8_t> bytes = boxMeshFile(half, material, types, centre);
     if (!physics::readCollisionMeshFile(name, bytes.data(), bytes.size(), geometries))
         return {};
     for (int type = 0; type < types; ++type) {
@@ -250,6 +256,9 @@ public:
         meshes["crate"] = makeBoxMesh("crate", math::Vec3(0.5f, 0.5f, 0.5f), kMaterialWood);
         meshes["pebble"] = makeBoxMesh("pebble", math::Vec3(0.2f, 0.2f, 0.2f), kMaterialStone);
         meshes["plank"] = makeBoxMesh("plank", math::Vec3(2.0f, 0.25f, 0.5f), kMaterialWood);
+        // A crate whose floor stands a metre above its origin.
+        meshes["raised"] = makeBoxMesh("raised", math::Vec3(0.5f, 0.5f, 0.5f), kMaterialWood, 2,
+                                       math::Vec3(0.0f, 1.5f, 0.0f));
     }
     // Gives the responses the sample mod's materials while the world lives.
     bool useSampleModMaterials()

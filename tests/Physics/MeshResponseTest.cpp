@@ -304,6 +304,19 @@ TEST_F(MeshResponseTest, ACrateDroppedOnTheTerrainComesToRestAndSleeps)
     EXPECT_EQ(node->getVelocity(), Vec3());
 }
 
+TEST_F(MeshResponseTest, ABodyHeldAtTheGroundByItsOriginGathersNoFallingSpeed)
+{
+    // Its floor a metre above its origin: the origin reaches the ground
+    // before any point of its mesh does.
+    ASSERT_TRUE(scene->makeFlatTerrain(0.0f));
+    auto* body = meshObject("raised", Vec3(0, 3, 0), 50.0f);
+    physics::PhysicsNode* node = nodeOf(body);
+    for (int i = 0; i < 40; ++i)
+        scene->step();
+    EXPECT_NEAR(body->getAbsolutePosition().y, 0.0f, 1e-3f) << "held at the ground";
+    EXPECT_GE(node->getVelocity().y, -1.0f) << "no speed gathered while standing";
+}
+
 TEST_F(MeshResponseTest, PointObjectsPushLooseObjectsBelowAHundredMassUnits)
 {
     ASSERT_TRUE(scene->makeFlatTerrain(0.0f));
