@@ -17,8 +17,6 @@ namespace game {
 
 namespace {
 
-LadderPlacementTest g_ladderSoldierPlacementTest;
-
 bool ladderContainerInputValid(const io::PlayerInputFrame& input, int action)
 {
     return input.validMask >> action & 1u;
@@ -26,14 +24,12 @@ bool ladderContainerInputValid(const io::PlayerInputFrame& input, int action)
 
 } // namespace
 
-void setLadderSoldierPlacementTest(LadderPlacementTest test)
+LadderPlacementTest ladderSoldierPlacementTest(world::IObject* soldierObject)
 {
-    g_ladderSoldierPlacementTest = std::move(test);
-}
-
-const LadderPlacementTest& ladderSoldierPlacementTest()
-{
-    return g_ladderSoldierPlacementTest;
+    ISoldier* soldier = asGameSoldier(soldierObject);
+    if (!soldier)
+        return {};
+    return [soldier](const math::Mat4& transform) { return soldier->fitsAt(0, transform, true); };
 }
 
 // ------------------------------------------------------------ LadderContainerTemplate
@@ -171,7 +167,7 @@ void LadderContainer::update(float dt, int flags)
         return;
     math::Mat4 next;
     const LadderStepResult result = ladderClimbStep(m_climber, *ladder, getAbsoluteTransformation(),
-                                                    lookDownDegrees(), dt, ladderSoldierPlacementTest(), next);
+                                                    lookDownDegrees(), dt, ladderSoldierPlacementTest(seated), next);
     if (result == LSRMoved)
         setAbsoluteTransformation(next);
     if (ISoldier* soldier = asGameSoldier(seated))

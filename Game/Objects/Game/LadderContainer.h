@@ -79,9 +79,8 @@ private:
     bool m_justLeft = false;
 };
 
-// Where a soldier may be put. No test of the soldier's room exists yet, so
-// by default every place is free; tests and the soldier side set one.
-void setLadderSoldierPlacementTest(LadderPlacementTest test);
-const LadderPlacementTest& ladderSoldierPlacementTest();
+// Where the soldier may be put off or onto a ladder: standing, clear of
+// moving objects. Anything that is not a soldier fits anywhere.
+LadderPlacementTest ladderSoldierPlacementTest(world::IObject* soldier);
 
 } // namespace game
