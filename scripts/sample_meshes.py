@@ -5,7 +5,11 @@ mods/qv7300/Objects/props/Meshes/sample_crate.collisionMesh, a closed box of
 and mods/qv7300/Objects/soldiers/Meshes/sample_soldier.collisionMesh, a
 soldier's body (a box 0.5 wide from 1 metre below the soldier's position to
 0.7 above it) in levels 0 and 2, and in level 1 the flat box of its feet,
-whose lowest corner comes first (the soldier's ground probe).
+whose lowest corner comes first (the soldier's ground probe); and
+mods/qv7300/Objects/props/Meshes/sample_ladder.collisionMesh, a thin board
+0.6 wide and 0.1 deep from the ladder's foot to 4 metres above it, standing
+just behind the line a climber hangs on (from 0.05 to 0.15 along the ladder's
+z axis), the same in its three levels.
 Rerun it when a shape changes and commit what it writes.
     python3 scripts/sample_meshes.py [MOD_FOLDER]"""
 
@@ -27,6 +31,10 @@ def main(mod):
     feet = meshes.Lod([(x, y - 0.95, z) for x, y, z in feet_v], feet_f)
     meshes.write(os.path.join(mod, "Objects", "soldiers"), "sample_soldier",
                  meshes.mesh_file(8, [[[body, feet, body]]]))
+    board_v, board_f = meshes.cuboid(0.3, 2.0, 0.05)
+    board = meshes.Lod([(x, y + 2.0, z + 0.1) for x, y, z in board_v], board_f)
+    meshes.write(os.path.join(mod, "Objects", "props"), "sample_ladder",
+                 meshes.mesh_file(8, [[[board, board, board]]]))
 
 
 if __name__ == "__main__":

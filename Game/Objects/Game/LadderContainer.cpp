@@ -89,6 +89,22 @@ float LadderContainer::lookDownDegrees()
     return soldier ? -soldier->getPitch() : 0.0f;
 }
 
+void* LadderContainer::getNetworkable()
+{
+    world::IObject* seated = occupant();
+    return seated ? seated->getNetworkable() : nullptr;
+}
+
+world::IObject* LadderContainer::getCamera()
+{
+    world::IObject* seated = occupant();
+    auto* control = seated ? static_cast<world::IPlayerControlObject*>(
+                                 seated->queryInterface(world::kIdPlayerControlObject))
+                           : nullptr;
+    return control && control != static_cast<world::IPlayerControlObject*>(this) ? control->getCamera()
+                                                                                : PlayerControlObject::getCamera();
+}
+
 int LadderContainer::getTeam()
 {
     return m_player ? m_player->getTeam() : 0;

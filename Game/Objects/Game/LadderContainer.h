@@ -42,6 +42,11 @@ public:
     Ladder* getLadder() const;
 
     void update(float dt, int flags) override;
+    // The climber's networked state is the container's: the soldier's
+    // networkable stands for it (none while nobody climbs).
+    void* getNetworkable() override;
+    // The climber keeps looking through his soldier's camera.
+    world::IObject* getCamera() override;
     // Hits do not concern a climber.
     bool onHit(world::IObject*, const math::Vec3&, const math::Vec3&, const math::Vec3&, int, int,
                const world::CollisionHit*, const world::CollisionHit*) override
