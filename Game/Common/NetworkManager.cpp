@@ -491,9 +491,12 @@ void NetworkManager::updateStates()
         world::IObject* o = e.second->object();
         if (!n || !o || !n->enabled || n->priority <= 0.0f)
             continue;
-        if (isPlayerControlObject(o) && o->getParent())
-            continue;
+        // A seated player-controlled object travels with what it sits in,
+        // unless that answers with the seated one's own networkable (a
+        // climber's ladder container), which then stands for itself.
         world::IObject* root = world::getRoot(o);
+        if (isPlayerControlObject(o) && o->getParent() && networkableOf(root) != n)
+            continue;
         m_ownerGroups[root ? root->getObjectId() : 0].push_back({n->owner, e.second});
     }
 }

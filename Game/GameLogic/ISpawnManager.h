@@ -17,6 +17,8 @@ namespace game {
 
 class ServerConnection;
 
+// The interface a spawn point object answers with its spawn point part.
+constexpr int kIdSpawnPoint = 50300;
 // The position a spawn point answers when it has none for a player kind.
 constexpr float kMissingSpawnPosition = -4000.0f;
 
@@ -83,6 +85,13 @@ public:
     virtual void restoreSquadSpawnGroup(int /*groupId*/, int /*squadId*/, int /*team*/) {}
     // Adds a spawn point object to a group.
     virtual void addSpawnPointToGroup(int /*groupId*/, world::IObject* /*point*/) {}
+    // The group of a vehicle that carries spawn points: a free group made on
+    // the server (-1 when none is free, or on a client), switched on or off,
+    // given the vehicle's team, and given back.
+    virtual int allocateFreeGroup() { return -1; }
+    virtual void setGroupEnabled(int /*groupId*/, bool /*enabled*/) {}
+    virtual void setGroupTeam(int /*groupId*/, int /*team*/) {}
+    virtual void releaseGroup(int /*groupId*/) {}
     // A client's copy of the server's group (the create event's fields), and
     // its removal.
     virtual void createGroupFromServer(int /*groupId*/, int /*team*/, const bool (&/*flags*/)[3], int /*x*/,

@@ -337,6 +337,32 @@ void SpawnManager::addSpawnPointToGroup(int groupId, world::IObject* point)
         addSpawnPoint(spawnPoint, static_cast<std::uint32_t>(groupId));
 }
 
+int SpawnManager::allocateFreeGroup()
+{
+    if (!spawnManagerIsServer())
+        return -1;
+    const std::uint32_t id = createFreeGroup();
+    return id == kNoSpawnGroup ? -1 : static_cast<int>(id);
+}
+
+void SpawnManager::setGroupEnabled(int groupId, bool enabled)
+{
+    if (SpawnGroup* group = groupId < 0 ? nullptr : getGroup(static_cast<std::uint32_t>(groupId)))
+        group->setEnabled(enabled);
+}
+
+void SpawnManager::setGroupTeam(int groupId, int team)
+{
+    if (SpawnGroup* group = groupId < 0 ? nullptr : getGroup(static_cast<std::uint32_t>(groupId)))
+        group->setTeam(team);
+}
+
+void SpawnManager::releaseGroup(int groupId)
+{
+    if (groupId >= 0)
+        removeGroup(static_cast<std::uint32_t>(groupId));
+}
+
 void SpawnManager::createGroupFromServer(int groupId, int team, const bool (&flags)[3], int x, int z, int networkId)
 {
     if (groupId >= 0)

@@ -25,8 +25,6 @@ class NetworkEvent;
 
 constexpr int kIdSpawnManager = 50310;
 constexpr int kClassIdSpawnManager = 50311;
-// The interface a spawn point object answers with its spawn point part.
-constexpr int kIdSpawnPoint = 50300;
 // The group id "none": the point's own group is asked.
 constexpr std::uint32_t kNoSpawnGroup = 0xffffffffu;
 
@@ -71,6 +69,10 @@ public:
     int createSquadSpawnGroup(int team, int squadId) override;
     void restoreSquadSpawnGroup(int groupId, int squadId, int team) override;
     void addSpawnPointToGroup(int groupId, world::IObject* point) override;
+    int allocateFreeGroup() override;
+    void setGroupEnabled(int groupId, bool enabled) override;
+    void setGroupTeam(int groupId, int team) override;
+    void releaseGroup(int groupId) override;
     void createGroupFromServer(int groupId, int team, const bool (&flags)[3], int x, int z, int networkId) override;
     void removeGroupFromServer(int groupId) override;
 

@@ -8,6 +8,7 @@
 // answers both. The soldier object implements it; the soldier networkable
 // reads it on the server and sets it on a client.
 
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 #include "Scene/Object/ISoldier.h"
 
@@ -117,6 +118,10 @@ public:
     virtual void leaveLadder() = 0;
     virtual void enterLadder(int ladderId) = 0;
     virtual void setLadderPosition(float fraction) = 0;
+    // Whether the soldier's body in the pose would be free of other objects
+    // at the transformation (mobileOnly: against moving objects alone). The
+    // soldier's own pose is left as it was.
+    virtual bool fitsAt(int pose, const math::Mat4& transform, bool mobileOnly) = 0;
 
     // Rebuild the transformation from the yaw, and the first-person camera.
     virtual void updateTransformFromYaw() = 0;

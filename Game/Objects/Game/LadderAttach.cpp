@@ -88,7 +88,7 @@ bool Ladder::onHit(world::IObject* other, const math::Vec3& velocity, const math
     // 6. Room at the side of the ladder.
     math::Mat4 entry = soldierTransform;
     entry.setTranslation(getExitPosition(this, c, LESide));
-    const LadderPlacementTest& canPlace = ladderSoldierPlacementTest();
+    const LadderPlacementTest canPlace = ladderSoldierPlacementTest(other);
     if (canPlace && !canPlace(entry))
         return passOn();
     // 7.

@@ -17,8 +17,6 @@ namespace game {
 
 namespace {
 
-LadderPlacementTest g_ladderSoldierPlacementTest;
-
 bool ladderContainerInputValid(const io::PlayerInputFrame& input, int action)
 {
     return input.validMask >> action & 1u;
@@ -26,14 +24,12 @@ bool ladderContainerInputValid(const io::PlayerInputFrame& input, int action)
 
 } // namespace
 
-void setLadderSoldierPlacementTest(LadderPlacementTest test)
+LadderPlacementTest ladderSoldierPlacementTest(world::IObject* soldierObject)
 {
-    g_ladderSoldierPlacementTest = std::move(test);
-}
-
-const LadderPlacementTest& ladderSoldierPlacementTest()
-{
-    return g_ladderSoldierPlacementTest;
+    ISoldier* soldier = asGameSoldier(soldierObject);
+    if (!soldier)
+        return {};
+    return [soldier](const math::Mat4& transform) { return soldier->fitsAt(0, transform, true); };
 }
 
 // ------------------------------------------------------------ LadderContainerTemplate
@@ -91,6 +87,22 @@ float LadderContainer::lookDownDegrees()
 {
     ISoldier* soldier = asGameSoldier(occupant());
     return soldier ? -soldier->getPitch() : 0.0f;
+}
+
+void* LadderContainer::getNetworkable()
+{
+    world::IObject* seated = occupant();
+    return seated ? seated->getNetworkable() : nullptr;
+}
+
+world::IObject* LadderContainer::getCamera()
+{
+    world::IObject* seated = occupant();
+    auto* control = seated ? static_cast<world::IPlayerControlObject*>(
+                                 seated->queryInterface(world::kIdPlayerControlObject))
+                           : nullptr;
+    return control && control != static_cast<world::IPlayerControlObject*>(this) ? control->getCamera()
+                                                                                : PlayerControlObject::getCamera();
 }
 
 int LadderContainer::getTeam()
@@ -171,7 +183,7 @@ void LadderContainer::update(float dt, int flags)
         return;
     math::Mat4 next;
     const LadderStepResult result = ladderClimbStep(m_climber, *ladder, getAbsoluteTransformation(),
-                                                    lookDownDegrees(), dt, ladderSoldierPlacementTest(), next);
+                                                    lookDownDegrees(), dt, ladderSoldierPlacementTest(seated), next);
     if (result == LSRMoved)
         setAbsoluteTransformation(next);
     if (ISoldier* soldier = asGameSoldier(seated))

@@ -42,6 +42,11 @@ public:
     Ladder* getLadder() const;
 
     void update(float dt, int flags) override;
+    // The climber's networked state is the container's: the soldier's
+    // networkable stands for it (none while nobody climbs).
+    void* getNetworkable() override;
+    // The climber keeps looking through his soldier's camera.
+    world::IObject* getCamera() override;
     // Hits do not concern a climber.
     bool onHit(world::IObject*, const math::Vec3&, const math::Vec3&, const math::Vec3&, int, int,
                const world::CollisionHit*, const world::CollisionHit*) override
@@ -79,9 +84,8 @@ private:
     bool m_justLeft = false;
 };
 
-// Where a soldier may be put. No test of the soldier's room exists yet, so
-// by default every place is free; tests and the soldier side set one.
-void setLadderSoldierPlacementTest(LadderPlacementTest test);
-const LadderPlacementTest& ladderSoldierPlacementTest();
+// Where the soldier may be put off or onto a ladder: standing, clear of
+// moving objects. Anything that is not a soldier fits anywhere.
+LadderPlacementTest ladderSoldierPlacementTest(world::IObject* soldier);
 
 } // namespace game

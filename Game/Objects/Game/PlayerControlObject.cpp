@@ -5,6 +5,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
+#include "Game/GameLogic/ISpawnManager.h"
 #include "Game/Objects/Base/Camera.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
@@ -131,8 +132,12 @@ void PlayerControlObject::initialize()
         assignPositionIds();
         collectCameras();
         collectPositions();
-        // Spawn points join a spawn group of the spawn manager, which no
-        // module offers yet: the vehicle keeps none.
+        m_spawnPoints.clear();
+        pcoWalkBreadthFirst(this, [&](world::IObject* o) {
+            if (o->queryInterface(kIdSpawnPoint))
+                m_spawnPoints.push_back(o);
+        });
+        takeSpawnGroup();
     }
     collectInputParts();
     findSeatObject();
@@ -360,13 +365,15 @@ void PlayerControlObject::disableCachedObject()
         reportVehicleCheck("!m_player.extractPtr()").stream()
             << "disableCachedObject():" << name << " player still set, playerId: " << m_player->getIndex();
     resetPosition();
-    // The automatic controllers and the spawn manager are told when they
-    // exist; no module offers them yet.
+    // The automatic controllers are told when they exist; no module offers
+    // them yet.
+    releaseSpawnGroup();
     Bundle::disableCachedObject();
 }
 
 void PlayerControlObject::restoreFromObjectCache()
 {
+    takeSpawnGroup();
     if (!getParent())
         registerWithRules();
     Bundle::restoreFromObjectCache();
@@ -378,7 +385,33 @@ void PlayerControlObject::destroy(bool calledDirectly)
     if (isObjectDestroyed())
         return;
     resetPosition();
+    releaseSpawnGroup();
     Bundle::destroy(calledDirectly);
+}
+
+void PlayerControlObject::takeSpawnGroup()
+{
+    if (m_spawnPoints.empty())
+        return;
+    ISpawnManager* spawns = g_spawnManager;
+    if (spawns && vehicleRulesSayServer() && m_spawnGroupId < 0) {
+        m_spawnGroupId = spawns->allocateFreeGroup();
+        if (m_spawnGroupId >= 0) {
+            spawns->setGroupEnabled(m_spawnGroupId, true);
+            for (world::IObject* point : m_spawnPoints)
+                spawns->addSpawnPointToGroup(m_spawnGroupId, point);
+        }
+    }
+    setTeam(m_team);
+}
+
+void PlayerControlObject::releaseSpawnGroup()
+{
+    if (m_spawnGroupId < 0)
+        return;
+    if (ISpawnManager* spawns = g_spawnManager)
+        spawns->releaseGroup(m_spawnGroupId);
+    m_spawnGroupId = -1;
 }
 
 // --- the interface --------------------------------------------------------------------

@@ -292,9 +292,15 @@ protected:
     std::vector<world::IObject*> m_allWeapons;
     std::vector<world::IObject*> m_weaponGroups[kWeaponGroups];
     world::IObject* m_activeWeapons[kWeaponGroups] = {nullptr, nullptr, nullptr};
+    // Root only: the spawn points of the tree and the spawn group they were
+    // given (-1 for none).
     std::vector<world::IObject*> m_spawnPoints;
     int m_spawnGroupId = -1;
     int m_team = 0;
+    // On the server: a free group for the spawn points, switched on and
+    // filled, then the team applied; and the group given back.
+    void takeSpawnGroup();
+    void releaseSpawnGroup();
     int m_defaultTeam = 0;
     float m_timeToLive = -1.0f;
     float m_timeToLiveReset = -1.0f;

@@ -10,6 +10,7 @@
 #include "Core/EventManager.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
+#include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Game/RemoteControlledObject.h"
 #include "Game/Objects/Game/SoldierRules.h"
@@ -401,6 +402,11 @@ void PlayerControlObject::setTeam(int team)
                 event->release();
             }
     }
+    // The spawn group of the vehicle's spawn points follows in every case.
+    PlayerControlObject* root = asPlayerControlObject(world::getRoot(this));
+    if (root && root->m_spawnGroupId >= 0)
+        if (ISpawnManager* spawns = g_spawnManager)
+            spawns->setGroupTeam(root->m_spawnGroupId, team);
 }
 
 } // namespace game

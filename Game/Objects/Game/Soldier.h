@@ -267,6 +267,7 @@ public:
     void leaveLadder() override { m_net.ladderId = 0; }
     void enterLadder(int ladderId) override { m_net.ladderId = ladderId; }
     void setLadderPosition(float fraction) override { m_net.ladderPosition = fraction; }
+    bool fitsAt(int pose, const math::Mat4& transform, bool mobileOnly) override;
     const std::vector<world::IObject*>& getItems() override { return m_items; }
     world::IObject* getItemInHands() override;
     // Makes a carried item the active one; an item not carried changes

@@ -1,6 +1,6 @@
 // The soldier's body: death into a ragdoll pushed by the killing hit, an
 // explosion or the vehicle it died in, the ragdoll's landing, revival out of
-// it, and the positions of body parts.
+// it, the positions of body parts and whether the body fits in a place.
 
 #include "Game/Objects/Game/Soldier.h"
 
@@ -292,6 +292,21 @@ Vec3 Soldier::getBodyPartPosition(int kind)
     Vec3 out;
     getAbsoluteTransformation().transformPoint(m_skeleton3P->getAbsolute(bone).getTranslation(), out);
     return out;
+}
+
+bool Soldier::fitsAt(int pose, const math::Mat4& transform, bool mobileOnly)
+{
+    if (pose < 0 || pose >= SPNumberOfPoses)
+        return false;
+    // Without a collision response nothing keeps the soldier out.
+    physics::IResponsePhysics* response = physics::getResponse(this);
+    if (!response)
+        return true;
+    const int kept = m_state.pose;
+    m_state.pose = pose;
+    const bool free = response->isBodySpaceFree(transform, mobileOnly);
+    m_state.pose = kept;
+    return free;
 }
 
 } // namespace game

@@ -1,6 +1,7 @@
 // The network manager: id allocation (automatic, forced, wrapping past the
 // top), registration of object trees with their groups, removal, the
-// per-step state collection and the entry notifications.
+// per-step state collection (with the owner groups scoping walks) and the
+// entry notifications.
 
 #include "NetworkTestSupport.h"
 
@@ -47,6 +48,15 @@ public:
     {
         return id == world::kIdPlayerControlObject ? this : worldtest::CountingObject::queryInterface(id);
     }
+};
+
+// A root that answers with its occupant's networkable and has none of its
+// own.
+class OccupantStandIn final : public worldtest::CountingObject {
+public:
+    using worldtest::CountingObject::CountingObject;
+    void* getNetworkable() override { return occupant ? occupant->getNetworkable() : nullptr; }
+    world::IObject* occupant = nullptr;
 };
 
 struct Notices final : INetworkGameServer {
@@ -245,6 +255,36 @@ TEST_F(NetworkManagerTest, TwelveGroupsAtMost)
     const auto id = manager.registerObject(root, 0);
     EXPECT_EQ(manager.lookupIdEntry(id)->groups.size(), 12u);
     manager.unregisterObject(id);
+}
+
+// A player-controlled object seated in a networked vehicle travels with the
+// vehicle's state and is left out of the owner groups; seated in a root that
+// answers with the seated one's own networkable (a climber's container), it
+// stays in.
+TEST_F(NetworkManagerTest, ASeatedPlayerControlledObjectIsGroupedOnlyWhereItsRootStandsForIt)
+{
+    auto* soldier = object<PlayerControlled>(makeTemplate("soldier", 2));
+    const auto id = manager.registerObject(soldier, 0);
+    auto* vehicle = object(makeTemplate("jeep", 3));
+    manager.registerObject(vehicle, 0);
+    auto* holder = object<OccupantStandIn>(makeTemplate("holder", 4), nullptr, false);
+    holder->occupant = soldier;
+    // Whether the soldier's entry is in an owner group.
+    auto grouped = [&] {
+        manager.updateStates();
+        for (const auto& [root, group] : manager.getOwnerGroups())
+            for (const OwnerGroupMember& member : group)
+                if (member.entry && member.entry->id == id)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(grouped()) << "standing on its own";
+    vehicle->addChild(soldier);
+    EXPECT_FALSE(grouped()) << "carried by the vehicle";
+    vehicle->removeChild(soldier);
+    holder->addChild(soldier);
+    EXPECT_TRUE(grouped()) << "the holder stands for nothing of its own";
+    holder->removeChild(soldier);
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectHierarchy.h"
 #include "StandInServerPlayers.h"
 #include "TestClient.h"
@@ -377,6 +378,9 @@ TEST_F(SampleLevelObjects, TheLadderTriggerAndAmbientAreaStandInTheLevel)
     EXPECT_EQ(ladder->getTemplate()->getName(), "sample_ladder");
     EXPECT_EQ(game::Ladder::peekNextLadderId(), 2);
     EXPECT_FLOAT_EQ(ladder->getAbsolutePosition().x, 20.0f);
+    // Its board, 4 high, stops soldiers: they walk into it to climb.
+    EXPECT_FLOAT_EQ(ladder->getTop(), 4.0f);
+    EXPECT_TRUE(ladder->getFlags() & world::OFHasCollision);
     ASSERT_NE(world::g_objectTemplateManager, nullptr);
     EXPECT_NE(world::g_objectTemplateManager->findTemplate("LadderContainer", game::kClassIdLadderContainerTemplate),
               nullptr);

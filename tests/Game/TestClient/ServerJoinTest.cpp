@@ -1142,4 +1142,77 @@ TEST_F(ServerJoinTest, ASpawnedSoldierWalksForwardUnderItsClientsThrottle)
     quit();
 }
 
+// Climbing: team 1's spawn point is moved 4 m in front of the sample ladder
+// (its board at 20/0/-10, 4 m high, facing +z) in the server's copy of the
+// level. The client looks up by 10 degrees and holds full throttle: its
+// soldier walks into the board, is put on ladder 1 and climbs it. The
+// climb fraction its soldier's ghost carries rises at 1.35 / 4 a second
+// towards 1, and at the top the soldier steps off 0.75 beyond the board,
+// 1.01 above its top, with the ladder id back at 0.
+TEST_F(ServerJoinTest, ASoldierWalkingIntoTheSampleLadderClimbsItAndStepsOffAtTheTop)
+{
+    ASSERT_TRUE(moveTeam1Spawn("20/0/-14"));
+    auto client = startClient("client.txt",
+                              {"--type", "5", "--level", "--team", "1", "--spawn", "--look-up", "10",
+                               "--move-forward", "8"},
+                              60.0);
+    std::string text = waitForText(out("client.txt"), "\nsoldier copy [0-9]+\n", 40);
+    std::smatch soldier;
+    ASSERT_TRUE(std::regex_search(text, soldier, std::regex("\nsoldier copy ([0-9]+)\n"))) << text;
+    const int id = std::stoi(soldier[1]);
+    const std::regex onLadder("\nladder " + std::to_string(id) + " id ([0-9]+) at ([0-9.]+)\n");
+    // The fraction seen against the time it was first seen.
+    std::vector<std::pair<double, double>> rise;
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds(40);
+    bool offAgain = false;
+    while (std::chrono::steady_clock::now() < end && !offAgain) {
+        text = readFile(out("client.txt"));
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), onLadder); it != std::sregex_iterator(); ++it) {
+            const int ladder = std::stoi((*it)[1]);
+            const double fraction = std::stod((*it)[2]);
+            if (ladder == 0) {
+                offAgain = true;
+                break;
+            }
+            EXPECT_EQ(ladder, 1) << text;
+            if (rise.empty() || fraction > rise.back().second)
+                rise.emplace_back(now, fraction);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(offAgain) << text;
+    ASSERT_GE(rise.size(), 10u) << text;
+    // Put on near the foot of the ladder, off near its top.
+    EXPECT_LT(rise.front().second, 0.1) << text;
+    EXPECT_GT(rise.back().second, 0.85) << text;
+    // The rate over the middle of the climb.
+    std::pair<double, double> low{-1.0, 0.0}, high{-1.0, 0.0};
+    for (const auto& seen : rise) {
+        if (low.first < 0.0 && seen.second > 0.2)
+            low = seen;
+        if (seen.second < 0.8)
+            high = seen;
+    }
+    ASSERT_GT(high.first, low.first) << text;
+    const double rate = (high.second - low.second) / (high.first - low.first);
+    EXPECT_NEAR(rate, 1.35 / 4.0, 0.1) << text;
+    // Stepped off beyond the board, above its top.
+    text = waitForText(out("client.txt"),
+                       "\ncopy " + std::to_string(id) + " at [^\n]* received [-0-9.]+ [5-9][.][0-9]+ [-0-9.]+\n", 10);
+    bool abovetop = false;
+    for (const JoinTestCopyLine& line : joinTestCopyLines(text, id))
+        if (line.hasReceived && line.received[1] > 4.5f) {
+            abovetop = true;
+            EXPECT_NEAR(line.received[0], 20.0f, 0.1f) << text;
+            EXPECT_NEAR(line.received[2], -9.25f, 0.3f) << text;
+            EXPECT_LT(line.received[1], 5.2f) << text;
+            break;
+        }
+    EXPECT_TRUE(abovetop) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+}
+
 } // namespace

@@ -280,6 +280,8 @@ void TestClient::reportLevelCopies()
                 if (soldier->history.count > 0 && soldier->newestRecord()) {
                     sent = &soldier->newestRecord()->position;
                     reportSoldierHealth(n->id, soldier->newestRecord()->hitPointsFraction);
+                    reportSoldierLadder(n->id, soldier->newestRecord()->ladderId,
+                                        soldier->newestRecord()->ladderPosition);
                 }
             char text[200];
             std::string received;
@@ -410,6 +412,21 @@ void TestClient::reportSoldierHealth(std::uint16_t id, int fraction)
     line("health " + std::to_string(id) + " " + std::to_string(fraction));
 }
 
+void TestClient::reportSoldierLadder(std::uint16_t id, int ladderId, float fraction)
+{
+    const auto seen = m_reportedLadders.find(id);
+    if (seen == m_reportedLadders.end() && ladderId == 0)
+        return;
+    if (seen != m_reportedLadders.end() && seen->second.first == ladderId &&
+        std::fabs(seen->second.second - fraction) < 0.0005f)
+        return;
+    m_reportedLadders[id] = {ladderId, fraction};
+    char text[96];
+    std::snprintf(text, sizeof text, "ladder %u id %d at %.3f", static_cast<unsigned>(id), ladderId,
+                  static_cast<double>(fraction));
+    line(text);
+}
+
 void TestClient::reportWindowMasks()
 {
     if (!m_copies)
@@ -434,6 +451,7 @@ void TestClient::forgetCreatedCopy(std::uint16_t id)
     m_copies->removeObject(id);
     m_reportedCopies.erase(id);
     m_reportedHealth.erase(id);
+    m_reportedLadders.erase(id);
     m_reportedMasks.erase(id);
 }
 

@@ -279,6 +279,11 @@ private:
     // A "health ID FRACTION" line when a soldier copy's received hit-point
     // fraction changed.
     void reportSoldierHealth(std::uint16_t id, int fraction);
+    // A "ladder ID id LADDER at FRACTION" line when the ladder a soldier
+    // copy is on, or its place along it, changed (none before its first
+    // ladder).
+    void reportSoldierLadder(std::uint16_t id, int ladderId, float fraction);
+    std::map<std::uint16_t, std::pair<int, float>> m_reportedLadders;
     std::vector<std::uint16_t> m_soldierCopies;
     // A window bundle's copy shows its window mask whenever it changes.
     std::vector<std::uint16_t> m_windowCopies;

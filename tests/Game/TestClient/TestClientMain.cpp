@@ -8,7 +8,7 @@
 //                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
 //                  [--type T] [--input] [--commands] [--level]
 //                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
-//                  [--move-forward S]
+//                  [--move-forward S] [--look-up D]
 //
 // HOST is a dotted IPv4 address; --anti-cheat asks to join as a client that
 // runs the anti-cheat kit; --bind sends from the given local address
@@ -44,6 +44,11 @@
 // into an object (his soldier once spawned), then lets go, with a line at
 // each end ("moving forward at MS", "stopped moving at MS", milliseconds
 // since the start); it sends input records every frame as --input does.
+// --look-up turns the view of what the player controls up by D degrees
+// (negative: down) from the same first frame (switching the view as
+// --move-forward does), at most 5 degrees a frame
+// (full look input), with a line "looking up by D at MS"; it too sends
+// input records every frame.
 // Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
@@ -64,7 +69,9 @@
 
 #include "../../IO/File/DiskFileServices.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +90,7 @@ int testClientUsage()
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
                          "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat] "
-                         "[--move-forward S]\n");
+                         "[--move-forward S] [--look-up D]\n");
     return 3;
 }
 
@@ -192,6 +199,7 @@ int main(int argc, char** argv)
     bool sendsInput = false;
     bool readsCommands = false;
     double forwardSeconds = 0.0;
+    double lookUpDegrees = 0.0;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -228,7 +236,10 @@ int main(int argc, char** argv)
             options.spawnAtTeamGroup = true;
         else if (arg == "--manual")
             options.autoJoin = false;
-        else
+        else if (arg == "--look-up" && hasValue) {
+            lookUpDegrees = std::atof(argv[++i]);
+            sendsInput = true;
+        } else
             return testClientUsage();
     }
 
@@ -269,6 +280,11 @@ int main(int argc, char** argv)
             int inputSequence = 0;
             std::int64_t forwardStart = -1;
             bool forwardDone = false;
+            // A full look input turns the view by 5 degrees a step.
+            constexpr double kLookDegreesPerFrame = 5.0;
+            double lookLeft = 0.0;
+            bool lookStarted = false;
+            bool viewSwitched = false;
             // The reader thread may still wait on standard input when the
             // program ends: its queue is never freed.
             TestClientCommands* commands = readsCommands ? new TestClientCommands : nullptr;
@@ -285,11 +301,29 @@ int main(int argc, char** argv)
                 if (sendsInput) {
                     game::PackedPlayerInput record;
                     record.sequence = ++inputSequence;
-                    if (forwardSeconds > 0.0 && forwardStart < 0 && client.enteredObject() >= 0) {
+                    // Moving or looking first switches the view
+                    // from the free camera to the object entered.
+                    if ((forwardSeconds > 0.0 || lookUpDegrees != 0.0) && !viewSwitched && client.enteredObject() >= 0) {
                         client.sendFreeCameraToggle();
+                        viewSwitched = true;
+                    }
+                    if (forwardSeconds > 0.0 && forwardStart < 0 && client.enteredObject() >= 0) {
                         forwardStart = static_cast<std::int64_t>(ms);
                         std::printf("moving forward at %u\n", ms);
                         std::fflush(stdout);
+                    }
+                    if (lookUpDegrees != 0.0 && !lookStarted && client.enteredObject() >= 0) {
+                        lookStarted = true;
+                        lookLeft = lookUpDegrees;
+                        std::printf("looking up by %g at %u\n", lookUpDegrees, ms);
+                        std::fflush(stdout);
+                    }
+                    if (lookLeft != 0.0) {
+                        const double turn =
+                            std::clamp(lookLeft, -kLookDegreesPerFrame, kLookDegreesPerFrame);
+                        record.axes[game::PIMouseLookY] =
+                            static_cast<std::int16_t>(std::lround(turn / kLookDegreesPerFrame * 100.0));
+                        lookLeft -= turn;
                     }
                     if (forwardStart >= 0 && !forwardDone) {
                         if (static_cast<double>(ms - forwardStart) < forwardSeconds * 1000.0) {

@@ -1,7 +1,8 @@
 // Object spawners made from their template through content lines, against
 // the real vehicles: the template's commands and save, the object's save,
 // when the first object comes, the respawn delay, the wait while the last
-// vehicle stands in the radius, wrecks cleared, blocking vehicles, the
+// vehicle stands in the radius, wrecks cleared, blocking vehicles (tested
+// where the spot stands on the ground with the vehicle's collision box), the
 // spawn count, events, reset, team changes and the hold step.
 
 #include "SpawnObjectsFixture.h"
@@ -11,6 +12,8 @@
 #include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
 #include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Physics/CollisionManager.h"
+#include "Physics/HeightmapCluster.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "../../GameServer/NeutralGameServer.h"
@@ -508,6 +511,72 @@ TEST_F(ObjectSpawnerTest, AHeldVehicleWithoutAnEngineIsLetGoAndSoldiersArePushed
     ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->isSpawnerAttached());
     soldier->destroy(true);
+}
+
+// Ground 5 high everywhere.
+class RaisedGround final : public physics::HeightmapCluster {
+public:
+    float getHeight(float, float) override { return 5.0f; }
+};
+
+// The spot is tested where the vehicle would stand: lifted out of the
+// ground (5 high) by the bottom of its team's collision box, 1 below the
+// soldier-shaped box's centre, so at 6, when its template names a mesh;
+// at the spawner's own place (1 high) when it names none. A vehicle standing
+// at 6 blocks the first spawner and not the second; one at 1 blocks
+// neither (the radius is 3, the two places 5 apart).
+TEST_F(ObjectSpawnerTest, TheBlockingTestStandsTheSpotOnTheGroundWithTheTeamsCollisionBox)
+{
+    physics::ICollisionManager* savedCollisions = physics::g_collisionManager;
+    physics::IHeightmapCluster* savedGround = physics::g_heightmapCluster;
+    auto* collisions = new physics::CollisionManager();
+    physics::g_collisionManager = collisions;
+    collisions->setUseDeferredLoading(false);
+    collisions->registerCollisionMesh("Soldier_CollisionMesh");
+    math::Vec3 low, high;
+    ASSERT_TRUE(collisions->findCollisionMesh("Soldier_CollisionMesh")->getBounds(low, high));
+    auto* ground = new RaisedGround();
+    physics::g_heightmapCluster = ground;
+    run("ObjectTemplate.create PlayerControlObject boxed\n"
+        "ObjectTemplate.collisionMesh Soldier_CollisionMesh\n"
+        "ObjectTemplate.create ObjectSpawner withBox\n"
+        "ObjectTemplate.setObjectTemplate 0 boxed\n"
+        "ObjectTemplate.radius 3\n"
+        "ObjectTemplate.create ObjectSpawner withoutBox\n"
+        "ObjectTemplate.setObjectTemplate 0 jeep\n"
+        "ObjectTemplate.radius 3\n");
+    const float lifted = 5.0f - low.y;
+    struct Case {
+        const char* spawner;
+        float blockerY;
+        bool blocked;
+    } cases[] = {
+        {"withBox", lifted, true},
+        {"withoutBox", lifted, false},
+        {"withBox", 1.0f, false},
+        {"withoutBox", 1.0f, true},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.spawner) + " blocker at " + std::to_string(c.blockerY));
+        x += 100.0f;
+        server.created.clear();
+        world::IObject* blocker = placed("jeep", x, 0.0f);
+        ASSERT_NE(blocker, nullptr);
+        blocker->setAbsolutePosition(math::Vec3(x, c.blockerY, 0.0f));
+        objects->processCullerUpdates();
+        ObjectSpawner* s = spawner(c.spawner, x, 0.0f);
+        ASSERT_NE(s, nullptr);
+        s->update(0.1f, 0);
+        EXPECT_EQ(server.created.size(), c.blocked ? 0u : 1u);
+        EXPECT_EQ(s->getBlockedTries(), c.blocked ? 1 : 0);
+        blocker->destroy(true);
+    }
+    EXPECT_NEAR(lifted, 6.0f, 0.05f) << "the box reaches 1 below the soldier's place";
+    physics::g_heightmapCluster = savedGround;
+    ground->release();
+    physics::g_collisionManager = savedCollisions;
+    collisions->release();
 }
 
 } // namespace

@@ -214,4 +214,49 @@ TEST_F(SpawnPointTest, CollectingVisitsTheTreeBreadthFirst)
     EXPECT_EQ(found.size(), 1u) << "the root itself counts";
 }
 
+// A vehicle carrying a spawn point holds a free group for it (192 on), made
+// when the vehicle is, switched on, with the point in it; the group follows
+// the vehicle's team and goes when the vehicle does or enters the object
+// cache. A vehicle without spawn points holds none.
+TEST_F(SpawnPointTest, AVehicleCarryingASpawnPointHoldsAFreeGroupOfItsTeam)
+{
+    run("ObjectTemplate.create SpawnPoint onboard\n"
+        "ObjectTemplate.create PlayerControlObject troopCarrier\n"
+        "ObjectTemplate.addTemplate onboard\n"
+        "ObjectTemplate.create PlayerControlObject plainCar\n");
+    game::PlayerControlObject* carrier = make("troopCarrier");
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_NE(carrier->getFirstChild(), nullptr);
+    auto* carried = static_cast<game::ISpawnPoint*>(carrier->getFirstChild()->queryInterface(game::kIdSpawnPoint));
+    ASSERT_NE(carried, nullptr);
+    game::SpawnGroup* group = manager->getGroup(192);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->getEnabled());
+    EXPECT_EQ(carried->getGroup(), 192);
+    EXPECT_EQ(group->getTeam(), 0);
+    carrier->setTeam(2);
+    EXPECT_EQ(group->getTeam(), 2);
+    ASSERT_EQ(group->getSpawnPoints().size(), 1u);
+    EXPECT_EQ(group->getSpawnPoints()[0], carried);
+
+    game::PlayerControlObject* plain = make("plainCar");
+    ASSERT_NE(plain, nullptr);
+    game::PlayerControlObject* second = make("troopCarrier");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(manager->getGroup(193), nullptr) << "the next free group";
+    EXPECT_EQ(manager->getGroups().size(), 2u);
+
+    carrier->destroy(true);
+    EXPECT_EQ(manager->getGroup(192), nullptr);
+    EXPECT_NE(manager->getGroup(193), nullptr);
+    // Into the object cache and back: the group goes and a free one comes.
+    second->disableCachedObject();
+    EXPECT_TRUE(manager->getGroups().empty());
+    second->restoreFromObjectCache();
+    EXPECT_NE(manager->getGroup(192), nullptr);
+    second->destroy(true);
+    plain->destroy(true);
+    EXPECT_TRUE(manager->getGroups().empty());
+}
+
 } // namespace

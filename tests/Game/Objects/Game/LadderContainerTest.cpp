@@ -2,8 +2,11 @@
 // a container made from the "LadderContainer" template (or refused), climbs
 // with the throttle while its networked state carries the ladder and its
 // place along it, and is set down at the top, at the side on the action
-// input, or where it is when ejected.
+// input, or where it is when ejected. In a world with the object grid, the
+// soldier's own body test keeps it off a ladder whose side is taken by a
+// moving object.
 
+#include "CollisionWorld.h"
 #include "PcoTestSupport.h"
 
 #include "Core/Vars.h"
@@ -12,6 +15,10 @@
 #include "Game/Objects/Game/LadderContainer.h"
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
+#include "Physics/CollisionMesh.h"
+#include "Physics/ResponsePhysics.h"
+#include "Physics/SoldierResponse.h"
+#include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +81,9 @@ protected:
         // In front of the ladder, facing it, looking a little up.
         standAt(math::Vec3(0.0f, 1.0f, -0.5f), 0.0f);
         soldier->setPitch(5.0f);
-        game::setLadderSoldierPlacementTest(nullptr);
     }
     void TearDown() override
     {
-        game::setLadderSoldierPlacementTest(nullptr);
         *core::Vars::getInt("ladder-ray-debug2", 0) = 0;
         if (auto* c = dynamic_cast<LadderContainer*>(soldierObject->getParent())) {
             c->exit();
@@ -213,24 +218,20 @@ TEST_F(LadderContainerTest, AttachesAreRefusedUnlessEveryConditionHolds)
         math::Vec3 at;
         float yaw;
         float pitch;
-        bool roomBeside;
         int debug2;
     };
     const float half = 180.0f;
     const Case cases[] = {
-        {"facing away", {0.0f, 1.0f, -0.5f}, half, 5.0f, true, 0},
-        {"looking down away from the top", {0.0f, 1.0f, -0.5f}, 0.0f, -5.0f, true, 0},
-        {"looking level", {0.0f, 1.0f, -0.5f}, 0.0f, 0.0f, true, 0},
-        {"below the ladder", {0.0f, -1.0f, -0.5f}, 0.0f, 5.0f, true, 0},
-        {"near the top looking up", {0.0f, 10.5f, -0.5f}, 0.0f, 5.0f, true, 0},
-        {"no room beside the ladder", {0.0f, 1.0f, -0.5f}, 0.0f, 5.0f, false, 0},
-        {"attaching switched off", {0.0f, 1.0f, -0.5f}, 0.0f, 5.0f, true, 1},
+        {"facing away", {0.0f, 1.0f, -0.5f}, half, 5.0f, 0},
+        {"looking down away from the top", {0.0f, 1.0f, -0.5f}, 0.0f, -5.0f, 0},
+        {"looking level", {0.0f, 1.0f, -0.5f}, 0.0f, 0.0f, 0},
+        {"below the ladder", {0.0f, -1.0f, -0.5f}, 0.0f, 5.0f, 0},
+        {"near the top looking up", {0.0f, 10.5f, -0.5f}, 0.0f, 5.0f, 0},
+        {"attaching switched off", {0.0f, 1.0f, -0.5f}, 0.0f, 5.0f, 1},
     };
     for (const Case& k : cases) {
         standAt(k.at, k.yaw);
         soldier->setPitch(k.pitch);
-        const bool room = k.roomBeside;
-        game::setLadderSoldierPlacementTest([room](const math::Mat4&) { return room; });
         *core::Vars::getInt("ladder-ray-debug2", 0) = k.debug2;
         walkIntoLadder();
         EXPECT_EQ(container(), nullptr) << k.what;
@@ -238,7 +239,6 @@ TEST_F(LadderContainerTest, AttachesAreRefusedUnlessEveryConditionHolds)
     }
     // Near the top, looking down onto the ladder attaches; so does a soldier
     // behind the ladder facing it.
-    game::setLadderSoldierPlacementTest(nullptr);
     *core::Vars::getInt("ladder-ray-debug2", 0) = 0;
     standAt(math::Vec3(0.0f, 10.5f, -0.5f), 0.0f);
     soldier->setPitch(-40.0f);
@@ -251,6 +251,118 @@ TEST_F(LadderContainerTest, AttachesAreRefusedUnlessEveryConditionHolds)
     soldier->setPitch(5.0f);
     walkIntoLadder();
     EXPECT_NE(container(), nullptr);
+}
+
+// The climber gets the built-in soldier collision mesh and a soldier
+// response, in an object grid, so that its body is tested against crates:
+// boxes 1 across made in memory, with a mesh response each.
+class LadderRoomTest : public LadderContainerTest {
+protected:
+    void SetUp() override
+    {
+        LadderContainerTest::SetUp();
+        // Radii and boxes of objects come from their collision meshes.
+        physics::registerWorldServices();
+        objects->initGrid(math::Vec2(-100.0f, -100.0f), math::Vec2(100.0f, 100.0f), 0, math::Vec3());
+        sw = std::make_unique<soldierworld::SoldierWorld>();
+        ASSERT_TRUE(sw->meshLoaded);
+        auto* collision = new physics::CollisionMesh(sw->mesh.get(), nullptr);
+        soldierObject->setExtension(world::kExtCollision, collision);
+        collision->release();
+        auto* response = new physics::SoldierResponse();
+        response->attach(soldierObject);
+        soldierObject->setExtension(world::kExtResponse, response);
+        response->release();
+        crateMesh = physicsscene::makeBoxMesh("crate", math::Vec3(0.5f, 0.5f, 0.5f), 0, 3);
+        ASSERT_FALSE(crateMesh.empty());
+    }
+    void TearDown() override
+    {
+        for (world::IObject* crate : crates)
+            crate->destroy(true);
+        LadderContainerTest::TearDown();
+        sw.reset();
+        physics::unregisterWorldServices();
+    }
+    // A crate standing at the position; a moving one or a fixed one.
+    world::IObject* crate(const math::Vec3& at, bool moving)
+    {
+        auto* body = new physicsscene::SceneBody(nullptr, 0.87f);
+        body->setAbsolutePosition(at);
+        auto* collision = new physics::CollisionMesh(crateMesh.at(0).get(), nullptr);
+        body->setExtension(world::kExtCollision, collision);
+        collision->release();
+        auto* response = new physics::ResponsePhysics();
+        response->attach(body);
+        body->setExtension(world::kExtResponse, response);
+        response->release();
+        body->updateFlags(world::OFIsInGrid | world::OFHasCollision | world::OFIsRoot |
+                              (moving ? world::OFIsDynamic : 0u),
+                          0);
+        objects->processCullerUpdates();
+        crates.push_back(body);
+        return body;
+    }
+    math::Mat4 at(const math::Vec3& p)
+    {
+        math::Mat4 m;
+        m.setTranslation(p);
+        return m;
+    }
+
+    std::unique_ptr<soldierworld::SoldierWorld> sw;
+    physics::CollisionGeometries crateMesh;
+    std::vector<world::IObject*> crates;
+};
+
+// A crate whose bottom is 1.5 above the feet of a soldier placed at
+// 20/1/20 (its position 1 above its feet): a standing body (1.7 high)
+// reaches it, a crouching (1.4) or lying (0.8) one does not. Only moving
+// objects count when asked so. The soldier's own pose stays.
+TEST_F(LadderRoomTest, TheSoldiersBodyFitsWhereNoCrateTakesItsPoseRoom)
+{
+    crate(math::Vec3(20.0f, 2.0f, 20.0f), true);
+    world::IObject* fixed = crate(math::Vec3(-20.0f, 2.0f, 20.0f), false);
+    soldier->setPose(game::SPCrouching);
+    struct Case {
+        float x;
+        int pose;
+        bool mobileOnly;
+        bool fits;
+    } cases[] = {
+        {20.0f, game::SPStanding, true, false},  {20.0f, game::SPCrouching, true, true},
+        {20.0f, game::SPLying, true, true},      {20.0f, game::SPStanding, false, false},
+        {-20.0f, game::SPStanding, true, true},  {-20.0f, game::SPStanding, false, false},
+        {-20.0f, game::SPCrouching, false, true}, {0.0f, game::SPStanding, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(soldier->fitsAt(c.pose, at(math::Vec3(c.x, 1.0f, 20.0f)), c.mobileOnly), c.fits)
+            << "at " << c.x << " pose " << c.pose << " mobile only " << c.mobileOnly;
+        EXPECT_EQ(soldier->getPose(), game::SPCrouching);
+    }
+    // Lifted clear above it, a standing body fits again.
+    EXPECT_TRUE(soldier->fitsAt(game::SPStanding, at(math::Vec3(-20.0f, 3.6f, 20.0f)), false));
+    EXPECT_FALSE(soldier->fitsAt(7, at(math::Vec3(0.0f, 1.0f, 20.0f)), false)) << "no such pose";
+    EXPECT_TRUE(fixed->getFlags() & world::OFHasCollision);
+}
+
+// The soldier gets onto the ladder at its side, 0.75 in front of it and
+// 1.01 above the container's place: a moving crate there keeps it off, a
+// fixed one does not (the ladder asks about moving objects alone). The
+// crate stands to the side of the ladder's rays along the soldier's line.
+TEST_F(LadderRoomTest, AMovingCrateBesideTheLadderKeepsTheSoldierOff)
+{
+    defineContainer();
+    world::IObject* blocking = crate(math::Vec3(0.6f, 1.5f, -0.75f), true);
+    EXPECT_TRUE(walkIntoLadder()) << "the hit is passed on";
+    EXPECT_EQ(container(), nullptr);
+    EXPECT_EQ(soldier->getLadderId(), 0);
+
+    blocking->updateFlags(0, world::OFIsDynamic);
+    objects->processCullerUpdates();
+    EXPECT_FALSE(walkIntoLadder());
+    ASSERT_NE(container(), nullptr);
+    EXPECT_EQ(soldier->getLadderId(), ladder->getLadderId());
 }
 
 } // namespace

@@ -189,6 +189,7 @@ public:
     void leaveLadder() override { v.ladderId = 0; }
     void enterLadder(int id) override { v.ladderId = id; }
     void setLadderPosition(float f) override { v.ladderPosition = f; }
+    bool fitsAt(int, const math::Mat4&, bool) override { return true; }
     void updateTransformFromYaw() override {}
     void updateCamera() override {}
     const std::vector<world::IObject*>& getItems() override { return items; }
