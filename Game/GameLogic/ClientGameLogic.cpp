@@ -15,11 +15,13 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
+#include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/RemoteFireList.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -65,10 +67,35 @@ void clientRemoteFireState(world::IObject* vehicle, bool primary, bool secondary
 
 } // namespace
 
+// Everything but the blasts keeps the neutral answers.
+class ClientGameLogic::ProjectileBlasts final : public IProjectileRules {
+public:
+    explicit ProjectileBlasts(ExplosionDamage& explosions) : m_explosions(explosions) {}
+    void explode(const ProjectileExplosion& explosion) override
+    {
+        ExplosionRecord record;
+        if (ExplosionDamage::recordOf(explosion, record))
+            m_explosions.applyExplosionEffects(record);
+    }
+    void explodeEMP(const ProjectileExplosion& explosion) override
+    {
+        ExplosionRecord record;
+        if (ExplosionDamage::recordOf(explosion, record))
+            m_explosions.applyEmpEffects(record);
+    }
+
+private:
+    ExplosionDamage& m_explosions;
+};
+
 ClientGameLogic::ClientGameLogic()
 {
     g_remoteFireStateHandler = &clientRemoteFireState;
     m_isServer = false;
+    m_explosions = std::make_unique<ExplosionDamage>(*this);
+    m_projectileBlasts = std::make_unique<ProjectileBlasts>(*m_explosions);
+    if (!getProjectileRules())
+        setProjectileRules(m_projectileBlasts.get());
     reset();
     if (core::ClassManager* classes = core::g_classManager) {
         auto* squads =
@@ -88,6 +115,8 @@ ClientGameLogic::ClientGameLogic()
 
 ClientGameLogic::~ClientGameLogic()
 {
+    if (getProjectileRules() == m_projectileBlasts.get())
+        setProjectileRules(nullptr);
     m_remoteFire.reset();
     if (m_remoteFirePlayer)
         m_remoteFirePlayer->release();
@@ -192,7 +221,8 @@ bool ClientGameLogic::selectPlayerKit(world::IPlayer* player, int kit, const int
 
 bool ClientGameLogic::explosionDamage(const HitRecord& hit)
 {
-    return g_damageModel && g_damageModel->explosionDamage(hit);
+    m_explosions->applyExplosionEffects(ExplosionDamage::recordOf(hit));
+    return false;
 }
 
 void ClientGameLogic::giveKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier)

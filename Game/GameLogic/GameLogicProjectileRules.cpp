@@ -22,31 +22,6 @@
 
 namespace game {
 
-namespace {
-
-// A blast without a finite centre, radius or damage is dropped.
-bool projectileRulesBlastRecord(const ProjectileExplosion& e, ExplosionRecord& record)
-{
-    if (!math::isFiniteVector(e.position) || !std::isfinite(e.radius) || !std::isfinite(e.damage) ||
-        !std::isfinite(e.force) || !std::isfinite(e.yMod))
-        return false;
-    record.position = e.position;
-    record.radius = e.radius;
-    record.material = e.material;
-    record.damage = e.damage;
-    record.attacker = e.owningPlayer;
-    record.attackerTeam = e.team;
-    record.furtherA = e.launcher;
-    record.furtherB = e.launchOrigin;
-    record.force = e.force;
-    record.source = e.projectile;
-    record.hitObject = e.hitObject;
-    record.verticalScale = e.yMod;
-    return true;
-}
-
-} // namespace
-
 bool GameLogicProjectileRules::isServer()
 {
     return m_logic.isServer();
@@ -203,14 +178,14 @@ void GameLogicProjectileRules::sendStickyProjectile(world::IObject* projectile)
 void GameLogicProjectileRules::explode(const ProjectileExplosion& explosion)
 {
     ExplosionRecord record;
-    if (m_explosions && projectileRulesBlastRecord(explosion, record))
+    if (m_explosions && ExplosionDamage::recordOf(explosion, record))
         m_explosions->applyExplosion(record);
 }
 
 void GameLogicProjectileRules::explodeEMP(const ProjectileExplosion& explosion)
 {
     ExplosionRecord record;
-    if (m_explosions && projectileRulesBlastRecord(explosion, record))
+    if (m_explosions && ExplosionDamage::recordOf(explosion, record))
         m_explosions->applyEmpExplosion(record);
 }
 

@@ -297,7 +297,8 @@ private:
     ~RulesObject() override = default;
 };
 
-// A projectile whose owner and damage at any point are set by the test.
+// A projectile whose owner, damage at any point and blast values are set
+// by the test.
 class RulesProjectile final : public world::Object, public IProjectile {
 public:
     RulesProjectile() : world::Object(nullptr) {}
@@ -308,6 +309,8 @@ public:
     void detonate(bool) override {}
     world::IPlayer* getOwningPlayer() override { return owner; }
     float getDamageAt(const math::Vec3&, float) override { return damage; }
+    float getExplosionConeAngle() override { return coneAngle; }
+    float getExplosionForce() override { return explosionForce; }
     bool getHasDetonated() override { return false; }
     int getDetonationMaterial() override { return 0; }
     math::Vec3 getDetonationPoint() override { return {}; }
@@ -318,6 +321,8 @@ public:
 
     world::IPlayer* owner = nullptr;
     float damage = 0.0f;
+    float coneAngle = 0.0f;
+    float explosionForce = 0.0f;
 };
 
 // Child objects only point at their parents here: every link is cut before

@@ -56,6 +56,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <filesystem>
 #include <memory>
@@ -265,6 +266,86 @@ TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeed
     EXPECT_LT(falling->getAbsolutePosition().y, 2.0f);
     EXPECT_FLOAT_EQ(armorOf(blocks[1])->getHitPoints(), 1000.0f) << "struck at 3 m/s: below the limit";
     EXPECT_GT(slow->getAbsolutePosition().y, 1.2f);
+}
+
+// A blast in the open beside sample soldiers (100 hit points each). The
+// soldiers in its reach lose hit points by the falloff (all of its damage
+// within 0.2 of the radius, half at 0.6) and are thrown away from it: one
+// close by in the open far, one as close but in front of a wall up to the
+// wall, off which he bounces. A soldier behind a wall of blocks loses
+// nothing and stays where he is.
+TEST_F(SampleLevelObjects, ABlastThrowsSoldiersAwayByTheFalloffAndNotThroughWalls)
+{
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    ASSERT_NE(logic, nullptr);
+    for (int frame = 0; frame < 300 && logic->getGameStatus() != 1; ++frame)
+        ASSERT_TRUE(app->frame());
+    ASSERT_EQ(logic->getGameStatus(), 1);
+    std::string lines = "ObjectTemplate.create SimpleObject test_wall_block\n"
+                        "ObjectTemplate.collisionMesh sample_crate\n"
+                        "ObjectTemplate.hasCollisionPhysics 1\n"
+                        "ObjectTemplate.physicsType Mesh\n";
+    // Two walls of blocks, four high: one between the blast and the hidden
+    // soldier, one a metre behind the pinned soldier (its near face at
+    // z 42).
+    for (const char* column : {"32/%g/40", "30/%g/42.5"})
+        for (float y : {0.5f, 1.5f, 2.5f, 3.5f}) {
+            char at[32];
+            std::snprintf(at, sizeof at, column, y);
+            lines += std::string("Object.create test_wall_block\nObject.absolutePosition ") + at + "\n";
+        }
+    lines += "Object.create red_heavy_soldier\nObject.absolutePosition 24/1/40\n"
+             "Object.create red_heavy_soldier\nObject.absolutePosition 30/1/38.8\n"
+             "Object.create red_heavy_soldier\nObject.absolutePosition 30/1/41.2\n"
+             "Object.create red_heavy_soldier\nObject.absolutePosition 34/1/40\n";
+    iotest::runContentLines(lines);
+    const std::vector<world::IObject*> soldiers = sampleLevelObjectsOf("red_heavy_soldier");
+    ASSERT_EQ(soldiers.size(), 4u);
+    world::IObject* far = soldiers[0];
+    world::IObject* free = soldiers[1];
+    world::IObject* pinned = soldiers[2];
+    world::IObject* hidden = soldiers[3];
+    // Past the spawn protection, standing.
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(app->frame());
+    auto armorOf = [](world::IObject* o) { return static_cast<world::IArmorComponent*>(world::findArmor(o)); };
+    std::vector<math::Vec3> before;
+    for (world::IObject* s : soldiers) {
+        ASSERT_FLOAT_EQ(armorOf(s)->getHitPoints(), 100.0f);
+        before.push_back(s->getAbsolutePosition());
+    }
+
+    const math::Vec3 centre(30.0f, 1.0f, 40.0f);
+    game::HitRecord blast;
+    blast.position = centre;
+    blast.radius = 10.0f;
+    blast.damage = 50.0f;
+    blast.force = 10000.0f;
+    logic->explosionDamage(blast);
+    float pinnedFurthest = pinned->getAbsolutePosition().z;
+    for (int frame = 0; frame < 60; ++frame) {
+        ASSERT_TRUE(app->frame());
+        pinnedFurthest = std::max(pinnedFurthest, pinned->getAbsolutePosition().z);
+    }
+    // Hit points by the falloff: 6 m is 0.6 of the radius, 1.2 m within
+    // the full-damage fifth.
+    EXPECT_FLOAT_EQ(armorOf(far)->getHitPoints(), 75.0f);
+    EXPECT_FLOAT_EQ(armorOf(free)->getHitPoints(), 50.0f);
+    EXPECT_FLOAT_EQ(armorOf(pinned)->getHitPoints(), 50.0f);
+    EXPECT_FLOAT_EQ(armorOf(hidden)->getHitPoints(), 100.0f) << "the wall hides all of him";
+    // Thrown away from the blast along the ground.
+    const auto awayBy = [&](std::size_t i) {
+        const math::Vec3 now = soldiers[i]->getAbsolutePosition();
+        math::Vec3 away(before[i].x - centre.x, 0.0f, before[i].z - centre.z);
+        away.normalize();
+        return (now.x - before[i].x) * away.x + (now.z - before[i].z) * away.z;
+    };
+    EXPECT_GT(awayBy(0), 0.05f) << "the far one, a little";
+    EXPECT_GT(awayBy(1), 1.5f) << "the free one, close by, well past where the wall stands for the other";
+    EXPECT_GT(pinnedFurthest - before[2].z, 0.4f) << "the pinned one up to the wall";
+    EXPECT_LT(pinnedFurthest, 42.0f - 0.25f + 0.05f) << "his body's half width short of the wall's face";
+    EXPECT_LT(pinned->getAbsolutePosition().z, 42.0f) << "he stays on his side";
+    EXPECT_NEAR(awayBy(3), 0.0f, 1e-3f) << "the hidden one is not pushed";
 }
 
 // The crate and the turnstile's arm as a client keeps them: objects of
