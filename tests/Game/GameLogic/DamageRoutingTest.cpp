@@ -384,9 +384,14 @@ TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)
     bomb->setHitPoints(10.0f);
     bomb->setExplosionDamage(100.0f);
     bomb->setExplosionRadius(10.0f);
+    bomb->setExplosionForce(30.0f);
     armorTemplate->release();
     armorTemplate = bomb;
     ArmorGLComp* exploding = vehicle(math::Vec3(50.0f, 5.0f, 50.0f));
+    auto* node = new physics::PointPhysicsNode();
+    node->attach(exploding->getObject());
+    exploding->getObject()->setExtension(world::kExtPhysicsNode, node);
+    node->release();
     armorTemplate = new ArmorTemplate();
     armorTemplate->setMaxHitPoints(500.0f);
     armorTemplate->setHitPoints(500.0f);
@@ -403,6 +408,9 @@ TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)
     logic->explosions().applyQueuedExplosionDamage();
     EXPECT_FLOAT_EQ(beside->getHitPoints(), 400.0f);
     EXPECT_FLOAT_EQ(exploding->getHitPoints(), wreckPoints) << "its own blast never hurts it";
+    const math::Vec3 thrown = node->getVelocity();
+    EXPECT_FLOAT_EQ(thrown.y, 10.0f) << "thrown up by its force, held at its maximum; not pushed by its own blast";
+    EXPECT_FLOAT_EQ(thrown.x, 0.0f);
 }
 
 TEST_F(DamageRoutingTest, ABlastBreaksEveryWindowOfABundleInReach)
