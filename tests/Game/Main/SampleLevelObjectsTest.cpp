@@ -348,6 +348,57 @@ TEST_F(SampleLevelObjects, ABlastThrowsSoldiersAwayByTheFalloffAndNotThroughWall
     EXPECT_NEAR(awayBy(3), 0.0f, 1e-3f) << "the hidden one is not pushed";
 }
 
+// Armored blocks of a metre (bounding radius about 0.87) 3.2 m from a blast,
+// one in the open and one behind a wall. The open one loses hit points by
+// the falloff; the hidden one counts as small behind the wall for a blast
+// of radius 5 (below a fifth of it) and takes nothing, and as large for one
+// of radius 4, taking half.
+TEST_F(SampleLevelObjects, ABlastBehindAWallSparesASmallObjectAndHalvesALargeOne)
+{
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    ASSERT_NE(logic, nullptr);
+    for (int frame = 0; frame < 300 && logic->getGameStatus() != 1; ++frame)
+        ASSERT_TRUE(app->frame());
+    ASSERT_EQ(logic->getGameStatus(), 1);
+    iotest::runContentLines("ObjectTemplate.create SimpleObject test_wall_block\n"
+                            "ObjectTemplate.collisionMesh sample_crate\n"
+                            "ObjectTemplate.hasCollisionPhysics 1\n"
+                            "ObjectTemplate.physicsType Mesh\n"
+                            "ObjectTemplate.create SimpleObject test_armored_block\n"
+                            "ObjectTemplate.collisionMesh sample_crate\n"
+                            "ObjectTemplate.hasCollisionPhysics 1\n"
+                            "ObjectTemplate.physicsType Mesh\n"
+                            "ObjectTemplate.createComponent Armor\n"
+                            "ObjectTemplate.armor.maxHitPoints 1000\n"
+                            "ObjectTemplate.armor.hitPoints 1000\n"
+                            "Object.create test_wall_block\nObject.absolutePosition 32/0.5/40\n"
+                            "Object.create test_wall_block\nObject.absolutePosition 32/1.5/40\n"
+                            "Object.create test_armored_block\nObject.absolutePosition 26.8/0.5/40\n"
+                            "Object.create test_armored_block\nObject.absolutePosition 33.2/0.5/40\n");
+    const std::vector<world::IObject*> blocks = sampleLevelObjectsOf("test_armored_block");
+    ASSERT_EQ(blocks.size(), 2u);
+    world::IObject* open = blocks[0];
+    world::IObject* hidden = blocks[1];
+    ASSERT_GT(hidden->getBoundingRadius(), 0.8f);
+    ASSERT_LT(hidden->getBoundingRadius(), 1.0f);
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(app->frame());
+    auto armorOf = [](world::IObject* o) { return static_cast<world::IArmorComponent*>(world::findArmor(o)); };
+    const struct {
+        float radius, open, hidden;
+    } cases[] = {{5.0f, 955.0f, 1000.0f}, {4.0f, 930.0f, 987.5f}};
+    for (const auto& c : cases) {
+        game::HitRecord blast;
+        blast.position = math::Vec3(30.0f, 0.5f, 40.0f);
+        blast.radius = c.radius;
+        blast.damage = 100.0f;
+        logic->explosionDamage(blast);
+        ASSERT_TRUE(app->frame());
+        EXPECT_FLOAT_EQ(armorOf(open)->getHitPoints(), c.open) << c.radius;
+        EXPECT_FLOAT_EQ(armorOf(hidden)->getHitPoints(), c.hidden) << c.radius;
+    }
+}
+
 // The crate and the turnstile's arm as a client keeps them: objects of
 // their own outside the server's world, each with its network state,
 // registered under the ids the server gave.
