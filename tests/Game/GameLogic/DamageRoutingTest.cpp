@@ -88,6 +88,15 @@ protected:
         objects.push_back(o);
         return armorAndPlace(o, at);
     }
+    // A moving point node for the object, which keeps it.
+    static physics::PointPhysicsNode* pointNode(world::IObject* o)
+    {
+        auto* node = new physics::PointPhysicsNode();
+        node->attach(o);
+        o->setExtension(world::kExtPhysicsNode, node);
+        node->release();
+        return node;
+    }
     HitRecord blast(const math::Vec3& at, float radius, float damage)
     {
         HitRecord r;
@@ -158,10 +167,7 @@ TEST_F(DamageRoutingTest, ABlastFallsOffWithDistanceAndLandsInTheNextFrame)
 TEST_F(DamageRoutingTest, ABlastPushesAMovingVehicleAwayUpToItsArmorsMaximum)
 {
     ArmorGLComp* pushed = vehicle(math::Vec3(72.0f, 5.0f, 70.0f));
-    auto* node = new physics::PointPhysicsNode();
-    node->attach(pushed->getObject());
-    pushed->getObject()->setExtension(world::kExtPhysicsNode, node);
-    node->release();
+    physics::PointPhysicsNode* node = pointNode(pushed->getObject());
     settle();
     const struct {
         float force;
@@ -194,10 +200,7 @@ TEST_F(DamageRoutingTest, ABlastPushesAMovingVehicleAwayUpToItsArmorsMaximum)
 TEST_F(DamageRoutingTest, ADirectionalBlastPushesAlongTheFacingAxisOnly)
 {
     ArmorGLComp* pushed = vehicle(math::Vec3(72.0f, 5.0f, 70.0f));
-    auto* node = new physics::PointPhysicsNode();
-    node->attach(pushed->getObject());
-    pushed->getObject()->setExtension(world::kExtPhysicsNode, node);
-    node->release();
+    physics::PointPhysicsNode* node = pointNode(pushed->getObject());
     auto* shell = new RulesProjectile();
     settle();
     for (float force : {-2.0f, 2.0f}) {
@@ -283,10 +286,7 @@ TEST_F(DamageRoutingTest, AClientsBlastBreaksWindowsAndThrowsSoldiersWithoutDama
     auto* soldier = new RulesObject(RulesObject::Soldier, 2, vehicleTemplate);
     objects.push_back(soldier);
     ArmorGLComp* soldierArmor = armorAndPlace(soldier, math::Vec3(43.0f, 5.0f, 40.0f));
-    auto* node = new physics::PointPhysicsNode();
-    node->attach(soldier);
-    soldier->setExtension(world::kExtPhysicsNode, node);
-    node->release();
+    physics::PointPhysicsNode* node = pointNode(soldier);
     settle();
     ExplosionDamage client(*logic);
     HitRecord r = blast(math::Vec3(40.0f, 5.0f, 40.0f), 10.0f, 100.0f);
@@ -388,10 +388,7 @@ TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)
     armorTemplate->release();
     armorTemplate = bomb;
     ArmorGLComp* exploding = vehicle(math::Vec3(50.0f, 5.0f, 50.0f));
-    auto* node = new physics::PointPhysicsNode();
-    node->attach(exploding->getObject());
-    exploding->getObject()->setExtension(world::kExtPhysicsNode, node);
-    node->release();
+    physics::PointPhysicsNode* node = pointNode(exploding->getObject());
     armorTemplate = new ArmorTemplate();
     armorTemplate->setMaxHitPoints(500.0f);
     armorTemplate->setHitPoints(500.0f);

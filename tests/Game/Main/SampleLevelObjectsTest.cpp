@@ -93,6 +93,24 @@ struct SampleLevelObjects : ::testing::Test {
         game::setTextConsoleFactory(nullptr);
         folder.reset();
     }
+    // The game logic once the round has started (its reset removes the
+    // objects made before it); null when it does not start.
+    game::GameLogic* startedRound()
+    {
+        auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+        for (int frame = 0; logic && frame < 300 && logic->getGameStatus() != 1; ++frame)
+            if (!app->frame())
+                return nullptr;
+        return logic && logic->getGameStatus() == 1 ? logic : nullptr;
+    }
+    // The settings of a fixed block of a metre with collision.
+    static constexpr const char* kBlockLines = "ObjectTemplate.collisionMesh sample_crate\n"
+                                               "ObjectTemplate.hasCollisionPhysics 1\n"
+                                               "ObjectTemplate.physicsType Mesh\n";
+    static world::IArmorComponent* armorOf(world::IObject* o)
+    {
+        return static_cast<world::IArmorComponent*>(world::findArmor(o));
+    }
     // The level's root object made from the named template.
     static world::IObject* levelObject(const std::string& templateName)
     {
@@ -227,18 +245,12 @@ std::vector<world::IObject*> sampleLevelObjectsOf(const std::string& templateNam
 // pass, the objects' hit reports and the game logic's damage entry.
 TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeedLimit)
 {
-    // Once the round has started (its reset removes objects made before).
-    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    game::GameLogic* logic = startedRound();
     ASSERT_NE(logic, nullptr);
-    for (int frame = 0; frame < 300 && logic->getGameStatus() != 1; ++frame)
-        ASSERT_TRUE(app->frame());
-    ASSERT_EQ(logic->getGameStatus(), 1);
-    const char* armor = "ObjectTemplate.collisionMesh sample_crate\n"
-                        "ObjectTemplate.hasCollisionPhysics 1\n"
-                        "ObjectTemplate.physicsType Mesh\n"
-                        "ObjectTemplate.createComponent Armor\n"
-                        "ObjectTemplate.armor.maxHitPoints 1000\n"
-                        "ObjectTemplate.armor.hitPoints 1000\n";
+    const std::string armor = std::string(kBlockLines) +
+                              "ObjectTemplate.createComponent Armor\n"
+                              "ObjectTemplate.armor.maxHitPoints 1000\n"
+                              "ObjectTemplate.armor.hitPoints 1000\n";
     iotest::runContentLines(std::string("ObjectTemplate.create SimpleObject test_armored_block\n") + armor +
                        "ObjectTemplate.create SimpleObject test_armored_crate\n" + armor +
                        "ObjectTemplate.hasMobilePhysics 1\n"
@@ -249,7 +261,6 @@ TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeed
                        "Object.create test_armored_crate\nObject.absolutePosition 40/12.5/40\n");
     const std::vector<world::IObject*> blocks = sampleLevelObjectsOf("test_armored_block");
     ASSERT_EQ(blocks.size(), 2u);
-    auto armorOf = [](world::IObject* o) { return static_cast<world::IArmorComponent*>(world::findArmor(o)); };
     world::IObject* falling = sampleLevelObjectsOf("test_armored_crate").at(0);
     ASSERT_NE(armorOf(falling), nullptr);
     for (int frame = 0; frame < 40; ++frame)
@@ -276,15 +287,9 @@ TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeed
 // nothing and stays where he is.
 TEST_F(SampleLevelObjects, ABlastThrowsSoldiersAwayByTheFalloffAndNotThroughWalls)
 {
-    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    game::GameLogic* logic = startedRound();
     ASSERT_NE(logic, nullptr);
-    for (int frame = 0; frame < 300 && logic->getGameStatus() != 1; ++frame)
-        ASSERT_TRUE(app->frame());
-    ASSERT_EQ(logic->getGameStatus(), 1);
-    std::string lines = "ObjectTemplate.create SimpleObject test_wall_block\n"
-                        "ObjectTemplate.collisionMesh sample_crate\n"
-                        "ObjectTemplate.hasCollisionPhysics 1\n"
-                        "ObjectTemplate.physicsType Mesh\n";
+    std::string lines = std::string("ObjectTemplate.create SimpleObject test_wall_block\n") + kBlockLines;
     // Two walls of blocks, four high: one between the blast and the hidden
     // soldier, one a metre behind the pinned soldier (its near face at
     // z 42).
@@ -308,7 +313,6 @@ TEST_F(SampleLevelObjects, ABlastThrowsSoldiersAwayByTheFalloffAndNotThroughWall
     // Past the spawn protection, standing.
     for (int frame = 0; frame < 40; ++frame)
         ASSERT_TRUE(app->frame());
-    auto armorOf = [](world::IObject* o) { return static_cast<world::IArmorComponent*>(world::findArmor(o)); };
     std::vector<math::Vec3> before;
     for (world::IObject* s : soldiers) {
         ASSERT_FLOAT_EQ(armorOf(s)->getHitPoints(), 100.0f);
@@ -355,19 +359,10 @@ TEST_F(SampleLevelObjects, ABlastThrowsSoldiersAwayByTheFalloffAndNotThroughWall
 // of radius 4, taking half.
 TEST_F(SampleLevelObjects, ABlastBehindAWallSparesASmallObjectAndHalvesALargeOne)
 {
-    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    game::GameLogic* logic = startedRound();
     ASSERT_NE(logic, nullptr);
-    for (int frame = 0; frame < 300 && logic->getGameStatus() != 1; ++frame)
-        ASSERT_TRUE(app->frame());
-    ASSERT_EQ(logic->getGameStatus(), 1);
-    iotest::runContentLines("ObjectTemplate.create SimpleObject test_wall_block\n"
-                            "ObjectTemplate.collisionMesh sample_crate\n"
-                            "ObjectTemplate.hasCollisionPhysics 1\n"
-                            "ObjectTemplate.physicsType Mesh\n"
-                            "ObjectTemplate.create SimpleObject test_armored_block\n"
-                            "ObjectTemplate.collisionMesh sample_crate\n"
-                            "ObjectTemplate.hasCollisionPhysics 1\n"
-                            "ObjectTemplate.physicsType Mesh\n"
+    iotest::runContentLines(std::string("ObjectTemplate.create SimpleObject test_wall_block\n") + kBlockLines +
+                            "ObjectTemplate.create SimpleObject test_armored_block\n" + kBlockLines +
                             "ObjectTemplate.createComponent Armor\n"
                             "ObjectTemplate.armor.maxHitPoints 1000\n"
                             "ObjectTemplate.armor.hitPoints 1000\n"
@@ -383,7 +378,6 @@ TEST_F(SampleLevelObjects, ABlastBehindAWallSparesASmallObjectAndHalvesALargeOne
     ASSERT_LT(hidden->getBoundingRadius(), 1.0f);
     for (int frame = 0; frame < 40; ++frame)
         ASSERT_TRUE(app->frame());
-    auto armorOf = [](world::IObject* o) { return static_cast<world::IArmorComponent*>(world::findArmor(o)); };
     const struct {
         float radius, open, hidden;
     } cases[] = {{5.0f, 955.0f, 1000.0f}, {4.0f, 930.0f, 987.5f}};
