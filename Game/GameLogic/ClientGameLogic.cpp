@@ -67,25 +67,26 @@ void clientRemoteFireState(world::IObject* vehicle, bool primary, bool secondary
 
 } // namespace
 
-// Everything but the blasts keeps the neutral answers.
+// The blasts go to the game logic's two entries; everything else keeps
+// the neutral answers.
 class ClientGameLogic::ProjectileBlasts final : public IProjectileRules {
 public:
-    explicit ProjectileBlasts(ExplosionDamage& explosions) : m_explosions(explosions) {}
+    explicit ProjectileBlasts(ClientGameLogic& logic) : m_logic(logic) {}
     void explode(const ProjectileExplosion& explosion) override
     {
-        ExplosionRecord record;
-        if (ExplosionDamage::recordOf(explosion, record))
-            m_explosions.applyExplosionEffects(record);
+        HitRecord hit;
+        if (ExplosionDamage::hitOf(explosion, hit))
+            m_logic.explosionDamage(hit);
     }
     void explodeEMP(const ProjectileExplosion& explosion) override
     {
-        ExplosionRecord record;
-        if (ExplosionDamage::recordOf(explosion, record))
-            m_explosions.applyEmpEffects(record);
+        HitRecord hit;
+        if (ExplosionDamage::hitOf(explosion, hit))
+            m_logic.empExplosionDamage(hit);
     }
 
 private:
-    ExplosionDamage& m_explosions;
+    ClientGameLogic& m_logic;
 };
 
 ClientGameLogic::ClientGameLogic()
@@ -93,7 +94,7 @@ ClientGameLogic::ClientGameLogic()
     g_remoteFireStateHandler = &clientRemoteFireState;
     m_isServer = false;
     m_explosions = std::make_unique<ExplosionDamage>(*this);
-    m_projectileBlasts = std::make_unique<ProjectileBlasts>(*m_explosions);
+    m_projectileBlasts = std::make_unique<ProjectileBlasts>(*this);
     if (!getProjectileRules())
         setProjectileRules(m_projectileBlasts.get());
     reset();
@@ -222,6 +223,12 @@ bool ClientGameLogic::selectPlayerKit(world::IPlayer* player, int kit, const int
 bool ClientGameLogic::explosionDamage(const HitRecord& hit)
 {
     m_explosions->applyExplosionEffects(ExplosionDamage::recordOf(hit));
+    return false;
+}
+
+bool ClientGameLogic::empExplosionDamage(const HitRecord& hit)
+{
+    m_explosions->applyEmpEffects(ExplosionDamage::recordOf(hit));
     return false;
 }
 

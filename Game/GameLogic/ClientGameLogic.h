@@ -50,6 +50,8 @@ public:
     // A blast shows its effects (shake, windows, soldiers pushed) and hurts
     // nobody: the server decides damage. False.
     bool explosionDamage(const HitRecord& hit) override;
+    // An EMP blast starts and ends the EMP effect of what it reaches. False.
+    bool empExplosionDamage(const HitRecord& hit) override;
     void giveKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
     void dropKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
     void moveFreeCameraToVehicle() override;

@@ -143,23 +143,25 @@ ExplosionRecord ExplosionDamage::recordOf(const HitRecord& hit)
     return r;
 }
 
-bool ExplosionDamage::recordOf(const ProjectileExplosion& e, ExplosionRecord& record)
+bool ExplosionDamage::hitOf(const ProjectileExplosion& e, HitRecord& hit)
 {
     if (!math::isFiniteVector(e.position) || !std::isfinite(e.radius) || !std::isfinite(e.damage) ||
         !std::isfinite(e.force) || !std::isfinite(e.yMod))
         return false;
-    record.position = e.position;
-    record.radius = e.radius;
-    record.material = e.material;
-    record.damage = e.damage;
-    record.attacker = e.owningPlayer;
-    record.attackerTeam = e.team;
-    record.furtherA = e.launcher;
-    record.furtherB = e.launchOrigin;
-    record.force = e.force;
-    record.source = e.projectile;
-    record.hitObject = e.hitObject;
-    record.verticalScale = e.yMod;
+    hit.position = e.position;
+    hit.radius = e.radius;
+    hit.material = e.material;
+    hit.damage = e.damage;
+    hit.shooter = e.owningPlayer;
+    world::IObjectTemplate* launcher = e.launcher ? e.launcher->getTemplate() : nullptr;
+    hit.launcherId = launcher ? launcher->getTemplateId() : 0;
+    hit.attackerTeam = e.team;
+    hit.furtherA = e.launcher;
+    hit.furtherB = e.launchOrigin;
+    hit.force = e.force;
+    hit.projectile = e.projectile;
+    hit.target = e.hitObject;
+    hit.verticalScale = e.yMod;
     return true;
 }
 

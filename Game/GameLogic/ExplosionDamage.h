@@ -80,9 +80,10 @@ public:
 
     // The blast a hit record of the game logic's explosion entry describes.
     static ExplosionRecord recordOf(const HitRecord& hit);
-    // The blast a projectile's detonation asks for; false (and record
-    // untouched) when a value of it is not a finite number.
-    static bool recordOf(const ProjectileExplosion& explosion, ExplosionRecord& record);
+    // The hit record the game logic's explosion entries take for the blast
+    // a projectile's detonation asks for; false (and hit untouched) when a
+    // value of it is not a finite number.
+    static bool hitOf(const ProjectileExplosion& explosion, HitRecord& hit);
 
     // True when an enemy was hurt (never with includeSource).
     bool applyExplosion(const ExplosionRecord& record);

@@ -175,18 +175,20 @@ void GameLogicProjectileRules::sendStickyProjectile(world::IObject* projectile)
     event->release();
 }
 
+// Through the game logic's entries, which count a hit that hurt an enemy
+// for the shooter.
 void GameLogicProjectileRules::explode(const ProjectileExplosion& explosion)
 {
-    ExplosionRecord record;
-    if (m_explosions && ExplosionDamage::recordOf(explosion, record))
-        m_explosions->applyExplosion(record);
+    HitRecord hit;
+    if (ExplosionDamage::hitOf(explosion, hit))
+        m_logic.explosionDamage(hit);
 }
 
 void GameLogicProjectileRules::explodeEMP(const ProjectileExplosion& explosion)
 {
-    ExplosionRecord record;
-    if (m_explosions && ExplosionDamage::recordOf(explosion, record))
-        m_explosions->applyEmpExplosion(record);
+    HitRecord hit;
+    if (ExplosionDamage::hitOf(explosion, hit))
+        m_logic.empExplosionDamage(hit);
 }
 
 void GameLogicProjectileRules::notifyMineTriggered(world::IObject* projectile)

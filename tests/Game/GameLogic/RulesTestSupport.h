@@ -357,8 +357,16 @@ public:
         return call.damage;
     }
     float scaleDamage(world::IObject*, int, float damage, bool, bool) override { return damage; }
-    bool explosionDamage(const HitRecord&) override { return hitAnswer; }
-    bool empExplosionDamage(const HitRecord&) override { return hitAnswer; }
+    bool explosionDamage(const HitRecord& hit) override
+    {
+        blasts.push_back(hit);
+        return hitAnswer;
+    }
+    bool empExplosionDamage(const HitRecord& hit) override
+    {
+        empBlasts.push_back(hit);
+        return hitAnswer;
+    }
     bool projectileHitObject(const HitRecord&) override { return hitAnswer; }
     bool projectileHitTerrain(const HitRecord&) override { return hitAnswer; }
     bool projectileHitSoldier(const HitRecord&) override
@@ -369,6 +377,9 @@ public:
     void collisionDamage(const CollisionContact& contact) override { collisions.push_back(contact.a); }
 
     std::vector<float> applied;
+    // The blasts and EMP blasts reported.
+    std::vector<HitRecord> blasts;
+    std::vector<HitRecord> empBlasts;
     bool hitAnswer = true;
     int soldierHits = 0;
     std::vector<world::IObject*> collisions;
