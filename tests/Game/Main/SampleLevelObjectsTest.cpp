@@ -57,6 +57,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <filesystem>
 #include <memory>
@@ -391,6 +392,50 @@ TEST_F(SampleLevelObjects, ABlastBehindAWallSparesASmallObjectAndHalvesALargeOne
         EXPECT_FLOAT_EQ(armorOf(open)->getHitPoints(), c.open) << c.radius;
         EXPECT_FLOAT_EQ(armorOf(hidden)->getHitPoints(), c.hidden) << c.radius;
     }
+}
+
+// A soldier behind a column of armored blocks (10 hit points each) that the
+// same blast destroys: every body point is hidden, by cover the frame's
+// queued damage destroys, so each counts half; he takes half of what the
+// falloff gives at 4 m (0.75 x 50 / 2). Behind the same column of blocks
+// the blast cannot destroy he takes nothing.
+TEST_F(SampleLevelObjects, ASoldierBehindCoverTheBlastDestroysTakesHalf)
+{
+    game::GameLogic* logic = startedRound();
+    ASSERT_NE(logic, nullptr);
+    std::string lines = std::string("ObjectTemplate.create SimpleObject test_weak_block\n") + kBlockLines +
+                        "ObjectTemplate.createComponent Armor\n"
+                        "ObjectTemplate.armor.maxHitPoints 10\n"
+                        "ObjectTemplate.armor.hitPoints 10\n" +
+                        "ObjectTemplate.create SimpleObject test_strong_block\n" + kBlockLines +
+                        "ObjectTemplate.createComponent Armor\n"
+                        "ObjectTemplate.armor.maxHitPoints 100000\n"
+                        "ObjectTemplate.armor.hitPoints 100000\n";
+    for (const char* block : {"test_weak_block/32/%g/40", "test_strong_block/32/%g/60"})
+        for (float y : {0.5f, 1.5f, 2.5f, 3.5f}) {
+            char name[32], at[32];
+            const char* slash = std::strchr(block, '/');
+            std::snprintf(name, sizeof name, "%.*s", static_cast<int>(slash - block), block);
+            std::snprintf(at, sizeof at, slash + 1, y);
+            lines += std::string("Object.create ") + name + "\nObject.absolutePosition " + at + "\n";
+        }
+    lines += "Object.create red_heavy_soldier\nObject.absolutePosition 34/1/40\n"
+             "Object.create red_heavy_soldier\nObject.absolutePosition 34/1/60\n";
+    iotest::runContentLines(lines);
+    const std::vector<world::IObject*> soldiers = sampleLevelObjectsOf("red_heavy_soldier");
+    ASSERT_EQ(soldiers.size(), 2u);
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(app->frame());
+    for (float z : {40.0f, 60.0f}) {
+        game::HitRecord blast;
+        blast.position = math::Vec3(30.0f, 1.0f, z);
+        blast.radius = 10.0f;
+        blast.damage = 50.0f;
+        logic->explosionDamage(blast);
+    }
+    ASSERT_TRUE(app->frame());
+    EXPECT_FLOAT_EQ(armorOf(soldiers[0])->getHitPoints(), 100.0f - 18.75f);
+    EXPECT_FLOAT_EQ(armorOf(soldiers[1])->getHitPoints(), 100.0f);
 }
 
 // The crate and the turnstile's arm as a client keeps them: objects of
