@@ -15,11 +15,13 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
+#include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/RemoteFireList.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -65,10 +67,36 @@ void clientRemoteFireState(world::IObject* vehicle, bool primary, bool secondary
 
 } // namespace
 
+// The blasts go to the game logic's two entries; everything else keeps
+// the neutral answers.
+class ClientGameLogic::ProjectileBlasts final : public IProjectileRules {
+public:
+    explicit ProjectileBlasts(ClientGameLogic& logic) : m_logic(logic) {}
+    void explode(const ProjectileExplosion& explosion) override
+    {
+        HitRecord hit;
+        if (ExplosionDamage::hitOf(explosion, hit))
+            m_logic.explosionDamage(hit);
+    }
+    void explodeEMP(const ProjectileExplosion& explosion) override
+    {
+        HitRecord hit;
+        if (ExplosionDamage::hitOf(explosion, hit))
+            m_logic.empExplosionDamage(hit);
+    }
+
+private:
+    ClientGameLogic& m_logic;
+};
+
 ClientGameLogic::ClientGameLogic()
 {
     g_remoteFireStateHandler = &clientRemoteFireState;
     m_isServer = false;
+    m_explosions = std::make_unique<ExplosionDamage>(*this);
+    m_projectileBlasts = std::make_unique<ProjectileBlasts>(*this);
+    if (!getProjectileRules())
+        setProjectileRules(m_projectileBlasts.get());
     reset();
     if (core::ClassManager* classes = core::g_classManager) {
         auto* squads =
@@ -88,6 +116,8 @@ ClientGameLogic::ClientGameLogic()
 
 ClientGameLogic::~ClientGameLogic()
 {
+    if (getProjectileRules() == m_projectileBlasts.get())
+        setProjectileRules(nullptr);
     m_remoteFire.reset();
     if (m_remoteFirePlayer)
         m_remoteFirePlayer->release();
@@ -192,7 +222,14 @@ bool ClientGameLogic::selectPlayerKit(world::IPlayer* player, int kit, const int
 
 bool ClientGameLogic::explosionDamage(const HitRecord& hit)
 {
-    return g_damageModel && g_damageModel->explosionDamage(hit);
+    m_explosions->applyExplosionEffects(ExplosionDamage::recordOf(hit));
+    return false;
+}
+
+bool ClientGameLogic::empExplosionDamage(const HitRecord& hit)
+{
+    m_explosions->applyEmpEffects(ExplosionDamage::recordOf(hit));
+    return false;
 }
 
 void ClientGameLogic::giveKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier)

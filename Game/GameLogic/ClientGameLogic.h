@@ -2,8 +2,8 @@
 // The game logic of a program that plays as a client of a server: it
 // forwards the player's choices (team, spawn group, kit, suicide, field
 // unlocks) to the server as network events, follows the game status the
-// server sends, keeps the long press of the use input, and leaves rounds,
-// tickets, spawning and damage to the server.
+// server sends, keeps the long press of the use input, shows blasts, and
+// leaves rounds, tickets, spawning and damage to the server.
 
 #include "Game/GameLogic/GameLogic.h"
 
@@ -12,6 +12,7 @@
 namespace game {
 
 class ClientSquadManager;
+class ExplosionDamage;
 class RemoteFireList;
 class Connection;
 class NetworkEvent;
@@ -46,7 +47,11 @@ public:
     bool selectPlayerKit(world::IPlayer* player, int kit, const int* masks);
     using IGameLogic::selectPlayerKit;
 
+    // A blast shows its effects (shake, windows, soldiers pushed) and hurts
+    // nobody: the server decides damage. False.
     bool explosionDamage(const HitRecord& hit) override;
+    // An EMP blast starts and ends the EMP effect of what it reaches. False.
+    bool empExplosionDamage(const HitRecord& hit) override;
     void giveKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
     void dropKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
     void moveFreeCameraToVehicle() override;
@@ -74,7 +79,13 @@ private:
     ~ClientGameLogic() override;
     bool sendToServer(NetworkEvent* event);
 
+    // A projectile's detonation asks the client's game logic to show its
+    // blast or EMP blast; registered while no other rules are.
+    class ProjectileBlasts;
+
     Connection* m_connection = nullptr;
+    std::unique_ptr<ExplosionDamage> m_explosions;
+    std::unique_ptr<ProjectileBlasts> m_projectileBlasts;
     // The fire list and its internal player, made on first use.
     std::unique_ptr<RemoteFireList> m_remoteFire;
     world::IPlayer* m_remoteFirePlayer = nullptr;

@@ -11,9 +11,14 @@
 #include "Game/Objects/Game/IDestroyableWindowsBundle.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Objects/Weapons/ProjectileResponseAnswers.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Core/Math/Matrix.h"
+#include "Core/Math/Random.h"
 #include "Physics/IPhysicsNode.h"
+#include "Physics/LatencyCompensation.h"
 #include "Physics/ResponseServices.h"
+#include "Physics/SoldierPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -40,6 +45,22 @@ constexpr float kSoldierLineOffsetMax = 0.5f;
 constexpr float kUnarmoredForceScale = 10000.0f;
 constexpr float kUnarmoredMinMass = 100.0f;
 constexpr float kUnarmoredForceMax = 500.0f;
+// A soldier touching something takes this share of the push.
+constexpr float kSoldierContactPushShare = 0.1f;
+// A soldier's push varies by this base and step per draw of 0..99.
+constexpr float kSoldierPushBase = 0.8f;
+constexpr float kSoldierPushStep = 0.005f;
+// Push components smaller than this are dropped; a push shorter than the
+// root of the second is none.
+constexpr float kPushComponentFloor = 0.001f;
+constexpr float kPushLengthSquaredFloor = 0.01f;
+
+// The C library's generator the soldiers' pushes draw from.
+math::CLibraryRandom& explosionPushRandom()
+{
+    static math::CLibraryRandom generator(1);
+    return generator;
+}
 
 bool explosionIsProjectile(world::IObject* object)
 {
@@ -81,6 +102,25 @@ public:
     bool test(world::IObject* object) override { return testFlags(object) && findOwnArmor(object); }
 };
 
+// The soldiers seated in the object's player-controlled tree that are not
+// switched off join the list (each once).
+void explosionAddSeatedSoldiers(world::IObject* object, std::vector<world::IObject*>& soldiers)
+{
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(object, &control);
+    if (!control)
+        return;
+    for (world::IObject* seat : control->getPositionObjects()) {
+        auto* seatControl =
+            seat ? static_cast<world::IPlayerControlObject*>(seat->queryInterface(world::kIdPlayerControlObject))
+                 : nullptr;
+        world::IObject* soldier = seatControl ? seatControl->getOccupyingSoldier() : nullptr;
+        if (soldier && !(soldier->getFlags() & world::OFIsDisabled) &&
+            std::find(soldiers.begin(), soldiers.end(), soldier) == soldiers.end())
+            soldiers.push_back(soldier);
+    }
+}
+
 } // namespace
 
 ExplosionRecord ExplosionDamage::recordOf(const HitRecord& hit)
@@ -101,6 +141,28 @@ ExplosionRecord ExplosionDamage::recordOf(const HitRecord& hit)
     r.verticalScale = hit.verticalScale;
     r.includeSource = hit.includeSource;
     return r;
+}
+
+bool ExplosionDamage::hitOf(const ProjectileExplosion& e, HitRecord& hit)
+{
+    if (!math::isFiniteVector(e.position) || !std::isfinite(e.radius) || !std::isfinite(e.damage) ||
+        !std::isfinite(e.force) || !std::isfinite(e.yMod))
+        return false;
+    hit.position = e.position;
+    hit.radius = e.radius;
+    hit.material = e.material;
+    hit.damage = e.damage;
+    hit.shooter = e.owningPlayer;
+    world::IObjectTemplate* launcher = e.launcher ? e.launcher->getTemplate() : nullptr;
+    hit.launcherId = launcher ? launcher->getTemplateId() : 0;
+    hit.attackerTeam = e.team;
+    hit.furtherA = e.launcher;
+    hit.furtherB = e.launchOrigin;
+    hit.force = e.force;
+    hit.projectile = e.projectile;
+    hit.target = e.hitObject;
+    hit.verticalScale = e.yMod;
+    return true;
 }
 
 float ExplosionDamage::explosionFalloff(float radius, float d)
@@ -255,6 +317,77 @@ float ExplosionDamage::soldierExposure(world::IObject* soldier, const ExplosionR
     return exposure;
 }
 
+float ExplosionDamage::compensationAge(const ExplosionRecord& record)
+{
+    if (!kLatencyCompensatedQueries || !physics::LatencyCompensation::getIsEnabled() ||
+        !explosionIsProjectile(record.source))
+        return 0.0f;
+    const float age = physics::LatencyCompensation::getTime(projectileOwningLatencyPlayer(record.source));
+    return std::isfinite(age) && age > 0.0f ? age : 0.0f;
+}
+
+math::Vec3 ExplosionDamage::testPointOf(world::IObject* object, float age)
+{
+    physics::IPhysicsNode* node = age > 0.0f ? physics::getPhysicsNode(object) : nullptr;
+    if (node && node->hasHistory()) {
+        const math::Vec3 then = node->getHistoricMatrix(age, nullptr).getTranslation();
+        if (math::isFiniteVector(then))
+            return then;
+    }
+    return explosionPositionOf(object);
+}
+
+void ExplosionDamage::queryBlastObjects(const ExplosionRecord& record, float age, bool rootsOnly,
+                                        std::vector<world::IObject*>& out)
+{
+    out.clear();
+    if (!world::g_objectManager)
+        return;
+    ExplosionTargetFilter armored;
+    world::ObjectFilter roots(world::OFIsRoot);
+    world::ObjectFilter* filter = rootsOnly ? &roots : static_cast<world::ObjectFilter*>(&armored);
+    if (age > 0.0f)
+        world::g_objectManager->querySphereLatencyCompensated(record.position, record.radius, out, filter);
+    else
+        world::g_objectManager->querySphere(record.position, record.radius, out, filter, false);
+}
+
+void ExplosionDamage::breakWindowsOf(world::IObject* object)
+{
+    world::IObjectTemplate* objectTemplate = object->getTemplate();
+    if (objectTemplate && objectTemplate->getClassId() == kClassIdDestroyableWindowsBundleTemplate)
+        if (auto* windows = dynamic_cast<world::IDestroyableWindowsBundle*>(object))
+            windows->setBrokenWindows(0);
+}
+
+bool ExplosionDamage::isInsideBlastCone(world::IObject* soldier, world::IObject* source)
+{
+    auto* projectile = source ? static_cast<IProjectile*>(source->queryInterface(physics::kIdProjectile)) : nullptr;
+    const float angle = projectile ? projectile->getExplosionConeAngle() : 0.0f;
+    if (!(angle > 0.0f))
+        return true;
+    if (!soldier->hasCollisionOfType(1))
+        return false;
+    math::Vec3 local;
+    source->getInvAbsoluteTransformation().transformPoint(explosionPositionOf(soldier), local);
+    if (!(local.z >= 0.0f))
+        return false;
+    float halfWidth = 0.0f, halfHeight = 0.0f;
+    if (const world::BoundingBox* box = soldier->getPhysicBoundingBox()) {
+        halfWidth = 0.5f * std::fabs(box->max.x - box->min.x);
+        halfHeight = 0.5f * std::fabs(box->max.y - box->min.y);
+    }
+    const float reach = std::tan(std::min(angle, 180.0f) * math::kDegToRad) * local.z;
+    return std::fabs(local.x) - halfWidth <= reach && std::fabs(local.y) - halfHeight <= reach;
+}
+
+bool ExplosionDamage::isDirectionalBlast(const ExplosionRecord& record)
+{
+    auto* projectile =
+        record.source ? static_cast<IProjectile*>(record.source->queryInterface(physics::kIdProjectile)) : nullptr;
+    return projectile && projectile->getExplosionForce() < 0.0f;
+}
+
 bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
 {
     const float radius = record.radius;
@@ -262,21 +395,20 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
         return false;
     if (record.material != -1)
         applyExplosionShake(record);
-    if (!world::g_objectManager)
-        return false;
-    world::ObjectList found;
-    ExplosionTargetFilter filter;
-    world::g_objectManager->querySphere(record.position, radius, found, &filter, false);
+    const float age = compensationAge(record);
+    std::vector<world::IObject*> found;
+    queryBlastObjects(record, age, false, found);
     std::vector<world::IObject*> soldiers;
     bool enemyHit = false;
     for (world::IObject* object : found) {
         if (object == record.source && !record.includeSource)
             continue;
         if (world::asSoldier(object)) {
-            soldiers.push_back(object);
+            if (std::find(soldiers.begin(), soldiers.end(), object) == soldiers.end())
+                soldiers.push_back(object);
             continue;
         }
-        const math::Vec3 point = explosionPositionOf(object);
+        const math::Vec3 point = testPointOf(object, age);
         bool blocked = false;
         world::IObject* hit = firstHit(record.position, point, record, blocked);
         const bool occluded = blocked && (!hit || (hit != object && findArmoredObject(hit) != object));
@@ -289,46 +421,37 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
         }
         if (record.material != -1) {
             enemyHit = applyExplosionToObject(object, point, point, radius, record, factor) || enemyHit;
-            applyExplosionForce(object, point, radius, record, factor);
+            applyExplosionForce(object, point, point, radius, record, factor, true);
         }
         // Every window of a bundle in reach breaks.
-        world::IObjectTemplate* objectTemplate = object->getTemplate();
-        if (objectTemplate && objectTemplate->getClassId() == kClassIdDestroyableWindowsBundleTemplate)
-            if (auto* windows = dynamic_cast<world::IDestroyableWindowsBundle*>(object))
-                windows->setBrokenWindows(0);
+        breakWindowsOf(object);
         // The seated soldiers of a vehicle are reached through it.
-        world::IPlayerControlObject* control = nullptr;
-        world::findPlayerControlAncestor(object, &control);
-        if (control) {
-            for (world::IObject* seat : control->getPositionObjects()) {
-                auto* seatControl = seat ? static_cast<world::IPlayerControlObject*>(
-                                               seat->queryInterface(world::kIdPlayerControlObject))
-                                         : nullptr;
-                world::IObject* soldier = seatControl ? seatControl->getOccupyingSoldier() : nullptr;
-                if (soldier && !(soldier->getFlags() & world::OFIsDisabled) &&
-                    std::find(soldiers.begin(), soldiers.end(), soldier) == soldiers.end())
-                    soldiers.push_back(soldier);
-            }
-        }
+        explosionAddSeatedSoldiers(object, soldiers);
     }
     const float offset = std::min(kSoldierLineOffsetFactor * radius, kSoldierLineOffsetMax);
     for (world::IObject* soldier : soldiers) {
+        if (!isInsideBlastCone(soldier, record.source))
+            continue;
         const float exposure = soldierExposure(soldier, record, offset);
         if (exposure > 0.0f && record.material != -1) {
             const math::Vec3 point = explosionPositionOf(soldier);
             enemyHit = applyExplosionToObject(soldier, point, point, radius, record, exposure) || enemyHit;
+            applyExplosionForce(soldier, point, point, radius, record, exposure, true);
         }
     }
     return enemyHit && !record.includeSource;
 }
 
-bool ExplosionDamage::applyExplosionForce(world::IObject* object, const math::Vec3& point, float radius,
-                                          const ExplosionRecord& record, float factor)
+bool ExplosionDamage::applyExplosionForce(world::IObject* object, const math::Vec3& point,
+                                          const math::Vec3& secondPoint, float radius,
+                                          const ExplosionRecord& record, float factor, bool apply)
 {
     physics::IPhysicsNode* node = object && !object->getParent() ? physics::getPhysicsNode(object) : nullptr;
     if (!node || !node->isMobile())
         return false;
-    const float d = distance(record.position, point, record.verticalScale);
+    const bool directional = isDirectionalBlast(record);
+    const float d = std::min(distance(record.position, point, record.verticalScale),
+                             distance(record.position, secondPoint, record.verticalScale));
     if (!(d < radius))
         return false;
     world::IArmorComponent* armor = findArmor(object);
@@ -337,11 +460,21 @@ bool ExplosionDamage::applyExplosionForce(world::IObject* object, const math::Ve
     const float modifier =
         armor ? armor->getExplosionForceMod() : kUnarmoredForceScale / std::max(node->getMass(), kUnarmoredMinMass);
     const float maximum = armor ? armor->getExplosionForceMax() : kUnarmoredForceMax;
-    float strength = std::min(explosionFalloff(radius, d) * modifier * record.force * factor, maximum);
+    const bool soldier = world::asSoldier(object) != nullptr;
+    // A directional blast is marked by its negative force; its strength
+    // takes the size of that force.
+    float strength = (directional ? kDirectionalStrength * std::fabs(record.force)
+                                  : explosionFalloff(radius, d) * modifier * record.force) *
+                     factor;
+    if (soldier)
+        if (auto* soldierNode = dynamic_cast<physics::SoldierPhysicsNode*>(node); soldierNode &&
+                                                                                soldierNode->getContactCount() > 0)
+            strength *= kSoldierContactPushShare;
+    strength = std::min(strength, maximum);
     // Away from the blast, along the object's axis that faces it most.
-    const math::Vec3 away = math::normalised(math::Vec3(point.x - record.position.x,
-                                                        record.verticalScale * (point.y - record.position.y),
-                                                        point.z - record.position.z));
+    math::Vec3 away = math::normalised(math::Vec3(point.x - record.position.x,
+                                                  record.verticalScale * (point.y - record.position.y),
+                                                  point.z - record.position.z));
     const math::Mat4& m = object->getAbsoluteTransformation();
     math::Vec3 axis;
     float best = -1.0f;
@@ -353,17 +486,43 @@ bool ExplosionDamage::applyExplosionForce(world::IObject* object, const math::Ve
             axis = along < 0.0f ? math::Vec3(-a.x, -a.y, -a.z) : a;
         }
     }
+    if (soldier) {
+        // A soldier is thrown upwards, by a varying strength.
+        away.y += kSoldierPushUp;
+        strength *= kSoldierPushBase + static_cast<float>(explosionPushRandom().next() % 100) * kSoldierPushStep;
+    }
     strength = std::min(strength, maximum - node->getVelocity().length());
-    math::Vec3 push = math::normalised(math::Vec3(axis.x + away.x, axis.y + away.y, axis.z + away.z));
+    math::Vec3 push = directional ? axis : math::Vec3(axis.x + away.x, axis.y + away.y, axis.z + away.z);
+    push = math::normalised(push);
     push = math::Vec3(push.x * strength, push.y * strength, push.z * strength);
     for (float* c : {&push.x, &push.y, &push.z})
-        if (std::fabs(*c) < 0.001f)
+        if (std::fabs(*c) < kPushComponentFloor)
             *c = 0.0f;
-    if (!(strength > 0.0f) || !math::isFiniteVector(push) || math::Vec3::dot(push, push) < 0.01f)
+    if (!(strength > 0.0f) || !math::isFiniteVector(push) || math::Vec3::dot(push, push) < kPushLengthSquaredFloor)
         return false;
+    // The soldier's body reacts to the push (its ragdoll takes it).
+    if (auto* body = dynamic_cast<Soldier*>(object))
+        body->addExplosionForce(push);
+    if (!apply)
+        return true;
     node->wakeUp();
-    const float near = 1.0f / std::max(d, 1.0f);
-    node->applyImpulseAtPosition(point, math::Vec3(push.x * near, push.y * near, push.z * near));
+    if (!directional) {
+        const float near = 1.0f / std::max(d, 1.0f);
+        node->applyImpulseAtPosition(point, math::Vec3(push.x * near, push.y * near, push.z * near));
+        return true;
+    }
+    // Half the push goes through the centre; the other half turns the
+    // object about the line across its up axis and the push, as though it
+    // acted at the lever's end, no faster than the largest turn.
+    node->applyImpulseAtOffset(math::Vec3(), math::Vec3(push.x * kDirectionalLinearShare,
+                                                        push.y * kDirectionalLinearShare,
+                                                        push.z * kDirectionalLinearShare));
+    math::Vec3 turn = math::Vec3::cross(math::normalised(m.getRow(1)), push);
+    turn *= kDirectionalTurnShare / kDirectionalTurnLever;
+    if (turn.length() > kDirectionalMaxTurn)
+        turn.setLength(kDirectionalMaxTurn);
+    if (math::isFiniteVector(turn))
+        node->addAngularVelocity(turn);
     return true;
 }
 
@@ -434,17 +593,17 @@ bool ExplosionDamage::applyEmpToObject(world::IObject* object, const math::Vec3&
 bool ExplosionDamage::applyEmpExplosion(const ExplosionRecord& record)
 {
     const float radius = record.radius;
-    if (!world::g_objectManager || !(radius > 0.0f) || !math::isFiniteVector(record.position))
+    if (!(radius > 0.0f) || !math::isFiniteVector(record.position))
         return false;
-    world::ObjectList found;
-    world::ObjectFilter roots(world::OFIsRoot);
-    world::g_objectManager->querySphere(record.position, radius, found, &roots, false);
+    const float age = compensationAge(record);
+    std::vector<world::IObject*> found;
+    queryBlastObjects(record, age, true, found);
     bool enemyHit = false;
     for (world::IObject* object : found) {
         if (object == record.source && !record.includeSource)
             continue;
         if (record.material != -1)
-            enemyHit = applyEmpToObject(object, explosionPositionOf(object), radius, record) || enemyHit;
+            enemyHit = applyEmpToObject(object, testPointOf(object, age), radius, record) || enemyHit;
     }
     return enemyHit && !record.includeSource;
 }

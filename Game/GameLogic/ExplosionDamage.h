@@ -5,7 +5,9 @@
 // the damage by distance, occlusion and materials and queues it; the queue
 // is handed to the damage entry once in the next game-logic frame, so every
 // object of one frame's blasts is judged against the same world. An EMP
-// raises the EMP level of the armors it reaches.
+// raises the EMP level of the armors it reaches. A client's game logic
+// only shows a blast: it shakes, breaks windows and pushes soldiers, and an
+// EMP blast starts and ends the EMP effect of the objects it reaches.
 
 #include "Core/Math/Vector.h"
 #include "Scene/Object/ObjectHandle.h"
@@ -23,6 +25,7 @@ namespace game {
 
 class GameLogic;
 struct HitRecord;
+struct ProjectileExplosion;
 
 // One blast as the game logic passes it.
 struct ExplosionRecord {
@@ -58,15 +61,36 @@ public:
     static constexpr int kObjectEventEmpStart = 71;
     static constexpr int kObjectEventEmpEnd = 72;
     static constexpr float kEmpEffectTime = 10.0f;
+    // Queries and test points of a projectile's blast go back to the time
+    // its shooter saw (switched on).
+    static constexpr int kLatencyCompensatedQueries = 1;
+    // The upward part added to the push of a soldier.
+    static constexpr float kSoldierPushUp = 5.0f;
+    // A directional blast's strength per unit of force, and how its push
+    // splits: the share through the centre, the share that turns the
+    // object, the lever it turns it by, and the largest turn (radians a
+    // second) it gives.
+    static constexpr float kDirectionalStrength = 20.0f;
+    static constexpr float kDirectionalLinearShare = 0.5f;
+    static constexpr float kDirectionalTurnShare = 0.5f;
+    static constexpr float kDirectionalTurnLever = 2.9f;
+    static constexpr float kDirectionalMaxTurn = 2.0f;
 
     explicit ExplosionDamage(GameLogic& logic) : m_logic(logic) {}
 
     // The blast a hit record of the game logic's explosion entry describes.
     static ExplosionRecord recordOf(const HitRecord& hit);
+    // The hit record the game logic's explosion entries take for the blast
+    // a projectile's detonation asks for; false (and hit untouched) when a
+    // value of it is not a finite number.
+    static bool hitOf(const ProjectileExplosion& explosion, HitRecord& hit);
 
     // True when an enemy was hurt (never with includeSource).
     bool applyExplosion(const ExplosionRecord& record);
     bool applyEmpExplosion(const ExplosionRecord& record);
+    // A client's blast and EMP blast: what they show, no damage.
+    void applyExplosionEffects(const ExplosionRecord& record);
+    void applyEmpEffects(const ExplosionRecord& record);
     // Hands the records queued until now to the damage entry.
     void applyQueuedExplosionDamage();
 
@@ -77,11 +101,25 @@ public:
                                 float radius, const ExplosionRecord& record, float factor);
     bool applyEmpToObject(world::IObject* object, const math::Vec3& point, float radius,
                           const ExplosionRecord& record);
-    // Pushes a root object with a moving physics node away from the blast,
-    // by its armor's force modifier and up to its maximum; true when it was
-    // pushed.
-    bool applyExplosionForce(world::IObject* object, const math::Vec3& point, float radius,
-                             const ExplosionRecord& record, float factor);
+    // The push of a root object with a moving physics node away from the
+    // blast, by its armor's force modifier and up to its maximum; a soldier
+    // is thrown upwards and hands the push to its hit reaction. The node
+    // takes it when apply is set. True when there was a push.
+    bool applyExplosionForce(world::IObject* object, const math::Vec3& point, const math::Vec3& secondPoint,
+                             float radius, const ExplosionRecord& record, float factor, bool apply);
+    // A blast whose source projectile's detonation has a negative force
+    // pushes one way only, along the object's axis that faces it.
+    static bool isDirectionalBlast(const ExplosionRecord& record);
+    // False only for a soldier outside the cone of a projectile whose blast
+    // has a cone angle (or one without the collision the test needs).
+    static bool isInsideBlastCone(world::IObject* soldier, world::IObject* source);
+    // Seconds back in time the blast's queries and test points look: the
+    // shooter's latency for a projectile's blast while latency compensation
+    // is on, else 0.
+    static float compensationAge(const ExplosionRecord& record);
+    // The object's position as the blast judges it: age seconds back when
+    // its physics node keeps a history.
+    static math::Vec3 testPointOf(world::IObject* object, float age);
     // Tells the trigger objects listening for explosions (kind 8) of the
     // source. The camera effects concern local players only, which a
     // dedicated server has none of.
@@ -112,6 +150,12 @@ private:
     world::IObject* firstHit(const math::Vec3& from, const math::Vec3& to, const ExplosionRecord& record,
                              bool& blocked);
     bool isEnemyHit(world::IObject* victim, int attackerTeam);
+    // The objects within the radius the blast can reach, looked up at the
+    // age: the root objects when rootsOnly, else the armored objects with
+    // collision.
+    static void queryBlastObjects(const ExplosionRecord& record, float age, bool rootsOnly,
+                                  std::vector<world::IObject*>& out);
+    static void breakWindowsOf(world::IObject* object);
 
     GameLogic& m_logic;
     std::vector<Queued> m_queues[2];

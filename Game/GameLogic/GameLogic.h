@@ -277,6 +277,8 @@ public:
     // server's and the client's game logic give them their rules.
     virtual bool damageObject(const DamageCall&) { return false; }
     virtual bool explosionDamage(const HitRecord&) { return false; }
+    // The EMP blast's entry.
+    virtual bool empExplosionDamage(const HitRecord&) { return false; }
     virtual bool projectileHitObject(const HitRecord&) { return false; }
     virtual bool projectileHitTerrain(const HitRecord&) { return false; }
     virtual bool projectileHitSoldier(const HitRecord&) { return false; }

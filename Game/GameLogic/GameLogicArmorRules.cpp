@@ -5,17 +5,38 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/ISquadManager.h"
+#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Physics/IHeightmapCluster.h"
+#include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectFilters.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace game {
+
+namespace {
+
+// Objects with collision outside one root's tree.
+class ArmorRulesOthersFilter final : public world::ObjectFilter {
+public:
+    explicit ArmorRulesOthersFilter(world::IObject* root) : ObjectFilter(world::OFHasCollision), m_root(root) {}
+    bool test(world::IObject* object) override { return testFlags(object) && world::getRoot(object) != m_root; }
+
+private:
+    world::IObject* m_root;
+};
+
+} // namespace
 
 bool GameLogicArmorRules::isServer()
 {
@@ -98,6 +119,60 @@ void GameLogicArmorRules::sendRevived(int networkId)
     auto* event = new PostRemoteEvent(core::kEventCategoryGameLogic, ECGameLogicGLRevive, false, payload, 2, 0.0f);
     services->sendEventToReadyClients(event);
     event->release();
+}
+
+void GameLogicArmorRules::throwUpwards(world::IObject* object, float speed)
+{
+    physics::IPhysicsNode* node = physics::getPhysicsNode(object);
+    if (!node || !node->isMobile() || !std::isfinite(speed) || !(speed > 0.0f))
+        return;
+    node->wakeUp();
+    node->applyImpulseAtOffset(math::Vec3(), math::Vec3(0.0f, speed, 0.0f));
+}
+
+void GameLogicArmorRules::beaconDestroyed(world::IObject* object)
+{
+    if (!g_squadManager || !object)
+        return;
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        if (child->queryInterface(kIdSpawnPoint)) {
+            g_squadManager->onBeaconDestroyed(child);
+            return;
+        }
+}
+
+bool GameLogicArmorRules::restsOnSomething(world::IObject* object)
+{
+    if (!object)
+        return false;
+    const math::Vec3 centre = world::worldPositionOf(object);
+    const float radius = object->getBoundingRadius();
+    const float lowest = centre.y - radius;
+    if (waterHeight(centre) > lowest)
+        return true;
+    if (physics::g_heightmapCluster && physics::g_heightmapCluster->getHeight(centre.x, centre.z) > lowest)
+        return true;
+    if (!world::g_objectManager || !(radius > 0.0f))
+        return false;
+    // Anything but the object's own tree below it.
+    ArmorRulesOthersFilter others(world::getRoot(object));
+    world::IObject* hit = nullptr;
+    math::Vec3 position, normal;
+    return world::g_objectManager->rayCast(&hit, &position, &normal, nullptr, centre,
+                                           math::Vec3(0.0f, -2.0f * radius, 0.0f), &others, true, 0, false, 0,
+                                           false);
+}
+
+bool GameLogicArmorRules::isAtRest(world::IObject* object)
+{
+    physics::IPhysicsNode* node = physics::getPhysicsNode(object);
+    return !node || node->isSleeping();
+}
+
+void GameLogicArmorRules::wakeRoot(world::IObject* object)
+{
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(world::getRoot(object)))
+        node->wakeUp();
 }
 
 } // namespace game

@@ -3,8 +3,9 @@
 // back through the server game logic's damage entry, removals through the
 // game server, a revival to the ready clients; the titan manager answers the
 // titan test and the terrain the water surface; its explosions go to the
-// game logic's explosion entry. The server game logic registers one while it
-// exists.
+// game logic's explosion entry; a destroyed beacon goes to the squad
+// manager; the physics nodes and the world's lines answer for rest and
+// pushes. The server game logic registers one while it exists.
 
 #include "Game/Objects/GameLogicComp/ArmorRules.h"
 
@@ -31,6 +32,11 @@ public:
     float waterHeight(const math::Vec3& point) override;
     int networkIdOf(world::IObject* object) override;
     void sendRevived(int networkId) override;
+    void throwUpwards(world::IObject* object, float speed) override;
+    void beaconDestroyed(world::IObject* object) override;
+    bool restsOnSomething(world::IObject* object) override;
+    bool isAtRest(world::IObject* object) override;
+    void wakeRoot(world::IObject* object) override;
 
 private:
     GameLogic& m_logic;

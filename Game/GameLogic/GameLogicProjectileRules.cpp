@@ -22,31 +22,6 @@
 
 namespace game {
 
-namespace {
-
-// A blast without a finite centre, radius or damage is dropped.
-bool projectileRulesBlastRecord(const ProjectileExplosion& e, ExplosionRecord& record)
-{
-    if (!math::isFiniteVector(e.position) || !std::isfinite(e.radius) || !std::isfinite(e.damage) ||
-        !std::isfinite(e.force) || !std::isfinite(e.yMod))
-        return false;
-    record.position = e.position;
-    record.radius = e.radius;
-    record.material = e.material;
-    record.damage = e.damage;
-    record.attacker = e.owningPlayer;
-    record.attackerTeam = e.team;
-    record.furtherA = e.launcher;
-    record.furtherB = e.launchOrigin;
-    record.force = e.force;
-    record.source = e.projectile;
-    record.hitObject = e.hitObject;
-    record.verticalScale = e.yMod;
-    return true;
-}
-
-} // namespace
-
 bool GameLogicProjectileRules::isServer()
 {
     return m_logic.isServer();
@@ -200,18 +175,20 @@ void GameLogicProjectileRules::sendStickyProjectile(world::IObject* projectile)
     event->release();
 }
 
+// Through the game logic's entries, which count a hit that hurt an enemy
+// for the shooter.
 void GameLogicProjectileRules::explode(const ProjectileExplosion& explosion)
 {
-    ExplosionRecord record;
-    if (m_explosions && projectileRulesBlastRecord(explosion, record))
-        m_explosions->applyExplosion(record);
+    HitRecord hit;
+    if (ExplosionDamage::hitOf(explosion, hit))
+        m_logic.explosionDamage(hit);
 }
 
 void GameLogicProjectileRules::explodeEMP(const ProjectileExplosion& explosion)
 {
-    ExplosionRecord record;
-    if (m_explosions && projectileRulesBlastRecord(explosion, record))
-        m_explosions->applyEmpExplosion(record);
+    HitRecord hit;
+    if (ExplosionDamage::hitOf(explosion, hit))
+        m_logic.empExplosionDamage(hit);
 }
 
 void GameLogicProjectileRules::notifyMineTriggered(world::IObject* projectile)

@@ -4,23 +4,19 @@
 // damage rules, the game logic keeps the projectile list, the titan manager
 // tells titans apart, and missile announcements go to every client through
 // the game server, a hit is a bounce, a ricochet or a penetration by the
-// materials' hardness, blasts go to the explosion damage, and a triggered mine
-// is reported to the AI. The server game logic registers one while it
-// exists.
+// materials' hardness, blasts go to the game logic's explosion entries
+// (which count the shooter's hits), and a triggered mine is reported to the
+// AI. The server game logic registers one while it exists.
 
 #include "Game/Objects/Weapons/ProjectileRules.h"
 
 namespace game {
 
-class ExplosionDamage;
 class GameLogic;
 
 class GameLogicProjectileRules final : public IProjectileRules {
 public:
-    explicit GameLogicProjectileRules(GameLogic& logic, ExplosionDamage* explosions = nullptr)
-        : m_logic(logic), m_explosions(explosions)
-    {
-    }
+    explicit GameLogicProjectileRules(GameLogic& logic) : m_logic(logic) {}
 
     bool isServer() override;
     void destroyObject(world::IObject* object) override;
@@ -48,7 +44,6 @@ public:
 
 private:
     GameLogic& m_logic;
-    ExplosionDamage* m_explosions;
 };
 
 } // namespace game

@@ -8,6 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/GameLogic/ISpawnManager.h"
@@ -359,10 +360,26 @@ bool GameLogic::preCacheTemplates()
 
 namespace {
 
-// The spawner template that keeps a destroyable object's or window bundle's
-// template in the level: made once per template and load, null when the
-// template manager makes none.
-world::IObjectTemplate* levelLoadSpawnerTemplate(world::IObjectTemplate& replaced, bool destroyableObject,
+// The level objects that come back once destroyed.
+enum LevelLoadReplaced { LLRDestroyableObject, LLRWindowsBundle, LLRDynamicBundle, LLRNone };
+
+LevelLoadReplaced levelLoadReplacedKind(world::IObjectTemplate* t)
+{
+    const int classId = t ? t->getClassId() : 0;
+    if (classId == kClassIdDestroyableObjectTemplate)
+        return LLRDestroyableObject;
+    if (classId == kClassIdDestroyableWindowsBundleTemplate)
+        return LLRWindowsBundle;
+    if (classId == world::kClassIdDynamicBundleTemplate)
+        return LLRDynamicBundle;
+    return LLRNone;
+}
+
+// The spawner template that keeps a destroyable object's, window bundle's
+// or dynamic bundle's template in the level: made once per template and
+// load, null when the template manager makes none. A spawner whose delays
+// are -1 never replaces what it spawned.
+world::IObjectTemplate* levelLoadSpawnerTemplate(world::IObjectTemplate& replaced, LevelLoadReplaced kind,
                                                  std::map<int, world::IObjectTemplate*>& made)
 {
     const auto found = made.find(replaced.getTemplateId());
@@ -381,16 +398,19 @@ world::IObjectTemplate* levelLoadSpawnerTemplate(world::IObjectTemplate& replace
     access->setMaxNrOfObjectSpawned(1);
     access->setNrOfObjectToSpawn(1);
     float delay = 0.0f;
-    if (destroyableObject) {
-        auto* kind = static_cast<IDestroyableObjectTemplateAccess*>(
+    if (kind == LLRDestroyableObject) {
+        auto* destroyable = static_cast<IDestroyableObjectTemplateAccess*>(
             replaced.queryInterface(kIdDestroyableObjectTemplateAccess));
-        if (kind) {
-            delay = kind->getRespawnDelay();
-            access->setNrOfObjectToSpawn(kind->getNrOfRespawns());
+        if (destroyable) {
+            delay = destroyable->getRespawnDelay();
+            access->setNrOfObjectToSpawn(destroyable->getNrOfRespawns());
         }
-    } else if (auto* kind = static_cast<IDestroyableWindowsBundleTemplateAccess*>(
-                   replaced.queryInterface(kIdDestroyableWindowsBundleTemplateAccess))) {
-        delay = kind->getRespawnDelay();
+    } else if (kind == LLRWindowsBundle) {
+        if (auto* windows = static_cast<IDestroyableWindowsBundleTemplateAccess*>(
+                replaced.queryInterface(kIdDestroyableWindowsBundleTemplateAccess)))
+            delay = windows->getRespawnDelay();
+    } else if (auto* dynamic = dynamic_cast<world::DynamicBundleTemplate*>(&replaced)) {
+        delay = dynamic->getRespawnDelay();
     }
     access->setMinSpawnDelay(delay);
     access->setMaxSpawnDelay(delay);
@@ -409,9 +429,9 @@ bool GameLogic::convertDynamicObjects()
         levelLoadFlushDeletions();
         return true;
     }
-    // Destroyable objects and window bundles of the level become spawners of
-    // their template, so they come back after they were destroyed; beyond
-    // the limits they stay as they are.
+    // Destroyable objects, window bundles and dynamic bundles of the level
+    // become spawners of their template, so they come back after they were
+    // destroyed; beyond the limits of the first two they stay as they are.
     core::SettingsRepository* settings = core::g_settingsRepository;
     const int limits[2] = {settings ? settings->getInt("GSDestroyableObjectsLimit", 100) : 100,
                            settings ? settings->getInt("GSDestroyableWindowsBundlesLimit", 50) : 50};
@@ -426,17 +446,16 @@ bool GameLogic::convertDynamicObjects()
         if (!object || object->isObjectDestroyed() || !(object->getFlags() & world::OFIsRoot))
             continue;
         world::IObjectTemplate* t = object->getTemplate();
-        const int classId = t ? t->getClassId() : 0;
-        const bool destroyableObject = classId == kClassIdDestroyableObjectTemplate;
-        if (!destroyableObject && classId != kClassIdDestroyableWindowsBundleTemplate)
+        const LevelLoadReplaced kind = levelLoadReplacedKind(t);
+        if (kind == LLRNone)
             continue;
-        int& count = counts[destroyableObject ? 0 : 1];
-        if (count >= limits[destroyableObject ? 0 : 1])
+        if (kind != LLRDynamicBundle && counts[kind] >= limits[kind])
             continue;
-        world::IObjectTemplate* spawner = levelLoadSpawnerTemplate(*t, destroyableObject, made);
+        world::IObjectTemplate* spawner = levelLoadSpawnerTemplate(*t, kind, made);
         if (!spawner)
             continue;
-        ++count;
+        if (kind != LLRDynamicBundle)
+            ++counts[kind];
         if (m_isServer) {
             if (world::IObject* placed = spawner->createObject()) {
                 placed->setAbsoluteTransformation(object->getAbsoluteTransformation());

@@ -259,6 +259,11 @@ bool ServerGameLogic::explosionDamage(const HitRecord& hit)
     return g_damageModel && creditHit(g_damageModel->explosionDamage(hit), hit);
 }
 
+bool ServerGameLogic::empExplosionDamage(const HitRecord& hit)
+{
+    return g_damageModel && creditHit(g_damageModel->empExplosionDamage(hit), hit);
+}
+
 bool ServerGameLogic::projectileHitObject(const HitRecord& hit)
 {
     return g_damageModel && creditHit(g_damageModel->projectileHitObject(hit), hit);

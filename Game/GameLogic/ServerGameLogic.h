@@ -150,6 +150,7 @@ public:
     // Damage, hits, support scoring, kits and objects.
     bool damageObject(const DamageCall& call) override;
     bool explosionDamage(const HitRecord& hit) override;
+    bool empExplosionDamage(const HitRecord& hit) override;
     // The blasts and EMPs of this server (queued, applied once per frame)
     // and its collision damage; the world's contact and detonation reports
     // come here.
@@ -192,7 +193,7 @@ private:
     // What soldiers ask of the rules, registered while this logic exists.
     GameLogicSoldierRules m_soldierRules{*this};
     GameLogicTemplateComponentRules m_componentRules{*this};
-    GameLogicProjectileRules m_projectileRules{*this, &m_explosions};
+    GameLogicProjectileRules m_projectileRules{*this};
     GameLogicTargetingRules m_targetingRules{*this};
     // The damage model while this logic exists.
     std::unique_ptr<DamageRules> m_damageRules;

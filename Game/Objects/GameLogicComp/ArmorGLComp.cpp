@@ -26,6 +26,8 @@ constexpr float kArmorTicksPerSecond = 30.0f;
 constexpr int kArmorEventWreck = 24;
 constexpr int kArmorEventRestored = 25;
 constexpr int kArmorEventDelayedWreck = 39;
+// An object whose up axis points less upwards than this lies upside down.
+constexpr float kArmorUpsideDownLimit = 0.3f;
 
 float armorNow()
 {
@@ -408,8 +410,19 @@ void ArmorGLComp::becomeWreck(bool notify, bool rootLive)
         world::g_objectManager->addTimedCallback(m_object, kArmorEventDelayedWreck, m_template->getWreckDelay());
     if (notify && rootLive)
         raiseObjectEvent(kArmorEventWreck);
-    if (m_template->getExplosionDamage() > 0.0f)
+    const ArmorTemplate& t = *m_template;
+    IArmorRules* rules = getArmorRules();
+    if (t.getExplosionDamage() > 0.0f) {
         explode(false);
+        // The blast throws the object up.
+        if (rules && isServer() && m_object)
+            rules->throwUpwards(m_object, std::min(t.getExplosionForce(), t.getExplosionForceMax()));
+    }
+    if (rules && isServer() && t.getHoldsSlBeacon() && m_object)
+        rules->beaconDestroyed(m_object);
+    if (t.getDisableInputOnDestroy() != 0.0f)
+        if (world::IPlayerControlObject* control = armorControlAbove(m_object))
+            control->setInputFrozen(true);
 }
 
 void ArmorGLComp::changeState(float hitPoints, bool notify)
@@ -540,7 +553,7 @@ void ArmorGLComp::removeFromGame()
 
 void ArmorGLComp::runWaterTest()
 {
-    if (m_isWreck)
+    if (m_isWreck || getArmorRules()->isAtRest(m_object))
         m_waterLock = false;
     const float now = armorNow();
     if (!m_waterLock && now < m_lastWaterCheck + armorTunable(ArmorTunable::WaterTestInterval))
@@ -597,6 +610,30 @@ void ArmorGLComp::runParentTest(float seconds)
         sendPeriodic(m_hitPoints, -2, 0, 0);
 }
 
+void ArmorGLComp::runUpsideDownTest(float seconds)
+{
+    m_upsideDownTimer -= seconds;
+    if (m_upsideDownTimer >= 0.0f)
+        return;
+    m_upsideDownTimer = 1.0f;
+    const float loss = m_template->getHpLostWhileUpSideDown();
+    if (!(loss > 0.01f))
+        return;
+    IArmorRules* rules = getArmorRules();
+    const math::Vec3 up = math::normalised(m_object->getAbsoluteTransformation().getRow(1));
+    if (!(up.y < kArmorUpsideDownLimit) || !rules->restsOnSomething(m_object)) {
+        m_upsideDownCleared = true;
+        return;
+    }
+    // Upside down twice in a row after lying upright before it hurts.
+    if (m_upsideDownCleared) {
+        m_upsideDownCleared = false;
+        return;
+    }
+    rules->wakeRoot(m_object);
+    sendPeriodic(loss, -3, 0, 0);
+}
+
 void ArmorGLComp::runWreckTimer()
 {
     const bool soldier = world::isSoldier(m_object);
@@ -649,6 +686,7 @@ void ArmorGLComp::update(float seconds)
                 m_criticalTimer = 0.0f;
             }
         }
+        runUpsideDownTest(seconds);
         runWaterDamage(seconds);
         if (!m_isWreck)
             runParentTest(seconds);

@@ -219,6 +219,7 @@ private:
     void runWaterDamage(float seconds);
     void runParentTest(float seconds);
     void runWreckTimer();
+    void runUpsideDownTest(float seconds);
     void decayEmp();
     void raiseObjectEvent(int event);
 
@@ -280,6 +281,8 @@ private:
     int m_empTick = 0;
     bool m_killOnRemoval = true;
     float m_parentCheckTimer = 5.0f;
+    float m_upsideDownTimer = 0.0f;
+    bool m_upsideDownCleared = false;
     float m_oneTickValue = 1.0f;
     int m_oneTickValueTick = 0;
     bool m_effectLimitLogged = false;

@@ -2,9 +2,11 @@
 // What the armor runtime asks of the game: whether this is the server and
 // the game is running, the damage entry its periodic damage goes back
 // through, the explosions it sets off, the removal of an object from the
-// game, the titan test, the assist share and the water surface. The game
-// side registers one implementation; while none is registered the armor
-// acts as a client would: it decides no damage and sends none.
+// game, the titan test, the assist share and the water surface, and what
+// it does to the world when its object turns into a wreck or lies upside
+// down. The game side registers one implementation; while none is
+// registered the armor acts as a client would: it decides no damage and
+// sends none.
 
 #include "Core/Math/Vector.h"
 
@@ -62,6 +64,20 @@ public:
     virtual int networkIdOf(world::IObject* object) = 0;
     // A revived object's network id goes to the ready clients.
     virtual void sendRevived(int networkId) = 0;
+    // The object's physics node, unless it takes no forces, is thrown
+    // upwards at the speed (its wreck explosion's push).
+    virtual void throwUpwards(world::IObject* /*object*/, float /*speed*/) {}
+    // The squad leader's beacon the object carries (its first spawn-point
+    // child) is gone.
+    virtual void beaconDestroyed(world::IObject* /*object*/) {}
+    // The object rests on something: the water or the terrain reaches above
+    // its lowest point, or something lies within twice its radius below its
+    // centre.
+    virtual bool restsOnSomething(world::IObject* /*object*/) { return false; }
+    // The object's physics node is at rest (none counts as at rest).
+    virtual bool isAtRest(world::IObject* /*object*/) { return true; }
+    // Wakes the physics node of the object's root.
+    virtual void wakeRoot(world::IObject* /*object*/) {}
 
 protected:
     ~IArmorRules() = default;

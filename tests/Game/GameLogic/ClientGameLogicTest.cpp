@@ -1,7 +1,7 @@
 // The client's game logic: choices queued for the server (suicide, team,
 // spawn group, kit once per change, field unlocks), the status the server
 // posts, the reset that is not re-entered, and the long press of the use
-// input.
+// input; a blast is only shown.
 
 #include "GameLogicTestSupport.h"
 #include "RulesTestSupport.h"
@@ -15,6 +15,9 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/ClientGameLogic.h"
+#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,46 @@ TEST_F(ClientGameLogicTest, ALongUsePressStaysActiveForSixtyTicks)
     }
     EXPECT_FALSE(logic->isLongPressActive());
     std::vector<rulestest::RulesObject*> made{seat};
+    rulestest::releaseObjects(made);
+}
+
+// Hears the explosions that reach it.
+class ClientBlastTrigger final : public ITriggerObject {
+public:
+    int getEvents() override { return TEKExplosion; }
+    bool isInRange(const math::Vec3&) override { return true; }
+    void onEvent(int, world::IObject* source) override { heard.push_back(source); }
+    void test() override {}
+    bool hasObjectsNear() override { return false; }
+    void prepare() override {}
+    bool isReady() override { return true; }
+    std::vector<world::IObject*> heard;
+};
+
+// A projectile's detonation on a client reaches the client's game logic,
+// which shows the blast (the triggers listening for explosions hear it) and
+// reports no hit: damage is the server's.
+TEST_F(ClientGameLogicTest, AProjectilesBlastIsShownThroughTheClientsGameLogic)
+{
+    ASSERT_NE(getProjectileRules(), nullptr) << "the client's game logic takes the blasts";
+    ASSERT_NE(g_triggerManager, nullptr);
+    ClientBlastTrigger listening;
+    g_triggerManager->addTrigger(&listening);
+    auto* shell = new rulestest::RulesObject(rulestest::RulesObject::Plain, 0);
+    ProjectileExplosion e;
+    e.radius = 10.0f;
+    e.material = 0;
+    e.damage = 100.0f;
+    e.projectile = shell;
+    projectileRules().explode(e);
+    HitRecord hit;
+    hit.radius = 10.0f;
+    hit.damage = 100.0f;
+    hit.projectile = shell;
+    EXPECT_FALSE(logic->explosionDamage(hit));
+    g_triggerManager->removeTrigger(&listening);
+    EXPECT_EQ(listening.heard, (std::vector<world::IObject*>{shell, shell}));
+    std::vector<rulestest::RulesObject*> made{shell};
     rulestest::releaseObjects(made);
 }
 

@@ -1,7 +1,9 @@
 // Blasts and collisions reported to the server's game logic reach the real
 // damage rules, the explosion and collision damage, the damage entry and a
 // real armor: a blast's damage falls off with distance and lands in the next
-// frame; a collision hurts past the speed limit.
+// frame, pushes (one way only for a directional blast) and looks back to
+// where its shooter saw things; a client's blast only shows itself; a
+// collision hurts past the speed limit.
 
 #include "GameLogicTestSupport.h"
 #include "RulesTestSupport.h"
@@ -19,6 +21,8 @@
 #include "IO/Console/OldConsole.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Game/Objects/Weapons/IProjectile.h"
+#include "Physics/LatencyCompensation.h"
+#include "Physics/PhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IObjectManager.h"
@@ -83,6 +87,15 @@ protected:
         auto* o = new RulesObject(RulesObject::Vehicle, 2, vehicleTemplate);
         objects.push_back(o);
         return armorAndPlace(o, at);
+    }
+    // A moving point node for the object, which keeps it.
+    static physics::PointPhysicsNode* pointNode(world::IObject* o)
+    {
+        auto* node = new physics::PointPhysicsNode();
+        node->attach(o);
+        o->setExtension(world::kExtPhysicsNode, node);
+        node->release();
+        return node;
     }
     HitRecord blast(const math::Vec3& at, float radius, float damage)
     {
@@ -154,10 +167,7 @@ TEST_F(DamageRoutingTest, ABlastFallsOffWithDistanceAndLandsInTheNextFrame)
 TEST_F(DamageRoutingTest, ABlastPushesAMovingVehicleAwayUpToItsArmorsMaximum)
 {
     ArmorGLComp* pushed = vehicle(math::Vec3(72.0f, 5.0f, 70.0f));
-    auto* node = new physics::PointPhysicsNode();
-    node->attach(pushed->getObject());
-    pushed->getObject()->setExtension(world::kExtPhysicsNode, node);
-    node->release();
+    physics::PointPhysicsNode* node = pointNode(pushed->getObject());
     settle();
     const struct {
         float force;
@@ -184,6 +194,189 @@ TEST_F(DamageRoutingTest, ABlastPushesAMovingVehicleAwayUpToItsArmorsMaximum)
     logic->explosions().applyQueuedExplosionDamage();
 }
 
+// A directional blast (its projectile's detonation has a negative force)
+// pushes along the vehicle's axis that faces it alone, half of it through
+// the centre; an ordinary one also along the line from the blast.
+TEST_F(DamageRoutingTest, ADirectionalBlastPushesAlongTheFacingAxisOnly)
+{
+    ArmorGLComp* pushed = vehicle(math::Vec3(72.0f, 5.0f, 70.0f));
+    physics::PointPhysicsNode* node = pointNode(pushed->getObject());
+    auto* shell = new RulesProjectile();
+    settle();
+    for (float force : {-2.0f, 2.0f}) {
+        node->setVelocity(math::Vec3());
+        shell->explosionForce = force;
+        HitRecord r = blast(math::Vec3(70.0f, 5.0f, 69.0f), 10.0f, 0.0f);
+        r.projectile = shell;
+        r.force = force;
+        logic->explosionDamage(r);
+        const math::Vec3 v = node->getVelocity();
+        if (force < 0.0f) {
+            // 20 x 2, held at the armor's maximum of 10; half through the
+            // centre.
+            EXPECT_NEAR(v.x, 5.0f, 1e-4f);
+            EXPECT_NEAR(v.z, 0.0f, 1e-4f) << "along the vehicle's x axis only";
+        } else {
+            EXPECT_GT(v.x, 0.0f);
+            EXPECT_GT(v.z, 0.1f) << "away from the blast, which lies off the axis";
+        }
+        EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+    }
+    logic->explosions().applyQueuedExplosionDamage();
+    shell->destroy(false);
+    shell->release();
+}
+
+// A shooter who sees the world 0.2 s late: with latency compensation on, his
+// shell's blast judges a vehicle where it stood then (2 m away: all the
+// damage), not where it stands now (8 m: a quarter).
+TEST_F(DamageRoutingTest, AShellsBlastJudgesAVehicleWhereItsShooterSawIt)
+{
+    class LaggingShooter final : public RulesPlayer, public physics::ILatencyPlayer {
+    public:
+        LaggingShooter() : RulesPlayer(3, 1) {}
+        bool isRemote() override { return true; }
+        int getPing() override { return 400; }
+        int getClientDelay() override { return 0; }
+    } lagging;
+    ArmorGLComp* tank = vehicle(math::Vec3(72.0f, 5.0f, 70.0f));
+    world::IObject* body = tank->getObject();
+    auto* node = new physics::PhysicsNode();
+    node->attach(body);
+    body->setExtension(world::kExtPhysicsNode, node);
+    node->release();
+    node->createHistory();
+    for (int step = 0; step < 16; ++step)
+        node->recordHistory();
+    body->setAbsolutePosition(math::Vec3(78.0f, 5.0f, 70.0f));
+    settle();
+    auto* shell = new RulesProjectile();
+    shell->owner = &lagging;
+    const bool wasEnabled = physics::LatencyCompensation::getIsEnabled();
+    const struct {
+        bool compensated;
+        float hitPoints;
+    } cases[] = {{true, 400.0f}, {false, 475.0f}};
+    for (const auto& c : cases) {
+        physics::LatencyCompensation::setIsEnabled(c.compensated);
+        HitRecord r = blast(math::Vec3(70.0f, 5.0f, 70.0f), 10.0f, 100.0f);
+        r.projectile = shell;
+        r.shooter = &lagging;
+        tank->setHitPoints(500.0f);
+        logic->explosionDamage(r);
+        logic->explosions().applyQueuedExplosionDamage();
+        EXPECT_FLOAT_EQ(tank->getHitPoints(), c.hitPoints) << (c.compensated ? "compensated" : "now");
+    }
+    physics::LatencyCompensation::setIsEnabled(wasEnabled);
+    shell->destroy(false);
+    shell->release();
+}
+
+// What a client shows of a blast: the windows in reach break and a soldier
+// in reach is thrown, but nobody loses hit points; of an EMP blast: the
+// effect starts at once and ends 10 s later on what it reaches enough.
+TEST_F(DamageRoutingTest, AClientsBlastBreaksWindowsAndThrowsSoldiersWithoutDamage)
+{
+    content("ObjectTemplate.create DestroyableWindow pane0\nObjectTemplate.geometryPart 0\n"
+            "ObjectTemplate.create DestroyableWindowsBundle shop\nObjectTemplate.setNumWindows 1\n"
+            "ObjectTemplate.addTemplate pane0");
+    world::IObject* shop = world::g_objectManager->createObject(
+        world::g_objectTemplateManager->findTemplate("shop"), 0, nullptr);
+    armorAndPlace(shop, math::Vec3(40.0f, 5.0f, 43.0f));
+    auto* soldier = new RulesObject(RulesObject::Soldier, 2, vehicleTemplate);
+    objects.push_back(soldier);
+    ArmorGLComp* soldierArmor = armorAndPlace(soldier, math::Vec3(43.0f, 5.0f, 40.0f));
+    physics::PointPhysicsNode* node = pointNode(soldier);
+    settle();
+    ExplosionDamage client(*logic);
+    HitRecord r = blast(math::Vec3(40.0f, 5.0f, 40.0f), 10.0f, 100.0f);
+    r.force = 100.0f;
+    client.applyExplosionEffects(ExplosionDamage::recordOf(r));
+    EXPECT_EQ(asWindowsBundle(shop)->getWindowMask() & 1u, 0u);
+    const math::Vec3 v = node->getVelocity();
+    EXPECT_GT(v.x, 0.0f) << "away from the blast";
+    EXPECT_GT(v.y, v.x) << "and upwards";
+    EXPECT_EQ(client.queuedCount(), 0u);
+    client.applyQueuedExplosionDamage();
+    EXPECT_FLOAT_EQ(soldierArmor->getHitPoints(), 500.0f);
+
+    // EMP effects: event 71 now and 72 ten seconds later, where
+    // (1 - d / R) x D is above 0.1.
+    class EmpWatcher final : public world::Object {
+    public:
+        EmpWatcher() : world::Object(nullptr) {}
+        void handleEvent(int event, int, int) override { events.push_back(event); }
+        std::vector<int> events;
+    };
+    auto* near = new EmpWatcher();
+    auto* edge = new EmpWatcher();
+    for (auto [watcher, at] : {std::pair{near, math::Vec3(60.0f, 5.0f, 64.0f)},
+                               std::pair{edge, math::Vec3(60.0f, 5.0f, 69.99f)}}) {
+        watcher->updateFlags(world::OFIsRoot | world::OFIsInGrid | world::OFHasCollision, 0);
+        watcher->setAbsolutePosition(at);
+    }
+    settle();
+    client.applyEmpEffects(ExplosionDamage::recordOf(blast(math::Vec3(60.0f, 5.0f, 60.0f), 10.0f, 5.0f)));
+    EXPECT_EQ(near->events, std::vector<int>{71}) << "(1 - 0.4) x 5 = 3";
+    EXPECT_TRUE(edge->events.empty()) << "(1 - 0.999) x 5 is below 0.1";
+    for (int i = 0; i < 19; ++i)
+        world::g_objectManager->update(0.5f, 0, 0);
+    EXPECT_EQ(near->events, std::vector<int>{71}) << "not before 10 s";
+    world::g_objectManager->update(0.5f, 0, 0);
+    EXPECT_EQ(near->events, (std::vector<int>{71, 72}));
+    for (world::IObject* o : {static_cast<world::IObject*>(near), static_cast<world::IObject*>(edge), shop}) {
+        o->setExtension(world::kExtArmor, nullptr);
+        o->destroy(true);
+    }
+}
+
+// The cone of a shell's blast: a soldier counts when he lies ahead of it
+// and his body's box comes within the cone's angle; a shell without a cone
+// reaches all around; a soldier without the collision the test asks for is
+// outside.
+TEST_F(DamageRoutingTest, ASoldierCountsInsideTheBlastConeByHisCollisionBox)
+{
+    class ConeSoldier final : public world::Object {
+    public:
+        ConeSoldier() : world::Object(nullptr)
+        {
+            box.min = math::Vec3(-0.25f, -1.0f, -0.25f);
+            box.max = math::Vec3(0.25f, 0.7f, 0.25f);
+        }
+        bool hasCollisionOfType(int type) override { return collides && type == 1; }
+        const world::BoundingBox* getPhysicBoundingBox() override { return &box; }
+        bool collides = true;
+        world::BoundingBox box;
+    };
+    auto* shell = new RulesProjectile();
+    shell->setAbsolutePosition(math::Vec3(0.0f, 5.0f, 0.0f));
+    auto* soldier = new ConeSoldier();
+    // 30 degrees: 0.577 of the forward distance (4 m ahead: 2.31) beside
+    // and above, plus the half width 0.25 and the half height 0.85.
+    const struct {
+        float angle;
+        math::Vec3 at;
+        bool collides;
+        bool inside;
+    } cases[] = {
+        {0.0f, {0.0f, 5.0f, -5.0f}, true, true},  {30.0f, {0.0f, 5.0f, 5.0f}, true, true},
+        {30.0f, {0.0f, 5.0f, -1.0f}, true, false}, {30.0f, {2.5f, 5.0f, 4.0f}, true, true},
+        {30.0f, {3.0f, 5.0f, 4.0f}, true, false},  {30.0f, {0.0f, 8.0f, 4.0f}, true, true},
+        {30.0f, {0.0f, 8.3f, 4.0f}, true, false},  {30.0f, {0.0f, 5.0f, 5.0f}, false, false},
+    };
+    for (const auto& c : cases) {
+        shell->coneAngle = c.angle;
+        soldier->collides = c.collides;
+        soldier->setAbsolutePosition(c.at);
+        EXPECT_EQ(ExplosionDamage::isInsideBlastCone(soldier, shell), c.inside)
+            << c.angle << " at " << c.at.x << " " << c.at.y << " " << c.at.z << " " << c.collides;
+    }
+    for (world::IObject* o : {static_cast<world::IObject*>(shell), static_cast<world::IObject*>(soldier)}) {
+        o->destroy(false);
+        o->release();
+    }
+}
+
 TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)
 {
     auto* bomb = new ArmorTemplate();
@@ -191,9 +384,11 @@ TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)
     bomb->setHitPoints(10.0f);
     bomb->setExplosionDamage(100.0f);
     bomb->setExplosionRadius(10.0f);
+    bomb->setExplosionForce(30.0f);
     armorTemplate->release();
     armorTemplate = bomb;
     ArmorGLComp* exploding = vehicle(math::Vec3(50.0f, 5.0f, 50.0f));
+    physics::PointPhysicsNode* node = pointNode(exploding->getObject());
     armorTemplate = new ArmorTemplate();
     armorTemplate->setMaxHitPoints(500.0f);
     armorTemplate->setHitPoints(500.0f);
@@ -210,6 +405,9 @@ TEST_F(DamageRoutingTest, AnExplodingArmorGoesThroughTheEntryAndSparesItself)
     logic->explosions().applyQueuedExplosionDamage();
     EXPECT_FLOAT_EQ(beside->getHitPoints(), 400.0f);
     EXPECT_FLOAT_EQ(exploding->getHitPoints(), wreckPoints) << "its own blast never hurts it";
+    const math::Vec3 thrown = node->getVelocity();
+    EXPECT_FLOAT_EQ(thrown.y, 10.0f) << "thrown up by its force, held at its maximum; not pushed by its own blast";
+    EXPECT_FLOAT_EQ(thrown.x, 0.0f);
 }
 
 TEST_F(DamageRoutingTest, ABlastBreaksEveryWindowOfABundleInReach)

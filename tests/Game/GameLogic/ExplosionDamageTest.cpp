@@ -207,23 +207,50 @@ TEST_F(ExplosionDamageTest, ABlastTellsTheTriggersListeningForExplosionsUnlessIt
     EXPECT_TRUE(deaf.heard.empty());
 }
 
-TEST_F(ExplosionDamageTest, AProjectileBlastReachesTheServerExplosionsAndAnUnfiniteOneIsDropped)
+// A shell's blast and EMP blast reach the damage model through the server
+// game logic's entries, which count a hit that hurt an enemy for the
+// shooter under the launcher's template id; a blast with a value that is
+// not a finite number is dropped.
+TEST_F(ExplosionDamageTest, AShellsBlastsGoThroughTheEntriesWhichCountTheShootersHits)
 {
-    ExplosionTrigger listening;
-    g_triggerManager->addTrigger(&listening);
+    RulesPlayer shooter(1, 1);
+    auto* launcherTemplate = new rulestest::RulesTemplate(50370, 9);
+    std::vector<RulesObject*> launchers{new RulesObject(RulesObject::Vehicle, 1, launcherTemplate)};
+    RulesObject* launcher = launchers[0];
     RulesObject* shell = object(RulesObject::Plain, 0, math::Vec3(), nullptr);
     ProjectileExplosion e;
     e.radius = 10.0f;
     e.material = 2;
     e.damage = 100.0f;
+    e.force = 150.0f;
     e.projectile = shell;
+    e.owningPlayer = &shooter;
+    e.launcher = launcher;
+    e.team = 1;
     ASSERT_NE(getProjectileRules(), nullptr) << "the server game logic answers";
     projectileRules().explode(e);
-    e.position.x = std::numeric_limits<float>::quiet_NaN();
+    projectileRules().explodeEMP(e);
+    ProjectileExplosion broken = e;
+    broken.position.x = std::numeric_limits<float>::quiet_NaN();
+    projectileRules().explode(broken);
+    broken = e;
+    broken.yMod = std::numeric_limits<float>::infinity();
+    projectileRules().explodeEMP(broken);
+    ASSERT_EQ(model.blasts.size(), 1u) << "the finite blast only";
+    ASSERT_EQ(model.empBlasts.size(), 1u);
+    for (const HitRecord& hit : {model.blasts[0], model.empBlasts[0]}) {
+        EXPECT_EQ(hit.projectile, shell);
+        EXPECT_EQ(hit.shooter, &shooter);
+        EXPECT_EQ(hit.launcherId, 9);
+        EXPECT_EQ(hit.attackerTeam, 1);
+        EXPECT_FLOAT_EQ(hit.force, 150.0f);
+    }
+    EXPECT_EQ(shooter.hits, (std::vector<int>{9, 9})) << "each blast that hurt an enemy counts";
+    model.hitAnswer = false;
     projectileRules().explode(e);
-    g_triggerManager->removeTrigger(&listening);
-    ASSERT_EQ(listening.heard.size(), 1u) << "the finite blast only";
-    EXPECT_EQ(listening.heard[0].second, shell);
+    EXPECT_EQ(shooter.hits.size(), 2u) << "nor one that hurt nobody";
+    rulestest::releaseObjects(launchers);
+    launcherTemplate->release();
 }
 
 } // namespace

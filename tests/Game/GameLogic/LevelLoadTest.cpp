@@ -280,6 +280,39 @@ TEST_F(LevelLoadTest, DestroyablesOfTheLevelBecomeSpawnersOfTheirTemplates)
     EXPECT_EQ(shedSpawners[1]->getAbsolutePosition(), math::Vec3(30.0f, 0.5f, 30.0f));
 }
 
+// Dynamic bundles come back through spawners too, with their respawnDelay
+// as both delays: one left at -1 gets a spawner that never replaces it.
+TEST_F(LevelLoadTest, DynamicBundlesOfTheLevelBecomeSpawnersThatKeepTheirRespawnDelay)
+{
+    const std::string file = "Levels/sample_flats/StaticObjects.con";
+    g.env.write(file, g.env.read(file) +
+                          "ObjectTemplate.create DynamicBundle test_cart\nObjectTemplate.respawnDelay 15\n"
+                          "ObjectTemplate.create DynamicBundle test_wreck\n"
+                          "Object.create test_cart\nObject.absolutePosition 5/0.5/5\n"
+                          "Object.create test_wreck\nObject.absolutePosition 6/0.5/6\n");
+    ASSERT_TRUE(logic->loadLevel("Levels/sample_flats/"));
+
+    const struct {
+        const char* name;
+        float delay;
+        math::Vec3 at;
+    } cases[] = {{"test_cart", 15.0f, math::Vec3(5.0f, 0.5f, 5.0f)},
+                 {"test_wreck", -1.0f, math::Vec3(6.0f, 0.5f, 6.0f)}};
+    for (const auto& c : cases) {
+        auto* spawner = dynamic_cast<ObjectSpawnerTemplate*>(
+            world::g_objectTemplateManager->findTemplate(std::string(c.name) + "_dynamic_objectSpawner"));
+        ASSERT_NE(spawner, nullptr) << c.name;
+        EXPECT_EQ(spawner->getObjectTemplate(0), c.name);
+        EXPECT_FLOAT_EQ(spawner->getMinSpawnDelay(), c.delay) << c.name;
+        EXPECT_FLOAT_EQ(spawner->getMaxSpawnDelay(), c.delay) << c.name;
+        EXPECT_EQ(spawner->getNrOfObjectToSpawn(), 1) << c.name;
+        EXPECT_TRUE(LevelLoadTemplateObjects(c.name).objects.empty()) << c.name;
+        const auto placed = LevelLoadTemplateObjects(std::string(c.name) + "_dynamic_objectSpawner").objects;
+        ASSERT_EQ(placed.size(), 1u) << c.name;
+        EXPECT_EQ(placed[0]->getAbsolutePosition(), c.at) << c.name;
+    }
+}
+
 TEST_F(LevelLoadTest, CommonObjectFoldersRunFirstAndOnlyConScriptsRun)
 {
     g.env.write("Objects/b/a.con", "loadmark.note b_a\n");

@@ -297,7 +297,8 @@ private:
     ~RulesObject() override = default;
 };
 
-// A projectile whose owner and damage at any point are set by the test.
+// A projectile whose owner, damage at any point and blast values are set
+// by the test.
 class RulesProjectile final : public world::Object, public IProjectile {
 public:
     RulesProjectile() : world::Object(nullptr) {}
@@ -308,6 +309,8 @@ public:
     void detonate(bool) override {}
     world::IPlayer* getOwningPlayer() override { return owner; }
     float getDamageAt(const math::Vec3&, float) override { return damage; }
+    float getExplosionConeAngle() override { return coneAngle; }
+    float getExplosionForce() override { return explosionForce; }
     bool getHasDetonated() override { return false; }
     int getDetonationMaterial() override { return 0; }
     math::Vec3 getDetonationPoint() override { return {}; }
@@ -318,6 +321,8 @@ public:
 
     world::IPlayer* owner = nullptr;
     float damage = 0.0f;
+    float coneAngle = 0.0f;
+    float explosionForce = 0.0f;
 };
 
 // Child objects only point at their parents here: every link is cut before
@@ -352,8 +357,16 @@ public:
         return call.damage;
     }
     float scaleDamage(world::IObject*, int, float damage, bool, bool) override { return damage; }
-    bool explosionDamage(const HitRecord&) override { return hitAnswer; }
-    bool empExplosionDamage(const HitRecord&) override { return hitAnswer; }
+    bool explosionDamage(const HitRecord& hit) override
+    {
+        blasts.push_back(hit);
+        return hitAnswer;
+    }
+    bool empExplosionDamage(const HitRecord& hit) override
+    {
+        empBlasts.push_back(hit);
+        return hitAnswer;
+    }
     bool projectileHitObject(const HitRecord&) override { return hitAnswer; }
     bool projectileHitTerrain(const HitRecord&) override { return hitAnswer; }
     bool projectileHitSoldier(const HitRecord&) override
@@ -364,6 +377,9 @@ public:
     void collisionDamage(const CollisionContact& contact) override { collisions.push_back(contact.a); }
 
     std::vector<float> applied;
+    // The blasts and EMP blasts reported.
+    std::vector<HitRecord> blasts;
+    std::vector<HitRecord> empBlasts;
     bool hitAnswer = true;
     int soldierHits = 0;
     std::vector<world::IObject*> collisions;

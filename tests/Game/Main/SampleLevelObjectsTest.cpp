@@ -65,6 +65,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <filesystem>
 #include <memory>
@@ -100,6 +102,24 @@ struct SampleLevelObjects : ::testing::Test {
         core::g_system = nullptr;
         game::setTextConsoleFactory(nullptr);
         folder.reset();
+    }
+    // The game logic once the round has started (its reset removes the
+    // objects made before it); null when it does not start.
+    game::GameLogic* startedRound()
+    {
+        auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+        for (int frame = 0; logic && frame < 300 && logic->getGameStatus() != 1; ++frame)
+            if (!app->frame())
+                return nullptr;
+        return logic && logic->getGameStatus() == 1 ? logic : nullptr;
+    }
+    // The settings of a fixed block of a metre with collision.
+    static constexpr const char* kBlockLines = "ObjectTemplate.collisionMesh sample_crate\n"
+                                               "ObjectTemplate.hasCollisionPhysics 1\n"
+                                               "ObjectTemplate.physicsType Mesh\n";
+    static world::IArmorComponent* armorOf(world::IObject* o)
+    {
+        return static_cast<world::IArmorComponent*>(world::findArmor(o));
     }
     // The level's root object made from the named template.
     static world::IObject* levelObject(const std::string& templateName)
@@ -235,18 +255,12 @@ std::vector<world::IObject*> sampleLevelObjectsOf(const std::string& templateNam
 // pass, the objects' hit reports and the game logic's damage entry.
 TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeedLimit)
 {
-    // Once the round has started (its reset removes objects made before).
-    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    game::GameLogic* logic = startedRound();
     ASSERT_NE(logic, nullptr);
-    for (int frame = 0; frame < 300 && logic->getGameStatus() != 1; ++frame)
-        ASSERT_TRUE(app->frame());
-    ASSERT_EQ(logic->getGameStatus(), 1);
-    const char* armor = "ObjectTemplate.collisionMesh sample_crate\n"
-                        "ObjectTemplate.hasCollisionPhysics 1\n"
-                        "ObjectTemplate.physicsType Mesh\n"
-                        "ObjectTemplate.createComponent Armor\n"
-                        "ObjectTemplate.armor.maxHitPoints 1000\n"
-                        "ObjectTemplate.armor.hitPoints 1000\n";
+    const std::string armor = std::string(kBlockLines) +
+                              "ObjectTemplate.createComponent Armor\n"
+                              "ObjectTemplate.armor.maxHitPoints 1000\n"
+                              "ObjectTemplate.armor.hitPoints 1000\n";
     iotest::runContentLines(std::string("ObjectTemplate.create SimpleObject test_armored_block\n") + armor +
                        "ObjectTemplate.create SimpleObject test_armored_crate\n" + armor +
                        "ObjectTemplate.hasMobilePhysics 1\n"
@@ -257,7 +271,6 @@ TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeed
                        "Object.create test_armored_crate\nObject.absolutePosition 40/12.5/40\n");
     const std::vector<world::IObject*> blocks = sampleLevelObjectsOf("test_armored_block");
     ASSERT_EQ(blocks.size(), 2u);
-    auto armorOf = [](world::IObject* o) { return static_cast<world::IArmorComponent*>(world::findArmor(o)); };
     world::IObject* falling = sampleLevelObjectsOf("test_armored_crate").at(0);
     ASSERT_NE(armorOf(falling), nullptr);
     for (int frame = 0; frame < 40; ++frame)
@@ -274,6 +287,164 @@ TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeed
     EXPECT_LT(falling->getAbsolutePosition().y, 2.0f);
     EXPECT_FLOAT_EQ(armorOf(blocks[1])->getHitPoints(), 1000.0f) << "struck at 3 m/s: below the limit";
     EXPECT_GT(slow->getAbsolutePosition().y, 1.2f);
+}
+
+// A blast in the open beside sample soldiers (100 hit points each). The
+// soldiers in its reach lose hit points by the falloff (all of its damage
+// within 0.2 of the radius, half at 0.6) and are thrown away from it: one
+// close by in the open far, one as close but in front of a wall up to the
+// wall, off which he bounces. A soldier behind a wall of blocks loses
+// nothing and stays where he is.
+TEST_F(SampleLevelObjects, ABlastThrowsSoldiersAwayByTheFalloffAndNotThroughWalls)
+{
+    game::GameLogic* logic = startedRound();
+    ASSERT_NE(logic, nullptr);
+    std::string lines = std::string("ObjectTemplate.create SimpleObject test_wall_block\n") + kBlockLines;
+    // Two walls of blocks, four high: one between the blast and the hidden
+    // soldier, one a metre behind the pinned soldier (its near face at
+    // z 42).
+    for (const char* column : {"32/%g/40", "30/%g/42.5"})
+        for (float y : {0.5f, 1.5f, 2.5f, 3.5f}) {
+            char at[32];
+            std::snprintf(at, sizeof at, column, y);
+            lines += std::string("Object.create test_wall_block\nObject.absolutePosition ") + at + "\n";
+        }
+    lines += "Object.create red_heavy_soldier\nObject.absolutePosition 24/1/40\n"
+             "Object.create red_heavy_soldier\nObject.absolutePosition 30/1/38.8\n"
+             "Object.create red_heavy_soldier\nObject.absolutePosition 30/1/41.2\n"
+             "Object.create red_heavy_soldier\nObject.absolutePosition 34/1/40\n";
+    iotest::runContentLines(lines);
+    const std::vector<world::IObject*> soldiers = sampleLevelObjectsOf("red_heavy_soldier");
+    ASSERT_EQ(soldiers.size(), 4u);
+    world::IObject* far = soldiers[0];
+    world::IObject* free = soldiers[1];
+    world::IObject* pinned = soldiers[2];
+    world::IObject* hidden = soldiers[3];
+    // Past the spawn protection, standing.
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(app->frame());
+    std::vector<math::Vec3> before;
+    for (world::IObject* s : soldiers) {
+        ASSERT_FLOAT_EQ(armorOf(s)->getHitPoints(), 100.0f);
+        before.push_back(s->getAbsolutePosition());
+    }
+
+    const math::Vec3 centre(30.0f, 1.0f, 40.0f);
+    game::HitRecord blast;
+    blast.position = centre;
+    blast.radius = 10.0f;
+    blast.damage = 50.0f;
+    blast.force = 10000.0f;
+    logic->explosionDamage(blast);
+    float pinnedFurthest = pinned->getAbsolutePosition().z;
+    for (int frame = 0; frame < 60; ++frame) {
+        ASSERT_TRUE(app->frame());
+        pinnedFurthest = std::max(pinnedFurthest, pinned->getAbsolutePosition().z);
+    }
+    // Hit points by the falloff: 6 m is 0.6 of the radius, 1.2 m within
+    // the full-damage fifth.
+    EXPECT_FLOAT_EQ(armorOf(far)->getHitPoints(), 75.0f);
+    EXPECT_FLOAT_EQ(armorOf(free)->getHitPoints(), 50.0f);
+    EXPECT_FLOAT_EQ(armorOf(pinned)->getHitPoints(), 50.0f);
+    EXPECT_FLOAT_EQ(armorOf(hidden)->getHitPoints(), 100.0f) << "the wall hides all of him";
+    // Thrown away from the blast along the ground.
+    const auto awayBy = [&](std::size_t i) {
+        const math::Vec3 now = soldiers[i]->getAbsolutePosition();
+        math::Vec3 away(before[i].x - centre.x, 0.0f, before[i].z - centre.z);
+        away.normalize();
+        return (now.x - before[i].x) * away.x + (now.z - before[i].z) * away.z;
+    };
+    EXPECT_GT(awayBy(0), 0.05f) << "the far one, a little";
+    EXPECT_GT(awayBy(1), 1.5f) << "the free one, close by, well past where the wall stands for the other";
+    EXPECT_GT(pinnedFurthest - before[2].z, 0.4f) << "the pinned one up to the wall";
+    EXPECT_LT(pinnedFurthest, 42.0f - 0.25f + 0.05f) << "his body's half width short of the wall's face";
+    EXPECT_LT(pinned->getAbsolutePosition().z, 42.0f) << "he stays on his side";
+    EXPECT_NEAR(awayBy(3), 0.0f, 1e-3f) << "the hidden one is not pushed";
+}
+
+// Armored blocks of a metre (bounding radius about 0.87) 3.2 m from a blast,
+// one in the open and one behind a wall. The open one loses hit points by
+// the falloff; the hidden one counts as small behind the wall for a blast
+// of radius 5 (below a fifth of it) and takes nothing, and as large for one
+// of radius 4, taking half.
+TEST_F(SampleLevelObjects, ABlastBehindAWallSparesASmallObjectAndHalvesALargeOne)
+{
+    game::GameLogic* logic = startedRound();
+    ASSERT_NE(logic, nullptr);
+    iotest::runContentLines(std::string("ObjectTemplate.create SimpleObject test_wall_block\n") + kBlockLines +
+                            "ObjectTemplate.create SimpleObject test_armored_block\n" + kBlockLines +
+                            "ObjectTemplate.createComponent Armor\n"
+                            "ObjectTemplate.armor.maxHitPoints 1000\n"
+                            "ObjectTemplate.armor.hitPoints 1000\n"
+                            "Object.create test_wall_block\nObject.absolutePosition 32/0.5/40\n"
+                            "Object.create test_wall_block\nObject.absolutePosition 32/1.5/40\n"
+                            "Object.create test_armored_block\nObject.absolutePosition 26.8/0.5/40\n"
+                            "Object.create test_armored_block\nObject.absolutePosition 33.2/0.5/40\n");
+    const std::vector<world::IObject*> blocks = sampleLevelObjectsOf("test_armored_block");
+    ASSERT_EQ(blocks.size(), 2u);
+    world::IObject* open = blocks[0];
+    world::IObject* hidden = blocks[1];
+    ASSERT_GT(hidden->getBoundingRadius(), 0.8f);
+    ASSERT_LT(hidden->getBoundingRadius(), 1.0f);
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(app->frame());
+    const struct {
+        float radius, open, hidden;
+    } cases[] = {{5.0f, 955.0f, 1000.0f}, {4.0f, 930.0f, 987.5f}};
+    for (const auto& c : cases) {
+        game::HitRecord blast;
+        blast.position = math::Vec3(30.0f, 0.5f, 40.0f);
+        blast.radius = c.radius;
+        blast.damage = 100.0f;
+        logic->explosionDamage(blast);
+        ASSERT_TRUE(app->frame());
+        EXPECT_FLOAT_EQ(armorOf(open)->getHitPoints(), c.open) << c.radius;
+        EXPECT_FLOAT_EQ(armorOf(hidden)->getHitPoints(), c.hidden) << c.radius;
+    }
+}
+
+// A soldier behind a column of armored blocks (10 hit points each) that the
+// same blast destroys: every body point is hidden, by cover the frame's
+// queued damage destroys, so each counts half; he takes half of what the
+// falloff gives at 4 m (0.75 x 50 / 2). Behind the same column of blocks
+// the blast cannot destroy he takes nothing.
+TEST_F(SampleLevelObjects, ASoldierBehindCoverTheBlastDestroysTakesHalf)
+{
+    game::GameLogic* logic = startedRound();
+    ASSERT_NE(logic, nullptr);
+    std::string lines = std::string("ObjectTemplate.create SimpleObject test_weak_block\n") + kBlockLines +
+                        "ObjectTemplate.createComponent Armor\n"
+                        "ObjectTemplate.armor.maxHitPoints 10\n"
+                        "ObjectTemplate.armor.hitPoints 10\n" +
+                        "ObjectTemplate.create SimpleObject test_strong_block\n" + kBlockLines +
+                        "ObjectTemplate.createComponent Armor\n"
+                        "ObjectTemplate.armor.maxHitPoints 100000\n"
+                        "ObjectTemplate.armor.hitPoints 100000\n";
+    for (const char* block : {"test_weak_block/32/%g/40", "test_strong_block/32/%g/60"})
+        for (float y : {0.5f, 1.5f, 2.5f, 3.5f}) {
+            char name[32], at[32];
+            const char* slash = std::strchr(block, '/');
+            std::snprintf(name, sizeof name, "%.*s", static_cast<int>(slash - block), block);
+            std::snprintf(at, sizeof at, slash + 1, y);
+            lines += std::string("Object.create ") + name + "\nObject.absolutePosition " + at + "\n";
+        }
+    lines += "Object.create red_heavy_soldier\nObject.absolutePosition 34/1/40\n"
+             "Object.create red_heavy_soldier\nObject.absolutePosition 34/1/60\n";
+    iotest::runContentLines(lines);
+    const std::vector<world::IObject*> soldiers = sampleLevelObjectsOf("red_heavy_soldier");
+    ASSERT_EQ(soldiers.size(), 2u);
+    for (int frame = 0; frame < 40; ++frame)
+        ASSERT_TRUE(app->frame());
+    for (float z : {40.0f, 60.0f}) {
+        game::HitRecord blast;
+        blast.position = math::Vec3(30.0f, 1.0f, z);
+        blast.radius = 10.0f;
+        blast.damage = 50.0f;
+        logic->explosionDamage(blast);
+    }
+    ASSERT_TRUE(app->frame());
+    EXPECT_FLOAT_EQ(armorOf(soldiers[0])->getHitPoints(), 100.0f - 18.75f);
+    EXPECT_FLOAT_EQ(armorOf(soldiers[1])->getHitPoints(), 100.0f);
 }
 
 // The crate and the turnstile's arm as a client keeps them: objects of

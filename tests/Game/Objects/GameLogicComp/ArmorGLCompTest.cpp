@@ -33,6 +33,10 @@ public:
     float waterHeight(const math::Vec3&) override { return water; }
     int networkIdOf(world::IObject*) override { return 17; }
     void sendRevived(int networkId) override { revived.push_back(networkId); }
+    void throwUpwards(world::IObject* object, float speed) override { thrown.emplace_back(object, speed); }
+    void beaconDestroyed(world::IObject* object) override { beacons.push_back(object); }
+    bool restsOnSomething(world::IObject*) override { return resting; }
+    void wakeRoot(world::IObject*) override { ++wakes; }
 
     bool server = true;
     int status = 1;
@@ -42,6 +46,10 @@ public:
     std::vector<game::ArmorExplosion> explosions;
     std::vector<world::IObject*> removed;
     std::vector<int> revived;
+    std::vector<std::pair<world::IObject*, float>> thrown;
+    std::vector<world::IObject*> beacons;
+    bool resting = true;
+    int wakes = 0;
 };
 
 class ArmorGLCompTest : public componenttest::TemplateComponentsFixture {
@@ -170,6 +178,79 @@ TEST_F(ArmorGLCompTest, BecomingAWreckSetsOffTheExplosionAndDestructionTheWreckE
     EXPECT_FLOAT_EQ(rules.explosions[1].damage, 40.0f);
     armor->takeDamage(5.0f, nullptr);
     EXPECT_EQ(rules.explosions.size(), 2u) << "a destroyed object takes no more damage";
+}
+
+// The wreck's blast throws it up by its force up to the maximum (on the
+// server, and only with a blast); one that holds the squad leader's beacon
+// gives it up.
+TEST_F(ArmorGLCompTest, AWreckIsThrownUpByItsBlastAndGivesUpItsBeacon)
+{
+    const struct {
+        const char* settings;
+        bool server;
+        float thrown;
+        bool beacon;
+    } cases[] = {
+        {"ObjectTemplate.armor.explosionDamage 80\nObjectTemplate.armor.explosionForce 30", true, 10.0f, false},
+        {"ObjectTemplate.armor.explosionDamage 80\nObjectTemplate.armor.explosionForce 5\n"
+         "ObjectTemplate.armor.explosionForceMax 20\nObjectTemplate.armor.holdsSlBeacon 1",
+         true, 5.0f, true},
+        {"ObjectTemplate.armor.explosionForce 30\nObjectTemplate.armor.holdsSlBeacon 1", true, -1.0f, true},
+        {"ObjectTemplate.armor.explosionDamage 80\nObjectTemplate.armor.explosionForce 30\n"
+         "ObjectTemplate.armor.holdsSlBeacon 1",
+         false, -1.0f, false},
+    };
+    for (const auto& c : cases) {
+        rules.thrown.clear();
+        rules.beacons.clear();
+        rules.server = true;
+        game::ArmorGLComp* armor = armored(c.settings);
+        ASSERT_NE(armor, nullptr);
+        rules.server = c.server;
+        armor->setHitPoints(-1.0f);
+        ASSERT_TRUE(armor->isWreck()) << c.settings;
+        if (c.thrown < 0.0f) {
+            EXPECT_TRUE(rules.thrown.empty()) << c.settings;
+        } else {
+            ASSERT_EQ(rules.thrown.size(), 1u) << c.settings;
+            EXPECT_EQ(rules.thrown[0].first, armor->getObject());
+            EXPECT_FLOAT_EQ(rules.thrown[0].second, c.thrown) << c.settings;
+        }
+        EXPECT_EQ(rules.beacons.size(), c.beacon ? 1u : 0u) << c.settings;
+    }
+}
+
+// Lying upside down on something costs hit points once a second (kind -3,
+// the root woken); after lying upright it takes two findings in a row; an
+// object upside down in the air takes nothing.
+TEST_F(ArmorGLCompTest, LyingUpsideDownHurtsAfterTwoFindingsFromUpright)
+{
+    game::ArmorGLComp* armor = armored("ObjectTemplate.armor.hpLostWhileUpSideDown 4");
+    ASSERT_NE(armor, nullptr);
+    world::IObject* object = armor->getObject();
+    math::Mat4 upsideDown;
+    upsideDown.m[5] = -1.0f;
+    upsideDown.m[10] = -1.0f;
+    object->setAbsoluteTransformation(upsideDown);
+    runFor(armor, 0.1f);
+    ASSERT_EQ(rules.damages.size(), 1u) << "found at the first test";
+    EXPECT_EQ(rules.damages[0].kind, -3);
+    EXPECT_FLOAT_EQ(rules.damages[0].amount, 4.0f);
+    EXPECT_EQ(rules.wakes, 1);
+    runFor(armor, 1.0f);
+    EXPECT_EQ(rules.damages.size(), 2u) << "a second later again";
+
+    object->setAbsoluteTransformation(math::Mat4());
+    runFor(armor, 1.0f);
+    object->setAbsoluteTransformation(upsideDown);
+    runFor(armor, 1.0f);
+    EXPECT_EQ(rules.damages.size(), 2u) << "the first finding after lying upright clears only";
+    runFor(armor, 1.0f);
+    EXPECT_EQ(rules.damages.size(), 3u);
+
+    rules.resting = false;
+    runFor(armor, 3.0f);
+    EXPECT_EQ(rules.damages.size(), 3u) << "in the air";
 }
 
 TEST_F(ArmorGLCompTest, RepairAddsAPercentageAndClearsTheHistoryPastItsLimit)
