@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/GenericFireArm.h"
 
 #include "Core/SimulationClock.h"
+#include "Core/StringUtils.h"
 #include "Core/Vars.h"
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
@@ -8,13 +9,16 @@
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldQueryServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace game {
@@ -32,6 +36,7 @@ constexpr float kFireArmIdleSeconds = 10.0f;
 // The inputs a weapon listens to, in the order of its counters.
 constexpr int kFireArmInputs[3] = {8, 31, 47};
 constexpr int kFireArmNoInput = 64;
+constexpr int kFireArmAltInput = 31;
 
 template <class Component>
 Component* fireArmComponentOf(world::IObject* object, int runtimeId)
@@ -746,7 +751,7 @@ void GenericFireArm::update(float dt, int flags)
     if (m_zoom) {
         m_zoom->update(dt, flags);
         if (m_zoom->takeZoomToggleRequest())
-            m_zoom->handleZoomAction(ECEPressed);
+            stepZoom(ECEPressed);
     }
     if (m_deviation)
         m_deviation->setZoomed(m_zoom ? m_zoom->getZoomLevel() : 0);
@@ -878,8 +883,15 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
     if (action == ECENone)
         return;
     const int input = player ? player->getCurrentInput() : kFireArmNoInput;
+    if (input != kFireArmNoInput && vehicleClaimsInput(player, input))
+        return;
     const bool primary = m_fire && (input == m_fire->getPrimaryInput() || m_forcePrimaryInput);
     const bool alternative = m_fire && (input == m_fire->getAltInput() || m_forceAltInput);
+    // A blocked muzzle turns a press or hold into a release.
+    if (primary && (action == ECEPressed || action == ECEHeld) && m_template->getCheckObstruction() && isObstructed())
+        action = ECEReleased;
+    if (primary && action == ECEPressed && switchToTitanWeapon(player))
+        return;
 
     updateFlags(world::OFHasUpdate, 0);
     m_idleTimer = kFireArmIdleSeconds;
@@ -918,6 +930,20 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
             stepZoom(action);
         extendHoldOff(false);
         break;
+    case 11:
+        // A fire-rate switch: the animation and sound follow the new mode.
+        if (m_fire && m_fire->nextFireRate()) {
+            if (m_animation)
+                m_animation->onFireRateChanged(m_fire->getFireRate());
+            if (m_sound)
+                m_sound->onFireRateChanged(m_fire->getFireRate());
+        }
+        extendHoldOff(false);
+        break;
+    case 27:
+        if (m_fire)
+            m_fire->onShotInterrupted();
+        break;
     case 28:
         if (m_zoom)
             m_zoom->handleZoomAction(action);
@@ -942,9 +968,91 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
     AnimatedBundle::handleEvent(action, 0, 0);
 }
 
+bool GenericFireArm::vehicleClaimsInput(world::IPlayer* player, int input)
+{
+    world::IObject* vehicle = player ? player->getVehicle() : nullptr;
+    if (world::templateClassOf(vehicle) != world::kClassIdPlayerControlTemplate)
+        return false;
+    auto* control = static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::kIdPlayerControlObject));
+    return control && control->isSpecialToggleWeaponInput(input);
+}
+
+bool GenericFireArm::isObstructed()
+{
+    world::IObjectManager* objects = world::g_objectManager;
+    if (!m_owner || !objects)
+        return false;
+    const math::Mat4 muzzle = m_fire ? m_fire->getFireTransform() : math::Mat4::identity();
+    const math::Vec3 right = muzzle.getRow(0);
+    const math::Vec3 up = muzzle.getRow(1);
+    const math::Vec3 forward = muzzle.getRow(2);
+    const float nearDistance = m_template->getObstructionNear();
+    const float radius = m_template->getObstructionRadius();
+    const math::Vec3 start = muzzle.getTranslation() + forward * nearDistance;
+    const math::Vec3 delta = forward * (m_template->getObstructionFar() - nearDistance);
+    if (!math::isFiniteVector(start) || !math::isFiniteVector(delta) || !math::isFiniteVector(right) ||
+        !math::isFiniteVector(up) || !std::isfinite(radius))
+        return false;
+    world::IObject* controlled = m_owner->getVehicle();
+    world::ExcludeTreeFilter filter(controlled ? world::getRoot(controlled) : nullptr, false, world::OFHasCollision);
+    auto hits = [&](const math::Vec3& from) {
+        world::IObject* object = nullptr;
+        math::Vec3 point, normal;
+        return objects->rayCast(&object, &point, &normal, nullptr, from, delta, &filter, true, 0, false, 0, false);
+    };
+    if (hits(start))
+        return true;
+    // Four more rays around the first, one at each corner of the radius.
+    const float corners[4][2] = {{radius, radius}, {-radius, radius}, {-radius, -radius}, {radius, -radius}};
+    for (const auto& corner : corners)
+        if (hits(start + right * corner[0] + up * corner[1]))
+            return true;
+    return false;
+}
+
+bool GenericFireArm::switchToTitanWeapon(world::IPlayer* player)
+{
+    const std::string& name = m_template->getIfTitanChangeToWeapon();
+    world::IWorldTitans* titans = world::getWorldTitans();
+    if (name.empty() || !m_fire || !player || !titans)
+        return false;
+    world::IObject* firstTitan = titans->getTitan(1);
+    world::IObject* controlled = player->getVehicle();
+    if (!firstTitan || !controlled)
+        return false;
+    auto flat = [](world::IObject* object) {
+        math::Vec3 at = object ? object->getAbsolutePosition() : math::Vec3(0.0f, 0.0f, 0.0f);
+        at.y = 0.0f;
+        return at;
+    };
+    const math::Vec3 at = flat(controlled);
+    const float reach = m_template->getTitanChangeDistance();
+    const float reachSq = reach * reach;
+    auto lengthSq = [](const math::Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
+    if (!(lengthSq(at - flat(firstTitan)) < reachSq || lengthSq(at - flat(titans->getTitan(2))) < reachSq))
+        return false;
+    auto* control = static_cast<world::IPlayerControlObject*>(controlled->queryInterface(world::kIdPlayerControlObject));
+    if (!control)
+        return false;
+    for (world::IObject* item : control->getAllWeapons()) {
+        IFireArm* weapon = asFireArm(item);
+        world::IObjectTemplate* itemTemplate = item ? item->getTemplate() : nullptr;
+        if (!weapon || !itemTemplate || !core::equalsNoCase(itemTemplate->getName(), name))
+            continue;
+        weapon->select();
+        player->setCurrentInput(kFireArmAltInput);
+        // The new weapon takes the press as its own alternative input.
+        item->handleEvent(ECEInputDown, 0, 0);
+        return true;
+    }
+    return false;
+}
+
 bool GenericFireArm::tryFire(bool held, bool alternative)
 {
     if (!m_fire)
+        return false;
+    if (m_template->getCheckObstruction() && isObstructed())
         return false;
     bool allowed = true;
     if (m_ammo && !m_ammo->onFireInput(held, alternative) && m_fire->needsAmmo(alternative ? 1 : 0)) {

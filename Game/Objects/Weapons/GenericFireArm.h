@@ -62,6 +62,10 @@ public:
     bool tryFire(bool held, bool alternative);
     // The firing pipeline.
     void fire(int state, bool automatic);
+    // Five rays from the muzzle (one along its axis, four around it at the
+    // obstruction radius) against everything with collision but the owner's
+    // own object tree: true when one hits.
+    bool isObstructed();
     // Hands one launched object to the deviation component (which first
     // takes an input step of its own when none came before) and, unless it
     // trails its batch, to the recoil, target and zoom components.
@@ -267,6 +271,11 @@ private:
     // ammo, zoom and animation components, and a refire the fire component
     // asks for is fired when the ammo component agrees (else the burst ends).
     void finishShotAndRefire();
+    // The player's vehicle keeps the input for its own weapon toggle.
+    bool vehicleClaimsInput(world::IPlayer* player, int input);
+    // Near a titan, a press changes to the weapon the template names: true
+    // when it was found and took over.
+    bool switchToTitanWeapon(world::IPlayer* player);
     // Cool-down from the last sample to now (also on select).
     void coolDown();
     void onFired(int state, int roundsFired);

@@ -7,6 +7,7 @@
 // (WeaponComponentRuntime.h).
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Random.h"
 #include "Core/Math/Vector.h"
 #include "IO/Input/InputFrame.h"
@@ -186,6 +187,9 @@ public:
     // shot, and the barrels the weapon fires from.
     virtual float getStrikeDelay() { return 0.0f; }
     virtual int getLaunchPointCount() { return 0; }
+    // The muzzle's transformation for the next shot (rows: right, up,
+    // forward, position).
+    virtual math::Mat4 getFireTransform() { return math::Mat4::identity(); }
 
 protected:
     ~IFireComp() override = default;

@@ -46,6 +46,7 @@ public:
     void onAmmoStateChanged(int state) override { log.push_back(name + ".ammoState " + std::to_string(state)); }
     bool allowReload(int) override { return allowsReload; }
     void onShotComplete(int tick) override { log.push_back(name + ".shotComplete " + std::to_string(tick)); }
+    void onFireRateChanged(int mode) override { log.push_back(name + ".fireRate " + std::to_string(mode)); }
     void endBurst(bool refused) override { log.push_back(name + (refused ? ".endBurst refused" : ".endBurst")); }
 
     std::string name;
@@ -72,11 +73,17 @@ public:
     bool allowsAutoSelect() override { return autoSelect; }
     int launch(bool automatic, int) override
     {
-        log.push_back(automatic ? "fire.launch automatic" : "fire.launch");
+        log.push_back(name + (automatic ? ".launch automatic" : ".launch"));
         return roundsPerLaunch;
     }
+    math::Mat4 getFireTransform() override { return muzzle; }
+    bool nextFireRate() override { return ++fireRate <= 2; }
+    int getFireRate() override { return fireRate; }
+    void onShotInterrupted() override { log.push_back(name + ".interrupted"); }
     int roundsPerLaunch = 1;
     int fireState = 0;
+    int fireRate = 0;
+    math::Mat4 muzzle = math::Mat4::identity();
     int fireValue = 0;
     unsigned modeBits = 0;
     bool autoSelect = false;
@@ -132,7 +139,14 @@ public:
         level = value;
         log.push_back(name + ".level " + std::to_string(value));
     }
+    bool takeZoomToggleRequest() override
+    {
+        const bool requested = toggleRequest;
+        toggleRequest = false;
+        return requested;
+    }
     int level = 0;
+    bool toggleRequest = false;
 };
 
 class SoundStandIn final : public StandInComponent<game::ISoundComp, game::kIdSoundComp> {

@@ -8,6 +8,7 @@
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/Objects/Weapons/AimComponents/SoundCompRuntime.h"
+#include "IO/Input/InputNames.h"
 #include "Scene/Object/IPlayerControlObject.h"
 
 #include <gtest/gtest.h>
