@@ -319,7 +319,9 @@ void GenericFireArm::activate()
 {
     if (m_selected || !m_fire || !m_fire->isSelectable())
         return;
-    if (m_fire->allowsAutoSelect()) {
+    // The fire component may keep the weapon inactive (a weapon that fires
+    // at once when taken in hand); otherwise it selects itself.
+    if (m_fire->allowActivate()) {
         select();
         return;
     }

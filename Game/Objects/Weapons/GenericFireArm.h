@@ -103,6 +103,8 @@ public:
     void attach(world::IPlayer* player, world::IObject* holder) override;
     void detach(world::IPlayer* player, world::IObject* holder) override;
     void activate() override;
+    // The holder no longer uses it: put away.
+    void stopUsing() override { putAway(); }
 
     // IKitItem
     world::IObject* getKitItemObject() override { return this; }

@@ -7,6 +7,7 @@
 
 #include "Core/SimulationClock.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
+#include "IO/Input/InputNames.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/NeutralPlayer.h"
 
@@ -70,7 +71,7 @@ public:
     void setModeBits(unsigned bits) override { modeBits = bits; }
     unsigned getModeBits() override { return modeBits; }
     void releaseEffects() override { log.push_back(name + ".releaseEffects"); }
-    bool allowsAutoSelect() override { return autoSelect; }
+    bool allowActivate() override { return autoSelect; }
     int launch(bool automatic, int) override
     {
         log.push_back(name + (automatic ? ".launch automatic" : ".launch"));
