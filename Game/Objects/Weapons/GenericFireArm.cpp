@@ -8,6 +8,7 @@
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -1159,6 +1160,9 @@ void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
             m_deviation->updateDeviation(io::PlayerInputFrame(), false, m_fire && m_fire->getFireState() != 0);
         m_deviation->onProjectileLaunched(shot);
     }
+    // Only the leading object of a batch counts its hits as a shot's.
+    if (IProjectile* projectile = asProjectile(shot.launchedObject))
+        projectile->setCountsHits(!shot.trailing);
     if (shot.trailing)
         return;
     if (m_recoil)
@@ -1205,10 +1209,22 @@ void GenericFireArm::applyGunSway(io::PlayerInputFrame& input, float dt)
 void GenericFireArm::onFired(int state, int roundsFired)
 {
     const int fireState = m_fire ? m_fire->getFireState() : 0;
-    if (fireState == 4)
+    const bool launched = fireState == 4;
+    if (launched) {
         addFiringHeat();
+        // The owner's score counts the leading objects of the launch.
+        if (world::IPlayer* owner = getOwner(false)) {
+            const int leading = m_fire->getShotObjectCount() - m_fire->getRemainingBatch();
+            if (leading > 0)
+                owner->countShot(m_template->getTemplateId(), leading);
+        }
+    }
     if (fireState >= 2 && fireState <= 4 && m_ammo)
         m_ammo->onFired(state, roundsFired);
+    if (m_animation && (fireState == 3 || (launched && state != 3))) {
+        m_animation->setRoundsInMagazine(m_ammo ? m_ammo->getMagazineRounds(0) : 0);
+        m_animation->onFired(state, roundsFired);
+    }
     const bool firstShot = state == 0 && (fireState == 2 || fireState == 4);
     if (m_sound && (roundsFired > 0 || firstShot))
         m_sound->onFired(state, roundsFired > 0 ? roundsFired : 1);

@@ -5,6 +5,7 @@
 
 #include "FireArmTestSupport.h"
 
+#include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/WorldQueryServices.h"
@@ -283,6 +284,42 @@ TEST_F(FireArmHandlingTest, TheFireRateSwitchTheInterruptedShotAndTheRequestedZo
     EXPECT_EQ(parts.zoom->level, 1);
     EXPECT_EQ(count("sound.zoomCue"), 1);
     EXPECT_EQ(count("reset 0"), 1);
+    dropAll();
+}
+
+TEST_F(FireArmHandlingTest, ALaunchCountsItsLeadingObjectsAsShotsAndTellsTheAnimation)
+{
+    run("ObjectTemplate.create GenericProjectile pellet");
+    game::GenericFireArm* weapon = heldWeapon();
+    // A batch of three: the first leads, the last two trail.
+    std::vector<world::IObject*> pellets;
+    for (int i = 0; i < 3; ++i) {
+        pellets.push_back(templates->findTemplate("pellet")->createObject());
+        made.push_back(pellets.back());
+        game::asProjectile(pellets.back())->setCountsHits(true);
+    }
+    parts.fire->shotObjects = pellets;
+    parts.fire->trailing = 2;
+    parts.fire->fireState = 4;
+    parts.ammo->magazines = {17, 30};
+    weapon->fire(0, false);
+    const std::vector<bool> counts{true, false, false};
+    for (std::size_t i = 0; i < pellets.size(); ++i)
+        EXPECT_EQ(game::asProjectile(pellets[i])->countsHits(), counts[i]) << i;
+    EXPECT_EQ(player.shots, (std::vector<std::pair<int, int>>{{rifle->getTemplateId(), 1}}));
+    EXPECT_EQ(count("animation.rounds 17"), 1);
+    EXPECT_EQ(count("animation.fired 1"), 1);
+
+    // Entered in state 3 the launch tells the animation nothing; a weapon
+    // that is not launching counts no shot.
+    log.clear();
+    weapon->fire(3, false);
+    EXPECT_EQ(count("animation.fired 1"), 0);
+    parts.fire->fireState = 2;
+    weapon->fire(0, false);
+    EXPECT_EQ(player.shots.size(), 2u);
+    EXPECT_EQ(count("animation.fired 1"), 0);
+    parts.fire->shotObjects.clear();
     dropAll();
 }
 

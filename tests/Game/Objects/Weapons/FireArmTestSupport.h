@@ -78,6 +78,11 @@ public:
         return roundsPerLaunch;
     }
     math::Mat4 getFireTransform() override { return muzzle; }
+    int getShotObjectCount() override { return static_cast<int>(shotObjects.size()); }
+    world::IObject* getShotObject(int index) override { return shotObjects[static_cast<std::size_t>(index)]; }
+    int getRemainingBatch() override { return trailing; }
+    std::vector<world::IObject*> shotObjects;
+    int trailing = 0;
     bool nextFireRate() override { return ++fireRate <= 2; }
     int getFireRate() override { return fireRate; }
     void onShotInterrupted() override { log.push_back(name + ".interrupted"); }
@@ -168,7 +173,11 @@ public:
 
 using RecoilStandIn = StandInComponent<game::IRecoilComp, game::kIdRecoilComp>;
 using DeviationStandIn = StandInComponent<game::IDeviationComp, game::kIdDeviationComp>;
-using AnimationStandIn = StandInComponent<game::IAnimationComp, game::kIdAnimationComp>;
+class AnimationStandIn final : public StandInComponent<game::IAnimationComp, game::kIdAnimationComp> {
+public:
+    using StandInComponent::StandInComponent;
+    void setRoundsInMagazine(int rounds) override { log.push_back(name + ".rounds " + std::to_string(rounds)); }
+};
 using SwayStandIn = StandInComponent<game::IGunSwayComp, game::kIdGunSwayComp>;
 
 // The object's general component that deselects, zoom steps and reloads
@@ -185,6 +194,8 @@ class FireArmPlayer : public worldtest::NeutralPlayer {
 public:
     using NeutralPlayer::NeutralPlayer;
     int getPingMs() override { return ping; }
+    void countShot(int templateId, int rounds) override { shots.emplace_back(templateId, rounds); }
+    std::vector<std::pair<int, int>> shots;
     bool isAiPlayer() override { return ai; }
     int getCurrentInput() override { return currentInput; }
     void setCurrentInput(int input) override { currentInput = input; }
