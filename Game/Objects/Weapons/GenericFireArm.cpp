@@ -14,6 +14,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IRadioEvents.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldQueryServices.h"
@@ -392,6 +393,11 @@ void GenericFireArm::select()
     m_selected = true;
 }
 
+world::IRadioEvents* GenericFireArm::radio()
+{
+    return static_cast<world::IRadioEvents*>(getExtension(world::kExtRadio, world::kExtRadio));
+}
+
 void GenericFireArm::resetWeaponComponent()
 {
     if (auto* reset = static_cast<IWeaponResetComponent*>(getExtension(kIdWeaponResetComp, kIdWeaponResetComp)))
@@ -742,6 +748,8 @@ void GenericFireArm::update(float dt, int flags)
             for (IWeaponComponent* component : told)
                 if (component)
                     component->onReloadDone();
+            if (world::IRadioEvents* r = radio())
+                r->onWeaponReloadDone();
         } else if (m_ammo->wantsAutoReload() && canReloadWithoutAmmo()) {
             startReload();
             extendHoldOff(true);
@@ -875,6 +883,8 @@ void GenericFireArm::setActiveInput(int input)
     for (IWeaponComponent* component : order)
         if (component)
             component->onFireInputSelected(alternative);
+    if (world::IRadioEvents* r = radio())
+        r->onWeaponInputChanged();
 }
 
 void GenericFireArm::handleAction(int action, world::IPlayer* player)
@@ -908,6 +918,11 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
         const bool overheated = isOverheated();
         if (m_fire && (action == ECEReleased || overheated))
             setActiveInput(input);
+        // A press on a weapon without any ammunition to load clicks.
+        if (m_fire && input == m_fire->getPrimaryInput() && action == ECEPressed && m_ammo &&
+            m_ammo->getMaxMagazines() == -1)
+            if (world::IRadioEvents* r = radio())
+                r->onWeaponEmptyClick();
         const bool pressOrHold = action == ECEPressed || action == ECEHeld;
         if (!pressOrHold || !((m_template->getAllowZoomOnHeat() && overheated) || zoomAllows))
             return;
@@ -1060,12 +1075,19 @@ bool GenericFireArm::tryFire(bool held, bool alternative)
     bool allowed = true;
     if (m_ammo && !m_ammo->onFireInput(held, alternative) && m_fire->needsAmmo(alternative ? 1 : 0)) {
         setActiveInput(alternative ? m_fire->getAltInput() : m_fire->getPrimaryInput());
+        if (world::IRadioEvents* r = radio())
+            r->onWeaponDryFire(!held);
         allowed = false;
     }
     IWeaponComponent* order[] = {m_fire, m_zoom, m_target, m_animation};
     for (IWeaponComponent* component : order)
         if (component && !component->onFireInput(held, alternative))
             return false;
+    // A soldier that cannot use his weapon now makes no trigger call.
+    world::ISoldier* soldier = world::asSoldier(getParent());
+    if (!soldier || soldier->acceptsFiring())
+        if (world::IRadioEvents* r = radio())
+            r->onWeaponTrigger(!held);
     return allowed;
 }
 
@@ -1211,6 +1233,8 @@ void GenericFireArm::onFired(int state, int roundsFired)
     const int fireState = m_fire ? m_fire->getFireState() : 0;
     const bool launched = fireState == 4;
     if (launched) {
+        if (world::IRadioEvents* r = radio())
+            r->onWeaponShot();
         addFiringHeat();
         // The owner's score counts the leading objects of the launch.
         if (world::IPlayer* owner = getOwner(false)) {

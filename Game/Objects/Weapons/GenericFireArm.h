@@ -16,6 +16,10 @@
 
 #include <deque>
 
+namespace world {
+class IRadioEvents;
+}
+
 namespace game {
 
 class GenericFireArmTemplate;
@@ -289,6 +293,8 @@ private:
     void clearComponentLinks();
     void destroyKeptProjectiles();
     void resetWeaponComponent();
+    // The object's radio component, or null.
+    world::IRadioEvents* radio();
     world::IObject* findBlockedRotBundle();
     // The nearest player-control object from the weapon upward.
     world::IObject* findCarrier();

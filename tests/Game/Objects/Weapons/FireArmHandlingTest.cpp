@@ -6,6 +6,7 @@
 #include "FireArmTestSupport.h"
 
 #include "Game/Objects/Weapons/IProjectile.h"
+#include "Scene/Object/IRadioEvents.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/WorldQueryServices.h"
@@ -50,6 +51,25 @@ public:
 
 private:
     ~HandlingVehicle() override = default;
+};
+
+// The object's radio component: records the weapon's notices.
+class RadioStandIn final : public core::RefCounted<core::IRefCounted>, public world::IRadioEvents {
+public:
+    explicit RadioStandIn(CallLog& callLog) : log(callLog) {}
+    void* queryInterface(int id) override
+    {
+        return id == world::kExtRadio ? static_cast<world::IRadioEvents*>(this) : nullptr;
+    }
+    void onDestroyed() override {}
+    void onEvent(int) override {}
+    void onWeaponShot() override { log.push_back("radio.shot"); }
+    void onWeaponReloadDone() override { log.push_back("radio.reloadDone"); }
+    void onWeaponDryFire(bool pressed) override { log.push_back(pressed ? "radio.dryFire pressed" : "radio.dryFire"); }
+    void onWeaponTrigger(bool pressed) override { log.push_back(pressed ? "radio.trigger pressed" : "radio.trigger"); }
+    void onWeaponEmptyClick() override { log.push_back("radio.emptyClick"); }
+    void onWeaponInputChanged() override { log.push_back("radio.input"); }
+    CallLog& log;
 };
 
 class TwoTitans final : public world::IWorldTitans {
@@ -320,6 +340,43 @@ TEST_F(FireArmHandlingTest, ALaunchCountsItsLeadingObjectsAsShotsAndTellsTheAnim
     EXPECT_EQ(player.shots.size(), 2u);
     EXPECT_EQ(count("animation.fired 1"), 0);
     parts.fire->shotObjects.clear();
+    dropAll();
+}
+
+TEST_F(FireArmHandlingTest, TheRadioComponentHearsShotsTriggersDryFireReloadsInputChangesAndClicks)
+{
+    game::GenericFireArm* weapon = heldWeapon();
+    attachPart(weapon, world::kExtRadio, new RadioStandIn(log));
+    auto radioLog = [&] {
+        CallLog heard;
+        for (const std::string& entry : log)
+            if (entry.rfind("radio.", 0) == 0)
+                heard.push_back(entry);
+        log.clear();
+        return heard;
+    };
+    // A press that launches: the trigger (pressed), then the shot.
+    parts.fire->fireState = 4;
+    player.currentInput = 8;
+    weapon->handleAction(game::ECEPressed, &player);
+    EXPECT_EQ(radioLog(), (CallLog{"radio.trigger pressed", "radio.shot"}));
+    // Held without ammunition: a dry fire (not pressed) and the input the
+    // weapon falls back to, then the trigger.
+    parts.ammo->allowsFire = false;
+    EXPECT_FALSE(weapon->tryFire(true, false));
+    EXPECT_EQ(radioLog(), (CallLog{"radio.input", "radio.dryFire", "radio.trigger"}));
+    parts.ammo->allowsFire = true;
+    // A finished reload.
+    parts.fire->fireState = 0;
+    parts.ammo->reloadDone = true;
+    step(weapon);
+    EXPECT_EQ(radioLog(), CallLog{"radio.reloadDone"});
+    // A press while busy on a weapon that has no magazines to load clicks.
+    parts.ammo->busy = true;
+    parts.ammo->maxMagazines = -1;
+    player.currentInput = 8;
+    weapon->handleAction(game::ECEPressed, &player);
+    EXPECT_EQ(radioLog(), CallLog{"radio.emptyClick"});
     dropAll();
 }
 
