@@ -1052,15 +1052,22 @@ bool GenericFireArm::switchToTitanWeapon(world::IPlayer* player)
     auto* control = static_cast<world::IPlayerControlObject*>(controlled->queryInterface(world::kIdPlayerControlObject));
     if (!control)
         return false;
+    // Content may name the weapon itself, or two weapons each other: a
+    // change never starts another one.
+    static bool changing = false;
+    if (changing)
+        return false;
     for (world::IObject* item : control->getAllWeapons()) {
         IFireArm* weapon = asFireArm(item);
         world::IObjectTemplate* itemTemplate = item ? item->getTemplate() : nullptr;
-        if (!weapon || !itemTemplate || !core::equalsNoCase(itemTemplate->getName(), name))
+        if (!weapon || item == this || !itemTemplate || !core::equalsNoCase(itemTemplate->getName(), name))
             continue;
         weapon->select();
         player->setCurrentInput(kFireArmAltInput);
         // The new weapon takes the press as its own alternative input.
+        changing = true;
         item->handleEvent(ECEInputDown, 0, 0);
+        changing = false;
         return true;
     }
     return false;

@@ -251,6 +251,22 @@ TEST_F(FireArmHandlingTest, APressNearATitanChangesToTheNamedWeaponOnItsAlternat
         EXPECT_EQ(count("breacher.launch"), c.changes ? 1 : 0) << c.what;
         EXPECT_EQ(player.currentInput, c.changes ? 31 : 8) << c.what;
     }
+
+    // Two weapons that name each other, both taking any input as primary:
+    // the change happens once and ends.
+    breacherTemplate->setIfTitanChangeToWeapon("rifle", 30.0f);
+    weapon->setForcedInputs(true, false);
+    breacher->setForcedInputs(true, false);
+    titans.first = titanAt(0, 0, 0);
+    breacher->deselect();
+    log.clear();
+    player.currentInput = 8;
+    weapon->handleAction(game::ECEPressed, &player);
+    EXPECT_TRUE(breacher->isSelected());
+    // The breacher fires the press as its forced primary and as its
+    // alternative input, and changes back to nothing.
+    EXPECT_EQ(count("breacher.launch"), 2);
+    EXPECT_EQ(count("fire.launch"), 0);
     dropAll();
 }
 
