@@ -556,6 +556,11 @@ void Player::notifyNametagManager()
         g_nametagManager->playerChanged(this);
 }
 
+void Player::countShot(int weaponTemplateId, int rounds)
+{
+    m_score->countShot(weaponTemplateId, rounds);
+}
+
 void Player::addScorePoints(int pool, float points)
 {
     if (!std::isfinite(points))

@@ -500,6 +500,7 @@ public:
     // The score record's heal, repair and replenish pools (ScorePool); an
     // amount that is not finite, or a pool outside them, is refused.
     void addScorePoints(int pool, float points) override;
+    void countShot(int weaponTemplateId, int rounds) override;
     bool takeScorePoints(int pool, float points) override;
     int getKitSlotValue(int team, int kit, int slot) override { return getSelectedUnlockWord(kit, team, slot); }
     void setKitSlotValue(int team, int kit, int slot, int value) override { setSelectedUnlockWord(kit, team, slot, value); }

@@ -18,6 +18,7 @@
 #include "IO/Input/InputManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ISoldier.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -283,9 +284,13 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
         return object;
     const int templateId = record.objectTemplate->getTemplateId();
     if (record.objectTemplate->getClassId() == kClassIdKitTemplate) {
-        // The kit's unlock data is not readable here: "none" for all.
-        const int masks[4] = {-1, -1, -1, -1};
-        auto* kit = new CreateKitEvent(templateId, networkId, -1, masks, record.position);
+        // The client builds the kit with the same unlocks ("none" from an
+        // object that is not a kit).
+        int unlockIndex = -1;
+        int masks[4] = {-1, -1, -1, -1};
+        if (world::IItem* item = world::asItem(object))
+            item->getKitUnlocks(unlockIndex, masks);
+        auto* kit = new CreateKitEvent(templateId, networkId, unlockIndex, masks, record.position);
         sendEventToReadyClients(kit);
         kit->release();
     } else {

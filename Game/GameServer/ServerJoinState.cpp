@@ -13,6 +13,7 @@
 #include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/ISoldier.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerManager.h"
@@ -51,11 +52,13 @@ NetworkEvent* ServerJoinState::makeCreateKitEvent(world::IObject* kit, int netwo
 {
     if (!kit || !kit->getTemplate())
         return nullptr;
-    // The kit's unlock choice and slot masks are not readable from a kit
-    // object yet: the event says "none" for both, so the client makes the
-    // kit as its template has it.
-    const int noMasks[4] = {-1, -1, -1, -1};
-    return new CreateKitEvent(joinStateTemplateId(kit), networkId, -1, noMasks, kit->getPosition());
+    // The client builds the kit with the same unlocks ("none" from an
+    // object that is not a kit).
+    int unlockIndex = -1;
+    int masks[4] = {-1, -1, -1, -1};
+    if (world::IItem* item = world::asItem(kit))
+        item->getKitUnlocks(unlockIndex, masks);
+    return new CreateKitEvent(joinStateTemplateId(kit), networkId, unlockIndex, masks, kit->getPosition());
 }
 
 NetworkEvent* ServerJoinState::makeCreateObjectEvent(world::IObject* object, int networkId)

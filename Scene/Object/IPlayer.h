@@ -205,6 +205,8 @@ public:
     // The score record's point pools (ScorePool): add, and take an amount
     // only when at least that much is there.
     virtual void addScorePoints(int, float) {}
+    // The score record counts rounds fired with a weapon of the template id.
+    virtual void countShot(int, int) {}
     virtual bool takeScorePoints(int, float) { return false; }
     // Counts a hit of a projectile fired by the launcher template.
     virtual void countProjectileHit(int, IObject*) {}

@@ -85,6 +85,14 @@ public:
     virtual void onRemovedFromHolder() {}
     // The item in the hands goes back to its rest look.
     virtual void resetVisualState() {}
+    // A kit's unlock index and its four unlock masks, which a client needs
+    // to build the same kit; false (nothing written) for other items.
+    virtual bool getKitUnlocks(int& unlockIndex, int* masks)
+    {
+        (void)unlockIndex;
+        (void)masks;
+        return false;
+    }
 
 protected:
     ~IItem() = default;

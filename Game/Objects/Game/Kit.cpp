@@ -14,6 +14,7 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace game {
 
@@ -431,6 +432,13 @@ void Kit::disableCachedObject()
     m_geometryIndex = m_kitTemplate->m_geometryKit;
     selectItems(nullptr);
     Item::disableCachedObject();
+}
+
+bool Kit::getKitUnlocks(int& unlockIndex, int* masks)
+{
+    unlockIndex = m_kitTemplate->getUnlockIndex();
+    std::copy(std::begin(m_unlockMasks), std::end(m_unlockMasks), masks);
+    return true;
 }
 
 } // namespace game

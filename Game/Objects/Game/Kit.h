@@ -39,6 +39,7 @@ public:
 
     // world::IItem
     bool isKit() override { return true; }
+    bool getKitUnlocks(int& unlockIndex, int* masks) override;
     // Put on by a soldier: unlocks from the player, the items to the
     // soldier's slots, the kit below the soldier, inactive.
     void attach(world::IPlayer* player, world::IObject* holder) override;

@@ -137,6 +137,15 @@ public:
     // The destroyed message; a return from a wreck sends the repaired one.
     void onDestroyed() override { sendDestroyedMessage(); }
     void onEvent(int) override { sendRepairedMessage(); }
+    // A weapon's notices: a shot is the fire message; a dry fire or an
+    // empty click the fail message; a trigger pull, a finished reload and a
+    // changed input the use message.
+    void onWeaponShot() override { sendFireMessage(); }
+    void onWeaponReloadDone() override { sendUseMessage(true); }
+    void onWeaponDryFire(bool pressed) override { sendFailMessage(pressed); }
+    void onWeaponTrigger(bool pressed) override { sendUseMessage(pressed); }
+    void onWeaponEmptyClick() override { sendFailMessage(true); }
+    void onWeaponInputChanged() override { sendUseMessage(true); }
 
     void sendFailMessage(bool flag);
     void sendUseMessage(bool flag);

@@ -1,20 +1,26 @@
 #include "Game/Objects/Weapons/GenericFireArm.h"
 
 #include "Core/SimulationClock.h"
+#include "Core/StringUtils.h"
 #include "Core/Vars.h"
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
+#include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IRadioEvents.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldQueryServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace game {
@@ -32,6 +38,7 @@ constexpr float kFireArmIdleSeconds = 10.0f;
 // The inputs a weapon listens to, in the order of its counters.
 constexpr int kFireArmInputs[3] = {8, 31, 47};
 constexpr int kFireArmNoInput = 64;
+constexpr int kFireArmAltInput = 31;
 
 template <class Component>
 Component* fireArmComponentOf(world::IObject* object, int runtimeId)
@@ -314,7 +321,9 @@ void GenericFireArm::activate()
 {
     if (m_selected || !m_fire || !m_fire->isSelectable())
         return;
-    if (m_fire->allowsAutoSelect()) {
+    // The fire component may keep the weapon inactive (a weapon that fires
+    // at once when taken in hand); otherwise it selects itself.
+    if (m_fire->allowActivate()) {
         select();
         return;
     }
@@ -382,6 +391,11 @@ void GenericFireArm::select()
     // once it exists; the lookup is done here so it is found once.
     (void)findBlockedRotBundle();
     m_selected = true;
+}
+
+world::IRadioEvents* GenericFireArm::radio()
+{
+    return static_cast<world::IRadioEvents*>(getExtension(world::kExtRadio, world::kExtRadio));
 }
 
 void GenericFireArm::resetWeaponComponent()
@@ -734,6 +748,8 @@ void GenericFireArm::update(float dt, int flags)
             for (IWeaponComponent* component : told)
                 if (component)
                     component->onReloadDone();
+            if (world::IRadioEvents* r = radio())
+                r->onWeaponReloadDone();
         } else if (m_ammo->wantsAutoReload() && canReloadWithoutAmmo()) {
             startReload();
             extendHoldOff(true);
@@ -746,7 +762,7 @@ void GenericFireArm::update(float dt, int flags)
     if (m_zoom) {
         m_zoom->update(dt, flags);
         if (m_zoom->takeZoomToggleRequest())
-            m_zoom->handleZoomAction(ECEPressed);
+            stepZoom(ECEPressed);
     }
     if (m_deviation)
         m_deviation->setZoomed(m_zoom ? m_zoom->getZoomLevel() : 0);
@@ -867,6 +883,8 @@ void GenericFireArm::setActiveInput(int input)
     for (IWeaponComponent* component : order)
         if (component)
             component->onFireInputSelected(alternative);
+    if (world::IRadioEvents* r = radio())
+        r->onWeaponInputChanged();
 }
 
 void GenericFireArm::handleAction(int action, world::IPlayer* player)
@@ -878,8 +896,15 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
     if (action == ECENone)
         return;
     const int input = player ? player->getCurrentInput() : kFireArmNoInput;
+    if (input != kFireArmNoInput && vehicleClaimsInput(player, input))
+        return;
     const bool primary = m_fire && (input == m_fire->getPrimaryInput() || m_forcePrimaryInput);
     const bool alternative = m_fire && (input == m_fire->getAltInput() || m_forceAltInput);
+    // A blocked muzzle turns a press or hold into a release.
+    if (primary && (action == ECEPressed || action == ECEHeld) && m_template->getCheckObstruction() && isObstructed())
+        action = ECEReleased;
+    if (primary && action == ECEPressed && switchToTitanWeapon(player))
+        return;
 
     updateFlags(world::OFHasUpdate, 0);
     m_idleTimer = kFireArmIdleSeconds;
@@ -893,6 +918,11 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
         const bool overheated = isOverheated();
         if (m_fire && (action == ECEReleased || overheated))
             setActiveInput(input);
+        // A press on a weapon without any ammunition to load clicks.
+        if (m_fire && input == m_fire->getPrimaryInput() && action == ECEPressed && m_ammo &&
+            m_ammo->getMaxMagazines() == -1)
+            if (world::IRadioEvents* r = radio())
+                r->onWeaponEmptyClick();
         const bool pressOrHold = action == ECEPressed || action == ECEHeld;
         if (!pressOrHold || !((m_template->getAllowZoomOnHeat() && overheated) || zoomAllows))
             return;
@@ -918,6 +948,20 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
             stepZoom(action);
         extendHoldOff(false);
         break;
+    case 11:
+        // A fire-rate switch: the animation and sound follow the new mode.
+        if (m_fire && m_fire->nextFireRate()) {
+            if (m_animation)
+                m_animation->onFireRateChanged(m_fire->getFireRate());
+            if (m_sound)
+                m_sound->onFireRateChanged(m_fire->getFireRate());
+        }
+        extendHoldOff(false);
+        break;
+    case 27:
+        if (m_fire)
+            m_fire->onShotInterrupted();
+        break;
     case 28:
         if (m_zoom)
             m_zoom->handleZoomAction(action);
@@ -942,19 +986,115 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
     AnimatedBundle::handleEvent(action, 0, 0);
 }
 
+bool GenericFireArm::vehicleClaimsInput(world::IPlayer* player, int input)
+{
+    world::IObject* vehicle = player ? player->getVehicle() : nullptr;
+    if (world::templateClassOf(vehicle) != world::kClassIdPlayerControlTemplate)
+        return false;
+    auto* control = static_cast<world::IPlayerControlObject*>(vehicle->queryInterface(world::kIdPlayerControlObject));
+    return control && control->isSpecialToggleWeaponInput(input);
+}
+
+bool GenericFireArm::isObstructed()
+{
+    world::IObjectManager* objects = world::g_objectManager;
+    if (!m_owner || !objects)
+        return false;
+    const math::Mat4 muzzle = m_fire ? m_fire->getFireTransform() : math::Mat4::identity();
+    const math::Vec3 right = muzzle.getRow(0);
+    const math::Vec3 up = muzzle.getRow(1);
+    const math::Vec3 forward = muzzle.getRow(2);
+    const float nearDistance = m_template->getObstructionNear();
+    const float radius = m_template->getObstructionRadius();
+    const math::Vec3 start = muzzle.getTranslation() + forward * nearDistance;
+    const math::Vec3 delta = forward * (m_template->getObstructionFar() - nearDistance);
+    if (!math::isFiniteVector(start) || !math::isFiniteVector(delta) || !math::isFiniteVector(right) ||
+        !math::isFiniteVector(up) || !std::isfinite(radius))
+        return false;
+    world::IObject* controlled = m_owner->getVehicle();
+    world::ExcludeTreeFilter filter(controlled ? world::getRoot(controlled) : nullptr, false, world::OFHasCollision);
+    auto hits = [&](const math::Vec3& from) {
+        world::IObject* object = nullptr;
+        math::Vec3 point, normal;
+        return objects->rayCast(&object, &point, &normal, nullptr, from, delta, &filter, true, 0, false, 0, false);
+    };
+    if (hits(start))
+        return true;
+    // Four more rays around the first, one at each corner of the radius.
+    const float corners[4][2] = {{radius, radius}, {-radius, radius}, {-radius, -radius}, {radius, -radius}};
+    for (const auto& corner : corners)
+        if (hits(start + right * corner[0] + up * corner[1]))
+            return true;
+    return false;
+}
+
+bool GenericFireArm::switchToTitanWeapon(world::IPlayer* player)
+{
+    const std::string& name = m_template->getIfTitanChangeToWeapon();
+    world::IWorldTitans* titans = world::getWorldTitans();
+    if (name.empty() || !m_fire || !player || !titans)
+        return false;
+    world::IObject* firstTitan = titans->getTitan(1);
+    world::IObject* controlled = player->getVehicle();
+    if (!firstTitan || !controlled)
+        return false;
+    auto flat = [](world::IObject* object) {
+        math::Vec3 at = object ? object->getAbsolutePosition() : math::Vec3(0.0f, 0.0f, 0.0f);
+        at.y = 0.0f;
+        return at;
+    };
+    const math::Vec3 at = flat(controlled);
+    const float reach = m_template->getTitanChangeDistance();
+    const float reachSq = reach * reach;
+    auto lengthSq = [](const math::Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
+    if (!(lengthSq(at - flat(firstTitan)) < reachSq || lengthSq(at - flat(titans->getTitan(2))) < reachSq))
+        return false;
+    auto* control = static_cast<world::IPlayerControlObject*>(controlled->queryInterface(world::kIdPlayerControlObject));
+    if (!control)
+        return false;
+    // Content may name the weapon itself, or two weapons each other: a
+    // change never starts another one.
+    static bool changing = false;
+    if (changing)
+        return false;
+    for (world::IObject* item : control->getAllWeapons()) {
+        IFireArm* weapon = asFireArm(item);
+        world::IObjectTemplate* itemTemplate = item ? item->getTemplate() : nullptr;
+        if (!weapon || item == this || !itemTemplate || !core::equalsNoCase(itemTemplate->getName(), name))
+            continue;
+        weapon->select();
+        player->setCurrentInput(kFireArmAltInput);
+        // The new weapon takes the press as its own alternative input.
+        changing = true;
+        item->handleEvent(ECEInputDown, 0, 0);
+        changing = false;
+        return true;
+    }
+    return false;
+}
+
 bool GenericFireArm::tryFire(bool held, bool alternative)
 {
     if (!m_fire)
         return false;
+    if (m_template->getCheckObstruction() && isObstructed())
+        return false;
     bool allowed = true;
     if (m_ammo && !m_ammo->onFireInput(held, alternative) && m_fire->needsAmmo(alternative ? 1 : 0)) {
         setActiveInput(alternative ? m_fire->getAltInput() : m_fire->getPrimaryInput());
+        if (world::IRadioEvents* r = radio())
+            r->onWeaponDryFire(!held);
         allowed = false;
     }
     IWeaponComponent* order[] = {m_fire, m_zoom, m_target, m_animation};
     for (IWeaponComponent* component : order)
         if (component && !component->onFireInput(held, alternative))
             return false;
+    // A soldier that cannot use his weapon now makes no trigger call.
+    world::ISoldier* soldier = world::asSoldier(getParent());
+    if (!soldier || soldier->acceptsFiring())
+        if (world::IRadioEvents* r = radio())
+            r->onWeaponTrigger(!held);
     return allowed;
 }
 
@@ -1050,6 +1190,9 @@ void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
             m_deviation->updateDeviation(io::PlayerInputFrame(), false, m_fire && m_fire->getFireState() != 0);
         m_deviation->onProjectileLaunched(shot);
     }
+    // Only the leading object of a batch counts its hits as a shot's.
+    if (IProjectile* projectile = asProjectile(shot.launchedObject))
+        projectile->setCountsHits(!shot.trailing);
     if (shot.trailing)
         return;
     if (m_recoil)
@@ -1098,10 +1241,24 @@ void GenericFireArm::applyGunSway(io::PlayerInputFrame& input, float dt)
 void GenericFireArm::onFired(int state, int roundsFired, int loadedBefore)
 {
     const int fireState = m_fire ? m_fire->getFireState() : 0;
-    if (fireState == 4)
+    const bool launched = fireState == 4;
+    if (launched) {
+        if (world::IRadioEvents* r = radio())
+            r->onWeaponShot();
         addFiringHeat();
+        // The owner's score counts the leading objects of the launch.
+        if (world::IPlayer* owner = getOwner(false)) {
+            const int leading = m_fire->getShotObjectCount() - m_fire->getRemainingBatch();
+            if (leading > 0)
+                owner->countShot(m_template->getTemplateId(), leading);
+        }
+    }
     if (fireState >= 2 && fireState <= 4 && m_ammo)
         m_ammo->onFired(state, roundsFired);
+    if (m_animation && (fireState == 3 || (launched && state != 3))) {
+        m_animation->setRoundsInMagazine(m_ammo ? m_ammo->getMagazineRounds(0) : 0);
+        m_animation->onFired(state, roundsFired);
+    }
     const bool firstShot = state == 0 && (fireState == 2 || fireState == 4);
     if (m_sound && (roundsFired > 0 || firstShot))
         reportShotSound(fireState, roundsFired > 0 ? roundsFired : 1, loadedBefore);

@@ -16,6 +16,10 @@
 
 #include <deque>
 
+namespace world {
+class IRadioEvents;
+}
+
 namespace game {
 
 class GenericFireArmTemplate;
@@ -62,6 +66,10 @@ public:
     bool tryFire(bool held, bool alternative);
     // The firing pipeline.
     void fire(int state, bool automatic);
+    // Five rays from the muzzle (one along its axis, four around it at the
+    // obstruction radius) against everything with collision but the owner's
+    // own object tree: true when one hits.
+    bool isObstructed();
     // Hands one launched object to the deviation component (which first
     // takes an input step of its own when none came before) and, unless it
     // trails its batch, to the recoil, target and zoom components.
@@ -99,6 +107,8 @@ public:
     void attach(world::IPlayer* player, world::IObject* holder) override;
     void detach(world::IPlayer* player, world::IObject* holder) override;
     void activate() override;
+    // The holder no longer uses it: put away.
+    void stopUsing() override { putAway(); }
 
     // IKitItem
     world::IObject* getKitItemObject() override { return this; }
@@ -267,6 +277,11 @@ private:
     // ammo, zoom and animation components, and a refire the fire component
     // asks for is fired when the ammo component agrees (else the burst ends).
     void finishShotAndRefire();
+    // The player's vehicle keeps the input for its own weapon toggle.
+    bool vehicleClaimsInput(world::IPlayer* player, int input);
+    // Near a titan, a press changes to the weapon the template names: true
+    // when it was found and took over.
+    bool switchToTitanWeapon(world::IPlayer* player);
     // Cool-down from the last sample to now (also on select).
     void coolDown();
     // The shot's report to the ammo and sound components; loadedBefore is
@@ -282,6 +297,8 @@ private:
     void clearComponentLinks();
     void destroyKeptProjectiles();
     void resetWeaponComponent();
+    // The object's radio component, or null.
+    world::IRadioEvents* radio();
     world::IObject* findBlockedRotBundle();
     // The nearest player-control object from the weapon upward.
     world::IObject* findCarrier();

@@ -76,6 +76,9 @@ world::IObject* GenericFireArmTemplate::createObject()
     if (!admitTree())
         return nullptr;
     prepareMaterials();
+    // Made while a level loads: what the weapon will fire is made ready now.
+    if (world::ObjectUtils::getIsLoadingLevel())
+        preCache();
     return new GenericFireArm(this);
 }
 

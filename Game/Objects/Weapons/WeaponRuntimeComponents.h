@@ -7,6 +7,7 @@
 // (WeaponComponentRuntime.h).
 
 #include "Core/IRefCounted.h"
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Random.h"
 #include "Core/Math/Vector.h"
 #include "IO/Input/InputFrame.h"
@@ -138,8 +139,6 @@ public:
     virtual bool wantsToFire() { return false; }
     // Releases the effects it started (the firearm is disabled).
     virtual void releaseEffects() {}
-    // The weapon selects itself when its holder enables it.
-    virtual bool allowsAutoSelect() { return false; }
     // The input of a press or hold and its tick.
     virtual void noteInput(int /*input*/, unsigned /*tick*/) {}
     // Raw "input down" events are not wanted.
@@ -189,6 +188,9 @@ public:
     // shot, and the barrels the weapon fires from.
     virtual float getStrikeDelay() { return 0.0f; }
     virtual int getLaunchPointCount() { return 0; }
+    // The muzzle's transformation for the next shot (rows: right, up,
+    // forward, position).
+    virtual math::Mat4 getFireTransform() { return math::Mat4::identity(); }
 
 protected:
     ~IFireComp() override = default;

@@ -19,6 +19,7 @@
 #include "Game/GameServer/ServerSettings.h"
 #include "IO/Network/NetServices.h"
 #include "IO/Network/NetworkableInfo.h"
+#include "Scene/Object/ISoldier.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerControlObjectTemplate.h"
 #include "Scene/Object/ObjectRegistry.h"
@@ -99,9 +100,26 @@ private:
 };
 
 // A seat that records what the game server asks of it.
-class Seat final : public worldtest::NeutralControlObject {
+class Seat final : public worldtest::NeutralControlObject, public world::IItem {
 public:
     explicit Seat(SeatTemplate* t) : NeutralControlObject(t), m_template(t) {}
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdItem && m_template->getClassId() == kClassIdKitTemplate)
+            return static_cast<world::IItem*>(this);
+        return NeutralControlObject::queryInterface(id);
+    }
+    // As a kit: unlock index 2 and four masks.
+    int getItemIndex() override { return -1; }
+    int getItemTeam() override { return 0; }
+    bool isKit() override { return true; }
+    bool getKitUnlocks(int& unlockIndex, int* masks) override
+    {
+        unlockIndex = 2;
+        for (int i = 0; i < 4; ++i)
+            masks[i] = 1 << i;
+        return true;
+    }
     bool seatPlayer(world::IPlayer* player, bool quiet) override
     {
         log.push_back(quiet ? "quiet entry" : "entry");
@@ -442,6 +460,10 @@ TEST_F(ControlObjectsTest, CreatedObjectsArePlacedTeamedRegisteredAndAnnounced)
     ASSERT_NE(server->createObject(record), nullptr);
     EXPECT_EQ(takeQueued(1), (std::vector<int>{CreateKitEvent::kTypeId}));
     EXPECT_TRUE(takeQueued(2).empty());
+    // The kit's own unlocks travel with it.
+    auto* kitEvent = lastQueued<CreateKitEvent>(1);
+    EXPECT_EQ(kitEvent->unlockIndex, 2);
+    EXPECT_EQ(std::vector<int>(kitEvent->masks, kitEvent->masks + 4), (std::vector<int>{1, 2, 4, 8}));
 
     // An object without a networkable is made but not announced.
     kitTemplate->networked = false;

@@ -104,7 +104,7 @@ public:
 
     // The fire transform of the next shot (also kept as the latest one):
     // normalised axes, moved by the template's start position.
-    virtual math::Mat4 getFireTransform();
+    math::Mat4 getFireTransform() override;
     // Objects of the latest shot in launch order; a null stands for one
     // left to the server. Valid only during the shot that made them.
     const std::vector<world::IObject*>& getShotObjects() const { return m_shotObjects; }

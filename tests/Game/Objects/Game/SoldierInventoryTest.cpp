@@ -265,6 +265,11 @@ TEST_F(SoldierInventoryTest, ADroppedKitTakesEveryItemBackLandsBelowAndLivesItsT
     // The player's words became the kit's masks: the unlocked rifle is
     // carried, the default one is binned.
     EXPECT_EQ(k->getUnlockMasks()[1], 4);
+    int unlockIndex = 0;
+    int masks[4] = {};
+    ASSERT_TRUE(k->getKitUnlocks(unlockIndex, masks));
+    EXPECT_EQ(unlockIndex, -1);
+    EXPECT_EQ(std::vector<int>(masks, masks + 4), (std::vector<int>{0, 4, 0, 0}));
     ASSERT_NE(s->getItem(3), nullptr);
     EXPECT_EQ(s->getItem(3)->getTemplate()->getName(), "rifle_unlock");
     EXPECT_EQ(childNames(k->getRecycleBin()), std::vector<std::string>{"rifle"});

@@ -7,6 +7,8 @@
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Scene/Object/ObjectFlags.h"
 
+#include "Scene/Object/ObjectUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -188,6 +190,23 @@ TEST_F(FireArmTemplateTest, ProjectileSavedHereUnlessItHasItsOwnFileAndLoopsEnd)
     EXPECT_NE(a.find("ObjectTemplate.projectileTemplate a\n"), std::string::npos);
     fireArm("a")->preCache();
     fireArm("b")->preCache();
+}
+
+TEST_F(FireArmTemplateTest, AFireArmMadeWhileALevelLoadsPreCachesItsProjectile)
+{
+    run("ObjectTemplate.create SimpleObject shell\nObjectTemplate.create GenericFireArm mortar\n"
+        "ObjectTemplate.projectileTemplate shell");
+    world::IObjectTemplate* shell = templates->findTemplate("shell");
+    ASSERT_NE(shell, nullptr);
+    auto used = [&] { return (shell->getFlags() & world::TFTemplateHasBeenUsed) != 0; };
+    world::IObject* outside = fireArm("mortar")->createObject();
+    EXPECT_FALSE(used()) << "outside a level load nothing is made ahead";
+    world::ObjectUtils::setIsLoadingLevel(true);
+    world::IObject* during = fireArm("mortar")->createObject();
+    world::ObjectUtils::setIsLoadingLevel(false);
+    EXPECT_TRUE(used()) << "the shell was made once and put away";
+    for (world::IObject* object : {outside, during})
+        objects->deleteObject(object);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "Core/SimulationClock.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
+#include "IO/Input/InputNames.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/NeutralPlayer.h"
 
@@ -46,6 +47,7 @@ public:
     void onAmmoStateChanged(int state) override { log.push_back(name + ".ammoState " + std::to_string(state)); }
     bool allowReload(int) override { return allowsReload; }
     void onShotComplete(int tick) override { log.push_back(name + ".shotComplete " + std::to_string(tick)); }
+    void onFireRateChanged(int mode) override { log.push_back(name + ".fireRate " + std::to_string(mode)); }
     void endBurst(bool refused) override { log.push_back(name + (refused ? ".endBurst refused" : ".endBurst")); }
 
     std::string name;
@@ -69,14 +71,25 @@ public:
     void setModeBits(unsigned bits) override { modeBits = bits; }
     unsigned getModeBits() override { return modeBits; }
     void releaseEffects() override { log.push_back(name + ".releaseEffects"); }
-    bool allowsAutoSelect() override { return autoSelect; }
+    bool allowActivate() override { return autoSelect; }
     int launch(bool automatic, int) override
     {
-        log.push_back(automatic ? "fire.launch automatic" : "fire.launch");
+        log.push_back(name + (automatic ? ".launch automatic" : ".launch"));
         return roundsPerLaunch;
     }
+    math::Mat4 getFireTransform() override { return muzzle; }
+    int getShotObjectCount() override { return static_cast<int>(shotObjects.size()); }
+    world::IObject* getShotObject(int index) override { return shotObjects[static_cast<std::size_t>(index)]; }
+    int getRemainingBatch() override { return trailing; }
+    std::vector<world::IObject*> shotObjects;
+    int trailing = 0;
+    bool nextFireRate() override { return ++fireRate <= 2; }
+    int getFireRate() override { return fireRate; }
+    void onShotInterrupted() override { log.push_back(name + ".interrupted"); }
     int roundsPerLaunch = 1;
     int fireState = 0;
+    int fireRate = 0;
+    math::Mat4 muzzle = math::Mat4::identity();
     int fireValue = 0;
     unsigned modeBits = 0;
     bool autoSelect = false;
@@ -132,7 +145,14 @@ public:
         level = value;
         log.push_back(name + ".level " + std::to_string(value));
     }
+    bool takeZoomToggleRequest() override
+    {
+        const bool requested = toggleRequest;
+        toggleRequest = false;
+        return requested;
+    }
     int level = 0;
+    bool toggleRequest = false;
 };
 
 class SoundStandIn final : public StandInComponent<game::ISoundComp, game::kIdSoundComp> {
@@ -157,7 +177,11 @@ public:
 
 using RecoilStandIn = StandInComponent<game::IRecoilComp, game::kIdRecoilComp>;
 using DeviationStandIn = StandInComponent<game::IDeviationComp, game::kIdDeviationComp>;
-using AnimationStandIn = StandInComponent<game::IAnimationComp, game::kIdAnimationComp>;
+class AnimationStandIn final : public StandInComponent<game::IAnimationComp, game::kIdAnimationComp> {
+public:
+    using StandInComponent::StandInComponent;
+    void setRoundsInMagazine(int rounds) override { log.push_back(name + ".rounds " + std::to_string(rounds)); }
+};
 using SwayStandIn = StandInComponent<game::IGunSwayComp, game::kIdGunSwayComp>;
 
 // The object's general component that deselects, zoom steps and reloads
@@ -174,6 +198,8 @@ class FireArmPlayer : public worldtest::NeutralPlayer {
 public:
     using NeutralPlayer::NeutralPlayer;
     int getPingMs() override { return ping; }
+    void countShot(int templateId, int rounds) override { shots.emplace_back(templateId, rounds); }
+    std::vector<std::pair<int, int>> shots;
     bool isAiPlayer() override { return ai; }
     const std::vector<WeaponBonus>& getWeaponBonuses() override { return bonuses; }
     bool hasRestockPermission() override { return restockAllowed; }

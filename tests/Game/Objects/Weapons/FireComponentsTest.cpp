@@ -5,6 +5,7 @@
 
 #include "FileTestSupport.h"
 #include "Game/Objects/Weapons/FireComponents.h"
+#include "IO/Input/InputNames.h"
 
 #include <gtest/gtest.h>
 
