@@ -548,6 +548,9 @@ float Soldier::getSpeed(int index)
         index = m_state.speedIndex;
     if (index < 0 || index > 6)
         return 0.0f;
+    // A crouching player aiming through a zoom creeps slower.
+    if (m_state.pose == SPCrouching && getOccupingPlayer())
+        return kSoldierSpeedTable[index] * getZoomFactor();
     return kSoldierSpeedTable[index];
 }
 

@@ -36,6 +36,8 @@ class IArmorComponent;
 
 namespace game {
 
+class IFireArm;
+
 // Character modes.
 enum SoldierCharacterMode : int {
     CMFirstPerson = 0,
@@ -352,15 +354,20 @@ public:
     bool isAboveWater();
     // The speed now: the transition's speed while one runs, else the speed
     // of the speed index.
-    float getCurrentSpeed() const;
+    float getCurrentSpeed();
     // 1 without occupant; the occupant's field of view over his camera's
-    // own while a zoom narrows it, else 1.
+    // own while a zoom narrows it (else 1), times the zoom's speed factor of
+    // the weapon in use.
     float getZoomFactor();
+    // The active firearm of the fire list, or null.
+    IFireArm* activeFireArm() const;
+    bool isActiveWeaponZoomed() const;
     // The soldier's transformation from its yaw (upright, at its position).
     void updateTransformFromYaw() override;
     // Clamps the look angles.
     void updateCamera() override;
-    // The speed of a speed index (7: the current one).
+    // The speed of a speed index (7: the current one); crouching with an
+    // occupant it is scaled by the zoom factor.
     float getSpeed(int index);
     // The speed index of the current pose; an invalid pose keeps it.
     void updateSpeedIndex();

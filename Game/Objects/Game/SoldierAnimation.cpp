@@ -12,6 +12,7 @@
 #include "Core/Math/Random.h"
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
+#include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
@@ -121,23 +122,28 @@ float Soldier::detectJumpAndLanding(const Vec3& velocity)
             const Vec3 start = getAbsolutePosition() - Vec3(0.0f, 1.0f, 0.0f);
             const Vec3 delta = along * reach;
             bool hit = false;
+            int material = -1;
             if (world::g_objectManager && reach > 0.0f && math::isFiniteVector(delta)) {
                 world::ObjectList found;
                 world::g_objectManager->queryLine(start, delta, found, nullptr, true, 0, false);
                 for (IObject* o : found)
                     if (o && o != this && !asGameSoldier(o)) {
                         hit = true;
+                        material = o->getMaterial();
                         break;
                     }
             }
             if (!hit && physics::g_heightmapCluster) {
                 const Vec3 end = start + delta;
                 Vec3 normal;
-                std::uint8_t material = 0;
-                hit = end.y <= physics::g_heightmapCluster->getHeightAndNormal(end.x, end.z, normal, material);
+                std::uint8_t terrainMaterial = 0;
+                hit = end.y <= physics::g_heightmapCluster->getHeightAndNormal(end.x, end.z, normal, terrainMaterial);
+                material = terrainMaterial;
             }
-            if (hit)
+            if (hit) {
                 b.landing = true;
+                b.lastContactMaterial = material;
+            }
         } else if (velocity.y >= *vars.jumpSpeed) {
             b.jumping = true;
             b.landing = false;
@@ -295,8 +301,14 @@ void Soldier::updateLookPose(float dt)
     b.lookPitch = pitch;
     b.lookYaw = yaw;
 
+    // A weapon aimed through its zoom or busy (reloading, firing) holds the
+    // head still.
+    IFireArm* firearm = activeFireArm();
+    const bool holdingHead = firearm && (firearm->getZoomLevel() > 0 || !firearm->isReady());
     world::IArmorComponent* a = armor();
-    if ((!a || a->getDamageState() == 0) && dt > 0.0f) {
+    if (holdingHead) {
+        resetLookAround();
+    } else if ((!a || a->getDamageState() == 0) && dt > 0.0f) {
         b.lookTarget = yaw + b.idleOffset;
         b.lookAngle += (b.lookTarget - b.lookAngle) * std::min(1.0f, *vars.lookSmooth * dt);
         b.lookAngle = std::clamp(soldierAnimationFinite(b.lookAngle), -kAnimLookAroundLimit, kAnimLookAroundLimit);

@@ -92,8 +92,10 @@ public:
     int getAltItemIndex() override { return m_template->altIndex; }
     int getPrimaryFireInput() override { return m_template->input; }
     bool isSelectable() override { return m_template->selectable; }
-    bool isReady() override { return true; }
-    bool isItemReady() override { return true; }
+    bool isReady() override { return ready; }
+    bool isItemReady() override { return ready; }
+    int getZoomLevel() override { return zoomLevel; }
+    float getZoomFactor() override { return zoomFactor; }
     void receivePlayerInput(const io::PlayerInputFrame&, bool jumpOrLie) override
     {
         ++records;
@@ -102,6 +104,9 @@ public:
     int slot = -1;
     int records = 0;
     bool lastJumpOrLie = false;
+    bool ready = true;
+    int zoomLevel = 0;
+    float zoomFactor = 1.0f;
 
 private:
     ~KitFireArm() override = default;

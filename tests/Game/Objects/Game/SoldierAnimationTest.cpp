@@ -140,7 +140,9 @@ TEST_F(SoldierAnimationTest, TheMovementInputsReachTheThirdPersonSystem)
 
 TEST_F(SoldierAnimationTest, JumpAndLandingMarks)
 {
-    // Each row starts from a soldier neither jumping nor landing.
+    // Each row starts from a soldier neither jumping nor landing; a landing
+    // records the material of the ground it comes down on.
+    sw->terrain->groundMaterial = 7;
     struct Case {
         const char* what;
         float height;
@@ -164,6 +166,7 @@ TEST_F(SoldierAnimationTest, JumpAndLandingMarks)
         EXPECT_FLOAT_EQ(s->detectJumpAndLanding(c.velocity), c.vertical);
         EXPECT_EQ(s->bodyState().jumping, c.jumping);
         EXPECT_EQ(s->bodyState().landing, c.landing);
+        EXPECT_EQ(s->bodyState().lastContactMaterial, c.landing ? 7 : -1);
     }
     // While landing nothing changes, not even a new jump.
     EXPECT_FLOAT_EQ(s->detectJumpAndLanding(Vec3(0.0f, 5.0f, 0.0f)), 0.0f);

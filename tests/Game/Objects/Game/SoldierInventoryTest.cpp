@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -419,6 +420,145 @@ TEST_F(SoldierInventoryTest, TheSoldierHandsItsInputToItsPrimaryActiveWeapon)
     s->dropKit();
     s->exit(&player);
     soldierObject->setExtension(world::kExtArmor, nullptr);
+}
+
+// The weapon in use shapes the soldier: its zoom's speed factor slows the
+// look (and a crouching soldier's pace), a zoomed weapon stops the sprint,
+// and a zoomed or busy weapon holds the head's look-around still.
+TEST_F(SoldierInventoryTest, TheWeaponInUseShapesTheLookThePaceAndTheSprint)
+{
+    kitFireArm("rifle", 3);
+    kit("kit_a", {"rifle"});
+    run("ObjectTemplate.create Camera eye");
+    IObject* eye = objects->createObject(templates->findTemplate("eye"), 0, nullptr);
+    ASSERT_NE(eye, nullptr);
+    made.push_back(eye);
+    player.camera = eye;
+    player.manDown = false;
+    ASSERT_TRUE(s->enter(&player));
+    IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
+    made.push_back(k);
+    s->takeKit(k, &player);
+    auto* rifle = dynamic_cast<kittest::KitFireArm*>(s->getWeapon(0));
+    ASSERT_NE(rifle, nullptr);
+
+    struct Case {
+        const char* what;
+        int zoomLevel;
+        float zoomFactor;
+        float look;        // the zoom factor
+        float crouchSpeed; // speed index 1 while crouching
+        bool sprints;
+    };
+    const Case cases[] = {
+        {"hip", 0, 1.0f, 1.0f, 2.0f, true},
+        {"zoomed", 1, 0.5f, 0.5f, 1.0f, false},
+        {"a bad factor counts as none", 1, std::nanf(""), 1.0f, 2.0f, false},
+    };
+    const float dt = 1.0f / 30.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rifle->zoomLevel = c.zoomLevel;
+        rifle->zoomFactor = c.zoomFactor;
+        EXPECT_FLOAT_EQ(s->getZoomFactor(), c.look);
+        s->state().pose = game::SPCrouching;
+        EXPECT_FLOAT_EQ(s->getSpeed(1), c.crouchSpeed);
+        s->state().pose = game::SPStanding;
+        EXPECT_FLOAT_EQ(s->getSpeed(3), 3.9f) << "only a crouching soldier creeps";
+        s->handleEvent(game::SESprintStart, 0, 0);
+        s->update(dt, 0);
+        EXPECT_EQ(s->isSprinting(), c.sprints);
+        s->setSprinting(false);
+    }
+
+    // The head looks around towards the look unless the weapon is zoomed or
+    // busy.
+    struct Head {
+        const char* what;
+        int zoomLevel;
+        bool ready;
+        bool moves;
+    };
+    for (const Head& h : {Head{"zoomed", 1, true, false}, Head{"busy", 0, false, false}, Head{"free", 0, true, true}}) {
+        SCOPED_TRACE(h.what);
+        rifle->zoomLevel = h.zoomLevel;
+        rifle->ready = h.ready;
+        s->resetLookAround();
+        s->state().lookYawOffset = 30.0f;
+        for (int i = 0; i < 5; ++i)
+            s->updateSkeleton(dt, false);
+        EXPECT_EQ(s->bodyState().lookAngle > 1.0f, h.moves) << s->bodyState().lookAngle;
+    }
+    s->dropKit();
+    s->exit(&player);
+    player.camera = nullptr;
+}
+
+// The worn kit's charge refills by the kit's rate each step up to full; a
+// kit without a restorable charge keeps none. After a revival the item in
+// the hands is usable again once the revive time has run out.
+TEST_F(SoldierInventoryTest, TheKitsChargeRefillsAndARevivedSoldiersItemReturns)
+{
+    kitFireArm("rifle", 3);
+    kit("kit_a", {"rifle"});
+    kitTemplate("kit_a")->setAbilityRestoreRate(0.15f);
+    kit("kit_b", {});
+    player.manDown = false;
+    ASSERT_TRUE(s->enter(&player));
+    s->setKit(&player, makeKit("kit_a"));
+    ASSERT_FLOAT_EQ(s->getKitValue(), 1.0f);
+    const float dt = 1.0f / 30.0f;
+    s->setKitValue(0.5f);
+    for (int i = 0; i < 10; ++i)
+        s->update(dt, 0);
+    EXPECT_NEAR(s->getKitValue(), 0.55f, 1e-5f) << "0.005 a step";
+    s->update(dt, 4);
+    EXPECT_NEAR(s->getKitValue(), 0.55f, 1e-5f) << "a quiet step refills nothing";
+    s->setKitValue(0.999f);
+    s->update(dt, 0);
+    EXPECT_FLOAT_EQ(s->getKitValue(), 1.0f);
+
+    world::IItem* rifle = world::asItem(s->getItemInHands());
+    ASSERT_NE(rifle, nullptr);
+    rifle->disable();
+    ASSERT_FALSE(rifle->isEnabled());
+    s->handleEvent(game::SERevived, 0, 0);
+    for (int i = 0; i < 37; ++i)
+        s->update(dt, 0);
+    EXPECT_FALSE(rifle->isEnabled()) << "1.25 seconds have not passed";
+    s->update(dt, 0);
+    s->update(dt, 0);
+    EXPECT_TRUE(rifle->isEnabled());
+    s->dropKit();
+
+    s->setKit(&player, makeKit("kit_b"));
+    ASSERT_EQ(s->getKitValue(), -1.0f);
+    s->update(dt, 0);
+    EXPECT_EQ(s->getKitValue(), -1.0f);
+    s->dropKit();
+    s->exit(&player);
+}
+
+// The breath shows on cold levels only while the worn kit allows it.
+TEST_F(SoldierInventoryTest, AKitMayForbidTheBreathEffect)
+{
+    kit("kit_a", {});
+    auto* t = new worldtest::TestTemplate("breath");
+    auto* effect = new worldtest::CountingObject(t);
+    rules.coldBreath = true;
+    s->setBreathEffect(effect);
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(forbidden);
+        kitTemplate("kit_a")->setDisableBreathEffect(forbidden);
+        s->setKit(nullptr, makeKit("kit_a"));
+        effect->events.clear();
+        s->update(5.0f, 0);
+        EXPECT_EQ(effect->events, std::vector<int>{forbidden ? 1 : 0});
+        s->dropKit();
+    }
+    s->setBreathEffect(nullptr);
+    effect->release();
+    t->release();
 }
 
 } // namespace
