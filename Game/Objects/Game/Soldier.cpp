@@ -144,6 +144,8 @@ void Soldier::reset()
     m_lastSkeletonTick = 0;
     m_lastSkeletonPose = 4;
     m_vehicleObject = world::ObjectHandlePtr();
+    m_gripObject = world::ObjectHandlePtr();
+    m_gripSuppressed = false;
     if (m_player)
         m_player->release();
     m_player = nullptr;

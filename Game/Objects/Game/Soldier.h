@@ -338,6 +338,13 @@ public:
     void exitVehicle();
     world::IObject* getUsedVehicle() { return m_usedVehicle.get(); }
     bool isHiddenInVehicle() const { return m_hiddenInVehicle; }
+    // The hands on the vehicle (SoldierGrip.cpp): the part of the vehicle
+    // the hands hold, found on entering without a weapon in the hands;
+    // while a vehicle suppresses the grip (setting it resets the
+    // third-person animation) the hands stay off it.
+    world::IObject* getGripObject() const { return m_gripObject.get(); }
+    void setGripSuppressed(bool suppressed);
+    bool isGripSuppressed() const { return m_gripSuppressed; }
     float getControlLevel() override { return m_net.controlLevel; }
     void setControlLevel(float level) override { m_net.controlLevel = level; }
     bool getControlFlag() override { return m_net.controlFlag; }
@@ -484,6 +491,10 @@ private:
     void handKitValuesTo(world::IObject* vehicleObject, bool entering);
     // The body's steps (SoldierAnimation.cpp, SoldierCamera.cpp).
     void updateLookPose(float dt);
+    void findGripObject(world::IObject* vehicle);
+    // Bends the arms of the third-person skeleton to the grip points, or
+    // takes them off when there is no grip.
+    void placeHandsOnGrip(anim::Skeleton& skeleton);
     void updateWeaponSprings(float dt);
     void startDeadCamera();
     void updateDeadCamera(float dt);
@@ -516,6 +527,8 @@ private:
     world::IObject* m_kitBeingPutOn = nullptr;
 
     world::ObjectHandlePtr m_usedVehicle;
+    world::ObjectHandlePtr m_gripObject;
+    bool m_gripSuppressed = false;
     world::ObjectHandlePtr m_vehicleObject;
     bool m_hiddenInVehicle = false;
     bool m_itemsHidden = false;

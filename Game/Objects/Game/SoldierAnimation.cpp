@@ -335,6 +335,7 @@ void Soldier::updateLookPose(float dt)
     if (kAnimBackBone < count)
         skeleton->setBoneOverride(kAnimBackBone,
                                   soldierAnimationTurn(pitch / 4.0f * *vars.backboneWeight, 0.0f, 0.0f));
+    placeHandsOnGrip(*skeleton);
 }
 
 void Soldier::updateWeaponSprings(float dt)

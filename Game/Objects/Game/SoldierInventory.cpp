@@ -534,6 +534,10 @@ void Soldier::enterVehicle(IObject* object)
     handKitValuesTo(object, true);
     m_state.inWater = false;
     updateItemVisibility();
+    // Empty hands hold on to the vehicle.
+    IObject* inHands = getItemInHands();
+    if (!inHands || (inHands->getFlags() & world::OFIsDisabled))
+        findGripObject(object);
 }
 
 void Soldier::exitVehicle()
@@ -543,6 +547,7 @@ void Soldier::exitVehicle()
     IObject* used = m_usedVehicle.get();
     handKitValuesTo(used, false);
     m_usedVehicle = world::ObjectHandlePtr();
+    m_gripObject = world::ObjectHandlePtr();
     m_state.lookYawOffset = 0.0f;
     m_hiddenInVehicle = false;
     updateItemVisibility();

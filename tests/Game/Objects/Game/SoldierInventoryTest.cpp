@@ -8,6 +8,7 @@
 #include "SoldierWorld.h"
 
 #include "FileTestSupport.h"
+#include "Animation/BoneAnimation/Skeleton.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Common/PlayerInput.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -559,6 +561,126 @@ TEST_F(SoldierInventoryTest, AKitMayForbidTheBreathEffect)
     s->setBreathEffect(nullptr);
     effect->release();
     t->release();
+}
+
+// A third-person skeleton with arms: the left arm 15 to 19 and the right
+// arm 31 to 34 are chains of bones 0.3 apart; every other bone hangs below
+// the upper spine.
+std::string gripArmsSkeleton()
+{
+    std::string out;
+    const auto put = [&out](const void* data, std::size_t size) { out.append(static_cast<const char*>(data), size); };
+    const std::uint32_t header[2] = {2, 36};
+    put(header, sizeof header);
+    for (int i = 0; i < 36; ++i) {
+        const std::string name = "b" + std::to_string(i);
+        const std::uint16_t length = static_cast<std::uint16_t>(name.size() + 1);
+        put(&length, 2);
+        put(name.c_str(), length);
+        const bool armLink = (i >= 16 && i <= 19) || (i >= 32 && i <= 34);
+        const std::int16_t parent = static_cast<std::int16_t>(i == 0 ? -1 : (i <= 3 || armLink ? i - 1 : 3));
+        put(&parent, 2);
+        const float side = i >= 15 && i <= 19 ? -0.3f : (i >= 31 && i <= 34 ? 0.3f : 0.0f);
+        const float values[7] = {0.0f, 0.0f, 0.0f, 1.0f, side, side == 0.0f ? 0.5f : 0.0f, 0.0f};
+        put(values, sizeof values);
+    }
+    return out;
+}
+
+// Empty hands on entering take hold of the vehicle's first part with grip
+// targets (another vehicle inside it is not searched): the third-person
+// arms bend until the hands rest on its grip points. A vehicle that
+// suppresses the grip, or leaving, lets go; a weapon in the hands takes none.
+TEST_F(SoldierInventoryTest, EmptyHandsHoldTheVehiclesGripPoints)
+{
+    iotest::writeFile(iotest::workFolder() + "/grip_3p.skeleton", gripArmsSkeleton());
+    run("ObjectTemplate.create Soldier gripper\n"
+        "ObjectTemplate.skeleton3P grip_3p.skeleton\n"
+        "ObjectTemplate.create SimpleObject handlebar\n"
+        "ObjectTemplate.createComponent Ik\n"
+        "ObjectTemplate.ik.positionLeft -0.25/0.1/0.2\n"
+        "ObjectTemplate.ik.positionRight 0.25/0.1/0.2\n"
+        "ObjectTemplate.ik.poleVectorLeft 0/-1/0\n"
+        "ObjectTemplate.ik.poleVectorRight 0/-1/0");
+    IObject* body = objects->createObject(templates->findTemplate("gripper"), 0, nullptr);
+    ASSERT_NE(body, nullptr);
+    made.push_back(body);
+    auto* g = static_cast<Soldier*>(game::asGameSoldier(body));
+    ASSERT_NE(g->getSkeleton3P(), nullptr);
+    ASSERT_EQ(g->getSkeleton3P()->getBoneCount(), 36);
+    math::Mat4 place;
+    place.setRotationY(30.0f);
+    place.setTranslation(math::Vec3(4.0f, 1.0f, -2.0f));
+    body->setAbsoluteTransformation(place);
+
+    auto* jeepTemplate = new worldtest::TestTemplate("jeep");
+    auto* innerTemplate = new worldtest::TestTemplate("turret", world::kClassIdPlayerControlTemplate);
+    auto* jeep = new KitVehicle(jeepTemplate);
+    auto* turret = new KitVehicle(innerTemplate);
+    jeep->addChild(turret);
+    IObject* innerBar = objects->createObject(templates->findTemplate("handlebar"), 0, nullptr);
+    made.push_back(innerBar);
+    turret->addChild(innerBar);
+    g->enterVehicle(jeep);
+    EXPECT_EQ(g->getGripObject(), nullptr) << "a vehicle inside the vehicle keeps its own grip";
+    g->exitVehicle();
+
+    IObject* bar = objects->createObject(templates->findTemplate("handlebar"), 0, nullptr);
+    made.push_back(bar);
+    jeep->addChild(bar);
+    math::Mat4 barPlace;
+    barPlace.setRotationY(-20.0f);
+    barPlace.setTranslation(math::Vec3(0.1f, 1.3f, 0.6f));
+    bar->setTransformation(barPlace);
+    jeep->setAbsoluteTransformation(place);
+    g->enterVehicle(jeep);
+    ASSERT_EQ(g->getGripObject(), bar);
+
+    // Where the grip points are in the soldier's own space.
+    math::Mat4 toSoldier;
+    toSoldier.setInverseOrthonormal(body->getAbsoluteTransformation());
+    const auto onSoldier = [&](const math::Vec3& local) {
+        math::Vec3 world, out;
+        bar->getAbsoluteTransformation().transformPoint(local, world);
+        toSoldier.transformPoint(world, out);
+        return out;
+    };
+    const math::Vec3 left = onSoldier(math::Vec3(-0.25f, 0.1f, 0.2f));
+    const math::Vec3 right = onSoldier(math::Vec3(0.25f, 0.1f, 0.2f));
+    const auto near = [](const math::Vec3& a, const math::Vec3& b) { return math::distance(a, b) < 1e-4f; };
+    g->updateSkeleton(0.0f, false);
+    anim::Skeleton* skeleton = g->getSkeleton3P();
+    EXPECT_TRUE(near(skeleton->getAbsolute(19).getTranslation(), left));
+    EXPECT_TRUE(near(skeleton->getAbsolute(34).getTranslation(), right));
+
+    g->setGripSuppressed(true);
+    g->updateSkeleton(0.0f, false);
+    EXPECT_FALSE(near(skeleton->getAbsolute(19).getTranslation(), left)) << "suppressed";
+    g->setGripSuppressed(false);
+    g->updateSkeleton(0.0f, false);
+    EXPECT_TRUE(near(skeleton->getAbsolute(34).getTranslation(), right));
+    g->exitVehicle();
+    EXPECT_EQ(g->getGripObject(), nullptr);
+    g->updateSkeleton(0.0f, false);
+    EXPECT_FALSE(near(skeleton->getAbsolute(34).getTranslation(), right)) << "let go";
+
+    // Entering with a weapon in the hands takes no grip.
+    kitFireArm("rifle", 3);
+    kit("kit_a", {"rifle"});
+    g->setKit(nullptr, makeKit("kit_a"));
+    ASSERT_NE(g->getItemInHands(), nullptr);
+    g->enterVehicle(jeep);
+    EXPECT_EQ(g->getGripObject(), nullptr);
+    g->exitVehicle();
+    g->dropKit();
+
+    jeep->removeChild(bar);
+    turret->removeChild(innerBar);
+    jeep->removeChild(turret);
+    turret->destroy(true);
+    jeep->destroy(true);
+    innerTemplate->release();
+    jeepTemplate->release();
 }
 
 } // namespace
