@@ -431,7 +431,7 @@ public:
     // The camera transform with the first-person camera bone or, while
     // dead, the dead camera; false (out untouched) when camera shake is
     // switched off or in third person alive.
-    bool applyCameraShake(const math::Mat4& in, math::Mat4& out);
+    bool applyCameraShake(const math::Mat4& in, math::Mat4& out) override;
     // The look-around back to rest.
     void resetLookAround();
     const SoldierAnimationState& bodyState() const { return m_body; }

@@ -352,7 +352,10 @@ TEST_F(SoldierAnimationTest, CameraShakeAndTheDeadCamera)
     EXPECT_NEAR(b.deadAngles.y, -90.0f, 5.0f) << "turned to look down";
     EXPECT_TRUE(math::isFiniteVector(b.deadPosition));
     EXPECT_NE(b.deadPosition.y, start.y) << "follows the ragdoll";
-    ASSERT_TRUE(s->applyCameraShake(in, out));
+    // Asked as the object the player controls.
+    auto* control = static_cast<world::IPlayerControlObject*>(s->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->applyCameraShake(in, out));
     EXPECT_FLOAT_EQ(out.getTranslation().y, b.deadPosition.y);
     s->handleEvent(game::SERevived, 0, 0);
     anim::g_ragDollManager = savedRagdolls;
