@@ -232,9 +232,17 @@ void Soldier::handleInput(const io::PlayerInputFrame& record, float dt, int flag
     }
     if (st.timers[2] > 0.0f || st.inWater || st.pose != SPStanding)
         jump = false;
-    // 8: look.
+    // 8: look, and the kick of the weapon's recoil.
     st.stepYaw = lookYaw;
     st.stepPitch = lookPitch;
+    if (IFireArm* firearm = activeFireArm()) {
+        const float up = firearm->getRecoilFloat71();
+        const float sideways = firearm->getRecoilFloat72();
+        if (std::isfinite(up) && std::isfinite(sideways)) {
+            st.stepYaw += sideways;
+            st.stepPitch += up;
+        }
+    }
     st.pitch += st.stepPitch;
     // 9: yaw and the body turn.
     if (std::fabs(forward) > 0.01f) {

@@ -95,6 +95,8 @@ public:
     bool isReady() override { return ready; }
     bool isItemReady() override { return ready; }
     int getZoomLevel() override { return zoomLevel; }
+    float getRecoilFloat71() override { return recoilUp; }
+    float getRecoilFloat72() override { return recoilSideways; }
     float getZoomFactor() override { return zoomFactor; }
     void receivePlayerInput(const io::PlayerInputFrame&, bool jumpOrLie) override
     {
@@ -107,6 +109,8 @@ public:
     bool ready = true;
     int zoomLevel = 0;
     float zoomFactor = 1.0f;
+    float recoilUp = 0.0f;
+    float recoilSideways = 0.0f;
 
 private:
     ~KitFireArm() override = default;

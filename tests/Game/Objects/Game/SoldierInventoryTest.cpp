@@ -426,7 +426,8 @@ TEST_F(SoldierInventoryTest, TheSoldierHandsItsInputToItsPrimaryActiveWeapon)
 
 // The weapon in use shapes the soldier: its zoom's speed factor slows the
 // look (and a crouching soldier's pace), a zoomed weapon stops the sprint,
-// and a zoomed or busy weapon holds the head's look-around still.
+// a zoomed or busy weapon holds the head's look-around still, and its
+// recoil kicks the look.
 TEST_F(SoldierInventoryTest, TheWeaponInUseShapesTheLookThePaceAndTheSprint)
 {
     kitFireArm("rifle", 3);
@@ -491,6 +492,28 @@ TEST_F(SoldierInventoryTest, TheWeaponInUseShapesTheLookThePaceAndTheSprint)
             s->updateSkeleton(dt, false);
         EXPECT_EQ(s->bodyState().lookAngle > 1.0f, h.moves) << s->bodyState().lookAngle;
     }
+
+    // The weapon's recoil kicks the look of the step: upward into the pitch,
+    // sideways into the yaw; a kick that is not a number moves nothing.
+    soldierworld::StandInArmor armor;
+    soldierObject->setExtension(world::kExtArmor, &armor);
+    rifle->zoomFactor = 1.0f;
+    struct Kick {
+        float up;
+        float sideways;
+        float pitch;
+        float lookYaw;
+    };
+    for (const Kick& k : {Kick{-0.6f, 0.3f, -0.6f, 0.3f}, Kick{std::nanf(""), 0.3f, 0.0f, 0.0f}}) {
+        rifle->recoilUp = k.up;
+        rifle->recoilSideways = k.sideways;
+        s->state().pitch = 0.0f;
+        s->state().lookYawOffset = 0.0f;
+        s->handlePlayerInput(&player, io::PlayerInputFrame(), dt, 0);
+        EXPECT_FLOAT_EQ(s->getPitch(), k.pitch);
+        EXPECT_FLOAT_EQ(s->getLookYawOffset(), k.lookYaw);
+    }
+    soldierObject->setExtension(world::kExtArmor, nullptr);
     s->dropKit();
     s->exit(&player);
     player.camera = nullptr;
