@@ -25,8 +25,6 @@ class NetworkEvent;
 
 constexpr int kIdSpawnManager = 50310;
 constexpr int kClassIdSpawnManager = 50311;
-// The interface a spawn point object answers with its spawn point part.
-constexpr int kIdSpawnPoint = 50300;
 // The group id "none": the point's own group is asked.
 constexpr std::uint32_t kNoSpawnGroup = 0xffffffffu;
 

@@ -373,6 +373,8 @@ public:
     void updateTransformFromYaw() override;
     // Clamps the look angles.
     void updateCamera() override;
+    // The spawn points the soldier carries take players only while it lies.
+    void enableChildSpawnPoints(bool enabled);
     // The speed of a speed index (7: the current one); crouching with an
     // occupant it is scaled by the zoom factor.
     float getSpeed(int index);

@@ -529,6 +529,7 @@ void Soldier::enterVehicle(IObject* object)
     m_state.yaw = 0.0f;
     m_state.wantedPose = SPStanding;
     m_state.pose = SPStanding;
+    enableChildSpawnPoints(false);
     m_state.stepYaw = m_state.stepPitch = m_state.stepRoll = 0.0f;
     updateCamera();
     handKitValuesTo(object, true);

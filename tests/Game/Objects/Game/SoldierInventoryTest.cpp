@@ -10,6 +10,7 @@
 #include "FileTestSupport.h"
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Game/Common/IPythonHost.h"
+#include "Game/GameLogic/ISpawnManager.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Objects/Game/Soldier.h"
@@ -704,6 +705,62 @@ TEST_F(SoldierInventoryTest, EmptyHandsHoldTheVehiclesGripPoints)
     jeep->destroy(true);
     innerTemplate->release();
     jeepTemplate->release();
+}
+
+// A spawn point carried by a soldier: it records what it is told.
+class CarriedSpawnPoint final : public worldtest::CountingObject, public game::ISpawnPoint {
+public:
+    using CountingObject::CountingObject;
+    void* queryInterface(int id) override
+    {
+        return id == game::kIdSpawnPoint ? static_cast<game::ISpawnPoint*>(this) : CountingObject::queryInterface(id);
+    }
+    math::Vec3 getPosition(bool) override { return {}; }
+    math::Vec3 getRotation() override { return {}; }
+    bool getEnterOnSpawn() override { return false; }
+    bool getEnterOnSpawnAiOnly() override { return false; }
+    bool getSetsPose() override { return false; }
+    std::string getVehicleTemplate() override { return {}; }
+    IObject* getRootObject() override { return this; }
+    void setEnabled(bool on) override { enabled = on; }
+    bool enabled = true;
+};
+
+// The spawn points a soldier carries take players exactly while it lies:
+// lying down or being revived (lying) enables them, getting up or sitting
+// in a vehicle disables them.
+TEST_F(SoldierInventoryTest, CarriedSpawnPointsAreOpenOnlyWhileTheSoldierLies)
+{
+    auto* t = new worldtest::TestTemplate("carried");
+    auto* holder = new worldtest::CountingObject(t);
+    auto* point = new CarriedSpawnPoint(t);
+    holder->addChild(point);
+    s->addChild(holder);
+    const auto poseTo = [this](int pose) {
+        s->setWantedPose(pose);
+        s->applyPoseChange();
+    };
+    poseTo(game::SPCrouching);
+    EXPECT_FALSE(point->enabled);
+    poseTo(game::SPLying);
+    EXPECT_TRUE(point->enabled);
+    poseTo(game::SPStanding);
+    EXPECT_FALSE(point->enabled);
+    s->handleEvent(game::SERevived, 0, 0);
+    EXPECT_EQ(s->getPose(), game::SPLying);
+    EXPECT_TRUE(point->enabled);
+    auto* jeepTemplate = new worldtest::TestTemplate("jeep");
+    auto* jeep = new KitVehicle(jeepTemplate);
+    s->enterVehicle(jeep);
+    EXPECT_FALSE(point->enabled);
+    s->exitVehicle();
+    jeep->destroy(true);
+    jeepTemplate->release();
+    s->removeChild(holder);
+    holder->removeChild(point);
+    point->release();
+    holder->release();
+    t->release();
 }
 
 } // namespace
