@@ -421,6 +421,11 @@ public:
     // camera, turning, jumps and landings, handed to the animation system
     // of the character mode, which then runs. Nothing while dead.
     void updateAnimation(float dt);
+    // A seated soldier's turn inputs: each part of the vehicle turned by a
+    // player input adds how far it is turned on each axis (yaw, pitch,
+    // roll), within its limits as -1..1, without limits in half turns;
+    // each clamped to -1..1.
+    math::Vec3 seatedTurnInputs(world::IObject* vehicle);
     // Poses the skeleton of the character mode from its animation system,
     // then the look pose (third person) or the weapon springs (first
     // person); refresh also places the active item at the hand.

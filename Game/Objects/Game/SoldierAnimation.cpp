@@ -12,6 +12,8 @@
 #include "Core/Math/Random.h"
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
+#include "Game/Objects/Base/RotationalBundle.h"
+#include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Physics/IPhysicsNode.h"
@@ -19,6 +21,8 @@
 #include "Physics/SoldierResponse.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +101,55 @@ math::Mat4 soldierAnimationTurn(float pitch, float yaw, float roll)
     return m;
 }
 
+// How far a turning part is turned on an axis: within its limits as -1..1
+// (the rest at 0), without limits in half turns.
+float soldierAnimationAxisTurn(const world::RotationalBundle& part, const world::RotationalBundleTemplate* t, int axis)
+{
+    const math::Vec3& rotation = part.getRotation();
+    const float r = soldierAnimationFinite(axis == 0 ? rotation.x : axis == 1 ? rotation.y : rotation.z);
+    const float low = axis == 0 ? t->m_minRotation.x : axis == 1 ? t->m_minRotation.y : t->m_minRotation.z;
+    const float high = axis == 0 ? t->m_maxRotation.x : axis == 1 ? t->m_maxRotation.y : t->m_maxRotation.z;
+    float v = r / 180.0f;
+    if (high > low) {
+        if (r >= 0.0f)
+            v = high > 0.0f ? r / high : 0.0f;
+        else
+            v = low < 0.0f ? r / -low : 0.0f;
+    }
+    return std::clamp(soldierAnimationFinite(v), -1.0f, 1.0f);
+}
+
+// The turning parts of a vehicle position's tree; the soldier's own tree
+// and the other positions below it are left out.
+void soldierAnimationAddTurns(world::IObject* object, const world::IObject* soldier, Vec3& turn, bool isStart)
+{
+    if (!object || object == soldier)
+        return;
+    if (!isStart && world::templateClassOf(object) == world::kClassIdPlayerControlTemplate)
+        return;
+    auto* part = dynamic_cast<world::RotationalBundle*>(object);
+    auto* t = part ? dynamic_cast<world::RotationalBundleTemplate*>(object->getTemplate()) : nullptr;
+    if (t)
+        for (int axis = 0; axis < 3; ++axis) {
+            const int input = t->getInputOfAxis(axis);
+            if (input >= 0 && input < world::kNoPlayerInput)
+                (axis == 0 ? turn.x : axis == 1 ? turn.y : turn.z) += soldierAnimationAxisTurn(*part, t, axis);
+        }
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        soldierAnimationAddTurns(child, soldier, turn, false);
+}
+
 } // namespace
+
+Vec3 Soldier::seatedTurnInputs(IObject* vehicle)
+{
+    Vec3 turn;
+    soldierAnimationAddTurns(vehicle, this, turn, true);
+    turn.x = std::clamp(turn.x, -1.0f, 1.0f);
+    turn.y = std::clamp(turn.y, -1.0f, 1.0f);
+    turn.z = std::clamp(turn.z, -1.0f, 1.0f);
+    return turn;
+}
 
 void Soldier::setCharacterMode(int mode)
 {
@@ -175,9 +227,10 @@ void Soldier::updateAnimation(float dt)
     float speed = 0.0f;
     Vec3 turn;
     if (getParent()) {
-        // Seated: the seat's yaw turns; the vehicle's own turning parts
-        // come with the vehicle seats.
-        turn.x = std::clamp(soldierAnimationFinite(m_state.yaw) / 360.0f, -1.0f, 1.0f);
+        // Seated: the vehicle's turning parts and the seat's yaw.
+        IObject* vehicle = m_usedVehicle.get();
+        turn = seatedTurnInputs(vehicle ? vehicle : getParent());
+        turn.x = std::clamp(turn.x + soldierAnimationFinite(m_state.yaw) / 360.0f, -1.0f, 1.0f);
     } else {
         const Vec3 horizontal(relative.x, 0.0f, relative.z);
         const float squared = horizontal.x * horizontal.x + horizontal.z * horizontal.z;

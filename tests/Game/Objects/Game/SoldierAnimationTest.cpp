@@ -14,6 +14,7 @@
 #include "Animation/BoneAnimation/RagDollManager.h"
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/SettingsRepository.h"
+#include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -438,6 +439,60 @@ TEST_F(SoldierAnimationTest, AZoomedOccupantsLookTurnsSlowerByHisFieldOfView)
     }
     s->exit(&player);
     eye->destroy(true);
+}
+
+// Seated, the soldier's turn inputs come from the position's parts turned
+// by a player input (within their limits as -1..1, without limits in half
+// turns) and the seat's yaw; parts no input drives count for nothing.
+TEST_F(SoldierAnimationTest, ASeatedSoldiersTurnInputsFollowThePartsOfItsPosition)
+{
+    run("ObjectTemplate.create RotationalBundle turret\n"
+        "ObjectTemplate.setMinRotation -90/-10/0\n"
+        "ObjectTemplate.setMaxRotation 90/30/0\n"
+        "ObjectTemplate.inputToYaw PIMouseLookX\n"
+        "ObjectTemplate.create RotationalBundle gun\n"
+        "ObjectTemplate.setMinRotation 0/-10/0\n"
+        "ObjectTemplate.setMaxRotation 0/30/0\n"
+        "ObjectTemplate.inputToPitch PIMouseLookY\n"
+        "ObjectTemplate.create RotationalBundle wheel\n"
+        "ObjectTemplate.create RotationalBundle hatch\n"
+        "ObjectTemplate.inputToRoll PIThrottle");
+    const auto make = [this](const char* name) {
+        auto* part = dynamic_cast<world::RotationalBundle*>(templates->findTemplate(name)->createObject());
+        EXPECT_NE(part, nullptr) << name;
+        return part;
+    };
+    world::RotationalBundle* turret = make("turret");
+    world::RotationalBundle* gun = make("gun");
+    world::RotationalBundle* wheel = make("wheel");
+    world::RotationalBundle* hatch = make("hatch");
+    ASSERT_TRUE(turret && gun && wheel && hatch);
+    turret->addChild(gun);
+    gun->addChild(wheel);
+    turret->addChild(hatch);
+    turret->setRotation(Vec3(45.0f, 0.0f, 0.0f));
+    gun->setRotation(Vec3(0.0f, -5.0f, 0.0f));
+    wheel->setRotation(Vec3(90.0f, 90.0f, 90.0f));
+    hatch->setRotation(Vec3(0.0f, 0.0f, -45.0f));
+    const Vec3 turn = s->seatedTurnInputs(turret);
+    EXPECT_FLOAT_EQ(turn.x, 0.5f) << "45 of 90";
+    EXPECT_FLOAT_EQ(turn.y, -0.5f) << "-5 of -10";
+    EXPECT_FLOAT_EQ(turn.z, -0.25f) << "no limits: half turns";
+    gun->setRotation(Vec3(0.0f, 400.0f, 0.0f));
+    EXPECT_FLOAT_EQ(s->seatedTurnInputs(turret).y, 1.0f) << "beyond the limit";
+
+    // The seat's yaw adds a whole turn's share; the animation reads it.
+    turret->addChild(s);
+    s->state().yaw = 36.0f;
+    s->updateAnimation(kSoldierWorldStep);
+    EXPECT_FLOAT_EQ(s->bodyState().turn.x, 0.6f);
+    EXPECT_EQ(s->bodyState().speed, 0.0f) << "a seated soldier does not walk";
+    turret->removeChild(s);
+    gun->removeChild(wheel);
+    turret->removeChild(gun);
+    turret->removeChild(hatch);
+    for (world::RotationalBundle* part : {turret, gun, wheel, hatch})
+        part->destroy(true);
 }
 
 } // namespace
