@@ -72,6 +72,19 @@ protected:
     }
 
     std::vector<IObject*> weaponList(int list) { return s->getWeapons(list); }
+    // The player enters the soldier and takes a kit with a rifle in slot
+    // 3, which becomes the active weapon; null when something refused.
+    kittest::KitFireArm* enterWithRifle()
+    {
+        kitFireArm("rifle", 3);
+        kit("kit_a", {"rifle"});
+        if (!s->enter(&player))
+            return nullptr;
+        IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
+        made.push_back(k);
+        s->takeKit(k, &player);
+        return dynamic_cast<kittest::KitFireArm*>(s->getWeapon(0));
+    }
 
     soldierworld::RecordingRules rules;
     // Outlives the soldier, which holds it while entered.
@@ -397,15 +410,9 @@ TEST_F(SoldierInventoryTest, SittingInAHidingPositionHidesTheItemAndHandsOverThe
 // hands nothing on.
 TEST_F(SoldierInventoryTest, TheSoldierHandsItsInputToItsPrimaryActiveWeapon)
 {
-    kitFireArm("rifle", 3);
-    kit("kit_a", {"rifle"});
     soldierworld::StandInArmor armor;
     soldierObject->setExtension(world::kExtArmor, &armor);
-    ASSERT_TRUE(s->enter(&player));
-    IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
-    made.push_back(k);
-    s->takeKit(k, &player);
-    auto* rifle = dynamic_cast<kittest::KitFireArm*>(s->getWeapon(0));
+    kittest::KitFireArm* rifle = enterWithRifle();
     ASSERT_NE(rifle, nullptr);
     struct Step {
         int action;
@@ -431,19 +438,13 @@ TEST_F(SoldierInventoryTest, TheSoldierHandsItsInputToItsPrimaryActiveWeapon)
 // recoil kicks the look.
 TEST_F(SoldierInventoryTest, TheWeaponInUseShapesTheLookThePaceAndTheSprint)
 {
-    kitFireArm("rifle", 3);
-    kit("kit_a", {"rifle"});
     run("ObjectTemplate.create Camera eye");
     IObject* eye = objects->createObject(templates->findTemplate("eye"), 0, nullptr);
     ASSERT_NE(eye, nullptr);
     made.push_back(eye);
     player.camera = eye;
     player.manDown = false;
-    ASSERT_TRUE(s->enter(&player));
-    IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
-    made.push_back(k);
-    s->takeKit(k, &player);
-    auto* rifle = dynamic_cast<kittest::KitFireArm*>(s->getWeapon(0));
+    kittest::KitFireArm* rifle = enterWithRifle();
     ASSERT_NE(rifle, nullptr);
 
     struct Case {
