@@ -22,6 +22,9 @@ constexpr int kIdSpawnPoint = 50300;
 // The position a spawn point answers when it has none for a player kind.
 constexpr float kMissingSpawnPosition = -4000.0f;
 
+// The interface a spawn point object answers with its spawn point part.
+constexpr int kIdSpawnPoint = 50300;
+
 class ISpawnPoint {
 public:
     // The point's position for an AI or a human player; (-4000, -4000,
@@ -50,6 +53,9 @@ public:
     virtual int getControlPointId() { return -1; }
     // Whether it takes a player of the kind and team now.
     virtual bool canSpawn(bool /*ai*/, int /*team*/) { return true; }
+    // A disabled point takes nobody (the points a soldier carries are
+    // enabled only while it lies).
+    virtual void setEnabled(bool /*enabled*/) {}
     virtual bool getOnlyForAI() { return false; }
     // The position of the point's own object.
     virtual math::Vec3 getObjectPosition() { return math::Vec3(); }

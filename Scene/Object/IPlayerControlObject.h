@@ -235,6 +235,15 @@ public:
     }
     virtual std::string getSoundFilter() { return std::string(); }
     virtual float getShakeFactor() { return 1.0f; }
+    // The camera transform seen through the object (its shake, a dead
+    // body's view) into out; false, out untouched, when the object changes
+    // nothing.
+    virtual bool applyCameraShake(const math::Mat4& in, math::Mat4& out)
+    {
+        (void)in;
+        (void)out;
+        return false;
+    }
     // The position's sprint state.
     virtual bool isSprinting() { return false; }
     virtual void setSprinting(bool on) { (void)on; }

@@ -41,7 +41,7 @@ public:
     // The spawn point's own operations.
     bool placeObject(world::IObject* object);
     bool isInSpawnPreventionDelay();
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled) override { m_enabled = enabled; }
     bool canSpawn(bool ai, int team) override;
     bool getEnterOnSpawn() override;
     bool getAIEnterOnSpawn();

@@ -6,6 +6,7 @@
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/DebugMessage.h"
 #include "Core/SimulationClock.h"
+#include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/MaterialSystem/Material.h"
 #include "Game/GameLogic/MaterialSystem/MaterialCell.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
@@ -144,6 +145,8 @@ void Soldier::reset()
     m_lastSkeletonTick = 0;
     m_lastSkeletonPose = 4;
     m_vehicleObject = world::ObjectHandlePtr();
+    m_gripObject = world::ObjectHandlePtr();
+    m_gripSuppressed = false;
     if (m_player)
         m_player->release();
     m_player = nullptr;
@@ -548,6 +551,9 @@ float Soldier::getSpeed(int index)
         index = m_state.speedIndex;
     if (index < 0 || index > 6)
         return 0.0f;
+    // A crouching player aiming through a zoom creeps slower.
+    if (m_state.pose == SPCrouching && getOccupingPlayer())
+        return kSoldierSpeedTable[index] * getZoomFactor();
     return kSoldierSpeedTable[index];
 }
 
@@ -579,11 +585,30 @@ void Soldier::updateSpeedIndex()
     }
 }
 
+namespace {
+
+void soldierEnableSpawnPointsBelow(IObject* first, bool enabled)
+{
+    for (IObject* o = first; o; o = o->getNextSibling()) {
+        if (auto* point = static_cast<ISpawnPoint*>(o->queryInterface(kIdSpawnPoint)))
+            point->setEnabled(enabled);
+        soldierEnableSpawnPointsBelow(o->getFirstChild(), enabled);
+    }
+}
+
+} // namespace
+
+void Soldier::enableChildSpawnPoints(bool enabled)
+{
+    soldierEnableSpawnPointsBelow(getFirstChild(), enabled);
+}
+
 void Soldier::applyPoseChange()
 {
     const int oldIndex = m_state.speedIndex;
     m_state.transitionElapsed = 0.0f;
     m_state.transitionStartSpeed = getSpeed(oldIndex);
+    enableChildSpawnPoints(m_state.wantedPose == SPLying);
     const int sender = getOccupingPlayer() ? getOccupingPlayer()->getIndex() : -1;
     handleEvent(SEBeforePoseChange, sender, 0);
     setPose(m_state.wantedPose);

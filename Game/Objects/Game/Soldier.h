@@ -36,6 +36,8 @@ class IArmorComponent;
 
 namespace game {
 
+class IFireArm;
+
 // Character modes.
 enum SoldierCharacterMode : int {
     CMFirstPerson = 0,
@@ -338,6 +340,13 @@ public:
     void exitVehicle();
     world::IObject* getUsedVehicle() { return m_usedVehicle.get(); }
     bool isHiddenInVehicle() const { return m_hiddenInVehicle; }
+    // The hands on the vehicle (SoldierGrip.cpp): the part of the vehicle
+    // the hands hold, found on entering without a weapon in the hands;
+    // while a vehicle suppresses the grip (setting it resets the
+    // third-person animation) the hands stay off it.
+    world::IObject* getGripObject() const { return m_gripObject.get(); }
+    void setGripSuppressed(bool suppressed);
+    bool isGripSuppressed() const { return m_gripSuppressed; }
     float getControlLevel() override { return m_net.controlLevel; }
     void setControlLevel(float level) override { m_net.controlLevel = level; }
     bool getControlFlag() override { return m_net.controlFlag; }
@@ -354,15 +363,22 @@ public:
     bool isAboveWater();
     // The speed now: the transition's speed while one runs, else the speed
     // of the speed index.
-    float getCurrentSpeed() const;
+    float getCurrentSpeed();
     // 1 without occupant; the occupant's field of view over his camera's
-    // own while a zoom narrows it, else 1.
+    // own while a zoom narrows it (else 1), times the zoom's speed factor of
+    // the weapon in use.
     float getZoomFactor();
+    // The active firearm of the fire list, or null.
+    IFireArm* activeFireArm() const;
+    bool isActiveWeaponZoomed() const;
     // The soldier's transformation from its yaw (upright, at its position).
     void updateTransformFromYaw() override;
     // Clamps the look angles.
     void updateCamera() override;
-    // The speed of a speed index (7: the current one).
+    // The spawn points the soldier carries take players only while it lies.
+    void enableChildSpawnPoints(bool enabled);
+    // The speed of a speed index (7: the current one); crouching with an
+    // occupant it is scaled by the zoom factor.
     float getSpeed(int index);
     // The speed index of the current pose; an invalid pose keeps it.
     void updateSpeedIndex();
@@ -407,6 +423,11 @@ public:
     // camera, turning, jumps and landings, handed to the animation system
     // of the character mode, which then runs. Nothing while dead.
     void updateAnimation(float dt);
+    // A seated soldier's turn inputs: each part of the vehicle turned by a
+    // player input adds how far it is turned on each axis (yaw, pitch,
+    // roll), within its limits as -1..1, without limits in half turns;
+    // each clamped to -1..1.
+    math::Vec3 seatedTurnInputs(world::IObject* vehicle);
     // Poses the skeleton of the character mode from its animation system,
     // then the look pose (third person) or the weapon springs (first
     // person); refresh also places the active item at the hand.
@@ -419,7 +440,7 @@ public:
     // The camera transform with the first-person camera bone or, while
     // dead, the dead camera; false (out untouched) when camera shake is
     // switched off or in third person alive.
-    bool applyCameraShake(const math::Mat4& in, math::Mat4& out);
+    bool applyCameraShake(const math::Mat4& in, math::Mat4& out) override;
     // The look-around back to rest.
     void resetLookAround();
     const SoldierAnimationState& bodyState() const { return m_body; }
@@ -479,6 +500,10 @@ private:
     void handKitValuesTo(world::IObject* vehicleObject, bool entering);
     // The body's steps (SoldierAnimation.cpp, SoldierCamera.cpp).
     void updateLookPose(float dt);
+    void findGripObject(world::IObject* vehicle);
+    // Bends the arms of the third-person skeleton to the grip points, or
+    // takes them off when there is no grip.
+    void placeHandsOnGrip(anim::Skeleton& skeleton);
     void updateWeaponSprings(float dt);
     void startDeadCamera();
     void updateDeadCamera(float dt);
@@ -511,6 +536,8 @@ private:
     world::IObject* m_kitBeingPutOn = nullptr;
 
     world::ObjectHandlePtr m_usedVehicle;
+    world::ObjectHandlePtr m_gripObject;
+    bool m_gripSuppressed = false;
     world::ObjectHandlePtr m_vehicleObject;
     bool m_hiddenInVehicle = false;
     bool m_itemsHidden = false;

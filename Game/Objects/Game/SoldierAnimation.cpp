@@ -12,12 +12,17 @@
 #include "Core/Math/Random.h"
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
+#include "Game/Objects/Base/RotationalBundle.h"
+#include "Game/Objects/Base/RotationalBundleTemplate.h"
+#include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/SoldierResponse.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +101,55 @@ math::Mat4 soldierAnimationTurn(float pitch, float yaw, float roll)
     return m;
 }
 
+// How far a turning part is turned on an axis: within its limits as -1..1
+// (the rest at 0), without limits in half turns.
+float soldierAnimationAxisTurn(const world::RotationalBundle& part, const world::RotationalBundleTemplate* t, int axis)
+{
+    const math::Vec3& rotation = part.getRotation();
+    const float r = soldierAnimationFinite(axis == 0 ? rotation.x : axis == 1 ? rotation.y : rotation.z);
+    const float low = axis == 0 ? t->m_minRotation.x : axis == 1 ? t->m_minRotation.y : t->m_minRotation.z;
+    const float high = axis == 0 ? t->m_maxRotation.x : axis == 1 ? t->m_maxRotation.y : t->m_maxRotation.z;
+    float v = r / 180.0f;
+    if (high > low) {
+        if (r >= 0.0f)
+            v = high > 0.0f ? r / high : 0.0f;
+        else
+            v = low < 0.0f ? r / -low : 0.0f;
+    }
+    return std::clamp(soldierAnimationFinite(v), -1.0f, 1.0f);
+}
+
+// The turning parts of a vehicle position's tree; the soldier's own tree
+// and the other positions below it are left out.
+void soldierAnimationAddTurns(world::IObject* object, const world::IObject* soldier, Vec3& turn, bool isStart)
+{
+    if (!object || object == soldier)
+        return;
+    if (!isStart && world::templateClassOf(object) == world::kClassIdPlayerControlTemplate)
+        return;
+    auto* part = dynamic_cast<world::RotationalBundle*>(object);
+    auto* t = part ? dynamic_cast<world::RotationalBundleTemplate*>(object->getTemplate()) : nullptr;
+    if (t)
+        for (int axis = 0; axis < 3; ++axis) {
+            const int input = t->getInputOfAxis(axis);
+            if (input >= 0 && input < world::kNoPlayerInput)
+                (axis == 0 ? turn.x : axis == 1 ? turn.y : turn.z) += soldierAnimationAxisTurn(*part, t, axis);
+        }
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        soldierAnimationAddTurns(child, soldier, turn, false);
+}
+
 } // namespace
+
+Vec3 Soldier::seatedTurnInputs(IObject* vehicle)
+{
+    Vec3 turn;
+    soldierAnimationAddTurns(vehicle, this, turn, true);
+    turn.x = std::clamp(turn.x, -1.0f, 1.0f);
+    turn.y = std::clamp(turn.y, -1.0f, 1.0f);
+    turn.z = std::clamp(turn.z, -1.0f, 1.0f);
+    return turn;
+}
 
 void Soldier::setCharacterMode(int mode)
 {
@@ -121,23 +174,28 @@ float Soldier::detectJumpAndLanding(const Vec3& velocity)
             const Vec3 start = getAbsolutePosition() - Vec3(0.0f, 1.0f, 0.0f);
             const Vec3 delta = along * reach;
             bool hit = false;
+            int material = -1;
             if (world::g_objectManager && reach > 0.0f && math::isFiniteVector(delta)) {
                 world::ObjectList found;
                 world::g_objectManager->queryLine(start, delta, found, nullptr, true, 0, false);
                 for (IObject* o : found)
                     if (o && o != this && !asGameSoldier(o)) {
                         hit = true;
+                        material = o->getMaterial();
                         break;
                     }
             }
             if (!hit && physics::g_heightmapCluster) {
                 const Vec3 end = start + delta;
                 Vec3 normal;
-                std::uint8_t material = 0;
-                hit = end.y <= physics::g_heightmapCluster->getHeightAndNormal(end.x, end.z, normal, material);
+                std::uint8_t terrainMaterial = 0;
+                hit = end.y <= physics::g_heightmapCluster->getHeightAndNormal(end.x, end.z, normal, terrainMaterial);
+                material = terrainMaterial;
             }
-            if (hit)
+            if (hit) {
                 b.landing = true;
+                b.lastContactMaterial = material;
+            }
         } else if (velocity.y >= *vars.jumpSpeed) {
             b.jumping = true;
             b.landing = false;
@@ -169,9 +227,10 @@ void Soldier::updateAnimation(float dt)
     float speed = 0.0f;
     Vec3 turn;
     if (getParent()) {
-        // Seated: the seat's yaw turns; the vehicle's own turning parts
-        // come with the vehicle seats.
-        turn.x = std::clamp(soldierAnimationFinite(m_state.yaw) / 360.0f, -1.0f, 1.0f);
+        // Seated: the vehicle's turning parts and the seat's yaw.
+        IObject* vehicle = m_usedVehicle.get();
+        turn = seatedTurnInputs(vehicle ? vehicle : getParent());
+        turn.x = std::clamp(turn.x + soldierAnimationFinite(m_state.yaw) / 360.0f, -1.0f, 1.0f);
     } else {
         const Vec3 horizontal(relative.x, 0.0f, relative.z);
         const float squared = horizontal.x * horizontal.x + horizontal.z * horizontal.z;
@@ -295,8 +354,14 @@ void Soldier::updateLookPose(float dt)
     b.lookPitch = pitch;
     b.lookYaw = yaw;
 
+    // A weapon aimed through its zoom or busy (reloading, firing) holds the
+    // head still.
+    IFireArm* firearm = activeFireArm();
+    const bool holdingHead = firearm && (firearm->getZoomLevel() > 0 || !firearm->isReady());
     world::IArmorComponent* a = armor();
-    if ((!a || a->getDamageState() == 0) && dt > 0.0f) {
+    if (holdingHead) {
+        resetLookAround();
+    } else if ((!a || a->getDamageState() == 0) && dt > 0.0f) {
         b.lookTarget = yaw + b.idleOffset;
         b.lookAngle += (b.lookTarget - b.lookAngle) * std::min(1.0f, *vars.lookSmooth * dt);
         b.lookAngle = std::clamp(soldierAnimationFinite(b.lookAngle), -kAnimLookAroundLimit, kAnimLookAroundLimit);
@@ -323,6 +388,7 @@ void Soldier::updateLookPose(float dt)
     if (kAnimBackBone < count)
         skeleton->setBoneOverride(kAnimBackBone,
                                   soldierAnimationTurn(pitch / 4.0f * *vars.backboneWeight, 0.0f, 0.0f));
+    placeHandsOnGrip(*skeleton);
 }
 
 void Soldier::updateWeaponSprings(float dt)

@@ -16,6 +16,9 @@ struct SoldierAnimationState {
     math::Vec3 turn;
     bool jumping = false;
     bool landing = false;
+    // The material of the ground the last landing came down on, -1 before
+    // the first.
+    int lastContactMaterial = -1;
     // Look-around: the head's angle, where it goes, the idle offset and
     // the time to the next idle choice.
     float lookAngle = 0.0f;

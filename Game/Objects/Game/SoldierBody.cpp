@@ -262,6 +262,7 @@ void Soldier::revive()
     }
     m_state.pose = SPLying;
     m_state.wantedPose = SPLying;
+    enableChildSpawnPoints(true);
     m_revived = true;
     if (m_animation1P)
         m_animation1P->reset();

@@ -4,6 +4,7 @@
 
 #include "Game/Objects/Game/Soldier.h"
 
+#include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Scene/Object/IObjectManager.h"
 
@@ -34,7 +35,9 @@ bool Soldier::breathMayShow()
     ISoldierRules* rules = getSoldierRules();
     if (!rules || !rules->usesColdBreath())
         return false;
-    // A kit's own setting comes with the kit; without one nothing forbids it.
+    // A worn kit may forbid it (a mask, say); without one nothing does.
+    if (KitTemplate* kit = kitTemplateOf(m_kit); kit && kit->getDisableBreathEffect())
+        return false;
     if (m_ragdoll || getParent() || m_sprint.isActive() || m_state.smoothedForward > kBreathMaxForward)
         return false;
     if (world::g_objectManager) {

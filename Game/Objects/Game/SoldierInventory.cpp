@@ -538,11 +538,16 @@ void Soldier::enterVehicle(IObject* object)
     m_state.yaw = 0.0f;
     m_state.wantedPose = SPStanding;
     m_state.pose = SPStanding;
+    enableChildSpawnPoints(false);
     m_state.stepYaw = m_state.stepPitch = m_state.stepRoll = 0.0f;
     updateCamera();
     handKitValuesTo(object, true);
     m_state.inWater = false;
     updateItemVisibility();
+    // Empty hands hold on to the vehicle.
+    IObject* inHands = getItemInHands();
+    if (!inHands || (inHands->getFlags() & world::OFIsDisabled))
+        findGripObject(object);
 }
 
 void Soldier::exitVehicle()
@@ -552,6 +557,7 @@ void Soldier::exitVehicle()
     IObject* used = m_usedVehicle.get();
     handKitValuesTo(used, false);
     m_usedVehicle = world::ObjectHandlePtr();
+    m_gripObject = world::ObjectHandlePtr();
     m_state.lookYawOffset = 0.0f;
     m_hiddenInVehicle = false;
     updateItemVisibility();

@@ -6,6 +6,7 @@
 
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Core/DebugMessage.h"
+#include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IHeightmapCluster.h"
@@ -95,25 +96,41 @@ float Soldier::getZoomFactor()
     world::IPlayer* occupant = getOccupingPlayer();
     if (!occupant)
         return 1.0f;
-    world::IObject* cameraObject = occupant->getCamera();
-    if (!cameraObject) {
-        soldierMoveReport("getOccupingPlayer()->getCamera()", "No camera found for player");
-        return 1.0f;
-    }
     // A zoom narrows the occupant's view below his camera's own: the look
     // turns slower by the same ratio.
-    auto* camera = static_cast<world::ICamera*>(cameraObject->queryInterface(world::kIdCamera));
-    const float own = camera ? camera->getFOV() : 0.0f;
-    const float view = occupant->getFieldOfView();
-    if (std::isfinite(own) && std::isfinite(view) && view > 0.0f && own > view)
-        return view / own;
-    return 1.0f;
+    float factor = 1.0f;
+    if (world::IObject* cameraObject = occupant->getCamera()) {
+        auto* camera = static_cast<world::ICamera*>(cameraObject->queryInterface(world::kIdCamera));
+        const float own = camera ? camera->getFOV() : 0.0f;
+        const float view = occupant->getFieldOfView();
+        if (std::isfinite(own) && std::isfinite(view) && view > 0.0f && own > view)
+            factor = view / own;
+    } else {
+        soldierMoveReport("getOccupingPlayer()->getCamera()", "No camera found for player");
+    }
+    // The weapon in use slows the look further while it zooms.
+    if (IFireArm* firearm = activeFireArm()) {
+        const float weaponFactor = firearm->getZoomFactor();
+        if (std::isfinite(weaponFactor) && weaponFactor >= 0.0f)
+            factor *= weaponFactor;
+    }
+    return factor;
 }
 
-float Soldier::getCurrentSpeed() const
+IFireArm* Soldier::activeFireArm() const
 {
-    const int index = m_state.speedIndex;
-    const float target = index >= 0 && index <= 6 ? kSoldierSpeedTable[index] : 0.0f;
+    return asFireArm(m_activeWeapons[0]);
+}
+
+bool Soldier::isActiveWeaponZoomed() const
+{
+    IFireArm* firearm = activeFireArm();
+    return firearm && firearm->getZoomLevel() > 0;
+}
+
+float Soldier::getCurrentSpeed()
+{
+    const float target = getSpeed(m_state.speedIndex);
     if (m_state.transitionDuration > 0.0f && m_state.transitionElapsed < m_state.transitionDuration)
         return m_state.transitionStartSpeed +
                m_state.transitionElapsed * (target - m_state.transitionStartSpeed) / m_state.transitionDuration;
@@ -215,9 +232,17 @@ void Soldier::handleInput(const io::PlayerInputFrame& record, float dt, int flag
     }
     if (st.timers[2] > 0.0f || st.inWater || st.pose != SPStanding)
         jump = false;
-    // 8: look.
+    // 8: look, and the kick of the weapon's recoil.
     st.stepYaw = lookYaw;
     st.stepPitch = lookPitch;
+    if (IFireArm* firearm = activeFireArm()) {
+        const float up = firearm->getRecoilFloat71();
+        const float sideways = firearm->getRecoilFloat72();
+        if (std::isfinite(up) && std::isfinite(sideways)) {
+            st.stepYaw += sideways;
+            st.stepPitch += up;
+        }
+    }
     st.pitch += st.stepPitch;
     // 9: yaw and the body turn.
     if (std::fabs(forward) > 0.01f) {
@@ -399,7 +424,7 @@ void Soldier::update(float dt, int flags)
     }
     // 2: the sprint.
     const bool seated = getParent() != nullptr;
-    const bool forceStop = seated || st.pose == SPCrouching || st.pose == SPLying;
+    const bool forceStop = seated || st.pose == SPCrouching || st.pose == SPLying || isActiveWeaponZoomed();
     if (world::IPlayer* occupant = getOccupingPlayer())
         if (occupant->getVehicle() != occupant->getDefaultVehicle())
             st.timers[5] = 0.0f;
@@ -444,9 +469,24 @@ void Soldier::update(float dt, int flags)
     }
     // 7: nobody looks through a soldier on the server: soldiers stay visible.
     updateFlags(world::OFIsVisible, 0);
-    // 8: the revive timer.
-    if (!quiet && m_reviveTimer > 0.0f)
-        m_reviveTimer = std::max(0.0f, m_reviveTimer - dt);
+    // 8: the worn kit's charge refills by its rate; once the revive timer
+    // runs out the item in the hands is usable again.
+    if (!quiet) {
+        KitTemplate* kit = kitTemplateOf(m_kit);
+        if (kit && m_kitValue >= 0.0f && kit->getAbilityRestoreRate() != -1.0f) {
+            const float step = kit->getAbilityRestorePerStep();
+            if (std::isfinite(step))
+                m_kitValue = std::min(m_kitValue + step, 1.0f);
+        }
+        if (m_reviveTimer > 0.0f) {
+            m_reviveTimer -= dt;
+            if (m_reviveTimer <= 0.0f) {
+                m_reviveTimer = 0.0f;
+                if (world::IItem* item = world::asItem(getItemInHands()))
+                    item->enable();
+            }
+        }
+    }
     // The count-down timers run with the step.
     if (!quiet)
         for (float& t : st.timers)

@@ -217,8 +217,9 @@ public:
     float getFactor68() override { return 1.0f; }
     float getRecoilFloat69() override { return 1.0f; }
     const void* getRecoilRecord() override;
-    float getRecoilFloat71() override { return 0.0f; }
-    float getRecoilFloat72() override { return 0.0f; }
+    // The aim recoil of this step, upward and sideways.
+    float getRecoilFloat71() override { return m_recoil ? m_recoil->getRecoilUp() : 0.0f; }
+    float getRecoilFloat72() override { return m_recoil ? m_recoil->getRecoilLeftRight() : 0.0f; }
     int getZoomValue73() override { return 0; }
     int getZoomValue74() override { return -1; }
     int getZoomLevel() override { return m_zoom ? m_zoom->getZoomLevel() : 0; }

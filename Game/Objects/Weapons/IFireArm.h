@@ -151,7 +151,8 @@ public:
     virtual float getRecoilFloat69() = 0;
     // 70. A shared default record without recoil.
     virtual const void* getRecoilRecord() = 0;
-    // 71, 72.
+    // 71, 72. The aim recoil of this step, upward (added to the holder's
+    // pitch) and sideways (added to its yaw); 0 without recoil.
     virtual float getRecoilFloat71() = 0;
     virtual float getRecoilFloat72() = 0;
     // 73, 74. Zoom queries (0, -1).

@@ -92,8 +92,12 @@ public:
     int getAltItemIndex() override { return m_template->altIndex; }
     int getPrimaryFireInput() override { return m_template->input; }
     bool isSelectable() override { return m_template->selectable; }
-    bool isReady() override { return true; }
-    bool isItemReady() override { return true; }
+    bool isReady() override { return ready; }
+    bool isItemReady() override { return ready; }
+    int getZoomLevel() override { return zoomLevel; }
+    float getRecoilFloat71() override { return recoilUp; }
+    float getRecoilFloat72() override { return recoilSideways; }
+    float getZoomFactor() override { return zoomFactor; }
     void receivePlayerInput(const io::PlayerInputFrame&, bool jumpOrLie) override
     {
         ++records;
@@ -102,6 +106,11 @@ public:
     int slot = -1;
     int records = 0;
     bool lastJumpOrLie = false;
+    bool ready = true;
+    int zoomLevel = 0;
+    float zoomFactor = 1.0f;
+    float recoilUp = 0.0f;
+    float recoilSideways = 0.0f;
 
 private:
     ~KitFireArm() override = default;

@@ -14,6 +14,7 @@
 #include "Animation/BoneAnimation/RagDollManager.h"
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/SettingsRepository.h"
+#include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -140,7 +141,9 @@ TEST_F(SoldierAnimationTest, TheMovementInputsReachTheThirdPersonSystem)
 
 TEST_F(SoldierAnimationTest, JumpAndLandingMarks)
 {
-    // Each row starts from a soldier neither jumping nor landing.
+    // Each row starts from a soldier neither jumping nor landing; a landing
+    // records the material of the ground it comes down on.
+    sw->terrain->groundMaterial = 7;
     struct Case {
         const char* what;
         float height;
@@ -164,6 +167,7 @@ TEST_F(SoldierAnimationTest, JumpAndLandingMarks)
         EXPECT_FLOAT_EQ(s->detectJumpAndLanding(c.velocity), c.vertical);
         EXPECT_EQ(s->bodyState().jumping, c.jumping);
         EXPECT_EQ(s->bodyState().landing, c.landing);
+        EXPECT_EQ(s->bodyState().lastContactMaterial, c.landing ? 7 : -1);
     }
     // While landing nothing changes, not even a new jump.
     EXPECT_FLOAT_EQ(s->detectJumpAndLanding(Vec3(0.0f, 5.0f, 0.0f)), 0.0f);
@@ -349,7 +353,10 @@ TEST_F(SoldierAnimationTest, CameraShakeAndTheDeadCamera)
     EXPECT_NEAR(b.deadAngles.y, -90.0f, 5.0f) << "turned to look down";
     EXPECT_TRUE(math::isFiniteVector(b.deadPosition));
     EXPECT_NE(b.deadPosition.y, start.y) << "follows the ragdoll";
-    ASSERT_TRUE(s->applyCameraShake(in, out));
+    // Asked as the object the player controls.
+    auto* control = static_cast<world::IPlayerControlObject*>(s->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->applyCameraShake(in, out));
     EXPECT_FLOAT_EQ(out.getTranslation().y, b.deadPosition.y);
     s->handleEvent(game::SERevived, 0, 0);
     anim::g_ragDollManager = savedRagdolls;
@@ -432,6 +439,60 @@ TEST_F(SoldierAnimationTest, AZoomedOccupantsLookTurnsSlowerByHisFieldOfView)
     }
     s->exit(&player);
     eye->destroy(true);
+}
+
+// Seated, the soldier's turn inputs come from the position's parts turned
+// by a player input (within their limits as -1..1, without limits in half
+// turns) and the seat's yaw; parts no input drives count for nothing.
+TEST_F(SoldierAnimationTest, ASeatedSoldiersTurnInputsFollowThePartsOfItsPosition)
+{
+    run("ObjectTemplate.create RotationalBundle turret\n"
+        "ObjectTemplate.setMinRotation -90/-10/0\n"
+        "ObjectTemplate.setMaxRotation 90/30/0\n"
+        "ObjectTemplate.inputToYaw PIMouseLookX\n"
+        "ObjectTemplate.create RotationalBundle gun\n"
+        "ObjectTemplate.setMinRotation 0/-10/0\n"
+        "ObjectTemplate.setMaxRotation 0/30/0\n"
+        "ObjectTemplate.inputToPitch PIMouseLookY\n"
+        "ObjectTemplate.create RotationalBundle wheel\n"
+        "ObjectTemplate.create RotationalBundle hatch\n"
+        "ObjectTemplate.inputToRoll PIThrottle");
+    const auto make = [this](const char* name) {
+        auto* part = dynamic_cast<world::RotationalBundle*>(templates->findTemplate(name)->createObject());
+        EXPECT_NE(part, nullptr) << name;
+        return part;
+    };
+    world::RotationalBundle* turret = make("turret");
+    world::RotationalBundle* gun = make("gun");
+    world::RotationalBundle* wheel = make("wheel");
+    world::RotationalBundle* hatch = make("hatch");
+    ASSERT_TRUE(turret && gun && wheel && hatch);
+    turret->addChild(gun);
+    gun->addChild(wheel);
+    turret->addChild(hatch);
+    turret->setRotation(Vec3(45.0f, 0.0f, 0.0f));
+    gun->setRotation(Vec3(0.0f, -5.0f, 0.0f));
+    wheel->setRotation(Vec3(90.0f, 90.0f, 90.0f));
+    hatch->setRotation(Vec3(0.0f, 0.0f, -45.0f));
+    const Vec3 turn = s->seatedTurnInputs(turret);
+    EXPECT_FLOAT_EQ(turn.x, 0.5f) << "45 of 90";
+    EXPECT_FLOAT_EQ(turn.y, -0.5f) << "-5 of -10";
+    EXPECT_FLOAT_EQ(turn.z, -0.25f) << "no limits: half turns";
+    gun->setRotation(Vec3(0.0f, 400.0f, 0.0f));
+    EXPECT_FLOAT_EQ(s->seatedTurnInputs(turret).y, 1.0f) << "beyond the limit";
+
+    // The seat's yaw adds a whole turn's share; the animation reads it.
+    turret->addChild(s);
+    s->state().yaw = 36.0f;
+    s->updateAnimation(kSoldierWorldStep);
+    EXPECT_FLOAT_EQ(s->bodyState().turn.x, 0.6f);
+    EXPECT_EQ(s->bodyState().speed, 0.0f) << "a seated soldier does not walk";
+    turret->removeChild(s);
+    gun->removeChild(wheel);
+    turret->removeChild(gun);
+    turret->removeChild(hatch);
+    for (world::RotationalBundle* part : {turret, gun, wheel, hatch})
+        part->destroy(true);
 }
 
 } // namespace

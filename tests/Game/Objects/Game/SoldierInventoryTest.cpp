@@ -8,7 +8,9 @@
 #include "SoldierWorld.h"
 
 #include "FileTestSupport.h"
+#include "Animation/BoneAnimation/Skeleton.h"
 #include "Game/Common/IPythonHost.h"
+#include "Game/GameLogic/ISpawnManager.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Objects/Game/Soldier.h"
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +72,19 @@ protected:
     }
 
     std::vector<IObject*> weaponList(int list) { return s->getWeapons(list); }
+    // The player enters the soldier and takes a kit with a rifle in slot
+    // 3, which becomes the active weapon; null when something refused.
+    kittest::KitFireArm* enterWithRifle()
+    {
+        kitFireArm("rifle", 3);
+        kit("kit_a", {"rifle"});
+        if (!s->enter(&player))
+            return nullptr;
+        IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
+        made.push_back(k);
+        s->takeKit(k, &player);
+        return dynamic_cast<kittest::KitFireArm*>(s->getWeapon(0));
+    }
 
     soldierworld::RecordingRules rules;
     // Outlives the soldier, which holds it while entered.
@@ -400,15 +417,9 @@ TEST_F(SoldierInventoryTest, SittingInAHidingPositionHidesTheItemAndHandsOverThe
 // hands nothing on.
 TEST_F(SoldierInventoryTest, TheSoldierHandsItsInputToItsPrimaryActiveWeapon)
 {
-    kitFireArm("rifle", 3);
-    kit("kit_a", {"rifle"});
     soldierworld::StandInArmor armor;
     soldierObject->setExtension(world::kExtArmor, &armor);
-    ASSERT_TRUE(s->enter(&player));
-    IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
-    made.push_back(k);
-    s->takeKit(k, &player);
-    auto* rifle = dynamic_cast<kittest::KitFireArm*>(s->getWeapon(0));
+    kittest::KitFireArm* rifle = enterWithRifle();
     ASSERT_NE(rifle, nullptr);
     struct Step {
         int action;
@@ -426,6 +437,338 @@ TEST_F(SoldierInventoryTest, TheSoldierHandsItsInputToItsPrimaryActiveWeapon)
     s->dropKit();
     s->exit(&player);
     soldierObject->setExtension(world::kExtArmor, nullptr);
+}
+
+// The weapon in use shapes the soldier: its zoom's speed factor slows the
+// look (and a crouching soldier's pace), a zoomed weapon stops the sprint,
+// a zoomed or busy weapon holds the head's look-around still, and its
+// recoil kicks the look.
+TEST_F(SoldierInventoryTest, TheWeaponInUseShapesTheLookThePaceAndTheSprint)
+{
+    run("ObjectTemplate.create Camera eye");
+    IObject* eye = objects->createObject(templates->findTemplate("eye"), 0, nullptr);
+    ASSERT_NE(eye, nullptr);
+    made.push_back(eye);
+    player.camera = eye;
+    player.manDown = false;
+    kittest::KitFireArm* rifle = enterWithRifle();
+    ASSERT_NE(rifle, nullptr);
+
+    struct Case {
+        const char* what;
+        int zoomLevel;
+        float zoomFactor;
+        float look;        // the zoom factor
+        float crouchSpeed; // speed index 1 while crouching
+        bool sprints;
+    };
+    const Case cases[] = {
+        {"hip", 0, 1.0f, 1.0f, 2.0f, true},
+        {"zoomed", 1, 0.5f, 0.5f, 1.0f, false},
+        {"a bad factor counts as none", 1, std::nanf(""), 1.0f, 2.0f, false},
+    };
+    const float dt = 1.0f / 30.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rifle->zoomLevel = c.zoomLevel;
+        rifle->zoomFactor = c.zoomFactor;
+        EXPECT_FLOAT_EQ(s->getZoomFactor(), c.look);
+        s->state().pose = game::SPCrouching;
+        EXPECT_FLOAT_EQ(s->getSpeed(1), c.crouchSpeed);
+        s->state().pose = game::SPStanding;
+        EXPECT_FLOAT_EQ(s->getSpeed(3), 3.9f) << "only a crouching soldier creeps";
+        s->handleEvent(game::SESprintStart, 0, 0);
+        s->update(dt, 0);
+        EXPECT_EQ(s->isSprinting(), c.sprints);
+        s->setSprinting(false);
+    }
+
+    // The head looks around towards the look unless the weapon is zoomed or
+    // busy.
+    struct Head {
+        const char* what;
+        int zoomLevel;
+        bool ready;
+        bool moves;
+    };
+    for (const Head& h : {Head{"zoomed", 1, true, false}, Head{"busy", 0, false, false}, Head{"free", 0, true, true}}) {
+        SCOPED_TRACE(h.what);
+        rifle->zoomLevel = h.zoomLevel;
+        rifle->ready = h.ready;
+        s->resetLookAround();
+        s->state().lookYawOffset = 30.0f;
+        for (int i = 0; i < 5; ++i)
+            s->updateSkeleton(dt, false);
+        EXPECT_EQ(s->bodyState().lookAngle > 1.0f, h.moves) << s->bodyState().lookAngle;
+    }
+
+    // The weapon's recoil kicks the look of the step: upward into the pitch,
+    // sideways into the yaw; a kick that is not a number moves nothing.
+    soldierworld::StandInArmor armor;
+    soldierObject->setExtension(world::kExtArmor, &armor);
+    rifle->zoomFactor = 1.0f;
+    struct Kick {
+        float up;
+        float sideways;
+        float pitch;
+        float lookYaw;
+    };
+    for (const Kick& k : {Kick{-0.6f, 0.3f, -0.6f, 0.3f}, Kick{std::nanf(""), 0.3f, 0.0f, 0.0f}}) {
+        rifle->recoilUp = k.up;
+        rifle->recoilSideways = k.sideways;
+        s->state().pitch = 0.0f;
+        s->state().lookYawOffset = 0.0f;
+        s->handlePlayerInput(&player, io::PlayerInputFrame(), dt, 0);
+        EXPECT_FLOAT_EQ(s->getPitch(), k.pitch);
+        EXPECT_FLOAT_EQ(s->getLookYawOffset(), k.lookYaw);
+    }
+    soldierObject->setExtension(world::kExtArmor, nullptr);
+    s->dropKit();
+    s->exit(&player);
+    player.camera = nullptr;
+}
+
+// The worn kit's charge refills by the kit's rate each step up to full; a
+// kit without a restorable charge keeps none. After a revival the item in
+// the hands is usable again once the revive time has run out.
+TEST_F(SoldierInventoryTest, TheKitsChargeRefillsAndARevivedSoldiersItemReturns)
+{
+    kitFireArm("rifle", 3);
+    kit("kit_a", {"rifle"});
+    kitTemplate("kit_a")->setAbilityRestoreRate(0.15f);
+    kit("kit_b", {});
+    player.manDown = false;
+    ASSERT_TRUE(s->enter(&player));
+    s->setKit(&player, makeKit("kit_a"));
+    ASSERT_FLOAT_EQ(s->getKitValue(), 1.0f);
+    const float dt = 1.0f / 30.0f;
+    s->setKitValue(0.5f);
+    for (int i = 0; i < 10; ++i)
+        s->update(dt, 0);
+    EXPECT_NEAR(s->getKitValue(), 0.55f, 1e-5f) << "0.005 a step";
+    s->update(dt, 4);
+    EXPECT_NEAR(s->getKitValue(), 0.55f, 1e-5f) << "a quiet step refills nothing";
+    s->setKitValue(0.999f);
+    s->update(dt, 0);
+    EXPECT_FLOAT_EQ(s->getKitValue(), 1.0f);
+
+    world::IItem* rifle = world::asItem(s->getItemInHands());
+    ASSERT_NE(rifle, nullptr);
+    rifle->disable();
+    ASSERT_FALSE(rifle->isEnabled());
+    s->handleEvent(game::SERevived, 0, 0);
+    for (int i = 0; i < 37; ++i)
+        s->update(dt, 0);
+    EXPECT_FALSE(rifle->isEnabled()) << "1.25 seconds have not passed";
+    s->update(dt, 0);
+    s->update(dt, 0);
+    EXPECT_TRUE(rifle->isEnabled());
+    s->dropKit();
+
+    s->setKit(&player, makeKit("kit_b"));
+    ASSERT_EQ(s->getKitValue(), -1.0f);
+    s->update(dt, 0);
+    EXPECT_EQ(s->getKitValue(), -1.0f);
+    s->dropKit();
+    s->exit(&player);
+}
+
+// The breath shows on cold levels only while the worn kit allows it.
+TEST_F(SoldierInventoryTest, AKitMayForbidTheBreathEffect)
+{
+    kit("kit_a", {});
+    auto* t = new worldtest::TestTemplate("breath");
+    auto* effect = new worldtest::CountingObject(t);
+    rules.coldBreath = true;
+    s->setBreathEffect(effect);
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(forbidden);
+        kitTemplate("kit_a")->setDisableBreathEffect(forbidden);
+        s->setKit(nullptr, makeKit("kit_a"));
+        effect->events.clear();
+        s->update(5.0f, 0);
+        EXPECT_EQ(effect->events, std::vector<int>{forbidden ? 1 : 0});
+        s->dropKit();
+    }
+    s->setBreathEffect(nullptr);
+    effect->release();
+    t->release();
+}
+
+// A third-person skeleton with arms: the left arm 15 to 19 and the right
+// arm 31 to 34 are chains of bones 0.3 apart; every other bone hangs below
+// the upper spine.
+std::string gripArmsSkeleton()
+{
+    std::string out;
+    const auto put = [&out](const void* data, std::size_t size) { out.append(static_cast<const char*>(data), size); };
+    const std::uint32_t header[2] = {2, 36};
+    put(header, sizeof header);
+    for (int i = 0; i < 36; ++i) {
+        const std::string name = "b" + std::to_string(i);
+        const std::uint16_t length = static_cast<std::uint16_t>(name.size() + 1);
+        put(&length, 2);
+        put(name.c_str(), length);
+        const bool armLink = (i >= 16 && i <= 19) || (i >= 32 && i <= 34);
+        const std::int16_t parent = static_cast<std::int16_t>(i == 0 ? -1 : (i <= 3 || armLink ? i - 1 : 3));
+        put(&parent, 2);
+        const float side = i >= 15 && i <= 19 ? -0.3f : (i >= 31 && i <= 34 ? 0.3f : 0.0f);
+        const float values[7] = {0.0f, 0.0f, 0.0f, 1.0f, side, side == 0.0f ? 0.5f : 0.0f, 0.0f};
+        put(values, sizeof values);
+    }
+    return out;
+}
+
+// Empty hands on entering take hold of the vehicle's first part with grip
+// targets (another vehicle inside it is not searched): the third-person
+// arms bend until the hands rest on its grip points. A vehicle that
+// suppresses the grip, or leaving, lets go; a weapon in the hands takes none.
+TEST_F(SoldierInventoryTest, EmptyHandsHoldTheVehiclesGripPoints)
+{
+    iotest::writeFile(iotest::workFolder() + "/grip_3p.skeleton", gripArmsSkeleton());
+    run("ObjectTemplate.create Soldier gripper\n"
+        "ObjectTemplate.skeleton3P grip_3p.skeleton\n"
+        "ObjectTemplate.create SimpleObject handlebar\n"
+        "ObjectTemplate.createComponent Ik\n"
+        "ObjectTemplate.ik.positionLeft -0.25/0.1/0.2\n"
+        "ObjectTemplate.ik.positionRight 0.25/0.1/0.2\n"
+        "ObjectTemplate.ik.poleVectorLeft 0/-1/0\n"
+        "ObjectTemplate.ik.poleVectorRight 0/-1/0");
+    IObject* body = objects->createObject(templates->findTemplate("gripper"), 0, nullptr);
+    ASSERT_NE(body, nullptr);
+    made.push_back(body);
+    auto* g = static_cast<Soldier*>(game::asGameSoldier(body));
+    ASSERT_NE(g->getSkeleton3P(), nullptr);
+    ASSERT_EQ(g->getSkeleton3P()->getBoneCount(), 36);
+    math::Mat4 place;
+    place.setRotationY(30.0f);
+    place.setTranslation(math::Vec3(4.0f, 1.0f, -2.0f));
+    body->setAbsoluteTransformation(place);
+
+    auto* jeepTemplate = new worldtest::TestTemplate("jeep");
+    auto* innerTemplate = new worldtest::TestTemplate("turret", world::kClassIdPlayerControlTemplate);
+    auto* jeep = new KitVehicle(jeepTemplate);
+    auto* turret = new KitVehicle(innerTemplate);
+    jeep->addChild(turret);
+    IObject* innerBar = objects->createObject(templates->findTemplate("handlebar"), 0, nullptr);
+    made.push_back(innerBar);
+    turret->addChild(innerBar);
+    g->enterVehicle(jeep);
+    EXPECT_EQ(g->getGripObject(), nullptr) << "a vehicle inside the vehicle keeps its own grip";
+    g->exitVehicle();
+
+    IObject* bar = objects->createObject(templates->findTemplate("handlebar"), 0, nullptr);
+    made.push_back(bar);
+    jeep->addChild(bar);
+    math::Mat4 barPlace;
+    barPlace.setRotationY(-20.0f);
+    barPlace.setTranslation(math::Vec3(0.1f, 1.3f, 0.6f));
+    bar->setTransformation(barPlace);
+    jeep->setAbsoluteTransformation(place);
+    g->enterVehicle(jeep);
+    ASSERT_EQ(g->getGripObject(), bar);
+
+    // Where the grip points are in the soldier's own space.
+    math::Mat4 toSoldier;
+    toSoldier.setInverseOrthonormal(body->getAbsoluteTransformation());
+    const auto onSoldier = [&](const math::Vec3& local) {
+        math::Vec3 world, out;
+        bar->getAbsoluteTransformation().transformPoint(local, world);
+        toSoldier.transformPoint(world, out);
+        return out;
+    };
+    const math::Vec3 left = onSoldier(math::Vec3(-0.25f, 0.1f, 0.2f));
+    const math::Vec3 right = onSoldier(math::Vec3(0.25f, 0.1f, 0.2f));
+    const auto near = [](const math::Vec3& a, const math::Vec3& b) { return math::distance(a, b) < 1e-4f; };
+    g->updateSkeleton(0.0f, false);
+    anim::Skeleton* skeleton = g->getSkeleton3P();
+    EXPECT_TRUE(near(skeleton->getAbsolute(19).getTranslation(), left));
+    EXPECT_TRUE(near(skeleton->getAbsolute(34).getTranslation(), right));
+
+    g->setGripSuppressed(true);
+    g->updateSkeleton(0.0f, false);
+    EXPECT_FALSE(near(skeleton->getAbsolute(19).getTranslation(), left)) << "suppressed";
+    g->setGripSuppressed(false);
+    g->updateSkeleton(0.0f, false);
+    EXPECT_TRUE(near(skeleton->getAbsolute(34).getTranslation(), right));
+    g->exitVehicle();
+    EXPECT_EQ(g->getGripObject(), nullptr);
+    g->updateSkeleton(0.0f, false);
+    EXPECT_FALSE(near(skeleton->getAbsolute(34).getTranslation(), right)) << "let go";
+
+    // Entering with a weapon in the hands takes no grip.
+    kitFireArm("rifle", 3);
+    kit("kit_a", {"rifle"});
+    g->setKit(nullptr, makeKit("kit_a"));
+    ASSERT_NE(g->getItemInHands(), nullptr);
+    g->enterVehicle(jeep);
+    EXPECT_EQ(g->getGripObject(), nullptr);
+    g->exitVehicle();
+    g->dropKit();
+
+    jeep->removeChild(bar);
+    turret->removeChild(innerBar);
+    jeep->removeChild(turret);
+    turret->destroy(true);
+    jeep->destroy(true);
+    innerTemplate->release();
+    jeepTemplate->release();
+}
+
+// A spawn point carried by a soldier: it records what it is told.
+class CarriedSpawnPoint final : public worldtest::CountingObject, public game::ISpawnPoint {
+public:
+    using CountingObject::CountingObject;
+    void* queryInterface(int id) override
+    {
+        return id == game::kIdSpawnPoint ? static_cast<game::ISpawnPoint*>(this) : CountingObject::queryInterface(id);
+    }
+    math::Vec3 getPosition(bool) override { return {}; }
+    math::Vec3 getRotation() override { return {}; }
+    bool getEnterOnSpawn() override { return false; }
+    bool getEnterOnSpawnAiOnly() override { return false; }
+    bool getSetsPose() override { return false; }
+    std::string getVehicleTemplate() override { return {}; }
+    IObject* getRootObject() override { return this; }
+    void setEnabled(bool on) override { enabled = on; }
+    bool enabled = true;
+};
+
+// The spawn points a soldier carries take players exactly while it lies:
+// lying down or being revived (lying) enables them, getting up or sitting
+// in a vehicle disables them.
+TEST_F(SoldierInventoryTest, CarriedSpawnPointsAreOpenOnlyWhileTheSoldierLies)
+{
+    auto* t = new worldtest::TestTemplate("carried");
+    auto* holder = new worldtest::CountingObject(t);
+    auto* point = new CarriedSpawnPoint(t);
+    holder->addChild(point);
+    s->addChild(holder);
+    const auto poseTo = [this](int pose) {
+        s->setWantedPose(pose);
+        s->applyPoseChange();
+    };
+    poseTo(game::SPCrouching);
+    EXPECT_FALSE(point->enabled);
+    poseTo(game::SPLying);
+    EXPECT_TRUE(point->enabled);
+    poseTo(game::SPStanding);
+    EXPECT_FALSE(point->enabled);
+    s->handleEvent(game::SERevived, 0, 0);
+    EXPECT_EQ(s->getPose(), game::SPLying);
+    EXPECT_TRUE(point->enabled);
+    auto* jeepTemplate = new worldtest::TestTemplate("jeep");
+    auto* jeep = new KitVehicle(jeepTemplate);
+    s->enterVehicle(jeep);
+    EXPECT_FALSE(point->enabled);
+    s->exitVehicle();
+    jeep->destroy(true);
+    jeepTemplate->release();
+    s->removeChild(holder);
+    holder->removeChild(point);
+    point->release();
+    holder->release();
+    t->release();
 }
 
 } // namespace

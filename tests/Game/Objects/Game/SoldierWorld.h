@@ -33,18 +33,20 @@ namespace soldierworld {
 
 constexpr float kSoldierWorldStep = 1.0f / 30.0f;
 
-// Ground at height 0 everywhere, water at the chosen height.
+// Ground at height 0 everywhere, of one material, water at the chosen
+// height.
 class FlatTerrain final : public physics::HeightmapCluster {
 public:
     float getHeightAndNormal(float, float, math::Vec3& normal, std::uint8_t& material) override
     {
         normal = math::Vec3(0.0f, 1.0f, 0.0f);
-        material = 0;
+        material = groundMaterial;
         return 0.0f;
     }
     float getWaterHeight(float, float) override { return water; }
     float getWaterHeight(const math::Vec3&) override { return water; }
     float water = -100.0f;
+    std::uint8_t groundMaterial = 0;
 };
 
 // An armor that answers its damage state, its critical flag and its last

@@ -69,13 +69,18 @@ TEST_F(RecoilRuntimeTest, AShotRecoilsAlongTheGraphForTheStepsAfterIt)
         templates->findTemplate("gun")->getComponent(game::SoldierBasedRecoilComp::kFamilyId));
     component->buildGraphs();
     const std::vector<float> graph = component->getRecoilGraph();
-    auto* recoil = weapon<SoldierBasedRecoilCompRuntime>();
+    game::GenericFireArm* arm = nullptr;
+    auto* recoil = weaponWith<SoldierBasedRecoilCompRuntime, game::IRecoilComp>(game::kIdRecoilComp, true, &arm);
     ASSERT_NE(recoil, nullptr);
+    ASSERT_NE(arm, nullptr);
     EXPECT_EQ(recoil->getRecoilUp(), 0.0f) << "no shot yet";
     core::setTick(100);
     recoil->onProjectileLaunched(shot(nullptr));
     EXPECT_FLOAT_EQ(recoil->getRecoilUp(), 3.0f * graph[7]);
     EXPECT_FLOAT_EQ(recoil->getRecoilLeftRight(), -1.0f * graph[7]);
+    // The firearm answers its holder with the same kick.
+    EXPECT_FLOAT_EQ(arm->getRecoilFloat71(), 3.0f * graph[7]);
+    EXPECT_FLOAT_EQ(arm->getRecoilFloat72(), -1.0f * graph[7]);
     core::setTick(106);
     EXPECT_FLOAT_EQ(recoil->getRecoilUp(), 3.0f * graph[1]);
     core::setTick(107);
