@@ -220,4 +220,29 @@ void GameLogicProjectileRules::notifyMineTriggered(world::IObject* projectile)
         g_aiEventCourier->onMineTriggered(static_cast<int>(projectile->getObjectId()));
 }
 
+bool GameLogicProjectileRules::replenishTarget(int type, world::IObject* target, float strength,
+                                               world::IPlayer* player, int material, bool query)
+{
+    if (!target || !std::isfinite(strength))
+        return false;
+    world::IArmorComponent* armor = findArmor(target);
+    GameLogic::SupportCall call;
+    call.object = target;
+    call.amount = strength;
+    call.player = player;
+    call.materialA = material;
+    call.materialB = armor ? armor->getDefaultMaterial() : -1;
+    call.query = query;
+    switch (type) {
+    case 0:
+        return m_logic.repairObject(call, nullptr);
+    case 1:
+        return m_logic.giveAmmo(call, nullptr);
+    case 2:
+        return m_logic.changeObjectTeam(call, nullptr);
+    default:
+        return false;
+    }
+}
+
 } // namespace game

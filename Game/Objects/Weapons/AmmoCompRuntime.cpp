@@ -176,6 +176,31 @@ void AmmoCompRuntime::spend(int count)
     m_autoReloadWanted = getTemplate()->getAutoReload() && loaded == 0;
 }
 
+void AmmoCompRuntime::noteSpendTick()
+{
+    if (getTemplate()->getMinimumStepsUntilReload() > 0)
+        m_lastSpendTick = ammoNow();
+}
+
+void AmmoCompRuntime::spendSimple(int rounds)
+{
+    if (rounds < 1)
+        return;
+    int& loaded = m_magazines.front();
+    if (loaded != -1)
+        loaded -= std::clamp(rounds, 0, std::max(loaded, 0));
+    noteSpendTick();
+}
+
+bool AmmoCompRuntime::allowReloadSimple(int manualOnly)
+{
+    if (manualOnly && getTemplate()->getAutoReload())
+        return false;
+    if (m_state >= ASReloadRequested || m_reloadPending)
+        return false;
+    return canReload();
+}
+
 void AmmoCompRuntime::onShotComplete(int tick)
 {
     // Putting a soldier's empty weapon away belongs to the soldier's weapon

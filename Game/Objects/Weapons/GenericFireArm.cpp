@@ -216,6 +216,7 @@ void GenericFireArm::borrowComponents(GenericFireArm* weapon, int mode)
             swapIn(m_animation, weapon->m_ownAnimation, mode != 1);
         selectAnimationInstance(0);
         m_borrowedFrom = weapon;
+        m_partner = weapon;
         return;
     }
     if (!m_partner)
@@ -313,6 +314,10 @@ void GenericFireArm::detach(world::IPlayer*, world::IObject* holder)
 void GenericFireArm::activate()
 {
     if (m_selected || !m_fire || !m_fire->isSelectable())
+        return;
+    // A weapon that acts on being chosen (a spawned parachute) stays
+    // inactive.
+    if (!m_fire->allowActivate())
         return;
     if (m_fire->allowsAutoSelect()) {
         select();
@@ -1038,6 +1043,9 @@ void GenericFireArm::reportShotObjects(int state, int rounds)
         shot.trailing = index >= firstTrailing;
         shot.fireRate = m_fire->getFireRate();
         shot.lateEntry = state >= 3;
+        shot.strength = m_throwStrengthSet ? m_throwStrength : 1.0f;
+        shot.shotLineStart = m_fire->getShotLineStart();
+        shot.shotLineEnd = m_fire->getShotLineEnd();
         reportLaunchedObject(shot);
     }
 }

@@ -186,6 +186,10 @@ public:
     // shot, and the barrels the weapon fires from.
     virtual float getStrikeDelay() { return 0.0f; }
     virtual int getLaunchPointCount() { return 0; }
+    // The line a laser painter's shot marks (zero for other weapons); the
+    // shot report carries it.
+    virtual math::Vec3 getShotLineStart() { return math::Vec3(0.0f, 0.0f, 0.0f); }
+    virtual math::Vec3 getShotLineEnd() { return math::Vec3(0.0f, 0.0f, 0.0f); }
 
 protected:
     ~IFireComp() override = default;

@@ -139,6 +139,8 @@ protected:
     world::IObject* createAndLaunchOne(world::IObjectTemplate* projectileTemplate, const math::Mat4& fireTransform,
                                        const math::Vec3& velocity);
     void clearShotObjects() { m_shotObjects.clear(); }
+    // A shot entry of a shot that launches nothing of its own (null).
+    void addShotObject(world::IObject* object) { m_shotObjects.push_back(object); }
     // Ends the shot without the burst or refire rules (a shot that fell due
     // while the weapon was away): idle, finished at the tick.
     void markShotFinished(int tick)

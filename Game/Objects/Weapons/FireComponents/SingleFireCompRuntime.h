@@ -9,7 +9,7 @@
 
 namespace game {
 
-class SingleFireCompRuntime final : public FireCompRuntime {
+class SingleFireCompRuntime : public FireCompRuntime {
 public:
     // A new runtime for the firearm object being made, as the template
     // files it.
@@ -42,9 +42,11 @@ public:
     bool isButtonReleased() const { return m_buttonReleased; }
     bool isActionPending(int action) const { return action >= 0 && action < 3 && m_actionPending[action]; }
 
-private:
+protected:
     explicit SingleFireCompRuntime(SingleFireComp* component);
     SingleFireComp* single() const { return static_cast<SingleFireComp*>(getTemplate()); }
+
+private:
     void markActions(int event);
     void performDueActions();
     void performAction(int action);
