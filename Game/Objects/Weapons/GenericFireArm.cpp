@@ -182,8 +182,14 @@ world::IObject* GenericFireArm::takeKeptProjectile()
 
 void GenericFireArm::onProjectileEnded(world::IObject* projectile)
 {
-    if (projectile)
-        ++m_endedFlights;
+    if (!projectile)
+        return;
+    ++m_endedFlights;
+    // The components that keep launched objects forget this one.
+    if (m_fire)
+        m_fire->releaseLaunchedObject(projectile);
+    if (m_target)
+        m_target->releaseLaunchedObject(projectile);
 }
 
 void GenericFireArm::destroyKeptProjectiles()
@@ -769,6 +775,7 @@ void GenericFireArm::update(float dt, int flags)
                     ->getTeam());
     if (m_target) {
         m_target->setZoomLevel(m_zoom ? m_zoom->getZoomLevel() : 0);
+        m_target->setAimReady(!m_zoom || m_zoom->isAimReady());
         m_target->update(dt, flags);
     }
     if (m_animation) {

@@ -247,6 +247,9 @@ public:
     virtual float getZoomFactor() { return 1.0f; }
     // Read and cleared: the firearm then steps the zoom as for a press.
     virtual bool takeZoomToggleRequest() { return false; }
+    // The weapon is aimed through the view it needs (the target component
+    // searches only then).
+    virtual bool isAimReady() { return true; }
 
 protected:
     ~IZoomComp() override = default;

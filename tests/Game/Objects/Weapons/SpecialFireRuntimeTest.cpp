@@ -205,7 +205,10 @@ TEST_F(SpecialFireRuntimeTest, TheAlternateInputTogglesModesAndAGoneChargeIsNotL
     act(io::PIAltFire, game::ECEPressed);
     step(weapon);
     EXPECT_EQ(explosives->getMode(), game::ExplosivesFireCompRuntime::ModePlacing) << "charges are left to place";
-    explosives->releaseLaunchedObject(charge);
+    // A charge whose flight ends leaves the list through its weapon.
+    auto* ended = game::asGenericProjectile(charge);
+    ASSERT_NE(ended, nullptr);
+    ended->endFlight(false);
     EXPECT_EQ(explosives->getChargeCount(), 0);
     EXPECT_FALSE(explosives->removeCharge(charge));
 }
