@@ -144,8 +144,11 @@ public:
         target = object;
         ++targetsGiven;
     }
+    bool isProjectileCameraActive() override { return holdsView; }
+    void restoreLauncherCamera() override { holdsView = false; }
     world::IObject* target = nullptr;
     int targetsGiven = 0;
+    bool holdsView = false;
 };
 
 // The steering part of a launched vehicle: it follows the object it is
@@ -772,6 +775,14 @@ TEST_F(LaserPaintTest, ReloadAndTheEndOfTheWeapon)
     EXPECT_EQ(target->getTarget(), nullptr);
     target->releaseLaunchedObject(crate);
     crate->release();
+    // Put away, the weapon takes its view back from a missile that holds it.
+    launch(target, {0.0f, 0.0f, 8.0f});
+    auto* viewer = dynamic_cast<StandInProjectile*>(target->getActiveMissile());
+    ASSERT_NE(viewer, nullptr);
+    viewer->holdsView = true;
+    target->deactivate(false);
+    EXPECT_FALSE(viewer->holdsView);
+    EXPECT_EQ(target->getActiveMissile(), nullptr);
 }
 
 TEST_F(LaserPaintTest, NoTargetObjectWithoutItsTemplateOrAwayFromTheServer)
