@@ -1,4 +1,5 @@
 #include "Game/GameLogic/GameLogicProjectileRules.h"
+#include "Game/GameLogic/GameLogicTargetingRules.h"
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/CommanderEvents.h"
@@ -186,6 +187,7 @@ void GameLogicProjectileRules::sendLockWarning(world::IObject* object, const Loc
 {
     if (IGameServerServices* server = getGameServerServices())
         server->targetWarning(object, record);
+    tellBotsOfLockWarning(object, record);
 }
 
 void GameLogicProjectileRules::sendStickyProjectile(world::IObject* projectile)

@@ -36,6 +36,7 @@ void GameLogicTargetingRules::sendLockWarning(world::IObject* object, const Lock
 {
     if (auto* server = dynamic_cast<GameServer*>(findGameServer()))
         server->targetWarning(object, record);
+    tellBotsOfLockWarning(object, record);
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "Game/GameLogic/OrderMarker.h"
 
+#include "Core/Math/Matrix.h"
 #include "Game/GameLogic/MarkerGround.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/INametagManager.h"
