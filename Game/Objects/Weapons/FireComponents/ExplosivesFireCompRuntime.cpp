@@ -158,7 +158,7 @@ bool ExplosivesFireCompRuntime::onFireInput(bool held, bool alternate)
     if (!alternate)
         return !(m_lastBusyTick == explosivesNow() && getFireState() != FSIdle);
     if (m_mode == ModePlacing && !m_charges.empty()) {
-        m_launchPending = false;
+        cancelLaunchDelay();
         requestMode(ModeDetonator);
     } else if (m_mode == ModeDetonator) {
         int spare = 0;
@@ -191,10 +191,7 @@ int ExplosivesFireCompRuntime::launch(bool, int)
     if (isStartDelayPending())
         return 0;
     const int launchDelay = explosives()->getFireLaunchDelaySteps();
-    if (getFireState() < FSLaunchDelay && !m_launchPending && launchDelay != 0) {
-        m_launchDelayStart = now;
-        m_launchPending = true;
-        setState(FSLaunchDelay);
+    if (beginLaunchDelay(launchDelay)) {
         startChildEffects();
         return 1;
     }
@@ -219,12 +216,7 @@ bool ExplosivesFireCompRuntime::pollDelayedFire()
 {
     if (FireCompRuntime::pollDelayedFire())
         return true;
-    if (!m_launchPending || explosivesNow() - m_launchDelayStart <= explosives()->getFireLaunchDelaySteps())
-        return false;
-    setTriggerHeld(false);
-    m_launchPending = false;
-    setState(FSShooting);
-    return true;
+    return pollLaunchDelay(explosives()->getFireLaunchDelaySteps());
 }
 
 void ExplosivesFireCompRuntime::update(float, int)
@@ -255,7 +247,7 @@ void ExplosivesFireCompRuntime::update(float, int)
 void ExplosivesFireCompRuntime::onShotComplete(int tick)
 {
     FireCompRuntime::onShotComplete(tick);
-    m_launchPending = false;
+    cancelLaunchDelay();
     m_nextShotTick = 0;
     m_showPending = true;
     m_showTick = explosivesNow();
@@ -270,7 +262,7 @@ void ExplosivesFireCompRuntime::finishDueShot()
     if (m_nextShotTick == 0 || explosivesNow() < m_nextShotTick)
         return;
     markShotFinished(m_nextShotTick);
-    m_launchPending = false;
+    cancelLaunchDelay();
     m_nextShotTick = 0;
     if (m_switchAfterLastCharge)
         requestMode(ModeDetonator);
@@ -294,7 +286,7 @@ void ExplosivesFireCompRuntime::resetShot()
     m_triggerPending = false;
     m_modeRequest = 0;
     m_showPending = false;
-    m_launchPending = false;
+    cancelLaunchDelay();
     m_notifying = false;
 }
 

@@ -75,8 +75,6 @@ private:
     int m_showTick = 0;
     int m_lastBusyTick = -1;
     int m_nextShotTick = 0;
-    int m_launchDelayStart = 0;
-    bool m_launchPending = false;
     world::ObjectHandlePtr m_detonator;
     bool m_notifying = false;
 };

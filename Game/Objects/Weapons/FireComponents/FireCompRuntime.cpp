@@ -112,6 +112,26 @@ bool FireCompRuntime::pollDelayedFire()
     return true;
 }
 
+bool FireCompRuntime::beginLaunchDelay(int delaySteps)
+{
+    if (m_state >= FSLaunchDelay || m_launchPending || delaySteps == 0)
+        return false;
+    m_launchDelayStart = fireCompNow();
+    m_launchPending = true;
+    m_state = FSLaunchDelay;
+    return true;
+}
+
+bool FireCompRuntime::pollLaunchDelay(int delaySteps)
+{
+    if (!m_launchPending || static_cast<long long>(fireCompNow()) - m_launchDelayStart <= delaySteps)
+        return false;
+    m_triggerHeld = false;
+    m_launchPending = false;
+    m_state = FSShooting;
+    return true;
+}
+
 // --- end of a shot ------------------------------------------------------------------
 
 void FireCompRuntime::onShotComplete(int)

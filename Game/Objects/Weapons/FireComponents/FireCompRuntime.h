@@ -152,6 +152,14 @@ protected:
     // Sends object event 0 with the holder's player to every child of the
     // firearm (the start effects of a delayed shot).
     void startChildEffects();
+    // The launch delay of a shot: started in state 3 unless one runs or the
+    // shot is past it; true when it started.
+    bool beginLaunchDelay(int delaySteps);
+    // A running launch delay that has passed its steps ends in state 4
+    // (trigger released); true then.
+    bool pollLaunchDelay(int delaySteps);
+    bool isLaunchPending() const { return m_launchPending; }
+    void cancelLaunchDelay() { m_launchPending = false; }
     void onHolderDestroyed() override { notifyLaunchedObjects(); }
 
 private:
@@ -175,6 +183,8 @@ private:
     int m_ammoCounts[2] = {0, 0};
     int m_notZoomed = 1;
     int m_remainingBatch = 0;
+    int m_launchDelayStart = 0;
+    bool m_launchPending = false;
     std::vector<world::IObject*> m_shotObjects;
     std::vector<world::ObjectHandlePtr> m_launchedObjects;
     std::vector<world::ObjectHandlePtr> m_destroyList;

@@ -53,8 +53,6 @@ private:
     void switchDistanceOff();
 
     int m_nextShotTick = 0;
-    int m_launchDelayStart = 0;
-    bool m_launchPending = false;
     bool m_actionPending[3] = {false, false, false};
     bool m_buttonReleased = false;
     bool m_distanceOn = false;
