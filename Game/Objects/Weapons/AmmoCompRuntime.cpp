@@ -83,12 +83,12 @@ int AmmoCompRuntime::getMagSize()
 
 int AmmoCompRuntime::getMagazineRounds(int index)
 {
-    return index >= 0 && index < getMagazineCount() ? m_magazines[static_cast<std::size_t>(index)] : 0;
+    return index >= 0 && index < storedCount() ? m_magazines[static_cast<std::size_t>(index)] : 0;
 }
 
 void AmmoCompRuntime::setMagazineRounds(int index, int rounds)
 {
-    if (index >= 0 && index < getMagazineCount())
+    if (index >= 0 && index < storedCount())
         m_magazines[static_cast<std::size_t>(index)] = rounds;
 }
 
@@ -109,14 +109,14 @@ bool AmmoCompRuntime::needsAmmo()
     const int count = getNrOfMags();
     if (count == 1 || count == -1)
         return loaded < size;
-    const int have = getMagazineCount() - (loaded == 0 ? 1 : 0);
+    const int have = storedCount() - (loaded == 0 ? 1 : 0);
     return have < count;
 }
 
 bool AmmoCompRuntime::canReload()
 {
     const bool notFull = m_magazines.front() != getMagSize() || getTemplate()->getAllowReloadWithFullMag();
-    return notFull && (getMagazineCount() >= 2 || getNrOfMags() == -1);
+    return notFull && (storedCount() >= 2 || getNrOfMags() == -1);
 }
 
 bool AmmoCompRuntime::needsManualReload()
@@ -127,7 +127,7 @@ bool AmmoCompRuntime::needsManualReload()
 void AmmoCompRuntime::refillMagazine()
 {
     if (getNrOfMags() != -1) {
-        if (getMagazineCount() <= 1) {
+        if (storedCount() <= 1) {
             m_magChanged = true;
             return;
         }
@@ -406,7 +406,7 @@ void AmmoCompRuntime::restock()
     const int size = getMagSize();
     m_magazines.front() = size;
     const int count = getNrOfMags();
-    while (count != -1 && getMagazineCount() < count)
+    while (count != -1 && storedCount() < count)
         m_magazines.push_back(size);
 }
 
@@ -416,7 +416,7 @@ void AmmoCompRuntime::applyTemplateLimits()
     const int size = ammoUsableSize(getTemplate()->getMagSize());
     // The loaded magazine always stays.
     if (count != -1)
-        while (getMagazineCount() > std::max(count, 1))
+        while (storedCount() > std::max(count, 1))
             m_magazines.pop_back();
     if (size != -1)
         for (int& rounds : m_magazines)
@@ -444,7 +444,7 @@ unsigned AmmoCompRuntime::addAmmo(unsigned count, bool testOnly, bool asMagazine
             }
         }
     } else {
-        const int have = getMagazineCount() - (loaded == 0 && size > 0 ? 1 : 0);
+        const int have = storedCount() - (loaded == 0 && size > 0 ? 1 : 0);
         int missing = mags - have;
         while (missing > 0 && count > 0) {
             if (!testOnly)

@@ -101,6 +101,8 @@ protected:
     void setAutoReloadWanted(bool value) { m_autoReloadWanted = value; }
 
 private:
+    // The magazines kept (a kind may answer another count to its readers).
+    int storedCount() const { return static_cast<int>(m_magazines.size()); }
     void startReloadAt(unsigned tick);
     void spend(int count);
     void discardReload();
