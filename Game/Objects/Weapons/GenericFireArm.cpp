@@ -15,6 +15,7 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace game {
@@ -583,14 +584,16 @@ int GenericFireArm::getTotalRounds()
     const int count = m_ammo->getMagazineCount();
     if (m_ammo->getMaxMagazines() == -1 || count == -1)
         return -1;
-    int total = 0;
+    // Magazines of content sizes may add up past the int range: the total
+    // is held at its top.
+    long long total = 0;
     for (int i = 0; i < count; ++i) {
         const int rounds = m_ammo->getMagazineRounds(i);
         if (rounds == -1)
             return -1;
-        total += rounds;
+        total = std::min(total + rounds, static_cast<long long>(INT_MAX));
     }
-    return total;
+    return static_cast<int>(total);
 }
 
 void GenericFireArm::deactivateAmmo(int value)
