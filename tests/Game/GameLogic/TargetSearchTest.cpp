@@ -205,6 +205,22 @@ TEST(TargetingRulesRegistration, TheServerGameLogicHoldsThemWhileItExists)
     EXPECT_TRUE(targetingRules().isServer());
 }
 
+TEST(TargetingRulesRegistration, AWeaponsLockWarningGoesToTheGameServerForTheLockedVehicle)
+{
+    GameLogicEnvironment g;
+    g.env.startServer();
+    g.createServerGameLogic();
+    ASSERT_NE(getTargetingRules(), nullptr);
+    auto* vehicle = new TeamObject(1);
+    const LockWarningRecord record = makeLockWarningRecord(true, true, 41, 7, 2);
+    targetingRules().sendLockWarning(vehicle, record);
+    ASSERT_EQ(g.env.server.targetWarnings.size(), 1u);
+    EXPECT_EQ(g.env.server.targetWarnings[0].first, vehicle);
+    EXPECT_EQ(g.env.server.targetWarnings[0].second, record);
+    vehicle->release();
+    g.env.stopServer();
+}
+
 // What the bots hear of locks.
 class LockCourier final : public IAIEventCourier {
 public:
