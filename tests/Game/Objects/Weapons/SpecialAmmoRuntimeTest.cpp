@@ -15,7 +15,9 @@
 #include "Game/Objects/Weapons/AmmoComponents/ReplenishingAmmoCompRuntime.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
+#include "Core/Vars.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayerControlObject.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +341,46 @@ TEST_F(SpecialAmmoRuntimeTest, TheReplenishingStepHealsTheTargetAimedAtAndDrains
     for (int n = 0; n < 5; ++n)
         step(weapon);
     EXPECT_EQ(rules.applied, before);
+    weapon->detach(&player, nullptr);
+    weapon = nullptr;
+    player.defaultVehicle = nullptr;
+    player.vehicle = nullptr;
+}
+
+TEST_F(SpecialAmmoRuntimeTest, AMedicToolHealsAnEnemyOnlyWhenTeamsAreIgnored)
+{
+    CountingReplenishRules rules;
+    game::setProjectileRules(&rules);
+    AimAtRules aim;
+    game::setTargetingRules(&aim);
+    run("ObjectTemplate.create Soldier medic\nObjectTemplate.create PlayerControlObject enemy_tank\n");
+    world::IObject* soldier = object("medic");
+    auto* body = game::asGameSoldier(soldier);
+    ASSERT_NE(body, nullptr);
+    body->setKitValue(1.0f);
+    player.defaultVehicle = soldier;
+    player.vehicle = soldier;
+    world::IObject* tank = object("enemy_tank");
+    auto* control = static_cast<world::IPlayerControlObject*>(tank->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    control->setTeam(2);
+    ASSERT_EQ(control->getTeam(), 2);
+    aim.aimed = tank;
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.createComponent ReplenishingAmmoComp\n"
+        "ObjectTemplate.ammo.abilityMaterial 3\nObjectTemplate.ammo.abilityRadius 5\n"
+        "ObjectTemplate.ammo.onlyActiveWhileFiring 1\n",
+        soldier);
+    auto* tool = ammo<game::ReplenishingAmmoCompRuntime>();
+    ASSERT_NE(tool, nullptr);
+    for (int n = 0; n < 32; ++n)
+        step(weapon);
+    EXPECT_TRUE(tool->getTargets().empty()) << "an enemy is not healed";
+    int* ignoreTeam = core::Vars::getInt("replenish-ignoreteam", 0);
+    *ignoreTeam = 1;
+    for (int n = 0; n < 32; ++n)
+        step(weapon);
+    *ignoreTeam = 0;
+    EXPECT_EQ(tool->getTargets(), (std::vector<world::IObject*>{tank})) << "with replenish-ignoreteam 1 it is";
     weapon->detach(&player, nullptr);
     weapon = nullptr;
     player.defaultVehicle = nullptr;
