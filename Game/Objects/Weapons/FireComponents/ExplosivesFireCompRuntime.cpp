@@ -212,13 +212,6 @@ int ExplosivesFireCompRuntime::launch(bool, int)
     return launchDelay == 0 ? 1 : 0;
 }
 
-bool ExplosivesFireCompRuntime::pollDelayedFire()
-{
-    if (FireCompRuntime::pollDelayedFire())
-        return true;
-    return pollLaunchDelay(explosives()->getFireLaunchDelaySteps());
-}
-
 void ExplosivesFireCompRuntime::update(float, int)
 {
     const int now = explosivesNow();

@@ -17,7 +17,6 @@ public:
     static core::IRefCounted* create(ExplosivesFireComp* component);
 
     void init(const WeaponComponentInitArgs& args) override;
-    bool pollDelayedFire() override;
     void update(float dt, int flags) override;
     bool onFireInput(bool held, bool alternate) override;
     void onShotComplete(int tick) override;

@@ -102,6 +102,11 @@ bool FireCompRuntime::beginStartDelay()
 
 bool FireCompRuntime::pollDelayedFire()
 {
+    return pollStartDelay() || pollLaunchDelay(getTemplate()->getFireLaunchDelaySteps());
+}
+
+bool FireCompRuntime::pollStartDelay()
+{
     if (!m_startDelayPending || m_state != FSStartDelay)
         return false;
     if (static_cast<long long>(fireCompNow()) - m_lastFireTick <= m_startDelayTicks)

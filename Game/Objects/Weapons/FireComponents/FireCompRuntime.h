@@ -41,6 +41,7 @@ public:
     // IWeaponComponent
     // Sorts the firearm's children into zoom and fire effects.
     void init(const WeaponComponentInitArgs& args) override;
+    // A start delay or a launch delay that has just passed.
     bool pollDelayedFire() override;
     void onFireInputSelected(bool alternate) override;
     // Every call is a press or a hold of a fire input (releases are the
@@ -163,6 +164,7 @@ protected:
     void onHolderDestroyed() override { notifyLaunchedObjects(); }
 
 private:
+    bool pollStartDelay();
     void keepLaunchedObject(world::IObject* object);
     void launchVehicle(world::IObject* vehicle);
     void startEffects();

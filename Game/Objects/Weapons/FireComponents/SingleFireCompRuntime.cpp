@@ -110,13 +110,6 @@ int SingleFireCompRuntime::launch(bool, int)
     return launchDelay == 0 ? 1 : 0;
 }
 
-bool SingleFireCompRuntime::pollDelayedFire()
-{
-    if (FireCompRuntime::pollDelayedFire())
-        return true;
-    return pollLaunchDelay(single()->getFireLaunchDelaySteps());
-}
-
 void SingleFireCompRuntime::update(float, int)
 {
     const int now = singleFireNow();

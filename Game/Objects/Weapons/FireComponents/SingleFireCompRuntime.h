@@ -15,7 +15,6 @@ public:
     // files it.
     static core::IRefCounted* create(SingleFireComp* component);
 
-    bool pollDelayedFire() override;
     void update(float dt, int flags) override;
     void onFireInputSelected(bool alternate) override;
     bool onFireInput(bool held, bool alternate) override;

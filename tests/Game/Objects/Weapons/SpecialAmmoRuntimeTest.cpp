@@ -125,6 +125,41 @@ protected:
         player.currentInput = io::PIFire;
         weapon->handleAction(game::ECEPressed, &player);
     }
+    // The rules stand-ins registered and the player as a medic soldier with
+    // a full ability; the soldier's body, null when none could be made.
+    game::ISoldier* becomeMedic()
+    {
+        game::setProjectileRules(&replenishRules);
+        game::setTargetingRules(&aimRules);
+        run("ObjectTemplate.create Soldier medic\n");
+        world::IObject* soldier = object("medic");
+        medicSoldier = soldier;
+        auto* body = game::asGameSoldier(soldier);
+        if (body)
+            body->setKitValue(1.0f);
+        player.defaultVehicle = soldier;
+        player.vehicle = soldier;
+        return body;
+    }
+    // A medic tool in the medic soldier's hands, aiming along its view.
+    void armMedicTool(const std::string& script)
+    {
+        arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.createComponent ReplenishingAmmoComp\n"
+            "ObjectTemplate.ammo.abilityMaterial 3\nObjectTemplate.ammo.abilityRadius 5\n"
+            "ObjectTemplate.ammo.onlyActiveWhileFiring 1\n" + script,
+            medicSoldier);
+    }
+    void putMedicToolAway()
+    {
+        weapon->detach(&player, nullptr);
+        weapon = nullptr;
+        player.defaultVehicle = nullptr;
+        player.vehicle = nullptr;
+    }
+
+    CountingReplenishRules replenishRules;
+    AimAtRules aimRules;
+    world::IObject* medicSoldier = nullptr;
 
     HolderPlayer player{"p", 0, 1};
     game::GenericFireArm* weapon = nullptr;
@@ -296,23 +331,12 @@ TEST_F(SpecialAmmoRuntimeTest, TheReplenishingToolsMagazinesFollowTheAbility)
 
 TEST_F(SpecialAmmoRuntimeTest, TheReplenishingStepHealsTheTargetAimedAtAndDrainsTheAbility)
 {
-    CountingReplenishRules rules;
-    game::setProjectileRules(&rules);
-    AimAtRules aim;
-    game::setTargetingRules(&aim);
-    run("ObjectTemplate.create Soldier medic\n");
-    world::IObject* soldier = object("medic");
-    auto* body = game::asGameSoldier(soldier);
+    game::ISoldier* body = becomeMedic();
     ASSERT_NE(body, nullptr);
-    body->setKitValue(1.0f);
-    player.defaultVehicle = soldier;
-    player.vehicle = soldier;
+    CountingReplenishRules& rules = replenishRules;
+    AimAtRules& aim = aimRules;
     aim.aimed = object("holder");
-    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.createComponent ReplenishingAmmoComp\n"
-        "ObjectTemplate.ammo.abilityMaterial 3\nObjectTemplate.ammo.abilityRadius 5\n"
-        "ObjectTemplate.ammo.onlyActiveWhileFiring 1\n"
-        "ObjectTemplate.ammo.abilityDrain 0.3\nObjectTemplate.ammo.abilityStrength 60\n",
-        soldier);
+    armMedicTool("ObjectTemplate.ammo.abilityDrain 0.3\nObjectTemplate.ammo.abilityStrength 60\n");
     auto* tool = ammo<game::ReplenishingAmmoCompRuntime>();
     ASSERT_NE(tool, nullptr);
     EXPECT_FALSE(tool->onFireInput(false, false)) << "nothing aimed at yet";
@@ -341,35 +365,20 @@ TEST_F(SpecialAmmoRuntimeTest, TheReplenishingStepHealsTheTargetAimedAtAndDrains
     for (int n = 0; n < 5; ++n)
         step(weapon);
     EXPECT_EQ(rules.applied, before);
-    weapon->detach(&player, nullptr);
-    weapon = nullptr;
-    player.defaultVehicle = nullptr;
-    player.vehicle = nullptr;
+    putMedicToolAway();
 }
 
 TEST_F(SpecialAmmoRuntimeTest, AMedicToolHealsAnEnemyOnlyWhenTeamsAreIgnored)
 {
-    CountingReplenishRules rules;
-    game::setProjectileRules(&rules);
-    AimAtRules aim;
-    game::setTargetingRules(&aim);
-    run("ObjectTemplate.create Soldier medic\nObjectTemplate.create PlayerControlObject enemy_tank\n");
-    world::IObject* soldier = object("medic");
-    auto* body = game::asGameSoldier(soldier);
-    ASSERT_NE(body, nullptr);
-    body->setKitValue(1.0f);
-    player.defaultVehicle = soldier;
-    player.vehicle = soldier;
+    ASSERT_NE(becomeMedic(), nullptr);
+    run("ObjectTemplate.create PlayerControlObject enemy_tank\n");
     world::IObject* tank = object("enemy_tank");
     auto* control = static_cast<world::IPlayerControlObject*>(tank->queryInterface(world::kIdPlayerControlObject));
     ASSERT_NE(control, nullptr);
     control->setTeam(2);
     ASSERT_EQ(control->getTeam(), 2);
-    aim.aimed = tank;
-    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.createComponent ReplenishingAmmoComp\n"
-        "ObjectTemplate.ammo.abilityMaterial 3\nObjectTemplate.ammo.abilityRadius 5\n"
-        "ObjectTemplate.ammo.onlyActiveWhileFiring 1\n",
-        soldier);
+    aimRules.aimed = tank;
+    armMedicTool("");
     auto* tool = ammo<game::ReplenishingAmmoCompRuntime>();
     ASSERT_NE(tool, nullptr);
     for (int n = 0; n < 32; ++n)
@@ -381,10 +390,7 @@ TEST_F(SpecialAmmoRuntimeTest, AMedicToolHealsAnEnemyOnlyWhenTeamsAreIgnored)
         step(weapon);
     *ignoreTeam = 0;
     EXPECT_EQ(tool->getTargets(), (std::vector<world::IObject*>{tank})) << "with replenish-ignoreteam 1 it is";
-    weapon->detach(&player, nullptr);
-    weapon = nullptr;
-    player.defaultVehicle = nullptr;
-    player.vehicle = nullptr;
+    putMedicToolAway();
 }
 
 } // namespace
