@@ -182,13 +182,7 @@ int ExplosivesFireCompRuntime::launch(bool, int)
         m_triggerTick = now + explosivesTicks(explosives()->getTriggerChargesTime());
         return 0;
     }
-    if (isTriggerHeld()) {
-        if (isStartDelayPending())
-            return 0;
-        if (beginStartDelay())
-            return 0;
-    }
-    if (isStartDelayPending())
+    if (waitsForStartDelay())
         return 0;
     const int launchDelay = explosives()->getFireLaunchDelaySteps();
     if (beginLaunchDelay(launchDelay)) {

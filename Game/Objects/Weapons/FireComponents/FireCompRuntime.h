@@ -130,6 +130,13 @@ protected:
     // the burst has not begun and the delay is set; true when it started
     // (the shot waits in state 1).
     bool beginStartDelay();
+    // The shot waits for its start delay: one runs, or one starts now.
+    bool waitsForStartDelay()
+    {
+        if (m_startDelayPending)
+            return true;
+        return m_triggerHeld && beginStartDelay();
+    }
     // Launches one shot's batch; true when something was launched.
     bool launchProjectile();
     // The launch velocity along the transform's forward axis (capped).

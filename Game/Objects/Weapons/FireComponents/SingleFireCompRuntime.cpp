@@ -79,13 +79,7 @@ int SingleFireCompRuntime::launch(bool, int)
     takeRefireRequest();
     takeShotFinished();
     clearShotObjects();
-    if (isTriggerHeld()) {
-        if (isStartDelayPending())
-            return 0;
-        if (beginStartDelay())
-            return 0;
-    }
-    if (isStartDelayPending())
+    if (waitsForStartDelay())
         return 0;
     const int now = singleFireNow();
     const int launchDelay = single()->getFireLaunchDelaySteps();
