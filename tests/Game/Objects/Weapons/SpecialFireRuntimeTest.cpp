@@ -237,6 +237,23 @@ TEST_F(SpecialFireRuntimeTest, TheLaserPainterMarksAHundredMetreLineAndLaunchesN
     EXPECT_EQ(fire()->getFireState(), game::FSIdle);
 }
 
+TEST_F(SpecialFireRuntimeTest, OnlyASquadLeaderThrowsTheSquadBeacon)
+{
+    arm("ObjectTemplate.createComponent ThrownSpawnPointComp\nObjectTemplate.createComponent DefaultAmmoComp\n");
+    EXPECT_FALSE(fire()->isSelectable());
+    act(io::PIFire, game::ECEPressed);
+    EXPECT_EQ(fire()->getFireState(), game::FSIdle) << "refused for a squad member";
+    player.squadLeader = true;
+    EXPECT_TRUE(fire()->isSelectable());
+    act(io::PIFire, game::ECEPressed);
+    EXPECT_EQ(fire()->getFireState(), game::FSStartDelayElapsed) << "a leader pulls back";
+    // The throw ends without a squad manager: nothing is set and nothing breaks.
+    EXPECT_GT(stepsUntilState(game::FSShooting), 0);
+    EXPECT_EQ(projectiles().size(), 1u);
+    EXPECT_GT(stepsUntilState(game::FSIdle), 0);
+    player.squadLeader = false;
+}
+
 TEST_F(SpecialFireRuntimeTest, ASpawnObjectWeaponIsNotSelectableWithoutAFallingSoldier)
 {
     arm("ObjectTemplate.createComponent SpawnObjectFireComp\n");
