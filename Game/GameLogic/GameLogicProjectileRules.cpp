@@ -1,4 +1,5 @@
 #include "Game/GameLogic/GameLogicProjectileRules.h"
+#include "Game/GameLogic/GameLogicTargetingRules.h"
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/CommanderEvents.h"
@@ -161,6 +162,7 @@ void GameLogicProjectileRules::sendLockWarning(world::IObject* object, const Loc
 {
     if (IGameServerServices* server = getGameServerServices())
         server->targetWarning(object, record);
+    tellBotsOfLockWarning(object, record);
 }
 
 void GameLogicProjectileRules::sendStickyProjectile(world::IObject* projectile)
@@ -195,6 +197,31 @@ void GameLogicProjectileRules::notifyMineTriggered(world::IObject* projectile)
 {
     if (g_aiEventCourier && projectile)
         g_aiEventCourier->onMineTriggered(static_cast<int>(projectile->getObjectId()));
+}
+
+bool GameLogicProjectileRules::replenishTarget(int type, world::IObject* target, float strength,
+                                               world::IPlayer* player, int material, bool query)
+{
+    if (!target || !std::isfinite(strength))
+        return false;
+    world::IArmorComponent* armor = findArmor(target);
+    GameLogic::SupportCall call;
+    call.object = target;
+    call.amount = strength;
+    call.player = player;
+    call.materialA = material;
+    call.materialB = armor ? armor->getDefaultMaterial() : -1;
+    call.query = query;
+    switch (type) {
+    case 0:
+        return m_logic.repairObject(call, nullptr);
+    case 1:
+        return m_logic.giveAmmo(call, nullptr);
+    case 2:
+        return m_logic.changeObjectTeam(call, nullptr);
+    default:
+        return false;
+    }
 }
 
 } // namespace game

@@ -41,6 +41,8 @@ public:
     void explode(const ProjectileExplosion& explosion) override;
     void explodeEMP(const ProjectileExplosion& explosion) override;
     void notifyMineTriggered(world::IObject* projectile) override;
+    bool replenishTarget(int type, world::IObject* target, float strength, world::IPlayer* player, int material,
+                         bool query) override;
 
 private:
     GameLogic& m_logic;

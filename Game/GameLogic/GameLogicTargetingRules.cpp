@@ -2,7 +2,6 @@
 
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/ITargetObject.h"
-#include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/IGameServer.h"
 
 namespace game {
@@ -34,8 +33,9 @@ world::IObject* GameLogicTargetingRules::findBestTarget(const TargetSearch& sear
 
 void GameLogicTargetingRules::sendLockWarning(world::IObject* object, const LockWarningRecord& record)
 {
-    if (auto* server = dynamic_cast<GameServer*>(findGameServer()))
+    if (IGameServerServices* server = getGameServerServices())
         server->targetWarning(object, record);
+    tellBotsOfLockWarning(object, record);
 }
 
 } // namespace game

@@ -27,4 +27,10 @@ private:
     GameLogic& m_logic;
 };
 
+// The AI side of a lock warning: every bot sitting in the locked vehicle
+// (the player-controlled object from the object's root) hears of a lock
+// (not of its withdrawal, target id -1) by a weapon of another team, found
+// by the record's weapon object id. Nothing while the AI does not run.
+void tellBotsOfLockWarning(world::IObject* object, const LockWarningRecord& record);
+
 } // namespace game

@@ -27,6 +27,9 @@ public:
     // A mine or proximity fuse set its projectile off (event 21 of the AI
     // channel, with the projectile's object id).
     virtual void onMineTriggered(int /*projectileId*/) {}
+    // A hostile weapon locked on to the vehicle the bot sits in: the bot's
+    // player index, the firing weapon and the target id it locked.
+    virtual void onLockWarning(int /*botIndex*/, world::IObject* /*weapon*/, int /*targetId*/) {}
 
 protected:
     ~IAIEventCourier() = default;

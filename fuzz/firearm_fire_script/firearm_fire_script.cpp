@@ -1,10 +1,13 @@
 // Script lines on an active firearm template with fire and ammo
 // components, then a firearm of it fires and reloads for 300 steps. Each
 // input line picks one of the firearm's commands by its first byte and
-// gives the rest as the argument text; the input's bytes, read again from
-// the start, pick each step's action (press, hold, release, reload or
-// nothing). What a user would see must hold: every projectile a shot made
-// sits at a finite position, and the loaded magazine never reads below -1.
+// gives the rest as the argument text (so special fire, ammo and target
+// components come in through createComponent); the input's bytes, read
+// again from the start, pick each step's action (press, hold, release,
+// reload or nothing) and its input (normal or alternate). What a user would
+// see must hold: every projectile a shot made sits at a finite position,
+// the loaded magazine never reads below -1 and a throw's strength stays a
+// number in 0..1.
 
 #include "Core/Math/Vector.h"
 #include "Core/SimulationClock.h"
@@ -28,7 +31,15 @@ const char* const kFireArmFuzzCommands[] = {
     "fire.maximumVehicleTiltForFire", "fire.addBarrelName", "fire.useDummyProjectiles", "fire.allowZoomOnROF",
     "ammo.nrOfMags", "ammo.magSize", "ammo.reloadTime", "ammo.reloadAmount", "ammo.changeMagAt", "ammo.autoReload",
     "ammo.minimumTimeUntilReload", "ammo.firstShotExtraTime", "ammo.lastShotExtraTime", "ammo.allowReloadWithFullMag",
-    "ammo.instantReloadOnEnable", "createComponent", "velocity", "addTemplate", "setPosition"};
+    "ammo.instantReloadOnEnable", "createComponent", "velocity", "addTemplate", "setPosition",
+    // The special fire, ammo and target components.
+    "fire.altFireInput", "fire.pullbackTime", "fire.useDoubleClick", "fire.randomRotationSpeed",
+    "fire.projectileStartRotation", "fire.isPodLauncher", "fire.hasAlternateOrigin", "fire.timeToReachMaxStrengthSlow",
+    "fire.detonatorObject", "fire.toggleWeaponTime", "fire.triggerChargesTime", "fire.radioMessageDelay",
+    "ammo.abilityCost", "ammo.abilityMaterial", "ammo.abilityRadius", "ammo.abilityDrain", "ammo.abilityStrength",
+    "ammo.onlyActiveWhileFiring", "ammo.replenishingType", "ammo.protectionRadius", "ammo.detonateMaterial",
+    "pulse.fov", "pulse.viewDistance", "pulse.revealTime", "target.lockDelay", "target.maxDistance",
+    "target.targetSystem", "target.useDynamicVelocity"};
 constexpr std::size_t kFireArmFuzzCommandCount = sizeof(kFireArmFuzzCommands) / sizeof(const char*);
 constexpr int kFireArmFuzzSteps = 300;
 const int kFireArmFuzzActions[] = {game::ECEPressed, game::ECEHeld, game::ECEReleased, 10, game::ECENone};
@@ -98,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < kFireArmFuzzSteps; ++step) {
         const std::uint8_t byte = size > 0 ? data[static_cast<std::size_t>(step) % size] : 0;
         const int action = kFireArmFuzzActions[byte % 5];
+        const bool alternate = (byte & 0x80) != 0;
+        gun->setForcedInputs(!alternate, alternate);
         if (action != game::ECENone)
             gun->handleAction(action, nullptr);
         fireArmFuzzCheckShot(fire);
@@ -108,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.objects->processDestroyedObjects();
         if (ammo && ammo->getMagazineCount() > 0 && ammo->getMagazineRounds(0) < -1)
             fuzz::fail("the loaded magazine reads below -1");
+        const float strength = gun->getThrowStrength();
+        if (!(strength >= 0.0f && strength <= 1.0f))
+            fuzz::fail("a throw's strength is outside 0..1");
     }
     w.objects->deleteObject(object);
     fireArmFuzzClear(w);

@@ -169,6 +169,13 @@ void ForceObjectRuntime::handleEvent(int event, int, int)
     }
 }
 
+void* ForceObjectRuntime::queryInterface(int interfaceId)
+{
+    if (interfaceId == kIdControlledObject)
+        return static_cast<IControlledObject*>(this);
+    return world::SimpleObject::queryInterface(interfaceId);
+}
+
 void ForceObjectRuntime::setController(world::IObject* object)
 {
     m_controller = object ? world::ObjectHandlePtr(object->getHandle()) : world::ObjectHandlePtr();

@@ -10,6 +10,7 @@
 
 #include "Core/Math/Regulator.h"
 #include "Core/Math/Vector.h"
+#include "Game/Objects/Base/IControlledObject.h"
 #include "Game/Objects/Base/IInputPart.h"
 #include "Game/Objects/Base/SimpleObject.h"
 #include "Scene/Object/ObjectHandle.h"
@@ -28,7 +29,7 @@ enum ForceObjectEvent : int {
     FOERevived = 25,
 };
 
-class ForceObjectRuntime : public world::SimpleObject, public world::IInputPart {
+class ForceObjectRuntime : public world::SimpleObject, public world::IInputPart, public IControlledObject {
 public:
     explicit ForceObjectRuntime(ForceObjectTemplate* objectTemplate);
 
@@ -42,8 +43,9 @@ public:
     // packed axis from a client reaches far beyond).
     void handlePlayerInput(world::IPlayer* player, const io::PlayerInputFrame& record, float dt, int flags) override;
 
+    void* queryInterface(int interfaceId) override;
     // The object the vehicle follows and whose player it warns; null clears.
-    void setController(world::IObject* object);
+    void setController(world::IObject* object) override;
     world::IObject* getController() const { return m_controller.get(); }
     // The index of the controller's player, -1 for none.
     int getControllerPlayer() const { return m_controllerPlayer; }

@@ -111,12 +111,12 @@ int AmmoCompRuntime::getMagSize()
 
 int AmmoCompRuntime::getMagazineRounds(int index)
 {
-    return index >= 0 && index < getMagazineCount() ? m_magazines[static_cast<std::size_t>(index)] : 0;
+    return index >= 0 && index < storedCount() ? m_magazines[static_cast<std::size_t>(index)] : 0;
 }
 
 void AmmoCompRuntime::setMagazineRounds(int index, int rounds)
 {
-    if (index >= 0 && index < getMagazineCount())
+    if (index >= 0 && index < storedCount())
         m_magazines[static_cast<std::size_t>(index)] = rounds;
 }
 
@@ -137,14 +137,14 @@ bool AmmoCompRuntime::needsAmmo()
     const int count = getNrOfMags();
     if (count == 1 || count == -1)
         return loaded < size;
-    const int have = getMagazineCount() - (loaded == 0 ? 1 : 0);
+    const int have = storedCount() - (loaded == 0 ? 1 : 0);
     return have < count;
 }
 
 bool AmmoCompRuntime::canReload()
 {
     const bool notFull = m_magazines.front() != getMagSize() || getTemplate()->getAllowReloadWithFullMag();
-    return notFull && (getMagazineCount() >= 2 || getNrOfMags() == -1);
+    return notFull && (storedCount() >= 2 || getNrOfMags() == -1);
 }
 
 bool AmmoCompRuntime::needsManualReload()
@@ -155,7 +155,7 @@ bool AmmoCompRuntime::needsManualReload()
 void AmmoCompRuntime::refillMagazine()
 {
     if (getNrOfMags() != -1) {
-        if (getMagazineCount() <= 1) {
+        if (storedCount() <= 1) {
             m_magChanged = true;
             return;
         }
@@ -202,6 +202,31 @@ void AmmoCompRuntime::spend(int count)
     if (loaded == 0)
         m_emptied = true;
     m_autoReloadWanted = getTemplate()->getAutoReload() && loaded == 0;
+}
+
+void AmmoCompRuntime::noteSpendTick()
+{
+    if (getTemplate()->getMinimumStepsUntilReload() > 0)
+        m_lastSpendTick = ammoNow();
+}
+
+void AmmoCompRuntime::spendSimple(int rounds)
+{
+    if (rounds < 1)
+        return;
+    int& loaded = m_magazines.front();
+    if (loaded != -1)
+        loaded -= std::clamp(rounds, 0, std::max(loaded, 0));
+    noteSpendTick();
+}
+
+bool AmmoCompRuntime::allowReloadSimple(int manualOnly)
+{
+    if (manualOnly && getTemplate()->getAutoReload())
+        return false;
+    if (m_state >= ASReloadRequested || m_reloadPending)
+        return false;
+    return canReload();
 }
 
 void AmmoCompRuntime::onShotComplete(int tick)
@@ -429,7 +454,7 @@ void AmmoCompRuntime::restock()
     const int size = getMagSize();
     m_magazines.front() = size;
     const int count = getNrOfMags();
-    while (count != -1 && getMagazineCount() < count)
+    while (count != -1 && storedCount() < count)
         m_magazines.push_back(size);
 }
 
@@ -439,7 +464,7 @@ void AmmoCompRuntime::applyTemplateLimits()
     const int size = ammoUsableSize(getTemplate()->getMagSize());
     // The loaded magazine always stays.
     if (count != -1)
-        while (getMagazineCount() > std::max(count, 1))
+        while (storedCount() > std::max(count, 1))
             m_magazines.pop_back();
     if (size != -1)
         for (int& rounds : m_magazines)
@@ -467,7 +492,7 @@ unsigned AmmoCompRuntime::addAmmo(unsigned count, bool testOnly, bool asMagazine
             }
         }
     } else {
-        const int have = getMagazineCount() - (loaded == 0 && size > 0 ? 1 : 0);
+        const int have = storedCount() - (loaded == 0 && size > 0 ? 1 : 0);
         int missing = mags - have;
         while (missing > 0 && count > 0) {
             if (!testOnly)

@@ -25,7 +25,7 @@ enum AmmoState : int {
     ASClosingStep = 6,
 };
 
-class AmmoCompRuntime final : public WeaponComponentRuntime<IAmmoComp, kIdAmmoComp, AmmoComp> {
+class AmmoCompRuntime : public WeaponComponentRuntime<IAmmoComp, kIdAmmoComp, AmmoComp> {
 public:
     // answersReplenishFlag: allowsReplenish answers the template's flag
     // (else always true).
@@ -93,7 +93,24 @@ private:
     // A soldier's weapon that is spent and cannot stay selected asks to be
     // switched to the soldier's fallback weapon.
     void putAwayEmptyWeapon();
+protected:
     AmmoCompRuntime(AmmoComp* component, bool answersReplenishFlag);
+    // The spend of the special ammo components: rounds above 0 leave the
+    // loaded magazine (unless unlimited); no link, emptied or auto-reload
+    // state changes.
+    void spendSimple(int rounds);
+    // The reload test of the special ammo components: refused when only
+    // manual reloads count for an automatic weapon or a reload is already
+    // requested or running; else whether one could start.
+    bool allowReloadSimple(int manualOnly);
+    // The magazines, for kinds whose count follows something else.
+    std::vector<int>& magazines() { return m_magazines; }
+    void noteSpendTick();
+    void setAutoReloadWanted(bool value) { m_autoReloadWanted = value; }
+
+private:
+    // The magazines kept (a kind may answer another count to its readers).
+    int storedCount() const { return static_cast<int>(m_magazines.size()); }
     void startReloadAt(unsigned tick);
     void spend(int count);
     void discardReload();

@@ -3,6 +3,10 @@
 #include "Core/DebugMessage.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/Objects/Weapons/AmmoCompRuntime.h"
+#include "Game/Objects/Weapons/AmmoComponents/ActiveDefenseAmmoCompRuntime.h"
+#include "Game/Objects/Weapons/AmmoComponents/CamouflageAmmoCompRuntime.h"
+#include "Game/Objects/Weapons/AmmoComponents/PulseMeterAmmoCompRuntime.h"
+#include "Game/Objects/Weapons/AmmoComponents/ReplenishingAmmoCompRuntime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +151,26 @@ void PulseMeterAmmoComp::appendSaveLines(WeaponSaveText& text)
     text.valueUnless("pulse.viewDistance", m_viewDistance, 0.0f);
     text.valueUnless("pulse.fov", m_fov, 0.0f);
     text.valueUnless("pulse.revealTime", m_revealTime, 10);
+}
+
+core::IRefCounted* CamouflageAmmoComp::createRuntimeComponent()
+{
+    return CamouflageAmmoCompRuntime::create(this);
+}
+
+core::IRefCounted* ActiveDefenseAmmoComp::createRuntimeComponent()
+{
+    return ActiveDefenseAmmoCompRuntime::create(this);
+}
+
+core::IRefCounted* PulseMeterAmmoComp::createRuntimeComponent()
+{
+    return PulseMeterAmmoCompRuntime::create(this);
+}
+
+core::IRefCounted* ReplenishingAmmoComp::createRuntimeComponent()
+{
+    return ReplenishingAmmoCompRuntime::create(this);
 }
 
 } // namespace game

@@ -104,6 +104,7 @@ class CamouflageAmmoComp : public AmmoComp {
 public:
     static constexpr int kClassId = kClassIdCamouflageAmmoComp;
     CamouflageAmmoComp();
+    core::IRefCounted* createRuntimeComponent() override;
 };
 
 // What a replenishing weapon replenishes (RTHeal 0, RTAmmo 1, RTTeam 2).
@@ -112,6 +113,7 @@ public:
     static constexpr int kClassId = kClassIdReplenishingAmmoComp;
 
     ReplenishingAmmoComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     // Per second; also kept per step (value / 30).
     void setAbilityDrain(float value);
@@ -153,6 +155,7 @@ public:
     static constexpr int kClassId = kClassIdActiveDefenseAmmoComp;
 
     ActiveDefenseAmmoComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setDetonateMaterial(int value) { m_detonateMaterial = value; }
     int getDetonateMaterial() const { return m_detonateMaterial; }
@@ -172,6 +175,7 @@ public:
     static constexpr int kClassId = kClassIdPulseMeterAmmoComp;
 
     PulseMeterAmmoComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setViewDistance(float value) { m_viewDistance = value; }
     float getViewDistance() const { return m_viewDistance; }

@@ -66,6 +66,12 @@ void addFireArmComponentReaders(io::ConsoleMethodList& list)
     target.field("target.targetInput", &TargetComp::m_targetInput);
     target.field("target.sendVehicleLockWarning", &TargetComp::m_sendVehicleLockWarning);
     b.on(&activeWeaponComponent<LPTargetComp>).field("target.updateInterval", &LPTargetComp::m_updateInterval);
+    auto simple = b.on(&activeWeaponComponent<SimpleTargetComp>);
+    simple.field("target.useDynamicVelocity", &SimpleTargetComp::m_useDynamicVelocity);
+    simple.field("target.minVelocity", &SimpleTargetComp::m_minVelocity);
+    simple.field("target.maxVelocity", &SimpleTargetComp::m_maxVelocity);
+    simple.field("target.velocityModifier", &SimpleTargetComp::m_velocityModifier);
+    b.on(&activeWeaponComponent<ParentTargetComp>).field("target.useParentTarget", &ParentTargetComp::m_useParentTarget);
 
     auto zoom = b.on(&activeWeaponComponent<ZoomComp>);
     zoom.field("zoom.cameraInput", &ZoomComp::m_cameraInput);

@@ -1,7 +1,11 @@
 #include "Game/Objects/Weapons/FireComponents.h"
 
 #include "Core/DebugMessage.h"
+#include "Game/Objects/Weapons/FireComponents/ExplosivesFireCompRuntime.h"
+#include "Game/Objects/Weapons/FireComponents/LPFireCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
+#include "Game/Objects/Weapons/FireComponents/SpawnObjectFireCompRuntime.h"
+#include "Game/Objects/Weapons/FireComponents/ThrownSpawnPointCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/SingleFireCompRuntime.h"
 
 #include <algorithm>
@@ -311,6 +315,31 @@ void ExplosivesFireComp::appendSaveLines(WeaponSaveText& text)
     text.valueUnless("fire.toggleWeaponTime", m_toggleWeaponTime, 0.0f);
     text.valueUnless("fire.triggerChargesTime", m_triggerChargesTime, 0.0f);
     text.textUnlessEmpty("fire.detonatorObject", m_detonatorObject);
+}
+
+core::IRefCounted* SpawnObjectFireComp::createRuntimeComponent()
+{
+    return SpawnObjectFireCompRuntime::create(this);
+}
+
+core::IRefCounted* LPFireComp::createRuntimeComponent()
+{
+    return LPFireCompRuntime::create(this);
+}
+
+core::IRefCounted* ThrownFireComp::createRuntimeComponent()
+{
+    return ThrownFireCompRuntime::create(this);
+}
+
+core::IRefCounted* ThrownSpawnPointComp::createRuntimeComponent()
+{
+    return ThrownSpawnPointCompRuntime::create(this);
+}
+
+core::IRefCounted* ExplosivesFireComp::createRuntimeComponent()
+{
+    return ExplosivesFireCompRuntime::create(this);
 }
 
 } // namespace game

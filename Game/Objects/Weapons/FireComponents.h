@@ -174,8 +174,7 @@ public:
 
     SpawnObjectFireComp();
 
-    // Its runtime is not the single-fire one.
-    core::IRefCounted* createRuntimeComponent() override { return nullptr; }
+    core::IRefCounted* createRuntimeComponent() override;
 
 protected:
     void appendSaveLines(WeaponSaveText& text) override;
@@ -212,6 +211,7 @@ public:
     static constexpr int kClassId = kClassIdLPFireComp;
 
     LPFireComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setRadioMessageDelay(float seconds);
     float getRadioMessageDelay() const { return m_radioMessageDelay; }
@@ -230,6 +230,7 @@ public:
     static constexpr int kClassId = kClassIdThrownFireComp;
 
     ThrownFireComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setFireLaunchDelaySoft(float seconds);
     float getFireLaunchDelaySoft() const { return m_fireLaunchDelaySoft; }
@@ -281,6 +282,7 @@ public:
     static constexpr int kClassId = kClassIdThrownSpawnPointComp;
 
     ThrownSpawnPointComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setSpawnVehicle(const std::string& name) { m_spawnVehicle = name; }
     const std::string& getSpawnVehicle() const { return m_spawnVehicle; }
@@ -300,6 +302,7 @@ public:
     static constexpr int kClassId = kClassIdExplosivesFireComp;
 
     ExplosivesFireComp();
+    core::IRefCounted* createRuntimeComponent() override;
 
     void setDetonatorObject(const std::string& name) { m_detonatorObject = name; }
     const std::string& getDetonatorObject() const { return m_detonatorObject; }

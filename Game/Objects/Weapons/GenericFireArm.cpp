@@ -20,6 +20,7 @@
 #include "Scene/Object/WorldQueryServices.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -189,8 +190,14 @@ world::IObject* GenericFireArm::takeKeptProjectile()
 
 void GenericFireArm::onProjectileEnded(world::IObject* projectile)
 {
-    if (projectile)
-        ++m_endedFlights;
+    if (!projectile)
+        return;
+    ++m_endedFlights;
+    // The components that keep launched objects forget this one.
+    if (m_fire)
+        m_fire->releaseLaunchedObject(projectile);
+    if (m_target)
+        m_target->releaseLaunchedObject(projectile);
 }
 
 void GenericFireArm::destroyKeptProjectiles()
@@ -223,6 +230,7 @@ void GenericFireArm::borrowComponents(GenericFireArm* weapon, int mode)
             swapIn(m_animation, weapon->m_ownAnimation, mode != 1);
         selectAnimationInstance(0);
         m_borrowedFrom = weapon;
+        m_partner = weapon;
         return;
     }
     if (!m_partner)
@@ -321,8 +329,9 @@ void GenericFireArm::activate()
 {
     if (m_selected || !m_fire || !m_fire->isSelectable())
         return;
-    // The fire component may keep the weapon inactive (a weapon that fires
-    // at once when taken in hand); otherwise it selects itself.
+    // The fire component may keep the weapon inactive (a weapon that acts
+    // on being chosen, such as a spawned parachute); otherwise it selects
+    // itself.
     if (m_fire->allowActivate()) {
         select();
         return;
@@ -586,14 +595,16 @@ int GenericFireArm::getTotalRounds()
     const int count = m_ammo->getMagazineCount();
     if (m_ammo->getMaxMagazines() == -1 || count == -1)
         return -1;
-    int total = 0;
+    // Magazines of content sizes may add up past the int range: the total
+    // is held at its top.
+    long long total = 0;
     for (int i = 0; i < count; ++i) {
         const int rounds = m_ammo->getMagazineRounds(i);
         if (rounds == -1)
             return -1;
-        total += rounds;
+        total = std::min(total + rounds, static_cast<long long>(INT_MAX));
     }
-    return total;
+    return static_cast<int>(total);
 }
 
 void GenericFireArm::deactivateAmmo(int value)
@@ -780,6 +791,7 @@ void GenericFireArm::update(float dt, int flags)
                     ->getTeam());
     if (m_target) {
         m_target->setZoomLevel(m_zoom ? m_zoom->getZoomLevel() : 0);
+        m_target->setAimReady(!m_zoom || m_zoom->isAimReady());
         m_target->update(dt, flags);
     }
     if (m_animation) {
@@ -1179,6 +1191,9 @@ void GenericFireArm::reportShotObjects(int state, int rounds)
         shot.trailing = index >= firstTrailing;
         shot.fireRate = m_fire->getFireRate();
         shot.lateEntry = state >= 3;
+        shot.strength = m_throwStrengthSet ? m_throwStrength : 1.0f;
+        shot.shotLineStart = m_fire->getShotLineStart();
+        shot.shotLineEnd = m_fire->getShotLineEnd();
         reportLaunchedObject(shot);
     }
 }

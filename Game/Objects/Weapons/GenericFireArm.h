@@ -144,6 +144,15 @@ public:
     // The heat added by one firing that launches projectiles.
     void addFiringHeat();
     void setComponentFlag(bool value) { m_componentFlag = value; }
+    // A thrown weapon's strength while it is held back (the flag says one
+    // is set); a shot reports it to the components, 1 without one.
+    void setThrowStrength(float value, bool set)
+    {
+        m_throwStrength = value;
+        m_throwStrengthSet = set;
+    }
+    float getThrowStrength() const { return m_throwStrength; }
+    bool hasThrowStrength() const { return m_throwStrengthSet; }
     // The seed of the fire component's start-delay draw (0: none, the
     // current tick stands in).
     void setFireSeed(int seed) { m_fireSeed = seed; }
@@ -339,6 +348,8 @@ private:
     unsigned m_useDelayEnd = 0;
     unsigned m_deselectTick = 0;
     bool m_componentFlag = false;
+    float m_throwStrength = 0.0f;
+    bool m_throwStrengthSet = false;
     float m_idleTimer = 10.0f;
     world::IPlayer* m_owner = nullptr;
     bool m_restorePending = false;

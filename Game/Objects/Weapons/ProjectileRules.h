@@ -137,6 +137,16 @@ public:
         return false;
     }
 
+    // A replenishing weapon's step on a target: type 0 heals or repairs, 1
+    // gives ammunition, 2 turns the object to the player's team, by the
+    // strength and the weapon's material; query only asks whether it would
+    // act. True when it acted (or would).
+    virtual bool replenishTarget(int /*type*/, world::IObject* /*target*/, float /*strength*/,
+                                 world::IPlayer* /*player*/, int /*material*/, bool /*query*/)
+    {
+        return false;
+    }
+
 protected:
     ~IProjectileRules() = default;
 };

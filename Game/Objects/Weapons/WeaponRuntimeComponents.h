@@ -191,6 +191,10 @@ public:
     // The muzzle's transformation for the next shot (rows: right, up,
     // forward, position).
     virtual math::Mat4 getFireTransform() { return math::Mat4::identity(); }
+    // The line a laser painter's shot marks (zero for other weapons); the
+    // shot report carries it.
+    virtual math::Vec3 getShotLineStart() { return math::Vec3(0.0f, 0.0f, 0.0f); }
+    virtual math::Vec3 getShotLineEnd() { return math::Vec3(0.0f, 0.0f, 0.0f); }
 
 protected:
     ~IFireComp() override = default;
@@ -248,6 +252,9 @@ public:
     virtual float getZoomFactor() { return 1.0f; }
     // Read and cleared: the firearm then steps the zoom as for a press.
     virtual bool takeZoomToggleRequest() { return false; }
+    // The weapon is aimed through the view it needs (the target component
+    // searches only then).
+    virtual bool isAimReady() { return true; }
 
 protected:
     ~IZoomComp() override = default;

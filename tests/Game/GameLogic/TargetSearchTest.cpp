@@ -4,11 +4,16 @@
 
 #include "GameLogicTestSupport.h"
 
+#include "Game/GameLogic/GameLogicTargetingRules.h"
+#include "Game/GameLogic/IAIEventCourier.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/NeutralControlObject.h"
+#include "Scene/Object/NeutralPlayer.h"
 #include "Scene/Object/Object.h"
+#include "Scene/Object/ObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +203,96 @@ TEST(TargetingRulesRegistration, TheServerGameLogicHoldsThemWhileItExists)
     // Without them a weapon finds nothing and acts as a server.
     EXPECT_EQ(targetingRules().findBestTarget(TargetSearch{}), nullptr);
     EXPECT_TRUE(targetingRules().isServer());
+}
+
+TEST(TargetingRulesRegistration, AWeaponsLockWarningGoesToTheGameServerForTheLockedVehicle)
+{
+    GameLogicEnvironment g;
+    g.env.startServer();
+    g.createServerGameLogic();
+    ASSERT_NE(getTargetingRules(), nullptr);
+    auto* vehicle = new TeamObject(1);
+    const LockWarningRecord record = makeLockWarningRecord(true, true, 41, 7, 2);
+    targetingRules().sendLockWarning(vehicle, record);
+    ASSERT_EQ(g.env.server.targetWarnings.size(), 1u);
+    EXPECT_EQ(g.env.server.targetWarnings[0].first, vehicle);
+    EXPECT_EQ(g.env.server.targetWarnings[0].second, record);
+    vehicle->release();
+    g.env.stopServer();
+}
+
+// What the bots hear of locks.
+class LockCourier final : public IAIEventCourier {
+public:
+    void onSquadMemberJoined(int, int, int) override {}
+    void onSquadMemberLeft(int, int, int) override {}
+    void onNewSquadLeader(int, int) override {}
+    void onSquadLeaderOrderChanged(int, int) override {}
+    void onCommanderApplication(int) override {}
+    void onNewCommander(int, int) override {}
+    void onCommanderRemoved(int, int) override {}
+    void onLockWarning(int botIndex, world::IObject* weapon, int targetId) override
+    {
+        heard.push_back({botIndex, targetId});
+        weapons.push_back(weapon);
+    }
+    std::vector<std::pair<int, int>> heard;
+    std::vector<world::IObject*> weapons;
+};
+
+class BotPlayer final : public worldtest::NeutralPlayer {
+public:
+    using NeutralPlayer::NeutralPlayer;
+    bool isAiPlayer() override { return ai; }
+    bool ai = true;
+};
+
+TEST(LockWarningBots, TheBotsInTheLockedVehicleHearOfAHostileLockButNotOfItsEnd)
+{
+    auto* manager = new world::ObjectManager();
+    world::g_objectManager = manager;
+    LockCourier courier;
+    g_aiEventCourier = &courier;
+    auto* tank = new worldtest::NeutralControlObject(nullptr);
+    auto* seat = new worldtest::NeutralControlObject(nullptr);
+    auto* launcher = new worldtest::NeutralControlObject(nullptr);
+    auto* weapon = new worldtest::CountingObject(nullptr);
+    launcher->addChild(weapon);
+    launcher->team = 2;
+    BotPlayer driver("driver", 3, 1);
+    BotPlayer gunner("gunner", 4, 1);
+    BotPlayer human("human", 5, 1);
+    human.ai = false;
+    BotPlayer turncoat("turncoat", 6, 2);
+    tank->occupant = &driver;
+    seat->occupant = &gunner;
+    tank->positions = {tank, seat};
+    const int weaponId = static_cast<int>(weapon->getObjectId());
+    tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId, 1));
+    EXPECT_EQ(courier.heard, (std::vector<std::pair<int, int>>{{3, 41}, {4, 41}})) << "the driver once";
+    EXPECT_EQ(courier.weapons, (std::vector<world::IObject*>{weapon, weapon}));
+    // A withdrawal, an unknown weapon, a human, a friendly weapon: nothing.
+    courier.heard.clear();
+    tellBotsOfLockWarning(tank, makeLockWarningRecord(true, false, -1, weaponId, 1));
+    tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId + 1000, 1));
+    seat->occupant = &human;
+    tank->occupant = &turncoat;
+    tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId, 1));
+    EXPECT_TRUE(courier.heard.empty());
+    // Without the AI nobody is told.
+    tank->occupant = &driver;
+    g_aiEventCourier = nullptr;
+    tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId, 1));
+    EXPECT_TRUE(courier.heard.empty());
+    tank->positions.clear();
+    launcher->removeChild(weapon);
+    weapon->release();
+    launcher->release();
+    seat->release();
+    tank->release();
+    manager->shutdown();
+    manager->release();
+    world::g_objectManager = nullptr;
 }
 
 } // namespace

@@ -72,6 +72,12 @@ public:
     }
     // Records the type id of each event sent (-1 for none).
     void sendEventToAll(NetworkEvent* event) override;
+    // Lock warnings as the game rules hand them over.
+    void targetWarning(world::IObject* object, const std::array<std::uint8_t, 16>& record) override
+    {
+        targetWarnings.emplace_back(object, record);
+    }
+    std::vector<std::pair<world::IObject*, std::array<std::uint8_t, 16>>> targetWarnings;
     void sendEventToReadyClients(NetworkEvent* event) override { sendEventToAll(event); }
     void sendEventToReadyPlayer(int, NetworkEvent*) override { ++eventsSent; }
     // Recorded as above (in sent, with the receiver in sentTo) and, with

@@ -89,7 +89,7 @@ public:
 
     // The change camera is active, none is set, or the weapon may fire
     // without it.
-    bool isAimReady();
+    bool isAimReady() override;
     int getSavedCameraId() const { return m_savedCameraId; }
 
 private:

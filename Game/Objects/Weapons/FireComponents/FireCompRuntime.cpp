@@ -102,6 +102,11 @@ bool FireCompRuntime::beginStartDelay()
 
 bool FireCompRuntime::pollDelayedFire()
 {
+    return pollStartDelay() || pollLaunchDelay(getTemplate()->getFireLaunchDelaySteps());
+}
+
+bool FireCompRuntime::pollStartDelay()
+{
     if (!m_startDelayPending || m_state != FSStartDelay)
         return false;
     if (static_cast<long long>(fireCompNow()) - m_lastFireTick <= m_startDelayTicks)
@@ -109,6 +114,26 @@ bool FireCompRuntime::pollDelayedFire()
     m_triggerHeld = false;
     m_startDelayPending = false;
     m_state = FSStartDelayElapsed;
+    return true;
+}
+
+bool FireCompRuntime::beginLaunchDelay(int delaySteps)
+{
+    if (m_state >= FSLaunchDelay || m_launchPending || delaySteps == 0)
+        return false;
+    m_launchDelayStart = fireCompNow();
+    m_launchPending = true;
+    m_state = FSLaunchDelay;
+    return true;
+}
+
+bool FireCompRuntime::pollLaunchDelay(int delaySteps)
+{
+    if (!m_launchPending || static_cast<long long>(fireCompNow()) - m_launchDelayStart <= delaySteps)
+        return false;
+    m_triggerHeld = false;
+    m_launchPending = false;
+    m_state = FSShooting;
     return true;
 }
 

@@ -47,6 +47,7 @@ public:
     // IWeaponComponent
     // Sorts the firearm's children into zoom and fire effects.
     void init(const WeaponComponentInitArgs& args) override;
+    // A start delay or a launch delay that has just passed.
     bool pollDelayedFire() override;
     void onFireInputSelected(bool alternate) override;
     // Every call is a press or a hold of a fire input (releases are the
@@ -138,6 +139,13 @@ protected:
     // the burst has not begun and the delay is set; true when it started
     // (the shot waits in state 1).
     bool beginStartDelay();
+    // The shot waits for its start delay: one runs, or one starts now.
+    bool waitsForStartDelay()
+    {
+        if (m_startDelayPending)
+            return true;
+        return m_triggerHeld && beginStartDelay();
+    }
     // Launches one shot's batch; true when something was launched.
     bool launchProjectile();
     // The launch velocity along the transform's forward axis (capped).
@@ -148,6 +156,8 @@ protected:
     world::IObject* createAndLaunchOne(world::IObjectTemplate* projectileTemplate, const math::Mat4& fireTransform,
                                        const math::Vec3& velocity);
     void clearShotObjects() { m_shotObjects.clear(); }
+    // A shot entry of a shot that launches nothing of its own (null).
+    void addShotObject(world::IObject* object) { m_shotObjects.push_back(object); }
     // Ends the shot without the burst or refire rules (a shot that fell due
     // while the weapon was away): idle, finished at the tick.
     void markShotFinished(int tick)
@@ -159,6 +169,14 @@ protected:
     // Sends object event 0 with the holder's player to every child of the
     // firearm (the start effects of a delayed shot).
     void startChildEffects();
+    // The launch delay of a shot: started in state 3 unless one runs or the
+    // shot is past it; true when it started.
+    bool beginLaunchDelay(int delaySteps);
+    // A running launch delay that has passed its steps ends in state 4
+    // (trigger released); true then.
+    bool pollLaunchDelay(int delaySteps);
+    bool isLaunchPending() const { return m_launchPending; }
+    void cancelLaunchDelay() { m_launchPending = false; }
     void onHolderDestroyed() override { notifyLaunchedObjects(); }
 
     // Creates one projectile object at the transform: through the game
@@ -173,6 +191,7 @@ private:
     void launchCompanion(IProjectile* leader, world::IObjectTemplate* projectileTemplate,
                          const math::Mat4& fireTransform, world::IPlayerControlObject* carrier,
                          world::IObject* carrierObject, world::IPlayer* player, const math::Vec3& velocity);
+    bool pollStartDelay();
     void keepLaunchedObject(world::IObject* object);
     void launchVehicle(world::IObject* vehicle);
     void startEffects();
@@ -195,6 +214,8 @@ private:
     int m_remainingBatch = 0;
     int m_lastProjectileId = -1;
     int m_companionCountdown = 0;
+    int m_launchDelayStart = 0;
+    bool m_launchPending = false;
     std::vector<world::IObject*> m_shotObjects;
     std::vector<world::ObjectHandlePtr> m_launchedObjects;
     std::vector<world::ObjectHandlePtr> m_destroyList;

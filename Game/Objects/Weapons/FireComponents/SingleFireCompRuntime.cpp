@@ -84,20 +84,11 @@ int SingleFireCompRuntime::launch(bool, int)
     takeRefireRequest();
     takeShotFinished();
     clearShotObjects();
-    if (isTriggerHeld()) {
-        if (isStartDelayPending())
-            return 0;
-        if (beginStartDelay())
-            return 0;
-    }
-    if (isStartDelayPending())
+    if (waitsForStartDelay())
         return 0;
     const int now = singleFireNow();
     const int launchDelay = single()->getFireLaunchDelaySteps();
-    if (getFireState() < FSLaunchDelay && !m_launchPending && launchDelay != 0) {
-        m_launchDelayStart = now;
-        m_launchPending = true;
-        setState(FSLaunchDelay);
+    if (beginLaunchDelay(launchDelay)) {
         if (single()->getSurpressEffectOnFireStart() != 1)
             startChildEffects();
         return 1;
@@ -121,18 +112,6 @@ int SingleFireCompRuntime::launch(bool, int)
     return launchDelay == 0 ? 1 : 0;
 }
 
-bool SingleFireCompRuntime::pollDelayedFire()
-{
-    if (FireCompRuntime::pollDelayedFire())
-        return true;
-    if (!m_launchPending || singleFireNow() - m_launchDelayStart <= single()->getFireLaunchDelaySteps())
-        return false;
-    setTriggerHeld(false);
-    m_launchPending = false;
-    setState(FSShooting);
-    return true;
-}
-
 void SingleFireCompRuntime::update(float, int)
 {
     const int now = singleFireNow();
@@ -152,7 +131,7 @@ void SingleFireCompRuntime::update(float, int)
 void SingleFireCompRuntime::onShotComplete(int tick)
 {
     FireCompRuntime::onShotComplete(tick);
-    m_launchPending = false;
+    cancelLaunchDelay();
     m_nextShotTick = 0;
     markActions(WVEAfterFiring + 1);
     m_buttonReleased = false;
@@ -172,7 +151,7 @@ void SingleFireCompRuntime::activate()
     if (m_nextShotTick != 0 && now >= m_nextShotTick) {
         // The shot that was due while the weapon was away ends now.
         markShotFinished(m_nextShotTick);
-        m_launchPending = false;
+        cancelLaunchDelay();
         m_nextShotTick = 0;
         markActions(WVEAfterFiring + 1);
     }

@@ -9,13 +9,12 @@
 
 namespace game {
 
-class SingleFireCompRuntime final : public FireCompRuntime {
+class SingleFireCompRuntime : public FireCompRuntime {
 public:
     // A new runtime for the firearm object being made, as the template
     // files it.
     static core::IRefCounted* create(SingleFireComp* component);
 
-    bool pollDelayedFire() override;
     void update(float dt, int flags) override;
     void onFireInputSelected(bool alternate) override;
     bool onFireInput(bool held, bool alternate) override;
@@ -55,17 +54,17 @@ public:
     bool isButtonReleased() const { return m_buttonReleased; }
     bool isActionPending(int action) const { return action >= 0 && action < 3 && m_actionPending[action]; }
 
-private:
+protected:
     explicit SingleFireCompRuntime(SingleFireComp* component);
     SingleFireComp* single() const { return static_cast<SingleFireComp*>(getTemplate()); }
+
+private:
     void markActions(int event);
     void performDueActions();
     void performAction(int action);
     void switchDistanceOff();
 
     int m_nextShotTick = 0;
-    int m_launchDelayStart = 0;
-    bool m_launchPending = false;
     bool m_actionPending[3] = {false, false, false};
     bool m_buttonReleased = false;
     bool m_distanceOn = false;

@@ -370,8 +370,9 @@ void LPTargetCompRuntime::activate()
 
 void LPTargetCompRuntime::deactivate(bool value)
 {
-    // Handing the launcher's control back to a missile that holds it comes
-    // with the projectile's launcher control.
+    // A missile that holds the launcher's view gives it back.
+    if (IProjectile* missile = asProjectile(getActiveMissile()); missile && missile->isProjectileCameraActive())
+        missile->restoreLauncherCamera();
     setActiveMissile(nullptr);
     unlock();
     TargetCompRuntime::deactivate(value);

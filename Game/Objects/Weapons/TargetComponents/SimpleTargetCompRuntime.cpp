@@ -1,6 +1,7 @@
 #include "Game/Objects/Weapons/TargetComponents/SimpleTargetCompRuntime.h"
 
 #include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Base/IControlledObject.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/IPlayer.h"
@@ -18,6 +19,19 @@ world::IObject* simpleTargetFindTargetObject(world::IObject* object)
         if (child->queryInterface(kIdTargetObject))
             return child;
         if (world::IObject* found = simpleTargetFindTargetObject(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first object below the object, depth first, that follows a
+// controller.
+IControlledObject* simpleTargetFindControlled(world::IObject* object)
+{
+    for (world::IObject* child = object ? object->getFirstChild() : nullptr; child; child = child->getNextSibling()) {
+        if (auto* controlled = static_cast<IControlledObject*>(child->queryInterface(kIdControlledObject)))
+            return controlled;
+        if (IControlledObject* found = simpleTargetFindControlled(child))
             return found;
     }
     return nullptr;
@@ -55,6 +69,13 @@ void ParentTargetCompRuntime::activate()
     if (world::IObject* vehicle = player ? player->getDefaultVehicle() : nullptr)
         if (world::IObject* target = simpleTargetFindTargetObject(vehicle))
             setTargetObject(target);
+}
+
+void ParentTargetCompRuntime::onProjectileLaunched(const ShotRecord& shot)
+{
+    SimpleTargetCompRuntime::onProjectileLaunched(shot);
+    if (IControlledObject* controlled = simpleTargetFindControlled(shot.launchedObject))
+        controlled->setController(getTarget());
 }
 
 } // namespace game

@@ -35,6 +35,9 @@ public:
 
     // Takes the first target object on the player's default vehicle.
     void activate() override;
+    // As the simple component, then the first force object below the
+    // launched object follows the current target (none: it is let go).
+    void onProjectileLaunched(const ShotRecord& shot) override;
 
 private:
     explicit ParentTargetCompRuntime(ParentTargetComp* component) : SimpleTargetCompRuntime(component) {}

@@ -380,3 +380,16 @@ TEST_F(AmmoRuntimeTest, ALinkedWeaponMirrorsTheLoadedMagazine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AmmoRuntimeTest, TheTotalOfHugeMagazinesIsHeldAtTheTopOfTheRange)
+{
+    arm("ObjectTemplate.ammo.nrOfMags 3\nObjectTemplate.ammo.magSize 2147483647\n");
+    EXPECT_EQ(weapon->getTotalRounds(), 2147483647);
+    weapon->detach(&player, nullptr);
+    arm("ObjectTemplate.ammo.nrOfMags 3\nObjectTemplate.ammo.magSize 7\n");
+    EXPECT_EQ(weapon->getTotalRounds(), 21);
+}
+
+} // namespace

@@ -133,6 +133,7 @@ public:
     using StandInComponent::StandInComponent;
     int getZoomLevel() override { return level; }
     bool acceptsZoomInput() override { return true; }
+    bool isAimReady() override { return aimReady; }
     int getZoomInput() override { return 31; }
     // A press steps one level up, up to two.
     void handleZoomAction(int action) override
@@ -153,6 +154,7 @@ public:
     }
     int level = 0;
     bool toggleRequest = false;
+    bool aimReady = true;
 };
 
 class SoundStandIn final : public StandInComponent<game::ISoundComp, game::kIdSoundComp> {
@@ -172,7 +174,9 @@ public:
     using StandInComponent::StandInComponent;
     void setModeBit(bool on) override { modeBit = on; }
     void releaseEffects() override { log.push_back(name + ".releaseEffects"); }
+    void setAimReady(bool ready) override { aimReady = ready; }
     bool modeBit = false;
+    bool aimReady = false;
 };
 
 using RecoilStandIn = StandInComponent<game::IRecoilComp, game::kIdRecoilComp>;

@@ -20,6 +20,14 @@
 #include "Game/Objects/Weapons/FireComponents/MultiFireCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/SingleFireCompRuntime.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
+#include "Game/Objects/Weapons/FireComponents/ExplosivesFireCompRuntime.h"
+#include "Game/Objects/Weapons/FireComponents/LPFireCompRuntime.h"
+#include "Game/Objects/Weapons/FireComponents/SpawnObjectFireCompRuntime.h"
+#include "Game/Objects/Weapons/FireComponents/ThrownSpawnPointCompRuntime.h"
+#include "Game/Objects/Weapons/AmmoComponents/ActiveDefenseAmmoCompRuntime.h"
+#include "Game/Objects/Weapons/AmmoComponents/CamouflageAmmoCompRuntime.h"
+#include "Game/Objects/Weapons/AmmoComponents/PulseMeterAmmoCompRuntime.h"
+#include "Game/Objects/Weapons/AmmoComponents/ReplenishingAmmoCompRuntime.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Physics/IPhysicsNode.h"
@@ -125,11 +133,35 @@ TEST_F(FireShotTest, ThePlainTemplateComponentsMakeTheirRuntimesOnTheFirearm)
     EXPECT_NE(dynamic_cast<game::MultiFireCompRuntime*>(static_cast<game::IFireComp*>(
                   launcher->getExtension(game::kIdFireComp, game::kIdFireComp))),
               nullptr);
-    // A spawning fire component keeps its own (not yet built) runtime.
-    run("ObjectTemplate.create GenericFireArm spawner\nObjectTemplate.createComponent SpawnObjectFireComp\n");
-    world::IObject* spawner = fireArm("spawner")->createObject();
-    made.push_back(spawner);
-    EXPECT_EQ(spawner->getExtension(game::kIdFireComp, game::kIdFireComp), nullptr);
+    // Every special fire and ammo component makes its own runtime.
+    struct Case {
+        const char* component;
+        bool (*isRuntime)(core::IRefCounted*);
+        int runtimeId;
+    };
+    const Case cases[] = {
+        {"SpawnObjectFireComp", [](core::IRefCounted* c) { return dynamic_cast<game::SpawnObjectFireCompRuntime*>(c) != nullptr; }, game::kIdFireComp},
+        {"LPFireComp", [](core::IRefCounted* c) { return dynamic_cast<game::LPFireCompRuntime*>(c) != nullptr; }, game::kIdFireComp},
+        {"ThrownFireComp", [](core::IRefCounted* c) { return dynamic_cast<game::ThrownFireCompRuntime*>(c) != nullptr; }, game::kIdFireComp},
+        {"ThrownSpawnPointComp", [](core::IRefCounted* c) { return dynamic_cast<game::ThrownSpawnPointCompRuntime*>(c) != nullptr; }, game::kIdFireComp},
+        {"ExplosivesFireComp", [](core::IRefCounted* c) { return dynamic_cast<game::ExplosivesFireCompRuntime*>(c) != nullptr; }, game::kIdFireComp},
+        {"CamouflageAmmoComp", [](core::IRefCounted* c) { return dynamic_cast<game::CamouflageAmmoCompRuntime*>(c) != nullptr; }, game::kIdAmmoComp},
+        {"ActiveDefenseAmmoComp", [](core::IRefCounted* c) { return dynamic_cast<game::ActiveDefenseAmmoCompRuntime*>(c) != nullptr; }, game::kIdAmmoComp},
+        {"PulseMeterAmmoComp", [](core::IRefCounted* c) { return dynamic_cast<game::PulseMeterAmmoCompRuntime*>(c) != nullptr; }, game::kIdAmmoComp},
+        {"ReplenishingAmmoComp", [](core::IRefCounted* c) { return dynamic_cast<game::ReplenishingAmmoCompRuntime*>(c) != nullptr; }, game::kIdAmmoComp},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        const std::string name = "special" + std::to_string(index++);
+        run("ObjectTemplate.create GenericFireArm " + name + "\nObjectTemplate.createComponent " + c.component + "\n");
+        world::IObject* object = fireArm(name)->createObject();
+        made.push_back(object);
+        auto* runtime = static_cast<core::IRefCounted*>(
+            static_cast<game::IWeaponComponent*>(object->getExtension(c.runtimeId, game::kIdWeaponComponent)));
+        ASSERT_NE(runtime, nullptr);
+        EXPECT_TRUE(c.isRuntime(runtime));
+    }
 }
 
 TEST_F(FireShotTest, APressLaunchesOneBatchOfProjectiles)

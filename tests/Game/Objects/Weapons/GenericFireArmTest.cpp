@@ -140,6 +140,19 @@ TEST_F(GenericFireArmTest, UseDelayAndBusyComponentsKeepTheWeaponBusy)
     EXPECT_FALSE(weapon->isBusy(parts.zoom, true));
 }
 
+TEST_F(GenericFireArmTest, TheTargetComponentHearsTheZoomsAimReadinessEachStep)
+{
+    game::GenericFireArm* weapon = makeWeapon();
+    core::setTick(100);
+    weapon->select();
+    for (bool ready : {true, false, true}) {
+        parts.zoom->aimReady = ready;
+        core::advanceTicks(1);
+        weapon->update(1.0f / 30.0f, 0);
+        EXPECT_EQ(parts.target->aimReady, ready);
+    }
+}
+
 TEST_F(GenericFireArmTest, SelectableFollowsTemplateComponentsAndSquadSize)
 {
     game::GenericFireArm* weapon = makeWeapon();

@@ -285,6 +285,35 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
     }
 }
 
+TEST_F(SampleWeaponsTest, SpecialWeaponsLoadAndReadBack)
+{
+    const std::string script = sampleScript("weapons/sample_special_weapons.con");
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(withoutAddresses(run(script)), "");
+    auto* explosives = component<game::ExplosivesFireComp>("sample_explosives", game::kFamilyIdFireComp);
+    ASSERT_NE(explosives, nullptr);
+    EXPECT_EQ(explosives->getDetonatorObject(), "sample_detonator");
+    EXPECT_FLOAT_EQ(explosives->getTriggerChargesTime(), 0.3f);
+    auto* medic = component<game::ReplenishingAmmoComp>("sample_medic_tool", game::kFamilyIdAmmoComp);
+    ASSERT_NE(medic, nullptr);
+    EXPECT_EQ(medic->getAbilityMaterial(), 0);
+    EXPECT_EQ(medic->getReplenishingType(), 0);
+    EXPECT_NE(component<game::CamouflageAmmoComp>("sample_camouflage", game::kFamilyIdAmmoComp), nullptr);
+    auto* pulse = component<game::PulseMeterAmmoComp>("sample_pulse_meter", game::kFamilyIdAmmoComp);
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_FLOAT_EQ(pulse->getFov(), -1.0f);
+    EXPECT_FLOAT_EQ(pulse->getViewDistance(), 50.0f);
+    // Each round trip starts from an empty manager: the file is read again
+    // first, and the charges' detonator is there before them.
+    for (const char* name :
+         {"sample_detonator", "sample_explosives", "sample_medic_tool", "sample_camouflage", "sample_pulse_meter"}) {
+        SCOPED_TRACE(name);
+        run(script);
+        expectRoundTrip("GenericFireArm", name,
+                        "ObjectTemplate.create GenericFireArm sample_detonator\nObjectTemplate.saveInSeparateFile 1\n");
+    }
+}
+
 TEST_F(SampleWeaponsTest, LockOnLauncherLoadsAndReadsBack)
 {
     const std::string script = sampleScript("weapons/sample_launcher.con");

@@ -7,6 +7,7 @@
 #include "FireArmTestSupport.h"
 
 #include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Base/IControlledObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Weapons/TargetComponents.h"
@@ -143,8 +144,31 @@ public:
         target = object;
         ++targetsGiven;
     }
+    bool isProjectileCameraActive() override { return holdsView; }
+    void restoreLauncherCamera() override { holdsView = false; }
     world::IObject* target = nullptr;
     int targetsGiven = 0;
+    bool holdsView = false;
+};
+
+// The steering part of a launched vehicle: it follows the object it is
+// handed.
+class StandInControlled final : public worldtest::CountingObject, public game::IControlledObject {
+public:
+    StandInControlled() : CountingObject(nullptr) {}
+    void* queryInterface(int id) override
+    {
+        if (id == game::kIdControlledObject)
+            return static_cast<game::IControlledObject*>(this);
+        return CountingObject::queryInterface(id);
+    }
+    void setController(world::IObject* object) override
+    {
+        controller = object;
+        ++calls;
+    }
+    world::IObject* controller = nullptr;
+    int calls = 0;
 };
 
 class TargetComponentsRuntimeTest : public firearmtest::FireArmFixture {
@@ -468,11 +492,22 @@ TEST_F(TargetComponentsRuntimeTest, ParentTargetTakesTheTargetOfTheDefaultVehicl
     target->activate();
     EXPECT_EQ(heat->stamp, 5) << "the current target carries the player's index";
     auto* missile = new StandInProjectile;
+    // The steering part sits two levels below the launched object.
+    auto* steering = new StandInControlled;
+    auto* holder = new worldtest::CountingObject(nullptr);
+    missile->addChild(holder);
+    holder->addChild(steering);
     game::ShotRecord shot;
     shot.launchedObject = missile;
     target->onProjectileLaunched(shot);
     EXPECT_EQ(missile->target, heat) << "locked or not";
+    EXPECT_EQ(steering->controller, heat) << "the launched force object follows the target";
+    EXPECT_EQ(steering->calls, 1);
     weapon->setOwner(nullptr);
+    holder->removeChild(steering);
+    missile->removeChild(holder);
+    steering->release();
+    holder->release();
     missile->release();
 }
 
@@ -740,6 +775,14 @@ TEST_F(LaserPaintTest, ReloadAndTheEndOfTheWeapon)
     EXPECT_EQ(target->getTarget(), nullptr);
     target->releaseLaunchedObject(crate);
     crate->release();
+    // Put away, the weapon takes its view back from a missile that holds it.
+    launch(target, {0.0f, 0.0f, 8.0f});
+    auto* viewer = dynamic_cast<StandInProjectile*>(target->getActiveMissile());
+    ASSERT_NE(viewer, nullptr);
+    viewer->holdsView = true;
+    target->deactivate(false);
+    EXPECT_FALSE(viewer->holdsView);
+    EXPECT_EQ(target->getActiveMissile(), nullptr);
 }
 
 TEST_F(LaserPaintTest, NoTargetObjectWithoutItsTemplateOrAwayFromTheServer)

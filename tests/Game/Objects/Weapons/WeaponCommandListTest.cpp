@@ -202,6 +202,10 @@ TEST_F(WeaponCommandListTest, FireArmLinesWithoutACommandReadBack)
          "ObjectTemplate.zoom.cameraInput PIFire\nObjectTemplate.zoom.onlyZoomWhenProne 1\n"},
         {"readSound", "DefaultSoundComp", "ObjectTemplate.sound.maxSoundsPerBurst 3\n"},
         {"readAnimation", "DefaultAnimationComp", "ObjectTemplate.animation.animateOnZoom 0\n"},
+        {"readVelocity", "SimpleTargetComp",
+         "ObjectTemplate.target.useDynamicVelocity 1\nObjectTemplate.target.minVelocity 20\n"
+         "ObjectTemplate.target.maxVelocity 300\nObjectTemplate.target.velocityModifier 2.5\n"},
+        {"readParent", "ParentTargetComp", "ObjectTemplate.target.useParentTarget 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

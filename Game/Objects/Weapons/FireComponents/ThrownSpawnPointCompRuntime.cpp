@@ -1,0 +1,77 @@
+#include "Game/Objects/Weapons/FireComponents/ThrownSpawnPointCompRuntime.h"
+
+#include "Core/DebugMessage.h"
+#include "Game/Common/GameEventSupport.h"
+#include "Game/Common/ObjectStateEvents.h"
+#include "Game/Objects/Weapons/GenericFireArm.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
+
+namespace game {
+
+core::IRefCounted* ThrownSpawnPointCompRuntime::create(ThrownSpawnPointComp* component)
+{
+    return asCreated(new ThrownSpawnPointCompRuntime(component));
+}
+
+ThrownSpawnPointCompRuntime::ThrownSpawnPointCompRuntime(ThrownSpawnPointComp* component)
+    : ThrownFireCompRuntime(component)
+{
+}
+
+bool ThrownSpawnPointCompRuntime::isSelectable()
+{
+    GenericFireArm* arm = getFireArm();
+    world::IPlayer* player = arm ? arm->getOwner(true) : nullptr;
+    return player && player->isSquadLeader();
+}
+
+bool ThrownSpawnPointCompRuntime::onFireInput(bool held, bool alternate)
+{
+    return isSelectable() && ThrownFireCompRuntime::onFireInput(held, alternate);
+}
+
+int ThrownSpawnPointCompRuntime::launch(bool automatic, int count)
+{
+    const bool throwing = getFireState() == FSShooting;
+    const int rounds = ThrownFireCompRuntime::launch(automatic, count);
+    if (throwing) {
+        world::IObject* beacon = getShotObjects().empty() ? nullptr : getShotObjects().front();
+        m_beacon = beacon ? world::ObjectHandlePtr(beacon->getHandle()) : world::ObjectHandlePtr();
+    }
+    return rounds;
+}
+
+void ThrownSpawnPointCompRuntime::setBeacon()
+{
+    world::IObject* holder = getHolder();
+    world::IPlayerControlObject* control = nullptr;
+    if (!holder || !world::findPlayerControlAncestor(holder, &control) || !control)
+        return;
+    world::IPlayer* player = control->getOccupingPlayer();
+    if (!player)
+        return;
+    world::IObject* beacon = m_beacon.get();
+    if (!beacon || beacon->isObjectDestroyed()) {
+        if (!m_missingReported)
+            QV_LOG << "A squad beacon was thrown but made no object: no beacon is set";
+        m_missingReported = true;
+        return;
+    }
+    auto* event = new SetBeaconEvent(true, player->getIndex(), player->getTeam(), player->getSquadId(),
+                                     beacon->getAbsoluteTransformation().getTranslation());
+    event->executeFrom(kServerSender);
+    event->release();
+}
+
+void ThrownSpawnPointCompRuntime::onShotComplete(int tick)
+{
+    if (projectileRules().isServer())
+        setBeacon();
+    m_beacon = world::ObjectHandlePtr();
+    ThrownFireCompRuntime::onShotComplete(tick);
+}
+
+} // namespace game

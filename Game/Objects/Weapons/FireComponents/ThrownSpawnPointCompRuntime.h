@@ -1,0 +1,28 @@
+#pragma once
+// The thrown squad beacon's per-firearm half: only a squad leader can
+// throw it, and when the throw ends on the server the squad's beacon is
+// set where the thrown object is (a SetBeaconEvent carried out as the
+// server's own). A throw that made no object sets no beacon.
+
+#include "Game/Objects/Weapons/FireComponents/ThrownFireCompRuntime.h"
+
+namespace game {
+
+class ThrownSpawnPointCompRuntime final : public ThrownFireCompRuntime {
+public:
+    static core::IRefCounted* create(ThrownSpawnPointComp* component);
+
+    bool isSelectable() override;
+    bool onFireInput(bool held, bool alternate) override;
+    int launch(bool automatic, int count) override;
+    void onShotComplete(int tick) override;
+
+private:
+    explicit ThrownSpawnPointCompRuntime(ThrownSpawnPointComp* component);
+    void setBeacon();
+
+    world::ObjectHandlePtr m_beacon;
+    bool m_missingReported = false;
+};
+
+} // namespace game
