@@ -22,9 +22,6 @@ constexpr int kIdSpawnPoint = 50300;
 // The position a spawn point answers when it has none for a player kind.
 constexpr float kMissingSpawnPosition = -4000.0f;
 
-// The interface a spawn point object answers with its spawn point part.
-constexpr int kIdSpawnPoint = 50300;
-
 class ISpawnPoint {
 public:
     // The point's position for an AI or a human player; (-4000, -4000,
