@@ -206,10 +206,11 @@ TEST(WorldTemplateModuleTest, TheWholeCommandListKeepsEveryBlockInItsPlace)
         for (std::size_t k = at; k <= end; ++k) {
             EXPECT_EQ(std::string(list[k]->getObjectName()), block.object) << list[k]->getName();
             EXPECT_EQ(list[k]->getAccessMask(), 2) << list[k]->getName();
-            if (block.category >= 0)
+            if (block.category >= 0) {
                 EXPECT_EQ(list[k]->getCategory(), block.category) << list[k]->getName();
-            else if (std::string(block.first) == "projectileTemplate")
+            } else if (std::string(block.first) == "projectileTemplate") {
                 EXPECT_TRUE(list[k]->getCategory() == 16 || list[k]->getCategory() == 20) << list[k]->getName();
+            }
         }
         at = end + 1;
     }
