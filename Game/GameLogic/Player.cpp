@@ -409,6 +409,11 @@ void Player::setNoMovementTime(float seconds)
     m_noMovementUntilTick = core::getTick() + static_cast<unsigned>(ticks);
 }
 
+bool Player::isHeldStill()
+{
+    return core::getTick() < m_noMovementUntilTick;
+}
+
 void Player::setEventB(unsigned tick, bool flag)
 {
     m_eventTicks[1] = tick;

@@ -150,6 +150,7 @@ public:
     void setNoMovementTime(float seconds) override;
     // The first tick at which the player may move again.
     unsigned getNoMovementUntilTick() const { return m_noMovementUntilTick; }
+    bool isHeldStill() override;
     bool getKitFlag() const { return m_kitFlag; }
     // 6.
     world::IObject* getVehicle() override;

@@ -286,6 +286,8 @@ public:
     virtual void noteResupplied(unsigned /*tick*/, bool /*flag*/) {}
     // The player may not move for this long (seconds, from now).
     virtual void setNoMovementTime(float /*seconds*/) {}
+    // True while that time runs.
+    virtual bool isHeldStill() { return false; }
 
 protected:
     ~IPlayer() override = default;

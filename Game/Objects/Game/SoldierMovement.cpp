@@ -223,7 +223,12 @@ void Soldier::handleInput(const io::PlayerInputFrame& record, float dt, int flag
     const bool liePressed = moveAction(record, kMoveLie) > 0.5f;
     const bool crouchHeld = moveAction(record, kMoveCrouch) > 0.5f;
     float forward = moveShaped(moveAction(record, kMoveForward));
-    const float strafe = moveShaped(moveAction(record, kMoveStrafe));
+    float strafe = moveShaped(moveAction(record, kMoveStrafe));
+    // A weapon may hold its player still for a while after a launch.
+    if (world::IPlayer* occupant = getOccupingPlayer(); occupant && occupant->isHeldStill()) {
+        forward = 0.0f;
+        strafe = 0.0f;
+    }
     const float lookYaw = moveAction(record, kMoveLookX) * kMoveLookScale * getZoomFactor();
     const float lookPitch = moveAction(record, kMoveLookY) * kMoveLookScale;
     if (st.touched) {

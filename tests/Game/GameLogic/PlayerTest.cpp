@@ -438,6 +438,11 @@ TEST_F(PlayerTest, WeaponsReachTheRestockFlagTheResupplyTickAndTheStillTime)
         w.setNoMovementTime(c.seconds);
         EXPECT_EQ(p.getNoMovementUntilTick(), c.until);
     }
+    EXPECT_TRUE(w.isHeldStill());
+    core::setTick(129);
+    EXPECT_TRUE(w.isHeldStill());
+    core::setTick(130);
+    EXPECT_FALSE(w.isHeldStill()) << "free again once the time has run";
 }
 
 TEST_F(PlayerTest, UnlockLevelIsTheUnbrokenRunOfBitsFromBitZero)

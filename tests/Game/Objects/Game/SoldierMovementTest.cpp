@@ -9,6 +9,7 @@
 #include "SoldierWorld.h"
 
 #include "../../GameLogic/PlayerTestObjects.h"
+#include "../../../Scene/Object/NeutralPlayer.h"
 #include "Game/Objects/Game/SoldierRules.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,33 @@ TEST_F(SoldierMovementTest, WalksAt3Point9AndSprintsAfterAQuarterSecond)
     EXPECT_FLOAT_EQ(s->getCurrentSpeed(), 6.3f);
     steps(1, forward); // no request: the boost stops
     EXPECT_FALSE(s->isSprinting());
+}
+
+// A player held still after his weapon's launch does not walk; once free
+// he does.
+TEST_F(SoldierMovementTest, APlayerHeldStillByHisWeaponDoesNotWalk)
+{
+    class HeldPlayer final : public worldtest::NeutralPlayer {
+    public:
+        bool setVehicle(world::IObject* object, int, bool) override
+        {
+            vehicle = object;
+            return true;
+        }
+        bool isHeldStill() override { return held; }
+        bool held = true;
+    } player;
+    ASSERT_TRUE(s->enter(&player));
+    const io::PlayerInputFrame forward = soldierworld::inputRecord({{3, 1.0f}, {0, 1.0f}});
+    const Vec3 start = soldierObject->getAbsolutePosition();
+    steps(30, forward);
+    const Vec3 held = soldierObject->getAbsolutePosition();
+    EXPECT_NEAR(held.x, start.x, 0.01f);
+    EXPECT_NEAR(held.z, start.z, 0.01f);
+    player.held = false;
+    steps(30, forward);
+    EXPECT_GT((soldierObject->getAbsolutePosition() - held).length(), 1.0f) << "free, it walks";
+    s->exit(&player);
 }
 
 TEST_F(SoldierMovementTest, LyingDownTakesHalfASecondAndLiftsTheSoldier)
