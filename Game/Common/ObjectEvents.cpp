@@ -6,6 +6,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/ISoldier.h"
 
 #include <cmath>
 
@@ -135,6 +136,16 @@ CreateKitEvent::CreateKitEvent(int templateIdValue, int networkIdValue, int unlo
 {
     for (int i = 0; i < 4; ++i)
         masks[i] = slotMasks ? slotMasks[i] : -1;
+}
+
+CreateKitEvent* CreateKitEvent::forKit(world::IObject* kit, int templateIdValue, int networkIdValue,
+                                       const math::Vec3& positionValue)
+{
+    int unlock = -1;
+    int slotMasks[4] = {-1, -1, -1, -1};
+    if (world::IItem* item = world::asItem(kit))
+        item->getKitUnlocks(unlock, slotMasks);
+    return new CreateKitEvent(templateIdValue, networkIdValue, unlock, slotMasks, positionValue);
 }
 
 bool CreateKitEvent::write(net::BitStream& stream)

@@ -7,6 +7,10 @@
 #include "Core/Math/Vector.h"
 #include "Game/Common/NetworkEvent.h"
 
+namespace world {
+class IObject;
+}
+
 namespace game {
 
 class CreateObjectEvent final : public NetworkEvent {
@@ -64,6 +68,9 @@ public:
 
     CreateKitEvent() = default;
     CreateKitEvent(int templateId, int networkId, int unlockIndex, const int masks[4], const math::Vec3& position);
+    // The event that builds the kit object on a client with the same
+    // unlocks ("none" from an object that is not a kit).
+    static CreateKitEvent* forKit(world::IObject* kit, int templateId, int networkId, const math::Vec3& position);
 
     int getTypeId() override { return kTypeId; }
     void onDelivered(int& connectionId) override;

@@ -319,7 +319,9 @@ float ExplosionDamage::soldierExposure(world::IObject* soldier, const ExplosionR
 
 float ExplosionDamage::compensationAge(const ExplosionRecord& record)
 {
-    if (!kLatencyCompensatedQueries || !physics::LatencyCompensation::getIsEnabled() ||
+    // Queries and test points of a projectile's blast go back to the time
+    // its shooter saw.
+    if (!physics::LatencyCompensation::getIsEnabled() ||
         !explosionIsProjectile(record.source))
         return 0.0f;
     const float age = physics::LatencyCompensation::getTime(projectileOwningLatencyPlayer(record.source));

@@ -61,9 +61,6 @@ public:
     static constexpr int kObjectEventEmpStart = 71;
     static constexpr int kObjectEventEmpEnd = 72;
     static constexpr float kEmpEffectTime = 10.0f;
-    // Queries and test points of a projectile's blast go back to the time
-    // its shooter saw (switched on).
-    static constexpr int kLatencyCompensatedQueries = 1;
     // The upward part added to the push of a soldier.
     static constexpr float kSoldierPushUp = 5.0f;
     // A directional blast's strength per unit of force, and how its push

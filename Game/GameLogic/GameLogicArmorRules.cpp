@@ -24,20 +24,6 @@
 
 namespace game {
 
-namespace {
-
-// Objects with collision outside one root's tree.
-class ArmorRulesOthersFilter final : public world::ObjectFilter {
-public:
-    explicit ArmorRulesOthersFilter(world::IObject* root) : ObjectFilter(world::OFHasCollision), m_root(root) {}
-    bool test(world::IObject* object) override { return testFlags(object) && world::getRoot(object) != m_root; }
-
-private:
-    world::IObject* m_root;
-};
-
-} // namespace
-
 bool GameLogicArmorRules::isServer()
 {
     return m_logic.isServer();
@@ -155,7 +141,7 @@ bool GameLogicArmorRules::restsOnSomething(world::IObject* object)
     if (!world::g_objectManager || !(radius > 0.0f))
         return false;
     // Anything but the object's own tree below it.
-    ArmorRulesOthersFilter others(world::getRoot(object));
+    world::ExcludeRootFilter others(world::getRoot(object), world::OFHasCollision);
     world::IObject* hit = nullptr;
     math::Vec3 position, normal;
     return world::g_objectManager->rayCast(&hit, &position, &normal, nullptr, centre,

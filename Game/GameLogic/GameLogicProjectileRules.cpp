@@ -160,9 +160,7 @@ world::IObject* GameLogicProjectileRules::findBestTarget(const ProjectileTargetQ
 
 void GameLogicProjectileRules::sendLockWarning(world::IObject* object, const LockWarningRecord& record)
 {
-    if (IGameServerServices* server = getGameServerServices())
-        server->targetWarning(object, record);
-    tellBotsOfLockWarning(object, record);
+    broadcastLockWarning(object, record);
 }
 
 void GameLogicProjectileRules::sendStickyProjectile(world::IObject* projectile)

@@ -2,7 +2,6 @@
 
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/ITargetObject.h"
-#include "Game/GameServer/IGameServer.h"
 
 namespace game {
 
@@ -33,9 +32,7 @@ world::IObject* GameLogicTargetingRules::findBestTarget(const TargetSearch& sear
 
 void GameLogicTargetingRules::sendLockWarning(world::IObject* object, const LockWarningRecord& record)
 {
-    if (IGameServerServices* server = getGameServerServices())
-        server->targetWarning(object, record);
-    tellBotsOfLockWarning(object, record);
+    broadcastLockWarning(object, record);
 }
 
 } // namespace game

@@ -33,4 +33,8 @@ private:
 // by the record's weapon object id. Nothing while the AI does not run.
 void tellBotsOfLockWarning(world::IObject* object, const LockWarningRecord& record);
 
+// A lock warning (or its withdrawal) for the locked vehicle: its human
+// occupants through the game server, its bots through the AI.
+void broadcastLockWarning(world::IObject* object, const LockWarningRecord& record);
+
 } // namespace game

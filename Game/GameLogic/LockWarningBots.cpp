@@ -5,6 +5,7 @@
 #include "Game/GameLogic/GameLogicTargetingRules.h"
 
 #include "Game/GameLogic/IAIEventCourier.h"
+#include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
@@ -42,9 +43,7 @@ void tellBotsOfLockWarning(world::IObject* object, const LockWarningRecord& reco
     const int targetId = lockBotsWord(record, 1);
     if (!courier || !objects || !object || targetId == -1)
         return;
-    const world::ObjectMap& registered = objects->getRegisteredObjects();
-    const auto found = registered.find(static_cast<std::uint32_t>(lockBotsWord(record, 2)));
-    world::IObject* weapon = found != registered.end() ? found->second : nullptr;
+    world::IObject* weapon = objects->getObjectById(static_cast<std::uint32_t>(lockBotsWord(record, 2)));
     if (!weapon || weapon->isObjectDestroyed())
         return;
     world::IPlayerControlObject* control = nullptr;
@@ -69,6 +68,13 @@ void tellBotsOfLockWarning(world::IObject* object, const LockWarningRecord& reco
         if (weaponTeam != occupant->getTeam())
             courier->onLockWarning(occupant->getIndex(), weapon, targetId);
     }
+}
+
+void broadcastLockWarning(world::IObject* object, const LockWarningRecord& record)
+{
+    if (IGameServerServices* server = getGameServerServices())
+        server->targetWarning(object, record);
+    tellBotsOfLockWarning(object, record);
 }
 
 } // namespace game

@@ -284,13 +284,7 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
         return object;
     const int templateId = record.objectTemplate->getTemplateId();
     if (record.objectTemplate->getClassId() == kClassIdKitTemplate) {
-        // The client builds the kit with the same unlocks ("none" from an
-        // object that is not a kit).
-        int unlockIndex = -1;
-        int masks[4] = {-1, -1, -1, -1};
-        if (world::IItem* item = world::asItem(object))
-            item->getKitUnlocks(unlockIndex, masks);
-        auto* kit = new CreateKitEvent(templateId, networkId, unlockIndex, masks, record.position);
+        auto* kit = CreateKitEvent::forKit(object, templateId, networkId, record.position);
         sendEventToReadyClients(kit);
         kit->release();
     } else {

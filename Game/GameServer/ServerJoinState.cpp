@@ -52,13 +52,7 @@ NetworkEvent* ServerJoinState::makeCreateKitEvent(world::IObject* kit, int netwo
 {
     if (!kit || !kit->getTemplate())
         return nullptr;
-    // The client builds the kit with the same unlocks ("none" from an
-    // object that is not a kit).
-    int unlockIndex = -1;
-    int masks[4] = {-1, -1, -1, -1};
-    if (world::IItem* item = world::asItem(kit))
-        item->getKitUnlocks(unlockIndex, masks);
-    return new CreateKitEvent(joinStateTemplateId(kit), networkId, unlockIndex, masks, kit->getPosition());
+    return CreateKitEvent::forKit(kit, joinStateTemplateId(kit), networkId, kit->getPosition());
 }
 
 NetworkEvent* ServerJoinState::makeCreateObjectEvent(world::IObject* object, int networkId)

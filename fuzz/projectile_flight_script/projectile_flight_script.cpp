@@ -51,7 +51,6 @@ constexpr int kProjectileFuzzMaterials[] = {2, 3, 5, 6};
 struct ProjectileFuzzWorld {
     game::MaterialManager* materials = nullptr;
     physics::CollisionGeometries box;
-    world::IObjectTemplate* boxTemplate = nullptr;
 };
 
 ProjectileFuzzWorld& projectileFuzzWorld()

@@ -325,9 +325,7 @@ bool Kit::consumeAbility(float amount)
 
 void Kit::restoreAbility()
 {
-    if (m_kitTemplate->getAbilityRestoreRate() == -1.0f)
-        return;
-    m_abilityValue = std::min(m_abilityValue + m_kitTemplate->getAbilityRestorePerStep(), 1.0f);
+    m_abilityValue = m_kitTemplate->restoredAbility(m_abilityValue);
 }
 
 void Kit::attach(world::IPlayer* player, IObject* holder)

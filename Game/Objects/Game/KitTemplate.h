@@ -10,6 +10,8 @@
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,13 @@ public:
     void setAbilityRestoreRate(float rate) override;
     float getAbilityRestoreRate() override { return m_abilityRestoreRate; }
     float getAbilityRestorePerStep() const { return m_abilityRestorePerStep; }
+    // A charge after one step of refilling (unchanged with no refill rate).
+    float restoredAbility(float value) const
+    {
+        if (m_abilityRestoreRate == -1.0f || !std::isfinite(m_abilityRestorePerStep))
+            return value;
+        return std::min(value + m_abilityRestorePerStep, 1.0f);
+    }
 
     // Appends; the getter answers the first entry for an index out of range
     // (empty when there is none).

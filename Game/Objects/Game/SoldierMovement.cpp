@@ -478,11 +478,8 @@ void Soldier::update(float dt, int flags)
     // runs out the item in the hands is usable again.
     if (!quiet) {
         KitTemplate* kit = kitTemplateOf(m_kit);
-        if (kit && m_kitValue >= 0.0f && kit->getAbilityRestoreRate() != -1.0f) {
-            const float step = kit->getAbilityRestorePerStep();
-            if (std::isfinite(step))
-                m_kitValue = std::min(m_kitValue + step, 1.0f);
-        }
+        if (kit && m_kitValue >= 0.0f)
+            m_kitValue = kit->restoredAbility(m_kitValue);
         if (m_reviveTimer > 0.0f) {
             m_reviveTimer -= dt;
             if (m_reviveTimer <= 0.0f) {

@@ -553,7 +553,7 @@ void ArmorGLComp::removeFromGame()
 
 void ArmorGLComp::runWaterTest()
 {
-    if (m_isWreck || getArmorRules()->isAtRest(m_object))
+    if (m_waterLock && (m_isWreck || getArmorRules()->isAtRest(m_object)))
         m_waterLock = false;
     const float now = armorNow();
     if (!m_waterLock && now < m_lastWaterCheck + armorTunable(ArmorTunable::WaterTestInterval))
