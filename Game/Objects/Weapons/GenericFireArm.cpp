@@ -314,7 +314,7 @@ void GenericFireArm::activate()
 {
     if (m_selected || !m_fire || !m_fire->isSelectable())
         return;
-    if (m_fire->allowsAutoSelect()) {
+    if (m_fire->allowActivate()) {
         select();
         return;
     }

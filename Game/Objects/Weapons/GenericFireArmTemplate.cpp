@@ -76,6 +76,10 @@ world::IObject* GenericFireArmTemplate::createObject()
     if (!admitTree())
         return nullptr;
     prepareMaterials();
+    // Made while a level loads, the weapon's projectile is made once too,
+    // so its template counts as used and outlives the load.
+    if (world::ObjectUtils::getIsLoadingLevel())
+        preCache();
     return new GenericFireArm(this);
 }
 

@@ -138,8 +138,6 @@ public:
     virtual bool wantsToFire() { return false; }
     // Releases the effects it started (the firearm is disabled).
     virtual void releaseEffects() {}
-    // The weapon selects itself when its holder enables it.
-    virtual bool allowsAutoSelect() { return false; }
     // The input of a press or hold and its tick.
     virtual void noteInput(int /*input*/, unsigned /*tick*/) {}
     // Raw "input down" events are not wanted.

@@ -69,7 +69,7 @@ public:
     void setModeBits(unsigned bits) override { modeBits = bits; }
     unsigned getModeBits() override { return modeBits; }
     void releaseEffects() override { log.push_back(name + ".releaseEffects"); }
-    bool allowsAutoSelect() override { return autoSelect; }
+    bool allowActivate() override { return autoSelect; }
     int launch(bool automatic, int) override
     {
         log.push_back(automatic ? "fire.launch automatic" : "fire.launch");
