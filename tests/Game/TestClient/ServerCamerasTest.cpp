@@ -140,6 +140,19 @@ protected:
         return client;
     }
 
+    // The server's player of the client once its soldier stands in the
+    // world (null when that does not happen within 30 s).
+    world::IPlayer* spawnedPlayer(testclient::TestClient& client)
+    {
+        world::IPlayer* player = nullptr;
+        const bool spawned = run([&] {
+            const int index = client.getLocalPlayerIndex();
+            player = index >= 0 ? world::g_playerManager->getPlayer(index) : nullptr;
+            return player && game::asGameSoldier(player->getVehicle());
+        }, 30.0);
+        return spawned ? player : nullptr;
+    }
+
     std::unique_ptr<game::test::WorkingFolder> folder;
     game::ApplicationShell shell;
     game::Application* app = nullptr;
@@ -412,12 +425,8 @@ TEST_F(ServerCamerasTest, StuckGrenadesReachTheClientsCopiesAndALateJoinerHearsO
 TEST_F(ServerCamerasTest, ASpawnedSoldierFiresItsRifleWhileItsClientHoldsFire)
 {
     testclient::TestClient& client = join("Fay", false, 1);
-    world::IPlayer* player = nullptr;
-    ASSERT_TRUE(run([&] {
-        const int index = client.getLocalPlayerIndex();
-        player = index >= 0 ? world::g_playerManager->getPlayer(index) : nullptr;
-        return player && game::asGameSoldier(player->getVehicle());
-    }, 30.0));
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
     game::ISoldier* soldier = game::asGameSoldier(player->getVehicle());
     // The rifle's key (the kit puts its first item from slot 3 up in the
     // hands); its use delay runs out first.
@@ -468,12 +477,8 @@ TEST_F(ServerCamerasTest, ASpawnedSoldierFiresItsRifleWhileItsClientHoldsFire)
 TEST_F(ServerCamerasTest, TheWeaponKeysSelectTheKitsWeaponOfTheirSlotAndTheToggleGoesRound)
 {
     testclient::TestClient& client = join("Gus", false, 1);
-    world::IPlayer* player = nullptr;
-    ASSERT_TRUE(run([&] {
-        const int index = client.getLocalPlayerIndex();
-        player = index >= 0 ? world::g_playerManager->getPlayer(index) : nullptr;
-        return player && game::asGameSoldier(player->getVehicle());
-    }, 30.0));
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
     world::IObject* object = player->getVehicle();
     game::ISoldier* soldier = game::asGameSoldier(object);
     game::GameLogic* logic = game::getGameLogic();
