@@ -33,6 +33,7 @@
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <cstdio>
@@ -176,16 +177,21 @@ bool GameLogic::loadLevel(const std::string& levelPath)
     levelLoadRun("Common/Score/ScoreManagerSettings.con");
 
     levelLoadFlushDeletions();
+    // While the switch is on, objects made by the pre-cache get no
+    // networkable and pre-cache what they launch.
+    world::ObjectUtils::setIsLoadingLevel(true);
     m_loadingObjects = true;
     if (world::g_objectTemplateManager)
         world::g_objectTemplateManager->preCacheTemplates();
     if (m_abortLoading || !preCacheTemplates() || !markLevelObjects() || !applyPendingTransforms()) {
         m_loadingObjects = false;
+        world::ObjectUtils::setIsLoadingLevel(false);
         return false;
     }
     clearConsoleScreen();
     levelLoadFlushDeletions();
     m_loadingObjects = false;
+    world::ObjectUtils::setIsLoadingLevel(false);
     if (m_abortLoading)
         return false;
     // The voice server forgets the routing of the level before.

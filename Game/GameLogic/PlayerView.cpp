@@ -12,6 +12,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/InputRoutines.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerWeaponState.h"
@@ -53,15 +54,6 @@ world::IObject* playerViewControlCamera(world::IObject* object)
     return control ? control->getCamera() : nullptr;
 }
 
-io::PlayerInputFrame playerViewFrame(const PlayerInput& input)
-{
-    io::PlayerInputFrame frame;
-    for (int i = 0; i < kInputActionCount; ++i)
-        frame.values[i] = input.values[i];
-    frame.validMask = static_cast<std::uint64_t>(input.valid[0]) | static_cast<std::uint64_t>(input.valid[1]) << 32;
-    return frame;
-}
-
 // Hands the record to the object (or the nearest controllable object above
 // it).
 void playerViewDeliver(world::IObject* object, world::IPlayer* player, const PlayerInput& input, float dt, int flags)
@@ -69,7 +61,7 @@ void playerViewDeliver(world::IObject* object, world::IPlayer* player, const Pla
     world::IPlayerControlObject* control = nullptr;
     world::findPlayerControlAncestor(object, &control);
     if (control)
-        control->handlePlayerInput(player, playerViewFrame(input), dt, flags);
+        control->handlePlayerInput(player, toInputFrame(input), dt, flags);
 }
 
 // The firearm in position 0 of the object's controllable part, when that
@@ -291,7 +283,7 @@ void Player::forwardToFirearm(PlayerInput& input, float dt)
     IFireArm* firearm = playerViewLeadFirearm(getVehicle());
     if (!firearm)
         return;
-    io::PlayerInputFrame frame = playerViewFrame(input);
+    io::PlayerInputFrame frame = toInputFrame(input);
     firearm->applyGunSway(frame, dt);
     for (int action : {PIMouseLookX, PIMouseLookY})
         if (input.isValid(action) && std::isfinite(frame.values[action]))

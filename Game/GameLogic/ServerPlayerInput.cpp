@@ -9,6 +9,7 @@
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/InputRoutines.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -119,8 +120,10 @@ void ServerGameLogic::handlePlayerInput(world::IPlayer* player, IObject* object,
     const bool altFire = input.isPressed(PIAltFire);
     const bool flareFire = input.isPressed(PIFlareFire);
     const int flags = (fire ? 1 : 0) | (altFire ? 2 : 0) | (flareFire ? 4 : 0);
-    if (object && flags != 0)
+    if (object && flags != 0) {
         player->setFireFlags(flags);
+        forwardFireInputs(flags, player, object, 0);
+    }
     player->setFireStates(fire && !(soldier && !soldier->acceptsFiring()), altFire, flareFire);
     // 5. Drop.
     if (input.isPressed(PIDrop) && object) {
@@ -142,6 +145,8 @@ void ServerGameLogic::handlePlayerInput(world::IPlayer* player, IObject* object,
     }
     if (input.isPressed(PISelectFunc) && control)
         control->performAction(12, player);
+    // 8. Weapon keys.
+    handleWeaponSelection(player, object, input, 0);
     // 9.
     changeSeat(player, object, input);
     // 10. Views of the camera of an object other than the soldier.

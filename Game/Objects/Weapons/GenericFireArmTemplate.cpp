@@ -76,7 +76,9 @@ world::IObject* GenericFireArmTemplate::createObject()
     if (!admitTree())
         return nullptr;
     prepareMaterials();
-    // Made while a level loads: what the weapon will fire is made ready now.
+    // Made while a level loads, what the weapon will fire is made ready
+    // now, so its projectile's template counts as used and outlives the
+    // load.
     if (world::ObjectUtils::getIsLoadingLevel())
         preCache();
     return new GenericFireArm(this);

@@ -4,7 +4,9 @@
 // sent: its free camera's ghost under its index + 257, its player's state
 // under its index + 1, and both cameras placed where the server moved them;
 // a vehicle of the level whose team the server changes; and sticky
-// grenades stuck on the server, placed on the client's copies.
+// grenades stuck on the server, placed on the client's copies; a spawned
+// soldier firing its rifle under its client's fire input, and the weapon
+// keys choosing among its kit's weapons.
 
 #include "AppTestSupport.h"
 #include "ClientCopies.h"
@@ -17,6 +19,7 @@
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
+#include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/IGameServer.h"
@@ -29,10 +32,13 @@
 #include "Game/Objects/Base/OverheadCamera.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Weapons/IFireArm.h"
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -99,6 +105,7 @@ protected:
                 if (client->getLocalPlayerIndex() < 0)
                     continue;
                 game::PackedPlayerInput record;
+                record.pack(heldInput);
                 record.sequence = sequence;
                 client->sendInput(record);
             }
@@ -115,10 +122,13 @@ protected:
         return done();
     }
     // eventsOnCopies: the events the client carries out act on its copies.
-    testclient::TestClient& join(const std::string& name, bool eventsOnCopies = false)
+    // team: asks for that team and its first spawn group once playing.
+    testclient::TestClient& join(const std::string& name, bool eventsOnCopies = false, int team = 0)
     {
         testclient::ClientOptions options;
         options.player.name = name;
+        options.team = team;
+        options.spawnAtTeamGroup = team > 0;
         options.keepCopies = true;
         options.eventsOnCopies = eventsOnCopies;
         // (Made with the server's world out of reach, as each step below.)
@@ -130,6 +140,19 @@ protected:
         return client;
     }
 
+    // The server's player of the client once its soldier stands in the
+    // world (null when that does not happen within 30 s).
+    world::IPlayer* spawnedPlayer(testclient::TestClient& client)
+    {
+        world::IPlayer* player = nullptr;
+        const bool spawned = run([&] {
+            const int index = client.getLocalPlayerIndex();
+            player = index >= 0 ? world::g_playerManager->getPlayer(index) : nullptr;
+            return player && game::asGameSoldier(player->getVehicle());
+        }, 30.0);
+        return spawned ? player : nullptr;
+    }
+
     std::unique_ptr<game::test::WorkingFolder> folder;
     game::ApplicationShell shell;
     game::Application* app = nullptr;
@@ -138,6 +161,8 @@ protected:
     std::unique_ptr<testclient::ClientGroup> group;
     std::uint32_t now = 0;
     int sequence = 0;
+    // What every client's input record holds.
+    game::PlayerInput heldInput;
 };
 
 TEST_F(ServerCamerasTest, TheClientGetsItsFreeCameraAndItsPlayerState)
@@ -391,6 +416,107 @@ TEST_F(ServerCamerasTest, StuckGrenadesReachTheClientsCopiesAndALateJoinerHearsO
                                " StickyProjectileEvent projectile " + std::to_string(onCrate.id) +
                                " carrier 642 part 0");
     EXPECT_EQ(stuckLines(first).size(), 2u) << "nothing new for the first client";
+}
+
+// A client's soldier, spawned with its team's kit, fires the rifle in its
+// hands while the client's input holds the fire key: rounds leave the
+// magazine and bullets fly out ahead of it; once the key is let go the
+// firing stops.
+TEST_F(ServerCamerasTest, ASpawnedSoldierFiresItsRifleWhileItsClientHoldsFire)
+{
+    testclient::TestClient& client = join("Fay", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    game::ISoldier* soldier = game::asGameSoldier(player->getVehicle());
+    // The rifle's key (the kit puts its first item from slot 3 up in the
+    // hands); its use delay runs out first.
+    heldInput.setValid(game::PIWeaponSelect2, true);
+    heldInput.setValue(game::PIWeaponSelect2, 1.0f);
+    run([] { return false; }, 0.5);
+    heldInput = game::PlayerInput{};
+    run([] { return false; }, 1.0);
+    world::IObject* inHands = soldier->getItemInHands();
+    ASSERT_NE(inHands, nullptr);
+    ASSERT_EQ(inHands->getTemplate()->getName(), "sample_rifle");
+    game::IFireArm* rifle = game::asFireArm(inHands);
+    ASSERT_NE(rifle, nullptr);
+    const int full = rifle->getMagazineRounds(0);
+    ASSERT_GT(full, 3);
+    // Bullets flown more than 5 m out along the soldier's facing.
+    const math::Mat4 at = player->getVehicle()->getAbsoluteTransformation();
+    auto bullets = [&] {
+        int n = 0;
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+            world::IObject* object = entry.second;
+            if (object && !object->isObjectDestroyed() && object->getTemplate() &&
+                object->getTemplate()->getName() == "sample_rifle_bullet" &&
+                math::Vec3::dot(object->getAbsolutePosition() - at.getTranslation(), at.getRow(2)) > 5.0f)
+                ++n;
+        }
+        return n;
+    };
+    const int before = bullets();
+    run([] { return false; }, 0.5);
+    EXPECT_EQ(rifle->getMagazineRounds(0), full) << "no fire without the key";
+
+    heldInput.setValid(game::PIFire, true);
+    heldInput.setValue(game::PIFire, 1.0f);
+    EXPECT_TRUE(run([&] { return rifle->getMagazineRounds(0) <= full - 3 && bullets() > before; }, 10.0))
+        << rifle->getMagazineRounds(0) << " rounds, " << bullets() << " bullets";
+
+    heldInput = game::PlayerInput{};
+    run([] { return false; }, 0.5);
+    const int left = rifle->getMagazineRounds(0);
+    run([] { return false; }, 1.0);
+    EXPECT_EQ(rifle->getMagazineRounds(0), left) << "the firing stops with the key";
+}
+
+// The weapon keys of one input step, applied by the server's rules: a
+// number selects the kit's weapon of that slot (the pistol 1, the rifle 2,
+// the grenade 4), and the toggle moves on to the next slot, going round.
+TEST_F(ServerCamerasTest, TheWeaponKeysSelectTheKitsWeaponOfTheirSlotAndTheToggleGoesRound)
+{
+    testclient::TestClient& client = join("Gus", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    world::IObject* object = player->getVehicle();
+    game::ISoldier* soldier = game::asGameSoldier(object);
+    game::GameLogic* logic = game::getGameLogic();
+    ASSERT_NE(logic, nullptr);
+    auto press = [&](int action) {
+        game::PlayerInput input;
+        input.setValid(action, true);
+        input.setValue(action, 1.0f);
+        logic->handlePlayerInput(player, object, input);
+    };
+    auto inHands = [&] {
+        world::IObject* item = soldier->getItemInHands();
+        return item ? item->getTemplate()->getName() : std::string("<none>");
+    };
+    press(game::PIWeaponSelect1);
+    EXPECT_EQ(inHands(), "sample_pistol");
+    press(game::PIWeaponSelect2);
+    EXPECT_EQ(inHands(), "sample_rifle");
+    // No weapon of slot 9: nothing changes.
+    press(game::PIWeaponSelect9);
+    EXPECT_EQ(inHands(), "sample_rifle");
+    // The toggle goes through the fire group's weapons by slot, from the
+    // one after the rifle, round to the rifle again.
+    auto* holder = static_cast<world::IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject));
+    std::vector<world::IObject*> group = holder->getWeapons(0);
+    ASSERT_GE(group.size(), 2u);
+    std::sort(group.begin(), group.end(), [](world::IObject* a, world::IObject* b) {
+        return game::asFireArm(a)->getItemIndex() < game::asFireArm(b)->getItemIndex();
+    });
+    const auto rifle = std::find_if(group.begin(), group.end(),
+                                    [](world::IObject* w) { return w->getTemplate()->getName() == "sample_rifle"; });
+    ASSERT_NE(rifle, group.end());
+    std::rotate(group.begin(), rifle + 1, group.end());
+    for (world::IObject* next : group) {
+        press(game::PIToggleWeapon);
+        EXPECT_EQ(soldier->getItemInHands(), next) << inHands();
+    }
+    EXPECT_EQ(inHands(), "sample_rifle");
 }
 
 } // namespace
