@@ -94,6 +94,21 @@ bool GameLogicProjectileRules::handleProjectileHit(world::IObject* projectile, w
         return false;
     if (p->getFirstHitTick() == 0)
         p->setFirstHitTick(core::getTick());
+    // The direct hit's damage on the server (the collision damage model
+    // decides whether anything armored was hit).
+    if (hitObject && isServer()) {
+        HitRecord hit;
+        hit.projectile = projectile;
+        hit.target = hitObject;
+        hit.shooter = p->getOwningPlayer();
+        hit.position = projectile->getAbsolutePosition() + offset;
+        hit.normal = normal;
+        hit.velocity = velocity;
+        hit.offset = offset;
+        hit.material = material;
+        hit.targetMaterial = hitMaterial;
+        m_logic.projectileHitObject(hit);
+    }
     // A bouncing projectile bounces unless it ricochets; the physics
     // response then follows.
     if (p->bouncesOffMaterial(hitMaterial))

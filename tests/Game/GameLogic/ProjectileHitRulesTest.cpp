@@ -1,6 +1,7 @@
-// The server's projectile hit: a bounce, or a ricochet or a penetration by
-// the two materials' hardness and the impact angle, nothing for a
-// projectile held by a parent, and the hit tick noted once.
+// The server's projectile hit: the direct hit's damage, a bounce, or a
+// ricochet or a penetration by the two materials' hardness and the impact
+// angle, nothing for a projectile held by a parent, and the hit tick noted
+// once.
 
 #include "GameLogicTestSupport.h"
 #include "RulesTestSupport.h"
@@ -119,6 +120,29 @@ TEST_F(ProjectileHitRulesTest, TheMaterialsAndTheAngleChooseRicochetOrPenetratio
     core::setTick(20);
     hit(math::Vec3(0, -100, 0), hard, hard);
     EXPECT_EQ(shell->firstHitTick, 12u) << "the first hit's tick stays";
+}
+
+// A hit on an object goes to the damage model once, at the projectile's
+// position plus the contact offset, before the ricochet or penetration; a
+// hit on the ground damages nothing.
+TEST_F(ProjectileHitRulesTest, AHitOnAnObjectReachesTheDamageModel)
+{
+    rulestest::RulesDamageModel model;
+    auto* target = new rulestest::RulesObject(rulestest::RulesObject::Soldier, 2);
+    objects.push_back(target);
+    shell->setAbsolutePosition(math::Vec3(1, 2, 3));
+    EXPECT_FALSE(projectileRules().handleProjectileHit(shell, target, math::Vec3(0, 0, 100), math::Vec3(0, 0, -1),
+                                                        math::Vec3(0, 0, 0.5f), hard, soft));
+    ASSERT_EQ(model.projectileHits.size(), 1u);
+    const HitRecord& record = model.projectileHits[0];
+    EXPECT_EQ(record.projectile, shell);
+    EXPECT_EQ(record.target, target);
+    EXPECT_EQ(record.position, math::Vec3(1, 2, 3.5f));
+    EXPECT_EQ(record.material, hard);
+    EXPECT_EQ(record.targetMaterial, soft);
+    EXPECT_EQ(shell->attempts, std::vector<std::string>{"penetrate 1.000000"}) << "the hit still goes on";
+    hit(math::Vec3(0, -100, 0), hard, hard);
+    EXPECT_EQ(model.projectileHits.size(), 1u) << "the ground takes no damage";
 }
 
 TEST_F(ProjectileHitRulesTest, ABouncingProjectileTriesItsRicochetAndAHeldOneIsLeftAlone)

@@ -367,7 +367,11 @@ public:
         empBlasts.push_back(hit);
         return hitAnswer;
     }
-    bool projectileHitObject(const HitRecord&) override { return hitAnswer; }
+    bool projectileHitObject(const HitRecord& hit) override
+    {
+        projectileHits.push_back(hit);
+        return hitAnswer;
+    }
     bool projectileHitTerrain(const HitRecord&) override { return hitAnswer; }
     bool projectileHitSoldier(const HitRecord&) override
     {
@@ -380,6 +384,8 @@ public:
     // The blasts and EMP blasts reported.
     std::vector<HitRecord> blasts;
     std::vector<HitRecord> empBlasts;
+    // The direct projectile hits on objects reported.
+    std::vector<HitRecord> projectileHits;
     bool hitAnswer = true;
     int soldierHits = 0;
     std::vector<world::IObject*> collisions;
