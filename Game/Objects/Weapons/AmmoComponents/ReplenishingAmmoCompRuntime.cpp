@@ -38,16 +38,6 @@ int replenishTeamAbove(world::IObject* object)
     return control ? control->getTeam() : -1;
 }
 
-// Objects with collision that are not the holder's own.
-class ReplenishAimFilter final : public world::ObjectFilter {
-public:
-    explicit ReplenishAimFilter(world::IObject* root) : world::ObjectFilter(world::OFHasCollision), m_root(root) {}
-    bool test(world::IObject* object) override { return testFlags(object) && world::getRoot(object) != m_root; }
-
-private:
-    world::IObject* m_root;
-};
-
 } // namespace
 
 core::IRefCounted* ReplenishingAmmoCompRuntime::create(ReplenishingAmmoComp* component)
@@ -242,7 +232,7 @@ void ReplenishingAmmoCompRuntime::search(world::IPlayer* player)
         world::IObject* camera = control ? control->getActiveCamera() : nullptr;
         const math::Mat4 view = (camera ? camera : controlled ? controlled : root)->getAbsoluteTransformation();
         const math::Vec3 from = view.getTranslation();
-        ReplenishAimFilter filter(root);
+        world::ExcludeRootFilter filter(root, world::OFHasCollision);
         world::IObject* hit = nullptr;
         math::Vec3 point;
         if (targetingRules().castObjectRay(from, from + view.getRow(2) * radius, filter, hit, point) && hit)

@@ -128,6 +128,9 @@ public:
 protected:
     explicit FireCompRuntime(FireComp* component);
 
+    // The simulation tick the components count their times in.
+    static int now();
+
     // The firearm holding the component (null before it is initialised or
     // on another kind of holder).
     GenericFireArm* getFireArm() const;

@@ -27,11 +27,6 @@ constexpr int kSingleFirePoseProne = 2;
 // A projectile told to use the distance setting carries this update flag.
 constexpr std::uint32_t kSingleFireDistanceFlag = 0x800;
 
-int singleFireNow()
-{
-    return static_cast<int>(core::getTick());
-}
-
 } // namespace
 
 core::IRefCounted* SingleFireCompRuntime::create(SingleFireComp* component)
@@ -86,7 +81,7 @@ int SingleFireCompRuntime::launch(bool, int)
     clearShotObjects();
     if (waitsForStartDelay())
         return 0;
-    const int now = singleFireNow();
+    const int now = FireCompRuntime::now();
     const int launchDelay = single()->getFireLaunchDelaySteps();
     if (beginLaunchDelay(launchDelay)) {
         if (single()->getSurpressEffectOnFireStart() != 1)
@@ -114,7 +109,7 @@ int SingleFireCompRuntime::launch(bool, int)
 
 void SingleFireCompRuntime::update(float, int)
 {
-    const int now = singleFireNow();
+    const int now = FireCompRuntime::now();
     if (getFireState() >= FSShooting && m_nextShotTick != 0 && now >= m_nextShotTick) {
         GenericFireArm* arm = getFireArm();
         if (single()->getBusyUntilButtonRelease() && !m_buttonReleased) {
@@ -147,7 +142,7 @@ void SingleFireCompRuntime::onAmmoStateChanged(int ammoState)
 
 void SingleFireCompRuntime::activate()
 {
-    const int now = singleFireNow();
+    const int now = FireCompRuntime::now();
     if (m_nextShotTick != 0 && now >= m_nextShotTick) {
         // The shot that was due while the weapon was away ends now.
         markShotFinished(m_nextShotTick);
@@ -174,7 +169,7 @@ void SingleFireCompRuntime::markActions(int event)
 
 void SingleFireCompRuntime::performDueActions()
 {
-    const int now = singleFireNow();
+    const int now = FireCompRuntime::now();
     for (const SingleFireComp::VisibilityEntry& entry : single()->getVisibilityEntries()) {
         if (entry.action < 0 || entry.action >= 3 || !m_actionPending[entry.action])
             continue;
