@@ -122,9 +122,7 @@ void ReplenishingAmmoCompRuntime::onFired(int, int rounds)
 {
     if (rounds > 0 && magazines().front() != -1) {
         drainAbility(static_cast<float>(rounds) * tool()->getAbilityCost());
-        int& loaded = magazines().front();
-        loaded -= std::clamp(rounds, 0, std::max(loaded, 0));
-        noteSpendTick();
+        spendSimple(rounds);
     }
     m_stopped = false;
     setAutoReloadWanted(tool()->getAutoReload() && magazines().front() == 0);
@@ -133,17 +131,10 @@ void ReplenishingAmmoCompRuntime::onFired(int, int rounds)
 
 // --- input ---------------------------------------------------------------------------------
 
-bool ReplenishingAmmoCompRuntime::onFireInput(bool, bool alternate)
+bool ReplenishingAmmoCompRuntime::onFireInput(bool, bool)
 {
-    const bool whileFiring = tool()->getOnlyActiveWhileFiring();
-    if (whileFiring && getTargets().empty())
+    if (tool()->getOnlyActiveWhileFiring() && !hasLiveTarget())
         return false;
-    if (m_secondFlag && whileFiring) {
-        if (alternate)
-            return false;
-    } else {
-        m_secondFlag = false;
-    }
     if (getAbility() < 10.0f * tool()->getAbilityDrainPerStep())
         return false;
     return !isMagazineEmpty();
@@ -164,11 +155,25 @@ void ReplenishingAmmoCompRuntime::activate()
 
 // --- targets -----------------------------------------------------------------------------------
 
+world::IObject* ReplenishingAmmoCompRuntime::liveTarget(std::size_t index) const
+{
+    world::IObject* object = m_targets[index].get();
+    return object && !object->isObjectDestroyed() ? object : nullptr;
+}
+
+bool ReplenishingAmmoCompRuntime::hasLiveTarget() const
+{
+    for (std::size_t i = 0; i < m_targets.size(); ++i)
+        if (liveTarget(i))
+            return true;
+    return false;
+}
+
 std::vector<world::IObject*> ReplenishingAmmoCompRuntime::getTargets() const
 {
     std::vector<world::IObject*> targets;
-    for (const world::ObjectHandlePtr& handle : m_targets)
-        if (world::IObject* object = handle.get(); object && !object->isObjectDestroyed())
+    for (std::size_t i = 0; i < m_targets.size(); ++i)
+        if (world::IObject* object = liveTarget(i))
             targets.push_back(object);
     return targets;
 }
@@ -285,7 +290,11 @@ void ReplenishingAmmoCompRuntime::update(float dt, int flags)
         return;
     const float strength = tool()->getAbilityStrengthPerStep();
     bool pickedUp = false;
-    for (world::IObject* target : getTargets()) {
+    // By index: a pick-up or a replenish may reach back into this list.
+    for (std::size_t i = 0; i < m_targets.size(); ++i) {
+        world::IObject* target = liveTarget(i);
+        if (!target)
+            continue;
         if (asProjectile(target)) {
             pickedUp = pickUp(target, owner) || pickedUp;
             continue;
