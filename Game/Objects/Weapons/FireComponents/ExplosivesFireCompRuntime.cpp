@@ -185,7 +185,7 @@ int ExplosivesFireCompRuntime::launch(bool, int)
         return 1;
     }
     setLastFireTick(now);
-    m_nextShotTick = now + explosives()->getStepsBetweenShots();
+    setNextShotTick(now + explosives()->getStepsBetweenShots());
     setState(FSShooting);
     if (world::IObject* holder = getHolder())
         holder->updateFlags(0, world::OFIsVisible);
@@ -204,8 +204,8 @@ int ExplosivesFireCompRuntime::launch(bool, int)
 void ExplosivesFireCompRuntime::update(float, int)
 {
     const int now = FireCompRuntime::now();
-    if (getFireState() == FSShooting && !m_triggerPending && m_nextShotTick != 0 && now >= m_nextShotTick)
-        onShotComplete(m_nextShotTick);
+    if (getFireState() == FSShooting && !m_triggerPending && isShotDue(now))
+        onShotComplete(getNextShotTick());
     if (m_modeRequest != 0 && now >= m_modeSwitchTick) {
         if (!explosives()->getDetonatorObject().empty() && !m_detonator.get())
             findDetonator();
@@ -230,7 +230,7 @@ void ExplosivesFireCompRuntime::onShotComplete(int tick)
 {
     FireCompRuntime::onShotComplete(tick);
     cancelLaunchDelay();
-    m_nextShotTick = 0;
+    setNextShotTick(0);
     m_showPending = true;
     m_showTick = now();
     if (m_switchAfterLastCharge) {
@@ -241,12 +241,7 @@ void ExplosivesFireCompRuntime::onShotComplete(int tick)
 
 void ExplosivesFireCompRuntime::finishDueShot()
 {
-    if (m_nextShotTick == 0 || now() < m_nextShotTick)
-        return;
-    markShotFinished(m_nextShotTick);
-    cancelLaunchDelay();
-    m_nextShotTick = 0;
-    if (m_switchAfterLastCharge)
+    if (endDueShot() && m_switchAfterLastCharge)
         requestMode(ModeDetonator);
 }
 

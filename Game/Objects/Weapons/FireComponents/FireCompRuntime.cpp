@@ -117,6 +117,16 @@ bool FireCompRuntime::pollStartDelay()
     return true;
 }
 
+bool FireCompRuntime::endDueShot()
+{
+    if (!isShotDue(now()))
+        return false;
+    markShotFinished(m_nextShotTick);
+    cancelLaunchDelay();
+    m_nextShotTick = 0;
+    return true;
+}
+
 bool FireCompRuntime::beginLaunchDelay(int delaySteps)
 {
     if (m_state >= FSLaunchDelay || m_launchPending || delaySteps == 0)

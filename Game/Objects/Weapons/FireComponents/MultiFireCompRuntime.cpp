@@ -145,7 +145,7 @@ int MultiFireCompRuntime::launch(bool, int)
     takeShotFinished();
     const int now = FireCompRuntime::now();
     setLastFireTick(now);
-    m_nextShotTick = now + multi()->getStepsBetweenShots();
+    setNextShotTick(now + multi()->getStepsBetweenShots());
     setState(FSStartDelayElapsed);
     clearShotObjects();
 
@@ -202,15 +202,15 @@ bool MultiFireCompRuntime::pollDelayedFire()
 
 void MultiFireCompRuntime::update(float, int)
 {
-    if (getFireState() == FSShooting && m_nextShotTick != 0 && now() >= m_nextShotTick)
-        onShotComplete(m_nextShotTick);
+    if (getFireState() == FSShooting && isShotDue(now()))
+        onShotComplete(getNextShotTick());
 }
 
 void MultiFireCompRuntime::onShotComplete(int tick)
 {
     FireCompRuntime::onShotComplete(tick);
     clearWaiting();
-    m_nextShotTick = 0;
+    setNextShotTick(0);
 }
 
 void MultiFireCompRuntime::resetBurst()
@@ -224,11 +224,8 @@ void MultiFireCompRuntime::resetBurst()
 
 void MultiFireCompRuntime::activate()
 {
-    if (m_nextShotTick != 0 && now() >= m_nextShotTick) {
+    if (endDueShot())
         clearWaiting();
-        markShotFinished(m_nextShotTick);
-        m_nextShotTick = 0;
-    }
     FireCompRuntime::activate();
     clearWaiting();
 }

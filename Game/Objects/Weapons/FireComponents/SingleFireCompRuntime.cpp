@@ -63,7 +63,7 @@ void SingleFireCompRuntime::onFireInputSelected(bool alternate)
 
 bool SingleFireCompRuntime::allowInputSwitch(bool)
 {
-    return !(getFireState() > FSLaunchDelay && m_nextShotTick != 0 && single()->getBusyUntilButtonRelease() &&
+    return !(getFireState() > FSLaunchDelay && getNextShotTick() != 0 && single()->getBusyUntilButtonRelease() &&
              !m_buttonReleased);
 }
 
@@ -90,7 +90,7 @@ int SingleFireCompRuntime::launch(bool, int)
     }
     setLastFireTick(now);
     markActions(WVEAfterFiring);
-    m_nextShotTick = now + single()->getStepsBetweenShots();
+    setNextShotTick(now + single()->getStepsBetweenShots());
     setState(FSShooting);
     const bool launched = launchProjectile();
     if (launched && single()->getUseDistanceCounter() && !getShotObjects().empty())
@@ -110,14 +110,14 @@ int SingleFireCompRuntime::launch(bool, int)
 void SingleFireCompRuntime::update(float, int)
 {
     const int now = FireCompRuntime::now();
-    if (getFireState() >= FSShooting && m_nextShotTick != 0 && now >= m_nextShotTick) {
+    if (getFireState() >= FSShooting && isShotDue(now)) {
         GenericFireArm* arm = getFireArm();
         if (single()->getBusyUntilButtonRelease() && !m_buttonReleased) {
             // The shot goes on until the button is let go.
             if (arm)
                 arm->extendUseDelay();
         } else if (!arm || !arm->isBusy(this, true)) {
-            onShotComplete(m_nextShotTick);
+            onShotComplete(getNextShotTick());
         }
     }
     performDueActions();
@@ -127,7 +127,7 @@ void SingleFireCompRuntime::onShotComplete(int tick)
 {
     FireCompRuntime::onShotComplete(tick);
     cancelLaunchDelay();
-    m_nextShotTick = 0;
+    setNextShotTick(0);
     markActions(WVEAfterFiring + 1);
     m_buttonReleased = false;
 }
@@ -142,14 +142,8 @@ void SingleFireCompRuntime::onAmmoStateChanged(int ammoState)
 
 void SingleFireCompRuntime::activate()
 {
-    const int now = FireCompRuntime::now();
-    if (m_nextShotTick != 0 && now >= m_nextShotTick) {
-        // The shot that was due while the weapon was away ends now.
-        markShotFinished(m_nextShotTick);
-        cancelLaunchDelay();
-        m_nextShotTick = 0;
+    if (endDueShot())
         markActions(WVEAfterFiring + 1);
-    }
     FireCompRuntime::activate();
     m_buttonReleased = true;
     for (bool& pending : m_actionPending)

@@ -126,7 +126,7 @@ int ThrownFireCompRuntime::launch(bool, int)
     if (state == FSShooting) {
         throwObject();
         setLastFireTick(now);
-        m_nextShotTick = now + thrown()->getStepsBetweenShots();
+        setNextShotTick(now + thrown()->getStepsBetweenShots());
     }
     return 0;
 }
@@ -158,8 +158,8 @@ void ThrownFireCompRuntime::update(float, int)
         onFireInputSelected(true);
     }
     if (!m_holding) {
-        if (getFireState() == FSShooting && m_nextShotTick != 0 && now >= m_nextShotTick)
-            onShotComplete(m_nextShotTick);
+        if (getFireState() == FSShooting && isShotDue(now))
+            onShotComplete(getNextShotTick());
         if (m_showPending && now - m_showTick >= thrown()->getShowWeaponAfterReloadSteps()) {
             m_showPending = false;
             if (world::IObject* holder = getHolder())
@@ -293,8 +293,7 @@ void ThrownFireCompRuntime::onShotComplete(int tick)
 
 void ThrownFireCompRuntime::activate()
 {
-    if (m_nextShotTick != 0 && now() >= m_nextShotTick)
-        markShotFinished(m_nextShotTick);
+    endDueShot();
     FireCompRuntime::activate();
     resetShot();
 }
@@ -306,7 +305,7 @@ void ThrownFireCompRuntime::resetShot()
         m_strength = 1.0f;
     if (GenericFireArm* arm = getFireArm())
         arm->setThrowStrength(0.0f, false);
-    m_nextShotTick = 0;
+    setNextShotTick(0);
     m_releaseRequest = false;
 }
 
