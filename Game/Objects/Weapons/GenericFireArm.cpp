@@ -912,8 +912,15 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
         return;
     const bool primary = m_fire && (input == m_fire->getPrimaryInput() || m_forcePrimaryInput);
     const bool alternative = m_fire && (input == m_fire->getAltInput() || m_forceAltInput);
+    // The muzzle check casts several rays: it runs at most once per action.
+    int obstructed = -1;
+    auto blocked = [&] {
+        if (obstructed < 0)
+            obstructed = m_template->getCheckObstruction() && isObstructed() ? 1 : 0;
+        return obstructed == 1;
+    };
     // A blocked muzzle turns a press or hold into a release.
-    if (primary && (action == ECEPressed || action == ECEHeld) && m_template->getCheckObstruction() && isObstructed())
+    if (primary && (action == ECEPressed || action == ECEHeld) && blocked())
         action = ECEReleased;
     if (primary && action == ECEPressed && switchToTitanWeapon(player))
         return;
@@ -951,9 +958,12 @@ void GenericFireArm::handleAction(int action, world::IPlayer* player)
         if (!busy) {
             m_primaryFireHeld = true;
             const bool held = action == ECEHeld;
-            if (primary && tryFire(held, false))
+            if (primary && tryFire(held, false, blocked())) {
                 fire(m_fire->getFireState(), false);
-            if (alternative && tryFire(held, true))
+                // What the shot launched may now stand before the muzzle.
+                obstructed = -1;
+            }
+            if (alternative && tryFire(held, true, blocked()))
                 fire(m_fire->getFireState(), false);
         }
         if (m_zoom && m_zoom->acceptsZoomInput() && input == m_zoom->getZoomInput())
@@ -1051,23 +1061,23 @@ bool GenericFireArm::switchToTitanWeapon(world::IPlayer* player)
     if (!firstTitan || !controlled)
         return false;
     auto flat = [](world::IObject* object) {
-        math::Vec3 at = object ? object->getAbsolutePosition() : math::Vec3(0.0f, 0.0f, 0.0f);
+        math::Vec3 at = object->getAbsolutePosition();
         at.y = 0.0f;
         return at;
     };
     const math::Vec3 at = flat(controlled);
     const float reach = m_template->getTitanChangeDistance();
     const float reachSq = reach * reach;
-    auto lengthSq = [](const math::Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; };
-    if (!(lengthSq(at - flat(firstTitan)) < reachSq || lengthSq(at - flat(titans->getTitan(2))) < reachSq))
+    // A missing titan is nowhere, not at the origin.
+    auto near = [&](world::IObject* titan) { return titan && (at - flat(titan)).lengthSquared() < reachSq; };
+    if (!near(firstTitan) && !near(titans->getTitan(2)))
         return false;
     auto* control = static_cast<world::IPlayerControlObject*>(controlled->queryInterface(world::kIdPlayerControlObject));
     if (!control)
         return false;
     // Content may name the weapon itself, or two weapons each other: a
     // change never starts another one.
-    static bool changing = false;
-    if (changing)
+    if (m_changingToTitanWeapon)
         return false;
     for (world::IObject* item : control->getAllWeapons()) {
         IFireArm* weapon = asFireArm(item);
@@ -1076,10 +1086,17 @@ bool GenericFireArm::switchToTitanWeapon(world::IPlayer* player)
             continue;
         weapon->select();
         player->setCurrentInput(kFireArmAltInput);
-        // The new weapon takes the press as its own alternative input.
-        changing = true;
+        // The new weapon takes the press as its own alternative input,
+        // marked as part of this change so it starts none of its own.
+        auto* next = dynamic_cast<GenericFireArm*>(weapon);
+        m_changingToTitanWeapon = true;
+        const bool nextWasChanging = next && next->m_changingToTitanWeapon;
+        if (next)
+            next->m_changingToTitanWeapon = true;
         item->handleEvent(ECEInputDown, 0, 0);
-        changing = false;
+        if (next)
+            next->m_changingToTitanWeapon = nextWasChanging;
+        m_changingToTitanWeapon = false;
         return true;
     }
     return false;
@@ -1087,9 +1104,12 @@ bool GenericFireArm::switchToTitanWeapon(world::IPlayer* player)
 
 bool GenericFireArm::tryFire(bool held, bool alternative)
 {
-    if (!m_fire)
-        return false;
-    if (m_template->getCheckObstruction() && isObstructed())
+    return tryFire(held, alternative, m_fire && m_template->getCheckObstruction() && isObstructed());
+}
+
+bool GenericFireArm::tryFire(bool held, bool alternative, bool obstructed)
+{
+    if (!m_fire || obstructed)
         return false;
     bool allowed = true;
     if (m_ammo && !m_ammo->onFireInput(held, alternative) && m_fire->needsAmmo(alternative ? 1 : 0)) {

@@ -64,6 +64,8 @@ public:
     void handleAction(int action, world::IPlayer* player) override;
     // The trigger check: true when the weapon may fire on this input.
     bool tryFire(bool held, bool alternative);
+    // The same with the muzzle check already made.
+    bool tryFire(bool held, bool alternative, bool obstructed);
     // The firing pipeline.
     void fire(int state, bool automatic);
     // Five rays from the muzzle (one along its axis, four around it at the
@@ -323,6 +325,9 @@ private:
     GenericFireArmTemplate* m_template;
     int m_fireSeed = 0;
     bool m_primaryFireHeld = false;
+    // Set while a change to the titan weapon hands over the press, on both
+    // weapons, so the chain stops after one change.
+    bool m_changingToTitanWeapon = false;
     world::IObject* m_blockedRotBundle = nullptr;
     bool m_blockedRotBundleLooked = false;
     IFireComp* m_fire = nullptr;

@@ -187,14 +187,13 @@ void DefaultSoundCompRuntime::deactivate(bool)
         return;
     m_deployed = false;
     onFireInputSelected(false);
-    std::vector<Sound> stopped{Reload1P, Reload3P, Zoom};
-    if (!playerMutesDeploy()) {
-        stopped.push_back(Deploy1P);
-        stopped.push_back(Deploy3P);
-    }
-    for (Sound sound : stopped)
-        if (m_sounds[sound])
-            stopSound(m_sounds[sound]);
+    // The deploy sounds last: they are left alone for a player whose flag
+    // mutes deploying.
+    const Sound stopped[] = {Reload1P, Reload3P, Zoom, Deploy1P, Deploy3P};
+    const std::size_t count = playerMutesDeploy() ? 3 : 5;
+    for (std::size_t i = 0; i < count; ++i)
+        if (m_sounds[stopped[i]])
+            stopSound(m_sounds[stopped[i]]);
 }
 
 std::string CountdownSoundCompRuntime::countdownSoundName(int team, int index)

@@ -16,8 +16,7 @@ core::IRefCounted* ActiveDefenseAmmoCompRuntime::create(ActiveDefenseAmmoComp* c
 }
 
 ActiveDefenseAmmoCompRuntime::ActiveDefenseAmmoCompRuntime(ActiveDefenseAmmoComp* component)
-    : AmmoCompRuntime(component, false), m_material(component->getDetonateMaterial()),
-      m_radius(component->getProtectionRadius())
+    : AmmoCompRuntime(component, false)
 {
 }
 
@@ -46,9 +45,8 @@ void ActiveDefenseAmmoCompRuntime::update(float dt, int flags)
         return;
     }
     // The sphere stays inside the vehicle's own bounds.
-    m_material = defense()->getDetonateMaterial();
-    m_radius = std::min(root->getBoundingRadius() - 0.1f, defense()->getProtectionRadius());
-    root->setActiveDefense(m_material, m_radius);
+    root->setActiveDefense(defense()->getDetonateMaterial(),
+                           std::min(root->getBoundingRadius() - 0.1f, defense()->getProtectionRadius()));
 }
 
 bool ActiveDefenseAmmoCompRuntime::onFireInput(bool, bool)

@@ -22,18 +22,11 @@ public:
     bool allowReload(int manualOnly) override { return allowReloadSimple(manualOnly); }
     void deactivate(bool keepVehicleReload) override;
 
-    // The protection last handed to the root object.
-    int getProtectionMaterial() const { return m_material; }
-    float getProtectionRadius() const { return m_radius; }
-
 private:
     explicit ActiveDefenseAmmoCompRuntime(ActiveDefenseAmmoComp* component);
     ActiveDefenseAmmoComp* defense() const { return static_cast<ActiveDefenseAmmoComp*>(getTemplate()); }
     PlayerControlObject* rootControl() const;
     void switchOff();
-
-    int m_material;
-    float m_radius;
 };
 
 } // namespace game

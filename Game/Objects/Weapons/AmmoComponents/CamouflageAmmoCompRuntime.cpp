@@ -3,7 +3,6 @@
 #include "Core/SimulationClock.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
-#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -75,10 +74,6 @@ void CamouflageAmmoCompRuntime::deactivate(bool keepVehicleReload)
 
 void CamouflageAmmoCompRuntime::update(float dt, int flags)
 {
-    world::IObject* holder = getHolder();
-    world::IArmorComponent* armor = holder ? armorOfObject(world::getRoot(holder)) : nullptr;
-    const int level = armor ? armor->getEmpLevel() : 0;
-    m_factor = level != 0 ? 1.0f * static_cast<float>(level + 1) : 1.0f;
     applyFade();
     AmmoCompRuntime::update(dt, flags);
 }

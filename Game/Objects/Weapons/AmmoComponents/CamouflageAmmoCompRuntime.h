@@ -29,8 +29,6 @@ public:
     bool isCamouflaged() const { return !m_visible; }
     // The soldier's opacity after the latest fade step (1 fully seen).
     float getAlpha() const { return m_alpha; }
-    // 1, or the EMP level on the weapon's root plus one.
-    float getCamouflageFactor() const { return m_factor; }
 
 private:
     explicit CamouflageAmmoCompRuntime(CamouflageAmmoComp* component);
@@ -42,7 +40,6 @@ private:
     bool m_visible = true;
     unsigned m_fadeEndTick = 0;
     float m_alpha = 1.0f;
-    float m_factor = 1.0f;
 };
 
 } // namespace game

@@ -24,11 +24,6 @@ constexpr float kPulseAspect = 0.75f;
 constexpr float kPulseNear = 0.01f;
 constexpr float kPulseReach = 0.01f;
 
-bool pulseIsSoldier(world::IObject* object)
-{
-    return object && object->getTemplate() && object->getTemplate()->getClassId() == world::kClassIdSoldierTemplate;
-}
-
 } // namespace
 
 core::IRefCounted* PulseMeterAmmoCompRuntime::create(PulseMeterAmmoComp* component)
@@ -57,10 +52,10 @@ void PulseMeterAmmoCompRuntime::scan()
     world::IPlayer* scanner = arm ? arm->getOwner(true) : nullptr;
     // The soldier holding the weapon, else the soldier of its player.
     world::IObject* soldier = holder ? holder->getParent() : nullptr;
-    if (!pulseIsSoldier(soldier))
+    if (!world::isSoldier(soldier))
         soldier = scanner ? scanner->getDefaultVehicle() : nullptr;
     world::IPlayerManager* players = world::g_playerManager;
-    if (!pulseIsSoldier(soldier) || !players)
+    if (!world::isSoldier(soldier) || !players)
         return;
     const float fov = pulse()->getFov();
     const float reach = pulse()->getViewDistance() + kPulseReach;

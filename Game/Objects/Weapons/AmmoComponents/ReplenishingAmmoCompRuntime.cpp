@@ -38,16 +38,6 @@ int replenishTeamAbove(world::IObject* object)
     return control ? control->getTeam() : -1;
 }
 
-// Objects with collision that are not the holder's own.
-class ReplenishAimFilter final : public world::ObjectFilter {
-public:
-    explicit ReplenishAimFilter(world::IObject* root) : world::ObjectFilter(world::OFHasCollision), m_root(root) {}
-    bool test(world::IObject* object) override { return testFlags(object) && world::getRoot(object) != m_root; }
-
-private:
-    world::IObject* m_root;
-};
-
 } // namespace
 
 core::IRefCounted* ReplenishingAmmoCompRuntime::create(ReplenishingAmmoComp* component)
@@ -132,9 +122,7 @@ void ReplenishingAmmoCompRuntime::onFired(int, int rounds)
 {
     if (rounds > 0 && magazines().front() != -1) {
         drainAbility(static_cast<float>(rounds) * tool()->getAbilityCost());
-        int& loaded = magazines().front();
-        loaded -= std::clamp(rounds, 0, std::max(loaded, 0));
-        noteSpendTick();
+        spendSimple(rounds);
     }
     m_stopped = false;
     setAutoReloadWanted(tool()->getAutoReload() && magazines().front() == 0);
@@ -143,17 +131,10 @@ void ReplenishingAmmoCompRuntime::onFired(int, int rounds)
 
 // --- input ---------------------------------------------------------------------------------
 
-bool ReplenishingAmmoCompRuntime::onFireInput(bool, bool alternate)
+bool ReplenishingAmmoCompRuntime::onFireInput(bool, bool)
 {
-    const bool whileFiring = tool()->getOnlyActiveWhileFiring();
-    if (whileFiring && getTargets().empty())
+    if (tool()->getOnlyActiveWhileFiring() && !hasLiveTarget())
         return false;
-    if (m_secondFlag && whileFiring) {
-        if (alternate)
-            return false;
-    } else {
-        m_secondFlag = false;
-    }
     if (getAbility() < 10.0f * tool()->getAbilityDrainPerStep())
         return false;
     return !isMagazineEmpty();
@@ -174,11 +155,25 @@ void ReplenishingAmmoCompRuntime::activate()
 
 // --- targets -----------------------------------------------------------------------------------
 
+world::IObject* ReplenishingAmmoCompRuntime::liveTarget(std::size_t index) const
+{
+    world::IObject* object = m_targets[index].get();
+    return object && !object->isObjectDestroyed() ? object : nullptr;
+}
+
+bool ReplenishingAmmoCompRuntime::hasLiveTarget() const
+{
+    for (std::size_t i = 0; i < m_targets.size(); ++i)
+        if (liveTarget(i))
+            return true;
+    return false;
+}
+
 std::vector<world::IObject*> ReplenishingAmmoCompRuntime::getTargets() const
 {
     std::vector<world::IObject*> targets;
-    for (const world::ObjectHandlePtr& handle : m_targets)
-        if (world::IObject* object = handle.get(); object && !object->isObjectDestroyed())
+    for (std::size_t i = 0; i < m_targets.size(); ++i)
+        if (world::IObject* object = liveTarget(i))
             targets.push_back(object);
     return targets;
 }
@@ -242,7 +237,7 @@ void ReplenishingAmmoCompRuntime::search(world::IPlayer* player)
         world::IObject* camera = control ? control->getActiveCamera() : nullptr;
         const math::Mat4 view = (camera ? camera : controlled ? controlled : root)->getAbsoluteTransformation();
         const math::Vec3 from = view.getTranslation();
-        ReplenishAimFilter filter(root);
+        world::ExcludeRootFilter filter(root, world::OFHasCollision);
         world::IObject* hit = nullptr;
         math::Vec3 point;
         if (targetingRules().castObjectRay(from, from + view.getRow(2) * radius, filter, hit, point) && hit)
@@ -295,7 +290,11 @@ void ReplenishingAmmoCompRuntime::update(float dt, int flags)
         return;
     const float strength = tool()->getAbilityStrengthPerStep();
     bool pickedUp = false;
-    for (world::IObject* target : getTargets()) {
+    // By index: a pick-up or a replenish may reach back into this list.
+    for (std::size_t i = 0; i < m_targets.size(); ++i) {
+        world::IObject* target = liveTarget(i);
+        if (!target)
+            continue;
         if (asProjectile(target)) {
             pickedUp = pickUp(target, owner) || pickedUp;
             continue;

@@ -41,6 +41,9 @@ private:
     ReplenishingAmmoComp* tool() const { return static_cast<ReplenishingAmmoComp*>(getTemplate()); }
     world::IPlayer* player() const;
     void drainAbility(float amount);
+    // The stored target at the index while it exists, else null.
+    world::IObject* liveTarget(std::size_t index) const;
+    bool hasLiveTarget() const;
     void search(world::IPlayer* player);
     bool passesTeamFilter(world::IObject* object, world::IPlayer* player) const;
     bool isTarget(world::IObject* object, world::IPlayer* player);
@@ -53,7 +56,6 @@ private:
     std::vector<world::ObjectHandlePtr> m_targets;
     float m_searchTimer = 0.0f;
     bool m_stopped = false;
-    bool m_secondFlag = false;
 };
 
 } // namespace game

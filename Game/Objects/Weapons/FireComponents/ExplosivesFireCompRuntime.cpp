@@ -17,11 +17,6 @@ namespace game {
 
 namespace {
 
-int explosivesNow()
-{
-    return static_cast<int>(core::getTick());
-}
-
 int explosivesTicks(float seconds)
 {
     const float ticks = seconds * 30.0f;
@@ -92,7 +87,7 @@ void ExplosivesFireCompRuntime::setMode(int mode)
 void ExplosivesFireCompRuntime::requestMode(int mode)
 {
     m_modeRequest = mode;
-    m_modeSwitchTick = explosivesNow() + toggleTicks();
+    m_modeSwitchTick = now() + toggleTicks();
 }
 
 // --- charges --------------------------------------------------------------------------------
@@ -156,7 +151,7 @@ bool ExplosivesFireCompRuntime::onFireInput(bool held, bool alternate)
     if (!FireCompRuntime::onFireInput(held, alternate))
         return false;
     if (!alternate)
-        return !(m_lastBusyTick == explosivesNow() && getFireState() != FSIdle);
+        return !(m_lastBusyTick == now() && getFireState() != FSIdle);
     if (m_mode == ModePlacing && !m_charges.empty()) {
         cancelLaunchDelay();
         requestMode(ModeDetonator);
@@ -175,7 +170,7 @@ int ExplosivesFireCompRuntime::launch(bool, int)
     takeRefireRequest();
     takeShotFinished();
     clearShotObjects();
-    const int now = explosivesNow();
+    const int now = FireCompRuntime::now();
     if (m_mode == ModeDetonator) {
         setState(FSShooting);
         m_triggerPending = true;
@@ -190,7 +185,7 @@ int ExplosivesFireCompRuntime::launch(bool, int)
         return 1;
     }
     setLastFireTick(now);
-    m_nextShotTick = now + explosives()->getStepsBetweenShots();
+    setNextShotTick(now + explosives()->getStepsBetweenShots());
     setState(FSShooting);
     if (world::IObject* holder = getHolder())
         holder->updateFlags(0, world::OFIsVisible);
@@ -208,9 +203,9 @@ int ExplosivesFireCompRuntime::launch(bool, int)
 
 void ExplosivesFireCompRuntime::update(float, int)
 {
-    const int now = explosivesNow();
-    if (getFireState() == FSShooting && !m_triggerPending && m_nextShotTick != 0 && now >= m_nextShotTick)
-        onShotComplete(m_nextShotTick);
+    const int now = FireCompRuntime::now();
+    if (getFireState() == FSShooting && !m_triggerPending && isShotDue(now))
+        onShotComplete(getNextShotTick());
     if (m_modeRequest != 0 && now >= m_modeSwitchTick) {
         if (!explosives()->getDetonatorObject().empty() && !m_detonator.get())
             findDetonator();
@@ -235,9 +230,9 @@ void ExplosivesFireCompRuntime::onShotComplete(int tick)
 {
     FireCompRuntime::onShotComplete(tick);
     cancelLaunchDelay();
-    m_nextShotTick = 0;
+    setNextShotTick(0);
     m_showPending = true;
-    m_showTick = explosivesNow();
+    m_showTick = now();
     if (m_switchAfterLastCharge) {
         m_switchAfterLastCharge = false;
         requestMode(ModeDetonator);
@@ -246,12 +241,7 @@ void ExplosivesFireCompRuntime::onShotComplete(int tick)
 
 void ExplosivesFireCompRuntime::finishDueShot()
 {
-    if (m_nextShotTick == 0 || explosivesNow() < m_nextShotTick)
-        return;
-    markShotFinished(m_nextShotTick);
-    cancelLaunchDelay();
-    m_nextShotTick = 0;
-    if (m_switchAfterLastCharge)
+    if (endDueShot() && m_switchAfterLastCharge)
         requestMode(ModeDetonator);
 }
 
@@ -261,7 +251,7 @@ bool ExplosivesFireCompRuntime::isBusy()
         return true;
     const int state = getFireState();
     if (state == FSShooting) {
-        m_lastBusyTick = explosivesNow();
+        m_lastBusyTick = now();
         return false;
     }
     return state >= FSStartDelay && state <= FSLaunchDelay;

@@ -73,7 +73,6 @@ private:
     bool m_showPending = false;
     int m_showTick = 0;
     int m_lastBusyTick = -1;
-    int m_nextShotTick = 0;
     world::ObjectHandlePtr m_detonator;
     bool m_notifying = false;
 };

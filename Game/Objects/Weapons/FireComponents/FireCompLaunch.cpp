@@ -326,15 +326,12 @@ void FireCompRuntime::launchOwnedProjectile(IProjectile* projectile, world::IObj
                                             world::IPlayer* player, const math::Vec3& velocity)
 {
     world::IObject* fireArm = getHolder();
-    // The projectile's team is its carrier's, or its player's when it has
-    // one; the launcher value carries it.
-    projectile->setLauncherValue(carrier ? carrier->getTeam() : 0);
+    // The projectile's team is its player's when it has one, else its
+    // carrier's; the launcher value carries it.
+    projectile->setLauncherValue(player ? player->getTeam() : carrier ? carrier->getTeam() : 0);
     projectile->setLauncher(fireArm);
     projectile->launch();
     projectile->setOwningPlayer(player);
-    if (player)
-        projectile->setLauncherValue(player->getTeam());
-    projectile->setLauncher(fireArm);
     projectile->setNoCollisionObject(carrierObject);
     if (physics::IPhysicsNode* node = physics::getPhysicsNode(object)) {
         node->wakeUp();

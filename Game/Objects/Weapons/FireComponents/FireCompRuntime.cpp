@@ -15,12 +15,12 @@ namespace {
 constexpr float kFireCompRadiansToDegrees = 57.295776f;
 constexpr int kFireCompTicksPerSecond = 30;
 
-int fireCompNow()
+} // namespace
+
+int FireCompRuntime::now()
 {
     return static_cast<int>(core::getTick());
 }
-
-} // namespace
 
 FireCompRuntime::FireCompRuntime(FireComp* component) : ComponentRuntime(component)
 {
@@ -83,7 +83,7 @@ bool FireCompRuntime::beginStartDelay()
     const math::RandomDistribution delay = getTemplate()->getFireStartDelay();
     if (!m_triggerHeld || m_startDelayPending || m_burstCount != 0 || delay.a == 0.0f)
         return false;
-    const int now = fireCompNow();
+    const int now = FireCompRuntime::now();
     m_startDelayPending = true;
     m_lastFireTick = now;
     GenericFireArm* fireArm = getFireArm();
@@ -109,7 +109,7 @@ bool FireCompRuntime::pollStartDelay()
 {
     if (!m_startDelayPending || m_state != FSStartDelay)
         return false;
-    if (static_cast<long long>(fireCompNow()) - m_lastFireTick <= m_startDelayTicks)
+    if (static_cast<long long>(now()) - m_lastFireTick <= m_startDelayTicks)
         return false;
     m_triggerHeld = false;
     m_startDelayPending = false;
@@ -117,11 +117,21 @@ bool FireCompRuntime::pollStartDelay()
     return true;
 }
 
+bool FireCompRuntime::endDueShot()
+{
+    if (!isShotDue(now()))
+        return false;
+    markShotFinished(m_nextShotTick);
+    cancelLaunchDelay();
+    m_nextShotTick = 0;
+    return true;
+}
+
 bool FireCompRuntime::beginLaunchDelay(int delaySteps)
 {
     if (m_state >= FSLaunchDelay || m_launchPending || delaySteps == 0)
         return false;
-    m_launchDelayStart = fireCompNow();
+    m_launchDelayStart = now();
     m_launchPending = true;
     m_state = FSLaunchDelay;
     return true;
@@ -129,7 +139,7 @@ bool FireCompRuntime::beginLaunchDelay(int delaySteps)
 
 bool FireCompRuntime::pollLaunchDelay(int delaySteps)
 {
-    if (!m_launchPending || static_cast<long long>(fireCompNow()) - m_launchDelayStart <= delaySteps)
+    if (!m_launchPending || static_cast<long long>(now()) - m_launchDelayStart <= delaySteps)
         return false;
     m_triggerHeld = false;
     m_launchPending = false;
@@ -141,7 +151,7 @@ bool FireCompRuntime::pollLaunchDelay(int delaySteps)
 
 void FireCompRuntime::onShotComplete(int)
 {
-    const int now = fireCompNow();
+    const int now = FireCompRuntime::now();
     m_state = FSIdle;
     if (m_fireRate == FRBurst) {
         if (m_burstCount < getTemplate()->getBurstSize() - 1) {
@@ -206,7 +216,7 @@ bool FireCompRuntime::hasFireRate(int mode)
 void FireCompRuntime::onAmmoStateChanged(int ammoState)
 {
     if (ammoState != 2)
-        m_reloadTick = fireCompNow();
+        m_reloadTick = now();
 }
 
 void FireCompRuntime::setAmmoCounts(int a, int b)

@@ -123,10 +123,15 @@ public:
     int getNotZoomed() const { return m_notZoomed; }
     // The object id of the last projectile launched (-1: none yet).
     int getLastProjectileId() const { return m_lastProjectileId; }
+    // The tick the running shot ends at (0: none).
+    int getNextShotTick() const { return m_nextShotTick; }
     int getCompanionCountdown() const { return m_companionCountdown; }
 
 protected:
     explicit FireCompRuntime(FireComp* component);
+
+    // The simulation tick the components count their times in.
+    static int now();
 
     // The firearm holding the component (null before it is initialised or
     // on another kind of holder).
@@ -177,6 +182,11 @@ protected:
     bool pollLaunchDelay(int delaySteps);
     bool isLaunchPending() const { return m_launchPending; }
     void cancelLaunchDelay() { m_launchPending = false; }
+    void setNextShotTick(int tick) { m_nextShotTick = tick; }
+    bool isShotDue(int now) const { return m_nextShotTick != 0 && now >= m_nextShotTick; }
+    // A shot that fell due while the weapon was away ends at its due tick,
+    // its launch delay dropped: true when one did.
+    bool endDueShot();
     void onHolderDestroyed() override { notifyLaunchedObjects(); }
 
     // Creates one projectile object at the transform: through the game
@@ -216,6 +226,7 @@ private:
     int m_companionCountdown = 0;
     int m_launchDelayStart = 0;
     bool m_launchPending = false;
+    int m_nextShotTick = 0;
     std::vector<world::IObject*> m_shotObjects;
     std::vector<world::ObjectHandlePtr> m_launchedObjects;
     std::vector<world::ObjectHandlePtr> m_destroyList;

@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kLaserRadioChannel = 8;
 
-int laserNow()
-{
-    return static_cast<int>(core::getTick());
-}
-
 } // namespace
 
 core::IRefCounted* LPFireCompRuntime::create(LPFireComp* component)
@@ -37,7 +32,7 @@ bool LPFireCompRuntime::onFireInput(bool, bool)
 
 int LPFireCompRuntime::launch(bool, int)
 {
-    const int now = laserNow();
+    const int now = FireCompRuntime::now();
     if (isTriggerHeld()) {
         m_radioPending = true;
         m_radioStartTick = now;
@@ -54,7 +49,7 @@ int LPFireCompRuntime::launch(bool, int)
 
 void LPFireCompRuntime::update(float, int flags)
 {
-    if (!m_radioPending || (flags & 4) || laserNow() - m_radioStartTick <= painter()->getRadioMessageDelaySteps())
+    if (!m_radioPending || (flags & 4) || now() - m_radioStartTick <= painter()->getRadioMessageDelaySteps())
         return;
     GenericFireArm* arm = getFireArm();
     world::IPlayer* reported = arm ? arm->getOwner(false) : nullptr;
@@ -70,7 +65,7 @@ void LPFireCompRuntime::update(float, int flags)
 void LPFireCompRuntime::onFireInputSelected(bool)
 {
     m_radioPending = false;
-    markShotFinished(laserNow());
+    markShotFinished(now());
 }
 
 } // namespace game

@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kMultiFireEventStart = 0;
 
-int multiFireNow()
-{
-    return static_cast<int>(core::getTick());
-}
-
 } // namespace
 
 core::IRefCounted* MultiFireCompRuntime::create(MultiFireComp* component)
@@ -148,9 +143,9 @@ int MultiFireCompRuntime::launch(bool, int)
 {
     takeRefireRequest();
     takeShotFinished();
-    const int now = multiFireNow();
+    const int now = FireCompRuntime::now();
     setLastFireTick(now);
-    m_nextShotTick = now + multi()->getStepsBetweenShots();
+    setNextShotTick(now + multi()->getStepsBetweenShots());
     setState(FSStartDelayElapsed);
     clearShotObjects();
 
@@ -190,7 +185,7 @@ bool MultiFireCompRuntime::pollDelayedFire()
 {
     if (FireCompRuntime::pollDelayedFire())
         return true;
-    const int now = multiFireNow();
+    const int now = FireCompRuntime::now();
     for (int i = 0; i < static_cast<int>(m_waiting.size()); ++i) {
         const auto slot = static_cast<std::size_t>(i);
         if (m_waiting[slot] && now - m_waitStart[slot] > multi()->getFireLaunchDelaySteps()) {
@@ -207,15 +202,15 @@ bool MultiFireCompRuntime::pollDelayedFire()
 
 void MultiFireCompRuntime::update(float, int)
 {
-    if (getFireState() == FSShooting && m_nextShotTick != 0 && multiFireNow() >= m_nextShotTick)
-        onShotComplete(m_nextShotTick);
+    if (getFireState() == FSShooting && isShotDue(now()))
+        onShotComplete(getNextShotTick());
 }
 
 void MultiFireCompRuntime::onShotComplete(int tick)
 {
     FireCompRuntime::onShotComplete(tick);
     clearWaiting();
-    m_nextShotTick = 0;
+    setNextShotTick(0);
 }
 
 void MultiFireCompRuntime::resetBurst()
@@ -229,11 +224,8 @@ void MultiFireCompRuntime::resetBurst()
 
 void MultiFireCompRuntime::activate()
 {
-    if (m_nextShotTick != 0 && multiFireNow() >= m_nextShotTick) {
+    if (endDueShot())
         clearWaiting();
-        markShotFinished(m_nextShotTick);
-        m_nextShotTick = 0;
-    }
     FireCompRuntime::activate();
     clearWaiting();
 }

@@ -45,7 +45,6 @@ private:
     std::vector<world::ObjectHandlePtr> m_barrels;
     std::vector<bool> m_waiting;
     std::vector<int> m_waitStart;
-    int m_nextShotTick = 0;
     int m_pendingBarrel = -1;
     int m_nextBarrel = 0;
     int m_lastFiredBarrel = -1;

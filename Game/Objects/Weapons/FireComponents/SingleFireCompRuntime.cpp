@@ -27,11 +27,6 @@ constexpr int kSingleFirePoseProne = 2;
 // A projectile told to use the distance setting carries this update flag.
 constexpr std::uint32_t kSingleFireDistanceFlag = 0x800;
 
-int singleFireNow()
-{
-    return static_cast<int>(core::getTick());
-}
-
 } // namespace
 
 core::IRefCounted* SingleFireCompRuntime::create(SingleFireComp* component)
@@ -68,7 +63,7 @@ void SingleFireCompRuntime::onFireInputSelected(bool alternate)
 
 bool SingleFireCompRuntime::allowInputSwitch(bool)
 {
-    return !(getFireState() > FSLaunchDelay && m_nextShotTick != 0 && single()->getBusyUntilButtonRelease() &&
+    return !(getFireState() > FSLaunchDelay && getNextShotTick() != 0 && single()->getBusyUntilButtonRelease() &&
              !m_buttonReleased);
 }
 
@@ -86,7 +81,7 @@ int SingleFireCompRuntime::launch(bool, int)
     clearShotObjects();
     if (waitsForStartDelay())
         return 0;
-    const int now = singleFireNow();
+    const int now = FireCompRuntime::now();
     const int launchDelay = single()->getFireLaunchDelaySteps();
     if (beginLaunchDelay(launchDelay)) {
         if (single()->getSurpressEffectOnFireStart() != 1)
@@ -95,7 +90,7 @@ int SingleFireCompRuntime::launch(bool, int)
     }
     setLastFireTick(now);
     markActions(WVEAfterFiring);
-    m_nextShotTick = now + single()->getStepsBetweenShots();
+    setNextShotTick(now + single()->getStepsBetweenShots());
     setState(FSShooting);
     const bool launched = launchProjectile();
     if (launched && single()->getUseDistanceCounter() && !getShotObjects().empty())
@@ -114,15 +109,15 @@ int SingleFireCompRuntime::launch(bool, int)
 
 void SingleFireCompRuntime::update(float, int)
 {
-    const int now = singleFireNow();
-    if (getFireState() >= FSShooting && m_nextShotTick != 0 && now >= m_nextShotTick) {
+    const int now = FireCompRuntime::now();
+    if (getFireState() >= FSShooting && isShotDue(now)) {
         GenericFireArm* arm = getFireArm();
         if (single()->getBusyUntilButtonRelease() && !m_buttonReleased) {
             // The shot goes on until the button is let go.
             if (arm)
                 arm->extendUseDelay();
         } else if (!arm || !arm->isBusy(this, true)) {
-            onShotComplete(m_nextShotTick);
+            onShotComplete(getNextShotTick());
         }
     }
     performDueActions();
@@ -132,7 +127,7 @@ void SingleFireCompRuntime::onShotComplete(int tick)
 {
     FireCompRuntime::onShotComplete(tick);
     cancelLaunchDelay();
-    m_nextShotTick = 0;
+    setNextShotTick(0);
     markActions(WVEAfterFiring + 1);
     m_buttonReleased = false;
 }
@@ -147,14 +142,8 @@ void SingleFireCompRuntime::onAmmoStateChanged(int ammoState)
 
 void SingleFireCompRuntime::activate()
 {
-    const int now = singleFireNow();
-    if (m_nextShotTick != 0 && now >= m_nextShotTick) {
-        // The shot that was due while the weapon was away ends now.
-        markShotFinished(m_nextShotTick);
-        cancelLaunchDelay();
-        m_nextShotTick = 0;
+    if (endDueShot())
         markActions(WVEAfterFiring + 1);
-    }
     FireCompRuntime::activate();
     m_buttonReleased = true;
     for (bool& pending : m_actionPending)
@@ -174,7 +163,7 @@ void SingleFireCompRuntime::markActions(int event)
 
 void SingleFireCompRuntime::performDueActions()
 {
-    const int now = singleFireNow();
+    const int now = FireCompRuntime::now();
     for (const SingleFireComp::VisibilityEntry& entry : single()->getVisibilityEntries()) {
         if (entry.action < 0 || entry.action >= 3 || !m_actionPending[entry.action])
             continue;

@@ -50,7 +50,6 @@ public:
     int getDistance() const { return m_distance; }
     void setMeasuredDistance(float metres);
 
-    int getNextShotTick() const { return m_nextShotTick; }
     bool isButtonReleased() const { return m_buttonReleased; }
     bool isActionPending(int action) const { return action >= 0 && action < 3 && m_actionPending[action]; }
 
@@ -64,7 +63,6 @@ private:
     void performAction(int action);
     void switchDistanceOff();
 
-    int m_nextShotTick = 0;
     bool m_actionPending[3] = {false, false, false};
     bool m_buttonReleased = false;
     bool m_distanceOn = false;

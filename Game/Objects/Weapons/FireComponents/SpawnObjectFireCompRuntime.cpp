@@ -12,22 +12,6 @@
 
 namespace game {
 
-namespace {
-
-// Objects with collision other than the falling soldier's own.
-class SpawnDropFilter final : public world::ObjectFilter {
-public:
-    explicit SpawnDropFilter(world::IObject* soldier) : world::ObjectFilter(world::OFHasCollision), m_soldier(soldier)
-    {
-    }
-    bool test(world::IObject* object) override { return testFlags(object) && world::getRoot(object) != m_soldier; }
-
-private:
-    world::IObject* m_soldier;
-};
-
-} // namespace
-
 core::IRefCounted* SpawnObjectFireCompRuntime::create(SpawnObjectFireComp* component)
 {
     return asCreated(new SpawnObjectFireCompRuntime(component));
@@ -53,7 +37,7 @@ bool SpawnObjectFireCompRuntime::isSelectable()
     math::Vec3 hit;
     if (targetingRules().castTerrainRay(from, to, hit))
         return false;
-    SpawnDropFilter filter(soldier);
+    world::ExcludeRootFilter filter(soldier, world::OFHasCollision);
     world::IObject* below = nullptr;
     return !targetingRules().castObjectRay(from, to, filter, below, hit);
 }

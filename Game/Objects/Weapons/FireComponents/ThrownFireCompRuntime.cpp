@@ -25,33 +25,13 @@ constexpr float kThrownShownStrengthCap = 0.99f;
 constexpr float kThrownProbeStretch = 1.1f;
 constexpr float kThrownDiagonal = 0.707f;
 
-int thrownNow()
-{
-    return static_cast<int>(core::getTick());
-}
-
-bool thrownIsSoldier(world::IObject* object)
-{
-    return object && object->getTemplate() && object->getTemplate()->getClassId() == world::kClassIdSoldierTemplate;
-}
-
-// Objects with collision that do not belong to the thrower's root.
-class ThrownProbeFilter final : public world::ObjectFilter {
-public:
-    explicit ThrownProbeFilter(world::IObject* root) : world::ObjectFilter(world::OFHasCollision), m_root(root) {}
-    bool test(world::IObject* object) override { return testFlags(object) && world::getRoot(object) != m_root; }
-
-private:
-    world::IObject* m_root;
-};
-
 bool thrownProbeIsFree(const math::Vec3& from, const math::Vec3& probe, world::IObject* root)
 {
     const math::Vec3 to = from + probe * kThrownProbeStretch;
     math::Vec3 hit;
     if (targetingRules().castTerrainRay(from, to, hit))
         return false;
-    ThrownProbeFilter filter(root);
+    world::ExcludeRootFilter filter(root, world::OFHasCollision);
     world::IObject* object = nullptr;
     return !targetingRules().castObjectRay(from, to, filter, object, hit);
 }
@@ -136,7 +116,7 @@ int ThrownFireCompRuntime::launch(bool, int)
 {
     clearShotObjects();
     const int state = getFireState();
-    const int now = thrownNow();
+    const int now = FireCompRuntime::now();
     if (state == FSIdle || state == FSStartDelay) {
         setState(FSStartDelayElapsed);
         if (thrown()->getPullbackSteps() > 0)
@@ -146,7 +126,7 @@ int ThrownFireCompRuntime::launch(bool, int)
     if (state == FSShooting) {
         throwObject();
         setLastFireTick(now);
-        m_nextShotTick = now + thrown()->getStepsBetweenShots();
+        setNextShotTick(now + thrown()->getStepsBetweenShots());
     }
     return 0;
 }
@@ -155,7 +135,7 @@ bool ThrownFireCompRuntime::pollDelayedFire()
 {
     if (m_holding)
         return false;
-    const int now = thrownNow();
+    const int now = FireCompRuntime::now();
     const int state = getFireState();
     if (state == FSStartDelayElapsed && now - m_pullBackStart >= thrown()->getPullbackSteps()) {
         setState(FSLaunchDelay);
@@ -171,15 +151,15 @@ bool ThrownFireCompRuntime::pollDelayedFire()
 
 void ThrownFireCompRuntime::update(float, int)
 {
-    const int now = thrownNow();
+    const int now = FireCompRuntime::now();
     GenericFireArm* arm = getFireArm();
     if (m_releaseRequest && !isHolderSprinting()) {
         m_releaseRequest = false;
         onFireInputSelected(true);
     }
     if (!m_holding) {
-        if (getFireState() == FSShooting && m_nextShotTick != 0 && now >= m_nextShotTick)
-            onShotComplete(m_nextShotTick);
+        if (getFireState() == FSShooting && isShotDue(now))
+            onShotComplete(getNextShotTick());
         if (m_showPending && now - m_showTick >= thrown()->getShowWeaponAfterReloadSteps()) {
             m_showPending = false;
             if (world::IObject* holder = getHolder())
@@ -208,7 +188,7 @@ void ThrownFireCompRuntime::throwObject()
     world::IObject* fireArm = getHolder();
     if (object && fireArm) {
         world::IObject* root = world::getRoot(fireArm);
-        const bool podFromVehicle = !thrownIsSoldier(root) && thrown()->getIsPodLauncher();
+        const bool podFromVehicle = !world::isSoldier(root) && thrown()->getIsPodLauncher();
         const math::Vec3 direction =
             (podFromVehicle ? fireArm->getAbsoluteTransformation() : object->getAbsoluteTransformation()).getRow(2);
         GenericFireArm* arm = getFireArm();
@@ -252,7 +232,7 @@ math::Mat4 ThrownFireCompRuntime::getFireTransform()
     world::IPlayerControlObject* carrier = nullptr;
     world::findPlayerControlAncestor(fireArm, &carrier);
     math::Mat4 transform = fireArm->getAbsoluteTransformation();
-    const bool podFromVehicle = !thrownIsSoldier(root) && thrown()->getIsPodLauncher();
+    const bool podFromVehicle = !world::isSoldier(root) && thrown()->getIsPodLauncher();
     if (!podFromVehicle && carrier) {
         if (world::IObject* camera = carrier->getActiveCamera())
             transform = camera->getAbsoluteTransformation();
@@ -302,7 +282,7 @@ void ThrownFireCompRuntime::onAmmoStateChanged(int ammoState)
 {
     FireCompRuntime::onAmmoStateChanged(ammoState);
     m_showPending = true;
-    m_showTick = thrownNow();
+    m_showTick = now();
 }
 
 void ThrownFireCompRuntime::onShotComplete(int tick)
@@ -313,8 +293,7 @@ void ThrownFireCompRuntime::onShotComplete(int tick)
 
 void ThrownFireCompRuntime::activate()
 {
-    if (m_nextShotTick != 0 && thrownNow() >= m_nextShotTick)
-        markShotFinished(m_nextShotTick);
+    endDueShot();
     FireCompRuntime::activate();
     resetShot();
 }
@@ -326,7 +305,7 @@ void ThrownFireCompRuntime::resetShot()
         m_strength = 1.0f;
     if (GenericFireArm* arm = getFireArm())
         arm->setThrowStrength(0.0f, false);
-    m_nextShotTick = 0;
+    setNextShotTick(0);
     m_releaseRequest = false;
 }
 

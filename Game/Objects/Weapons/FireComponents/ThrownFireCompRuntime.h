@@ -52,7 +52,6 @@ private:
     int m_showTick = 0;
     int m_pullBackStart = 0;
     int m_launchDelayStart = 0;
-    int m_nextShotTick = 0;
     bool m_releaseRequest = false;
     int m_doubleClickState = 0;
 };

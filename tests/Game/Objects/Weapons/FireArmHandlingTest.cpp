@@ -186,10 +186,13 @@ TEST_F(FireArmHandlingTest, FiveObstructionRaysOfTheSpanBetweenNearAndFarAroundT
     rays->rays.clear();
     EXPECT_FALSE(weapon->tryFire(false, false));
 
-    // A clear line fires; without an owner no ray is cast at all.
+    // A clear line fires, its five rays cast once for the press; without an
+    // owner no ray is cast at all.
     rays->hitRay = 0;
+    rays->rays.clear();
     weapon->handleAction(game::ECEPressed, &player);
     EXPECT_EQ(count("fire.launch"), 1);
+    EXPECT_EQ(rays->rays.size(), 5u);
     dropAll();
     rays->rays.clear();
     EXPECT_FALSE(weapon->isObstructed());
@@ -225,20 +228,22 @@ TEST_F(FireArmHandlingTest, APressNearATitanChangesToTheNamedWeaponOnItsAlternat
         const char* what;
         bool firstTitan;
         math::Vec3 first;
+        bool secondTitan;
         math::Vec3 second;
         bool changes;
     };
-    // The distance is horizontal only; team 1's titan must exist, team 2's
-    // is measured at the origin when it is gone.
+    // The distance is horizontal only; team 1's titan must exist, and a
+    // missing team 2 titan is not taken to stand at the origin.
     const Case cases[] = {
-        {"far from both", true, {100, 0, 0}, {0, 0, 100}, false},
-        {"above team 1's titan", true, {29, -400, 0}, {0, 0, 100}, true},
-        {"near team 2's titan", true, {100, 0, 0}, {0, 0, 29}, true},
-        {"no team 1 titan", false, {0, 0, 0}, {0, 0, 0}, false},
+        {"far from both", true, {100, 0, 0}, true, {0, 0, 100}, false},
+        {"above team 1's titan", true, {29, -400, 0}, true, {0, 0, 100}, true},
+        {"near team 2's titan", true, {100, 0, 0}, true, {0, 0, 29}, true},
+        {"no team 1 titan", false, {0, 0, 0}, true, {0, 0, 0}, false},
+        {"near the origin, no team 2 titan", true, {100, 0, 0}, false, {0, 0, 0}, false},
     };
     for (const Case& c : cases) {
         titans.first = c.firstTitan ? titanAt(c.first.x, c.first.y, c.first.z) : nullptr;
-        titans.second = titanAt(c.second.x, c.second.y, c.second.z);
+        titans.second = c.secondTitan ? titanAt(c.second.x, c.second.y, c.second.z) : nullptr;
         breacher->deselect();
         log.clear();
         player.currentInput = 8;

@@ -401,6 +401,30 @@ TEST_F(FireShotTest, TheWeaponIsHiddenAndShownAfterAReload)
     EXPECT_FALSE(single()->isActionPending(game::WVAHide));
 }
 
+TEST_F(FireShotTest, AShotThatFellDueWhileTheWeaponWasAwayEndsAtItsDueTickOnActivation)
+{
+    for (const char* component : {"SingleFireComp", "MultiFireComp"}) {
+        SCOPED_TRACE(component);
+        arm(std::string("ObjectTemplate.createComponent ") + component + "\nObjectTemplate.fire.addFireRate 0\n");
+        const int pressed = static_cast<int>(core::getTick());
+        press();
+        ASSERT_EQ(fire()->getFireState(), game::FSShooting);
+        auto* runtime = static_cast<game::FireCompRuntime*>(fire());
+        const int due = runtime->getNextShotTick();
+        ASSERT_GT(due, pressed);
+        fire()->takeShotFinished();
+        // Put away past the due tick: the step never saw the shot end.
+        core::advanceTicks(static_cast<unsigned>(due - pressed + 5));
+        fire()->activate();
+        EXPECT_EQ(fire()->getFireState(), game::FSIdle);
+        EXPECT_TRUE(fire()->takeShotFinished());
+        EXPECT_EQ(fire()->getShotFinishedTick(), due);
+        EXPECT_EQ(runtime->getNextShotTick(), 0);
+        weapon->detach(&player, nullptr);
+        weapon = nullptr;
+    }
+}
+
 TEST_F(FireShotTest, ALaunchDelayWaitsThenLaunches)
 {
     arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.fire.addFireRate 0\n"
