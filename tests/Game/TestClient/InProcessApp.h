@@ -14,6 +14,7 @@
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Main/Application.h"
+#include "Game/Objects/Game/TargetRegister.h"
 #include "Scene/Object/IObjectManager.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +98,14 @@ protected:
         options.player.name = name;
         options.keepCopies = true;
         options.eventsOnCopies = eventsOnCopies;
-        // (Made with the server's world out of reach, as each step above.)
+        // (Made with the server's world out of reach, as each step above;
+        // the client's game logic leaves the server's target register in
+        // place, where the server's target objects enter.)
         world::IObjectManager* objects = world::g_objectManager;
         world::g_objectManager = nullptr;
+        game::ITargetRegister* targets = game::getTargetRegister();
         TestClient& client = group->add(options);
+        game::setTargetRegister(targets);
         world::g_objectManager = objects;
         EXPECT_TRUE(client.connect("127.0.0.1", port));
         return client;
