@@ -801,6 +801,17 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
         text += " group " + std::to_string(group.groupId);
         m_spawnGroupTeams.erase(group.groupId);
     }
+    if (id == game::PostRemoteEvent::kTypeId) {
+        // The engine event it posts, with its payload in hex.
+        const auto& post = static_cast<game::PostRemoteEvent&>(event);
+        text += " channel " + std::to_string(post.getChannel()) + " id " + std::to_string(post.getEngineEventId()) +
+                " payload";
+        char hex[4];
+        for (int i = 0; i < post.getLength(); ++i) {
+            std::snprintf(hex, sizeof hex, " %02x", post.getPayload()[i]);
+            text += hex;
+        }
+    }
     if (id == game::StickyProjectileEvent::kTypeId) {
         const auto& stuck = static_cast<game::StickyProjectileEvent&>(event);
         text += " projectile " + std::to_string(stuck.projectileId) + " carrier " + std::to_string(stuck.carrierId) +

@@ -1,0 +1,149 @@
+#pragma once
+// A test fixture running the whole server (application, game server, server
+// game logic and the real players) on a copy of the sample mod inside the
+// test's process, with test clients that join it over UDP on 127.0.0.1 and
+// keep copies of what they are sent. run() steps the server and the clients
+// in turn; join() adds a client.
+
+#include "AppTestSupport.h"
+#include "ClientCopies.h"
+#include "TestClient.h"
+
+#include "Core/EventManager.h"
+#include "Core/System.h"
+#include "Game/Common/PlayerInput.h"
+#include "Game/GameServer/IGameServer.h"
+#include "Game/Main/Application.h"
+#include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Game/TargetRegister.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace testclient {
+
+class InProcessAppTest : public ::testing::Test {
+protected:
+    // The working folder's name, under the system's temporary folder.
+    explicit InProcessAppTest(std::string folderName) : m_folderName(std::move(folderName)) {}
+
+    void SetUp() override
+    {
+        folder = std::make_unique<game::test::WorkingFolder>(m_folderName);
+        std::filesystem::create_directories("mods");
+        game::test::copySampleMod("mods/qv7300");
+        game::setTextConsoleFactory(&game::test::noScreen);
+        core::g_system = new core::System();
+        game::Application::lastFrameTime = 0.0;
+        ASSERT_TRUE(shell.init("+dedicated 1 +modPath mods/qv7300 +port 0"));
+        app = shell.application();
+        ASSERT_NE(app->services().serverStatus, nullptr);
+        game::ServerStatusView view;
+        app->services().serverStatus->getStatus(view);
+        port = view.port;
+        clientEvents = new core::EventManager();
+        group = std::make_unique<ClientGroup>(clientEvents);
+    }
+    void TearDown() override
+    {
+        group.reset();
+        if (app)
+            app->shutdown();
+        shell.destroyApplication();
+        if (clientEvents)
+            clientEvents->release();
+        core::g_system->release();
+        core::g_system = nullptr;
+        game::setTextConsoleFactory(nullptr);
+        folder.reset();
+    }
+    // Server frames and client steps until done() holds or the seconds pass.
+    template <class Done>
+    bool run(Done done, double seconds = 20.0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            now += 33;
+            // An input record each step: the client's packets carry the
+            // acknowledgements the server's ghosting waits for.
+            ++sequence;
+            for (auto& client : group->clients()) {
+                if (client->getLocalPlayerIndex() < 0)
+                    continue;
+                game::PackedPlayerInput record;
+                record.pack(heldInput);
+                record.sequence = sequence;
+                client->sendInput(record);
+            }
+            // The clients' game logic never reaches the server's world
+            // (client and server share this process): a client's round
+            // reset would take the server's level objects for its own.
+            world::IObjectManager* objects = world::g_objectManager;
+            world::g_objectManager = nullptr;
+            group->step(now);
+            world::g_objectManager = objects;
+            if (!app->frame())
+                return done();
+        }
+        return done();
+    }
+    // eventsOnCopies: the events the client carries out act on its copies.
+    // team: asks for that team and its first spawn group once playing.
+    TestClient& join(const std::string& name, bool eventsOnCopies = false, int team = 0)
+    {
+        ClientOptions options;
+        options.player.name = name;
+        options.team = team;
+        options.spawnAtTeamGroup = team > 0;
+        options.keepCopies = true;
+        options.eventsOnCopies = eventsOnCopies;
+        // (Made with the server's world out of reach, as each step above;
+        // the client's game logic leaves the server's target register in
+        // place, where the server's target objects enter.)
+        world::IObjectManager* objects = world::g_objectManager;
+        world::g_objectManager = nullptr;
+        game::ITargetRegister* targets = game::getTargetRegister();
+        TestClient& client = group->add(options);
+        game::setTargetRegister(targets);
+        world::g_objectManager = objects;
+        EXPECT_TRUE(client.connect("127.0.0.1", port));
+        return client;
+    }
+
+    // The server's player of the client once its soldier stands in the
+    // world (null when that does not happen within 30 s).
+    world::IPlayer* spawnedPlayer(TestClient& client)
+    {
+        world::IPlayer* player = nullptr;
+        const bool spawned = run([&] {
+            const int index = client.getLocalPlayerIndex();
+            player = index >= 0 ? world::g_playerManager->getPlayer(index) : nullptr;
+            return player && game::asGameSoldier(player->getVehicle());
+        }, 30.0);
+        return spawned ? player : nullptr;
+    }
+
+    std::unique_ptr<game::test::WorkingFolder> folder;
+    game::ApplicationShell shell;
+    game::Application* app = nullptr;
+    int port = 0;
+    core::EventManager* clientEvents = nullptr;
+    std::unique_ptr<ClientGroup> group;
+    std::uint32_t now = 0;
+    int sequence = 0;
+    // What every client's input record holds.
+    game::PlayerInput heldInput;
+
+private:
+    std::string m_folderName;
+};
+
+} // namespace testclient
