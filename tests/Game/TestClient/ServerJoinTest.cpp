@@ -1215,4 +1215,44 @@ TEST_F(ServerJoinTest, ASoldierWalkingIntoTheSampleLadderClimbsItAndStepsOffAtTh
     quit();
 }
 
+// Two clients on opposite teams: team 1's point is moved 40 m in front of
+// team 2's (40/1.02/5, facing +z), so the two soldiers stand face to face.
+// Team 2's client takes its rifle (weapon key 2), turns its look 2 degrees
+// (which lowers its shots to the other's chest) and holds fire for three
+// seconds; the other client's
+// copy of its own soldier loses hit points (the health lines its ghost
+// brings fall).
+TEST_F(ServerJoinTest, AClientFiringItsRifleAtAnotherClientsSoldierHurtsIt)
+{
+    ASSERT_TRUE(moveTeam1Spawn("40/0/45"));
+    auto target = startClient("target.txt", {"--input", "--type", "5", "--level", "--team", "1", "--spawn"}, 90.0);
+    std::string text = waitForText(out("target.txt"), "\nplayer [0-9]+ created \"[^\"]*\" team [0-9]+ local\n", 40);
+    std::smatch local;
+    ASSERT_TRUE(std::regex_search(text, local, std::regex("\nplayer ([0-9]+) created \"[^\"]*\" team [0-9]+ local\n")))
+        << text;
+    const std::string entered = "\nplayer " + std::string(local[1]) + " entered ([0-9]+)\n";
+    text = waitForText(out("target.txt"), entered, 40);
+    std::smatch soldier;
+    ASSERT_TRUE(std::regex_search(text, soldier, std::regex(entered))) << text;
+    const std::string id = soldier[1];
+
+    auto shooter = startClient("shooter.txt",
+                               {"--type", "5", "--level", "--team", "2", "--spawn", "--weapon", "2", "--look-up", "2", "--fire",
+                                "3"},
+                               60.0);
+    const std::string shooterText = waitForText(out("shooter.txt"), "\nstopped firing at [0-9]+\n", 60);
+    ASSERT_NE(shooterText.find("\nfiring at "), std::string::npos) << shooterText;
+    // The target's health lines once the shots had time to land.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    text = readFile(out("target.txt"));
+    const std::regex health("\nhealth " + id + " ([0-9]+)\n");
+    std::vector<int> seen;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), health); it != std::sregex_iterator(); ++it)
+        seen.push_back(std::stoi((*it)[1]));
+    ASSERT_FALSE(seen.empty()) << text << "\n--- shooter\n" << readFile(out("shooter.txt"));
+    EXPECT_LT(*std::min_element(seen.begin(), seen.end()), 255) << text << "\n--- shooter\n" << shooterText;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    quit();
+}
+
 } // namespace

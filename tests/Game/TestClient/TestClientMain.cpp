@@ -8,7 +8,7 @@
 //                  [--seconds S] [--manual] [--bind ADDRESS] [--version N]
 //                  [--type T] [--input] [--commands] [--level]
 //                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
-//                  [--move-forward S] [--look-up D]
+//                  [--move-forward S] [--look-up D] [--fire S] [--weapon N]
 //
 // HOST is a dotted IPv4 address; --anti-cheat asks to join as a client that
 // runs the anti-cheat kit; --bind sends from the given local address
@@ -44,11 +44,16 @@
 // into an object (his soldier once spawned), then lets go, with a line at
 // each end ("moving forward at MS", "stopped moving at MS", milliseconds
 // since the start); it sends input records every frame as --input does.
-// --look-up turns the view of what the player controls up by D degrees
-// (negative: down) from the same first frame (switching the view as
+// --look-up turns the view of what the player controls by D degrees of
+// look-pitch input (negative: the other way) from the same first frame (switching the view as
 // --move-forward does), at most 5 degrees a frame
 // (full look input), with a line "looking up by D at MS"; it too sends
-// input records every frame.
+// input records every frame. --fire holds the fire input for S seconds
+// from the same first frame (switching the view likewise), with a line at
+// each end ("firing at MS", "stopped firing at MS"); it too sends input
+// records every frame. --weapon presses the weapon key N (1 to 9) for the
+// first second from that frame, before any firing starts, with a line
+// "weapon N at MS".
 // Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
@@ -90,7 +95,7 @@ int testClientUsage()
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
                          "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat] "
-                         "[--move-forward S] [--look-up D]\n");
+                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N]\n");
     return 3;
 }
 
@@ -200,6 +205,8 @@ int main(int argc, char** argv)
     bool readsCommands = false;
     double forwardSeconds = 0.0;
     double lookUpDegrees = 0.0;
+    double fireSeconds = 0.0;
+    int weaponKey = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -238,6 +245,14 @@ int main(int argc, char** argv)
             options.autoJoin = false;
         else if (arg == "--look-up" && hasValue) {
             lookUpDegrees = std::atof(argv[++i]);
+            sendsInput = true;
+        } else if (arg == "--fire" && hasValue) {
+            fireSeconds = std::atof(argv[++i]);
+            sendsInput = true;
+        } else if (arg == "--weapon" && hasValue) {
+            weaponKey = std::atoi(argv[++i]);
+            if (weaponKey < 1 || weaponKey > 9)
+                return testClientUsage();
             sendsInput = true;
         } else
             return testClientUsage();
@@ -285,6 +300,11 @@ int main(int argc, char** argv)
             double lookLeft = 0.0;
             bool lookStarted = false;
             bool viewSwitched = false;
+            std::int64_t fireStart = -1;
+            bool fireDone = false;
+            std::int64_t weaponStart = -1;
+            // The key is held this long, and firing waits for it.
+            constexpr std::uint32_t kWeaponKeyMs = 1000;
             // The reader thread may still wait on standard input when the
             // program ends: its queue is never freed.
             TestClientCommands* commands = readsCommands ? new TestClientCommands : nullptr;
@@ -303,7 +323,7 @@ int main(int argc, char** argv)
                     record.sequence = ++inputSequence;
                     // Moving or looking first switches the view
                     // from the free camera to the object entered.
-                    if ((forwardSeconds > 0.0 || lookUpDegrees != 0.0) && !viewSwitched && client.enteredObject() >= 0) {
+                    if ((forwardSeconds > 0.0 || lookUpDegrees != 0.0 || fireSeconds > 0.0) && !viewSwitched && client.enteredObject() >= 0) {
                         client.sendFreeCameraToggle();
                         viewSwitched = true;
                     }
@@ -331,6 +351,29 @@ int main(int argc, char** argv)
                         } else {
                             forwardDone = true;
                             std::printf("stopped moving at %u\n", ms);
+                            std::fflush(stdout);
+                        }
+                    }
+                    if (weaponKey > 0 && weaponStart < 0 && client.enteredObject() >= 0) {
+                        weaponStart = static_cast<std::int64_t>(ms);
+                        std::printf("weapon %d at %u\n", weaponKey, ms);
+                        std::fflush(stdout);
+                    }
+                    const bool weaponHeld = weaponStart >= 0 && ms - weaponStart < kWeaponKeyMs;
+                    if (weaponHeld)
+                        record.buttons |= 1u << (game::PIWeaponSelect1 + weaponKey - 1 - 8);
+                    if (fireSeconds > 0.0 && fireStart < 0 && client.enteredObject() >= 0 &&
+                        (weaponKey == 0 || (weaponStart >= 0 && !weaponHeld))) {
+                        fireStart = static_cast<std::int64_t>(ms);
+                        std::printf("firing at %u\n", ms);
+                        std::fflush(stdout);
+                    }
+                    if (fireStart >= 0 && !fireDone) {
+                        if (static_cast<double>(ms - fireStart) < fireSeconds * 1000.0) {
+                            record.buttons |= 1u << (game::PIFire - 8);
+                        } else {
+                            fireDone = true;
+                            std::printf("stopped firing at %u\n", ms);
                             std::fflush(stdout);
                         }
                     }
