@@ -24,23 +24,31 @@ void GameLogicHitRules::onObjectHit(const world::ObjectHitReport& report)
     m_logic.collisionDamage(contact);
 }
 
+HitRecord projectileHitRecord(world::IObject* object, IProjectile& projectile, world::IObject* target,
+                              const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3& offset,
+                              int material, int targetMaterial)
+{
+    HitRecord hit;
+    hit.projectile = object;
+    hit.target = target;
+    hit.shooter = projectile.getOwningPlayer();
+    hit.position = object->getAbsolutePosition() + offset;
+    hit.normal = normal;
+    hit.velocity = velocity;
+    hit.offset = offset;
+    hit.material = material;
+    hit.targetMaterial = targetMaterial;
+    return hit;
+}
+
 void GameLogicHitRules::onProjectileHit(const world::ObjectHitReport& report)
 {
     world::IObject* object = report.object;
     auto* projectile = object ? static_cast<IProjectile*>(object->queryInterface(physics::kIdProjectile)) : nullptr;
     if (!projectile)
         return;
-    HitRecord hit;
-    hit.projectile = object;
-    hit.target = report.attacker;
-    hit.shooter = projectile->getOwningPlayer();
-    const math::Vec3 at = object->getAbsolutePosition();
-    hit.position = math::Vec3(at.x + report.offset.x, at.y + report.offset.y, at.z + report.offset.z);
-    hit.normal = report.normal;
-    hit.velocity = report.velocity;
-    hit.offset = report.offset;
-    hit.material = report.material;
-    hit.targetMaterial = report.attackerMaterial;
+    const HitRecord hit = projectileHitRecord(object, *projectile, report.attacker, report.velocity, report.normal,
+                                              report.offset, report.material, report.attackerMaterial);
     if (hit.target)
         m_logic.projectileHitObject(hit);
     else

@@ -5,11 +5,20 @@
 // without armor is that projectile's hit. The server game logic registers
 // one while it exists.
 
+#include "Core/Math/Vector.h"
+#include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/Base/ObjectHitRules.h"
 
 namespace game {
 
 class GameLogic;
+class IProjectile;
+
+// The record of a projectile's hit on the target (null: the ground) at the
+// projectile's position plus the contact offset.
+HitRecord projectileHitRecord(world::IObject* object, IProjectile& projectile, world::IObject* target,
+                              const math::Vec3& velocity, const math::Vec3& normal, const math::Vec3& offset,
+                              int material, int targetMaterial);
 
 class GameLogicHitRules final : public world::IObjectHitRules {
 public:

@@ -8,6 +8,7 @@
 #include "Game/GameLogic/CollisionDamage.h"
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/GameLogicHitRules.h"
 #include "Game/GameLogic/IAIEventCourier.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/IDamageModel.h"
@@ -97,17 +98,8 @@ bool GameLogicProjectileRules::handleProjectileHit(world::IObject* projectile, w
     // The direct hit's damage on the server (the collision damage model
     // decides whether anything armored was hit).
     if (hitObject && isServer()) {
-        HitRecord hit;
-        hit.projectile = projectile;
-        hit.target = hitObject;
-        hit.shooter = p->getOwningPlayer();
-        hit.position = projectile->getAbsolutePosition() + offset;
-        hit.normal = normal;
-        hit.velocity = velocity;
-        hit.offset = offset;
-        hit.material = material;
-        hit.targetMaterial = hitMaterial;
-        m_logic.projectileHitObject(hit);
+        m_logic.projectileHitObject(
+            projectileHitRecord(projectile, *p, hitObject, velocity, normal, offset, material, hitMaterial));
     }
     // A bouncing projectile bounces unless it ricochets; the physics
     // response then follows.

@@ -15,17 +15,17 @@
 
 namespace game {
 
+world::IPlayerControlObject* inputControlOf(world::IObject* object)
+{
+    return object ? static_cast<world::IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject))
+                  : nullptr;
+}
+
 namespace {
 
 constexpr int kInputFireMessage = 6;
 constexpr int kInputWeaponMessage = 11;
 constexpr int kInputWeaponGroups = 3;
-
-world::IPlayerControlObject* inputRoutineControlOf(world::IObject* object)
-{
-    return object ? static_cast<world::IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject))
-                  : nullptr;
-}
 
 int inputRoutineItemIndex(world::IObject* object)
 {
@@ -97,17 +97,16 @@ void handleWeaponSelection(world::IPlayer* player, world::IObject* object, const
     for (int i = 0; i < 9 && wanted == 0; ++i)
         if (input.isPressed(PIWeaponSelect1 + i))
             wanted = i + 1;
-    world::IPlayerControlObject* control = inputRoutineControlOf(object);
+    world::IPlayerControlObject* control = inputControlOf(object);
     bool cycleAsked = false;
     if (control && world::templateClassOf(object) == world::kClassIdPlayerControlTemplate)
         cycleAsked = control->checkSpecialToggleWeaponInput(toInputFrame(input));
     // 2. A soldier sitting visibly in the object keeps his own weapons.
     world::IObject* soldier = player->getDefaultVehicle();
-    const bool ownWeapons = soldier && soldier != object &&
-                            world::templateClassOf(soldier) == world::kClassIdSoldierTemplate && control &&
-                            control->hasVisibleSoldier();
+    const bool ownWeapons =
+        soldier && soldier != object && world::isSoldier(soldier) && control && control->hasVisibleSoldier();
     world::IObject* holderObject = ownWeapons ? soldier : object;
-    world::IPlayerControlObject* holder = inputRoutineControlOf(holderObject);
+    world::IPlayerControlObject* holder = inputControlOf(holderObject);
     const int sender = player->getIndex();
     // 3. A number: the firearms of that slot.
     if (wanted != 0) {

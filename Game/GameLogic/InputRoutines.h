@@ -10,6 +10,7 @@ struct PlayerInputFrame;
 namespace world {
 class IObject;
 class IPlayer;
+class IPlayerControlObject;
 } // namespace world
 
 namespace game {
@@ -19,6 +20,9 @@ struct PlayerInput;
 // Moving forward (throttle flagged and above 0) with either sprint input
 // pressed.
 bool isSprintRequested(const PlayerInput& input);
+
+// The object's player-control part, or null.
+world::IPlayerControlObject* inputControlOf(world::IObject* object);
 
 // The record as the objects' own input handling reads it.
 io::PlayerInputFrame toInputFrame(const PlayerInput& input);

@@ -40,12 +40,6 @@ constexpr float kInputKitRadius = 3.0f;
 constexpr float kInputEnterRadiusUse = 3.0f;
 constexpr float kInputEnterRadius = 5.0f;
 
-IPlayerControlObject* inputControlOf(IObject* object)
-{
-    return object ? static_cast<IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject))
-                  : nullptr;
-}
-
 float inputNow()
 {
     return static_cast<float>(core::getGameTime());

@@ -65,18 +65,6 @@ struct ArmorBenchField {
     std::vector<math::Vec3> points;
 };
 
-void armorBenchForgetSends(game::test::GameLogicEnvironment& g)
-{
-    for (game::NetworkEvent* e : g.env.server.sent)
-        e->release();
-    g.env.server.sent.clear();
-    g.env.server.sentTo.clear();
-    g.env.server.sentTypes.clear();
-    for (auto& [receiver, e] : g.env.server.sentToPlayer)
-        e->release();
-    g.env.server.sentToPlayer.clear();
-}
-
 void BM_ArmorUpdates1000(benchmark::State& state)
 {
     game::test::GameLogicEnvironment g;
@@ -92,7 +80,7 @@ void BM_ArmorUpdates1000(benchmark::State& state)
         state.counters["share_of_step_pct"] = benchmark::Counter(
             0.0333333 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
-    armorBenchForgetSends(g);
+    g.env.server.forgetSends();
 }
 BENCHMARK(BM_ArmorUpdates1000);
 
@@ -121,7 +109,7 @@ void armorBenchBlasts(benchmark::State& state, int blasts)
             explosions.applyQueuedExplosionDamage();
             if (++frames % 64 == 0) {
                 state.PauseTiming();
-                armorBenchForgetSends(g);
+                g.env.server.forgetSends();
                 state.ResumeTiming();
             }
         }
@@ -129,7 +117,7 @@ void armorBenchBlasts(benchmark::State& state, int blasts)
             0.0333333 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         state.counters["blasts_per_frame"] = blasts;
     }
-    armorBenchForgetSends(g);
+    g.env.server.forgetSends();
 }
 
 void BM_OneBlastAmong264Armors(benchmark::State& state)

@@ -26,19 +26,6 @@ using game::rulestest::RulesTemplate;
 
 constexpr int kDamageBenchHits = 64;
 
-// Drops what the stand-in server kept of the sends.
-void damageBenchForgetSends(game::test::GameLogicEnvironment& g)
-{
-    for (game::NetworkEvent* e : g.env.server.sent)
-        e->release();
-    g.env.server.sent.clear();
-    g.env.server.sentTo.clear();
-    g.env.server.sentTypes.clear();
-    for (auto& [receiver, e] : g.env.server.sentToPlayer)
-        e->release();
-    g.env.server.sentToPlayer.clear();
-}
-
 void damageBenchRun(benchmark::State& state, bool kills)
 {
     game::test::GameLogicEnvironment g;
@@ -87,7 +74,7 @@ void damageBenchRun(benchmark::State& state, bool kills)
                 logic.damageObject(c);
             if (++steps % 256 == 0) {
                 state.PauseTiming();
-                damageBenchForgetSends(g);
+                g.env.server.forgetSends();
                 for (auto& a : armors)
                     a->taken.clear();
                 state.ResumeTiming();
@@ -96,7 +83,7 @@ void damageBenchRun(benchmark::State& state, bool kills)
         state.counters["share_of_step_pct"] = benchmark::Counter(
             0.0333333 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         state.counters["hits_per_step"] = kDamageBenchHits;
-        damageBenchForgetSends(g);
+        g.env.server.forgetSends();
         game::rulestest::releaseObjects(objects);
         soldierTemplate->release();
     }

@@ -79,10 +79,19 @@ void StandInGameServer::sendEventToConnectedPlayer(NetworkEvent* event, int play
 
 StandInGameServer::~StandInGameServer()
 {
+    forgetSends();
+}
+
+void StandInGameServer::forgetSends()
+{
     for (NetworkEvent* event : sent)
         event->release();
+    sent.clear();
+    sentTo.clear();
+    sentTypes.clear();
     for (auto& item : sentToPlayer)
         item.second->release();
+    sentToPlayer.clear();
 }
 
 bool StandInGameServer::isPlayerConnected(int playerIndex)

@@ -148,6 +148,8 @@ public:
     std::function<world::IObject*(const ObjectCreationRecord&)> onCreate;
     std::function<bool(world::IObject*)> onDestroy;
     ~StandInGameServer();
+    // Drops what was kept of the sends (long runs forget them now and then).
+    void forgetSends();
     std::vector<std::string> loads;
     int unloads = 0;
     int pumps = 0;

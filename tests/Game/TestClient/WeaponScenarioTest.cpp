@@ -16,6 +16,7 @@
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "IO/Console/IConsole.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayerManager.h"
 
@@ -38,20 +39,6 @@ protected:
         std::string result;
         EXPECT_TRUE(io::g_mainConsole->run(script, nullptr, 0, result)) << result;
         return world::g_objectTemplateManager->findTemplate(name);
-    }
-
-    // The first object of the tree below (and with) the object whose
-    // template has the name.
-    static world::IObject* findInTree(world::IObject* object, const std::string& name)
-    {
-        if (!object)
-            return nullptr;
-        if (object->getTemplate() && object->getTemplate()->getName() == name)
-            return object;
-        for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
-            if (world::IObject* found = findInTree(child, name))
-                return found;
-        return nullptr;
     }
 
     // The engine event 47 posts a client was sent, as the test client
@@ -106,8 +93,8 @@ TEST_F(WeaponScenarioTest, ALauncherLocksOnTheCarrierAndItsOccupantsClientsHearO
     game::PlayerControlObject* carrier = game::asPlayerControlObject(game::g_networkManager->findObject(kCarrierId));
     ASSERT_NE(carrier, nullptr);
     ASSERT_EQ(carrier->pcoTemplate()->getName(), "sample_carrier");
-    world::IObject* gunSeat = findInTree(carrier, "sample_carrier_gunner");
-    world::IObject* heat = findInTree(carrier, "sample_carrier_heat");
+    world::IObject* gunSeat = world::ObjectUtils::findObjectByTemplateName(carrier->getFirstChild(), "sample_carrier_gunner");
+    world::IObject* heat = world::ObjectUtils::findObjectByTemplateName(carrier->getFirstChild(), "sample_carrier_heat");
     ASSERT_NE(gunSeat, nullptr);
     ASSERT_NE(heat, nullptr);
     world::IPlayer* ann = world::g_playerManager->getPlayer(driver.getLocalPlayerIndex());

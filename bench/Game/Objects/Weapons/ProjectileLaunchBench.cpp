@@ -161,19 +161,6 @@ void BM_ProjectileLaunchesAndFlight(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectileLaunchesAndFlight)->Unit(benchmark::kMicrosecond);
 
-// Drops what the stand-in server kept of the sends.
-void launchBenchForgetSends(game::test::GameLogicEnvironment& g)
-{
-    for (game::NetworkEvent* e : g.env.server.sent)
-        e->release();
-    g.env.server.sent.clear();
-    g.env.server.sentTo.clear();
-    g.env.server.sentTypes.clear();
-    for (auto& [receiver, e] : g.env.server.sentToPlayer)
-        e->release();
-    g.env.server.sentToPlayer.clear();
-}
-
 void BM_ProjectileLaunchesFlightAndDamage(benchmark::State& state)
 {
     using game::rulestest::RulesArmor;
@@ -224,13 +211,13 @@ void BM_ProjectileLaunchesFlightAndDamage(benchmark::State& state)
             logic.damageObject(c);
         };
         runFlights(state, flights, [&] {
-            launchBenchForgetSends(g);
+            g.env.server.forgetSends();
             for (auto& a : armors)
                 a->taken.clear();
         });
         flights.onLaunch = nullptr;
         flights.inFlight.clear();
-        launchBenchForgetSends(g);
+        g.env.server.forgetSends();
         game::rulestest::releaseObjects(soldiers);
         soldierTemplate->release();
     }
