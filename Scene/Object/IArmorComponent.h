@@ -138,6 +138,8 @@ public:
     virtual bool refusesDamage() { return false; }
     // A soldier whose hit points fall to minus this value is hit critically.
     virtual float getCriticalDamage() { return 0.0f; }
+    // The armor template's explosion radius (the blast of its destruction).
+    virtual float getExplosionRadius() { return 0.0f; }
     virtual void recordAttack(const ArmorAttack&) {}
     // The hit position relative to the root's position (the hit offset).
     virtual void setHitPosition(const math::Vec3&) {}

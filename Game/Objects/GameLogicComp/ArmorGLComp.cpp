@@ -784,6 +784,11 @@ float ArmorGLComp::getCriticalDamage()
     return m_template->getCriticalDamage();
 }
 
+float ArmorGLComp::getExplosionRadius()
+{
+    return m_template->getExplosionRadius();
+}
+
 void ArmorGLComp::recordAttack(const world::ArmorAttack& attack)
 {
     setLastAttacker(attack.attacker);

@@ -77,6 +77,7 @@ public:
     // What the damage rules ask and tell while a hit is decided.
     bool refusesDamage() override { return isSpawnProtected(); }
     float getCriticalDamage() override;
+    float getExplosionRadius() override;
     void recordAttack(const world::ArmorAttack& attack) override;
     void getLastDamagingObjects(world::IObject*& first, world::IObject*& second) override;
     void accumulateDamageIndicator(float share) override { m_damageIndicator += share; }
