@@ -785,6 +785,12 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
         const auto& change = static_cast<game::ChangePcoTeamEvent&>(event);
         text += " object " + std::to_string(change.objectId) + " team " + std::to_string(change.team);
     }
+    if (id == game::AutoControllerFireEvent::kTypeId) {
+        const auto& fire = static_cast<game::AutoControllerFireEvent&>(event);
+        text += " object " + std::to_string(fire.objectId) + " stop " + std::to_string(fire.stop) + " fire " +
+                std::to_string(fire.fire[0]) + " " + std::to_string(fire.fire[1]) + " " + std::to_string(fire.fire[2]) +
+                " notify " + std::to_string(fire.notify);
+    }
     if (id == game::AmbientEffectAreaEvent::kTypeId) {
         const auto& effect = static_cast<game::AmbientEffectAreaEvent&>(event);
         text += " area " + std::to_string(effect.areaId) + " kind " + std::to_string(effect.kind) + " object " +
