@@ -4,11 +4,12 @@
 // damage every half second; a living soldier within three blast radii of
 // the vehicle's armor pauses the countdown without restarting it, a dead
 // one does not; without armor nobody pauses it; once the spawner is gone
-// the decay is half a point.
+// the decay is half a point; a titan's part never decays.
 
 #include "ObjectSpawnerFixture.h"
 
 #include "Game/GameLogic/GameLogicSoldierRules.h"
+#include "Game/GameLogic/ITitanManager.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "../../../Scene/Object/NeutralPlayerManager.h"
@@ -19,6 +20,14 @@
 #include <string>
 
 namespace {
+
+// Titans whose parts the test names.
+class PartTitans final : public game::ITitanManager {
+public:
+    game::ITitanPhysicsSync* getTitan(int) override { return nullptr; }
+    bool isTitanPart(world::IObject* object) override { return object == part; }
+    world::IObject* part = nullptr;
+};
 
 class SpawnedVehicleDecayTest : public spawntest::ObjectSpawnerFixture {
 protected:
@@ -183,6 +192,24 @@ TEST_F(SpawnedVehicleDecayTest, WithoutArmorNoSoldierPausesTheDecay)
     const auto damage = stepFor(10.0f);
     ASSERT_FALSE(damage.empty());
     EXPECT_FLOAT_EQ(damage.front().second, 25.0f);
+}
+
+TEST_F(SpawnedVehicleDecayTest, ATitansPartNeverDecays)
+{
+    game::ObjectSpawner* s = nullptr;
+    game::PlayerControlObject* jeep = spawned("jeeps", s);
+    ASSERT_NE(jeep, nullptr);
+    moveTo(jeep, 60.0f, 0.0f);
+    PartTitans titans;
+    titans.part = jeep;
+    game::ITitanManager* saved = game::g_titanManager;
+    game::g_titanManager = &titans;
+    EXPECT_TRUE(stepFor(20.0f).empty());
+    EXPECT_EQ(jeep->getTimeToLive(), 2.0f);
+    // Off the titan it decays.
+    titans.part = nullptr;
+    EXPECT_FALSE(stepFor(10.0f).empty());
+    game::g_titanManager = saved;
 }
 
 } // namespace
