@@ -10,6 +10,12 @@
 #include "Game/Objects/Vehicle/ISpringObject.h"
 #include "Physics/VehiclePartServices.h"
 
+#include <memory>
+
+namespace sound {
+class WheelSoundController;
+}
+
 namespace game {
 
 class SpringTemplate;
@@ -52,9 +58,11 @@ public:
     bool hasContact() const { return m_hasContact; }
     int getContactMaterial() const { return m_contactMaterial; }
     const math::Vec3& getContactPoint() const { return m_contactPoint; }
+    int getEffectMaterial() const { return m_effectMaterial; }
+    sound::WheelSoundController* getWheelSound() const { return m_wheelSound.get(); }
 
 protected:
-    ~SpringObject() override = default;
+    ~SpringObject() override;
 
     SpringTemplate* m_template;
     bool m_hasContact = false;
@@ -67,6 +75,7 @@ protected:
     // The engine as an object id, checked before each use; -1 none.
     int m_engineId = -1;
     math::Vec3 m_receivedSpringVector;
+    std::unique_ptr<sound::WheelSoundController> m_wheelSound;
 };
 
 } // namespace game
