@@ -3,7 +3,8 @@
 // physics node and the wheel grip do the wheel's physics and ask the object
 // for its settings and the engine that drives it (the nearest engine part
 // above the wheel); the object records its latest ground contact (material
-// 666 destroys the vehicle on the server) and carries the spring's network
+// 666 destroys the vehicle on the server), advances its wheel sound, switches
+// its effect bundles off when it starts and carries the spring's network
 // state.
 
 #include "Game/Objects/Base/Bundle.h"
