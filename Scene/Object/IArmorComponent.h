@@ -72,6 +72,10 @@ public:
     // 0 alive, 1 wreck or wounded, 2 destroyed.
     virtual int getDamageState() { return 0; }
     virtual bool isInFinalState() { return false; }
+    // The damage states there are (alive, wreck, destroyed), and whether the
+    // armor template lets damage slow the vehicle down.
+    virtual int getNumberOfDamageStates() { return 3; }
+    virtual bool slowsWhenDamaged() { return false; }
     // The armor template's rules for a hit.
     virtual float getParentDamageAlive() { return 0.0f; }
     virtual float getParentDamageWreck() { return 0.0f; }

@@ -208,6 +208,11 @@ bool ArmorGLComp::getFullChildSync()
     return m_template->getFullChildSync();
 }
 
+bool ArmorGLComp::slowsWhenDamaged()
+{
+    return m_template->getSlowsWhenDamaged();
+}
+
 bool ArmorGLComp::takesEmpDamage()
 {
     return m_template->getTakesEmpDamage();

@@ -112,6 +112,7 @@ public:
     int getDamageState() override;
     int getLastDamageState() const { return m_lastDamageState; }
     bool isInFinalState() override { return getDamageState() == 2; }
+    bool slowsWhenDamaged() override;
     bool isSpawnProtected() const;
     bool wasSpectacularHit() const { return m_spectacularHit; }
     bool getDestroyOnNextUpdate() const { return m_destroyOnNextUpdate; }
