@@ -129,6 +129,14 @@ protected:
         made.push_back(made_);
         return made_;
     }
+    // The camouflage's own steps at the next ticks.
+    static void stepCamouflage(game::CamouflageAmmoCompRuntime& camouflage, int steps)
+    {
+        for (int n = 0; n < steps; ++n) {
+            core::advanceTicks(1);
+            camouflage.update(1.0f / 30.0f, 0);
+        }
+    }
     void press()
     {
         player.currentInput = io::PIFire;
@@ -226,10 +234,7 @@ TEST_F(SpecialAmmoRuntimeTest, CamouflageFadesOverThirtyTicksFromWhereTheLastFad
     auto* camouflage = ammo<game::CamouflageAmmoCompRuntime>();
     ASSERT_NE(camouflage, nullptr);
     auto stepAlpha = [&](int steps) {
-        for (int n = 0; n < steps; ++n) {
-            core::advanceTicks(1);
-            camouflage->update(1.0f / 30.0f, 0);
-        }
+        stepCamouflage(*camouflage, steps);
         return camouflage->getAlpha();
     };
     EXPECT_TRUE(camouflage->onFireInput(false, false));
@@ -453,12 +458,7 @@ TEST_F(SpecialAmmoRuntimeTest, CamouflageFadesTheSoldiersTransparencyAndThePlaye
         soldier);
     auto* camouflage = ammo<game::CamouflageAmmoCompRuntime>();
     ASSERT_NE(camouflage, nullptr);
-    auto steps = [&](int count) {
-        for (int n = 0; n < count; ++n) {
-            core::advanceTicks(1);
-            camouflage->update(1.0f / 30.0f, 0);
-        }
-    };
+    auto steps = [&](int count) { stepCamouflage(*camouflage, count); };
     EXPECT_FLOAT_EQ(body->getTransparency(), 1.0f);
     ASSERT_TRUE(camouflage->onFireInput(false, false));
     steps(15);

@@ -4,19 +4,14 @@
 // follows) with the beacon's pod and vehicle choice, and blocks a second
 // throw until the beacon is gone.
 
-#include "FireArmTestSupport.h"
+#include "ThrowingFixture.h"
 
 #include "../../GameLogic/NeutralGameLogic.h"
-#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
-#include "Game/GameLogic/SpawnSystem/SpawnModule.h"
+#include "../../GameLogic/SpawnSystem/SpawnSystemScope.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
-#include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Weapons/FireComponents/ThrownFireCompRuntime.h"
-#include "Physics/IPhysicsNode.h"
-#include "Physics/PhysicsNodeManager.h"
-#include "Physics/PhysicsWorldServices.h"
 
 #include <gtest/gtest.h>
 
@@ -38,22 +33,15 @@ public:
     world::IPlayer* occupant = nullptr;
 };
 
-class SquadBeaconThrowTest : public firearmtest::FireArmFixture {
+class SquadBeaconThrowTest : public firearmtest::ThrowingFixture {
 protected:
+    SquadBeaconThrowTest() : ThrowingFixture("beacon") {}
+
     void SetUp() override
     {
-        FireArmFixture::SetUp();
-        nodes = new physics::PhysicsNodeManager();
-        physics::g_physicsNodeManager = nodes;
-        physics::registerWorldServices();
-        world::registerTemplatePhysicsServices();
-        module = new game::SpawnModule();
-        classes->registerServer(module);
-        module->init();
-        savedLogic = game::g_gameLogic;
-        game::g_gameLogic = &logic;
-        manager = new game::SpawnManager();
-        game::g_spawnManager = manager;
+        ThrowingFixture::SetUp();
+        spawning.open(classes, &logic);
+        manager = spawning.manager;
         run("ObjectTemplate.create GenericProjectile beacon\n"
             "ObjectTemplate.timeToLive CRD_NONE/60/0/0\n"
             "ObjectTemplate.hasMobilePhysics 1\n"
@@ -76,21 +64,9 @@ protected:
     {
         if (weapon)
             weapon->detach(&player, nullptr);
-        for (world::IObject* object : thrown())
-            objects->deleteObject(object);
-        objects->processDestroyedObjects();
         // The spawn points go with the other objects, after the manager.
-        manager->release();
-        game::g_spawnManager = nullptr;
-        game::g_gameLogic = savedLogic;
-        module->deinit();
-        classes->unregisterServer(module);
-        module->release();
-        FireArmFixture::TearDown();
-        world::unregisterTemplatePhysicsServices();
-        physics::unregisterWorldServices();
-        physics::g_physicsNodeManager = nullptr;
-        nodes->release();
+        spawning.close(classes);
+        ThrowingFixture::TearDown();
     }
 
     // The beacon weapon in the seat of a vehicle the player occupies.
@@ -130,21 +106,8 @@ protected:
         for (int n = 0; n < 100 && fire()->getFireState() != game::FSIdle; ++n)
             step(weapon);
     }
-    std::vector<world::IObject*> thrown()
-    {
-        std::vector<world::IObject*> found;
-        for (const auto& entry : objects->getRegisteredObjects())
-            if (world::IObject* object = entry.second; object && !object->isObjectDestroyed() &&
-                                                       object->getTemplate() &&
-                                                       object->getTemplate()->getName() == "beacon")
-                found.push_back(object);
-        return found;
-    }
-
-    physics::PhysicsNodeManager* nodes = nullptr;
-    game::SpawnModule* module = nullptr;
+    spawntest::SpawnSystemScope spawning;
     ServerLogic logic;
-    game::IGameLogic* savedLogic = nullptr;
     game::SpawnManager* manager = nullptr;
     firearmtest::FireArmPlayer player{"leader", 3, 1};
     game::GenericFireArm* weapon = nullptr;
