@@ -302,6 +302,8 @@ public:
     world::IObject* getPrimaryWeapon() const { return m_primaryWeapon; }
     world::IObject* getPreviousWeapon() const { return m_previousWeapon; }
     world::IObject* getFallbackWeapon() override;
+    void setTransparency(float alpha) override { m_transparency = alpha; }
+    float getTransparency() override { return m_transparency; }
     // Puts a kit on (a worn one is dropped first) and selects the first
     // item from slot 3 upwards, else from slots 1 and 2.
     void setKit(world::IPlayer* player, world::IObject* kit);
@@ -528,6 +530,7 @@ private:
     int m_activeItemIndex = -1;
     world::IObject* m_kit = nullptr;
     float m_kitValue = -1.0f;
+    float m_transparency = 1.0f;
     std::vector<world::IObject*> m_weapons;
     std::vector<world::IObject*> m_weaponsVec[3];
     world::IObject* m_activeWeapons[3] = {};
