@@ -1,8 +1,8 @@
-// The level's crew carrier manned through a client's own input on the whole
-// server, with the client over UDP on 127.0.0.1: the client's soldier uses
-// the carrier, changes to its gunner's seat and holds fire; the seat's
-// three-barrel gun spends its rounds and its bullets fly out ahead of it,
-// and the firing stops with the key.
+// The level's crew carrier manned on the whole server, with the client over
+// UDP on 127.0.0.1: the client's player, seated at the carrier's wheel,
+// moves to its gunner's seat with his own seat key and holds fire; the
+// seat's three-barrel gun spends its rounds, its bullets fly out ahead of
+// it, and the firing stops with the key.
 
 #include "InProcessApp.h"
 
@@ -35,20 +35,6 @@ protected:
         const bool reached = run(done, seconds);
         heldInput = game::PlayerInput{};
         return reached;
-    }
-
-    // Live bullets more than 5 m out ahead of the object.
-    static int bulletsAhead(const math::Mat4& from)
-    {
-        int n = 0;
-        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
-            world::IObject* object = entry.second;
-            if (object && !object->isObjectDestroyed() && object->getTemplate() &&
-                object->getTemplate()->getName() == "sample_rifle_bullet" &&
-                math::Vec3::dot(object->getAbsolutePosition() - from.getTranslation(), from.getRow(2)) > 5.0f)
-                ++n;
-        }
-        return n;
     }
 };
 
@@ -102,9 +88,10 @@ TEST_F(CarrierGunTest, AClientInTheCarriersGunSeatFiresItsGunByHoldingFire)
     EXPECT_EQ(gun->getMagazineRounds(0), full);
 
     const math::Mat4 muzzle = gunObject->getAbsoluteTransformation();
-    const int before = bulletsAhead(muzzle);
-    EXPECT_TRUE(hold(game::PIFire, [&] { return gun->getMagazineRounds(0) <= full - 3 && bulletsAhead(muzzle) > before; }))
-        << gun->getMagazineRounds(0) << " rounds, " << bulletsAhead(muzzle) << " bullets";
+    auto bullets = [&] { return projectilesAhead("sample_rifle_bullet", muzzle); };
+    const int before = bullets();
+    EXPECT_TRUE(hold(game::PIFire, [&] { return gun->getMagazineRounds(0) <= full - 3 && bullets() > before; }))
+        << gun->getMagazineRounds(0) << " rounds, " << bullets() << " bullets";
     run([] { return false; }, 0.5);
     const int left = gun->getMagazineRounds(0);
     EXPECT_LT(left, full);
