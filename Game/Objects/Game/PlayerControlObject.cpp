@@ -7,6 +7,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/Objects/Base/Camera.h"
+#include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IPhysicsNode.h"
@@ -140,6 +141,9 @@ void PlayerControlObject::initialize()
         takeSpawnGroup();
     }
     collectInputParts();
+    // Each position takes the firearms of its own parts; a nested position
+    // gathers its own when it initialises.
+    addPositionWeapons(this);
     findSeatObject();
     if (m_pcoTemplate && !m_seatAnimation && m_pcoTemplate->getSeatAnimationSystemHandle())
         m_seatAnimation.reset(m_pcoTemplate->getSeatAnimationSystemHandle()->createInstance());
@@ -377,6 +381,9 @@ void PlayerControlObject::restoreFromObjectCache()
     if (!getParent())
         registerWithRules();
     Bundle::restoreFromObjectCache();
+    // The reset cleared the weapons; the parts kept their firearms, restored
+    // with the tree above.
+    addPositionWeapons(this);
     m_sprint.setEnergy(1.0f);
 }
 
@@ -569,7 +576,8 @@ void PlayerControlObject::removeCamera(world::IObject* camera)
 
 void PlayerControlObject::addWeapon(world::IObject* weapon)
 {
-    if (!weapon)
+    // A weapon joins once: twice listed it would take each input twice.
+    if (!weapon || std::find(m_allWeapons.begin(), m_allWeapons.end(), weapon) != m_allWeapons.end())
         return;
     IFireArm* fireArm = asFireArm(weapon);
     if (fireArm)
