@@ -13,6 +13,7 @@
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
 #include "Physics/CollisionMesh.h"
+#include "Physics/HeightmapCluster.h"
 #include "Physics/PhysicsWorldServices.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -59,11 +60,13 @@ protected:
         physics::unregisterWorldServices();
     }
 
-    // A box 1 across at the position, in the grid; solid (the ray can hit
-    // its geometry) or a marker without geometry (found only by its place).
-    world::IObject* box(const math::Vec3& at, bool solid)
+    // A box of the box mesh (1 across unless a test changes it) at the
+    // position, in the grid, with a bounding radius that holds the mesh;
+    // solid (the ray can hit its geometry) or a marker without geometry
+    // (found only by its place).
+    world::IObject* box(const math::Vec3& at, bool solid, float radius = 0.87f)
     {
-        auto* body = new physicsscene::SceneBody(nullptr, 0.87f);
+        auto* body = new physicsscene::SceneBody(nullptr, radius);
         body->setAbsolutePosition(at);
         if (solid) {
             auto* collision = new physics::CollisionMesh(boxMesh.at(0).get(), nullptr);
@@ -171,6 +174,39 @@ TEST_F(RangeFinderTest, TheHoldersOwnVehicleIsSkippedAndTheProjectileGetsTheRang
     ASSERT_NE(projectile, nullptr);
     EXPECT_EQ(projectile->getDistance(), 3);
     EXPECT_TRUE(projectile->getFlags() & 0x800);
+}
+
+// The terrain counts 1.3 times as far as it is when the findings are
+// compared, but the distance is measured to the point found. The eye 20 up
+// looks 30 degrees down at flat ground: the ray meets it 40 ahead.
+TEST_F(RangeFinderTest, TheTerrainCountsFartherWhenComparedButIsMeasuredWhereItIs)
+{
+    auto* heightmaps = new physicsscene::SceneHeightmapModule();
+    classes->registerServer(heightmaps);
+    auto* cluster = new physics::HeightmapCluster();
+    physics::g_heightmapCluster = cluster;
+    ASSERT_TRUE(physicsscene::fillTerrain(cluster, [](float, float) { return 0.0f; }));
+    const float down = 30.0f * math::kDegToRad;
+    math::Mat4 view;
+    view.setRow(0, math::Vec3(1.0f, 0.0f, 0.0f));
+    view.setRow(1, math::Vec3(0.0f, std::cos(down), std::sin(down)));
+    view.setRow(2, math::Vec3(0.0f, -std::sin(down), std::cos(down)));
+    view.setTranslation(math::Vec3(0.0f, 20.0f, 0.0f));
+    camera->setAbsoluteTransformation(view);
+
+    EXPECT_EQ(measure(), 40) << "the ground where the ray meets it, not 1.3 times as far";
+    // A wall whose face the ray crosses (below the ground) 45 ahead: nearer
+    // than the ground's 52 as counted. Its centre lies off the view cone's
+    // core.
+    boxMesh = physicsscene::makeBoxMesh("wall", math::Vec3(5.0f, 5.0f, 0.5f), 0);
+    box(math::Vec3(4.0f, 0.0f, 45.0f * std::cos(down) + 0.5f), true, 7.1f);
+    EXPECT_EQ(measure(), 45);
+
+    clear();
+    physics::g_heightmapCluster = nullptr;
+    cluster->release();
+    classes->unregisterServer(heightmaps);
+    heightmaps->release();
 }
 
 } // namespace
