@@ -1242,8 +1242,9 @@ TEST_F(ServerJoinTest, AClientFiringItsRifleAtAnotherClientsSoldierHurtsIt)
                                60.0);
     const std::string shooterText = waitForText(out("shooter.txt"), "\nstopped firing at [0-9]+\n", 60);
     ASSERT_NE(shooterText.find("\nfiring at "), std::string::npos) << shooterText;
-    // The target's health lines once the shots had time to land.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The target's health lines once the shots had time to land, and every
+    // bullet (three seconds at most in flight) has ended.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
     text = readFile(out("target.txt"));
     const std::regex health("\nhealth " + id + " ([0-9]+)\n");
     std::vector<int> seen;
@@ -1252,6 +1253,52 @@ TEST_F(ServerJoinTest, AClientFiringItsRifleAtAnotherClientsSoldierHurtsIt)
     ASSERT_FALSE(seen.empty()) << text << "\n--- shooter\n" << readFile(out("shooter.txt"));
     EXPECT_LT(*std::min_element(seen.begin(), seen.end()), 255) << text << "\n--- shooter\n" << shooterText;
     EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+
+    // The bullets fly on the target's client too: each is created at the
+    // shooter's muzzle, its ghost brings its state, and once the bullet has
+    // ended its ghost and the object are removed.
+    std::smatch created;
+    const std::regex shooterCreated("\nobject ([0-9]+) created template [0-9]+ team 2 at ([-0-9.]+) ([-0-9.]+) "
+                                    "([-0-9.]+)\nsoldier copy ([0-9]+)\n");
+    ASSERT_TRUE(std::regex_search(text, created, shooterCreated)) << text;
+    const std::string shooterId = created[1];
+    const float shooterAt[3] = {std::stof(created[2]), std::stof(created[3]), std::stof(created[4])};
+    const std::size_t afterShooter = static_cast<std::size_t>(created.position(0) + created.length(0));
+    struct Bullet {
+        std::string id;
+        std::string templateId;
+        std::size_t createdAt;
+    };
+    std::vector<Bullet> bullets;
+    const std::regex objectCreated("\nobject ([0-9]+) created template ([0-9]+) team [0-9]+ at ([-0-9.]+) "
+                                   "([-0-9.]+) ([-0-9.]+)\n");
+    for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(afterShooter), text.end(), objectCreated);
+         it != std::sregex_iterator(); ++it) {
+        const float dx = std::stof((*it)[3]) - shooterAt[0];
+        const float dy = std::stof((*it)[4]) - shooterAt[1];
+        const float dz = std::stof((*it)[5]) - shooterAt[2];
+        if ((*it)[1] != shooterId && std::sqrt(dx * dx + dy * dy + dz * dz) < 3.0f)
+            bullets.push_back({(*it)[1], (*it)[2], afterShooter + static_cast<std::size_t>(it->position(0))});
+    }
+    ASSERT_GE(bullets.size(), 5u) << "three seconds of fire\n" << text;
+    for (const Bullet& bullet : bullets) {
+        SCOPED_TRACE("bullet " + bullet.id);
+        EXPECT_EQ(bullet.templateId, bullets.front().templateId) << "one projectile template";
+        const std::size_t entry = text.find("\nghost " + bullet.id + " update ", bullet.createdAt);
+        ASSERT_NE(entry, std::string::npos) << text.substr(bullet.createdAt, 2000);
+        EXPECT_NE(text.compare(entry, ("\nghost " + bullet.id + " update 0\n").size(),
+                               "\nghost " + bullet.id + " update 0\n"),
+                  0)
+            << "the first entry carries the bullet's state";
+        const std::size_t removed = text.find("\nghost " + bullet.id + " removed\n", entry);
+        EXPECT_NE(removed, std::string::npos) << text.substr(bullet.createdAt, 2000);
+        EXPECT_NE(text.find("\nobject " + bullet.id + " removed", bullet.createdAt), std::string::npos);
+    }
+    // The server copes with the stream of bullets: no client was dropped,
+    // nothing in its log complains.
+    const std::string logs = readFile(out("server.txt")) + serverLog();
+    for (const char* complaint : {"rror", "xception", "overflow", "too many", "dropped"})
+        EXPECT_EQ(logs.find(complaint), std::string::npos) << complaint << "\n" << logs;
     quit();
 }
 
