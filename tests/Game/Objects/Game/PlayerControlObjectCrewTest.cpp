@@ -3,23 +3,18 @@
 // body test in the exit search. Also which parts of a position take the
 // occupant's input.
 
-#include "CollisionWorld.h"
 #include "PcoTestSupport.h"
+#include "SoldierCrateRoom.h"
 
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Game/Kit.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
-#include "Physics/CollisionMesh.h"
-#include "Physics/ResponsePhysics.h"
-#include "Physics/SoldierResponse.h"
-#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,58 +204,22 @@ TEST_F(PcoCrewTest, DyingInASeatMarksTheSoldierOrDropsHimFromTheSeat)
     EXPECT_FALSE(thirdSoldier->hasDiedInVehicle());
 }
 
-// The soldier gets the built-in soldier collision mesh and a soldier
-// response in an object grid, so that his body is tested against a crate
-// at the exit point.
+// The soldier's body is tested against crates in an object grid.
 class PcoExitRoomTest : public PcoCrewTest {
 protected:
     void SetUp() override
     {
         PcoCrewTest::SetUp();
-        physics::registerWorldServices();
-        objects->initGrid(math::Vec2(-100.0f, -100.0f), math::Vec2(100.0f, 100.0f), 0, math::Vec3());
-        sw = std::make_unique<soldierworld::SoldierWorld>();
-        ASSERT_TRUE(sw->meshLoaded);
-        crateMesh = physicsscene::makeBoxMesh("crate", math::Vec3(0.5f, 0.5f, 0.5f), 0, 3);
-        ASSERT_FALSE(crateMesh.empty());
+        ASSERT_TRUE(room.open(objects));
     }
     void TearDown() override
     {
-        for (world::IObject* crate : crates)
-            crate->destroy(true);
+        room.removeCrates();
         PcoCrewTest::TearDown();
-        sw.reset();
-        physics::unregisterWorldServices();
-    }
-    void giveBody(world::IObject* soldier)
-    {
-        auto* collision = new physics::CollisionMesh(sw->mesh.get(), nullptr);
-        soldier->setExtension(world::kExtCollision, collision);
-        collision->release();
-        auto* response = new physics::SoldierResponse();
-        response->attach(soldier);
-        soldier->setExtension(world::kExtResponse, response);
-        response->release();
-    }
-    void crate(const math::Vec3& at)
-    {
-        auto* body = new physicsscene::SceneBody(nullptr, 0.87f);
-        body->setAbsolutePosition(at);
-        auto* collision = new physics::CollisionMesh(crateMesh.at(0).get(), nullptr);
-        body->setExtension(world::kExtCollision, collision);
-        collision->release();
-        auto* response = new physics::ResponsePhysics();
-        response->attach(body);
-        body->setExtension(world::kExtResponse, response);
-        response->release();
-        body->updateFlags(world::OFIsInGrid | world::OFHasCollision | world::OFIsRoot | world::OFIsDynamic, 0);
-        objects->processCullerUpdates();
-        crates.push_back(body);
+        room.close();
     }
 
-    std::unique_ptr<soldierworld::SoldierWorld> sw;
-    physics::CollisionGeometries crateMesh;
-    std::vector<world::IObject*> crates;
+    soldierroom::CrateRoom room;
 };
 
 // An aircraft takes the first exit point that passes; a crate over the
@@ -278,7 +237,7 @@ TEST_F(PcoExitRoomTest, TheSoldierMustFitStandingAtTheExitPoint)
     car->setAbsoluteTransformation(hover);
     SeatPlayer& rider = seatPlayer("rider", 1, 1);
     Soldier* soldier = soldierFor(rider);
-    giveBody(soldier);
+    room.giveBody(soldier);
     ASSERT_TRUE(car->enter(&rider));
 
     math::Vec3 at;
@@ -290,30 +249,15 @@ TEST_F(PcoExitRoomTest, TheSoldierMustFitStandingAtTheExitPoint)
     // his feet: the crate's bottom is 1.5 above his feet. The seated soldier
     // is disabled, without a bounding radius of his own: the crate is found
     // all the same.
-    crate(math::Vec3(2.0f, 4.5f, 0.0f));
+    room.crate(math::Vec3(2.0f, 4.5f, 0.0f), true);
     ASSERT_TRUE(car->computeExitPosition());
     car->getExitPosition(at);
     EXPECT_FLOAT_EQ(at.x, -2.0f);
 
-    crate(math::Vec3(-2.0f, 4.5f, 0.0f));
+    room.crate(math::Vec3(-2.0f, 4.5f, 0.0f), true);
     EXPECT_FALSE(car->computeExitPosition());
     car->exit();
 }
-
-// An armor that reports a damage state.
-class StateArmor final : public world::IArmorComponent {
-public:
-    int addRef() override { return ++refs; }
-    int getRefCount() override { return refs; }
-    int release() override { return --refs; }
-    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
-    int getEmpLevel() override { return 0; }
-    bool takesEmpDamage() override { return false; }
-    int getEmpDamageNumStep() override { return 1; }
-    int getDamageState() override { return state; }
-    int refs = 1;
-    int state = 0;
-};
 
 class PcoInputPartsTest : public pcotest::PcoFixture {
 protected:
@@ -342,7 +286,7 @@ protected:
     }
 
     game::VehiclePartTemplateModule* parts = nullptr;
-    StateArmor armor;
+    soldierworld::StandInArmor armor;
 };
 
 // Every part kind that steers takes the input, found breadth-first through
