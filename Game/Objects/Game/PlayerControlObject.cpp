@@ -8,6 +8,7 @@
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/Objects/Base/Camera.h"
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
+#include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IPhysicsNode.h"
@@ -482,6 +483,11 @@ world::IObject* PlayerControlObject::getOccupyingSoldier()
     return seated && world::templateClassOf(seated) == PCPSoldier ? seated : nullptr;
 }
 
+Soldier* PlayerControlObject::seatedSoldier()
+{
+    return dynamic_cast<Soldier*>(getOccupyingSoldier());
+}
+
 void PlayerControlObject::setControlValue(int value)
 {
     m_ammoStatus = value < 0 ? 0 : (value > 15 ? 15 : value);
@@ -653,9 +659,10 @@ void PlayerControlObject::setDucking(bool ducking)
         core::g_eventManager->sendEvent(kPcoDisplayChannel, kPcoDisplayEventChanged, static_cast<world::IObject*>(this));
     if (m_cameras.size() > 1)
         setActiveCamera(ducking ? 1 : 0);
-    // The seat animation and a seated soldier take the ducked state through
-    // their own duck operations, which the animation and soldier sides do
-    // not offer yet.
+    // The seated soldier ducks with the position. The seat animation has no
+    // ducked state of its own to take.
+    if (Soldier* soldier = seatedSoldier())
+        soldier->setInVehicleDucking(ducking);
 }
 
 bool PlayerControlObject::checkSpecialToggleWeaponInput(const io::PlayerInputFrame& input)

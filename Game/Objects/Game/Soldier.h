@@ -418,7 +418,15 @@ public:
     static const char* hitReactionTrigger(int bodyPart, bool front);
     // The ragdoll bone a hit body part pushes.
     static int ragdollBoneOfBodyPart(int bodyPart);
+    // The dead-in-vehicle flag: the ragdoll takes the vehicle's push.
     void setDiedInVehicle(bool value) { m_diedInVehicle = value; }
+    bool hasDiedInVehicle() const { return m_diedInVehicle; }
+    // The marks a vehicle position leaves on its seated soldier: his ducked
+    // state in it and the vehicle he died in (kept by handle).
+    void setInVehicleDucking(bool ducking) { m_inVehicleDucking = ducking; }
+    bool isInVehicleDucking() const { return m_inVehicleDucking; }
+    void setVehicleDiedIn(world::IObject* vehicle);
+    world::IObject* getVehicleDiedIn() { return m_vehicleDiedIn.get(); }
 
     // Animation and camera (SoldierAnimation.cpp, SoldierCamera.cpp).
     // The step's animation inputs: movement relative to the ground and the
@@ -569,6 +577,8 @@ private:
     int m_thrownGunId = -1;
     bool m_revived = false;
     bool m_diedInVehicle = false;
+    bool m_inVehicleDucking = false;
+    world::ObjectHandlePtr m_vehicleDiedIn;
     bool m_deathPending = false;
     math::Vec3 m_rememberedVelocity;
     unsigned m_rememberedVelocityExpiry = 0;
