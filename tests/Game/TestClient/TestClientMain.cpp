@@ -57,9 +57,9 @@
 // "weapon N at MS".
 // --enter switches the view likewise once the player has a soldier, and a
 // second later presses the use input for one frame ("using at MS"), again
-// every 1.5 s until the server puts the player into another object (the
-// vehicle beside him); --move-forward, --look-up, --fire and --weapon then
-// start from the first frame in that object. With --level the client
+// every 1.5 s until the server puts the player into another object (a
+// vehicle within reach); a throttle held by --move-forward walks the
+// soldier up to the vehicle and stays held in it. With --level the client
 // keeps a copy of each vehicle the server creates ("vehicle copy ID", then
 // "copy" lines for it and its parts, and an "engine ID gear G input I turn
 // R" line whenever its engine's received gear, throttle direction (-1, 0,
@@ -348,8 +348,6 @@ int main(int argc, char** argv)
                         firstObject = entered;
                         soldierSince = static_cast<std::int64_t>(ms);
                     }
-                    // With --enter the actions wait for the second object.
-                    const bool controlling = entered >= 0 && (!entersVehicle || entered != firstObject);
                     // Moving, looking or entering first switches the view
                     // from the free camera to the object entered.
                     if ((forwardSeconds > 0.0 || lookUpDegrees != 0.0 || fireSeconds > 0.0 || entersVehicle) &&
@@ -364,12 +362,12 @@ int main(int argc, char** argv)
                         std::printf("using at %u\n", ms);
                         std::fflush(stdout);
                     }
-                    if (forwardSeconds > 0.0 && forwardStart < 0 && controlling) {
+                    if (forwardSeconds > 0.0 && forwardStart < 0 && entered >= 0) {
                         forwardStart = static_cast<std::int64_t>(ms);
                         std::printf("moving forward at %u\n", ms);
                         std::fflush(stdout);
                     }
-                    if (lookUpDegrees != 0.0 && !lookStarted && controlling) {
+                    if (lookUpDegrees != 0.0 && !lookStarted && entered >= 0) {
                         lookStarted = true;
                         lookLeft = lookUpDegrees;
                         std::printf("looking up by %g at %u\n", lookUpDegrees, ms);
@@ -391,7 +389,7 @@ int main(int argc, char** argv)
                             std::fflush(stdout);
                         }
                     }
-                    if (weaponKey > 0 && weaponStart < 0 && controlling) {
+                    if (weaponKey > 0 && weaponStart < 0 && entered >= 0) {
                         weaponStart = static_cast<std::int64_t>(ms);
                         std::printf("weapon %d at %u\n", weaponKey, ms);
                         std::fflush(stdout);
@@ -399,7 +397,7 @@ int main(int argc, char** argv)
                     const bool weaponHeld = weaponStart >= 0 && ms - weaponStart < kWeaponKeyMs;
                     if (weaponHeld)
                         record.buttons |= 1u << (game::PIWeaponSelect1 + weaponKey - 1 - 8);
-                    if (fireSeconds > 0.0 && fireStart < 0 && controlling &&
+                    if (fireSeconds > 0.0 && fireStart < 0 && entered >= 0 &&
                         (weaponKey == 0 || (weaponStart >= 0 && !weaponHeld))) {
                         fireStart = static_cast<std::int64_t>(ms);
                         std::printf("firing at %u\n", ms);
