@@ -506,13 +506,27 @@ void GameLogic::reset()
         world::g_objectManager->processDestroyedObjects();
     resetPlayers();
     resetObjects();
+    // Vehicles placed with the level outlive the reset and serve the next
+    // round: they stay listed, or the use key and the upkeep would never find
+    // them again.
+    Registry kept;
+    for (auto it = m_pcos.begin(); it != m_pcos.end();) {
+        world::IObject* object =
+            world::g_objectManager ? world::g_objectManager->getObjectById(static_cast<std::uint32_t>(it->first)) : nullptr;
+        if (object == it->second && isLevelObject(object) && !object->isObjectDestroyed()) {
+            kept.insert(*it);
+            it = m_pcos.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Checks that a round could leave behind: reported at the log level, the
     // game goes on with the registries emptied.
     if (!m_pcos.empty()) {
         core::DebugMessage(core::DLLog, kGameLogicSource, __LINE__, "m_pcoMap.empty()").stream()
             << "m_pcoMap not empty after gameLogic::reset()";
-        m_pcos.clear();
     }
+    m_pcos = std::move(kept);
     if (!m_projectiles.empty()) {
         core::DebugMessage(core::DLLog, kGameLogicSource, __LINE__, "m_projectileMap.empty()").stream()
             << "m_projectileMap not empty after gameLogic::reset()";

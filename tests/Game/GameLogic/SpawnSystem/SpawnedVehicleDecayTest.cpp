@@ -4,7 +4,8 @@
 // damage every half second; a living soldier within three blast radii of
 // the vehicle's armor pauses the countdown without restarting it, a dead
 // one does not; without armor nobody pauses it; once the spawner is gone
-// the decay is half a point; a titan's part never decays.
+// the decay is half a point; a titan's part never decays. The round's reset
+// keeps the level's own vehicles listed for the next round.
 
 #include "ObjectSpawnerFixture.h"
 
@@ -210,6 +211,30 @@ TEST_F(SpawnedVehicleDecayTest, ATitansPartNeverDecays)
     titans.part = nullptr;
     EXPECT_FALSE(stepFor(10.0f).empty());
     game::g_titanManager = saved;
+}
+
+TEST_F(SpawnedVehicleDecayTest, TheRoundsResetKeepsTheLevelsVehiclesListedAndEndsTheRoundsOwn)
+{
+    world::IObject* levels = placed("jeep", 10.0f, 10.0f);
+    world::IObject* rounds = placed("jeep", -10.0f, 10.0f);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_NE(rounds, nullptr);
+    serverLogic().markLevelObject(levels);
+    const int levelsId = static_cast<int>(levels->getObjectId());
+    const int roundsId = static_cast<int>(rounds->getObjectId());
+    const auto& listed = serverLogic().getPlayerControlObjects();
+    ASSERT_EQ(listed.count(levelsId), 1u) << "a vehicle joins the list when it enters the world";
+    ASSERT_EQ(listed.count(roundsId), 1u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        serverLogic().reset();
+        // The use key and the upkeep search this list in the next round.
+        ASSERT_EQ(listed.count(levelsId), 1u);
+        EXPECT_EQ(listed.at(levelsId), levels);
+        EXPECT_EQ(byId(levelsId), levels);
+        EXPECT_EQ(listed.count(roundsId), 0u);
+        EXPECT_EQ(byId(roundsId), nullptr) << "a vehicle made during the round goes with it";
+    }
 }
 
 } // namespace
