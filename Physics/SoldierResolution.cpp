@@ -62,7 +62,8 @@ bool sphereTouches(IResponsePhysics* response, const Vec3& centre, const Vec3& m
 
 } // namespace
 
-void SoldierResponse::findCandidates(const Vec3& centre, bool mobileOnly, std::vector<IObject*>& out)
+void SoldierResponse::findCandidates(const Vec3& centre, bool mobileOnly, std::vector<IObject*>& out,
+                                     float minimumReach)
 {
     out.clear();
     if (!world::g_objectManager || !m_object)
@@ -72,7 +73,8 @@ void SoldierResponse::findCandidates(const Vec3& centre, bool mobileOnly, std::v
         flags |= world::OFIsDynamic;
     world::ObjectFilter filter(flags);
     world::ObjectList found;
-    world::g_objectManager->querySphere(centre, m_object->getPhysicBoundingRadius(), found, &filter, false);
+    const float reach = std::max(m_object->getPhysicBoundingRadius(), minimumReach);
+    world::g_objectManager->querySphere(centre, reach, found, &filter, false);
     for (IObject* o : found)
         if (o && !isProjectile(o))
             out.push_back(o);
@@ -325,9 +327,14 @@ bool SoldierResponse::isCapsuleFree(const Vec3& start, const Vec3& top, float ra
 bool SoldierResponse::isBodySpaceFree(const math::Mat4& transform, bool flag)
 {
     const Vec3 position = transform.getTranslation();
-    std::vector<IObject*> candidates;
-    findCandidates(position, flag, candidates);
     const Body body = getBody();
+    // A seated soldier is disabled and has no bounding radius: the search
+    // reaches as far as the body tested.
+    float reach = 0.0f;
+    for (int i = 0; i < body.spheres; ++i)
+        reach = std::max(reach, std::fabs(body.sphereOffset(i)) + body.radius);
+    std::vector<IObject*> candidates;
+    findCandidates(position, flag, candidates, reach);
     for (IObject* candidate : candidates) {
         for (IResponsePhysics* it = getResponse(candidate); it; it = it->getNextResponse()) {
             IObject* object = it->getObject();

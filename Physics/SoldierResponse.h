@@ -113,8 +113,10 @@ private:
     // The step's resolution passes, the bounce and the crush checks.
     void resolve(IPhysicsNode* node, const math::Vec3& normalVelocity, float elasticity);
     // Root objects with collision around a point (object flag 8 also
-    // required when mobileOnly), projectiles left out.
-    void findCandidates(const math::Vec3& centre, bool mobileOnly, std::vector<world::IObject*>& out);
+    // required when mobileOnly), projectiles left out. The search reaches
+    // the soldier's bounding radius, or at least the given reach.
+    void findCandidates(const math::Vec3& centre, bool mobileOnly, std::vector<world::IObject*>& out,
+                        float minimumReach = 0.0f);
     void checkPassThroughTitans(IPhysicsNode* node);
     // The soldier's team (of the first player-controlled object at or above
     // it), 0 for none.

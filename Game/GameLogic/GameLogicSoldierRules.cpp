@@ -3,6 +3,7 @@
 #include "Core/Math/Vector.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"
@@ -75,6 +76,16 @@ void GameLogicSoldierRules::radioRequest(world::IPlayer* player, int request)
     IGameServer* server = findGameServer();
     if (server && player)
         server->radioRequest(player->getIndex(), request);
+}
+
+world::IObject* GameLogicSoldierRules::findObjectSpawner(int id)
+{
+    return m_logic.findObjectSpawner(id);
+}
+
+bool GameLogicSoldierRules::isTitanPart(world::IObject* object)
+{
+    return g_titanManager && object && g_titanManager->isTitanPart(object);
 }
 
 } // namespace game

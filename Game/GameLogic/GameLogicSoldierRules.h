@@ -3,8 +3,10 @@
 // the list of player-controllable objects soldiers join and leave, takes the
 // damage they report (drowning, barbed wire) through its damage rules, drops
 // a man-down soldier's kit once its ragdoll has settled, answers the level's
-// cold-breath setting and the man-down time; radio messages of hit
-// materials and radio requests go out through the game server. The server game logic registers one while it exists.
+// cold-breath setting and the man-down time, finds object spawners by id
+// and titan parts for the vehicles' abandoned check; radio messages of hit
+// materials and radio requests go out through the game server. The server
+// game logic registers one while it exists.
 
 #include "Game/Objects/Game/SoldierRules.h"
 
@@ -29,6 +31,8 @@ public:
     bool usesColdBreath() override;
     float manDownTime() override;
     void radioRequest(world::IPlayer* player, int request) override;
+    world::IObject* findObjectSpawner(int id) override;
+    bool isTitanPart(world::IObject* object) override;
 
 private:
     GameLogic& m_logic;

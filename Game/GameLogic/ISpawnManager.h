@@ -56,6 +56,14 @@ public:
     virtual bool getOnlyForAI() { return false; }
     // The position of the point's own object.
     virtual math::Vec3 getObjectPosition() { return math::Vec3(); }
+    // A thrown squad beacon: the players spawning at the point come down in
+    // a pod, or in a vehicle of the name ("": none); while the point is
+    // linked to a carrier object that still exists it stands where that
+    // object is (null unlinks).
+    virtual void setSpawnInPod(bool /*inPod*/) {}
+    virtual void setSpawnVehicle(const std::string& /*templateName*/) {}
+    virtual void linkToCarrier(world::IObject* /*carrier*/) {}
+    virtual bool isLinkedToCarrier() { return false; }
 
 protected:
     ~ISpawnPoint() = default;
@@ -73,6 +81,15 @@ public:
 
 protected:
     ~ISpawnGroup() = default;
+};
+
+// A squad's spawn point as the squad beacon asks for it: the point of the
+// squad's group (null while the group has none) and whether it is active,
+// that is linked to a placed beacon.
+struct SquadSpawnPointEntry {
+    ISpawnPoint* point = nullptr;
+    world::IObject* object = nullptr;
+    bool active = false;
 };
 
 class ISpawnManager {
@@ -102,6 +119,9 @@ public:
     {
     }
     virtual void removeGroupFromServer(int /*groupId*/) {}
+    // The spawn point of a team's squad (squads 1 and up); false when the
+    // squad has no group.
+    virtual bool findSquadSpawnPoint(int /*team*/, int /*squadId*/, SquadSpawnPointEntry& /*entry*/) { return false; }
     // Level unload: every group goes.
     virtual void clear() {}
     // A client that finished loading gets every group, in id order.

@@ -151,6 +151,8 @@ public:
     // The first tick at which the player may move again.
     unsigned getNoMovementUntilTick() const { return m_noMovementUntilTick; }
     bool isHeldStill() override;
+    void setVisibilityValue(float value) override { m_visibilityValue = value; }
+    float getVisibilityValue() override { return m_visibilityValue; }
     bool getKitFlag() const { return m_kitFlag; }
     // 6.
     world::IObject* getVehicle() override;
@@ -609,6 +611,7 @@ private:
     bool m_wasSprinting = false;
     bool m_respawnPulse = false;
     float m_respawnLevel = 0.0f;
+    float m_visibilityValue = 1.0f;
 
     // Objects.
     world::ObjectHandlePtr m_vehicle;

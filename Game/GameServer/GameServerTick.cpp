@@ -313,14 +313,15 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
 
 namespace {
 
-// The object the player controls when the world's step leaves it out: a
-// free-standing object whose physics was switched off when he took it.
-world::IObject* tickHeldOutControlledObject(int playerIndex)
+// The object the player controls when the world's step leaves it out: an
+// object whose updates were switched off when he took it. A seat riding on a
+// vehicle counts only with withParent (its physics is the vehicle's).
+world::IObject* tickHeldOutControlledObject(int playerIndex, bool withParent = false)
 {
     world::IPlayerManager* players = world::g_playerManager;
     world::IPlayer* player = players ? players->getPlayer(playerIndex) : nullptr;
     world::IObject* controlled = player ? player->getVehicle() : nullptr;
-    if (!controlled || controlled->getParent() || !isObjectPhysicsDisabled(controlled) ||
+    if (!controlled || (controlled->getParent() && !withParent) || !isObjectPhysicsDisabled(controlled) ||
         (controlled->getFlags() & world::OFIsDisabled))
         return nullptr;
     return controlled;
@@ -330,10 +331,14 @@ world::IObject* tickHeldOutControlledObject(int playerIndex)
 
 void GameServer::stepControlledObject(int playerIndex, float stepLength)
 {
-    world::IObject* controlled = tickHeldOutControlledObject(playerIndex);
+    // A seat on a vehicle (a gunner's, with its gun) is stepped here too:
+    // the world's step leaves it out as well.
+    world::IObject* controlled = tickHeldOutControlledObject(playerIndex, true);
     if (!controlled)
         return;
     updateObjectTree(controlled, stepLength, 0, false);
+    if (controlled->getParent())
+        return;
     if (std::find(m_physicsPassPlayers.begin(), m_physicsPassPlayers.end(), playerIndex) == m_physicsPassPlayers.end())
         m_physicsPassPlayers.push_back(playerIndex);
 }

@@ -72,6 +72,10 @@ public:
     // 0 alive, 1 wreck or wounded, 2 destroyed.
     virtual int getDamageState() { return 0; }
     virtual bool isInFinalState() { return false; }
+    // The damage states there are (alive, wreck, destroyed), and whether the
+    // armor template lets damage slow the vehicle down.
+    virtual int getNumberOfDamageStates() { return 3; }
+    virtual bool slowsWhenDamaged() { return false; }
     // The armor template's rules for a hit.
     virtual float getParentDamageAlive() { return 0.0f; }
     virtual float getParentDamageWreck() { return 0.0f; }
@@ -138,6 +142,8 @@ public:
     virtual bool refusesDamage() { return false; }
     // A soldier whose hit points fall to minus this value is hit critically.
     virtual float getCriticalDamage() { return 0.0f; }
+    // The armor template's explosion radius (the blast of its destruction).
+    virtual float getExplosionRadius() { return 0.0f; }
     virtual void recordAttack(const ArmorAttack&) {}
     // The hit position relative to the root's position (the hit offset).
     virtual void setHitPosition(const math::Vec3&) {}

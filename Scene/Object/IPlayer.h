@@ -279,6 +279,14 @@ public:
         static const std::vector<WeaponBonus> none;
         return none;
     }
+    // The replenishing weapons' part of the unlock record: a strength bonus
+    // (multiplies the replenishing strength when above 0) and the pause flag
+    // (while set those weapons neither search nor replenish).
+    virtual float getReplenishStrengthBonus() { return 0.0f; }
+    virtual bool isReplenishPaused() { return false; }
+    // The visibility value the camouflage sets: 0 hidden, 1.0 seen.
+    virtual void setVisibilityValue(float) {}
+    virtual float getVisibilityValue() { return 1.0f; }
     // Weapons may fill the player's magazines again (set for a new life,
     // cleared once a kit has been handed over).
     virtual bool hasRestockPermission() { return true; }

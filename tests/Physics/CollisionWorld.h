@@ -230,6 +230,37 @@ private:
     }
 };
 
+// One heightmap of 129 x 129 samples 2 units apart in the cluster, heights
+// (0 to 655) given in world units by height(x, z); the cluster's class
+// manager must make "SceneHeightmap" (SceneHeightmapModule).
+template <class Height>
+bool fillTerrain(physics::HeightmapCluster* cluster, Height height)
+{
+    cluster->setClusterSize(1);
+    cluster->setHeightmapSize(static_cast<int>(kTerrainSide));
+    cluster->addHeightmap("SceneHeightmap", 0, 0);
+    physics::IHeightmap* hm = cluster->getHeightmap(0, 0);
+    auto* editable = hm ? static_cast<physics::IHeightmapEditable*>(
+                              hm->queryInterface(physics::kIdHeightmapEditable))
+                        : nullptr;
+    if (!editable)
+        return false;
+    hm->setSize(129, 129);
+    hm->setBitResolution(16);
+    hm->setScale(math::Vec3(2.0f, 0.01f, 2.0f));
+    std::vector<std::uint8_t> bytes;
+    for (int j = 0; j < 129; ++j)
+        for (int i = 0; i < 129; ++i) {
+            const float x = static_cast<float>(i - 64) * 2.0f;
+            const float z = static_cast<float>(j - 64) * 2.0f;
+            const auto v = static_cast<std::uint32_t>(std::lround(height(x, z) * 100.0f));
+            bytes.push_back(static_cast<std::uint8_t>(v));
+            bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+        }
+    editable->setSamples(bytes.data());
+    return true;
+}
+
 class CollisionWorld {
 public:
     CollisionWorld()
@@ -307,29 +338,7 @@ public:
     template <class Height>
     bool makeTerrain(Height height)
     {
-        cluster->setClusterSize(1);
-        cluster->setHeightmapSize(static_cast<int>(kTerrainSide));
-        cluster->addHeightmap("SceneHeightmap", 0, 0);
-        physics::IHeightmap* hm = cluster->getHeightmap(0, 0);
-        auto* editable = hm ? static_cast<physics::IHeightmapEditable*>(
-                                  hm->queryInterface(physics::kIdHeightmapEditable))
-                            : nullptr;
-        if (!editable)
-            return false;
-        hm->setSize(129, 129);
-        hm->setBitResolution(16);
-        hm->setScale(math::Vec3(2.0f, 0.01f, 2.0f));
-        std::vector<std::uint8_t> bytes;
-        for (int j = 0; j < 129; ++j)
-            for (int i = 0; i < 129; ++i) {
-                const float x = static_cast<float>(i - 64) * 2.0f;
-                const float z = static_cast<float>(j - 64) * 2.0f;
-                const auto v = static_cast<std::uint32_t>(std::lround(height(x, z) * 100.0f));
-                bytes.push_back(static_cast<std::uint8_t>(v));
-                bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-            }
-        editable->setSamples(bytes.data());
-        return true;
+        return fillTerrain(cluster, height);
     }
     bool makeFlatTerrain(float height)
     {

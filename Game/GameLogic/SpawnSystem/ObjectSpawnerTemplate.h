@@ -60,6 +60,8 @@ public:
     int getActivateOnEvent() override { return activateOnEvent; }
     void setDeActivateOnEvent(int value) override { deActivateOnEvent = value; }
     int getDeActivateOnEvent() override { return deActivateOnEvent; }
+    void setDecayDamage(float value) override { decayDamage = value; }
+    float getDecayDamage() override { return decayDamage; }
 
     // The name for a team; empty outside 0..2.
     std::string getObjectTemplate(int team) const;
@@ -89,6 +91,8 @@ public:
     bool forwardTeamChange = false;
     std::int32_t activateOnEvent = -1;
     std::int32_t deActivateOnEvent = -1;
+    // No content line sets it; the spawned vehicles' decay reads it.
+    float decayDamage = 50.0f;
 
 protected:
     ~ObjectSpawnerTemplate() override = default;

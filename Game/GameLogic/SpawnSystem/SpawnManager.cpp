@@ -8,6 +8,7 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
+#include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
@@ -335,6 +336,25 @@ void SpawnManager::addSpawnPointToGroup(int groupId, world::IObject* point)
         return;
     if (auto* spawnPoint = static_cast<ISpawnPoint*>(point->queryInterface(kIdSpawnPoint)))
         addSpawnPoint(spawnPoint, static_cast<std::uint32_t>(groupId));
+}
+
+bool SpawnManager::findSquadSpawnPoint(int team, int squadId, SquadSpawnPointEntry& entry)
+{
+    entry = SquadSpawnPointEntry();
+    if (squadId <= 0)
+        return false;
+    for (const auto& [id, group] : m_groups) {
+        if (id < kFirstFreeSpawnGroupId || !group || group->getTeam() != team || group->getSquadId() != squadId)
+            continue;
+        // The squad's point is the first its group holds.
+        if (!group->getSpawnPoints().empty()) {
+            entry.point = group->getSpawnPoints().front();
+            entry.object = dynamic_cast<SpawnPoint*>(entry.point);
+            entry.active = entry.point->isLinkedToCarrier();
+        }
+        return true;
+    }
+    return false;
 }
 
 int SpawnManager::allocateFreeGroup()

@@ -73,6 +73,7 @@ public:
     void setGroupEnabled(int groupId, bool enabled) override;
     void setGroupTeam(int groupId, int team) override;
     void releaseGroup(int groupId) override;
+    bool findSquadSpawnPoint(int team, int squadId, SquadSpawnPointEntry& entry) override;
     void createGroupFromServer(int groupId, int team, const bool (&flags)[3], int x, int z, int networkId) override;
     void removeGroupFromServer(int groupId) override;
 

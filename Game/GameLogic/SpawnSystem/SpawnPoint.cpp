@@ -128,7 +128,7 @@ bool SpawnPoint::placeObject(world::IObject* object)
 {
     if (!object)
         return false;
-    object->setPosition(getAbsolutePosition());
+    object->setPosition(standingPosition());
     return true;
 }
 
@@ -179,7 +179,27 @@ world::IObject* SpawnPoint::getRootObject()
 
 math::Vec3 SpawnPoint::getObjectPosition()
 {
-    return getAbsoluteTransformation().getTranslation();
+    return standingPosition();
+}
+
+world::IObject* SpawnPoint::liveCarrier() const
+{
+    world::IObject* carrier = m_carrier.get();
+    if (!carrier || carrier->isObjectDestroyed() || (carrier->getFlags() & world::OFIsLocatedInObjectCache))
+        return nullptr;
+    return carrier;
+}
+
+math::Vec3 SpawnPoint::standingPosition()
+{
+    world::IObject* carrier = liveCarrier();
+    return (carrier ? carrier : static_cast<world::IObject*>(this))->getAbsoluteTransformation().getTranslation();
+}
+
+void SpawnPoint::linkToCarrier(world::IObject* carrier)
+{
+    m_carrier = world::ObjectHandlePtr(carrier ? carrier->getHandle() : nullptr);
+    markGroupDirty();
 }
 
 bool SpawnPoint::canSpawn(bool ai, int team)
@@ -208,7 +228,7 @@ bool SpawnPoint::canSpawn(bool ai, int team)
     if (auto* armor = static_cast<world::IArmorComponent*>(world::findArmor(this)))
         if (armor->getDamageState() != 0 || armor->isCriticallyDamaged())
             return false;
-    const math::Vec3 at = getAbsolutePosition();
+    const math::Vec3 at = standingPosition();
     if (m_spawnTemplate && m_spawnTemplate->minHeightAboveGround != -1.0f) {
         float ground = spawnPointGround(at.x, at.z);
         if (physics::IHeightmapCluster* cluster = physics::g_heightmapCluster)
@@ -253,7 +273,7 @@ bool SpawnPoint::canSpawn(bool ai, int team)
 world::IObject* SpawnPoint::getVehicleToEnter(bool ai, int team)
 {
     world::IPlayerControlObject* seat = nullptr;
-    const math::Vec3 at = getAbsolutePosition();
+    const math::Vec3 at = standingPosition();
     if (getEnterOnSpawn())
         seat = findEnterableVehicle(at, team, ai ? 15.0f : 5.0f, nullptr, false, false, true);
     else if (ai && getAIEnterOnSpawn())
@@ -272,7 +292,7 @@ math::Vec3 SpawnPoint::getPosition(bool ai)
 
 bool SpawnPoint::getSpawnPosition(math::Vec3& position, bool, bool singleTry)
 {
-    position = getAbsolutePosition();
+    position = standingPosition();
     const math::Vec3 offset = m_spawnTemplate ? m_spawnTemplate->spawnPositionOffset : math::Vec3(0.0f, 1.02f, 0.0f);
     if (!m_spawnTemplate || !m_spawnTemplate->scatterSpawnPositions || getEnterOnSpawn()) {
         position = position + offset;
@@ -370,7 +390,7 @@ math::Vec3 SpawnPoint::getSpawnRotation()
     float first = 0.0f, second = 0.0f, third = 0.0f;
     spawnPointAngles(this, first, second, third);
     if (m_spawnTemplate && m_spawnTemplate->scatterSpawnPositions && !getEnterOnSpawn()) {
-        math::Vec3 direction = (getAbsolutePosition() + offset) - m_lastSpawnPosition;
+        math::Vec3 direction = (standingPosition() + offset) - m_lastSpawnPosition;
         const float length = direction.length();
         if (length >= 1.0f) {
             direction = direction * (1.0f / length);

@@ -9,6 +9,7 @@
 #include "Core/Math/Vector.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Scene/Object/Object.h"
+#include "Scene/Object/ObjectHandle.h"
 
 #include <string>
 #include <vector>
@@ -68,10 +69,15 @@ public:
     math::Vec3 getRotation() override { return getSpawnRotation(); }
     bool getEnterOnSpawnAiOnly() override { return getAIEnterOnSpawn(); }
     bool getSetsPose() override { return needsLowPose(); }
-    std::string getVehicleTemplate() override { return {}; }
+    std::string getVehicleTemplate() override { return m_spawnVehicle; }
     world::IObject* getRootObject() override;
     int getControlPointId() override;
     math::Vec3 getObjectPosition() override;
+    void setSpawnInPod(bool inPod) override { m_spawnInPod = inPod; }
+    bool getSpawnInPod() const { return m_spawnInPod; }
+    void setSpawnVehicle(const std::string& templateName) override { m_spawnVehicle = templateName; }
+    void linkToCarrier(world::IObject* carrier) override;
+    bool isLinkedToCarrier() override { return liveCarrier() != nullptr; }
 
     SpawnPointTemplate* spawnPointTemplate() const { return m_spawnTemplate; }
 
@@ -79,6 +85,12 @@ private:
     ~SpawnPoint() override = default;
 
     bool placementTest(const math::Vec3& base, math::Vec3& candidate, float testHeight);
+    // The carrier while it exists (not destroyed, not back in the object
+    // cache), else null.
+    world::IObject* liveCarrier() const;
+    // Where the point stands: on its carrier while linked, else its own
+    // place.
+    math::Vec3 standingPosition();
     void markGroupDirty();
 
     SpawnPointTemplate* m_spawnTemplate;
@@ -92,6 +104,9 @@ private:
     bool m_lowPoseFound = false;
     bool m_paraDrop = false;
     std::string m_label;
+    bool m_spawnInPod = false;
+    std::string m_spawnVehicle;
+    world::ObjectHandlePtr m_carrier;
 };
 
 // Every object of the root's tree, the root included, that has a template

@@ -189,6 +189,10 @@ void SquadManager::setSquadBeacon(bool on, int playerIndex, int team, int squadI
     squad->storeBeacon(on, on ? position : math::Vec3());
     if (fromNetwork)
         return;
+    // A beacon switched off no longer carries the squad's spawn point.
+    SquadSpawnPointEntry entry;
+    if (!on && g_spawnManager && g_spawnManager->findSquadSpawnPoint(team, squadId, entry) && entry.point)
+        entry.point->linkToCarrier(nullptr);
     // The beacon object stands on the ground; every client sees it.
     squad->setBeaconMarker(on ? std::make_unique<SquadBeaconMarker>(position, team, squadId) : nullptr);
     broadcastEvent(new SetBeaconEvent(on, playerIndex, team, squadId, on ? position : math::Vec3()));

@@ -104,6 +104,10 @@ public:
     virtual int getActivateOnEvent() = 0;
     virtual void setDeActivateOnEvent(int value) = 0;
     virtual int getDeActivateOnEvent() = 0;
+    // The damage an abandoned vehicle of the spawner takes is half of it at
+    // each decay step.
+    virtual void setDecayDamage(float) {}
+    virtual float getDecayDamage() { return 50.0f; }
 
 protected:
     ~IObjectSpawnerTemplateAccess() = default;

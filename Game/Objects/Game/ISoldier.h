@@ -146,6 +146,12 @@ public:
     // previous selection while the soldier still carries it, else the
     // primary selection; null when neither is carried.
     virtual world::IObject* getFallbackWeapon() { return nullptr; }
+    // How much of the soldier others see (1.0 opaque); the camouflage
+    // sets it as it fades.
+    virtual void setTransparency(float) {}
+    virtual float getTransparency() { return 1.0f; }
+    // The camouflage the soldier held has ended.
+    virtual void onCamouflageEnded() {}
 
 protected:
     ~ISoldier() = default;

@@ -7,6 +7,8 @@
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/Objects/Base/Camera.h"
+#include "Game/Objects/Game/ObjectTreeFunctions.h"
+#include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IPhysicsNode.h"
@@ -140,6 +142,9 @@ void PlayerControlObject::initialize()
         takeSpawnGroup();
     }
     collectInputParts();
+    // Each position takes the firearms of its own parts; a nested position
+    // gathers its own when it initialises.
+    addPositionWeapons(this);
     findSeatObject();
     if (m_pcoTemplate && !m_seatAnimation && m_pcoTemplate->getSeatAnimationSystemHandle())
         m_seatAnimation.reset(m_pcoTemplate->getSeatAnimationSystemHandle()->createInstance());
@@ -377,6 +382,9 @@ void PlayerControlObject::restoreFromObjectCache()
     if (!getParent())
         registerWithRules();
     Bundle::restoreFromObjectCache();
+    // The reset cleared the weapons; the parts kept their firearms, restored
+    // with the tree above.
+    addPositionWeapons(this);
     m_sprint.setEnergy(1.0f);
 }
 
@@ -475,6 +483,11 @@ world::IObject* PlayerControlObject::getOccupyingSoldier()
     return seated && world::templateClassOf(seated) == PCPSoldier ? seated : nullptr;
 }
 
+Soldier* PlayerControlObject::seatedSoldier()
+{
+    return dynamic_cast<Soldier*>(getOccupyingSoldier());
+}
+
 void PlayerControlObject::setControlValue(int value)
 {
     m_ammoStatus = value < 0 ? 0 : (value > 15 ? 15 : value);
@@ -569,7 +582,8 @@ void PlayerControlObject::removeCamera(world::IObject* camera)
 
 void PlayerControlObject::addWeapon(world::IObject* weapon)
 {
-    if (!weapon)
+    // A weapon joins once: twice listed it would take each input twice.
+    if (!weapon || std::find(m_allWeapons.begin(), m_allWeapons.end(), weapon) != m_allWeapons.end())
         return;
     IFireArm* fireArm = asFireArm(weapon);
     if (fireArm)
@@ -645,9 +659,10 @@ void PlayerControlObject::setDucking(bool ducking)
         core::g_eventManager->sendEvent(kPcoDisplayChannel, kPcoDisplayEventChanged, static_cast<world::IObject*>(this));
     if (m_cameras.size() > 1)
         setActiveCamera(ducking ? 1 : 0);
-    // The seat animation and a seated soldier take the ducked state through
-    // their own duck operations, which the animation and soldier sides do
-    // not offer yet.
+    // The seated soldier ducks with the position. The seat animation has no
+    // ducked state of its own to take.
+    if (Soldier* soldier = seatedSoldier())
+        soldier->setInVehicleDucking(ducking);
 }
 
 bool PlayerControlObject::checkSpecialToggleWeaponInput(const io::PlayerInputFrame& input)

@@ -77,6 +77,7 @@ constexpr std::uint32_t kPcoNoKeepAwakeFlag = 0x400000;
 constexpr float kPcoKeepAwakeSeconds = 3.0f;
 
 class PlayerControlObject;
+class Soldier;
 
 // The player-controlled object an object is, or null.
 PlayerControlObject* asPlayerControlObject(world::IObject* object);
@@ -260,6 +261,14 @@ protected:
     ~PlayerControlObject() override;
 
     void exitRoutine(bool killed);
+    // The seated object when it is a soldier, or null.
+    Soldier* seatedSoldier();
+    // The killed occupant's soldier stays in his seat, marked as dead in
+    // it, or is dropped from the seat object and put to rest.
+    void leaveDeadSoldier(world::IObject* seated);
+    // The soldier getting out with a camera of his own faces the exit
+    // pitch, and so does the camera.
+    void applyExitPitch(world::IObject* seated, float exitPitch);
     bool enterCommon(world::IPlayer* player, bool fromPosition);
     void postAIEvent(int eventId, world::IPlayer* player, bool teamCleared);
     void abandonedCheck();

@@ -10,12 +10,16 @@
 #include "Core/SimulationClock.h"
 #include "Game/Objects/Base/IInputPart.h"
 #include "Game/Objects/Base/RotationalBundle.h"
+#include "Game/Objects/Game/GameTemplateAccess.h"
+#include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ISoldier.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 
@@ -46,6 +50,9 @@ constexpr float kPcoRandomDrivePeriod = 10.0f;
 // Abandoned vehicles are checked every 5 s, and every 0.5 s while decaying.
 constexpr float kPcoAbandonedCheckPeriod = 5.0f;
 constexpr float kPcoDecayPeriod = 0.5f;
+// Each decay step costs this, times the spawner's decay damage when the
+// vehicle came from a spawner.
+constexpr float kPcoDecayDamage = 0.5f;
 
 bool pcoInputValid(const io::PlayerInputFrame& input, int action)
 {
@@ -405,22 +412,71 @@ void PlayerControlObject::handleEvent(int event, int a, int b)
     Bundle::handleEvent(event, a, b);
 }
 
+namespace {
+
+// The template of the object spawner registered under the id, when that
+// object is a spawner; null otherwise.
+IObjectSpawnerTemplateAccess* pcoSpawnerTemplate(ISoldierRules* rules, int spawnerId, world::IObject*& spawner)
+{
+    spawner = rules && spawnerId != -1 ? rules->findObjectSpawner(spawnerId) : nullptr;
+    world::IObjectTemplate* t = spawner ? spawner->getTemplate() : nullptr;
+    if (!t || t->getClassId() != kClassIdObjectSpawnerTemplate)
+        return nullptr;
+    return static_cast<IObjectSpawnerTemplateAccess*>(t->queryInterface(kIdObjectSpawnerTemplateAccess));
+}
+
+// Whether a living player's soldier stands closer to the point than the
+// square root of the squared radius.
+bool pcoLivingSoldierNear(const math::Vec3& at, float radiusSquared)
+{
+    if (!world::g_playerManager || !(radiusSquared > 0.0f))
+        return false;
+    for (world::IPlayer* player : world::g_playerManager->getPlayers()) {
+        if (!player || !player->isAlive() || player->getIsSpectator())
+            continue;
+        world::IObject* soldier = player->getVehicle();
+        if (!soldier || !world::asSoldier(soldier))
+            continue;
+        if (math::distanceSquared(soldier->getAbsolutePosition(), at) < radiusSquared)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void PlayerControlObject::abandonedCheck()
 {
     if (!vehicleRulesSayServer() || !world::g_objectManager)
         return;
-    if (isOccupied(true)) {
+    ISoldierRules* rules = getSoldierRules();
+    if (isOccupied(true) || (rules && rules->isTitanPart(this))) {
         world::g_objectManager->addTimedCallback(this, PCEAbandonedCheck, kPcoAbandonedCheckPeriod);
         return;
     }
-    // The spawner's distance and the soldiers near the vehicle come with the
-    // spawner and the players' objects; without them the vehicle decays.
+    const math::Vec3 at = getAbsolutePosition();
+    // Standing near its spawner the vehicle waits, its countdown restarted.
+    world::IObject* spawner = nullptr;
+    IObjectSpawnerTemplateAccess* spawnerTemplate = pcoSpawnerTemplate(rules, m_spawnerId, spawner);
+    if (spawnerTemplate && math::distance(at, spawner->getAbsolutePosition()) < spawnerTemplate->getDistance()) {
+        world::g_objectManager->addTimedCallback(this, PCEAbandonedCheck, kPcoAbandonedCheckPeriod);
+        m_timeToLive = m_timeToLiveReset;
+        return;
+    }
+    // A living soldier within three blast radii of its armor pauses it.
+    world::IArmorComponent* armor = armorOfObject(this);
+    const float radius = armor ? 3.0f * armor->getExplosionRadius() : 0.0f;
+    if (pcoLivingSoldierNear(at, radius * radius)) {
+        world::g_objectManager->addTimedCallback(this, PCEAbandonedCheck, kPcoAbandonedCheckPeriod);
+        return;
+    }
     world::g_objectManager->addTimedCallback(this, PCEAbandonedCheck, kPcoDecayPeriod);
     m_timeToLive -= kPcoDecayPeriod;
     if (m_timeToLive > 0.0f)
         return;
-    if (ISoldierRules* rules = getSoldierRules())
-        rules->applyDamage(this, kPcoDecayPeriod, nullptr, getAbsolutePosition());
+    const float damage = spawnerTemplate ? kPcoDecayDamage * spawnerTemplate->getDecayDamage() : kPcoDecayDamage;
+    if (rules)
+        rules->applyDamage(this, damage, nullptr, at);
 }
 
 bool PlayerControlObject::onHit(world::IObject* other, const math::Vec3& velocity, const math::Vec3& normal,

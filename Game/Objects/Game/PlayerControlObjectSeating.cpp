@@ -12,7 +12,11 @@
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Base/RotationalBundle.h"
+#include "Game/Objects/Game/Kit.h"
+#include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Objects/Game/RemoteControlledObject.h"
+#include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IHeightmapCluster.h"
@@ -121,6 +125,10 @@ bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
     world::IObject* seated = player->getVehicle();
     if (seated && seated != this)
         m_childVehicle = world::ObjectHandlePtr(seated->getHandle());
+    // The soldier sits down upright, as the position now is; the duck
+    // state he brought from another seat does not come with him.
+    if (Soldier* soldier = seatedSoldier())
+        soldier->setInVehicleDucking(m_ducking);
     m_randomDrive = false;
     for (int g = 0; g < kWeaponGroups; ++g)
         if (!m_weaponGroups[g].empty())
@@ -139,8 +147,11 @@ bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
     }
     if (m_seatAnimation)
         m_seatAnimation->reset();
-    // The crew kit of a seated soldier is the kit side's; it has no kit
-    // switch yet.
+    // A crew position dresses the seated soldier's kit in its crew parts.
+    if (!fromPosition && m_pcoTemplate && m_pcoTemplate->m_crewKitIndex != -1)
+        if (Soldier* soldier = seatedSoldier())
+            if (Kit* kit = asKit(soldier->getKit()))
+                kit->selectGeometry(m_pcoTemplate->m_crewKitIndex);
     if (!player->setVehicle(this, m_pcoId, fromPosition))
         return false;
     for (world::IObject* w : m_allWeapons)
@@ -197,13 +208,16 @@ void PlayerControlObject::exitRoutine(bool killed)
     world::IPlayer* player = m_player;
     player->addRef();
     float exitYaw = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.x : 0.0f;
+    float exitPitch = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.y : 0.0f;
     if (m_pcoTemplate && m_pcoTemplate->m_maintainCameraOnExit) {
         if (world::IObject* camera = getActiveCamera()) {
             float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
             camera->getAbsoluteTransformation().getYawPitchRoll(yaw, pitch, roll);
             exitYaw = -yaw;
+            exitPitch = -pitch;
         } else {
             exitYaw = 0.0f;
+            exitPitch = 0.0f;
         }
     }
     handleEvent(5, player->getIndex(), 0);
@@ -219,8 +233,8 @@ void PlayerControlObject::exitRoutine(bool killed)
             world::findPlayerControlAncestor(seated, &own);
             if (own && own != static_cast<world::IPlayerControlObject*>(this))
                 own->exitKilled();
+            leaveDeadSoldier(seated);
         }
-        // The soldier's died-in-vehicle record is the soldier side's.
     } else {
         if (seated)
             player->setVehicle(seated, -1, false);
@@ -240,6 +254,7 @@ void PlayerControlObject::exitRoutine(bool killed)
             m_exitPositionSet = false;
             transform.setTranslation(point);
             seated->setAbsoluteTransformation(transform);
+            applyExitPitch(seated, exitPitch);
             world::IPlayerControlObject* own = nullptr;
             world::findPlayerControlAncestor(seated, &own);
             if (own)
@@ -263,6 +278,54 @@ void PlayerControlObject::exitRoutine(bool killed)
             rules->applyDamage(this, kPcoKillDamage, nullptr, getAbsolutePosition());
     updateTeamOwnership();
     player->release();
+}
+
+void PlayerControlObject::leaveDeadSoldier(world::IObject* seated)
+{
+    if (seated->getFlags() & world::OFIsDisabled)
+        return;
+    Soldier* soldier = dynamic_cast<Soldier*>(seated);
+    world::IObject* seat = m_seatObject.get();
+    if (!seat || (m_seatAnimation && m_seatAnimation->playTrigger("die", false))) {
+        // He slumps where he sat.
+        if (soldier) {
+            soldier->setVehicleDiedIn(this);
+            soldier->setInVehicleDucking(true);
+        }
+        return;
+    }
+    // He falls from the seat where he is.
+    seated->addRef();
+    const math::Mat4 where = seated->getAbsoluteTransformation();
+    seat->removeChild(seated);
+    seated->setAbsoluteTransformation(where);
+    clearChildVehicle(seated);
+    disablePhysicsRecursive(seated);
+    if (soldier)
+        soldier->setDiedInVehicle(true);
+    seated->release();
+}
+
+void PlayerControlObject::applyExitPitch(world::IObject* seated, float exitPitch)
+{
+    Soldier* soldier = dynamic_cast<Soldier*>(seated);
+    if (!soldier)
+        return;
+    // His own camera only: the occupant's may still be another object's.
+    world::IObject* camera = soldier->getCamera();
+    if (!camera || camera->getParent() != seated)
+        return;
+    const math::Vec3 rotation(0.0f, exitPitch, 0.0f);
+    if (auto* rotational = dynamic_cast<world::RotationalBundle*>(camera)) {
+        rotational->setRotation(rotation);
+        rotational->applyRotation(rotation);
+    } else {
+        math::Mat4 turn;
+        turn.setRotationDegrees(rotation.x, rotation.y, rotation.z);
+        turn.setTranslation(camera->getTransformation().getTranslation());
+        camera->setTransformation(turn);
+    }
+    soldier->setPitch(exitPitch);
 }
 
 // --- exit points ------------------------------------------------------------------
@@ -328,6 +391,13 @@ bool PlayerControlObject::computeExitPosition()
         if (physics::g_heightmapCluster &&
             !(physics::g_heightmapCluster->getHeight(candidate.x, candidate.z) < candidate.y - 0.5f))
             continue;
+        // The soldier must fit standing at the point.
+        if (ISoldier* body = asGameSoldier(soldier)) {
+            math::Mat4 at;
+            at.setTranslation(candidate);
+            if (!body->fitsAt(SPStanding, at, false))
+                continue;
+        }
         const int category = m_pcoTemplate->m_vehicleCategory;
         if (category == 2 || category == 3) {
             m_exitPosition = candidate;

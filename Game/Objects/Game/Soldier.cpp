@@ -158,6 +158,9 @@ void Soldier::reset()
     m_itemsHidden = false;
     m_itemsCurrentlyHidden = false;
     m_hiddenInVehicle = false;
+    m_diedInVehicle = false;
+    m_inVehicleDucking = false;
+    m_vehicleDiedIn = world::ObjectHandlePtr();
     m_reviveTimer = 0.0f;
     m_deathPending = false;
     m_lastHitMaterial = -1;

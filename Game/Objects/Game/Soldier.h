@@ -302,6 +302,8 @@ public:
     world::IObject* getPrimaryWeapon() const { return m_primaryWeapon; }
     world::IObject* getPreviousWeapon() const { return m_previousWeapon; }
     world::IObject* getFallbackWeapon() override;
+    void setTransparency(float alpha) override { m_transparency = alpha; }
+    float getTransparency() override { return m_transparency; }
     // Puts a kit on (a worn one is dropped first) and selects the first
     // item from slot 3 upwards, else from slots 1 and 2.
     void setKit(world::IPlayer* player, world::IObject* kit);
@@ -416,7 +418,15 @@ public:
     static const char* hitReactionTrigger(int bodyPart, bool front);
     // The ragdoll bone a hit body part pushes.
     static int ragdollBoneOfBodyPart(int bodyPart);
+    // The dead-in-vehicle flag: the ragdoll takes the vehicle's push.
     void setDiedInVehicle(bool value) { m_diedInVehicle = value; }
+    bool hasDiedInVehicle() const { return m_diedInVehicle; }
+    // The marks a vehicle position leaves on its seated soldier: his ducked
+    // state in it and the vehicle he died in (kept by handle).
+    void setInVehicleDucking(bool ducking) { m_inVehicleDucking = ducking; }
+    bool isInVehicleDucking() const { return m_inVehicleDucking; }
+    void setVehicleDiedIn(world::IObject* vehicle);
+    world::IObject* getVehicleDiedIn() { return m_vehicleDiedIn.get(); }
 
     // Animation and camera (SoldierAnimation.cpp, SoldierCamera.cpp).
     // The step's animation inputs: movement relative to the ground and the
@@ -528,6 +538,7 @@ private:
     int m_activeItemIndex = -1;
     world::IObject* m_kit = nullptr;
     float m_kitValue = -1.0f;
+    float m_transparency = 1.0f;
     std::vector<world::IObject*> m_weapons;
     std::vector<world::IObject*> m_weaponsVec[3];
     world::IObject* m_activeWeapons[3] = {};
@@ -566,6 +577,8 @@ private:
     int m_thrownGunId = -1;
     bool m_revived = false;
     bool m_diedInVehicle = false;
+    bool m_inVehicleDucking = false;
+    world::ObjectHandlePtr m_vehicleDiedIn;
     bool m_deathPending = false;
     math::Vec3 m_rememberedVelocity;
     unsigned m_rememberedVelocityExpiry = 0;

@@ -563,4 +563,9 @@ void Soldier::exitVehicle()
     updateItemVisibility();
 }
 
+void Soldier::setVehicleDiedIn(IObject* vehicle)
+{
+    m_vehicleDiedIn = vehicle ? world::ObjectHandlePtr(vehicle->getHandle()) : world::ObjectHandlePtr();
+}
+
 } // namespace game

@@ -3,7 +3,9 @@
 // player-controllable objects they join and leave, damage they report
 // (drowning, barbed wire), radio messages a hit material triggers, the
 // man-down hand-over, the level's cold-breath setting, and whether this is
-// the server, the man-down time and radio requests. The game side registers one implementation; while none is
+// the server, the man-down time and radio requests; and what vehicles ask
+// of the game logic (spawners by id, titan parts, damage). The game side
+// registers one implementation; while none is
 // registered the calls are skipped and the soldier acts as on a server
 // without rules.
 
@@ -48,6 +50,12 @@ public:
     virtual void detachFromTitans(world::IObject*) {}
     // A dropped object came to rest on another (null: the ground).
     virtual void noteLandedOn(world::IObject*, world::IObject*) {}
+
+    // What the abandoned-vehicle check asks: the object spawner registered
+    // under an object id (null when none), and whether an object is part of
+    // a titan.
+    virtual world::IObject* findObjectSpawner(int) { return nullptr; }
+    virtual bool isTitanPart(world::IObject*) { return false; }
 
 protected:
     ~ISoldierRules() = default;

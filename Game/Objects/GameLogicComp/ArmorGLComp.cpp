@@ -208,6 +208,11 @@ bool ArmorGLComp::getFullChildSync()
     return m_template->getFullChildSync();
 }
 
+bool ArmorGLComp::slowsWhenDamaged()
+{
+    return m_template->getSlowsWhenDamaged();
+}
+
 bool ArmorGLComp::takesEmpDamage()
 {
     return m_template->getTakesEmpDamage();
@@ -782,6 +787,11 @@ std::vector<world::DamageRecord> ArmorGLComp::getDamageHistory()
 float ArmorGLComp::getCriticalDamage()
 {
     return m_template->getCriticalDamage();
+}
+
+float ArmorGLComp::getExplosionRadius()
+{
+    return m_template->getExplosionRadius();
 }
 
 void ArmorGLComp::recordAttack(const world::ArmorAttack& attack)

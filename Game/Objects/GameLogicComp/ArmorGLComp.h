@@ -77,6 +77,7 @@ public:
     // What the damage rules ask and tell while a hit is decided.
     bool refusesDamage() override { return isSpawnProtected(); }
     float getCriticalDamage() override;
+    float getExplosionRadius() override;
     void recordAttack(const world::ArmorAttack& attack) override;
     void getLastDamagingObjects(world::IObject*& first, world::IObject*& second) override;
     void accumulateDamageIndicator(float share) override { m_damageIndicator += share; }
@@ -111,6 +112,7 @@ public:
     int getDamageState() override;
     int getLastDamageState() const { return m_lastDamageState; }
     bool isInFinalState() override { return getDamageState() == 2; }
+    bool slowsWhenDamaged() override;
     bool isSpawnProtected() const;
     bool wasSpectacularHit() const { return m_spectacularHit; }
     bool getDestroyOnNextUpdate() const { return m_destroyOnNextUpdate; }

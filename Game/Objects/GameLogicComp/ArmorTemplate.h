@@ -193,6 +193,10 @@ public:
     bool getAddNametagOnDestroy() const { return m_addNametagOnDestroy; }
     void setFullChildSync(bool value) { m_fullChildSync = value; }
     bool getFullChildSync() const { return m_fullChildSync; }
+    // Damage slows the vehicle: its walking parts scale their input down by
+    // the damage state. No script line sets it; off unless code turns it on.
+    void setSlowsWhenDamaged(bool value) { m_slowsWhenDamaged = value; }
+    bool getSlowsWhenDamaged() const { return m_slowsWhenDamaged; }
 
     void addEffectSphere(const math::Vec3& centre, float radius) { m_effectSpheres.push_back({centre, radius}); }
     const std::vector<ArmorEffectSphere>& getEffectSpheres() const { return m_effectSpheres; }
@@ -273,6 +277,7 @@ private:
     bool m_disableInputOnDestroy = false;
     bool m_addNametagOnDestroy = false;
     bool m_fullChildSync = false;
+    bool m_slowsWhenDamaged = false;
 };
 
 } // namespace game

@@ -7,13 +7,18 @@
 #include "Game/Objects/Networkables/EngineNetworkable.h"
 #include "Game/Objects/Vehicle/EngineTemplate.h"
 #include "Game/Objects/Vehicle/EngineTypes.h"
+#include "Game/Objects/Vehicle/SpringObject.h"
 #include "IO/Input/InputFrame.h"
+#include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectCollisionUtils.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldServices.h"
+#include "Scene/Sound/EngineSoundController.h"
 
 #include <cmath>
 
@@ -48,6 +53,30 @@ world::IObject* engineFindLight(world::IObject* object)
     return nullptr;
 }
 
+// The first part below the object (depth first) with a physics node.
+world::IObject* engineFindProbe(world::IObject* object)
+{
+    for (world::IObject* c = object->getFirstChild(); c; c = c->getNextSibling()) {
+        if (physics::getPhysicsNode(c))
+            return c;
+        if (world::IObject* found = engineFindProbe(c))
+            return found;
+    }
+    return nullptr;
+}
+
+// The object of an id while it is still below the ancestor, else null.
+world::IObject* engineObjectBelow(world::IObject* ancestor, int id)
+{
+    if (id < 0 || !world::g_objectManager)
+        return nullptr;
+    world::IObject* object = world::g_objectManager->getObjectById(static_cast<std::uint32_t>(id));
+    for (world::IObject* o = object ? object->getParent() : nullptr; o; o = o->getParent())
+        if (o == ancestor)
+            return object;
+    return nullptr;
+}
+
 } // namespace
 
 const EngineTweaks& engineTweaks()
@@ -71,12 +100,22 @@ void* EngineBase::queryInterface(int interfaceId)
     return RotationalBundle::queryInterface(interfaceId);
 }
 
+EngineBase::~EngineBase() = default;
+
 void EngineBase::initialize()
 {
     RotationalBundle::initialize();
-    // The engine sound belongs to the sound services; a server plays none.
+    world::IObject* root = world::getRoot(this);
+    world::IObjectTemplate* rootTemplate = root ? root->getTemplate() : nullptr;
+    m_engineSound = std::make_unique<sound::EngineSoundController>(
+        rootTemplate, m_template->m_sound, this, &m_outputLevel, [this, rootTemplate](const char* name) -> void* {
+            auto* t = dynamic_cast<world::SimpleObjectTemplate*>(rootTemplate);
+            return t ? t->createSound(this, name) : nullptr;
+        });
     world::IObject* light = engineFindLight(this);
     m_engineLightId = light ? static_cast<int>(light->getObjectId()) : -1;
+    world::IObject* probe = engineFindProbe(this);
+    m_materialProbeId = probe ? static_cast<int>(probe->getObjectId()) : -1;
 }
 
 void EngineBase::onInitialize()
@@ -94,6 +133,20 @@ void EngineBase::disableCachedObject()
 void EngineBase::restoreFromObjectCache()
 {
     RotationalBundle::restoreFromObjectCache();
+    world::IObject* probe = engineFindProbe(this);
+    m_materialProbeId = probe ? static_cast<int>(probe->getObjectId()) : -1;
+}
+
+int EngineBase::getProbedMaterial()
+{
+    world::IObject* probe = engineObjectBelow(this, m_materialProbeId);
+    if (!probe) {
+        m_materialProbeId = -1;
+        return -2;
+    }
+    auto* wheel = dynamic_cast<SpringObject*>(probe);
+    const int material = wheel ? wheel->getContactMaterial() : -1;
+    return material >= 0 ? material : -2;
 }
 
 world::IObject* EngineBase::engineLight()
@@ -122,6 +175,9 @@ void EngineBase::resetEngine()
     m_frictionSum = 0.0f;
     m_gear = 1;
     m_engineLightId = -1;
+    if (m_engineSound)
+        m_engineSound->setState(false, true, false);
+    updateEngineSound();
     updateFlags(0, world::OFHasUpdate);
 }
 
@@ -268,7 +324,7 @@ void EngineBase::handleEvent(int event, int a, int b)
             math::Vec3 normal;
             if (root && world::ObjectUtils::isTouchingGround(root, normal, 0.0f))
                 stopEngine();
-            else
+            else if (!m_criticalDamage)
                 m_isRunning = true;
         } else {
             stopEngine();
@@ -279,18 +335,23 @@ void EngineBase::handleEvent(int event, int a, int b)
         m_isRunning = false;
         m_shutdownTimer = -1.0f;
         updateFlags(0, world::OFHasUpdate);
-        for (world::IObject* o = this; o; o = o->getParent())
-            if (void* found = o->getExtension(world::kExtArmor, world::kExtArmor)) {
-                auto* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(found));
-                if (armor->isCriticallyDamaged())
-                    m_criticalDamage = true;
-                break;
-            }
+        if (auto* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this))))
+            if (armor->isCriticallyDamaged())
+                m_criticalDamage = true;
         break;
     }
     default:
-        break;
+        return;
     }
+    tellSoundState(event == kEngineEventDestroyed);
+}
+
+void EngineBase::tellSoundState(bool destroyed)
+{
+    // The game server has no client game; a client's own state flag is not
+    // kept here, so it hears false.
+    if (m_engineSound)
+        m_engineSound->setState(m_isRunning, m_template->m_constantRpm || destroyed, world::isServerGame());
 }
 
 void EngineBase::handlePlayerInput(world::IPlayer*, const io::PlayerInputFrame& record, float dt, int)
@@ -400,11 +461,26 @@ float EngineBase::applyHeat(float d)
     return d;
 }
 
-void EngineBase::finishStep()
+void EngineBase::updateEngineSound()
 {
+    physics::IPhysicsNode* node = m_engineSound ? rootNode() : nullptr;
+    if (node)
+        m_engineSound->setVelocity(node->getVelocity());
     const bool helicopter = getEngineType() & kEngineFlagHelicopter;
     m_outputLevel = helicopter ? 0.5f + engineClamp(2.0f * m_collectiveAngle, -0.5f, 0.5f)
                                : engineClamp(m_rpm, -1.0f, 1.0f);
+    if (!m_engineSound)
+        return;
+    // The rotation sound parameter follows the level while running; the
+    // server makes no rotation sound.
+    if (m_isRunning)
+        m_engineSound->update(m_input.z != 0.0f, m_clutch, getProbedMaterial());
+}
+
+void EngineBase::finishStep(int flags)
+{
+    if (!(flags & 4))
+        updateEngineSound();
     if (world::IObject* light = engineLight()) {
         auto* source = static_cast<world::LightSourceObject*>(light);
         auto* lightTemplate = static_cast<world::LightSourceTemplate*>(

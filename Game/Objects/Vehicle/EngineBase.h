@@ -11,6 +11,12 @@
 #include "Game/Objects/Vehicle/IEngine.h"
 #include "Physics/VehiclePartServices.h"
 
+#include <memory>
+
+namespace sound {
+class EngineSoundController;
+}
+
 namespace game {
 
 class EngineTemplate;
@@ -81,6 +87,12 @@ public:
     float getWheelFeedback() const { return m_wheelFeedback; }
     float getLastWheelFeedback() const { return m_lastWheelFeedback; }
     float getOutputLevel() const { return m_outputLevel; }
+    // The engine's sound (made at initialise), or null before.
+    sound::EngineSoundController* getEngineSound() const { return m_engineSound.get(); }
+    // The ground material the engine sound hears: the current contact
+    // material of the first part below the engine with a physics node, -2
+    // when it touches nothing or there is no such part.
+    int getProbedMaterial();
     // The engine's input values (yaw, pitch, throttle) as the last input
     // left them.
     const math::Vec3& getEngineInput() const { return m_input; }
@@ -124,7 +136,7 @@ public:
     void addWheelSide(int flags) override { m_wheelSides |= flags; }
 
 protected:
-    ~EngineBase() override = default;
+    ~EngineBase() override;
 
     // The two parts of a step the speed models share.
     // Run-out: true when the step ends here.
@@ -135,8 +147,14 @@ protected:
     // Heat of one step on the new speed d; returns d (0 when the heat stops
     // the engine).
     float applyHeat(float d);
-    // The light, the feedback hand-over.
-    void finishStep();
+    // The engine sound (unless the flags hold 4), the light, the feedback
+    // hand-over.
+    void finishStep(int flags);
+    // Hands the vehicle's velocity, the output level and, while running,
+    // the input, clutch and ground material to the engine sound.
+    void updateEngineSound();
+    // Tells the engine sound the state after a start or stop event.
+    void tellSoundState(bool destroyed);
     // Stops the engine with a run-out of 0.5 s.
     void stopEngine();
     void startEngine();
@@ -178,6 +196,10 @@ protected:
     int m_wheelSides = 0;
     // The light as an object id (a handle checked before each use).
     int m_engineLightId = -1;
+    std::unique_ptr<sound::EngineSoundController> m_engineSound;
+    // The part whose contact material the engine sound hears, as an object
+    // id; -1 none.
+    int m_materialProbeId = -1;
     bool m_reportedInert = false;
     physics::WheelEngineTuning m_tuning;
 };

@@ -10,6 +10,7 @@
 #include "IO/Input/InputNames.h"
 #include "Scene/Object/ObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Sound/EngineSoundController.h"
 
 #include <cmath>
 
@@ -17,38 +18,15 @@ namespace game {
 
 namespace {
 
-// The engine sound tweak variables with their defaults, in creation order.
-const struct {
-    const char* name;
-    float value;
-} kEngineAudioTweaks[] = {
-    {"engine-audio-sway-frequency-first", 80.0f}, {"engine-audio-sway-frequency-last", 35.0f},
-    {"engine-audio-sway-amplitude-first", 0.05f}, {"engine-audio-sway-amplitude-last", 0.01f},
-    {"engine-audio-sway-time-first", 0.7f},       {"engine-audio-sway-time-last", 0.7f},
-    {"engine-audio-material-tweak", 10.0f},
-};
-
-// The sound children of an engine, after the rotational bundle's.
-const char* const kEngineSoundNames[] = {"Idle", "Rpm1", "Rpm2", "Load"};
-
 // The default gear ratios at the control points 20, 40, 60, 80 and 100.
 const float kDefaultGearRatios[5] = {3.5f, 2.2f, 1.5f, 1.1f, 0.94f};
 
 } // namespace
 
-EngineSoundSettings::EngineSoundSettings()
-{
-    float* const values[] = {&swayFrequencyFirst, &swayFrequencyLast, &swayAmplitudeFirst, &swayAmplitudeLast,
-                             &swayTimeFirst,      &swayTimeLast,      &materialTweak};
-    for (std::size_t i = 0; i < std::size(kEngineAudioTweaks); ++i)
-        *values[i] = *core::Vars::getFloat(kEngineAudioTweaks[i].name, kEngineAudioTweaks[i].value);
-}
-
 void registerEngineTweakVariables()
 {
     engineTweaks();
-    for (const auto& tweak : kEngineAudioTweaks)
-        core::Vars::getFloat(tweak.name, tweak.value);
+    sound::registerEngineAudioTweaks();
 }
 
 EngineTemplate::EngineTemplate() : m_torqueCurve(1.0f), m_gearRatioCurve(1.0f)
@@ -86,9 +64,10 @@ int EngineTemplate::getClassId()
 void EngineTemplate::postCreate()
 {
     RotationalBundleTemplate::postCreate();
-    // Their 3D, distance, loop and stop settings belong to the sound
-    // template kind; while none is registered no child is made.
-    for (const char* name : kEngineSoundNames)
+    // The engine's sounds, after the rotational bundle's. Their 3D,
+    // distance, loop and stop settings belong to the sound template kind;
+    // while none is registered no child is made.
+    for (const char* name : sound::kEngineSoundNames)
         createSubTemplate(name);
 }
 

@@ -10,6 +10,7 @@
 
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Vehicle/IEngineTemplate.h"
+#include "Scene/Sound/EngineSoundSettings.h"
 #include "Scene/Sound/SampleCurve.h"
 
 #include <string>
@@ -22,21 +23,7 @@ namespace game {
 
 constexpr int kClassIdEngineTemplate = 38006;
 
-// The engine sound settings: two switches and seven values taken from the
-// tweak variables when the template is made.
-struct EngineSoundSettings {
-    EngineSoundSettings();
-
-    bool newStyleAudio = false;
-    bool transformationRelativeRoot = false;
-    float swayFrequencyFirst = 80.0f;
-    float swayFrequencyLast = 35.0f;
-    float swayAmplitudeFirst = 0.05f;
-    float swayAmplitudeLast = 0.01f;
-    float swayTimeFirst = 0.7f;
-    float swayTimeLast = 0.7f;
-    float materialTweak = 10.0f;
-};
+using sound::EngineSoundSettings;
 
 class EngineTemplate : public world::RotationalBundleTemplate, public IEngineTemplate {
 public:

@@ -171,9 +171,16 @@ void MechLegsObject::handleEvent(int event, int a, int b)
 
 void MechLegsObject::handlePlayerInput(world::IPlayer*, const io::PlayerInputFrame& received, float, int)
 {
-    // The armor's slow-down of a damaged walker comes with the armor
-    // templates; until then the input is taken as it came.
-    const io::PlayerInputFrame& record = received;
+    // A damaged walker whose armor slows it takes its movement input scaled
+    // down by the damage state.
+    io::PlayerInputFrame record = received;
+    if (auto* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this))))
+        if (armor->slowsWhenDamaged()) {
+            const int states = armor->getNumberOfDamageStates();
+            const float scale = states > 0 ? 1.0f - static_cast<float>(armor->getDamageState()) / states : 1.0f;
+            for (int action : {io::PIThrottle, io::PIYaw, io::PICrouch})
+                record.values[action] *= scale;
+        }
     const int now = static_cast<int>(core::getTick());
     if (now - m_stateChangeTick >= kLegsInputHoldTicks) {
         m_throttle = legsAxis(record, io::PIThrottle, -1.0f, 1.0f);

@@ -65,6 +65,10 @@ public:
     const math::Vec3& getWalkVelocity() const { return m_walkVelocity; }
     float getSpeed() const { return m_speed; }
     int getMoveState() const { return m_moveState; }
+    // The movement input as the legs last took it.
+    float getThrottle() const { return m_throttle; }
+    float getTurn() const { return m_turn; }
+    float getCrouch() const { return m_crouch; }
     // Bit 0: the left foot touches; bit 1: the right foot.
     int getFootContacts() const;
     // The first force object below the root that keeps the body upright.

@@ -202,7 +202,7 @@ void NewEngine::update(float dt, int flags)
             startGearChange(-1);
     }
 
-    finishStep();
+    finishStep(flags);
     if ((std::fabs(m_input.z) > 0.001f || std::fabs(m_rpm) >= 0.05f) && node && node->isSleeping())
         node->wakeUp();
 }

@@ -139,7 +139,7 @@ void OldEngine::update(float dt, int flags)
         ++m_gear;
     if (d < t->m_gearDown && m_gear > 1)
         --m_gear;
-    finishStep();
+    finishStep(flags);
     applyForces(dt);
 
     if (node && node->isSleeping()) {

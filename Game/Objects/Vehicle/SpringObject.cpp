@@ -10,6 +10,7 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
+#include "Scene/Sound/WheelSoundController.h"
 
 #include <cmath>
 
@@ -20,6 +21,10 @@ namespace {
 // Object events of a wheel.
 constexpr int kSpringEventOccupied = 2;
 constexpr int kSpringEventUnoccupied = 3;
+constexpr int kSpringEventDeactivate = 1;
+// The template classes of the effect bundles a wheel carries.
+constexpr int kSpringClassIdEffectBundle = 38004;
+constexpr int kSpringClassIdWheelEffectBundle = 38020;
 
 EngineBase* springEngineOf(world::IObject* object)
 {
@@ -35,14 +40,22 @@ SpringObject::SpringObject(SpringTemplate* objectTemplate) : Bundle(objectTempla
 {
     updateFlags(world::OFHasUpdate, 0);
     attachPartPhysicsNode(this, new physics::SpringPhysicsNode(this), *objectTemplate, true);
+    m_wheelSound = std::make_unique<sound::WheelSoundController>(objectTemplate, this);
 }
+
+SpringObject::~SpringObject() = default;
 
 void SpringObject::initialize()
 {
     Bundle::initialize();
     if (auto* node = dynamic_cast<physics::SpringPhysicsNode*>(physics::getPhysicsNode(this)))
         node->setRestPosition(getTransformation().getTranslation());
-    // The wheel effects belong to the effect services; a server shows none.
+    // The wheel's effects start switched off.
+    for (world::IObject* child = getFirstChild(); child; child = child->getNextSibling()) {
+        world::IObjectTemplate* t = child->getTemplate();
+        if (t && (t->castToClass(kSpringClassIdEffectBundle) || t->castToClass(kSpringClassIdWheelEffectBundle)))
+            child->handleEvent(kSpringEventDeactivate, 0, 0);
+    }
 }
 
 void SpringObject::onInitialize()
@@ -73,6 +86,7 @@ void SpringObject::update(float dt, int flags)
     } else if (m_effectMaterial != -1) {
         m_contactMaterial = m_effectMaterial = -1;
     }
+    m_wheelSound->update(dt);
 }
 
 bool SpringObject::onHit(world::IObject* other, const math::Vec3& velocity, const math::Vec3& normal,

@@ -3,12 +3,19 @@
 // physics node and the wheel grip do the wheel's physics and ask the object
 // for its settings and the engine that drives it (the nearest engine part
 // above the wheel); the object records its latest ground contact (material
-// 666 destroys the vehicle on the server) and carries the spring's network
+// 666 destroys the vehicle on the server), advances its wheel sound, switches
+// its effect bundles off when it starts and carries the spring's network
 // state.
 
 #include "Game/Objects/Base/Bundle.h"
 #include "Game/Objects/Vehicle/ISpringObject.h"
 #include "Physics/VehiclePartServices.h"
+
+#include <memory>
+
+namespace sound {
+class WheelSoundController;
+}
 
 namespace game {
 
@@ -52,9 +59,11 @@ public:
     bool hasContact() const { return m_hasContact; }
     int getContactMaterial() const { return m_contactMaterial; }
     const math::Vec3& getContactPoint() const { return m_contactPoint; }
+    int getEffectMaterial() const { return m_effectMaterial; }
+    sound::WheelSoundController* getWheelSound() const { return m_wheelSound.get(); }
 
 protected:
-    ~SpringObject() override = default;
+    ~SpringObject() override;
 
     SpringTemplate* m_template;
     bool m_hasContact = false;
@@ -67,6 +76,7 @@ protected:
     // The engine as an object id, checked before each use; -1 none.
     int m_engineId = -1;
     math::Vec3 m_receivedSpringVector;
+    std::unique_ptr<sound::WheelSoundController> m_wheelSound;
 };
 
 } // namespace game

@@ -132,8 +132,9 @@ void GenericFireArm::initialize()
 
 void GenericFireArm::restoreFromObjectCache()
 {
-    fetchComponents();
+    // The base restore makes the components again (parking dropped them).
     AnimatedBundle::restoreFromObjectCache();
+    fetchComponents();
     linkComponents();
 }
 

@@ -155,6 +155,10 @@ public:
     }
     float getThrowStrength() const { return m_throwStrength; }
     bool hasThrowStrength() const { return m_throwStrengthSet; }
+    // The camouflage factor a camouflage device sets: 1.0, or the level + 1
+    // while its holder's protection level is raised.
+    void setCamouflageFactor(float factor) { m_camouflageFactor = factor; }
+    float getCamouflageFactor() const { return m_camouflageFactor; }
     // The seed of the fire component's start-delay draw (0: none, the
     // current tick stands in).
     void setFireSeed(int seed) { m_fireSeed = seed; }
@@ -355,6 +359,7 @@ private:
     bool m_componentFlag = false;
     float m_throwStrength = 0.0f;
     bool m_throwStrengthSet = false;
+    float m_camouflageFactor = 1.0f;
     float m_idleTimer = 10.0f;
     world::IPlayer* m_owner = nullptr;
     bool m_restorePending = false;

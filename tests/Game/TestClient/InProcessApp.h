@@ -17,6 +17,7 @@
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/TargetRegister.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
@@ -131,6 +132,21 @@ protected:
             return player && game::asGameSoldier(player->getVehicle());
         }, 30.0);
         return spawned ? player : nullptr;
+    }
+
+    // Live objects of the projectile template more than 5 m out ahead of
+    // the transform (along its third row).
+    static int projectilesAhead(const std::string& templateName, const math::Mat4& from)
+    {
+        int n = 0;
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+            world::IObject* object = entry.second;
+            if (object && !object->isObjectDestroyed() && object->getTemplate() &&
+                object->getTemplate()->getName() == templateName &&
+                math::Vec3::dot(object->getAbsolutePosition() - from.getTranslation(), from.getRow(2)) > 5.0f)
+                ++n;
+        }
+        return n;
     }
 
     std::unique_ptr<game::test::WorkingFolder> folder;

@@ -344,17 +344,7 @@ TEST_F(ServerCamerasTest, ASpawnedSoldierFiresItsRifleWhileItsClientHoldsFire)
     ASSERT_GT(full, 3);
     // Bullets flown more than 5 m out along the soldier's facing.
     const math::Mat4 at = player->getVehicle()->getAbsoluteTransformation();
-    auto bullets = [&] {
-        int n = 0;
-        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
-            world::IObject* object = entry.second;
-            if (object && !object->isObjectDestroyed() && object->getTemplate() &&
-                object->getTemplate()->getName() == "sample_rifle_bullet" &&
-                math::Vec3::dot(object->getAbsolutePosition() - at.getTranslation(), at.getRow(2)) > 5.0f)
-                ++n;
-        }
-        return n;
-    };
+    auto bullets = [&] { return projectilesAhead("sample_rifle_bullet", at); };
     const int before = bullets();
     run([] { return false; }, 0.5);
     EXPECT_EQ(rifle->getMagazineRounds(0), full) << "no fire without the key";

@@ -36,7 +36,9 @@
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Game/DestroyableWindowsBundle.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
+#include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
+#include "Game/Objects/Networkables/EngineNetworkable.h"
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "IO/Network/BitStream.h"
@@ -249,14 +251,24 @@ void TestClient::reportLevelCopies()
         return;
     game::NetworkManager& network = m_copies->network();
     std::vector<world::IObject*> roots = m_copies->levelObjects();
-    for (std::uint16_t id : m_soldierCopies)
-        if (world::IObject* soldier = network.findObject(id))
-            roots.push_back(soldier);
+    for (const auto* created : {&m_soldierCopies, &m_vehicleCopies})
+        for (std::uint16_t id : *created)
+            if (world::IObject* copy = network.findObject(id))
+                roots.push_back(copy);
     for (world::IObject* root : roots) {
         std::vector<std::pair<int, world::IObject*>> parts;
         network.collectNetworkables(root, parts);
+        game::NetworkableBase* rootState = game::networkableOf(root);
         for (const auto& part : parts) {
             game::NetworkableBase* n = game::networkableOf(part.second);
+            // An engine's state travels as a group of its tree's entry: it
+            // is shown under the tree's id.
+            if (auto* engine = dynamic_cast<game::EngineNetworkable*>(n))
+                if (engine->history.count > 0 && engine->newestRecord() && rootState && rootState->id != 0) {
+                    const game::EngineState& state = *engine->newestRecord();
+                    reportEngineState(rootState->id, state.gear,
+                                      state.inputActive ? (state.inputNegative ? -1 : 1) : 0, state.rotationZ);
+                }
             if (!n || n->id == 0)
                 continue;
             // A control point's copy shows its team whenever it changes.
@@ -388,17 +400,20 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
     world::IObjectTemplate* t = templates && m_copies && m_logic->isLevelLoaded() ? templates->findTemplateById(templateId)
                                                                                    : nullptr;
     // So does a window bundle (a destroyable one spawned again), whose
-    // network state then carries its window mask.
+    // network state then carries its window mask, and a vehicle (a
+    // spawner's), whose parts' states travel in its ghost.
     const int kind = t ? t->getClassId() : 0;
     const bool soldier = kind == game::kClassIdSoldierTemplate;
-    if ((soldier || kind == game::kClassIdDestroyableWindowsBundleTemplate) && networkId > 0 && networkId <= 0xffff) {
+    const bool vehicle = kind == game::kClassIdPlayerControlObjectTemplate;
+    if ((soldier || vehicle || kind == game::kClassIdDestroyableWindowsBundleTemplate) && networkId > 0 &&
+        networkId <= 0xffff) {
         const auto id = static_cast<std::uint16_t>(networkId);
         if (world::IObject* copy = m_copies->addObject(t->getName(), id)) {
             math::Mat4 m;
             m.setTranslation(position);
             copy->setAbsoluteTransformation(m);
-            (soldier ? m_soldierCopies : m_windowCopies).push_back(id);
-            line((soldier ? "soldier copy " : "windows copy ") + std::to_string(networkId));
+            (soldier ? m_soldierCopies : vehicle ? m_vehicleCopies : m_windowCopies).push_back(id);
+            line((soldier ? "soldier copy " : vehicle ? "vehicle copy " : "windows copy ") + std::to_string(networkId));
         }
     }
     return true;
@@ -428,6 +443,19 @@ void TestClient::reportSoldierLadder(std::uint16_t id, int ladderId, float fract
     line(text);
 }
 
+void TestClient::reportEngineState(std::uint16_t id, int gear, int input, float turn)
+{
+    const auto seen = m_reportedEngines.find(id);
+    if (seen != m_reportedEngines.end() && seen->second.gear == gear && seen->second.input == input &&
+        std::fabs(seen->second.turn - turn) < 0.001f)
+        return;
+    m_reportedEngines[id] = ReportedEngine{gear, input, turn};
+    char text[96];
+    std::snprintf(text, sizeof text, "engine %u gear %d input %d turn %.3f", static_cast<unsigned>(id), gear, input,
+                  static_cast<double>(turn));
+    line(text);
+}
+
 void TestClient::reportWindowMasks()
 {
     if (!m_copies)
@@ -454,6 +482,7 @@ void TestClient::forgetCreatedCopy(std::uint16_t id)
     m_reportedHealth.erase(id);
     m_reportedLadders.erase(id);
     m_reportedMasks.erase(id);
+    m_reportedEngines.erase(id);
 }
 
 void TestClient::dropCreatedCopies()
@@ -464,20 +493,20 @@ void TestClient::dropCreatedCopies()
     for (std::uint16_t id : m_windowCopies)
         forgetCreatedCopy(id);
     m_windowCopies.clear();
+    for (std::uint16_t id : m_vehicleCopies)
+        forgetCreatedCopy(id);
+    m_vehicleCopies.clear();
 }
 
 bool TestClient::removeObject(int networkId, bool keep)
 {
     line("object " + std::to_string(networkId) + (keep ? " removed, kept" : " removed"));
-    const auto copy = std::find(m_soldierCopies.begin(), m_soldierCopies.end(), networkId);
-    if (copy != m_soldierCopies.end()) {
-        forgetCreatedCopy(*copy);
-        m_soldierCopies.erase(copy);
-    }
-    const auto windows = std::find(m_windowCopies.begin(), m_windowCopies.end(), networkId);
-    if (windows != m_windowCopies.end()) {
-        forgetCreatedCopy(*windows);
-        m_windowCopies.erase(windows);
+    for (auto* created : {&m_soldierCopies, &m_windowCopies, &m_vehicleCopies}) {
+        const auto copy = std::find(created->begin(), created->end(), networkId);
+        if (copy != created->end()) {
+            forgetCreatedCopy(*copy);
+            created->erase(copy);
+        }
     }
     return true;
 }
@@ -785,6 +814,12 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
     if (id == game::ChangePcoTeamEvent::kTypeId) {
         const auto& change = static_cast<game::ChangePcoTeamEvent&>(event);
         text += " object " + std::to_string(change.objectId) + " team " + std::to_string(change.team);
+    }
+    if (id == game::AutoControllerFireEvent::kTypeId) {
+        const auto& fire = static_cast<game::AutoControllerFireEvent&>(event);
+        text += " object " + std::to_string(fire.objectId) + " stop " + std::to_string(fire.stop) + " fire " +
+                std::to_string(fire.fire[0]) + " " + std::to_string(fire.fire[1]) + " " + std::to_string(fire.fire[2]) +
+                " notify " + std::to_string(fire.notify);
     }
     if (id == game::AmbientEffectAreaEvent::kTypeId) {
         const auto& effect = static_cast<game::AmbientEffectAreaEvent&>(event);

@@ -285,6 +285,19 @@ private:
     void reportSoldierLadder(std::uint16_t id, int ladderId, float fraction);
     std::map<std::uint16_t, std::pair<int, float>> m_reportedLadders;
     std::vector<std::uint16_t> m_soldierCopies;
+    // The vehicles the server created (a spawner's), copied whole: their
+    // roots move from their ghosts, and their engines' states show in
+    // "engine" lines.
+    std::vector<std::uint16_t> m_vehicleCopies;
+    // An "engine ID gear G input I turn R" line when the gear, the throttle's
+    // direction or the turn of an engine copy's newest received state
+    // changed.
+    void reportEngineState(std::uint16_t id, int gear, int input, float turn);
+    struct ReportedEngine {
+        int gear, input;
+        float turn;
+    };
+    std::map<std::uint16_t, ReportedEngine> m_reportedEngines;
     // A window bundle's copy shows its window mask whenever it changes.
     std::vector<std::uint16_t> m_windowCopies;
     std::map<std::uint16_t, std::uint32_t> m_reportedMasks;

@@ -9,6 +9,7 @@
 //                  [--type T] [--input] [--commands] [--level]
 //                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
 //                  [--move-forward S] [--look-up D] [--fire S] [--weapon N]
+//                  [--enter]
 //
 // HOST is a dotted IPv4 address; --anti-cheat asks to join as a client that
 // runs the anti-cheat kit; --bind sends from the given local address
@@ -54,6 +55,15 @@
 // records every frame. --weapon presses the weapon key N (1 to 9) for the
 // first second from that frame, before any firing starts, with a line
 // "weapon N at MS".
+// --enter switches the view likewise once the player has a soldier, and a
+// second later presses the use input for one frame ("using at MS"), again
+// every 1.5 s until the server puts the player into another object (a
+// vehicle within reach); a throttle held by --move-forward walks the
+// soldier up to the vehicle and stays held in it. With --level the client
+// keeps a copy of each vehicle the server creates ("vehicle copy ID", then
+// "copy" lines for it and its parts, and an "engine ID gear G input I turn
+// R" line whenever its engine's received gear, throttle direction (-1, 0,
+// 1) or turn changed).
 // Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
@@ -95,7 +105,7 @@ int testClientUsage()
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
                          "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat] "
-                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N]\n");
+                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N] [--enter]\n");
     return 3;
 }
 
@@ -207,6 +217,7 @@ int main(int argc, char** argv)
     double lookUpDegrees = 0.0;
     double fireSeconds = 0.0;
     int weaponKey = 0;
+    bool entersVehicle = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -224,6 +235,10 @@ int main(int argc, char** argv)
             sendsInput = true;
         else if (arg == "--anti-cheat")
             options.antiCheat = true;
+        else if (arg == "--enter") {
+            entersVehicle = true;
+            sendsInput = true;
+        }
         else if (arg == "--move-forward" && hasValue) {
             forwardSeconds = std::atof(argv[++i]);
             sendsInput = true;
@@ -305,6 +320,13 @@ int main(int argc, char** argv)
             std::int64_t weaponStart = -1;
             // The key is held this long, and firing waits for it.
             constexpr std::uint32_t kWeaponKeyMs = 1000;
+            // Entering: the soldier first stands this long; a refused use
+            // is pressed again after the second wait.
+            constexpr std::uint32_t kUseWaitMs = 1000;
+            constexpr std::uint32_t kUseAgainMs = 1500;
+            int firstObject = -1;
+            std::int64_t soldierSince = -1;
+            std::int64_t lastUse = -1;
             // The reader thread may still wait on standard input when the
             // program ends: its queue is never freed.
             TestClientCommands* commands = readsCommands ? new TestClientCommands : nullptr;
@@ -321,18 +343,31 @@ int main(int argc, char** argv)
                 if (sendsInput) {
                     game::PackedPlayerInput record;
                     record.sequence = ++inputSequence;
-                    // Moving or looking first switches the view
+                    const int entered = client.enteredObject();
+                    if (entered >= 0 && firstObject < 0) {
+                        firstObject = entered;
+                        soldierSince = static_cast<std::int64_t>(ms);
+                    }
+                    // Moving, looking or entering first switches the view
                     // from the free camera to the object entered.
-                    if ((forwardSeconds > 0.0 || lookUpDegrees != 0.0 || fireSeconds > 0.0) && !viewSwitched && client.enteredObject() >= 0) {
+                    if ((forwardSeconds > 0.0 || lookUpDegrees != 0.0 || fireSeconds > 0.0 || entersVehicle) &&
+                        !viewSwitched && entered >= 0) {
                         client.sendFreeCameraToggle();
                         viewSwitched = true;
                     }
-                    if (forwardSeconds > 0.0 && forwardStart < 0 && client.enteredObject() >= 0) {
+                    if (entersVehicle && entered == firstObject && firstObject >= 0 &&
+                        ms - soldierSince >= kUseWaitMs && (lastUse < 0 || ms - lastUse >= kUseAgainMs)) {
+                        lastUse = static_cast<std::int64_t>(ms);
+                        record.buttons |= 1u << (game::PIUse - 8);
+                        std::printf("using at %u\n", ms);
+                        std::fflush(stdout);
+                    }
+                    if (forwardSeconds > 0.0 && forwardStart < 0 && entered >= 0) {
                         forwardStart = static_cast<std::int64_t>(ms);
                         std::printf("moving forward at %u\n", ms);
                         std::fflush(stdout);
                     }
-                    if (lookUpDegrees != 0.0 && !lookStarted && client.enteredObject() >= 0) {
+                    if (lookUpDegrees != 0.0 && !lookStarted && entered >= 0) {
                         lookStarted = true;
                         lookLeft = lookUpDegrees;
                         std::printf("looking up by %g at %u\n", lookUpDegrees, ms);
@@ -354,7 +389,7 @@ int main(int argc, char** argv)
                             std::fflush(stdout);
                         }
                     }
-                    if (weaponKey > 0 && weaponStart < 0 && client.enteredObject() >= 0) {
+                    if (weaponKey > 0 && weaponStart < 0 && entered >= 0) {
                         weaponStart = static_cast<std::int64_t>(ms);
                         std::printf("weapon %d at %u\n", weaponKey, ms);
                         std::fflush(stdout);
@@ -362,7 +397,7 @@ int main(int argc, char** argv)
                     const bool weaponHeld = weaponStart >= 0 && ms - weaponStart < kWeaponKeyMs;
                     if (weaponHeld)
                         record.buttons |= 1u << (game::PIWeaponSelect1 + weaponKey - 1 - 8);
-                    if (fireSeconds > 0.0 && fireStart < 0 && client.enteredObject() >= 0 &&
+                    if (fireSeconds > 0.0 && fireStart < 0 && entered >= 0 &&
                         (weaponKey == 0 || (weaponStart >= 0 && !weaponHeld))) {
                         fireStart = static_cast<std::int64_t>(ms);
                         std::printf("firing at %u\n", ms);

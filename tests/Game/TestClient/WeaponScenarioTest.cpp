@@ -67,9 +67,9 @@ protected:
     }
 };
 
-// A second carrier, made on the server 60 m behind the level's carrier and
-// of the other team, carries a lock-on launcher of the sample mod as its
-// active weapon. Ann drives the level's carrier and Bob sits at its gun;
+// A vehicle seat, made on the server 60 m behind the level's carrier and of
+// the other team, carries a lock-on launcher of the sample mod as its active
+// weapon. Ann drives the level's carrier and Bob sits at its gun;
 // Cyd watches from outside. Through the server's own search (the game
 // logic's target objects) the launcher takes the carrier's heat, locks more
 // than 15 ticks later (lockDelay 0.5) and, turned away, holds the lost lock
@@ -104,21 +104,25 @@ TEST_F(WeaponScenarioTest, ALauncherLocksOnTheCarrierAndItsOccupantsClientsHearO
     ASSERT_EQ(carrier->getOccupingPlayer(), ann);
     carrier->setTeam(1);
 
+    // The hunter: a seat carrying the launcher above its roof, facing
+    // ahead; made, it gathers the launcher into its fire group.
+    world::IObjectTemplate* launcherTemplate = modTemplate("sample_launcher", "Objects/weapons/sample_launcher.con");
+    ASSERT_NE(launcherTemplate, nullptr);
+    std::string made;
+    io::g_mainConsole->execute("ObjectTemplate.create PlayerControlObject scenario_hunter\n"
+                               "ObjectTemplate.addTemplate sample_launcher\n"
+                               "ObjectTemplate.setPosition 0/3/0\n",
+                               made, false, false, false, true, true);
     game::ObjectCreationRecord record;
-    record.objectTemplate = carrier->getTemplate();
+    record.objectTemplate = world::g_objectTemplateManager->findTemplate("scenario_hunter");
+    ASSERT_NE(record.objectTemplate, nullptr) << made;
     record.position = carrier->getAbsolutePosition() + math::Vec3(0.0f, 0.0f, -60.0f);
     auto* hunter = game::asPlayerControlObject(server->createObject(record));
     ASSERT_NE(hunter, nullptr);
     hunter->setTeam(2);
-    world::IObjectTemplate* launcherTemplate = modTemplate("sample_launcher", "Objects/weapons/sample_launcher.con");
-    ASSERT_NE(launcherTemplate, nullptr);
-    world::IObject* launcher = launcherTemplate->createObject();
+    world::IObject* launcher = hunter->getFirstChild();
     ASSERT_NE(game::asGenericFireArm(launcher), nullptr);
-    hunter->addChild(launcher);
-    launcher->initialize();
-    // Above the carrier's roof, facing ahead.
-    launcher->setPosition(math::Vec3(0.0f, 3.0f, 0.0f));
-    hunter->addWeapon(launcher);
+    ASSERT_EQ(hunter->getWeapons(0), std::vector<world::IObject*>{launcher});
     hunter->setActiveWeapon(launcher, 0);
     ASSERT_EQ(hunter->getWeapon(0), launcher);
     auto* target = static_cast<game::MultiFireArmTargetCompRuntime*>(

@@ -1,10 +1,13 @@
 #include "Game/Objects/Weapons/AmmoComponents/CamouflageAmmoCompRuntime.h"
 
 #include "Core/SimulationClock.h"
+#include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
@@ -52,8 +55,12 @@ bool CamouflageAmmoCompRuntime::onFireInput(bool, bool)
 
 void CamouflageAmmoCompRuntime::onFireInputSelected(bool)
 {
-    if (!m_visible)
-        startFade(true);
+    if (m_visible)
+        return;
+    world::IObject* holder = getHolder();
+    if (ISoldier* soldier = asGameSoldier(holder ? holder->getParent() : nullptr))
+        soldier->onCamouflageEnded();
+    startFade(true);
 }
 
 void CamouflageAmmoCompRuntime::activate()
@@ -74,6 +81,14 @@ void CamouflageAmmoCompRuntime::deactivate(bool keepVehicleReload)
 
 void CamouflageAmmoCompRuntime::update(float dt, int flags)
 {
+    // A raised protection level of the holder's vehicle strengthens the
+    // camouflage.
+    world::IObject* holder = getHolder();
+    if (GenericFireArm* arm = asGenericFireArm(holder)) {
+        world::IArmorComponent* armor = armorOfObject(world::getRoot(holder));
+        const int level = armor ? armor->getEmpLevel() : 0;
+        arm->setCamouflageFactor(level != 0 ? 1.0f * static_cast<float>(level + 1) : 1.0f);
+    }
     applyFade();
     AmmoCompRuntime::update(dt, flags);
 }
@@ -84,13 +99,19 @@ void CamouflageAmmoCompRuntime::applyFade()
     m_alpha = m_visible ? 1.0f - f : f;
     world::IObject* holder = getHolder();
     world::IObject* soldier = holder ? holder->getParent() : nullptr;
+    if (ISoldier* body = asGameSoldier(soldier))
+        body->setTransparency(m_alpha);
     GenericFireArm* arm = asGenericFireArm(holder);
-    if (!soldier || !arm || !arm->getOwner(false))
+    world::IPlayer* player = arm ? arm->getOwner(false) : nullptr;
+    if (!soldier || !player)
         return;
-    if (m_alpha < kCamouflageHiddenBelow)
+    if (m_alpha < kCamouflageHiddenBelow) {
+        player->setVisibilityValue(0.0f);
         soldier->updateFlags(0, kSeenFlag);
-    else
+    } else {
+        player->setVisibilityValue(1.0f);
         soldier->updateFlags(kSeenFlag, 0);
+    }
 }
 
 } // namespace game

@@ -1,9 +1,12 @@
 #pragma once
 // The camouflage device's per-firearm half: a shot makes the soldier
 // holding it fade out over one second, switching the fire input away
-// makes him fade back in, each fade starting from where the previous one
-// stood. Below a fifth of full opacity the soldier loses his visible-to-
-// others object flag (0x80) and gets it back above.
+// makes him fade back in (and tells him his camouflage ended), each fade
+// starting from where the previous one stood. The soldier's transparency
+// follows the fade; below a fifth of full opacity his player's visibility
+// value drops to 0 and the soldier loses his visible-to-others object flag
+// (0x80), above it both come back. A raised protection level of the
+// holder's vehicle sets the firearm's camouflage factor to the level + 1.
 
 #include "Game/Objects/Weapons/AmmoCompRuntime.h"
 

@@ -288,17 +288,21 @@ void ReplenishingAmmoCompRuntime::update(float dt, int flags)
     world::IPlayer* owner = player();
     if (!owner || tool()->getAbilityMaterial() == -1)
         return;
+    const bool paused = owner->isReplenishPaused();
     const float interval = m_targets.empty() ? kReplenishSearchIdle : kReplenishSearchBusy;
-    if (m_searchTimer > interval) {
+    if (!paused && m_searchTimer > interval) {
         search(owner);
         m_searchTimer = 0.0f;
     } else if (std::isfinite(dt) && dt > 0.0f) {
         m_searchTimer += dt;
     }
     const float drain = tool()->getAbilityDrainPerStep();
-    if (!projectileRules().isServer() || getAbility() < drain || m_stopped)
+    if (!projectileRules().isServer() || getAbility() < drain || m_stopped || paused)
         return;
-    const float strength = tool()->getAbilityStrengthPerStep();
+    float strength = tool()->getAbilityStrengthPerStep();
+    const float bonus = owner->getReplenishStrengthBonus();
+    if (bonus > 0.0f && std::isfinite(bonus))
+        strength *= bonus;
     bool pickedUp = false;
     // By index: a pick-up or a replenish may reach back into this list.
     for (std::size_t i = 0; i < m_targets.size(); ++i) {

@@ -3,7 +3,9 @@
 // ammunition bags and the like): its ammunition is its holder's ability,
 // and while it is held on the server it heals, resupplies or turns the
 // targets it found near the holder (or along his aim) through the game
-// rules, draining the ability a little each step. Dropped projectiles of
+// rules, draining the ability a little each step; the player's strength
+// bonus raises what each step gives, and while his replenish pause flag is
+// set the tool neither searches nor replenishes. Dropped projectiles of
 // the holder's weapons it finds are picked up as rounds.
 
 #include "Game/Objects/Weapons/AmmoCompRuntime.h"

@@ -1,5 +1,7 @@
 #include "Game/Objects/Weapons/FireComponents/SingleFireCompRuntime.h"
 
+#include "Core/Math/Bounds.h"
+#include "Core/Math/Vector.h"
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
 #include "Game/Objects/Game/ISoldier.h"
@@ -26,6 +28,17 @@ constexpr int kSingleFireInputPrevItem = 49;
 constexpr int kSingleFirePoseProne = 2;
 // A projectile told to use the distance setting carries this update flag.
 constexpr std::uint32_t kSingleFireDistanceFlag = 0x800;
+// The range finder: a terrain hit counts this many times its distance;
+// objects in the camera's view cone (60 degrees, 0.75 aspect, out to 50.01)
+// whose direction is within the cone of this cosine count as found; the
+// point found is pulled this far back towards the camera.
+constexpr float kRangeTerrainFactor = 1.3f;
+constexpr float kRangeConeFov = 60.0f * math::kDegToRad;
+constexpr float kRangeConeAspect = 0.75f;
+constexpr float kRangeConeNear = 0.01f;
+constexpr float kRangeConeFar = 50.01f;
+constexpr float kRangeConeCosine = 0.995f;
+constexpr float kRangePullBack = 0.2f;
 
 } // namespace
 
@@ -225,20 +238,50 @@ void SingleFireCompRuntime::measureRange()
         return;
     world::IObject* vehicle = player->getVehicle();
     world::ExcludeTreeFilter filter(vehicle ? world::getRoot(vehicle) : nullptr, false, 0);
+    // The nearest finding and the point it was found at.
     float nearest = std::numeric_limits<float>::infinity();
+    math::Vec3 found;
     world::IObject* hitObject = nullptr;
     math::Vec3 hit, normal;
-    if (objects->rayCast(&hitObject, &hit, &normal, nullptr, from, delta, &filter, true, 0, false, 0, false))
+    if (objects->rayCast(&hitObject, &hit, &normal, nullptr, from, delta, &filter, true, 0, false, 0, false)) {
         nearest = (hit - from).length();
+        found = hit;
+    }
     // The terrain counts 1.3 times as far as it is.
     hitObject = nullptr;
     if (objects->rayCast(&hitObject, &hit, &normal, nullptr, from, delta, &filter, true, 0, true, 0, false) &&
-        !hitObject)
-        nearest = std::min(nearest, (hit - from).length() * 1.3f);
+        !hitObject) {
+        const float counted = (hit - from).length() * kRangeTerrainFactor;
+        if (counted < nearest) {
+            nearest = counted;
+            found = hit;
+        }
+    }
+    // Objects close to the line of sight that the ray passed by: within
+    // the narrow core of the camera's view cone.
+    math::Frustum cone;
+    if (cone.setPerspective(kRangeConeFov, kRangeConeAspect, kRangeConeNear, kRangeConeFar, view) == 0) {
+        world::ObjectList candidates;
+        objects->queryFrustum(cone, candidates, &filter, true);
+        for (world::IObject* candidate : candidates) {
+            if (!candidate || !filter.test(candidate))
+                continue;
+            const math::Vec3 at = candidate->getAbsolutePosition();
+            const math::Vec3 to = at - from;
+            const float distance = to.length();
+            if (!(distance > 0.0f) || !(distance < nearest) ||
+                math::Vec3::dot(to, forward) / distance < kRangeConeCosine)
+                continue;
+            nearest = distance;
+            found = at;
+        }
+    }
     if (!(nearest >= 1.0f && nearest <= 1000.0f))
         return;
-    const math::Vec3 point = from + forward * (nearest - 0.2f);
-    setMeasuredDistance((point - from).length());
+    // The point found, pulled back towards the camera.
+    math::Vec3 back = from - found;
+    back.normalize();
+    setMeasuredDistance((found + back * kRangePullBack - from).length());
 }
 
 void SingleFireCompRuntime::setMeasuredDistance(float metres)

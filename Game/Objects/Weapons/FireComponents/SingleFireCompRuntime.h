@@ -40,9 +40,11 @@ public:
     // Each step's input: the distance counter (with a zoom component the
     // counter is on while zoomed and measures once per zoom).
     void handleInput(const io::PlayerInputFrame& input, int flags) override;
-    // Measures the range along the holder's camera: objects (not the
-    // holder's own) and the terrain, which counts 1.3 times as far; a
-    // nearest hit 1 to 1000 away sets the distance, pulled 0.2 back.
+    // Measures the range along the holder's camera: objects on the ray
+    // (not the holder's own), the terrain, which counts 1.3 times as far,
+    // and objects in the camera's view cone close to its line of sight; a
+    // nearest finding 1 to 1000 away sets the distance to its point, pulled
+    // 0.2 back.
     void measureRange();
     // The counter is on and its distance; the measured range is set by the
     // caller's range finder (setMeasuredDistance).

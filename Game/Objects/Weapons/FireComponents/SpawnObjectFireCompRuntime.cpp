@@ -3,14 +3,27 @@
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
+#include "Physics/ICollisionManager.h"
 #include "Physics/IPhysicsNode.h"
+#include "Physics/MeshPlacementTest.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 
+#include <string>
+
 namespace game {
+
+namespace {
+
+// Soldiers never block the spawned object.
+constexpr int kClassIdSoldierTemplate = 38035;
+
+} // namespace
 
 core::IRefCounted* SpawnObjectFireCompRuntime::create(SpawnObjectFireComp* component)
 {
@@ -33,13 +46,51 @@ bool SpawnObjectFireCompRuntime::isSelectable()
     if (!node || node->getVelocity().y > -kMinFallSpeed)
         return false;
     const math::Vec3 from = soldier->getAbsoluteTransformation().getTranslation();
-    const math::Vec3 to = from - math::Vec3(0.0f, kMinClearance, 0.0f);
-    math::Vec3 hit;
-    if (targetingRules().castTerrainRay(from, to, hit))
+    if (from.y - targetingRules().surfaceHeight(from.x, from.z) < kMinClearance)
         return false;
+    const math::Vec3 to = from - math::Vec3(0.0f, kMinClearance, 0.0f);
     world::ExcludeRootFilter filter(soldier, world::OFHasCollision);
     world::IObject* below = nullptr;
-    return !targetingRules().castObjectRay(from, to, filter, below, hit);
+    math::Vec3 hit;
+    if (targetingRules().castObjectRay(from, to, filter, below, hit))
+        return false;
+    return spaceIsFree();
+}
+
+bool SpawnObjectFireCompRuntime::spaceIsFree()
+{
+    if (!m_spaceCheckEnabled)
+        return true;
+    GenericFireArm* arm = getFireArm();
+    world::IObjectTemplate* spawned = arm ? arm->getProjectileTemplate() : nullptr;
+    if (!spawned)
+        return false;
+    physics::ICollisionManager* collisions = physics::g_collisionManager;
+    const std::string meshName = spawned->getCollisionMesh();
+    physics::ICollisionMesh* mesh =
+        collisions && !meshName.empty() ? collisions->createCollisionMesh(meshName, 0) : nullptr;
+    if (!mesh) {
+        // Nothing to place: the check is off from now on.
+        m_spaceCheckEnabled = false;
+        return true;
+    }
+    const math::Mat4 placement = getFireTransform();
+    world::IObject* ownRoot = world::getRoot(arm);
+    world::ObjectList nearby;
+    if (world::IObjectManager* objects = world::g_objectManager)
+        objects->querySphere(placement.getTranslation(), kSpaceCheckReach, nearby, nullptr, false);
+    bool free = true;
+    for (world::IObject* object : nearby) {
+        if (!object || object->isObjectDestroyed() || world::getRoot(object) == ownRoot ||
+            world::templateClassOf(object) == kClassIdSoldierTemplate)
+            continue;
+        if (physics::isMeshPlacedInsideObject(*mesh, placement, object)) {
+            free = false;
+            break;
+        }
+    }
+    mesh->release();
+    return free;
 }
 
 bool SpawnObjectFireCompRuntime::allowActivate()

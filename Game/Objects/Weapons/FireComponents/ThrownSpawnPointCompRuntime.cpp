@@ -3,6 +3,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/ObjectStateEvents.h"
+#include "Game/GameLogic/ISpawnManager.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Scene/Object/IObject.h"
@@ -21,11 +22,26 @@ ThrownSpawnPointCompRuntime::ThrownSpawnPointCompRuntime(ThrownSpawnPointComp* c
 {
 }
 
+namespace {
+
+// The squad's spawn point entry; false when the squad has none.
+bool squadSpawnPointOf(world::IPlayer& player, SquadSpawnPointEntry& entry)
+{
+    ISpawnManager* spawns = g_spawnManager;
+    return spawns && spawns->findSquadSpawnPoint(player.getTeam(), player.getSquadId(), entry);
+}
+
+} // namespace
+
 bool ThrownSpawnPointCompRuntime::isSelectable()
 {
     GenericFireArm* arm = getFireArm();
     world::IPlayer* player = arm ? arm->getOwner(true) : nullptr;
-    return player && player->isSquadLeader();
+    if (!player || !player->isSquadLeader())
+        return false;
+    // One beacon at a time: ready while the squad's point stands on none.
+    SquadSpawnPointEntry entry;
+    return !squadSpawnPointOf(*player, entry) || !entry.active;
 }
 
 bool ThrownSpawnPointCompRuntime::onFireInput(bool held, bool alternate)
@@ -51,7 +67,8 @@ void ThrownSpawnPointCompRuntime::setBeacon()
     if (!holder || !world::findPlayerControlAncestor(holder, &control) || !control)
         return;
     world::IPlayer* player = control->getOccupingPlayer();
-    if (!player)
+    SquadSpawnPointEntry entry;
+    if (!player || !squadSpawnPointOf(*player, entry))
         return;
     world::IObject* beacon = m_beacon.get();
     if (!beacon || beacon->isObjectDestroyed()) {
@@ -64,6 +81,13 @@ void ThrownSpawnPointCompRuntime::setBeacon()
                                      beacon->getAbsoluteTransformation().getTranslation());
     event->executeFrom(kServerSender);
     event->release();
+    // Setting the beacon may have given the squad its point just now.
+    if (!squadSpawnPointOf(*player, entry) || !entry.object)
+        return;
+    const ThrownSpawnPointComp* beaconTemplate = spawnTemplate();
+    entry.point->setSpawnInPod(beaconTemplate->getSpawnInPod());
+    entry.point->setSpawnVehicle(beaconTemplate->getSpawnVehicle());
+    entry.point->linkToCarrier(beacon);
 }
 
 void ThrownSpawnPointCompRuntime::onShotComplete(int tick)

@@ -1,8 +1,11 @@
 #pragma once
 // The thrown squad beacon's per-firearm half: only a squad leader can
-// throw it, and when the throw ends on the server the squad's beacon is
-// set where the thrown object is (a SetBeaconEvent carried out as the
-// server's own). A throw that made no object sets no beacon.
+// throw it, and only while his squad's spawn point stands on no beacon.
+// When the throw ends on the server the squad's beacon is set where the
+// thrown object is (a SetBeaconEvent carried out as the server's own), and
+// the squad's spawn point follows the thrown object, handing the spawning
+// players the beacon's pod and vehicle choice. A throw that made no object
+// sets no beacon.
 
 #include "Game/Objects/Weapons/FireComponents/ThrownFireCompRuntime.h"
 
@@ -20,6 +23,7 @@ public:
 private:
     explicit ThrownSpawnPointCompRuntime(ThrownSpawnPointComp* component);
     void setBeacon();
+    const ThrownSpawnPointComp* spawnTemplate() const { return static_cast<ThrownSpawnPointComp*>(getTemplate()); }
 
     world::ObjectHandlePtr m_beacon;
     bool m_missingReported = false;

@@ -5,6 +5,9 @@
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace game {
 
 namespace {
@@ -49,6 +52,14 @@ bool ITargetingRules::castTerrainRay(const math::Vec3& from, const math::Vec3& t
     math::Vec3 normal;
     std::uint8_t material = 0;
     return physics::g_heightmapCluster->rayTest(from, to, hit, end, normal, material, false);
+}
+
+float ITargetingRules::surfaceHeight(float x, float z)
+{
+    physics::IHeightmapCluster* terrain = physics::g_heightmapCluster;
+    if (!terrain)
+        return std::numeric_limits<float>::lowest();
+    return std::max(terrain->getHeight(x, z), terrain->getWaterHeight(x, z));
 }
 
 bool ITargetingRules::castObjectRay(const math::Vec3& from, const math::Vec3& to, world::ObjectFilter& filter,

@@ -56,6 +56,9 @@ public:
     virtual bool castTerrainRay(const math::Vec3& from, const math::Vec3& to, math::Vec3& hit);
     virtual bool castObjectRay(const math::Vec3& from, const math::Vec3& to, world::ObjectFilter& filter,
                                world::IObject*& object, math::Vec3& hit);
+    // The higher of the ground and the water surface at (x, z); the lowest
+    // float where there is no terrain (here: the heightmap).
+    virtual float surfaceHeight(float x, float z);
 
 protected:
     ~ITargetingRules() = default;

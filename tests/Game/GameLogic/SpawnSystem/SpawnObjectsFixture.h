@@ -7,8 +7,7 @@
 #include "../../Objects/Game/PcoTestSupport.h"
 #include "../NeutralGameLogic.h"
 
-#include "Game/GameLogic/SpawnSystem/SpawnManager.h"
-#include "Game/GameLogic/SpawnSystem/SpawnModule.h"
+#include "SpawnSystemScope.h"
 
 namespace spawntest {
 
@@ -24,30 +23,21 @@ protected:
     void SetUp() override
     {
         PcoFixture::SetUp();
-        module = new game::SpawnModule();
-        classes->registerServer(module);
-        module->init();
-        savedLogic = game::g_gameLogic;
-        game::g_gameLogic = &logic;
-        manager = new game::SpawnManager();
-        game::g_spawnManager = manager;
+        spawning.open(classes, &logic);
+        module = spawning.module;
+        manager = spawning.manager;
     }
     void TearDown() override
     {
         templates->deleteTemplates(false);
         objects->processDestroyedObjects();
-        manager->release();
-        game::g_spawnManager = nullptr;
-        game::g_gameLogic = savedLogic;
-        module->deinit();
-        classes->unregisterServer(module);
-        module->release();
+        spawning.close(classes);
         PcoFixture::TearDown();
     }
 
+    SpawnSystemScope spawning;
     game::SpawnModule* module = nullptr;
     SpawnObjectsLogic logic;
-    game::IGameLogic* savedLogic = nullptr;
     game::SpawnManager* manager = nullptr;
 };
 

@@ -6,8 +6,8 @@
 // soldier's own body test keeps it off a ladder whose side is taken by a
 // moving object.
 
-#include "CollisionWorld.h"
 #include "PcoTestSupport.h"
+#include "SoldierCrateRoom.h"
 
 #include "Core/Vars.h"
 #include "Game/Objects/Game/ISoldier.h"
@@ -261,48 +261,16 @@ protected:
     void SetUp() override
     {
         LadderContainerTest::SetUp();
-        // Radii and boxes of objects come from their collision meshes.
-        physics::registerWorldServices();
-        objects->initGrid(math::Vec2(-100.0f, -100.0f), math::Vec2(100.0f, 100.0f), 0, math::Vec3());
-        sw = std::make_unique<soldierworld::SoldierWorld>();
-        ASSERT_TRUE(sw->meshLoaded);
-        auto* collision = new physics::CollisionMesh(sw->mesh.get(), nullptr);
-        soldierObject->setExtension(world::kExtCollision, collision);
-        collision->release();
-        auto* response = new physics::SoldierResponse();
-        response->attach(soldierObject);
-        soldierObject->setExtension(world::kExtResponse, response);
-        response->release();
-        crateMesh = physicsscene::makeBoxMesh("crate", math::Vec3(0.5f, 0.5f, 0.5f), 0, 3);
-        ASSERT_FALSE(crateMesh.empty());
+        ASSERT_TRUE(room.open(objects));
+        room.giveBody(soldierObject);
     }
     void TearDown() override
     {
-        for (world::IObject* crate : crates)
-            crate->destroy(true);
+        room.removeCrates();
         LadderContainerTest::TearDown();
-        sw.reset();
-        physics::unregisterWorldServices();
+        room.close();
     }
-    // A crate standing at the position; a moving one or a fixed one.
-    world::IObject* crate(const math::Vec3& at, bool moving)
-    {
-        auto* body = new physicsscene::SceneBody(nullptr, 0.87f);
-        body->setAbsolutePosition(at);
-        auto* collision = new physics::CollisionMesh(crateMesh.at(0).get(), nullptr);
-        body->setExtension(world::kExtCollision, collision);
-        collision->release();
-        auto* response = new physics::ResponsePhysics();
-        response->attach(body);
-        body->setExtension(world::kExtResponse, response);
-        response->release();
-        body->updateFlags(world::OFIsInGrid | world::OFHasCollision | world::OFIsRoot |
-                              (moving ? world::OFIsDynamic : 0u),
-                          0);
-        objects->processCullerUpdates();
-        crates.push_back(body);
-        return body;
-    }
+    world::IObject* crate(const math::Vec3& at, bool moving) { return room.crate(at, moving); }
     math::Mat4 at(const math::Vec3& p)
     {
         math::Mat4 m;
@@ -310,9 +278,7 @@ protected:
         return m;
     }
 
-    std::unique_ptr<soldierworld::SoldierWorld> sw;
-    physics::CollisionGeometries crateMesh;
-    std::vector<world::IObject*> crates;
+    soldierroom::CrateRoom room;
 };
 
 // A crate whose bottom is 1.5 above the feet of a soldier placed at

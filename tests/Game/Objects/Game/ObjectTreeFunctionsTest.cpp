@@ -203,15 +203,17 @@ TEST_F(ObjectTreeFunctionsTest, APositionTakesItsOwnWeaponsAndLeavesANestedPosit
     ASSERT_NE(tank, nullptr);
     PlayerControlObject* turret = position(tank, 1);
     ASSERT_NE(turret, nullptr);
-    const std::size_t before = tank->getAllWeapons().size();
-    const std::size_t turretBefore = turret->getAllWeapons().size();
+    // Made, each position has gathered its own: the gun below the mount is
+    // the tank's, the turret's gun the turret's.
+    ASSERT_EQ(tank->getAllWeapons().size(), 1u);
+    EXPECT_NE(tank->getAllWeapons().front()->getParent(), static_cast<world::IObject*>(turret));
+    ASSERT_EQ(turret->getAllWeapons().size(), 1u);
+    EXPECT_EQ(turret->getAllWeapons().front()->getParent(), static_cast<world::IObject*>(turret));
+    // Gathering again lists nobody twice.
     game::addPositionWeapons(tank);
-    ASSERT_EQ(tank->getAllWeapons().size(), before + 1) << "the gun below the mount, not the turret's";
-    EXPECT_NE(tank->getAllWeapons().back()->getParent(), static_cast<world::IObject*>(turret));
-    EXPECT_EQ(turret->getAllWeapons().size(), turretBefore);
     game::addPositionWeapons(turret);
-    ASSERT_EQ(turret->getAllWeapons().size(), turretBefore + 1);
-    EXPECT_EQ(turret->getAllWeapons().back()->getParent(), static_cast<world::IObject*>(turret));
+    EXPECT_EQ(tank->getAllWeapons().size(), 1u);
+    EXPECT_EQ(turret->getAllWeapons().size(), 1u);
 }
 
 } // namespace

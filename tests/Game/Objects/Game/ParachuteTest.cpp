@@ -8,6 +8,7 @@
 #include "Core/Math/Matrix.h"
 #include "Core/Vars.h"
 #include "Game/Objects/Game/Parachute.h"
+#include "Game/Objects/Game/Soldier.h"
 #include "Physics/HeightmapCluster.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -238,12 +239,19 @@ TEST_F(ParachuteTest, LeavingOrDyingEndsInRemoval)
     // Dying under it: landed at once, and removed through the countdown.
     chute = chuteAt(25.0f);
     SeatPlayer& doomed = seatPlayer("doomed", 6, 1);
+    auto* body = dynamic_cast<game::Soldier*>(doomed.vehicle);
+    ASSERT_NE(body, nullptr);
     ASSERT_TRUE(chute->enter(&doomed));
     chute->exitKilled();
     EXPECT_EQ(chute->getDescentState(), game::PDSLanded);
     EXPECT_GT(chute->getLandingCountdown(), 0.0f);
     step(6);
     EXPECT_TRUE(chute->isObjectDestroyed());
+    // The body is let go as the parachute goes: off it, colliding again and
+    // marked as dead in a vehicle.
+    EXPECT_EQ(body->getParent(), nullptr);
+    EXPECT_TRUE(body->getFlags() & world::OFHasCollision);
+    EXPECT_TRUE(body->hasDiedInVehicle());
     release(chute);
 }
 

@@ -5,6 +5,7 @@
 
 #include "PcoTestSupport.h"
 
+#include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Weapons/AimComponents/RecoilCompRuntime.h"
 #include "Game/Objects/Weapons/AimComponents/ZoomCompRuntime.h"
@@ -31,6 +32,7 @@
 #include "Scene/Object/IEntryPoint.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectHierarchy.h"
+#include "Scene/Object/ObjectUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,49 @@ TEST_F(SampleVehicleTest, TheGunnerHoldsAThreeBarrelGunThatFiresItsBarrelsInTurn
         fire->takeShotFinished();
     }
     EXPECT_EQ(fired, (std::vector<int>{0, 1, 2, 0}));
+}
+
+// Each seat holds the firearms of its own parts: the gun is the gunner's
+// alone, listed once in its fire group, and no other seat has a weapon.
+// Parked in the object cache and handed out again, the carrier comes back
+// with the gun in the gunner's lists once more, still once.
+TEST_F(SampleVehicleTest, EachSeatHoldsItsOwnGunOnceAlsoAfterTheObjectCache)
+{
+    ASSERT_EQ(withoutAddresses(run(sampleVehicleScript())), "");
+    PlayerControlObject* carrier = make("sample_carrier");
+    ASSERT_NE(carrier, nullptr);
+    PlayerControlObject* gunner = position(carrier, 1);
+    ASSERT_NE(gunner, nullptr);
+    world::IObject* gun = world::ObjectUtils::findObjectByTemplateName(gunner->getFirstChild(), "sample_carrier_gun");
+    ASSERT_NE(gun, nullptr);
+    auto seatsHoldOnlyTheGun = [&](const char* when) {
+        EXPECT_EQ(gunner->getAllWeapons(), std::vector<world::IObject*>{gun}) << when;
+        EXPECT_EQ(gunner->getWeapons(0), std::vector<world::IObject*>{gun}) << when;
+        EXPECT_TRUE(gunner->getWeapons(1).empty()) << when;
+        EXPECT_TRUE(gunner->getWeapons(2).empty()) << when;
+        EXPECT_EQ(game::weaponIndexInPosition(gunner, gun), 0) << when;
+        for (int id : {0, 2, 3})
+            EXPECT_TRUE(position(carrier, id)->getAllWeapons().empty()) << when << " seat " << id;
+    };
+    seatsHoldOnlyTheGun("made");
+    // Gathering again adds nothing.
+    game::addPositionWeapons(gunner);
+    game::addPositionWeapons(carrier);
+    seatsHoldOnlyTheGun("gathered again");
+
+    objects->deleteObject(carrier);
+    objects->processDestroyedObjects();
+    EXPECT_TRUE(gunner->getAllWeapons().empty()) << "parked: the lists are cleared";
+    PlayerControlObject* again = make("sample_carrier");
+    ASSERT_EQ(again, carrier) << "the parked carrier is handed out";
+    ASSERT_EQ(position(carrier, 1), gunner);
+    seatsHoldOnlyTheGun("restored");
+
+    // A player in the gunner's seat has the gun selected in its group.
+    pcotest::SeatPlayer bob("Bob", 4, 1);
+    ASSERT_TRUE(gunner->enter(&bob));
+    EXPECT_EQ(gunner->getWeapon(0), gun);
+    gunner->exit();
 }
 
 TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)

@@ -183,6 +183,7 @@ TEST_F(SampleWeaponsTest, ProjectilesLoadWiredToTheirFireArmsAndReadBack)
     auto* b = static_cast<game::GenericProjectileTemplate*>(bullet->castToClass(game::kClassIdGenericProjectileTemplate));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(fireArm("sample_rifle")->getProjectileTemplate(), bullet);
+    EXPECT_EQ(bullet->getNetworkableInfo(), "sample_projectile_info") << "clients see the bullets fly";
     EXPECT_FALSE(b->getHasOnTimeEffect());
     EXPECT_FLOAT_EQ(b->getMinDamage(), 20.0f);
     EXPECT_NE(component<game::DefaultCollisionComp>("sample_rifle_bullet", game::kFamilyIdCollisionComp), nullptr);

@@ -5,6 +5,8 @@
 
 #include "FireArmTestSupport.h"
 
+#include "../GameLogicComp/RealArmorSupport.h"
+
 #include "../../../Scene/Object/NeutralPlayerManager.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
@@ -81,7 +83,14 @@ class HolderPlayer final : public firearmtest::FireArmPlayer {
 public:
     using FireArmPlayer::FireArmPlayer;
     world::IObject* getDefaultVehicle() override { return defaultVehicle; }
+    float getReplenishStrengthBonus() override { return strengthBonus; }
+    bool isReplenishPaused() override { return replenishPaused; }
+    void setVisibilityValue(float value) override { visibility = value; }
+    float getVisibilityValue() override { return visibility; }
     world::IObject* defaultVehicle = nullptr;
+    float strengthBonus = 0.0f;
+    bool replenishPaused = false;
+    float visibility = 1.0f;
 };
 
 // Aim rays that hit one object.
@@ -142,6 +151,14 @@ protected:
         made_->initialize();
         made.push_back(made_);
         return made_;
+    }
+    // The camouflage's own steps at the next ticks.
+    static void stepCamouflage(game::CamouflageAmmoCompRuntime& camouflage, int steps)
+    {
+        for (int n = 0; n < steps; ++n) {
+            core::advanceTicks(1);
+            camouflage.update(1.0f / 30.0f, 0);
+        }
     }
     void press()
     {
@@ -240,10 +257,7 @@ TEST_F(SpecialAmmoRuntimeTest, CamouflageFadesOverThirtyTicksFromWhereTheLastFad
     auto* camouflage = ammo<game::CamouflageAmmoCompRuntime>();
     ASSERT_NE(camouflage, nullptr);
     auto stepAlpha = [&](int steps) {
-        for (int n = 0; n < steps; ++n) {
-            core::advanceTicks(1);
-            camouflage->update(1.0f / 30.0f, 0);
-        }
+        stepCamouflage(*camouflage, steps);
         return camouflage->getAlpha();
     };
     EXPECT_TRUE(camouflage->onFireInput(false, false));
@@ -444,6 +458,81 @@ TEST_F(SpecialAmmoRuntimeTest, AimedAtASoldiersPartTheToolTreatsTheSoldier)
     EXPECT_EQ(rules.applied.count(carried), 0u) << "the part itself is never treated";
     putMedicToolAway();
     mate->removeChild(carried);
+}
+
+TEST_F(SpecialAmmoRuntimeTest, TheStrengthBonusRaisesTheReplenishingAndThePauseFlagHoldsItBack)
+{
+    ASSERT_NE(becomeMedic(), nullptr);
+    aimRules.aimed = object("holder");
+    armMedicTool("ObjectTemplate.ammo.abilityDrain 0.3\nObjectTemplate.ammo.abilityStrength 60\n");
+    auto* tool = ammo<game::ReplenishingAmmoCompRuntime>();
+    ASSERT_NE(tool, nullptr);
+    // Paused, the tool searches nothing and heals nothing.
+    player.replenishPaused = true;
+    for (int n = 0; n < 40; ++n)
+        step(weapon);
+    EXPECT_TRUE(tool->getTargets().empty()) << "no search while paused";
+    player.replenishPaused = false;
+    for (int n = 0; n < 32; ++n)
+        step(weapon);
+    ASSERT_EQ(tool->getTargets(), (std::vector<world::IObject*>{aimRules.aimed}));
+    press();
+    step(weapon);
+    ASSERT_GT(replenishRules.applied, 0);
+    EXPECT_FLOAT_EQ(replenishRules.lastStrength, 2.0f) << "no bonus: the strength per step";
+    struct Case {
+        float bonus;
+        float strength;
+    };
+    for (const Case c : {Case{1.5f, 3.0f}, Case{0.0f, 2.0f}, Case{-2.0f, 2.0f}}) {
+        SCOPED_TRACE(c.bonus);
+        player.strengthBonus = c.bonus;
+        step(weapon);
+        EXPECT_FLOAT_EQ(replenishRules.lastStrength, c.strength) << "only a positive bonus counts";
+    }
+    // A pause set while replenishing stops the next step.
+    const int before = replenishRules.applied;
+    player.replenishPaused = true;
+    for (int n = 0; n < 5; ++n)
+        step(weapon);
+    EXPECT_EQ(replenishRules.applied, before);
+    player.replenishPaused = false;
+    putMedicToolAway();
+}
+
+TEST_F(SpecialAmmoRuntimeTest, CamouflageFadesTheSoldiersTransparencyAndThePlayersVisibility)
+{
+    run("ObjectTemplate.create Soldier sneaky\n");
+    world::IObject* soldier = object("sneaky");
+    game::ISoldier* body = game::asGameSoldier(soldier);
+    ASSERT_NE(body, nullptr);
+    game::ArmorGLComp* armor = armortest::installArmor(soldier, 100.0f, 0.0f, 3);
+    arm("ObjectTemplate.createComponent SingleFireComp\nObjectTemplate.createComponent CamouflageAmmoComp\n",
+        soldier);
+    auto* camouflage = ammo<game::CamouflageAmmoCompRuntime>();
+    ASSERT_NE(camouflage, nullptr);
+    auto steps = [&](int count) { stepCamouflage(*camouflage, count); };
+    EXPECT_FLOAT_EQ(body->getTransparency(), 1.0f);
+    ASSERT_TRUE(camouflage->onFireInput(false, false));
+    steps(15);
+    EXPECT_NEAR(body->getTransparency(), 0.5f, 1e-5f) << "half faded";
+    EXPECT_FLOAT_EQ(player.visibility, 1.0f) << "still seen";
+    EXPECT_FLOAT_EQ(weapon->getCamouflageFactor(), 1.0f) << "no protection level";
+    steps(15);
+    EXPECT_NEAR(body->getTransparency(), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(player.visibility, 0.0f) << "hidden below a fifth";
+    // A raised protection level strengthens the camouflage.
+    armor->setEmpLevel(2);
+    steps(1);
+    EXPECT_FLOAT_EQ(weapon->getCamouflageFactor(), 3.0f);
+    armor->setEmpLevel(0);
+    steps(1);
+    EXPECT_FLOAT_EQ(weapon->getCamouflageFactor(), 1.0f);
+    // Switching away ends the camouflage: fully seen again after the fade.
+    camouflage->onFireInputSelected(false);
+    steps(30);
+    EXPECT_NEAR(body->getTransparency(), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(player.visibility, 1.0f);
 }
 
 } // namespace

@@ -3,17 +3,14 @@
 // detonator after the last one and the detonation; the laser painter's
 // marked line; the spawn-object weapon's fall test.
 
-#include "FireArmTestSupport.h"
+#include "ThrowingFixture.h"
 
-#include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Game/Objects/Weapons/FireComponents/ExplosivesFireCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/LPFireCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/SpawnObjectFireCompRuntime.h"
 #include "Game/Objects/Weapons/FireComponents/ThrownFireCompRuntime.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Physics/IPhysicsNode.h"
-#include "Physics/PhysicsNodeManager.h"
-#include "Physics/PhysicsWorldServices.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +20,13 @@
 
 namespace {
 
-class SpecialFireRuntimeTest : public firearmtest::FireArmFixture {
+class SpecialFireRuntimeTest : public firearmtest::ThrowingFixture {
 protected:
+    SpecialFireRuntimeTest() : ThrowingFixture("grenade") {}
+
     void SetUp() override
     {
-        FireArmFixture::SetUp();
-        nodes = new physics::PhysicsNodeManager();
-        physics::g_physicsNodeManager = nodes;
-        physics::registerWorldServices();
-        world::registerTemplatePhysicsServices();
+        ThrowingFixture::SetUp();
         run("ObjectTemplate.create GenericProjectile grenade\n"
             "ObjectTemplate.timeToLive CRD_NONE/60/0/0\n"
             "ObjectTemplate.hasMobilePhysics 1\n"
@@ -46,15 +41,7 @@ protected:
     {
         if (weapon)
             weapon->detach(&player, nullptr);
-        // The projectiles' nodes go before the node manager does.
-        for (world::IObject* object : projectiles())
-            objects->deleteObject(object);
-        objects->processDestroyedObjects();
-        FireArmFixture::TearDown();
-        world::unregisterTemplatePhysicsServices();
-        physics::unregisterWorldServices();
-        physics::g_physicsNodeManager = nullptr;
-        nodes->release();
+        ThrowingFixture::TearDown();
     }
 
     game::GenericFireArm* arm(const std::string& script)
@@ -74,16 +61,7 @@ protected:
         player.currentInput = input;
         weapon->handleAction(action, &player);
     }
-    std::vector<world::IObject*> projectiles()
-    {
-        std::vector<world::IObject*> found;
-        for (const auto& entry : objects->getRegisteredObjects())
-            if (world::IObject* object = entry.second; object && !object->isObjectDestroyed() &&
-                                                       object->getTemplate() &&
-                                                       object->getTemplate()->getName() == "grenade")
-                found.push_back(object);
-        return found;
-    }
+    std::vector<world::IObject*> projectiles() { return thrown(); }
     // Steps until the fire state is the one wanted; the steps taken (-1:
     // never within the limit).
     int stepsUntilState(int state, int limit = 200)
@@ -96,7 +74,6 @@ protected:
         return -1;
     }
 
-    physics::PhysicsNodeManager* nodes = nullptr;
     firearmtest::FireArmPlayer player{"p", 0, 1};
     game::GenericFireArm* weapon = nullptr;
 };

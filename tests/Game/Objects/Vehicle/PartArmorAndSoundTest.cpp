@@ -1,0 +1,290 @@
+// Vehicle parts with a real armor and their sound: a critically damaged
+// vehicle's engine stops for good, a damaged walker slows down when its
+// armor says so, the engine sound hears the engine's level, state and
+// ground material, and a wheel's sound follows its steps.
+
+#include "VehiclePartTestSupport.h"
+#include "../Base/ViewTestSupport.h"
+#include "../GameLogicComp/RealArmorSupport.h"
+
+#include "Core/SimulationClock.h"
+#include "Game/Objects/Vehicle/EngineBase.h"
+#include "Game/Objects/Vehicle/MechLegsObject.h"
+#include "Game/Objects/Vehicle/SpringObject.h"
+#include "IO/Input/InputNames.h"
+#include "Scene/Sound/EngineSoundController.h"
+#include "Scene/Sound/WheelSoundController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kArmorSoundStep = 1.0f / 30.0f;
+
+class PartArmorAndSoundTest : public vehicleparttest::VehiclePartFixture {
+protected:
+    void TearDown() override
+    {
+        dropVehicle();
+        core::setTick(0);
+        VehiclePartFixture::TearDown();
+    }
+    void dropVehicle()
+    {
+        if (vehicle)
+            vehicle->destroy(true);
+        vehicle = nullptr;
+        templates->deleteTemplates(false);
+    }
+    // The vehicle "vehicle" whose parts the lines made.
+    void buildVehicle(const std::string& lines)
+    {
+        run(lines);
+        vehicle = new viewtest::StandInVehicle(
+            static_cast<world::BundleTemplate*>(templates->findTemplate("vehicle", world::kClassIdBundleTemplate)));
+        vehicle->initialize();
+    }
+    // A vehicle with one engine "motor" of the type, a throttle on its third
+    // axis and a wheel below it.
+    game::EngineBase* buildEngine(const std::string& type, const std::string& lines = "")
+    {
+        buildVehicle("ObjectTemplate.create Spring wheel\n"
+                     "ObjectTemplate.create Engine motor\n"
+                     "ObjectTemplate.engineType " + type + "\n"
+                     "ObjectTemplate.maxRotation 0/0/1\nObjectTemplate.minRotation 0/0/-1\n"
+                     "ObjectTemplate.maxSpeed 0/0/2\nObjectTemplate.acceleration 0/0/20\n"
+                     "ObjectTemplate.inputToRoll PIThrottle\n" + lines +
+                     "ObjectTemplate.addTemplate wheel\n"
+                     "ObjectTemplate.create Bundle vehicle\nObjectTemplate.addTemplate motor\n");
+        return dynamic_cast<game::EngineBase*>(vehicle->getFirstChild());
+    }
+    void step(game::EngineBase* engine, float throttle, int flags = 3)
+    {
+        engine->handlePlayerInput(&driver, viewtest::record({{io::PIThrottle, throttle}}), kArmorSoundStep, flags);
+        engine->update(kArmorSoundStep, flags);
+    }
+    // A real armor on the vehicle: 100 hit points, 10 more as a wreck.
+    game::ArmorGLComp* armorVehicle(bool slows = false)
+    {
+        game::ArmorGLComp* armor = armortest::installArmor(vehicle, 100.0f, 10.0f);
+        armor->getTemplate()->setSlowsWhenDamaged(slows);
+        return armor;
+    }
+
+    viewtest::StandInVehicle* vehicle = nullptr;
+    viewtest::StandInPlayer driver{0};
+};
+
+TEST_F(PartArmorAndSoundTest, AnEngineWhoseVehicleIsCriticallyDamagedNeverStartsAgain)
+{
+    // The vehicle's destruction stops every engine; only an armor that
+    // reports critical damage keeps it from starting again.
+    const struct {
+        const char* name;
+        bool armored;
+        float hitPoints;
+        bool blocked;
+    } cases[] = {
+        {"no armor", false, 0.0f, false},
+        {"a healthy armor", true, 100.0f, false},
+        {"an armor below its critical level", true, 40.0f, true},
+    };
+    for (const auto& c : cases) {
+        game::EngineBase* engine = buildEngine("c_ETCar", "ObjectTemplate.numberOfGears 4\n");
+        ASSERT_NE(engine, nullptr);
+        if (c.armored) {
+            game::ArmorGLComp* armor = armorVehicle();
+            armor->getTemplate()->setCriticalDamage(50.0f);
+            armor->setHitPoints(c.hitPoints);
+        }
+        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+        for (int i = 0; i < 20; ++i)
+            step(engine, 1.0f);
+        ASSERT_GT(engine->getRpm(), 0.0f) << c.name;
+
+        vehicle->handleEvent(game::kEngineEventDestroyed, 0, 0);
+        EXPECT_FALSE(engine->isRunning()) << c.name;
+        EXPECT_EQ(engine->getShutdownTimer(), -1.0f) << c.name;
+        EXPECT_EQ(engine->isCriticallyDamaged(), c.blocked) << c.name;
+        // The sound hears a stopped engine, held constant by the
+        // destruction.
+        EXPECT_FALSE(engine->getEngineSound()->isRunning()) << c.name;
+        EXPECT_TRUE(engine->getEngineSound()->isConstant()) << c.name;
+
+        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+        EXPECT_EQ(engine->isRunning(), !c.blocked) << c.name;
+        EXPECT_EQ(engine->getEngineSound()->isRunning(), !c.blocked) << c.name;
+        step(engine, 1.0f);
+        EXPECT_EQ(engine->getThrottleInput(), c.blocked ? 0.0f : 1.0f) << c.name;
+        dropVehicle();
+    }
+}
+
+TEST_F(PartArmorAndSoundTest, TheArmorsWreckingBlocksEveryStartOfEveryKind)
+{
+    // The armor itself raises the destruction when the vehicle becomes a
+    // wreck; afterwards neither entering, nor activation of a rocket, nor a
+    // pilot leaving an aircraft in the air starts its engine.
+    for (const char* type : {"c_ETCar", "c_ETTorpedo", "c_ETHelicopter"}) {
+        game::EngineBase* engine = buildEngine(type, "ObjectTemplate.maxAngleOfAttack 20\n");
+        ASSERT_NE(engine, nullptr) << type;
+        game::ArmorGLComp* armor = armorVehicle();
+        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+        step(engine, 1.0f);
+        ASSERT_TRUE(engine->isRunning()) << type;
+
+        armor->setHitPoints(-1.0f);
+        ASSERT_EQ(armor->getDamageState(), 1) << type;
+        EXPECT_TRUE(engine->isCriticallyDamaged()) << type;
+        EXPECT_FALSE(engine->isRunning()) << type;
+        for (int event : {game::kEngineEventPlayerEnters, game::kEngineEventActivate, game::kEngineEventPlayerLeaves}) {
+            engine->handleEvent(event, 0, 0);
+            EXPECT_FALSE(engine->isRunning()) << type << " event " << event;
+        }
+        step(engine, 1.0f);
+        EXPECT_EQ(engine->getRpm(), 0.0f) << type;
+        dropVehicle();
+    }
+}
+
+TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheOutputLevelInputClutchAndState)
+{
+    game::EngineBase* engine = buildEngine("c_ETCar", "ObjectTemplate.numberOfGears 4\n");
+    ASSERT_NE(engine, nullptr);
+    sound::EngineSoundController* sound = engine->getEngineSound();
+    ASSERT_NE(sound, nullptr);
+    // The server plays nothing: the four sounds are none.
+    for (int i = 0; i < sound::kEngineSoundCount; ++i)
+        EXPECT_EQ(sound->getSound(i), nullptr);
+    EXPECT_EQ(sound->getEngine(), static_cast<world::IObject*>(engine));
+    EXPECT_EQ(sound->getRootTemplate(), vehicle->getTemplate());
+
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    EXPECT_TRUE(sound->isRunning());
+    EXPECT_FALSE(sound->isConstant());
+    EXPECT_TRUE(sound->getClientFlag());
+    float last = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        step(engine, 1.0f);
+        // The level the sound reads is the engine speed, at most 1.
+        EXPECT_FLOAT_EQ(sound->getOutputLevel(), std::min(engine->getRpm(), 1.0f)) << i;
+        EXPECT_GE(sound->getOutputLevel(), last);
+        last = sound->getOutputLevel();
+    }
+    EXPECT_FLOAT_EQ(sound->getOutputLevel(), 1.0f);
+    EXPECT_TRUE(sound->hasInput());
+    EXPECT_EQ(sound->getClutch(), engine->getClutch());
+    step(engine, 0.0f);
+    EXPECT_FALSE(sound->hasInput());
+
+    // A step with flag 4 leaves the sound as it was.
+    step(engine, 1.0f, 4);
+    EXPECT_FALSE(sound->hasInput());
+
+    // Leaving stops it; the level falls to 0 with the engine.
+    engine->handleEvent(game::kEngineEventPlayerLeaves, 0, 0);
+    EXPECT_FALSE(sound->isRunning());
+    step(engine, 1.0f);
+    EXPECT_EQ(sound->getOutputLevel(), 0.0f);
+    dropVehicle();
+
+    // A constant-speed engine tells its sound so on every start.
+    engine = buildEngine("c_ETCar", "ObjectTemplate.constantRpm 1\n");
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    EXPECT_TRUE(engine->getEngineSound()->isRunning());
+    EXPECT_TRUE(engine->getEngineSound()->isConstant());
+}
+
+TEST_F(PartArmorAndSoundTest, AHelicoptersSoundFollowsItsCollectiveNotItsRotor)
+{
+    // At rest the collective is 0 and the rotor sound sits at half; a full
+    // collective of 20 degrees (over a quarter radian) takes it to 1.
+    game::EngineBase* engine = buildEngine("c_ETHelicopter", "ObjectTemplate.maxAngleOfAttack 20\n");
+    ASSERT_NE(engine, nullptr);
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    step(engine, 0.0f);
+    EXPECT_FLOAT_EQ(engine->getEngineSound()->getOutputLevel(), 0.5f);
+    step(engine, 1.0f);
+    EXPECT_FLOAT_EQ(engine->getEngineSound()->getOutputLevel(), 1.0f);
+    EXPECT_FLOAT_EQ(engine->getThrottleLevel(), 1.0f);
+}
+
+TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheGroundUnderTheFirstWheel)
+{
+    game::EngineBase* engine = buildEngine("c_ETCar");
+    ASSERT_NE(engine, nullptr);
+    auto* wheel = dynamic_cast<game::SpringObject*>(engine->getFirstChild());
+    ASSERT_NE(wheel, nullptr);
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    step(engine, 1.0f);
+    EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2) << "no contact yet";
+
+    const math::Vec3 up(0.0f, 1.0f, 0.0f);
+    wheel->onHit(nullptr, math::Vec3(), up, math::Vec3(), 7, 0, nullptr, nullptr);
+    step(engine, 1.0f);
+    EXPECT_EQ(engine->getEngineSound()->getMaterial(), 7);
+    // The contact ends with two wheel steps without a hit.
+    wheel->update(kArmorSoundStep, 3);
+    wheel->update(kArmorSoundStep, 3);
+    step(engine, 1.0f);
+    EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2);
+
+    // A wheel taken off leaves the engine without a ground to hear.
+    wheel->onHit(nullptr, math::Vec3(), up, math::Vec3(), 7, 0, nullptr, nullptr);
+    engine->removeChild(wheel);
+    step(engine, 1.0f);
+    EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2);
+    wheel->destroy(true);
+}
+
+TEST_F(PartArmorAndSoundTest, AWheelsSoundAdvancesWithItsStepsExceptUnderFlagFour)
+{
+    game::EngineBase* engine = buildEngine("c_ETCar");
+    auto* wheel = dynamic_cast<game::SpringObject*>(engine->getFirstChild());
+    ASSERT_NE(wheel, nullptr);
+    sound::WheelSoundController* sound = wheel->getWheelSound();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->getWheel(), static_cast<world::IObject*>(wheel));
+    EXPECT_EQ(sound->getTemplate(), wheel->getTemplate());
+    for (int i = 0; i < 30; ++i)
+        wheel->update(kArmorSoundStep, 3);
+    EXPECT_NEAR(sound->getElapsed(), 1.0, 1e-5);
+    wheel->update(kArmorSoundStep, 4);
+    EXPECT_NEAR(sound->getElapsed(), 1.0, 1e-5);
+}
+
+TEST_F(PartArmorAndSoundTest, ADamagedWalkerWhoseArmorSlowsItTakesLessInput)
+{
+    // Full input; the armor's damage state s of 3 scales it by 1 - s / 3
+    // when the armor slows the vehicle, and not at all otherwise.
+    const struct {
+        const char* name;
+        bool slows;
+        float hitPoints;
+        float scale;
+    } cases[] = {
+        {"alive", true, 50.0f, 1.0f},
+        {"a wreck", true, -1.0f, 2.0f / 3.0f},
+        {"destroyed", true, -10.0f, 1.0f / 3.0f},
+        {"a wreck whose armor does not slow it", false, -1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        core::setTick(100);
+        buildVehicle("ObjectTemplate.create MechLegs legs\n"
+                     "ObjectTemplate.create Bundle vehicle\nObjectTemplate.addTemplate legs\n");
+        auto* legs = dynamic_cast<game::MechLegsObject*>(vehicle->getFirstChild());
+        ASSERT_NE(legs, nullptr);
+        armorVehicle(c.slows)->setHitPoints(c.hitPoints);
+        legs->handlePlayerInput(
+            &driver, viewtest::record({{io::PIThrottle, 1.0f}, {io::PIYaw, -1.0f}, {io::PICrouch, 1.0f}}),
+            kArmorSoundStep, 0);
+        EXPECT_NEAR(legs->getThrottle(), c.scale, 1e-6f) << c.name;
+        EXPECT_NEAR(legs->getTurn(), -c.scale, 1e-6f) << c.name;
+        EXPECT_NEAR(legs->getCrouch(), c.scale, 1e-6f) << c.name;
+        dropVehicle();
+    }
+}
+
+} // namespace
