@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -80,7 +81,8 @@ protected:
                 if (client->getLocalPlayerIndex() < 0)
                     continue;
                 game::PackedPlayerInput record;
-                record.pack(heldInput);
+                const auto own = clientInput.find(client.get());
+                record.pack(own != clientInput.end() ? own->second : heldInput);
                 record.sequence = sequence;
                 client->sendInput(record);
             }
@@ -155,8 +157,10 @@ protected:
     std::unique_ptr<ClientGroup> group;
     std::uint32_t now = 0;
     int sequence = 0;
-    // What every client's input record holds.
+    // What every client's input record holds, unless the client has its
+    // own entry below.
     game::PlayerInput heldInput;
+    std::map<const TestClient*, game::PlayerInput> clientInput;
 
 private:
     std::string m_folderName;

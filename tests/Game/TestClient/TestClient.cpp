@@ -22,6 +22,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/ObjectStateEvents.h"
+#include "Game/Common/RadioRadarEvents.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
@@ -846,6 +847,14 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
             std::snprintf(hex, sizeof hex, " %02x", post.getPayload()[i]);
             text += hex;
         }
+    }
+    if (id == game::SquadRadarEvent::kTypeId) {
+        // The reporting player, how long the marks last and the players marked.
+        const game::SquadRadarRecord& radar = static_cast<game::SquadRadarEvent&>(event).record();
+        text += " kind " + std::to_string(radar.kind) + " player " + std::to_string(radar.playerIndex) + " level " +
+                std::to_string(radar.radarLevel) + " marked";
+        for (int index : radar.marked)
+            text += " " + std::to_string(index);
     }
     if (id == game::StickyProjectileEvent::kTypeId) {
         const auto& stuck = static_cast<game::StickyProjectileEvent&>(event);

@@ -243,7 +243,17 @@ void ReplenishingAmmoCompRuntime::search(world::IPlayer* player)
         if (targetingRules().castObjectRay(from, from + view.getRow(2) * radius, filter, hit, point) && hit)
             candidates.push_back(hit);
     }
-    for (world::IObject* candidate : candidates) {
+    for (world::IObject* found : candidates) {
+        // A part without armor of its own (a soldier's camera or the items
+        // he carries, a vehicle's seat) stands for the armored object it
+        // belongs to, which is replenished once however many of its parts
+        // are near; with no armor above it, it stands for itself.
+        world::IObject* candidate = found;
+        if (!asProjectile(found))
+            while (candidate && !armorOfObject(candidate))
+                candidate = candidate->getParent();
+        if (!candidate)
+            candidate = found;
         const bool listed = std::any_of(m_targets.begin(), m_targets.end(),
                                         [candidate](const world::ObjectHandlePtr& h) { return h.get() == candidate; });
         if (!listed && isTarget(candidate, player))

@@ -18,11 +18,13 @@
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "Core/Vars.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayerControlObject.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,27 @@ public:
     int lastType = -1;
     world::IObject* lastTarget = nullptr;
     float lastStrength = 0.0f;
+};
+
+// Rules that replenish every target and count the calls for each.
+class PerTargetReplenishRules final : public game::IProjectileRules {
+public:
+    bool replenishTarget(int, world::IObject* target, float, world::IPlayer*, int, bool query) override
+    {
+        if (!query)
+            ++applied[target];
+        return true;
+    }
+    std::map<world::IObject*, int> applied;
+};
+
+// The armor of a soldier: only that he has one matters here.
+class StandInArmor final : public core::RefCounted<world::IArmorComponent> {
+public:
+    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
+    int getEmpLevel() override { return 0; }
+    bool takesEmpDamage() override { return false; }
+    int getEmpDamageNumStep() override { return 0; }
 };
 
 // A player whose default vehicle can be set.
@@ -405,6 +428,36 @@ TEST_F(SpecialAmmoRuntimeTest, AMedicToolHealsAnEnemyOnlyWhenTeamsAreIgnored)
     *ignoreTeam = 0;
     EXPECT_EQ(tool->getTargets(), (std::vector<world::IObject*>{tank})) << "with replenish-ignoreteam 1 it is";
     putMedicToolAway();
+}
+
+// Aimed at what a soldier carries (his weapon, his camera), the tool
+// treats the soldier, who has the armor, and not the part.
+TEST_F(SpecialAmmoRuntimeTest, AimedAtASoldiersPartTheToolTreatsTheSoldier)
+{
+    ASSERT_NE(becomeMedic(), nullptr);
+    PerTargetReplenishRules rules;
+    game::setProjectileRules(&rules);
+    run("ObjectTemplate.create Soldier mate\n");
+    world::IObject* mate = object("mate");
+    auto* armor = new StandInArmor();
+    mate->setExtension(world::kExtArmor, armor);
+    armor->release();
+    world::IObject* carried = object("holder");
+    mate->addChild(carried);
+    aimRules.aimed = carried;
+    armMedicTool("");
+    auto* tool = ammo<game::ReplenishingAmmoCompRuntime>();
+    ASSERT_NE(tool, nullptr);
+    for (int n = 0; n < 32; ++n)
+        step(weapon);
+    EXPECT_EQ(tool->getTargets(), (std::vector<world::IObject*>{mate}));
+    press();
+    for (int n = 0; n < 10; ++n)
+        step(weapon);
+    EXPECT_GE(rules.applied[mate], 10);
+    EXPECT_EQ(rules.applied.count(carried), 0u) << "the part itself is never treated";
+    putMedicToolAway();
+    mate->removeChild(carried);
 }
 
 TEST_F(SpecialAmmoRuntimeTest, TheStrengthBonusRaisesTheReplenishingAndThePauseFlagHoldsItBack)
