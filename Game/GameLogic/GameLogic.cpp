@@ -521,7 +521,8 @@ void GameLogic::reset()
         }
     }
     // Checks that a round could leave behind: reported at the log level, the
-    // game goes on with the registries emptied.
+    // game goes on with the registries emptied (the level's own vehicles
+    // stay, as above).
     if (!m_pcos.empty()) {
         core::DebugMessage(core::DLLog, kGameLogicSource, __LINE__, "m_pcoMap.empty()").stream()
             << "m_pcoMap not empty after gameLogic::reset()";
