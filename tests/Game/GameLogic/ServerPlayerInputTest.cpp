@@ -386,8 +386,9 @@ TEST_F(ServerPlayerInputTest, TheGameServersPassHandsTheStepsRecordToTheRules)
 
 // The object a player controls has its physics switched off while he holds
 // it, so the world's step leaves it out: the game server's player pass gives
-// it its update after the player's input. An object the world steps (update
-// group 0) or a part below another object is left to the world.
+// it its update after the player's input, also when it is a seat riding on
+// another object (a gunner's, with its gun). An object the world steps
+// (update group 0) is left to the world.
 TEST_F(ServerPlayerInputTest, TheGameServersPassUpdatesTheObjectThePlayerHolds)
 {
     RulesPlayer* p = soldierPlayer(3, 1);
@@ -410,7 +411,7 @@ TEST_F(ServerPlayerInputTest, TheGameServersPassUpdatesTheObjectThePlayerHolds)
         int updates;
     };
     for (const Case& c : {Case{"held with its physics off", 10, false, 1}, Case{"stepped by the world", 0, false, 0},
-                          Case{"a part of another object", 10, true, 0}}) {
+                          Case{"a seat riding on another object", 10, true, 1}}) {
         SCOPED_TRACE(c.what);
         held->updates = 0;
         held->setUpdateGroup(c.group);

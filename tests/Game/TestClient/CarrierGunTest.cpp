@@ -44,10 +44,8 @@ TEST_F(CarrierGunTest, AClientInTheCarriersGunSeatFiresItsGunByHoldingFire)
     world::IPlayer* player = spawnedPlayer(client);
     ASSERT_NE(player, nullptr);
 
-    constexpr int kCarrierId = 644;
-    game::PlayerControlObject* carrier = game::asPlayerControlObject(game::g_networkManager->findObject(kCarrierId));
+    game::PlayerControlObject* carrier = levelCarrier();
     ASSERT_NE(carrier, nullptr);
-    ASSERT_EQ(carrier->pcoTemplate()->getName(), "sample_carrier");
     world::IObject* seatObject =
         world::ObjectUtils::findObjectByTemplateName(carrier->getFirstChild(), "sample_carrier_gunner");
     game::PlayerControlObject* seat = game::asPlayerControlObject(seatObject);
@@ -59,10 +57,8 @@ TEST_F(CarrierGunTest, AClientInTheCarriersGunSeatFiresItsGunByHoldingFire)
     ASSERT_EQ(seat->getWeapons(0), std::vector<world::IObject*>{gunObject});
     EXPECT_EQ(seat->getWeapon(0), nullptr) << "nobody in the seat: no gun selected";
 
-    // The game server seats the player at the carrier's wheel (the round's
-    // reset leaves the level's carrier out of the game logic's list of
-    // vehicles, which the use key searches); the client's second seat key
-    // moves him on to the gunner's seat.
+    // The game server seats the player at the carrier's wheel; the client's
+    // second seat key moves him on to the gunner's seat.
     game::IGameServer* server = game::findGameServer();
     ASSERT_NE(server, nullptr);
     ASSERT_TRUE(server->setPlayerControlObject(player, carrier, false, false));

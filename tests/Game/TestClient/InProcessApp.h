@@ -11,10 +11,13 @@
 
 #include "Core/EventManager.h"
 #include "Core/System.h"
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Main/Application.h"
 #include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Game/PlayerControlObject.h"
+#include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/TargetRegister.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -29,8 +32,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testclient {
+
+// The level's crew carrier's network id: it is networked after the crate
+// and the arm.
+constexpr std::uint16_t kLevelCarrierId = 644;
 
 class InProcessAppTest : public ::testing::Test {
 protected:
@@ -132,6 +140,24 @@ protected:
             return player && game::asGameSoldier(player->getVehicle());
         }, 30.0);
         return spawned ? player : nullptr;
+    }
+
+    // The level's crew carrier (null when its id holds anything else).
+    static game::PlayerControlObject* levelCarrier()
+    {
+        game::PlayerControlObject* carrier =
+            game::asPlayerControlObject(game::g_networkManager->findObject(kLevelCarrierId));
+        return carrier && carrier->pcoTemplate()->getName() == "sample_carrier" ? carrier : nullptr;
+    }
+
+    // The lines of the client that begin with the text.
+    static std::vector<std::string> linesStartingWith(TestClient& client, const std::string& start)
+    {
+        std::vector<std::string> found;
+        for (const std::string& l : client.lines())
+            if (l.rfind(start, 0) == 0)
+                found.push_back(l);
+        return found;
     }
 
     // Live objects of the projectile template more than 5 m out ahead of

@@ -3,7 +3,7 @@
 // client that joins over UDP on 127.0.0.1 and keeps copies of what it is
 // sent: its free camera's ghost under its index + 257, its player's state
 // under its index + 1, and both cameras placed where the server moved them;
-// a vehicle of the level whose team the server changes; and sticky
+// and sticky
 // grenades stuck on the server, placed on the client's copies; a spawned
 // soldier firing its rifle under its client's fire input, and the weapon
 // keys choosing among its kit's weapons.
@@ -148,40 +148,6 @@ TEST_F(ServerCamerasTest, TheOverheadCameraAndItsSwitchReachTheClient)
 
     game::g_networkManager->unregisterObject(id);
     overhead->destroy(true);
-}
-
-// A vehicle with an automatic controller tells every client of its new team,
-// naming the vehicle by its network id; one without says nothing.
-TEST_F(ServerCamerasTest, AVehiclesTeamChangeReachesTheClient)
-{
-    testclient::TestClient& client = join("Cyd");
-    ASSERT_TRUE(run([&] { return client.getLocalPlayerIndex() >= 0; }));
-    // The level's crew carrier, networked after the crate and the arm.
-    game::PlayerControlObject* carrier = game::asPlayerControlObject(game::g_networkManager->findObject(644));
-    ASSERT_NE(carrier, nullptr);
-    ASSERT_EQ(carrier->pcoTemplate()->getName(), "sample_carrier");
-    auto changes = [&] {
-        std::vector<std::string> found;
-        for (const std::string& l : client.lines())
-            if (l.rfind("event 51 ", 0) == 0)
-                found.push_back(l);
-        return found;
-    };
-
-    carrier->setTeam(1);
-    run([] { return false; }, 0.5);
-    EXPECT_TRUE(changes().empty());
-
-    carrier->pcoTemplate()->setAutoControllerTemplateName("sample_turret_controller");
-    carrier->setTeam(2);
-    carrier->setTeam(0);
-    // The client's events run in this process against the server's objects:
-    // without the controller again, carrying them out sends nothing more.
-    carrier->pcoTemplate()->setAutoControllerTemplateName("");
-    EXPECT_TRUE(run([&] { return changes().size() >= 2; }));
-    run([] { return false; }, 0.5);
-    EXPECT_EQ(changes(), (std::vector<std::string>{"event 51 ChangePcoTeamEvent object 644 team 2",
-                                                   "event 51 ChangePcoTeamEvent object 644 team 0"}));
 }
 
 // Sticky grenades (made networked by the server, as a firearm makes them,

@@ -21,22 +21,12 @@
 
 namespace {
 
-// The level's crew carrier, networked after the crate and the arm.
-constexpr std::uint16_t kCarrierId = 644;
+constexpr std::uint16_t kCarrierId = testclient::kLevelCarrierId;
 
 class ServerVehicleEventsTest : public testclient::InProcessAppTest {
 protected:
     ServerVehicleEventsTest() : InProcessAppTest("qv_server_vehicle_events") {}
 
-    // The lines of the client that begin with the text.
-    static std::vector<std::string> linesOf(testclient::TestClient& client, const std::string& start)
-    {
-        std::vector<std::string> found;
-        for (const std::string& l : client.lines())
-            if (l.rfind(start, 0) == 0)
-                found.push_back(l);
-        return found;
-    }
     // The client's copy of the carrier, kept out of the server's grid and
     // physics (it shares this process's world): only what the client is
     // sent changes it.
@@ -56,9 +46,8 @@ TEST_F(ServerVehicleEventsTest, AServerSideTeamChangeOfAVehicleChangesTheClients
 {
     testclient::TestClient& client = join("Eve", true);
     ASSERT_TRUE(run([&] { return client.getLocalPlayerIndex() >= 0; }));
-    game::PlayerControlObject* carrier = game::asPlayerControlObject(game::g_networkManager->findObject(kCarrierId));
+    game::PlayerControlObject* carrier = levelCarrier();
     ASSERT_NE(carrier, nullptr);
-    ASSERT_EQ(carrier->pcoTemplate()->getName(), "sample_carrier");
     game::PlayerControlObject* copy = carrierCopy(client);
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy, carrier);
@@ -72,7 +61,9 @@ TEST_F(ServerVehicleEventsTest, AServerSideTeamChangeOfAVehicleChangesTheClients
     carrier->setTeam(2);
     carrier->pcoTemplate()->setAutoControllerTemplateName("");
     EXPECT_TRUE(run([&] { return copy->getTeam() == 2; })) << copy->getTeam();
-    EXPECT_EQ(linesOf(client, "event 51 "), (std::vector<std::string>{"event 51 ChangePcoTeamEvent object 644 team 2"}));
+    const std::string teamEvent = "event " + std::to_string(game::ChangePcoTeamEvent::kTypeId) + " ";
+    EXPECT_EQ(linesStartingWith(client, teamEvent),
+              (std::vector<std::string>{teamEvent + "ChangePcoTeamEvent object 644 team 2"}));
     EXPECT_EQ(carrier->getTeam(), 2);
 
     // Back to no team: the copy follows; a change without the controller
@@ -84,7 +75,7 @@ TEST_F(ServerVehicleEventsTest, AServerSideTeamChangeOfAVehicleChangesTheClients
     carrier->setTeam(1);
     run([] { return false; }, 0.5);
     EXPECT_EQ(copy->getTeam(), 0);
-    EXPECT_EQ(linesOf(client, "event 51 ").size(), 2u);
+    EXPECT_EQ(linesStartingWith(client, teamEvent).size(), 2u);
 }
 
 TEST_F(ServerVehicleEventsTest, TheAutomaticControllersFireReachesTheClientDecoded)
@@ -103,8 +94,8 @@ TEST_F(ServerVehicleEventsTest, TheAutomaticControllersFireReachesTheClientDecod
     server->sendEventToAll(stopping);
     stopping->release();
     const std::string start = "event " + std::to_string(game::AutoControllerFireEvent::kTypeId) + " ";
-    EXPECT_TRUE(run([&] { return linesOf(client, start).size() >= 2; }));
-    EXPECT_EQ(linesOf(client, start),
+    EXPECT_TRUE(run([&] { return linesStartingWith(client, start).size() >= 2; }));
+    EXPECT_EQ(linesStartingWith(client, start),
               (std::vector<std::string>{start + "AutoControllerFireEvent object 644 stop 0 fire 1 0 1 notify 1",
                                         start + "AutoControllerFireEvent object 644 stop 1 fire 0 0 0 notify 0"}));
 }

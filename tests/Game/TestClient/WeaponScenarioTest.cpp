@@ -83,16 +83,15 @@ TEST_F(WeaponScenarioTest, ALauncherLocksOnTheCarrierAndItsOccupantsClientsHearO
     testclient::TestClient& outside = join("Cyd");
     // Once a client has the carrier's ghost the round has begun: its reset
     // no longer removes what is made below.
-    constexpr int kCarrierId = 644;
+    constexpr int kCarrierId = testclient::kLevelCarrierId;
     ASSERT_TRUE(run([&] {
         return driver.getLocalPlayerIndex() >= 0 && gunner.getLocalPlayerIndex() >= 0 &&
                outside.countLines("ghost " + std::to_string(kCarrierId) + " ") > 0;
     }));
     game::IGameServer* server = game::findGameServer();
     ASSERT_NE(server, nullptr);
-    game::PlayerControlObject* carrier = game::asPlayerControlObject(game::g_networkManager->findObject(kCarrierId));
+    game::PlayerControlObject* carrier = levelCarrier();
     ASSERT_NE(carrier, nullptr);
-    ASSERT_EQ(carrier->pcoTemplate()->getName(), "sample_carrier");
     world::IObject* gunSeat = world::ObjectUtils::findObjectByTemplateName(carrier->getFirstChild(), "sample_carrier_gunner");
     world::IObject* heat = world::ObjectUtils::findObjectByTemplateName(carrier->getFirstChild(), "sample_carrier_heat");
     ASSERT_NE(gunSeat, nullptr);
