@@ -430,6 +430,9 @@ bool Soldier::enter(world::IPlayer* player)
 {
     if (!player)
         return false;
+    // Back in his own soldier: he has left the vehicle he sat in.
+    if (m_usedVehicle.get())
+        exitVehicle();
     player->addRef();
     if (m_player)
         m_player->release();
@@ -548,6 +551,24 @@ void Soldier::enterVehicle(IObject* object)
     IObject* inHands = getItemInHands();
     if (!inHands || (inHands->getFlags() & world::OFIsDisabled))
         findGripObject(object);
+}
+
+void Soldier::onPlayerMovingTo(IObject* target)
+{
+    if (!target || target == this)
+        return;
+    // Only a vehicle's position is sat in; a free camera or another soldier
+    // is not.
+    world::IPlayerControlObject* position = nullptr;
+    IObject* positionObject = world::findPlayerControlAncestor(target, &position);
+    world::IObjectTemplate* t = positionObject ? positionObject->getTemplate() : nullptr;
+    if (!t || !t->castToClass(world::kClassIdPlayerControlTemplate))
+        return;
+    // A seat a human holds will turn the player away.
+    world::IPlayer* occupant = position->getOccupingPlayer();
+    if (occupant && occupant != m_player && !occupant->hasFlags({world::PFIsAi, 0}))
+        return;
+    enterVehicle(target);
 }
 
 void Soldier::exitVehicle()
