@@ -43,6 +43,7 @@ public:
     bool placeObject(world::IObject* object);
     bool isInSpawnPreventionDelay();
     void setEnabled(bool enabled) override { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
     bool canSpawn(bool ai, int team) override;
     bool getEnterOnSpawn() override;
     bool getAIEnterOnSpawn();

@@ -531,7 +531,10 @@ void Soldier::enterVehicle(IObject* object)
     m_usedVehicle = world::ObjectHandlePtr(object->getHandle());
     world::IPlayerControlObject* position = nullptr;
     world::findPlayerControlAncestor(object, &position);
-    m_hiddenInVehicle = position && !position->hasVisibleSoldier();
+    // A position with cameras of its own hides its soldier: he looks
+    // through them (he is told before he sits down, so the position's
+    // cameras decide, not its occupant).
+    m_hiddenInVehicle = position && !position->getOwnCameras().empty();
     if (m_hiddenInVehicle && m_kit)
         m_kit->updateFlags(world::OFIsDisabled, 0);
     if (m_animation3P)
