@@ -17,19 +17,6 @@ namespace {
 using game::PlayerControlObject;
 using game::SpawnPoint;
 
-// A player whose soldier (his default vehicle) is a given object.
-class LeaderPlayer final : public worldtest::NeutralPlayer {
-public:
-    using NeutralPlayer::NeutralPlayer;
-    bool setVehicle(world::IObject* object, int, bool) override
-    {
-        vehicle = object;
-        return true;
-    }
-    world::IObject* getDefaultVehicle() override { return soldier; }
-    world::IObject* soldier = nullptr;
-};
-
 SpawnPoint* spawnPointOf(world::IObject* object)
 {
     return object ? static_cast<SpawnPoint*>(static_cast<game::ISpawnPoint*>(object->queryInterface(game::kIdSpawnPoint)))
@@ -38,13 +25,13 @@ SpawnPoint* spawnPointOf(world::IObject* object)
 
 class VehicleSpawnPointsTest : public spawntest::SpawnObjectsFixture {
 protected:
-    LeaderPlayer& player(const char* name, int index)
+    pcotest::SeatPlayer& player(const char* name, int index)
     {
         return players.emplace_back(name, index, 1);
     }
     // The player's soldier: a bundle carrying a spawn point, standing in
     // for the squad leader's own.
-    SpawnPoint* carryingSoldier(LeaderPlayer& p)
+    SpawnPoint* carryingSoldier(pcotest::SeatPlayer& p)
     {
         if (!templates->findTemplate("leaderKit"))
             run("ObjectTemplate.create SpawnPoint leaderPoint\n"
@@ -52,7 +39,7 @@ protected:
         p.soldier = objects->createObject(templates->findTemplate("leaderKit"), 0, nullptr);
         return p.soldier ? spawnPointOf(p.soldier->getFirstChild()) : nullptr;
     }
-    std::deque<LeaderPlayer> players;
+    std::deque<pcotest::SeatPlayer> players;
 };
 
 TEST_F(VehicleSpawnPointsTest, AMannedVehicleClosesItsSpawnPointsOnlyWhenItsTemplateSaysSo)
@@ -70,7 +57,7 @@ TEST_F(VehicleSpawnPointsTest, AMannedVehicleClosesItsSpawnPointsOnlyWhenItsTemp
     ASSERT_TRUE(apcPoint && truckPoint);
     ASSERT_TRUE(apcPoint->isEnabled());
 
-    LeaderPlayer& driver = player("driver", 1);
+    pcotest::SeatPlayer& driver = player("driver", 1);
     ASSERT_TRUE(apc->enter(&driver));
     EXPECT_FALSE(apcPoint->isEnabled());
     apc->exit();
@@ -85,7 +72,7 @@ TEST_F(VehicleSpawnPointsTest, AMannedVehicleClosesItsSpawnPointsOnlyWhenItsTemp
     // nothing (only the root's position keeps the vehicle's points).
     PlayerControlObject* gunner = game::asPlayerControlObject(apc->getFirstChild()->getNextSibling());
     ASSERT_NE(gunner, nullptr);
-    LeaderPlayer& second = player("second", 2);
+    pcotest::SeatPlayer& second = player("second", 2);
     ASSERT_TRUE(gunner->enter(&second));
     EXPECT_TRUE(apcPoint->isEnabled());
     gunner->exit();
@@ -101,7 +88,7 @@ TEST_F(VehicleSpawnPointsTest, ABoardingSquadLeaderTakesHisSquadsSpawnPointAlong
     PlayerControlObject* jeep = make("jeep");
     ASSERT_NE(jeep, nullptr);
 
-    LeaderPlayer& leader = player("leader", 1);
+    pcotest::SeatPlayer& leader = player("leader", 1);
     leader.squadLeader = true;
     SpawnPoint* carried = carryingSoldier(leader);
     ASSERT_NE(carried, nullptr);
@@ -117,7 +104,7 @@ TEST_F(VehicleSpawnPointsTest, ABoardingSquadLeaderTakesHisSquadsSpawnPointAlong
     jeep->exit();
 
     // A member who is no leader leaves his points as they are.
-    LeaderPlayer& member = player("member", 2);
+    pcotest::SeatPlayer& member = player("member", 2);
     SpawnPoint* memberPoint = carryingSoldier(member);
     ASSERT_NE(memberPoint, nullptr);
     ASSERT_TRUE(jeep->enter(&member));
