@@ -12,9 +12,8 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 
-#include <cstdint>
-
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
