@@ -53,6 +53,9 @@ public:
     // A disabled point takes nobody (the points a soldier carries are
     // enabled only while it lies).
     virtual void setEnabled(bool /*enabled*/) {}
+    // The point is carried by a squad leader who sits in a vehicle: the
+    // players spawning at it are put into a vehicle near it, his.
+    virtual void setObjectEnterOnSpawn(bool /*on*/) {}
     virtual bool getOnlyForAI() { return false; }
     // The position of the point's own object.
     virtual math::Vec3 getObjectPosition() { return math::Vec3(); }

@@ -43,6 +43,7 @@ public:
     bool placeObject(world::IObject* object);
     bool isInSpawnPreventionDelay();
     void setEnabled(bool enabled) override { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
     bool canSpawn(bool ai, int team) override;
     bool getEnterOnSpawn() override;
     bool getAIEnterOnSpawn();
@@ -52,7 +53,7 @@ public:
     int getGroup() override;
     bool getSpawnPosition(math::Vec3& position, bool ai, bool singleTry);
     math::Vec3 getSpawnRotation();
-    void setObjectEnterOnSpawn(bool on) { m_enterOnSpawn = on; }
+    void setObjectEnterOnSpawn(bool on) override { m_enterOnSpawn = on; }
     bool getObjectEnterOnSpawn() const { return m_enterOnSpawn; }
     void setLowPoseRequested(bool on) { m_lowPoseRequested = on; }
     bool needsLowPose() const { return m_lowPoseRequested || m_lowPoseFound; }

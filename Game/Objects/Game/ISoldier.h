@@ -53,6 +53,9 @@ public:
     virtual bool isSprinting() = 0;
     virtual bool isFalling() = 0;
     virtual bool isInWater() = 0;
+    // Riding along in a vehicle: the soldier is no longer falling nor in the
+    // air of a jump.
+    virtual void clearFallState() {}
     // The items are hidden now (in a vehicle, falling, swimming, in water or
     // hidden on request), and the request itself.
     virtual bool areItemsCurrentlyHidden() = 0;

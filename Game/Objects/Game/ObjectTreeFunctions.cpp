@@ -58,6 +58,22 @@ void objectTreeSwitchPhysics(world::IObject* object, bool on)
         objectTreeSwitchPhysics(child, on);
 }
 
+void objectTreeAttachPhysics(world::IObject* object)
+{
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(object)) {
+        node->setVelocity(math::Vec3());
+        node->setAngularVelocity(math::Vec3());
+        node->setIsDisabled(true);
+    }
+    if (physics::IResponsePhysics* response = physics::getResponse(object))
+        response->setGroundVelocity(math::Vec3());
+    if (world::templateClassOf(object) == kObjectTreeClassIdSoldier)
+        if (ISoldier* soldier = asGameSoldier(object))
+            soldier->clearFallState();
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        objectTreeAttachPhysics(child);
+}
+
 bool objectTreeIsWreck(world::IObject* object)
 {
     auto* armor = static_cast<world::IArmorComponent*>(world::findArmor(object));
@@ -110,6 +126,12 @@ void disablePhysicsRecursive(world::IObject* object)
 {
     if (object)
         objectTreeSwitchPhysics(object, false);
+}
+
+void setPhysicsAttachedRecursive(world::IObject* object)
+{
+    if (object)
+        objectTreeAttachPhysics(object);
 }
 
 std::int32_t weaponIndexInPosition(world::IPlayerControlObject* position, world::IObject* weapon)

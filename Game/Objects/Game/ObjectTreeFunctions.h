@@ -25,6 +25,11 @@ void addPositionWeaponsRecursive(world::IPlayerControlObject* position, world::I
 // of the object and everything below it switched on or off.
 void enablePhysicsRecursive(world::IObject* object);
 void disablePhysicsRecursive(world::IObject* object);
+// The object and everything below it ride with the parent they are seated
+// under: every physics node stands still and is left out of the world's
+// physics step (the parent carries it), every collision response has no
+// ground velocity, and a soldier stops falling.
+void setPhysicsAttachedRecursive(world::IObject* object);
 
 // The index of the weapon in the position's weapon list, -1 when absent.
 std::int32_t weaponIndexInPosition(world::IPlayerControlObject* position, world::IObject* weapon);

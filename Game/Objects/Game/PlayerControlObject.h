@@ -266,6 +266,9 @@ protected:
     // The killed occupant's soldier stays in his seat, marked as dead in
     // it, or is dropped from the seat object and put to rest.
     void leaveDeadSoldier(world::IObject* seated);
+    // The root's spawn points switched off while the vehicle is manned
+    // (disableSpawnPointsOnEnter) and on again.
+    void switchSpawnPoints(bool enabled);
     // The soldier getting out with a camera of his own faces the exit
     // pitch, and so does the camera.
     void applyExitPitch(world::IObject* seated, float exitPitch);

@@ -24,6 +24,7 @@
 #include "Scene/Object/ITeamChangeComponent.h"
 #include "Scene/Object/ObjectCollisionUtils.h"
 #include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include <cmath>
@@ -46,6 +47,26 @@ void pcoSeatingReRegisterRemoteControlled(world::IObject* object)
             remote->reRegister(true);
         pcoSeatingReRegisterRemoteControlled(child);
     }
+}
+
+// Every spawn point of the object's tree, the object included.
+template <class F>
+void pcoSeatingForEachSpawnPoint(world::IObject* object, F&& visit)
+{
+    if (!object)
+        return;
+    if (auto* point = static_cast<ISpawnPoint*>(object->queryInterface(kIdSpawnPoint)))
+        visit(point);
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        pcoSeatingForEachSpawnPoint(child, visit);
+}
+
+// The spawn points a player's soldier carries are told whether he sits in a
+// vehicle.
+void pcoSeatingTellCarriedSpawnPoints(world::IPlayer* player, bool inside)
+{
+    pcoSeatingForEachSpawnPoint(player ? player->getDefaultVehicle() : nullptr,
+                                [inside](ISpawnPoint* point) { point->setObjectEnterOnSpawn(inside); });
 }
 
 // Takes the object out of its parent's tree, when it has one.
@@ -157,12 +178,21 @@ bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
     for (world::IObject* w : m_allWeapons)
         if (IFireArm* f = asFireArm(w))
             f->setOwner(player);
+    // The seated object rides along with the vehicle.
+    if (world::IObject* object = m_childVehicle.get())
+        setPhysicsAttachedRecursive(object);
     if (!fromPosition || pcoSeatingCounterpart(this))
         postAIEvent(kPcoAIEventEntered, player, false);
-    // Spawn points and tag decals belong to the spawn manager and the
-    // client; the server has neither for vehicles yet.
-    if (!fromPosition)
+    if (m_pcoTemplate && m_pcoTemplate->m_disableSpawnPointsOnEnter)
+        switchSpawnPoints(false);
+    // Tag decals are drawn by clients alone. A squad leader who boards
+    // takes his squad's spawn point along: they spawn into his vehicle.
+    if (!fromPosition) {
+        auto* root = static_cast<world::IPlayerControlObject*>(world::getPlayerControlObject(world::getRoot(this)));
+        if (player->isSquadLeader() && root && !root->getPositions().empty())
+            pcoSeatingTellCarriedSpawnPoints(player, true);
         updateTeamOwnership();
+    }
     m_timeToLive = m_timeToLiveReset;
     if (world::IObject* object = m_childVehicle.get())
         if (hasVisibleSoldier() && object->getParent() != this)
@@ -255,12 +285,16 @@ void PlayerControlObject::exitRoutine(bool killed)
             transform.setTranslation(point);
             seated->setAbsoluteTransformation(transform);
             applyExitPitch(seated, exitPitch);
+            // Its physics is put back by the game server's exit, which
+            // switches the tree of the object the player controls again and
+            // resets it.
             world::IPlayerControlObject* own = nullptr;
             world::findPlayerControlAncestor(seated, &own);
             if (own)
                 own->enter(player);
         }
         m_childVehicle = world::ObjectHandlePtr();
+        pcoSeatingTellCarriedSpawnPoints(player, false);
     }
     for (world::IObject* w : m_allWeapons)
         if (IFireArm* f = asFireArm(w)) {
@@ -273,11 +307,20 @@ void PlayerControlObject::exitRoutine(bool killed)
     m_isOccupied = false;
     m_player->release();
     m_player = nullptr;
+    if (m_pcoTemplate && m_pcoTemplate->m_disableSpawnPointsOnEnter)
+        switchSpawnPoints(true);
     if (!killed && m_pcoTemplate && m_pcoTemplate->m_destroyOnExit && getGameServerServices())
         if (ISoldierRules* rules = getSoldierRules())
             rules->applyDamage(this, kPcoKillDamage, nullptr, getAbsolutePosition());
     updateTeamOwnership();
     player->release();
+}
+
+void PlayerControlObject::switchSpawnPoints(bool enabled)
+{
+    for (world::IObject* object : m_spawnPoints)
+        if (auto* point = static_cast<ISpawnPoint*>(object->queryInterface(kIdSpawnPoint)))
+            point->setEnabled(enabled);
 }
 
 void PlayerControlObject::leaveDeadSoldier(world::IObject* seated)
@@ -301,8 +344,11 @@ void PlayerControlObject::leaveDeadSoldier(world::IObject* seated)
     seated->setAbsoluteTransformation(where);
     clearChildVehicle(seated);
     disablePhysicsRecursive(seated);
-    if (soldier)
+    if (soldier) {
         soldier->setDiedInVehicle(true);
+        // Fallen from the seat, he is no longer in the vehicle.
+        soldier->exitVehicle();
+    }
     seated->release();
 }
 

@@ -221,6 +221,12 @@ public:
     bool isSprinting() override { return m_sprint.isActive(); }
     bool isFalling() override { return m_state.falling; }
     bool isInWater() override { return m_state.inWater; }
+    void clearFallState() override
+    {
+        m_state.falling = false;
+        m_body.jumping = false;
+        m_body.landing = false;
+    }
     bool areItemsCurrentlyHidden() override { return m_itemsCurrentlyHidden; }
     bool getItemsHidden() override { return m_itemsHidden; }
     void setItemsHidden(bool hidden) override;
@@ -340,6 +346,9 @@ public:
     // Sitting in a vehicle position and leaving it.
     void enterVehicle(world::IObject* object);
     void exitVehicle();
+    // The game server moves the player from this soldier to the object: a
+    // vehicle position is entered (enterVehicle).
+    void onPlayerMovingTo(world::IObject* target) override;
     world::IObject* getUsedVehicle() { return m_usedVehicle.get(); }
     bool isHiddenInVehicle() const { return m_hiddenInVehicle; }
     // The hands on the vehicle (SoldierGrip.cpp): the part of the vehicle

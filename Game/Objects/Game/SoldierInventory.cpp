@@ -430,6 +430,9 @@ bool Soldier::enter(world::IPlayer* player)
 {
     if (!player)
         return false;
+    // Back in his own soldier: he has left the vehicle he sat in.
+    if (m_usedVehicle.get())
+        exitVehicle();
     player->addRef();
     if (m_player)
         m_player->release();
@@ -528,7 +531,10 @@ void Soldier::enterVehicle(IObject* object)
     m_usedVehicle = world::ObjectHandlePtr(object->getHandle());
     world::IPlayerControlObject* position = nullptr;
     world::findPlayerControlAncestor(object, &position);
-    m_hiddenInVehicle = position && !position->hasVisibleSoldier();
+    // A position with cameras of its own hides its soldier: he looks
+    // through them (he is told before he sits down, so the position's
+    // cameras decide, not its occupant).
+    m_hiddenInVehicle = position && !position->getOwnCameras().empty();
     if (m_hiddenInVehicle && m_kit)
         m_kit->updateFlags(world::OFIsDisabled, 0);
     if (m_animation3P)
@@ -548,6 +554,24 @@ void Soldier::enterVehicle(IObject* object)
     IObject* inHands = getItemInHands();
     if (!inHands || (inHands->getFlags() & world::OFIsDisabled))
         findGripObject(object);
+}
+
+void Soldier::onPlayerMovingTo(IObject* target)
+{
+    if (!target || target == this)
+        return;
+    // Only a vehicle's position is sat in; a free camera or another soldier
+    // is not.
+    world::IPlayerControlObject* position = nullptr;
+    IObject* positionObject = world::findPlayerControlAncestor(target, &position);
+    world::IObjectTemplate* t = positionObject ? positionObject->getTemplate() : nullptr;
+    if (!t || !t->castToClass(world::kClassIdPlayerControlTemplate))
+        return;
+    // A seat a human holds will turn the player away.
+    world::IPlayer* occupant = position->getOccupingPlayer();
+    if (occupant && occupant != m_player && !occupant->hasFlags({world::PFIsAi, 0}))
+        return;
+    enterVehicle(target);
 }
 
 void Soldier::exitVehicle()

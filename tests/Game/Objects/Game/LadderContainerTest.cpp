@@ -32,17 +32,7 @@ using game::LadderContainer;
 
 // A player whose own soldier is its default vehicle, and which takes the
 // vehicle it is handed.
-class ClimbingPlayer final : public worldtest::NeutralPlayer {
-public:
-    using NeutralPlayer::NeutralPlayer;
-    bool setVehicle(world::IObject* object, int, bool) override
-    {
-        vehicle = object;
-        return true;
-    }
-    world::IObject* getDefaultVehicle() override { return soldier; }
-    world::IObject* soldier = nullptr;
-};
+using ClimbingPlayer = pcotest::SeatPlayer;
 
 // A ladder whose geometry spans 0 to 10 above its place.
 class ClimbedLadder final : public Ladder {

@@ -2,7 +2,7 @@
 // A fixture for the vehicle tests: the soldier fixture's templates and
 // modules with recording game rules, vehicles made from a template by name
 // and their positions by id, and a stand-in player that takes the position
-// it is handed.
+// it is handed and answers a given soldier as his own.
 
 #include "SoldierTestSupport.h"
 #include "SoldierWorld.h"
@@ -23,7 +23,9 @@ public:
         vehicle = object;
         return accept;
     }
+    world::IObject* getDefaultVehicle() override { return soldier; }
     bool accept = true;
+    world::IObject* soldier = nullptr;
 };
 
 class PcoFixture : public soldiertest::SoldierFixture {

@@ -362,9 +362,12 @@ public:
     int getInsideViewSubGeometry() override { return 0; }
     const std::vector<IObject*>& getPositionObjects() override { return noControlObjects(); }
     bool hasVisibleSoldier() override { return visible; }
+    // A hiding position looks through a camera of its own.
+    const CameraMap& getOwnCameras() override { return visible ? noCameras() : ownCamera; }
     void onKitEntering(float value) override { entering.push_back(value); }
     void onKitLeaving(float value) override { leaving.push_back(value); }
     bool visible = false;
+    CameraMap ownCamera{{0, this}};
     std::vector<float> entering, leaving;
 };
 
