@@ -4,6 +4,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/Networkable.h"
 #include "Game/GameLogic/Player.h"
+#include "Game/Objects/Game/PlayerControlObject.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -96,12 +97,64 @@ world::IObject* ClientCopies::addObject(const std::string& templateName, std::ui
     return o;
 }
 
+void ClientCopies::seatPlayer(int index, std::uint16_t objectId, bool isDefault)
+{
+    world::IObject* object = m_network->findObject(objectId);
+    if (!object)
+        return;
+    if (isDefault) {
+        m_soldiers[index] = objectId;
+        return;
+    }
+    const auto soldierId = m_soldiers.find(index);
+    world::IObject* soldier = soldierId != m_soldiers.end() ? m_network->findObject(soldierId->second) : nullptr;
+    if (!soldier || soldier == object)
+        return;
+    world::IObject* seat = object;
+    if (game::PlayerControlObject* position = game::asPlayerControlObject(object))
+        if (world::IObject* seatObject = position->getSeatObject())
+            seat = seatObject;
+    if (soldier->getParent() == seat)
+        return;
+    for (world::IObject* o = seat; o; o = o->getParent())
+        if (o == soldier)
+            return;
+    if (world::IObject* parent = soldier->getParent())
+        parent->removeChild(soldier);
+    seat->addChild(soldier);
+}
+
+void ClientCopies::unseatPlayer(int index)
+{
+    const auto soldierId = m_soldiers.find(index);
+    world::IObject* soldier = soldierId != m_soldiers.end() ? m_network->findObject(soldierId->second) : nullptr;
+    world::IObject* parent = soldier ? soldier->getParent() : nullptr;
+    if (!parent)
+        return;
+    const math::Mat4 where = soldier->getAbsoluteTransformation();
+    parent->removeChild(soldier);
+    soldier->setAbsoluteTransformation(where);
+}
+
 void ClientCopies::removeObject(std::uint16_t id)
 {
     world::IObject* o = m_network->findObject(id);
     const auto it = std::find(m_objects.begin(), m_objects.end(), o);
     if (!o || it == m_objects.end())
         return;
+    // Soldiers seated in it stay copies of their own.
+    for (const auto& [index, soldierId] : m_soldiers) {
+        world::IObject* soldier = m_network->findObject(soldierId);
+        if (!soldier || soldier == o)
+            continue;
+        for (world::IObject* p = soldier->getParent(); p; p = p->getParent())
+            if (p == o) {
+                unseatPlayer(index);
+                break;
+            }
+    }
+    if (world::IObject* parent = o->getParent())
+        parent->removeChild(o);
     ClientNetworkScope scope(*m_network);
     m_network->unregisterObject(id);
     if (!o->isObjectDestroyed())

@@ -50,6 +50,15 @@ public:
     // and the world.
     void removeObject(std::uint16_t id);
 
+    // The events that seat players: the object a player's event names with
+    // the default flag is his soldier; naming any other object seats that
+    // soldier's copy in the object's copy, where the server seats him (under
+    // the position's seat object, else under the position itself), so the
+    // vehicle's state, which counts its children, reads as it was written.
+    // Leaving alive takes the soldier's copy out again, where it is.
+    void seatPlayer(int index, std::uint16_t objectId, bool isDefault);
+    void unseatPlayer(int index);
+
     // The networked objects of a level loaded in this process join the
     // copies under the ids the server gives them: the free ids from the
     // first, in the order of the object ids. Returns how many trees.
@@ -69,6 +78,8 @@ private:
     std::vector<world::IObject*> m_objects;
     std::vector<world::IObject*> m_levelObjects;
     std::vector<std::uint16_t> m_levelIds;
+    // Each player's soldier (the object of his last default-flag event).
+    std::map<int, std::uint16_t> m_soldiers;
 };
 
 } // namespace testclient

@@ -1,10 +1,11 @@
 // Vehicles on the real server program, seen over UDP on 127.0.0.1 by test
 // client programs: a player walks up to the carrier his team's spawner
-// made and enters it with the use input, and a client of the other team
-// follows that carrier by its ghost.
+// made, enters it with the use input and drives it off, and a client of
+// the other team follows that carrier and its engine by its ghost.
 
 #include "ServerJoinFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -42,11 +43,13 @@ std::vector<std::pair<int, int>> engineStates(const std::string& text, const std
 // Team 1's player spawns 5 m behind the carrier of his team's spawner (at
 // -40/0/-12; a spawn point any nearer is blocked by it) facing it, walks up
 // to it under the throttle and enters it with the use input: the server
-// seats him in its driver's seat, the carrier's root. The other team's
-// client, far off at its own base, has a copy of that carrier from the
-// server's creation event, placed where the server has it by its ghost, and
-// reads its engine's state from the same ghost (the parts travel in their
-// root's entry).
+// seats him in its driver's seat, the carrier's root, and the throttle he
+// still holds drives it off. The other team's client, far off at its own
+// base, has a copy of that carrier from the server's creation event, placed
+// where the server has it by its ghost, and reads its engine's state from
+// the same ghost (the parts travel in their root's entry). Both clients seat
+// their copies of the driver's soldier in their carrier copies, as the
+// server does, so its ghost reads whole.
 TEST_F(ServerVehicleTest, AClientEntersTheSpawnedCarrierAndTheOtherTeamFollowsItsGhost)
 {
     ASSERT_TRUE(moveTeam1Spawn("-40/0/-17"));
@@ -55,7 +58,7 @@ TEST_F(ServerVehicleTest, AClientEntersTheSpawnedCarrierAndTheOtherTeamFollowsIt
     ASSERT_NE(text.find("\nlevel loaded "), std::string::npos) << text;
 
     auto driver = startClient("driver.txt",
-                              {"--type", "5", "--level", "--team", "1", "--spawn", "--enter", "--move-forward", "6"},
+                              {"--type", "5", "--level", "--team", "1", "--spawn", "--enter", "--move-forward", "8"},
                               40.0);
     std::string driven = waitForText(out("driver.txt"), "\nstopped moving at [0-9]+\n", 40);
     std::smatch local;
@@ -79,19 +82,33 @@ TEST_F(ServerVehicleTest, AClientEntersTheSpawnedCarrierAndTheOtherTeamFollowsIt
     text = readFile(out("watcher.txt"));
     const std::string others = "\n--- driver\n" + driven;
     EXPECT_NE(text.find("\nvehicle copy " + carrier + "\n"), std::string::npos) << text << others;
-    // Its ghost places it where the server has it, on its wheels.
+    // Its ghost places it where the server has it, on its wheels: first at
+    // the spawner, then driven off along its facing (+z) by several metres.
     const std::vector<ReceivedPlace> places = receivedPlaces(text, carrier);
     ASSERT_FALSE(places.empty()) << text << others;
+    EXPECT_NEAR(places.front().x, -40.0, 1.0);
+    EXPECT_NEAR(places.front().z, -12.0, 1.0);
     for (const ReceivedPlace& p : places) {
-        EXPECT_NEAR(p.x, -40.0, 1.0);
-        EXPECT_NEAR(p.z, -12.0, 1.0);
         EXPECT_GT(p.y, 0.05);
         EXPECT_LT(p.y, 0.35);
+        EXPECT_NEAR(p.x, -40.0, 2.0);
     }
-    // Its engine: in first gear, no throttle while it stood empty.
+    EXPECT_GT(places.back().z - places.front().z, 5.0) << text << others;
+    // Its engine: in first gear, no throttle while it stood empty; then the
+    // driver's throttle, and a shift up as it gathers speed.
     const std::vector<std::pair<int, int>> engine = engineStates(text, carrier);
     ASSERT_FALSE(engine.empty()) << text << others;
     EXPECT_EQ(engine.front(), std::make_pair(1, 0));
+    int throttled = 0, highestGear = 0;
+    for (const auto& [gear, input] : engine) {
+        throttled += input == 1 ? 1 : 0;
+        highestGear = std::max(highestGear, gear);
+    }
+    EXPECT_GT(throttled, 0) << text << others;
+    EXPECT_GT(highestGear, 1) << text << others;
+    // Both clients read every state the server wrote of the manned carrier.
+    EXPECT_EQ(driven.find("stream failed"), std::string::npos) << driven;
+    EXPECT_EQ(text.find("stream failed"), std::string::npos) << text;
     EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
     quit();
 }

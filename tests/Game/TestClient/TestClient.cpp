@@ -517,10 +517,12 @@ bool TestClient::createKit(const game::KitCreation& kit)
     return true;
 }
 
-bool TestClient::enterVehicle(int playerIndex, int vehicleId, bool)
+bool TestClient::enterVehicle(int playerIndex, int vehicleId, bool isDefault)
 {
     if (playerIndex == m_localPlayer && m_localPlayer >= 0)
         m_enteredObject = vehicleId;
+    if (m_copies && vehicleId > 0 && vehicleId <= 0xffff)
+        m_copies->seatPlayer(playerIndex, static_cast<std::uint16_t>(vehicleId), isDefault);
     line("player " + std::to_string(playerIndex) + " entered " + std::to_string(vehicleId));
     return true;
 }
@@ -529,6 +531,8 @@ bool TestClient::exitVehicle(int playerIndex, bool dead)
 {
     if (playerIndex == m_localPlayer && m_localPlayer >= 0)
         m_enteredObject = -1;
+    if (m_copies && !dead)
+        m_copies->unseatPlayer(playerIndex);
     line("player " + std::to_string(playerIndex) + (dead ? " left the vehicle dead" : " left the vehicle"));
     return true;
 }

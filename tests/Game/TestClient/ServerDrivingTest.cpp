@@ -1,0 +1,154 @@
+// Driving on the whole server, with the client over UDP on 127.0.0.1: the
+// client's player walks up to the crew carrier his team's spawner made,
+// enters it with the use input and holds the throttle in his input records;
+// the carrier drives off along its facing on its wheels. The state the
+// server then writes of the manned carrier (which counts the soldier seated
+// in it among its parts) reads whole on a client's copies once the client
+// seats its copy of the soldier as the server did.
+
+#include "ClientCopies.h"
+#include "InProcessApp.h"
+
+#include "Game/Common/NetworkManager.h"
+#include "Game/Common/Networkable.h"
+#include "Game/GameLogic/Player.h"
+#include "Game/Objects/Vehicle/EngineBase.h"
+#include "IO/Network/BitStream.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+class ServerDrivingTest : public testclient::InProcessAppTest {
+protected:
+    ServerDrivingTest() : InProcessAppTest("qv_server_driving") {}
+
+    // The live carrier standing within 3 m (across the ground) of x/z.
+    static world::IObject* carrierNear(float x, float z)
+    {
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+            world::IObject* object = entry.second;
+            if (!object || object->isObjectDestroyed() || object->getParent() || !object->getTemplate() ||
+                object->getTemplate()->getName() != "sample_carrier")
+                continue;
+            const math::Vec3 at = object->getAbsolutePosition();
+            if (std::hypot(at.x - x, at.z - z) < 3.0f)
+                return object;
+        }
+        return nullptr;
+    }
+    static game::EngineBase* engineOf(world::IObject* vehicle)
+    {
+        for (world::IObject* c = vehicle->getFirstChild(); c; c = c->getNextSibling())
+            if (auto* e = dynamic_cast<game::EngineBase*>(c))
+                return e;
+        return nullptr;
+    }
+    void hold(int action)
+    {
+        heldInput = game::PlayerInput{};
+        heldInput.setValid(action, true);
+        heldInput.setValue(action, 1.0f);
+    }
+
+    // Team 1's client spawned, looking through its soldier, and that soldier
+    // seated by the use input in the carrier of team 1's spawner (at
+    // -40/-12), which he stood 2.5 m behind.
+    void enterTheSpawnersCarrier()
+    {
+        client = &join("Dan", false, 1);
+        player = spawnedPlayer(*client);
+        ASSERT_NE(player, nullptr);
+        soldier = player->getVehicle();
+        ASSERT_TRUE(run([&] { return (carrier = carrierNear(-40.0f, -12.0f)) != nullptr; }, 5.0));
+        run([] { return false; }, 1.0);
+        client->sendFreeCameraToggle();
+        auto* own = dynamic_cast<game::Player*>(player);
+        ASSERT_NE(own, nullptr);
+        ASSERT_TRUE(run([&] { return !own->isFreeCameraActive(); }, 5.0));
+        math::Mat4 at = soldier->getAbsoluteTransformation();
+        at.setTranslation(math::Vec3(-40.0f, soldier->getAbsolutePosition().y, -14.5f));
+        soldier->setAbsoluteTransformation(at);
+        hold(game::PIUse);
+        ASSERT_TRUE(run([&] { return player->getVehicle() != soldier; }, 3.0));
+        heldInput = game::PlayerInput{};
+        ASSERT_EQ(player->getVehicle(), carrier);
+        ASSERT_EQ(soldier->getParent() ? world::getRoot(soldier) : nullptr, carrier) << "seated in it";
+    }
+
+    testclient::TestClient* client = nullptr;
+    world::IPlayer* player = nullptr;
+    world::IObject* soldier = nullptr;
+    world::IObject* carrier = nullptr;
+};
+
+TEST_F(ServerDrivingTest, ADriverWhoEnteredTheSpawnersCarrierDrivesItWithHisThrottle)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheSpawnersCarrier());
+    game::EngineBase* engine = engineOf(carrier);
+    ASSERT_NE(engine, nullptr);
+    const math::Vec3 parked = carrier->getAbsolutePosition();
+    const math::Vec3 facing = carrier->getAbsoluteTransformation().getRow(2);
+    hold(game::PIThrottle);
+    float lowest = 1e9f, highest = -1e9f;
+    run([&] {
+        const float y = carrier->getAbsolutePosition().y;
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+        return false;
+    }, 6.0);
+    const math::Vec3 driven = carrier->getAbsolutePosition() - parked;
+    // Along its facing, shifting up as it goes, on its wheels all the way.
+    EXPECT_GT(math::Vec3::dot(driven, facing), 10.0f) << driven.x << " " << driven.z;
+    EXPECT_GT(math::Vec3::dot(driven, facing) / driven.length(), 0.95f);
+    EXPECT_GT(engine->getGear(), 1);
+    EXPECT_GT(lowest, 0.0f);
+    EXPECT_LT(highest, 0.5f);
+    EXPECT_EQ(player->getVehicle(), carrier);
+    EXPECT_EQ(client->countLines("stream failed"), 0);
+}
+
+// The carrier's control-object state as the server writes it to its driver
+// (its own part, then its engine and springs) against copies of the carrier
+// and the soldier: read whole, to the last bit written, once the soldier's
+// copy is seated in the carrier's copy; an unseated copy misreads it.
+TEST_F(ServerDrivingTest, TheMannedCarriersStateReadsWholeOnCopiesThatSeatTheSoldier)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheSpawnersCarrier());
+    run([] { return false; }, 0.5);
+    game::NetworkableBase* carrierState = game::networkableOf(carrier);
+    game::NetworkableBase* soldierState = game::networkableOf(soldier);
+    ASSERT_NE(carrierState, nullptr);
+    ASSERT_NE(soldierState, nullptr);
+    const std::uint16_t carrierId = carrierState->id;
+    const std::uint16_t soldierId = soldierState->id;
+    net::BitStream out(4096);
+    ASSERT_TRUE(game::g_networkManager->writeEntryState(out, game::g_networkManager->lookupIdEntry(carrierId), nullptr,
+                                                        game::SPControlObject, false));
+    const std::uint32_t written = out.getPosition();
+
+    auto readOn = [&](bool seated, std::uint32_t& read) {
+        testclient::ClientCopies copies;
+        EXPECT_NE(copies.addObject("sample_carrier", carrierId), nullptr);
+        EXPECT_NE(copies.addObject(soldier->getTemplate()->getName(), soldierId), nullptr);
+        copies.seatPlayer(player->getIndex(), soldierId, true);
+        if (seated)
+            copies.seatPlayer(player->getIndex(), carrierId, false);
+        net::BitStream in(nullptr, 0);
+        in.setReadBuffer(out.getData(), (written + 7) / 8);
+        in.setMode(net::BitStream::kModeRead);
+        const bool ok = copies.network().readEntryState(in, copies.network().lookupIdEntry(carrierId), 1000.0f, true,
+                                                        game::SPControlObject);
+        read = in.getPosition();
+        return ok;
+    };
+    std::uint32_t read = 0;
+    EXPECT_TRUE(readOn(true, read));
+    EXPECT_EQ(read, written);
+    EXPECT_FALSE(readOn(false, read)) << "the soldier's part is missing from the copy";
+}
+
+} // namespace
