@@ -4,6 +4,7 @@
 #include "Physics/ICollisionMesh.h"
 #include "Physics/IResponsePhysics.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/ObjectFlags.h"
 
 #include <algorithm>
 
@@ -43,7 +44,8 @@ bool movesWithItsObject(IResponsePhysics& response)
 bool isMeshPlacedInsideObject(ICollisionMesh& mesh, const math::Mat4& placement, world::IObject* object)
 {
     IResponsePhysics* response = getResponse(object);
-    if (!response || !movesWithItsObject(*response))
+    if (!response || !response->isActive() || (object->getFlags() & world::OFIsDisabled) ||
+        !movesWithItsObject(*response))
         return false;
     ICollisionMesh* other = response->getCollisionMesh();
     if (!other)

@@ -199,6 +199,10 @@ math::Vec3 SpawnPoint::standingPosition()
 void SpawnPoint::linkToCarrier(world::IObject* carrier)
 {
     m_carrier = world::ObjectHandlePtr(carrier ? carrier->getHandle() : nullptr);
+    if (!carrier) {
+        m_spawnInPod = false;
+        m_spawnVehicle.clear();
+    }
     markGroupDirty();
 }
 
@@ -225,7 +229,10 @@ bool SpawnPoint::canSpawn(bool ai, int team)
     }
     if ((ai && getOnlyForHuman()) || (!ai && getOnlyForAI()))
         return false;
-    if (auto* armor = static_cast<world::IArmorComponent*>(world::findArmor(this)))
+    // On a beacon the beacon's state counts, not that of the soldier the
+    // point belongs to.
+    world::IObject* carrier = liveCarrier();
+    if (auto* armor = static_cast<world::IArmorComponent*>(world::findArmor(carrier ? carrier : this)))
         if (armor->getDamageState() != 0 || armor->isCriticallyDamaged())
             return false;
     const math::Vec3 at = standingPosition();

@@ -70,12 +70,13 @@ public:
     math::Vec3 getRotation() override { return getSpawnRotation(); }
     bool getEnterOnSpawnAiOnly() override { return getAIEnterOnSpawn(); }
     bool getSetsPose() override { return needsLowPose(); }
-    std::string getVehicleTemplate() override { return m_spawnVehicle; }
+    // The beacon's vehicle and pod choice hold only while the beacon does.
+    std::string getVehicleTemplate() override { return liveCarrier() ? m_spawnVehicle : std::string(); }
     world::IObject* getRootObject() override;
     int getControlPointId() override;
     math::Vec3 getObjectPosition() override;
     void setSpawnInPod(bool inPod) override { m_spawnInPod = inPod; }
-    bool getSpawnInPod() const { return m_spawnInPod; }
+    bool getSpawnInPod() const { return m_spawnInPod && liveCarrier(); }
     void setSpawnVehicle(const std::string& templateName) override { m_spawnVehicle = templateName; }
     void linkToCarrier(world::IObject* carrier) override;
     bool isLinkedToCarrier() override { return liveCarrier() != nullptr; }

@@ -33,6 +33,8 @@ constexpr std::uint32_t kSingleFireDistanceFlag = 0x800;
 // whose direction is within the cone of this cosine count as found; the
 // point found is pulled this far back towards the camera.
 constexpr float kRangeTerrainFactor = 1.3f;
+// The cone's 60 degrees scale with the global field-of-view factor, which is
+// 1 here; the factor below only turns degrees into radians.
 constexpr float kRangeConeFov = 60.0f * math::kDegToRad;
 constexpr float kRangeConeAspect = 0.75f;
 constexpr float kRangeConeNear = 0.01f;

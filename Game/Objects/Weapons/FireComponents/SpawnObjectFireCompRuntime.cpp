@@ -18,13 +18,6 @@
 
 namespace game {
 
-namespace {
-
-// Soldiers never block the spawned object.
-constexpr int kClassIdSoldierTemplate = 38035;
-
-} // namespace
-
 core::IRefCounted* SpawnObjectFireCompRuntime::create(SpawnObjectFireComp* component)
 {
     return asCreated(new SpawnObjectFireCompRuntime(component));
@@ -65,12 +58,16 @@ bool SpawnObjectFireCompRuntime::spaceIsFree()
     world::IObjectTemplate* spawned = arm ? arm->getProjectileTemplate() : nullptr;
     if (!spawned)
         return false;
+    // Without a collision manager there is nothing to place the mesh with
+    // this time; the check stays on for when there is one.
     physics::ICollisionManager* collisions = physics::g_collisionManager;
+    if (!collisions)
+        return true;
     const std::string meshName = spawned->getCollisionMesh();
-    physics::ICollisionMesh* mesh =
-        collisions && !meshName.empty() ? collisions->createCollisionMesh(meshName, 0) : nullptr;
+    physics::ICollisionMesh* mesh = meshName.empty() ? nullptr : collisions->createCollisionMesh(meshName, 0);
     if (!mesh) {
-        // Nothing to place: the check is off from now on.
+        // The spawned object has no mesh the manager knows: the check is
+        // off from now on.
         m_spaceCheckEnabled = false;
         return true;
     }
@@ -80,9 +77,10 @@ bool SpawnObjectFireCompRuntime::spaceIsFree()
     if (world::IObjectManager* objects = world::g_objectManager)
         objects->querySphere(placement.getTranslation(), kSpaceCheckReach, nearby, nullptr, false);
     bool free = true;
+    // The holder's own tree and soldiers never block the spawned object.
     for (world::IObject* object : nearby) {
         if (!object || object->isObjectDestroyed() || world::getRoot(object) == ownRoot ||
-            world::templateClassOf(object) == kClassIdSoldierTemplate)
+            world::isSoldier(object))
             continue;
         if (physics::isMeshPlacedInsideObject(*mesh, placement, object)) {
             free = false;

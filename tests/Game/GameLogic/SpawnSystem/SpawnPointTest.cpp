@@ -150,6 +150,24 @@ TEST_F(SpawnPointTest, WhoAPointTakes)
     armor.state = 0;
     armor.critical = true;
     EXPECT_FALSE(carried->canSpawn(false, 1));
+
+    // On a beacon the beacon's armor decides, not the dead owner's; once
+    // the beacon is gone the owner's counts again.
+    run("ObjectTemplate.create Bundle beaconBody\n");
+    world::IObject* beacon = objects->createObject(templates->findTemplate("beaconBody"), 0, nullptr);
+    ASSERT_NE(beacon, nullptr);
+    soldierworld::StandInArmor beaconArmor;
+    beacon->setExtension(world::kExtArmor, &beaconArmor);
+    armor.critical = false;
+    armor.state = 2;
+    carried->linkToCarrier(beacon);
+    EXPECT_TRUE(carried->canSpawn(false, 1)) << "a standing beacon takes players while its owner is dead";
+    beaconArmor.state = 2;
+    EXPECT_FALSE(carried->canSpawn(false, 1)) << "a destroyed beacon refuses";
+    beaconArmor.state = 0;
+    carried->linkToCarrier(nullptr);
+    EXPECT_FALSE(carried->canSpawn(false, 1));
+    beacon->setExtension(world::kExtArmor, nullptr);
     carrier->setExtension(world::kExtArmor, nullptr);
 }
 

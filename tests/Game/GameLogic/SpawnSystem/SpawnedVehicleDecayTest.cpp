@@ -123,18 +123,28 @@ TEST_F(SpawnedVehicleDecayTest, NearItsSpawnerItWaitsFarAwayItDecaysByHalfTheSpa
     EXPECT_EQ(tank->getTimeToLive(), 2.0f);
 
     // 19 units away it is still near; 21 units away it decays once its
-    // 2 s ran out: 25 (0.5 x the spawner's 50) every 0.5 s.
+    // 2 s ran out: 25 (0.5 x the spawner's 50) every 0.5 s step.
     moveTo(tank, 19.0f, 0.0f);
     EXPECT_TRUE(stepFor(10.0f).empty());
     moveTo(tank, 21.0f, 0.0f);
-    const auto damage = stepFor(10.0f);
-    ASSERT_GE(damage.size(), 11u) << "at most 5 s to notice, 2 s to count down, then every 0.5 s";
-    ASSERT_LE(damage.size(), 17u);
-    for (const auto& d : damage) {
-        EXPECT_EQ(d.first, static_cast<world::IObject*>(tank));
-        EXPECT_FLOAT_EQ(d.second, 25.0f);
+    int firstDecayStep = 0;
+    std::size_t decaySteps = 0;
+    for (int step = 1; step <= 20; ++step) {
+        const auto damage = stepFor(0.5f);
+        ASSERT_LE(damage.size(), 1u) << "one decay at step " << step;
+        for (const auto& d : damage) {
+            EXPECT_EQ(d.first, static_cast<world::IObject*>(tank));
+            EXPECT_FLOAT_EQ(d.second, 25.0f);
+            if (!firstDecayStep)
+                firstDecayStep = step;
+            ++decaySteps;
+        }
     }
-    EXPECT_TRUE(stepFor(0.5f).size() == 1u) << "one step of decay every 0.5 s";
+    // The 5 s check falls on the first step after the move (the stretches
+    // before took 40 s); it and the next three steps run the 2 s countdown
+    // down, so the decay starts at step 4 and hits at every step after it.
+    EXPECT_EQ(firstDecayStep, 4);
+    EXPECT_EQ(decaySteps, 17u);
 
     // Back near the spawner the countdown restarts and the decay stops.
     moveTo(tank, 0.0f, 0.0f);

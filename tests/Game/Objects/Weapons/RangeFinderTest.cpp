@@ -53,6 +53,16 @@ protected:
     void TearDown() override
     {
         clear();
+        // What a test put under the world is taken away again, even when
+        // it stopped half-way.
+        if (cluster) {
+            physics::g_heightmapCluster = savedCluster;
+            cluster->release();
+        }
+        if (heightmaps) {
+            classes->unregisterServer(heightmaps);
+            heightmaps->release();
+        }
         weapon->detach(&player, nullptr);
         player.camera = nullptr;
         camera->release();
@@ -113,6 +123,9 @@ protected:
     physicsscene::SceneBody* camera = nullptr;
     physics::CollisionGeometries boxMesh;
     std::vector<world::IObject*> boxes;
+    physicsscene::SceneHeightmapModule* heightmaps = nullptr;
+    physics::HeightmapCluster* cluster = nullptr;
+    physics::IHeightmapCluster* savedCluster = nullptr;
 };
 
 // The ray finds the nearest face of a box straight ahead; an object beside
@@ -128,14 +141,14 @@ TEST_F(RangeFinderTest, TheRayHitAndTheNearerObjectsInTheViewConesCoreGiveTheRan
     };
     struct Case {
         const char* what;
-        bool wall;           // a solid box whose near face is 35 ahead
+        bool wall;           // a solid box whose near face is 35.6 ahead
         bool marker;         // a marker beside the ray
         math::Vec3 markerAt;
         int distance;        // 0: nothing measured
     };
     const Case cases[] = {
         {"nothing in sight", false, false, {}, 0},
-        {"the wall's face, pulled back", true, false, {}, 35},
+        {"the wall's face, pulled back 0.2 (35.4, not 35.6)", true, false, {}, 35},
         {"a marker 3 degrees off at 20", true, true, beside(3.0f, 20.0f), 20},
         {"a marker 3 degrees off at 20, no wall", false, true, beside(3.0f, 20.0f), 20},
         {"a marker 8 degrees off is outside the core", true, true, beside(8.0f, 20.0f), 35},
@@ -147,7 +160,7 @@ TEST_F(RangeFinderTest, TheRayHitAndTheNearerObjectsInTheViewConesCoreGiveTheRan
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.wall)
-            box(eye + math::Vec3(0.0f, 0.0f, 35.5f), true);
+            box(eye + math::Vec3(0.0f, 0.0f, 36.1f), true);
         if (c.marker)
             box(c.markerAt, false);
         EXPECT_EQ(measure(), c.distance);
@@ -181,9 +194,10 @@ TEST_F(RangeFinderTest, TheHoldersOwnVehicleIsSkippedAndTheProjectileGetsTheRang
 // looks 30 degrees down at flat ground: the ray meets it 40 ahead.
 TEST_F(RangeFinderTest, TheTerrainCountsFartherWhenComparedButIsMeasuredWhereItIs)
 {
-    auto* heightmaps = new physicsscene::SceneHeightmapModule();
+    heightmaps = new physicsscene::SceneHeightmapModule();
     classes->registerServer(heightmaps);
-    auto* cluster = new physics::HeightmapCluster();
+    savedCluster = physics::g_heightmapCluster;
+    cluster = new physics::HeightmapCluster();
     physics::g_heightmapCluster = cluster;
     ASSERT_TRUE(physicsscene::fillTerrain(cluster, [](float, float) { return 0.0f; }));
     const float down = 30.0f * math::kDegToRad;
@@ -201,12 +215,6 @@ TEST_F(RangeFinderTest, TheTerrainCountsFartherWhenComparedButIsMeasuredWhereItI
     boxMesh = physicsscene::makeBoxMesh("wall", math::Vec3(5.0f, 5.0f, 0.5f), 0);
     box(math::Vec3(4.0f, 0.0f, 45.0f * std::cos(down) + 0.5f), true, 7.1f);
     EXPECT_EQ(measure(), 45);
-
-    clear();
-    physics::g_heightmapCluster = nullptr;
-    cluster->release();
-    classes->unregisterServer(heightmaps);
-    heightmaps->release();
 }
 
 } // namespace

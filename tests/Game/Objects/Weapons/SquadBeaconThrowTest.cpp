@@ -148,6 +148,10 @@ TEST_F(SquadBeaconThrowTest, TheThrownBeaconCarriesTheSquadsSpawnPointUntilItIsG
     EXPECT_FALSE(point->isLinkedToCarrier());
     EXPECT_NEAR(point->getObjectPosition().x, 0.0f, 1e-4f);
     EXPECT_TRUE(fire()->isSelectable());
+    // The beacon's choices went with it: members spawning on the leader get
+    // no vehicle and no pod.
+    EXPECT_EQ(point->getVehicleTemplate(), "");
+    EXPECT_FALSE(point->getSpawnInPod());
 }
 
 TEST_F(SquadBeaconThrowTest, ABeaconOfASquadWithoutAGroupLinksNothing)
@@ -176,7 +180,10 @@ TEST_F(SquadBeaconThrowTest, TheSpawnManagerAnswersTheSquadsPointAndWhetherABeac
     EXPECT_TRUE(entry.active);
     EXPECT_FALSE(manager->findSquadSpawnPoint(1, 3, entry)) << "another squad has no point";
     EXPECT_FALSE(manager->findSquadSpawnPoint(1, 0, entry)) << "squad 0 is no squad";
+    EXPECT_EQ(point->getVehicleTemplate(), "quad");
     point->linkToCarrier(nullptr);
+    EXPECT_EQ(point->getVehicleTemplate(), "") << "an unlinked point keeps no vehicle";
+    EXPECT_FALSE(point->getSpawnInPod());
     ASSERT_TRUE(manager->findSquadSpawnPoint(1, 2, entry));
     EXPECT_FALSE(entry.active);
     EXPECT_TRUE(fire()->isSelectable());
