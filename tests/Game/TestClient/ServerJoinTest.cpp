@@ -1069,19 +1069,27 @@ TEST_F(ServerJoinTest, AClientFiringItsRifleAtAnotherClientsSoldierHurtsIt)
             bullets.push_back({(*it)[1], (*it)[2], afterShooter + static_cast<std::size_t>(it->position(0))});
     }
     ASSERT_GE(bullets.size(), 5u) << "three seconds of fire\n" << text;
+    // A bullet that ends within one ghost update of its creation (a hit at
+    // close range on a loaded machine) may never get an entry; the others
+    // each carry the bullet's state first and are removed after it ended.
+    std::size_t withGhost = 0;
     for (const Bullet& bullet : bullets) {
         SCOPED_TRACE("bullet " + bullet.id);
         EXPECT_EQ(bullet.templateId, bullets.front().templateId) << "one projectile template";
+        const std::size_t objectRemoved = text.find("\nobject " + bullet.id + " removed", bullet.createdAt);
+        EXPECT_NE(objectRemoved, std::string::npos) << text.substr(bullet.createdAt, 2000);
         const std::size_t entry = text.find("\nghost " + bullet.id + " update ", bullet.createdAt);
-        ASSERT_NE(entry, std::string::npos) << text.substr(bullet.createdAt, 2000);
+        if (entry == std::string::npos || entry > objectRemoved)
+            continue;
+        ++withGhost;
         EXPECT_NE(text.compare(entry, ("\nghost " + bullet.id + " update 0\n").size(),
                                "\nghost " + bullet.id + " update 0\n"),
                   0)
             << "the first entry carries the bullet's state";
-        const std::size_t removed = text.find("\nghost " + bullet.id + " removed\n", entry);
-        EXPECT_NE(removed, std::string::npos) << text.substr(bullet.createdAt, 2000);
-        EXPECT_NE(text.find("\nobject " + bullet.id + " removed", bullet.createdAt), std::string::npos);
+        EXPECT_NE(text.find("\nghost " + bullet.id + " removed\n", entry), std::string::npos)
+            << text.substr(bullet.createdAt, 2000);
     }
+    EXPECT_GE(withGhost, 5u) << "bullets seen flying on the other client\n" << text;
     // The server copes with the stream of bullets: no client was dropped,
     // nothing in its log complains.
     const std::string logs = readFile(out("server.txt")) + serverLog();
