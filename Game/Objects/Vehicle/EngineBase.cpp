@@ -335,7 +335,7 @@ void EngineBase::handleEvent(int event, int a, int b)
         m_isRunning = false;
         m_shutdownTimer = -1.0f;
         updateFlags(0, world::OFHasUpdate);
-        if (auto* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this))))
+        if (auto* armor = world::findArmorComponent(this))
             if (armor->isCriticallyDamaged())
                 m_criticalDamage = true;
         break;
