@@ -2,6 +2,7 @@
 // Physics services over object trees: setting the sleep counters of a whole
 // tree, and finding and reading the wheel effect bundles of a vehicle.
 
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectHandle.h"
 
 namespace world {
@@ -11,7 +12,7 @@ class IObject;
 namespace physics {
 
 // The template class of wheel effect bundles.
-constexpr int kClassIdWheelEffectBundleTemplate = 38020;
+using world::kClassIdWheelEffectBundleTemplate;
 
 // Each node of the object, the objects below it and the objects that follow
 // it among its siblings gets setSleepCounter(counter) / setSleepCounterMax.

@@ -335,7 +335,12 @@ bool SoldierResponse::isBodySpaceFree(const math::Mat4& transform, bool flag)
         reach = std::max(reach, std::fabs(body.sphereOffset(i)) + body.radius);
     std::vector<IObject*> candidates;
     findCandidates(position, flag, candidates, reach);
+    // A seated soldier hangs in his vehicle's tree: the vehicle he leaves
+    // never blocks the place he steps out to.
+    IObject* ownRoot = m_object ? world::getRoot(m_object) : nullptr;
     for (IObject* candidate : candidates) {
+        if (ownRoot && world::getRoot(candidate) == ownRoot)
+            continue;
         for (IResponsePhysics* it = getResponse(candidate); it; it = it->getNextResponse()) {
             IObject* object = it->getObject();
             if (!object || !hasCollisionLodOf(object, 2) || it == this || isPointKind(it))

@@ -60,6 +60,9 @@ constexpr int kClassIdParachuteTemplate = 50600;
 constexpr int kClassIdSpringTemplate = 38017;
 constexpr int kClassIdEngineTemplate = 38006;
 constexpr int kClassIdOverheadCameraTemplate = 38028;
+// Effect bundles, and the effect bundles a wheel carries.
+constexpr int kClassIdEffectBundleTemplate = 38004;
+constexpr int kClassIdWheelEffectBundleTemplate = 38020;
 
 // Extension ids of an object.
 enum ObjectExtensionId : int {

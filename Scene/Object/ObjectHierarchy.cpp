@@ -1,5 +1,6 @@
 #include "Scene/Object/ObjectHierarchy.h"
 
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 
@@ -24,6 +25,12 @@ void* findArmor(IObject* object)
         if (void* armor = o->getExtension(kExtArmor, kExtArmor))
             return armor;
     return nullptr;
+}
+
+IArmorComponent* findArmorComponent(IObject* object)
+{
+    // The armor extension is kept as its reference-counted base.
+    return static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(findArmor(object)));
 }
 
 void* findPythonComponent(IObject* object)

@@ -9,6 +9,7 @@ class IRefCounted;
 
 namespace world {
 
+class IArmorComponent;
 class IObject;
 
 // The interface's object view (queryInterface 50040); null for null.
@@ -18,6 +19,8 @@ IObject* asObject(core::IRefCounted* object);
 void* getPlayerControlObject(IObject* object);
 // The first armor component / runtime script component from the object up.
 void* findArmor(IObject* object);
+// The same armor as its component interface, or null.
+IArmorComponent* findArmorComponent(IObject* object);
 void* findPythonComponent(IObject* object);
 // The first enabled object of the template class in the object, its
 // following siblings and its children; an object of the stop class ends its

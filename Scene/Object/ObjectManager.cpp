@@ -8,6 +8,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectCache.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldAssert.h"
@@ -32,9 +33,9 @@ std::string templateName(IObject* object)
 bool alwaysUpdated(int templateClass)
 {
     switch (templateClass) {
-    case 38004:
-    case 38006:
-    case 38020:
+    case kClassIdEffectBundleTemplate:
+    case kClassIdEngineTemplate:
+    case kClassIdWheelEffectBundleTemplate:
     case 38021:
     case 38099:
         return true;

@@ -14,6 +14,7 @@
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IWindManager.h"
 #include "Scene/Object/ObjectConsoleSettings.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldCommandLists.h"
 #include "Scene/Object/WorldConsoleValues.h"
@@ -28,8 +29,6 @@ IWindManager* g_windManager = nullptr;
 
 namespace {
 
-// The class of the effect bundle templates.
-constexpr int kClassIdEffectBundleTemplate = 38004;
 // Object events a script can send.
 constexpr int kEventForceStart = 64;
 constexpr int kEventForceStop = 65;

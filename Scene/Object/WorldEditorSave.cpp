@@ -25,8 +25,6 @@ namespace {
 ChildTemplateNameFunction g_childTemplateNames = nullptr;
 
 // Template classes the saves select or sort by.
-constexpr int kClassIdEffectBundle = 38004;
-constexpr int kClassIdEffectA = 38020;
 constexpr int kClassIdEffectB = 38021;
 constexpr int kClassIdEffectC = 38022;
 constexpr int kClassIdSoldierSpawnTemplate = 38026;
@@ -45,7 +43,7 @@ constexpr int kMaxIncludeDepth = 16;
 
 bool isEffectClass(int classId)
 {
-    return classId == kClassIdEffectBundle || classId == kClassIdEffectA || classId == kClassIdEffectB ||
+    return classId == kClassIdEffectBundleTemplate || classId == kClassIdWheelEffectBundleTemplate || classId == kClassIdEffectB ||
            classId == kClassIdEffectC;
 }
 

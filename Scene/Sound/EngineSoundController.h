@@ -26,7 +26,9 @@ extern const char* const kEngineSoundNames[kEngineSoundCount];
 class EngineSoundController {
 public:
     // Makes one sound by name from the vehicle's template (null when the
-    // game plays none).
+    // game plays none). The factory's side keeps ownership of every sound
+    // it hands out and must keep it alive while the controller lives: the
+    // controller only holds the pointers and never frees them.
     using SoundFactory = std::function<void*(const char* name)>;
 
     // The root object's template, the engine template's sound settings, the

@@ -103,7 +103,7 @@ void Bundle::handleEvent(int event, int a, int b)
         child->handleEvent(event, a, b);
     BundleTemplate* t = getBundleTemplate();
     if (event == kBundleEventWreck && t && t->getExplodePartAtDestroy()) {
-        IArmorComponent* armor = static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(findArmor(this)));
+        IArmorComponent* armor = findArmorComponent(this);
         if (armor && armor->isInFinalState())
             breakAway();
     }

@@ -241,8 +241,7 @@ bool SimpleObject::onHit(IObject* other, const math::Vec3& velocity, const math:
     report.hit = hit;
     report.attackerHit = otherHit;
     IObjectHitRules* rules = getObjectHitRules();
-    if (void* found = findArmor(this)) {
-        auto* armor = static_cast<IArmorComponent*>(static_cast<core::IRefCounted*>(found));
+    if (IArmorComponent* armor = findArmorComponent(this)) {
         if (armor->acceptsHit(material, otherMaterial, other) && rules)
             rules->onObjectHit(report);
         armor->setHitHeight(getAbsolutePosition().y);

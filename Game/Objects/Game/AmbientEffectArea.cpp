@@ -20,7 +20,6 @@ namespace game {
 
 namespace {
 
-constexpr int kAreaClassIdEffectBundle = 38004;
 constexpr std::int32_t kAreaEffectSeedBase = 92993;
 
 bool ambientAreaIsServer()
@@ -34,8 +33,8 @@ int ambientAreaContainerClass(world::IObject* container)
     world::IObjectTemplate* t = container ? container->getTemplate() : nullptr;
     if (!t)
         return 0;
-    if (t->castToClass(kAreaClassIdEffectBundle))
-        return kAreaClassIdEffectBundle;
+    if (t->castToClass(world::kClassIdEffectBundleTemplate))
+        return world::kClassIdEffectBundleTemplate;
     if (t->castToClass(world::kClassIdBundleTemplate))
         return world::kClassIdBundleTemplate;
     return 0;
@@ -283,7 +282,7 @@ bool AmbientEffectArea::spawnEffect(const math::Vec3& offset, int effectIndex, w
     world::IObject* container = m_container.get();
     const int containerClass = ambientAreaContainerClass(container);
     world::IObjectTemplate* effectTemplate = nullptr;
-    if (containerClass == kAreaClassIdEffectBundle) {
+    if (containerClass == world::kClassIdEffectBundleTemplate) {
         effectTemplate = container->getTemplate();
     } else if (containerClass == world::kClassIdBundleTemplate) {
         int index = effectIndex;

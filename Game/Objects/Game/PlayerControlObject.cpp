@@ -660,9 +660,11 @@ void PlayerControlObject::setDucking(bool ducking)
     if (m_cameras.size() > 1)
         setActiveCamera(ducking ? 1 : 0);
     // The seated soldier ducks with the position. The seat animation has no
-    // ducked state of its own to take.
-    if (Soldier* soldier = seatedSoldier())
-        soldier->setInVehicleDucking(ducking);
+    // ducked state of its own to take. A soldier left dead in an empty
+    // position keeps the slump he died in.
+    if (m_isOccupied)
+        if (Soldier* soldier = seatedSoldier())
+            soldier->setInVehicleDucking(ducking);
 }
 
 bool PlayerControlObject::checkSpecialToggleWeaponInput(const io::PlayerInputFrame& input)

@@ -144,12 +144,13 @@ bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
     m_player = player;
     m_isOccupied = true;
     world::IObject* seated = player->getVehicle();
-    if (seated && seated != this)
+    if (seated && seated != this) {
         m_childVehicle = world::ObjectHandlePtr(seated->getHandle());
-    // The soldier sits down upright, as the position now is; the duck
-    // state he brought from another seat does not come with him.
-    if (Soldier* soldier = seatedSoldier())
-        soldier->setInVehicleDucking(m_ducking);
+        // The soldier sits down upright, as the position now is; the duck
+        // state he brought from another seat does not come with him.
+        if (Soldier* soldier = seatedSoldier())
+            soldier->setInVehicleDucking(m_ducking);
+    }
     m_randomDrive = false;
     for (int g = 0; g < kWeaponGroups; ++g)
         if (!m_weaponGroups[g].empty())

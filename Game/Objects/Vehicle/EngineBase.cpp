@@ -335,7 +335,7 @@ void EngineBase::handleEvent(int event, int a, int b)
         m_isRunning = false;
         m_shutdownTimer = -1.0f;
         updateFlags(0, world::OFHasUpdate);
-        if (auto* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this))))
+        if (auto* armor = world::findArmorComponent(this))
             if (armor->isCriticallyDamaged())
                 m_criticalDamage = true;
         break;
@@ -348,10 +348,12 @@ void EngineBase::handleEvent(int event, int a, int b)
 
 void EngineBase::tellSoundState(bool destroyed)
 {
-    // The game server has no client game; a client's own state flag is not
-    // kept here, so it hears false.
+    // The flag is set when the local game has no client-side game, or when
+    // that client game reports its state flag. This dedicated server never
+    // has a client-side game, whether a game is registered or not, so the
+    // sound always hears true.
     if (m_engineSound)
-        m_engineSound->setState(m_isRunning, m_template->m_constantRpm || destroyed, world::isServerGame());
+        m_engineSound->setState(m_isRunning, m_template->m_constantRpm || destroyed, true);
 }
 
 void EngineBase::handlePlayerInput(world::IPlayer*, const io::PlayerInputFrame& record, float dt, int)

@@ -90,8 +90,11 @@ public:
     // The engine's sound (made at initialise), or null before.
     sound::EngineSoundController* getEngineSound() const { return m_engineSound.get(); }
     // The ground material the engine sound hears: the current contact
-    // material of the first part below the engine with a physics node, -2
-    // when it touches nothing or there is no such part.
+    // material of the first part below the engine (depth first) with a
+    // physics node, -2 when it touches nothing or there is no such part.
+    // Only a spring (wheel) reports a contact material: when that first
+    // part is anything else the sound hears -2, even if a wheel further
+    // down touches the ground.
     int getProbedMaterial();
     // The engine's input values (yaw, pitch, throttle) as the last input
     // left them.

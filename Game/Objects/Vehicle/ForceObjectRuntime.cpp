@@ -396,7 +396,7 @@ void ForceObjectRuntime::regulate(float)
     m_positionRate[2] = rate.z;
 
     if (controller) {
-        world::IArmorComponent* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this)));
+        world::IArmorComponent* armor = world::findArmorComponent(this);
         if (armor && armor->getDamageState() > 1)
             return;
         const float warning = m_template->m_warningDistance;

@@ -174,7 +174,7 @@ void MechLegsObject::handlePlayerInput(world::IPlayer*, const io::PlayerInputFra
     // A damaged walker whose armor slows it takes its movement input scaled
     // down by the damage state.
     io::PlayerInputFrame record = received;
-    if (auto* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this))))
+    if (auto* armor = world::findArmorComponent(this))
         if (armor->slowsWhenDamaged()) {
             const int states = armor->getNumberOfDamageStates();
             const float scale = states > 0 ? 1.0f - static_cast<float>(armor->getDamageState()) / states : 1.0f;
@@ -295,7 +295,7 @@ void MechLegsObject::update(float dt, int flags)
     world::IPlayer* local = world::g_playerManager ? world::g_playerManager->getLocalPlayer() : nullptr;
     if (local && control && control->getOccupingPlayer() == local)
         updateMoveState();
-    if (world::IArmorComponent* armor = static_cast<world::IArmorComponent*>(static_cast<core::IRefCounted*>(world::findArmor(this))))
+    if (world::IArmorComponent* armor = world::findArmorComponent(this))
         if (armor->isInFinalState())
             if (world::IObject* keepUp = getKeepUpForceObject())
                 keepUp->handleEvent(kLegsEventDestroyed, 0, 0);

@@ -22,9 +22,6 @@ namespace {
 constexpr int kSpringEventOccupied = 2;
 constexpr int kSpringEventUnoccupied = 3;
 constexpr int kSpringEventDeactivate = 1;
-// The template classes of the effect bundles a wheel carries.
-constexpr int kSpringClassIdEffectBundle = 38004;
-constexpr int kSpringClassIdWheelEffectBundle = 38020;
 
 EngineBase* springEngineOf(world::IObject* object)
 {
@@ -53,7 +50,8 @@ void SpringObject::initialize()
     // The wheel's effects start switched off.
     for (world::IObject* child = getFirstChild(); child; child = child->getNextSibling()) {
         world::IObjectTemplate* t = child->getTemplate();
-        if (t && (t->castToClass(kSpringClassIdEffectBundle) || t->castToClass(kSpringClassIdWheelEffectBundle)))
+        if (t && (t->castToClass(world::kClassIdEffectBundleTemplate) ||
+                  t->castToClass(world::kClassIdWheelEffectBundleTemplate)))
             child->handleEvent(kSpringEventDeactivate, 0, 0);
     }
 }

@@ -6,8 +6,11 @@
 #include "PcoTestSupport.h"
 #include "SoldierCrateRoom.h"
 
+#include "Animation/BoneAnimation/AnimationSystem.h"
+#include "Animation/BoneAnimation/Trigger.h"
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Game/Kit.h"
+#include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -192,16 +195,50 @@ TEST_F(PcoCrewTest, DyingInASeatMarksTheSoldierOrDropsHimFromTheSeat)
     EXPECT_EQ(secondSoldier->getVehicleDiedIn(), nullptr);
     secondSoldier->destroy(true);
 
-    // A seated soldier that is not disabled and has no seat object to fall
-    // from is marked as dead in this vehicle, slumped.
+    // With a seat object and a seat animation that plays "die" he slumps
+    // on the seat, marked as dead in this vehicle.
+    run("ObjectTemplate.create SimpleObject bench\n"
+        "ObjectTemplate.create PlayerControlObject slump_car\n"
+        "ObjectTemplate.seatInformation bench 0/1/0 0/0/0\n"
+        "ObjectTemplate.seatAnimationSystem Animations/Slump.con\n"
+        "ObjectTemplate.addTemplate bench");
+    world::IObjectTemplate* slumpTemplate = templates->findTemplate("slump_car");
+    ASSERT_NE(slumpTemplate, nullptr);
+    anim::AnimationSystem* seatSystem =
+        static_cast<game::PlayerControlObjectTemplate*>(
+            slumpTemplate->castToClass(game::kClassIdPlayerControlObjectTemplate))
+            ->getSeatAnimationSystemHandle();
+    ASSERT_NE(seatSystem, nullptr);
+    // No script on disk: the load leaves empty tables to fill here.
+    seatSystem->load("Animations/Slump.con");
+    ASSERT_NE(seatSystem->getTriggerTable(), nullptr);
+    seatSystem->getTriggerTable()->createTrigger("Trigger", "die");
+    seatSystem->getTriggerTable()->numberTriggers();
+    PlayerControlObject* slumpCar = make("slump_car");
+    ASSERT_NE(slumpCar, nullptr);
+    ASSERT_NE(slumpCar->getSeatAnimation(), nullptr);
+    world::IObject* bench = slumpCar->getFirstChild();
     SeatPlayer& third = seatPlayer("third", 3, 1);
     Soldier* thirdSoldier = soldierFor(third);
-    ASSERT_TRUE(car->enter(&third));
-    thirdSoldier->updateFlags(0, world::OFIsDisabled);
-    car->exitKilled();
-    EXPECT_EQ(thirdSoldier->getVehicleDiedIn(), static_cast<world::IObject*>(car));
+    ASSERT_TRUE(slumpCar->enter(&third));
+    ASSERT_EQ(thirdSoldier->getParent(), bench);
+    slumpCar->setDucking(true);
+    slumpCar->exitKilled();
+    EXPECT_EQ(thirdSoldier->getVehicleDiedIn(), static_cast<world::IObject*>(slumpCar));
     EXPECT_TRUE(thirdSoldier->isInVehicleDucking());
     EXPECT_FALSE(thirdSoldier->hasDiedInVehicle());
+    EXPECT_EQ(thirdSoldier->getParent(), bench) << "he stays on the seat";
+
+    // The position changing its duck state while nobody is in it, or a
+    // player without a soldier of his own taking it, leaves the dead
+    // soldier slumped.
+    slumpCar->setDucking(false);
+    slumpCar->setDucking(true);
+    EXPECT_TRUE(thirdSoldier->isInVehicleDucking());
+    SeatPlayer& ghost = seatPlayer("ghost", 4, 1);
+    ASSERT_TRUE(slumpCar->enter(&ghost));
+    EXPECT_FALSE(slumpCar->isDucking());
+    EXPECT_TRUE(thirdSoldier->isInVehicleDucking());
 }
 
 // The soldier's body is tested against crates in an object grid.
@@ -222,9 +259,10 @@ protected:
     soldierroom::CrateRoom room;
 };
 
-// An aircraft takes the first exit point that passes; a crate over the
-// right-hand point, low enough for a standing body to reach, sends the
-// soldier out on the left. With both sides taken nobody gets out.
+// An aircraft takes the first exit point that passes; its own hull reaching
+// over both points blocks neither of them. A crate over the right-hand
+// point, low enough for a standing body to reach, sends the soldier out on
+// the left. With both sides taken nobody gets out.
 TEST_F(PcoExitRoomTest, TheSoldierMustFitStandingAtTheExitPoint)
 {
     makeCar("ObjectTemplate.hasRestrictedExit 1\nObjectTemplate.soldierExitPosition 2/0/0\n"
@@ -238,10 +276,13 @@ TEST_F(PcoExitRoomTest, TheSoldierMustFitStandingAtTheExitPoint)
     SeatPlayer& rider = seatPlayer("rider", 1, 1);
     Soldier* soldier = soldierFor(rider);
     room.giveBody(soldier);
+    // The hull spans 2.2 each way from the car, through the body standing
+    // at either exit point.
+    ASSERT_TRUE(room.giveHull(car, math::Vec3(2.2f, 0.5f, 1.0f)));
     ASSERT_TRUE(car->enter(&rider));
 
     math::Vec3 at;
-    ASSERT_TRUE(car->computeExitPosition());
+    ASSERT_TRUE(car->computeExitPosition()) << "the vehicle's own hull keeps nobody in";
     car->getExitPosition(at);
     EXPECT_FLOAT_EQ(at.x, 2.0f);
 

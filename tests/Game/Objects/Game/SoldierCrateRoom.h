@@ -3,7 +3,7 @@
 // objects their radii and boxes, an object grid, the built-in soldier
 // collision mesh for a soldier's body with a soldier response, and crates
 // (boxes 1 across made in memory, each with a mesh response) that a test
-// puts where a body should not fit.
+// puts where a body should not fit; a vehicle may carry a box hull of its own.
 
 #include "CollisionWorld.h"
 #include "SoldierWorld.h"
@@ -53,6 +53,24 @@ public:
         soldier->setExtension(world::kExtResponse, response);
         response->release();
     }
+    // Gives an object already in the world a box hull of the given half
+    // size around its own origin, with a mesh response, in the grid.
+    bool giveHull(world::IObject* object, const math::Vec3& half)
+    {
+        hullMeshes.push_back(physicsscene::makeBoxMesh("hull", half, 0, 3));
+        if (hullMeshes.back().empty())
+            return false;
+        auto* collision = new physics::CollisionMesh(hullMeshes.back().at(0).get(), nullptr);
+        object->setExtension(world::kExtCollision, collision);
+        collision->release();
+        auto* response = new physics::ResponsePhysics();
+        response->attach(object);
+        object->setExtension(world::kExtResponse, response);
+        response->release();
+        object->updateFlags(world::OFIsInGrid | world::OFHasCollision | world::OFIsRoot | world::OFIsDynamic, 0);
+        objects->processCullerUpdates();
+        return true;
+    }
     // A crate standing at the position; a moving one or a fixed one.
     world::IObject* crate(const math::Vec3& at, bool moving)
     {
@@ -76,6 +94,7 @@ public:
     world::ObjectManager* objects = nullptr;
     std::unique_ptr<soldierworld::SoldierWorld> sw;
     physics::CollisionGeometries crateMesh;
+    std::vector<physics::CollisionGeometries> hullMeshes;
     std::vector<world::IObject*> crates;
 };
 

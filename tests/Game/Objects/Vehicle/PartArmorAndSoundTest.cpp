@@ -1,27 +1,87 @@
 // Vehicle parts with a real armor and their sound: a critically damaged
 // vehicle's engine stops for good, a damaged walker slows down when its
 // armor says so, the engine sound hears the engine's level, state and
-// ground material, and a wheel's sound follows its steps.
+// ground material, and a wheel's sound follows its steps and its effects
+// start switched off.
 
 #include "VehiclePartTestSupport.h"
 #include "../Base/ViewTestSupport.h"
 #include "../GameLogicComp/RealArmorSupport.h"
 
+#include "Core/ClassManager.h"
+#include "Core/IModule.h"
 #include "Core/SimulationClock.h"
+#include "Game/Objects/Base/SimpleObject.h"
+#include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Vehicle/EngineBase.h"
 #include "Game/Objects/Vehicle/MechLegsObject.h"
 #include "Game/Objects/Vehicle/SpringObject.h"
 #include "IO/Input/InputNames.h"
+#include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectTemplateManager.h"
+#include "Scene/Object/WorldServices.h"
 #include "Scene/Sound/EngineSoundController.h"
 #include "Scene/Sound/WheelSoundController.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr float kArmorSoundStep = 1.0f / 30.0f;
+
+// The events told to the recording parts, as (template name, event).
+std::vector<std::pair<std::string, int>> g_partEvents;
+
+class RecordingPart final : public world::SimpleObject {
+public:
+    using SimpleObject::SimpleObject;
+    void handleEvent(int event, int a, int b) override
+    {
+        g_partEvents.emplace_back(getTemplate()->getName(), event);
+        SimpleObject::handleEvent(event, a, b);
+    }
+};
+
+// A template answering one class id, whose objects record their events.
+template <int ClassId>
+class RecordingPartTemplate final : public world::SimpleObjectTemplate {
+public:
+    int getClassId() override { return ClassId; }
+    world::IObjectTemplate* castToClass(int classId) override
+    {
+        return classId == ClassId ? this : SimpleObjectTemplate::castToClass(classId);
+    }
+    world::IObject* createObject() override { return new RecordingPart(this); }
+};
+
+// A plain part kind that is no effect bundle.
+constexpr int kClassIdPlainRecordingPart = 999301;
+
+// The effect bundle kinds (and a plain kind) as recording stand-ins.
+class RecordingPartKinds final : public core::RefCounted<core::IModule> {
+public:
+    void* queryInterface(int id) override
+    {
+        return id == core::kIdRefCounted || id == core::kIdModule ? static_cast<core::IModule*>(this) : nullptr;
+    }
+    void registerClasses(std::vector<core::ClassInfo>& classes) override
+    {
+        classes.push_back({world::kClassIdEffectBundleTemplate, "test.EffectBundle",
+                           &core::createInstance<RecordingPartTemplate<world::kClassIdEffectBundleTemplate>>});
+        classes.push_back({world::kClassIdWheelEffectBundleTemplate, "test.WheelEffectBundle",
+                           &core::createInstance<RecordingPartTemplate<world::kClassIdWheelEffectBundleTemplate>>});
+        classes.push_back({kClassIdPlainRecordingPart, "test.PlainPart",
+                           &core::createInstance<RecordingPartTemplate<kClassIdPlainRecordingPart>>});
+    }
+    void registerSingletons(std::vector<core::SingletonInfo>&) override {}
+    bool init() override { return true; }
+    bool deinit() override { return true; }
+};
 
 class PartArmorAndSoundTest : public vehicleparttest::VehiclePartFixture {
 protected:
@@ -175,7 +235,6 @@ TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheOutputLevelInputClutchAndSta
     }
     EXPECT_FLOAT_EQ(sound->getOutputLevel(), 1.0f);
     EXPECT_TRUE(sound->hasInput());
-    EXPECT_EQ(sound->getClutch(), engine->getClutch());
     step(engine, 0.0f);
     EXPECT_FALSE(sound->hasInput());
 
@@ -188,13 +247,48 @@ TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheOutputLevelInputClutchAndSta
     EXPECT_FALSE(sound->isRunning());
     step(engine, 1.0f);
     EXPECT_EQ(sound->getOutputLevel(), 0.0f);
-    dropVehicle();
+}
 
-    // A constant-speed engine tells its sound so on every start.
-    engine = buildEngine("c_ETCar", "ObjectTemplate.constantRpm 1\n");
+TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheClutchWhileItEngages)
+{
+    // A new-model car engages its clutch over half its gear change time
+    // (1 s): two steps of a thirtieth of a second take it to 2/15.
+    game::EngineBase* engine = buildEngine("c_ETNewCar", "ObjectTemplate.numberOfGears 4\n");
+    ASSERT_NE(engine, nullptr);
     engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
-    EXPECT_TRUE(engine->getEngineSound()->isRunning());
-    EXPECT_TRUE(engine->getEngineSound()->isConstant());
+    step(engine, 1.0f);
+    step(engine, 1.0f);
+    ASSERT_NEAR(engine->getClutch(), 2.0f / 15.0f, 1e-5f);
+    EXPECT_NEAR(engine->getEngineSound()->getClutch(), 2.0f / 15.0f, 1e-5f);
+}
+
+TEST_F(PartArmorAndSoundTest, AConstantSpeedEngineTellsItsSoundSoOnEveryStart)
+{
+    game::EngineBase* engine = buildEngine("c_ETCar", "ObjectTemplate.constantRpm 1\n");
+    ASSERT_NE(engine, nullptr);
+    for (int start = 0; start < 2; ++start) {
+        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+        EXPECT_TRUE(engine->getEngineSound()->isRunning()) << start;
+        EXPECT_TRUE(engine->getEngineSound()->isConstant()) << start;
+        engine->handleEvent(game::kEngineEventPlayerLeaves, 0, 0);
+        EXPECT_FALSE(engine->getEngineSound()->isRunning()) << start;
+    }
+}
+
+TEST_F(PartArmorAndSoundTest, TheEngineSoundsClientFlagIsSetWhetherOrNotAGameIsRegistered)
+{
+    // This server never has a client-side game, so the flag is set with
+    // the fixture's server game registered and with no game at all.
+    game::EngineBase* engine = buildEngine("c_ETCar");
+    ASSERT_NE(engine, nullptr);
+    for (world::IWorldGame* registered : {static_cast<world::IWorldGame*>(&game), static_cast<world::IWorldGame*>(nullptr)}) {
+        world::setWorldGame(registered);
+        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+        EXPECT_TRUE(engine->getEngineSound()->getClientFlag()) << (registered ? "server game" : "no game");
+        engine->handleEvent(game::kEngineEventPlayerLeaves, 0, 0);
+        EXPECT_TRUE(engine->getEngineSound()->getClientFlag()) << (registered ? "server game" : "no game");
+    }
+    world::setWorldGame(&game);
 }
 
 TEST_F(PartArmorAndSoundTest, AHelicoptersSoundFollowsItsCollectiveNotItsRotor)
@@ -237,6 +331,60 @@ TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheGroundUnderTheFirstWheel)
     step(engine, 1.0f);
     EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2);
     wheel->destroy(true);
+}
+
+TEST_F(PartArmorAndSoundTest, AnEngineBackFromTheCacheFindsItsWheelAgain)
+{
+    game::EngineBase* engine = buildEngine("c_ETCar");
+    ASSERT_NE(engine, nullptr);
+    auto* wheel = dynamic_cast<game::SpringObject*>(engine->getFirstChild());
+    ASSERT_NE(wheel, nullptr);
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    const math::Vec3 up(0.0f, 1.0f, 0.0f);
+
+    // Taken off, the wheel is forgotten; put back, it is not heard until
+    // the engine comes back from the object cache and looks again.
+    engine->removeChild(wheel);
+    step(engine, 1.0f);
+    engine->addChild(wheel);
+    wheel->onHit(nullptr, math::Vec3(), up, math::Vec3(), 7, 0, nullptr, nullptr);
+    step(engine, 1.0f);
+    EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2);
+
+    engine->disableCachedObject();
+    engine->restoreFromObjectCache();
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    wheel->onHit(nullptr, math::Vec3(), up, math::Vec3(), 7, 0, nullptr, nullptr);
+    step(engine, 1.0f);
+    EXPECT_EQ(engine->getEngineSound()->getMaterial(), 7);
+}
+
+TEST_F(PartArmorAndSoundTest, AWheelSwitchesItsEffectBundlesOffWhenItStarts)
+{
+    auto* kinds = new RecordingPartKinds();
+    classes->registerServer(kinds);
+    templates->registerTemplateType(world::kClassIdEffectBundleTemplate, "EffectBundle");
+    templates->registerTemplateType(world::kClassIdWheelEffectBundleTemplate, "WheelEffectBundle");
+    templates->registerTemplateType(kClassIdPlainRecordingPart, "PlainPart");
+    g_partEvents.clear();
+    buildVehicle("ObjectTemplate.create EffectBundle dust\n"
+                 "ObjectTemplate.create WheelEffectBundle skid\n"
+                 "ObjectTemplate.create PlainPart hubcap\n"
+                 "ObjectTemplate.create Spring wheel\n"
+                 "ObjectTemplate.addTemplate dust\nObjectTemplate.addTemplate skid\nObjectTemplate.addTemplate hubcap\n"
+                 "ObjectTemplate.create Bundle vehicle\nObjectTemplate.addTemplate wheel\n");
+    auto* wheel = dynamic_cast<game::SpringObject*>(vehicle->getFirstChild());
+    ASSERT_NE(wheel, nullptr);
+    int children = 0;
+    for (world::IObject* c = wheel->getFirstChild(); c; c = c->getNextSibling())
+        ++children;
+    ASSERT_EQ(children, 3);
+    // Event 1 switches an effect off; the plain part hears nothing of it.
+    const std::vector<std::pair<std::string, int>> expected = {{"dust", 1}, {"skid", 1}};
+    EXPECT_EQ(g_partEvents, expected);
+    dropVehicle();
+    classes->unregisterServer(kinds);
+    kinds->release();
 }
 
 TEST_F(PartArmorAndSoundTest, AWheelsSoundAdvancesWithItsStepsExceptUnderFlagFour)
