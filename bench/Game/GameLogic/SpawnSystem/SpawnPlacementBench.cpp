@@ -1,9 +1,12 @@
-// Scattered spawn placements per second: a spawn point with scattering on
-// a flat world with 200 crates around it, each placement up to five
-// candidates tested with ray and line queries against the object manager;
-// the check whether a point takes a player (nothing in its way); and one
-// simulation step of 20 control points whose flags move (its time over
-// 33.3 ms is its share of the step).
+// Spawning's cost: scattered spawn placements per second (a spawn point
+// with scattering on in a flat world with 200 crates around it, each
+// placement up to five candidates tested with ray and line queries against
+// the object manager); the check whether a point takes a player (nothing in
+// its way); one simulation step of 20 control points whose flags move; and
+// one simulation step of 50 object spawners as they stand in play, made
+// from their template through the content commands, each with its vehicle
+// made and standing within its radius. The two steps report their time as
+// a share of the 33.3 ms simulation step.
 
 #include "Core/Math/Matrix.h"
 #include "Core/SettingsRepository.h"
@@ -18,9 +21,16 @@
 #include "Scene/Object/ObjectManager.h"
 #include "Scene/Object/WorldServices.h"
 
+#include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
+#include "Core/ClassManager.h"
+
 #include "../../../../tests/Game/GameLogic/NeutralGameLogic.h"
+#include "../../../../tests/Game/GameLogic/SpawnSystem/SpawnSystemScope.h"
+#include "../../../../tests/Game/GameLogic/SpawnSystem/SpawnerServer.h"
+#include "../../../../tests/Game/Objects/Game/GameTemplateWorld.h"
 #include "../../../../tests/Scene/Object/WorldTestObjects.h"
 
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -125,10 +135,94 @@ void BM_ControlPointStep(benchmark::State& state)
             p->update(1.0f / 30.0f, 0);
         }
     }
+    state.counters["share_of_step_pct"] = benchmark::Counter(
+        0.0333333 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     game::g_gameLogic = saved;
     w.manager->shutdown();
     pointTemplate->release();
 }
 BENCHMARK(BM_ControlPointStep);
+
+void spawnerBenchRun(templatetest::TemplateWorld& w, const std::string& text)
+{
+    std::string output;
+    w.console.execute(text + "\n", output, false, false, false, false, true);
+}
+
+// 50 spawners of the sample level's kind (a vehicle per team, a radius of
+// 8, 15 to 30 s between vehicles), half of them per team, 20 m apart; the
+// first step makes each one's vehicle, which then stands where it was made.
+// Each step is then what a spawner does through most of a round: its
+// vehicle is looked up, found whole and within its radius, so it waits.
+void BM_FiftyObjectSpawnersStep(benchmark::State& state)
+{
+    gametemplatetest::GameTemplates::registerCommands();
+    templatetest::TemplateWorld w;
+    w.start();
+    gametemplatetest::GameTemplates gameTemplates;
+    gameTemplates.start(w);
+    auto* logic = new spawntest::SpawnerLogic();
+    spawntest::SpawnSystemScope spawning;
+    spawning.open(w.classes, logic);
+    spawntest::SpawnerGameServer server;
+    core::IRefCounted* serverPointer = nullptr;
+    spawntest::publishGameServer(w.classes, &server, serverPointer);
+    w.objects->initGrid(math::Vec2(-500, -500), math::Vec2(500, 500), 0, math::Vec3());
+    for (const char* line :
+         {"ObjectTemplate.create PlayerControlObject bench_carrier", "ObjectTemplate.create ObjectSpawner bench_spawner",
+          "ObjectTemplate.setObjectTemplate 1 bench_carrier", "ObjectTemplate.setObjectTemplate 2 bench_carrier",
+          "ObjectTemplate.teamOnVehicle 1", "ObjectTemplate.minSpawnDelay 15", "ObjectTemplate.maxSpawnDelay 30",
+          "ObjectTemplate.radius 8"})
+        spawnerBenchRun(w, line);
+
+    std::vector<game::ObjectSpawner*> spawners;
+    for (int i = 0; i < 50; ++i) {
+        math::Mat4 at = math::Mat4::identity();
+        at.setTranslation(math::Vec3(static_cast<float>(i % 10) * 20.0f - 90.0f, 1.0f,
+                                     static_cast<float>(i / 10) * 20.0f - 40.0f));
+        world::IObject* o = w.objects->createObject(w.templates->findTemplate("bench_spawner"), 0, &at);
+        auto* s = o ? static_cast<game::ObjectSpawner*>(
+                          static_cast<game::IObjectSpawner*>(o->queryInterface(game::kIdObjectSpawner)))
+                    : nullptr;
+        if (!s) {
+            state.SkipWithError("no object spawner was made");
+            break;
+        }
+        s->setStartTeam(1 + i % 2);
+        spawners.push_back(s);
+    }
+    // The first step makes the vehicles; the bench measures the ones after.
+    for (game::ObjectSpawner* s : spawners)
+        s->update(1.0f / 30.0f, 0);
+    bool inPlay = spawners.size() == 50 && server.created.size() == 50;
+    for (game::ObjectSpawner* s : spawners) {
+        world::IObject* vehicle = s->getLastSpawnedId() == -1
+                                      ? nullptr
+                                      : w.objects->getObjectById(static_cast<std::uint32_t>(s->getLastSpawnedId()));
+        inPlay = inPlay && vehicle &&
+                 math::distance(vehicle->getAbsolutePosition(), s->getAbsolutePosition()) <= 8.0f;
+    }
+    if (!inPlay)
+        state.SkipWithError("the spawners did not each make a vehicle that stands within their radius");
+
+    for (auto _ : state) {
+        for (game::ObjectSpawner* s : spawners)
+            s->update(1.0f / 30.0f, 0);
+        benchmark::ClobberMemory();
+    }
+    state.counters["share_of_step_pct"] = benchmark::Counter(
+        0.0333333 / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Still in play after the steps: no spawner made a second vehicle.
+    if (inPlay && server.created.size() != 50)
+        state.SkipWithError("a spawner made another vehicle while its first stood in its radius");
+
+    w.objects->shutdown();
+    w.classes->unregisterSingleton("Game");
+    spawning.close(w.classes);
+    gameTemplates.stop(w);
+    w.stop();
+    logic->release();
+}
+BENCHMARK(BM_FiftyObjectSpawnersStep);
 
 } // namespace

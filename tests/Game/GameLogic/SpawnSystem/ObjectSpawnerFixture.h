@@ -1,22 +1,19 @@
 #pragma once
-// The object spawner tests' world: the spawn objects fixture with a server's
-// game logic that keeps the spawner list, a game server that makes and
-// removes world objects and records the players it takes out of vehicles,
+// The object spawner tests' world: the spawn objects fixture with the
+// spawner stand-ins' server game logic and game server (SpawnerServer.h),
 // an object grid, and spawners made from their template at a point.
 
 #include "SpawnObjectsFixture.h"
+#include "SpawnerServer.h"
 
 #include "Core/Math/Matrix.h"
-#include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
 #include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
-#include "Game/GameServer/IGameServer.h"
 #include "Physics/CollisionManager.h"
 #include "Physics/HeightmapCluster.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
-#include "../../GameServer/NeutralGameServer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,79 +28,13 @@ namespace spawntest {
 
 using game::ObjectSpawner;
 
-// A server's game logic that keeps the spawner list.
-class SpawnerLogic final : public game::GameLogic {
-public:
-    bool isServer() override { return true; }
-    int getGameStatus() override { return status; }
-    void runNextLevel() override {}
-    void setNextLevel(int) override {}
-    void setMaxUnlockLevel(int) override {}
-    int getMaxUnlockLevel() override { return 0; }
-    void setMinUnlockLevel(int) override {}
-    int getMinUnlockLevel() override { return 0; }
-    void useFieldUnlock(world::IPlayer*, int, int) override {}
-    // Damage is recorded, not dealt.
-    bool damageObject(const game::DamageCall& call) override
-    {
-        damage.emplace_back(call.object, call.damage);
-        return true;
-    }
-    int status = 1;
-    std::vector<std::pair<world::IObject*, float>> damage;
-};
-
-// Makes and removes world objects as the game server does, and records the
-// players it takes out of vehicles.
-class SpawnerGameServer final : public gametest::NeutralGameServer {
-public:
-    world::IObject* createObject(const game::ObjectCreationRecord& record) override
-    {
-        math::Mat4 at = math::Mat4::identity();
-        at.setTranslation(record.position);
-        world::IObject* made = world::g_objectManager->createObject(record.objectTemplate, 0, &at);
-        if (!made)
-            return nullptr;
-        made->updateFlags(world::OFIsActive | world::OFIsInGrid, 0);
-        world::g_objectManager->processCullerUpdates();
-        if (auto* control = static_cast<world::IPlayerControlObject*>(made->queryInterface(world::kIdPlayerControlObject)))
-            control->setTeam(record.team);
-        created.push_back(record);
-        return made;
-    }
-    bool destroyObject(world::IObject* object) override
-    {
-        if (!object)
-            return false;
-        ++destroyed;
-        // The engine empties the destroy queue at the end of the frame.
-        world::g_objectManager->deleteObject(object);
-        world::g_objectManager->processDestroyedObjects();
-        return true;
-    }
-    bool exitVehicle(world::IPlayer* player, bool, bool) override
-    {
-        exited.push_back(player);
-        return true;
-    }
-    std::vector<game::ObjectCreationRecord> created;
-    std::vector<world::IPlayer*> exited;
-    int destroyed = 0;
-};
-
 class ObjectSpawnerFixture : public SpawnObjectsFixture {
 protected:
     void SetUp() override
     {
         SpawnObjectsFixture::SetUp();
         game::g_gameLogic = m_logic;
-        m_gamePointer = static_cast<core::IRefCounted*>(static_cast<game::IGameServer*>(&server));
-        core::SingletonInfo info;
-        info.name = "Game";
-        info.pptr = reinterpret_cast<void**>(&m_gamePointer);
-        info.interfaceId = game::kIdGameServer;
-        info.flags = core::SRFExternal;
-        classes->registerSingleton(info);
+        publishGameServer(classes, &server, m_gamePointer);
         objects->initGrid(math::Vec2(-500, -500), math::Vec2(500, 500), 0, math::Vec3());
         run("ObjectTemplate.create PlayerControlObject jeep\n"
             "ObjectTemplate.create Soldier sol\n");
