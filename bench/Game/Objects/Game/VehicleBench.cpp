@@ -78,6 +78,9 @@ void BM_VehicleRoutingAndUpkeep(benchmark::State& state)
                     entry.second->queryInterface(world::kIdPlayerControlObject)));
                 for (int input : {8, 31}) {
                     auto* weapon = new pcotest::PcoStandInFireArm(input);
+                    // The object manager lets go of its own reference when
+                    // it shuts down; the benchmark keeps one until the end.
+                    weapon->addRef();
                     weapon->full = false;
                     weapon->magazineSize = 30;
                     weapon->rounds = 20;
