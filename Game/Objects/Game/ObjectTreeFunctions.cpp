@@ -74,9 +74,22 @@ void objectTreeAttachPhysics(world::IObject* object)
         objectTreeAttachPhysics(child);
 }
 
+void objectTreeDetachPhysics(world::IObject* object)
+{
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(object)) {
+        node->setVelocity(math::Vec3());
+        node->setAngularVelocity(math::Vec3());
+        node->setIsDisabled(false);
+    }
+    if (physics::IResponsePhysics* response = physics::getResponse(object))
+        response->setGroundVelocity(math::Vec3());
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        objectTreeDetachPhysics(child);
+}
+
 bool objectTreeIsWreck(world::IObject* object)
 {
-    auto* armor = static_cast<world::IArmorComponent*>(world::findArmor(object));
+    world::IArmorComponent* armor = world::findArmorComponent(object);
     return armor && armor->getDamageState() == 1;
 }
 
@@ -132,6 +145,12 @@ void setPhysicsAttachedRecursive(world::IObject* object)
 {
     if (object)
         objectTreeAttachPhysics(object);
+}
+
+void setPhysicsDetachedRecursive(world::IObject* object)
+{
+    if (object)
+        objectTreeDetachPhysics(object);
 }
 
 std::int32_t weaponIndexInPosition(world::IPlayerControlObject* position, world::IObject* weapon)

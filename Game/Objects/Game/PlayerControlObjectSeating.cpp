@@ -286,9 +286,11 @@ void PlayerControlObject::exitRoutine(bool killed)
             transform.setTranslation(point);
             seated->setAbsoluteTransformation(transform);
             applyExitPitch(seated, exitPitch);
-            // Its physics is put back by the game server's exit, which
-            // switches the tree of the object the player controls again and
-            // resets it.
+            // Set down, it moves on its own again. The game server's exit
+            // then switches the tree of the object the player controls and
+            // resets it as well; an exit that does not go through it (a
+            // wrecked vehicle, a reset) leaves it free rather than frozen.
+            setPhysicsDetachedRecursive(seated);
             world::IPlayerControlObject* own = nullptr;
             world::findPlayerControlAncestor(seated, &own);
             if (own)
