@@ -1,5 +1,6 @@
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
 
+#include "Game/Common/PhysicsUpdate.h"
 #include "Game/Objects/Base/EntryPoint.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Weapons/IFireArm.h"
@@ -74,9 +75,13 @@ void objectTreeAttachPhysics(world::IObject* object)
         objectTreeAttachPhysics(child);
 }
 
+// A node the game server holds out of the world's step (the object a player
+// controls, which it steps itself) stays held out: freed, it would be stepped
+// twice.
 void objectTreeDetachPhysics(world::IObject* object)
 {
-    if (physics::IPhysicsNode* node = physics::getPhysicsNode(object)) {
+    physics::IPhysicsNode* node = physics::getPhysicsNode(object);
+    if (node && !isObjectPhysicsDisabled(object)) {
         node->setVelocity(math::Vec3());
         node->setAngularVelocity(math::Vec3());
         node->setIsDisabled(false);
