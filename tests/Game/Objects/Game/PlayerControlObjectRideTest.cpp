@@ -193,11 +193,14 @@ TEST_F(PcoRideTest, ASoldierSetDownByTheVehicleMovesOnHisOwnAgain)
 {
     const struct {
         const char* name;
+        const char* vehicle; // the wreck's notice reaches a position with cameras
         bool destroyed;
         bool serverSteps;
-    } cases[] = {{"steps out", false, false}, {"vehicle wrecked", true, false}, {"server steps him", true, true}};
+    } cases[] = {{"steps out", "seated_car", false, false},
+                 {"vehicle wrecked", "closed_car", true, false},
+                 {"server steps him", "closed_car", true, true}};
     for (const auto& c : cases) {
-        PlayerControlObject* car = make("seated_car");
+        PlayerControlObject* car = make(c.vehicle);
         ASSERT_NE(car, nullptr) << c.name;
         SeatPlayer& rider = seatPlayer("rider", 1, 1);
         soldierworld::WorldSoldier* w = soldierFor(rider);
