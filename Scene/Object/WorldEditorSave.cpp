@@ -43,8 +43,8 @@ constexpr int kMaxIncludeDepth = 16;
 
 bool isEffectClass(int classId)
 {
-    return classId == kClassIdEffectBundleTemplate || classId == kClassIdWheelEffectBundleTemplate || classId == kClassIdEffectB ||
-           classId == kClassIdEffectC;
+    return classId == kClassIdEffectBundleTemplate || classId == kClassIdWheelEffectBundleTemplate ||
+           classId == kClassIdEffectB || classId == kClassIdEffectC;
 }
 
 void appendTemplateBanner(std::string& text, IObjectTemplate* t)

@@ -51,7 +51,7 @@ math::RandomGenerator& objectSpawnerRandom()
 
 bool objectSpawnerIsWreck(world::IObject* object)
 {
-    auto* armor = object ? static_cast<world::IArmorComponent*>(world::findArmor(object)) : nullptr;
+    world::IArmorComponent* armor = object ? world::findArmorComponent(object) : nullptr;
     return armor && armor->getDamageState() == 1;
 }
 

@@ -232,7 +232,7 @@ bool SpawnPoint::canSpawn(bool ai, int team)
     // On a beacon the beacon's state counts, not that of the soldier the
     // point belongs to.
     world::IObject* carrier = liveCarrier();
-    if (auto* armor = static_cast<world::IArmorComponent*>(world::findArmor(carrier ? carrier : this)))
+    if (world::IArmorComponent* armor = world::findArmorComponent(carrier ? carrier : this))
         if (armor->getDamageState() != 0 || armor->isCriticallyDamaged())
             return false;
     const math::Vec3 at = standingPosition();

@@ -125,7 +125,7 @@ bool DestroyableObject::onHit(world::IObject* other, const math::Vec3& velocity,
                               const world::CollisionHit* hit, const world::CollisionHit* otherHit)
 {
     const bool answer = Bundle::onHit(other, velocity, normal, offset, material, otherMaterial, hit, otherHit);
-    auto* armor = static_cast<world::IArmorComponent*>(world::findArmor(this));
+    world::IArmorComponent* armor = world::findArmorComponent(this);
     if (!armor || !getExtension(world::kExtCollision, world::kExtCollision))
         return answer;
     // The collision's answer: whether the object still collides.

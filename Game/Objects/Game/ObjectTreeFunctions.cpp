@@ -1,5 +1,6 @@
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
 
+#include "Game/Common/PhysicsUpdate.h"
 #include "Game/Objects/Base/EntryPoint.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Weapons/IFireArm.h"
@@ -74,9 +75,26 @@ void objectTreeAttachPhysics(world::IObject* object)
         objectTreeAttachPhysics(child);
 }
 
+// A node the game server holds out of the world's step (the object a player
+// controls, which it steps itself) stays held out: freed, it would be stepped
+// twice.
+void objectTreeDetachPhysics(world::IObject* object)
+{
+    physics::IPhysicsNode* node = physics::getPhysicsNode(object);
+    if (node && !isObjectPhysicsDisabled(object)) {
+        node->setVelocity(math::Vec3());
+        node->setAngularVelocity(math::Vec3());
+        node->setIsDisabled(false);
+    }
+    if (physics::IResponsePhysics* response = physics::getResponse(object))
+        response->setGroundVelocity(math::Vec3());
+    for (world::IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        objectTreeDetachPhysics(child);
+}
+
 bool objectTreeIsWreck(world::IObject* object)
 {
-    auto* armor = static_cast<world::IArmorComponent*>(world::findArmor(object));
+    world::IArmorComponent* armor = world::findArmorComponent(object);
     return armor && armor->getDamageState() == 1;
 }
 
@@ -132,6 +150,12 @@ void setPhysicsAttachedRecursive(world::IObject* object)
 {
     if (object)
         objectTreeAttachPhysics(object);
+}
+
+void setPhysicsDetachedRecursive(world::IObject* object)
+{
+    if (object)
+        objectTreeDetachPhysics(object);
 }
 
 std::int32_t weaponIndexInPosition(world::IPlayerControlObject* position, world::IObject* weapon)

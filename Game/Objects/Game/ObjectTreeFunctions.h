@@ -30,6 +30,10 @@ void disablePhysicsRecursive(world::IObject* object);
 // physics step (the parent carries it), every collision response has no
 // ground velocity, and a soldier stops falling.
 void setPhysicsAttachedRecursive(world::IObject* object);
+// Undoes the above when the object is set down on its own: every physics node
+// of the tree stands still and takes part in the world's physics step again,
+// except one the game server steps itself (its player's controlled object).
+void setPhysicsDetachedRecursive(world::IObject* object);
 
 // The index of the weapon in the position's weapon list, -1 when absent.
 std::int32_t weaponIndexInPosition(world::IPlayerControlObject* position, world::IObject* weapon);

@@ -137,7 +137,7 @@ void PlayerControlObject::initialize()
         m_spawnPoints.clear();
         pcoWalkBreadthFirst(this, [&](world::IObject* o) {
             if (o->queryInterface(kIdSpawnPoint))
-                m_spawnPoints.push_back(o);
+                m_spawnPoints.emplace_back(o->getHandle());
         });
         takeSpawnGroup();
     }
@@ -406,8 +406,9 @@ void PlayerControlObject::takeSpawnGroup()
         m_spawnGroupId = spawns->allocateFreeGroup();
         if (m_spawnGroupId >= 0) {
             spawns->setGroupEnabled(m_spawnGroupId, true);
-            for (world::IObject* point : m_spawnPoints)
-                spawns->addSpawnPointToGroup(m_spawnGroupId, point);
+            for (const world::ObjectHandlePtr& handle : m_spawnPoints)
+                if (world::IObject* point = handle.get())
+                    spawns->addSpawnPointToGroup(m_spawnGroupId, point);
         }
     }
     setTeam(m_team);

@@ -306,7 +306,7 @@ protected:
     world::IObject* m_activeWeapons[kWeaponGroups] = {nullptr, nullptr, nullptr};
     // Root only: the spawn points of the tree and the spawn group they were
     // given (-1 for none).
-    std::vector<world::IObject*> m_spawnPoints;
+    std::vector<world::ObjectHandlePtr> m_spawnPoints;
     int m_spawnGroupId = -1;
     int m_team = 0;
     // On the server: a free group for the spawn points, switched on and

@@ -174,8 +174,17 @@ bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
         if (Soldier* soldier = seatedSoldier())
             if (Kit* kit = asKit(soldier->getKit()))
                 kit->selectGeometry(m_pcoTemplate->m_crewKitIndex);
-    if (!player->setVehicle(this, m_pcoId, fromPosition))
+    if (!player->setVehicle(this, m_pcoId, fromPosition)) {
+        // The player was turned away: his soldier, told he was boarding this
+        // position, is no longer marked in it nor hides his kit.
+        if (Soldier* soldier = seatedSoldier()) {
+            world::IPlayerControlObject* usedPosition = nullptr;
+            world::findPlayerControlAncestor(soldier->getUsedVehicle(), &usedPosition);
+            if (usedPosition == static_cast<world::IPlayerControlObject*>(this))
+                soldier->exitVehicle();
+        }
         return false;
+    }
     for (world::IObject* w : m_allWeapons)
         if (IFireArm* f = asFireArm(w))
             f->setOwner(player);
@@ -286,9 +295,12 @@ void PlayerControlObject::exitRoutine(bool killed)
             transform.setTranslation(point);
             seated->setAbsoluteTransformation(transform);
             applyExitPitch(seated, exitPitch);
-            // Its physics is put back by the game server's exit, which
-            // switches the tree of the object the player controls again and
-            // resets it.
+            // Set down, it moves on its own again (a soldier the game server
+            // steps for his player stays with the server). The game server's
+            // exit then switches the tree of the object the player controls
+            // and resets it as well; an exit that does not go through it (a
+            // wrecked vehicle, a reset) leaves it free rather than frozen.
+            setPhysicsDetachedRecursive(seated);
             world::IPlayerControlObject* own = nullptr;
             world::findPlayerControlAncestor(seated, &own);
             if (own)
@@ -319,9 +331,11 @@ void PlayerControlObject::exitRoutine(bool killed)
 
 void PlayerControlObject::switchSpawnPoints(bool enabled)
 {
-    for (world::IObject* object : m_spawnPoints)
-        if (auto* point = static_cast<ISpawnPoint*>(object->queryInterface(kIdSpawnPoint)))
-            point->setEnabled(enabled);
+    // A spawn point destroyed or broken off since it was collected reads null.
+    for (const world::ObjectHandlePtr& handle : m_spawnPoints)
+        if (world::IObject* object = handle.get())
+            if (auto* point = static_cast<ISpawnPoint*>(object->queryInterface(kIdSpawnPoint)))
+                point->setEnabled(enabled);
 }
 
 void PlayerControlObject::leaveDeadSoldier(world::IObject* seated)

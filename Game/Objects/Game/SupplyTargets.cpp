@@ -33,7 +33,7 @@ float supplyReturned(float returned, float given)
 
 world::IArmorComponent* supplyArmorOf(world::IObject* object)
 {
-    return static_cast<world::IArmorComponent*>(world::findArmor(object));
+    return world::findArmorComponent(object);
 }
 
 world::IObject* supplySeatsOf(world::IObject* object, std::vector<SupplySeat>& seats)

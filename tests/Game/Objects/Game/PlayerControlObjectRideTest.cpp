@@ -4,6 +4,7 @@
 
 #include "PcoTestSupport.h"
 
+#include "Game/Common/PhysicsUpdate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Physics/PhysicsNodeManager.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -181,6 +182,67 @@ TEST_F(PcoRideTest, ASoldierWhoFallsFromHisSeatDeadHasLeftTheVehicle)
     EXPECT_EQ(soldier->getParent(), nullptr);
     EXPECT_TRUE(soldier->hasDiedInVehicle());
     EXPECT_EQ(soldier->getUsedVehicle(), nullptr);
+}
+
+// Set down by the vehicle itself, not by the game server's exit (he steps
+// out, or the vehicle is wrecked under him), the soldier's body is back in
+// the world's physics step, standing still: he is not frozen where he lands.
+// A soldier the game server steps for his player stays with the server, so
+// that no step moves him twice.
+TEST_F(PcoRideTest, ASoldierSetDownByTheVehicleMovesOnHisOwnAgain)
+{
+    const struct {
+        const char* name;
+        const char* vehicle; // the wreck's notice reaches a position with cameras
+        bool destroyed;
+        bool serverSteps;
+    } cases[] = {{"steps out", "seated_car", false, false},
+                 {"vehicle wrecked", "closed_car", true, false},
+                 {"server steps him", "closed_car", true, true}};
+    for (const auto& c : cases) {
+        PlayerControlObject* car = make(c.vehicle);
+        ASSERT_NE(car, nullptr) << c.name;
+        SeatPlayer& rider = seatPlayer("rider", 1, 1);
+        soldierworld::WorldSoldier* w = soldierFor(rider);
+        ASSERT_NE(w, nullptr) << c.name;
+        Soldier* soldier = w->soldier;
+        if (c.serverSteps)
+            game::disableObjectTreePhysics(soldier, false);
+        ASSERT_TRUE(car->enter(&rider)) << c.name;
+        ASSERT_TRUE(w->node->isDisabled()) << c.name;
+        if (c.destroyed)
+            car->handleEvent(game::PCEDestroyed, 0, 0);
+        else
+            car->exit();
+        ASSERT_EQ(soldier->getParent(), nullptr) << c.name;
+        EXPECT_FLOAT_EQ(w->node->getVelocity().y, 0.0f) << c.name;
+        if (c.serverSteps) {
+            EXPECT_TRUE(w->node->isDisabled()) << c.name << ": the world's step leaves him to the server";
+            continue;
+        }
+        EXPECT_FALSE(w->node->isDisabled()) << c.name;
+        w->node->setVelocity(math::Vec3(0.0f, -12.0f, 0.0f));
+        const float before = soldier->getAbsolutePosition().y;
+        stepPhysics(1);
+        EXPECT_LT(soldier->getAbsolutePosition().y, before) << c.name << ": the world steps his body";
+    }
+}
+
+// A seat whose player turns it down leaves his soldier out of the vehicle:
+// not marked in it and his kit shown.
+TEST_F(PcoRideTest, ASoldierTurnedAwayFromTheSeatIsNotLeftMarkedInIt)
+{
+    PlayerControlObject* closed = make("closed_car");
+    ASSERT_NE(closed, nullptr);
+    SeatPlayer& rider = seatPlayer("rider", 1, 1);
+    Soldier* soldier = soldierFor(rider)->soldier;
+    soldier->onPlayerMovingTo(closed);
+    ASSERT_EQ(soldier->getUsedVehicle(), static_cast<world::IObject*>(closed));
+    ASSERT_TRUE(soldier->isHiddenInVehicle());
+    rider.accept = false;
+    EXPECT_FALSE(closed->enter(&rider));
+    EXPECT_EQ(soldier->getUsedVehicle(), nullptr);
+    EXPECT_FALSE(soldier->isHiddenInVehicle());
 }
 
 } // namespace
