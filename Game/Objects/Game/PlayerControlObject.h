@@ -234,6 +234,10 @@ public:
     const std::vector<world::IObject*>& getInputParts() const { return m_inputParts; }
     world::IObject* getSeatObject() const { return m_seatObject.get(); }
     anim::AnimationSystemInstance* getSeatAnimation() const { return m_seatAnimation.get(); }
+    // Whether a killed occupant slumps where he sat (no seat object, or the
+    // seat animation plays "die", which this starts) rather than falling
+    // from the seat object.
+    bool slumpsDeadOccupant();
     float getKeepAwakeTimer() const { return m_keepAwakeTimer; }
     bool isRandomDrive() const { return m_randomDrive; }
     bool isInputFrozen() const { return m_inputFrozen; }

@@ -338,13 +338,18 @@ void PlayerControlObject::switchSpawnPoints(bool enabled)
                 point->setEnabled(enabled);
 }
 
+bool PlayerControlObject::slumpsDeadOccupant()
+{
+    return !m_seatObject.get() || (m_seatAnimation && m_seatAnimation->playTrigger("die", false));
+}
+
 void PlayerControlObject::leaveDeadSoldier(world::IObject* seated)
 {
     if (seated->getFlags() & world::OFIsDisabled)
         return;
     Soldier* soldier = dynamic_cast<Soldier*>(seated);
     world::IObject* seat = m_seatObject.get();
-    if (!seat || (m_seatAnimation && m_seatAnimation->playTrigger("die", false))) {
+    if (slumpsDeadOccupant()) {
         // He slumps where he sat.
         if (soldier) {
             soldier->setVehicleDiedIn(this);

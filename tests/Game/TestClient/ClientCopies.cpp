@@ -110,12 +110,15 @@ void ClientCopies::seatPlayer(int index, std::uint16_t objectId, bool isDefault)
     world::IObject* soldier = soldierId != m_soldiers.end() ? m_network->findObject(soldierId->second) : nullptr;
     if (!soldier || soldier == object)
         return;
+    m_positions[index] = objectId;
     world::IObject* seat = object;
     if (game::PlayerControlObject* position = game::asPlayerControlObject(object))
         if (world::IObject* seatObject = position->getSeatObject())
             seat = seatObject;
     if (soldier->getParent() == seat)
         return;
+    // addChild refuses a soldier placed below himself too, but only after
+    // he left his parent: checking first keeps him where he is.
     for (world::IObject* o = seat; o; o = o->getParent())
         if (o == soldier)
             return;
@@ -134,6 +137,21 @@ void ClientCopies::unseatPlayer(int index)
     const math::Mat4 where = soldier->getAbsoluteTransformation();
     parent->removeChild(soldier);
     soldier->setAbsoluteTransformation(where);
+}
+
+void ClientCopies::unseatDeadPlayer(int index)
+{
+    const auto positionId = m_positions.find(index);
+    const auto soldierId = m_soldiers.find(index);
+    if (positionId == m_positions.end() || soldierId == m_soldiers.end())
+        return;
+    world::IObject* soldier = m_network->findObject(soldierId->second);
+    auto* position = game::asPlayerControlObject(m_network->findObject(positionId->second));
+    if (!soldier || !position || (soldier->getFlags() & world::OFIsDisabled))
+        return;
+    if (position->slumpsDeadOccupant())
+        return;
+    unseatPlayer(index);
 }
 
 void ClientCopies::removeObject(std::uint16_t id)

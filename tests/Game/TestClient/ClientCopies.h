@@ -58,6 +58,10 @@ public:
     // Leaving alive takes the soldier's copy out again, where it is.
     void seatPlayer(int index, std::uint16_t objectId, bool isDefault);
     void unseatPlayer(int index);
+    // Leaving dead takes the soldier's copy out only where the server drops
+    // him from the seat: his position has a seat object and its seat
+    // animation plays no "die".
+    void unseatDeadPlayer(int index);
 
     // The networked objects of a level loaded in this process join the
     // copies under the ids the server gives them: the free ids from the
@@ -80,6 +84,8 @@ private:
     std::vector<std::uint16_t> m_levelIds;
     // Each player's soldier (the object of his last default-flag event).
     std::map<int, std::uint16_t> m_soldiers;
+    // The position each player was last seated in.
+    std::map<int, std::uint16_t> m_positions;
 };
 
 } // namespace testclient

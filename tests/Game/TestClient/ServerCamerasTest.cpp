@@ -28,8 +28,6 @@
 #include "Physics/IPhysicsNode.h"
 #include "Game/Objects/Base/FreeCamera.h"
 #include "Game/Objects/Base/OverheadCamera.h"
-#include "Game/Objects/Game/PlayerControlObject.h"
-#include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Game/Objects/Networkables/OverheadCameraNetworkable.h"

@@ -4,7 +4,8 @@
 // the carrier drives off along its facing on its wheels. The state the
 // server then writes of the manned carrier (which counts the soldier seated
 // in it among its parts) reads whole on a client's copies once the client
-// seats its copy of the soldier as the server did.
+// seats its copy of the soldier as the server did, and takes a dead
+// driver's copy out of the seat the server drops him from.
 
 #include "ClientCopies.h"
 #include "InProcessApp.h"
@@ -13,7 +14,9 @@
 #include "Game/Common/Networkable.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/Objects/Vehicle/EngineBase.h"
+#include "IO/Console/IConsole.h"
 #include "IO/Network/BitStream.h"
+#include "Game/Objects/Game/PlayerControlObject.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
@@ -94,17 +97,18 @@ TEST_F(ServerDrivingTest, ADriverWhoEnteredTheSpawnersCarrierDrivesItWithHisThro
     const math::Vec3 facing = carrier->getAbsoluteTransformation().getRow(2);
     hold(game::PIThrottle);
     float lowest = 1e9f, highest = -1e9f;
-    run([&] {
+    // Each pass moves the game on by a fixed step, however fast the machine
+    // is: wait until it has gone far and shifted up, with a generous limit.
+    const bool drove = run([&] {
         const float y = carrier->getAbsolutePosition().y;
         lowest = std::min(lowest, y);
         highest = std::max(highest, y);
-        return false;
-    }, 6.0);
+        return math::Vec3::dot(carrier->getAbsolutePosition() - parked, facing) > 10.0f && engine->getGear() > 1;
+    }, 20.0);
     const math::Vec3 driven = carrier->getAbsolutePosition() - parked;
+    ASSERT_TRUE(drove) << "along " << math::Vec3::dot(driven, facing) << " gear " << engine->getGear();
     // Along its facing, shifting up as it goes, on its wheels all the way.
-    EXPECT_GT(math::Vec3::dot(driven, facing), 10.0f) << driven.x << " " << driven.z;
     EXPECT_GT(math::Vec3::dot(driven, facing) / driven.length(), 0.95f);
-    EXPECT_GT(engine->getGear(), 1);
     EXPECT_GT(lowest, 0.0f);
     EXPECT_LT(highest, 0.5f);
     EXPECT_EQ(player->getVehicle(), carrier);
@@ -149,6 +153,43 @@ TEST_F(ServerDrivingTest, TheMannedCarriersStateReadsWholeOnCopiesThatSeatTheSol
     EXPECT_TRUE(readOn(true, read));
     EXPECT_EQ(read, written);
     EXPECT_FALSE(readOn(false, read)) << "the soldier's part is missing from the copy";
+}
+
+// A killed occupant falls from a position's seat object unless its seat
+// animation plays "die"; with no seat object he slumps where he sat. The
+// client's copies follow: the dead soldier's copy leaves the seat object's
+// copy and stays in a seatless position's copy, so the vehicle's copy keeps
+// as many parts as the server's.
+TEST_F(ServerDrivingTest, ADeadDriversCopyLeavesTheSeatOnlyWhereTheServerDropsHim)
+{
+    std::string result;
+    io::g_mainConsole->execute("ObjectTemplate.create Soldier dead_sol\n"
+                               "ObjectTemplate.create SimpleObject dead_chair\n"
+                               "ObjectTemplate.create PlayerControlObject chair_car\n"
+                               "ObjectTemplate.seatInformation dead_chair 0/1/0 0/0/0\n"
+                               "ObjectTemplate.addTemplate dead_chair\n"
+                               "ObjectTemplate.create PlayerControlObject bare_car\n",
+                               result, false, false, false, false, true);
+    const struct {
+        const char* vehicle;
+        bool falls;
+    } cases[] = {{"chair_car", true}, {"bare_car", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vehicle);
+        testclient::ClientCopies copies;
+        constexpr std::uint16_t kVehicleId = 3000, kSoldierId = 3001;
+        world::IObject* vehicle = copies.addObject(c.vehicle, kVehicleId);
+        world::IObject* dead = copies.addObject("dead_sol", kSoldierId);
+        ASSERT_TRUE(vehicle && dead) << result;
+        auto* position = game::asPlayerControlObject(vehicle);
+        ASSERT_NE(position, nullptr);
+        ASSERT_EQ(position->getSeatObject() != nullptr, c.falls);
+        copies.seatPlayer(7, kSoldierId, true);
+        copies.seatPlayer(7, kVehicleId, false);
+        ASSERT_EQ(world::getRoot(dead), vehicle);
+        copies.unseatDeadPlayer(7);
+        EXPECT_EQ(dead->getParent() == nullptr, c.falls);
+    }
 }
 
 } // namespace

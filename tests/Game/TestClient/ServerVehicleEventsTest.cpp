@@ -63,7 +63,7 @@ TEST_F(ServerVehicleEventsTest, AServerSideTeamChangeOfAVehicleChangesTheClients
     EXPECT_TRUE(run([&] { return copy->getTeam() == 2; })) << copy->getTeam();
     const std::string teamEvent = "event " + std::to_string(game::ChangePcoTeamEvent::kTypeId) + " ";
     EXPECT_EQ(linesStartingWith(client, teamEvent),
-              (std::vector<std::string>{teamEvent + "ChangePcoTeamEvent object 644 team 2"}));
+              (std::vector<std::string>{teamEvent + "ChangePcoTeamEvent object " + std::to_string(kCarrierId) + " team 2"}));
     EXPECT_EQ(carrier->getTeam(), 2);
 
     // Back to no team: the copy follows; a change without the controller
@@ -96,8 +96,8 @@ TEST_F(ServerVehicleEventsTest, TheAutomaticControllersFireReachesTheClientDecod
     const std::string start = "event " + std::to_string(game::AutoControllerFireEvent::kTypeId) + " ";
     EXPECT_TRUE(run([&] { return linesStartingWith(client, start).size() >= 2; }));
     EXPECT_EQ(linesStartingWith(client, start),
-              (std::vector<std::string>{start + "AutoControllerFireEvent object 644 stop 0 fire 1 0 1 notify 1",
-                                        start + "AutoControllerFireEvent object 644 stop 1 fire 0 0 0 notify 0"}));
+              (std::vector<std::string>{start + "AutoControllerFireEvent object " + std::to_string(kCarrierId) + " stop 0 fire 1 0 1 notify 1",
+                                        start + "AutoControllerFireEvent object " + std::to_string(kCarrierId) + " stop 1 fire 0 0 0 notify 0"}));
 }
 
 } // namespace

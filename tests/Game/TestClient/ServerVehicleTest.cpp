@@ -57,8 +57,11 @@ TEST_F(ServerVehicleTest, AClientEntersTheSpawnedCarrierAndTheOtherTeamFollowsIt
     std::string text = waitForText(out("watcher.txt"), "\nlevel loaded ", 40);
     ASSERT_NE(text.find("\nlevel loaded "), std::string::npos) << text;
 
+    // The throttle is held on the wall clock while the server steps on its
+    // own: held well beyond the walk to the carrier and the 5 m it must then
+    // drive, so a loaded machine still sees it go that far.
     auto driver = startClient("driver.txt",
-                              {"--type", "5", "--level", "--team", "1", "--spawn", "--enter", "--move-forward", "8"},
+                              {"--type", "5", "--level", "--team", "1", "--spawn", "--enter", "--move-forward", "12"},
                               40.0);
     std::string driven = waitForText(out("driver.txt"), "\nstopped moving at [0-9]+\n", 40);
     std::smatch local;

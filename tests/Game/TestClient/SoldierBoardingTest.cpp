@@ -13,11 +13,8 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace {
-
-constexpr std::uint16_t kBoardedCarrierId = 644;
 
 class SoldierBoardingTest : public testclient::InProcessAppTest {
 protected:
@@ -36,7 +33,7 @@ TEST_F(SoldierBoardingTest, TheSoldierRidesInTheCarrierAndStandsOnHisOwnAfterLea
     ASSERT_NE(player, nullptr);
     auto* soldier = dynamic_cast<game::Soldier*>(player->getDefaultVehicle());
     ASSERT_NE(soldier, nullptr);
-    game::PlayerControlObject* carrier = game::asPlayerControlObject(game::g_networkManager->findObject(kBoardedCarrierId));
+    game::PlayerControlObject* carrier = levelCarrier();
     ASSERT_NE(carrier, nullptr);
     game::IGameServer* server = game::findGameServer();
     ASSERT_NE(server, nullptr);

@@ -120,12 +120,7 @@ protected:
 
     static std::vector<std::string> radarLines(testclient::TestClient& client)
     {
-        const std::string prefix = "event " + std::to_string(game::SquadRadarEvent::kTypeId) + " ";
-        std::vector<std::string> found;
-        for (const std::string& l : client.lines())
-            if (l.rfind(prefix, 0) == 0)
-                found.push_back(l);
-        return found;
+        return linesStartingWith(client, "event " + std::to_string(game::SquadRadarEvent::kTypeId) + " ");
     }
 };
 

@@ -22,10 +22,10 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/Common/RadioRadarEvents.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/RadioRadarEvents.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
@@ -533,6 +533,8 @@ bool TestClient::exitVehicle(int playerIndex, bool dead)
         m_enteredObject = -1;
     if (m_copies && !dead)
         m_copies->unseatPlayer(playerIndex);
+    else if (m_copies)
+        m_copies->unseatDeadPlayer(playerIndex);
     line("player " + std::to_string(playerIndex) + (dead ? " left the vehicle dead" : " left the vehicle"));
     return true;
 }

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 
 namespace {
@@ -25,10 +24,6 @@ SpawnPoint* spawnPointOf(world::IObject* object)
 
 class VehicleSpawnPointsTest : public spawntest::SpawnObjectsFixture {
 protected:
-    pcotest::SeatPlayer& player(const char* name, int index)
-    {
-        return players.emplace_back(name, index, 1);
-    }
     // The player's soldier: a bundle carrying a spawn point, standing in
     // for the squad leader's own.
     SpawnPoint* carryingSoldier(pcotest::SeatPlayer& p)
@@ -39,13 +34,12 @@ protected:
         p.soldier = objects->createObject(templates->findTemplate("leaderKit"), 0, nullptr);
         return p.soldier ? spawnPointOf(p.soldier->getFirstChild()) : nullptr;
     }
-    std::deque<pcotest::SeatPlayer> players;
 };
 
 TEST_F(VehicleSpawnPointsTest, AMannedVehicleClosesItsSpawnPointsOnlyWhenItsTemplateSaysSo)
 {
     run("ObjectTemplate.create SpawnPoint onboard\n"
-        "ObjectTemplate.create PlayerControlObject apcGunner\n"
+        "ObjectTemplate.create PlayerControlObject apcGunner\nObjectTemplate.disableSpawnPointsOnEnter 1\n"
         "ObjectTemplate.create PlayerControlObject apc\nObjectTemplate.disableSpawnPointsOnEnter 1\n"
         "ObjectTemplate.addTemplate onboard\nObjectTemplate.addTemplate apcGunner\n"
         "ObjectTemplate.create PlayerControlObject truck\nObjectTemplate.addTemplate onboard\n");
@@ -57,7 +51,7 @@ TEST_F(VehicleSpawnPointsTest, AMannedVehicleClosesItsSpawnPointsOnlyWhenItsTemp
     ASSERT_TRUE(apcPoint && truckPoint);
     ASSERT_TRUE(apcPoint->isEnabled());
 
-    pcotest::SeatPlayer& driver = player("driver", 1);
+    pcotest::SeatPlayer& driver = seatPlayer("driver", 1, 1);
     ASSERT_TRUE(apc->enter(&driver));
     EXPECT_FALSE(apcPoint->isEnabled());
     apc->exit();
@@ -69,10 +63,11 @@ TEST_F(VehicleSpawnPointsTest, AMannedVehicleClosesItsSpawnPointsOnlyWhenItsTemp
     EXPECT_TRUE(apcPoint->isEnabled());
 
     // A gunner's position holds no points of its own: sitting there closes
-    // nothing (only the root's position keeps the vehicle's points).
+    // nothing, though its template asks for it too (only the root's position
+    // keeps the vehicle's points).
     PlayerControlObject* gunner = game::asPlayerControlObject(apc->getFirstChild()->getNextSibling());
     ASSERT_NE(gunner, nullptr);
-    pcotest::SeatPlayer& second = player("second", 2);
+    pcotest::SeatPlayer& second = seatPlayer("second", 2, 1);
     ASSERT_TRUE(gunner->enter(&second));
     EXPECT_TRUE(apcPoint->isEnabled());
     gunner->exit();
@@ -88,7 +83,7 @@ TEST_F(VehicleSpawnPointsTest, ABoardingSquadLeaderTakesHisSquadsSpawnPointAlong
     PlayerControlObject* jeep = make("jeep");
     ASSERT_NE(jeep, nullptr);
 
-    pcotest::SeatPlayer& leader = player("leader", 1);
+    pcotest::SeatPlayer& leader = seatPlayer("leader", 1, 1);
     leader.squadLeader = true;
     SpawnPoint* carried = carryingSoldier(leader);
     ASSERT_NE(carried, nullptr);
@@ -104,7 +99,7 @@ TEST_F(VehicleSpawnPointsTest, ABoardingSquadLeaderTakesHisSquadsSpawnPointAlong
     jeep->exit();
 
     // A member who is no leader leaves his points as they are.
-    pcotest::SeatPlayer& member = player("member", 2);
+    pcotest::SeatPlayer& member = seatPlayer("member", 2, 1);
     SpawnPoint* memberPoint = carryingSoldier(member);
     ASSERT_NE(memberPoint, nullptr);
     ASSERT_TRUE(jeep->enter(&member));

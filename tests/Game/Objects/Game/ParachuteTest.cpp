@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <string>
 
 namespace {
@@ -72,7 +71,7 @@ protected:
     }
     SeatPlayer& seatPlayer(const char* name, int index, int team)
     {
-        SeatPlayer& p = seatPlayers.emplace_back(name, index, team);
+        SeatPlayer& p = PcoFixture::seatPlayer(name, index, team);
         p.vehicle = objects->createObject(templates->findTemplate("sol"), 0, nullptr);
         return p;
     }
@@ -85,7 +84,6 @@ protected:
     }
 
     soldierworld::FlatTerrain* terrain = nullptr;
-    std::deque<SeatPlayer> seatPlayers;
 };
 
 TEST_F(ParachuteTest, TheDescentStateFollowsTheHeightAboveTheTerrain)

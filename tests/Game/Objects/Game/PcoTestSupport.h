@@ -1,8 +1,8 @@
 #pragma once
 // A fixture for the vehicle tests: the soldier fixture's templates and
 // modules with recording game rules, vehicles made from a template by name
-// and their positions by id, and a stand-in player that takes the position
-// it is handed and answers a given soldier as his own.
+// and their positions by id, and stand-in players that take the position
+// they are handed and answer a given soldier as their own.
 
 #include "SoldierTestSupport.h"
 #include "SoldierWorld.h"
@@ -11,6 +11,7 @@
 #include "Scene/Object/ObjectManager.h"
 #include "../../../Scene/Object/NeutralPlayer.h"
 
+#include <deque>
 #include <string>
 
 namespace pcotest {
@@ -51,7 +52,15 @@ protected:
         return it == root->getPositions().end() ? nullptr : game::asPlayerControlObject(it->second);
     }
 
+    // A stand-in player kept by the fixture: a soldier a player went back
+    // to holds him until the world stops, after the test's body.
+    SeatPlayer& seatPlayer(const char* name, int index, int team)
+    {
+        return seatPlayers.emplace_back(name, index, team);
+    }
+
     soldierworld::RecordingRules rules;
+    std::deque<SeatPlayer> seatPlayers;
 };
 
 } // namespace pcotest

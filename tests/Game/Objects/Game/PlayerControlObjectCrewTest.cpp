@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,6 @@ using pcotest::SeatPlayer;
 
 class PcoCrewTest : public pcotest::PcoFixture {
 protected:
-    SeatPlayer& seatPlayer(const char* name, int index, int team)
-    {
-        return seatPlayers.emplace_back(name, index, team);
-    }
     // A soldier (with a camera of its own when asked) for the player.
     Soldier* soldierFor(SeatPlayer& player, bool withCamera = false)
     {
@@ -62,7 +57,6 @@ protected:
             "ObjectTemplate.create PlayerControlObject car\n" +
             extra + "ObjectTemplate.addTemplate gunner");
     }
-    std::deque<SeatPlayer> seatPlayers;
 };
 
 TEST_F(PcoCrewTest, ACrewPositionDressesTheSeatedSoldiersKit)

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -42,10 +41,6 @@ protected:
         sw.reset();
         PcoFixture::TearDown();
     }
-    SeatPlayer& seatPlayer(const char* name, int index, int team)
-    {
-        return seatPlayers.emplace_back(name, index, team);
-    }
     // A soldier with a body in the physics world, controlled by the player.
     soldierworld::WorldSoldier* soldierFor(SeatPlayer& player)
     {
@@ -64,7 +59,6 @@ protected:
     }
 
     std::unique_ptr<soldierworld::SoldierWorld> sw;
-    std::deque<SeatPlayer> seatPlayers;
 };
 
 // A soldier who jumped in falling sits still on the seat: the world's

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 
 namespace {
@@ -38,13 +37,6 @@ public:
 
 class PcoSeatingTest : public pcotest::PcoFixture {
 protected:
-    // Players belong to the fixture: a soldier a player went back to holds
-    // him until the world stops, after the test's body.
-    SeatPlayer& seatPlayer(const char* name, int index, int team)
-    {
-        return seatPlayers.emplace_back(name, index, team);
-    }
-    std::deque<SeatPlayer> seatPlayers;
     // A soldier object for the player to bring in.
     world::IObject* soldierFor(SeatPlayer& player)
     {

@@ -88,6 +88,11 @@ protected:
     void TearDown() override
     {
         dropVehicle();
+        if (recordingKinds) {
+            classes->unregisterServer(recordingKinds);
+            recordingKinds->release();
+            recordingKinds = nullptr;
+        }
         core::setTick(0);
         VehiclePartFixture::TearDown();
     }
@@ -98,6 +103,8 @@ protected:
         vehicle = nullptr;
         templates->deleteTemplates(false);
     }
+    // Part kinds a test registered, if any.
+    RecordingPartKinds* recordingKinds = nullptr;
     // The vehicle "vehicle" whose parts the lines made.
     void buildVehicle(const std::string& lines)
     {
@@ -361,8 +368,9 @@ TEST_F(PartArmorAndSoundTest, AnEngineBackFromTheCacheFindsItsWheelAgain)
 
 TEST_F(PartArmorAndSoundTest, AWheelSwitchesItsEffectBundlesOffWhenItStarts)
 {
-    auto* kinds = new RecordingPartKinds();
-    classes->registerServer(kinds);
+    // Unregistered in TearDown, however the test ends.
+    recordingKinds = new RecordingPartKinds();
+    classes->registerServer(recordingKinds);
     templates->registerTemplateType(world::kClassIdEffectBundleTemplate, "EffectBundle");
     templates->registerTemplateType(world::kClassIdWheelEffectBundleTemplate, "WheelEffectBundle");
     templates->registerTemplateType(kClassIdPlainRecordingPart, "PlainPart");
@@ -382,9 +390,6 @@ TEST_F(PartArmorAndSoundTest, AWheelSwitchesItsEffectBundlesOffWhenItStarts)
     // Event 1 switches an effect off; the plain part hears nothing of it.
     const std::vector<std::pair<std::string, int>> expected = {{"dust", 1}, {"skid", 1}};
     EXPECT_EQ(g_partEvents, expected);
-    dropVehicle();
-    classes->unregisterServer(kinds);
-    kinds->release();
 }
 
 TEST_F(PartArmorAndSoundTest, AWheelsSoundAdvancesWithItsStepsExceptUnderFlagFour)

@@ -5,6 +5,7 @@
 
 #include "FireArmTestSupport.h"
 
+#include "../Game/SoldierWorld.h"
 #include "../GameLogicComp/RealArmorSupport.h"
 
 #include "../../../Scene/Object/NeutralPlayerManager.h"
@@ -67,15 +68,6 @@ public:
         return true;
     }
     std::map<world::IObject*, int> applied;
-};
-
-// The armor of a soldier: only that he has one matters here.
-class StandInArmor final : public core::RefCounted<world::IArmorComponent> {
-public:
-    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
-    int getEmpLevel() override { return 0; }
-    bool takesEmpDamage() override { return false; }
-    int getEmpDamageNumStep() override { return 0; }
 };
 
 // A player whose default vehicle can be set.
@@ -203,6 +195,9 @@ protected:
 
     HolderPlayer player{"p", 0, 1};
     game::GenericFireArm* weapon = nullptr;
+    // A soldier's armor: only that he has one matters here. It outlives the
+    // objects TearDown deletes.
+    soldierworld::StandInArmor mateArmor;
 };
 
 TEST_F(SpecialAmmoRuntimeTest, TheActiveDefenceArmsTheVehicleOnlyWhileItsWeaponFires)
@@ -439,9 +434,7 @@ TEST_F(SpecialAmmoRuntimeTest, AimedAtASoldiersPartTheToolTreatsTheSoldier)
     game::setProjectileRules(&rules);
     run("ObjectTemplate.create Soldier mate\n");
     world::IObject* mate = object("mate");
-    auto* armor = new StandInArmor();
-    mate->setExtension(world::kExtArmor, armor);
-    armor->release();
+    mate->setExtension(world::kExtArmor, &mateArmor);
     world::IObject* carried = object("holder");
     mate->addChild(carried);
     aimRules.aimed = carried;
