@@ -1,0 +1,30 @@
+#pragma once
+// What the control tests share: one application on the offscreen platform
+// in the Fusion style, run in a fresh working folder that holds the colour
+// scheme's folder (no scheme file: the defaults), and pixel helpers.
+
+#include "Tools/QV7ServerLauncher/VivarUzuzedid/ColorMath.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <string>
+
+namespace vivartest {
+
+// Makes the application once (QT_QPA_PLATFORM=offscreen) and enters the
+// test working folder; call first in every test that touches Qt or the
+// scheme.
+void ensureApp();
+// The working folder's scheme file path.
+std::string schemeFile();
+
+// The widget's picture.
+QImage grabImage(QWidget& widget);
+// The colour at a point as a colour value.
+VivarUzuzedid::ColorRef pixel(const QImage& image, int x, int y);
+// Bounding box of the pixels darker than a grey level.
+QRect inkBox(const QImage& image, const QRect& area, int below = 100);
+
+} // namespace vivartest
