@@ -64,4 +64,12 @@ QRect inkBox(const QImage& image, const QRect& area, int below)
     return box;
 }
 
+VivarUzuzedid::ColorRef bandColor(VivarUzuzedid::ColorRef first, VivarUzuzedid::ColorRef second, int d)
+{
+    using namespace VivarUzuzedid;
+    return makeColor((redOf(first) * (64 - d) + redOf(second) * d) / 64,
+                     (greenOf(first) * (64 - d) + greenOf(second) * d) / 64,
+                     (blueOf(first) * (64 - d) + blueOf(second) * d) / 64);
+}
+
 } // namespace vivartest

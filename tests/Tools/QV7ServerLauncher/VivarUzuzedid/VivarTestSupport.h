@@ -4,6 +4,7 @@
 // scheme's folder (no scheme file: the defaults), and pixel helpers.
 
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/ColorMath.h"
+#include "Tools/QV7ServerLauncher/VivarUzuzedid/InputState.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,5 +27,22 @@ QImage grabImage(QWidget& widget);
 VivarUzuzedid::ColorRef pixel(const QImage& image, int x, int y);
 // Bounding box of the pixels darker than a grey level.
 QRect inkBox(const QImage& image, const QRect& area, int below = 100);
+
+// Key, button and pointer state set by the test, installed while it lives.
+class FakeInput : public VivarUzuzedid::InputState {
+public:
+    FakeInput() { install(this); }
+    ~FakeInput() override { install(nullptr); }
+    bool shiftHeld() const override { return shift; }
+    bool leftButtonHeld() const override { return left; }
+    QPoint cursorPos() const override { return cursor; }
+
+    bool shift = false;
+    bool left = false;
+    QPoint cursor{-10000, -10000};
+};
+
+// The colour of band d of a 64-band gradient from first to second.
+VivarUzuzedid::ColorRef bandColor(VivarUzuzedid::ColorRef first, VivarUzuzedid::ColorRef second, int d);
 
 } // namespace vivartest
