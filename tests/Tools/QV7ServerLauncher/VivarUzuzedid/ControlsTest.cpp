@@ -196,11 +196,10 @@ TEST(TabCtrl, PaintsRowBandAndCurrentTab)
     EXPECT_EQ(pixel(image, current.left(), current.top() + 1), makeColor(227, 227, 227));
 }
 
-class ComboTest : public ::testing::Test {
+class ComboTest : public ::testing::Test, vivartest::AppFirst {
 protected:
     void SetUp() override
     {
-        vivartest::ensureApp();
         combo.resize(150, 24);
         combo.addItems({"Alpha", "Beta", "Bravo", "Charlie"});
         combo.move(0, 0);

@@ -28,6 +28,11 @@ VivarUzuzedid::ColorRef pixel(const QImage& image, int x, int y);
 // Bounding box of the pixels darker than a grey level.
 QRect inkBox(const QImage& image, const QRect& area, int below = 100);
 
+// A base that makes the application before the fixture's own widgets.
+struct AppFirst {
+    AppFirst() { ensureApp(); }
+};
+
 // Key, button and pointer state set by the test, installed while it lives.
 class FakeInput : public VivarUzuzedid::InputState {
 public:
