@@ -7,6 +7,11 @@
 
 namespace VivarUzuzedid {
 
+int truncateWhole(double v)
+{
+    return static_cast<int>(v < 0 ? v - 1e-9 : v + 1e-9);
+}
+
 std::string formatColor(ColorRef color)
 {
     char text[48];
@@ -15,13 +20,6 @@ std::string formatColor(ColorRef color)
 }
 
 namespace {
-
-// Truncation toward zero of a value that may carry rounding noise: a value
-// that is whole in exact arithmetic stays whole.
-int truncated(double v)
-{
-    return static_cast<int>(v < 0 ? v - 1e-9 : v + 1e-9);
-}
 
 int digitValue(char c)
 {
@@ -116,9 +114,9 @@ std::uint32_t rgbToHsl(ColorRef color)
         if (h > 360.0)
             h -= 360.0;
     }
-    const auto hb = static_cast<std::uint32_t>(truncated(h * 255.0 / 360.0)) & 0xFF;
-    const auto lb = static_cast<std::uint32_t>(truncated(l * 255.0)) & 0xFF;
-    const auto sb = static_cast<std::uint32_t>(truncated(s * 255.0)) & 0xFF;
+    const auto hb = static_cast<std::uint32_t>(truncateWhole(h * 255.0 / 360.0)) & 0xFF;
+    const auto lb = static_cast<std::uint32_t>(truncateWhole(l * 255.0)) & 0xFF;
+    const auto sb = static_cast<std::uint32_t>(truncateWhole(s * 255.0)) & 0xFF;
     return hb | lb << 8 | sb << 16;
 }
 
@@ -151,9 +149,9 @@ ColorRef hslToRgb(std::uint32_t hsl)
     const double m2 = l <= 0.5 ? l * (1.0 + s) : l + s - l * s;
     const double m1 = 2.0 * l - m2;
     const double h = hue * 360.0 / 255.0;
-    const int red = truncated(channel(m1, m2, h + 120.0) * 255.0);
-    const int green = truncated(channel(m1, m2, h) * 255.0);
-    const int blue = truncated(channel(m1, m2, h - 120.0) * 255.0);
+    const int red = truncateWhole(channel(m1, m2, h + 120.0) * 255.0);
+    const int green = truncateWhole(channel(m1, m2, h) * 255.0);
+    const int blue = truncateWhole(channel(m1, m2, h - 120.0) * 255.0);
     return makeColor(red, green, blue);
 }
 
@@ -165,7 +163,7 @@ ColorRef adjustLightness(ColorRef color, int deltaL, int deltaS, bool scaled)
     int s = (hsl >> 16) & 0xFF;
     if (scaled && deltaL != 0) {
         const double weight = deltaL < 0 ? (255 - l) / 128.0 + 0.5 : l / 128.0 + 0.5;
-        deltaL = truncated(deltaL * weight);
+        deltaL = truncateWhole(deltaL * weight);
     }
     if (deltaL > 0)
         l = l + (255 - l) * deltaL / 100;

@@ -34,6 +34,10 @@ enum ShadeCode : int {
     ShadePlain = 63,
 };
 
+// Truncation toward zero of a value computed in floating point: a value that
+// is whole in exact arithmetic stays whole despite rounding noise.
+int truncateWhole(double v);
+
 // "%i/%i/%i" of red, green and blue (decimal).
 std::string formatColor(ColorRef color);
 // Reads "%i/%i/%i" (each number decimal, 0x hexadecimal or 0 octal, with an
