@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace VivarUzuzedid;
 
@@ -221,6 +222,31 @@ TEST(SuperColors, DefaultsThenFileValuesAndReReadOnChange)
     std::filesystem::remove(vivartest::schemeFile() + ".other");
     std::filesystem::remove(vivartest::schemeFile());
     EXPECT_EQ(SuperColors::getColor(ButtonColor), makeColor(210, 220, 210));
+}
+
+// In a fresh process whose working folder has no scheme folder: no watch, no
+// crash, and the colours read at creation stay even when the folder and a
+// file appear later.
+TEST(SuperColorsDeathTest, MissingFolderGivesNoWatch)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::filesystem::path folder =
+                std::filesystem::temp_directory_path() / ("vivar-nofolder-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
+            std::filesystem::current_path(folder);
+            const ColorRef first = SuperColors::getColor(ButtonColor);
+            std::filesystem::create_directories(SuperColors::SchemeFolder);
+            {
+                std::ofstream out(SuperColors::SchemeFile);
+                out << "[CommonControlColors]\nButtonColor=1/2/3\n";
+            }
+            const ColorRef later = SuperColors::getColor(ButtonColor);
+            std::filesystem::remove_all(folder);
+            std::exit(first == makeColor(210, 220, 210) && later == first ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SuperColors, SaveWritesTheNamedColours)
