@@ -97,10 +97,17 @@ void CSuperTabCtrl::addPage(QWidget* page, const QString& text, int image)
 
 void CSuperTabCtrl::selectTab(int index)
 {
+    changeSelection(index, false);
+}
+
+void CSuperTabCtrl::changeSelection(int index, bool clicked)
+{
     if (index < 0 || index >= count())
         return;
+    // A click tells the owner first that the selection is about to change.
+    if (clicked)
+        emit notify(SelectionChanging, m_controlId);
     onSelectionChanging();
-    emit notify(SelectionChanging, m_controlId);
     m_selected = index;
     emit notify(SelectionChanged, m_controlId);
     onSelectionChanged();
@@ -144,7 +151,7 @@ void CSuperTabCtrl::mousePressEvent(QMouseEvent* event)
         for (int i = 0; i < count(); ++i) {
             if (tabRect(i).contains(event->position().toPoint())) {
                 if (i != m_current)
-                    selectTab(i);
+                    changeSelection(i, true);
                 return;
             }
         }

@@ -25,7 +25,8 @@ public:
     // Puts the page into the page area, appends it and a tab, and selects
     // the current tab (the new one when none was current).
     void addPage(QWidget* page, const QString& text, int image = 0);
-    // Selects a tab as a click on it would.
+    // Selects a tab as a click on it would (the owner hears only that the
+    // selection changed).
     void selectTab(int index);
     int currentTab() const { return m_current; }
     int count() const { return static_cast<int>(m_tabs.size()); }
@@ -51,6 +52,7 @@ private:
         int image = 0;
     };
 
+    void changeSelection(int index, bool clicked);
     void onSelectionChanging();
     void onSelectionChanged();
 

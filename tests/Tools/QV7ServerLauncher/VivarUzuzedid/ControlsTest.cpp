@@ -152,19 +152,24 @@ TEST(TabCtrl, AddingAndSelectingPages)
     EXPECT_EQ(tabs.currentTab(), 1);
     EXPECT_TRUE(page1->isVisible());
     EXPECT_FALSE(page0->isVisible());
-    ASSERT_EQ(spy.count(), 2);
-    EXPECT_EQ(spy.at(0).at(0).toInt(), CSuperTabCtrl::SelectionChanging);
-    EXPECT_EQ(spy.at(1).at(0).toInt(), CSuperTabCtrl::SelectionChanged);
-    EXPECT_EQ(spy.at(1).at(1).toInt(), 77);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), CSuperTabCtrl::SelectionChanged);
+    EXPECT_EQ(spy.at(0).at(1).toInt(), 77);
 
     // Out of range: nothing changes.
     tabs.selectTab(5);
     EXPECT_EQ(tabs.currentTab(), 1);
 
-    // A click on the first tab selects it.
+    // A click on the first tab selects it; the owner hears of the change
+    // before and after.
+    spy.clear();
     QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center());
     EXPECT_EQ(tabs.currentTab(), 0);
     EXPECT_TRUE(page0->isVisible());
+    EXPECT_FALSE(page1->isVisible());
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), CSuperTabCtrl::SelectionChanging);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), CSuperTabCtrl::SelectionChanged);
 
     // A resize moves the pages into the new page area.
     tabs.resize(320, 240);
