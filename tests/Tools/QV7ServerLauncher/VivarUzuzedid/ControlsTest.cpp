@@ -45,7 +45,9 @@ TEST_F(ButtonTest, DisabledFacesAndText)
 {
     QImage image(6, 6, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    SuperBitmaps::instance().registerBitmap(20, image, QImage(6, 6, QImage::Format_RGB32));
+    QImage mask(6, 6, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    SuperBitmaps::instance().registerBitmap(20, image, mask);
 
     CSuperButton plain(QString::fromUtf8("\u2588\u2588"), nullptr);
     plain.resize(60, 64);

@@ -73,3 +73,10 @@ VivarUzuzedid::ColorRef bandColor(VivarUzuzedid::ColorRef first, VivarUzuzedid::
 }
 
 } // namespace vivartest
+
+// Under the leak checker: the font configuration library keeps caches for
+// the life of the process, which it reports as leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
