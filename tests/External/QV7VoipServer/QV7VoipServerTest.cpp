@@ -391,6 +391,36 @@ TEST_F(VoipRelayTest, SessionGuessersAreIgnoredForAWhile)
     EXPECT_EQ(record(700)->incomingChannel, 2);
 }
 
+TEST_F(VoipRelayTest, HandlerResultsOfShortAndUnknownDatagrams)
+{
+    authenticate();
+    setPlayer(1, false, false, 2, 800, 1);
+    const std::uint32_t ip = 0x0100007f; // 127.0.0.1 as it lies in memory
+    struct Case {
+        Bytes datagram; // without its type byte
+        int type;
+        int result;
+    };
+    const Case cases[] = {
+        {{}, 6, -4},                 // no session id
+        {{0x20, 0x03}, 6, 1},        // keep-alive of session 800
+        {{0x21, 0x03}, 6, -7},       // unknown session
+        {{0x20, 0x03}, 2, -1},       // no set index
+        {{0x20, 0x03}, 3, -1},       // no count
+        {{7, 0x20, 0x03}, 3, -1},    // count beyond the bytes
+        {{0x20, 0x03}, 7, -7},       // unknown type
+        {{1, 2, 3}, 100, -7},        // a game server's type from a client's port
+    };
+    for (const Case& c : cases) {
+        Bytes buffer = c.datagram;
+        buffer.resize(buffer.size() + 8);
+        EXPECT_EQ(instance->handlePacket(static_cast<std::uint8_t>(c.type), ip, 40001, buffer.data(),
+                                         static_cast<std::uint32_t>(c.datagram.size())),
+                  c.result)
+            << "type " << c.type << ", " << c.datagram.size() << " bytes";
+    }
+}
+
 TEST(VoipMessageQueue, KeepsTheFirst128)
 {
     CQV7VoipServer server;

@@ -260,4 +260,11 @@ TEST(VoipLogNames, OnlyPlainCharactersReachAFileName)
     EXPECT_EQ(QV7VoipServer::safeLogName(""), "");
 }
 
+TEST(VoipLogNames, ErrorTexts)
+{
+    EXPECT_STREQ(QV7VoipServer::getWinsockErrorText(10048), "WSAEADDRINUSE. Only one usage permitted.");
+    EXPECT_STREQ(QV7VoipServer::getWinsockErrorText(10093), "WSA not initialized");
+    EXPECT_STREQ(QV7VoipServer::getWinsockErrorText(98), "(unknown)");
+}
+
 } // namespace
