@@ -76,8 +76,10 @@ public:
 
     const Listeners* getListeners(int channel) const
     {
+        if (channel < 0 || channel > 255)
+            return nullptr;
         auto it = m_channels.find(static_cast<std::uint8_t>(channel));
-        return it == m_channels.end() || channel < 0 || channel > 255 ? nullptr : &it->second;
+        return it == m_channels.end() ? nullptr : &it->second;
     }
     const std::map<std::uint8_t, Listeners>& channels() const { return m_channels; }
 
