@@ -592,3 +592,39 @@ put("sticky_projectile_event", "restick",
     sticky_chosen(13, 1, STICKY_UP + [(0.0, 0.5, 0.0)])
     + sticky_chosen(13, 2, STICKY_UP + [(0.0, 0.5, 0.0)])
     + sticky_chosen(1, 0, STICKY_UP + [(2.0, 2.0, 2.0)]))
+
+
+# Voice relay: records of mode, 16-bit length and bytes. Odd modes are game
+# server payloads (mode >> 1 picks 100, 101, 102, 103, 200), even ones
+# client datagrams from port 41000 + (mode >> 1).
+def voice_record(mode, data):
+    return bytes([mode]) + struct.pack("<H", len(data)) + bytes(data)
+
+
+def voice_player(team, commander, leader, squad, session, client):
+    return voice_record(1, bytes([team, commander, leader, squad]) + struct.pack("<HH", session, client))
+
+
+def voice_client(port_index, payload, tail, session, kind):
+    return voice_record(port_index << 1, bytes(payload) + bytes(tail) + struct.pack("<HB", session, kind))
+
+
+def voice_table(entries):
+    table = bytearray(260)
+    for slot, routing, session in entries:
+        table[slot * 4] = routing
+        struct.pack_into("<H", table, slot * 4 + 2, session)
+    return voice_record(7, table)
+
+
+put("voice_relay", "squad",
+    voice_player(1, 0, 0, 2, 500, 1) + voice_player(1, 0, 1, 2, 501, 2) + voice_player(1, 1, 0, 0, 502, 3)
+    + voice_client(0, [], [], 500, 6) + voice_client(1, [], [], 501, 6) + voice_client(2, [], [], 502, 6)
+    + voice_client(0, [1, 2, 3], [], 500, 1) + voice_client(1, [4], [1, 0, 2], 501, 3)
+    + voice_client(2, [5], [4], 502, 2) + voice_record(3, struct.pack("<H", 500)))
+put("voice_relay", "tables",
+    voice_table([(5, 0xA2, 600), (64, 0x40, 601)]) + voice_table([(5, 0xA2, 602)])
+    + voice_record(9, b"Ann".ljust(25, b"\0") * 65) + voice_client(0, [], [], 602, 6)
+    + voice_client(0, [], [], 602, 4) + voice_client(0, [9, 9, 7, 0], [], 602, 1) + voice_record(5, b""))
+put("voice_relay", "short", voice_record(1, [1, 0, 0]) + voice_record(3, [1]) + voice_client(0, [], [], 7, 6)
+    + voice_record(0, [6]) + voice_record(0, [0, 3]) + voice_player(2, 0, 0, 10, 700, 70))

@@ -541,6 +541,7 @@ void GameServer::startVoiceLink(const std::string& address)
         link.clientPort = settings->voipQVClientPort;
         link.localPort = settings->voipQVServerPort;
         link.sharedPassword = settings->voipSharedPassword;
+        link.bindAddress = settings->interfaceIP;
     }
     link.gameAddress = address;
     VoipServerConnection& voip = VoipServerConnection::instance();

@@ -279,6 +279,10 @@ public:
     // server exists already, the port cannot be opened, the password is
     // refused or the map list is empty.
     bool start(const std::string& address, int port);
+    // Opens the voice-server link from the settings (with the embedded
+    // voice server unless it is remote) and tells the game logic where
+    // clients find the voice server; start does it once a level is due.
+    void startVoiceLink(const std::string& address);
     // Unloads, destroys every player, closes the port; once.
     void shutdown();
     // The maker of the online back ends init uses (the program hands in
@@ -512,9 +516,6 @@ private:
     bool isReservedName(const std::string& name) const;
     void refreshNetworkStates();
     int drawContentKey();
-    // Opens the voice-server link from the settings and tells the game
-    // logic where clients find the voice server.
-    void startVoiceLink(const std::string& address);
     // The per-frame network work: the state refresh (unless only pumping),
     // the frame time, the delivery and the send step.
     void serveConnections(bool refreshStates);

@@ -1,6 +1,7 @@
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 
 #include "Core/DebugMessage.h"
+#include "Game/GameLogic/VoiceOverIP/EmbeddedVoiceServer.h"
 #include "External/GameSpy/common/Md5Hex.h"
 #include "Platform/SecureRandom.h"
 #include "Scene/Object/IPlayer.h"
@@ -72,13 +73,13 @@ VoipServerConnection::~VoipServerConnection()
 
 void VoipServerConnection::stopEmbedded()
 {
-    // The embedded voice server comes with the voice server library; none
-    // was started while it is absent.
+    m_embedded.reset();
 }
 
 bool VoipServerConnection::connect(const VoipLinkSettings& settings)
 {
     // 1.
+    stopEmbedded();
     m_settings = settings;
     m_password = settings.sharedPassword;
     m_serverAddress = kEmbeddedAddress;
@@ -116,7 +117,9 @@ bool VoipServerConnection::connect(const VoipLinkSettings& settings)
     // 7. The embedded voice server gets a password of its own, never the
     // configured one.
     m_password = makeEmbeddedVoicePassword();
-    QV_LOG << "Embedded voice server not started: the voice server library is not available";
+    auto embedded = std::make_unique<EmbeddedVoiceServer>();
+    if (embedded->start(settings.bindAddress, settings.serverPort, m_password))
+        m_embedded = std::move(embedded);
     return true;
 }
 

@@ -21,6 +21,8 @@ class IPlayer;
 
 namespace game {
 
+class EmbeddedVoiceServer;
+
 // What the link takes from the server settings.
 struct VoipLinkSettings {
     bool enabled = true;
@@ -34,6 +36,9 @@ struct VoipLinkSettings {
     // The game server's own address text ("" when it has none): where the
     // embedded voice server listens.
     std::string gameAddress;
+    // Where the embedded voice server binds (sv.interfaceIP; "" all local
+    // addresses).
+    std::string bindAddress;
 };
 
 class VoipServerConnection {
@@ -96,6 +101,10 @@ public:
     static std::uint32_t routingFlags(world::IPlayer& player);
     std::array<std::uint8_t, kRoutingEntries * 4> buildRoutingTable() const;
 
+    // The voice server running in this process; null when remote, disabled
+    // or refused.
+    const EmbeddedVoiceServer* getEmbeddedServer() const { return m_embedded.get(); }
+
     // For tests: the password the embedded voice server was started with is
     // kept only here.
     const std::string& getPasswordForTest() const { return m_password; }
@@ -114,6 +123,7 @@ private:
     std::string m_session;
     std::string m_password;
     std::vector<std::uint8_t> m_buffer;
+    std::unique_ptr<EmbeddedVoiceServer> m_embedded;
 };
 
 // The session text that answers a challenge: the first 20 characters of the

@@ -63,7 +63,8 @@ public:
     void setIsSpectator(bool on) override { spectator = on; }
     void setVoipOn(bool) override {}
     void setVoipMuted(bool) override {}
-    void setVoipSession(std::uint16_t) override {}
+    void setVoipSession(std::uint16_t session) override { storedVoipSession = session; }
+    std::uint16_t getVoipSession() const override { return storedVoipSession; }
     void setUnlockTables(const world::PlayerUnlockTables&) override {}
     void setUnlockCounter(int) override {}
     int getUnlockLevel(int, int, int) override { return -1; }
@@ -87,6 +88,8 @@ public:
     bool spectator = false;
     int squad = 0;
     bool squadLeader = false;
+    // What the game server gave it (a voice number).
+    std::uint16_t storedVoipSession = 0;
     bool commander = false;
     bool overheadView = false;
     int profileId = 0;

@@ -5,6 +5,8 @@
 
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 
+#include "Game/GameLogic/VoiceOverIP/EmbeddedVoiceServer.h"
+
 #include "../../../Scene/Object/NeutralPlayer.h"
 #include "../../../Scene/Object/NeutralPlayerManager.h"
 
@@ -260,6 +262,66 @@ TEST_F(VoipLinkTest, EmbeddedServerGetsAGeneratedPasswordAndTheLocalPort)
     for (char c : password.substr(1))
         EXPECT_TRUE(c >= 'a' && c <= 'z') << password;
     // The datagrams reach the voice port on this machine.
+    link.sendResetRouting();
+    EXPECT_EQ(voice.next().size(), 45u);
+}
+
+TEST_F(VoipLinkTest, EmbeddedServerAnswersTheLinkAndFreesItsPortWhenDestroyed)
+{
+    // A port that was free a moment ago.
+    int port = 0;
+    {
+        VoipListener probe;
+        port = probe.port;
+    }
+    VoipLinkSettings settings;
+    settings.enabled = true;
+    settings.remote = false;
+    settings.serverPort = port;
+    settings.localPort = 0;
+    settings.bindAddress = "127.0.0.1";
+    VoipServerConnection& link = VoipServerConnection::instance();
+    ASSERT_TRUE(link.connect(settings));
+    ASSERT_NE(link.getEmbeddedServer(), nullptr);
+    EXPECT_EQ(link.getEmbeddedServer()->getInstanceNumber(), 1);
+    // The blank session draws the embedded server's challenge; the link's
+    // answer is its generated password's.
+    for (int i = 0; i < 200 && link.getSessionText() == std::string(20, ' '); ++i) {
+        link.sendResetRouting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        link.update(0.0f);
+    }
+    const std::string session = link.getSessionText();
+    ASSERT_EQ(session.size(), 20u);
+    EXPECT_NE(session, std::string(20, ' '));
+    EXPECT_EQ(session.find_first_not_of("0123456789abcdef"), std::string::npos) << session;
+
+    // The port is the embedded server's while it runs, free once it is gone.
+    net::UdpSocket again;
+    net::SocketAddress local{};
+    local.ip = {127, 0, 0, 1};
+    local.port = static_cast<std::uint16_t>(port);
+    ASSERT_TRUE(again.open());
+    EXPECT_FALSE(again.bind(local));
+    again.close();
+    VoipServerConnection::destroyInstance();
+    ASSERT_TRUE(again.open());
+    EXPECT_TRUE(again.bind(local));
+}
+
+TEST_F(VoipLinkTest, RefusedEmbeddedServerLeavesTheLinkAsItIs)
+{
+    // The test's voice socket holds the port.
+    VoipLinkSettings settings;
+    settings.enabled = true;
+    settings.remote = false;
+    settings.serverPort = voice.port;
+    settings.localPort = 0;
+    settings.bindAddress = "127.0.0.1";
+    VoipServerConnection& link = VoipServerConnection::instance();
+    ASSERT_TRUE(link.connect(settings));
+    EXPECT_EQ(link.getEmbeddedServer(), nullptr);
+    EXPECT_TRUE(link.isOpen());
     link.sendResetRouting();
     EXPECT_EQ(voice.next().size(), 45u);
 }
