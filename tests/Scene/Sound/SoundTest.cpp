@@ -11,6 +11,7 @@
 #include "Scene/Sound/SoundModule.h"
 #include "Scene/Sound/SoundTemplate.h"
 #include "Scene/Sound/SoundTextForms.h"
+#include "Scene/Sound/SoundTransformProviders.h"
 
 #include "RecordingSound.h"
 #include "SoundWorld.h"
@@ -322,6 +323,28 @@ TEST_F(SoundTest, TheSoundObjectCallsTheManagerAndPrintsNoDeclaredResults)
         EXPECT_EQ(line(c.line), "Unknown object or method!") << c.line;
     EXPECT_EQ(line("Sound.addMenuSound a b"), "Unknown object or method!");
     soundModule->init();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundTest, TransformProvidersAnswerTheObjectsPlace)
+{
+    auto* t = new worldtest::TestTemplate("speaker");
+    auto* object = new worldtest::CountingObject(t);
+    object->setAbsolutePosition(math::Vec3{3.0f, 4.0f, 5.0f});
+    sound::ObjectSoundTransformProvider plain(object);
+    sound::PhysicsSoundTransformProvider moving(object);
+    const math::Mat4& m = plain.getTransform();
+    EXPECT_EQ(&m, &object->getAbsoluteTransformation());
+    EXPECT_EQ(m.m[12], 3.0f);
+    EXPECT_EQ(m.m[14], 5.0f);
+    EXPECT_EQ(plain.getVelocity(), nullptr);
+    EXPECT_EQ(&moving.getTransform(), &object->getAbsoluteTransformation());
+    EXPECT_EQ(moving.getVelocity(), nullptr) << "no physics node";
+    object->release();
+    t->release();
 }
 
 } // namespace
