@@ -5,6 +5,7 @@
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Sound/ISoundManager.h"
+#include "Scene/Sound/SoundModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,46 @@ float messageDistance(world::IObject* object, const math::Vec3& listener)
     const float dy = p.y - listener.y;
     const float dz = p.z - listener.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The volume group of voice messages; a message plays only above the
+// audible volume.
+constexpr int kVoiceVolumeGroup = 3;
+constexpr float kAudibleGroupVolume = 0.05f;
+
+sound::ISoundSystem* messageSoundSystem()
+{
+    sound::ISoundManager* manager = sound::getSoundManager();
+    return manager ? manager->getSoundSystem() : nullptr;
+}
+
+// A bank: a sound data holding the files, one variant each.
+sound::ISoundData* makeBank(const std::vector<std::string>& files, float volume, bool positional)
+{
+    sound::ISoundSystem* system = messageSoundSystem();
+    sound::ISoundData* bank = system ? system->createSoundData() : nullptr;
+    if (!bank)
+        return nullptr;
+    std::vector<const char*> names;
+    names.reserve(files.size());
+    for (const std::string& file : files)
+        names.push_back(file.c_str());
+    bank->setFileNames(names.data(), static_cast<int>(names.size()));
+    bank->setVolume(volume);
+    if (positional) {
+        bank->setIs3dSound(true);
+        bank->setMinDistance(3.0f);
+    }
+    return bank;
+}
+
+bool bankHasVariant(sound::ISoundData* bank, int v)
+{
+    int count = 0;
+    if (!bank || v < 0)
+        return false;
+    bank->getFileNames(&count);
+    return v < count;
 }
 
 bool messageValidIds(int messageId, int voice)
@@ -114,7 +155,8 @@ int MessageManager::addRadioVoice(const std::string& voice, const std::string& r
         entry.first = static_cast<std::int16_t>(v);
         entry.count = 0;
     } else {
-        const bool singleVariants = world::g_soundManager && world::g_soundManager->getMode() == 2;
+        sound::ISoundSystem* system = messageSoundSystem();
+        const bool singleVariants = system && system->getQuality() == sound::SQLow;
         if (singleVariants || v != entry.first + entry.count)
             return -1;
     }
@@ -201,15 +243,18 @@ int MessageManager::playTeamMessage(int team, int messageId, int voice, int filt
     if ((team != 1 && team != 2) || !messageValidIds(messageId, voice))
         return -1;
     const int v = pickVariant(messageId, voice);
-    world::ISoundManager* sound = world::g_soundManager;
-    const int bank = m_voiceBanks[team - 1];
-    if (v < 0 || !sound || bank < 0 || !sound->play(bank, v, 1, nullptr) || filter < 0)
+    sound::ISoundData* bank = m_voiceBanks[team - 1];
+    sound::ISound* played = v < 0 ? nullptr : playBank(bank, v, 1, nullptr);
+    if (!played)
         return v;
-    const float length = sound->getLength(bank, v);
+    played->release();
+    if (filter < 0)
+        return v;
+    const float length = bank->getSampleLength(v);
     float start = 0.0f;
     float loop = 0.0f;
-    if (m_filterBank < 0 || length < 0.0f || !std::isfinite(length) ||
-        !sound->getFilterTiming(m_filterBank, filter, start, loop))
+    if (!m_filterBank || length < 0.0f || !std::isfinite(length) ||
+        !m_filterBank->getSampleLoop(filter, start, loop))
         return -1;
     int repeat = 1;
     if (loop > 0.0f && std::isfinite(loop) && std::isfinite(start)) {
@@ -217,8 +262,23 @@ int MessageManager::playTeamMessage(int team, int messageId, int voice, int filt
         repeat = whole >= static_cast<float>(kMessageMaxFilterRepeats) ? kMessageMaxFilterRepeats
                                                                          : static_cast<int>(std::max(whole, 0.0f)) + 1;
     }
-    sound->play(m_filterBank, filter, repeat, nullptr);
+    if (sound::ISound* filtered = playBank(m_filterBank, filter, repeat, nullptr))
+        filtered->release();
     return v;
+}
+
+sound::ISound* MessageManager::playBank(sound::ISoundData* bank, int v, int times, world::IObject* emitter)
+{
+    sound::ISoundManager* manager = sound::getSoundManager();
+    if (!manager || !bankHasVariant(bank, v) || !(manager->getVolumeForGroup(kVoiceVolumeGroup) > kAudibleGroupVolume))
+        return nullptr;
+    bank->setLoopCount(times);
+    sound::ISound* played = manager->createSound(bank, emitter);
+    if (!played)
+        return nullptr;
+    played->selectSample(v);
+    played->play();
+    return played;
 }
 
 int MessageManager::playPositionalMessage(int team, int messageId, int voice, const math::Vec3& listener,
@@ -230,8 +290,7 @@ int MessageManager::playPositionalMessage(int team, int messageId, int voice, co
     if (speakerTeam != 1 && speakerTeam != 2)
         return -1;
     const int v = pickVariant(messageId, voice);
-    world::ISoundManager* sound = world::g_soundManager;
-    if (v < 0 || !sound || m_voiceBanks[speakerTeam - 1] < 0 || !sound->hasVariant(m_voiceBanks[speakerTeam - 1], v))
+    if (v < 0 || !bankHasVariant(m_voiceBanks[speakerTeam - 1], v))
         return -1;
     const int flags = v < static_cast<int>(m_variantFlags.size()) ? m_variantFlags[static_cast<std::size_t>(v)] : 1;
     if (!(flags & 1) && speakerTeam != team)
@@ -247,8 +306,8 @@ int MessageManager::playPositionalMessage(int team, int messageId, int voice, co
     for (int s = 0; s < 2; ++s) {
         if (!m_slots[s].object.get())
             continue;
-        const bool playing = (m_positionalBanks[0][s] >= 0 && sound->isPlaying(m_positionalBanks[0][s])) ||
-                             (m_positionalBanks[1][s] >= 0 && sound->isPlaying(m_positionalBanks[1][s]));
+        const bool playing = (m_positionalSounds[0][s] && m_positionalSounds[0][s]->isPlaying()) ||
+                             (m_positionalSounds[1][s] && m_positionalSounds[1][s]->isPlaying());
         if (!playing)
             m_slots[s].object = world::ObjectHandlePtr();
     }
@@ -270,18 +329,20 @@ int MessageManager::playPositionalMessage(int team, int messageId, int voice, co
     }
     stopSlot(slot);
     m_slots[slot].object = world::ObjectHandlePtr(speaker->getHandle());
-    const int bank = m_positionalBanks[speakerTeam - 1][slot];
-    if (bank >= 0)
-        sound->play(bank, v, 1, speaker);
+    sound::ISound*& current = m_positionalSounds[speakerTeam - 1][slot];
+    if (sound::ISound* played = playBank(m_positionalBanks[speakerTeam - 1][slot], v, 1, speaker)) {
+        if (current)
+            current->release();
+        current = played;
+    }
     return v;
 }
 
 void MessageManager::stopSlot(int slot)
 {
-    if (world::ISoundManager* sound = world::g_soundManager)
-        for (int t = 0; t < 2; ++t)
-            if (m_positionalBanks[t][slot] >= 0)
-                sound->stop(m_positionalBanks[t][slot]);
+    for (int t = 0; t < 2; ++t)
+        if (m_positionalSounds[t][slot])
+            m_positionalSounds[t][slot]->stop();
     m_slots[slot].object = world::ObjectHandlePtr();
 }
 
@@ -308,29 +369,21 @@ std::string MessageManager::getText(int variant) const
 void MessageManager::buildSoundBanks()
 {
     releaseBanks();
-    if (world::ISoundManager* sound = world::g_soundManager) {
-        world::SoundBankSettings radio;
-        radio.volume = m_radioVolume;
-        m_filterBank = sound->createBank(m_filterFiles, radio);
-        world::SoundBankSettings voice;
-        voice.volume = m_voiceVolume;
+    if (sound::ISoundSystem* system = messageSoundSystem()) {
+        m_filterBank = makeBank(m_filterFiles, m_radioVolume, false);
         for (int t = 0; t < 2; ++t)
-            m_voiceBanks[t] = sound->createBank(m_radioFiles[t], voice);
-        if (sound->getMode() != 2) {
-            world::SoundBankSettings positional;
-            positional.positional = true;
-            positional.volume = m_voiceVolume;
-            positional.distance = 3.0f;
+            m_voiceBanks[t] = makeBank(m_radioFiles[t], m_voiceVolume, false);
+        if (system->getQuality() != sound::SQLow) {
             for (int t = 0; t < 2; ++t) {
                 std::vector<std::string> files;
                 files.reserve(m_positionalFiles[t].size());
                 for (const auto& entry : m_positionalFiles[t])
                     files.push_back(entry.first);
                 for (int s = 0; s < 2; ++s)
-                    m_positionalBanks[t][s] = sound->createBank(files, positional);
+                    m_positionalBanks[t][s] = makeBank(files, m_voiceVolume, true);
             }
         }
-        m_helpBank = sound->createBank(m_helpFiles, voice);
+        m_helpBank = makeBank(m_helpFiles, m_voiceVolume, false);
     }
     for (int t = 0; t < 2; ++t) {
         std::vector<std::string>().swap(m_radioFiles[t]);
@@ -342,19 +395,22 @@ void MessageManager::buildSoundBanks()
 
 void MessageManager::releaseBanks()
 {
-    world::ISoundManager* sound = world::g_soundManager;
-    auto drop = [sound](int& bank) {
-        if (bank >= 0 && sound)
-            sound->releaseBank(bank);
-        bank = -1;
+    auto drop = [](auto*& counted) {
+        if (counted)
+            counted->release();
+        counted = nullptr;
     };
+    for (int t = 0; t < 2; ++t)
+        for (int s = 0; s < 2; ++s) {
+            if (m_positionalSounds[t][s])
+                m_positionalSounds[t][s]->stop();
+            drop(m_positionalSounds[t][s]);
+            drop(m_positionalBanks[t][s]);
+        }
     drop(m_filterBank);
     drop(m_helpBank);
-    for (int t = 0; t < 2; ++t) {
+    for (int t = 0; t < 2; ++t)
         drop(m_voiceBanks[t]);
-        for (int s = 0; s < 2; ++s)
-            drop(m_positionalBanks[t][s]);
-    }
 }
 
 } // namespace game

@@ -3,8 +3,10 @@
 // up to eight voices, the recorded variants of each message and voice for
 // both teams, radio filters, help messages and emote triggers, filled at
 // level load by the messages.* commands of "Sound/VoiceMessages.con"; and
-// the playing of team and positional messages through sound banks of the
-// sound manager (none on a server without one).
+// the playing of team and positional messages through sound banks made by
+// the sound manager. A message plays only while the voice volume group is
+// above 0.05, so nothing plays on the dedicated server, whose inert manager
+// answers 0 for every group.
 
 #include "Core/Math/Random.h"
 #include "Core/Math/Vector.h"
@@ -20,6 +22,11 @@
 namespace world {
 class IObject;
 }
+
+namespace sound {
+class ISound;
+class ISoundData;
+} // namespace sound
 
 namespace game {
 
@@ -97,6 +104,10 @@ private:
     };
 
     static int variantIndex(int messageId, int voice) { return voice | (messageId * 8); }
+    // The sound of variant v of the bank played times over (from the
+    // emitter for a positional bank), or null when nothing plays. The caller
+    // releases it.
+    static sound::ISound* playBank(sound::ISoundData* bank, int v, int times, world::IObject* emitter);
     void stopSlot(int slot);
     void releaseBanks();
 
@@ -118,12 +129,14 @@ private:
     // The positional flags of each variant (kept when the file lists go).
     std::vector<int> m_variantFlags;
     std::vector<std::string> m_texts;
-    // Banks: -1 when not built.
-    int m_filterBank = -1;
-    int m_voiceBanks[2] = {-1, -1};
-    // Per team, per emitter slot.
-    int m_positionalBanks[2][2] = {{-1, -1}, {-1, -1}};
-    int m_helpBank = -1;
+    // Banks (a sound data with the bank's file names, one variant per
+    // file): null when not built. Each holds one reference.
+    sound::ISoundData* m_filterBank = nullptr;
+    sound::ISoundData* m_voiceBanks[2] = {};
+    // Per team, per emitter slot, and the sound each of them last played.
+    sound::ISoundData* m_positionalBanks[2][2] = {};
+    sound::ISound* m_positionalSounds[2][2] = {};
+    sound::ISoundData* m_helpBank = nullptr;
     EmitterSlot m_slots[2];
     math::RandomGenerator m_random{12345};
 };

@@ -69,6 +69,7 @@
 #include "Platform/Process.h"
 #include "Platform/Signals.h"
 #include "Scene/Object/WorldCommandLists.h"
+#include "Scene/Sound/SoundModule.h"
 #include "memcore/memcore.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ void runStartupRegistrations()
     // So do the supply drops.
     g_supplyDropManager = &supplyDropManagerInstance();
     world::runEngineTemplateRegistrations();
+    sound::runSoundStartupRegistrations();
     game::runVehiclePartTemplateRegistrations();
     game::runWorldTemplateRegistrations();
     game::runTemplateComponentRegistrations();

@@ -60,6 +60,14 @@ public:
     void setActiveWhen(bool (*predicate)()) { m_activeWhen = predicate; }
     void setObjectNameAsPassed() { m_objectName = m_objectNameAsPassed; }
     void setStopsProcess() { m_stopsProcess = true; }
+    void setDeclaredResult(const char* typeName)
+    {
+        if (m_kind != CMKMethod)
+            return;
+        m_returnType = typeName;
+        m_resultIsVoid = true;
+        m_resultIsText = false;
+    }
 
 protected:
     bool isActiveImpl() const override;
@@ -378,6 +386,12 @@ ConsoleCommand& ConsoleCommand::activeWhen(bool (*predicate)())
 ConsoleCommand& ConsoleCommand::objectNameAsPassed()
 {
     m_method->setObjectNameAsPassed();
+    return *this;
+}
+
+ConsoleCommand& ConsoleCommand::declaredResult(const char* typeName)
+{
+    m_method->setDeclaredResult(typeName);
     return *this;
 }
 

@@ -337,6 +337,10 @@ public:
     // Keep the object name as given to object() (default: its copy with the
     // first letter in lower case).
     ConsoleCommand& objectNameAsPassed();
+    // A method that reports typeName as its result type to the console's
+    // type queries but delivers no result: the function's answer is dropped
+    // and nothing is printed.
+    ConsoleCommand& declaredResult(const char* typeName);
     // Running the command ends the process (refused where the console
     // refuses such commands).
     ConsoleCommand& stopsProcess();

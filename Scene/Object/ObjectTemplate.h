@@ -99,5 +99,9 @@ private:
 
 // Hands text to the stream in one write; false when it takes fewer bytes.
 bool writeConsoleText(std::ostream& stream, const std::string& text);
+// Appends the save line "ObjectTemplate.<name> <value>".
+void appendTemplateLine(std::string& text, const char* name, const std::string& value);
+// A float in the save lines' form (six significant digits).
+std::string templateFloatText(float value);
 
 } // namespace world

@@ -24,6 +24,22 @@ bool writeConsoleText(std::ostream& stream, const std::string& text)
            static_cast<std::size_t>(after - before) == text.size();
 }
 
+void appendTemplateLine(std::string& text, const char* name, const std::string& value)
+{
+    text += "ObjectTemplate.";
+    text += name;
+    text += ' ';
+    text += value;
+    text += '\n';
+}
+
+std::string templateFloatText(float value)
+{
+    std::string out;
+    io::appendConsoleFloat(out, value);
+    return out;
+}
+
 bool ObjectTemplate::saveConsoleLines(std::ostream& stream)
 {
     std::string text;

@@ -61,7 +61,8 @@ public:
     // Objects/Effects/<name>/Effects.con for effects). The folder argument is
     // not used.
     bool saveTemplateToFile(IObjectTemplate* objectTemplate, const std::string& folder);
-    void saveTemplateTree(std::ostream& stream, IObjectTemplate* objectTemplate, SavedTemplateSet& saved);
+    // False when a save answered false (the text is then incomplete).
+    bool saveTemplateTree(std::ostream& stream, IObjectTemplate* objectTemplate, SavedTemplateSet& saved);
     bool saveAllTemplates(const std::string& file);
     bool saveLevelObjects(const std::string& file, bool soldierSpawns, bool objectSpawns, bool controlPoints);
     bool saveTemplatesOfKinds(const std::string& file, bool soldierSpawns, bool objectSpawns, bool controlPoints);

@@ -12,6 +12,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/SaveRefusal.h"
 #include "Scene/Object/WorldConsoleValues.h"
 #include "Scene/Object/WorldEditor.h"
 
@@ -61,15 +62,18 @@ void appendShortTemplateBanner(std::string& text, IObjectTemplate* t)
     text += " ***\n";
 }
 
+// False when the thing's save answered false; a thing without a console
+// save has nothing to write.
 bool saveThing(std::ostream& stream, core::IRefCounted* thing)
 {
     auto* saveable = thing ? static_cast<IConsoleSaveable*>(thing->queryInterface(kIdConsoleSaveable)) : nullptr;
-    return saveable && saveable->save(stream);
+    return !saveable || saveable->save(stream);
 }
 
-// A text file written whole: refused unless the path stays below the write
-// root; false (with a log line naming it) when it cannot be opened or
-// written.
+// A text file built whole in memory and written only when every save into it
+// answered true; the file system then replaces the old file safely, so a
+// refused or failed save leaves the file's bytes as they were. Refused
+// unless the path stays below the write root.
 class TextFile {
 public:
     bool open(const std::string& path)
@@ -79,21 +83,39 @@ public:
             QV_LOG << "Error: " << path << " is not a file name below the mod folder; nothing is written";
             return false;
         }
-        if (!m_file.open(path, io::FileOpenMode::CreateAlways, io::FileAccess::Write)) {
-            QV_LOG << "Error: " << path << " cannot be opened for writing";
-            return false;
-        }
+        m_valid = true;
         return true;
     }
     std::ostringstream& text() { return m_text; }
+    // Saves the thing into the text; a refusal keeps the file from being
+    // written.
+    void save(core::IRefCounted* thing) { refuseUnless(saveThing(m_text, thing)); }
+    void refuseUnless(bool saved)
+    {
+        if (saved || m_refused)
+            return;
+        m_refused = true;
+        std::string what, property;
+        if (takeSaveRefusal(what, property))
+            QV_LOG << "Error: " << what << " refuses its save: its value of " << property
+                   << " is not kept on this server; " << m_path << " keeps its contents";
+        else
+            QV_LOG << "Error: a save into " << m_path << " failed; " << m_path << " keeps its contents";
+    }
+    bool refused() const { return m_refused; }
     bool close()
     {
-        if (!m_file.isOpen())
+        if (!m_valid || m_refused)
             return false;
+        io::FileHandle file;
+        if (!file.open(m_path, io::FileOpenMode::CreateAlways, io::FileAccess::Write)) {
+            QV_LOG << "Error: " << m_path << " cannot be opened for writing";
+            return false;
+        }
         const std::string text = m_text.str();
         const auto size = static_cast<std::uint32_t>(text.size());
-        bool ok = text.size() == size && (size == 0 || m_file.write(text.data(), size) == size);
-        ok = m_file.close() && ok;
+        bool ok = text.size() == size && (size == 0 || file.write(text.data(), size) == size);
+        ok = file.close() && ok;
         if (!ok)
             QV_LOG << "Error: writing " << m_path << " failed";
         return ok;
@@ -101,7 +123,8 @@ public:
 
 private:
     std::string m_path;
-    io::FileHandle m_file;
+    bool m_valid = false;
+    bool m_refused = false;
     std::ostringstream m_text;
 };
 
@@ -155,22 +178,28 @@ bool isPlainTemplateFileName(const std::string& name)
 std::string WorldEditor::getSaveText(core::IRefCounted* thing)
 {
     std::ostringstream text;
-    saveThing(text, thing);
+    if (!saveThing(text, thing)) {
+        std::string what, property;
+        if (takeSaveRefusal(what, property))
+            QV_LOG << "Error: " << what << " refuses its save: its value of " << property
+                   << " is not kept on this server";
+    }
     return text.str();
 }
 
-void WorldEditor::saveTemplateTree(std::ostream& stream, IObjectTemplate* t, SavedTemplateSet& saved)
+bool WorldEditor::saveTemplateTree(std::ostream& stream, IObjectTemplate* t, SavedTemplateSet& saved)
 {
     if (!t)
-        return;
+        return true;
+    bool all = true;
     if (!(t->getFlags() & TFIsNotSaveable)) {
         std::string banner;
         appendShortTemplateBanner(banner, t);
         stream << banner;
-        saveThing(stream, t);
+        all = saveThing(stream, t);
     }
-    if (!g_childTemplateNames || !g_objectTemplateManager)
-        return;
+    if (!all || !g_childTemplateNames || !g_objectTemplateManager)
+        return all;
     for (int i = 0;; ++i) {
         const std::string name = g_childTemplateNames(t, i);
         if (name.empty())
@@ -178,8 +207,10 @@ void WorldEditor::saveTemplateTree(std::ostream& stream, IObjectTemplate* t, Sav
         IObjectTemplate* child = g_objectTemplateManager->findTemplate(name);
         if (!child || (child->getFlags() & TFSaveInSeparateFile) || !saved.insert(name).second)
             continue;
-        saveTemplateTree(stream, child, saved);
+        if (!saveTemplateTree(stream, child, saved))
+            return false;
     }
+    return true;
 }
 
 bool WorldEditor::saveTemplateToFile(IObjectTemplate* t, const std::string&)
@@ -202,7 +233,7 @@ bool WorldEditor::saveTemplateToFile(IObjectTemplate* t, const std::string&)
     TextFile out;
     if (!out.open(file))
         return false;
-    saveTemplateTree(out.text(), t, saved);
+    out.refuseUnless(saveTemplateTree(out.text(), t, saved));
     return out.close();
 }
 
@@ -211,6 +242,7 @@ bool WorldEditor::saveAllTemplates(const std::string& file)
     if (!g_objectTemplateManager)
         return false;
     SavedTemplateSet saved;
+    bool anyRefused = false;
     std::string text = "rem\nrem *** Templates in separate files ***\nrem\n";
     const TemplateList templates = g_objectTemplateManager->getTemplates();
     for (IObjectTemplate* t : templates) {
@@ -225,21 +257,26 @@ bool WorldEditor::saveAllTemplates(const std::string& file)
         TextFile own;
         if (!own.open("object/" + name + ".con"))
             continue;
-        saveTemplateTree(own.text(), t, saved);
+        own.refuseUnless(saveTemplateTree(own.text(), t, saved));
         if (own.close())
             text += "run object/" + name + ".con\n";
+        else if (own.refused())
+            anyRefused = true;
     }
     TextFile out;
     if (!out.open(file))
         return false;
+    // A template file that refused would be missing from the level: the
+    // level's file keeps its contents too.
+    out.refuseUnless(!anyRefused);
     out.text() << text;
     for (IObjectTemplate* t : templates) {
-        if (!saved.insert(t->getName()).second || (t->getFlags() & TFIsNotSaveable))
+        if (out.refused() || !saved.insert(t->getName()).second || (t->getFlags() & TFIsNotSaveable))
             continue;
         std::string banner;
         appendTemplateBanner(banner, t);
         out.text() << banner;
-        saveThing(out.text(), t);
+        out.save(t);
     }
     return out.close();
 }
@@ -285,7 +322,7 @@ bool WorldEditor::saveLevelObjects(const std::string& file, bool soldierSpawns, 
         if (hasInterface(o, kIdCamera) || (!saveVehicles && hasInterface(o, kIdPlayerControlObject)))
             continue;
         out.text() << "rem\nrem *** " << o->getName() << " ***\nrem\n";
-        saveThing(out.text(), o);
+        out.save(o);
     }
     return out.close();
 }
@@ -311,7 +348,7 @@ bool WorldEditor::saveTemplatesOfKinds(const std::string& file, bool soldierSpaw
                               (objectSpawns && c == kClassIdObjectSpawnerTemplate) ||
                               (controlPoints && c == kClassIdControlPointTemplate);
         if (selected && saved.insert(t->getName()).second)
-            saveTemplateTree(out.text(), t, saved);
+            out.refuseUnless(saveTemplateTree(out.text(), t, saved));
     }
     return out.close();
 }
@@ -356,7 +393,7 @@ bool saveAssembly(IObjectTemplate* t, const char* prefix, const char* fileName)
         std::string banner;
         appendTemplateBanner(banner, t);
         out.text() << banner;
-        saveThing(out.text(), t);
+        out.save(t);
     }
     return out.close();
 }
@@ -396,9 +433,9 @@ bool WorldEditor::saveSplitTemplate(const std::string& name)
         if (!(current->getFlags() & TFIsNotSaveable)) {
             std::string banner;
             appendShortTemplateBanner(banner, current);
-            std::ostream& stream = isPhysics ? physics.text() : objects.text();
-            stream << banner;
-            saveThing(stream, current);
+            TextFile& target = isPhysics ? physics : objects;
+            target.text() << banner;
+            target.save(current);
         }
         for (int i = 0; g_childTemplateNames; ++i) {
             const std::string childName = g_childTemplateNames(current, i);
@@ -409,6 +446,11 @@ bool WorldEditor::saveSplitTemplate(const std::string& name)
                 pending.push_back(child);
         }
     }
+    // One refusal keeps all three files as they were.
+    const bool refused = objects.refused() || physics.refused();
+    objects.refuseUnless(!refused);
+    physics.refuseUnless(!refused);
+    weapons.refuseUnless(!refused);
     const bool a = objects.close();
     const bool b = physics.close();
     const bool c = weapons.close();

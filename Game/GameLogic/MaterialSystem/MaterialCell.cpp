@@ -2,12 +2,33 @@
 
 #include "Core/IRefCounted.h"
 #include "Core/SimulationClock.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Sound/SoundModule.h"
+#include "Scene/Sound/SoundTemplate.h"
 
 namespace game {
 
 namespace {
 
-IMaterialSounds* g_sounds = nullptr;
+sound::ISoundTemplate* soundOf(world::IObjectTemplate* t)
+{
+    return static_cast<sound::ISoundTemplate*>(t->queryInterface(sound::kIdSoundTemplate));
+}
+
+// A sound template used by a cell for the first time loads its samples.
+void announceSoundTemplate(world::IObjectTemplate* t)
+{
+    if (sound::ISoundTemplate* s = soundOf(t))
+        s->preload();
+}
+
+// A sound of the template's data from the sound manager, or null.
+core::IRefCounted* createCellSound(world::IObjectTemplate* t)
+{
+    sound::ISoundManager* manager = sound::getSoundManager();
+    sound::ISoundTemplate* s = soundOf(t);
+    return manager && s ? manager->createSound(s->getSoundData(), nullptr) : nullptr;
+}
 
 world::IObjectTemplate* lookup(const std::map<unsigned, world::IObjectTemplate*>& map, unsigned key, bool fallback)
 {
@@ -28,16 +49,6 @@ void discardSound(MaterialCell::SoundEntry& entry)
 }
 
 } // namespace
-
-void setMaterialSounds(IMaterialSounds* sounds)
-{
-    g_sounds = sounds;
-}
-
-IMaterialSounds* getMaterialSounds()
-{
-    return g_sounds;
-}
 
 MaterialCell::MaterialCell() = default;
 
@@ -73,8 +84,7 @@ void MaterialCell::setSoundTemplate(unsigned key, world::IObjectTemplate* t)
         if (!t)
             return;
         m_sounds[key].soundTemplate = t;
-        if (g_sounds)
-            g_sounds->announceSoundTemplate(t);
+        announceSoundTemplate(t);
         return;
     }
     if (!t) {
@@ -107,8 +117,8 @@ core::IRefCounted* MaterialCell::getSound(unsigned key, bool fallback)
             return nullptr;
     }
     SoundEntry& entry = it->second;
-    if (entry.soundTemplate && !entry.sound && g_sounds)
-        entry.sound = g_sounds->createSound(entry.soundTemplate);
+    if (entry.soundTemplate && !entry.sound)
+        entry.sound = createCellSound(entry.soundTemplate);
     return entry.sound;
 }
 

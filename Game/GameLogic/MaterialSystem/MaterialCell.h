@@ -17,21 +17,6 @@ class IObjectTemplate;
 
 namespace game {
 
-// The sound side of material cells; registered by the sound templates.
-class IMaterialSounds {
-public:
-    // A template is used by a material cell for the first time.
-    virtual void announceSoundTemplate(world::IObjectTemplate* soundTemplate) = 0;
-    // A sound object made from the template (one reference), or null.
-    virtual core::IRefCounted* createSound(world::IObjectTemplate* soundTemplate) = 0;
-
-protected:
-    ~IMaterialSounds() = default;
-};
-
-void setMaterialSounds(IMaterialSounds* sounds);
-IMaterialSounds* getMaterialSounds();
-
 class MaterialCell {
 public:
     struct RadioEntry {
@@ -61,7 +46,8 @@ public:
     void setSoundTemplate(unsigned key, world::IObjectTemplate* t);
     void setDefaultSoundTemplate(world::IObjectTemplate* t) { setSoundTemplate(0, t); }
     world::IObjectTemplate* getSoundTemplate(unsigned key, bool fallback) const;
-    // The sound object of the entry, made from its template on first use.
+    // The sound object of the entry, made from its sound template's data by
+    // the sound manager on first use (one reference, held by the entry).
     core::IRefCounted* getSound(unsigned key, bool fallback);
     void setRadioMessage(unsigned key, const std::string& text, double interval);
     void setDefaultRadioMessage(const std::string& text) { setRadioMessage(0, text, 10.0); }

@@ -6,7 +6,9 @@
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/WorldServices.h"
+#include "Scene/Sound/SoundTemplate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -280,11 +282,14 @@ IObjectTemplate* SimpleObjectTemplate::createSubTemplate(const std::string& soun
 {
     if (!g_objectTemplateManager)
         return nullptr;
-    IObjectTemplate* sub = g_objectTemplateManager->createTemplate(kClassIdSoundTemplate, "S_" + m_name + "_" + soundName);
+    const std::string name = "S_" + m_name + "_" + soundName;
+    IObjectTemplate* sub = g_objectTemplateManager->createTemplate(sound::kClassIdSoundTemplate, name);
     // No sound template kind registered: the caller goes on without one.
     if (!sub)
         return nullptr;
     sub->updateFlags(TFSubTemplate, 0);
+    if (std::find(m_soundTemplateNames.begin(), m_soundTemplateNames.end(), name) == m_soundTemplateNames.end())
+        m_soundTemplateNames.push_back(name);
     return sub;
 }
 

@@ -19,8 +19,6 @@ namespace world {
 constexpr int kClassIdSimpleObjectTemplate = 38014;
 // The geometry interface of a simple object template.
 constexpr int kIdGeometryTemplate = 50024;
-// The sound template kind and its interface.
-constexpr int kClassIdSoundTemplate = 9986001;
 
 enum PhysicsFlagBits : std::uint8_t {
     PFIsSleeping = 0x1,
@@ -66,9 +64,12 @@ public:
     virtual void setCollisionPart(int part);
     virtual void setDestroyableWindowsTemplate(const std::string& name);
     virtual std::string getDestroyableWindowsTemplate();
-    // The sound sub-template "S_<name>_<soundName>" (made or reused), or null
-    // when no sound template can be made.
+    // The sound sub-template "S_<name>_<soundName>" (made or reused, marked
+    // as a sub-template and recorded in the list of sound templates), or
+    // null when no sound template can be made.
     virtual IObjectTemplate* createSubTemplate(const std::string& soundName);
+    // The names of the sound templates made through createSubTemplate.
+    const std::vector<std::string>& getSoundTemplateNames() const { return m_soundTemplateNames; }
 
     // The geometry interface's operations.
     void setGeometry(const std::string& name) { m_geometry = name; }
@@ -174,6 +175,7 @@ protected:
     std::string m_geometry;
     std::string m_collisionMesh;
     std::vector<MaterialMapEntry> m_materialMap;
+    std::vector<std::string> m_soundTemplateNames;
     math::Vec3 m_relativePositionOffset;
     math::Vec3 m_anchor;
     math::Vec3 m_anchorOffset;

@@ -15,18 +15,12 @@ namespace {
 
 void supplyObjectTemplateLine(std::string& text, const char* name, const std::string& value)
 {
-    text += "ObjectTemplate.";
-    text += name;
-    text += ' ';
-    text += value;
-    text += '\n';
+    world::appendTemplateLine(text, name, value);
 }
 
 std::string supplyObjectTemplateFloat(float value)
 {
-    std::string out;
-    io::appendConsoleFloat(out, value);
-    return out;
+    return world::templateFloatText(value);
 }
 
 } // namespace

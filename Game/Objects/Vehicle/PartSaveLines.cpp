@@ -1,6 +1,7 @@
 #include "Game/Objects/Vehicle/PartSaveLines.h"
 
 #include "IO/Console/ConsoleTypes.h"
+#include "Scene/Object/ObjectTemplate.h"
 
 #include <cmath>
 
@@ -10,18 +11,12 @@ namespace {
 
 void partSaveLine(std::string& text, const char* name, const std::string& value)
 {
-    text += "ObjectTemplate.";
-    text += name;
-    text += ' ';
-    text += value;
-    text += '\n';
+    world::appendTemplateLine(text, name, value);
 }
 
 std::string partSaveFloatText(float value)
 {
-    std::string number;
-    io::appendConsoleFloat(number, value);
-    return number;
+    return world::templateFloatText(value);
 }
 
 void partSaveLineUnlessText(std::string& text, const char* name, float value, float defaultValue)

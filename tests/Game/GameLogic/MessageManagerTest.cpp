@@ -4,7 +4,7 @@
 
 #include "Core/SettingsRepository.h"
 #include "Game/GameLogic/MessageManager.h"
-#include "Scene/Sound/ISoundManager.h"
+#include "../../Scene/Sound/RecordingSound.h"
 #include "ServerTestSupport.h"
 
 #include "../../Scene/Object/NeutralControlObject.h"
@@ -21,72 +21,8 @@ namespace {
 
 using game::MessageManager;
 
-// Banks are kept with their files; plays are recorded; lengths and filter
-// timings are set by the test.
-class StandInSound final : public world::ISoundManager {
-public:
-    struct Bank {
-        std::vector<std::string> files;
-        world::SoundBankSettings settings;
-        bool playing = false;
-    };
-    struct Play {
-        int bank, variant, times;
-        world::IObject* emitter;
-    };
-
-    int createBank(const std::vector<std::string>& files, const world::SoundBankSettings& settings) override
-    {
-        banks.push_back({files, settings, false});
-        return static_cast<int>(banks.size()) - 1;
-    }
-    void releaseBank(int bank) override { released.insert(bank); }
-    bool hasVariant(int bank, int variant) override
-    {
-        return bank >= 0 && bank < static_cast<int>(banks.size()) && variant >= 0 &&
-               variant < static_cast<int>(banks[static_cast<std::size_t>(bank)].files.size());
-    }
-    bool play(int bank, int variant, int times, world::IObject* emitter) override
-    {
-        if (!hasVariant(bank, variant))
-            return false;
-        plays.push_back({bank, variant, times, emitter});
-        banks[static_cast<std::size_t>(bank)].playing = true;
-        return true;
-    }
-    void stop(int bank) override
-    {
-        stops.push_back(bank);
-        banks[static_cast<std::size_t>(bank)].playing = false;
-    }
-    bool isPlaying(int bank) override { return banks[static_cast<std::size_t>(bank)].playing; }
-    float getLength(int, int) override { return length; }
-    bool getFilterTiming(int, int variant, float& start, float& loop) override
-    {
-        if (variant < 0)
-            return false;
-        start = filterStart;
-        loop = filterLoop;
-        return true;
-    }
-    int getMode() override { return mode; }
-
-    std::vector<Bank> banks;
-    std::vector<Play> plays;
-    std::vector<int> stops;
-    std::set<int> released;
-    float length = 3.0f;
-    float filterStart = 0.0f;
-    float filterLoop = 0.0f;
-    int mode = 0;
-};
-
-// Publishes the stand-in while it lives.
-struct PublishedSound {
-    PublishedSound() { world::g_soundManager = &sound; }
-    ~PublishedSound() { world::g_soundManager = nullptr; }
-    StandInSound sound;
-};
+using soundtest::PublishedSound;
+using StandInSound = soundtest::RecordingSound;
 
 // A speaker of a team at a place.
 class Speaker final : public worldtest::NeutralControlObject {
@@ -141,7 +77,7 @@ TEST(MessageManagerTest, TablesRefuseWhatTheyCannotHold)
 TEST(MessageManagerTest, OneVariantPerMessageAndVoiceInMode2)
 {
     PublishedSound published;
-    published.sound.mode = 2;
+    published.sound.quality = 2;
     auto m = newMessages();
     m->addMessage("hello");
     EXPECT_EQ(m->addRadioVoice("a", "1.ogg", "one", "p.ogg", 1), 0);
@@ -150,7 +86,7 @@ TEST(MessageManagerTest, OneVariantPerMessageAndVoiceInMode2)
     // Filter bank, two voice banks and the help bank: no positional banks.
     EXPECT_EQ(published.sound.banks.size(), 4u);
     for (const auto& b : published.sound.banks)
-        EXPECT_FALSE(b.settings.positional);
+        EXPECT_FALSE(b->is3d);
 }
 
 TEST(MessageManagerTest, FilesTakeTheirPathsAndBanksAreBuiltFromThem)
@@ -188,15 +124,15 @@ TEST(MessageManagerTest, FilesTakeTheirPathsAndBanksAreBuiltFromThem)
         const auto& banks = published.sound.banks;
         // Filter, two team voice banks, 2 x 2 positional banks, help.
         ASSERT_EQ(banks.size(), 8u);
-        EXPECT_EQ(banks[0].files, (std::vector<std::string>{"fx/static.ogg"}));
-        EXPECT_EQ(banks[0].settings.volume, 0.5f);
-        EXPECT_EQ(banks[2].files, (std::vector<std::string>{"vo/two/r.ogg", ""}));
-        EXPECT_EQ(banks[1].settings.volume, 0.75f);
+        EXPECT_EQ(banks[0]->files, (std::vector<std::string>{"fx/static.ogg"}));
+        EXPECT_EQ(banks[0]->volume, 0.5f);
+        EXPECT_EQ(banks[2]->files, (std::vector<std::string>{"vo/two/r.ogg", ""}));
+        EXPECT_EQ(banks[1]->volume, 0.75f);
         for (int b = 3; b < 7; ++b) {
-            EXPECT_TRUE(banks[static_cast<std::size_t>(b)].settings.positional);
-            EXPECT_EQ(banks[static_cast<std::size_t>(b)].settings.distance, 3.0f);
+            EXPECT_TRUE(banks[static_cast<std::size_t>(b)]->is3d);
+            EXPECT_EQ(banks[static_cast<std::size_t>(b)]->minDistance, 3.0f);
         }
-        EXPECT_EQ(banks[7].files, (std::vector<std::string>{"vo/help/spawn.ogg", ""}));
+        EXPECT_EQ(banks[7]->files, (std::vector<std::string>{"vo/help/spawn.ogg", ""}));
         // The lists are freed; the tables stay.
         EXPECT_TRUE(m->getTeamRadioFiles(1).empty());
         EXPECT_EQ(m->defaultFilter(), 0);
@@ -303,9 +239,17 @@ TEST(MessageManagerTest, TeamMessagesRepeatTheFilterOverTheirLength)
             EXPECT_EQ(sound.plays[1].times, c.filterTimes) << c.length << " " << c.loop;
         }
     }
-    // Without a sound manager nothing plays and the variant is answered.
-    world::g_soundManager = nullptr;
+    // A voice group at or below 0.05 (every group on the dedicated server)
+    // plays nothing; the variant is still answered.
+    sound.plays.clear();
+    sound.groupVolume = 0.05f;
     EXPECT_EQ(m->playTeamMessage(1, 0, 0, 0), 0);
+    EXPECT_TRUE(sound.plays.empty());
+    EXPECT_FALSE(sound.groupsAsked.empty());
+    // Without a sound manager nothing plays either.
+    sound::replaceSoundManager(nullptr);
+    EXPECT_EQ(m->playTeamMessage(1, 0, 0, 0), 0);
+    EXPECT_TRUE(sound.plays.empty());
 }
 
 TEST(MessageManagerTest, PositionalMessagesFollowTheFlagsAndTheEmitterSlots)
@@ -342,12 +286,12 @@ TEST(MessageManagerTest, PositionalMessagesFollowTheFlagsAndTheEmitterSlots)
     sound.stops.clear();
     EXPECT_EQ(m->playPositionalMessage(1, 1, 0, listener, close), 1);
     EXPECT_EQ(sound.plays.back().bank, 3);
-    EXPECT_EQ(sound.stops, (std::vector<int>{3, 5}));
+    EXPECT_EQ(sound.stops, (std::vector<int>{3})) << "the slot's playing sound stops";
     // ... but a speaker farther than both is not heard.
     Speaker* farther = speaker(2, 14.0f);
     EXPECT_EQ(m->playPositionalMessage(2, 1, 0, listener, farther), -1);
     // A slot whose banks fell silent is free again.
-    sound.stop(6);
+    sound.silence(6);
     EXPECT_EQ(m->playPositionalMessage(2, 1, 0, listener, farther), 1);
     EXPECT_EQ(sound.plays.back().bank, 6);
     // A speaker that talks again stops its own voice first.

@@ -892,3 +892,102 @@ TEST(ServerProcess, AKitTypeAndARadioTextReadBackThroughVariablesFromInitCon)
 }
 
 } // namespace
+
+namespace {
+
+// Sound templates and the "Sound" console object on the real server: values
+// read back through a variable from the mod's start-up script, one table;
+// template saves that the inert sound data would make lossy are refused and
+// leave their script files as they were.
+TEST(ServerProcess, SoundTemplatesReadBackTheInertValuesAndRefuseLossySaves)
+{
+    ServerFolder folder("qv_server_sound");
+    const struct {
+        const char* key;
+        const char* lines;
+        const char* expected;
+    } table[] = {
+        {"fresh", "", "0"},
+        {"half", "ObjectTemplate.volume 0.5", "0.5"},
+        {"seven", "ObjectTemplate.volume 7", "1"},
+        {"minDistance", "ObjectTemplate.minDistance 0", "0.01"},
+        {"pitch", "ObjectTemplate.pitch 0.1", "0.2"},
+        {"loopCount", "ObjectTemplate.loopCount 3", "0"},
+        {"halfVolumeDistance", "ObjectTemplate.halfVolumeDistance 0", "0"},
+        {"volumeEnvelope", "", "0/1/0/1/0/0/"},
+        {"pitchEnvelope", "", "0/1/0.1/3.0/0/0/"},
+        {"masterVolume", "Sound.masterVolume 0.8", "0"},
+        {"templates", "", ""},
+        {"group", "", ""},
+        {"initialize", "", ""},
+    };
+    const std::map<std::string, std::string> reads = {
+        {"fresh", "ObjectTemplate.volume"},
+        {"half", "ObjectTemplate.volume"},
+        {"seven", "ObjectTemplate.volume"},
+        {"minDistance", "ObjectTemplate.minDistance"},
+        {"pitch", "ObjectTemplate.pitch"},
+        {"loopCount", "ObjectTemplate.loopCount"},
+        {"halfVolumeDistance", "ObjectTemplate.halfVolumeDistance"},
+        {"volumeEnvelope", "ObjectTemplate.volumeEnvelope"},
+        {"pitchEnvelope", "ObjectTemplate.pitchEnvelope"},
+        {"masterVolume", "Sound.masterVolume"},
+        {"templates", "Sound.getAllSoundTemplates"},
+        {"group", "Sound.getVolumeForGroup 1"},
+        {"initialize", "Sound.initialize 1 a 2"},
+    };
+    std::string script = "\nObjectTemplate.create Sound s\nvar v_x\n";
+    for (const auto& row : table)
+        script += std::string(row.lines) + "\nv_x = marker\n" + reads.at(row.key) + " -> v_x\necho " + row.key +
+                  "= v_x\n";
+
+    // Saves: a fresh template, one given a file name, one given a volume, and
+    // a rotational bundle whose sound child code made.
+    fs::create_directories(folder.mod() / "Objects");
+    const std::map<std::string, std::string> files = {
+        {"sf", "ObjectTemplate.create Sound sf\nObjectTemplate.saveInSeparateFile 1\n"},
+        {"sn", "ObjectTemplate.create Sound sn\nObjectTemplate.saveInSeparateFile 1\n"
+               "ObjectTemplate.soundFilename a.wav\n"},
+        {"sv", "ObjectTemplate.create Sound sv\nObjectTemplate.saveInSeparateFile 1\nObjectTemplate.volume 0.5\n"},
+        {"rb", "ObjectTemplate.create RotationalBundle rb\nObjectTemplate.saveInSeparateFile 1\n"},
+    };
+    for (const auto& [name, text] : files) {
+        std::ofstream(folder.mod() / "Objects" / (name + ".con")) << text;
+        script += "run Objects/" + name + ".con\n";
+    }
+    for (const auto& entry : files)
+        script += "ObjectTemplate.save " + entry.first + "\n";
+    std::ofstream(folder.mod() / "Init.con", std::ios::app) << script;
+
+    ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server.pid, 0);
+    std::string output;
+    server.type("echo started\n");
+    ASSERT_TRUE(server.readUntil("Echo: started\n", output)) << output;
+    for (const auto& row : table)
+        EXPECT_NE(output.find(std::string("Echo: ") + row.key + "=" + row.expected + "\n"), std::string::npos)
+            << row.key << "\n"
+            << output;
+    server.type("quit\n");
+    ASSERT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+
+    const std::string fresh = withoutAddresses(readFile(folder.mod() / "Objects" / "sf.con"));
+    EXPECT_EQ(fresh, "\n\nrem *** <address> ***\nObjectTemplate.activeSafe Sound sf\n"
+                     "ObjectTemplate.saveInSeparateFile 1\n");
+    for (const char* kept : {"sn", "sv"})
+        EXPECT_EQ(readFile(folder.mod() / "Objects" / (std::string(kept) + ".con")), files.at(kept)) << kept;
+    const std::string bundle = readFile(folder.mod() / "Objects" / "rb.con");
+    EXPECT_NE(bundle.find("ObjectTemplate.activeSafe Sound S_rb_RotationRpm\n"), std::string::npos) << bundle;
+
+    const std::vector<std::string> faults = faultLines(log);
+    ASSERT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
+    EXPECT_NE(faults[0].find("sn refuses its save: its value of soundFilename"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("Objects/sn.con keeps its contents"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("sv refuses its save: its value of volume"), std::string::npos) << faults[1];
+}
+
+} // namespace

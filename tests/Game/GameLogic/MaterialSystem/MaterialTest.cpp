@@ -11,6 +11,8 @@
 #include "IO/Console/OldConsole.h"
 
 #include "../../../Scene/Object/WorldTestObjects.h"
+#include "../../../Scene/Sound/RecordingSound.h"
+#include "Scene/Sound/SoundTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -135,38 +137,31 @@ TEST_F(MaterialTest, RadioMessagesWaitForTheirIntervalOfGameTime)
     core::setGameTime(0.0);
 }
 
-struct Sounds : game::IMaterialSounds {
-    void announceSoundTemplate(world::IObjectTemplate*) override { ++announced; }
-    core::IRefCounted* createSound(world::IObjectTemplate* t) override
-    {
-        ++created;
-        t->addRef();
-        return t;
-    }
-    int announced = 0;
-    int created = 0;
-};
-
-TEST_F(MaterialTest, SoundsAreAnnouncedOnceAndMadeOnFirstUse)
+TEST_F(MaterialTest, SoundsAreAnnouncedOnceAndMadeOnFirstUseByTheSoundManager)
 {
-    Sounds sounds;
-    game::setMaterialSounds(&sounds);
-    auto* bang = templ("bang");
-    auto* thud = templ("thud");
+    soundtest::PublishedSound published;
+    auto* bang = new sound::SoundTemplate();
+    auto* thud = new sound::SoundTemplate();
     MaterialCell* cell = manager->getOrCreateCell(1, 1);
     cell->setSoundTemplate(1, bang);
     cell->setSoundTemplate(1, thud);
-    EXPECT_EQ(sounds.announced, 1) << "only a new key announces";
-    EXPECT_EQ(cell->getSound(1, false), thud);
-    EXPECT_EQ(cell->getSound(1, false), thud);
-    EXPECT_EQ(sounds.created, 1);
+    ASSERT_EQ(published.sound.banks.size(), 2u);
+    EXPECT_EQ(published.sound.banks[0]->loads, 1) << "a new key loads the template's samples";
+    EXPECT_EQ(published.sound.banks[1]->loads, 0) << "only a new key announces";
+    EXPECT_TRUE(bang->getFlags() & world::TFTemplateHasBeenUsed);
+    core::IRefCounted* made = cell->getSound(1, false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(cell->getSound(1, false), made);
+    ASSERT_EQ(published.sound.sounds.size(), 1u) << "made once, from thud's data";
+    EXPECT_EQ(published.sound.sounds[0]->bank(), 1);
     cell->setSoundTemplate(1, nullptr);
     EXPECT_EQ(cell->getSoundTemplate(1, false), nullptr);
-    EXPECT_EQ(cell->soundTemplates().at(1).sound, thud) << "the sound object stays";
+    EXPECT_EQ(cell->soundTemplates().at(1).sound, made) << "the sound object stays";
     EXPECT_EQ(manager->getSound(1, 1, 1, true), nullptr);
-    game::setMaterialSounds(nullptr);
     manager->clear(); // the cell releases the sound object it holds
-    EXPECT_EQ(thud->getRefCount(), 1);
+    EXPECT_EQ(published.sound.sounds[0]->refs, 0);
+    bang->release();
+    thud->release();
 }
 
 TEST_F(MaterialTest, CopyCellsCopiesRowsColumnsAndTheDiagonal)

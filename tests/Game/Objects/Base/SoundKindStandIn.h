@@ -6,6 +6,7 @@
 #include "Core/ClassManager.h"
 #include "Core/IModule.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Scene/Sound/SoundTemplate.h"
 
 namespace templatetest {
 
@@ -17,7 +18,7 @@ public:
     }
     void registerClasses(std::vector<core::ClassInfo>& classes) override
     {
-        classes.push_back({world::kClassIdSoundTemplate, "test.SoundTemplate",
+        classes.push_back({sound::kClassIdSoundTemplate, "test.SoundTemplate",
                            &core::createInstance<world::SimpleObjectTemplate>});
     }
     void registerSingletons(std::vector<core::SingletonInfo>&) override {}

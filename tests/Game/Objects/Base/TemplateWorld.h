@@ -5,90 +5,22 @@
 // template tests and benchmarks run content script against. start() sets it
 // up, stop() takes it down in the reverse order.
 
-#include "Core/ClassManager.h"
-#include "Core/EventManager.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
-#include "IO/Console/ConsoleObjects.h"
-#include "IO/Console/IConsole.h"
-#include "IO/Console/OldConsole.h"
-#include "Scene/Object/ObjectTemplateModule.h"
-#include "Scene/Object/PortalModule.h"
-#include "Scene/Object/WorldEditModule.h"
-#include "Scene/Object/WorldModule.h"
-#include "Scene/Object/WorldSceneModule.h"
-#include "Scene/Object/ObjectManager.h"
-#include "Scene/Object/ObjectTemplateManager.h"
-#include "Scene/Object/WorldCommandLists.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IObjectManager.h"
 
-#include "../../../Scene/Object/WorldTestObjects.h"
-
-#include <vector>
+#include "../../../Scene/Object/ModuleWorld.h"
 
 namespace templatetest {
 
-class TemplateWorld {
+class TemplateWorld : public worldtest::ModuleWorld {
 public:
     void start()
     {
         world::runWorldStartupRegistrations();
         world::runEngineTemplateRegistrations();
-        world::setWorldGame(&game);
-        objects = new world::ObjectManager();
-        world::g_objectManager = objects;
-        classes = new core::ClassManager();
-        core::g_classManager = classes;
-        events = new core::EventManager();
-        savedEvents = core::g_eventManager;
-        core::g_eventManager = events;
-        templates = new world::ObjectTemplateManager();
-        world::g_objectTemplateManager = templates;
-        io::g_consoleObjects = &registry;
-        // The console the lines run in is the program's: modules define
-        // their constants there.
-        savedMainConsole = io::g_mainConsole;
-        io::g_mainConsole = &console;
-        modules = {new world::WorldSceneModule(), new world::WorldModule(),         new world::PortalModule(),
-                   new world::ObjectTemplateModule(), new world::WorldEditModule(), new world::EngineTemplateModule()};
-        for (core::IModule* m : modules)
-            classes->registerServer(m);
-        for (core::IModule* m : modules)
-            m->init();
+        startWith({new world::EngineTemplateModule()});
     }
-    void stop()
-    {
-        for (auto it = modules.rbegin(); it != modules.rend(); ++it)
-            (*it)->deinit();
-        io::g_consoleObjects = nullptr;
-        io::g_mainConsole = savedMainConsole;
-        objects->shutdown();
-        templates->release();
-        world::g_objectTemplateManager = nullptr;
-        core::g_eventManager = savedEvents;
-        events->release();
-        for (core::IModule* m : modules) {
-            classes->unregisterServer(m);
-            m->release();
-        }
-        classes->release();
-        core::g_classManager = nullptr;
-        objects->release();
-        world::g_objectManager = nullptr;
-        world::setWorldGame(nullptr);
-    }
-
-    worldtest::TestGame game;
-    io::ConsoleObjects registry;
-    io::OldConsole console{&registry};
-    io::IConsole* savedMainConsole = nullptr;
-    world::ObjectManager* objects = nullptr;
-    core::ClassManager* classes = nullptr;
-    core::EventManager* events = nullptr;
-    core::EventManager* savedEvents = nullptr;
-    world::ObjectTemplateManager* templates = nullptr;
-    // The world modules and the engine template module, in module order.
-    std::vector<core::IModule*> modules;
 };
 
 } // namespace templatetest

@@ -9,6 +9,8 @@
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"
 #include "Scene/Object/WorldEditor.h"
+#include "Scene/Sound/SoundModule.h"
+#include "Core/DebugMessage.h"
 
 #include <filesystem>
 #include <sstream>
@@ -177,6 +179,50 @@ TEST_F(WorldEditorTest, LevelSaveRemovesDuplicatesAndListsSeparateFiles)
     EXPECT_EQ(modFile("levels/one/templates.con"), templatesText);
     EXPECT_EQ(tree(mod), (std::vector<std::string>{"levels/one/objects.con", "levels/one/templates.con",
                                                    "object/bush.con", "object/rock.con"}));
+}
+
+// A template whose save answers false (a Sound template given a value the
+// server's inert sound data drops) keeps the file it would be written into
+// as it was, and one error line names it, the value and the file; files
+// whose saves all answered are written.
+TEST_F(WorldEditorTest, ALevelSaveWithARefusingTemplateLeavesItsFilesAsTheyWere)
+{
+    sound::runSoundStartupRegistrations();
+    auto* sounds = new world::SoundModule();
+    classes->registerServer(sounds);
+    ASSERT_TRUE(sounds->init());
+    run("ObjectTemplate.create SimpleObject rock\nObjectTemplate.saveInSeparateFile 1\n"
+        "ObjectTemplate.create Sound hum\n");
+    WorldEditor& editor = worldEditor();
+    ASSERT_TRUE(editor.saveLevel("levels/one/objects.con", "levels/one/templates.con"));
+    const std::string templatesText = modFile("levels/one/templates.con");
+    EXPECT_NE(templatesText.find("ObjectTemplate.activeSafe Sound hum\n"), std::string::npos) << templatesText;
+
+    std::vector<std::string> errors;
+    core::setDebugCallback(
+        8,
+        [](int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
+           const std::string&, void* data) { static_cast<std::vector<std::string>*>(data)->push_back(text); },
+        &errors);
+    run("ObjectTemplate.active hum\nObjectTemplate.volume 0.5\n"
+        "ObjectTemplate.active rock\nObjectTemplate.mass 9\n");
+    EXPECT_FALSE(editor.saveLevel("levels/one/objects.con", "levels/one/templates.con"));
+    // A separate file that refuses keeps the level's file from being written.
+    run("ObjectTemplate.active hum\nObjectTemplate.saveInSeparateFile 1\n");
+    EXPECT_FALSE(editor.saveAllTemplates("levels/one/templates.con"));
+    core::setDebugCallback(8, nullptr, nullptr);
+    EXPECT_EQ(modFile("levels/one/templates.con"), templatesText);
+    EXPECT_NE(modFile("object/rock.con").find("mass 9"), std::string::npos) << "a file whose saves all answered";
+    EXPECT_FALSE(fs::exists(mod + "/object/hum.con"));
+    ASSERT_GE(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("hum refuses its save: its value of volume"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("levels/one/templates.con keeps its contents"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("object/hum.con keeps its contents"), std::string::npos) << errors[1];
+
+    templates->deleteTemplates(false);
+    sounds->deinit();
+    classes->unregisterServer(sounds);
+    sounds->release();
 }
 
 TEST_F(WorldEditorTest, ScriptFlatteningReadsToTheEnd)

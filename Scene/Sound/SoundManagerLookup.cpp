@@ -1,7 +1,0 @@
-#include "Scene/Sound/ISoundManager.h"
-
-namespace world {
-
-ISoundManager* g_soundManager = nullptr;
-
-} // namespace world
