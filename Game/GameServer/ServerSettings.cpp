@@ -198,6 +198,7 @@ void ServerSettings::write(std::ostream& out, bool maskSecrets) const
     writeNumber(out, "voteTime", voteTime);
     writeNumber(out, "minPlayersForVoting", minPlayersForVoting);
     writeNumber(out, "gameSpyPort", gameSpyPort);
+    writeNumber(out, "queryAnswerBudget", queryAnswerBudget);
     writeNumber(out, "allowNATNegotiation", allowNATNegotiation);
     writeBare(out, "interfaceIP", interfaceIP);
     writeNumber(out, "autoRecord", autoRecord);
