@@ -70,10 +70,19 @@ void answerHeader(Buffer& buffer, std::uint8_t type, const std::uint8_t key[4])
 // The short answer to a sender that never proved its address: the server
 // keys asked for (names with values when all were asked), whole values
 // only, the datagram no longer than kUnprovenAnswerLength; no player or
-// team rows.
+// team rows. A split answer is one datagram, flagged as the last, of every
+// server key that fits.
 void answerUnproven(Reporter& reporter, Buffer& buffer, const QueryRequest& request)
 {
-    const KeyRequest& list = request.lists[kServerKeys];
+    const bool split = request.options & kQueryOptionSplit;
+    KeyRequest list = request.lists[kServerKeys];
+    if (split) {
+        // One datagram, the last, of the server keys' section.
+        list.kind = KeyRequest::All;
+        bufferAddString(buffer, "splitnum");
+        bufferAddByte(buffer, 0x80);
+        bufferAddByte(buffer, static_cast<std::uint8_t>(kServerKeys));
+    }
     if (list.kind == KeyRequest::None)
         return;
     const bool named = list.kind == KeyRequest::All;

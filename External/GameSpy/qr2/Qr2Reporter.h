@@ -56,8 +56,10 @@ enum InitResult {
 // The master's port when its host setting names none.
 constexpr std::uint16_t kMasterPort = 27900;
 constexpr std::uint32_t kQueryChallengeLifetimeMs = 4000;
-// The longest answer to a query that carries no query challenge.
-constexpr std::uint32_t kUnprovenAnswerLength = 160;
+// The longest answer to a query that carries no query challenge: room for
+// the leading server keys (name, game, version, level, mode, variant and
+// the player counts) that browsers without challenges list.
+constexpr std::uint32_t kUnprovenAnswerLength = 240;
 constexpr int kClientMessageRing = 10;
 // The largest datagram read from the port; longer ones are dropped whole.
 constexpr std::size_t kMaxReceivedDatagram = 255;

@@ -150,13 +150,13 @@ TEST(Qr2Dispatch, CraftedDatagrams)
 
 // A query without the sender's challenge (browsers that never ask for one)
 // gets the short answer: server keys only, whole values, at most
-// kUnprovenAnswerLength bytes, never split.
+// kUnprovenAnswerLength bytes, a split one in a single datagram.
 TEST(Qr2Dispatch, UnprovenQueriesGetAShortAnswerOfWholeServerValues)
 {
     ReporterHarness h(false);
     ASSERT_EQ(h.result, kInitOk);
     h.game.players = {"ann", "bob"};
-    const std::string longName(130, 'h');
+    const std::string longName(kUnprovenAnswerLength - 30, 'h');
     struct Case {
         const char* name;
         std::vector<std::uint8_t> payload;
@@ -177,9 +177,11 @@ TEST(Qr2Dispatch, UnprovenQueriesGetAShortAnswerOfWholeServerValues)
          texts({"hostname", "Test Host", "gamename", "kestra", "mapname", "Flats", "custom_key", "custom", ""})},
         {"all server keys, the second pair past the limit", bytesOf({0xFF, 0, 0}), longName,
          texts({"hostname", longName, ""})},
-        {"listed keys, the value past the limit left out", bytesOf({2, 1, 5, 0, 0}), std::string(160, 'x'), ""},
+        {"listed keys, the value past the limit left out", bytesOf({2, 1, 5, 0, 0}),
+         std::string(kUnprovenAnswerLength, 'x'), ""},
         {"players and teams asked", bytesOf({1, 5, 0xFF, 0xFF, 0}), "Test Host", texts({"Flats"})},
-        {"split asked", bytesOf({0xFF, 0xFF, 0xFF, 1}), longName, texts({"hostname", longName, ""})},
+        {"split asked", bytesOf({0, 0xFF, 0xFF, 1}), longName,
+         texts({"splitnum"}) + "\x80" + std::string(1, '\0') + texts({"hostname", longName, ""})},
     };
     for (const Case& c : cases) {
         h.game.serverValues[kKeyHostname] = c.hostname;

@@ -320,8 +320,14 @@ TEST(Qr2Budget, ASpoofedFloodDrawsOnlyShortAnswersWithinTheUnprovenShare)
     const std::size_t share = kRate / 4;
     EXPECT_LE(total, share * 2 + std::max<std::size_t>(share / 8, 8 * 1400));
     EXPECT_GE(total, share); // the short answers still flow
-    for (const SentDatagram& d : h.sent)
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.bytes.data() + 5), 9), std::string("hostname\0", 9));
+    // Plain short answers, and split ones of a single datagram flagged last.
+    for (const SentDatagram& d : h.sent) {
+        const std::string head(reinterpret_cast<const char*>(d.bytes.data() + 5), 9);
+        if (head == std::string("splitnum\0", 9))
+            EXPECT_EQ(d.bytes.at(14), 0x80);
+        else
+            EXPECT_EQ(head, std::string("hostname\0", 9));
+    }
 
     h.advanceMs(1000);
     h.sent.clear();

@@ -230,15 +230,21 @@ def answering_master(args, work):
         client = subprocess.Popen([args.client, "127.0.0.1:%d" % game_port, "--name", "ListedPlayer",
                                    "--mod", os.path.join(work, "mods", "qv7300"), "--seconds", "25", "--input"],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Player rows go only to a browser that returned its query challenge
+        # (-gs4); -gs2 and -gs3 never ask for one and get the short answer.
         for mode in ("-gs2", "-gs3", "-gs4"):
             seen = ""
             end = time.time() + 15
             while time.time() < end:
                 seen = quakestat("-P", "-R", mode, address)
-                if "ListedPlayer" in seen:
+                if re.search(r"\b1/16\b", seen) and (mode != "-gs4" or "ListedPlayer" in seen):
                     break
                 time.sleep(1)
-            check("ListedPlayer" in seen, "quakestat -P %s shows the connected client's row" % mode)
+            if mode == "-gs4":
+                check("ListedPlayer" in seen, "quakestat -P %s shows the connected client's row" % mode)
+            else:
+                check("ListedPlayer" not in seen and "Listing check answered" in seen,
+                      "quakestat -P %s shows the server but no rows" % mode)
             check(re.search(r"\b1/16\b", seen) is not None, "quakestat -P %s counts one player" % mode)
 
         master.sendto(b"\xfe\xfd\x04" + key + b"\x01" + b"Listing refused by the test master\0", sender)
