@@ -2,8 +2,6 @@
 
 #include "Platform/SecureRandom.h"
 
-#include <openssl/hmac.h>
-
 #include <cstring>
 
 namespace qr2 {
@@ -18,6 +16,63 @@ constexpr std::uint32_t kChallengeTickMs = 1u << kChallengeTickShift;
 constexpr std::uint32_t kChallengeTimeBits = 10;
 constexpr std::uint32_t kChallengeTimeMask = (1u << kChallengeTimeBits) - 1;
 
+std::uint64_t challengeRotate(std::uint64_t x, int b)
+{
+    return (x << b) | (x >> (64 - b));
+}
+
+std::uint64_t challengeLittleEndian64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+void challengeRound(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3)
+{
+    v0 += v1;
+    v1 = challengeRotate(v1, 13);
+    v1 ^= v0;
+    v0 = challengeRotate(v0, 32);
+    v2 += v3;
+    v3 = challengeRotate(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = challengeRotate(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = challengeRotate(v1, 17);
+    v1 ^= v2;
+    v2 = challengeRotate(v2, 32);
+}
+
+// SipHash-2-4 of one 8-byte message under the secret's first 16 bytes: a
+// keyed digest that a sender who sees many challenges cannot forge.
+std::uint64_t challengeSipHash(const std::uint8_t key[16], const std::uint8_t message[8])
+{
+    const std::uint64_t k0 = challengeLittleEndian64(key);
+    const std::uint64_t k1 = challengeLittleEndian64(key + 8);
+    std::uint64_t v0 = 0x736f6d6570736575ULL ^ k0;
+    std::uint64_t v1 = 0x646f72616e646f6dULL ^ k1;
+    std::uint64_t v2 = 0x6c7967656e657261ULL ^ k0;
+    std::uint64_t v3 = 0x7465646279746573ULL ^ k1;
+    const std::uint64_t m = challengeLittleEndian64(message);
+    v3 ^= m;
+    challengeRound(v0, v1, v2, v3);
+    challengeRound(v0, v1, v2, v3);
+    v0 ^= m;
+    const std::uint64_t last = std::uint64_t(8) << 56; // the length, no bytes left
+    v3 ^= last;
+    challengeRound(v0, v1, v2, v3);
+    challengeRound(v0, v1, v2, v3);
+    v0 ^= last;
+    v2 ^= 0xff;
+    for (int i = 0; i < 4; ++i)
+        challengeRound(v0, v1, v2, v3);
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
 std::uint32_t challengeDigest(const QueryChallengeSecret& secret, const platform::SocketAddress& sender,
                               std::uint32_t tick)
 {
@@ -29,13 +84,7 @@ std::uint32_t challengeDigest(const QueryChallengeSecret& secret, const platform
                                      static_cast<std::uint8_t>(sender.port),
                                      static_cast<std::uint8_t>(tick >> 8),
                                      static_cast<std::uint8_t>(tick)};
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), secret.bytes, sizeof secret.bytes, message, sizeof message, digest, &length) ||
-        length < 4)
-        return 0;
-    return (std::uint32_t(digest[0]) << 24) | (std::uint32_t(digest[1]) << 16) | (std::uint32_t(digest[2]) << 8) |
-           digest[3];
+    return static_cast<std::uint32_t>(challengeSipHash(secret.bytes, message) >> 32);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace qr2 {
 
-constexpr std::size_t kQueryChallengeSecretLength = 32;
+constexpr std::size_t kQueryChallengeSecretLength = 16;
 
 struct QueryChallengeSecret {
     std::uint8_t bytes[kQueryChallengeSecretLength] = {};

@@ -206,13 +206,19 @@ void think(Reporter* reporter)
         // The work of one think is bounded twice: by the datagrams read and,
         // for the answers that cost the game's callbacks, by the common
         // answer budget, checked before an answer is built.
-        for (int n = 0; n < kMaxDatagramsPerThink && platform::isSocketReadable(r.socket); ++n) {
+        for (int n = 0; n < kMaxDatagramsPerThink; ++n) {
             std::size_t length = 0;
             platform::SocketAddress from;
             const platform::ReceiveStatus status =
                 platform::receiveDatagram(r.socket, received, kMaxReceivedDatagram, length, &from);
             if (status == platform::ReceiveStatus::Truncated)
                 continue; // oversized: dropped whole
+            if (status == platform::ReceiveStatus::Empty) {
+                // Nothing waiting, or an empty datagram read and dropped.
+                if (!platform::isSocketReadable(r.socket))
+                    break;
+                continue;
+            }
             if (status != platform::ReceiveStatus::Datagram)
                 break;
             received[length] = 0;

@@ -362,7 +362,7 @@ TEST(Qr2Budget, ProvenSendersTogetherDrawAtMostTheCommonBudget)
     EXPECT_GE(total, std::size_t(kRate)); // they were answered up to it
 }
 
-TEST(Qr2Socket, AnswersOverUdpAndDropsOversizedDatagrams)
+TEST(Qr2Socket, AnswersOverUdpAndDropsOversizedAndEmptyDatagrams)
 {
     ReporterHarness h(false);
     ASSERT_EQ(h.result, kInitOk);
@@ -376,6 +376,8 @@ TEST(Qr2Socket, AnswersOverUdpAndDropsOversizedDatagrams)
     std::vector<std::uint8_t> big = h.packet(0, bytesOf({1, kKeyHostname, 0, 0}));
     big.resize(300, 0);
     platform::sendDatagram(browser, port, big.data(), big.size());
+    // An empty datagram does not end the reading either.
+    platform::sendDatagram(browser, port, big.data(), 0);
     const std::vector<std::uint8_t> query = h.packet(0, bytesOf({1, kKeyMapname, 0, 0}));
     platform::sendDatagram(browser, port, query.data(), query.size());
     think(h.reporter);
