@@ -198,7 +198,6 @@ void ServerSettings::write(std::ostream& out, bool maskSecrets) const
     writeNumber(out, "voteTime", voteTime);
     writeNumber(out, "minPlayersForVoting", minPlayersForVoting);
     writeNumber(out, "gameSpyPort", gameSpyPort);
-    writeNumber(out, "queryAnswerBudget", queryAnswerBudget);
     writeNumber(out, "allowNATNegotiation", allowNATNegotiation);
     writeBare(out, "interfaceIP", interfaceIP);
     writeNumber(out, "autoRecord", autoRecord);
@@ -235,6 +234,7 @@ void ServerSettings::write(std::ostream& out, bool maskSecrets) const
     writeNumber(out, "friendlyFireWithMines", friendlyFireWithMines);
     writeFloat(out, "botSkill", botSkill);
     writeNumber(out, "allowSpectators", allowSpectators);
+    writeNumber(out, "queryAnswerBudget", queryAnswerBudget);
 }
 
 // --- guarded setters -------------------------------------------------------------
