@@ -570,6 +570,9 @@ private:
     int m_textChannel = TCGlobal;
     int m_textType = 1;
     int m_textFlag = 0;
+    // While the scripts hear a chat text: what they say then is not passed
+    // back to them.
+    bool m_chatDispatching = false;
     std::function<void(int, const std::string&, int, int)> m_textSink;
     GameServerHooks m_hooks;
     // What a joining client is told once it has loaded the level.

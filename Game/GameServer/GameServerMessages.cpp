@@ -4,6 +4,7 @@
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/GameEventSupport.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/NetworkEvent.h"
@@ -445,6 +446,15 @@ std::vector<int> GameServer::deliverText(int sender, int channel, int receiver, 
             strings->queueString(channel, receiver, sender, text, type, flag);
         if (m_textSink)
             m_textSink(index, text, channel, type);
+    }
+    // The scripts hear the text once it went out. A text that a ChatMessage
+    // handler sends (an answer, a warning) is not passed to them again, so
+    // no handler answers itself without end.
+    if (g_pythonHost && !m_chatDispatching) {
+        m_chatDispatching = true;
+        g_pythonHost->dispatchEvent(kScriptEventChatMessage, {sender, ScriptValue::text(text),
+                                                              ScriptValue::text(targetChannelScriptName(channel)), flag});
+        m_chatDispatching = false;
     }
     return reached;
 }

@@ -245,6 +245,9 @@ constexpr int kDataBlockRemoteConsoleFeedback = 7;
 constexpr int kDataBlockRemoteCommand = 6;
 constexpr int kNetworkEventRemoteConsoleCommand = 18;
 constexpr int kScriptEventRemoteCommand = 43;
+// Every chat text the server handles: (sender index, text, channel's script
+// name, flag value).
+constexpr int kScriptEventChatMessage = 44;
 
 // The record of the engine event remote console feedback (channel 6, id
 // 19): a text for the player's connection, or for the server console when

@@ -165,6 +165,9 @@ public:
     bool tkPunishByDefault = true;
     std::string interfaceIP;
     int gameSpyPort = 29900;
+    // What the query port may answer in all, bytes per second (the
+    // listing master aside); below 0 reads as 0, which answers nobody else.
+    int queryAnswerBudget = 262144;
     bool allowNATNegotiation = false;
     bool autoRecord = false;
     std::string demoIndexURL;

@@ -243,6 +243,7 @@ void addServerSettingsCommands(io::ConsoleMethodList& list)
     property<&SS::getVoipSharedPasswordShown, &SS::setVoipSharedPassword>(list, "voipSharedPassword");
     property<&SS::voipQuality>(list, "voipQuality");
     property<&SS::gameSpyPort>(list, "gameSpyPort");
+    property<&SS::queryAnswerBudget>(list, "queryAnswerBudget");
     property<&SS::allowNATNegotiation>(list, "allowNATNegotiation");
     property<&SS::interfaceIP, &SS::setInterfaceIP>(list, "interfaceIP");
     property<&SS::timeBeforeRestartMap, &SS::setTimeBeforeRestartMap>(list, "timeBeforeRestartMap");

@@ -6,6 +6,7 @@
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/StringTokenizer.h"
 #include "IO/Console/IConsole.h"
+#include "Platform/Clock.h"
 
 #include <cstdlib>
 
@@ -46,6 +47,22 @@ bool remoteSettingsSplit(const std::string& line, std::string& name, std::string
 }
 
 } // namespace
+
+std::string remoteSettingsBackendName(const std::string& baseUrl)
+{
+    std::string name = baseUrl;
+    const std::size_t scheme = name.find("://");
+    if (scheme != std::string::npos)
+        name.erase(0, scheme + 3);
+    name = name.substr(0, name.find_first_of("/?#"));
+    const std::size_t user = name.rfind('@');
+    if (user != std::string::npos)
+        name.erase(0, user + 1);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return name.empty() ? "(none)" : name;
+}
 
 void setRemoteSettingsHooks(const RemoteSettingsHooks& hooks)
 {
@@ -115,8 +132,15 @@ void RemoteSettings::handleEvent(int category, int eventId, core::Event*, void*)
     if (!g_remoteSettingsHooks.isRanked || !g_remoteSettingsHooks.isRanked())
         return;
     m_report = true;
+    const std::uint32_t start = platform::milliseconds32();
     request(false);
     m_report = false;
+    // The load waited as long as the bound allows: the operator hears of it
+    // once, with the back end's name (never the page with its token).
+    if (m_status == -1 &&
+        platform::millisecondsBetween(start, platform::milliseconds32()) >= kHttpRequestTimeoutMs * 9 / 10)
+        QV_LOG << "Remote settings: the web back-end " << remoteSettingsBackendName(getBackendBaseUrl())
+               << " did not answer within " << kHttpRequestTimeoutMs / 1000 << " s; the level loads without them";
 }
 
 bool RemoteSettings::parseReply(const std::string& reply)

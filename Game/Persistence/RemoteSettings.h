@@ -3,7 +3,8 @@
 // back-end's time (which aligns the auth tokens), the tournament id, and a
 // block of console lines the server runs as configuration. Refreshed with a
 // blocking request before every level load of a ranked server; the admin
-// scripts hear the outcome as game event 56.
+// scripts hear the outcome as game event 56, and a wait that ran to the
+// request's time limit is told in one log line naming the back end.
 //
 // The lines come from the network, so they get no more than a line typed
 // at the server console, and only server setting changes pass: a block
@@ -38,6 +39,9 @@ void setRemoteSettingsHooks(const RemoteSettingsHooks& hooks);
 bool remoteSettingsLinesAllowed(const std::vector<std::string>& lines, std::size_t& refusedLine);
 // The line as the log shows it: a password setting's value as "****".
 std::string remoteSettingsLogText(const std::string& line);
+// The back end as the log names it: the host (and port) of its base URL,
+// without the scheme, the path or any user part.
+std::string remoteSettingsBackendName(const std::string& baseUrl);
 
 class RemoteSettings : public HTTPRequest, public core::IEventHandler {
 public:

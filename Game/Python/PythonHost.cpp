@@ -244,6 +244,7 @@ void PythonHost::unloadGameMode()
 
 void PythonHost::update()
 {
+    runPendingReinitialize();
     // 1.
     if (!m_enabled)
         return;
@@ -262,6 +263,17 @@ void PythonHost::update()
     runTimers();
     if (m_enabled && !m_paused)
         updateTriggers();
+    // A restart asked by the update, a timer or a trigger happens now.
+    runPendingReinitialize();
+}
+
+void PythonHost::runPendingReinitialize()
+{
+    if (!m_reinitializePending || (Py_IsInitialized() && PyEval_GetFrame()))
+        return;
+    m_reinitializePending = false;
+    if (!reinitialize())
+        log("the scripts' restart asked from a script failed");
 }
 
 void PythonHost::clearState()
@@ -313,6 +325,15 @@ bool PythonHost::shutdownScripts()
 
 bool PythonHost::reinitialize()
 {
+    // Finalising the interpreter under a script's running frame would pull
+    // the frame out from under it: the restart waits until none runs.
+    if (Py_IsInitialized() && PyEval_GetFrame()) {
+        if (!m_reinitializePending)
+            log("pythonHost.reinitialize asked from a script: the scripts restart at the end of the step");
+        m_reinitializePending = true;
+        return true;
+    }
+    m_reinitializePending = false;
     // 1, 2.
     GameLogic* logic = getGameLogic();
     if (!logic)

@@ -54,7 +54,16 @@ public:
     // timers and triggers.
     void update();
     // Resets the game logic, then restartScripts; false without a game logic.
+    // Asked from inside the interpreter (a handler, a timer, any script),
+    // where the scripts' own frames still run, the restart is only noted
+    // (answer true) and carried out by update, outside every script.
     bool reinitialize();
+    bool isReinitializePending() const { return m_reinitializePending; }
+    // The sender of the RemoteCommand event being dispatched: its player
+    // index (-1: the server console); kNoRemoteSender outside such a
+    // dispatch.
+    static constexpr int kNoRemoteSender = -2;
+    int getRemoteSender() const { return m_remoteSender; }
     // Shuts the scripts down and starts them again: the game mode of the map
     // list's current entry and the module named by sv.adminScript; true when
     // both loaded.
@@ -153,11 +162,15 @@ private:
     // Calls each registration of the list with the tuple; a failure is
     // logged with the prefix. gated: the round gate applies.
     void callRegistrations(const RegistrationList& list, PyObject* arguments, bool gated, const std::string& failure);
+    // A restart noted from inside the interpreter, once no script runs.
+    void runPendingReinitialize();
 
     bool m_enabled = false;
     bool m_paused = false;
     bool m_listening = false;
     bool m_scoreEvents = false;
+    bool m_reinitializePending = false;
+    int m_remoteSender = kNoRemoteSender;
     std::string* m_logStream = nullptr;
     PyRef m_scriptPackage;
     PyRef m_hostModule;

@@ -5,6 +5,7 @@
 #include "Game/Python/ObjectWrapper.h"
 
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 
 namespace game {
@@ -173,7 +174,12 @@ void PythonHost::dispatchEvent(int index, const ScriptArguments& arguments)
     PyObject* tuple = buildEventArguments(arguments);
     if (!tuple)
         return;
+    // rcon_invoke names who sent the line it runs.
+    const int savedSender = m_remoteSender;
+    if (index == kScriptEventRemoteCommand && !arguments.empty())
+        m_remoteSender = arguments[0].kind() == ScriptValue::Kind::Int ? arguments[0].asInt() : -1;
     dispatchEventTuple(index, tuple);
+    m_remoteSender = savedSender;
     if (pythonLiveRun() == run)
         Py_DECREF(tuple);
 }

@@ -9,7 +9,9 @@
 #include "Game/Python/PythonHost.h"
 #include "Game/Python/PythonHostFunctions.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
+#include "Core/StringUtils.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "IO/Console/IConsole.h"
@@ -22,6 +24,38 @@ namespace {
 
 constexpr int kServerHudEventChannel = 2;
 constexpr int kServerEnableCommanderEvent = 71;
+
+// Who sent the remote line being run, as the log names him.
+std::string rconSenderText()
+{
+    const int sender = PythonHost::getInstance().getRemoteSender();
+    if (sender == PythonHost::kNoRemoteSender)
+        return "a script";
+    if (sender == -1)
+        return "the server console";
+    std::string address;
+    IGameServerServices* services = getGameServerServices();
+    if (!services || !services->getPlayerAddress(sender, address))
+        address = "no address";
+    return "player " + std::to_string(sender) + " (" + address + ")";
+}
+
+// A line as the log shows it: the value of a password setting masked.
+std::string rconLogText(const std::string& text)
+{
+    std::string line = text;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            c = ' ';
+    const std::size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return line;
+    const std::size_t end = line.find_first_of(" \t", begin);
+    const std::string command = line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (end != std::string::npos && core::findNoCase(command, "password") >= 0)
+        return command + " ****";
+    return line;
+}
 
 } // namespace
 
@@ -115,7 +149,19 @@ PyObject* hostRconInvoke(PyObject*, PyObject* args)
         text += '\n';
     std::string output;
     if (io::IConsole* console = io::g_mainConsole) {
-        // A remote administrator never stops the process from here.
+        // Each line logged on its own, so that no text makes a log line up.
+        const std::string sender = rconSenderText();
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t next = text.find('\n', at);
+            const std::string line = text.substr(at, next - at);
+            at = next == std::string::npos ? text.size() : next + 1;
+            if (line.find_first_not_of(" \t\r") != std::string::npos)
+                core::DebugMessage(core::DLLog, kPythonHostSource, __LINE__, "").stream()
+                    << "Remote command from " << sender << ": " << rconLogText(line);
+        }
+        // The access of a line typed at the server console, and a remote
+        // administrator never stops the process from here.
+        io::ConsoleAccessScope access(1, console);
         console->refuseProcessStops(true);
         console->execute(text, output, false, false, false, false, false);
         console->refuseProcessStops(false);

@@ -1,10 +1,13 @@
 // The query port's datagram dispatch. The input is a run of datagrams, each
 // a sender byte (bit 0: from the listing master, bit 1: from a second
-// browser), a length byte and that many bytes, handed to the reporter as
-// its socket would. Whatever arrives: every datagram sent is a whole
-// answer of 5 to 1400 bytes, a full plain answer ends with a NUL, the
-// master's packet types are answered and acted on only for the master, and
-// no browser address gets more answer bytes than its budget.
+// browser, bit 2: a query that opens with the sender's valid challenge,
+// put in after the header), a length byte and that many bytes, handed to
+// the reporter as its socket would. Whatever arrives: every datagram sent
+// is a whole answer of 5 to 1400 bytes, a full plain answer ends with a
+// NUL, the master's packet types are answered and acted on only for the
+// master, no browser address gets more answer bytes than its budget, all
+// browsers together no more than the common budget holds, and a query
+// without a valid challenge draws only the short answer.
 
 #include "External/GameSpy/qr2/Qr2Reporter.h"
 #include "Platform/Clock.h"
@@ -15,12 +18,15 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Qr2FuzzState {
     platform::SocketAddress master{{127, 0, 0, 1}, 27999};
     std::map<std::uint32_t, std::size_t> bytesTo;
+    std::size_t browserBytes = 0;
+    std::size_t largestQueryAnswer = 0;
     bool sawBrowserSender = false;
     int addErrors = 0;
     int clientMessages = 0;
@@ -51,6 +57,12 @@ void qr2FuzzSend(void*, const platform::SocketAddress& to, const std::uint8_t* d
         g_qr2Fuzz->bytesTo[qr2FuzzAddress(to)] += length;
         if (g_qr2Fuzz->bytesTo[qr2FuzzAddress(to)] > qr2::SendBudget::kBytesPerSecond)
             qr2FuzzFail("a browser address got more than its answer budget");
+        // The clock stands still: the common budget gives its burst only.
+        g_qr2Fuzz->browserBytes += length;
+        if (g_qr2Fuzz->browserBytes > qr2::SendBudget::kDefaultTotalBytesPerSecond / 8)
+            qr2FuzzFail("the browsers together got more than the common budget");
+        if (type == 0 && length > g_qr2Fuzz->largestQueryAnswer)
+            g_qr2Fuzz->largestQueryAnswer = length;
     }
     if (length == qr2::kBufferCapacity && data[length - 1] != 0)
         qr2FuzzFail("a full datagram does not end with a NUL");
@@ -137,9 +149,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const platform::SocketAddress& from = fromMaster ? state.master : browsers[(sender >> 1) & 1];
         const int addErrorsBefore = state.addErrors;
         const int messagesBefore = state.clientMessages;
-        qr2::dispatchDatagram(&reporter, data + pos, length, from);
+        std::vector<std::uint8_t> datagram(data + pos, data + pos + length);
+        const bool proven = (sender & 4) && length >= 7;
+        if (proven) {
+            const std::uint32_t challenge =
+                qr2::makeQueryChallenge(reporter.challengeSecret, from, platform::milliseconds32());
+            const std::uint8_t bytes[4] = {std::uint8_t(challenge >> 24), std::uint8_t(challenge >> 16),
+                                           std::uint8_t(challenge >> 8), std::uint8_t(challenge)};
+            datagram.insert(datagram.begin() + 7, bytes, bytes + 4);
+        }
+        state.largestQueryAnswer = 0;
+        qr2::dispatchDatagram(&reporter, datagram.data(), datagram.size(), from);
         if (!fromMaster && (state.addErrors != addErrorsBefore || state.clientMessages != messagesBefore))
             qr2FuzzFail("a browser's datagram acted as the master's");
+        if (!fromMaster && !proven && state.largestQueryAnswer > qr2::kUnprovenAnswerLength)
+            qr2FuzzFail("a query without a challenge drew more than the short answer");
         masterPackets += fromMaster;
         pos += length;
     }

@@ -8,11 +8,6 @@ namespace qr2 {
 
 namespace {
 
-bool answerSameAddress(const platform::SocketAddress& a, const platform::SocketAddress& b)
-{
-    return a.ip == b.ip && a.port == b.port;
-}
-
 void answerKeyList(Reporter& reporter, KeyType type, KeyBuffer& keys)
 {
     keys.count = 0;
@@ -70,6 +65,51 @@ void answerHeader(Buffer& buffer, std::uint8_t type, const std::uint8_t key[4])
     buffer.length = 0;
     bufferAddByte(buffer, type);
     bufferAddBytes(buffer, key, 4);
+}
+
+// The short answer to a sender that never proved its address: the server
+// keys asked for (names with values when all were asked), whole values
+// only, the datagram no longer than kUnprovenAnswerLength; no player or
+// team rows. A split answer is one datagram, flagged as the last, of every
+// server key that fits.
+void answerUnproven(Reporter& reporter, Buffer& buffer, const QueryRequest& request)
+{
+    const bool split = request.options & kQueryOptionSplit;
+    KeyRequest list = request.lists[kServerKeys];
+    if (split) {
+        // One datagram, the last, of the server keys' section.
+        list.kind = KeyRequest::All;
+        bufferAddString(buffer, "splitnum");
+        bufferAddByte(buffer, 0x80);
+        bufferAddByte(buffer, static_cast<std::uint8_t>(kServerKeys));
+    }
+    if (list.kind == KeyRequest::None)
+        return;
+    const bool named = list.kind == KeyRequest::All;
+    KeyBuffer all;
+    const std::uint8_t* ids = list.ids;
+    int idCount = list.count;
+    if (named) {
+        answerKeyList(reporter, kServerKeys, all);
+        ids = all.keys;
+        idCount = all.count;
+    }
+    // The closing NUL of the name list always fits.
+    const std::uint32_t limit = kUnprovenAnswerLength - (named ? 1 : 0);
+    Buffer value;
+    for (int k = 0; k < idCount; ++k) {
+        value.length = 0;
+        answerValue(reporter, kServerKeys, ids[k], 0, value);
+        const char* name = keyName(ids[k]);
+        const std::uint32_t nameLength = named ? static_cast<std::uint32_t>(std::strlen(name)) + 1 : 0;
+        if (buffer.length + nameLength + value.length > limit)
+            break;
+        if (named)
+            bufferAddString(buffer, name);
+        bufferAddBytes(buffer, value.data, value.length);
+    }
+    if (named)
+        bufferAddByte(buffer, 0);
 }
 
 } // namespace
@@ -154,22 +194,43 @@ void sendRaw(Reporter& reporter, const platform::SocketAddress& to, const std::u
     platform::sendDatagram(reporter.socket, to, data, length);
 }
 
-void sendReply(Reporter& reporter, const platform::SocketAddress& to, const Buffer& buffer)
+bool isMasterAddress(const Reporter& reporter, const platform::SocketAddress& address)
 {
-    const bool fromMaster = reporter.isPublic && answerSameAddress(to, reporter.master);
-    if (!fromMaster && !reporter.budget.allow(to.ip, platform::milliseconds32(), buffer.length))
+    return reporter.isPublic && address.ip == reporter.master.ip && address.port == reporter.master.port;
+}
+
+void sendReply(Reporter& reporter, const platform::SocketAddress& to, const Buffer& buffer, bool proven)
+{
+    if (!isMasterAddress(reporter, to) &&
+        !reporter.budget.allow(to.ip, platform::milliseconds32(), buffer.length, proven))
         return;
     sendRaw(reporter, to, buffer.data, buffer.length);
 }
 
 void answerQuery(Reporter& reporter, const std::uint8_t requestKey[4], const QueryRequest& request,
-                 const platform::SocketAddress& to)
+                 const platform::SocketAddress& to, bool proven)
 {
+    const bool master = isMasterAddress(reporter, to);
+    proven = proven || master;
+    // No answer is built that the common budget could not send.
+    const auto room = [&](std::uint32_t length) {
+        return master || reporter.budget.hasRoom(platform::milliseconds32(), length, proven);
+    };
     Buffer buffer;
+    if (!proven) {
+        if (!room(kUnprovenAnswerLength))
+            return;
+        answerHeader(buffer, 0, requestKey);
+        answerUnproven(reporter, buffer, request);
+        sendReply(reporter, to, buffer, false);
+        return;
+    }
     if (!(request.options & kQueryOptionSplit)) {
+        if (!room(kBufferCapacity))
+            return;
         answerHeader(buffer, 0, requestKey);
         writeQuerySections(reporter, buffer, request);
-        sendReply(reporter, to, buffer);
+        sendReply(reporter, to, buffer, true);
         return;
     }
 
@@ -179,7 +240,7 @@ void answerQuery(Reporter& reporter, const std::uint8_t requestKey[4], const Que
     int type = 0;
     int keyIndex = 0;
     int row = 0;
-    for (int number = 0; number < kMaxSplitDatagrams && type < kKeyTypeCount; ++number) {
+    for (int number = 0; number < kMaxSplitDatagrams && type < kKeyTypeCount && room(kBufferCapacity); ++number) {
         answerHeader(buffer, 0, requestKey);
         bufferAddString(buffer, "splitnum");
         const std::uint32_t numberAt = buffer.length;
@@ -238,7 +299,7 @@ void answerQuery(Reporter& reporter, const std::uint8_t requestKey[4], const Que
             break; // nothing fits any more
         if (type >= kKeyTypeCount)
             buffer.data[numberAt] |= 0x80;
-        sendReply(reporter, to, buffer);
+        sendReply(reporter, to, buffer, true);
     }
 }
 

@@ -33,13 +33,20 @@ bool parseQueryRequest(const std::uint8_t* payload, std::size_t length, QueryReq
 // heartbeat).
 void writeQuerySections(Reporter& reporter, Buffer& buffer, const QueryRequest& request);
 
-// Sends the answer to a parsed query (plain or split) to the sender.
+// Sends the answer to a parsed query to the sender. proven: the query
+// carried the sender's challenge; then the answer is plain or split as
+// asked, otherwise the short answer (server keys only, whole values, at
+// most kUnprovenAnswerLength bytes). Nothing is built while the common
+// budget has no room for it.
 void answerQuery(Reporter& reporter, const std::uint8_t requestKey[4], const QueryRequest& request,
-                 const platform::SocketAddress& to);
+                 const platform::SocketAddress& to, bool proven);
 
+// Whether the address is the listing master's.
+bool isMasterAddress(const Reporter& reporter, const platform::SocketAddress& address);
 // Sends a datagram, to the master without a limit, to anyone else within
-// that address's byte budget.
-void sendReply(Reporter& reporter, const platform::SocketAddress& to, const Buffer& buffer);
+// that address's byte budget and the common one (proven: the sender
+// returned its query challenge).
+void sendReply(Reporter& reporter, const platform::SocketAddress& to, const Buffer& buffer, bool proven = false);
 void sendRaw(Reporter& reporter, const platform::SocketAddress& to, const std::uint8_t* data, std::size_t length);
 
 } // namespace qr2

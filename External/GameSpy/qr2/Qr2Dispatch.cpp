@@ -4,7 +4,6 @@
 #include "External/GameSpy/qr2/Qr2Cipher.h"
 #include "External/GameSpy/qr2/Qr2Reporter.h"
 #include "Platform/Clock.h"
-#include "Platform/SecureRandom.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,11 +32,6 @@ enum PacketType : std::uint8_t {
 std::uint32_t dispatchBigEndian32(const std::uint8_t* p)
 {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-bool dispatchFromMaster(const Reporter& r, const platform::SocketAddress& from)
-{
-    return r.isPublic && from.ip == r.master.ip && from.port == r.master.port;
 }
 
 bool dispatchHexByte(const std::uint8_t* text, std::uint8_t& out)
@@ -70,24 +64,22 @@ void dispatchReplyHeader(Buffer& buffer, std::uint8_t type, const std::uint8_t* 
 void dispatchQuery(Reporter& r, const std::uint8_t* key, const std::uint8_t* payload, std::size_t length,
                    const platform::SocketAddress& from)
 {
-    if (r.backendOptions & kOptionQueryChallenge) {
-        if (length < 4)
-            return;
-        const std::uint32_t challenge = dispatchBigEndian32(payload);
-        QueryChallengeSlot* match = nullptr;
-        for (QueryChallengeSlot& slot : r.challenges)
-            if (slot.used && slot.sender.ip == from.ip && slot.sender.port == from.port && slot.challenge == challenge)
-                match = &slot;
-        if (!match)
-            return;
-        *match = QueryChallengeSlot{};
+    // A query that opens with the sender's challenge proves the sender's
+    // address; whatever the master asked, only such a query gets a full
+    // answer. Without the master's option 0x80 a query without one still
+    // gets the short answer.
+    bool proven = length >= 4 && checkQueryChallenge(r.challengeSecret, from, dispatchBigEndian32(payload),
+                                                     platform::milliseconds32(), kQueryChallengeLifetimeMs);
+    if (proven) {
         payload += 4;
         length -= 4;
+    } else if (r.backendOptions & kOptionQueryChallenge) {
+        return;
     }
     QueryRequest request;
     if (!parseQueryRequest(payload, length, request))
         return; // a list cut short
-    answerQuery(r, key, request, from);
+    answerQuery(r, key, request, from, proven);
 }
 
 void dispatchChallenge(Reporter& r, const std::uint8_t* key, const std::uint8_t* payload, std::size_t length,
@@ -167,25 +159,12 @@ void dispatchClientMessage(Reporter& r, const std::uint8_t* key, const std::uint
 
 void dispatchQueryChallenge(Reporter& r, const std::uint8_t* key, const platform::SocketAddress& from)
 {
+    // Always a real challenge, so that any browser can prove its address.
     Buffer reply;
     dispatchReplyHeader(reply, kPacketQueryChallenge, key);
-    if (!(r.backendOptions & kOptionQueryChallenge)) {
-        bufferAddString(reply, "0");
-        sendReply(r, from, reply);
-        return;
-    }
-    QueryChallengeSlot* open = nullptr;
-    for (QueryChallengeSlot& slot : r.challenges)
-        if (!slot.used && !open)
-            open = &slot;
-    if (!open)
-        return;
-    open->used = true;
-    open->sender = from;
-    open->challenge = platform::secureRandom32();
-    open->created = platform::milliseconds32();
     // The browser sends the number back as 4 big-endian bytes.
-    bufferAddInt(reply, static_cast<std::int32_t>(open->challenge));
+    const std::uint32_t challenge = makeQueryChallenge(r.challengeSecret, from, platform::milliseconds32());
+    bufferAddInt(reply, static_cast<std::int32_t>(challenge));
     sendReply(r, from, reply);
 }
 
@@ -203,7 +182,7 @@ void dispatchDatagram(Reporter* reporter, const std::uint8_t* data, std::size_t 
     const std::size_t payloadLength = length - kDispatchHeaderLength;
     // The master's packets count only from the master's address and port.
     const bool masterType = type == kPacketChallenge || type == kPacketAddError || type == kPacketClientMessage;
-    if (masterType && !dispatchFromMaster(r, from))
+    if (masterType && !isMasterAddress(r, from))
         return;
     if (r.listedState > 0)
         r.listedState = 0;

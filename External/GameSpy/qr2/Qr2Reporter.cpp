@@ -179,6 +179,8 @@ int init(Reporter** out, const InitParameters& p)
     for (std::int32_t& key : r->clientMessageKeys)
         key = -1;
     r->clientMessagePosition = 0;
+    r->challengeSecret = makeQueryChallengeSecret();
+    r->budget.setTotalBytesPerSecond(p.answerBytesPerSecond);
 
     if (!g_reporterLocalAddressesRead) {
         g_reporterLocalAddressesRead = true;
@@ -201,13 +203,22 @@ void think(Reporter* reporter)
         reporterHeartbeatTimer(r, now);
     if (r.ownsSocket && r.socket != platform::kNoSocket) {
         std::uint8_t received[kMaxReceivedDatagram + 1];
-        for (int n = 0; n < kMaxDatagramsPerThink && platform::isSocketReadable(r.socket); ++n) {
+        // The work of one think is bounded twice: by the datagrams read and,
+        // for the answers that cost the game's callbacks, by the common
+        // answer budget, checked before an answer is built.
+        for (int n = 0; n < kMaxDatagramsPerThink; ++n) {
             std::size_t length = 0;
             platform::SocketAddress from;
             const platform::ReceiveStatus status =
                 platform::receiveDatagram(r.socket, received, kMaxReceivedDatagram, length, &from);
             if (status == platform::ReceiveStatus::Truncated)
                 continue; // oversized: dropped whole
+            if (status == platform::ReceiveStatus::Empty) {
+                // Nothing waiting, or an empty datagram read and dropped.
+                if (!platform::isSocketReadable(r.socket))
+                    break;
+                continue;
+            }
             if (status != platform::ReceiveStatus::Datagram)
                 break;
             received[length] = 0;
@@ -216,10 +227,6 @@ void think(Reporter* reporter)
                 break;
         }
     }
-    now = platform::milliseconds32();
-    for (QueryChallengeSlot& slot : r.challenges)
-        if (slot.used && platform::millisecondsBetween(slot.created, now) > kQueryChallengeLifetimeMs)
-            slot = QueryChallengeSlot{};
 }
 
 void sendHeartbeat(Reporter& r, HeartbeatState state)
@@ -322,6 +329,11 @@ void setSendFunction(Reporter* reporter, SendFunction send, void* context)
     Reporter& r = reporterOrBuiltIn(reporter);
     r.send = send;
     r.sendContext = context;
+}
+
+void setAnswerBudget(Reporter* reporter, std::uint32_t bytesPerSecond)
+{
+    reporterOrBuiltIn(reporter).budget.setTotalBytesPerSecond(bytesPerSecond);
 }
 
 } // namespace qr2

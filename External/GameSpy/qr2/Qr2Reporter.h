@@ -7,11 +7,15 @@
 // Everything runs on the thread that calls think; only init may block (a
 // bounded name lookup). Every datagram on the port is treated as hostile:
 // short or foreign ones are dropped silently, the master's packet types
-// count only from the master's address and port, and the answer bytes per
-// sender address are budgeted.
+// count only from the master's address and port, and the answer bytes are
+// budgeted per sender address and in all. A full answer (and a split one)
+// goes only to a sender that sent back its query challenge; a query without
+// one gets a short answer of server keys that fits kUnprovenAnswerLength,
+// since some browsers never ask for a challenge.
 
 #include "External/GameSpy/qr2/Qr2Buffer.h"
 #include "External/GameSpy/qr2/Qr2Keys.h"
+#include "External/GameSpy/qr2/Qr2QueryChallenge.h"
 #include "External/GameSpy/qr2/Qr2SendBudget.h"
 #include "Platform/Socket.h"
 
@@ -52,7 +56,10 @@ enum InitResult {
 // The master's port when its host setting names none.
 constexpr std::uint16_t kMasterPort = 27900;
 constexpr std::uint32_t kQueryChallengeLifetimeMs = 4000;
-constexpr int kQueryChallengeSlots = 40;
+// The longest answer to a query that carries no query challenge: room for
+// the leading server keys (name, game, version, level, mode, variant and
+// the player counts) that browsers without challenges list.
+constexpr std::uint32_t kUnprovenAnswerLength = 240;
 constexpr int kClientMessageRing = 10;
 // The largest datagram read from the port; longer ones are dropped whole.
 constexpr std::size_t kMaxReceivedDatagram = 255;
@@ -78,13 +85,8 @@ struct InitParameters {
     int masterLookupTimeoutMs = 5000;
     Callbacks callbacks;
     void* userData = nullptr;
-};
-
-struct QueryChallengeSlot {
-    bool used = false;
-    platform::SocketAddress sender;
-    std::uint32_t challenge = 0;
-    std::uint32_t created = 0;
+    // All answers together (the master's aside), bytes per second.
+    std::uint32_t answerBytesPerSecond = SendBudget::kDefaultTotalBytesPerSecond;
 };
 
 struct Reporter {
@@ -115,7 +117,7 @@ struct Reporter {
     std::uint16_t publicPort = 0;
     void* userData = nullptr;
     std::uint8_t backendOptions = 0;
-    QueryChallengeSlot challenges[kQueryChallengeSlots];
+    QueryChallengeSecret challengeSecret;
     SendBudget budget;
     SendFunction send = nullptr;
     void* sendContext = nullptr;
@@ -127,7 +129,7 @@ struct Reporter {
 // is used; otherwise *out receives a new one (null on failure).
 int init(Reporter** out, const InitParameters& parameters);
 // Per-frame work: the heartbeat timer of a public reporter, the waiting
-// datagrams, the expiry of query challenges. Null means the built-in one.
+// datagrams. Null means the built-in one.
 void think(Reporter* reporter);
 // A public reporter sends its leaving heartbeat; the socket is closed and a
 // reporter made by init freed.
@@ -140,6 +142,8 @@ void setClientMessageCallback(Reporter* reporter, ClientMessageCallback callback
 void setPublicAddressCallback(Reporter* reporter, PublicAddressCallback callback);
 // Routes the reporter's datagrams through the function instead of its socket.
 void setSendFunction(Reporter* reporter, SendFunction send, void* context);
+// All answers together (the master's aside), bytes per second.
+void setAnswerBudget(Reporter* reporter, std::uint32_t bytesPerSecond);
 
 // Handles one received datagram as think does.
 void dispatchDatagram(Reporter* reporter, const std::uint8_t* data, std::size_t length,

@@ -112,6 +112,11 @@ std::string backendPrintable(const char* text)
     return out;
 }
 
+std::uint32_t backendAnswerBudget(const ServerSettings& settings)
+{
+    return settings.queryAnswerBudget > 0 ? static_cast<std::uint32_t>(settings.queryAnswerBudget) : 0;
+}
+
 } // namespace
 
 GameSpyBackend::GameSpyBackend(MatchMakingServer& owner, bool startReporting) : m_owner(owner)
@@ -142,6 +147,7 @@ GameSpyBackend::GameSpyBackend(MatchMakingServer& owner, bool startReporting) : 
         p.callbacks.count = &GameSpyBackend::onCount;
         p.callbacks.addError = &GameSpyBackend::onAddError;
         p.userData = this;
+        p.answerBytesPerSecond = backendAnswerBudget(s);
         if (qr2::init(&m_reporter, p) != qr2::kInitOk)
             return;
         registerCustomKeys();
@@ -167,8 +173,12 @@ void GameSpyBackend::shutdown()
 
 void GameSpyBackend::think()
 {
-    if (m_initialized && m_reporter)
-        qr2::think(m_reporter);
+    if (!m_initialized || !m_reporter)
+        return;
+    // The budget follows the setting while the server runs.
+    if (g_serverSettings)
+        qr2::setAnswerBudget(m_reporter, backendAnswerBudget(*g_serverSettings));
+    qr2::think(m_reporter);
 }
 
 void GameSpyBackend::registerCustomKeys()

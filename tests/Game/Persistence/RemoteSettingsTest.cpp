@@ -5,6 +5,7 @@
 #include "ServerTestSupport.h"
 #include "WebBackendStandIn.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Game/GameServer/ServerSettings.h"
@@ -13,6 +14,11 @@
 #include "Platform/Clock.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace game::test {
 namespace {
@@ -189,6 +195,59 @@ TEST_F(RemoteSettingsTest, UnreachableOrMissingBackEnd)
         EXPECT_EQ(g_remoteEvents, (std::vector<std::pair<int, int>>{{56, 0}})) << base;
         EXPECT_EQ(env.settings->serverName, "Local Name");
     }
+}
+
+std::vector<std::string> g_remoteLog;
+
+void collectRemoteLog(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
+                      const std::string&, void*)
+{
+    g_remoteLog.push_back(text);
+}
+
+// A back end that takes the connection and never answers: the load waits
+// out the request's bound, and the log says so once per load, naming the
+// back end's host and port and nothing of the page or its token.
+TEST_F(RemoteSettingsTest, ABackEndThatNeverAnswersIsNamedOnceInTheLog)
+{
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    env.repository->setString(kWebBackendUrlSetting, "http://operator@" + host + "/ranked/");
+    g_remoteLog.clear();
+    core::setDebugCallback(core::DLLog, &collectRemoteLog, nullptr);
+    RemoteSettings remote(true);
+    int payload = 0;
+    const std::uint32_t start = platform::milliseconds32();
+    events->sendEvent(5, 2, &payload);
+    const std::uint32_t waited = platform::milliseconds32() - start;
+    core::setDebugCallback(core::DLLog, nullptr, nullptr);
+    close(silent);
+    EXPECT_GE(waited, 9000u);
+    EXPECT_LE(waited, 15000u);
+    EXPECT_EQ(remote.getStatus(), -1);
+    EXPECT_EQ(g_remoteEvents, (std::vector<std::pair<int, int>>{{56, 0}}));
+    EXPECT_EQ(g_remoteLog, std::vector<std::string>{"Remote settings: the web back-end " + host +
+                                                    " did not answer within 10 s; the level loads without them"});
+}
+
+TEST(RemoteSettingsLines, TheBackEndIsNamedByItsHostAlone)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:8080/ranked/", "127.0.0.1:8080"},
+        {"https://user:secret@backend.example:443/x?auth=abc", "backend.example:443"},
+        {"backend.example/", "backend.example"},
+        {"", "(none)"},
+        {"http://bad\nhost/", "bad?host"},
+    };
+    for (const auto& [url, name] : cases)
+        EXPECT_EQ(remoteSettingsBackendName(url), name) << url;
 }
 
 } // namespace

@@ -127,7 +127,8 @@ std::string roundTestCount()
 // A started host with `attempt`, a class manager with the recording server
 // as "Game", an event manager, a score manager, a server game logic, a
 // player manager with Alice (1) and Bob (3), and the console commands
-// test.count and Game.crash.
+// test.count (scripts only), typed.count (the server console's access too)
+// and Game.crash.
 class RoundFunctionsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -160,6 +161,9 @@ protected:
         }
         io::ConsoleCommandBuilder b(commands);
         b.object("test", 2, 0);
+        b.method("count", &roundTestCount);
+        // The same for a line typed at the server console.
+        b.object("typed", 1, 0);
         b.method("count", &roundTestCount);
         game::addGameModuleCommands(commands);
         io::g_consoleObjects->registerMethods(commands);
@@ -395,12 +399,22 @@ TEST_F(RoundFunctionsTest, RemoteConsoleLinesRunOnceAndNeverStopTheProcess)
 {
     EXPECT_EQ(attempt("host.rcon_invoke('')"), "''");
     EXPECT_EQ(g_roundTestCounted, 0);
-    EXPECT_EQ(attempt("host.rcon_invoke('test.count')"), "'counted\\n'");
+    EXPECT_EQ(attempt("host.rcon_invoke('typed.count')"), "'counted\\n'");
     EXPECT_EQ(g_roundTestCounted, 1) << "the added line feed runs the line once";
-    EXPECT_EQ(attempt("host.rcon_invoke('test.count\\n')"), "'counted\\n'");
+    EXPECT_EQ(attempt("host.rcon_invoke('typed.count\\n')"), "'counted\\n'");
     EXPECT_EQ(g_roundTestCounted, 2);
-    EXPECT_EQ(attempt("host.rcon_invoke('test.count\\ntest.count\\n')"), "'countedcounted\\n'");
+    EXPECT_EQ(attempt("host.rcon_invoke('typed.count\\ntyped.count\\n')"), "'countedcounted\\n'");
     EXPECT_EQ(attempt("host.rcon_invoke('nothing.here')"), "'Unknown object or method!\\n'");
+    // The access of a line typed at the server console, never a script's,
+    // also through a file the line runs; the caller's own access is back
+    // afterwards.
+    EXPECT_EQ(attempt("host.rcon_invoke('test.count')"), "'Unauthorised method!\\n'");
+    env.write("count.con", "test.count\n");
+    EXPECT_EQ(attempt("'counted' in host.rcon_invoke('run count.con')"), "False");
+    EXPECT_EQ(g_roundTestCounted, 4);
+    const int mask = env.io.console->getAccessMask();
+    attempt("host.rcon_invoke('typed.count')");
+    EXPECT_EQ(env.io.console->getAccessMask(), mask);
 
     bool quitCalled = false;
     env.io.console->setQuitCallback([](void* flag) { *static_cast<bool*>(flag) = true; }, &quitCalled);
@@ -414,6 +428,58 @@ TEST_F(RoundFunctionsTest, RemoteConsoleLinesRunOnceAndNeverStopTheProcess)
     EXPECT_EQ(env.typed("quit"), "*** Game will exit! ***");
     EXPECT_TRUE(quitCalled);
     env.io.console->setQuitCallback(nullptr, nullptr);
+}
+
+pythontest::ScriptHostEnvironment* g_roundTestEnvironment = nullptr;
+
+// A road from a script to the operator's own console lines (every access
+// bit), as a module of the mod could offer one.
+PyObject* roundTestOperatorLine(PyObject*, PyObject* args)
+{
+    const char* line = nullptr;
+    if (!PyArg_ParseTuple(args, "s", &line))
+        return nullptr;
+    return PyUnicode_FromString(g_roundTestEnvironment->operatorLine(line).c_str());
+}
+
+// pythonHost.reinitialize asked from inside a handler: the handler's frame
+// runs on to its end in the same interpreter, fifty requests make one
+// restart, tried in the next update, outside every script (here it fails
+// there: the fixture's logic is not the game logic a restart resets).
+TEST_F(RoundFunctionsTest, ARestartAskedFromAScriptWaitsUntilNoScriptRuns)
+{
+    g_roundTestEnvironment = &env;
+    static PyMethodDef definition = {"operator_line", &roundTestOperatorLine, METH_VARARGS, nullptr};
+    PyObject* record = PyImport_AddModule("record");
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(PyModule_AddObject(record, "operator_line", PyCFunction_New(&definition, nullptr)), 0);
+    ASSERT_TRUE(env.run("import host\n"
+                        "answers = []\n"
+                        "def onRemote(player, text):\n"
+                        "    answers.append(operator_line(text))\n"
+                        "    answers.append([n * player for n in range(3)])\n"
+                        "host.registerHandler('RemoteCommand', onRemote, 1)\n"));
+    env.takeLog();
+    const unsigned run = game::pythonLiveRun();
+    for (int i = 0; i < 50; ++i)
+        env.host.dispatchEvent(43, {3, game::ScriptValue::text("pythonHost.reinitialize")});
+    EXPECT_EQ(game::pythonLiveRun(), run);
+    EXPECT_TRUE(env.host.isReinitializePending());
+    EXPECT_EQ(env.eval("len(answers)"), "100");
+    EXPECT_EQ(env.eval("answers[:2]"), "['1', [0, 3, 6]]");
+    int noted = 0;
+    for (const std::string& line : env.takeLog())
+        noted += line.find("pythonHost.reinitialize asked from a script") != std::string::npos;
+    EXPECT_EQ(noted, 1);
+
+    env.host.update();
+    EXPECT_FALSE(env.host.isReinitializePending());
+    const std::vector<std::string> log = env.takeLog();
+    EXPECT_EQ(log, std::vector<std::string>{"the scripts' restart asked from a script failed"});
+    EXPECT_TRUE(env.host.isEnabled());
+    env.host.update();
+    EXPECT_TRUE(env.takeLog().empty());
+    g_roundTestEnvironment = nullptr;
 }
 
 TEST_F(RoundFunctionsTest, LogWritesOnlyToAnAttachedStream)
@@ -596,7 +662,9 @@ TEST_F(SampleScriptsTest, AdministrationNeedsThePasswordAndNeverShowsIt)
         {"test.count", "6/19 3 rcon: You are not logged in."},
         {"login nope", "6/19 3 rcon: Authentication failed."},
         {"login s3cret word", "6/19 3 rcon: Authentication successful, rcon ready."},
-        {"test.count", "6/19 3 rcon: counted"},
+        {"typed.count", "6/19 3 rcon: counted"},
+        {"test.count", "6/19 3 rcon: Unauthorised method!"},
+        {"sv.password \"s3cret word\"", "6/19 3 rcon: Unknown object or method!"},
         {"Game.crash", "6/19 3 rcon: Unauthorised method!"},
         {"logout", "6/19 3 rcon: Logged out."},
         {"test.count", "6/19 3 rcon: You are not logged in."},
@@ -608,14 +676,26 @@ TEST_F(SampleScriptsTest, AdministrationNeedsThePasswordAndNeverShowsIt)
         EXPECT_EQ(catcher.seen[0], expected) << line;
     }
     EXPECT_EQ(g_roundTestCounted, 1);
-    // The server console's own rcon lines (sender -1) run as they are.
+    // The server console's own rcon lines (sender -1) run as typed there.
     catcher.seen.clear();
-    env.host.dispatchEvent(43, {-1, game::ScriptValue::text("test.count")});
+    env.host.dispatchEvent(43, {-1, game::ScriptValue::text("typed.count")});
     EXPECT_EQ(catcher.seen, std::vector<std::string>{"6/19 -1 rcon: counted"});
     game::flushPythonOutput();
     EXPECT_EQ(consoleText().find("s3cret"), std::string::npos) << consoleText();
-    for (const std::string& line : env.takeLog())
+    // Every line run is logged with its sender; a password value masked.
+    std::vector<std::string> remote;
+    for (const std::string& line : env.takeLog()) {
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        if (line.find("Remote command from ") != std::string::npos)
+            remote.push_back(line.substr(line.find("Remote command from ")));
+    }
+    EXPECT_EQ(remote, (std::vector<std::string>{
+                          "Remote command from player 3 (no address): typed.count",
+                          "Remote command from player 3 (no address): test.count",
+                          "Remote command from player 3 (no address): sv.password ****",
+                          "Remote command from player 3 (no address): Game.crash",
+                          "Remote command from the server console: typed.count",
+                      }));
 }
 
 TEST_F(SampleScriptsTest, AdministrationWithoutAPasswordAdmitsNobody)

@@ -709,6 +709,13 @@ void TestClient::sendText(int channel, int receiver, const std::string& text)
     line((queued ? "sent text " : "not sent text ") + std::to_string(channel) + " \"" + text + "\"");
 }
 
+void TestClient::sendRemoteCommand(const std::string& text)
+{
+    getDataBlockStream()->queueBlock(kDataBlockRemoteCommand, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                     static_cast<int>(text.size()));
+    line("sent remote command");
+}
+
 void TestClient::sendVote(int type, int kind, int subject, int choice)
 {
     game::NetworkEvent* event =
@@ -903,6 +910,8 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
             text += " unreadable";
         }
     }
+    if (blockId == kDataBlockRemoteConsoleFeedback)
+        text += " \"" + std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)) + "\"";
     std::vector<std::string> after;
     if (blockId == kDataBlockEndOfRound) {
         // The text's length and the delay, then a line per player's scores.

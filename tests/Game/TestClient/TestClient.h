@@ -124,6 +124,8 @@ public:
     static constexpr int kDataBlockServerInfo = 0;
     static constexpr int kDataBlockLevel = 2;
     static constexpr int kDataBlockMapList = 5;
+    static constexpr int kDataBlockRemoteCommand = 6;
+    static constexpr int kDataBlockRemoteConsoleFeedback = 7;
     static constexpr int kDataBlockEndOfRound = 8;
     // The client's choices posted on the network channel.
     static constexpr int kPostSelectSpawnGroup = 6;
@@ -152,6 +154,8 @@ public:
     // A chat text on a channel (the server takes the sender from the
     // connection).
     void sendText(int channel, int receiver, const std::string& text);
+    // A remote administrator's line (data block 6).
+    void sendRemoteCommand(const std::string& text);
     // The connection type the client chose.
     void sendConnectionType(int type);
     // A vote request or ballot (the server takes the voter from the

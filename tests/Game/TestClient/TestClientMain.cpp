@@ -24,7 +24,10 @@
 // runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event, "squad ID NAME"
 // founds a squad of the client's team, "beacon ID X Y Z" sets that squad's
 // beacon, "pb TEXT" an
-// out-of-band datagram FF FF FF FF TEXT from the client's port. --level starts
+// out-of-band datagram FF FF FF FF TEXT from the client's port, "rcon TEXT"
+// a remote administrator's line, "say CHANNEL TEXT" a chat text on the
+// channel (the remote console's answers print as "block 7 N "TEXT"").
+// --level starts
 // the world's services from the mod as the application does (without a
 // game, as a client that joins, from the folder two above the mod's) and loads each level the
 // server names with the client's own game logic; the level's networked
@@ -158,6 +161,13 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
         client.sendBeacon(subject, math::Vec3(x, y, z));
     else if (word == "pb" && text.size() > 3)
         client.sendMarkedDatagram(text.substr(3));
+    else if (word == "rcon" && text.size() > 5)
+        client.sendRemoteCommand(text.substr(5));
+    else if (int channel = 0; word == "say" && (in >> channel) && (in >> std::ws) && !in.eof()) {
+        std::string said;
+        std::getline(in, said);
+        client.sendText(channel, 0, said);
+    }
     else
         std::printf("unknown command \"%s\"\n", text.c_str());
 }

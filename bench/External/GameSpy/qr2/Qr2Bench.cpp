@@ -1,6 +1,6 @@
 // The query port's speed: answers built per second for the three kinds of
 // query a browser sends, the cost of one think that drains a burst of
-// queries from the socket, and query round trips over loopback against
+// queries from the socket, one think at its cap under a spoofed flood, and query round trips over loopback against
 // this reporter and, in the same run, against Debian's openarena-server
 // answering the status query that quakestat -q3s sends (when installed:
 // /usr/games/openarena-server).
@@ -8,6 +8,7 @@
 //   bench_qr2 [--benchmark_filter=...]
 
 #include "External/GameSpy/qr2/Qr2Reporter.h"
+#include "Platform/Clock.h"
 #include "Platform/Socket.h"
 
 #include <benchmark/benchmark.h>
@@ -54,9 +55,11 @@ void benchKeyList(qr2::KeyType type, qr2::KeyBuffer& keys, void*)
     }
 }
 
+int g_benchPlayers = 32;
+
 int benchCount(qr2::KeyType type, void*)
 {
-    return type == qr2::kPlayerKeys ? 32 : (type == qr2::kTeamKeys ? 2 : -1);
+    return type == qr2::kPlayerKeys ? g_benchPlayers : (type == qr2::kTeamKeys ? 2 : -1);
 }
 
 struct BenchSink {
@@ -111,14 +114,24 @@ void BM_Qr2AnswerQuery(benchmark::State& state)
     }
     BenchSink sink;
     qr2::setSendFunction(reporter, &benchCatch, &sink);
-    const std::vector<std::uint8_t> query = benchQuery(static_cast<int>(state.range(0)));
+    // What is measured is the building of answers, not their budget.
+    qr2::setAnswerBudget(reporter, UINT32_MAX);
+    const std::vector<std::uint8_t> plain = benchQuery(static_cast<int>(state.range(0)));
     std::uint32_t n = 0;
     for (auto _ : state) {
-        // Many senders, so the per-address budget never drops an answer.
+        // Many senders, so the per-address budget never drops an answer;
+        // each returns its challenge.
         const platform::SocketAddress from{{10, static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
                                             static_cast<std::uint8_t>(n)},
                                            5000};
         ++n;
+        state.PauseTiming();
+        std::vector<std::uint8_t> query(plain.begin(), plain.begin() + 7);
+        const std::uint32_t challenge = qr2::makeQueryChallenge(reporter->challengeSecret, from, platform::milliseconds32());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            query.push_back(static_cast<std::uint8_t>(challenge >> shift));
+        query.insert(query.end(), plain.begin() + 7, plain.end());
+        state.ResumeTiming();
         qr2::dispatchDatagram(reporter, query.data(), query.size(), from);
     }
     state.SetItemsProcessed(state.iterations());
@@ -170,6 +183,60 @@ void BM_Qr2ThinkBurst(benchmark::State& state)
     qr2::shutdown(reporter);
 }
 BENCHMARK(BM_Qr2ThinkBurst)->Arg(1)->Arg(64)->Arg(256)->ArgNames({"burst"})->UseRealTime();
+
+// One think at its cap: 256 datagrams waiting, a spoofed-source flood from
+// 64 loopback addresses (every key plain and split, and challenge
+// requests, none returning a challenge) against a server of 64 players,
+// with the default common budget. budget_full 1: the budget is filled
+// before each think (the first think of a flood); 0: the flood goes on and
+// the budget is as the flood leaves it. step_share_percent: the think's
+// time as a share of the 33.3 ms server step.
+void BM_Qr2ThinkAtCap(benchmark::State& state)
+{
+    g_benchPlayers = 64;
+    qr2::Reporter* reporter = nullptr;
+    if (qr2::init(&reporter, benchParameters()) != qr2::kInitOk) {
+        state.SkipWithError("no reporter");
+        return;
+    }
+    const bool refill = state.range(0) != 0;
+    std::vector<int> senders;
+    for (int i = 0; i < 64; ++i) {
+        const int s = platform::openUdpSocket();
+        platform::bindSocket(s, platform::SocketAddress{{127, 0, 1, static_cast<std::uint8_t>(2 + i)}, 0});
+        senders.push_back(s);
+    }
+    const platform::SocketAddress port{{127, 0, 0, 1}, static_cast<std::uint16_t>(reporter->queryPort)};
+    const std::vector<std::uint8_t> all = benchQuery(1);
+    const std::vector<std::uint8_t> split = benchQuery(2);
+    const std::vector<std::uint8_t> challenge{0xFE, 0xFD, 9, 0x10, 0x20, 0x30, 0x40};
+    const std::vector<std::uint8_t>* mix[] = {&all, &split, &challenge, &split};
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (refill)
+            reporter->budget.clear();
+        for (int i = 0; i < qr2::kMaxDatagramsPerThink; ++i) {
+            const std::vector<std::uint8_t>& q = *mix[i % 4];
+            platform::sendDatagram(senders[static_cast<std::size_t>(i) % senders.size()], port, q.data(), q.size());
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        qr2::think(reporter);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        for (int s : senders)
+            benchDrain(s);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * qr2::kMaxDatagramsPerThink);
+    state.counters["step_share_percent"] = seconds / static_cast<double>(state.iterations()) / (1.0 / 30.0) * 100.0;
+    for (int s : senders)
+        platform::closeSocket(s);
+    qr2::shutdown(reporter);
+    g_benchPlayers = 32;
+}
+BENCHMARK(BM_Qr2ThinkAtCap)->Arg(1)->Arg(0)->ArgNames({"budget_full"})->UseRealTime();
 
 // Query and answer over loopback: this reporter, thought until it answers.
 void BM_RoundTripQr2(benchmark::State& state)

@@ -91,7 +91,7 @@ TEST(Qr2Dispatch, CraftedDatagrams)
         std::vector<std::uint8_t> datagram;
         const char* reply; // hex; nullptr: nothing is sent
     };
-    const auto q = [&](std::vector<std::uint8_t> payload) { return h.packet(0, payload); };
+    const auto q = [&](std::vector<std::uint8_t> payload) { return h.provenQuery(payload); };
     const std::vector<Case> cases = {
         {"shorter than the header", bytesOf({0xFE, 0xFD, 0, 1, 2, 3}), nullptr},
         {"foreign magic", bytesOf({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0}), nullptr},
@@ -128,7 +128,6 @@ TEST(Qr2Dispatch, CraftedDatagrams)
         {"echo of 40 bytes",
          h.packet(2, std::vector<std::uint8_t>(40, 0x41)),
          "0510203040" "4141414141414141414141414141414141414141414141414141414141414141"},
-        {"query challenge without the backend option", h.packet(9, {}), "09102030403000"},
         {"challenge from a browser", h.packet(1, withText({}, std::string("abc\0", 4))), nullptr},
         {"add-error from a browser", h.packet(4, bytesOf({1, 'x', 0})), nullptr},
         {"client message from a browser", h.packet(6, bytesOf({1, 2, 3, 4})), nullptr},
@@ -149,13 +148,60 @@ TEST(Qr2Dispatch, CraftedDatagrams)
     EXPECT_TRUE(h.game.addErrors.empty());
 }
 
+// A query without the sender's challenge (browsers that never ask for one)
+// gets the short answer: server keys only, whole values, at most
+// kUnprovenAnswerLength bytes, a split one in a single datagram.
+TEST(Qr2Dispatch, UnprovenQueriesGetAShortAnswerOfWholeServerValues)
+{
+    ReporterHarness h(false);
+    ASSERT_EQ(h.result, kInitOk);
+    h.game.players = {"ann", "bob"};
+    const std::string longName(kUnprovenAnswerLength - 30, 'h');
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> payload;
+        std::string hostname;
+        std::string reply;
+    };
+    // The texts, each NUL-ended.
+    const auto texts = [](std::initializer_list<std::string> items) {
+        std::string out;
+        for (const std::string& item : items)
+            out += item + std::string(1, '\0');
+        return out;
+    };
+    registerKey(50, "custom_key");
+    const std::vector<Case> cases = {
+        {"two listed server keys", bytesOf({2, 5, 1, 0, 0}), "Test Host", texts({"Flats", "Test Host"})},
+        {"all server keys", bytesOf({0xFF, 0, 0}), "Test Host",
+         texts({"hostname", "Test Host", "gamename", "kestra", "mapname", "Flats", "custom_key", "custom", ""})},
+        {"all server keys, the second pair past the limit", bytesOf({0xFF, 0, 0}), longName,
+         texts({"hostname", longName, ""})},
+        {"listed keys, the value past the limit left out", bytesOf({2, 1, 5, 0, 0}),
+         std::string(kUnprovenAnswerLength, 'x'), ""},
+        {"players and teams asked", bytesOf({1, 5, 0xFF, 0xFF, 0}), "Test Host", texts({"Flats"})},
+        {"split asked", bytesOf({0, 0xFF, 0xFF, 1}), longName,
+         texts({"splitnum"}) + "\x80" + std::string(1, '\0') + texts({"hostname", longName, ""})},
+    };
+    for (const Case& c : cases) {
+        h.game.serverValues[kKeyHostname] = c.hostname;
+        h.sent.clear();
+        h.deliver(h.packet(0, c.payload), h.browser);
+        ASSERT_EQ(h.sent.size(), 1u) << c.name;
+        const std::vector<std::uint8_t>& b = h.sent[0].bytes;
+        EXPECT_LE(b.size(), kUnprovenAnswerLength) << c.name;
+        ASSERT_GE(b.size(), 5u) << c.name;
+        EXPECT_EQ(std::string(b.begin() + 5, b.end()), c.reply) << c.name;
+    }
+}
+
 TEST(Qr2Dispatch, PlainAnswersAreClippedAtTheDatagramSize)
 {
     ReporterHarness h(false);
     ASSERT_EQ(h.result, kInitOk);
     for (int i = 0; i < 300; ++i)
         h.game.players.push_back("player_with_a_long_name_" + std::to_string(i));
-    h.deliver(h.packet(0, bytesOf({0xFF, 0xFF, 0xFF})), h.browser);
+    h.deliver(h.provenQuery(bytesOf({0xFF, 0xFF, 0xFF})), h.browser);
     ASSERT_EQ(h.sent.size(), 1u);
     EXPECT_EQ(h.sent[0].bytes.size(), kBufferCapacity);
     EXPECT_EQ(h.sent[0].bytes.back(), 0);
@@ -165,11 +211,12 @@ TEST(Qr2Dispatch, PlainAnswersAreClippedAtTheDatagramSize)
     for (int length = 1280; length < 1400; ++length) {
         h.sent.clear();
         h.game.serverValues[kKeyHostname] = std::string(static_cast<std::size_t>(length), 'x');
-        h.deliver(h.packet(0, bytesOf({0xFF, 0, 0xFF})), h.browser);
+        h.deliver(h.provenQuery(bytesOf({0xFF, 0, 0xFF})), h.browser);
         h.reporter->budget.clear();
         ASSERT_EQ(h.sent.size(), 1u);
-        if (h.sent[0].bytes.size() == kBufferCapacity)
+        if (h.sent[0].bytes.size() == kBufferCapacity) {
             EXPECT_EQ(h.sent[0].bytes.back(), 0) << "hostname of " << length;
+        }
     }
 }
 
@@ -238,7 +285,7 @@ TEST(Qr2Dispatch, SplitAnswerContinuesRowsAcrossDatagrams)
     ASSERT_EQ(h.result, kInitOk);
     for (int i = 0; i < 120; ++i)
         h.game.players.push_back("soldier_number_" + std::to_string(i));
-    h.deliver(h.packet(0, bytesOf({0xFF, 0xFF, 0xFF, 1})), h.browser);
+    h.deliver(h.provenQuery(bytesOf({0xFF, 0xFF, 0xFF, 1})), h.browser);
     ASSERT_GE(h.sent.size(), 2u);
     ASSERT_LE(h.sent.size(), 8u);
     for (const SentDatagram& d : h.sent)
@@ -262,7 +309,7 @@ TEST(Qr2Dispatch, SplitAnswerStopsAfterEightDatagramsWithoutTheFinalFlag)
     // More than eight datagrams hold, with row numbers below 256.
     for (int i = 0; i < 200; ++i)
         h.game.players.push_back(std::string(80, 'n') + std::to_string(i));
-    h.deliver(h.packet(0, bytesOf({0, 0, 0, 1})), h.browser);
+    h.deliver(h.provenQuery(bytesOf({0, 0, 0, 1})), h.browser);
     ASSERT_EQ(h.sent.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(h.sent[i].bytes[14], i) << "datagram " << i << " has no final flag";

@@ -172,19 +172,11 @@ TEST(Qr2Master, ChallengeAnswerOptionsAndAddError)
     EXPECT_EQ(h.reporter->listedState, -1);
 }
 
-TEST(Qr2Master, QueryChallengesAreNeededAndExpireAfterFourSeconds)
+TEST(Qr2Master, QueryChallengesProveTheSenderForFourSecondsWhateverOthersAsk)
 {
     ReporterHarness h(true);
     ASSERT_EQ(h.result, kInitOk);
     h.reporter->backendOptions = kOptionQueryChallenge;
-    const auto challengeFor = [&](const platform::SocketAddress& who) {
-        h.sent.clear();
-        h.deliver(h.packet(9, {}), who);
-        EXPECT_EQ(h.sent.size(), 1u);
-        const long value = std::strtol(reinterpret_cast<const char*>(h.sent.at(0).bytes.data() + 5), nullptr, 10);
-        const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
-        return bytesOf({int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)});
-    };
     const auto query = [&](std::vector<std::uint8_t> challenge, const platform::SocketAddress& who) {
         h.sent.clear();
         challenge.insert(challenge.end(), {1, kKeyHostname, 0, 0});
@@ -192,27 +184,34 @@ TEST(Qr2Master, QueryChallengesAreNeededAndExpireAfterFourSeconds)
         return h.sent.size();
     };
     EXPECT_EQ(query(bytesOf({0, 0, 0, 0}), h.browser), 0u);
-    std::vector<std::uint8_t> c = challengeFor(h.browser);
-    const platform::SocketAddress other{{10, 9, 9, 9}, 5555};
-    EXPECT_EQ(query(c, other), 0u);         // another sender
+    std::vector<std::uint8_t> c = h.challengeFor(h.browser);
+    const platform::SocketAddress otherAddress{{10, 9, 9, 9}, 5555};
+    const platform::SocketAddress otherPort{h.browser.ip, 5556};
+    EXPECT_EQ(query(c, otherAddress), 0u); // made for another sender
+    EXPECT_EQ(query(c, otherPort), 0u);
     EXPECT_EQ(query(c, h.browser), 1u);
-    EXPECT_EQ(query(c, h.browser), 0u);     // used up
+    EXPECT_EQ(query(c, h.browser), 1u);    // good for its whole lifetime
+    std::vector<std::uint8_t> wrong = c;
+    wrong[1] ^= 0x40;
+    EXPECT_EQ(query(wrong, h.browser), 0u);
 
-    c = challengeFor(h.browser);
+    c = h.challengeFor(h.browser);
     h.advanceMs(4000);
     think(h.reporter);
-    EXPECT_EQ(query(c, h.browser), 1u);     // 4000 ms old: still good
-    c = challengeFor(h.browser);
-    h.advanceMs(4001);
+    EXPECT_EQ(query(c, h.browser), 1u);    // 4000 ms old: still good
+    c = h.challengeFor(h.browser);
+    h.advanceMs(4010);
     think(h.reporter);
-    EXPECT_EQ(query(c, h.browser), 0u);     // expired
+    EXPECT_EQ(query(c, h.browser), 0u);    // expired
 
-    // 40 slots; a 41st request is not answered.
-    for (int i = 0; i < kQueryChallengeSlots; ++i)
-        challengeFor(platform::SocketAddress{{10, 0, 0, static_cast<std::uint8_t>(i)}, 1});
-    h.sent.clear();
-    h.deliver(h.packet(9, {}), h.browser);
-    EXPECT_TRUE(h.sent.empty());
+    // Thousands of requests from other addresses leave a browser's
+    // challenge good and do not stop the next one.
+    c = h.challengeFor(h.browser);
+    for (int i = 0; i < 5000; ++i)
+        h.deliver(h.packet(9, {}), platform::SocketAddress{{10, 0, std::uint8_t(i >> 8), std::uint8_t(i)}, 1});
+    EXPECT_EQ(query(c, h.browser), 1u);
+    h.advanceMs(1000);
+    EXPECT_EQ(query(h.challengeFor(h.browser), h.browser), 1u);
 }
 
 void countClientMessage(const std::uint8_t*, int, void* user)
@@ -259,21 +258,111 @@ TEST(Qr2Budget, AnswersToOneAddressAreLimitedPerSecond)
     ASSERT_EQ(h.result, kInitOk);
     for (int i = 0; i < 300; ++i)
         h.game.players.push_back("player_with_a_long_name_" + std::to_string(i));
-    const std::vector<std::uint8_t> query = h.packet(0, bytesOf({0xFF, 0xFF, 0xFF})); // 1400-byte answer
-    const auto answered = [&](const platform::SocketAddress& who, int times) {
+    const std::vector<std::uint8_t> all = bytesOf({0xFF, 0xFF, 0xFF}); // a 1400-byte answer
+    const std::vector<std::uint8_t> query = h.provenQuery(all);
+    const platform::SocketAddress another{{10, 1, 2, 4}, 1};
+    const std::vector<std::uint8_t> anotherQuery = h.provenQuery(all, another);
+    h.reporter->budget.clear();
+    const auto answered = [&](const std::vector<std::uint8_t>& datagram, const platform::SocketAddress& who,
+                              int times) {
         h.sent.clear();
         for (int i = 0; i < times; ++i)
-            h.deliver(query, who);
+            h.deliver(datagram, who);
         return h.sent.size();
     };
-    EXPECT_EQ(answered(h.browser, 40), SendBudget::kBytesPerSecond / kBufferCapacity);
-    EXPECT_EQ(answered(platform::SocketAddress{{10, 1, 2, 4}, 1}, 1), 1u); // another address
-    EXPECT_EQ(answered(h.master, 40), 40u);                               // the master is not limited
+    EXPECT_EQ(answered(query, h.browser, 40), SendBudget::kBytesPerSecond / kBufferCapacity);
+    EXPECT_EQ(answered(anotherQuery, another, 1), 1u);
+    EXPECT_EQ(answered(h.packet(0, all), h.master, 40), 40u); // the master is not limited
     h.advanceMs(1000);
-    EXPECT_EQ(answered(h.browser, 1), 1u);
+    EXPECT_EQ(answered(query, h.browser, 1), 1u);
 }
 
-TEST(Qr2Socket, AnswersOverUdpAndDropsOversizedDatagrams)
+// Sum and largest of the datagrams caught.
+std::pair<std::size_t, std::size_t> sentBytes(const std::vector<SentDatagram>& sent)
+{
+    std::size_t total = 0, largest = 0;
+    for (const SentDatagram& d : sent) {
+        total += d.bytes.size();
+        largest = std::max(largest, d.bytes.size());
+    }
+    return {total, largest};
+}
+
+// 64 players with long names, and the common budget.
+void fillServer(ReporterHarness& h, std::uint32_t bytesPerSecond)
+{
+    for (int i = 0; i < 64; ++i)
+        h.game.players.push_back("a_player_with_a_long_name_" + std::to_string(i));
+    setAnswerBudget(h.reporter, bytesPerSecond);
+}
+
+// 4,000 spoofed senders of one network, two queries a second each for two
+// seconds (plain and split, every key), none with a challenge: only short
+// answers go out, within the quarter of the common budget that unproven
+// senders may draw (a second's worth per second and one burst), while a
+// browser that proves its address still gets its full answer.
+TEST(Qr2Budget, ASpoofedFloodDrawsOnlyShortAnswersWithinTheUnprovenShare)
+{
+    constexpr std::uint32_t kRate = 100000;
+    ReporterHarness h(false);
+    ASSERT_EQ(h.result, kInitOk);
+    fillServer(h, kRate);
+    int delivered = 0;
+    for (int round = 0; round < 4; ++round)
+        for (int i = 0; i < 4000; ++i) {
+            const platform::SocketAddress spoofed{{10, 7, std::uint8_t(i >> 8), std::uint8_t(i)}, 27000};
+            h.deliver(h.packet(0, bytesOf({0xFF, 0xFF, 0xFF, round % 2})), spoofed);
+            if (++delivered % 8 == 0)
+                h.advanceMs(1); // 16,000 queries over 2 s
+        }
+    const auto [total, largest] = sentBytes(h.sent);
+    EXPECT_LE(largest, kUnprovenAnswerLength);
+    const std::size_t share = kRate / 4;
+    EXPECT_LE(total, share * 2 + std::max<std::size_t>(share / 8, 8 * 1400));
+    EXPECT_GE(total, share); // the short answers still flow
+    // Plain short answers, and split ones of a single datagram flagged last.
+    for (const SentDatagram& d : h.sent) {
+        const std::string head(reinterpret_cast<const char*>(d.bytes.data() + 5), 9);
+        if (head == std::string("splitnum\0", 9))
+            EXPECT_EQ(d.bytes.at(14), 0x80);
+        else
+            EXPECT_EQ(head, std::string("hostname\0", 9));
+    }
+
+    h.advanceMs(1000);
+    h.sent.clear();
+    h.deliver(h.provenQuery(bytesOf({0xFF, 0xFF, 0xFF, 1})), h.browser);
+    EXPECT_GE(h.sent.size(), 2u); // a split answer
+}
+
+// Senders that all proved their addresses draw at most the common budget.
+TEST(Qr2Budget, ProvenSendersTogetherDrawAtMostTheCommonBudget)
+{
+    constexpr std::uint32_t kRate = 200000;
+    ReporterHarness h(false);
+    ASSERT_EQ(h.result, kInitOk);
+    fillServer(h, kRate);
+    std::vector<std::pair<platform::SocketAddress, std::vector<std::uint8_t>>> senders;
+    for (int i = 0; i < 300; ++i) {
+        const platform::SocketAddress who{{10, 8, std::uint8_t(i >> 8), std::uint8_t(i)}, 27000};
+        senders.emplace_back(who, h.provenQuery(bytesOf({0xFF, 0xFF, 0xFF, 1}), who));
+    }
+    h.reporter->budget.clear();
+    h.sent.clear();
+    // Each sender asks once a second, three of them every 10 ms.
+    for (int step = 0; step < 200; ++step) {
+        for (std::size_t i = 0; i < senders.size(); ++i)
+            if (static_cast<int>(i % 100) == step % 100)
+                h.deliver(senders[i].second, senders[i].first);
+        h.advanceMs(10);
+    }
+    const auto [total, largest] = sentBytes(h.sent);
+    EXPECT_LE(largest, kBufferCapacity);
+    EXPECT_LE(total, std::size_t(kRate) * 2 + kRate / 8);
+    EXPECT_GE(total, std::size_t(kRate)); // they were answered up to it
+}
+
+TEST(Qr2Socket, AnswersOverUdpAndDropsOversizedAndEmptyDatagrams)
 {
     ReporterHarness h(false);
     ASSERT_EQ(h.result, kInitOk);
@@ -287,6 +376,8 @@ TEST(Qr2Socket, AnswersOverUdpAndDropsOversizedDatagrams)
     std::vector<std::uint8_t> big = h.packet(0, bytesOf({1, kKeyHostname, 0, 0}));
     big.resize(300, 0);
     platform::sendDatagram(browser, port, big.data(), big.size());
+    // An empty datagram does not end the reading either.
+    platform::sendDatagram(browser, port, big.data(), 0);
     const std::vector<std::uint8_t> query = h.packet(0, bytesOf({1, kKeyMapname, 0, 0}));
     platform::sendDatagram(browser, port, query.data(), query.size());
     think(h.reporter);

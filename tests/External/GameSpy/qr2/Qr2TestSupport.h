@@ -6,6 +6,7 @@
 #include "Platform/Clock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -155,6 +156,31 @@ public:
     void deliver(const std::vector<std::uint8_t>& bytes, const platform::SocketAddress& from)
     {
         dispatchDatagram(reporter, bytes.data(), bytes.size(), from);
+    }
+    // The query challenge the reporter gives the sender now, as the 4
+    // big-endian bytes a browser sends back (nothing left in sent).
+    std::vector<std::uint8_t> challengeFor(const platform::SocketAddress& who)
+    {
+        const std::size_t before = sent.size();
+        deliver(packet(9, {}), who);
+        std::uint32_t v = 0;
+        if (sent.size() == before + 1 && sent.back().bytes.size() > 5)
+            v = static_cast<std::uint32_t>(static_cast<std::int32_t>(
+                std::strtol(reinterpret_cast<const char*>(sent.back().bytes.data() + 5), nullptr, 10)));
+        sent.resize(before);
+        return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                static_cast<std::uint8_t>(v)};
+    }
+    // A query (type 0) that opens with the sender's challenge.
+    std::vector<std::uint8_t> provenQuery(const std::vector<std::uint8_t>& payload, const platform::SocketAddress& who)
+    {
+        std::vector<std::uint8_t> body = challengeFor(who);
+        body.insert(body.end(), payload.begin(), payload.end());
+        return packet(0, body);
+    }
+    std::vector<std::uint8_t> provenQuery(const std::vector<std::uint8_t>& payload)
+    {
+        return provenQuery(payload, browser);
     }
 
     platform::ManualClock clock;

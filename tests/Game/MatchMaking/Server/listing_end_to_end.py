@@ -184,6 +184,69 @@ def quakestat(*arguments):
         return ""
 
 
+def spoofed_flood(address, query_port):
+    """2,000 senders of 127.1.0.0/16 that never return a query challenge,
+    two queries a second each (every key, plain and split) for three
+    seconds: they draw short answers only, within the quarter of the
+    default common budget (256 KiB/s) that such senders may draw, while a
+    browser that returns its challenge (-gs4) is answered meanwhile and -gs3
+    still lists the server afterwards."""
+    import resource
+    import selectors
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < 2100 and (hard == resource.RLIM_INFINITY or hard >= 2100):
+        resource.setrlimit(resource.RLIMIT_NOFILE, (2100, hard))
+    senders = []
+    for i in range(2000):
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.bind(("127.1.%d.%d" % (i // 250, 2 + i % 250), 0))
+        s.setblocking(False)
+        senders.append(s)
+    selector = selectors.DefaultSelector()
+    for s in senders:
+        selector.register(s, selectors.EVENT_READ)
+    queries = [b"\xfe\xfd\x00\x10\x20\x30\x40\xff\xff\xff", b"\xfe\xfd\x00\x10\x20\x30\x40\xff\xff\xff\x01"]
+    received = sent = largest = 0
+    gs4 = subprocess.Popen(["quakestat", "-P", "-R", "-gs4", address], stdout=subprocess.PIPE, text=True)
+
+    def drain(seconds):
+        nonlocal received, largest
+        for key, _ in selector.select(seconds):
+            while True:
+                try:
+                    data = key.fileobj.recv(2048)
+                except BlockingIOError:
+                    break
+                received += len(data)
+                largest = max(largest, len(data))
+
+    start = time.time()
+    for step in range(60):  # 20 steps a second, 100 senders a step
+        for n in range(100):
+            s = senders[(step * 100 + n) % len(senders)]
+            s.sendto(queries[(step + n) % 2], ("127.0.0.1", query_port))
+            sent += 1
+        while time.time() < start + (step + 1) * 0.05:
+            drain(0.01)
+    end = time.time() + 1
+    while time.time() < end:
+        drain(0.05)
+    seconds = time.time() - start
+    gs4_out = gs4.communicate(timeout=30)[0]
+    for s in senders:
+        s.close()
+    share = 256 * 1024 // 4
+    check(sent == 6000, "the flood sent %d queries" % sent)
+    check(0 < largest <= 240, "the flood drew short answers only (largest %d bytes)" % largest)
+    check(received <= share * seconds + 11200,
+          "the flood drew %d bytes in %.1f s, within the unproven share" % (received, seconds))
+    check("Listing check answered" in gs4_out and re.search(r"\b[01]/16\b", gs4_out) is not None,
+          "quakestat -P -gs4 lists the server during the flood")
+    out = quakestat("-gs3", address)
+    check("Listing check answered" in out and re.search(r"\b[01]/16\b", out) is not None,
+          "quakestat -gs3 lists the server after the flood")
+
+
 def answering_master(args, work):
     master = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     master.bind(("127.0.0.1", 0))
@@ -230,16 +293,24 @@ def answering_master(args, work):
         client = subprocess.Popen([args.client, "127.0.0.1:%d" % game_port, "--name", "ListedPlayer",
                                    "--mod", os.path.join(work, "mods", "qv7300"), "--seconds", "25", "--input"],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Player rows go only to a browser that returned its query challenge
+        # (-gs4); -gs2 and -gs3 never ask for one and get the short answer.
         for mode in ("-gs2", "-gs3", "-gs4"):
             seen = ""
             end = time.time() + 15
             while time.time() < end:
                 seen = quakestat("-P", "-R", mode, address)
-                if "ListedPlayer" in seen:
+                if re.search(r"\b1/16\b", seen) and (mode != "-gs4" or "ListedPlayer" in seen):
                     break
                 time.sleep(1)
-            check("ListedPlayer" in seen, "quakestat -P %s shows the connected client's row" % mode)
+            if mode == "-gs4":
+                check("ListedPlayer" in seen, "quakestat -P %s shows the connected client's row" % mode)
+            else:
+                check("ListedPlayer" not in seen and "Listing check answered" in seen,
+                      "quakestat -P %s shows the server but no rows" % mode)
             check(re.search(r"\b1/16\b", seen) is not None, "quakestat -P %s counts one player" % mode)
+
+        spoofed_flood(address, query_port)
 
         master.sendto(b"\xfe\xfd\x04" + key + b"\x01" + b"Listing refused by the test master\0", sender)
         check(server.wait_for(r"gamespy QR2 failed: add_error_cb: 1: Listing refused by the test master", 10),
