@@ -328,10 +328,9 @@ void VoteManager::evaluate(VoteRecord& box, double now)
             return;
         }
     } else if (box.getType() == VTKick && !subject) {
-        // He left while the vote ran: he stays out for the round.
-        banForRound(box);
-        cancel(box);
-        return;
+        // He left while the vote ran: the vote goes on, and he stays out
+        // for the round only if it passes.
+        box.setSubjectLeft();
     }
     if (!box.isDecided(now))
         return;
@@ -358,7 +357,7 @@ void VoteManager::carryOut(VoteRecord& box, double now)
         m_passTime = now;
         break;
     case VTKick:
-        if (getGameServerServices() && votePlayer(box.getSubject()))
+        if (getGameServerServices() && !box.hasSubjectLeft() && votePlayer(box.getSubject()))
             m_kickList.push_back(box.getSubject());
         banForRound(box);
         break;
