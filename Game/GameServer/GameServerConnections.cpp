@@ -20,6 +20,7 @@
 #include "Game/GameServer/IOnlineServices.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
+#include "Game/GameServer/PlayerNameText.h"
 #include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/GameServer/ServerInfo.h"
@@ -116,12 +117,16 @@ bool GameServer::createConnection(int playerIndex)
     return true;
 }
 
-void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
+void GameServer::admitPlayer(int playerIndex, const PlayerInfo& given)
 {
     // 1.
     ServerConnection* connection = getServerConnection(playerIndex);
     if (!connection)
         return;
+    // The name is text from here on: the reserved list, the player and
+    // everything that shows him see it without control characters.
+    PlayerInfo info = given;
+    info.name = playerNameText(given.name);
     if (!connection->isDemoConnection()) {
         ServerSettings* settings = g_serverSettings;
         // 2.
@@ -477,9 +482,10 @@ int GameServer::applyBandwidthChoke()
 bool GameServer::changePlayerName(int playerIndex, const std::string& name)
 {
     IServerPlayer* player = playerAt(playerIndex);
-    if (!player || player->getName() == name)
+    // A new name passes the same door as the first one.
+    const std::string cut = playerNameText(name).substr(0, kMaxNameLength);
+    if (!player || player->getName() == cut)
         return false;
-    const std::string cut = name.substr(0, kMaxNameLength);
     if (!player->setName(cut)) {
         for (int suffix = 0; suffix <= 256; ++suffix) {
             if (player->setName(cut + "_" + std::to_string(suffix)))

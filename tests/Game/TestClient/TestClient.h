@@ -125,6 +125,8 @@ public:
     static constexpr int kDataBlockLevel = 2;
     static constexpr int kDataBlockMapList = 5;
     static constexpr int kDataBlockEndOfRound = 8;
+    static constexpr int kDataBlockRemoteCommand = 6;
+    static constexpr int kDataBlockRemoteFeedback = 7;
     // The client's choices posted on the network channel.
     static constexpr int kPostSelectSpawnGroup = 6;
     static constexpr int kPostSelectTeam = 7;
@@ -154,6 +156,11 @@ public:
     void sendText(int channel, int receiver, const std::string& text);
     // The connection type the client chose.
     void sendConnectionType(int type);
+    // A remote administration line (data block 6); the server's answers
+    // come back as block 7 lines with their text.
+    void sendRemoteCommand(const std::string& text);
+    // Asks the server to rename the client's player.
+    void sendName(const std::string& name);
     // A vote request or ballot (the server takes the voter from the
     // connection).
     void sendVote(int type, int kind, int subject, int choice);

@@ -23,7 +23,9 @@
 // acknowledgements). --commands reads lines from standard input while it
 // runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event, "squad ID NAME"
 // founds a squad of the client's team, "beacon ID X Y Z" sets that squad's
-// beacon, "pb TEXT" an
+// beacon, "rcon TEXT" a remote administration line (data block 6; the
+// answers print as "block 7 N \"TEXT\"", control bytes as \xNN), "name
+// TEXT" asks for a new player name (\xNN in TEXT stands for that byte), "pb TEXT" an
 // out-of-band datagram FF FF FF FF TEXT from the client's port. --level starts
 // the world's services from the mod as the application does (without a
 // game, as a client that joins, from the folder two above the mod's) and loads each level the
@@ -85,6 +87,7 @@
 #include "../../IO/File/DiskFileServices.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -141,6 +144,24 @@ struct TestClientCommands {
     }
 };
 
+// A typed text with \xNN written for the byte NN (so that a line can carry
+// control bytes).
+std::string unescapeTestClientText(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // Carries out one typed line; an unknown or incomplete one is reported.
 void runTestClientCommand(testclient::TestClient& client, const std::string& text)
 {
@@ -158,6 +179,10 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
         client.sendBeacon(subject, math::Vec3(x, y, z));
     else if (word == "pb" && text.size() > 3)
         client.sendMarkedDatagram(text.substr(3));
+    else if (word == "rcon" && text.size() > 5)
+        client.sendRemoteCommand(unescapeTestClientText(text.substr(5)));
+    else if (word == "name" && text.size() > 5)
+        client.sendName(unescapeTestClientText(text.substr(5)));
     else
         std::printf("unknown command \"%s\"\n", text.c_str());
 }
