@@ -31,6 +31,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "IO/Network/NetServer.h"
+#include "Platform/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,12 +110,46 @@ bool GameServer::createConnection(int playerIndex)
     if (!demo) {
         setConnectionType(playerIndex, CTConnecting);
         applyBandwidthChoke();
+        admitUnjoined(playerIndex);
     }
     // Admission: the server information and the map list.
     ++connection->admissionBlocks;
     sendServerInfo(connection);
     sendMapList(connection);
     return true;
+}
+
+void GameServer::admitUnjoined(int playerIndex)
+{
+    const std::uint32_t now = platform::milliseconds32();
+    if (static_cast<int>(m_unjoinedSince.size()) >= kMaxUnjoinedConnections) {
+        // Peers that connect and never join must not hold the server: the
+        // oldest of them makes room, unless even it is too young to have
+        // answered, and then the newcomer is refused.
+        auto oldest = m_unjoinedSince.end();
+        for (auto it = m_unjoinedSince.begin(); it != m_unjoinedSince.end(); ++it)
+            if (!m_pendingKicks.count(it->first) &&
+                (oldest == m_unjoinedSince.end() || now - it->second > now - oldest->second))
+                oldest = it;
+        if (oldest != m_unjoinedSince.end() && now - oldest->second >= kUnjoinedGraceMs) {
+            kickPlayer(oldest->first, KRTimeOut, "");
+        } else {
+            kickPlayer(playerIndex, KRServerFull, "");
+            return;
+        }
+    }
+    m_unjoinedSince[playerIndex] = now;
+}
+
+void GameServer::dropLateJoiners()
+{
+    const ServerSettings* settings = g_serverSettings;
+    const std::uint32_t deadline =
+        static_cast<std::uint32_t>(settings ? settings->joinDeadline : ServerSettings().joinDeadline) * 1000u;
+    const std::uint32_t now = platform::milliseconds32();
+    for (const auto& [index, since] : m_unjoinedSince)
+        if (now - since > deadline && !m_pendingKicks.count(index))
+            kickPlayer(index, KRTimeOut, "");
 }
 
 void GameServer::admitPlayer(int playerIndex, const PlayerInfo& given)
@@ -185,6 +220,7 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& given)
     }
     // 9.
     connection->state = 1;
+    m_unjoinedSince.erase(playerIndex);
     if (m_levelState != 0)
         sendLevelInfo(connection);
 }
@@ -434,6 +470,7 @@ void GameServer::carryOutKicks()
             const bool demo = it->second->isDemoConnection();
             delete it->second;
             m_connections.erase(it);
+            m_unjoinedSince.erase(kick.playerIndex);
             if (m_netServer && !demo)
                 m_netServer->disconnect(kick.playerIndex, kick.reason, kick.text);
         }

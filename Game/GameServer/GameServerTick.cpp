@@ -90,6 +90,7 @@ bool GameServer::update(int steps, float stepLength)
     }
     // 3.
     receiveStep();
+    dropLateJoiners();
     // 4.
     if (steps > 0)
         postWaitingRadioMessages();

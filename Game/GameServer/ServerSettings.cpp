@@ -234,6 +234,7 @@ void ServerSettings::write(std::ostream& out, bool maskSecrets) const
     writeNumber(out, "friendlyFireWithMines", friendlyFireWithMines);
     writeFloat(out, "botSkill", botSkill);
     writeNumber(out, "allowSpectators", allowSpectators);
+    writeNumber(out, "joinDeadline", joinDeadline);
 }
 
 // --- guarded setters -------------------------------------------------------------

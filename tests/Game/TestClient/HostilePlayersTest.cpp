@@ -30,6 +30,14 @@ protected:
         for (int i = 0; i < count; ++i)
             h.frame();
     }
+    TestClient& silentClient(const std::string& address)
+    {
+        testclient::ClientOptions options;
+        options.player.name = "silent";
+        options.autoJoin = false;
+        options.localAddress = address;
+        return h.group->add(options);
+    }
     static bool hasControlBytes(const std::string& text)
     {
         for (char c : text)
@@ -68,6 +76,55 @@ TEST_F(HostilePlayersTest, TheSameTextTwoHundredTimesKeepsBothPlayersAndEveryCop
     EXPECT_EQ(listener.countLines(heard), 200);
     EXPECT_EQ(speaker.endReason(), -1);
     EXPECT_EQ(listener.endReason(), -1);
+}
+
+// Peers that complete the handshake and never send their player
+// information take every slot the transport has: only a few may wait at
+// once, a newcomer is let in while they do, and each is dropped with
+// reason 10 once the join deadline has passed.
+TEST_F(HostilePlayersTest, ConnectionsThatNeverJoinMakeRoomAndAreDroppedAtTheDeadline)
+{
+    ASSERT_TRUE(h.start([](ServerSettings& settings) { settings.joinDeadline = 2; }));
+    // The transport takes the players and ten more; eight a source address.
+    const int slots = h.settings.maxPlayers + 10;
+    std::vector<TestClient*> silent;
+    for (int i = 0; i < slots; ++i) {
+        TestClient& client = silentClient("127.0.0." + std::to_string(2 + i / 8));
+        if (client.connect("127.0.0.1", h.port))
+            silent.push_back(&client);
+        frames(1);
+    }
+    ASSERT_GT(static_cast<int>(silent.size()), GameServer::kMaxUnjoinedConnections);
+    frames(5);
+    int waiting = 0;
+    for (TestClient* client : silent)
+        waiting += client->endReason() < 0;
+    EXPECT_LE(waiting, GameServer::kMaxUnjoinedConnections);
+
+    // Past the grace time the oldest of them makes room for a real client.
+    const auto graceEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+    h.run([&] { return std::chrono::steady_clock::now() > graceEnd; });
+    TestClient& real = h.addClient("real");
+    ASSERT_TRUE(h.join(real)) << ::testing::PrintToString(real.lines());
+
+    // Within the deadline (and a second more for the frames) every silent
+    // one is gone, with a time-out or a full server as its reason.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(h.run(
+        [&] {
+            for (TestClient* client : silent)
+                if (client->endReason() < 0)
+                    return false;
+            return true;
+        },
+        6.0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    for (TestClient* client : silent)
+        EXPECT_TRUE(client->endReason() == KRTimeOut || client->endReason() == KRServerFull)
+            << client->endReason();
+    frames(10);
+    EXPECT_EQ(real.endReason(), -1);
+    EXPECT_NE(h.player(real), nullptr);
 }
 
 // Control characters in a name, the first one or a new one, never reach
