@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -18,27 +19,6 @@
 namespace {
 
 constexpr const char* kAdminPassword = "pw word";
-
-// The number of lines of the text that start with the prefix.
-int countLinesStarting(const std::string& text, const std::string& prefix)
-{
-    int n = text.rfind(prefix, 0) == 0 ? 1 : 0;
-    for (std::size_t at = text.find("\n" + prefix); at != std::string::npos; at = text.find("\n" + prefix, at + 1))
-        ++n;
-    return n;
-}
-
-// Waits until the file has n lines starting with the prefix; its text.
-std::string waitForLinesStarting(const fs::path& file, const std::string& prefix, int n, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string text = readFile(file);
-    while (countLinesStarting(text, prefix) < n && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        text = readFile(file);
-    }
-    return text;
-}
 
 // The sample administration script with a password.
 class ServerAdministrationTest : public ServerJoinTest {
@@ -110,7 +90,7 @@ TEST_F(ServerAdministrationTest, ALoginEndsWithItsConnection)
     ASSERT_NE(waitForText(out("admin.txt"), "rcon ready").find("rcon ready"), std::string::npos)
         << readFile(out("admin.txt"));
     admin->type("rcon sv.serverName \"By Admin\"\n");
-    waitForLinesStarting(out("admin.txt"), "block 7 ", 2, 10);
+    waitForLines(out("admin.txt"), "block 7 ", 2, 10);
     admin.reset();
     // The server notices the silence (its time-out) and lets him go.
     const std::string removed = "\nplayer " + std::to_string(adminId) + " removed";
@@ -139,6 +119,91 @@ TEST_F(ServerAdministrationTest, ALoginEndsWithItsConnection)
     auto last = startClient("last.txt", {"--name", "Last"}, 3.0);
     const std::string info = waitForText(out("last.txt"), "\nblock 0 [0-9]+ \"", 10);
     EXPECT_NE(info.find("\"By Admin\""), std::string::npos) << info;
+    quit();
+}
+
+// Wrong administration passwords: three are answered, then the address
+// waits (a second after the third, twice as long after each further one)
+// and attempts meanwhile are not tried; the right one passes once the wait
+// is over. Every failure is printed with the address, the password never.
+TEST_F(ServerAdministrationTest, WrongLoginsAreLoggedAndThenWait)
+{
+    auto client = startClient("guess.txt", {"--commands", "--name", "Guesser", "--bind", "127.0.0.3", "--type", "5"},
+                              40.0, true);
+    ASSERT_NE(waitForText(out("guess.txt"), "\nplayer [0-9]+ created", 10).find("created"), std::string::npos);
+    for (int i = 0; i < 3; ++i)
+        client->type("rcon login guess" + std::to_string(i) + "\n");
+    std::string text = waitForLines(out("guess.txt"), "block 7 ", 3, 10);
+    EXPECT_EQ(answers(text, "rcon: Authentication failed."), 3) << text;
+    // Eight more at once: only those after a wait has run out are tried.
+    for (int i = 3; i < 11; ++i)
+        client->type("rcon login guess" + std::to_string(i) + "\n");
+    text = waitForLines(out("guess.txt"), "block 7 ", 11, 15);
+    ASSERT_EQ(joinTestCountLines(text, "block 7 "), 11) << text;
+    const int failed = answers(text, "rcon: Authentication failed.");
+    EXPECT_LE(failed, 5) << text;
+    // The longest wait announced, then the right password.
+    int longest = 0;
+    const std::regex wait("Too many failed logins, try again in ([0-9]+) s\\.");
+    for (std::sregex_iterator it(text.begin(), text.end(), wait), end; it != end; ++it)
+        longest = std::max(longest, std::stoi((*it)[1]));
+    EXPECT_EQ(joinTestCountLines(text, "block 7 "), failed + [&] {
+        int n = 0;
+        for (std::sregex_iterator it(text.begin(), text.end(), wait), end; it != end; ++it)
+            ++n;
+        return n;
+    }()) << text;
+    EXPECT_GE(longest, 1) << text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * longest + 300));
+    client->type(std::string("rcon login ") + kAdminPassword + "\n");
+    text = waitForText(out("guess.txt"), "rcon ready", 10);
+    EXPECT_EQ(answers(text, "rcon: Authentication successful, rcon ready."), 1) << text;
+
+    const std::string log = readFile(out("server.txt"));
+    for (int n = 1; n <= failed; ++n)
+        EXPECT_TRUE(std::regex_search(
+            log, std::regex("standard_admin: a login of player [0-9]+ from 127\\.0\\.0\\.3 failed \\(" +
+                            std::to_string(n) + " in a row\\)")))
+            << log;
+    EXPECT_EQ(log.find("guess"), std::string::npos) << log;
+    EXPECT_EQ(log.find(kAdminPassword), std::string::npos) << log;
+    quit();
+}
+
+// A server password: three wrong ones are refused, then even the right one
+// waits a second; each failure is logged with the address.
+class ServerPasswordTest : public ServerJoinTest {
+protected:
+    void SetUp() override
+    {
+        m_settingsEdits = {{"sv.password \"\"", "sv.password \"door key\""}};
+        ServerJoinTest::SetUp();
+    }
+};
+
+TEST_F(ServerPasswordTest, WrongPasswordsAreLoggedAndThenWait)
+{
+    auto attempt = [&](const std::string& password, const std::string& output) {
+        auto client = startClient(output, {"--password", password, "--bind", "127.0.0.4"}, 2.0);
+        client->waitExit(std::chrono::seconds(10));
+        return readFile(out(output));
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(attempt("guess" + std::to_string(i), "wrong" + std::to_string(i) + ".txt"), "refused 17\n") << i;
+    EXPECT_EQ(attempt("door key", "early.txt"), "refused 17\n");
+    // Another address is not held up.
+    auto other = startClient("other.txt", {"--password", "door key", "--bind", "127.0.0.5"}, 2.0);
+    other->waitExit(std::chrono::seconds(10));
+    EXPECT_EQ(readFile(out("other.txt")).rfind("connected ", 0), 0u) << readFile(out("other.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(attempt("door key", "late.txt").rfind("connected ", 0), 0u) << readFile(out("late.txt"));
+
+    const std::string log = readFile(out("server.txt")) + serverLog();
+    EXPECT_EQ(joinTestCountLines(log, "A connection request from 127.0.0.4 gave a wrong password"), 3) << log;
+    EXPECT_NE(log.find("A connection request from 127.0.0.4 gave a wrong password (3 in a row)"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("guess"), std::string::npos) << log;
+    EXPECT_EQ(log.find("door key"), std::string::npos) << log;
     quit();
 }
 

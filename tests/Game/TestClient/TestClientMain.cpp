@@ -9,9 +9,10 @@
 //                  [--type T] [--input] [--commands] [--level]
 //                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
 //                  [--move-forward S] [--look-up D] [--fire S] [--weapon N]
-//                  [--enter]
+//                  [--enter] [--password P]
 //
-// HOST is a dotted IPv4 address; --anti-cheat asks to join as a client that
+// HOST is a dotted IPv4 address; --password gives the server password the
+// connection request carries; --anti-cheat asks to join as a client that
 // runs the anti-cheat kit; --bind sends from the given local address
 // (e.g. 127.0.0.2) in place of loopback's first; --version asks with
 // another network protocol version (decimal or 0x hexadecimal). --mod names the client's copy of the mod
@@ -108,7 +109,7 @@ int testClientUsage()
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
                          "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat] "
-                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N] [--enter]\n");
+                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N] [--enter] [--password P]\n");
     return 3;
 }
 
@@ -281,6 +282,8 @@ int main(int argc, char** argv)
             options.spawnGroup = std::atoi(argv[++i]);
         else if (arg == "--spawn")
             options.spawnAtTeamGroup = true;
+        else if (arg == "--password" && hasValue)
+            options.password = argv[++i];
         else if (arg == "--manual")
             options.autoJoin = false;
         else if (arg == "--look-up" && hasValue) {
