@@ -160,6 +160,10 @@ void VoteManager::handleVoteEvent(int sender, VoteEvent& event)
             if (!target || isVoteLocalPlayer(subject) || isVoteAiPlayer(target))
                 return;
         }
+        // A ballot on a running vote whose subject left still counts: the
+        // vote decides whether his address stays out.
+        if (!isStart && m_kickVote.isActive() && m_kickVote.hasSubjectLeft() && m_kickVote.getSubject() == subject)
+            break;
         IGameServerServices* services = getGameServerServices();
         if (!services || services->getConnectionState(subject) != 4) {
             sendRefusal(VKSubjectNotPlaying, type, subject, sender);

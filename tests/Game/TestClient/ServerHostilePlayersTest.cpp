@@ -207,4 +207,41 @@ TEST_F(ServerPasswordTest, WrongPasswordsAreLoggedAndThenWait)
     quit();
 }
 
+// Four players: Ann starts a kick vote on Dan, Dan leaves while it runs,
+// Bob and Cyd vote no. The vote fails and Dan's address is welcome.
+TEST_F(ServerJoinTest, AKickVoteThatFailsAfterItsSubjectLeftBarsNobody)
+{
+    const std::vector<std::string> names{"Ann", "Bob", "Cyd", "Dan"};
+    std::vector<std::unique_ptr<JoinTestProcess>> clients;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        clients.push_back(startClient(names[i] + ".txt",
+                                      {"--bind", "127.0.0." + std::to_string(i + 2), "--name", names[i], "--commands",
+                                       "--input"},
+                                      120.0, true));
+    for (const std::string& name : names)
+        ASSERT_NE(waitForText(out(name + ".txt"), "\npost 6/3\n", 30).find("\npost 6/3\n"), std::string::npos) << name;
+    std::smatch created;
+    const std::string danText = readFile(out("Dan.txt"));
+    ASSERT_TRUE(std::regex_search(danText, created, std::regex("\nplayer ([0-9]+) created \"Dan[^\n]* local\n")))
+        << danText;
+    const std::string dan = created[1];
+
+    clients[0]->type("vote 2 0 " + dan + " 0\n");
+    const std::string started = "VoteEvent type 2 kind 0 subject " + dan + " ";
+    ASSERT_NE(waitForText(out("Bob.txt"), started).find(started), std::string::npos) << readFile(out("Bob.txt"));
+    // Dan's program ends; the server drops him at its time-out.
+    clients[3].reset();
+    const std::string removed = "\nplayer " + dan + " removed";
+    ASSERT_NE(waitForText(out("Ann.txt"), removed, 30).find(removed), std::string::npos) << readFile(out("Ann.txt"));
+    clients[1]->type("vote 2 4 " + dan + " 1\n");
+    clients[2]->type("vote 2 4 " + dan + " 1\n");
+    const std::string failed = "VoteEvent type 2 kind 1 subject " + dan + " ";
+    EXPECT_NE(waitForText(out("Cyd.txt"), failed).find(failed), std::string::npos) << readFile(out("Cyd.txt"));
+
+    auto again = startClient("again.txt", {"--bind", "127.0.0.5", "--name", "Dan"}, 2.0);
+    again->waitExit(std::chrono::seconds(10));
+    EXPECT_EQ(readFile(out("again.txt")).rfind("connected ", 0), 0u) << readFile(out("again.txt"));
+    quit();
+}
+
 } // namespace
