@@ -244,4 +244,22 @@ TEST_F(ServerJoinTest, AKickVoteThatFailsAfterItsSubjectLeftBarsNobody)
     quit();
 }
 
+// A name with ESC, BEL and a line end, as the client gives it and as a
+// rename: the server's output and admin.listPlayers show none of them.
+TEST_F(ServerJoinTest, ANameWithControlCharactersReachesTheLogAndThePlayerListAsText)
+{
+    auto client = startClient("named.txt", {"--commands", "--name", "Ev\x1b[2Jil\x07\nForged line"}, 30.0, true);
+    std::string text = waitForText(out("named.txt"), "\nplayer [0-9]+ created", 10);
+    EXPECT_NE(text.find("created \"Ev_[2Jil__Forged line\""), std::string::npos) << text;
+    client->type("name Re\\x1B]0;x\\x07\\x0Anamed\n");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    server->type("admin.listPlayers\n");
+    const std::string log = waitForText(out("server.txt"), " - Re_]0;x__named is remote", 10);
+    EXPECT_NE(log.find(" - Re_]0;x__named is remote"), std::string::npos) << log;
+    const std::string all = log + serverLog();
+    for (const char* control : {"\x1b", "\x07", "\nForged line", "\nnamed"})
+        EXPECT_EQ(all.find(control), std::string::npos) << ::testing::PrintToString(std::string(control));
+    quit();
+}
+
 } // namespace
