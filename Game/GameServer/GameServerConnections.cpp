@@ -122,16 +122,21 @@ bool GameServer::createConnection(int playerIndex)
 void GameServer::admitUnjoined(int playerIndex)
 {
     const std::uint32_t now = platform::milliseconds32();
-    if (static_cast<int>(m_unjoinedSince.size()) >= kMaxUnjoinedConnections) {
+    // Those on their way out (a kick queued) no longer count.
+    int waiting = 0;
+    auto oldest = m_unjoinedSince.end();
+    for (auto it = m_unjoinedSince.begin(); it != m_unjoinedSince.end(); ++it) {
+        if (m_pendingKicks.count(it->first))
+            continue;
+        ++waiting;
+        if (oldest == m_unjoinedSince.end() || now - it->second > now - oldest->second)
+            oldest = it;
+    }
+    if (waiting >= kMaxUnjoinedConnections) {
         // Peers that connect and never join must not hold the server: the
         // oldest of them makes room, unless even it is too young to have
         // answered, and then the newcomer is refused.
-        auto oldest = m_unjoinedSince.end();
-        for (auto it = m_unjoinedSince.begin(); it != m_unjoinedSince.end(); ++it)
-            if (!m_pendingKicks.count(it->first) &&
-                (oldest == m_unjoinedSince.end() || now - it->second > now - oldest->second))
-                oldest = it;
-        if (oldest != m_unjoinedSince.end() && now - oldest->second >= kUnjoinedGraceMs) {
+        if (now - oldest->second >= kUnjoinedGraceMs) {
             kickPlayer(oldest->first, KRTimeOut, "");
         } else {
             kickPlayer(playerIndex, KRServerFull, "");
