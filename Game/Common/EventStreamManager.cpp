@@ -77,8 +77,6 @@ void EventStreamManager::reset()
     for (int i = 0; i < kGroupNumbers; ++i) {
         releaseAll(m_delivered[i]);
         m_deliveredSet[i] = false;
-        m_releasedDigest[i] = 0;
-        m_releasedSet[i] = false;
     }
     m_heldDigest.clear();
     m_repeatsDropped = 0;
@@ -391,18 +389,6 @@ bool EventStreamManager::readPacket(net::BitStream* stream)
         m_bitsRead = static_cast<int>(s.getPosition() - start);
         return true;
     }
-    // A datagram held back or replayed brings a group that was released
-    // under this number before; its events ran already.
-    if (m_releasedSet[number] && m_releasedDigest[number] == digest) {
-        ++m_repeatsDropped;
-        releaseAll(events);
-        if (!resent) {
-            setError(ErrorRead);
-            return fail("event group " + std::to_string(number) + " came again in a late or replayed datagram");
-        }
-        m_bitsRead = static_cast<int>(s.getPosition() - start);
-        return true;
-    }
     // 4.
     if (m_received.count(number)) {
         releaseAll(events);
@@ -425,10 +411,7 @@ bool EventStreamManager::readPacket(net::BitStream* stream)
             e->setSequence(m_receiveOrdinal++);
             m_ready.push_back(e);
         }
-        const int released = it->first;
-        m_releasedDigest[released] = m_heldDigest[released];
-        m_releasedSet[released] = true;
-        m_heldDigest.erase(released);
+        m_heldDigest.erase(it->first);
         m_received.erase(it);
         m_nextExpectedGroup = (m_nextExpectedGroup + 1) & kCounterMask;
     }

@@ -103,10 +103,10 @@ private:
     int m_eventsSent = 0;
     int m_eventsReceived = 0;
     int m_receiveOrdinal = 0;
-    // Per group number, a digest of the last group released under it, and
-    // of each group held: the same group again is a repeat.
-    std::uint64_t m_releasedDigest[kGroupNumbers] = {};
-    bool m_releasedSet[kGroupNumbers] = {};
+    // A digest of each group held: the same group again is a repeat. A
+    // released group leaves no digest behind: its number comes round again
+    // for a new group, which may carry the very same events (a player
+    // saying the same thing twice).
     std::map<int, std::uint64_t> m_heldDigest;
     int m_repeatsDropped = 0;
     EventList m_delivered[kGroupNumbers];

@@ -160,6 +160,10 @@ void VoteManager::handleVoteEvent(int sender, VoteEvent& event)
             if (!target || isVoteLocalPlayer(subject) || isVoteAiPlayer(target))
                 return;
         }
+        // A ballot on a running vote whose subject left still counts: the
+        // vote decides whether his address stays out.
+        if (!isStart && m_kickVote.isActive() && m_kickVote.hasSubjectLeft() && m_kickVote.getSubject() == subject)
+            break;
         IGameServerServices* services = getGameServerServices();
         if (!services || services->getConnectionState(subject) != 4) {
             sendRefusal(VKSubjectNotPlaying, type, subject, sender);
@@ -328,10 +332,9 @@ void VoteManager::evaluate(VoteRecord& box, double now)
             return;
         }
     } else if (box.getType() == VTKick && !subject) {
-        // He left while the vote ran: he stays out for the round.
-        banForRound(box);
-        cancel(box);
-        return;
+        // He left while the vote ran: the vote goes on, and he stays out
+        // for the round only if it passes.
+        box.setSubjectLeft();
     }
     if (!box.isDecided(now))
         return;
@@ -358,7 +361,7 @@ void VoteManager::carryOut(VoteRecord& box, double now)
         m_passTime = now;
         break;
     case VTKick:
-        if (getGameServerServices() && votePlayer(box.getSubject()))
+        if (getGameServerServices() && !box.hasSubjectLeft() && votePlayer(box.getSubject()))
             m_kickList.push_back(box.getSubject());
         banForRound(box);
         break;

@@ -16,6 +16,7 @@ void VoteRecord::start(double now, double duration, int subject, const std::stri
     m_endTime = now + duration;
     m_subject = subject;
     m_subjectAddress = address;
+    m_subjectLeft = false;
     m_initiator = initiator;
     m_lowestChoice = lowest;
     m_highestChoice = highest;

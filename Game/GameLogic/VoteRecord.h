@@ -55,6 +55,10 @@ public:
     int getType() const { return m_type; }
     int getSubject() const { return m_subject; }
     const std::string& getSubjectAddress() const { return m_subjectAddress; }
+    // The player the vote is about left while it ran (whoever has his
+    // index now is someone else).
+    bool hasSubjectLeft() const { return m_subjectLeft; }
+    void setSubjectLeft() { m_subjectLeft = true; }
     int getInitiator() const { return m_initiator; }
     int getVotesNeeded() const { return m_votesNeeded; }
     int getEligibleVoters() const { return m_eligibleVoters; }
@@ -71,6 +75,7 @@ private:
     bool m_tallyValid = false;
     int m_subject = 0;
     std::string m_subjectAddress;
+    bool m_subjectLeft = false;
     int m_initiator = 0;
     int m_type = VTNone;
     int m_votesNeeded = 0;

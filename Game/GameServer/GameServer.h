@@ -351,6 +351,14 @@ public:
     int countConnectionsNotPlaying();
     bool createConnection(int playerIndex);
     void admitPlayer(int playerIndex, const PlayerInfo& info);
+    // Connections whose clients have not sent their player information
+    // yet: at most this many at once (the oldest makes room for a newcomer
+    // once it has had this long), each for the join deadline of the
+    // settings from its accept.
+    static constexpr int kMaxUnjoinedConnections = 16;
+    static constexpr std::uint32_t kUnjoinedGraceMs = 1000;
+    void admitUnjoined(int playerIndex);
+    void dropLateJoiners();
     void onLoadComplete(int playerIndex);
     // A client's spawn group (6/6), team (6/7) and suicide (6/12) posts,
     // handed to the game logic for the sending player.
@@ -548,6 +556,8 @@ private:
     std::uint32_t m_netTime = 0;
 
     std::map<int, PendingKick> m_pendingKicks;
+    // Accept times (milliseconds32) of the connections not yet joined.
+    std::map<int, std::uint32_t> m_unjoinedSince;
     std::map<int, ServerConnection*> m_connections;
     int m_highestConnectionType = 5;
     int m_lastChoke = 0;

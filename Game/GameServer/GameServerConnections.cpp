@@ -20,6 +20,7 @@
 #include "Game/GameServer/IOnlineServices.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
+#include "Game/GameServer/PlayerNameText.h"
 #include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/GameServer/ServerInfo.h"
@@ -30,6 +31,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "IO/Network/NetServer.h"
+#include "Platform/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +110,7 @@ bool GameServer::createConnection(int playerIndex)
     if (!demo) {
         setConnectionType(playerIndex, CTConnecting);
         applyBandwidthChoke();
+        admitUnjoined(playerIndex);
     }
     // Admission: the server information and the map list.
     ++connection->admissionBlocks;
@@ -116,12 +119,54 @@ bool GameServer::createConnection(int playerIndex)
     return true;
 }
 
-void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
+void GameServer::admitUnjoined(int playerIndex)
+{
+    const std::uint32_t now = platform::milliseconds32();
+    // Those on their way out (a kick queued) no longer count.
+    int waiting = 0;
+    auto oldest = m_unjoinedSince.end();
+    for (auto it = m_unjoinedSince.begin(); it != m_unjoinedSince.end(); ++it) {
+        if (m_pendingKicks.count(it->first))
+            continue;
+        ++waiting;
+        if (oldest == m_unjoinedSince.end() || now - it->second > now - oldest->second)
+            oldest = it;
+    }
+    if (waiting >= kMaxUnjoinedConnections) {
+        // Peers that connect and never join must not hold the server: the
+        // oldest of them makes room, unless even it is too young to have
+        // answered, and then the newcomer is refused.
+        if (now - oldest->second >= kUnjoinedGraceMs) {
+            kickPlayer(oldest->first, KRTimeOut, "");
+        } else {
+            kickPlayer(playerIndex, KRServerFull, "");
+            return;
+        }
+    }
+    m_unjoinedSince[playerIndex] = now;
+}
+
+void GameServer::dropLateJoiners()
+{
+    const ServerSettings* settings = g_serverSettings;
+    const std::uint32_t deadline =
+        static_cast<std::uint32_t>(settings ? settings->joinDeadline : ServerSettings().joinDeadline) * 1000u;
+    const std::uint32_t now = platform::milliseconds32();
+    for (const auto& [index, since] : m_unjoinedSince)
+        if (now - since > deadline && !m_pendingKicks.count(index))
+            kickPlayer(index, KRTimeOut, "");
+}
+
+void GameServer::admitPlayer(int playerIndex, const PlayerInfo& given)
 {
     // 1.
     ServerConnection* connection = getServerConnection(playerIndex);
     if (!connection)
         return;
+    // The name is text from here on: the reserved list, the player and
+    // everything that shows him see it without control characters.
+    PlayerInfo info = given;
+    info.name = playerNameText(given.name);
     if (!connection->isDemoConnection()) {
         ServerSettings* settings = g_serverSettings;
         // 2.
@@ -180,6 +225,7 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& info)
     }
     // 9.
     connection->state = 1;
+    m_unjoinedSince.erase(playerIndex);
     if (m_levelState != 0)
         sendLevelInfo(connection);
 }
@@ -429,6 +475,7 @@ void GameServer::carryOutKicks()
             const bool demo = it->second->isDemoConnection();
             delete it->second;
             m_connections.erase(it);
+            m_unjoinedSince.erase(kick.playerIndex);
             if (m_netServer && !demo)
                 m_netServer->disconnect(kick.playerIndex, kick.reason, kick.text);
         }
@@ -477,9 +524,10 @@ int GameServer::applyBandwidthChoke()
 bool GameServer::changePlayerName(int playerIndex, const std::string& name)
 {
     IServerPlayer* player = playerAt(playerIndex);
-    if (!player || player->getName() == name)
+    // A new name passes the same door as the first one.
+    const std::string cut = playerNameText(name).substr(0, kMaxNameLength);
+    if (!player || player->getName() == cut)
         return false;
-    const std::string cut = name.substr(0, kMaxNameLength);
     if (!player->setName(cut)) {
         for (int suffix = 0; suffix <= 256; ++suffix) {
             if (player->setName(cut + "_" + std::to_string(suffix)))

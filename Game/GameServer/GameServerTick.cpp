@@ -90,6 +90,7 @@ bool GameServer::update(int steps, float stepLength)
     }
     // 3.
     receiveStep();
+    dropLateJoiners();
     // 4.
     if (steps > 0)
         postWaitingRadioMessages();
@@ -537,7 +538,13 @@ void GameServer::handleNetworkEvent(int eventId, core::Event* event, void* data)
             admitPlayer(block->connectionId, info);
         } else if (block->blockId == kDataBlockRemoteCommand && block->length >= 0) {
             // A remote administrator's line for the administration script
-            // (a text; a closing NUL is not part of it).
+            // (a text; a closing NUL is not part of it). It comes from a
+            // player, whom the script knows by his index until his
+            // PlayerDisconnect: a connection without a player has no index
+            // to give, and a login it made would outlive it under the id
+            // that the next connection gets.
+            if (!playerAt(block->connectionId))
+                return;
             std::string text(reinterpret_cast<const char*>(block->bytes.get()), static_cast<std::size_t>(block->length));
             if (!text.empty() && text.back() == '\0')
                 text.pop_back();

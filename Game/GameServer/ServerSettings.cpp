@@ -235,6 +235,7 @@ void ServerSettings::write(std::ostream& out, bool maskSecrets) const
     writeFloat(out, "botSkill", botSkill);
     writeNumber(out, "allowSpectators", allowSpectators);
     writeNumber(out, "queryAnswerBudget", queryAnswerBudget);
+    writeNumber(out, "joinDeadline", joinDeadline);
 }
 
 // --- guarded setters -------------------------------------------------------------

@@ -87,6 +87,7 @@ public:
     void setMaxRank(int value) { maxRank = value > 0 ? 1 : 0; }
     void setEndDelay(int value) { endDelay = value < 10 ? 10 : value; }
     void setEndOfRoundDelay(int value) { endOfRoundDelay = value <= 3 ? 3 : (value > 30 ? 30 : value); }
+    void setJoinDeadline(int value) { joinDeadline = value < 2 ? 2 : (value > 120 ? 120 : value); }
     void setNumPlayersNeededToStart(int value);
     void setTimeLimit(int value);
     void setRanked(bool value);
@@ -197,6 +198,9 @@ public:
     bool friendlyFireWithMines = true;
     float botSkill = 0.5f;
     bool allowSpectators = false;
+    // Seconds from a connection's accept within which its client must send
+    // its player information.
+    int joinDeadline = 10;
 };
 
 // The program's settings (built on first use) and the pointer every reader

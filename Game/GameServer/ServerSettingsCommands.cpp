@@ -219,6 +219,7 @@ void addServerSettingsCommands(io::ConsoleMethodList& list)
     property<&SS::getSpawnTime, &SS::setSpawnTime>(list, "spawnTime");
     property<&SS::getManDownTime, &SS::setManDownTime>(list, "manDownTime");
     property<&SS::getEndOfRoundDelay, &SS::setEndOfRoundDelay>(list, "endOfRoundDelay");
+    property<&SS::joinDeadline, &SS::setJoinDeadline>(list, "joinDeadline");
     property<&SS::getTicketRatio, &SS::ticketRatio>(list, "ticketRatio");
     property<&SS::roundsPerMap>(list, "roundsPerMap");
     property<&SS::timeLimit, &SS::setTimeLimit>(list, "timeLimit");

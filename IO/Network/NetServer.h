@@ -16,6 +16,7 @@
 #include "IO/Network/NetConnection.h"
 #include "IO/Network/PRResult.h"
 #include "IO/Network/PacketFilterSet.h"
+#include "IO/Network/PasswordGuessGuard.h"
 
 #include <atomic>
 #include <cstdint>
@@ -206,6 +207,9 @@ private:
     int m_heldSlots = 0;
     std::int64_t m_holdTimeLeft = 0;
     std::string m_reservedPassword;
+    // Wrong passwords per address (connection requests of a passworded
+    // server).
+    PasswordGuessGuard m_passwordGuesses;
     int m_reservedSlots = 0;
     int m_freeReservedSlots = 0;
     std::int64_t m_clockStart = 0;

@@ -1,6 +1,7 @@
 // The network server's connection handshake: who is admitted, on which
 // slot, and the accept and refusal packets.
 
+#include "Core/DebugMessage.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
 #include "IO/Network/NetServices.h"
@@ -8,10 +9,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace net {
 
 namespace {
+
+// The dotted address without the port.
+std::string hostText(const SocketAddress& address)
+{
+    return std::to_string(address.ip[0]) + "." + std::to_string(address.ip[1]) + "." +
+           std::to_string(address.ip[2]) + "." + std::to_string(address.ip[3]);
+}
 
 // A fixed-width text field: up to its terminating zero, or all of its
 // bytes when the zero is missing.
@@ -177,18 +186,27 @@ void NetServer::handleConnectionRequest(const SocketAddress& from, std::uint32_t
     // 7. Passwords. An empty reserved password lets a request onto a
     // reserved slot only when it also passes the server password: it never
     // stands in for it.
+    // An address that gave wrong passwords a few times waits before its
+    // next one is tried, longer after each.
+    const bool withReserved = m_reservedSlots >= 1;
+    const std::int32_t wrongPassword = withReserved ? PRInvalidReservedPassword : PRInvalidPassword;
+    const bool guarded = !m_password.empty() || (withReserved && !m_reservedPassword.empty());
+    const std::string host = hostText(from);
+    if (guarded && m_passwordGuesses.mustWait(host, now)) {
+        refuse(from, wrongPassword, false);
+        return;
+    }
     const bool passwordOk = m_password.empty() || equalsConstantTime(password, m_password);
     const bool reservedOk =
         m_reservedPassword.empty() ? passwordOk : equalsConstantTime(password, m_reservedPassword);
-    const bool withReserved = m_reservedSlots >= 1;
-    if (!withReserved && !passwordOk) {
-        refuse(from, PRInvalidPassword, false);
+    if ((!withReserved && !passwordOk) || (withReserved && !passwordOk && !reservedOk)) {
+        const int failures = m_passwordGuesses.recordFailure(host, now);
+        QV_LOG << "A connection request from " << host << " gave a wrong password (" << failures << " in a row)";
+        refuse(from, wrongPassword, false);
         return;
     }
-    if (withReserved && !passwordOk && !reservedOk) {
-        refuse(from, PRInvalidReservedPassword, false);
-        return;
-    }
+    if (guarded)
+        m_passwordGuesses.recordSuccess(host);
     // 8. Versions, the transport's first.
     if (transportVersion != kTransportVersion) {
         refuse(from, transportVersion < kTransportVersion ? PRVersionTooOld : PRVersionTooNew, false);

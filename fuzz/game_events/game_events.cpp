@@ -13,10 +13,15 @@
 // team); the engine events a client gets posted on the server are the
 // allowed ones, with the sender's id and a short payload; a connection
 // without a player changes nothing but its own connection type; no position that is not finite reaches
-// the client's objects; a radar level of 5 or less marks nothing.
+// the client's objects; a radar level of 5 or less marks nothing; the first
+// event read, sent again and again in groups of its own through an event
+// stream (so that the group numbers come round with the same content under
+// them), never fails the stream and arrives every time.
 
 #include "GameEventTestSupport.h"
 
+#include "Game/Common/EventStreamManager.h"
+#include "Game/Common/IStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/RadioRadarEvents.h"
@@ -148,6 +153,37 @@ void gameEventsFuzzCheckServer(int sender, GameEventsFuzzWorld& world)
     }
 }
 
+// Honest repeats: the event sent 80 times, one group a packet, every
+// packet delivered.
+void gameEventsFuzzCheckRepeats(game::NetworkEvent& event)
+{
+    auto* sender = new game::EventStreamManager();
+    auto* receiver = new game::EventStreamManager();
+    constexpr int kRepeats = 80;
+    int received = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+        sender->queueEvent(&event);
+        net::BitStream out(4096);
+        game::SentPacketRecord record;
+        sender->writePacket(&out, &record, 0);
+        const std::vector<std::uint8_t> bytes(out.getData(), out.getData() + (out.getLength() + 7) / 8);
+        net::BitStream in(const_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+        in.setLength(out.getLength());
+        in.setMode(net::BitStream::kModeRead);
+        if (!receiver->readPacket(&in))
+            fuzz::fail(("honest repeated groups failed the event stream: " + receiver->getFailure()).c_str());
+        sender->packetDelivered(&record, true);
+        while (game::NetworkEvent* e = receiver->popReceivedEvent()) {
+            ++received;
+            e->release();
+        }
+    }
+    if (received != kRepeats - sender->getOversizeDropped())
+        fuzz::fail("honest repeated groups lost events");
+    sender->release();
+    receiver->release();
+}
+
 void gameEventsFuzzCheckClient(game::NetworkEvent& event, GameEventsFuzzWorld& world)
 {
     for (const std::string& c : calls()) {
@@ -177,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.setMode(net::BitStream::kModeRead);
     const game::NetworkEventRegistry& registry = game::NetworkEventRegistry::instance();
     const auto idBits = static_cast<std::uint32_t>(registry.getTypeIdBits());
+    bool repeated = false;
     while (stream.getReadPosition() + idBits <= stream.getLength()) {
         const int id = static_cast<int>(stream.readUInt(idBits));
         const game::NetworkEventFactory* factory = registry.findFactory(id);
@@ -190,6 +227,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         gameEventsFuzzCheckRewrite(*event);
+        if (!repeated) {
+            gameEventsFuzzCheckRepeats(*event);
+            repeated = true;
+        }
         calls().clear();
         world.env.catcher.seen.clear();
         if (client) {

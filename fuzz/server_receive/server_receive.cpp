@@ -11,9 +11,15 @@
 // What must hold: the server keeps serving (every frame runs its step), a
 // connection's state stays within 0 to 4, a client whose packet did not read
 // is dropped at the next receive step with reason 29, and a quiet client
-// that only connected is never dropped.
+// that only connected is not dropped (within its join deadline); honest
+// traffic from it that repeats itself (the same event again and again, a
+// group a packet, so that the group numbers come round with the same
+// content under them) never fails its stream.
 
 #include "Core/EventManager.h"
+#include "Game/Common/Connection.h"
+#include "Game/Common/ConnectionTypeEvent.h"
+#include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameServer/GameServer.h"
@@ -84,6 +90,29 @@ void serverReceiveCheckStates(game::GameServer& server)
     }
 }
 
+// The quiet client chooses the same connection type count times, one
+// packet each, every packet delivered.
+void serverReceiveHonestRepeats(game::GameServer& server, ServerReceiveNet& net, int type, int count)
+{
+    game::Connection client;
+    client.setConnectionId(kQuietClient);
+    for (int i = 0; i < count; ++i) {
+        auto* event = new game::ConnectionTypeEvent(type);
+        client.getEventStream()->queueEvent(event);
+        event->release();
+        if (!client.writePacket())
+            fuzz::fail("the quiet client's packet could not be written");
+        const net::BitStream& out = client.getPacketStream();
+        net.pending.push_back(
+            {net::PROk, kQuietClient, std::vector<std::uint8_t>(out.getData(), out.getData() + (out.getLength() + 7) / 8)});
+        server.receiveStep();
+        if (!client.packetNotify(true))
+            fuzz::fail("the quiet client's delivery matched no packet");
+        if (server.getPendingKickReason(kQuietClient) >= 0 || !server.getServerConnection(kQuietClient))
+            fuzz::fail("honest repeated groups dropped the client");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -132,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server->receiveStep();
     if (!server->getServerConnection(kQuietClient))
         fuzz::fail("the quiet client lost its connection");
+    serverReceiveHonestRepeats(*server, *net, static_cast<int>(size % 6), 33 + static_cast<int>(size % 40));
     server->release();
     return 0;
 }

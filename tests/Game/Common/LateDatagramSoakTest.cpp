@@ -2,7 +2,9 @@
 // channel that loses datagrams, repeats them, holds them back by up to 100
 // datagrams and replays old ones from the peer's address. The event stream
 // must run every event once and in order, or end the connection with a
-// reason; it must never lose one silently.
+// reason; it must never lose one silently. Honest traffic that repeats
+// itself (the same events in group after group) is never taken for a
+// replay.
 
 #include "NetworkTestSupport.h"
 
@@ -194,7 +196,13 @@ struct Outcome {
 
 constexpr std::uint32_t kOtherWay = 1000000;
 
-Outcome run(unsigned seed, const ChannelSchedule& schedule, int events)
+// The value of the i-th event each way: all different, or runs of the
+// same value, so that groups under the same number carry the same events.
+using EventValues = std::uint32_t (*)(int);
+std::uint32_t distinctValues(int i) { return static_cast<std::uint32_t>(i); }
+std::uint32_t repeatedValues(int i) { return static_cast<std::uint32_t>(i / 200); }
+
+Outcome run(unsigned seed, const ChannelSchedule& schedule, int events, EventValues valueOf)
 {
     eventLog().clear();
     End a(1);
@@ -209,11 +217,11 @@ Outcome run(unsigned seed, const ChannelSchedule& schedule, int events)
         // A few events a step, so that they spread over many packets and
         // both the sequences and the group numbers wrap many times.
         for (int k = 0; k < 2 && queued < events; ++k) {
-            auto* e = new ValueEvent(static_cast<std::uint32_t>(queued));
+            auto* e = new ValueEvent(valueOf(queued));
             a.game.getEventStream()->queueEvent(e);
             e->release();
             // Events the other way too, so both ends send data.
-            e = new ValueEvent(kOtherWay + static_cast<std::uint32_t>(queued));
+            e = new ValueEvent(kOtherWay + valueOf(queued));
             b.game.getEventStream()->queueEvent(e);
             e->release();
             ++queued;
@@ -244,17 +252,17 @@ Outcome run(unsigned seed, const ChannelSchedule& schedule, int events)
 }
 
 // Checks one schedule over 61 seeds; the number of runs that completed.
-int soak(const ChannelSchedule& schedule, int events)
+int soak(const ChannelSchedule& schedule, int events, EventValues valueOf = distinctValues)
 {
     int finished = 0;
     for (unsigned seed = 1; seed <= 61; ++seed) {
-        const Outcome o = run(seed, schedule, events);
+        const Outcome o = run(seed, schedule, events, valueOf);
         const std::string why = "seed " + std::to_string(seed) + (o.dropped.empty() ? "" : ", dropped: " + o.dropped);
         // Whatever ran, ran once and in order, with nothing skipped.
         for (const auto* executed : {&o.executed, &o.executedOtherWay})
             for (std::size_t i = 0; i < executed->size(); ++i) {
-                EXPECT_EQ((*executed)[i], i) << why;
-                if ((*executed)[i] != i)
+                EXPECT_EQ((*executed)[i], valueOf(static_cast<int>(i))) << why;
+                if ((*executed)[i] != valueOf(static_cast<int>(i)))
                     return -1;
             }
         if (!o.finished && std::getenv("SOAK_VERBOSE"))
@@ -285,6 +293,23 @@ TEST(LateDatagramSoak, EveryEventOnceAndInOrderOrTheConnectionEndsWithAReason)
     ChannelSchedule moderate;
     moderate.maxDelay = 20;
     EXPECT_EQ(soak(moderate, 2000), 61);
+}
+
+TEST(LateDatagramSoak, RepeatedContentIsNeverTakenForAReplay)
+{
+    nettest::registerTestEvents();
+    // Runs of 200 equal events: group numbers come round every 32 groups,
+    // each time with the same events as the group released under them.
+    ChannelSchedule clean;
+    clean.loss = clean.delay = clean.duplicate = clean.replay = 0.0;
+    EXPECT_EQ(soak(clean, 2000, repeatedValues), 61);
+    ChannelSchedule moderate;
+    moderate.maxDelay = 20;
+    EXPECT_EQ(soak(moderate, 2000, repeatedValues), 61);
+    ChannelSchedule extreme;
+    const int survived = soak(extreme, 2000, repeatedValues);
+    std::printf("repeated content, held back up to 100 datagrams: %d of 61 runs completed\n", survived);
+    EXPECT_GE(survived, 55);
 }
 
 } // namespace

@@ -185,7 +185,7 @@ protected:
     }
     void leave(int index)
     {
-        std::erase(players.players, &player(index));
+        std::erase_if(players.players, [index](world::IPlayer* p) { return p->getIndex() == index; });
     }
     // A request from the player, through the manager. The voter byte names
     // player 7: the sender is the voter whatever the event says.
@@ -464,13 +464,35 @@ TEST_F(VoteManagerTest, MutinyRemovesTheCommanderAndBarsHimForFiveMinutes)
     EXPECT_EQ(player(2).barMinutes, 5.0);
 }
 
-TEST_F(VoteManagerTest, AKickSubjectWhoLeavesIsBarredAndTheVoteCancelled)
+TEST_F(VoteManagerTest, AKickSubjectWhoLeavesStaysOutOnlyIfTheVotePasses)
 {
+    // He leaves, the vote goes on and fails: his address is welcome.
     send(1, VTKick, VKStart, 4);
     server.take();
     leave(4);
     advance(0.0);
-    EXPECT_EQ(server.take(), (std::vector<SentVote>{{-1, VTKick, VKCancelled, 4, 254, 0, 1, 0, 2, 0.0f}}));
+    EXPECT_TRUE(server.take().empty());
+    EXPECT_TRUE(votes().getKickVote().isActive());
+    send(2, VTKick, VKBallot, 4, VCNo);
+    send(3, VTKick, VKBallot, 4, VCNo);
+    server.take();
+    advance(0.0);
+    EXPECT_EQ(server.take(), (std::vector<SentVote>{{-1, VTKick, VKFailed, 4, 254, 0, 1, 2, 1, 0.0f}}));
+    EXPECT_EQ(roundBans(), "");
+
+    // He comes back at the same index, is voted on again and leaves; a
+    // newcomer takes his index; the vote passes: the address stays out for
+    // the round and the newcomer is not kicked.
+    add(4, 1);
+    send(1, VTKick, VKStart, 4);
+    server.take();
+    leave(4);
+    advance(0.0);
+    add(4, 1);
+    send(2, VTKick, VKBallot, 4, VCYes);
+    server.take();
+    advance(0.0);
+    EXPECT_EQ(server.take(), (std::vector<SentVote>{{-1, VTKick, VKPassed, 4, 254, 0, 2, 0, 0, 0.0f}}));
     EXPECT_EQ(roundBans(), "IP: 10.0.0.4 Round\n");
     EXPECT_TRUE(votes().getKickList().empty());
 }

@@ -912,16 +912,22 @@ TEST_F(GameServerTest, RemoteCommandsReachTheScriptsWithTheirSender)
 {
     RemoteCommandScripts scripts;
     g_pythonHost = &scripts;
-    net->results.push_back({net::PRNewConnection, 4});
+    auto remoteLine = [&](int connection) {
+        DataBlockReadyEvent block;
+        block.connectionId = connection;
+        block.blockId = kDataBlockRemoteCommand;
+        const std::string line("login secret\0", 13);
+        block.length = static_cast<int>(line.size());
+        block.bytes.reset(new std::uint8_t[line.size()]);
+        std::copy(line.begin(), line.end(), block.bytes.get());
+        server->handleEvent(core::kEventCategoryNetwork, 1, &block, nullptr);
+    };
+    // A connection without a player has no index to give the scripts.
+    net->results.push_back({net::PRNewConnection, 5});
     server->receiveStep();
-    DataBlockReadyEvent block;
-    block.connectionId = 4;
-    block.blockId = kDataBlockRemoteCommand;
-    const std::string line("login secret\0", 13);
-    block.length = static_cast<int>(line.size());
-    block.bytes.reset(new std::uint8_t[line.size()]);
-    std::copy(line.begin(), line.end(), block.bytes.get());
-    server->handleEvent(core::kEventCategoryNetwork, 1, &block, nullptr);
+    remoteLine(5);
+    join(4, "admin");
+    remoteLine(4);
     // The server console's "rcon" lines come as engine event 6/18.
     char text[] = "maplist.list";
     core::g_eventManager->sendEvent(core::kEventCategoryNetwork, kNetworkEventRemoteConsoleCommand, text);

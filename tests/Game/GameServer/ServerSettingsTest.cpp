@@ -249,13 +249,14 @@ TEST_F(ServerSettingsTest, SettingsFileRoundTrip)
     s.setConfigFile("mods/qv7300/Settings/serversettings.con");
     ASSERT_TRUE(s.save());
     const std::vector<std::string> written = lines(env.read("Settings/serversettings.con"));
-    ASSERT_EQ(written.size(), 70u);
+    ASSERT_EQ(written.size(), 71u);
     EXPECT_EQ(written[0], "sv.serverName \"\"");
     EXPECT_EQ(written[5], "sv.serverPort 17567");
     EXPECT_EQ(written[14], "sv.notEnoughPlayersRestartDelay 5");
     EXPECT_EQ(written[67], "sv.botSkill 0.5");
     EXPECT_EQ(written[68], "sv.allowSpectators 0");
     EXPECT_EQ(written[69], "sv.queryAnswerBudget 262144");
+    EXPECT_EQ(written[70], "sv.joinDeadline 10");
     for (const std::string& line : written)
         EXPECT_NE(line.rfind("sv.ranked", 0), 0u) << line;
 
@@ -269,11 +270,14 @@ TEST_F(ServerSettingsTest, SettingsFileRoundTrip)
     env.typed("sv.minUnlockLevel 2");
     env.typed("sv.useGlobalRank 0");
     env.typed("sv.queryAnswerBudget 100000");
+    env.typed("sv.joinDeadline 1");
     allowRanked();
     s.setRanked(true);
     EXPECT_EQ(env.typed("sv.save"), "1");
     const std::string first = env.read("Settings/serversettings.con");
-    EXPECT_EQ(lines(first).size(), 71u);
+    EXPECT_EQ(lines(first).size(), 72u);
+    // Below its least value the join deadline is held at 2 seconds.
+    EXPECT_EQ(lines(first)[71], "sv.joinDeadline 2");
     EXPECT_EQ(lines(first)[56], "sv.ranked 1");
 
     ServerSettings other;
@@ -284,6 +288,7 @@ TEST_F(ServerSettingsTest, SettingsFileRoundTrip)
     EXPECT_EQ(other.spawnTime, 7.25f);
     EXPECT_EQ(other.queryAnswerBudget, 100000);
     EXPECT_TRUE(other.ranked);
+    EXPECT_EQ(other.joinDeadline, 2);
     EXPECT_EQ(env.typed("sv.save"), "1");
     EXPECT_EQ(env.read("Settings/serversettings.con"), first);
     g_serverSettings = env.settings;

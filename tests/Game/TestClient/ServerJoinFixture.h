@@ -113,6 +113,30 @@ inline int joinTestFreePort()
     return port;
 }
 
+// The number of lines of the text that start with the prefix.
+inline int joinTestCountLines(const std::string& text, const std::string& prefix)
+{
+    int n = text.rfind(prefix, 0) == 0 ? 1 : 0;
+    for (std::size_t at = text.find("\n" + prefix); at != std::string::npos; at = text.find("\n" + prefix, at + 1))
+        ++n;
+    return n;
+}
+
+// Waits until the file holds at least n lines starting with the prefix;
+// the file's text.
+inline std::string waitForLines(const fs::path& file, const std::string& prefix, int n, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string text;
+    while (std::chrono::steady_clock::now() < end) {
+        text = readFile(file);
+        if (joinTestCountLines(text, prefix) >= n)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return text;
+}
+
 // Waits until the file holds a match of the pattern; the file's text.
 inline std::string waitForText(const fs::path& file, const std::string& pattern, int seconds = 20)
 {

@@ -211,30 +211,6 @@ TEST_F(ServerJoinTest, FourPlayersVoteOneOutAndTheSecondMapIn)
     quit();
 }
 
-// The number of lines of the text that start with the prefix.
-int joinTestCountLines(const std::string& text, const std::string& prefix)
-{
-    int n = text.rfind(prefix, 0) == 0 ? 1 : 0;
-    for (std::size_t at = text.find("\n" + prefix); at != std::string::npos; at = text.find("\n" + prefix, at + 1))
-        ++n;
-    return n;
-}
-
-// Waits until the file holds at least n lines starting with the prefix;
-// the file's text.
-std::string waitForLines(const fs::path& file, const std::string& prefix, int n, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::string text;
-    while (std::chrono::steady_clock::now() < end) {
-        text = readFile(file);
-        if (joinTestCountLines(text, prefix) >= n)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return text;
-}
-
 // The level's moving props reach a client that plays from the start of the
 // level: the crate is sent as it falls (its full state first, then
 // updates), and nothing more once it rests on the ground; the turnstile's

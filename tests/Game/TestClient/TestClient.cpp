@@ -23,6 +23,7 @@
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RadioRadarEvents.h"
@@ -711,9 +712,16 @@ void TestClient::sendText(int channel, int receiver, const std::string& text)
 
 void TestClient::sendRemoteCommand(const std::string& text)
 {
-    getDataBlockStream()->queueBlock(kDataBlockRemoteCommand, reinterpret_cast<const std::uint8_t*>(text.data()),
-                                     static_cast<int>(text.size()));
-    line("sent remote command");
+    getDataBlockStream()->queueBlock(kDataBlockRemoteCommand, text.data(), static_cast<int>(text.size()));
+    line("sent block 6 " + std::to_string(text.size()));
+}
+
+void TestClient::sendName(const std::string& name)
+{
+    auto* event = new game::ChangePlayerNameEvent(m_localPlayer, name);
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent name " + std::to_string(name.size()));
 }
 
 void TestClient::sendVote(int type, int kind, int subject, int choice)
@@ -910,8 +918,18 @@ void TestClient::onBlock(int blockId, const std::uint8_t* data, int length)
             text += " unreadable";
         }
     }
-    if (blockId == kDataBlockRemoteConsoleFeedback)
-        text += " \"" + std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)) + "\"";
+    if (blockId == kDataBlockRemoteConsoleFeedback) {
+        // The answer's text, its line ends and other control bytes
+        // written as \xNN so that it stays one line.
+        text += " \"";
+        for (int i = 0; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += c < 0x20 || c == 0x7F || c == '\\' ? std::string(escaped) : std::string(1, static_cast<char>(c));
+        }
+        text += "\"";
+    }
     std::vector<std::string> after;
     if (blockId == kDataBlockEndOfRound) {
         // The text's length and the delay, then a line per player's scores.

@@ -158,6 +158,11 @@ public:
     void sendRemoteCommand(const std::string& text);
     // The connection type the client chose.
     void sendConnectionType(int type);
+    // A remote administration line (data block 6); the server's answers
+    // come back as block 7 lines with their text.
+    void sendRemoteCommand(const std::string& text);
+    // Asks the server to rename the client's player.
+    void sendName(const std::string& name);
     // A vote request or ballot (the server takes the voter from the
     // connection).
     void sendVote(int type, int kind, int subject, int choice);

@@ -9,9 +9,10 @@
 //                  [--type T] [--input] [--commands] [--level]
 //                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
 //                  [--move-forward S] [--look-up D] [--fire S] [--weapon N]
-//                  [--enter]
+//                  [--enter] [--password P]
 //
-// HOST is a dotted IPv4 address; --anti-cheat asks to join as a client that
+// HOST is a dotted IPv4 address; --password gives the server password the
+// connection request carries; --anti-cheat asks to join as a client that
 // runs the anti-cheat kit; --bind sends from the given local address
 // (e.g. 127.0.0.2) in place of loopback's first; --version asks with
 // another network protocol version (decimal or 0x hexadecimal). --mod names the client's copy of the mod
@@ -23,11 +24,11 @@
 // acknowledgements). --commands reads lines from standard input while it
 // runs: "vote TYPE KIND SUBJECT CHOICE" sends a vote event, "squad ID NAME"
 // founds a squad of the client's team, "beacon ID X Y Z" sets that squad's
-// beacon, "pb TEXT" an
-// out-of-band datagram FF FF FF FF TEXT from the client's port, "rcon TEXT"
-// a remote administrator's line, "say CHANNEL TEXT" a chat text on the
-// channel (the remote console's answers print as "block 7 N "TEXT"").
-// --level starts
+// beacon, "rcon TEXT" a remote administration line (data block 6; the
+// answers print as "block 7 N \"TEXT\"", control bytes as \xNN), "name
+// TEXT" asks for a new player name (\xNN in TEXT stands for that byte), "say
+// CHANNEL TEXT" a chat text on the channel, "pb TEXT" an
+// out-of-band datagram FF FF FF FF TEXT from the client's port. --level starts
 // the world's services from the mod as the application does (without a
 // game, as a client that joins, from the folder two above the mod's) and loads each level the
 // server names with the client's own game logic; the level's networked
@@ -88,6 +89,7 @@
 #include "../../IO/File/DiskFileServices.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -108,7 +110,7 @@ int testClientUsage()
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
                          "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat] "
-                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N] [--enter]\n");
+                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N] [--enter] [--password P]\n");
     return 3;
 }
 
@@ -144,6 +146,24 @@ struct TestClientCommands {
     }
 };
 
+// A typed text with \xNN written for the byte NN (so that a line can carry
+// control bytes).
+std::string unescapeTestClientText(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // Carries out one typed line; an unknown or incomplete one is reported.
 void runTestClientCommand(testclient::TestClient& client, const std::string& text)
 {
@@ -162,7 +182,9 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
     else if (word == "pb" && text.size() > 3)
         client.sendMarkedDatagram(text.substr(3));
     else if (word == "rcon" && text.size() > 5)
-        client.sendRemoteCommand(text.substr(5));
+        client.sendRemoteCommand(unescapeTestClientText(text.substr(5)));
+    else if (word == "name" && text.size() > 5)
+        client.sendName(unescapeTestClientText(text.substr(5)));
     else if (int channel = 0; word == "say" && (in >> channel) && (in >> std::ws) && !in.eof()) {
         std::string said;
         std::getline(in, said);
@@ -266,6 +288,8 @@ int main(int argc, char** argv)
             options.spawnGroup = std::atoi(argv[++i]);
         else if (arg == "--spawn")
             options.spawnAtTeamGroup = true;
+        else if (arg == "--password" && hasValue)
+            options.password = argv[++i];
         else if (arg == "--manual")
             options.autoJoin = false;
         else if (arg == "--look-up" && hasValue) {
