@@ -447,13 +447,12 @@ bool CSuperTreeList::filterKey(QKeyEvent* event)
 
 bool CSuperTreeList::event(QEvent* event)
 {
+    // Every message passes the tooltip's check first.
+    if (event->type() != QEvent::Paint)
+        updateTooltip(event);
     switch (event->type()) {
     case QEvent::ToolTip:
-    case QEvent::MouseMove:
-        updateTooltip(event);
-        if (event->type() == QEvent::ToolTip)
-            return true;
-        break;
+        return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (filterKey(static_cast<QKeyEvent*>(event)))
