@@ -306,7 +306,9 @@ TEST_F(SuperTreeTest, NotificationsCarryTheAnswerAndTheNotifyingFlag)
 {
     ISuperTreeItem* a = f.add(KindPlain, "a");
     bool notifying = false;
-    QObject::connect(f.tree, &CSuperTree::notify, f.tree, [&](int, ISuperTreeItem*) { notifying = f.tree->isNotifying(); });
+    QObject listener; // goes before the flag: the tree notifies again when it is destroyed
+    QObject::connect(f.tree, &CSuperTree::notify, &listener,
+                     [&](int, ISuperTreeItem*) { notifying = f.tree->isNotifying(); });
     f.answer = 42;
     EXPECT_EQ(a->select(true, false, false), 42);
     EXPECT_TRUE(notifying);
