@@ -1,7 +1,6 @@
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperTree.h"
 
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/Drawing.h"
-#include "Tools/QV7ServerLauncher/VivarUzuzedid/MemDC.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperButton.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperColors.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperOptionTreeItem.h"
@@ -547,9 +546,10 @@ void CSuperTree::resizeEvent(QResizeEvent*)
 void CSuperTree::paintEvent(QPaintEvent*)
 {
     SuperColors::instance(true);
-    QPainter target(this);
-    CMemDC mem(target, rect(), true);
-    QPainter& p = mem.painter();
+    // Only the frame and the gaps between the children show: painted
+    // straight into the window's picture, which is already off-screen (a
+    // second buffer the size of the tree would cost a full-size blend).
+    QPainter p(this);
     QRegion rest(rect());
     for (QWidget* child : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_toggle),
                            static_cast<QWidget*>(m_info)})
@@ -559,7 +559,6 @@ void CSuperTree::paintEvent(QPaintEvent*)
     p.fillRect(rect(), toQColor(SystemButtonFace));
     const int listBottom = m_list ? m_list->geometry().top() + m_list->geometry().height() : height();
     frameRect(p, QRect(0, 0, width(), listBottom + 1), SuperColors::getColor(DarkOutlineColor));
-    p.setClipping(false);
 }
 
 Qt::DropAction CSuperTree::onDragEnter(unsigned, const QPoint&)

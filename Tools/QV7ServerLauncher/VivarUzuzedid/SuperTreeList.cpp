@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -467,14 +468,24 @@ bool CSuperTreeList::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void CSuperTreeList::paintEvent(QPaintEvent*)
+void CSuperTreeList::paintEvent(QPaintEvent* event)
 {
     SuperColors::instance(true);
     QPainter target(this);
+    const QRect exposed = event->rect() & clientRect();
+    // Off-screen pictures of at most PaintBand rows of pixels each, so a very
+    // tall list costs no more per row than a short one.
+    for (int top = exposed.top(); top <= exposed.bottom(); top += PaintBand) {
+        const QRect band(exposed.left(), top, exposed.width(), std::min(PaintBand, exposed.bottom() + 1 - top));
+        CMemDC mem(target, band, false);
+        paintBand(mem.painter(), band);
+    }
+}
+
+void CSuperTreeList::paintBand(QPainter& p, const QRect& band)
+{
     const QRect c = clientRect();
-    CMemDC mem(target, c, false);
-    QPainter& p = mem.painter();
-    p.fillRect(c, toQColor(SuperColors::getColor(WhiteColor)));
+    p.fillRect(band, toQColor(SuperColors::getColor(WhiteColor)));
     if (!m_tree)
         return;
     const int ew = m_tree->expanderWidth();
@@ -487,11 +498,11 @@ void CSuperTreeList::paintEvent(QPaintEvent*)
     }
     const QColor outline = toQColor(SuperColors::getColor(DarkOutlineColor));
     const QColor white = toQColor(SuperColors::getColor(WhiteColor));
-    const int clientHeight = c.height();
+    const int bottom = std::min(c.height(), band.top() + band.height());
     int y = -m_tree->scrollOffset();
-    for (SuperTreeItem* row = m_tree->firstItem(); row && y < clientHeight; row = row->nextItem(true)) {
+    for (SuperTreeItem* row = m_tree->firstItem(); row && y < bottom; row = row->nextItem(true)) {
         const int h = row->rowHeight();
-        if (y + h >= 0) {
+        if (y + h >= band.top()) {
             const QRect rowRect(c.left() + bw, y, c.width() - bw, h);
             row->draw(p, rowRect);
             if (row->firstChildItem() && (ew == -1 || ew > 5)) {

@@ -32,6 +32,8 @@ public:
     static constexpr int WheelStep = 16;
     static constexpr int DragDistance = 10;
     static constexpr int ScrollBarWidth = 16;
+    // The height of one off-screen picture when painting.
+    static constexpr int PaintBand = 512;
 
     explicit CSuperTreeList(QWidget* parent = nullptr);
 
@@ -75,6 +77,8 @@ private:
     void updateTooltip(QEvent* event);
     void forgetPress();
     void placeScrollBar();
+    // Paints the part of the client area inside the band.
+    void paintBand(QPainter& painter, const QRect& band);
 
     CSuperTree* m_tree = nullptr;
     ISuperTreeItem* m_pressed = nullptr;

@@ -6,6 +6,7 @@
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperTreeList.h"
 
 #include "GallerySupport.h"
+#include "TreeSample.h"
 
 #include <QApplication>
 
@@ -26,16 +27,7 @@ int main(int argc, char** argv)
     auto* tree = new CSuperTree(&window);
     tree->create(0, QRect(10, 10, 400, 560), &window, CSuperTree::FlagInfoPanel, 1);
     // Ten groups of nine settings: 100 items.
-    for (int g = 0; g < 10; ++g) {
-        ISuperTreeItem* group = tree->createItem(KindPlain, nullptr, 0);
-        group->setText(QStringLiteral("Group %1").arg(g));
-        for (int k = 0; k < 9; ++k) {
-            ISuperTreeItem* item = group->addChild(KindOption, QStringLiteral("setting %1.%2").arg(g).arg(k), k, 35,
-                                                   false, 0);
-            item->setValue(QString::number(g * 100 + k));
-            item->setReadOnly(k == 8);
-        }
-    }
+    vivartest::fillSampleTree(*tree, 10, true);
     tree->firstItem()->setExpanded(true, false);
     tree->firstItem()->getNextSibling()->setExpanded(true, false);
     tree->firstItem()->getFirstChild()->getNextSibling()->select(false, false, false);

@@ -406,3 +406,27 @@ TEST_F(TreeListTest, PaintsTheExpanderColumnButtonsAndSeparators)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TreeListTallTest, RowsAcrossTheOffscreenBandsAreWhole)
+{
+    // A list 1198 pixels high paints in bands of 512: row 24 (y 504 to 523)
+    // straddles the first band's end.
+    vivartest::TreeFixture f(300, 1200);
+    std::vector<ISuperTreeItem*> items;
+    for (int i = 0; i < 50; ++i)
+        items.push_back(f.add(KindOption, QString::number(i)));
+    items[24]->select(false, false, false);
+    const QImage image = vivartest::grabImage(f.list());
+    const ColorRef dark = SuperColors::getColor(DarkOutlineColor);
+    const ColorRef selected = shadeColor(SuperColors::getColor(ItemColor), ShadeDarker);
+    for (int y = 504; y <= 523; ++y)
+        EXPECT_EQ(pixel(image, 17, y), selected) << y;
+    for (int y : {503, 524, 1028, 1049})
+        EXPECT_EQ(pixel(image, 100, y), dark) << y;
+    EXPECT_EQ(pixel(image, 100, 1050), SuperColors::getColor(WhiteColor));
+    EXPECT_EQ(pixel(image, 15, 1100), dark); // the expander column's last pixel column
+}
+
+} // namespace
