@@ -265,7 +265,9 @@ ISuperTreeItem* CSuperTree::insertItem(ISuperTreeItem* target, ISuperTreeItem* p
 {
     SuperTreeItem* item = asTreeItem(target);
     SuperTreeItem* parent = parentItem ? asTreeItem(parentItem) : &m_root;
-    if (!item || !parent)
+    // An item already linked somewhere, or a parent of another tree, would
+    // corrupt the links.
+    if (!item || !parent || item->m_parent || item == &m_root || parent->m_tree != this)
         return nullptr;
     item->addFlags(flags);
     parent->appendChild(item);

@@ -324,6 +324,20 @@ TEST_F(SuperTreeTest, NotificationsCarryTheAnswerAndTheNotifyingFlag)
     EXPECT_EQ(lonely.onDragOver(0, QPoint(1, 1)), Qt::CopyAction);
     EXPECT_FALSE(lonely.onDrop(Qt::CopyAction, QPoint(1, 1)));
     EXPECT_EQ(lonely.addStyle(4)->addStyle(1)->getStyle(), 5u);
+
+    // Inserting an item that is already linked, or under another tree's
+    // item, is refused and leaves both trees as they were.
+    ISuperTreeItem* mine = f.add(KindPlain, "mine");
+    EXPECT_EQ(f.tree->insertItem(mine, a, 0), nullptr);
+    EXPECT_EQ(f.tree->insertItem(f.tree->rootItem(), a, 0), nullptr);
+    auto* stray = new SuperTreeItem();
+    EXPECT_EQ(f.tree->insertItem(stray, item, 0), nullptr);
+    EXPECT_EQ(f.tree->insertItem(nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(a->getFirstChild(), nullptr);
+    EXPECT_EQ(a->getNextSibling(), mine);
+    EXPECT_EQ(item->getFirstChild(), nullptr);
+    EXPECT_EQ(f.tree->insertItem(stray, a, 3), stray);
+    EXPECT_EQ(stray->getFlags(), 3u);
 }
 
 TEST(SuperTreePanelTest, InformationPanelLayoutAndToggle)

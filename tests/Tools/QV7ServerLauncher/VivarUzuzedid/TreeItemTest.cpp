@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 using namespace VivarUzuzedid;
 using vivartest::Note;
@@ -358,6 +360,75 @@ TEST_F(TreeItemPaintTest, FillsOfSelectedAndChainedItemsAndTheValueColumn)
     const QRect inkD = vivartest::inkBox(image, QRect(edge + 1, 63, 80, 20), 160);
     ASSERT_TRUE(inkD.isValid());
     EXPECT_EQ(pixel(image, inkD.center().x(), inkD.center().y()), SuperColors::getColor(DisabledTextColor));
+}
+
+} // namespace
+
+namespace {
+
+// An option item with a control of its own, as the editing kinds have.
+class EditorItem : public SuperOptionTreeItem {
+public:
+    void createEditor(unsigned) override
+    {
+        ++created;
+        if (!m_editor && tree()) {
+            m_editor = new QLineEdit(tree()->list());
+            m_editor->hide();
+        }
+    }
+    QWidget* getEditorWindow() const override { return m_editor; }
+    bool beginEdit(bool* handled) override
+    {
+        const bool began = SuperOptionTreeItem::beginEdit(handled);
+        if (began && m_editor) {
+            m_editor->setText(getValue());
+            m_editor->setGeometry(valueRect());
+            m_editor->show();
+            m_editor->setFocus();
+        }
+        return began;
+    }
+    void setValue(const QString& text) override
+    {
+        SuperOptionTreeItem::setValue(text);
+        if (m_editor)
+            m_editor->setText(text);
+    }
+    void destroyEditor() override { delete m_editor; }
+
+    int created = 0;
+    QLineEdit* m_editor = nullptr;
+};
+
+TEST(TreeItemEditorTest, ControlShowsWhileEditingAndEscapePutsTheValueBack)
+{
+    vivartest::TreeFixture f;
+    auto* item = new EditorItem();
+    f.tree->insertItem(item, nullptr, 0);
+    EXPECT_EQ(item->created, 1); // on insertion
+    item->setValue("old");
+    QApplication::setActiveWindow(&f.owner);
+    f.list().setFocus();
+    const QImage before = vivartest::grabImage(f.list());
+    EXPECT_EQ(pixel(before, f.tree->getColumnWidth() + 16 + 2, 3),
+              shadeColor(SuperColors::getColor(ItemColor), ShadeLight));
+
+    ASSERT_TRUE(item->beginEdit(nullptr));
+    EXPECT_EQ(item->created, 2); // again before the first edit
+    EXPECT_TRUE(item->m_editor->isVisible());
+    // The list counts the focus in an item's control as its own.
+    EXPECT_FALSE(f.list().hasFocus(false));
+    EXPECT_TRUE(f.list().hasFocus(true));
+    item->m_editor->setText("typed");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(item->handleEditKey(&escape));
+    EXPECT_FALSE(item->isEditing());
+    EXPECT_FALSE(item->m_editor->isVisible());
+    EXPECT_EQ(item->m_editor->text(), "old");
+    EXPECT_EQ(item->getValue(), "old");
+    item->beginEdit(nullptr);
+    EXPECT_EQ(item->created, 2);
 }
 
 } // namespace

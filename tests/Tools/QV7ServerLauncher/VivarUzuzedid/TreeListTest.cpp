@@ -183,6 +183,31 @@ TEST_F(TreeListTest, ClicksSelectAndNotify)
     EXPECT_TRUE(b->isExpanded());
 }
 
+TEST_F(TreeListTest, ControlAndShiftClicksBuildTheChain)
+{
+    std::vector<ISuperTreeItem*> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(f.add(KindPlain, QString::number(i), nullptr, ItemFlagMultiSelect));
+    auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(&list(), Qt::LeftButton, modifiers, QPoint(60, row * 21 + 5));
+    };
+    auto chain = [&] {
+        std::vector<ISuperTreeItem*> out;
+        for (ISuperTreeItem* i = f.tree->getSelectedItem(); i; i = i->getNextSelected())
+            out.push_back(i);
+        return out;
+    };
+    click(1, {});
+    click(3, Qt::ShiftModifier);
+    EXPECT_EQ(chain(), (std::vector<ISuperTreeItem*>{items[3], items[2], items[1]}));
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(chain(), (std::vector<ISuperTreeItem*>{items[0], items[3], items[2], items[1]}));
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(chain(), (std::vector<ISuperTreeItem*>{items[0], items[3], items[1]}));
+    click(4, {});
+    EXPECT_EQ(chain(), (std::vector<ISuperTreeItem*>{items[4]}));
+}
+
 TEST_F(TreeListTest, DragStartsPastTenPixels)
 {
     ISuperTreeItem* a = f.add(KindPlain, "a");
