@@ -6,6 +6,10 @@
 // hears about clicks, selection, expansion, deletion and value changes
 // through one notify signal carrying the code and the item; a slot may
 // answer with setNotifyAnswer while the signal is being delivered.
+// Destroying the tree deletes every item and reports each deletion, so an
+// owner that listens destroys its tree (or disconnects) before its own
+// members go: a tree left to its parent's child cleanup notifies an owner
+// whose own destructor has already run.
 
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/ISuperTree.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperTreeItem.h"

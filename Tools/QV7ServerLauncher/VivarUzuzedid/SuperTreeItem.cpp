@@ -32,9 +32,16 @@ bool SuperTreeItem::endEdit()
 void SuperTreeItem::setBitmap(int bitmapKey)
 {
     SuperColors::instance(true);
-    m_bitmap = SuperBitmaps::instance(false).bitmap(bitmapKey);
-    if (m_bitmap && !m_bitmap->hasImage())
-        m_bitmap = nullptr;
+    const CSuperBitmap* held = SuperBitmaps::instance(false).bitmap(bitmapKey);
+    m_bitmapKey = held && held->hasImage() ? bitmapKey : -1;
+}
+
+const CSuperBitmap* SuperTreeItem::bitmap() const
+{
+    if (m_bitmapKey < 0)
+        return nullptr;
+    const CSuperBitmap* held = SuperBitmaps::instance(false).bitmap(m_bitmapKey);
+    return held && held->hasImage() ? held : nullptr;
 }
 
 void SuperTreeItem::setFont(int fontIndex)
@@ -493,11 +500,12 @@ void SuperTreeItem::draw(QPainter& painter, const QRect& row)
 
     const int indent = IndentStep * getLevel();
     const int mid = row.top() + row.height() / 2;
-    if (m_bitmap)
-        m_bitmap->drawTransparent(painter, row.left() + indent + (m_anchor ? 4 : 8), mid - 7);
+    const CSuperBitmap* picture = bitmap();
+    if (picture)
+        picture->drawTransparent(painter, row.left() + indent + (m_anchor ? 4 : 8), mid - 7);
 
     QRect text = row;
-    text.setLeft(row.left() + indent + 22 + (m_anchor ? 0 : 4) - (m_bitmap ? 0 : 18));
+    text.setLeft(row.left() + indent + 22 + (m_anchor ? 0 : 4) - (picture ? 0 : 18));
     if (selected)
         text.setRight(row.right() - 16);
     SuperFonts& fonts = SuperFonts::instance(false);

@@ -115,6 +115,7 @@ private:
     void unlinkFromParent();
     // Exchanges the places of two adjacent siblings, first before second.
     static void swapAdjacent(SuperTreeItem* first, SuperTreeItem* second);
+    const CSuperBitmap* bitmap() const;
     void drawConnectors(QPainter& painter, const QRect& row, int indent, int mid) const;
 
     ColorRef m_background;
@@ -132,7 +133,8 @@ private:
     SuperTreeItem* m_parent = nullptr;
     SuperTreeItem* m_nextSelected = nullptr;
     SuperTreeItem* m_prevSelected = nullptr;
-    const CSuperBitmap* m_bitmap = nullptr;
+    // Looked up at each paint: the table may replace a key's bitmap.
+    int m_bitmapKey = -1;
     CSuperTree* m_tree = nullptr;
     int m_tag = 0;
     void* m_userData = nullptr;

@@ -325,6 +325,10 @@ TEST_F(TreeItemPaintTest, TextStartsAfterIndentBitmapAndAnchor)
             EXPECT_EQ(pixel(image, left + (c.anchor ? 4 : 8), 31 - 7), makeColor(0, 0, 255));
         }
     }
+    // The table replacing the key's bitmap: the row draws the new one.
+    picture.fill(Qt::red);
+    SuperBitmaps::instance().registerBitmap(21, picture, mask);
+    EXPECT_EQ(pixel(grab(), 16 + 14 + 4, 31 - 7), makeColor(255, 0, 0));
 }
 
 TEST_F(TreeItemPaintTest, FillsOfSelectedAndChainedItemsAndTheValueColumn)
