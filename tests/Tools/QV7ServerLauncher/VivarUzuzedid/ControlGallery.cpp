@@ -12,10 +12,9 @@
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperStatic.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperTabCtrl.h"
 
+#include "GallerySupport.h"
+
 #include <QApplication>
-#include <QPalette>
-#include <QStyle>
-#include <QStyleFactory>
 
 #include <cstdio>
 
@@ -46,11 +45,7 @@ QImage patternMask()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette palette = app.style()->standardPalette();
-    palette.setColor(QPalette::Window, QColor(240, 240, 240));
-    palette.setColor(QPalette::Button, QColor(240, 240, 240));
-    app.setPalette(palette);
+    vivartest::setGalleryLook(app);
     SuperBitmaps::instance().registerBitmap(5, patternImage(), patternMask());
 
     QWidget window;

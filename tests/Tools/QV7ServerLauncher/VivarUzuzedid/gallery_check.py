@@ -40,35 +40,81 @@ def pixel(shot, x, y):
     return tuple(data[i:i + 3])
 
 
-def main():
-    gallery, fixture, out = (os.path.abspath(a) for a in sys.argv[1:4])
-    update = "--update" in sys.argv
-    os.makedirs(out, exist_ok=True)
-    failures = []
+def start_gallery(gallery, title, place_lines):
+    """Starts a gallery program on the virtual display in a scratch folder;
+    returns the process, its window id, the places it printed (name: numbers)
+    and the folder."""
     work = tempfile.mkdtemp(prefix="vivar-gallery-")
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     proc = subprocess.Popen([gallery], cwd=work, stdout=subprocess.PIPE, text=True, env=env)
     try:
         places = {}
-        for _ in range(3):
+        for _ in range(place_lines):
             name, *values = proc.stdout.readline().split()
             places[name] = [int(v) for v in values]
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "VivarUzuzedid gallery"],
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
                                 check=True, capture_output=True, text=True, timeout=20).stdout.split()[0]
-        # The pointer away from every control, then let the window paint.
-        subprocess.run(["xdotool", "mousemove", "--sync", "700", "500"], check=True, timeout=10)
-        time.sleep(1.0)
-        shot_path = os.path.join(out, "gallery.png")
-        shot = screenshot(window, shot_path)
+    except BaseException:
+        stop_gallery(proc, work)
+        raise
+    return proc, window, places, work
 
-        if update:
-            subprocess.run(["cp", shot_path, fixture], check=True)
-        result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%", shot_path, fixture,
-                                 os.path.join(out, "gallery-diff.png")], capture_output=True, text=True)
-        differing = result.stderr.strip().split()[0] if result.stderr.strip() else "?"
-        if result.returncode == 2 or differing != "0":
-            failures.append("screenshot differs from %s in %s pixels (see %s)" % (fixture, differing, out))
+
+def stop_gallery(proc, work):
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    subprocess.run(["rm", "-rf", work])
+
+
+def report(failures, passed_text):
+    """Prints the failures, or the text when there are none; the exit code."""
+    for f in failures:
+        print("FAIL:", f)
+    if failures:
+        return 1
+    print(passed_text)
+    return 0
+
+
+def reviewed_shot(window, pointer, out, name, fixture, update):
+    """Moves the pointer out of the way, lets the window paint, takes the
+    screenshot OUT/NAME.png (copied over the fixture with update) and
+    compares it with the fixture; returns the shot and the mismatch or None."""
+    subprocess.run(["xdotool", "mousemove", "--sync", str(pointer[0]), str(pointer[1])], check=True, timeout=10)
+    time.sleep(1.0)
+    shot_path = os.path.join(out, name + ".png")
+    shot = screenshot(window, shot_path)
+    if update:
+        subprocess.run(["cp", shot_path, fixture], check=True)
+    return shot, compare_with_fixture(shot_path, fixture, out, name + "-diff.png")
+
+
+def compare_with_fixture(shot_path, fixture, out, diff_name):
+    """The number of pixels that differ (fuzz 2%), or a reason; None when none differ."""
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%", shot_path, fixture,
+                             os.path.join(out, diff_name)], capture_output=True, text=True)
+    differing = result.stderr.strip().split()[0] if result.stderr.strip() else "?"
+    if result.returncode == 2 or differing != "0":
+        return "screenshot differs from %s in %s pixels (see %s)" % (fixture, differing, out)
+    return None
+
+
+def main():
+    gallery, fixture, out = (os.path.abspath(a) for a in sys.argv[1:4])
+    update = "--update" in sys.argv
+    os.makedirs(out, exist_ok=True)
+    failures = []
+    proc, window, places, work = start_gallery(gallery, "VivarUzuzedid gallery", 3)
+    try:
+        # The pointer away from every control.
+        shot, mismatch = reviewed_shot(window, (700, 500), out, "gallery", fixture, update)
+        if mismatch:
+            failures.append(mismatch)
 
         # The 64-pixel-high face: row y of the face is band 63 - y, from the
         # dark shade at the bottom to the light shade at the top; rows 0 and
@@ -107,20 +153,9 @@ def main():
         if after != want:
             failures.append("hovered face %s, expected %s" % (after, want))
     finally:
-        proc.terminate()
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-        subprocess.run(["rm", "-rf", work])
+        stop_gallery(proc, work)
 
-    for f in failures:
-        print("FAIL:", f)
-    if failures:
-        return 1
-    print("gallery window checks passed")
-    return 0
+    return report(failures, "gallery window checks passed")
 
 
 if __name__ == "__main__":
