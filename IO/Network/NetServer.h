@@ -63,10 +63,17 @@ public:
     // handshake give way once that one is this many ms old.
     static constexpr std::uint32_t kHalfOpenGraceTime = 1000;
     // Records the receive step hands out per connection in one drain (the
-    // calls up to PRNoPacket); a connection that still has records left after
-    // this many drains in a row is dropped with PRRecvBufferOverflow.
+    // calls up to PRNoPacket) for each step's time (33 ms) since the last
+    // drain ended: a server that fell behind takes what its peers sent
+    // meanwhile. A peer is judged by its own sending, by the time its data
+    // arrived: one that sends more than kRecordsPerTick a step over a whole
+    // flood window is dropped with PRRecvBufferOverflow, however late the
+    // server is in reading it.
     static constexpr std::uint32_t kRecordsPerTick = 16;
-    static constexpr std::uint32_t kOverBudgetTicksLimit = 60;
+    static constexpr std::uint32_t kStepMs = 33;
+    static constexpr std::uint32_t kMaxStepsPerDrain = 16;
+    static constexpr std::uint32_t kFloodWindowMs = 2000;
+    static constexpr std::uint32_t kFloodLimit = kRecordsPerTick * (kFloodWindowMs / kStepMs);
 
     NetServer();
 
@@ -174,6 +181,9 @@ private:
     PRResult disconnectLocked(int id, std::int32_t reason, const std::string& text, bool byServer);
     bool admissionRefusal(const SocketAddress& from, std::uint32_t now, std::int32_t& reason);
     void endTick();
+    // Counts a data packet of the peer, by its arrival, against the flood
+    // guard.
+    void countArrival(NetConnection& connection, std::uint32_t now);
     NetConnection* findConnection(int id);
     bool isPendingRemoval(int id) const;
     bool startThread();
@@ -183,6 +193,11 @@ private:
 
     std::map<int, NetConnection*> m_connections;
     int m_receiveCursor = -1; // id the receive step continues from; -1 the first
+    // Records each connection may take in the current drain (set as it
+    // begins), and when the last drain ended (server clock, ms).
+    std::uint32_t m_drainBudget = kRecordsPerTick;
+    std::uint32_t m_lastDrainEnd = 0;
+    bool m_draining = false;
     std::deque<int> m_freeIds;
     std::vector<int> m_pendingRemoval;
     int m_maxConnections = kDefaultMaxConnections;
