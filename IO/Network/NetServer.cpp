@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <chrono>
 #include <thread>
 
 namespace net {
@@ -222,13 +223,19 @@ void NetServer::threadRun()
         bool closing = false;
         {
             core::CriticalSectionLock lock(m_serverLock);
-            checkTimeouts(getTime());
+            const std::uint32_t now = getTime();
+            if (count == 0 || now - m_lastThreadTimeoutPass >= kThreadTimeoutPassMs) {
+                m_lastThreadTimeoutPass = now;
+                checkTimeouts(now);
+            }
             for (int i = 0; i < count; ++i)
                 handleDatagram(m_batch[i].bytes, m_batch[i].length, m_batch[i].from);
             closing = m_isClosing;
         }
         if (closing)
             break;
+        if (!moreWaiting && count > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kThreadGatherMs));
     }
 }
 

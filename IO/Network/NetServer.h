@@ -52,6 +52,12 @@ public:
     // the lock is one such batch, as the thread lets a waiting main thread
     // in first.
     static constexpr int kThreadBatch = 32;
+    // Once it has read all that waited, the thread lets this many ms pass
+    // before it waits again, so that it wakes once for what a few peers
+    // sent rather than once for each datagram; it runs the time-out pass
+    // at most once in kThreadTimeoutPassMs.
+    static constexpr int kThreadGatherMs = 2;
+    static constexpr std::uint32_t kThreadTimeoutPassMs = 10;
     // A connecting peer must acknowledge within this many ms of its
     // admission; nothing it sends meanwhile extends it.
     static constexpr std::uint32_t kHandshakeDeadline = 5000;
@@ -232,6 +238,7 @@ private:
     core::CriticalSection m_stopLock;
     bool m_stopRequested = false;
     std::uint32_t m_lastTimeoutPass = 0;
+    std::uint32_t m_lastThreadTimeoutPass = 0;
     bool m_debugNetwork = false;
     core::CriticalSection m_poolLock;
     std::vector<std::unique_ptr<NetConnection>> m_poolStorage;
