@@ -290,7 +290,7 @@ bool GameLogic::getControlPointsInGroup(int group, std::vector<IControlPoint*>& 
     return true;
 }
 
-bool GameLogic::killPlayer(world::IPlayer* player, bool, bool flag)
+bool GameLogic::killPlayer(world::IPlayer* player, bool scriptEvents, bool flag)
 {
     if (!player)
         return false;
@@ -312,9 +312,23 @@ bool GameLogic::killPlayer(world::IPlayer* player, bool, bool flag)
     }
     if (core::g_eventManager)
         core::g_eventManager->sendEvent(core::kEventCategoryGame, kGameEventPlayerDead, record);
-    // Leaving the vehicle and the camera's trace view need the game
-    // server's vehicle exit and the player's free camera, which the player
-    // class and the game server do not offer yet.
+    // The dead player lets go of what he controls, seat by seat down to his
+    // soldier, whose body is then no one's (it is taken out of the game
+    // after its time as a wreck); he no longer has a default vehicle. A
+    // seat that does not let him go ends the walk.
+    if (m_isServer) {
+        if (IGameServer* server = findGameServer()) {
+            world::IObject* controlled = player->getVehicle();
+            for (int seats = 0; controlled && controlled != player->getFreeCamera() && seats < 8; ++seats) {
+                server->exitVehicle(player, false, scriptEvents);
+                world::IObject* next = player->getVehicle();
+                if (next == controlled)
+                    break;
+                controlled = next;
+            }
+            player->setDefaultVehicle(nullptr);
+        }
+    }
     return true;
 }
 

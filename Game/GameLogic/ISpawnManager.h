@@ -81,6 +81,8 @@ public:
     virtual bool acceptsPlayerKind(bool ai) = 0;
     // A free point for the player kind, or null.
     virtual ISpawnPoint* getFreeSpawnPoint(bool ai) = 0;
+    // Whether a point is free for the player kind (draws no point).
+    virtual bool hasFreeSpawnPoint(bool ai) { return getFreeSpawnPoint(ai) != nullptr; }
 
 protected:
     ~ISpawnGroup() = default;

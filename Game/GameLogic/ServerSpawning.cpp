@@ -461,12 +461,30 @@ void ServerGameLogic::checkSpawns(float)
     if (!players)
         return;
     const std::vector<world::IPlayer*> list = players->getPlayers();
-    // 1. A dead player's chosen group must still take him.
+    // 1. A dead player's chosen group must still take him. Nothing spawns
+    // meanwhile, so each group is asked once for each kind and team.
+    struct GroupAnswer {
+        int group;
+        int team;
+        bool ai;
+        bool usable;
+    };
+    std::vector<GroupAnswer> answers;
     for (world::IPlayer* player : list) {
         if (player->isAlive() || player->getSpawnGroup() <= 0)
             continue;
-        ISpawnGroup* group = spawningUsableGroup(player, player->getSpawnGroup(), false);
-        if (group && group->getFreeSpawnPoint(spawningIsAi(player)))
+        const bool ai = spawningIsAi(player);
+        const GroupAnswer key{player->getSpawnGroup(), player->getTeam(), ai, false};
+        auto known = std::find_if(answers.begin(), answers.end(), [&](const GroupAnswer& a) {
+            return a.group == key.group && a.team == key.team && a.ai == key.ai;
+        });
+        if (known == answers.end()) {
+            ISpawnGroup* group = spawningUsableGroup(player, key.group, false);
+            answers.push_back(key);
+            answers.back().usable = group && group->hasFreeSpawnPoint(ai);
+            known = answers.end() - 1;
+        }
+        if (known->usable)
             continue;
         player->setSgr(0);
         spawningSendToPlayer(

@@ -45,7 +45,9 @@ void NetConnection::reset(std::uint32_t now)
     endedByServer = false;
     endedAt = 0;
     takenThisTick = 0;
-    overBudgetTicks = 0;
+    floodWindowStart = now;
+    floodWindowCount = 0;
+    flooding = false;
     m_receiveHead = 0;
     m_receiveCount = 0;
     m_sendHead = 0;

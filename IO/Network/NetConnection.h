@@ -159,10 +159,13 @@ public:
     // has read its end (or for at most a time-out).
     bool endedByServer = false;
     std::uint32_t endedAt = 0;
-    // The receive step's budget: records taken in the current drain, and
-    // the drains in a row that ended with records left over.
+    // The receive step's budget: records taken in the current drain.
     std::uint32_t takenThisTick = 0;
-    std::uint32_t overBudgetTicks = 0;
+    // The flood guard: data packets that arrived in the current window and
+    // when it began (server clock, ms); set once the peer sent too many.
+    std::uint32_t floodWindowStart = 0;
+    std::uint32_t floodWindowCount = 0;
+    bool flooding = false;
 
     std::uint32_t getNextSendSequence() const { return m_nextSendSequence; }
     std::uint32_t getLastReceivedSequence() const { return m_lastReceivedSequence; }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <chrono>
 #include <thread>
 
 namespace net {
@@ -222,13 +223,19 @@ void NetServer::threadRun()
         bool closing = false;
         {
             core::CriticalSectionLock lock(m_serverLock);
-            checkTimeouts(getTime());
+            const std::uint32_t now = getTime();
+            if (count == 0 || now - m_lastThreadTimeoutPass >= kThreadTimeoutPassMs) {
+                m_lastThreadTimeoutPass = now;
+                checkTimeouts(now);
+            }
             for (int i = 0; i < count; ++i)
                 handleDatagram(m_batch[i].bytes, m_batch[i].length, m_batch[i].from);
             closing = m_isClosing;
         }
         if (closing)
             break;
+        if (!moreWaiting && count > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kThreadGatherMs));
     }
 }
 
@@ -366,12 +373,20 @@ PRResult NetServer::receiveStep(int& id, const std::uint8_t*& bytes, std::uint32
 {
     bytes = nullptr;
     length = 0;
+    if (!m_draining) {
+        // A drain may take what a peer sends in the steps' time that passed
+        // since the last one ended.
+        m_draining = true;
+        const std::uint32_t elapsed = getTime() - m_lastDrainEnd;
+        m_drainBudget = kRecordsPerTick * std::clamp<std::uint32_t>((elapsed + kStepMs - 1) / kStepMs, 1,
+                                                                     kMaxStepsPerDrain);
+    }
     auto it = m_receiveCursor < 0 ? m_connections.begin() : m_connections.lower_bound(m_receiveCursor);
     for (; it != m_connections.end(); ++it) {
         NetConnection& connection = *it->second;
         // Each connection hands out a bounded number of records per drain;
         // the rest wait for the next one.
-        if (connection.takenThisTick >= kRecordsPerTick)
+        if (connection.takenThisTick >= m_drainBudget)
             continue;
         const PRResult result = connection.nextMessageStream(bytes, length);
         if (result != PRNoPacket) {
@@ -390,23 +405,33 @@ void NetServer::endTick()
 {
     std::vector<int> flooding;
     for (auto& [id, connection] : m_connections) {
-        const bool leftOver = connection->takenThisTick >= kRecordsPerTick && connection->getReceiveCount() > 0;
         connection->takenThisTick = 0;
-        connection->overBudgetTicks = leftOver ? connection->overBudgetTicks + 1 : 0;
-        if (connection->overBudgetTicks >= kOverBudgetTicksLimit && connection->state == NetConnection::Connected)
+        if (connection->flooding && connection->state == NetConnection::Connected)
             flooding.push_back(id);
     }
+    m_draining = false;
+    m_lastDrainEnd = getTime();
     for (int id : flooding) {
         NetConnection* connection = findConnection(id);
         if (!connection || isPendingRemoval(id))
             continue;
         QV_LOG << "Connection " << id << " (" << UdpSocket::addressToText(connection->peerAddress)
-               << ") sent more than " << kRecordsPerTick << " messages a frame for " << kOverBudgetTicksLimit
-               << " frames in a row and was dropped";
+               << ") sent more than " << kRecordsPerTick << " messages a frame for " << kFloodWindowMs / kStepMs
+               << " frames and was dropped";
         // What it queued is not read any more: its end comes next.
         connection->discardReceived();
         disconnectLocked(id, PRRecvBufferOverflow, "too many messages", true);
     }
+}
+
+void NetServer::countArrival(NetConnection& connection, std::uint32_t now)
+{
+    if (now - connection.floodWindowStart >= kFloodWindowMs) {
+        connection.floodWindowStart = now;
+        connection.floodWindowCount = 0;
+    }
+    if (++connection.floodWindowCount > kFloodLimit)
+        connection.flooding = true;
 }
 
 PRResult NetServer::receive(int& id, void* buffer, std::uint32_t size, std::uint32_t& length)
@@ -555,9 +580,12 @@ void NetServer::handleDatagram(const std::uint8_t* bytes, std::uint32_t length, 
         }
         return;
     }
-    case PTData:
-        connection->acceptData(stream, bytes, length, now);
+    case PTData: {
+        const PRResult result = connection->acceptData(stream, bytes, length, now);
+        if (result == PROk || result == PRRecvBufferOverflow)
+            countArrival(*connection, now);
         return;
+    }
     default:
         return; // 6 and 10 to 14 are not used
     }

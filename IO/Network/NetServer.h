@@ -53,6 +53,12 @@ public:
     // the lock is one such batch, as the thread lets a waiting main thread
     // in first.
     static constexpr int kThreadBatch = 32;
+    // Once it has read all that waited, the thread lets this many ms pass
+    // before it waits again, so that it wakes once for what a few peers
+    // sent rather than once for each datagram; it runs the time-out pass
+    // at most once in kThreadTimeoutPassMs.
+    static constexpr int kThreadGatherMs = 2;
+    static constexpr std::uint32_t kThreadTimeoutPassMs = 10;
     // A connecting peer must acknowledge within this many ms of its
     // admission; nothing it sends meanwhile extends it.
     static constexpr std::uint32_t kHandshakeDeadline = 5000;
@@ -64,10 +70,17 @@ public:
     // handshake give way once that one is this many ms old.
     static constexpr std::uint32_t kHalfOpenGraceTime = 1000;
     // Records the receive step hands out per connection in one drain (the
-    // calls up to PRNoPacket); a connection that still has records left after
-    // this many drains in a row is dropped with PRRecvBufferOverflow.
+    // calls up to PRNoPacket) for each step's time (33 ms) since the last
+    // drain ended: a server that fell behind takes what its peers sent
+    // meanwhile. A peer is judged by its own sending, by the time its data
+    // arrived: one that sends more than kRecordsPerTick a step over a whole
+    // flood window is dropped with PRRecvBufferOverflow, however late the
+    // server is in reading it.
     static constexpr std::uint32_t kRecordsPerTick = 16;
-    static constexpr std::uint32_t kOverBudgetTicksLimit = 60;
+    static constexpr std::uint32_t kStepMs = 33;
+    static constexpr std::uint32_t kMaxStepsPerDrain = 16;
+    static constexpr std::uint32_t kFloodWindowMs = 2000;
+    static constexpr std::uint32_t kFloodLimit = kRecordsPerTick * (kFloodWindowMs / kStepMs);
 
     NetServer();
 
@@ -175,6 +188,9 @@ private:
     PRResult disconnectLocked(int id, std::int32_t reason, const std::string& text, bool byServer);
     bool admissionRefusal(const SocketAddress& from, std::uint32_t now, std::int32_t& reason);
     void endTick();
+    // Counts a data packet of the peer, by its arrival, against the flood
+    // guard.
+    void countArrival(NetConnection& connection, std::uint32_t now);
     NetConnection* findConnection(int id);
     bool isPendingRemoval(int id) const;
     bool startThread();
@@ -184,6 +200,11 @@ private:
 
     std::map<int, NetConnection*> m_connections;
     int m_receiveCursor = -1; // id the receive step continues from; -1 the first
+    // Records each connection may take in the current drain (set as it
+    // begins), and when the last drain ended (server clock, ms).
+    std::uint32_t m_drainBudget = kRecordsPerTick;
+    std::uint32_t m_lastDrainEnd = 0;
+    bool m_draining = false;
     std::deque<int> m_freeIds;
     std::vector<int> m_pendingRemoval;
     int m_maxConnections = kDefaultMaxConnections;
@@ -221,6 +242,7 @@ private:
     core::CriticalSection m_stopLock;
     bool m_stopRequested = false;
     std::uint32_t m_lastTimeoutPass = 0;
+    std::uint32_t m_lastThreadTimeoutPass = 0;
     bool m_debugNetwork = false;
     core::CriticalSection m_poolLock;
     std::vector<std::unique_ptr<NetConnection>> m_poolStorage;

@@ -67,6 +67,9 @@ public:
     virtual void start(IObject* object) = 0;
     virtual void stop() = 0;
     virtual bool needsUpdate() = 0;
+    // Stepped with its object's update while the object carries
+    // OFHasExtensionUpdate (one of its extensions answered needsUpdate).
+    virtual void onObjectUpdate(float /*dt*/) {}
 
 protected:
     ~IObjectExtension() override = default;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 namespace world {
 
@@ -480,6 +481,24 @@ void* Object::getExtension(int id, int interfaceId)
             return it->second->queryInterface(interfaceId);
     }
     return nullptr;
+}
+
+void Object::updateObjectExtensions(float dt)
+{
+    // Held for the pass: an extension's step may take the object out of
+    // the game, which releases its extensions.
+    std::vector<core::IRefCounted*> held;
+    held.reserve(m_objectExtensions.size());
+    for (auto& entry : m_objectExtensions) {
+        entry.second->addRef();
+        held.push_back(entry.second);
+    }
+    for (core::IRefCounted* counted : held) {
+        if (!m_isObjectDestroyed)
+            if (auto* extension = static_cast<IObjectExtension*>(counted->queryInterface(kIdObjectExtension)))
+                extension->onObjectUpdate(dt);
+        counted->release();
+    }
 }
 
 void* Object::getNetworkable()

@@ -47,6 +47,9 @@ public:
     ICullerObject* getLatencyCullerObject() override;
     void setExtension(int id, core::IRefCounted* extension) override;
     void* getExtension(int id, int interfaceId) override;
+    // Steps every object extension, in id order (the object's update with
+    // OFHasExtensionUpdate). An extension may remove the object meanwhile.
+    void updateObjectExtensions(float dt);
     void updateFlags(std::uint32_t setFlags, std::uint32_t clearFlags) override;
     const std::string& getName() override;
     void setName(const std::string& name) override;

@@ -77,6 +77,12 @@ bool ExcludeRootVehicleFilter::test(IObject* object)
     return root && root->queryInterface(kIdPlayerControlObject) != nullptr;
 }
 
+bool ExcludeRootVehicleFilter::mayAcceptTreeOf(IObject* root)
+{
+    return ExcludeRootSoldierFilter::mayAcceptTreeOf(root) && root &&
+           root->queryInterface(kIdPlayerControlObject) != nullptr;
+}
+
 bool RootVehicleFilter::test(IObject* object)
 {
     return ExcludeRootSoldierFilter::test(object) && object->queryInterface(kIdPlayerControlObject) != nullptr &&

@@ -13,6 +13,9 @@ public:
     explicit ObjectFilter(std::uint32_t requiredFlags = 0) : m_flags(requiredFlags) {}
     virtual ~ObjectFilter() = default;
     virtual bool test(IObject* object);
+    // False when test rejects every object of the root's tree, so a query
+    // need not gather that tree at all.
+    virtual bool mayAcceptTreeOf(IObject* /*root*/) { return true; }
     virtual std::uint32_t getFlags() { return m_flags; }
     virtual void setFlags(std::uint32_t flags) { m_flags = flags; }
 
@@ -97,6 +100,7 @@ public:
     {
     }
     bool test(IObject* object) override;
+    bool mayAcceptTreeOf(IObject* root) override { return root != m_root; }
 
 private:
     IObject* m_root;
@@ -107,6 +111,7 @@ class ExcludeRootVehicleFilter : public ExcludeRootSoldierFilter {
 public:
     using ExcludeRootSoldierFilter::ExcludeRootSoldierFilter;
     bool test(IObject* object) override;
+    bool mayAcceptTreeOf(IObject* root) override;
 };
 
 class RootVehicleFilter : public ExcludeRootSoldierFilter {

@@ -331,6 +331,9 @@ bool ObjectManager::rayCast(IObject** outObject, math::Vec3* outPosition, math::
     bool liftDuringTests = false;
     for (const CullerLinePair& pair : m_pairList) {
         IObject* object = pair.object;
+        // A tree the filter turns down as a whole is not gathered.
+        if (!filter->mayAcceptTreeOf(getRoot(object)))
+            continue;
         scratch.push_back(object);
         if (!rootsOnly) {
             ObjectUtils::collectObjectsWithFlags(object, filter->getFlags(), scratch);

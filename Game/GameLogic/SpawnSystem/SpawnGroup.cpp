@@ -106,6 +106,14 @@ bool SpawnGroup::isAvailable(bool ai)
     return false;
 }
 
+bool SpawnGroup::hasFreeSpawnPoint(bool ai)
+{
+    for (ISpawnPoint* point : m_spawnPoints)
+        if (point->canSpawn(ai, m_team))
+            return true;
+    return false;
+}
+
 ISpawnPoint* SpawnGroup::pickSpawnPoint(bool ai)
 {
     std::vector<ISpawnPoint*> usable;

@@ -106,6 +106,7 @@ public:
     int getId() override { return static_cast<int>(m_id); }
     bool acceptsPlayerKind(bool ai) override { return isAvailable(ai); }
     ISpawnPoint* getFreeSpawnPoint(bool ai) override { return pickSpawnPoint(ai); }
+    bool hasFreeSpawnPoint(bool ai) override;
 
     // The networkable. attach prepares the ring (record 0 filled); the
     // owner is not used.

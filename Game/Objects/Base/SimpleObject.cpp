@@ -130,9 +130,11 @@ void SimpleObject::onInitialize()
 void SimpleObject::update(float dt, int flags)
 {
     (void)flags;
-    // Object extensions that ask for updates are stepped by their own
-    // subsystems' update operation, which the extension interface does not
-    // carry yet.
+    if (getFlags() & OFHasExtensionUpdate) {
+        updateObjectExtensions(dt);
+        if (isObjectDestroyed())
+            return;
+    }
     if (getFlags() & OFIsRoot) {
         void* response = getExtension(kExtResponse, kExtResponse);
         if (response)

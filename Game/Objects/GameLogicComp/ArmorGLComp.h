@@ -56,6 +56,7 @@ public:
     void start(world::IObject* object) override { attach(object); }
     void stop() override {}
     bool needsUpdate() override { return true; }
+    void onObjectUpdate(float dt) override { update(dt); }
 
     world::IObject* getObject() const { return m_object; }
     ArmorTemplate* getTemplate() const { return m_template; }

@@ -260,7 +260,10 @@ TEST_F(SampleLevelObjects, ArmoredCratesDroppedOnABlockLoseHitPointsPastTheSpeed
     const std::string armor = std::string(kBlockLines) +
                               "ObjectTemplate.createComponent Armor\n"
                               "ObjectTemplate.armor.maxHitPoints 1000\n"
-                              "ObjectTemplate.armor.hitPoints 1000\n";
+                              "ObjectTemplate.armor.hitPoints 1000\n"
+                              // The struck block stays in the game (a
+                              // destroyed one would leave it).
+                              "ObjectTemplate.armor.canBeDestroyed 0\n";
     iotest::runContentLines(std::string("ObjectTemplate.create SimpleObject test_armored_block\n") + armor +
                        "ObjectTemplate.create SimpleObject test_armored_crate\n" + armor +
                        "ObjectTemplate.hasMobilePhysics 1\n"

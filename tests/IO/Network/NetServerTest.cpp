@@ -95,6 +95,21 @@ protected:
         return PRNoPacket;
     }
 
+    // What one drain (receive calls up to PRNoPacket) hands out.
+    std::vector<int> drainOnce()
+    {
+        std::vector<int> results;
+        int got = -1;
+        for (;;) {
+            std::uint8_t buffer[kMaxDatagramBytes];
+            std::uint32_t length = 0;
+            const PRResult r = m_server->receive(got, buffer, sizeof buffer, length);
+            if (r == PRNoPacket)
+                return results;
+            results.push_back(r);
+        }
+    }
+
     // Whatever is waiting now: the receive pass runs first, on this thread.
     PRResult resultNow(int& id)
     {
@@ -442,19 +457,7 @@ TEST_F(NetServerTest, FloodingClientIsHeldToItsBudgetThenDropped)
         for (int wait = 0; wait < 400 && m_server->getReceivedCount() < before + count; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    // Counts what one drain (receive calls up to PRNoPacket) hands out.
-    auto drain = [&](std::vector<int>& results) {
-        results.clear();
-        int got = -1;
-        for (;;) {
-            std::uint8_t buffer[kMaxDatagramBytes];
-            std::uint32_t length = 0;
-            const PRResult r = m_server->receive(got, buffer, sizeof buffer, length);
-            if (r == PRNoPacket)
-                return;
-            results.push_back(r);
-        }
-    };
+    auto drain = [&](std::vector<int>& results) { results = drainOnce(); };
     std::vector<int> results;
     drain(results); // ends the drain that took PRNewConnection
     sendBurst(40);
@@ -464,13 +467,17 @@ TEST_F(NetServerTest, FloodingClientIsHeldToItsBudgetThenDropped)
     }
     drain(results);
     EXPECT_TRUE(results.empty());
-    // Over the budget frame after frame.
-    for (std::uint32_t frame = 0; frame < NetServer::kOverBudgetTicksLimit; ++frame) {
+    // Over the budget frame after frame, with no time passing between: far
+    // more than a step's records in every step's time, until it is dropped.
+    Reply reply;
+    bool dropped = false;
+    const std::uint32_t most = 2 * NetServer::kFloodLimit / (NetServer::kRecordsPerTick + 4);
+    for (std::uint32_t frame = 0; frame < most && !dropped; ++frame) {
         sendBurst(NetServer::kRecordsPerTick + 4);
         drain(results);
+        dropped = flooder->nextOfType(PTDisconnect, reply, 5);
     }
-    Reply reply;
-    ASSERT_TRUE(flooder->nextOfType(PTDisconnect, reply));
+    ASSERT_TRUE(dropped);
     EXPECT_EQ(reply.value, static_cast<std::uint32_t>(PRRecvBufferOverflow));
     // The id stays taken until the owner has read the end.
     advance(1);
@@ -479,6 +486,40 @@ TEST_F(NetServerTest, FloodingClientIsHeldToItsBudgetThenDropped)
     EXPECT_EQ(results, (std::vector<int>{PRRecvBufferOverflow, PRDisconnect}));
     advance(1);
     EXPECT_EQ(m_server->getConnectionCount(), 0);
+}
+
+// A peer that sends one record a step is never taken for a flooder while
+// its owner drains late: not after a stall of 3 s, and not while every
+// drain comes 0.66 s after the last (20 records waiting each time). Each
+// drain hands out everything that arrived since the last.
+TEST_F(NetServerTest, APeerAtTheStepRateIsNotDroppedWhileTheServerFallsBehind)
+{
+    open();
+    auto peer = client();
+    const int id = connect(*peer);
+    std::uint32_t sequence = 0;
+    // Records sent one step (33 ms on the server's clock) apart.
+    auto sendSteps = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t before = m_server->getReceivedCount();
+            ++sequence;
+            peer->sendData(id, sequence & 63, 0, 0,
+                           {1, static_cast<std::uint8_t>(sequence), static_cast<std::uint8_t>(sequence >> 8)});
+            for (int wait = 0; wait < 400 && m_server->getReceivedCount() < before + 1; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_clock->advanceSeconds(NetServer::kStepMs / 1000.0);
+        }
+    };
+    drainOnce();
+    sendSteps(90);
+    EXPECT_EQ(drainOnce(), std::vector<int>(90, PROk)) << "all 3 s of records in the drain after the stall";
+    for (int frame = 0; frame < 80; ++frame) {
+        sendSteps(20);
+        ASSERT_EQ(drainOnce(), std::vector<int>(20, PROk)) << "frame " << frame;
+    }
+    EXPECT_EQ(m_server->getConnectionCount(), 1);
+    Reply reply;
+    EXPECT_FALSE(peer->nextOfType(PTDisconnect, reply, 100));
 }
 
 // A data packet sent again once the 6-bit sequence has moved on by more
