@@ -49,7 +49,10 @@ bool AIConnection::load(const std::string& fileName)
         core::ClassManager* classes = core::g_classManager;
         m_ai = classes ? static_cast<IAI*>(classes->getSimpleSingleton("AI")) : nullptr;
     } else if (!fileName.empty()) {
-        QV_DEBUG_MESSAGE(core::DLAssert, "inFilename == \"\"") << "Failed to load ai dll " << fileName;
+        // The assertion report exists only in diagnostic builds; the log
+        // line always.
+        const bool inFilenameEmpty = false;
+        QV_ASSERT(inFilenameEmpty) << "Failed to load ai dll " << fileName;
         QV_LOG << "Failed to load ai dll " << fileName;
         QV_LOG << reason;
     }

@@ -95,7 +95,8 @@ bool AIInterfaceModule::loadAILibrary()
     // 2.
     IAIConnection* aiConnection = connection();
     if (!aiConnection) {
-        QV_DEBUG_MESSAGE(core::DLAssert, "AIConnPtr") << "Classmanager dont know of AIConnection.\n";
+        const bool AIConnPtr = false;
+        QV_ASSERT(AIConnPtr) << "Classmanager dont know of AIConnection.\n";
         QV_LOG << "Classmanager dont know of AIConnection.";
         return false;
     }
