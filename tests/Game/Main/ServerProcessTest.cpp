@@ -938,7 +938,7 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
     std::this_thread::sleep_for(std::chrono::seconds(5));
     // The round ends at once and the next level loads after the shortest
     // end-of-round delays.
-    server->type("sv.endOfRoundDelay 1\nadmin.runLevel sample_ridge gpm_cq 32\n");
+    server->type("sv.endOfRoundDelay 1\nadmin.runLevel sample_flats gpm_coop 16\n");
     const Clock::time_point ended = Clock::now();
     const auto giveUp = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < giveUp) {
@@ -954,9 +954,11 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
     const std::vector<std::string> lines = traceLines(trace);
     ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
     const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IQVCollisionHandler";
-    const std::vector<std::string> level = {"initDll 1", "init 1 0", names};
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), level);
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.begin() + 9), level);
+    // Conquest runs the AI limited, co-op with its strategic AI.
+    const std::vector<std::string> conquest = {"initDll 1", "init 1 0", names};
+    const std::vector<std::string> coop = {"initDll 1", "init 0 0", names};
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), conquest);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.begin() + 9), coop);
     for (std::size_t end : {4u, 10u}) {
         EXPECT_EQ(lines[end], "shutdown");
         EXPECT_EQ(lines[end + 1], "deinitDll");
