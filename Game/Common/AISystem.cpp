@@ -34,4 +34,10 @@ bool isAIRunning()
     return g_aiObject && g_aiObject->isInitialized() && !g_aiObject->isLimited();
 }
 
+AIInitFlags aiInitFlags(const std::string& gameMode)
+{
+    const bool singlePlayer = gameMode == "sp1" || gameMode == "gpm_sp";
+    return {!singlePlayer && gameMode != "gpm_coop", singlePlayer};
+}
+
 } // namespace game

@@ -5,6 +5,8 @@
 // interface module at level load and unload the AI library at level unload.
 // The application registers the hooks; without them nothing is loaded.
 
+#include <string>
+
 namespace ai {
 class IAI;
 }
@@ -30,5 +32,14 @@ ai::IAI* getAIObject();
 void setAIObject(ai::IAI* object);
 // The "AI" object exists, is initialised and is not limited.
 bool isAIRunning();
+
+// The AI object's init flags for a game mode: limited (no strategic AI)
+// for every mode but "sp1", "gpm_sp" and "gpm_coop"; single player for
+// "sp1" and "gpm_sp".
+struct AIInitFlags {
+    bool limited;
+    bool singlePlayer;
+};
+AIInitFlags aiInitFlags(const std::string& gameMode);
 
 } // namespace game

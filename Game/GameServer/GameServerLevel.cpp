@@ -182,10 +182,8 @@ void GameServer::initLevelAI()
     ai::IAI* aiObject = getAIObject();
     if (!aiObject)
         return;
-    const std::string mode = levelSetting("GSGameMode", "gpm_cq");
-    const bool singlePlayer = mode == "sp1" || mode == "gpm_sp";
-    const bool limited = !singlePlayer && mode != "gpm_coop";
-    if (aiObject->init(limited, singlePlayer))
+    const AIInitFlags flags = aiInitFlags(levelSetting("GSGameMode", "gpm_cq"));
+    if (aiObject->init(flags.limited, flags.singlePlayer))
         setAIAvailable(true);
 }
 

@@ -42,6 +42,8 @@ std::string AIConnection::libraryName(const std::string& fileName)
 
 bool AIConnection::load(const std::string& fileName)
 {
+    // A copy still loaded goes first: one handle at a time.
+    unload();
     const std::string name = libraryName(fileName);
     std::string reason;
     m_library = name.empty() ? nullptr : core::loadLibraryModule(name.c_str(), &reason);

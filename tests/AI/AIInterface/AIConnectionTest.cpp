@@ -51,6 +51,8 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
     {
         game::ModuleManager manager(nullptr, {});
         ASSERT_TRUE(loadLevel(manager, true, false));
+        // Limited: the AI does not count as running.
+        EXPECT_FALSE(game::isAIRunning());
         ai::AIInterfaceModule* module = manager.getAIModule();
         ai::GameAIManager* gameAI = ai::GameAIManager::get();
         ASSERT_NE(module, nullptr);
@@ -82,6 +84,7 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         EXPECT_EQ(manager.getAIModule(), module);
         EXPECT_EQ(ai::GameAIManager::get(), gameAI);
         EXPECT_EQ(AIInterfaceCache::get(AIInterfaceCache::IQVTimer), timer);
+        EXPECT_TRUE(game::isAIRunning());
         game::getAIObject()->update(1.0 / 30);
         game::getAIObject()->update(1.0 / 30);
         manager.unloadAIModule();
@@ -114,6 +117,21 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         EXPECT_FALSE(registered(name)) << name;
     for (int i = 0; i < AIInterfaceCache::kFirstBlockCount; ++i)
         EXPECT_EQ(AIInterfaceCache::get(static_cast<AIInterfaceCache::Name>(i)), nullptr) << i;
+}
+
+TEST(AIConnection, TheGameModeDecidesTheInitFlags)
+{
+    struct Case {
+        const char* mode;
+        bool limited;
+        bool singlePlayer;
+    };
+    for (const Case& c : {Case{"gpm_cq", true, false}, Case{"gpm_ti", true, false}, Case{"gpm_coop", false, false},
+                          Case{"gpm_sp", false, true}, Case{"sp1", false, true}, Case{"GPM_SP", true, false}}) {
+        const game::AIInitFlags flags = game::aiInitFlags(c.mode);
+        EXPECT_EQ(flags.limited, c.limited) << c.mode;
+        EXPECT_EQ(flags.singlePlayer, c.singlePlayer) << c.mode;
+    }
 }
 
 TEST(AIConnection, ALibraryThatCannotServeLeavesNoModuleAndTheNextLevelRetries)
