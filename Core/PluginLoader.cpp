@@ -11,7 +11,7 @@
 
 namespace core {
 
-void* loadLibraryModule(const char* name)
+void* loadLibraryModule(const char* name, std::string* reason)
 {
     if (!name)
         return nullptr;
@@ -19,8 +19,11 @@ void* loadLibraryModule(const char* name)
     const std::string path = platform::executableFolder() + "/" + platform::pluginFileName(shortName);
 
     void* library = platform::openLibrary(path);
-    if (!library)
+    if (!library) {
+        if (reason)
+            *reason = path + ": cannot open: " + platform::libraryError();
         return nullptr;
+    }
 
     auto init = reinterpret_cast<PluginInitFunction>(platform::librarySymbol(library, "initDll"));
     if (init && init(g_classManager)) {
@@ -28,6 +31,8 @@ void* loadLibraryModule(const char* name)
         return library;
     }
 
+    if (reason)
+        *reason = path + (init ? ": initDll answered false" : ": no initDll");
     // initDll may have registered modules before it failed: let the library
     // take them back while its code is still loaded.
     if (init) {

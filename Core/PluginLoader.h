@@ -8,6 +8,8 @@
 // finds every engine service by name through it. Plug-ins live beside the
 // executable; a name ending in ".dll" names the library lib<name>.so.
 
+#include <string>
+
 namespace core {
 
 class ClassManager;
@@ -19,8 +21,10 @@ using PluginDeinitFunction = void (*)();
 // calls its initDll with the program's class manager. Returns the library's
 // handle when initDll returned true (and tells the allocator library the
 // name). Otherwise null: a library that loaded is given its deinitDll (so none
-// of its registrations outlive its code) and unloaded. Reports nothing.
-void* loadLibraryModule(const char* name);
+// of its registrations outlive its code) and unloaded. Reports nothing; when
+// reason is given, a failure leaves there the file tried and why ("cannot
+// open …", "no initDll", "initDll answered false").
+void* loadLibraryModule(const char* name, std::string* reason = nullptr);
 
 // Calls the library's deinitDll (when exported) and unloads it; returns
 // whether unloading succeeded (false for a null handle). An exception from

@@ -2,6 +2,8 @@
 // scripts in their order, the choice of the level's layout by map size, the
 // world size and object grid, the load progress, and the level unload.
 
+#include "AI/Interface/IAI.h"
+#include "Game/Common/AISystem.h"
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/LoadStat.h"
@@ -148,9 +150,16 @@ bool GameLogic::loadLevel(const std::string& levelPath)
     const std::string overlay =
         core::g_settingsRepository ? core::g_settingsRepository->getString("GSOverlayPath", "") : std::string();
     levelLoadRun(overlay + "Settings/ScoreManagerSetup.con");
-    // The AI scripts run once the AI object exists; without it the load
-    // goes on as for a server without strategic AI.
-    const bool fullAI = false;
+    // 13. The AI scripts, while the AI object is initialised; without the
+    // strategic AI (limited) the multiplayer defaults run.
+    bool fullAI = false;
+    if (ai::IAI* aiObject = getAIObject(); aiObject && aiObject->isInitialized()) {
+        const bool multiplayer = aiObject->isLimited();
+        levelLoadRun(multiplayer ? "AI/AIDefaultMultiplayer.ai" : "AI/AIDefault.ai");
+        aiObject->applyMenuSettings(!multiplayer);
+        levelLoadRun("AI/AIBehaviours.ai");
+        fullAI = !multiplayer;
+    }
 
     if (!runObjectScripts("Objects/"))
         return false;
@@ -172,8 +181,24 @@ bool GameLogic::loadLevel(const std::string& levelPath)
     levelLoadRun(levelPath + sizeFolder + "GamePlayObjects.con", side);
     if (m_abortLoading)
         return false;
-    if (!fullAI && m_isServer)
+    // 21.
+    if (fullAI) {
+        levelLoadRun("AI/AIRadioMessages.ai");
+        if (chosen != 0) {
+            levelLoadRun(levelPath + sizeFolder + "AI/StrategicAreas.ai");
+            levelLoadRun(levelPath + "AI/AI.ai");
+            if (levelLoadFileExists(levelPath + sizeFolder + "AI/Strategies.ai")) {
+                levelLoadRun(levelPath + sizeFolder + "AI/Strategies.ai");
+            } else {
+                levelLoadRun("AI/AIDefaultStrategies.ai");
+                levelLoadRun("AI/AIDefaultStrategiesAdd.ai");
+            }
+        }
+        if (m_abortLoading)
+            return false;
+    } else if (m_isServer) {
         levelLoadRun("AI/AIMultiplayer.ai");
+    }
     levelLoadRun("Common/Score/ScoreManagerSettings.con");
 
     levelLoadFlushDeletions();
@@ -565,6 +590,10 @@ bool GameLogic::unloadLevel()
         core::g_eventManager->sendEvent(core::kEventCategoryCore, core::ECCoreCEUnloadLevel, nullptr);
     if (io::g_fileManager)
         io::g_fileManager->unmountArchive("*levels");
+    // 8. The AI library goes with the level.
+    if (game::getAIObject())
+        if (IAISystem* system = getAISystem())
+            system->unloadAI();
     m_kitCache.clear();
     m_kitTemplates.clear();
     m_levelLoaded = false;

@@ -449,6 +449,7 @@ public:
     GameServerHooks& hooks() { return m_hooks; }
     // Whether the AI system runs (AI players need it).
     void setAIAvailable(bool available) { m_aiAvailable = available; }
+    bool isAIAvailable() const { return m_aiAvailable; }
     // A voice number that no current player has (0 without a player
     // manager).
     std::uint16_t pickUniquePlayerNumber();
@@ -496,6 +497,8 @@ public:
     void onNetworkableDestroyed(world::IObject* object);
 
 private:
+    // Level-load step 8: loads the AI library and initialises its object.
+    void initLevelAI();
     struct PendingKick {
         int playerIndex = 0;
         int reason = 0;

@@ -1,6 +1,8 @@
 // The game server's levels: the level information record every client gets
 // (data block 2), loading the current map-list entry through the game logic
 // with the end-of-round guard, unloading, and the client content check.
+#include "AI/Interface/IAI.h"
+#include "Game/Common/AISystem.h"
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
 #include "Game/Common/DataBlockStream.h"
@@ -125,6 +127,9 @@ bool GameServer::loadLevel(const std::string& mapName)
         repository->setInt("GSMaxNrOfPlayers", maxPlayers);
         repository->setString("GSGameMode", m_levelInfo.gameMode);
     }
+    // 8. The AI library for this level, then its object's init (the level's
+    // scripts find the AI ready).
+    initLevelAI();
     // 9.
     if (g_pythonHost)
         g_pythonHost->loadGameMode(m_levelInfo.gameMode);
@@ -169,6 +174,19 @@ bool GameServer::loadLevel(const std::string& mapName)
     return false;
 }
 
+void GameServer::initLevelAI()
+{
+    setAIAvailable(false);
+    if (IAISystem* system = getAISystem())
+        system->loadAIModule();
+    ai::IAI* aiObject = getAIObject();
+    if (!aiObject)
+        return;
+    const AIInitFlags flags = aiInitFlags(levelSetting("GSGameMode", "gpm_cq"));
+    if (aiObject->init(flags.limited, flags.singlePlayer))
+        setAIAvailable(true);
+}
+
 bool GameServer::unloadLevel()
 {
     // 1.
@@ -192,6 +210,10 @@ bool GameServer::unloadLevel()
     const bool unloaded = logic ? logic->unloadLevel() : true;
     if (unloaded)
         m_levelState = 0;
+    // 5. After a normal unload the AI object is gone already.
+    if (ai::IAI* aiObject = getAIObject(); aiObject && aiObject->isInitialized())
+        aiObject->shutdown();
+    setAIAvailable(false);
     // 4. The clients learn that no level runs.
     m_levelInfo.reset();
     for (auto& entry : m_connections) {

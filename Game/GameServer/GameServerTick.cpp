@@ -3,9 +3,11 @@
 // and the periodic chores (map list and server information broadcasts,
 // input trimming). Also the network engine events the clients' packets
 // raise.
+#include "AI/Interface/IAI.h"
 #include "Core/SettingsRepository.h"
 #include "Core/SimulationClock.h"
 #include "Platform/Clock.h"
+#include "Game/Common/AISystem.h"
 #include "Game/Common/AppliedInputSequence.h"
 #include "Game/Common/DataBlockStream.h"
 #include "Game/Common/PhysicsUpdate.h"
@@ -187,6 +189,10 @@ void GameServer::simulationStep(float stepLength)
     // 1.
     if (GameLogic* logic = getGameLogic())
         logic->update(stepLength);
+    // 2. The AI while a round is played.
+    if (getGameStatus() == 1)
+        if (ai::IAI* aiObject = getAIObject(); aiObject && aiObject->isInitialized())
+            aiObject->update(static_cast<double>(stepLength));
     // 3.
     if (core::g_eventManager)
         core::g_eventManager->update(stepLength);

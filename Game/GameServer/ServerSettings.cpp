@@ -1,7 +1,9 @@
 #include "Game/GameServer/ServerSettings.h"
 
+#include "AI/Interface/IAI.h"
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
+#include "Game/Common/AISystem.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/ServerInfo.h"
@@ -561,6 +563,17 @@ void ServerSettings::setPunkBuster(bool value)
         g_usesAntiCheat = usesAntiCheat();
 }
 
+namespace {
+
+// No AI object, or one limited to what a ranked game allows.
+bool aiAllowsRanked()
+{
+    ai::IAI* aiObject = getAIObject();
+    return !aiObject || aiObject->isLimited();
+}
+
+} // namespace
+
 void ServerSettings::setRanked(bool value)
 {
     bool allowed = true;
@@ -568,8 +581,10 @@ void ServerSettings::setRanked(bool value)
         allowed = false;
     if (!fileExists("python/qv7/stats/medal_data.py"))
         allowed = false;
-    // The AI library's object, which must run without strategic AI and path
-    // finding, is asked here once the AI interface registers it.
+    // The AI library's object must run without strategic AI and path
+    // finding.
+    if (!aiAllowsRanked())
+        allowed = false;
     core::SettingsRepository* s = repository();
     if (!s || !s->hasString("ServerInfoProvider") || !s->hasString("ServerInfoRegion") ||
         !s->hasInt("ServerInfoType"))
@@ -627,7 +642,9 @@ bool ServerSettings::getUseGlobalUnlocks() const
 bool ServerSettings::getRanked() const
 {
     // The AI library's object, when one exists, must run without strategic
-    // AI and path finding; it is asked here once the AI interface registers it.
+    // AI and path finding.
+    if (!aiAllowsRanked())
+        return false;
     const std::string mode = startupText("GSGameMode", "gpm_cq");
     if (mode != "gpm_cq" && mode != "gpm_ti")
         return false;

@@ -321,6 +321,7 @@ Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster
     m_classManager = new core::ClassManager();
     core::g_classManager = m_classManager;
     g_application = this;
+    setAISystem(this);
     m_mainThread = platform::currentThread();
     m_services.python = &g_pythonFrameHook;
     m_services.frameEvents = &g_frameEventsHook;
@@ -364,6 +365,19 @@ Application::~Application()
     m_classManager->release();
     if (g_application == this)
         g_application = nullptr;
+    if (getAISystem() == this)
+        setAISystem(nullptr);
+}
+
+bool Application::loadAIModule()
+{
+    return m_moduleManager && m_moduleManager->createAIModule();
+}
+
+void Application::unloadAI()
+{
+    if (m_moduleManager)
+        m_moduleManager->unloadAIModule();
 }
 
 bool Application::init(const std::string& commandLine)
@@ -470,7 +484,7 @@ bool Application::parseCommandLine(const std::string& commandLine)
     bool useAI = false;
     std::string joinAddress;
     std::string levelName;
-    const std::string aiLibrary = "botmind.dll";
+    std::string aiLibrary = "botmind.dll";
     m_commandLine = commandLine;
 
     if (!commandLine.empty()) {
@@ -612,6 +626,9 @@ bool Application::parseCommandLine(const std::string& commandLine)
                 break;
             case CLOStatsCacheKey:
                 s->setString(kStatsCacheKeySetting, value);
+                break;
+            case CLOBotmind:
+                aiLibrary = value;
                 break;
             default:
                 break;

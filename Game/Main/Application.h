@@ -1,6 +1,7 @@
 #pragma once
 // The one application object and the main loop's frame.
 
+#include "Game/Common/AISystem.h"
 #include "Core/CriticalSection.h"
 #include "Core/EventManager.h"
 #include "Game/Main/MainLoopServices.h"
@@ -39,7 +40,7 @@ struct ConsoleInputState {
     void setActive(bool on);
 };
 
-class Application final : public core::IEventHandler {
+class Application final : public core::IEventHandler, public IAISystem {
 public:
     static constexpr int kFrameTimeCount = 100;
     static constexpr float kMinDelta = 0.00001f;
@@ -171,6 +172,10 @@ public:
     const std::string& getCommandLine() const { return m_commandLine; }
     LogFile* getLogFile() { return m_logFile; }
     ModuleManager* getModuleManager() { return m_moduleManager; }
+    // The AI interface module at level load and the AI library at level
+    // unload, through the module manager.
+    bool loadAIModule() override;
+    void unloadAI() override;
     // Set by the options playerName and soldierName.
     const std::string& getPlayerName() const { return m_playerName; }
     bool isLowPriority() const { return m_lowPriority; }

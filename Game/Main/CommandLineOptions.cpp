@@ -67,6 +67,7 @@ const OptionRecord kListingOptions[] = {
     {CLOStatsServer, "statsServer", ""},
     {CLOStatsTrafficKey, "statsTrafficKey", ""},
     {CLOStatsCacheKey, "statsCacheKey", ""},
+    {CLOBotmind, "botmind", ""},
 };
 
 } // namespace

@@ -56,6 +56,8 @@ enum CommandLineOption {
     CLOStatsServer = 85,
     CLOStatsTrafficKey = 86,
     CLOStatsCacheKey = 87,
+    // The AI library's file name ("" runs every level without bots).
+    CLOBotmind = 88,
 };
 
 struct ParsedOption {

@@ -1,5 +1,6 @@
 #include "Game/Main/ModuleManager.h"
 
+#include "AI/AIInterface/Module/AIInterfaceModule.h"
 #include "Animation/BoneAnimation/AnimationModule.h"
 #include "Core/ClassManager.h"
 #include "Core/CoreModule.h"
@@ -122,6 +123,7 @@ ModuleManager::~ModuleManager()
     io::destroySocketFactory();
     if (!m_modules.empty())
         shutdown();
+    releaseAIModule();
 }
 
 bool ModuleManager::createModules()
@@ -197,14 +199,42 @@ bool ModuleManager::createNetworkManager()
 
 bool ModuleManager::createAIModule()
 {
-    // No AI interface module is built into the program yet: none can be
-    // created, so a level runs without AI.
-    m_aiModuleLoaded = false;
-    return false;
+    core::ClassManager* classes = core::g_classManager;
+    // The first call makes the module; registering it makes the class
+    // manager create the AI connection.
+    if (!m_aiModule) {
+        m_aiModule = new ai::AIInterfaceModule();
+        if (classes)
+            classes->registerServer(m_aiModule);
+    }
+    m_aiModuleLoaded = m_aiModule->init();
+    if (!m_aiModuleLoaded) {
+        // The next level load starts again with a new module.
+        m_aiModule->deinit();
+        if (classes)
+            classes->unregisterServer(m_aiModule);
+        m_aiModule->release();
+        m_aiModule = nullptr;
+    }
+    return m_aiModuleLoaded;
 }
 
 void ModuleManager::unloadAIModule()
 {
+    if (m_aiModule)
+        m_aiModule->unloadAILibrary();
+    m_aiModuleLoaded = false;
+}
+
+void ModuleManager::releaseAIModule()
+{
+    if (!m_aiModule)
+        return;
+    m_aiModule->deinit();
+    m_aiModule->release();
+    if (core::ClassManager* classes = core::g_classManager)
+        classes->unregisterServer(m_aiModule);
+    m_aiModule = nullptr;
     m_aiModuleLoaded = false;
 }
 
@@ -217,8 +247,8 @@ bool ModuleManager::shutdown()
     // 2. No log while the modules shut down.
     if (m_application)
         m_application->destroyLogFile();
-    // 3. The AI interface module (none is created yet).
-    m_aiModuleLoaded = false;
+    // 3. The AI interface module.
+    releaseAIModule();
     // 4. The modules, last first.
     core::ClassManager* classes = core::g_classManager;
     for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) {

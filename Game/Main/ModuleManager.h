@@ -9,6 +9,9 @@
 namespace core {
 class IModule;
 }
+namespace ai {
+class AIInterfaceModule;
+}
 
 namespace game {
 
@@ -38,9 +41,11 @@ public:
     // True when they exist afterwards; true as well while the network
     // transport is not part of the program (there is nothing to create).
     bool createNetworkManager();
-    // The AI interface module, loaded at every level load: false when none
-    // could be created or its init failed.
+    // The AI interface module, made at the first level load and initialised
+    // (the AI library loaded) at every one: false when its init failed, and
+    // the module is then removed, so that the next load starts afresh.
     bool createAIModule();
+    // Level unload: the module frees the AI library and keeps the rest.
     void unloadAIModule();
     // Deletes the application's log, then de-initialises, unregisters and
     // releases the modules, last first. Always true.
@@ -48,9 +53,14 @@ public:
 
     const std::vector<core::IModule*>& getModules() const { return m_modules; }
     bool isAIModuleLoaded() const { return m_aiModuleLoaded; }
+    ai::AIInterfaceModule* getAIModule() const { return m_aiModule; }
 
 private:
+    // De-initialises, releases and unregisters the AI interface module.
+    void releaseAIModule();
+
     Application* m_application;
+    ai::AIInterfaceModule* m_aiModule = nullptr;
     bool m_aiModuleLoaded = false;
     bool m_registered = false; // the modules were registered with the class manager
     std::vector<ModuleFactory> m_factories;

@@ -6,9 +6,11 @@
 
 #include "Core/SettingsRepository.h"
 #include "Game/Main/Application.h"
+#include "Game/Main/CommandLineOptions.h"
 #include "Platform/CommandLine.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,5 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(nullptr);
     const std::string commandLine = platform::joinCommandLine(static_cast<int>(pieces.size()), argv.data());
     app.parseCommandLine(commandLine);
+    // A value is taken whole or not at all: the AI library's name never
+    // grows past what one option may hold.
+    if (core::g_settingsRepository &&
+        core::g_settingsRepository->getString("botmind", "").size() > game::CommandLineOptions::kMaxValueLength)
+        std::abort();
     return 0;
 }

@@ -103,9 +103,10 @@ TEST(SampleModTest, ItsFilesReadAsTheServerReadsThemAndWriteBackUnchanged)
         EXPECT_EQ(maps.getMapCount(), 0);
         EXPECT_EQ(g_sampleModLog,
                   "could not add to maplist. map not found:sample_flats gameMode:gpm_cq\n"
-                  "could not add to maplist. map not found:sample_ridge gameMode:gpm_cq\n");
+                  "could not add to maplist. map not found:sample_ridge gameMode:gpm_cq\n"
+                  "could not add to maplist. map not found:sample_flats gameMode:gpm_coop\n");
     } else {
-        EXPECT_EQ(maps.getMapCount(), 2);
+        EXPECT_EQ(maps.getMapCount(), 3);
         EXPECT_EQ(maps.write(), env.read("Settings/maplist.con"));
     }
     g_mapList = previous;

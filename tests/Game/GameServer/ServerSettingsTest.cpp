@@ -4,7 +4,9 @@
 
 #include "ServerTestSupport.h"
 
+#include "AI/Interface/IAI.h"
 #include "Core/SettingsRepository.h"
+#include "Game/Common/AISystem.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerSettings.h"
 #include <limits>
@@ -209,6 +211,48 @@ TEST_F(ServerSettingsTest, RankedTestAndOverrides)
     env.repository->setBool("GSRanked", true);
     s.setRanked(false);
     EXPECT_TRUE(s.ranked);
+}
+
+namespace {
+
+// An AI object that reports only whether it runs limited.
+class LimitedAI final : public ai::IAI {
+public:
+    explicit LimitedAI(bool limited) : m_limited(limited) {}
+    bool init(bool, bool) override { return true; }
+    bool shutdown() override { return true; }
+    bool terminate() override { return true; }
+    void applyMenuSettings(bool) override {}
+    void update(double) override {}
+    bool isInitialized() override { return true; }
+    bool isInitializing() override { return false; }
+    bool isLimited() override { return m_limited; }
+    bool isSinglePlayer() override { return false; }
+
+private:
+    bool m_limited;
+};
+
+} // namespace
+
+TEST_F(ServerSettingsTest, AnAIWithItsStrategicAIMakesTheGameUnranked)
+{
+    allowRanked();
+    s.setInternet(true);
+    LimitedAI limited(true);
+    LimitedAI strategic(false);
+    struct Case {
+        ai::IAI* aiObject;
+        bool ranked;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{&limited, true}, Case{&strategic, false}}) {
+        game::setAIObject(c.aiObject);
+        s.setRanked(true);
+        EXPECT_EQ(s.ranked, c.ranked);
+        s.ranked = true;
+        EXPECT_EQ(s.getRanked(), c.ranked);
+    }
+    game::setAIObject(nullptr);
 }
 
 TEST_F(ServerSettingsTest, RoundSettingsReachTheGameLogic)

@@ -95,6 +95,11 @@ TEST_F(CommandLine, OptionsSetTheStartupSettings)
         {"+password a+port 9", {{"text", "GSPassword", "a+port"}, {"none", "GSPort", ""}}},
         {"+password " + longValue, {{"text", "GSPassword", longValue}}},
         {"+password " + longValue + "q +port 6", {{"none", "GSPassword", ""}, {"int", "GSPort", "6"}}},
+        // The AI library's name: any text, quoted or empty; the help leaves
+        // the option out.
+        {"+botmind qvtest_botmind.dll", {{"text", "botmind", "qvtest_botmind.dll"}}},
+        {"+botmind \"\" +port 2", {{"text", "botmind", ""}, {"int", "GSPort", "2"}}},
+        {"+botmind ../ai/Bot.DLL", {{"text", "botmind", "../ai/Bot.DLL"}}},
         {"+joinServer server.test +hostServer 1",
          {{"bool", "GSIsServer", "1"}, {"text", "GSJoinAddress", ""}}},
         {"+joinServer server.test", {{"bool", "GSIsServer", "0"}, {"text", "GSJoinAddress", "server.test"}}},

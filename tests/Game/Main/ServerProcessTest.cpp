@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -991,3 +992,108 @@ TEST(ServerProcess, SoundTemplatesReadBackTheInertValuesAndRefuseLossySaves)
 }
 
 } // namespace
+
+namespace {
+
+// The lines of the test AI library's trace file.
+std::vector<std::string> traceLines(const fs::path& trace)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Starts the server with the AI library named and the test library's trace
+// file in the server's folder.
+std::unique_ptr<ServerProcess> startWithBotmind(const ServerFolder& folder, const std::string& botmind)
+{
+    std::vector<std::string> arguments{std::begin(kServerArguments), std::end(kServerArguments)};
+    arguments.push_back("+botmind");
+    arguments.push_back(botmind);
+    setenv("QVTEST_BOTMIND_TRACE", (folder.root / "botmind.trace").c_str(), 1);
+    auto server = std::make_unique<ServerProcess>(folder.root, arguments);
+    unsetenv("QVTEST_BOTMIND_TRACE");
+    return server;
+}
+
+} // namespace
+
+// The AI library in the real server: loaded at each level load and its
+// object initialised for the mode, stepped at every simulation step of a
+// played round, shut down and freed at each level unload and at the end;
+// every load gets a fresh copy of the library.
+TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
+{
+    using Clock = std::chrono::steady_clock;
+    ServerFolder folder("qv_server_botmind");
+    const fs::path trace = folder.root / "botmind.trace";
+    auto server = startWithBotmind(folder, "qvtest_botmind.dll");
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    const Clock::time_point loaded = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    // The round ends at once and the next level loads after the shortest
+    // end-of-round delays.
+    server->type("sv.endOfRoundDelay 1\nadmin.runLevel sample_flats gpm_coop 16\n");
+    const Clock::time_point ended = Clock::now();
+    const auto giveUp = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < giveUp) {
+        const std::vector<std::string> lines = traceLines(trace);
+        if (std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("names", 0) == 0; }) == 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+
+    const std::vector<std::string> lines = traceLines(trace);
+    ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
+    const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IQVCollisionHandler";
+    // Conquest runs the AI limited, co-op with its strategic AI.
+    const std::vector<std::string> conquest = {"initDll 1", "init 1 0", names};
+    const std::vector<std::string> coop = {"initDll 1", "init 0 0", names};
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), conquest);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.begin() + 9), coop);
+    for (std::size_t end : {4u, 10u}) {
+        EXPECT_EQ(lines[end], "shutdown");
+        EXPECT_EQ(lines[end + 1], "deinitDll");
+    }
+    // 30 steps a second while the round is played: from the start delay
+    // (2 s) after the load until the round was ended.
+    ASSERT_EQ(lines[3].rfind("updates ", 0), 0u);
+    const long updates = std::stol(lines[3].substr(8));
+    const double seconds = std::chrono::duration<double>(ended - loaded).count();
+    EXPECT_LE(updates, static_cast<long>(30.0 * seconds * 1.1) + 3) << seconds;
+    EXPECT_GE(updates, static_cast<long>(30.0 * (seconds - 2.0) * 0.5)) << seconds;
+}
+
+// A library that cannot be loaded leaves the level without bots, with the
+// failure and its reason in the log; an empty name tries nothing.
+TEST(ServerProcess, AnAbsentAILibraryIsLoggedAndAnEmptyNameTriesNone)
+{
+    for (const std::string botmind : {"qvtest_absent.dll", ""}) {
+        SCOPED_TRACE(botmind);
+        ServerFolder folder("qv_server_nobotmind");
+        auto server = startWithBotmind(folder, botmind);
+        ASSERT_GT(server->pid, 0);
+        std::string output;
+        ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+        server->type("quit\n");
+        ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+        EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+        EXPECT_FALSE(fs::exists(folder.root / "botmind.trace"));
+        const std::vector<fs::path> logs = folder.logs();
+        ASSERT_EQ(logs.size(), 1u);
+        const std::string log = readFile(logs[0]);
+        if (botmind.empty()) {
+            EXPECT_EQ(log.find("ai dll"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("\nFailed to load ai dll qvtest_absent.dll\n"), std::string::npos) << log;
+            EXPECT_NE(log.find("/libqvtest_absent.so: cannot open"), std::string::npos) << log;
+        }
+    }
+}

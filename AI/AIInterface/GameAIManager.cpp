@@ -1,0 +1,147 @@
+#include "AI/AIInterface/GameAIManager.h"
+
+#include "AI/AIInterface/AICollisionForwarder.h"
+#include "AI/AIInterface/AIInterfaceCache.h"
+#include "AI/AIInterface/AITimer.h"
+
+namespace ai {
+
+namespace {
+
+GameAIManager* g_gameAIManager = nullptr;
+
+struct RadioName {
+    const char* name;
+    int code;
+};
+
+// In insertion order. Code 5 has no name.
+const RadioName kRadioNames[] = {
+    {"req_new_order", 14},
+    {"defend", 15},
+    {"attack_position", 16},
+    {"move", 17},
+    {"bail_out", 0},
+    {"get_in", 1},
+    {"req_pickup", 2},
+    {"medic", 3},
+    {"need_repair", 4},
+    {"roger_that", 6},
+    {"negative", 7},
+    {"PLAYER_CONFIRM_thankyou", 8},
+    {"PLAYER_CONFIRM_sorry", 9},
+    {"need_ammo", 10},
+    {"PLAYER_TACTICS_gogogo", 11},
+    {"PLAYER_TACTICS_followme", 12},
+    {"laserpaint", 13},
+    {"COMMSL_COMRADIO_commend", 18},
+    {"COMMSL_COMRADIO_rebuke", 19},
+    {"COMMSL_COMRADIO_followorders", 20},
+    {"COMMSL_COMRADIO_divide", 21},
+};
+
+} // namespace
+
+GameAIManager::GameAIManager()
+{
+    for (const RadioName& row : kRadioNames)
+        m_radioCodes.emplace(row.name, row.code);
+    if (!g_gameAIManager)
+        g_gameAIManager = this;
+}
+
+GameAIManager::~GameAIManager()
+{
+    if (g_gameAIManager == this)
+        g_gameAIManager = nullptr;
+    delete m_collision;
+    m_collision = nullptr;
+    delete m_timer;
+    m_timer = nullptr;
+}
+
+GameAIManager* GameAIManager::get()
+{
+    return g_gameAIManager;
+}
+
+void GameAIManager::createGameInterfaces()
+{
+    // 1. The services of the game whose owners are part of the program; the
+    // others are found by name once they are.
+    if (!m_interfacesCreated) {
+        m_timer = new AITimer();
+        m_interfacesCreated = true;
+    }
+    // 3.
+    fetchAIObject();
+    AIInterfaceCache::refreshBothSides();
+}
+
+void GameAIManager::destroyGameInterfaces()
+{
+    if (m_keepInterfaces) {
+        m_keepInterfaces = false;
+    } else {
+        delete m_timer;
+        m_timer = nullptr;
+        m_interfacesCreated = false;
+    }
+    // The per-level objects go at every call.
+    delete m_collision;
+    m_collision = nullptr;
+    AIInterfaceCache::refreshBothSides();
+    fetchAIObject();
+}
+
+void GameAIManager::prepareLevel()
+{
+    if (!m_collision && !AIInterfaceCache::get(AIInterfaceCache::IQVCollisionHandler))
+        m_collision = new AICollisionForwarder();
+    fetchAIObject();
+}
+
+void GameAIManager::resetTemplates()
+{
+    if (m_collision)
+        m_collision->resetTrackers();
+}
+
+int GameAIManager::getRadioCode(const std::string& name) const
+{
+    auto it = m_radioCodes.find(name);
+    return it == m_radioCodes.end() ? -1 : it->second;
+}
+
+void GameAIManager::addAIRadioMessage(const std::string& name, float first, float second, float third)
+{
+    const int code = getRadioCode(name);
+    if (code < 0)
+        return;
+    // The low eight bits of the game's id; a name that is no radio message
+    // of the game gives -1, that is 255.
+    const int lookedUp = m_radioLookup ? m_radioLookup(name) : -1;
+    const auto gameId = static_cast<unsigned char>(lookedUp & 0xff);
+    m_radioSettings.emplace(gameId, RadioMessageInfo{code, first, second, third});
+    m_gameIdByCode.emplace(code, gameId);
+}
+
+bool GameAIManager::getRadioMessageInfo(unsigned char gameMessageId, RadioMessageInfo& out) const
+{
+    auto it = m_radioSettings.find(gameMessageId);
+    if (it == m_radioSettings.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+bool GameAIManager::getGameRadioMessageId(int aiRadioCode, int& out) const
+{
+    auto it = m_gameIdByCode.find(aiRadioCode);
+    if (it == m_gameIdByCode.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+} // namespace ai

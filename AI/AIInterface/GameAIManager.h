@@ -1,0 +1,73 @@
+#pragma once
+// The game AI manager: creates, prepares, resets and destroys the game's
+// named interface objects of the AI (at the AI library's request, through
+// the module courier), and keeps the radio message tables that bots use.
+// One instance, from the first successful AI library load to the AI
+// interface module's end; it survives level unloads.
+
+#include "AI/Interface/IQVModuleCourier.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace ai {
+
+class AITimer;
+class AICollisionForwarder;
+
+class GameAIManager {
+public:
+    // The game radio message id of a message name (-1 when it names no
+    // radio message); the game logic's message manager answers it.
+    using RadioMessageLookup = std::function<int(const std::string& name)>;
+
+    // Becomes the global instance when there is none.
+    GameAIManager();
+    // Clears the global instance when it is this one; destroys what it
+    // still owns.
+    ~GameAIManager();
+    GameAIManager(const GameAIManager&) = delete;
+    GameAIManager& operator=(const GameAIManager&) = delete;
+
+    static GameAIManager* get();
+
+    // The game's interfaces, once until they are destroyed without the keep
+    // flag; then the caches of both sides are refreshed.
+    void createGameInterfaces();
+    // With the keep flag set: only the per-level objects go, and the flag
+    // clears. Otherwise every game interface goes.
+    void destroyGameInterfaces();
+    // The per-level objects (collision handler) unless cached.
+    void prepareLevel();
+    void resetTemplates();
+
+    void setKeepInterfaces(bool keep) { m_keepInterfaces = keep; }
+    bool getKeepInterfaces() const { return m_keepInterfaces; }
+    bool areInterfacesCreated() const { return m_interfacesCreated; }
+
+    // Binds a game radio message to its AI radio code; an existing binding
+    // of the same game id or code stays. A name of no AI radio code is
+    // ignored.
+    void addAIRadioMessage(const std::string& name, float first, float second, float third);
+    bool getRadioMessageInfo(unsigned char gameMessageId, RadioMessageInfo& out) const;
+    bool getGameRadioMessageId(int aiRadioCode, int& out) const;
+    void setRadioMessageLookup(RadioMessageLookup lookup) { m_radioLookup = std::move(lookup); }
+    // The AI radio code of a message name, -1 for none.
+    int getRadioCode(const std::string& name) const;
+
+    AITimer* getTimer() const { return m_timer; }
+    AICollisionForwarder* getCollisionForwarder() const { return m_collision; }
+
+private:
+    bool m_keepInterfaces = false;
+    bool m_interfacesCreated = false;
+    AITimer* m_timer = nullptr;
+    AICollisionForwarder* m_collision = nullptr;
+    std::map<std::string, int> m_radioCodes;
+    std::map<unsigned char, RadioMessageInfo> m_radioSettings;
+    std::map<int, unsigned char> m_gameIdByCode;
+    RadioMessageLookup m_radioLookup;
+};
+
+} // namespace ai

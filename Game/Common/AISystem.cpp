@@ -1,0 +1,43 @@
+#include "Game/Common/AISystem.h"
+
+#include "AI/Interface/IAI.h"
+
+namespace game {
+
+namespace {
+IAISystem* g_aiSystem = nullptr;
+ai::IAI* g_aiObject = nullptr;
+} // namespace
+
+void setAISystem(IAISystem* system)
+{
+    g_aiSystem = system;
+}
+
+IAISystem* getAISystem()
+{
+    return g_aiSystem;
+}
+
+ai::IAI* getAIObject()
+{
+    return g_aiObject;
+}
+
+void setAIObject(ai::IAI* object)
+{
+    g_aiObject = object;
+}
+
+bool isAIRunning()
+{
+    return g_aiObject && g_aiObject->isInitialized() && !g_aiObject->isLimited();
+}
+
+AIInitFlags aiInitFlags(const std::string& gameMode)
+{
+    const bool singlePlayer = gameMode == "sp1" || gameMode == "gpm_sp";
+    return {!singlePlayer && gameMode != "gpm_coop", singlePlayer};
+}
+
+} // namespace game

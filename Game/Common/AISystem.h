@@ -1,0 +1,45 @@
+#pragma once
+// The AI system as the game server and the game logic reach it: the AI
+// library's object "AI" as last fetched (null: the level runs without bots;
+// every caller tests it first), and the program's hooks that load the AI
+// interface module at level load and unload the AI library at level unload.
+// The application registers the hooks; without them nothing is loaded.
+
+#include <string>
+
+namespace ai {
+class IAI;
+}
+
+namespace game {
+
+class IAISystem {
+public:
+    // Creates the AI interface module when there is none and initialises
+    // it (which loads the AI library). False: the level runs without bots.
+    virtual bool loadAIModule() = 0;
+    // Unloads the AI library (the module stays).
+    virtual void unloadAI() = 0;
+
+protected:
+    ~IAISystem() = default;
+};
+
+void setAISystem(IAISystem* system);
+IAISystem* getAISystem();
+
+ai::IAI* getAIObject();
+void setAIObject(ai::IAI* object);
+// The "AI" object exists, is initialised and is not limited.
+bool isAIRunning();
+
+// The AI object's init flags for a game mode: limited (no strategic AI)
+// for every mode but "sp1", "gpm_sp" and "gpm_coop"; single player for
+// "sp1" and "gpm_sp".
+struct AIInitFlags {
+    bool limited;
+    bool singlePlayer;
+};
+AIInitFlags aiInitFlags(const std::string& gameMode);
+
+} // namespace game

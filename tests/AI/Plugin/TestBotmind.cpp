@@ -1,0 +1,166 @@
+// A stand-in for the AI library, for the tests of the game's side: it
+// registers its object "AI", whose init creates the library's updater and
+// settings, has the game create and prepare its interfaces, and whose
+// shutdown takes it all back. Every event is one line appended to the file
+// that QVTEST_BOTMIND_TRACE names:
+//   initDll <loads of this copy>   init <limited> <single player>
+//   names <game names registered>  updates <count>  shutdown  deinitDll
+// QVTEST_BOTMIND_FAIL=init makes initDll answer false; =noai registers no
+// "AI".
+
+#include "AI/Interface/IAI.h"
+#include "AI/Interface/IQVModuleCourier.h"
+#include "Core/ClassManager.h"
+#include "RecordingLibraryInterfaces.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#define QV_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+core::ClassManager* g_classes = nullptr;
+int g_loads = 0;
+
+void trace(const std::string& line)
+{
+    const char* path = std::getenv("QVTEST_BOTMIND_TRACE");
+    if (!path || !*path)
+        return;
+    if (std::FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+bool failing(const char* what)
+{
+    const char* fail = std::getenv("QVTEST_BOTMIND_FAIL");
+    return fail && std::strcmp(fail, what) == 0;
+}
+
+// The game's names, in the order the trace lists them.
+const char* const kGameNames[] = {
+    "QVSingletonServerUpdater", "IQVModuleCourier", "IQVTimer",         "IAIGameEffector",  "IAIObjectEnvironment",
+    "IAIPhysics",               "IDebugRenderer",   "IAIPlayerFactory", "IQVCommander",     "IQVSquad",
+    "IQVRadioComm",             "IAIGame",          "IQVGraphCreator",  "IKitTemplateManager", "IAITerrain",
+    "IQVCollisionHandler",
+};
+
+class TestAI final : public ai::IAI {
+public:
+    ~TestAI() override { shutdown(); }
+
+    bool init(bool limited, bool singlePlayer) override
+    {
+        // 1.
+        m_limited = limited;
+        m_singlePlayer = singlePlayer;
+        m_initializing = true;
+        trace("init " + std::to_string(limited ? 1 : 0) + " " + std::to_string(singlePlayer ? 1 : 0));
+        if (m_initialized)
+            return false;
+        // 2, 3.
+        m_initialized = true;
+        m_updates = 0;
+        // 4, 5.
+        m_updater = new ai::test::RecordingServerUpdater(g_classes);
+        refresh();
+        // 6.
+        if (auto* courier = moduleCourier())
+            courier->createGameInterfaces();
+        // 7. The limited set of services (no path finding, no mines).
+        m_settings = new ai::test::RecordingAISettings(g_classes, 64);
+        // 8, 9.
+        refresh();
+        m_initializing = false;
+        // Making the central object prepares the level.
+        if (auto* courier = moduleCourier())
+            courier->prepareLevel();
+        std::string names = "names";
+        for (const char* name : kGameNames)
+            if (g_classes->getSimpleSingleton(name))
+                names += std::string(" ") + name;
+        trace(names);
+        return true;
+    }
+
+    bool shutdown() override
+    {
+        if (!m_initialized)
+            return true;
+        m_initialized = false;
+        trace("updates " + std::to_string(m_updates));
+        delete m_updater;
+        m_updater = nullptr;
+        refresh();
+        delete m_settings;
+        m_settings = nullptr;
+        if (auto* courier = moduleCourier())
+            courier->destroyGameInterfaces();
+        trace("shutdown");
+        return true;
+    }
+
+    bool terminate() override
+    {
+        shutdown();
+        return true;
+    }
+    void applyMenuSettings(bool) override {}
+    void update(double) override { ++m_updates; }
+    bool isInitialized() override { return m_initialized; }
+    bool isInitializing() override { return m_initializing; }
+    bool isLimited() override { return m_limited; }
+    bool isSinglePlayer() override { return m_singlePlayer; }
+
+private:
+    static ai::IQVModuleCourier* moduleCourier()
+    {
+        return static_cast<ai::IQVModuleCourier*>(g_classes->getSimpleSingleton("IQVModuleCourier"));
+    }
+    static void refresh()
+    {
+        if (auto* updater =
+                static_cast<ai::ISingletonServerUpdater*>(g_classes->getSimpleSingleton("QVSingletonServerUpdater")))
+            updater->update();
+    }
+
+    bool m_initialized = false;
+    bool m_initializing = false;
+    bool m_limited = true;
+    bool m_singlePlayer = true;
+    long m_updates = 0;
+    ai::test::RecordingServerUpdater* m_updater = nullptr;
+    ai::test::RecordingAISettings* m_settings = nullptr;
+};
+
+TestAI* g_ai = nullptr;
+
+} // namespace
+
+QV_PLUGIN_EXPORT bool initDll(core::ClassManager* classManager)
+{
+    g_classes = classManager;
+    ++g_loads;
+    trace("initDll " + std::to_string(g_loads));
+    if (failing("init") || !classManager)
+        return false;
+    if (!failing("noai")) {
+        g_ai = new TestAI();
+        classManager->registerSimpleSingleton("AI", static_cast<ai::IAI*>(g_ai));
+    }
+    return true;
+}
+
+QV_PLUGIN_EXPORT void deinitDll()
+{
+    if (g_classes && g_ai && g_classes->getSimpleSingleton("AI") == static_cast<ai::IAI*>(g_ai))
+        g_classes->unregisterSimpleSingleton("AI");
+    delete g_ai;
+    g_ai = nullptr;
+    trace("deinitDll");
+}
