@@ -154,8 +154,6 @@ public:
     // A chat text on a channel (the server takes the sender from the
     // connection).
     void sendText(int channel, int receiver, const std::string& text);
-    // A remote administrator's line (data block 6).
-    void sendRemoteCommand(const std::string& text);
     // The connection type the client chose.
     void sendConnectionType(int type);
     // A remote administration line (data block 6); the server's answers
