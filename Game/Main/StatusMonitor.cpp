@@ -3,9 +3,10 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/Main/Application.h"
-#include "Game/Main/ServerConsoleWindow.h"
+#include "Game/ConsoleWindow/ServerConsoleWindow.h"
 #include "Game/Main/Version.h"
 #include "IO/Console/IConsole.h"
+#include "Platform/ThreadControl.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +35,12 @@ std::string fps(int value)
     return buffer;
 }
 
+void quitOnClosedTerminal(void*)
+{
+    if (g_application)
+        g_application->requestQuit();
+}
+
 } // namespace
 
 void setTextConsoleFactory(TextConsoleFactory factory)
@@ -45,7 +52,15 @@ TextConsole* createTextConsole()
 {
     if (g_textConsoleFactory)
         return g_textConsoleFactory();
-    return ServerConsoleWindow::createForStandardStreams();
+    ServerConsoleWindow* window = ServerConsoleWindow::createForStandardStreams(StatusMonitor::windowTitle());
+    window->setCloseHandler(&quitOnClosedTerminal, nullptr);
+    return window;
+}
+
+std::string StatusMonitor::windowTitle()
+{
+    return "QV7300 (v" + std::string(getVersionString()) + ", pid: " + std::to_string(platform::currentProcessId()) +
+           ")";
 }
 
 StatusMonitor::StatusMonitor(Application& application) : StatusMonitor(application, createTextConsole()) {}
@@ -185,15 +200,7 @@ bool StatusMonitor::update(bool keepKeys)
     m_console->writeText(0, last + 1, std::string(kSeparatorLength, '-'));
 
     // 10. The console's newest lines, the last one on the bottom row.
-    const int count = rows - last - 2;
-    if (count > 0 && io::g_mainConsole) {
-        std::vector<std::string> lines;
-        io::g_mainConsole->getVisibleLines(count, lines);
-        const int shown = std::min(static_cast<int>(lines.size()), count);
-        const int first = static_cast<int>(lines.size()) - shown;
-        for (int i = 0; i < shown; ++i)
-            m_console->writeText(0, rows - shown + i, lines[static_cast<std::size_t>(first + i)]);
-    }
+    writeConsoleLines(*m_console, rows, rows - last - 2);
 
     // 11.
     m_console->present();

@@ -3,28 +3,15 @@
 // line, the server's identity, frame rate, address, map, game mode, players,
 // round and status, a separator line, and below it the last lines of the
 // console's output. The screen itself is a TextConsole (the server console
-// window of ServerConsoleWindow.h).
+// window of Game/ConsoleWindow/ServerConsoleWindow.h).
+
+#include "Game/ConsoleWindow/TextConsole.h"
 
 #include <string>
 
 namespace game {
 
 class Application;
-
-// A text screen.
-class TextConsole {
-public:
-    virtual ~TextConsole() = default;
-    // Handles typed input; true when the screen should be drawn now.
-    virtual bool update(bool keepKeys) = 0;
-    // Fills the screen with blanks.
-    virtual void clear() = 0;
-    virtual void getSize(int& columns, int& rows) = 0;
-    // Places text at column x of row y.
-    virtual void writeText(int x, int y, const std::string& text) = 0;
-    // Shows what was written.
-    virtual void present() = 0;
-};
 
 // Makes the screen of a new status monitor; the default makes the server
 // console window (ServerConsoleWindow.h). Tests put their own in place.
@@ -94,6 +81,9 @@ public:
     // redrew.
     bool update(bool keepKeys);
 
+    // "QV7300 (v" + version text + ", pid: " + process id + ")": the title
+    // of the server's console window.
+    static std::string windowTitle();
     // "v" + version text + "(IA-32)".
     const std::string& getVersionText() const { return m_versionText; }
     TextConsole* getConsole() { return m_console; }

@@ -109,6 +109,12 @@ public:
     virtual std::string getCurrentFileAndLine() = 0;
     virtual void setAccessMask(int mask) = 0;
     virtual int getAccessMask() = 0;
+    // The access mask of the console while a typed line runs (Enter, and the
+    // lines the console window reads without a terminal): 1 by default, the
+    // access of an end user. A program whose console only its operator
+    // reaches may give its own mask (2), so typed lines run with full access.
+    virtual void setTypedLineAccessMask(int mask) = 0;
+    virtual int getTypedLineAccessMask() = 0;
     virtual void setInputLine(const std::string& text) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() = 0;

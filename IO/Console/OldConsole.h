@@ -132,6 +132,8 @@ public:
     std::string getCurrentFileAndLine() override;
     void setAccessMask(int mask) override { m_accessMask = mask; }
     int getAccessMask() override { return m_accessMask; }
+    void setTypedLineAccessMask(int mask) override { m_typedLineMask = mask; }
+    int getTypedLineAccessMask() override { return m_typedLineMask; }
     void setInputLine(const std::string& text) override;
     void setVisible(bool visible) override { m_visible = visible; }
     bool isVisible() override { return m_visible; }
@@ -201,6 +203,7 @@ private:
     int m_depth = 0;
     ConsoleScope* m_currentScope;
     int m_accessMask = 2;
+    int m_typedLineMask = 1;
     bool m_scriptFromArchive = false;
     bool m_nestedRun = false;
     std::string m_workingPath;

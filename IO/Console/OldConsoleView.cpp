@@ -160,7 +160,7 @@ bool OldConsole::handleKey(int key)
         std::string text = getInputLine();
         text += '\n';
         const int saved = m_accessMask;
-        m_accessMask = 1;
+        m_accessMask = m_typedLineMask;
         std::string output;
         execute(text, output, true, true, true, false, false);
         setInputLine(std::string());

@@ -5,7 +5,7 @@
 #include "support/FuzzSupport.h"
 #include "support/ServerSupport.h"
 
-#include "Game/Main/ServerConsoleWindow.h"
+#include "Game/ConsoleWindow/ServerConsoleWindow.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,7 @@ game::ServerConsoleWindow& window()
         const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (input < 0 || output < 0)
             fuzz::fail("cannot open /dev/null");
-        g_window = new game::ServerConsoleWindow(input, output);
+        g_window = new game::ServerConsoleWindow(input, output, "QV7300");
     }
     return *g_window;
 }

@@ -3,8 +3,9 @@
 
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
+#include "Game/ConsoleWindow/ServerConsoleWindow.h"
 #include "Game/Main/Application.h"
-#include "Game/Main/ServerConsoleWindow.h"
+#include "Game/Main/StatusMonitor.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/IConsole.h"
 #include "IO/IoModules.h"
@@ -41,7 +42,7 @@ struct LinesWindow : ::testing::Test {
         std::string line;
         std::vector<std::string> lines;
         io::g_mainConsole->handleChar(0, line, lines);
-        window = new ServerConsoleWindow(input[0], output[1]);
+        window = new ServerConsoleWindow(input[0], output[1], game::StatusMonitor::windowTitle());
     }
     void TearDown() override
     {
@@ -86,7 +87,7 @@ TEST_F(LinesWindow, RunsEachLineAsTypedAndWritesTheConsoleOutput)
     EXPECT_EQ(window->getMode(), ServerConsoleWindow::Mode::Lines);
     type("echo first\necho second\r\n");
     ASSERT_TRUE(waitForOutput("Echo: second\n")) << written;
-    EXPECT_EQ(written.rfind(ServerConsoleWindow::windowTitle() + "\n", 0), 0u) << written;
+    EXPECT_EQ(written.rfind(game::StatusMonitor::windowTitle() + "\n", 0), 0u) << written;
     EXPECT_NE(written.find("> echo first\nEcho: first\n> echo second\nEcho: second\n"), std::string::npos) << written;
 }
 
@@ -142,7 +143,7 @@ TEST(ServerConsoleWindowBuffer, WritesStayInsideTheBufferWhateverTheSize)
     ASSERT_EQ(pipe(input), 0);
     const int output = open("/dev/null", O_WRONLY);
     {
-        ServerConsoleWindow window(input[0], output);
+        ServerConsoleWindow window(input[0], output, "QV7300");
         auto shown = [&window] { return std::string(window.getCells().begin(), window.getCells().end()); };
         ASSERT_EQ(window.getCells().size(), 30u);
         EXPECT_EQ(shown(), std::string(30, ' '));

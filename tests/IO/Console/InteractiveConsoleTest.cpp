@@ -242,5 +242,21 @@ TEST(InteractiveConsole, TabCompletesObjectsThenCommandsWithSignatures)
     EXPECT_EQ(h.console.getAccessMask(), 2);
 }
 
+TEST(InteractiveConsole, TypedLinesRunWithTheTypedLineAccess)
+{
+    ConsoleHarness h;
+    // By default a typed line has the access of an end user.
+    EXPECT_EQ(h.console.getTypedLineAccessMask(), 1);
+    h.transcript.clear();
+    h.type("Admin.secret");
+    EXPECT_EQ(h.transcript, (std::vector<std::string>{"> Admin.secret", "Error: Unauthorised method!"}));
+    // A console that only its operator reaches keeps its own access.
+    h.console.setTypedLineAccessMask(2);
+    h.transcript.clear();
+    h.type("Admin.secret");
+    EXPECT_EQ(h.transcript, (std::vector<std::string>{"> Admin.secret", "secret"}));
+    EXPECT_EQ(h.console.getAccessMask(), 2);
+}
+
 } // namespace
 } // namespace io::test

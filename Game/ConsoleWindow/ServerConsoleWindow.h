@@ -6,15 +6,18 @@
 // terminal over as a full screen: an input thread turns the keys typed into
 // the console's key codes, the main thread hands them to the console and
 // shows the screen. Ctrl+C is an ordinary key there and does nothing; a quit
-// signal or the console's quit ends the server.
+// signal or the console's quit ends the program.
 //
 // Anywhere else (a service, a pipe) there is no screen: the console's output
 // goes out as plain lines, and the input thread reads commands line by line,
-// each run as if typed and entered at the console. The end of the input stops
-// the reader, not the server.
+// each run as if typed and entered at the console (with the console's
+// typed-line access). The end of the input stops the reader, not the program.
+//
+// The window is the same in the game server and in the voice server program;
+// each gives it its title and what to do when the terminal goes away.
 
 #include "Core/CriticalSection.h"
-#include "Game/Main/StatusMonitor.h"
+#include "Game/ConsoleWindow/TextConsole.h"
 
 #include <atomic>
 #include <string>
@@ -41,11 +44,16 @@ public:
     // one reaches the console cut to this length, which it refuses.
     static constexpr std::size_t kMaxInputLine = 1024;
 
+    // Called on the main thread (from update) once the terminal has gone
+    // away: the program is asked to quit.
+    using CloseHandler = void (*)(void* context);
+
     // The screen on the standard streams when both are a terminal that can
-    // be driven, else plain lines on them.
-    static ServerConsoleWindow* createForStandardStreams();
+    // be driven (the title as the terminal's title), else plain lines on
+    // them (the title as the first line).
+    static ServerConsoleWindow* createForStandardStreams(const std::string& title);
     // Lines mode: commands read from inputFd, output written to outputFd.
-    ServerConsoleWindow(int inputFd, int outputFd);
+    ServerConsoleWindow(int inputFd, int outputFd, const std::string& title);
     // Stops the input thread, gives the terminal back (screen) or writes the
     // console's last lines (lines).
     ~ServerConsoleWindow() override;
@@ -62,13 +70,13 @@ public:
     void writeText(int x, int y, const std::string& text) override;
     void present() override;
 
+    void setCloseHandler(CloseHandler handler, void* context);
+
     Mode getMode() const { return m_mode; }
     const std::vector<char>& getCells() const { return m_cells; }
     int getCursorX() const { return m_cursorX; }
     int getCursorY() const { return m_cursorY; }
 
-    // "QV7300 (v" + version text + ", pid: " + process id + ")".
-    static std::string windowTitle();
     // The console key code of a key typed at the terminal; 0 for a key that
     // gives none (Ctrl+C is swallowed).
     static int keyCode(const platform::TerminalKeyPress& key);
@@ -82,7 +90,8 @@ public:
     void inputEnded();
 
 private:
-    ServerConsoleWindow(Mode mode, int inputFd, int outputFd, platform::TerminalScreen* screen);
+    ServerConsoleWindow(Mode mode, int inputFd, int outputFd, platform::TerminalScreen* screen,
+                        const std::string& title);
     void startInput();
     void writeOutput(const std::string& text);
     // Lines mode: writes the lines the console printed since the last call.
@@ -104,6 +113,8 @@ private:
     std::atomic<bool> m_closed{false};
     platform::TerminalScreen* m_screen = nullptr;
     ConsoleInputThread* m_inputThread = nullptr;
+    CloseHandler m_closeHandler = nullptr;
+    void* m_closeContext = nullptr;
 };
 
 } // namespace game

@@ -1,10 +1,8 @@
-#include "Game/Main/ServerConsoleWindow.h"
+#include "Game/ConsoleWindow/ServerConsoleWindow.h"
 
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Core/Thread.h"
-#include "Game/Main/Application.h"
-#include "Game/Main/Version.h"
 #include "IO/Console/IConsole.h"
 #include "IO/FileProblems.h"
 #include "Platform/ProcessInfo.h"
@@ -89,30 +87,32 @@ private:
     bool m_keys;
 };
 
-ServerConsoleWindow* ServerConsoleWindow::createForStandardStreams()
+ServerConsoleWindow* ServerConsoleWindow::createForStandardStreams(const std::string& title)
 {
     if (platform::standardStreamsAreTerminal()) {
         auto* screen = new platform::TerminalScreen();
-        if (screen->open(windowTitle()))
-            return new ServerConsoleWindow(Mode::Screen, platform::kStandardInput, platform::kStandardOutput, screen);
+        if (screen->open(title))
+            return new ServerConsoleWindow(Mode::Screen, platform::kStandardInput, platform::kStandardOutput, screen,
+                                           title);
         delete screen;
     }
-    return new ServerConsoleWindow(Mode::Lines, platform::kStandardInput, platform::kStandardOutput, nullptr);
+    return new ServerConsoleWindow(Mode::Lines, platform::kStandardInput, platform::kStandardOutput, nullptr, title);
 }
 
-ServerConsoleWindow::ServerConsoleWindow(int inputFd, int outputFd)
-    : ServerConsoleWindow(Mode::Lines, inputFd, outputFd, nullptr)
+ServerConsoleWindow::ServerConsoleWindow(int inputFd, int outputFd, const std::string& title)
+    : ServerConsoleWindow(Mode::Lines, inputFd, outputFd, nullptr, title)
 {
 }
 
-ServerConsoleWindow::ServerConsoleWindow(Mode mode, int inputFd, int outputFd, platform::TerminalScreen* screen)
+ServerConsoleWindow::ServerConsoleWindow(Mode mode, int inputFd, int outputFd, platform::TerminalScreen* screen,
+                                         const std::string& title)
     : m_mode(mode), m_inputHandle(inputFd), m_outputHandle(outputFd), m_screen(screen)
 {
     // 1.
     m_cellCount = readSize("GSWindowSizeX", 80, kMaxColumns) * readSize("GSWindowSizeY", 35, kMaxRows);
     // 2, 3. The terminal has its title already; plain output starts with it.
     if (m_mode == Mode::Lines)
-        writeOutput(windowTitle() + "\n");
+        writeOutput(title + "\n");
     // While the screen owns the terminal, reports meant for the standard
     // error wait until it is given back.
     if (m_screen)
@@ -153,10 +153,10 @@ void ServerConsoleWindow::startInput()
     }
 }
 
-std::string ServerConsoleWindow::windowTitle()
+void ServerConsoleWindow::setCloseHandler(CloseHandler handler, void* context)
 {
-    return "QV7300 (v" + std::string(getVersionString()) + ", pid: " + std::to_string(platform::currentProcessId()) +
-           ")";
+    m_closeHandler = handler;
+    m_closeContext = context;
 }
 
 int ServerConsoleWindow::keyCode(const platform::TerminalKeyPress& key)
@@ -221,7 +221,7 @@ bool ServerConsoleWindow::update(bool keepKeys)
                     console->handleChar(code, input, printed);
                 for (const std::string& line : lines) {
                     // As if typed and entered at the console.
-                    io::ConsoleAccessScope access(1, console);
+                    io::ConsoleAccessScope access(console->getTypedLineAccessMask(), console);
                     std::string output;
                     console->execute(line + "\n", output, true, true, true, false, false);
                 }
@@ -244,8 +244,8 @@ bool ServerConsoleWindow::update(bool keepKeys)
         return true;
     }
     // 4. The terminal went away.
-    if (m_closed && g_application)
-        g_application->requestQuit();
+    if (m_closed && m_closeHandler)
+        m_closeHandler(m_closeContext);
     return false;
 }
 
