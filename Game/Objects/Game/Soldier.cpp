@@ -387,7 +387,9 @@ void Soldier::noteOccupantManDown()
     world::IArmorComponent* a = armor();
     if (!occupant || !a || occupant->getDefaultVehicle() != this)
         return;
-    if (a->getDamageState() == 1 && occupant->getVehicle() == this) {
+    // A player the hit killed outright is dead, not down: he keeps the
+    // spawn time his death gave him.
+    if (a->getDamageState() == 1 && occupant->getVehicle() == this && occupant->isAlive()) {
         occupant->setIsManDown(true);
         ISoldierRules* rules = getSoldierRules();
         float wait = rules ? rules->manDownTime() : 0.0f;
