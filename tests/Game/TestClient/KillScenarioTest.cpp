@@ -32,7 +32,9 @@ namespace {
 
 class KillScenarioTest : public testclient::InProcessAppTest {
 protected:
-    KillScenarioTest() : InProcessAppTest("qv_kill_scenario") {}
+    // (The process's fixtures share one folder: the map list keeps the path
+    // of the first one's settings.)
+    KillScenarioTest() : InProcessAppTest("qv_match_scenario") {}
 
     // The soldiers in the world, live or dead, and how many of them hold no
     // player.
