@@ -15,6 +15,7 @@
 #include "Game/Common/ConnectionTypeEvent.h"
 #include "Game/Common/InputStreamManager.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/ObjectEvents.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Common/DataBlockStream.h"
@@ -26,6 +27,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RadioRadarEvents.h"
+#include "IO/Network/PRResult.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
@@ -689,18 +691,54 @@ void TestClient::sendSpawnChoices()
 {
     if (m_options.team >= 1)
         sendPostRemote(core::kEventCategoryNetwork, kPostSelectTeam, m_options.team);
+    m_chosenGroup = 0;
+    sendSpawnGroupChoice();
+}
+
+void TestClient::sendSpawnGroupChoice()
+{
     int group = m_options.spawnGroup;
     if (group < 1 && m_options.spawnAtTeamGroup) {
-        for (const auto& [id, team] : m_spawnGroupTeams)
-            if (team == m_options.team && id > 0) {
-                group = id;
-                break;
-            }
+        // The team's lowest group, or after a refusal the next one (round
+        // to the lowest again).
+        int first = 0;
+        int next = 0;
+        for (const auto& [id, team] : m_spawnGroupTeams) {
+            if (team != m_options.team || id <= 0)
+                continue;
+            if (first == 0)
+                first = id;
+            if (next == 0 && id > m_chosenGroup)
+                next = id;
+        }
+        group = next != 0 ? next : first;
         if (group < 1)
             line("no spawn group of team " + std::to_string(m_options.team));
     }
-    if (group >= 1)
+    if (group >= 1) {
+        m_chosenGroup = group;
         sendPostRemote(core::kEventCategoryNetwork, kPostSelectSpawnGroup, group);
+    }
+}
+
+void TestClient::sendSuicide()
+{
+    sendPostRemote(core::kEventCategoryNetwork, kPostSuicide);
+}
+
+void TestClient::sendKit(int kit)
+{
+    const int noUnlocks[4] = {0, 0, 0, 0};
+    auto* event = new game::SelectKitEvent(kit, noUnlocks, false);
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent kit " + std::to_string(kit));
+}
+
+void TestClient::disconnect()
+{
+    m_end->disconnect(net::PRDisconnect);
+    line("sent disconnect");
 }
 
 void TestClient::sendText(int channel, int receiver, const std::string& text)
@@ -966,8 +1004,13 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
     }
     // The server reset the round: the client has reset too and says so,
     // and the server sends it the objects again.
-    if (m_options.autoJoin && channel == 6 && eventId == 5)
+    if (m_options.autoJoin && channel == 6 && eventId == 5) {
         sendPostRemote(6, 5);
+        sendSpawnChoices();
+    }
+    // The chosen group cannot take the player (6/6): another is asked for.
+    if (m_options.autoJoin && channel == 6 && eventId == kPostSelectSpawnGroup && m_chosenGroup > 0)
+        sendSpawnGroupChoice();
 }
 
 // --- ClientGroup ---------------------------------------------------------------

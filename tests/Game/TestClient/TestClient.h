@@ -128,6 +128,7 @@ public:
     // The client's choices posted on the network channel.
     static constexpr int kPostSelectSpawnGroup = 6;
     static constexpr int kPostSelectTeam = 7;
+    static constexpr int kPostSuicide = 12;
 
     TestClient(ClientGroup& group, ClientOptions options);
     ~TestClient() override;
@@ -149,6 +150,9 @@ public:
     void sendPostRemote(int channel, int eventId, std::int32_t value);
     // The team and spawn group of the options, as chosen at the start.
     void sendSpawnChoices();
+    // The spawn group of the options, or the team's next one after the
+    // group last asked for.
+    void sendSpawnGroupChoice();
     // A chat text on a channel (the server takes the sender from the
     // connection).
     void sendText(int channel, int receiver, const std::string& text);
@@ -164,6 +168,13 @@ public:
     // An out-of-band datagram from the client's own port: FF FF FF FF and
     // the text (the anti-cheat kit's kind).
     void sendMarkedDatagram(const std::string& text);
+    // Asks the server to kill the client's own player.
+    void sendSuicide();
+    // The kit the player spawns with next (an index of his team's kits),
+    // with no unlocks.
+    void sendKit(int kit);
+    // Leaves the server (the program's end of --seconds).
+    void disconnect();
     // Flips the player's view between his free camera and the object he
     // controls (every player starts looking through his free camera, and
     // his input then steers that camera).
@@ -324,6 +335,9 @@ private:
     std::unique_ptr<game::TitanManager> m_titans;
     // The spawn groups the server announced: group id -> team.
     std::map<int, int> m_spawnGroupTeams;
+    // The spawn group last asked for (0: none yet): a refusal moves on to
+    // the team's next group.
+    int m_chosenGroup = 0;
 };
 
 // Steps a set of clients and routes what the network layer and the event
