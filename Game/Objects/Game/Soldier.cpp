@@ -245,6 +245,9 @@ void Soldier::disableCachedObject()
     if (IObject* vehicle = m_usedVehicle.get())
         soldierReport("!getUsedVehicle()").stream() << "Not allowed to have a vehicle at disableCachedObject(): "
                                            << soldierTemplateNameOf(this) << " " << soldierTemplateNameOf(vehicle);
+    // The worn kit stays in the world; a kit that would not come off is
+    // the fault reported.
+    dropKit();
     if (m_kit)
         soldierReport("!m_kit").stream() << "Not allowed to have kit at disableCachedObject(): " << soldierTemplateNameOf(this)
                                 << " " << soldierTemplateNameOf(m_kit);

@@ -161,6 +161,9 @@ int main(int argc, char** argv)
             return 3;
         }
     }
+    // A client that ended closes its input; writing to it must not end the
+    // soak.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!(minutes > 0.0) || clients < 2 || clients > 60 || port <= 0 || port > 65535) {
         std::fprintf(stderr, "match_soak: minutes above 0, 2 to 60 clients and a port are needed\n");
         return 3;
@@ -185,6 +188,7 @@ int main(int argc, char** argv)
         if (!server.running() || std::chrono::steady_clock::now() - begin > std::chrono::seconds(60)) {
             std::fprintf(stderr, "match_soak: the server did not load its level\n%s",
                          readAll(folder / "server.txt").c_str());
+            server.finish(std::chrono::seconds(1));
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -232,7 +236,7 @@ int main(int argc, char** argv)
             if (now < nextAction[p])
                 continue;
             std::string command = "view\n";
-            if (random() % 40 == 0)
+            if (random() % 15 == 0)
                 command = "suicide\n";
             else if (random() % 3 != 0)
                 command = actions[random() % std::size(actions)];
@@ -265,7 +269,8 @@ int main(int argc, char** argv)
         const std::string index = local.empty() ? std::string("-") : std::string(local[1]);
         const int deaths = countMatches(text, "\npost 6/10 " + index + " ");
         const int spawns = countMatches(text, "\npost 6/9 " + index + "\n");
-        const bool dropped = text.find("\ndisconnected ") != std::string::npos;
+        const bool dropped = text.find("\ndisconnected ") != std::string::npos ||
+                             text.find("\nstream failed") != std::string::npos;
         std::printf("%s: player %s, deaths %d, spawns %d%s\n", name.c_str(), index.c_str(), deaths, spawns,
                     dropped ? ", dropped" : "");
         if (dropped || spawns > deaths + levels)
