@@ -170,6 +170,8 @@ void TestClient::reportSpawnGroups()
 
 TestClient::~TestClient()
 {
+    if (m_requestSquads)
+        m_requestSquads->release();
     // The level's copies go before the level they belong to.
     dropCreatedCopies();
     if (m_copies)
@@ -692,6 +694,7 @@ void TestClient::sendSpawnChoices()
     if (m_options.team >= 1)
         sendPostRemote(core::kEventCategoryNetwork, kPostSelectTeam, m_options.team);
     m_chosenGroup = 0;
+    m_groupRefusals = 0;
     sendSpawnGroupChoice();
 }
 
@@ -719,6 +722,33 @@ void TestClient::sendSpawnGroupChoice()
         m_chosenGroup = group;
         sendPostRemote(core::kEventCategoryNetwork, kPostSelectSpawnGroup, group);
     }
+}
+
+bool TestClient::squadRequest(const std::function<void(game::ClientSquadManager&, int, int)>& request)
+{
+    if (m_localPlayer < 0) {
+        line("no squad request without a player");
+        return false;
+    }
+    game::ClientSquadManager* squads = m_logic->getSquadManager();
+    if (!squads) {
+        if (!m_requestSquads) {
+            m_requestSquads = new game::ClientSquadManager();
+            m_requestSquads->setSender([this](game::NetworkEvent* event) {
+                const bool queued = getEventStream()->queueEvent(event);
+                event->release();
+                return queued;
+            });
+        }
+        squads = m_requestSquads;
+    }
+    // The request goes out on this client's event stream.
+    game::IGameClient* saved = game::g_gameClient;
+    game::g_gameClient = this;
+    request(*squads, m_options.team, m_localPlayer);
+    game::g_gameClient = saved;
+    line("sent squad request");
+    return true;
 }
 
 void TestClient::sendSuicide()
@@ -1009,8 +1039,15 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         sendSpawnChoices();
     }
     // The chosen group cannot take the player (6/6): another is asked for.
-    if (m_options.autoJoin && channel == 6 && eventId == kPostSelectSpawnGroup && m_chosenGroup > 0)
-        sendSpawnGroupChoice();
+    if (m_options.autoJoin && channel == 6 && eventId == kPostSelectSpawnGroup && m_chosenGroup > 0) {
+        const auto groups = std::count_if(m_spawnGroupTeams.begin(), m_spawnGroupTeams.end(), [&](const auto& g) {
+            return g.first > 0 && g.second == m_options.team;
+        });
+        if (++m_groupRefusals <= groups)
+            sendSpawnGroupChoice();
+        else if (m_groupRefusals == groups + 1)
+            line("no spawn group of team " + std::to_string(m_options.team) + " takes the player");
+    }
 }
 
 // --- ClientGroup ---------------------------------------------------------------

@@ -168,6 +168,12 @@ public:
     // An out-of-band datagram from the client's own port: FF FF FF FF and
     // the text (the anti-cheat kit's kind).
     void sendMarkedDatagram(const std::string& text);
+    // A squad or commander request (join, leave, invite, apply, order)
+    // through the client's own squad manager, for the team the client
+    // asked for; false without a player yet.
+    bool squadRequest(const std::function<void(game::ClientSquadManager&, int team, int player)>& request);
+    // The team the client asks for (the "team" command changes it).
+    void setTeam(int team) { m_options.team = team; }
     // Asks the server to kill the client's own player.
     void sendSuicide();
     // The kit the player spawns with next (an index of his team's kits),
@@ -338,6 +344,12 @@ private:
     // The spawn group last asked for (0: none yet): a refusal moves on to
     // the team's next group.
     int m_chosenGroup = 0;
+    // Refusals since the last choice of team: once every group of the team
+    // was refused the client stops asking.
+    int m_groupRefusals = 0;
+    // The squad manager that sends this client's squad requests when its
+    // game logic has none (a client program without --level).
+    game::ClientSquadManager* m_requestSquads = nullptr;
 };
 
 // Steps a set of clients and routes what the network layer and the event

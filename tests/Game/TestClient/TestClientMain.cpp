@@ -26,7 +26,10 @@
 // beacon, "pb TEXT" an
 // out-of-band datagram FF FF FF FF TEXT from the client's port; "say
 // CHANNEL TEXT" a chat line, "suicide", "kit N" the kit of the next spawn,
-// "team N" and "group ID" new choices, "view" flips the view between the
+// "team N" and "group ID" new choices; "join SQUAD", "leave SQUAD",
+// "invite SQUAD PLAYER", "commander" (applies for the team's command) and
+// "order SQUAD KIND X Y Z" (a commander's order) go through the client's
+// squad manager; "view" flips the view between the
 // free camera and the player's object; "press NAME" presses an input for
 // one frame and "hold NAME SECONDS [VALUE]" holds it (an axis at VALUE,
 // -100 to 100; 100 when left out), with "holding NAME at MS" and
@@ -87,6 +90,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Game/Common/PlayerInput.h"
+#include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 #include "IO/File/FileManager.h"
 #include "IO/File/IArchive.h"
 #include "IO/File/LinuxFileSystem.h"
@@ -242,8 +246,26 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
         client.sendSuicide();
     else if (word == "kit" && (in >> subject))
         client.sendKit(subject);
-    else if (word == "team" && (in >> subject))
+    else if (word == "team" && (in >> subject)) {
+        client.setTeam(subject);
         client.sendPostRemote(core::kEventCategoryNetwork, testclient::TestClient::kPostSelectTeam, subject);
+    } else if (word == "join" && (in >> subject))
+        client.squadRequest([&](game::ClientSquadManager& s, int team, int me) { s.joinSquad(team, subject, me); });
+    else if (word == "leave" && (in >> subject))
+        client.squadRequest(
+            [&](game::ClientSquadManager& s, int team, int me) { s.leaveSquad(team, subject, me, false); });
+    else if (word == "invite" && (in >> subject >> choice))
+        client.squadRequest(
+            [&](game::ClientSquadManager& s, int team, int) { s.invite(team, subject, choice, true, false); });
+    else if (word == "commander")
+        client.squadRequest([&](game::ClientSquadManager& s, int team, int me) { s.applyForCommander(me, team); });
+    else if (float x = 0, y = 0, z = 0; word == "order" && (in >> subject >> kind >> x >> y >> z)) {
+        game::SquadOrder order;
+        order.typeCode = kind;
+        order.targetPosition = math::Vec3(x, y, z);
+        client.squadRequest(
+            [&](game::ClientSquadManager& s, int team, int) { s.setCommanderOrder(team, subject, order, false); });
+    }
     else if (word == "group" && (in >> subject))
         client.sendPostRemote(core::kEventCategoryNetwork, testclient::TestClient::kPostSelectSpawnGroup, subject);
     else if (word == "view")
