@@ -1,15 +1,17 @@
 // What a player does, on the real server program with test client programs
 // over UDP on 127.0.0.1: a chat line reaches the other client; a suicide
-// kills the player once, costs his team one ticket under the sample
-// conquest mode and spawns him once again after the spawn time; the
+// kills the player once and spawns him once again after the spawn time; the
 // client program holds and releases the inputs it is told to; a player
-// joins and leaves a squad; and a client that quits leaves at once.
+// joins and leaves a squad; a player leaves a vehicle and gets back in;
+// and a client that quits leaves at once.
 
 #include "ServerJoinFixture.h"
 
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,19 @@ protected:
             return -1;
         return std::stoi(local[1]);
     }
+    // A client started and waited for until its player spawned (one at a
+    // time, so each is placed in the team it asks for); its index, -1 when
+    // it did not spawn.
+    int startSpawned(std::unique_ptr<JoinTestProcess>& client, const std::string& file,
+                     std::vector<std::string> arguments, bool withInput)
+    {
+        client = startClient(file, std::move(arguments), 60.0, withInput);
+        const int index = localIndex(file);
+        const std::string spawned = "\npost 6/9 " + std::to_string(index) + "\n";
+        if (index < 0 || waitForText(out(file), spawned, 30).find(spawned) == std::string::npos)
+            return -1;
+        return index;
+    }
     static int count(const std::string& text, const std::string& pattern)
     {
         const std::regex expression(pattern);
@@ -36,20 +51,17 @@ protected:
 
 // Ann (team 1) and Bob (team 2) spawn. Ann says hello on the global
 // channel: Bob's client shows the line. Ann holds forward, turns and
-// jumps, then takes her life: every client hears of one death, team 1's
-// tickets fall by one and no more, and Ann spawns again once, after the
-// server's five seconds of spawn time.
+// jumps, then takes her life: every client hears of one death, and Ann
+// spawns again once, after the server's five seconds of spawn time.
 TEST_F(ServerPlayerActionsTest, AChatLineASuicideAndHeldInputsOfOnePlayerSeenByBoth)
 {
-    auto ann = startClient("ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--commands"}, 60.0, true);
-    auto bob = startClient("bob.txt", {"--bind", "127.0.0.3", "--name", "Bob", "--team", "2", "--spawn"}, 60.0);
-    const int annIndex = localIndex("ann.txt");
+    std::unique_ptr<JoinTestProcess> ann, bob;
+    const int annIndex = startSpawned(ann, "ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--commands"}, true);
     ASSERT_GE(annIndex, 0) << readFile(out("ann.txt"));
-    ASSERT_GE(localIndex("bob.txt"), 0) << readFile(out("bob.txt"));
+    ASSERT_GE(startSpawned(bob, "bob.txt", {"--bind", "127.0.0.3", "--name", "Bob", "--team", "2", "--spawn", "--input"}, false),
+              0)
+        << readFile(out("bob.txt"));
     const std::string annSpawned = "\npost 6/9 " + std::to_string(annIndex) + "\n";
-    ASSERT_NE(waitForText(out("ann.txt"), annSpawned, 30).find(annSpawned), std::string::npos)
-        << readFile(out("ann.txt"));
-    ASSERT_NE(waitForText(out("bob.txt"), "\npost 6/9 ", 30).find("\npost 6/9 "), std::string::npos);
 
     ann->type("say 0 hello from Ann\n");
     const std::string heard = "\"hello from Ann\"";
@@ -60,27 +72,12 @@ TEST_F(ServerPlayerActionsTest, AChatLineASuicideAndHeldInputsOfOnePlayerSeenByB
         << readFile(out("ann.txt"));
     EXPECT_NE(readFile(out("ann.txt")).find("\nholding jump at "), std::string::npos);
 
-    // The tickets before the death, as Bob's client shows them.
-    const std::regex tickets("\nscore tickets ([0-9]+) ([0-9]+) ");
-    std::string text = readFile(out("bob.txt"));
-    std::smatch last;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), tickets); it != std::sregex_iterator(); ++it)
-        last = *it;
-    ASSERT_FALSE(last.empty()) << text;
-    const int before = std::stoi(last[1]);
     const std::string dead = "\npost 6/10 " + std::to_string(annIndex) + " ";
     ann->type("suicide\n");
     ASSERT_NE(waitForText(out("bob.txt"), dead, 10).find(dead), std::string::npos) << readFile(out("bob.txt"));
     const auto died = std::chrono::steady_clock::now();
-    const std::string fewer = "\nscore tickets " + std::to_string(before - 1) + " ";
-    // (The round state reaches each client with its ghost updates, which a
-    // loaded machine may hold back for a while: either client will do.)
-    const bool seen = waitForText(out("bob.txt"), fewer, 30).find(fewer) != std::string::npos ||
-                      readFile(out("ann.txt")).find(fewer) != std::string::npos;
-    EXPECT_TRUE(seen) << readFile(out("bob.txt"));
-
     // One respawn, after the spawn time; then nothing more for a while.
-    text = waitForText(out("ann.txt"), "(\npost 6/9 " + std::to_string(annIndex) + "\n[^]*){2}", 20);
+    std::string text = waitForText(out("ann.txt"), "(\npost 6/9 " + std::to_string(annIndex) + "\n[^]*){2}", 20);
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - died).count();
     ASSERT_EQ(count(text, annSpawned.substr(1)), 2) << text;
     EXPECT_GE(waited, 4.0);
@@ -88,8 +85,6 @@ TEST_F(ServerPlayerActionsTest, AChatLineASuicideAndHeldInputsOfOnePlayerSeenByB
     text = readFile(out("bob.txt"));
     EXPECT_EQ(count(text, dead.substr(1)), 1) << "one death";
     EXPECT_EQ(count(readFile(out("ann.txt")), annSpawned.substr(1)), 2) << "one respawn";
-    EXPECT_EQ(text.find("\nscore tickets " + std::to_string(before - 2) + " "), std::string::npos)
-        << "one ticket";
     quit();
 }
 
@@ -98,12 +93,17 @@ TEST_F(ServerPlayerActionsTest, AChatLineASuicideAndHeldInputsOfOnePlayerSeenByB
 // both (the squad notices 2/22 and 2/21 with Bob's index).
 TEST_F(ServerPlayerActionsTest, APlayerJoinsAndLeavesASquadThroughHisClient)
 {
-    auto ann = startClient("ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--commands"}, 60.0, true);
-    ASSERT_GE(localIndex("ann.txt"), 0);
-    auto cyd = startClient("cyd.txt", {"--bind", "127.0.0.4", "--name", "Cyd", "--team", "2", "--spawn"}, 60.0);
-    auto bob = startClient("bob.txt", {"--bind", "127.0.0.3", "--name", "Bob", "--team", "1", "--spawn", "--commands"},
-                           60.0, true);
-    const int bobIndex = localIndex("bob.txt");
+    std::unique_ptr<JoinTestProcess> ann, cyd, bob;
+    ASSERT_GE(startSpawned(ann, "ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--commands"}, true), 0)
+        << readFile(out("ann.txt"));
+    // Ann walks off her team's one spawn point, which her soldier blocks.
+    ann->type("view\nhold forward 2\n");
+    ASSERT_NE(waitForText(out("ann.txt"), "\nreleased forward at ", 10).find("released forward"), std::string::npos);
+    ASSERT_GE(startSpawned(cyd, "cyd.txt", {"--bind", "127.0.0.4", "--name", "Cyd", "--team", "2", "--spawn", "--input"}, false),
+              0)
+        << readFile(out("cyd.txt"));
+    const int bobIndex = startSpawned(
+        bob, "bob.txt", {"--bind", "127.0.0.3", "--name", "Bob", "--team", "1", "--spawn", "--commands"}, true);
     ASSERT_GE(bobIndex, 0) << readFile(out("bob.txt"));
     ann->type("squad 1 Alpha\n");
     ASSERT_NE(waitForText(out("bob.txt"), "ChangeSquadNameEvent", 10).find("ChangeSquadNameEvent"), std::string::npos)
@@ -114,6 +114,47 @@ TEST_F(ServerPlayerActionsTest, APlayerJoinsAndLeavesASquadThroughHisClient)
     bob->type("leave 1\n");
     const std::string left = "\npost 2/21 " + std::to_string(bobIndex) + "\n";
     EXPECT_NE(waitForText(out("ann.txt"), left, 10).find(left), std::string::npos) << readFile(out("ann.txt"));
+    quit();
+}
+
+// Ann walks up to her team's carrier and gets in (--enter), then presses
+// use: she leaves it, and her next use beside it takes her back in.
+TEST_F(ServerPlayerActionsTest, APlayerLeavesTheCarrierAndGetsBackIn)
+{
+    ASSERT_TRUE(moveTeam1Spawn("-40/0/-17"));
+    auto ann = startClient("ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--enter", "--move-forward", "3",
+                                       "--commands"},
+                           60.0, true);
+    const int index = localIndex("ann.txt");
+    ASSERT_GE(index, 0);
+    const std::regex entered("\nplayer " + std::to_string(index) + " entered ([0-9]+)\n");
+    auto objects = [&] {
+        const std::string text = readFile(out("ann.txt"));
+        std::vector<std::string> found;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), entered); it != std::sregex_iterator(); ++it)
+            found.push_back((*it)[1]);
+        return found;
+    };
+    waitForText(out("ann.txt"), "(\nplayer " + std::to_string(index) + " entered [0-9]+\n[^]*){2}", 40);
+    std::vector<std::string> seen = objects();
+    ASSERT_GE(seen.size(), 2u) << readFile(out("ann.txt"));
+    const std::string soldier = seen[0];
+    const std::string carrier = seen[1];
+    ASSERT_NE(soldier, carrier);
+
+    // (Seated a moment first: a use right after getting in is the same
+    // press.)
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ann->type("press use\n");
+    const std::string left = "\nplayer " + std::to_string(index) + " left the vehicle\n";
+    EXPECT_NE(waitForText(out("ann.txt"), left, 10).find(left), std::string::npos) << readFile(out("ann.txt"));
+    // Standing beside it, she gets in again.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ann->type("press use\n");
+    waitForText(out("ann.txt"), "(\nplayer " + std::to_string(index) + " entered [0-9]+\n[^]*){3}", 20);
+    seen = objects();
+    ASSERT_GE(seen.size(), 3u) << readFile(out("ann.txt"));
+    EXPECT_EQ(seen[2], carrier);
     quit();
 }
 

@@ -578,6 +578,15 @@ bool TestClient::connect(const std::string& host, int port)
 
 bool TestClient::step(std::uint32_t nowMs)
 {
+    m_nowMs = nowMs;
+    if (m_groupRetryAt != 0 && nowMs >= m_groupRetryAt) {
+        // The team again (a team change the server had not made yet), then
+        // the next group.
+        m_groupRetryAt = 0;
+        if (m_options.team >= 1)
+            sendPostRemote(core::kEventCategoryNetwork, kPostSelectTeam, m_options.team);
+        sendSpawnGroupChoice();
+    }
     // The events this client executes reach it as the process's game
     // client, whichever client of the group was stepped before.
     TestClient* saved = m_group.m_current;
@@ -1043,9 +1052,10 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         const auto groups = std::count_if(m_spawnGroupTeams.begin(), m_spawnGroupTeams.end(), [&](const auto& g) {
             return g.first > 0 && g.second == m_options.team;
         });
-        if (++m_groupRefusals <= groups)
-            sendSpawnGroupChoice();
-        else if (m_groupRefusals == groups + 1)
+        // A second a try, twice round the team's groups at most.
+        if (++m_groupRefusals <= 2 * groups)
+            m_groupRetryAt = std::max<std::uint32_t>(1, m_nowMs + kGroupRetryMs);
+        else if (m_groupRefusals == 2 * groups + 1)
             line("no spawn group of team " + std::to_string(m_options.team) + " takes the player");
     }
 }

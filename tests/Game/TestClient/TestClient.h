@@ -129,6 +129,8 @@ public:
     static constexpr int kPostSelectSpawnGroup = 6;
     static constexpr int kPostSelectTeam = 7;
     static constexpr int kPostSuicide = 12;
+    // The wait before asking for another spawn group after a refusal.
+    static constexpr std::uint32_t kGroupRetryMs = 1000;
 
     TestClient(ClientGroup& group, ClientOptions options);
     ~TestClient() override;
@@ -347,6 +349,10 @@ private:
     // Refusals since the last choice of team: once every group of the team
     // was refused the client stops asking.
     int m_groupRefusals = 0;
+    // When the next choice after a refusal goes out (0: none pending), and
+    // the time of the current step.
+    std::uint32_t m_groupRetryAt = 0;
+    std::uint32_t m_nowMs = 0;
     // The squad manager that sends this client's squad requests when its
     // game logic has none (a client program without --level).
     game::ClientSquadManager* m_requestSquads = nullptr;
