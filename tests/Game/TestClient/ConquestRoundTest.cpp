@@ -82,8 +82,9 @@ TEST_F(ConquestRoundTest, TheStatusScreenShowsTheTimeLeftOfARoundWithATimeLimit)
     ASSERT_NE(rules, nullptr);
     game::ServerStatusView before;
     app->services().serverStatus->getStatus(before);
-    if (rules->getRoundPhase() != 3)
+    if (rules->getRoundPhase() != 3) {
         EXPECT_EQ(before.timeLimitEndTick, 0) << "no time left before the round runs";
+    }
     ASSERT_TRUE(run([&] { return rules->getRoundPhase() == 3 && client.getLocalPlayerIndex() >= 0; }, 20.0));
     game::ServerStatusView view;
     app->services().serverStatus->getStatus(view);
