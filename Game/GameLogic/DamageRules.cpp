@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace game {
 
@@ -97,17 +98,23 @@ int rulesTemplateIdOf(IObject* object)
     return objectTemplate ? objectTemplate->getTemplateId() : 0;
 }
 
-// Calls f for the object's own occupant, then for the occupant of each of
-// its positions.
+// Calls f once for each player in the object: its own occupant, then the
+// occupants of its positions. An object can be among its own positions (a
+// soldier is), so a player met again is skipped.
 template <typename F>
 void rulesForEachOccupant(IPlayerControlObject& control, F&& f)
 {
-    if (world::IPlayer* occupant = control.getOccupingPlayer())
+    std::vector<world::IPlayer*> seen;
+    auto visit = [&](world::IPlayer* occupant) {
+        if (!occupant || std::find(seen.begin(), seen.end(), occupant) != seen.end())
+            return;
+        seen.push_back(occupant);
         f(occupant);
+    };
+    visit(control.getOccupingPlayer());
     for (IObject* position : control.getPositionObjects()) {
         IPlayerControlObject* seat = rulesControlOf(position);
-        if (world::IPlayer* occupant = seat ? seat->getOccupingPlayer() : nullptr)
-            f(occupant);
+        visit(seat ? seat->getOccupingPlayer() : nullptr);
     }
 }
 

@@ -498,6 +498,10 @@ void ServerGameLogic::checkSpawns(float)
     }
     g_spawningCountdown = 2;
     for (world::IPlayer* player : list) {
+        // Only a living player can be down; a dead one's mark is stale and
+        // would kill him again once spawned.
+        if (!player->isAlive() && player->isManDown())
+            player->setIsManDown(false);
         const bool manDown = player->isManDown();
         if (player->isAlive() && !manDown)
             continue;

@@ -123,10 +123,11 @@ int clampDemoQuality(int value)
     return value < 1 ? 1 : (value > 10 ? 10 : value);
 }
 
-ServerSettings::ServerSettings()
-{
-    setMaxPlayers(16);
-}
+// A settings object starts with the defaults of its fields. It writes
+// nothing to the settings repository: a second object made for its defaults
+// (a script asking before the server's own exists) must not overwrite the
+// player limit the admission reads there.
+ServerSettings::ServerSettings() = default;
 
 bool ServerSettings::isRunning()
 {

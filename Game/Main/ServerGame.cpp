@@ -12,6 +12,13 @@
 
 namespace game {
 
+namespace {
+
+// The round phase of a round being played (after the start countdown).
+constexpr int kRoundPhasePlaying = 3;
+
+} // namespace
+
 bool ServerGame::hasGameLogic()
 {
     return g_gameLogic != nullptr;
@@ -91,6 +98,9 @@ void ServerGame::getStatus(ServerStatusView& view)
     view.connectedPlayers = m_server.countConnections();
     view.connectingPlayers = m_server.countConnectionsNotPlaying();
     view.gameStatus = getGameStatus();
+    // While a round is played under a time limit, the tick it ends at.
+    if (g_gameLogic && g_gameLogic->getRoundPhase() == kRoundPhasePlaying)
+        view.timeLimitEndTick = g_gameLogic->getPhaseEndTick();
 }
 
 } // namespace game

@@ -245,6 +245,9 @@ void Soldier::disableCachedObject()
     if (IObject* vehicle = m_usedVehicle.get())
         soldierReport("!getUsedVehicle()").stream() << "Not allowed to have a vehicle at disableCachedObject(): "
                                            << soldierTemplateNameOf(this) << " " << soldierTemplateNameOf(vehicle);
+    // The worn kit stays in the world; a kit that would not come off is
+    // the fault reported.
+    dropKit();
     if (m_kit)
         soldierReport("!m_kit").stream() << "Not allowed to have kit at disableCachedObject(): " << soldierTemplateNameOf(this)
                                 << " " << soldierTemplateNameOf(m_kit);
@@ -387,7 +390,9 @@ void Soldier::noteOccupantManDown()
     world::IArmorComponent* a = armor();
     if (!occupant || !a || occupant->getDefaultVehicle() != this)
         return;
-    if (a->getDamageState() == 1 && occupant->getVehicle() == this) {
+    // A player the hit killed outright is dead, not down: he keeps the
+    // spawn time his death gave him.
+    if (a->getDamageState() == 1 && occupant->getVehicle() == this && occupant->isAlive()) {
         occupant->setIsManDown(true);
         ISoldierRules* rules = getSoldierRules();
         float wait = rules ? rules->manDownTime() : 0.0f;

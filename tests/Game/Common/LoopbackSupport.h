@@ -215,6 +215,17 @@ public:
     }
 
     ScheduledSocket& socket() { return m_socket; }
+    // Leaves the server as a client that quits: a few copies of the
+    // disconnect packet with its reason (the server keeps the first).
+    void disconnect(std::int32_t reason)
+    {
+        net::BitStream out(64);
+        net::writePacketHeader(out, m_link.connectionId, net::PTDisconnect);
+        const std::uint32_t r = static_cast<std::uint32_t>(reason);
+        out.writeBits(&r, 32);
+        for (int copy = 0; copy < 3; ++copy)
+            m_socket.send(out.getData(), (out.getLength() + 7) / 8);
+    }
     // The reason of the server's refusal or disconnect, -1 while none came.
     int endReason() const { return m_endReason; }
     int connectionId() const { return m_link.connectionId; }

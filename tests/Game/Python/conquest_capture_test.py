@@ -1,6 +1,7 @@
-"""The sample conquest game mode's capture rules, run against a host module
-of plain Python objects: who stands at a point decides its capture rate,
-and the flag reaching the top or the bottom decides its team.
+"""The sample conquest game mode's rules, run against a host module of
+plain Python objects: who stands at a point decides its capture rate, the
+flag reaching the top or the bottom decides its team, deaths and held
+points cost tickets, and kills and captures score.
 
 usage: conquest_capture_test.py MOD_PYTHON_FOLDER"""
 
@@ -52,6 +53,18 @@ def makeHost(players, points):
     host.pmgr_p_get = lambda name, index: values[name](players[index])
     host.omgr_getObjectsOfType = lambda name: list(points)
     host.timer_getWallTime = lambda: 0.0
+    # The round's team values, the players' scores and the score manager's
+    # points (as ScoreManagerSetup.con sets them).
+    host.params = {("tickets", 1): 50, ("tickets", 2): 50,
+                   ("ticketChangePerSecond", 1): 0.0, ("ticketChangePerSecond", 2): 0.0}
+    host.sgl_getParam = lambda name, team, id: host.params[(name, team)]
+    host.sgl_setParam = lambda name, team, value, id: host.params.__setitem__((name, team), value)
+    host.scores = {}
+    host.pmgr_getScore = lambda index, key: host.scores.get((index, key), 0)
+    host.pmgr_setScore = lambda index, key, value: host.scores.__setitem__((index, key), value)
+    awards = {"kill": "2", "TK": "-4", "death": "0", "assistKill": "1", "soldierRevive": "2",
+              "controlPointCapture": "4"}
+    host.rcon_invoke = lambda line: awards.get(line.split(".", 1)[1], "?") + "\n"
     return host
 
 
@@ -115,6 +128,60 @@ class OwnerChange(unittest.TestCase):
         self.assertEqual(point.params["team"], 2)
         script.onControlPointChangedOwner(point, 0)
         self.assertEqual((point.params["team"], point.params["flag"]), (0, 0))
+
+
+class Player:
+    def __init__(self, index):
+        self.index = index
+
+
+class TicketsAndScore(unittest.TestCase):
+    def setUp(self):
+        self.host = makeHost({0: (1, True, AT), 1: (2, True, AWAY), 2: (1, True, AWAY)}, [])
+        self.script = loadScript(self.host)
+        self.script.roundPlayed = True
+
+    def test_a_kill_scores_the_killer_and_a_team_kill_costs_him(self):
+        self.script.onPlayerKilled(Player(1), Player(0), None, ((Player(2), 1),), None)
+        self.script.onPlayerKilled(Player(2), Player(0), None, (), None)
+        # A suicide and a death nobody caused score nothing.
+        self.script.onPlayerKilled(Player(0), Player(0), None, (), None)
+        self.script.onPlayerKilled(Player(1), None, None, (), None)
+        self.assertEqual(self.host.scores, {(0, "kills"): 1, (0, "TKs"): 1, (0, "score"): 2 - 4,
+                                            (2, "score"): 1})
+
+    def test_each_death_costs_the_team_a_ticket_down_to_none(self):
+        self.host.params[("tickets", 2)] = 1
+        self.script.onPlayerDeath(Player(1), None)
+        self.script.onPlayerDeath(Player(1), None)
+        self.script.onPlayerDeath(Player(0), None)
+        self.assertEqual((self.host.params[("tickets", 1)], self.host.params[("tickets", 2)]), (49, 0))
+        self.assertEqual(self.host.scores[(1, "deaths")], 2)
+        # Between rounds nothing is counted.
+        self.script.roundPlayed = False
+        self.script.onPlayerDeath(Player(0), None)
+        self.assertEqual(self.host.params[("tickets", 1)], 49)
+
+    def test_the_team_holding_fewer_points_bleeds_by_the_difference(self):
+        rate = self.script.BLEED_PER_POINT
+        cases = [
+            ((1, 1, 0), (0.0, -2 * rate)),
+            ((1, 2, 0), (0.0, 0.0)),
+            ((2, 2, 1), (-rate, 0.0)),
+            ((0, 0, 0), (0.0, 0.0)),
+        ]
+        for owners, rates in cases:
+            with self.subTest(owners=owners):
+                self.script.updateBleed([Point(team=t) for t in owners])
+                self.assertEqual((self.host.params[("ticketChangePerSecond", 1)],
+                                  self.host.params[("ticketChangePerSecond", 2)]), rates)
+
+    def test_a_capture_scores_the_capturing_players_at_the_point(self):
+        point = Point(team=0)
+        point.params["flag"] = 1
+        self.script.onControlPointChangedOwner(point, 1)
+        # Player 0 stands at the point; player 2, of the same team, away.
+        self.assertEqual(self.host.scores, {(0, "score"): 4})
 
 
 class LoadAndUnload(unittest.TestCase):

@@ -142,6 +142,19 @@ protected:
         return spawned ? player : nullptr;
     }
 
+    // The client presses the weapon key of the slot for a moment, then lets
+    // every key go.
+    void selectWeapon(TestClient& client, int slot)
+    {
+        game::PlayerInput& input = clientInput[&client];
+        input = game::PlayerInput{};
+        input.setValid(game::PIWeaponSelect1 + slot - 1, true);
+        input.setValue(game::PIWeaponSelect1 + slot - 1, 1.0f);
+        run([] { return false; }, 0.5);
+        input = game::PlayerInput{};
+        run([] { return false; }, 1.0);
+    }
+
     // The level's crew carrier (null when its id holds anything else).
     static game::PlayerControlObject* levelCarrier()
     {

@@ -74,18 +74,6 @@ protected:
         return nullptr;
     }
 
-    // The client presses the weapon key of the slot for a moment, then lets
-    // every key go.
-    void select(testclient::TestClient& client, int slot)
-    {
-        game::PlayerInput& input = clientInput[&client];
-        input = game::PlayerInput{};
-        input.setValid(game::PIWeaponSelect1 + slot - 1, true);
-        input.setValue(game::PIWeaponSelect1 + slot - 1, 1.0f);
-        run([] { return false; }, 0.5);
-        input = game::PlayerInput{};
-        run([] { return false; }, 1.0);
-    }
 
     void holdFire(testclient::TestClient& client, bool held)
     {
@@ -150,7 +138,7 @@ TEST_F(SpecialWeaponsScenarioTest, AMedicToolHealsATeammateAndAnEnemyOnlyWhenTea
     game::ISoldier* annSoldier = game::asGameSoldier(ann->getVehicle());
     // The sample kits restore no ability: the medic starts with a full one.
     annSoldier->setKitValue(1.0f);
-    select(healer, 7);
+    selectWeapon(healer, 7);
     ASSERT_EQ(annSoldier->getItemInHands(), tool);
     auto* medic = dynamic_cast<game::ReplenishingAmmoCompRuntime*>(
         static_cast<game::IAmmoComp*>(tool->getExtension(game::kIdAmmoComp, game::kIdAmmoComp)));

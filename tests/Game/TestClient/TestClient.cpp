@@ -15,6 +15,7 @@
 #include "Game/Common/ConnectionTypeEvent.h"
 #include "Game/Common/InputStreamManager.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/Common/ObjectEvents.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Common/DataBlockStream.h"
@@ -27,6 +28,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RadioRadarEvents.h"
+#include "IO/Network/PRResult.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
@@ -169,6 +171,8 @@ void TestClient::reportSpawnGroups()
 
 TestClient::~TestClient()
 {
+    if (m_requestSquads)
+        m_requestSquads->release();
     // The level's copies go before the level they belong to.
     dropCreatedCopies();
     if (m_copies)
@@ -575,6 +579,15 @@ bool TestClient::connect(const std::string& host, int port)
 
 bool TestClient::step(std::uint32_t nowMs)
 {
+    m_nowMs = nowMs;
+    if (m_groupRetryAt != 0 && nowMs >= m_groupRetryAt) {
+        // The team again (a team change the server had not made yet), then
+        // the next group.
+        m_groupRetryAt = 0;
+        if (m_options.team >= 1)
+            sendPostRemote(core::kEventCategoryNetwork, kPostSelectTeam, m_options.team);
+        sendSpawnGroupChoice();
+    }
     // The events this client executes reach it as the process's game
     // client, whichever client of the group was stepped before.
     TestClient* saved = m_group.m_current;
@@ -690,18 +703,82 @@ void TestClient::sendSpawnChoices()
 {
     if (m_options.team >= 1)
         sendPostRemote(core::kEventCategoryNetwork, kPostSelectTeam, m_options.team);
+    m_chosenGroup = 0;
+    m_groupRefusals = 0;
+    sendSpawnGroupChoice();
+}
+
+void TestClient::sendSpawnGroupChoice()
+{
     int group = m_options.spawnGroup;
     if (group < 1 && m_options.spawnAtTeamGroup) {
-        for (const auto& [id, team] : m_spawnGroupTeams)
-            if (team == m_options.team && id > 0) {
-                group = id;
-                break;
-            }
+        // The team's lowest group, or after a refusal the next one (round
+        // to the lowest again).
+        int first = 0;
+        int next = 0;
+        for (const auto& [id, team] : m_spawnGroupTeams) {
+            if (team != m_options.team || id <= 0)
+                continue;
+            if (first == 0)
+                first = id;
+            if (next == 0 && id > m_chosenGroup)
+                next = id;
+        }
+        group = next != 0 ? next : first;
         if (group < 1)
             line("no spawn group of team " + std::to_string(m_options.team));
     }
-    if (group >= 1)
+    if (group >= 1) {
+        m_chosenGroup = group;
         sendPostRemote(core::kEventCategoryNetwork, kPostSelectSpawnGroup, group);
+    }
+}
+
+bool TestClient::squadRequest(const std::function<void(game::ClientSquadManager&, int, int)>& request)
+{
+    if (m_localPlayer < 0) {
+        line("no squad request without a player");
+        return false;
+    }
+    game::ClientSquadManager* squads = m_logic->getSquadManager();
+    if (!squads) {
+        if (!m_requestSquads) {
+            m_requestSquads = new game::ClientSquadManager();
+            m_requestSquads->setSender([this](game::NetworkEvent* event) {
+                const bool queued = getEventStream()->queueEvent(event);
+                event->release();
+                return queued;
+            });
+        }
+        squads = m_requestSquads;
+    }
+    // The request goes out on this client's event stream.
+    game::IGameClient* saved = game::g_gameClient;
+    game::g_gameClient = this;
+    request(*squads, m_options.team, m_localPlayer);
+    game::g_gameClient = saved;
+    line("sent squad request");
+    return true;
+}
+
+void TestClient::sendSuicide()
+{
+    sendPostRemote(core::kEventCategoryNetwork, kPostSuicide);
+}
+
+void TestClient::sendKit(int kit)
+{
+    const int noUnlocks[4] = {0, 0, 0, 0};
+    auto* event = new game::SelectKitEvent(kit, noUnlocks, false);
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent kit " + std::to_string(kit));
+}
+
+void TestClient::disconnect()
+{
+    m_end->disconnect(net::PRDisconnect);
+    line("sent disconnect");
 }
 
 void TestClient::sendText(int channel, int receiver, const std::string& text)
@@ -993,8 +1070,21 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
     }
     // The server reset the round: the client has reset too and says so,
     // and the server sends it the objects again.
-    if (m_options.autoJoin && channel == 6 && eventId == 5)
+    if (m_options.autoJoin && channel == 6 && eventId == 5) {
         sendPostRemote(6, 5);
+        sendSpawnChoices();
+    }
+    // The chosen group cannot take the player (6/6): another is asked for.
+    if (m_options.autoJoin && channel == 6 && eventId == kPostSelectSpawnGroup && m_chosenGroup > 0) {
+        const auto groups = std::count_if(m_spawnGroupTeams.begin(), m_spawnGroupTeams.end(), [&](const auto& g) {
+            return g.first > 0 && g.second == m_options.team;
+        });
+        // A second a try, twice round the team's groups at most.
+        if (++m_groupRefusals <= 2 * groups)
+            m_groupRetryAt = std::max<std::uint32_t>(1, m_nowMs + kGroupRetryMs);
+        else if (m_groupRefusals == 2 * groups + 1)
+            line("no spawn group of team " + std::to_string(m_options.team) + " takes the player");
+    }
 }
 
 // --- ClientGroup ---------------------------------------------------------------

@@ -130,6 +130,9 @@ public:
     // The client's choices posted on the network channel.
     static constexpr int kPostSelectSpawnGroup = 6;
     static constexpr int kPostSelectTeam = 7;
+    static constexpr int kPostSuicide = 12;
+    // The wait before asking for another spawn group after a refusal.
+    static constexpr std::uint32_t kGroupRetryMs = 1000;
 
     TestClient(ClientGroup& group, ClientOptions options);
     ~TestClient() override;
@@ -151,6 +154,9 @@ public:
     void sendPostRemote(int channel, int eventId, std::int32_t value);
     // The team and spawn group of the options, as chosen at the start.
     void sendSpawnChoices();
+    // The spawn group of the options, or the team's next one after the
+    // group last asked for.
+    void sendSpawnGroupChoice();
     // A chat text on a channel (the server takes the sender from the
     // connection).
     void sendText(int channel, int receiver, const std::string& text);
@@ -171,6 +177,19 @@ public:
     // An out-of-band datagram from the client's own port: FF FF FF FF and
     // the text (the anti-cheat kit's kind).
     void sendMarkedDatagram(const std::string& text);
+    // A squad or commander request (join, leave, invite, apply, order)
+    // through the client's own squad manager, for the team the client
+    // asked for; false without a player yet.
+    bool squadRequest(const std::function<void(game::ClientSquadManager&, int team, int player)>& request);
+    // The team the client asks for (the "team" command changes it).
+    void setTeam(int team) { m_options.team = team; }
+    // Asks the server to kill the client's own player.
+    void sendSuicide();
+    // The kit the player spawns with next (an index of his team's kits),
+    // with no unlocks.
+    void sendKit(int kit);
+    // Leaves the server (the program's end of --seconds).
+    void disconnect();
     // Flips the player's view between his free camera and the object he
     // controls (every player starts looking through his free camera, and
     // his input then steers that camera).
@@ -331,6 +350,19 @@ private:
     std::unique_ptr<game::TitanManager> m_titans;
     // The spawn groups the server announced: group id -> team.
     std::map<int, int> m_spawnGroupTeams;
+    // The spawn group last asked for (0: none yet): a refusal moves on to
+    // the team's next group.
+    int m_chosenGroup = 0;
+    // Refusals since the last choice of team: once every group of the team
+    // was refused the client stops asking.
+    int m_groupRefusals = 0;
+    // When the next choice after a refusal goes out (0: none pending), and
+    // the time of the current step.
+    std::uint32_t m_groupRetryAt = 0;
+    std::uint32_t m_nowMs = 0;
+    // The squad manager that sends this client's squad requests when its
+    // game logic has none (a client program without --level).
+    game::ClientSquadManager* m_requestSquads = nullptr;
 };
 
 // Steps a set of clients and routes what the network layer and the event

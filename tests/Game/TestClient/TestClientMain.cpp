@@ -26,9 +26,23 @@
 // founds a squad of the client's team, "beacon ID X Y Z" sets that squad's
 // beacon, "rcon TEXT" a remote administration line (data block 6; the
 // answers print as "block 7 N \"TEXT\"", control bytes as \xNN), "name
-// TEXT" asks for a new player name (\xNN in TEXT stands for that byte), "say
-// CHANNEL TEXT" a chat text on the channel, "pb TEXT" an
-// out-of-band datagram FF FF FF FF TEXT from the client's port. --level starts
+// TEXT" asks for a new player name (\xNN in TEXT stands for that byte), "pb
+// TEXT" an out-of-band datagram FF FF FF FF TEXT from the client's port; "say
+// CHANNEL TEXT" a chat line, "suicide", "kit N" the kit of the next spawn,
+// "team N" and "group ID" new choices; "join SQUAD", "leave SQUAD",
+// "invite SQUAD PLAYER", "commander" (applies for the team's command) and
+// "order SQUAD KIND X Y Z" (a commander's order) go through the client's
+// squad manager; "view" flips the view between the
+// free camera and the player's object; "press NAME" presses an input for
+// one frame and "hold NAME SECONDS [VALUE]" holds it (an axis at VALUE,
+// -100 to 100; 100 when left out), with "holding NAME at MS" and
+// "released NAME at MS" lines: the buttons fire, jump, use, sprint,
+// reload, drop (the kit), prone, crouch, weapon1 to weapon4 and seat1 to
+// seat4 (a vehicle's positions; use leaves it), the axes strafe, forward,
+// yaw and pitch. --commands sends input records every frame. A chosen
+// spawn group the server refuses (6/6) makes the client ask for its team's
+// next group, and a round reset for its team and group again. At the end
+// of --seconds the client leaves with a disconnect. --level starts
 // the world's services from the mod as the application does (without a
 // game, as a client that joins, from the folder two above the mod's) and loads each level the
 // server names with the client's own game logic; the level's networked
@@ -78,6 +92,8 @@
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
+#include "Game/Common/PlayerInput.h"
+#include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 #include "IO/File/FileManager.h"
 #include "IO/File/IArchive.h"
 #include "IO/File/LinuxFileSystem.h"
@@ -102,6 +118,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -164,14 +181,118 @@ std::string unescapeTestClientText(const std::string& text)
     return out;
 }
 
+// The player inputs the typed commands hold, by name: the buttons a player
+// presses and the axes he moves (strafe and forward move a soldier, yaw and
+// pitch turn his view).
+struct TestClientInputName {
+    const char* name;
+    int action;
+    bool axis;
+};
+constexpr TestClientInputName kTestClientInputs[] = {
+    {"fire", game::PIFire, false},         {"jump", game::PIAction, false},
+    {"use", game::PIUse, false},           {"sprint", game::PISprint, false},
+    {"reload", game::PIReload, false},     {"drop", game::PIDrop, false},
+    {"prone", game::PILie, false},         {"crouch", game::PICrouch, false},
+    {"weapon1", game::PIWeaponSelect1, false}, {"weapon2", game::PIWeaponSelect2, false},
+    {"weapon3", game::PIWeaponSelect3, false}, {"weapon4", game::PIWeaponSelect4, false},
+    {"seat1", game::PIPositionSelect1, false}, {"seat2", game::PIPositionSelect2, false},
+    {"seat3", game::PIPositionSelect3, false}, {"seat4", game::PIPositionSelect4, false},
+    {"strafe", game::PIYaw, true},         {"forward", game::PIThrottle, true},
+    {"yaw", game::PIMouseLookX, true},     {"pitch", game::PIMouseLookY, true},
+};
+
+// An input a command holds: from the first frame after it was typed, for
+// its seconds (a press: one frame).
+struct TestClientHeldInput {
+    int action = 0;
+    bool axis = false;
+    std::int16_t value = 0;
+    double seconds = 0.0;
+    std::int64_t start = -1;
+    std::string name;
+};
+
+// Adds the inputs held at ms to the record and drops those that ended,
+// with a line at each start and end.
+void applyHeldInputs(std::vector<TestClientHeldInput>& held, game::PackedPlayerInput& record, std::uint32_t ms)
+{
+    for (auto it = held.begin(); it != held.end();) {
+        if (it->start < 0) {
+            it->start = ms;
+            std::printf("holding %s at %u\n", it->name.c_str(), ms);
+        } else if (static_cast<double>(ms - it->start) >= it->seconds * 1000.0) {
+            std::printf("released %s at %u\n", it->name.c_str(), ms);
+            it = held.erase(it);
+            continue;
+        }
+        if (it->axis)
+            record.axes[it->action] = it->value;
+        else
+            record.buttons |= 1u << (it->action - 8);
+        ++it;
+    }
+    std::fflush(stdout);
+}
+
 // Carries out one typed line; an unknown or incomplete one is reported.
-void runTestClientCommand(testclient::TestClient& client, const std::string& text)
+void runTestClientCommand(testclient::TestClient& client, const std::string& text,
+                          std::vector<TestClientHeldInput>& held)
 {
     std::istringstream in(text);
     std::string word;
     in >> word;
     int type = 0, kind = 0, subject = 0, choice = 0;
-    if (word == "vote" && (in >> type >> kind >> subject >> choice))
+    double seconds = 0.0;
+    std::string name;
+    const auto input = [&](const std::string& wanted) -> const TestClientInputName* {
+        for (const TestClientInputName& known : kTestClientInputs)
+            if (wanted == known.name)
+                return &known;
+        return nullptr;
+    };
+    if (word == "press" && (in >> name) && input(name) && !input(name)->axis)
+        held.push_back({input(name)->action, false, 0, 0.0, -1, name});
+    else if (word == "hold" && (in >> name >> seconds) && input(name) && seconds > 0.0) {
+        // An axis takes a value from -100 to 100 (full forward, full right).
+        int value = 100;
+        if (input(name)->axis && !(in >> value))
+            value = 100;
+        held.push_back({input(name)->action, input(name)->axis,
+                        static_cast<std::int16_t>(std::clamp(value, -100, 100)), seconds, -1, name});
+    } else if (word == "say" && (in >> subject) && (in >> std::ws) && !in.eof()) {
+        std::string line;
+        std::getline(in, line);
+        client.sendText(subject, 0, line);
+    } else if (word == "suicide")
+        client.sendSuicide();
+    else if (word == "kit" && (in >> subject))
+        client.sendKit(subject);
+    else if (word == "team" && (in >> subject)) {
+        client.setTeam(subject);
+        client.sendPostRemote(core::kEventCategoryNetwork, testclient::TestClient::kPostSelectTeam, subject);
+    } else if (word == "join" && (in >> subject))
+        client.squadRequest([&](game::ClientSquadManager& s, int team, int me) { s.joinSquad(team, subject, me); });
+    else if (word == "leave" && (in >> subject))
+        client.squadRequest(
+            [&](game::ClientSquadManager& s, int team, int me) { s.leaveSquad(team, subject, me, false); });
+    else if (word == "invite" && (in >> subject >> choice))
+        client.squadRequest(
+            [&](game::ClientSquadManager& s, int team, int) { s.invite(team, subject, choice, true, false); });
+    else if (word == "commander")
+        client.squadRequest([&](game::ClientSquadManager& s, int team, int me) { s.applyForCommander(me, team); });
+    else if (float x = 0, y = 0, z = 0; word == "order" && (in >> subject >> kind >> x >> y >> z)) {
+        game::SquadOrder order;
+        order.typeCode = kind;
+        order.targetPosition = math::Vec3(x, y, z);
+        client.squadRequest(
+            [&](game::ClientSquadManager& s, int team, int) { s.setCommanderOrder(team, subject, order, false); });
+    }
+    else if (word == "group" && (in >> subject))
+        client.sendPostRemote(core::kEventCategoryNetwork, testclient::TestClient::kPostSelectSpawnGroup, subject);
+    else if (word == "view")
+        client.sendFreeCameraToggle();
+    else if (word == "vote" && (in >> type >> kind >> subject >> choice))
         client.sendVote(type, kind, subject, choice);
     else if (word == "squad" && (in >> subject) && (in >> std::ws) && !in.eof()) {
         std::string name;
@@ -185,11 +306,6 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
         client.sendRemoteCommand(unescapeTestClientText(text.substr(5)));
     else if (word == "name" && text.size() > 5)
         client.sendName(unescapeTestClientText(text.substr(5)));
-    else if (int channel = 0; word == "say" && (in >> channel) && (in >> std::ws) && !in.eof()) {
-        std::string said;
-        std::getline(in, said);
-        client.sendText(channel, 0, said);
-    }
     else
         std::printf("unknown command \"%s\"\n", text.c_str());
 }
@@ -274,8 +390,11 @@ int main(int argc, char** argv)
         else if (arg == "--move-forward" && hasValue) {
             forwardSeconds = std::atof(argv[++i]);
             sendsInput = true;
-        } else if (arg == "--commands")
+        } else if (arg == "--commands") {
+            // The typed inputs go out in the input records.
             readsCommands = true;
+            sendsInput = true;
+        }
         else if (arg == "--level")
             options.loadLevel = true;
         else if (arg == "--type" && hasValue)
@@ -366,12 +485,17 @@ int main(int argc, char** argv)
             TestClientCommands* commands = readsCommands ? new TestClientCommands : nullptr;
             if (commands)
                 commands->start();
+            std::vector<TestClientHeldInput> held;
             for (;;) {
                 for (std::string text; commands && commands->next(text);)
-                    runTestClientCommand(client, text);
+                    runTestClientCommand(client, text, held);
                 const auto elapsed = std::chrono::steady_clock::now() - start;
-                if (std::chrono::duration<double>(elapsed).count() >= seconds)
+                if (std::chrono::duration<double>(elapsed).count() >= seconds) {
+                    // A player who quits says so: the server lets him go at
+                    // once rather than after his time-out.
+                    client.disconnect();
                     break;
+                }
                 const auto ms = static_cast<std::uint32_t>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
                 if (sendsInput) {
@@ -446,6 +570,7 @@ int main(int argc, char** argv)
                             std::fflush(stdout);
                         }
                     }
+                    applyHeldInputs(held, record, ms);
                     client.sendInput(record);
                 }
                 if (group.step(ms) == 0) {

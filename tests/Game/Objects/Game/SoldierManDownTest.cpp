@@ -257,3 +257,17 @@ TEST_F(SoldierManDownTest, DeathMarksTheOwnPlayerManDownAndABotAsksForAMedicOnce
 }
 
 } // namespace
+
+// A soldier put into the object cache (abandoned, or cleared away at a
+// round's end) takes its kit off first: the kit is left in the world, with
+// its items, and the soldier wears none.
+TEST_F(SoldierManDownTest, ASoldierPutIntoTheCacheLeavesItsKitInTheWorld)
+{
+    IObject* k = seatWithKit();
+    ASSERT_EQ(k->getParent(), soldierObject);
+    s->exit(&player);
+    soldierObject->disableCachedObject();
+    EXPECT_EQ(s->getKit(), nullptr);
+    EXPECT_EQ(k->getParent(), nullptr);
+    EXPECT_NE(k->getFirstChild(), nullptr) << "the kit keeps its items";
+}

@@ -12,7 +12,17 @@ A control point that may change hands is captured while the living players
 of only one team stand within its radius: its flag rises over the point's
 time to get control (a neutral point) or falls over its time to lose
 control (the other team's point), and the team changes when the flag
-reaches the top or the bottom."""
+reaches the top or the bottom.
+
+Tickets: every death costs the dead player's team one ticket, and while one
+team holds more control points than the other, the other bleeds
+BLEED_PER_POINT tickets a second for each point of the difference. The round
+ends when a team has no tickets left.
+
+Score: the points come from the score manager (the mod sets them in
+Settings/ScoreManagerSetup.con): a kill, a team kill, an assist, a death,
+a revive, and a capture for each living player of the capturing team at
+the point."""
 
 import host
 
@@ -37,6 +47,11 @@ CONTROL_POINT_CLASS = "vosk.zum.world.ObjectTemplate.ControlPoint"
 # The chat channel that reaches one player, and the text type.
 CHANNEL_PLAYER = 14
 TEXT_TYPE = 1
+# Tickets a death costs the dead player's team.
+TICKETS_PER_DEATH = 1
+# Tickets a second a team bleeds for each control point the other team
+# holds more than it does.
+BLEED_PER_POINT = 0.5
 
 
 def onPlayerChangeWeapon(player, previous, weapon):
@@ -45,6 +60,19 @@ def onPlayerChangeWeapon(player, previous, weapon):
 
 def onDropKit(player, kit):
     print("gpm_cq: DropKit", (player, kit), flush=True)
+
+
+def scorePoints(action):
+    """The points the score manager gives for the action (its console value
+    of that name: "kill", "TK", "death", "controlPointCapture", ...)."""
+    try:
+        return int(host.rcon_invoke("ScoreManager." + action).split()[0])
+    except (IndexError, ValueError):
+        return 0
+
+
+def addScore(index, key, amount):
+    host.pmgr_setScore(index, key, host.pmgr_getScore(index, key) + amount)
 
 
 def onPlayerKilled(victim, attacker, weapon, assists, attackingObject):
@@ -57,10 +85,31 @@ def onPlayerKilled(victim, attacker, weapon, assists, attackingObject):
     if attacker is None or victim is None or attacker.index == victim.index:
         return
     if host.pmgr_p_get("team", attacker.index) == host.pmgr_p_get("team", victim.index):
-        value = "TKs"
-    else:
-        value = "kills"
-    host.pmgr_setScore(attacker.index, value, host.pmgr_getScore(attacker.index, value) + 1)
+        addScore(attacker.index, "TKs", 1)
+        addScore(attacker.index, "score", scorePoints("TK"))
+        return
+    addScore(attacker.index, "kills", 1)
+    addScore(attacker.index, "score", scorePoints("kill"))
+    for index, kind in helpers:
+        addScore(index, "score", scorePoints("assistKill"))
+
+
+def onPlayerDeath(victim, vehicle):
+    """A player died (killed, or down too long): a death for him and a
+    ticket off his team."""
+    if not roundPlayed or victim is None:
+        return
+    addScore(victim.index, "deaths", 1)
+    addScore(victim.index, "score", scorePoints("death"))
+    team = host.pmgr_p_get("team", victim.index)
+    if team in (1, 2):
+        tickets = host.sgl_getParam("tickets", team, 0)
+        host.sgl_setParam("tickets", team, max(0, tickets - TICKETS_PER_DEATH), 0)
+
+
+def onPlayerRevived(revived, reviver):
+    if reviver is not None and revived is not None and reviver.index != revived.index:
+        addScore(reviver.index, "score", scorePoints("soldierRevive"))
 
 
 def init():
@@ -71,6 +120,8 @@ def init():
     host.registerHandler("PlayerChangeWeapon", onPlayerChangeWeapon)
     host.registerHandler("DropKit", onDropKit)
     host.registerHandler("PlayerKilled", onPlayerKilled)
+    host.registerHandler("PlayerDeath", onPlayerDeath)
+    host.registerHandler("PlayerRevived", onPlayerRevived)
     host.registerHandler("ControlPointChangedOwner", onControlPointChangedOwner)
     global captureWatch
     captureWatch = CaptureWatch()
@@ -86,6 +137,8 @@ def deinit():
     host.unregisterHandler("PlayerChangeWeapon", onPlayerChangeWeapon)
     host.unregisterHandler("DropKit", onDropKit)
     host.unregisterHandler("PlayerKilled", onPlayerKilled)
+    host.unregisterHandler("PlayerDeath", onPlayerDeath)
+    host.unregisterHandler("PlayerRevived", onPlayerRevived)
     host.unregisterHandler("ControlPointChangedOwner", onControlPointChangedOwner)
     global captureWatch
     if captureWatch is not None:
@@ -113,6 +166,7 @@ def onGameStatusChanged(status):
         tickets = startTickets(team)
         host.sgl_setParam("tickets", team, tickets, 0)
         host.sgl_setParam("ticketLimit", team, LIMIT_TICKETS, LIMIT_ID)
+        host.sgl_setParam("ticketChangePerSecond", team, 0.0, 0)
         print("gpm_cq: team %d starts with %d tickets" % (team, tickets), flush=True)
 
 
@@ -158,7 +212,8 @@ def onPlayerConnect(player):
 
 class CaptureWatch:
     """A repeating timer that sets each control point's capture rate from the
-    teams standing within its radius."""
+    teams standing within its radius, and each team's bleed from the points
+    the teams hold."""
 
     def __init__(self):
         self.time = host.timer_getWallTime() + CAPTURE_INTERVAL
@@ -175,12 +230,32 @@ class CaptureWatch:
             return
         for cp in points:
             updateCapture(cp)
+        updateBleed(points)
+
+
+def updateBleed(points):
+    """The team holding fewer control points loses tickets."""
+    held = {1: 0, 2: 0}
+    for cp in points:
+        team = cp.cp_getParam("team")
+        if team in held:
+            held[team] += 1
+    for team in (1, 2):
+        behind = held[3 - team] - held[team]
+        rate = -BLEED_PER_POINT * behind if behind > 0 else 0.0
+        if host.sgl_getParam("ticketChangePerSecond", team, 0) != rate:
+            host.sgl_setParam("ticketChangePerSecond", team, rate, 0)
 
 
 def teamsWithin(cp, radius):
     """The teams (1, 2) with a living player within the radius of the point."""
+    return set(host.pmgr_p_get("team", index) for index in playersWithin(cp, radius))
+
+
+def playersWithin(cp, radius):
+    """The living players of teams 1 and 2 within the radius of the point."""
     cx, cy, cz = cp.getPosition()
-    teams = set()
+    found = []
     # The player list holds the players' indexes.
     for index in host.pmgr_getPlayers():
         if not host.pmgr_p_get("alive", index):
@@ -190,18 +265,23 @@ def teamsWithin(cp, radius):
             continue
         x, y, z = soldier.getPosition()
         if (x - cx) ** 2 + (y - cy) ** 2 + (z - cz) ** 2 <= radius * radius:
-            team = host.pmgr_p_get("team", index)
-            if team in (1, 2):
-                teams.add(team)
-    return teams
+            if host.pmgr_p_get("team", index) in (1, 2):
+                found.append(index)
+    return found
+
+
+def pointRadius(cp):
+    try:
+        return float(cp.getTemplateProperty("radius"))
+    except (TypeError, ValueError):
+        return None
 
 
 def updateCapture(cp):
     if cp.cp_getParam("unableToChangeTeam"):
         return
-    try:
-        radius = float(cp.getTemplateProperty("radius"))
-    except (TypeError, ValueError):
+    radius = pointRadius(cp)
+    if radius is None:
         return
     teams = teamsWithin(cp, radius)
     if len(teams) != 1:
@@ -220,12 +300,18 @@ def updateCapture(cp):
 
 
 def onControlPointChangedOwner(cp, top):
-    """The flag reached the top (the raising team takes the point) or the
-    bottom (the point turns neutral)."""
+    """The flag reached the top (the raising team takes the point, and its
+    players there score the capture) or the bottom (the point turns
+    neutral)."""
     if top:
         team = cp.cp_getParam("flag")
         print("gpm_cq: team %d captures a control point" % team, flush=True)
         cp.cp_setParam("team", team)
+        radius = pointRadius(cp)
+        if radius is not None:
+            for index in playersWithin(cp, radius):
+                if host.pmgr_p_get("team", index) == team:
+                    addScore(index, "score", scorePoints("controlPointCapture"))
     else:
         cp.cp_setParam("team", 0)
         cp.cp_setParam("flag", 0)

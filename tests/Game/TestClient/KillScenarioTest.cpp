@@ -1,0 +1,141 @@
+// A kill on the whole server with clients over loopback: one client's
+// rifle bullet hits another's soldier. The kill is counted once (one
+// kill message to each client, one hit notice at most per hit, one
+// `PlayerKilled` for the game mode: kills 1, the kill's points, one death
+// and one ticket), the victim is dead and not also down, and he is spawned
+// once, after the server's spawn time, leaving his dead soldier as the only
+// soldier without a player.
+
+#include "InProcessApp.h"
+
+#include "Core/SimulationClock.h"
+#include "Game/Common/PlayerReportEvents.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/IScoreManager.h"
+#include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/PlayerScore.h"
+#include "Game/GameServer/ServerSettings.h"
+#include "Game/Objects/Game/ISoldier.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IPlayerManager.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class KillScenarioTest : public testclient::InProcessAppTest {
+protected:
+    // (The process's fixtures share one folder: the map list keeps the path
+    // of the first one's settings.)
+    KillScenarioTest() : InProcessAppTest("qv_match_scenario") {}
+
+    // The soldiers in the world, live or dead, and how many of them hold no
+    // player.
+    struct Soldiers {
+        int all = 0;
+        int withoutPlayer = 0;
+        int withoutPlayerAlive = 0;
+    };
+    static Soldiers soldiers()
+    {
+        Soldiers s;
+        std::set<world::IObject*> held;
+        for (world::IPlayer* p : world::g_playerManager->getPlayers())
+            if (p->getVehicle())
+                held.insert(p->getVehicle());
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+            world::IObject* object = entry.second;
+            if (!object || object->isObjectDestroyed() || !game::asGameSoldier(object))
+                continue;
+            ++s.all;
+            if (held.count(object))
+                continue;
+            ++s.withoutPlayer;
+            world::IArmorComponent* armor = game::findArmor(object);
+            if (armor && armor->getDamageState() == 0)
+                ++s.withoutPlayerAlive;
+        }
+        return s;
+    }
+};
+
+TEST_F(KillScenarioTest, AKillIsCountedOnceAndTheVictimSpawnsOnceAfterTheSpawnTime)
+{
+    testclient::TestClient& shooterClient = join("Ann", false, 1);
+    testclient::TestClient& victimClient = join("Bob", false, 2);
+    world::IPlayer* ann = spawnedPlayer(shooterClient);
+    world::IPlayer* bob = spawnedPlayer(victimClient);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(bob, nullptr);
+    ASSERT_NE(ann->getTeam(), bob->getTeam());
+    game::ServerSettings* settings = game::g_serverSettings;
+    ASSERT_NE(settings, nullptr);
+    ASSERT_LT(settings->spawnTime, settings->manDownTime) << "the two waits must differ for the test to tell them apart";
+
+    selectWeapon(shooterClient, 2);
+    world::IObject* annSoldier = ann->getVehicle();
+    world::IObject* bobSoldier = bob->getVehicle();
+    world::IObject* rifle = game::asGameSoldier(annSoldier)->getItemInHands();
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(rifle->getTemplate()->getName(), "sample_rifle");
+    run([] { return false; }, 0.5);
+    ASSERT_EQ(soldiers().withoutPlayer, 0);
+
+    // Ann's rifle bullet hits Bob in the chest, as the server's projectile
+    // hands its hit on, with more than his health.
+    const std::string killLine = "event " + std::to_string(game::KilledByEvent::kTypeId) + " ";
+    const std::string hitLine = "event 47 PostRemoteEvent channel 2 id 57 ";
+    game::DamageCall shot;
+    shot.object = bobSoldier;
+    shot.attacker = ann;
+    shot.damage = 150.0f;
+    shot.sourceA = rifle;
+    shot.sourceB = annSoldier;
+    shot.damagingTeam = ann->getTeam();
+    shot.position = bobSoldier->getAbsolutePosition() + math::Vec3(0.0f, 1.3f, 0.0f);
+    shot.direction = math::Vec3(0.0f, 0.0f, 1.0f);
+    game::IScoreManager* scores = game::findScoreManager();
+    ASSERT_NE(scores, nullptr);
+    const int ticketsBefore = scores->getTickets(bob->getTeam());
+    game::getGameLogic()->damageObject(shot);
+    ASSERT_FALSE(bob->isAlive());
+    const std::uint32_t deathTick = core::getTick();
+    EXPECT_FALSE(bob->isManDown()) << "killed, not also down";
+    ASSERT_TRUE(run([&] {
+        return shooterClient.countLines(killLine) > 0 && victimClient.countLines(killLine) > 0;
+    }, 5.0));
+    run([] { return false; }, 1.0);
+    EXPECT_EQ(shooterClient.countLines(killLine), 1);
+    EXPECT_EQ(victimClient.countLines(killLine), 1);
+    EXPECT_LE(victimClient.countLines(hitLine), 1) << "one hit notice at most for one hit";
+    auto* annScore = dynamic_cast<game::Player*>(ann)->getScore();
+    auto* bobScore = dynamic_cast<game::Player*>(bob)->getScore();
+    EXPECT_EQ(annScore->kills, 1) << "the game mode counted the kill once";
+    EXPECT_EQ(annScore->score, 2) << "the score manager's points for a kill";
+    EXPECT_EQ(bobScore->deaths, 1);
+    EXPECT_EQ(scores->getTickets(bob->getTeam()), ticketsBefore - 1) << "a death costs a ticket";
+
+    // One spawn, at the spawn time (not the man-down time), and only one.
+    world::IObject* corpse = bobSoldier;
+    ASSERT_TRUE(run([&] { return bob->isAlive() && bob->getVehicle() != corpse; }, 20.0));
+    const float waited = static_cast<float>(core::getTick() - deathTick) / 30.0f;
+    EXPECT_LT(waited, static_cast<float>(settings->manDownTime)) << "waited " << waited << " s";
+    EXPECT_GE(waited, static_cast<float>(settings->spawnTime) - 0.5f) << "waited " << waited << " s";
+    world::IObject* fresh = bob->getVehicle();
+    run([] { return false; }, 3.0);
+    EXPECT_TRUE(bob->isAlive());
+    EXPECT_FALSE(bob->isManDown());
+    EXPECT_EQ(bob->getVehicle(), fresh) << "spawned a second time";
+    const Soldiers after = soldiers();
+    EXPECT_LE(after.withoutPlayer, 1) << "the dead soldier alone is left without a player";
+    EXPECT_EQ(after.withoutPlayerAlive, 0) << "a living soldier without a player";
+}
+
+} // namespace
