@@ -20,7 +20,7 @@ With --reference N the run ends with scripts/openarena_reference.sh (its
 median of N runs) so both figures come from the same hour; the processor
 time per playing client and second is printed beside it.
 
-    python3 tests/soak/match_soak.py [--bin build/release/bin] [--minutes 20]
+    python3 tests/soak/crowd_soak.py [--bin build/release/bin] [--minutes 20]
                                      [--clients 63] [--reference 3]
 """
 
@@ -122,7 +122,7 @@ def main():
     parser.add_argument("--reference", type=int, default=0)
     args = parser.parse_args()
 
-    folder = tempfile.mkdtemp(prefix="qv_match_soak_")
+    folder = tempfile.mkdtemp(prefix="qv_crowd_soak_")
     prepare(folder)
     seconds = args.minutes * 60.0
     server = subprocess.Popen(
