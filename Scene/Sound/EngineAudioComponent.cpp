@@ -216,7 +216,7 @@ float EngineAudioComponent::computeRpm(bool inputActive, float throttle, int con
 
 float EngineAudioComponent::sway(bool inputActive)
 {
-    const EngineAudioSettings defaults;
+    static const EngineAudioSettings defaults;
     const EngineAudioSettings& s = m_settings ? *m_settings : defaults;
     int gear = m_gearSource ? *m_gearSource : 1;
     if (gear < 1)
