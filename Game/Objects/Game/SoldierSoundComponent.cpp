@@ -112,6 +112,9 @@ void SoldierSoundComponent::update(const SoldierSoundView& soldier, int* playedM
 {
     if (playedMaterial)
         *playedMaterial = -1;
+    if (soldier.hasPlayer && soldier.listenerUnobstructed)
+        if (sound::ISoundManager* manager = sound::getSoundManager())
+            manager->setListenerUnobstructed();
     if (!soldier.hasPlayer || soldier.ridingWithoutClimbing)
         return;
     if (!soldier.hasPhysicsNode)

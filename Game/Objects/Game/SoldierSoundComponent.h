@@ -28,6 +28,9 @@ constexpr int kSoldierClimbMaterial = 6600;
 struct SoldierSoundView {
     bool hasPlayer = false;
     bool localFirstPerson = false;
+    // The player's vehicle lets the listener hear unobstructed: its template
+    // has a listener obstruction of (almost) 0, or is a soldier template.
+    bool listenerUnobstructed = false;
     // Rides on another object without climbing on anything.
     bool ridingWithoutClimbing = false;
     bool climbing = false;

@@ -5,9 +5,19 @@
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/SoldierResponse.h"
+#include "Game/Objects/Game/SoldierTemplate.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObjectTemplate.h"
 
 namespace game {
+
+namespace {
+
+// A listener obstruction at most this small counts as none.
+constexpr float kUnobstructedListener = 1.1920929e-7f;
+
+} // namespace
 
 void Soldier::getStepCycle(float& length, float& position)
 {
@@ -22,6 +32,13 @@ SoldierSoundView Soldier::soundView()
     world::IPlayer* player = getOccupingPlayer();
     v.hasPlayer = player != nullptr;
     v.localFirstPerson = false;
+    world::IObject* vehicle = player ? player->getVehicle() : nullptr;
+    if (world::IObjectTemplate* t = vehicle ? vehicle->getTemplate() : nullptr) {
+        auto* control =
+            static_cast<world::IPlayerControlObjectTemplate*>(t->queryInterface(world::kIdPlayerControlObjectTemplate));
+        v.listenerUnobstructed = control ? control->getListenerObstruction() <= kUnobstructedListener
+                                         : t->getClassId() == kClassIdSoldierTemplate;
+    }
     // The soldier climbs on nothing in this build: riding is riding.
     v.climbing = false;
     v.ridingWithoutClimbing = getParent() != nullptr && !v.climbing;

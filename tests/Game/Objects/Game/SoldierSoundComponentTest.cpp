@@ -252,6 +252,23 @@ TEST_F(SoldierSoundComponentTest, SwimmingSendsFadesByTheOldPhaseAndTheNamedSoun
     }
 }
 
+TEST_F(SoldierSoundComponentTest, AnUnobstructedVehicleOfAPlayerClearsTheListener)
+{
+    const struct {
+        bool hasPlayer;
+        bool unobstructed;
+        int calls;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    for (const auto& c : cases) {
+        manager.unobstructed = 0;
+        game::SoldierSoundView v = walking(0.0f, 0.2f);
+        v.hasPlayer = c.hasPlayer;
+        v.listenerUnobstructed = c.unobstructed;
+        component->update(v);
+        EXPECT_EQ(manager.unobstructed, c.calls) << c.hasPlayer << c.unobstructed;
+    }
+}
+
 TEST_F(SoldierSoundComponentTest, OnTheServerTheNamedSoundsAreNoneAndPlayNothing)
 {
     game::SoldierSoundView v = walking(0.0f, 0.0f);
