@@ -52,6 +52,12 @@ float RandomGenerator::unit()
     return static_cast<float>((n >> 8) * 2 + 2) * (1.0f / 16777216.0f);
 }
 
+RandomGenerator& sharedRandom()
+{
+    static RandomGenerator generator(1);
+    return generator;
+}
+
 float RandomGenerator::uniform(float min, float max) { return min + unit() * (max - min); }
 
 float RandomGenerator::exponential(float mean) { return -std::log(unit()) * mean; }

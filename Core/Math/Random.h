@@ -35,6 +35,10 @@ private:
     std::int32_t m_state;
 };
 
+// The game's shared generator (state 1 at start): every user that draws
+// from it moves the sequence the others see. Main thread only.
+RandomGenerator& sharedRandom();
+
 // The C library's generator as the program keeps it on every platform: a
 // linear congruential generator whose draws run from 0 to 32767.
 class CLibraryRandom {

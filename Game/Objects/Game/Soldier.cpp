@@ -115,6 +115,11 @@ Soldier::Soldier(SoldierTemplate* t) : Bundle(t), m_soldierTemplate(t)
         m_animation1P.reset(t->getAnimationSystem1PHandle()->createInstance());
     if (t && t->getAnimationSystem3PHandle())
         m_animation3P.reset(t->getAnimationSystem3PHandle()->createInstance());
+    // The named sounds come from the template (none on this server).
+    sound::ISound* named[6] = {};
+    for (int i = 0; i < 6; ++i)
+        named[i] = t ? static_cast<sound::ISound*>(t->createSound(this, kSoldierSoundNames[i])) : nullptr;
+    m_sound = std::make_unique<SoldierSoundComponent>(this, named);
     reset();
 }
 
@@ -356,10 +361,14 @@ void Soldier::handleEvent(int event, int sender, int local)
         else
             noteOccupantManDown();
         m_deathPending = true;
+        if (m_sound)
+            m_sound->playDeath(soundView(), false);
         break;
     case SERevived:
         m_deathPending = false;
         revive();
+        if (m_sound)
+            m_sound->playRevive();
         m_reviveTimer = 1.25f;
         m_manDownCounter.reset();
         break;

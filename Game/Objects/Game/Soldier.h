@@ -14,6 +14,7 @@
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/SoldierAnimationState.h"
+#include "Game/Objects/Game/SoldierSoundComponent.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/Game/SprintState.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -442,6 +443,9 @@ public:
     // camera, turning, jumps and landings, handed to the animation system
     // of the character mode, which then runs. Nothing while dead.
     void updateAnimation(float dt);
+    // What the sound component reads of the soldier this step, and its step.
+    SoldierSoundView soundView();
+    void updateSound();
     // A seated soldier's turn inputs: each part of the vehicle turned by a
     // player input adds how far it is turned on each axis (yaw, pitch,
     // roll), within its limits as -1..1, without limits in half turns;
@@ -473,6 +477,10 @@ public:
     // ratios of rounds left to capacity averaged pairwise, times 15; 15
     // when none counts its ammunition.
     static int ammunitionGaugeOf(const std::vector<world::IObject*>& firearms);
+    SoldierSoundComponent* getSoundComponent() const { return m_sound.get(); }
+    // The length and position of the step cycle of the current movement
+    // animation; both 0 while no animation reports one.
+    virtual void getStepCycle(float& length, float& position);
     anim::AnimationSystemInstance* getAnimationSystem(int mode) const
     {
         return mode == CMFirstPerson ? m_animation1P.get() : m_animation3P.get();
@@ -592,6 +600,8 @@ private:
     math::Vec3 m_rememberedVelocity;
     unsigned m_rememberedVelocityExpiry = 0;
     SoldierAnimationState m_body;
+    // Footsteps and the named sounds (SoldierSounds.cpp).
+    std::unique_ptr<SoldierSoundComponent> m_sound;
     float m_reviveTimer = 0.0f;
     int m_lastHitMaterial = -1;
 

@@ -506,6 +506,7 @@ void Soldier::update(float dt, int flags)
     // The animation system reads the step's movement; the skeleton is posed
     // when someone asks for it (hits, the collision response).
     updateAnimation(dt);
+    updateSound();
     // 12: the ammunition gauge of the carried firearms.
     m_ammunitionGauge = ammunitionGaugeOf(m_weapons);
 }

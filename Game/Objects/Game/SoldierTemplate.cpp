@@ -1,4 +1,6 @@
 #include "Game/Objects/Game/SoldierTemplate.h"
+
+#include "Game/Objects/Game/SoldierSoundComponent.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/TemplateAnimationSystems.h"
 
@@ -77,10 +79,9 @@ int SoldierTemplate::getClassId()
 void SoldierTemplate::postCreate()
 {
     BundleTemplate::postCreate();
-    // The sound children; while no sound template kind is registered none
-    // is made and the soldier plays nothing.
-    for (const char* name : kSoundNames)
-        createSubTemplate(name);
+    // The named sound templates; while no sound template kind is
+    // registered none is made and the soldier plays nothing.
+    prepareSoldierSoundTemplates(this);
 }
 
 world::IObjectTemplate* SoldierTemplate::castToClass(int classId)

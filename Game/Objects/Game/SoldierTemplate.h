@@ -39,8 +39,6 @@ public:
     // The item slots a soldier may have: the count sizes each soldier's slot
     // table, so a content value is bounded here.
     static constexpr unsigned kMaxInventorySize = 64;
-    // The six sound children every soldier template gets.
-    static constexpr const char* kSoundNames[6] = {"Death", "Revive", "Swim", "Swim_Still", "Swim_Sprint", "Crouch"};
 
     SoldierTemplate();
 

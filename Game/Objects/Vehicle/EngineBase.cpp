@@ -18,7 +18,7 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
-#include "Scene/Sound/EngineSoundController.h"
+#include "Scene/Sound/EngineAudioComponent.h"
 
 #include <cmath>
 
@@ -106,12 +106,11 @@ void EngineBase::initialize()
 {
     RotationalBundle::initialize();
     world::IObject* root = world::getRoot(this);
-    world::IObjectTemplate* rootTemplate = root ? root->getTemplate() : nullptr;
-    m_engineSound = std::make_unique<sound::EngineSoundController>(
-        rootTemplate, m_template->m_sound, this, &m_outputLevel, [this, rootTemplate](const char* name) -> void* {
-            auto* t = dynamic_cast<world::SimpleObjectTemplate*>(rootTemplate);
-            return t ? t->createSound(this, name) : nullptr;
-        });
+    // The sounds sit at the vehicle's root when the template says so.
+    world::IObject* placement = m_template->m_sound.transformationRelativeRoot && root ? root : this;
+    m_engineSound = std::make_unique<sound::EngineAudioComponent>(
+        this, placement, &m_template->m_sound, &m_outputLevel, &m_gear,
+        [this](const char* name) { return static_cast<sound::ISound*>(m_template->createSound(this, name)); });
     world::IObject* light = engineFindLight(this);
     m_engineLightId = light ? static_cast<int>(light->getObjectId()) : -1;
     world::IObject* probe = engineFindProbe(this);
@@ -176,7 +175,7 @@ void EngineBase::resetEngine()
     m_gear = 1;
     m_engineLightId = -1;
     if (m_engineSound)
-        m_engineSound->setState(false, true, false);
+        m_engineSound->setRunning(false, true, false);
     updateEngineSound();
     updateFlags(0, world::OFHasUpdate);
 }
@@ -353,7 +352,7 @@ void EngineBase::tellSoundState(bool destroyed)
     // has a client-side game, whether a game is registered or not, so the
     // sound always hears true.
     if (m_engineSound)
-        m_engineSound->setState(m_isRunning, m_template->m_constantRpm || destroyed, true);
+        m_engineSound->setRunning(m_isRunning, m_template->m_constantRpm || destroyed, true);
 }
 
 void EngineBase::handlePlayerInput(world::IPlayer*, const io::PlayerInputFrame& record, float dt, int)
@@ -466,17 +465,17 @@ float EngineBase::applyHeat(float d)
 void EngineBase::updateEngineSound()
 {
     physics::IPhysicsNode* node = m_engineSound ? rootNode() : nullptr;
-    if (node)
-        m_engineSound->setVelocity(node->getVelocity());
+    if (node) {
+        const math::Vec3 velocity = node->getVelocity();
+        m_engineSound->setVelocity(&velocity);
+    }
     const bool helicopter = getEngineType() & kEngineFlagHelicopter;
     m_outputLevel = helicopter ? 0.5f + engineClamp(2.0f * m_collectiveAngle, -0.5f, 0.5f)
                                : engineClamp(m_rpm, -1.0f, 1.0f);
     if (!m_engineSound)
         return;
-    // The rotation sound parameter follows the level while running; the
-    // server makes no rotation sound.
     if (m_isRunning)
-        m_engineSound->update(m_input.z != 0.0f, m_clutch, getProbedMaterial());
+        m_engineSound->update(m_input.z != 0.0f, m_input.z, getProbedMaterial());
 }
 
 void EngineBase::finishStep(int flags)

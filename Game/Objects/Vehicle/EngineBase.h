@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace sound {
-class EngineSoundController;
+class EngineAudioComponent;
 }
 
 namespace game {
@@ -88,7 +88,7 @@ public:
     float getLastWheelFeedback() const { return m_lastWheelFeedback; }
     float getOutputLevel() const { return m_outputLevel; }
     // The engine's sound (made at initialise), or null before.
-    sound::EngineSoundController* getEngineSound() const { return m_engineSound.get(); }
+    sound::EngineAudioComponent* getEngineSound() const { return m_engineSound.get(); }
     // The ground material the engine sound hears: the current contact
     // material of the first part below the engine (depth first) with a
     // physics node, -2 when it touches nothing or there is no such part.
@@ -154,7 +154,7 @@ protected:
     // hand-over.
     void finishStep(int flags);
     // Hands the vehicle's velocity, the output level and, while running,
-    // the input, clutch and ground material to the engine sound.
+    // the input, throttle and ground material to the engine sound.
     void updateEngineSound();
     // Tells the engine sound the state after a start or stop event.
     void tellSoundState(bool destroyed);
@@ -199,7 +199,7 @@ protected:
     int m_wheelSides = 0;
     // The light as an object id (a handle checked before each use).
     int m_engineLightId = -1;
-    std::unique_ptr<sound::EngineSoundController> m_engineSound;
+    std::unique_ptr<sound::EngineAudioComponent> m_engineSound;
     // The part whose contact material the engine sound hears, as an object
     // id; -1 none.
     int m_materialProbeId = -1;

@@ -10,7 +10,7 @@
 #include "IO/Input/InputNames.h"
 #include "Scene/Object/ObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
-#include "Scene/Sound/EngineSoundController.h"
+#include "Scene/Sound/EngineAudioComponent.h"
 
 #include <cmath>
 
@@ -232,8 +232,7 @@ bool EngineTemplate::saveConsoleLines(std::ostream& stream)
     }
     partValueLineOutside(text, "friLatBrakeMod", m_friLatBrakeMod, 1.0f);
     partFlagLine(text, "noPowerWhenUpsideDown", m_noPowerWhenUpsideDown);
-    partFlagLine(text, "audio.newStyleAudio", m_sound.newStyleAudio);
-    partFlagLine(text, "audio.transformationRelativeRoot", m_sound.transformationRelativeRoot);
+    sound::writeEngineAudioSettings(text, m_sound);
     return world::writeConsoleText(stream, text);
 }
 

@@ -10,7 +10,7 @@
 
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Vehicle/IEngineTemplate.h"
-#include "Scene/Sound/EngineSoundSettings.h"
+#include "Scene/Sound/EngineAudioSettings.h"
 #include "Scene/Sound/SampleCurve.h"
 
 #include <string>
@@ -23,7 +23,7 @@ namespace game {
 
 constexpr int kClassIdEngineTemplate = 38006;
 
-using sound::EngineSoundSettings;
+using sound::EngineAudioSettings;
 
 class EngineTemplate : public world::RotationalBundleTemplate, public IEngineTemplate {
 public:
@@ -132,7 +132,7 @@ public:
         float wheelLatScale = 0.1f;
     } m_newCar2;
     float m_friLatBrakeMod = 1.0f;
-    EngineSoundSettings m_sound;
+    EngineAudioSettings m_sound;
     bool m_noPowerWhenUpsideDown = false;
 
 protected:

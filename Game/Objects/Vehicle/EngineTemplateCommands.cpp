@@ -34,7 +34,7 @@ EngineTemplate::NewCar2* activeEngineNewCar2()
     return t ? &t->m_newCar2 : nullptr;
 }
 
-EngineSoundSettings* activeEngineSound()
+EngineAudioSettings* activeEngineSound()
 {
     EngineTemplate* t = activeEngineTemplate();
     return t ? &t->m_sound : nullptr;
@@ -119,8 +119,8 @@ void addEnginePartCommands(io::ConsoleMethodList& list)
     t.field("trackTurnAcceleration", &ET::m_trackTurnAcceleration);
     t.field("trackTurnSpeed", &ET::m_trackTurnSpeed);
     auto s = b.on(&activeEngineSound);
-    s.field("audio.newStyleAudio", &EngineSoundSettings::newStyleAudio);
-    s.field("audio.transformationRelativeRoot", &EngineSoundSettings::transformationRelativeRoot);
+    s.field("audio.newStyleAudio", &EngineAudioSettings::newStyleAudio);
+    s.field("audio.transformationRelativeRoot", &EngineAudioSettings::transformationRelativeRoot);
     using NC = EngineTemplate::NewCar2;
     auto c = b.on(&activeEngineNewCar2);
     c.field("newCar2.minRpm", &NC::minRpm);

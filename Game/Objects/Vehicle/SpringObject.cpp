@@ -10,7 +10,7 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/WorldServices.h"
-#include "Scene/Sound/WheelSoundController.h"
+#include "Scene/Sound/RotationSoundComponent.h"
 
 #include <cmath>
 
@@ -37,7 +37,8 @@ SpringObject::SpringObject(SpringTemplate* objectTemplate) : Bundle(objectTempla
 {
     updateFlags(world::OFHasUpdate, 0);
     attachPartPhysicsNode(this, new physics::SpringPhysicsNode(this), *objectTemplate, true);
-    m_wheelSound = std::make_unique<sound::WheelSoundController>(objectTemplate, this);
+    m_wheelSound = std::make_unique<sound::RotationSoundComponent>(
+        this, static_cast<sound::ISound*>(objectTemplate->createSound(this, "Rotation")));
 }
 
 SpringObject::~SpringObject() = default;
@@ -84,7 +85,10 @@ void SpringObject::update(float dt, int flags)
     } else if (m_effectMaterial != -1) {
         m_contactMaterial = m_effectMaterial = -1;
     }
-    m_wheelSound->update(dt);
+    // The wheel turns at its rim speed over its radius.
+    auto* node = dynamic_cast<physics::SpringPhysicsNode*>(physics::getPhysicsNode(this));
+    const float radius = node ? node->getWheelRadius() : 0.0f;
+    m_wheelSound->update(node && radius > 0.0f ? node->getWheelSpin() / radius : 0.0f);
 }
 
 bool SpringObject::onHit(world::IObject* other, const math::Vec3& velocity, const math::Vec3& normal,

@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace sound {
-class WheelSoundController;
+class RotationSoundComponent;
 }
 
 namespace game {
@@ -60,7 +60,7 @@ public:
     int getContactMaterial() const { return m_contactMaterial; }
     const math::Vec3& getContactPoint() const { return m_contactPoint; }
     int getEffectMaterial() const { return m_effectMaterial; }
-    sound::WheelSoundController* getWheelSound() const { return m_wheelSound.get(); }
+    sound::RotationSoundComponent* getWheelSound() const { return m_wheelSound.get(); }
 
 protected:
     ~SpringObject() override;
@@ -76,7 +76,7 @@ protected:
     // The engine as an object id, checked before each use; -1 none.
     int m_engineId = -1;
     math::Vec3 m_receivedSpringVector;
-    std::unique_ptr<sound::WheelSoundController> m_wheelSound;
+    std::unique_ptr<sound::RotationSoundComponent> m_wheelSound;
 };
 
 } // namespace game

@@ -4,14 +4,14 @@
 #include "Game/Objects/Vehicle/SpringObject.h"
 #include "Scene/Object/ObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Sound/RotationSoundComponent.h"
 
 namespace game {
 
 void SpringTemplate::postCreate()
 {
     BundleTemplate::postCreate();
-    // Its 3D and loop settings belong to the sound template kind.
-    createSubTemplate("Rotation");
+    sound::prepareRotationSoundTemplate(createSubTemplate("Rotation"));
 }
 
 world::IObjectTemplate* SpringTemplate::castToClass(int classId)

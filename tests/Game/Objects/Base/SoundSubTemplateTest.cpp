@@ -4,9 +4,11 @@
 // bundle, once among its children; saved with the bundle.
 
 #include "TemplateTestSupport.h"
+#include "../../../Scene/Sound/RecordingSound.h"
 
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
+#include "Scene/Sound/RotationSoundComponent.h"
 #include "Scene/Sound/SoundModule.h"
 #include "Scene/Sound/SoundTemplate.h"
 
@@ -56,6 +58,26 @@ TEST_F(SoundSubTemplateTest, ATemplatesNamedSoundIsARealSoundTemplateRecordedOnc
     const std::string text = save("rb");
     EXPECT_NE(text.find("ObjectTemplate.addTemplate S_rb_RotationRpm\n"), std::string::npos) << text;
     EXPECT_EQ(save("S_rb_RotationRpm"), "ObjectTemplate.activeSafe Sound S_rb_RotationRpm\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundSubTemplateTest, TheRotationSoundTemplateIsAThreeDimensionalEndlessLoop)
+{
+    // A recording manager, so that the sound data keeps what it is given.
+    soundtest::PublishedSound published;
+    line("ObjectTemplate.create Bundle wheel");
+    auto* wheel = static_cast<world::BundleTemplate*>(templates->findTemplate("wheel"));
+    ASSERT_NE(wheel, nullptr);
+    sound::ISoundTemplate* t = sound::prepareRotationSoundTemplate(wheel->createSubTemplate("Rotation"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(published.sound.banks.size(), 1u);
+    EXPECT_TRUE(published.sound.banks[0]->is3d);
+    EXPECT_EQ(published.sound.banks[0]->loopCount, 0);
+    EXPECT_EQ(sound::prepareRotationSoundTemplate(nullptr), nullptr);
+    templates->deleteTemplates(false);
 }
 
 } // namespace

@@ -374,3 +374,28 @@ TEST(SoldierTreeVisibilityTest, ChildrenDecideFirstAndSoldiersAreLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoldierObjectTest, TheSoldierOwnsASoundComponentWhoseNamedSoundsAreNoneOnTheServer)
+{
+    game::SoldierSoundComponent* sound = s->getSoundComponent();
+    ASSERT_NE(sound, nullptr);
+    for (int slot = 0; slot < game::SoldierSoundComponent::kSoundCount; ++slot)
+        EXPECT_EQ(sound->getSound(slot), nullptr) << slot;
+    EXPECT_EQ(&sound->getTransform(), &s->getAbsoluteTransformation());
+    // Death and revive events reach the component and play nothing.
+    s->handleEvent(game::SEDestroyed, 0, 0);
+    s->handleEvent(game::SERevived, 0, 0);
+    // Without a player its steps load no footsteps.
+    for (int i = 0; i < 3; ++i)
+        s->update(1.0f / 30.0f, 3);
+    EXPECT_EQ(sound->getMaterialId(), -1);
+    EXPECT_TRUE(sound->getStepPhase());
+    float length = 1.0f, position = 1.0f;
+    s->getStepCycle(length, position);
+    EXPECT_EQ(length, 0.0f);
+    EXPECT_EQ(position, 0.0f);
+}
+
+} // namespace

@@ -20,8 +20,8 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectTemplateManager.h"
 #include "Scene/Object/WorldServices.h"
-#include "Scene/Sound/EngineSoundController.h"
-#include "Scene/Sound/WheelSoundController.h"
+#include "Scene/Sound/EngineAudioComponent.h"
+#include "Scene/Sound/RotationSoundComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -175,14 +175,9 @@ TEST_F(PartArmorAndSoundTest, AnEngineWhoseVehicleIsCriticallyDamagedNeverStarts
         EXPECT_FALSE(engine->isRunning()) << c.name;
         EXPECT_EQ(engine->getShutdownTimer(), -1.0f) << c.name;
         EXPECT_EQ(engine->isCriticallyDamaged(), c.blocked) << c.name;
-        // The sound hears a stopped engine, held constant by the
-        // destruction.
-        EXPECT_FALSE(engine->getEngineSound()->isRunning()) << c.name;
-        EXPECT_TRUE(engine->getEngineSound()->isConstant()) << c.name;
 
         engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
         EXPECT_EQ(engine->isRunning(), !c.blocked) << c.name;
-        EXPECT_EQ(engine->getEngineSound()->isRunning(), !c.blocked) << c.name;
         step(engine, 1.0f);
         EXPECT_EQ(engine->getThrottleInput(), c.blocked ? 0.0f : 1.0f) << c.name;
         dropVehicle();
@@ -216,86 +211,76 @@ TEST_F(PartArmorAndSoundTest, TheArmorsWreckingBlocksEveryStartOfEveryKind)
     }
 }
 
-TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheOutputLevelInputClutchAndState)
+TEST_F(PartArmorAndSoundTest, AnOldStyleEngineSoundFollowsTheOutputLevelWhileItRuns)
 {
     game::EngineBase* engine = buildEngine("c_ETCar", "ObjectTemplate.numberOfGears 4\n");
     ASSERT_NE(engine, nullptr);
-    sound::EngineSoundController* sound = engine->getEngineSound();
+    sound::EngineAudioComponent* sound = engine->getEngineSound();
     ASSERT_NE(sound, nullptr);
     // The server plays nothing: the four sounds are none.
     for (int i = 0; i < sound::kEngineSoundCount; ++i)
         EXPECT_EQ(sound->getSound(i), nullptr);
     EXPECT_EQ(sound->getEngine(), static_cast<world::IObject*>(engine));
-    EXPECT_EQ(sound->getRootTemplate(), vehicle->getTemplate());
+    EXPECT_EQ(sound->getPlacement(), static_cast<world::IObject*>(engine));
 
     engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
-    EXPECT_TRUE(sound->isRunning());
-    EXPECT_FALSE(sound->isConstant());
-    EXPECT_TRUE(sound->getClientFlag());
     float last = 0.0f;
     for (int i = 0; i < 40; ++i) {
         step(engine, 1.0f);
-        // The level the sound reads is the engine speed, at most 1.
-        EXPECT_FLOAT_EQ(sound->getOutputLevel(), std::min(engine->getRpm(), 1.0f)) << i;
-        EXPECT_GE(sound->getOutputLevel(), last);
-        last = sound->getOutputLevel();
+        // The plain mapping: the level (the engine speed, at most 1) × 0.8333333.
+        EXPECT_NEAR(sound->getOutput(0), std::min(engine->getRpm(), 1.0f) * 0.8333333f, 1e-6f) << i;
+        EXPECT_EQ(sound->getOutput(1), sound->getOutput(0));
+        EXPECT_GE(sound->getOutput(0), last);
+        last = sound->getOutput(0);
     }
-    EXPECT_FLOAT_EQ(sound->getOutputLevel(), 1.0f);
-    EXPECT_TRUE(sound->hasInput());
-    step(engine, 0.0f);
-    EXPECT_FALSE(sound->hasInput());
+    EXPECT_NEAR(sound->getOutput(0), 0.8333333f, 1e-6f);
 
-    // A step with flag 4 leaves the sound as it was.
-    step(engine, 1.0f, 4);
-    EXPECT_FALSE(sound->hasInput());
-
-    // Leaving stops it; the level falls to 0 with the engine.
+    // A step with flag 4 leaves the sound as it was; so does a stopped
+    // engine, whose sound is no longer updated.
     engine->handleEvent(game::kEngineEventPlayerLeaves, 0, 0);
-    EXPECT_FALSE(sound->isRunning());
     step(engine, 1.0f);
-    EXPECT_EQ(sound->getOutputLevel(), 0.0f);
+    EXPECT_NEAR(sound->getOutput(0), 0.8333333f, 1e-6f);
 }
 
-TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheClutchWhileItEngages)
+TEST_F(PartArmorAndSoundTest, ANewStyleEngineSoundLoadsWithTheThrottleAndRestartsFromRest)
 {
-    // A new-model car engages its clutch over half its gear change time
-    // (1 s): two steps of a thirtieth of a second take it to 2/15.
-    game::EngineBase* engine = buildEngine("c_ETNewCar", "ObjectTemplate.numberOfGears 4\n");
+    game::EngineBase* engine =
+        buildEngine("c_ETCar", "ObjectTemplate.numberOfGears 4\nObjectTemplate.audio.newStyleAudio 1\n");
     ASSERT_NE(engine, nullptr);
+    sound::EngineAudioComponent* sound = engine->getEngineSound();
     engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    // The load follows the throttle by at most 0.2 a step.
     step(engine, 1.0f);
+    EXPECT_NEAR(sound->getLoad(), 0.2f, 1e-6f);
     step(engine, 1.0f);
-    ASSERT_NEAR(engine->getClutch(), 2.0f / 15.0f, 1e-5f);
-    EXPECT_NEAR(engine->getEngineSound()->getClutch(), 2.0f / 15.0f, 1e-5f);
+    EXPECT_NEAR(sound->getLoad(), 0.4f, 1e-6f);
+    EXPECT_NEAR(sound->getModulator(2).scale, 0.4f, 1e-6f);
+    EXPECT_NEAR(sound->getModulator(1).scale, 0.6f, 1e-6f);
+    EXPECT_EQ(sound->getLastGear(), engine->getGear());
+    step(engine, 0.0f);
+    EXPECT_NEAR(sound->getLoad(), 0.2f, 1e-6f);
+    for (int i = 0; i < 20; ++i) {
+        step(engine, 1.0f);
+        EXPECT_GE(sound->getOutput(0), 0.0f);
+        EXPECT_LE(sound->getOutput(0), 1.0f);
+    }
+    EXPECT_GT(sound->getSmoothed(), 0.0f);
+
+    // A stop keeps the model; the next start resets it.
+    engine->handleEvent(game::kEngineEventPlayerLeaves, 0, 0);
+    EXPECT_GT(sound->getLoad(), 0.0f);
+    engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
+    EXPECT_EQ(sound->getLoad(), 0.0f);
+    EXPECT_EQ(sound->getSmoothed(), 0.0f);
+    EXPECT_EQ(sound->getLastGear(), 0);
+    EXPECT_EQ(sound->getSwayTime(), 0.0f);
 }
 
-TEST_F(PartArmorAndSoundTest, AConstantSpeedEngineTellsItsSoundSoOnEveryStart)
+TEST_F(PartArmorAndSoundTest, TheEngineSoundSitsAtTheVehicleRootWhenTheTemplateSaysSo)
 {
-    game::EngineBase* engine = buildEngine("c_ETCar", "ObjectTemplate.constantRpm 1\n");
+    game::EngineBase* engine = buildEngine("c_ETCar", "ObjectTemplate.audio.transformationRelativeRoot 1\n");
     ASSERT_NE(engine, nullptr);
-    for (int start = 0; start < 2; ++start) {
-        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
-        EXPECT_TRUE(engine->getEngineSound()->isRunning()) << start;
-        EXPECT_TRUE(engine->getEngineSound()->isConstant()) << start;
-        engine->handleEvent(game::kEngineEventPlayerLeaves, 0, 0);
-        EXPECT_FALSE(engine->getEngineSound()->isRunning()) << start;
-    }
-}
-
-TEST_F(PartArmorAndSoundTest, TheEngineSoundsClientFlagIsSetWhetherOrNotAGameIsRegistered)
-{
-    // This server never has a client-side game, so the flag is set with
-    // the fixture's server game registered and with no game at all.
-    game::EngineBase* engine = buildEngine("c_ETCar");
-    ASSERT_NE(engine, nullptr);
-    for (world::IWorldGame* registered : {static_cast<world::IWorldGame*>(&game), static_cast<world::IWorldGame*>(nullptr)}) {
-        world::setWorldGame(registered);
-        engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
-        EXPECT_TRUE(engine->getEngineSound()->getClientFlag()) << (registered ? "server game" : "no game");
-        engine->handleEvent(game::kEngineEventPlayerLeaves, 0, 0);
-        EXPECT_TRUE(engine->getEngineSound()->getClientFlag()) << (registered ? "server game" : "no game");
-    }
-    world::setWorldGame(&game);
+    EXPECT_EQ(engine->getEngineSound()->getPlacement(), static_cast<world::IObject*>(vehicle));
 }
 
 TEST_F(PartArmorAndSoundTest, AHelicoptersSoundFollowsItsCollectiveNotItsRotor)
@@ -306,9 +291,10 @@ TEST_F(PartArmorAndSoundTest, AHelicoptersSoundFollowsItsCollectiveNotItsRotor)
     ASSERT_NE(engine, nullptr);
     engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
     step(engine, 0.0f);
-    EXPECT_FLOAT_EQ(engine->getEngineSound()->getOutputLevel(), 0.5f);
+    EXPECT_FLOAT_EQ(engine->getOutputLevel(), 0.5f);
+    EXPECT_NEAR(engine->getEngineSound()->getOutput(0), 0.5f * 0.8333333f, 1e-6f);
     step(engine, 1.0f);
-    EXPECT_FLOAT_EQ(engine->getEngineSound()->getOutputLevel(), 1.0f);
+    EXPECT_FLOAT_EQ(engine->getOutputLevel(), 1.0f);
     EXPECT_FLOAT_EQ(engine->getThrottleLevel(), 1.0f);
 }
 
@@ -320,23 +306,23 @@ TEST_F(PartArmorAndSoundTest, TheEngineSoundHearsTheGroundUnderTheFirstWheel)
     ASSERT_NE(wheel, nullptr);
     engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
     step(engine, 1.0f);
-    EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2) << "no contact yet";
+    EXPECT_EQ(engine->getProbedMaterial(), -2) << "no contact yet";
 
     const math::Vec3 up(0.0f, 1.0f, 0.0f);
     wheel->onHit(nullptr, math::Vec3(), up, math::Vec3(), 7, 0, nullptr, nullptr);
     step(engine, 1.0f);
-    EXPECT_EQ(engine->getEngineSound()->getMaterial(), 7);
+    EXPECT_EQ(engine->getProbedMaterial(), 7);
     // The contact ends with two wheel steps without a hit.
     wheel->update(kArmorSoundStep, 3);
     wheel->update(kArmorSoundStep, 3);
     step(engine, 1.0f);
-    EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2);
+    EXPECT_EQ(engine->getProbedMaterial(), -2);
 
     // A wheel taken off leaves the engine without a ground to hear.
     wheel->onHit(nullptr, math::Vec3(), up, math::Vec3(), 7, 0, nullptr, nullptr);
     engine->removeChild(wheel);
     step(engine, 1.0f);
-    EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2);
+    EXPECT_EQ(engine->getProbedMaterial(), -2);
     wheel->destroy(true);
 }
 
@@ -356,14 +342,14 @@ TEST_F(PartArmorAndSoundTest, AnEngineBackFromTheCacheFindsItsWheelAgain)
     engine->addChild(wheel);
     wheel->onHit(nullptr, math::Vec3(), up, math::Vec3(), 7, 0, nullptr, nullptr);
     step(engine, 1.0f);
-    EXPECT_EQ(engine->getEngineSound()->getMaterial(), -2);
+    EXPECT_EQ(engine->getProbedMaterial(), -2);
 
     engine->disableCachedObject();
     engine->restoreFromObjectCache();
     engine->handleEvent(game::kEngineEventPlayerEnters, 0, 0);
     wheel->onHit(nullptr, math::Vec3(), up, math::Vec3(), 7, 0, nullptr, nullptr);
     step(engine, 1.0f);
-    EXPECT_EQ(engine->getEngineSound()->getMaterial(), 7);
+    EXPECT_EQ(engine->getProbedMaterial(), 7);
 }
 
 TEST_F(PartArmorAndSoundTest, AWheelSwitchesItsEffectBundlesOffWhenItStarts)
@@ -392,20 +378,18 @@ TEST_F(PartArmorAndSoundTest, AWheelSwitchesItsEffectBundlesOffWhenItStarts)
     EXPECT_EQ(g_partEvents, expected);
 }
 
-TEST_F(PartArmorAndSoundTest, AWheelsSoundAdvancesWithItsStepsExceptUnderFlagFour)
+TEST_F(PartArmorAndSoundTest, AWheelHasARotationSoundComponentWithoutASoundOnTheServer)
 {
     game::EngineBase* engine = buildEngine("c_ETCar");
     auto* wheel = dynamic_cast<game::SpringObject*>(engine->getFirstChild());
     ASSERT_NE(wheel, nullptr);
-    sound::WheelSoundController* sound = wheel->getWheelSound();
+    sound::RotationSoundComponent* sound = wheel->getWheelSound();
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->getWheel(), static_cast<world::IObject*>(wheel));
-    EXPECT_EQ(sound->getTemplate(), wheel->getTemplate());
+    EXPECT_EQ(sound->getPart(), static_cast<world::IObject*>(wheel));
+    EXPECT_EQ(sound->getSound(), nullptr);
     for (int i = 0; i < 30; ++i)
         wheel->update(kArmorSoundStep, 3);
-    EXPECT_NEAR(sound->getElapsed(), 1.0, 1e-5);
-    wheel->update(kArmorSoundStep, 4);
-    EXPECT_NEAR(sound->getElapsed(), 1.0, 1e-5);
+    EXPECT_EQ(sound->getValue(), 0.0f);
 }
 
 TEST_F(PartArmorAndSoundTest, ADamagedWalkerWhoseArmorSlowsItTakesLessInput)

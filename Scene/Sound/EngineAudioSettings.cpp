@@ -1,5 +1,5 @@
 // The engine sound settings and the tweak variables they start from.
-#include "Scene/Sound/EngineSoundSettings.h"
+#include "Scene/Sound/EngineAudioSettings.h"
 
 #include "Core/Vars.h"
 
@@ -22,12 +22,20 @@ const struct {
 
 } // namespace
 
-EngineSoundSettings::EngineSoundSettings()
+EngineAudioSettings::EngineAudioSettings()
 {
     float* const values[] = {&swayFrequencyFirst, &swayFrequencyLast, &swayAmplitudeFirst, &swayAmplitudeLast,
                              &swayTimeFirst,      &swayTimeLast,      &materialTweak};
     for (std::size_t i = 0; i < std::size(kEngineAudioTweaks); ++i)
         *values[i] = *core::Vars::getFloat(kEngineAudioTweaks[i].name, kEngineAudioTweaks[i].value);
+}
+
+void writeEngineAudioSettings(std::string& out, const EngineAudioSettings& settings)
+{
+    if (settings.newStyleAudio)
+        out += "ObjectTemplate.audio.newStyleAudio 1\n";
+    if (settings.transformationRelativeRoot)
+        out += "ObjectTemplate.audio.transformationRelativeRoot 1\n";
 }
 
 void registerEngineAudioTweaks()

@@ -3,10 +3,12 @@
 // seven values of the engine sound's sway and material response, taken from
 // the tweak variables when the settings are made.
 
+#include <string>
+
 namespace sound {
 
-struct EngineSoundSettings {
-    EngineSoundSettings();
+struct EngineAudioSettings {
+    EngineAudioSettings();
 
     bool newStyleAudio = false;
     bool transformationRelativeRoot = false;
@@ -18,6 +20,10 @@ struct EngineSoundSettings {
     float swayTimeLast = 0.7f;
     float materialTweak = 10.0f;
 };
+
+// Appends the audio lines of an engine template's save form: one line for
+// each flag that is set, nothing otherwise.
+void writeEngineAudioSettings(std::string& out, const EngineAudioSettings& settings);
 
 // Creates the engine sound tweak variables in their start-up order.
 void registerEngineAudioTweaks();
