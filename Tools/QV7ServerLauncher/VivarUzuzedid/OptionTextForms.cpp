@@ -8,7 +8,12 @@ namespace VivarUzuzedid {
 
 namespace {
 
-constexpr float ByteToUnit = 0.003921569f;
+// Channel bytes are divided exactly (255 reads as 1.0), so a written text
+// reads back to the same bytes and intensity.
+double unit(int channel)
+{
+    return channel / 255.0;
+}
 
 // Truncation toward zero into the low 8 bits; the value is finite.
 int lowByte(double v)
@@ -31,11 +36,11 @@ QString writeColorText(unsigned flags, ColorRef color, float intensity)
 {
     char buffer[256];
     if (flags & ColorFormFloats)
-        std::snprintf(buffer, sizeof buffer, "%f/%f/%f", redOf(color) * ByteToUnit, greenOf(color) * ByteToUnit,
-                      blueOf(color) * ByteToUnit);
+        std::snprintf(buffer, sizeof buffer, "%f/%f/%f", unit(redOf(color)), unit(greenOf(color)),
+                      unit(blueOf(color)));
     else if (flags & ColorFormIntensity)
-        std::snprintf(buffer, sizeof buffer, "%f/%f/%f", redOf(color) * ByteToUnit * intensity,
-                      greenOf(color) * ByteToUnit * intensity, blueOf(color) * ByteToUnit * intensity);
+        std::snprintf(buffer, sizeof buffer, "%f/%f/%f", unit(redOf(color)) * intensity,
+                      unit(greenOf(color)) * intensity, unit(blueOf(color)) * intensity);
     else if (flags & ColorFormBytes)
         std::snprintf(buffer, sizeof buffer, "%d/%d/%d", redOf(color), greenOf(color), blueOf(color));
     else
@@ -49,7 +54,9 @@ bool readColorText(unsigned flags, const QString& text, ColorRef& color, float& 
         float r, g, b;
         if (!readThreeFloats(text, r, g, b))
             return false;
-        color = makeColor(lowByte(r * 255.0f), lowByte(g * 255.0f), lowByte(b * 255.0f));
+        // A thousandth is added before the truncation: six written decimals
+        // then read back as the byte they came from.
+        color = makeColor(lowByte(r * 255.0 + 0.001), lowByte(g * 255.0 + 0.001), lowByte(b * 255.0 + 0.001));
         return true;
     }
     if (flags & ColorFormIntensity) {

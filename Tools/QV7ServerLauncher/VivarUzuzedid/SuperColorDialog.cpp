@@ -77,7 +77,9 @@ void CSuperColorDialog::initDialog()
     m_track->setGeometry(track);
     m_track->blockSignals(true);
     m_track->setRange(TrackMin, TrackMax);
-    m_track->setValue(static_cast<int>((TrackMin + TrackMax) - m_intensity * 100.0f));
+    // The bar shows 1.0 to 5.0; a larger intensity from a value text stands at the end.
+    const float shown = std::isfinite(m_intensity) ? std::clamp(m_intensity, 1.0f, 5.0f) : 1.0f;
+    m_track->setValue(static_cast<int>((TrackMin + TrackMax) - shown * 100.0f));
     m_track->blockSignals(false);
     m_field->setGeometry(track.left(), track.bottom() + 1, track.width(), 22);
     m_field->setFont(m_font);

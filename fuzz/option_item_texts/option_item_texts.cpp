@@ -1,0 +1,108 @@
+// The option items' value texts: the input goes to every kind's setValue
+// and what getValue gives is checked: bounded in length, numbers finite
+// where the kind writes numbers, and a second round with that text gives
+// the same text. The curve's envelope reader and writer get the input too.
+
+#include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperCurve.h"
+#include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperOptionTreeItemKinds.h"
+#include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperTree.h"
+
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace VivarUzuzedid;
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+struct Probe {
+    ISuperTreeItem* item;
+    bool numeric;
+};
+
+struct World {
+    World()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "option_item_texts";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+        registerOptionItemKinds();
+        tree = new CSuperTree();
+        tree->create(0, QRect(0, 0, 400, 300), nullptr, 0, 7);
+        const auto add = [&](int kind, unsigned flags, bool numeric) {
+            ISuperTreeItem* item = tree->createItem(kind, nullptr, flags);
+            check(item != nullptr);
+            probes.push_back({item, numeric});
+            return item;
+        };
+        add(KindEdit, 0, false);
+        ISuperTreeItem* combo = add(KindCombo, 0x800, false);
+        for (const char* c : {"one", "Two", "three"})
+            combo->addChoice(c);
+        add(KindCheck, 0, true);
+        add(KindBundle, 0x40, false);
+        add(KindBundle, 0x80, false);
+        add(KindBundle, 0x8000, false);
+        for (unsigned form : {0x4u, 0x8u, 0x10u, 0x20u, 0u})
+            add(KindColor, form, true);
+        add(KindCurve, 0, true);
+        add(KindSlider, 0, true)->setRange("-50 50");
+        add(KindSpinner, 0, true);
+        add(KindSpinner, 0x200, true);
+        add(KindSpinner, 0x10000, true);
+        add(KindIP, 0, true);
+        curve = new CSuperCurve();
+        curve->resize(398, 398);
+    }
+    QApplication* app;
+    CSuperTree* tree;
+    CSuperCurve* curve;
+    std::vector<Probe> probes;
+};
+
+bool finiteText(const QString& text)
+{
+    const QString lower = text.toLower();
+    return !lower.contains(QLatin1String("nan")) && !lower.contains(QLatin1String("inf"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 4096)
+        return 0;
+    static World world;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (const Probe& probe : world.probes) {
+        probe.item->setValue(text);
+        const QString first = probe.item->getValue();
+        check(first.size() <= 2048);
+        if (probe.numeric)
+            check(finiteText(first));
+        probe.item->setValue(first);
+        check(probe.item->getValue() == first);
+    }
+
+    loadEnvelope(*world.curve, text);
+    QString first;
+    check(saveEnvelope(*world.curve, first));
+    check(first.size() <= 64 + 3 * 64 * static_cast<qsizetype>(size + 1));
+    check(finiteText(first));
+    loadEnvelope(*world.curve, first);
+    QString second;
+    check(saveEnvelope(*world.curve, second));
+    check(second == first);
+    return 0;
+}
