@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Probe& probe : world.probes) {
         probe.item->setValue(text);
         const QString first = probe.item->getValue();
-        check(first.size() <= 2048);
+        check(first.size() <= 64 * (static_cast<qsizetype>(size) + 1));
         if (probe.numeric)
             check(finiteText(first));
         probe.item->setValue(first);

@@ -20,17 +20,18 @@ namespace {
 constexpr int HitHalf = 6;
 constexpr int MarkerHalf = 3;
 
-// A quarter pixel is added before the truncation toward zero: a value
-// written with three decimals then maps back onto the pixel it came from,
-// so saving and loading an envelope does not move its points.
+// A quarter pixel is added before rounding down: a value written with
+// three decimals then maps back onto the pixel it came from, so saving and
+// loading an envelope does not move its points (also outside the client
+// area, where rounding toward zero would drift).
 constexpr double PixelBias = 0.25;
 
-// Truncation toward zero that stays within the int range.
+// Whole pixels within the int range.
 int truncPixel(double v)
 {
     if (!std::isfinite(v))
         return 0;
-    return static_cast<int>(std::clamp(v + PixelBias, -1.0e9, 1.0e9));
+    return static_cast<int>(std::floor(std::clamp(v + PixelBias, -1.0e9, 1.0e9)));
 }
 
 QColor qcolor(ColorRef c)
