@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace VivarUzuzedid {
 
@@ -415,6 +416,13 @@ void loadEnvelope(CSuperCurve& curve, const QString& text)
     int got = 0;
     while (got < 4 && readFloat(range[got]))
         ++got;
+    // The range is held as it is written (one decimal), so that the points
+    // map to the same pixels when the written text is loaded again.
+    for (double& value : range) {
+        char written[64];
+        std::snprintf(written, sizeof written, "%.1f", value);
+        value = std::strtod(written, nullptr);
+    }
     curve.setRange(range[0], range[1], range[2], range[3]);
     int random = 0, count = 0;
     if (got < 4 || !readInt(random))
