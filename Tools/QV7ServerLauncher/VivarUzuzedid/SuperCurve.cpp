@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace VivarUzuzedid {
 
@@ -399,9 +400,12 @@ void loadEnvelope(CSuperCurve& curve, const QString& text)
     const auto readFloat = [&](double& out) {
         if (next >= fields.size())
             return false;
+        // Read in double precision: a float would move a written point by
+        // a pixel at large values. The float range still bounds them.
         const QByteArray bytes = fields[next++].toUtf8();
-        float v;
-        if (std::sscanf(bytes.constData(), "%f", &v) != 1 || !std::isfinite(v))
+        double v;
+        if (std::sscanf(bytes.constData(), "%lf", &v) != 1 || !std::isfinite(v) ||
+            std::fabs(v) > std::numeric_limits<float>::max())
             return false;
         out = v;
         return true;
