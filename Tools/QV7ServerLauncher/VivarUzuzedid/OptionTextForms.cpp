@@ -15,9 +15,11 @@ double unit(int channel)
     return channel / 255.0;
 }
 
-// Truncation toward zero into the low 8 bits; the value is finite.
+// Truncation toward zero into the low 8 bits (0 for a value that is not finite).
 int lowByte(double v)
 {
+    if (!std::isfinite(v))
+        return 0;
     const double t = std::trunc(std::fmod(v, 256.0));
     return static_cast<int>(static_cast<long long>(t) & 0xFF);
 }
@@ -68,8 +70,9 @@ bool readColorText(unsigned flags, const QString& text, ColorRef& color, float& 
         float level = 1.0f;
         if (m > 1.0f)
             level += std::ceil(m - 1.0f);
-        color = makeColor(lowByte(r / level * 255.0f + 0.5f), lowByte(g / level * 255.0f + 0.5f),
-                          lowByte(b / level * 255.0f + 0.5f));
+        // In double precision: a channel far below zero stays finite.
+        const auto byte = [level](float v) { return lowByte(static_cast<double>(v) / level * 255.0 + 0.5); };
+        color = makeColor(byte(r), byte(g), byte(b));
         intensity = level;
         return true;
     }
