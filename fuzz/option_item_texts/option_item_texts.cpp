@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -114,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Probe& probe : world.probes) {
         probe.item->setValue(text);
         const QString first = probe.item->getValue();
-        check(first.size() <= 64 * (static_cast<qsizetype>(size) + 1));
+        // A refused text keeps the previous value, which may be a colour at
+        // the largest float intensity: three 47-character numbers.
+        check(first.size() <= std::max<qsizetype>(256, 64 * (static_cast<qsizetype>(size) + 1)));
         if (probe.numeric)
             check(finiteText(first));
         probe.item->setValue(first);
