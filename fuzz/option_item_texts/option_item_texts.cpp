@@ -140,3 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(sameEnvelope(first, second));
     return 0;
 }
+
+// The font library keeps caches for the life of the process that are never
+// handed back; the leak check at exit leaves them out.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
