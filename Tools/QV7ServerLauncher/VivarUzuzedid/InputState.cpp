@@ -15,6 +15,11 @@ bool InputState::shiftHeld() const
     return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
 }
 
+bool InputState::altHeld() const
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+}
+
 bool InputState::leftButtonHeld() const
 {
     return QGuiApplication::mouseButtons() & Qt::LeftButton;

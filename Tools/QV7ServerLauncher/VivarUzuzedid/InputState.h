@@ -11,6 +11,7 @@ class InputState {
 public:
     virtual ~InputState() = default;
     virtual bool shiftHeld() const;
+    virtual bool altHeld() const;
     virtual bool leftButtonHeld() const;
     // The pointer in screen coordinates.
     virtual QPoint cursorPos() const;

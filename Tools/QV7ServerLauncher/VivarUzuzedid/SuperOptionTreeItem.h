@@ -32,6 +32,8 @@ protected:
     long notifyValueChanged();
     void setControlCreated(bool on) { m_controlCreated = on; }
     const QString& valueText() const { return m_value; }
+    // Stores the shown text without repainting.
+    void setValueText(const QString& text) { m_value = text; }
 
 private:
     bool m_editing = false;

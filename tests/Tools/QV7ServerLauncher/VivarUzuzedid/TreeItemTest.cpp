@@ -39,7 +39,10 @@ TEST_F(TreeItemTest, AddChildUniqueFindsAnotherCaseAndUnknownKindsMakeNothing)
     EXPECT_NE(top->addChild(KindOption, "speed", 9, SuperBitmaps::NoBitmap, false, 0), child);
 
     // Codes outside the table, and the editing kinds that nobody registered,
-    // make nothing and insert nothing.
+    // make nothing and insert nothing (other tests of this program register
+    // the editing kinds; their fixtures register them again).
+    CSuperTree::registerKind(KindEdit, nullptr);
+    CSuperTree::registerKind(KindIP, nullptr);
     for (int kind : {0, 3, 11, 12, -1}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(top->addChild(kind, "x", 0, SuperBitmaps::NoBitmap, false, 0), nullptr);

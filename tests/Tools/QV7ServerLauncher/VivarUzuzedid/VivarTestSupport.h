@@ -39,10 +39,12 @@ public:
     FakeInput() { install(this); }
     ~FakeInput() override { install(nullptr); }
     bool shiftHeld() const override { return shift; }
+    bool altHeld() const override { return alt; }
     bool leftButtonHeld() const override { return left; }
     QPoint cursorPos() const override { return cursor; }
 
     bool shift = false;
+    bool alt = false;
     bool left = false;
     QPoint cursor{-10000, -10000};
 };
