@@ -149,19 +149,25 @@ PyObject* hostRconInvoke(PyObject*, PyObject* args)
         text += '\n';
     std::string output;
     if (io::IConsole* console = io::g_mainConsole) {
-        // Each line logged on its own, so that no text makes a log line up.
-        const std::string sender = rconSenderText();
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t next = text.find('\n', at);
-            const std::string line = text.substr(at, next - at);
-            at = next == std::string::npos ? text.size() : next + 1;
-            if (line.find_first_not_of(" \t\r") != std::string::npos)
-                core::DebugMessage(core::DLLog, kPythonHostSource, __LINE__, "").stream()
-                    << "Remote command from " << sender << ": " << rconLogText(line);
+        // A line a remote administrator sent (the scripts are handling his
+        // command) runs with the access of a line typed at the server
+        // console and is logged with its sender, each line on its own so
+        // that no text makes a log line up. A script's own lines (a game
+        // mode reading the score values, a timer) keep the script's access.
+        const bool remote = PythonHost::getInstance().getRemoteSender() != PythonHost::kNoRemoteSender;
+        if (remote) {
+            const std::string sender = rconSenderText();
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t next = text.find('\n', at);
+                const std::string line = text.substr(at, next - at);
+                at = next == std::string::npos ? text.size() : next + 1;
+                if (line.find_first_not_of(" \t\r") != std::string::npos)
+                    core::DebugMessage(core::DLLog, kPythonHostSource, __LINE__, "").stream()
+                        << "Remote command from " << sender << ": " << rconLogText(line);
+            }
         }
-        // The access of a line typed at the server console, and a remote
-        // administrator never stops the process from here.
-        io::ConsoleAccessScope access(1, console);
+        // Nothing run from here stops the process.
+        io::ConsoleAccessScope access(remote ? 1 : console->getAccessMask(), console);
         console->refuseProcessStops(true);
         console->execute(text, output, false, false, false, false, false);
         console->refuseProcessStops(false);

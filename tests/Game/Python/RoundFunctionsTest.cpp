@@ -405,13 +405,13 @@ TEST_F(RoundFunctionsTest, RemoteConsoleLinesRunOnceAndNeverStopTheProcess)
     EXPECT_EQ(g_roundTestCounted, 2);
     EXPECT_EQ(attempt("host.rcon_invoke('typed.count\\ntyped.count\\n')"), "'countedcounted\\n'");
     EXPECT_EQ(attempt("host.rcon_invoke('nothing.here')"), "'Unknown object or method!\\n'");
-    // The access of a line typed at the server console, never a script's,
-    // also through a file the line runs; the caller's own access is back
-    // afterwards.
-    EXPECT_EQ(attempt("host.rcon_invoke('test.count')"), "'Unauthorised method!\\n'");
+    // A script's own lines keep the script's access (a remote
+    // administrator's are held to the console's, below), also through a
+    // file the line runs; the caller's own access is back afterwards.
+    EXPECT_EQ(attempt("host.rcon_invoke('test.count')"), "'counted\\n'");
     env.write("count.con", "test.count\n");
-    EXPECT_EQ(attempt("'counted' in host.rcon_invoke('run count.con')"), "False");
-    EXPECT_EQ(g_roundTestCounted, 4);
+    attempt("host.rcon_invoke('run count.con')");
+    EXPECT_EQ(g_roundTestCounted, 6);
     const int mask = env.io.console->getAccessMask();
     attempt("host.rcon_invoke('typed.count')");
     EXPECT_EQ(env.io.console->getAccessMask(), mask);
