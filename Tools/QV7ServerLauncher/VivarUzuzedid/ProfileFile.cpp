@@ -102,6 +102,10 @@ bool ProfileFile::load(const std::string& path)
 std::string ProfileFile::text() const
 {
     std::string out;
+    // The reader drops one byte-order mark; a first line that begins with
+    // another keeps it only if one goes before it.
+    if (!m_lines.empty() && m_lines.front().compare(0, 3, "\xEF\xBB\xBF") == 0)
+        out = "\xEF\xBB\xBF";
     for (const std::string& line : m_lines) {
         out += line;
         out += '\n';
