@@ -25,12 +25,11 @@ namespace {
 constexpr int kServerHudEventChannel = 2;
 constexpr int kServerEnableCommanderEvent = 71;
 
-// Who sent the remote line being run, as the log names him.
+// Who sent the remote line being run (a sender is set), as the log names
+// him.
 std::string rconSenderText()
 {
     const int sender = PythonHost::getInstance().getRemoteSender();
-    if (sender == PythonHost::kNoRemoteSender)
-        return "a script";
     if (sender == -1)
         return "the server console";
     std::string address;
