@@ -478,8 +478,11 @@ void GameServer::collectSystemInfo(core::SystemInfoList& list)
 void GameServer::onNetworkEntryRemoved(RegistrationEntry* entry)
 {
     for (auto& item : m_connections) {
-        if (GhostManager* ghosts = item.second->getGhostStream())
+        if (GhostManager* ghosts = item.second->getGhostStream()) {
             ghosts->markForRemoval(entry);
+            if (entry)
+                ghosts->removeFromReleaseSet(entry->id);
+        }
     }
 }
 

@@ -379,8 +379,12 @@ void GameServer::onNetworkableDestroyed(world::IObject* object)
     RegistrationEntry* entry = g_networkManager ? g_networkManager->lookupIdEntry(networkable->id) : nullptr;
     for (auto& item : m_connections) {
         GhostManager* ghosts = item.second->getGhostStream();
-        if (ghosts && entry)
+        if (!ghosts)
+            continue;
+        if (entry)
             ghosts->markForRemoval(entry);
+        // The object stops being sendable: its id may be given to another.
+        ghosts->removeFromReleaseSet(static_cast<std::uint16_t>(networkId));
     }
     // The keep flag is the AI's description of the root; without the AI it
     // is always set.

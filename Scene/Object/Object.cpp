@@ -198,8 +198,10 @@ void Object::queueRootCullerUpdate(IObject* root)
 
 void Object::tellRootResponseTreeChanged()
 {
+    // Whether or not this object has a response of its own: the root's chain
+    // may run through its descendants, or through the response it just lost.
     IWorldPhysics* physics = getWorldPhysics();
-    if (!physics || !fixedMember(kExtResponse))
+    if (!physics)
         return;
     IObject* root = getRoot(this);
     if (void* rootResponse = root ? impl(root)->fixedMember(kExtResponse) : nullptr)

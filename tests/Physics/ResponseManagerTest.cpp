@@ -257,6 +257,37 @@ TEST_F(ResponseManagerTest, ChainLinksTheCollidableDescendantsOfTheRoot)
     EXPECT_EQ(respond<StaticResponse>(lone)->getNextResponse(), nullptr);
 }
 
+TEST_F(ResponseManagerTest, TheChainForgetsResponsesThatLeaveThroughAnObjectWithoutOne)
+{
+    // root ─ holder (no response) ─ g1, g2; the chain reaches g1 and g2
+    // through the holder, so the holder leaving, or a linked response going
+    // away, must clear what the root cached: those responses may be freed.
+    world::IObject* root = body(Vec3());
+    auto* rootResponse = respond<StaticResponse>(root);
+    world::IObject* holder = body(Vec3());
+    world::IObject* g1 = body(Vec3());
+    world::IObject* g2 = body(Vec3());
+    auto* r1 = respond<PointResponse>(g1);
+    respond<PointResponse>(g2);
+    root->addChild(holder);
+    holder->addChild(g1);
+    holder->addChild(g2);
+    ASSERT_EQ(rootResponse->getNextResponse(), r1);
+
+    root->removeChild(holder);
+    EXPECT_EQ(rootResponse->peekNextResponse(), nullptr);
+    EXPECT_EQ(r1->peekNextResponse(), nullptr);
+    EXPECT_EQ(rootResponse->getNextResponse(), nullptr);
+
+    // A linked response taken off its object.
+    root->addChild(holder);
+    ASSERT_EQ(rootResponse->getNextResponse(), r1);
+    g1->setExtension(world::kExtResponse, nullptr);
+    EXPECT_EQ(rootResponse->peekNextResponse(), nullptr);
+    EXPECT_NE(rootResponse->getNextResponse(), nullptr);
+    EXPECT_EQ(rootResponse->getNextResponse()->getObject(), g2);
+}
+
 TEST_F(ResponseManagerTest, CollidabilityAndInterfaces)
 {
     world::IObject* o = body(Vec3());

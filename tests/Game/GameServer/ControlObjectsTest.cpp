@@ -478,6 +478,12 @@ TEST_F(ControlObjectsTest, DestroyedObjectsLeaveTheClientsAndTheirIdIsFreed)
     const int id = idOf(jeep);
     ASSERT_NE(id, 0);
     forgetQueued();
+    // Sendable to client 1: the id must not outlive the object there, or the
+    // set grows with every death and a later object given the id counts as
+    // sendable before its client knows it.
+    GhostManager* ghosts = server->getServerConnection(1)->getGhostStream();
+    server->forceObjectUpdate(1, id);
+    ASSERT_TRUE(ghosts->isReleased(static_cast<std::uint16_t>(id)));
 
     EXPECT_FALSE(server->destroyObject(nullptr));
     ASSERT_TRUE(server->destroyObject(jeep));
@@ -488,6 +494,7 @@ TEST_F(ControlObjectsTest, DestroyedObjectsLeaveTheClientsAndTheirIdIsFreed)
     EXPECT_TRUE(destroyed->keep);
     EXPECT_EQ(gameEvents.ids, (std::vector<int>{1}));
     EXPECT_EQ(server->findObject(id), nullptr);
+    EXPECT_FALSE(ghosts->isReleased(static_cast<std::uint16_t>(id)));
 }
 
 TEST_F(ControlObjectsTest, RegisteringATemplateMakesAndRemovesOneObject)
