@@ -5,7 +5,7 @@ Starts QV7300_v32edu on a copy of the sample mod whose sample_flats layout
 has 33 spawn points a team, the teams' lines 30 m apart and facing each
 other, and 63 qv_test_client programs (from 127.0.0.2 to 127.0.0.9) that
 join, spawn, walk forward and fire for the whole run, so they keep dying and
-being spawned again. Once a minute it prints the server's processor time per
+being spawned again; the ticket ratio is raised so that the run is one round. Once a minute it prints the server's processor time per
 second and per frame, its frames per second, its resident memory, the live
 objects one client was told of (by template id) and how many clients were
 dropped.
@@ -68,6 +68,9 @@ def prepare(folder):
     shutil.copytree(os.path.join(ROOT, "mods", "qv7300"), os.path.join(folder, "client", "mods", "qv7300"))
     with open(os.path.join(mod, "Settings", "maplist.con"), "w") as f:
         f.write('maplist.append "sample_flats" "gpm_cq" 16\n')
+    # One long round: the soak measures play, not round changes.
+    with open(os.path.join(mod, "Settings", "serversettings.con"), "a") as f:
+        f.write("sv.ticketRatio 999\n")
     layout = os.path.join(mod, "Levels", "sample_flats", "GameModes", "gpm_cq", "16", "GamePlayObjects.con")
     with open(layout, "a") as f:
         f.write("rem The soak's spawn lines, facing each other.\n")
