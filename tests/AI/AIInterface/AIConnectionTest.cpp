@@ -12,6 +12,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/AISystem.h"
 #include "Game/Main/ModuleManager.h"
+#include "Scene/Object/WorldQueryServices.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,59 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         EXPECT_FALSE(registered(name)) << name;
     for (int i = 0; i < AIInterfaceCache::kFirstBlockCount; ++i)
         EXPECT_EQ(AIInterfaceCache::get(static_cast<AIInterfaceCache::Name>(i)), nullptr) << i;
+}
+
+class StandInAI final : public ai::IAI {
+public:
+    bool init(bool, bool) override { return true; }
+    bool shutdown() override { return true; }
+    bool terminate() override { return true; }
+    void applyMenuSettings(bool) override {}
+    void update(double) override {}
+    bool isInitialized() override { return initialized; }
+    bool isInitializing() override { return false; }
+    bool isLimited() override { return limited; }
+    bool isSinglePlayer() override { return false; }
+    bool initialized = false;
+    bool limited = false;
+};
+
+class StandInAISystem final : public game::IAISystem {
+public:
+    bool loadAIModule() override { return false; }
+    void unloadAI() override {}
+};
+
+TEST(AIConnection, TheWorldSeesTheAIObjectAndWhetherItRuns)
+{
+    StandInAISystem system;
+    game::setAISystem(&system);
+    world::IWorldAI* worldAI = world::getWorldAI();
+    ASSERT_NE(worldAI, nullptr);
+    StandInAI aiObject;
+    struct Case {
+        ai::IAI* object;
+        bool initialized;
+        bool limited;
+        bool running;
+    };
+    const Case cases[] = {
+        {nullptr, true, false, false},
+        {&aiObject, false, false, false},
+        {&aiObject, true, true, false},
+        {&aiObject, true, false, true},
+    };
+    for (const Case& c : cases) {
+        aiObject.initialized = c.initialized;
+        aiObject.limited = c.limited;
+        game::setAIObject(c.object);
+        EXPECT_EQ(worldAI->getAIObject(), c.object);
+        EXPECT_EQ(worldAI->isAIRunning(), c.running) << c.initialized << c.limited;
+        EXPECT_EQ(game::isAIRunning(), c.running);
+    }
+    game::setAIObject(nullptr);
+    game::setAISystem(nullptr);
+    EXPECT_EQ(world::getWorldAI(), nullptr);
 }
 
 TEST(AIConnection, TheGameModeDecidesTheInitFlags)
