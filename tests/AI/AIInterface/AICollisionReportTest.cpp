@@ -6,7 +6,7 @@
 #include "AI/AIInterface/AICollisionForwarder.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "Game/Objects/Weapons/FireArmTestSupport.h"
-#include "RecordingLibraryInterfaces.h"
+#include "RecordingCollisionInterfaces.h"
 
 #include "Core/ClassManager.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
