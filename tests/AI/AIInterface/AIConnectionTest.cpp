@@ -186,6 +186,15 @@ TEST(AIConnection, TheGameModeDecidesTheInitFlags)
         EXPECT_EQ(flags.limited, c.limited) << c.mode;
         EXPECT_EQ(flags.singlePlayer, c.singlePlayer) << c.mode;
     }
+    // The single-player mode's flags reach the library's init.
+    AITestWorld world;
+    game::ModuleManager manager(nullptr, {});
+    const game::AIInitFlags singlePlayer = game::aiInitFlags("gpm_sp");
+    ASSERT_TRUE(loadLevel(manager, singlePlayer.limited, singlePlayer.singlePlayer));
+    manager.unloadAIModule();
+    const std::vector<std::string> lines = world.trace();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "init 0 1");
 }
 
 TEST(AIConnection, ALibraryThatCannotServeLeavesNoModuleAndTheNextLevelRetries)
