@@ -159,6 +159,16 @@ TEST_F(AICollisionReportTest, AShotThatHitsNothingIsReportedWithoutAVictim)
     for (const CollisionReport& report : reports)
         EXPECT_NE(report.entry, "playerHit") << "nothing was hit";
     EXPECT_TRUE(mines->added.empty()) << "a bullet is no mine";
+
+    // A flight that ends without a detonation is told as well.
+    world::IObject* second = fireOne();
+    ASSERT_NE(second, nullptr);
+    handler->reports.clear();
+    game::asProjectile(second)->endFlight(false);
+    ASSERT_EQ(handler->reports.size(), 1u);
+    EXPECT_EQ(handler->reports[0].entry, "shotAt");
+    EXPECT_EQ(handler->reports[0].playerId, -1);
+    EXPECT_EQ(handler->reports[0].projectileId, idOf(second));
 }
 
 TEST_F(AICollisionReportTest, AHitOnASoldierNamesItsPlayerAndBothAIObjects)
