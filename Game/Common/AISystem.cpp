@@ -1,17 +1,28 @@
 #include "Game/Common/AISystem.h"
 
 #include "AI/Interface/IAI.h"
+#include "Scene/Object/WorldQueryServices.h"
 
 namespace game {
 
 namespace {
 IAISystem* g_aiSystem = nullptr;
 ai::IAI* g_aiObject = nullptr;
+
+// The AI as the world's objects reach it.
+class WorldAI final : public world::IWorldAI {
+public:
+    ai::IAI* getAIObject() override { return game::getAIObject(); }
+    bool isAIRunning() override { return game::isAIRunning(); }
+};
+
+WorldAI g_worldAI;
 } // namespace
 
 void setAISystem(IAISystem* system)
 {
     g_aiSystem = system;
+    world::setWorldAI(system ? &g_worldAI : nullptr);
 }
 
 IAISystem* getAISystem()

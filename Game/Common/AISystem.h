@@ -25,6 +25,8 @@ protected:
     ~IAISystem() = default;
 };
 
+// Also registers (null: removes) the world's view of the AI
+// (world::getWorldAI), which answers getAIObject and isAIRunning.
 void setAISystem(IAISystem* system);
 IAISystem* getAISystem();
 

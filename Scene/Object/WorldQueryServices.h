@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace ai {
+class IAI;
+}
+
 namespace world {
 
 class IObject;
@@ -80,8 +84,14 @@ protected:
 
 class IWorldAI {
 public:
-    // The object (holding the AI extension 9990001) moved in its culler.
-    virtual void onObjectMoved(IObject* object, void* aiExtension) = 0;
+    // The object (holding the AI extension 9990001) moved in its culler;
+    // nothing unless the AI side follows moved objects.
+    virtual void onObjectMoved(IObject* /*object*/, void* /*aiExtension*/) {}
+    // The AI library's object "AI" as last fetched; null while no AI
+    // library serves the level.
+    virtual ai::IAI* getAIObject() = 0;
+    // The "AI" object exists, is initialised and is not limited.
+    virtual bool isAIRunning() = 0;
 
 protected:
     ~IWorldAI() = default;

@@ -6,6 +6,7 @@
 #include "Game/GameLogic/ITriggerObject.h"
 #include "Game/GameLogic/TriggerManager.h"
 #include "Game/Objects/Game/IItemContainer.h"
+#include "Game/Objects/Weapons/AICollisionNotice.h"
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Game/Objects/Weapons/IProjectile.h"
@@ -1237,6 +1238,7 @@ void GenericFireArm::reportLaunchedObject(const ShotRecord& shot)
         m_target->onProjectileLaunched(shot);
     if (m_zoom)
         m_zoom->onProjectileLaunched(shot);
+    reportProjectileToAI(shot.launchedObject, nullptr, 0);
 }
 
 void GenericFireArm::receivePlayerInput(const io::PlayerInputFrame& input, bool jumpOrLie)

@@ -5,6 +5,7 @@
 #include "Core/System.h"
 #include "Game/Common/PhysicsUpdate.h"
 #include "Game/Objects/Base/PhysicsTypes.h"
+#include "Game/Objects/Weapons/AICollisionNotice.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
@@ -541,6 +542,7 @@ void GenericProjectile::endFlight(bool removeFromWorld)
         m_sound->stop();
     if (m_template->getAddToProjectileList())
         projectileRules().removeProjectile(this);
+    reportProjectileToAI(this, nullptr, 0);
     if (GenericFireArm* fireArm = asGenericFireArm(m_launcher.get()))
         fireArm->onProjectileEnded(this);
     restoreLauncherCamera();

@@ -5,6 +5,7 @@
 #include "Game/Objects/Weapons/GenericProjectile.h"
 
 #include "Core/SimulationClock.h"
+#include "Game/Objects/Weapons/AICollisionNotice.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Physics/ResponseServices.h"
@@ -157,6 +158,8 @@ void GenericProjectile::detonate(bool forced)
         if (GenericProjectile* linked = asGenericProjectile(m_linkedProjectile.get()))
             linked->stop();
     }
+    // Told before the removal, which may take the projectile away at once.
+    reportProjectileToAI(this, m_hitObject.get(), m_hitMaterial);
     if (getNetworkable() && projectileRules().isServer()) {
         if (world::g_objectManager)
             world::g_objectManager->addTimedCallback(this, kProjectileRemove, kProjectileHiddenBeforeRemoval);

@@ -12,6 +12,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/AISystem.h"
 #include "Game/Main/ModuleManager.h"
+#include "Scene/Object/WorldQueryServices.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,59 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         EXPECT_EQ(AIInterfaceCache::get(static_cast<AIInterfaceCache::Name>(i)), nullptr) << i;
 }
 
+class StandInAI final : public ai::IAI {
+public:
+    bool init(bool, bool) override { return true; }
+    bool shutdown() override { return true; }
+    bool terminate() override { return true; }
+    void applyMenuSettings(bool) override {}
+    void update(double) override {}
+    bool isInitialized() override { return initialized; }
+    bool isInitializing() override { return false; }
+    bool isLimited() override { return limited; }
+    bool isSinglePlayer() override { return false; }
+    bool initialized = false;
+    bool limited = false;
+};
+
+class StandInAISystem final : public game::IAISystem {
+public:
+    bool loadAIModule() override { return false; }
+    void unloadAI() override {}
+};
+
+TEST(AIConnection, TheWorldSeesTheAIObjectAndWhetherItRuns)
+{
+    StandInAISystem system;
+    game::setAISystem(&system);
+    world::IWorldAI* worldAI = world::getWorldAI();
+    ASSERT_NE(worldAI, nullptr);
+    StandInAI aiObject;
+    struct Case {
+        ai::IAI* object;
+        bool initialized;
+        bool limited;
+        bool running;
+    };
+    const Case cases[] = {
+        {nullptr, true, false, false},
+        {&aiObject, false, false, false},
+        {&aiObject, true, true, false},
+        {&aiObject, true, false, true},
+    };
+    for (const Case& c : cases) {
+        aiObject.initialized = c.initialized;
+        aiObject.limited = c.limited;
+        game::setAIObject(c.object);
+        EXPECT_EQ(worldAI->getAIObject(), c.object);
+        EXPECT_EQ(worldAI->isAIRunning(), c.running) << c.initialized << c.limited;
+        EXPECT_EQ(game::isAIRunning(), c.running);
+    }
+    game::setAIObject(nullptr);
+    game::setAISystem(nullptr);
+    EXPECT_EQ(world::getWorldAI(), nullptr);
+}
+
 TEST(AIConnection, TheGameModeDecidesTheInitFlags)
 {
     struct Case {
@@ -132,6 +186,15 @@ TEST(AIConnection, TheGameModeDecidesTheInitFlags)
         EXPECT_EQ(flags.limited, c.limited) << c.mode;
         EXPECT_EQ(flags.singlePlayer, c.singlePlayer) << c.mode;
     }
+    // The single-player mode's flags reach the library's init.
+    AITestWorld world;
+    game::ModuleManager manager(nullptr, {});
+    const game::AIInitFlags singlePlayer = game::aiInitFlags("gpm_sp");
+    ASSERT_TRUE(loadLevel(manager, singlePlayer.limited, singlePlayer.singlePlayer));
+    manager.unloadAIModule();
+    const std::vector<std::string> lines = world.trace();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "init 0 1");
 }
 
 TEST(AIConnection, ALibraryThatCannotServeLeavesNoModuleAndTheNextLevelRetries)

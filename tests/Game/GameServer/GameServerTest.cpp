@@ -561,6 +561,22 @@ TEST_F(GameServerTest, ScriptRankChallengesAndConsoleFeedback)
     EXPECT_EQ(blocks->getQueuedCount(), before + 2);
 }
 
+TEST_F(GameServerTest, AnAIPlayerIsMadeOnlyWhileTheAIServesTheLevel)
+{
+    // No AI library initialised for the level (none loaded, or its load or
+    // init failed): no AI player.
+    EXPECT_FALSE(server->isAIAvailable());
+    EXPECT_EQ(server->createPlayer("bot", true), -1);
+    EXPECT_EQ(roster.getPlayer(254), nullptr);
+    server->setAIAvailable(true);
+    EXPECT_EQ(server->createPlayer("bot", true), 254);
+    EXPECT_EQ(server->createPlayer("bot2", true), 253);
+    ASSERT_NE(roster.getPlayer(254), nullptr);
+    EXPECT_TRUE(roster.getPlayer(254)->isAI());
+    server->setAIAvailable(false);
+    EXPECT_EQ(server->createPlayer("bot3", true), -1);
+}
+
 TEST_F(GameServerTest, FullServerRefusesWith2)
 {
     for (int i = 0; i < 64; ++i)

@@ -1029,7 +1029,12 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
     using Clock = std::chrono::steady_clock;
     ServerFolder folder("qv_server_botmind");
     const fs::path trace = folder.root / "botmind.trace";
+    // The dynamic loader's own record of the library's start and end.
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", (folder.root / "loader").c_str(), 1);
     auto server = startWithBotmind(folder, "qvtest_botmind.dll");
+    unsetenv("LD_DEBUG");
+    unsetenv("LD_DEBUG_OUTPUT");
     ASSERT_GT(server->pid, 0);
     std::string output;
     ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
@@ -1069,6 +1074,25 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
     const double seconds = std::chrono::duration<double>(ended - loaded).count();
     EXPECT_LE(updates, static_cast<long>(30.0 * seconds * 1.1) + 3) << seconds;
     EXPECT_GE(updates, static_cast<long>(30.0 * (seconds - 2.0) * 0.5)) << seconds;
+
+    // Each level's copy of the library was finalised before the next was
+    // mapped.
+    std::vector<std::string> loader;
+    for (const auto& entry : fs::directory_iterator(folder.root)) {
+        if (entry.path().filename().string().rfind("loader.", 0) != 0)
+            continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("libqvtest_botmind.so") == std::string::npos)
+                continue;
+            if (line.find("calling init:") != std::string::npos)
+                loader.push_back("init");
+            else if (line.find("calling fini:") != std::string::npos)
+                loader.push_back("fini");
+        }
+    }
+    const std::vector<std::string> twice = {"init", "fini", "init", "fini"};
+    EXPECT_EQ(loader, twice);
 }
 
 // A library that cannot be loaded leaves the level without bots, with the
