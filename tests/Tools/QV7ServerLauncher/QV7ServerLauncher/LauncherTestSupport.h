@@ -17,6 +17,11 @@ namespace launchertest {
 
 // Makes the application and the engine once; call first in every test.
 void ensureLauncher();
+// A base that makes the application before a fixture's own widgets.
+struct LauncherFirst {
+    LauncherFirst() { ensureLauncher(); }
+};
+
 // The working folder.
 std::string workFolder();
 
