@@ -258,6 +258,9 @@ void CConsoleObjectTree::refreshItemValue(ISuperTreeItem* item)
     unsigned flags = item->getFlags();
     if (m_hook && m_hook(PHASE_SHOW, record->commandName, kind, flags, value, item))
         return;
+    // As when the item was built: a combo follows by its choice (its
+    // set-value keeps the selection), every other kind by its value.
+    item->selectChoice(q(value));
     item->setValue(q(value));
 }
 

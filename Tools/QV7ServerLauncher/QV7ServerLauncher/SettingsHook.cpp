@@ -231,8 +231,10 @@ bool settingsHook(int phase, const std::string& name, int& kind, unsigned& flags
             item->addChoice(QStringLiteral("1"));
             return true;
         }
+        // The combo's set-value keeps its selection; the equal entry is
+        // selected instead (none for a text outside the list).
         if (phase == PHASE_SHOW && item) {
-            item->setValue(QString::fromStdString(text));
+            item->selectChoice(QString::fromStdString(text));
             return true;
         }
         return false;
