@@ -95,6 +95,14 @@ void CConsoleObjectTree::addObjectProperties(const std::string& objectName, cons
                                              bool expandAll, bool clearFirst, bool objectNameAsCategory,
                                              bool useOverrideCategory, const std::string& categoryFilter)
 {
+    // One repaint after the fill, not one per row.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    struct Restore {
+        QWidget* w;
+        bool on;
+        ~Restore() { w->setUpdatesEnabled(on); }
+    } restore{this, updates};
     saveState(kStateId, rootItem());
     if (clearFirst)
         deleteAllItems();
