@@ -220,7 +220,8 @@ bool MapList::append(const std::string& mapName, const std::string& gameMode, in
 {
     ForceScope scope(m_localEditing, force);
     // What the file could not carry back unchanged is no entry either.
-    if (!validateEntry(mapName, gameMode) || !unsavableTextReason("maplist.append", mapName).empty() ||
+    if ((!m_acceptAnyEntry && !validateEntry(mapName, gameMode)) ||
+        !unsavableTextReason("maplist.append", mapName).empty() ||
         !unsavableTextReason("maplist.append", gameMode).empty() || !isAvailable())
         return false;
     return insertAt(getMapCount(), mapName, gameMode, size);
@@ -229,7 +230,8 @@ bool MapList::append(const std::string& mapName, const std::string& gameMode, in
 bool MapList::insert(int index, const std::string& mapName, const std::string& gameMode, int size, bool force)
 {
     ForceScope scope(m_localEditing, force);
-    if (!validateEntry(mapName, gameMode) || !unsavableTextReason("maplist.insert", mapName).empty() ||
+    if ((!m_acceptAnyEntry && !validateEntry(mapName, gameMode)) ||
+        !unsavableTextReason("maplist.insert", mapName).empty() ||
         !unsavableTextReason("maplist.insert", gameMode).empty() || !isAvailable() || !isValidIndex(index))
         return false;
     insertAt(index, mapName, gameMode, size);

@@ -77,6 +77,9 @@ public:
     const std::string& getConfigFile() const { return m_configFile; }
     void setConfigFile(const std::string& path) { m_configFile = path; }
     void setLocalEditing(bool on) { m_localEditing = on; }
+    // Takes every map and game mode without asking the mod's level
+    // descriptions (a list edited away from any server, as the launcher's).
+    void setAcceptAnyEntry(bool on) { m_acceptAnyEntry = on; }
 
     // Whether the mod describes the map with that game mode ("sp1" fits any
     // described level). A refusal is logged.
@@ -94,6 +97,7 @@ private:
     bool m_blockValid = false;
     std::vector<std::uint8_t> m_block;
     bool m_localEditing = false;
+    bool m_acceptAnyEntry = false;
 };
 
 extern MapList* g_mapList;

@@ -1,0 +1,44 @@
+#pragma once
+// What the launcher's tests share: one application on the offscreen
+// platform in the Fusion style, run in a fresh working folder holding a
+// copy of the sample mod's settings, with the launcher's engine set up
+// (once per process: the file system keeps its first root); running lines
+// through the launcher's console; the medal scripts put in and taken out;
+// message boxes and dialogs answered in place of a person.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QDialog;
+
+namespace launchertest {
+
+// Makes the application and the engine once; call first in every test.
+void ensureLauncher();
+// A base that makes the application before a fixture's own widgets.
+struct LauncherFirst {
+    LauncherFirst() { ensureLauncher(); }
+};
+
+// The working folder.
+std::string workFolder();
+
+// One line through the launcher's console; its answer.
+std::string run(const std::string& line);
+
+// Writes or removes both medal scripts under the working folder.
+void setMedalScripts(bool present);
+
+// Every message box shown while it lives, answered with OK.
+struct MessageBoxes {
+    MessageBoxes();
+    ~MessageBoxes();
+    std::vector<QString> texts;
+};
+
+// The settings back to their defaults and the launcher's texts too.
+void resetSettings();
+
+} // namespace launchertest
