@@ -26,7 +26,6 @@ namespace {
 
 IMessageManager* g_registeredMessageManager = nullptr;
 bool g_commanderToolValuesReady = false;
-bool g_supplyDropValuesReady = false;
 bool g_gameLogicRegistrationsDone = false;
 
 // ------------------------------------------------------------- targets
@@ -57,11 +56,6 @@ bool isServerOnly()
 bool hasCommanderToolValues()
 {
     return g_commanderToolValuesReady && getGameLogic();
-}
-
-bool hasSupplyDropValues()
-{
-    return g_supplyDropValuesReady && getGameLogic();
 }
 
 bool hasMessageManager()
@@ -200,11 +194,9 @@ void addGameLogicCommands(io::ConsoleMethodList& list)
     logic.method("setTeamFlag", &GameLogic::setTeamFlag);
     logic.method("becomeSquadLeader", &becomeSquadLeader);
     logic.property("enableVoHelp", &GameLogic::getEnableVoHelp, &GameLogic::setEnableVoHelp);
-    logic.property("supplyDropHeight", &GameLogic::getSupplyDropHeight, &GameLogic::setSupplyDropHeight)
-        .activeWhen(&hasSupplyDropValues);
+    logic.property("supplyDropHeight", &GameLogic::getSupplyDropHeight, &GameLogic::setSupplyDropHeight);
     logic.property("supplyDropNumSecsToLive", &GameLogic::getSupplyDropNumSecsToLive,
-                   &GameLogic::setSupplyDropNumSecsToLive)
-        .activeWhen(&hasSupplyDropValues);
+                   &GameLogic::setSupplyDropNumSecsToLive);
     logic.property("satelliteScanReloadTime", &GameLogic::getSatelliteScanReloadTime,
                    &GameLogic::setSatelliteScanReloadTime)
         .activeWhen(&hasCommanderToolValues);
@@ -312,11 +304,6 @@ void addGameLogicCommands(io::ConsoleMethodList& list)
 void setCommanderToolValuesReady(bool ready)
 {
     g_commanderToolValuesReady = ready;
-}
-
-void setSupplyDropValuesReady(bool ready)
-{
-    g_supplyDropValuesReady = ready;
 }
 
 IMessageManager* getMessageManager()

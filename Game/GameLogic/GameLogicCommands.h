@@ -24,11 +24,11 @@ io::ConsoleMethodList& gameLogicCommandList();
 void runGameLogicStartupRegistrations();
 
 // The commander-tool values (strike height, UAV and scan times, the UAV's
-// extra flight height) and the supply-drop values are kept by the game
-// logic but belong to the commander tools and the squads: their commands
-// are offered once the owning subsystem says it is there.
+// extra flight height) are kept by the game logic but belong to the
+// commander tools: their commands are offered once the owning subsystem
+// says it is there. The supply-drop values answer whenever a game logic
+// exists.
 void setCommanderToolValuesReady(bool ready);
-void setSupplyDropValuesReady(bool ready);
 
 // Places an object of the named template in front of the player; set by
 // the owner of developer spawning. While none is set GameLogic.createObject

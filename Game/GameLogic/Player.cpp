@@ -16,6 +16,8 @@
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/GameServer/ServerSettings.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Physics/ResponseServices.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/PlayersFile.h"
 
@@ -564,6 +566,34 @@ void Player::notifyNametagManager()
 void Player::countShot(int weaponTemplateId, int rounds)
 {
     m_score->countShot(weaponTemplateId, rounds);
+}
+
+namespace {
+
+// A projectile's first-hit record as the score record asks it: counted once
+// its first-hit tick is set.
+class ProjectileHitRecord final : public IProjectileHitCount {
+public:
+    explicit ProjectileHitRecord(IProjectile& projectile) : m_projectile(projectile) {}
+    bool countsHits() override { return m_projectile.countsHits(); }
+    bool isHitCounted() override { return m_projectile.getFirstHitTick() != 0; }
+    void setHitCountedTick(unsigned tick) override { m_projectile.setFirstHitTick(tick); }
+
+private:
+    IProjectile& m_projectile;
+};
+
+} // namespace
+
+void Player::countProjectileHit(int launcherTemplateId, world::IObject* projectile)
+{
+    auto* shell = projectile ? static_cast<IProjectile*>(projectile->queryInterface(physics::kIdProjectile)) : nullptr;
+    if (!shell) {
+        m_score->countProjectileHit(launcherTemplateId, 1, nullptr);
+        return;
+    }
+    ProjectileHitRecord record(*shell);
+    m_score->countProjectileHit(launcherTemplateId, 1, &record);
 }
 
 void Player::addScorePoints(int pool, float points)

@@ -504,6 +504,9 @@ public:
     // amount that is not finite, or a pool outside them, is refused.
     void addScorePoints(int pool, float points) override;
     void countShot(int weaponTemplateId, int rounds) override;
+    // A projectile's first counted hit, under the launcher's template id; a
+    // hit without a projectile object counts too.
+    void countProjectileHit(int launcherTemplateId, world::IObject* projectile) override;
     bool takeScorePoints(int pool, float points) override;
     int getKitSlotValue(int team, int kit, int slot) override { return getSelectedUnlockWord(kit, team, slot); }
     void setKitSlotValue(int team, int kit, int slot, int value) override { setSelectedUnlockWord(kit, team, slot, value); }

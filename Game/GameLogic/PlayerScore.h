@@ -18,8 +18,9 @@ class IPlayer;
 
 namespace game {
 
-// What the score record asks of a projectile whose hit it counts.
-constexpr int kIdProjectileHitCount = 38081;
+// What the score record asks of a projectile whose hit it counts (the
+// player answers it from the projectile's own first-hit record; it is no
+// interface an object answers).
 class IProjectileHitCount {
 public:
     // Whether the projectile's hits count at all.

@@ -1,6 +1,7 @@
 #include "Game/GameServer/BanList.h"
 
 #include "Core/DebugMessage.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/PlayerLookup.h"
@@ -17,6 +18,10 @@
 namespace game {
 
 namespace {
+
+// The script events of a ban and a kick.
+constexpr int kScriptEventPlayerBanned = 17;
+constexpr int kScriptEventPlayerKicked = 18;
 
 constexpr const char* kBanListFile = "banlist.con";
 constexpr const char* kBanCommand = "admin.addAddressToBanList";
@@ -210,7 +215,12 @@ void BanList::notifyBan(int playerIndex, const std::string& duration)
     if (!banListPlayer(playerIndex) || !parseBanDuration(duration, platform::wallClockSeconds(), parsed))
         return;
     banListSendNotice(playerIndex, true);
-    // The scripts hear of it (PlayerBanned) once the script host exists.
+    // The scripts hear of it: the player, the ban's value (a moment past
+    // 32 bits reads as the largest) and its kind.
+    if (g_pythonHost) {
+        const int value = static_cast<int>(std::clamp<std::int64_t>(parsed.value, 0, std::numeric_limits<int>::max()));
+        g_pythonHost->dispatchEvent(kScriptEventPlayerBanned, {ScriptValue::player(playerIndex), value, parsed.kind});
+    }
 }
 
 void BanList::notifyKick(int playerIndex)
@@ -218,7 +228,8 @@ void BanList::notifyKick(int playerIndex)
     if (!banListPlayer(playerIndex))
         return;
     banListSendNotice(playerIndex, false);
-    // The scripts hear of it (PlayerKicked) once the script host exists.
+    if (g_pythonHost)
+        g_pythonHost->dispatchEvent(kScriptEventPlayerKicked, {ScriptValue::player(playerIndex)});
 }
 
 // --- address bans ---------------------------------------------------------------

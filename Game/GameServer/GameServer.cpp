@@ -302,7 +302,7 @@ bool GameServer::start(const std::string& address, int port)
     for (auto& entry : m_connections)
         delete entry.second;
     m_connections.clear();
-    m_port = port;
+    m_port = server->getPort();
     m_netTime = m_netServer->getTime();
     m_lastFrameTime = static_cast<double>(platform::tickCounter()) / static_cast<double>(platform::ticksPerSecond());
     // 6. The round state goes to every client under its fixed id.

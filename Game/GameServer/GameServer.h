@@ -347,6 +347,8 @@ public:
     ServerConnection* getServerConnection(int playerIndex);
     int getConnectionState(int playerIndex) override;
     bool isConnectionReady(int playerIndex);
+    // The port the game socket bound (0 while not started).
+    int getPort() const { return m_port; }
     int countConnections();
     int countConnectionsNotPlaying();
     bool createConnection(int playerIndex);

@@ -105,11 +105,15 @@ NetworkEvent* ServerJoinState::makeCreatePlayerEvent(IPlayer* player, bool remot
     return known ? new CreatePlayerEvent(*known, remote) : nullptr;
 }
 
-NetworkEvent* ServerJoinState::makeUnlockEvent(IPlayer*)
+NetworkEvent* ServerJoinState::makeUnlockEvent(IPlayer* player)
 {
-    // The player's unlock record cannot be read back from the world's
-    // player: nothing goes out rather than made-up unlocks.
-    return nullptr;
+    // The unlock record the world's player keeps (the game logic set it
+    // when the player's unlocks arrived).
+    world::IPlayerManager* players = world::g_playerManager;
+    world::IPlayer* own = player && players ? players->getPlayer(player->getIndex()) : nullptr;
+    if (!own)
+        return nullptr;
+    return new UnlockEvent(1, own->getIndex(), own->getUnlockTables());
 }
 
 } // namespace game

@@ -4,10 +4,8 @@
 // kits, vehicles, voice, commanders, the round, the players and the closing
 // "database complete" post. The game server registers one for as long as it
 // exists.
-//
-// A maker whose data this build cannot read yet returns null (the event is
-// skipped): the unlock record, which the world's player can be given but
-// not asked for.
+// A maker for a player the world does not know returns null (the event
+// is skipped).
 
 #include "Game/Common/JoinState.h"
 

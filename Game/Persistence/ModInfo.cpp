@@ -18,6 +18,13 @@ namespace {
 
 constexpr const char* kRoot = "@ROOT@/";
 
+// A mod folder as the file manager finds it: below the root, or an
+// absolute folder (a +modPath given whole) as it is.
+std::string modFolder(const std::string& directory)
+{
+    return !directory.empty() && directory[0] == '/' ? directory : kRoot + directory;
+}
+
 int readNumber(const std::string& text)
 {
     int value = 0;
@@ -161,7 +168,7 @@ void ModInfo::readLevelDescription(const XMLNode& root, LevelInfo& level, std::v
 
 void ModInfo::readLevels(ModRecord& mod, const std::string& levelsDirectory)
 {
-    const std::string folder = kRoot + levelsDirectory + "/Levels/";
+    const std::string folder = modFolder(levelsDirectory) + "/Levels/";
     for (const std::string& name : listFolders(folder)) {
         XMLParser parser;
         if (!readDescription(folder + name + "/Info/" + name + ".desc", parser))
@@ -183,6 +190,22 @@ bool ModInfo::load()
         mod.shortName = shortNameOf(mod.directory);
         XMLParser parser;
         if (readDescription(kRoot + mod.directory + "/mod.desc", parser))
+            readModDescription(*parser.root(), mod);
+        m_mods.push_back(std::move(mod));
+    }
+    // A current mod given as an absolute folder lies outside mods/: it is
+    // read from where it is, under its own name.
+    core::SettingsRepository* s = core::g_settingsRepository;
+    const std::string current = s ? s->getString("GSModDirectory", "mods/qv7300") : std::string();
+    if (!current.empty() && current[0] == '/' && !findModByDirectory(current)) {
+        ModRecord mod;
+        mod.directory = current;
+        std::string last = current;
+        while (last.size() > 1 && last.back() == '/')
+            last.pop_back();
+        mod.shortName = core::toLower(last.substr(last.rfind('/') + 1));
+        XMLParser parser;
+        if (readDescription(current + "/mod.desc", parser))
             readModDescription(*parser.root(), mod);
         m_mods.push_back(std::move(mod));
     }

@@ -5,6 +5,7 @@
 #include "Core/StringUtils.h"
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/StringTokenizer.h"
+#include "Game/Persistence/WebQueryText.h"
 #include "IO/Console/IConsole.h"
 #include "Platform/Clock.h"
 
@@ -119,10 +120,13 @@ bool RemoteSettings::request(bool async)
     m_status = 0;
     m_table.clear();
     m_lines.clear();
-    std::string url = getBackendBaseUrl() + "getbackendinfo.aspx?auth=";
-    if (g_gameSpyAuth)
-        url += g_gameSpyAuth->getToken(0, m_report);
-    return get(url, async);
+    const std::string token = g_gameSpyAuth ? g_gameSpyAuth->getToken(0, m_report) : std::string();
+    return get(remoteSettingsRequestUrl(getBackendBaseUrl(), token), async);
+}
+
+std::string remoteSettingsRequestUrl(const std::string& baseUrl, const std::string& token)
+{
+    return baseUrl + "getbackendinfo.aspx?auth=" + encodeQueryValue(token);
 }
 
 void RemoteSettings::handleEvent(int category, int eventId, core::Event*, void*)

@@ -42,6 +42,9 @@ std::string remoteSettingsLogText(const std::string& line);
 // The back end as the log names it: the host (and port) of its base URL,
 // without the scheme, the path or any user part.
 std::string remoteSettingsBackendName(const std::string& baseUrl);
+// The request's address: the page below the base URL with the auth token
+// percent-encoded (its alphabet has "[" and "]").
+std::string remoteSettingsRequestUrl(const std::string& baseUrl, const std::string& token);
 
 class RemoteSettings : public HTTPRequest, public core::IEventHandler {
 public:

@@ -2,6 +2,7 @@
 
 #include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
+#include "External/GameSpy/common/ServiceAvailability.h"
 
 namespace game {
 
@@ -43,9 +44,16 @@ std::string describeStatsError(int code)
     }
 }
 
-StatsManager::StatsManager() : m_client(statsClientSettings()) {}
+// The client asks the listing's availability check before it connects.
+StatsManager::StatsManager() : m_client(statsClientSettings())
+{
+    m_client.setAvailability(&gamespy::isServiceAvailable);
+}
 
-StatsManager::StatsManager(const gamespy::StatsClientSettings& settings) : m_client(settings) {}
+StatsManager::StatsManager(const gamespy::StatsClientSettings& settings) : m_client(settings)
+{
+    m_client.setAvailability(&gamespy::isServiceAvailable);
+}
 
 StatsManager::~StatsManager()
 {

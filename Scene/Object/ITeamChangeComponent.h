@@ -15,6 +15,8 @@ class IPlayer;
 class ITeamChangeComponent : public core::IRefCounted {
 public:
     virtual float getValue() = 0;
+    // Sets the value as received from the server (a client's copy).
+    virtual void setValue(float value) = 0;
     // Takes an amount of team-change points from the giver.
     virtual void applyAmount(float amount, IPlayer* giver) = 0;
     virtual void updateTeam() = 0;

@@ -1,6 +1,7 @@
 #include "Scene/Object/ObjectTemplateManager.h"
 
 #include "Core/ClassManager.h"
+#include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
 #include "IO/Console/IConsole.h"
 #include "Scene/Object/IObject.h"
@@ -164,6 +165,12 @@ bool ObjectTemplateManager::addTemplateAlias(const std::string& name, const std:
     IObjectTemplate* objectTemplate = findTemplate(name);
     if (!objectTemplate)
         return false;
+    const std::string refusal = m_names.check(0, alias.size(), true);
+    if (!refusal.empty()) {
+        QV_LOG << "Object template alias " << alias.substr(0, 64) << " refused: " << refusal;
+        return false;
+    }
+    m_names.commit(0, alias.size(), true);
     m_templatesByName.emplace(alias, objectTemplate);
     m_entries[objectTemplate].names.push_back(alias);
     return true;
@@ -221,6 +228,13 @@ IObjectTemplate* ObjectTemplateManager::createTemplate(int classId, const std::s
         m_activeTemplate = existing;
         return existing;
     }
+    // Scripts name templates: their number and their names are bounded.
+    const std::string refusal = m_names.check(0, name.size(), true);
+    if (!refusal.empty()) {
+        QV_LOG << "Object template " << name.substr(0, 64) << " refused: " << refusal;
+        m_activeTemplate = nullptr;
+        return nullptr;
+    }
     IObjectTemplate* objectTemplate = nullptr;
     if (core::g_classManager && classId != 0)
         objectTemplate = static_cast<IObjectTemplate*>(core::g_classManager->createObject(classId, kIdObjectTemplate));
@@ -244,8 +258,10 @@ IObjectTemplate* ObjectTemplateManager::createTemplate(int classId, const std::s
     }
     m_templatesById.emplace(id, objectTemplate);
     Entry& entry = m_entries[objectTemplate];
-    if (m_templatesByName.emplace(name, objectTemplate).second)
+    if (m_templatesByName.emplace(name, objectTemplate).second) {
         entry.names.push_back(name);
+        m_names.commit(0, name.size(), true);
+    }
     entry.position = m_templates.insert(m_templates.end(), objectTemplate);
     m_activeTemplate = objectTemplate;
     return objectTemplate;
@@ -301,6 +317,7 @@ bool ObjectTemplateManager::unlink(IObjectTemplate* objectTemplate)
         auto nameIt = m_templatesByName.find(name);
         if (nameIt != m_templatesByName.end() && nameIt->second == objectTemplate)
             m_templatesByName.erase(nameIt);
+        m_names.release(name.size());
     }
     m_templates.erase(entryIt->second.position);
     m_entries.erase(entryIt);
@@ -352,6 +369,7 @@ void ObjectTemplateManager::deleteTemplates(bool markedOnly)
     } else {
         deleteWhere([](IObjectTemplate*) { return true; });
         m_templatesByName.clear();
+        m_names.clear();
         m_entries.clear();
         m_fileNamesById.clear();
         m_templatesById.clear();

@@ -6,6 +6,7 @@
 
 #include "Core/EventManager.h"
 #include "Core/HashTable.h"
+#include "Core/TextStoreBudget.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
 #include <map>
@@ -53,6 +54,13 @@ public:
 
     void handleEvent(int category, int eventId, core::Event* event, void* data) override;
 
+    // The names scripts gave templates (aliases included) are bounded as
+    // every script-grown store; tests lower the bounds.
+    void setNameLimitsForTests(std::size_t maxTotal, std::size_t maxEntries)
+    {
+        m_names.setLimits(core::kMaxStoredValueLength, maxTotal, maxEntries);
+    }
+
 protected:
     virtual ~ObjectTemplateManager();
 
@@ -85,6 +93,7 @@ private:
     IObjectTemplate* m_activeTemplate = nullptr;
     bool m_markNewTemplates = false;
     core::EventManager* m_eventManager = nullptr;
+    core::TextStoreBudget m_names{"object templates"};
 };
 
 } // namespace world

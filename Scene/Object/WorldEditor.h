@@ -74,12 +74,13 @@ public:
     bool saveSplitTemplate(const std::string& name);
     void saveAllEffectTemplates();
     // Flattens the scripts of the used templates (those below objects/) into
-    // one file.
+    // one file; a text past its bound writes nothing.
     bool writeUsedTemplateScripts(const std::string& file);
     // Appends the script's lines to out without remarks and empty lines,
     // with its includes expanded in place (at most 16 deep); every line ends
-    // in a carriage return and line feed.
-    void appendScriptFile(const std::string& path, std::string& out);
+    // in a carriage return and line feed. False (out incomplete) when a
+    // script is larger than 16 MiB or the text would pass 64 MiB.
+    bool appendScriptFile(const std::string& path, std::string& out);
     void writeTemplateTree(std::ostream& stream, IObjectTemplate* objectTemplate, int depth);
     bool writeTemplateTreeToFile(const std::string& name, const std::string& file);
     // The console lines that rebuild the thing (its console-save interface).

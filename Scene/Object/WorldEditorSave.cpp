@@ -41,6 +41,10 @@ constexpr float kDuplicateDistanceSquared = 0.09f;
 // are followed this deep.
 constexpr std::size_t kMaxScriptLine = 4095;
 constexpr int kMaxIncludeDepth = 16;
+// A script file read, and the flattened text of all of them, are at most
+// this large: includes that fan out must not grow it without end.
+constexpr std::size_t kMaxScriptFileBytes = 16u << 20;
+constexpr std::size_t kMaxFlattenedBytes = 64u << 20;
 
 bool isEffectClass(int classId)
 {
@@ -473,9 +477,6 @@ void WorldEditor::saveAllEffectTemplates()
 
 bool WorldEditor::writeUsedTemplateScripts(const std::string& file)
 {
-    TextFile out;
-    if (!out.open(file))
-        return false;
     std::vector<std::string> names;
     if (g_objectTemplateManager) {
         std::vector<IObjectTemplate*> used;
@@ -492,28 +493,43 @@ bool WorldEditor::writeUsedTemplateScripts(const std::string& file)
         }
     }
     std::string text;
-    for (const std::string& name : names)
-        appendScriptFile(name, text);
+    for (const std::string& name : names) {
+        if (!appendScriptFile(name, text)) {
+            // The file is left as it was.
+            QV_LOG << "The used template scripts were not written to " << file << ": " << name
+                   << " with its includes is larger than " << (kMaxFlattenedBytes >> 20) << " MiB";
+            return false;
+        }
+    }
     text += "console.workingPath \"\"\r\n";
+    TextFile out;
+    if (!out.open(file))
+        return false;
     out.text() << text;
     return out.close();
 }
 
 namespace {
 
-void appendScript(const std::string& path, std::string& out, int depth)
+// False when a script or the text grew past its bound (the text is then
+// incomplete).
+bool appendScript(const std::string& path, std::string& out, int depth)
 {
     if (path.empty() || depth > kMaxIncludeDepth || !io::g_fileManager)
-        return;
+        return true;
     io::FileHandle file;
     if (!file.open(path, io::FileOpenMode::OpenExisting, io::FileAccess::Read))
-        return;
+        return true;
     std::string content;
     char buffer[4096];
     for (;;) {
         const std::uint32_t got = file.read(buffer, sizeof buffer);
         if (got == 0)
             break;
+        if (content.size() + got > kMaxScriptFileBytes) {
+            file.close();
+            return false;
+        }
         content.append(buffer, got);
     }
     file.close();
@@ -538,20 +554,24 @@ void appendScript(const std::string& path, std::string& out, int depth)
             std::string name = line.size() > 8 ? line.substr(8) : std::string();
             while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
                 name.pop_back();
-            appendScript(folder + name, out, depth + 1);
+            if (!appendScript(folder + name, out, depth + 1))
+                return false;
             out += workingPathLine;
             continue;
         }
+        if (out.size() + line.size() + 2 > kMaxFlattenedBytes)
+            return false;
         out += line;
         out += "\r\n";
     }
+    return out.size() <= kMaxFlattenedBytes;
 }
 
 } // namespace
 
-void WorldEditor::appendScriptFile(const std::string& path, std::string& out)
+bool WorldEditor::appendScriptFile(const std::string& path, std::string& out)
 {
-    appendScript(path, out, 0);
+    return appendScript(path, out, 0);
 }
 
 void WorldEditor::writeTemplateTree(std::ostream& stream, IObjectTemplate* t, int depth)

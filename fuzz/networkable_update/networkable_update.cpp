@@ -62,6 +62,7 @@
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
+#include "Scene/Object/ITeamChangeComponent.h"
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectFlags.h"
 
@@ -313,11 +314,27 @@ struct UpdateFuzzClass {
 };
 
 // The owners of one input, and their release.
+// Team-change points: the simple object's game-logic component value.
+class UpdateFuzzTeamChange final : public world::ITeamChangeComponent {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int id) override { return id == world::kExtTeamChange ? this : nullptr; }
+    float getValue() override { return value; }
+    void setValue(float points) override { value = points; }
+    void applyAmount(float, world::IPlayer*) override {}
+    void updateTeam() override {}
+    void onTeamChanged(int, int) override {}
+    float value = 100.0f;
+};
+
 struct UpdateFuzzWorld {
     std::vector<UpdateFuzzClass> classes;
     std::vector<std::function<void()>> cleanup;
     UpdateFuzzArmor armors[4];
     UpdateFuzzArmor projectileArmor;
+    UpdateFuzzTeamChange teamChange;
 
     ~UpdateFuzzWorld()
     {
@@ -345,11 +362,18 @@ void updateFuzzBuild(UpdateFuzzWorld& w, net::NetworkableInfo* info)
     node->attach(object);
     object->setExtension(world::kExtPhysicsNode, node);
     node->release();
-    w.cleanup.push_back([object] { object->release(); });
-    w.add<game::SimpleObjectNetworkable>(object, info, [object, node] {
+    object->setExtension(world::kExtTeamChange, &w.teamChange);
+    w.cleanup.push_back([object] {
+        object->setExtension(world::kExtTeamChange, nullptr);
+        object->release();
+    });
+    UpdateFuzzTeamChange* points = &w.teamChange;
+    w.add<game::SimpleObjectNetworkable>(object, info, [object, node, points] {
         std::vector<float> v;
         updateFuzzPush(v, object->getAbsolutePosition());
         updateFuzzPush(v, node->getVelocity());
+        // A received value lies in the byte the state carries.
+        v.push_back(points->value >= 0.0f && points->value <= 255.0f ? points->value : NAN);
         return v;
     });
 

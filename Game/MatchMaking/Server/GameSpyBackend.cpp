@@ -1,6 +1,7 @@
 #include "Game/MatchMaking/Server/GameSpyBackend.h"
 
 #include "Core/DebugMessage.h"
+#include "External/GameSpy/common/ServiceAvailability.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IScoreManager.h"
@@ -127,8 +128,12 @@ GameSpyBackend::GameSpyBackend(MatchMakingServer& owner, bool startReporting) : 
     m_bindAddress = s.interfaceIP;
     m_natNegotiation = s.allowNATNegotiation;
     // 2.
+    // The answer stays behind for the statistics client, which asks it
+    // before it connects.
     const std::string master = listingMasterHost();
-    if (!isListingAvailable(owner.isPublic(), master))
+    const bool available = isListingAvailable(owner.isPublic(), master);
+    gamespy::setServiceAvailability(available);
+    if (!available)
         return;
     // 3.
     if (startReporting) {
@@ -160,6 +165,7 @@ GameSpyBackend::~GameSpyBackend()
 {
     if (m_initialized)
         shutdown();
+    gamespy::resetServiceAvailability();
 }
 
 void GameSpyBackend::shutdown()

@@ -17,6 +17,7 @@ public:
     std::string getGameModeName() override { return m_server.getGameModeName(); }
     int getMapSize() override { return m_server.getMapSize(); }
     bool getPureContent() override { return game::ServerInfo::getInstance().getContentCheck(); }
+    int getGamePort() override { return m_server.getPort(); }
 
 private:
     GameServer& m_server;

@@ -139,7 +139,10 @@ void ServerInfo::refresh(IListingGame* game)
     v[kTeam2] = logic ? logic->getTeamName(2) : std::string();
     v[kPure] = infoFlag(game && game->getPureContent());
     v[kMapSize] = infoNumber(game ? game->getMapSize() : 0);
-    v[kHostPort] = infoNumber(s.serverPort);
+    // The port the game socket bound: a command line's port differs from
+    // the settings' one, and a browser must be sent where the game listens.
+    const int gamePort = game ? game->getGamePort() : 0;
+    v[kHostPort] = infoNumber(gamePort > 0 ? gamePort : s.serverPort);
     v[kGlobalUnlocks] = infoFlag(s.getUseGlobalUnlocks());
     v[kCommunityLogoUrl] = s.communityLogoURL;
     v[kReservedSlots] = infoNumber(s.getNumReservedSlots());

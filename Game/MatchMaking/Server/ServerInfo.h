@@ -20,6 +20,8 @@ public:
     virtual std::string getGameModeName() = 0;
     virtual int getMapSize() = 0;
     virtual bool getPureContent() = 0;
+    // The port the game socket bound; 0 while none is bound.
+    virtual int getGamePort() = 0;
 };
 
 class IServerInfo {

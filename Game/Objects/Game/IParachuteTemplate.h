@@ -30,6 +30,8 @@ enum ParachuteDescentState : int {
 class IParachuteObject {
 public:
     virtual int getDescentState() = 0;
+    // The state as received from the server, shown on the seat at once.
+    virtual void setDescentState(int state) = 0;
 
 protected:
     ~IParachuteObject() = default;

@@ -88,6 +88,14 @@ void Parachute::setState(int state)
     m_descentState = state;
 }
 
+void Parachute::setDescentState(int state)
+{
+    if (state == m_descentState)
+        return;
+    setState(state);
+    showDescentState();
+}
+
 void Parachute::updateDescentState()
 {
     if (vehicleRulesSayServer()) {

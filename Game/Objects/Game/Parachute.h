@@ -56,6 +56,7 @@ public:
     void exitKilled() override;
 
     int getDescentState() override { return m_descentState; }
+    void setDescentState(int state) override;
     int getPreviousDescentState() const { return m_previousDescentState; }
     // The previous state takes the current one, the current the new one.
     void setState(int state);

@@ -83,6 +83,7 @@ public:
     // object is passed to its radio, which plays it where a local player
     // hears it.
     float getValue() override { return m_changePoints; }
+    void setValue(float value) override { setChangePoints(value); }
     void applyAmount(float amount, world::IPlayer* giver) override;
     void updateTeam() override {}
     void onTeamChanged(int previousTeam, int newTeam) override;

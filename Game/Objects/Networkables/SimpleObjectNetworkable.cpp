@@ -16,6 +16,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ITeamChangeComponent.h"
 #include "Scene/Object/WorldQueryServices.h"
 
 #include <algorithm>
@@ -50,6 +51,23 @@ void simpleObjectHoldTreeAwake(world::IObject* object)
             node->setSleepCounter(-1);
         simpleObjectHoldTreeAwake(object->getFirstChild());
     }
+}
+
+// The owner's own game-logic component with a value (its team-change
+// points); null when it has none.
+world::ITeamChangeComponent* simpleObjectComponent(world::IObject* object)
+{
+    void* found = object ? object->getExtension(world::kExtTeamChange, world::kExtTeamChange) : nullptr;
+    return found ? static_cast<world::ITeamChangeComponent*>(static_cast<core::IRefCounted*>(found)) : nullptr;
+}
+
+// The component's value rounded up into the byte the state carries.
+int simpleObjectComponentValue(world::ITeamChangeComponent* component)
+{
+    const float value = std::ceil(component->getValue());
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 255.0f ? 255 : static_cast<int>(value);
 }
 
 // The owner's landed flag when it is a supply object; null otherwise.
@@ -209,6 +227,8 @@ void SimpleObjectNetworkable::resetState()
             r.hitPoints = simpleObjectWhole(armor->getHitPoints());
         ISupplyObjectState* supply = node ? simpleObjectSupply(owner) : nullptr;
         r.supplyFlag = supply && supply->getHasLanded();
+        if (world::ITeamChangeComponent* component = simpleObjectComponent(owner))
+            r.componentValue = simpleObjectComponentValue(component);
         r.objectState = 0;
     }
 }
@@ -285,7 +305,9 @@ void SimpleObjectNetworkable::captureValues(SimpleObjectState& r, const SimpleOb
         compare(r.hitPoints, simpleObjectWhole(armor->getHitPoints()), prev.hitPoints, kHitPoints);
         compare(r.empLevel, armor->getEmpLevel(), prev.empLevel, kEmpLevel);
     }
-    // The object's own state value: none is kept here, so it stays 0.
+    if (world::ITeamChangeComponent* component = simpleObjectComponent(owner))
+        compare(r.componentValue, simpleObjectComponentValue(component), prev.componentValue, kComponentValue);
+    // The object's own state value: no object keeps one, so it stays 0.
     compare(r.objectState, 0, prev.objectState, kObjectState);
     bool parachute = false;
     if (world::IPlayerControlObject* control = simpleObjectControl(owner, parachute)) {
@@ -353,6 +375,8 @@ bool SimpleObjectNetworkable::writeValues(net::BitStream& s, const SimpleObjectS
         if (mask & kEmpLevel)
             writeNetworkableBits(s, static_cast<std::uint32_t>(r.empLevel), 4);
     }
+    if ((mask & kComponentValue) && simpleObjectComponent(owner))
+        writeNetworkableBits(s, static_cast<std::uint32_t>(r.componentValue), 8);
     if (mask & kObjectState)
         writeNetworkableBits(s, static_cast<std::uint32_t>(r.objectState), 2);
     bool parachute = false;
@@ -401,6 +425,8 @@ bool SimpleObjectNetworkable::readValues(net::BitStream& s, SimpleObjectState& r
         if (mask & kEmpLevel)
             r.empLevel = static_cast<int>(s.readUInt(4));
     }
+    if ((mask & kComponentValue) && simpleObjectComponent(owner))
+        r.componentValue = static_cast<int>(s.readUInt(8));
     if (mask & kObjectState)
         r.objectState = static_cast<int>(s.readUInt(2));
     bool parachute = false;
@@ -445,11 +471,17 @@ void SimpleObjectNetworkable::applyValues(const SimpleObjectState& r, std::uint3
         if (mask & kEmpLevel)
             armor->setEmpLevel(r.empLevel);
     }
+    if (mask & kComponentValue)
+        if (world::ITeamChangeComponent* component = simpleObjectComponent(owner))
+            component->setValue(static_cast<float>(r.componentValue));
     if (mask & kSupplyFlag)
         if (ISupplyObjectState* supply = simpleObjectSupply(owner))
             supply->setHitFlag(r.supplyFlag);
     bool parachute = false;
     world::IPlayerControlObject* control = simpleObjectControl(owner, parachute);
+    if (control && parachute && (mask & kParachuteState))
+        if (auto* chute = static_cast<IParachuteObject*>(owner->queryInterface(kIdParachuteObject)))
+            chute->setDescentState(r.parachuteState);
     if (control && !parachute) {
         for (int p = 0; p < 3; ++p) {
             if (!(mask & kSimpleObjectWeaponBits[p]) || r.activeWeapon[p] < 0)

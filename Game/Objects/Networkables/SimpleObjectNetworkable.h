@@ -1,8 +1,9 @@
 #pragma once
 // The network state of a free-moving object with its own transformation and
 // physics: position, rotation, the physics node's motion vectors and rest
-// state, the armor's hit points and EMP level, a controllable owner's active
-// weapons, control value and flags, its children's damage and the timed
+// state, the armor's hit points and EMP level, the team-change points, a
+// controllable owner's active weapons, control value and flags (a
+// parachute's descent state), its children's damage and the timed
 // no-collision of its response. The server marks what changed each step and writes it; a client
 // keeps the last four received states and places the object between them
 // (or carries it on past the newest) every frame.

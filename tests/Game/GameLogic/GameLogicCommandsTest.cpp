@@ -84,7 +84,6 @@ protected:
         world::g_playerManager = nullptr;
         game::setMessageManager(nullptr);
         game::setCommanderToolValuesReady(false);
-        game::setSupplyDropValuesReady(false);
         dropGameLogic();
         module->deinit();
         core::g_classManager->unregisterServer(module);
@@ -252,7 +251,7 @@ TEST_F(GameLogicCommandsTest, LevelScriptLinesReachTheGameLogic)
     EXPECT_FLOAT_EQ(logic->getSpawnObjectSpeed(), 40.0f);
 }
 
-TEST_F(GameLogicCommandsTest, CommanderAndSupplyValuesWaitForTheirOwners)
+TEST_F(GameLogicCommandsTest, CommanderValuesWaitForTheirOwnersSupplyValuesForTheGameLogic)
 {
     // The commander's tools live with the server game logic: their values
     // answer while it exists.
@@ -268,10 +267,22 @@ TEST_F(GameLogicCommandsTest, CommanderAndSupplyValuesWaitForTheirOwners)
     EXPECT_FLOAT_EQ(logic->getUavReloadTime(), 7.0f);
     EXPECT_EQ(env->scripted("gameLogic.satelliteScanReloadTime"), "16");
     EXPECT_EQ(env->scripted("gameLogic.orbitalBombardmentHeight"), "500");
-    EXPECT_EQ(env->scripted("gameLogic.supplyDropHeight"), "error: Unknown object or method!");
-    game::setSupplyDropValuesReady(true);
-    EXPECT_EQ(env->scripted("gameLogic.supplyDropHeight"), "50");
-    EXPECT_EQ(env->scripted("gameLogic.supplyDropNumSecsToLive"), "300");
+    // The supply-drop values answer as soon as a game logic exists.
+    const struct {
+        const char* line;
+        const char* answer;
+    } supply[] = {
+        {"gameLogic.supplyDropHeight", "50"},
+        {"gameLogic.supplyDropNumSecsToLive", "300"},
+        {"gameLogic.supplyDropHeight 120", ""},
+        {"gameLogic.supplyDropNumSecsToLive 45", ""},
+        {"gameLogic.supplyDropHeight", "120"},
+        {"gameLogic.supplyDropNumSecsToLive", "45"},
+    };
+    for (const auto& c : supply)
+        EXPECT_EQ(env->scripted(c.line), c.answer) << c.line;
+    EXPECT_FLOAT_EQ(logic->getSupplyDropHeight(), 120.0f);
+    EXPECT_FLOAT_EQ(logic->getSupplyDropNumSecsToLive(), 45.0f);
 }
 
 TEST_F(GameLogicCommandsTest, TypedLinesNeedTheConsoleMaskExceptTogglePause)

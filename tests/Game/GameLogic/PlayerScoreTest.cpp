@@ -3,11 +3,16 @@
 
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/NametagManager.h"
+#include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
+#include "Game/Objects/Weapons/IProjectile.h"
+#include "Physics/ResponseServices.h"
+#include "Scene/Object/Object.h"
 #include "Scene/Object/NeutralPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace game {
@@ -85,6 +90,58 @@ TEST(PlayerScoreTest, ShotsAndHitsCountPerWeaponAndAProjectileCountsOnce)
     int hits = 0;
     ASSERT_TRUE(s.getValue("bulletsGivingDamage", hits));
     EXPECT_EQ(hits, 2);
+    core::setTick(0);
+}
+
+// A projectile object that keeps its own first-hit record.
+class CountedShell final : public world::Object, public IProjectile {
+public:
+    explicit CountedShell(bool countsHits) : world::Object(nullptr), counts(countsHits) {}
+    void* queryInterface(int id) override
+    {
+        return id == physics::kIdProjectile ? static_cast<IProjectile*>(this) : world::Object::queryInterface(id);
+    }
+    void detonate(bool) override {}
+    bool countsHits() override { return counts; }
+    unsigned getFirstHitTick() override { return tick; }
+    void setFirstHitTick(unsigned value) override { tick = value; }
+    bool getHasDetonated() override { return false; }
+    int getDetonationMaterial() override { return 0; }
+    math::Vec3 getDetonationPoint() override { return {}; }
+    world::IObject* getHitObject() override { return nullptr; }
+    void setDetonation(int, const math::Vec3&, unsigned, world::IObject*) override {}
+    void stopFlight() override {}
+    world::IObject* getLocalPrediction(float&) override { return nullptr; }
+
+    bool counts;
+    unsigned tick = 0;
+};
+
+// The player counts what the damage rules report: a projectile's first hit
+// under the launcher's template id, nothing for a projectile that counts no
+// hits, and a hit without a projectile object.
+TEST(PlayerScoreTest, ThePlayerCountsAProjectilesFirstHitFromItsOwnRecord)
+{
+    core::setTick(40);
+    auto* player = new Player(0);
+    auto* shell = new CountedShell(true);
+    auto* dud = new CountedShell(false);
+    auto* plain = new world::Object(nullptr);
+    const struct {
+        world::IObject* projectile;
+        int launcher;
+    } hits[] = {{shell, 5}, {shell, 5}, {dud, 6}, {plain, 7}, {nullptr, 7}};
+    for (const auto& hit : hits)
+        player->countProjectileHit(hit.launcher, hit.projectile);
+    const auto& counted = player->getScore()->hitsByProjectile;
+    const std::map<int, int> got(counted.begin(), counted.end());
+    const std::map<int, int> expected{{5, 1}, {7, 2}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(shell->tick, 40u);
+    EXPECT_EQ(dud->tick, 0u);
+    for (world::IObject* o : std::vector<world::IObject*>{shell, dud, plain})
+        o->destroy(true);
+    player->release();
     core::setTick(0);
 }
 

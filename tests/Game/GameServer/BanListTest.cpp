@@ -8,6 +8,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/Thread.h"
 #include "Game/AdminCommands.h"
+#include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameServer/BanList.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -343,8 +344,26 @@ TEST_F(BanListTest, WithAnOverlayTheFileIsTheOverlays)
     env.repository->setString("GSOverlayPath", "");
 }
 
+// The scripts' face: the events a ban and a kick raise.
+class BanScripts final : public IPythonHost {
+public:
+    void dispatchEvent(int event, const ScriptArguments& values) override
+    {
+        std::vector<int> row{event};
+        for (const ScriptValue& v : values)
+            row.push_back(v.kind() == ScriptValue::Kind::Player ? v.getPlayerIndex() : v.asInt());
+        events.push_back(row);
+    }
+    std::vector<std::vector<int>> events;
+};
+
 TEST_F(BanListTest, BanningAPlayerBansItsAddressAnnouncesAndKicks)
 {
+    BanScripts scripts;
+    g_pythonHost = &scripts;
+    const struct Unset {
+        ~Unset() { g_pythonHost = nullptr; }
+    } unset;
     NamedPlayerRoster players;
     players.add("Alpha", 3);
     players.add("Bravo", 7);
@@ -386,6 +405,13 @@ TEST_F(BanListTest, BanningAPlayerBansItsAddressAnnouncesAndKicks)
     // A kick of a player that does not exist announces nothing.
     bans().notifyKick(99);
     EXPECT_EQ(env.server.sentTypes.size(), 4u);
+
+    // The scripts heard of each ban (PlayerBanned: the player, the value,
+    // the kind) and of the kick that followed it (PlayerKicked: the player).
+    bans().notifyKick(3);
+    const std::vector<std::vector<int>> heard{
+        {17, 3, static_cast<int>(kNow + 600), BKTimed}, {18, 3}, {17, 7, 0, BKRound}, {18, 7}, {18, 3}};
+    EXPECT_EQ(scripts.events, heard);
 }
 
 TEST_F(BanListTest, WithoutAGameServerThereIsNoList)

@@ -1588,3 +1588,44 @@ TEST_F(GameServerTest, AClientsSpawnGroupTeamAndSuicideReachTheGameLogicForItsOw
 
 } // namespace
 } // namespace game
+
+#include "Game/GameLogic/Player.h"
+#include "Game/GameServer/ServerJoinState.h"
+#include "../../Scene/Object/NeutralPlayerManager.h"
+
+namespace game {
+namespace {
+
+// A joining client's own unlock record goes out in its initial state, as
+// the world's player keeps it; a player the world does not know gets none.
+TEST(ServerJoinStateTest, TheJoiningPlayersUnlockRecordGoesOut)
+{
+    auto* player = new Player(4);
+    world::PlayerUnlockTables tables;
+    tables.lists[0][2][1] = 0x1F3;
+    tables.lists[1][6][3] = 7;
+    player->setUnlockTables(tables);
+    worldtest::NeutralPlayerManager players;
+    players.players.push_back(player);
+    world::g_playerManager = &players;
+    const struct Unset {
+        ~Unset() { world::g_playerManager = nullptr; }
+    } unset;
+    ServerJoinState join;
+    NetworkEvent* made = join.makeUnlockEvent(static_cast<IPlayer*>(player));
+    auto* unlocks = dynamic_cast<UnlockEvent*>(made);
+    ASSERT_NE(unlocks, nullptr);
+    EXPECT_EQ(unlocks->getKind(), 1);
+    EXPECT_EQ(unlocks->getPlayerIndex(), 4);
+    EXPECT_EQ(unlocks->getTables().lists[0][2][1], 0xF3) << "each value travels as its low 8 bits";
+    EXPECT_EQ(unlocks->getTables().lists[1][6][3], 7);
+    made->release();
+    players.players.clear();
+    auto* stranger = new Player(9);
+    EXPECT_EQ(join.makeUnlockEvent(static_cast<IPlayer*>(stranger)), nullptr);
+    stranger->release();
+    player->release();
+}
+
+} // namespace
+} // namespace game

@@ -892,6 +892,47 @@ TEST(ServerProcess, AKitTypeAndARadioTextReadBackThroughVariablesFromInitCon)
     EXPECT_EQ(faultLines(log), std::vector<std::string>{}) << log;
 }
 
+// Started with the mod folder given as an absolute path, the map list
+// takes the mod's levels and the first one loads.
+TEST(ServerProcess, AnAbsoluteModPathKeepsTheMapList)
+{
+    ServerFolder folder("qv_server_absolute_mod");
+    std::ofstream(folder.mod() / "Levels" / "sample_flats" / "Init.con", std::ios::app) << "\necho flats_loaded\n";
+    const std::string mod = folder.mod().string();
+    ServerProcess server(folder.root, {"+dedicated", "1", "+modPath", mod.c_str(), "+port", "0"});
+    ASSERT_GT(server.pid, 0);
+    std::string output;
+    ASSERT_TRUE(server.readUntil("Echo: flats_loaded\n", output)) << output;
+    EXPECT_EQ(output.find("map not found"), std::string::npos) << output;
+    server.type("quit\n");
+    ASSERT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 0);
+}
+
+// A level script sets both supply-drop values: no line of it is refused,
+// and the script reads back what it set.
+TEST(ServerProcess, ALevelScriptSetsTheSupplyDropValues)
+{
+    ServerFolder folder("qv_server_supply");
+    std::ofstream(folder.mod() / "Levels" / "sample_flats" / "Init.con", std::ios::app)
+        << "\nGameLogic.supplyDropHeight 120\nGameLogic.supplyDropNumSecsToLive 45\n"
+           "var v_height\nGameLogic.supplyDropHeight -> v_height\necho v_height\n"
+           "var v_life\nGameLogic.supplyDropNumSecsToLive -> v_life\necho v_life\necho supply_values_set\n";
+    ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server.pid, 0);
+    std::string output;
+    ASSERT_TRUE(server.readUntil("Echo: supply_values_set\n", output)) << output;
+    EXPECT_NE(output.find("Echo: 120\nEcho: 45\n"), std::string::npos) << output;
+    server.type("quit\n");
+    ASSERT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    EXPECT_EQ(faultLines(log), std::vector<std::string>{}) << log;
+    EXPECT_EQ(output.find("nknown"), std::string::npos) << output;
+}
+
 } // namespace
 
 namespace {

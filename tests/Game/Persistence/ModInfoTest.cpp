@@ -114,6 +114,26 @@ TEST_F(ModInfoTest, Lookups)
     EXPECT_EQ(info->getLevelInfo("Canyon"), nullptr);
 }
 
+// A current mod named by an absolute folder (+modPath given whole) is read
+// from there: its levels are found, so a map list can name them.
+TEST_F(ModInfoTest, AnAbsoluteModFolderIsReadFromWhereItIs)
+{
+    const std::string absolute = (fs::path(env.root()) / "mods" / "alpha").string();
+    for (const std::string& directory : {absolute, absolute + "/"}) {
+        auto* fresh = new ModInfo();
+        env.repository->setString("GSModDirectory", directory);
+        ASSERT_TRUE(fresh->load()) << directory;
+        const ModRecord* current = fresh->getCurrentMod();
+        ASSERT_NE(current, nullptr) << directory;
+        EXPECT_EQ(current->directory, directory);
+        EXPECT_EQ(current->shortName, "alpha");
+        EXPECT_EQ(current->title, "Alpha Mod");
+        EXPECT_NE(fresh->findLevel("canyon"), nullptr) << directory;
+        EXPECT_NE(fresh->findLevel("imported"), nullptr) << directory;
+        fresh->release();
+    }
+}
+
 TEST_F(ModInfoTest, RegisteredByTheStatisticsModule)
 {
     core::ClassManager* classes = core::g_classManager;

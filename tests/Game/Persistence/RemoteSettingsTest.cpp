@@ -158,7 +158,12 @@ TEST_F(RemoteSettingsTest, RefreshBeforeALevelLoad)
     ASSERT_EQ(lines.size(), 1u);
     const std::string prefix = "GET /getbackendinfo.aspx?auth=";
     ASSERT_EQ(lines[0].rfind(prefix, 0), 0u);
-    const std::string token = lines[0].substr(prefix.size());
+    std::string token = lines[0].substr(prefix.size());
+    // The token's "[" and "]" go percent-encoded.
+    EXPECT_EQ(token.find_first_of("[]"), std::string::npos) << token;
+    for (const auto& [escaped, plain] : {std::pair<std::string, std::string>{"%5B", "["}, {"%5D", "]"}})
+        for (std::size_t at; (at = token.find(escaped)) != std::string::npos;)
+            token.replace(at, escaped.size(), plain);
     EXPECT_EQ(token.size(), 24u);
     EXPECT_EQ(token.substr(22), "__");
     EXPECT_EQ(env.settings->serverName, "Remote Name");
@@ -235,6 +240,21 @@ TEST_F(RemoteSettingsTest, ABackEndThatNeverAnswersIsNamedOnceInTheLog)
     EXPECT_EQ(g_remoteEvents, (std::vector<std::pair<int, int>>{{56, 0}}));
     EXPECT_EQ(g_remoteLog, std::vector<std::string>{"Remote settings: the web back-end " + host +
                                                     " did not answer within 10 s; the level loads without them"});
+}
+
+TEST(RemoteSettingsLines, TheTokenGoesPercentEncoded)
+{
+    const struct {
+        const char* token;
+        const char* url;
+    } cases[] = {
+        {"AbC09xyz[]Qq____", "http://b/getbackendinfo.aspx?auth=AbC09xyz%5B%5DQq____"},
+        {"[[]]", "http://b/getbackendinfo.aspx?auth=%5B%5B%5D%5D"},
+        {"", "http://b/getbackendinfo.aspx?auth="},
+        {"a&b=c d", "http://b/getbackendinfo.aspx?auth=a%26b%3Dc%20d"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(remoteSettingsRequestUrl("http://b/", c.token), c.url) << c.token;
 }
 
 TEST(RemoteSettingsLines, TheBackEndIsNamedByItsHostAlone)

@@ -6,6 +6,7 @@
 #include "Game/Persistence/StatsModule.h"
 
 #include "Core/ClassManager.h"
+#include "External/GameSpy/common/ServiceAvailability.h"
 #include "StandInStatsServer.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,35 @@ TEST(StatsManager, AGameIsAnnouncedSnapshottedAndEnded)
     manager->shutdown();
     EXPECT_FALSE(manager->isConnected());
     EXPECT_EQ(manager->release(), 0);
+}
+
+// The manager asks what the listing's availability check found: a service
+// the check found unavailable is not even tried.
+TEST(StatsManager, TheListingsAvailabilityCheckDecidesWhetherItConnects)
+{
+    const struct {
+        const char* what;
+        int state; // -1 unchecked, 0 unavailable, 1 available
+        bool connects;
+    } cases[] = {{"unchecked", -1, true}, {"available", 1, true}, {"unavailable", 0, false}};
+    for (const auto& c : cases) {
+        if (c.state < 0)
+            gamespy::resetServiceAvailability();
+        else
+            gamespy::setServiceAvailability(c.state == 1);
+        StandInStatsServer server;
+        auto* manager = new game::StatsManager(statsManagerTestSettings(server.port));
+        std::thread side;
+        if (c.connects)
+            side = std::thread([&] { server.login(4242); });
+        EXPECT_EQ(manager->init(29911), c.connects) << c.what;
+        if (side.joinable())
+            side.join();
+        EXPECT_EQ(manager->isConnected(), c.connects) << c.what;
+        manager->shutdown();
+        manager->release();
+    }
+    gamespy::resetServiceAvailability();
 }
 
 TEST(StatsManager, WithoutAServerNothingStartsOrEnds)

@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "MatchMaking", "Server"))
@@ -137,7 +138,10 @@ def main():
         prefix = "GET /getbackendinfo.aspx?auth="
         check(len(requests) == 1 and requests[0].startswith(prefix), "the back-end information is asked for once")
         if requests and requests[0].startswith(prefix):
-            token = requests[0][len(prefix):]
+            sent = requests[0][len(prefix):]
+            # The token's "[" and "]" travel percent-encoded.
+            check(not set("[]") & set(sent), "the token goes percent-encoded")
+            token = urllib.parse.unquote(sent)
             check(len(token) == 24 and token.endswith("__"), "the token is 24 characters ending __")
             record = read_token(token)
             if check(len(record) == 16, "openssl reads the token back"):

@@ -190,6 +190,34 @@ TEST_F(ObjectTemplateTest, AliasesFindTheTemplateAndDieWithIt)
     EXPECT_EQ(templates->findTemplateById(0), nullptr);
 }
 
+// Scripts name templates without end: the number of names (aliases
+// included) and their total length are bounded; a refused template is not
+// made and leaves no active template; deleting templates gives the room
+// back.
+TEST_F(ObjectTemplateTest, ScriptNamedTemplatesAreBounded)
+{
+    templates->setNameLimitsForTests(100, 3);
+    ASSERT_NE(templates->createTemplate("SimpleObject", "one"), nullptr);
+    ASSERT_NE(templates->createTemplate("SimpleObject", "two"), nullptr);
+    EXPECT_TRUE(templates->addTemplateAlias("one", "uno"));
+    const struct {
+        const char* what;
+        bool made;
+    } rows[] = {{"three", false}, {"two", true}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(templates->createTemplate("SimpleObject", row.what) != nullptr, row.made) << row.what;
+        EXPECT_EQ(templates->getActiveTemplate() != nullptr, row.made) << row.what;
+    }
+    EXPECT_FALSE(templates->addTemplateAlias("two", "dos"));
+    EXPECT_EQ(templates->getTemplates().size(), 2u);
+    templates->deleteTemplate("one"); // its alias goes too
+    EXPECT_NE(templates->createTemplate("SimpleObject", "three"), nullptr);
+    // A name past the total is refused.
+    EXPECT_EQ(templates->createTemplate("SimpleObject", std::string(120, 'n')), nullptr);
+    templates->deleteTemplates(false);
+    EXPECT_NE(templates->createTemplate("SimpleObject", std::string(90, 'n')), nullptr);
+}
+
 TEST_F(ObjectTemplateTest, ActiveTemplateHelpersCastAndFindComponents)
 {
     IObjectTemplate* t = templates->createTemplate("SimpleObject", "gun");

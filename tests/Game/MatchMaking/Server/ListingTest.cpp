@@ -41,8 +41,10 @@ public:
     std::string getGameModeName() override { return "gpm_cq"; }
     int getMapSize() override { return 32; }
     bool getPureContent() override { return true; }
+    int getGamePort() override { return gamePort; }
 
     int connections = 0;
+    int gamePort = 0;
     std::string mapName = "SAMPLE_FLATS";
     int refreshes = 0;
 };
@@ -171,6 +173,28 @@ TEST_F(ListingTest, SnapshotFromTheSettingsGameAndPlayers)
     game.mapName = "elsewhere";
     info.refresh(&game);
     EXPECT_EQ(*info.getValue(ServerInfo::kMapName), "");
+}
+
+// The listing sends browsers to the port the game socket bound, which a
+// command line's +port makes differ from the settings' one.
+TEST_F(ListingTest, HostPortIsThePortTheGameBound)
+{
+    const struct {
+        int settingsPort;
+        int boundPort;
+        const char* listed;
+    } cases[] = {
+        {17567, 23010, "23010"}, // +port 23010
+        {17600, 17600, "17600"},
+        {17600, 0, "17600"}, // nothing bound yet: the setting
+    };
+    for (const auto& c : cases) {
+        env.settings->serverPort = c.settingsPort;
+        game.gamePort = c.boundPort;
+        ServerInfo info;
+        info.refresh(&game);
+        EXPECT_EQ(*info.getValue(ServerInfo::kHostPort), c.listed) << c.settingsPort << " bound " << c.boundPort;
+    }
 }
 
 TEST_F(ListingTest, SeventyPlayersGiveSixtyFourRowsAndTheConnectionCount)

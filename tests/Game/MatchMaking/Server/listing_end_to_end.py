@@ -289,6 +289,10 @@ def answering_master(args, work):
             check("Listing check answered" in out and "Sample Flats" in out and "gpm_cq" in out,
                   "quakestat %s shows the name, the level and the mode" % mode)
             check(re.search(r"\b0/16\b", out) is not None, "quakestat %s shows 0/16 players" % mode)
+        # Started with +port, the listing names the port the game bound.
+        rules = quakestat("-R", "-gs3", address)
+        check(re.search(r"\bhostport=%d\b" % game_port, rules) is not None,
+              "quakestat -R -gs3 shows hostport=%d" % game_port)
 
         client = subprocess.Popen([args.client, "127.0.0.1:%d" % game_port, "--name", "ListedPlayer",
                                    "--mod", os.path.join(work, "mods", "qv7300"), "--seconds", "25", "--input"],

@@ -255,8 +255,21 @@ TEST_F(WorldEditorTest, ScriptFlatteningReadsToTheEnd)
     // A script that includes itself stops at a bounded depth.
     iotest::writeFile(mod + "/objects/loop.con", "include loop.con\nx\n");
     std::string loop;
-    worldEditor().appendScriptFile("objects/loop.con", loop);
+    EXPECT_TRUE(worldEditor().appendScriptFile("objects/loop.con", loop));
     EXPECT_LT(loop.size(), 10000u);
+
+    // Includes that fan out (each file twice the next, 16 deep, each with a
+    // long line) would grow past any memory: the text stops at its bound and
+    // the flattening says so; a used-scripts file is then not written.
+    iotest::writeFile(mod + "/objects/fan.con", "include fan.con\ninclude fan.con\n" + std::string(4000, 'x') + "\n");
+    std::string fan;
+    EXPECT_FALSE(worldEditor().appendScriptFile("objects/fan.con", fan));
+    EXPECT_LE(fan.size(), std::size_t{64} << 20);
+    // A script file past 16 MiB is not read whole.
+    iotest::writeFile(mod + "/objects/huge.con", std::string((std::size_t{16} << 20) + 1, 'y'));
+    std::string huge;
+    EXPECT_FALSE(worldEditor().appendScriptFile("objects/huge.con", huge));
+    EXPECT_EQ(huge.find("yyyy"), std::string::npos);
 }
 
 // Packing a folder and extracting archives, with the system's zip tools as

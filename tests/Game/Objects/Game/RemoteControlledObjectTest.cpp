@@ -46,6 +46,7 @@ public:
                                                                        : nullptr;
     }
     float getValue() override { return 0.0f; }
+    void setValue(float) override {}
     void applyAmount(float, world::IPlayer*) override {}
     void updateTeam() override {}
     void onTeamChanged(int previousTeam, int newTeam) override { heard.push_back({previousTeam, newTeam}); }

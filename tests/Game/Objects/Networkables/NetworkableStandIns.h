@@ -9,6 +9,7 @@
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/IParachuteTemplate.h"
 #include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ITeamChangeComponent.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
 
@@ -213,6 +214,25 @@ public:
 // A vehicle with a weapon list in each of positions 0 to 2 (the lists are
 // its user's), a control value and two control flags; with a descent state
 // of 0 or more it also answers as a parachute.
+// Team-change points: the value of an object's game-logic component.
+class StandInTeamChange final : public world::ITeamChangeComponent {
+public:
+    explicit StandInTeamChange(float points) : value(points) {}
+    // Kept by its user; the objects' references do not own it.
+    int addRef() override { return ++refs; }
+    int getRefCount() override { return refs; }
+    int release() override { return --refs; }
+    void* queryInterface(int id) override { return id == world::kExtTeamChange ? this : nullptr; }
+    float getValue() override { return value; }
+    void setValue(float points) override { value = points; }
+    void applyAmount(float, world::IPlayer*) override {}
+    void updateTeam() override {}
+    void onTeamChanged(int, int) override {}
+
+    int refs = 1;
+    float value;
+};
+
 template <class Base>
 class StandInVehicle final : public Base, public world::IPlayerControlObject, public game::IParachuteObject {
 public:
@@ -231,6 +251,7 @@ public:
                                                    : Base::queryInterface(id);
     }
     int getDescentState() override { return descent; }
+    void setDescentState(int state) override { descent = state; }
     int descent = -1;
     world::IPlayer* getOccupingPlayer() override { return nullptr; }
     bool isOccupied(bool) override { return false; }

@@ -548,12 +548,54 @@ TEST_F(SimpleObjectValuesTest, AParachuteSendsItsDescentStateInPlaceOfItsControl
     EXPECT_FALSE(dirty & SimpleObjectNetworkable::kControlValue) << "a parachute sends no controls";
     ASSERT_TRUE(send(sn, cn, 1000.0f, SimpleObjectNetworkable::kParachuteState, 3));
     const std::uint32_t sent = bits;
+    EXPECT_EQ(cb->descent, 2) << "the client's parachute takes the state";
     // A state the field cannot hold fails the write.
     sb->descent = 8;
     capture(sn);
     net::BitStream out(512);
     EXPECT_FALSE(sn->writeUpdate(out, nullptr, SimpleObjectNetworkable::kParachuteState, 3));
     EXPECT_GT(sent, 0u);
+}
+
+// The team-change points of an object travel rounded up in a byte and are
+// set on the client's copy; an object without the component sends nothing
+// for them, and both ends stay in step.
+TEST_F(SimpleObjectValuesTest, TheComponentValueTravelsAndApplies)
+{
+    ArmedBody* sb = nullptr;
+    ArmedBody* cb = nullptr;
+    SimpleObjectNetworkable* sn = vehicle(sb, {});
+    SimpleObjectNetworkable* cn = vehicle(cb, {});
+    networkabletest::StandInTeamChange serverPoints(100.0f), clientPoints(100.0f);
+    sb->setExtension(world::kExtTeamChange, &serverPoints);
+    cb->setExtension(world::kExtTeamChange, &clientPoints);
+    EXPECT_TRUE(capture(sn) & SimpleObjectNetworkable::kComponentValue) << "the first capture";
+    EXPECT_FALSE(capture(sn) & SimpleObjectNetworkable::kComponentValue) << "unchanged";
+    const struct {
+        float server;
+        float client;
+    } rows[] = {{37.2f, 38.0f}, {0.0f, 0.0f}, {-4.0f, 0.0f}, {300.0f, 255.0f}, {254.5f, 255.0f}};
+    float time = 1000.0f;
+    for (const auto& row : rows) {
+        serverPoints.value = row.server;
+        capture(sn);
+        sb->armor->hp = row.server > 0.0f && row.server <= 100.0f ? row.server : 50.0f;
+        capture(sn);
+        // Hit points travel behind the value: a misread shifts them.
+        const std::uint32_t mask = SimpleObjectNetworkable::kComponentValue | SimpleObjectNetworkable::kHitPoints;
+        ASSERT_TRUE(send(sn, cn, time += 33.0f, mask, 2)) << row.server;
+        EXPECT_EQ(clientPoints.value, row.client) << row.server;
+        EXPECT_EQ(cb->armor->hp, std::ceil(sb->armor->hp)) << row.server;
+    }
+    // Without the component on either end, only the hit points travel.
+    sb->setExtension(world::kExtTeamChange, nullptr);
+    cb->setExtension(world::kExtTeamChange, nullptr);
+    sb->armor->hp = 12.0f;
+    capture(sn);
+    ASSERT_TRUE(send(sn, cn, time += 33.0f,
+                     SimpleObjectNetworkable::kComponentValue | SimpleObjectNetworkable::kHitPoints, 2));
+    EXPECT_EQ(cb->armor->hp, 12.0f);
+    EXPECT_EQ(clientPoints.value, 255.0f);
 }
 
 TEST_F(SimpleObjectValuesTest, ClientNoCollisionEndsWhenTheServerSays)
