@@ -2,7 +2,7 @@
 
 #include "AI/AIInterface/AIEnumerations.h"
 #include "AI/AIInterface/AITemplatePlugIn.h"
-#include "Scene/Object/IObject.h"
+#include "Core/IRefCounted.h"
 
 namespace ai {
 
@@ -64,7 +64,7 @@ void AITemplate::addType(int type)
         types |= 1u << type;
 }
 
-void AITemplate::checkSoldier(world::IObject* object)
+void AITemplate::checkSoldier(core::IRefCounted* object)
 {
     if (soldierChecked || aiGameFlag())
         return;

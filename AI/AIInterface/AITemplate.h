@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-namespace world {
-class IObject;
+namespace core {
+class IRefCounted;
 }
 
 namespace ai {
@@ -41,8 +41,9 @@ public:
     bool hasUnitPlugIn() const;
 
     // Once per template, while the game is not loading a level: the
-    // ITSoldier bit follows whether the object is a soldier.
-    void checkSoldier(world::IObject* object);
+    // ITSoldier bit follows whether the world object answers the soldier
+    // interface.
+    void checkSoldier(core::IRefCounted* object);
 
     // With ITHasWreck: makes (or remakes) the wreck template "<name>_wreck"
     // with only ITObstacle, fixed knowledge settings and a Physical plug-in
