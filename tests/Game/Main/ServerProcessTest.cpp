@@ -1071,6 +1071,68 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
     EXPECT_GE(updates, static_cast<long>(30.0 * (seconds - 2.0) * 0.5)) << seconds;
 }
 
+// The AI template commands in the real server: they exist while the test AI
+// library is loaded, the sample mod's AI templates run from the multiplayer
+// defaults without an error line, and check lines at the end of that script
+// read the answers back through a variable, one table.
+TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
+{
+    ServerFolder folder("qv_server_aitemplates");
+    const struct {
+        const char* key;
+        const char* line;
+        const char* expected;
+    } table[] = {
+        {"create", "AITemplate.create Tank", "AITemplate 'Tank' successfully created"},
+        {"createAgain", "AITemplate.create tank", "Error: Template 'tank' already exists"},
+        {"active", "AITemplate.active", ""},
+        {"mobile", "AITemplatePlugIn.create mobile M", "TemplatePlugIn type 'mobile' doesn't exist"},
+        {"controlInfo", "AITemplatePlugIn.create ControlInfo C", "AITemplatePlugIn 'C' successfully created"},
+        {"throttle", "AITemplatePlugIn.driveThrottleControl PIThrottle", ""},
+        {"turn", "AITemplatePlugIn.driveTurnControl PIYaw", ""},
+        {"driveControls", "AITemplatePlugIn.driveControls", "9"},
+        {"limits", "AITemplatePlugIn.setCameraRelativeMinRotationDeg -200/90/0", ""},
+        {"unit", "AITemplatePlugIn.create Unit U", "AITemplatePlugIn 'U' successfully created"},
+        {"cull", "AITemplatePlugIn.cullDistance 50", ""},
+        {"cullRead", "AITemplatePlugIn.cullDistance", "50"},
+        {"equipment", "AITemplatePlugIn.equipmentTypeName", ""},
+        {"kit", "kitTemplate.create K Grenadier", "Error: Template 'K' is of type 'KTNoKit'"},
+        {"weapon", "weaponTemplate.create SAMPLE_RIFLE", "Error: Template 'SAMPLE_RIFLE' already exists"},
+        {"deviation", "weaponTemplate.deviation", "Unknown object or method!"},
+        {"medic", "kitTemplate.active sample_medic", ""},
+        {"kitType", "kitTemplate.getType", "KTMedic"},
+        {"extended", "kitTemplate.create E Extended4", "KitTemplate 'E' successfully created"},
+        {"extendedType", "kitTemplate.getType", "KTExtended4"},
+    };
+    std::string checks = "\nvar v_x\n";
+    for (const auto& row : table)
+        checks += std::string("v_x = marker\n") + row.line + " -> v_x\necho " + row.key + "= v_x\n";
+    const fs::path defaults = folder.mod() / "AI" / "AIDefaultMultiplayer.ai";
+    std::ofstream(defaults, std::ios::app) << checks;
+
+    auto server = startWithBotmind(folder, "qvtest_botmind.dll");
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    for (const auto& row : table)
+        EXPECT_NE(output.find(std::string("Echo: ") + row.key + "=" + row.expected + "\n"), std::string::npos)
+            << row.key << "\n"
+            << output;
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    // The sample templates ran without a fault; the only fault lines are the
+    // check lines' refusals.
+    for (const std::string& fault : faultLines(log))
+        EXPECT_TRUE(fault.find("tank") != std::string::npos || fault.find("mobile") != std::string::npos ||
+                    fault.find("'K'") != std::string::npos || fault.find("SAMPLE_RIFLE") != std::string::npos ||
+                    fault.find("deviation") != std::string::npos)
+            << fault;
+}
+
 // A library that cannot be loaded leaves the level without bots, with the
 // failure and its reason in the log; an empty name tries nothing.
 TEST(ServerProcess, AnAbsentAILibraryIsLoggedAndAnEmptyNameTriesNone)
