@@ -1098,7 +1098,8 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
         {"equipment", "AITemplatePlugIn.equipmentTypeName", ""},
         {"kit", "kitTemplate.create K Grenadier", "Error: Template 'K' is of type 'KTNoKit'"},
         {"weapon", "weaponTemplate.create SAMPLE_RIFLE", "Error: Template 'SAMPLE_RIFLE' already exists"},
-        {"deviation", "weaponTemplate.deviation", "Unknown object or method!"},
+        // Inactive without an active template: refused, the variable kept.
+        {"deviation", "weaponTemplate.deviation", "marker"},
         {"medic", "kitTemplate.active sample_medic", ""},
         {"kitType", "kitTemplate.getType", "KTMedic"},
         {"extended", "kitTemplate.create E Extended4", "KitTemplate 'E' successfully created"},
@@ -1131,6 +1132,15 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
                     fault.find("'K'") != std::string::npos || fault.find("SAMPLE_RIFLE") != std::string::npos ||
                     fault.find("deviation") != std::string::npos)
             << fault;
+    // One warning, naming the word that names no kit type and the line.
+    std::vector<std::string> warnings;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("Warning") != std::string::npos)
+            warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 1u) << log;
+    EXPECT_NE(warnings[0].find("AI/AIDefaultMultiplayer.ai("), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("KitType: \"Grenadier\""), std::string::npos) << warnings[0];
 }
 
 // A library that cannot be loaded leaves the level without bots, with the
