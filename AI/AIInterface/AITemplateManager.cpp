@@ -1,6 +1,10 @@
 #include "AI/AIInterface/AITemplateManager.h"
+#include "AI/AIInterface/AITemplateAnswers.h"
 
 #include "AI/AIInterface/AITemplatePlugInManager.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace ai {
 
@@ -15,16 +19,12 @@ char lowerAscii(char c)
 
 } // namespace
 
-bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
+std::string foldedName(const std::string& name)
 {
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(lowerAscii(a[i]));
-        const auto y = static_cast<unsigned char>(lowerAscii(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
+    std::string folded = name;
+    for (char& c : folded)
+        c = lowerAscii(c);
+    return folded;
 }
 
 AITemplateManager::AITemplateManager()
@@ -46,14 +46,14 @@ AITemplateManager* AITemplateManager::get()
 
 std::string AITemplateManager::createTemplate(const std::string& name)
 {
-    if (m_templates.count(name)) {
+    auto [it, inserted] = m_templates.try_emplace(foldedName(name));
+    if (!inserted) {
         m_active = nullptr;
         return "Error: Template '" + name + "' already exists";
     }
-    auto made = std::make_unique<AITemplate>(name);
-    m_active = made.get();
-    m_templates.emplace(name, std::move(made));
-    return "AITemplate '" + name + "' successfully created";
+    it->second = std::make_unique<AITemplate>(name);
+    m_active = it->second.get();
+    return joined("AITemplate '", name, "' successfully created");
 }
 
 void AITemplateManager::setActiveTemplate(const std::string& name)
@@ -68,7 +68,7 @@ std::string AITemplateManager::getActiveTemplateName() const
 
 AITemplate* AITemplateManager::findTemplate(const std::string& name) const
 {
-    auto it = m_templates.find(name);
+    auto it = m_templates.find(foldedName(name));
     return it == m_templates.end() ? nullptr : it->second.get();
 }
 
@@ -81,12 +81,17 @@ std::string AITemplateManager::addPlugInToActive(const std::string& plugInName)
     if (!plugIn)
         return "AITemplatePlugIn '" + plugInName + "' doesn't exist";
     m_active->addPlugIn(plugIn);
-    return "Successfully added plugin " + plugInName;
+    return joined("Successfully added plugin ", plugInName, "");
 }
 
 void AITemplateManager::createWreckTemplates()
 {
+    std::vector<std::pair<const std::string*, AITemplate*>> byName;
+    byName.reserve(m_templates.size());
     for (auto& entry : m_templates)
+        byName.emplace_back(&entry.first, entry.second.get());
+    std::sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    for (auto& entry : byName)
         entry.second->createWreckTemplate();
 }
 

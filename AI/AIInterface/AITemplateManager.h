@@ -6,15 +6,15 @@
 
 #include "AI/AIInterface/AITemplate.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace ai {
 
-struct CaseInsensitiveLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
+// A name with its ASCII letters in lower case: the key of the maps whose
+// names do not count letter case.
+std::string foldedName(const std::string& name);
 
 class AITemplateManager {
 public:
@@ -41,7 +41,8 @@ public:
     std::size_t size() const { return m_templates.size(); }
 
 private:
-    std::map<std::string, std::unique_ptr<AITemplate>, CaseInsensitiveLess> m_templates;
+    // By folded name.
+    std::unordered_map<std::string, std::unique_ptr<AITemplate>> m_templates;
     AITemplate* m_active = nullptr;
 };
 

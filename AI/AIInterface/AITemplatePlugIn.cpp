@@ -71,8 +71,8 @@ void MobilePlugIn::setPathfindingMap(const std::string& mapName)
 
 UnitPlugIn::UnitPlugIn(std::string name)
     : AITemplatePlugIn(std::move(name)),
-      battleStrength(static_cast<std::size_t>(settingsCount(&IAISettings::getConstantEight, CSTNumberOfTypes)), 0.0f),
-      strategicStrength(static_cast<std::size_t>(settingsCount(&IAISettings::getConstantTwo, 2)), 0)
+      battleStrength(settingsCount(&IAISettings::getConstantEight, CSTNumberOfTypes)),
+      strategicStrength(settingsCount(&IAISettings::getConstantTwo, 2))
 {
 }
 

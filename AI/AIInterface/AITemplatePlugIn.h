@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace ai {
 
@@ -177,6 +176,20 @@ public:
     bool templateFlag = false;
 };
 
+// A strength table of at most N entries, as many as the AI settings count.
+template <class T, int N>
+struct StrengthTable {
+    explicit StrengthTable(int entries) : count(entries < 0 ? 0 : (entries > N ? N : entries)) {}
+    std::size_t size() const { return static_cast<std::size_t>(count); }
+    T& operator[](std::size_t i) { return values[i]; }
+    const T& operator[](std::size_t i) const { return values[i]; }
+    T* begin() { return values; }
+    T* end() { return values + count; }
+
+    T values[N] = {};
+    int count;
+};
+
 class UnitPlugIn final : public AITemplatePlugIn {
 public:
     // Sizes the strength tables from the AI settings' counts (8 and 2 when
@@ -202,8 +215,8 @@ public:
     void setStrategicStrength(int index, int value);
 
     int strategicStrengthSum = -1;
-    std::vector<float> battleStrength;
-    std::vector<int> strategicStrength;
+    StrengthTable<float, CSTNumberOfTypes> battleStrength;
+    StrengthTable<int, 2> strategicStrength;
     int equipmentType = 777;
     bool filledFromObject = false;
     bool useNoPathfindingToGetToObject = false;

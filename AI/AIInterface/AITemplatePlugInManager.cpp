@@ -1,4 +1,5 @@
 #include "AI/AIInterface/AITemplatePlugInManager.h"
+#include "AI/AIInterface/AITemplateAnswers.h"
 
 namespace ai {
 
@@ -42,18 +43,19 @@ AITemplatePlugInManager* AITemplatePlugInManager::get()
 
 std::string AITemplatePlugInManager::createPlugIn(const std::string& kind, const std::string& name)
 {
-    if (m_plugIns.count(name)) {
+    auto [it, inserted] = m_plugIns.try_emplace(name);
+    if (!inserted) {
         m_active = nullptr;
         return "Error: TemplatePlugIn '" + name + "' already exists";
     }
-    std::unique_ptr<AITemplatePlugIn> plugIn = makePlugIn(kind, name);
-    if (!plugIn) {
+    it->second = makePlugIn(kind, name);
+    if (!it->second) {
+        m_plugIns.erase(it);
         m_active = nullptr;
         return "TemplatePlugIn type '" + kind + "' doesn't exist";
     }
-    m_active = plugIn.get();
-    m_plugIns.emplace(name, std::move(plugIn));
-    return "AITemplatePlugIn '" + name + "' successfully created";
+    m_active = it->second.get();
+    return joined("AITemplatePlugIn '", name, "' successfully created");
 }
 
 void AITemplatePlugInManager::setActivePlugIn(const std::string& name)

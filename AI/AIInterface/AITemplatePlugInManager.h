@@ -6,9 +6,9 @@
 
 #include "AI/AIInterface/AITemplatePlugIn.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace ai {
 
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    std::map<std::string, std::unique_ptr<AITemplatePlugIn>> m_plugIns;
+    std::unordered_map<std::string, std::unique_ptr<AITemplatePlugIn>> m_plugIns;
     AITemplatePlugIn* m_active = nullptr;
 };
 

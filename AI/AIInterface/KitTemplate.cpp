@@ -1,4 +1,5 @@
 #include "AI/AIInterface/KitTemplate.h"
+#include "AI/AIInterface/AITemplateAnswers.h"
 
 #include "Core/DebugMessage.h"
 
@@ -76,19 +77,20 @@ std::string KitTemplateManager::createTemplate(const std::string& name, int kitT
 {
     if (kitType == kNoKit)
         return "Error: Template '" + name + "' is of type 'KTNoKit'";
-    if (m_templates.count(name)) {
+    auto [it, inserted] = m_templates.try_emplace(name);
+    if (!inserted) {
         m_active = nullptr;
         return "Error: Template '" + name + "' already exists";
     }
     if (kitType < 0 || kitType >= kKitTypeCount) {
+        m_templates.erase(it);
         m_active = nullptr;
         return "Error: Template '" + name + "' could not be created";
     }
-    auto made = std::make_unique<KitTemplate>(name, kitType);
-    m_active = made.get();
-    m_byKitType[kitType] = made.get();
-    m_templates.emplace(name, std::move(made));
-    return "KitTemplate '" + name + "' successfully created";
+    it->second = std::make_unique<KitTemplate>(name, kitType);
+    m_active = it->second.get();
+    m_byKitType[kitType] = m_active;
+    return joined("KitTemplate '", name, "' successfully created");
 }
 
 void KitTemplateManager::setActiveTemplate(const std::string& name)

@@ -9,9 +9,9 @@
 #include "AI/AIInterface/NamedInterface.h"
 #include "AI/Interface/IKitTemplateManager.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace ai {
 
@@ -61,7 +61,7 @@ public:
     void clear() override;
 
 private:
-    std::map<std::string, std::unique_ptr<KitTemplate>> m_templates;
+    std::unordered_map<std::string, std::unique_ptr<KitTemplate>> m_templates;
     KitTemplate* m_active = nullptr;
     IKitTemplate* m_byKitType[kKitTypeCount] = {};
 };

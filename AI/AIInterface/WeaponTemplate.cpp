@@ -1,4 +1,5 @@
 #include "AI/AIInterface/WeaponTemplate.h"
+#include "AI/AIInterface/AITemplateAnswers.h"
 
 #include "Core/DebugMessage.h"
 
@@ -73,14 +74,14 @@ WeaponTemplateManager* WeaponTemplateManager::get()
 
 std::string WeaponTemplateManager::createTemplate(const std::string& name)
 {
-    if (m_templates.count(name)) {
+    auto [it, inserted] = m_templates.try_emplace(foldedName(name));
+    if (!inserted) {
         m_active = nullptr;
         return "Error: Template '" + name + "' already exists";
     }
-    auto made = std::make_unique<WeaponTemplate>(name);
-    m_active = made.get();
-    m_templates.emplace(name, std::move(made));
-    return "WeaponTemplate '" + name + "' successfully created";
+    it->second = std::make_unique<WeaponTemplate>(name);
+    m_active = it->second.get();
+    return joined("WeaponTemplate '", name, "' successfully created");
 }
 
 void WeaponTemplateManager::setActiveTemplate(const std::string& name)
@@ -95,7 +96,7 @@ std::string WeaponTemplateManager::getActiveTemplateName() const
 
 WeaponTemplate* WeaponTemplateManager::findTemplate(const std::string& name) const
 {
-    auto it = m_templates.find(name);
+    auto it = m_templates.find(foldedName(name));
     return it == m_templates.end() ? nullptr : it->second.get();
 }
 

@@ -9,9 +9,9 @@
 #include "AI/AIInterface/AIEnumerations.h"
 #include "AI/AIInterface/AITemplateManager.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace ai {
 
@@ -106,7 +106,8 @@ public:
 
 private:
     int m_battleStrengthCount;
-    std::map<std::string, std::unique_ptr<WeaponTemplate>, CaseInsensitiveLess> m_templates;
+    // By folded name.
+    std::unordered_map<std::string, std::unique_ptr<WeaponTemplate>> m_templates;
     WeaponTemplate* m_active = nullptr;
 };
 
