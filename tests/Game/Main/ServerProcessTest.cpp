@@ -1088,6 +1088,11 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
         {"active", "AITemplate.active", ""},
         {"mobile", "AITemplatePlugIn.create mobile M", "TemplatePlugIn type 'mobile' doesn't exist"},
         {"controlInfo", "AITemplatePlugIn.create ControlInfo C", "AITemplatePlugIn 'C' successfully created"},
+        // The console's type queries name the commands' declared types.
+        {"u64", "Console.getReturnType AITemplatePlugIn driveControls", "u64"},
+        {"vec3", "Console.getArgumentTypes AITemplatePlugIn setCameraRelativeMinRotationDeg", "zum::Vec3"},
+        {"inputType", "Console.getReturnType AITemplatePlugIn driveTurnControl", "io::PlayerInputMap"},
+        {"kitArguments", "Console.getArgumentTypes kitTemplate create", "std::string KitType"},
         {"throttle", "AITemplatePlugIn.driveThrottleControl PIThrottle", ""},
         {"turn", "AITemplatePlugIn.driveTurnControl PIYaw", ""},
         {"driveControls", "AITemplatePlugIn.driveControls", "9"},
@@ -1102,6 +1107,8 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
         {"deviation", "weaponTemplate.deviation", "marker"},
         {"medic", "kitTemplate.active sample_medic", ""},
         {"kitType", "kitTemplate.getType", "KTMedic"},
+        {"kitTypeType", "Console.getReturnType kitTemplate getType", "KitType"},
+        {"strengthType", "Console.getArgumentTypes kitTemplate getBattleStrength", "CombatStrengthType"},
         {"extended", "kitTemplate.create E Extended4", "KitTemplate 'E' successfully created"},
         {"extendedType", "kitTemplate.getType", "KTExtended4"},
     };
@@ -1132,6 +1139,7 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
                     fault.find("'K'") != std::string::npos || fault.find("SAMPLE_RIFLE") != std::string::npos ||
                     fault.find("deviation") != std::string::npos)
             << fault;
+    EXPECT_NE(log.find("Unknown object or method! [weaponTemplate.deviation]"), std::string::npos) << log;
     // One warning, naming the word that names no kit type and the line.
     std::vector<std::string> warnings;
     std::istringstream in(log);
