@@ -2,7 +2,11 @@
 
 #include "AI/AIInterface/AICollisionForwarder.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
+#include "AI/AIInterface/AITemplateManager.h"
+#include "AI/AIInterface/AITemplatePlugInManager.h"
 #include "AI/AIInterface/AITimer.h"
+#include "AI/AIInterface/KitTemplate.h"
+#include "AI/AIInterface/WeaponTemplate.h"
 
 namespace ai {
 
@@ -58,6 +62,7 @@ GameAIManager::~GameAIManager()
     m_collision = nullptr;
     delete m_timer;
     m_timer = nullptr;
+    destroyTemplateManagers();
 }
 
 GameAIManager* GameAIManager::get()
@@ -71,6 +76,10 @@ void GameAIManager::createGameInterfaces()
     // others are found by name once they are.
     if (!m_interfacesCreated) {
         m_timer = new AITimer();
+        // The template managers of an earlier run stay (only a template
+        // reset replaces them).
+        if (!m_aiTemplates)
+            createTemplateManagers();
         m_interfacesCreated = true;
     }
     // 3.
@@ -99,12 +108,36 @@ void GameAIManager::prepareLevel()
     if (!m_collision && !AIInterfaceCache::get(AIInterfaceCache::IQVCollisionHandler))
         m_collision = new AICollisionForwarder();
     fetchAIObject();
+    if (m_aiTemplates)
+        m_aiTemplates->createWreckTemplates();
 }
 
 void GameAIManager::resetTemplates()
 {
     if (m_collision)
         m_collision->resetTrackers();
+    destroyTemplateManagers();
+    createTemplateManagers();
+}
+
+void GameAIManager::destroyTemplateManagers()
+{
+    delete m_aiTemplates;
+    m_aiTemplates = nullptr;
+    delete m_plugIns;
+    m_plugIns = nullptr;
+    delete m_weaponTemplates;
+    m_weaponTemplates = nullptr;
+    delete m_kitTemplates;
+    m_kitTemplates = nullptr;
+}
+
+void GameAIManager::createTemplateManagers()
+{
+    m_aiTemplates = new AITemplateManager();
+    m_plugIns = new AITemplatePlugInManager();
+    m_weaponTemplates = new WeaponTemplateManager(CSTNumberOfTypes);
+    m_kitTemplates = new KitTemplateManager();
 }
 
 int GameAIManager::getRadioCode(const std::string& name) const

@@ -15,6 +15,10 @@ namespace ai {
 
 class AITimer;
 class AICollisionForwarder;
+class AITemplateManager;
+class AITemplatePlugInManager;
+class WeaponTemplateManager;
+class KitTemplateManager;
 
 class GameAIManager {
 public:
@@ -38,8 +42,11 @@ public:
     // With the keep flag set: only the per-level objects go, and the flag
     // clears. Otherwise every game interface goes.
     void destroyGameInterfaces();
-    // The per-level objects (collision handler) unless cached.
+    // The per-level objects (collision handler) unless cached; then every
+    // AI template marked as having a wreck gets its wreck template.
     void prepareLevel();
+    // Replaces the AI template, plug-in, weapon template and kit template
+    // managers by empty ones.
     void resetTemplates();
 
     void setKeepInterfaces(bool keep) { m_keepInterfaces = keep; }
@@ -62,7 +69,15 @@ public:
 private:
     bool m_keepInterfaces = false;
     bool m_interfacesCreated = false;
+    // The four template managers, destroyed and made in this order.
+    void destroyTemplateManagers();
+    void createTemplateManagers();
+
     AITimer* m_timer = nullptr;
+    AITemplateManager* m_aiTemplates = nullptr;
+    AITemplatePlugInManager* m_plugIns = nullptr;
+    WeaponTemplateManager* m_weaponTemplates = nullptr;
+    KitTemplateManager* m_kitTemplates = nullptr;
     AICollisionForwarder* m_collision = nullptr;
     std::map<std::string, int> m_radioCodes;
     std::map<unsigned char, RadioMessageInfo> m_radioSettings;

@@ -10,7 +10,11 @@ namespace {
 const EnumerationRow kKitRows[] = {
     {0, "KTRecon", "Recon", "0"},   {1, "KTAssault", "Assault", "1"},    {2, "KTSupport", "Support", "2"},
     {3, "KTAT", "AT", "3"},         {4, "KTEngineer", "Engineer", "4"},  {5, "KTMedic", "Medic", "5"},
-    {6, "KTSpecops", "Specops", "6"}, {7, "KTSniper", "Sniper", "7"},    {14, "KTNoKit", "NoKit", "14"},
+    {6, "KTSpecops", "Specops", "6"}, {7, "KTSniper", "Sniper", "7"},
+    {8, "KTExtended1", "Extended1", "8"},   {9, "KTExtended2", "Extended2", "9"},
+    {10, "KTExtended3", "Extended3", "10"}, {11, "KTExtended4", "Extended4", "11"},
+    {12, "KTExtended5", "Extended5", "12"}, {13, "KTExtended6", "Extended6", "13"},
+    {14, "KTNoKit", "NoKit", "14"},
 };
 const EnumerationRow kMedalRows[] = {
     {0, "MKillingSpree", "KillingSpree"},

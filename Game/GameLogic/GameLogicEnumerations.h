@@ -1,6 +1,7 @@
 #pragma once
 // The two enumerations the game-logic commands read and write as text: the
-// kit type of the team kits ("KitType": 0 KTRecon ... 7 KTSniper, 14 KTNoKit)
+// kit type of the team kits and the AI's kit templates ("KitType": 0 KTRecon
+// ... 7 KTSniper, 8 KTExtended1 ... 13 KTExtended6, 14 KTNoKit)
 // and the medals. Both read the whole word case-sensitively: a name, the
 // name without its prefix, or (kits) the value's own digits; any other word
 // reads as KTNoKit (14) or 25. A value without a name prints nothing.
@@ -24,6 +25,12 @@ enum KitType : int {
     KTMedic = 5,
     KTSpecops = 6,
     KTSniper = 7,
+    KTExtended1 = 8,
+    KTExtended2 = 9,
+    KTExtended3 = 10,
+    KTExtended4 = 11,
+    KTExtended5 = 12,
+    KTExtended6 = 13,
     KTNoKit = 14,
 };
 

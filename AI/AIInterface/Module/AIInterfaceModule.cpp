@@ -1,6 +1,7 @@
 #include "AI/AIInterface/Module/AIInterfaceModule.h"
 
 #include "AI/AIInterface/AIInterfaceCache.h"
+#include "AI/AIInterface/AITemplateCommands.h"
 #include "AI/AIInterface/Connection/AIConnection.h"
 #include "AI/AIInterface/GameAIManager.h"
 #include "AI/AIInterface/QVModuleCourier.h"
@@ -26,7 +27,10 @@ IAIConnection* connection()
 
 } // namespace
 
-AIInterfaceModule::AIInterfaceModule() = default;
+AIInterfaceModule::AIInterfaceModule()
+{
+    runRegistrations();
+}
 
 int AIInterfaceModule::release()
 {
@@ -47,6 +51,15 @@ io::ConsoleMethodList& AIInterfaceModule::commandList()
 {
     static io::ConsoleMethodList list;
     return list;
+}
+
+void AIInterfaceModule::runRegistrations()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    addAITemplateCommands(commandList());
 }
 
 void AIInterfaceModule::registerClasses(std::vector<core::ClassInfo>& classes)

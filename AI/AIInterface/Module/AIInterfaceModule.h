@@ -34,9 +34,12 @@ public:
 
     bool areCommandsRegistered() const { return m_commandsRegistered; }
 
-    // The console commands of the game side of the AI, filled by start-up
-    // registrations.
+    // The console commands of the game side of the AI, filled by
+    // runRegistrations.
     static io::ConsoleMethodList& commandList();
+    // Builds the module's commands into commandList, once per process (the
+    // module's construction runs it).
+    static void runRegistrations();
 
 private:
     ~AIInterfaceModule() override = default;

@@ -93,13 +93,13 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         const std::vector<std::string> expected = {
             "initDll 1",
             "init 1 0",
-            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IQVCollisionHandler",
+            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IKitTemplateManager IQVCollisionHandler",
             "updates 0",
             "shutdown",
             "deinitDll",
             "initDll 1",
             "init 0 0",
-            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IQVCollisionHandler",
+            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IKitTemplateManager IQVCollisionHandler",
             "updates 2",
             "shutdown",
             "deinitDll",
@@ -114,7 +114,8 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
     EXPECT_EQ(world.trace(), atEnd);
     EXPECT_EQ(game::getAIObject(), nullptr);
     EXPECT_EQ(ai::GameAIManager::get(), nullptr);
-    for (const char* name : {"QVSingletonServerUpdater", "IQVModuleCourier", "IQVTimer", "IQVCollisionHandler", "AI"})
+    for (const char* name : {"QVSingletonServerUpdater", "IQVModuleCourier", "IQVTimer", "IKitTemplateManager",
+                             "IQVCollisionHandler", "AI"})
         EXPECT_FALSE(registered(name)) << name;
     for (int i = 0; i < AIInterfaceCache::kFirstBlockCount; ++i)
         EXPECT_EQ(AIInterfaceCache::get(static_cast<AIInterfaceCache::Name>(i)), nullptr) << i;

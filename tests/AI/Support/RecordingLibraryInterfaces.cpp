@@ -26,4 +26,21 @@ RecordingAISettings::~RecordingAISettings()
         m_classes->unregisterSimpleSingleton("IAISettings");
 }
 
+int RecordingAISettings::getVehicleTypeIndex(const std::string& name)
+{
+    int index = 0;
+    for (const char* type : kRecordingVehicleTypes) {
+        if (name == type)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+std::string RecordingAISettings::getVehicle(int index)
+{
+    const int count = static_cast<int>(sizeof(kRecordingVehicleTypes) / sizeof(kRecordingVehicleTypes[0]));
+    return index >= 0 && index < count ? kRecordingVehicleTypes[index] : "";
+}
+
 } // namespace ai::test

@@ -227,6 +227,7 @@ TEST_F(GameLogicCommandsTest, LevelScriptLinesReachTheGameLogic)
                      "GameLogic.setKit 1 Medic medic_kit medic_second medic_third\n"
                      "GameLogic.setKit 2 Surgeon nobody_kit a b\n"
                      "GameLogic.setKit 2 3 at_kit a b\n"
+                     "GameLogic.setKit 2 Extended2 extended_kit a b\n"
                      "GameLogic.setDefaultNumberOfTickets 1 300\n"
                      "GameLogic.setTicketLossPerMin 2 12.5\n"
                      "GameLogic.setBeforeSpawnCamera 1/2/3 0/90/0\n"
@@ -243,6 +244,8 @@ TEST_F(GameLogicCommandsTest, LevelScriptLinesReachTheGameLogic)
     EXPECT_EQ(logic->getKitThirdName(1, 5), "medic_third");
     EXPECT_EQ(logic->getKitTemplateName(2, 14), "nobody_kit");
     EXPECT_EQ(logic->getKitTemplateName(2, 3), "at_kit");
+    // The kit types the AI's kit templates add read here too.
+    EXPECT_EQ(logic->getKitTemplateName(2, 9), "extended_kit");
     EXPECT_EQ(env->scripted("gameLogic.getDefaultNumberOfTickets 1"), "300");
     EXPECT_FLOAT_EQ(logic->getTicketLossPerMin(2), 12.5f);
     EXPECT_FLOAT_EQ(logic->getBeforeSpawnCameraPosition().z, 3.0f);

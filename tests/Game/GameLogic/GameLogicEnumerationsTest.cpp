@@ -22,8 +22,8 @@ TEST(GameLogicEnumerationsTest, KitTypeReadsNamesBareNamesAndItsOwnDigits)
     const TextCase cases[] = {
         {"KTRecon", 0, true}, {"Recon", 0, true},  {"0", 0, true},      {"Medic", 5, true},
         {"KTMedic", 5, true}, {"5", 5, true},      {"7", 7, true},      {"NoKit", 14, true},
-        {"14", 14, true},     {"8", 14, false},    {"medic", 14, false}, {"", 14, false},
-        {"Medic trailing", 5, true},
+        {"14", 14, true},     {"8", 8, true},      {"medic", 14, false}, {"", 14, false},
+        {"Medic trailing", 5, true}, {"KTExtended6", 13, true}, {"Extended1", 8, true}, {"15", 14, false},
     };
     for (const TextCase& c : cases) {
         int value = -3;
@@ -40,6 +40,9 @@ TEST(GameLogicEnumerationsTest, KitTypeReadsNamesBareNamesAndItsOwnDigits)
     EXPECT_EQ(out, "KTAT");
     out.clear();
     game::printKitType(9, out);
+    EXPECT_EQ(out, "KTExtended2");
+    out.clear();
+    game::printKitType(15, out);
     EXPECT_EQ(out, "");
 }
 

@@ -1098,7 +1098,7 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
 
     const std::vector<std::string> lines = traceLines(trace);
     ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
-    const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IQVCollisionHandler";
+    const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IKitTemplateManager IQVCollisionHandler";
     // Conquest runs the AI limited, co-op with its strategic AI.
     const std::vector<std::string> conquest = {"initDll 1", "init 1 0", names};
     const std::vector<std::string> coop = {"initDll 1", "init 0 0", names};
@@ -1134,6 +1134,86 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
     }
     const std::vector<std::string> twice = {"init", "fini", "init", "fini"};
     EXPECT_EQ(loader, twice);
+}
+
+// The AI template commands in the real server: they exist while the test AI
+// library is loaded, the sample mod's AI templates run from the multiplayer
+// defaults without an error line, and check lines at the end of that script
+// read the answers back through a variable, one table.
+TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
+{
+    ServerFolder folder("qv_server_aitemplates");
+    const struct {
+        const char* key;
+        const char* line;
+        const char* expected;
+    } table[] = {
+        {"create", "AITemplate.create Tank", "AITemplate 'Tank' successfully created"},
+        {"createAgain", "AITemplate.create tank", "Error: Template 'tank' already exists"},
+        {"active", "AITemplate.active", ""},
+        {"mobile", "AITemplatePlugIn.create mobile M", "TemplatePlugIn type 'mobile' doesn't exist"},
+        {"controlInfo", "AITemplatePlugIn.create ControlInfo C", "AITemplatePlugIn 'C' successfully created"},
+        // The console's type queries name the commands' declared types.
+        {"u64", "Console.getReturnType AITemplatePlugIn driveControls", "u64"},
+        {"vec3", "Console.getArgumentTypes AITemplatePlugIn setCameraRelativeMinRotationDeg", "zum::Vec3"},
+        {"inputType", "Console.getReturnType AITemplatePlugIn driveTurnControl", "io::PlayerInputMap"},
+        {"kitArguments", "Console.getArgumentTypes kitTemplate create", "std::string KitType"},
+        {"throttle", "AITemplatePlugIn.driveThrottleControl PIThrottle", ""},
+        {"turn", "AITemplatePlugIn.driveTurnControl PIYaw", ""},
+        {"driveControls", "AITemplatePlugIn.driveControls", "9"},
+        {"limits", "AITemplatePlugIn.setCameraRelativeMinRotationDeg -200/90/0", ""},
+        {"unit", "AITemplatePlugIn.create Unit U", "AITemplatePlugIn 'U' successfully created"},
+        {"cull", "AITemplatePlugIn.cullDistance 50", ""},
+        {"cullRead", "AITemplatePlugIn.cullDistance", "50"},
+        {"equipment", "AITemplatePlugIn.equipmentTypeName", ""},
+        {"kit", "kitTemplate.create K Grenadier", "Error: Template 'K' is of type 'KTNoKit'"},
+        {"weapon", "weaponTemplate.create SAMPLE_RIFLE", "Error: Template 'SAMPLE_RIFLE' already exists"},
+        // Inactive without an active template: refused, the variable kept.
+        {"deviation", "weaponTemplate.deviation", "marker"},
+        {"medic", "kitTemplate.active sample_medic", ""},
+        {"kitType", "kitTemplate.getType", "KTMedic"},
+        {"kitTypeType", "Console.getReturnType kitTemplate getType", "KitType"},
+        {"strengthType", "Console.getArgumentTypes kitTemplate getBattleStrength", "CombatStrengthType"},
+        {"extended", "kitTemplate.create E Extended4", "KitTemplate 'E' successfully created"},
+        {"extendedType", "kitTemplate.getType", "KTExtended4"},
+    };
+    std::string checks = "\nvar v_x\n";
+    for (const auto& row : table)
+        checks += std::string("v_x = marker\n") + row.line + " -> v_x\necho " + row.key + "= v_x\n";
+    const fs::path defaults = folder.mod() / "AI" / "AIDefaultMultiplayer.ai";
+    std::ofstream(defaults, std::ios::app) << checks;
+
+    auto server = startWithBotmind(folder, "qvtest_botmind.dll");
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    for (const auto& row : table)
+        EXPECT_NE(output.find(std::string("Echo: ") + row.key + "=" + row.expected + "\n"), std::string::npos)
+            << row.key << "\n"
+            << output;
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    // The sample templates ran without a fault; the only fault lines are the
+    // check lines' refusals.
+    for (const std::string& fault : faultLines(log))
+        EXPECT_TRUE(fault.find("tank") != std::string::npos || fault.find("mobile") != std::string::npos ||
+                    fault.find("'K'") != std::string::npos || fault.find("SAMPLE_RIFLE") != std::string::npos ||
+                    fault.find("deviation") != std::string::npos)
+            << fault;
+    EXPECT_NE(log.find("Unknown object or method! [weaponTemplate.deviation]"), std::string::npos) << log;
+    // One warning, naming the word that names no kit type and the line.
+    std::vector<std::string> warnings;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("Warning") != std::string::npos)
+            warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 1u) << log;
+    EXPECT_NE(warnings[0].find("AI/AIDefaultMultiplayer.ai("), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("KitType: \"Grenadier\""), std::string::npos) << warnings[0];
 }
 
 // A library that cannot be loaded leaves the level without bots, with the
