@@ -305,6 +305,8 @@ public:
     void selectWeapon(world::IObject* fireArm, int list);
     const std::vector<world::IObject*>& getWeapons(int list) override;
     const std::vector<world::IObject*>& getAllWeapons() override { return m_weapons; }
+    // An ammunition offer to the soldier's firearms.
+    float offerAmmunition(int position, float amount, bool carryOut) override;
     void setActiveWeapon(world::IObject* weapon, int list) override { selectWeapon(weapon, list); }
     world::IObject* getPrimaryWeapon() const { return m_primaryWeapon; }
     world::IObject* getPreviousWeapon() const { return m_previousWeapon; }

@@ -11,6 +11,7 @@
 #include "Game/Objects/Game/Kit.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/SoldierRules.h"
+#include "Game/Objects/Game/SupplyTargets.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -590,6 +591,11 @@ void Soldier::exitVehicle()
 void Soldier::setVehicleDiedIn(IObject* vehicle)
 {
     m_vehicleDiedIn = vehicle ? world::ObjectHandlePtr(vehicle->getHandle()) : world::ObjectHandlePtr();
+}
+
+float Soldier::offerAmmunition(int, float amount, bool carryOut)
+{
+    return supplyOfferToWeapons(m_weapons, amount, carryOut);
 }
 
 } // namespace game
