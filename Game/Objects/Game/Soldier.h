@@ -194,8 +194,10 @@ public:
     // player; dropping drops the worn kit when the object is null or a kit.
     void takeKit(world::IObject* kit, world::IPlayer* player) override;
     void dropKit(world::IObject* kit, world::IPlayer* player) override;
-    world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
-    void addRound(world::IObject*) override {}
+    // A carried firearm whose projectile is the deployed object's template
+    // and whose ammunition takes one more round.
+    world::IObject* findRetrievingWeapon(world::IObjectTemplate* deployed) override;
+    void addRound(world::IObject* weapon) override;
 
     // ISoldier: the soldier's state.
     int getPose() override { return m_state.pose; }

@@ -593,6 +593,26 @@ void Soldier::setVehicleDiedIn(IObject* vehicle)
     m_vehicleDiedIn = vehicle ? world::ObjectHandlePtr(vehicle->getHandle()) : world::ObjectHandlePtr();
 }
 
+world::IObject* Soldier::findRetrievingWeapon(world::IObjectTemplate* deployed)
+{
+    if (!deployed)
+        return nullptr;
+    for (world::IObject* weapon : m_weapons) {
+        IFireArm* fireArm = asFireArm(weapon);
+        // One round tried, not given: nothing left over means it fits.
+        if (fireArm && fireArm->getProjectileTemplate() == deployed &&
+            fireArm->getAmmoValue33(1.0f, 1.0f, 0.0f, 0.0f) == 0.0f)
+            return weapon;
+    }
+    return nullptr;
+}
+
+void Soldier::addRound(world::IObject* weapon)
+{
+    if (IFireArm* fireArm = asFireArm(weapon))
+        fireArm->getAmmoValue33(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
 float Soldier::offerAmmunition(int, float amount, bool carryOut)
 {
     return supplyOfferToWeapons(m_weapons, amount, carryOut);

@@ -18,6 +18,7 @@
 #include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "Game/Objects/Weapons/AmmoComponents/PulseMeterAmmoCompRuntime.h"
 #include "Game/Objects/Weapons/AmmoComponents/ReplenishingAmmoCompRuntime.h"
+#include "Game/Objects/Weapons/IFireArm.h"
 #include "Game/Objects/Weapons/WeaponRuntimeComponents.h"
 #include "IO/Console/IConsole.h"
 #include "Physics/IPhysicsNode.h"
@@ -273,6 +274,68 @@ TEST_F(SpecialWeaponsScenarioTest, APulseMeterRevealsThePlayersWithinItsReachToT
     EXPECT_EQ(radarLines(mate), std::vector<std::string>{line});
     EXPECT_TRUE(radarLines(near).empty());
     EXPECT_TRUE(radarLines(far).empty());
+}
+
+// Ann (team 1) takes the explosives (two charges) in hand and places one:
+// the charge lies on the server and its weapon holds one round. She turns
+// to it and presses drop: the weapon has both rounds again and the charge
+// is gone, on the server and for Bob's client.
+TEST_F(SpecialWeaponsScenarioTest, APlacedChargeIsPickedUpAgainAndItsRoundReturns)
+{
+    testclient::TestClient& placer = join("Ann", false, 1);
+    testclient::TestClient& watcher = join("Bob", false, 1);
+    world::IPlayer* ann = spawnedPlayer(placer);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(spawnedPlayer(watcher), nullptr);
+    world::IObject* explosives = hand(ann, "sample_explosives");
+    ASSERT_NE(explosives, nullptr);
+    auto* annControl =
+        static_cast<world::IPlayerControlObject*>(ann->getVehicle()->queryInterface(world::kIdPlayerControlObject));
+    annControl->setActiveWeapon(explosives, 0);
+    run([] { return false; }, 1.0);
+    ASSERT_EQ(game::asGameSoldier(ann->getVehicle())->getItemInHands(), explosives);
+    game::IFireArm* fireArm = game::asFireArm(explosives);
+    ASSERT_EQ(fireArm->getMagazineRounds(0), 2);
+
+    auto charges = [] {
+        std::vector<world::IObject*> found;
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+            if (world::IObject* object = entry.second; object && !object->isObjectDestroyed() &&
+                                                     !(object->getFlags() & world::OFIsLocatedInObjectCache) &&
+                                                     object->getTemplate() &&
+                                                     object->getTemplate()->getName() == "sample_grenade_projectile")
+                found.push_back(object);
+        return found;
+    };
+    holdFire(placer, true);
+    ASSERT_TRUE(run([&] { return !charges().empty(); }, 5.0));
+    holdFire(placer, false);
+    run([] { return false; }, 1.0);
+    ASSERT_EQ(charges().size(), 1u);
+    EXPECT_EQ(fireArm->getMagazineRounds(0), 1);
+    world::IObject* charge = charges().front();
+    // The charge lies a step ahead of Ann.
+    const math::Mat4 view = ann->getVehicle()->getAbsoluteTransformation();
+    math::Vec3 ahead = view.getRow(2);
+    ahead.y = 0.0f;
+    ahead.normalize();
+    charge->setAbsolutePosition(view.getTranslation() + ahead * 1.5f);
+    run([] { return false; }, 0.5);
+    auto* chargeState = game::networkableOf(charge);
+    ASSERT_NE(chargeState, nullptr);
+    const std::string created = "object " + std::to_string(chargeState->id) + " created ";
+    const std::string removed = "object " + std::to_string(chargeState->id) + " removed";
+    auto seen = [&](const std::string& start) { return !linesStartingWith(watcher, start).empty(); };
+    ASSERT_TRUE(run([&] { return seen(created); }, 5.0)) << "Bob's client sees the charge";
+    EXPECT_FALSE(seen(removed));
+
+    game::PlayerInput& input = clientInput[&placer];
+    input.setValid(game::PIDrop, true);
+    input.setValue(game::PIDrop, 1.0f);
+    EXPECT_TRUE(run([&] { return charges().empty(); }, 5.0));
+    input = game::PlayerInput{};
+    EXPECT_EQ(fireArm->getMagazineRounds(0), 2);
+    EXPECT_TRUE(run([&] { return seen(removed); }, 5.0)) << "the charge is gone for Bob's client";
 }
 
 } // namespace

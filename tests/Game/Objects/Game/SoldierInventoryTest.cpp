@@ -134,6 +134,34 @@ TEST_F(SoldierInventoryTest, SlotsRefuseBadIndicesAndAFirearmTakesItsAlternative
     EXPECT_EQ(s->getItem(2), nullptr);
 }
 
+// A deployed object is taken back by the carried firearm that deploys its
+// template and has room for one more round; that firearm gets the round.
+TEST_F(SoldierInventoryTest, ADeployedObjectIsRetrievedByTheWeaponThatDeploysItAndHasRoom)
+{
+    kittest::KitFireArm* rifle = enterWithRifle();
+    ASSERT_NE(rifle, nullptr);
+    run("ObjectTemplate.create KitFireArm charge\nObjectTemplate.create KitFireArm other");
+    world::IObjectTemplate* charge = templates->findTemplate("charge");
+    world::IObjectTemplate* other = templates->findTemplate("other");
+    rifle->projectile = charge;
+    struct Case {
+        world::IObjectTemplate* deployed;
+        float room;
+        bool found;
+    };
+    for (const Case& c : {Case{charge, 1.0f, true}, Case{charge, 0.0f, false}, Case{other, 1.0f, false},
+                          Case{nullptr, 1.0f, false}}) {
+        rifle->room = c.room;
+        EXPECT_EQ(s->findRetrievingWeapon(c.deployed), c.found ? static_cast<IObject*>(rifle) : nullptr)
+            << (c.deployed ? c.deployed->getName() : "none") << " room " << c.room;
+        EXPECT_EQ(rifle->room, c.room) << "looking gives nothing";
+    }
+    rifle->room = 2.0f;
+    s->addRound(rifle);
+    EXPECT_EQ(rifle->room, 1.0f);
+    s->addRound(nullptr);
+}
+
 TEST_F(SoldierInventoryTest, PuttingAKitOnSelectsTheFirstItemFromSlotThreeUp)
 {
     kitItem("bandage", 1);
