@@ -242,14 +242,9 @@ public:
     void setInputEdgeFlags(int flags) override { m_state.inputFlags = flags & 3; }
     bool getPoseBlockFlag(int which) override { return m_net.poseBlock[which & 1]; }
     void setPoseBlockFlag(int which, bool on) override { m_net.poseBlock[which & 1] = on; }
-    // The soldier keeps no firearm of its own: no values, nothing set.
-    bool getHandFireArmValues(int& a, int& b) override
-    {
-        a = 0;
-        b = 0;
-        return false;
-    }
-    void setHandFireArmValues(int, int) override {}
+    // The firearm in the hands: its fire value (0..3) and fire-mode bit 0.
+    bool getHandFireArmValues(int& a, int& b) override;
+    void setHandFireArmValues(int a, int b) override;
     float getKitValue() override { return m_kitValue; }
     void setKitValue(float value) override { m_kitValue = value; }
     bool consumeKitValue(float amount) override;

@@ -593,6 +593,33 @@ void Soldier::setVehicleDiedIn(IObject* vehicle)
     m_vehicleDiedIn = vehicle ? world::ObjectHandlePtr(vehicle->getHandle()) : world::ObjectHandlePtr();
 }
 
+bool Soldier::getHandFireArmValues(int& a, int& b)
+{
+    a = 0;
+    b = 0;
+    IFireArm* fireArm = asFireArm(getItemInHands());
+    if (!fireArm)
+        return false;
+    a = std::clamp(fireArm->getFireValue5(), 0, 3);
+    b = static_cast<int>(fireArm->getFireModeBits() & 1u);
+    return true;
+}
+
+void Soldier::setHandFireArmValues(int a, int b)
+{
+    IFireArm* fireArm = asFireArm(getItemInHands());
+    if (!fireArm)
+        return;
+    // In a seat the soldier's own firearm counts only where he uses it.
+    if (IObject* carrier = getCarrier()) {
+        auto* seat = static_cast<world::IPlayerControlObject*>(carrier->queryInterface(world::kIdPlayerControlObject));
+        if (!seat || !seat->hasVisibleSoldier())
+            return;
+    }
+    fireArm->setFireValue21(a);
+    fireArm->setFireModeBits((fireArm->getFireModeBits() & ~1u) | (b != 0 ? 1u : 0u));
+}
+
 world::IObject* Soldier::findRetrievingWeapon(world::IObjectTemplate* deployed)
 {
     if (!deployed)

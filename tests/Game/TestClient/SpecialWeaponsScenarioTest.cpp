@@ -338,4 +338,57 @@ TEST_F(SpecialWeaponsScenarioTest, APlacedChargeIsPickedUpAgainAndItsRoundReturn
     EXPECT_TRUE(run([&] { return seen(removed); }, 5.0)) << "the charge is gone for Bob's client";
 }
 
+// Ann (team 1) takes her rifle (weapon key 2) and switches its fire rate;
+// Bob's client keeps a copy of her soldier and reads, from her soldier's
+// state, the fire value of the firearm in her hands: automatic (2), then
+// the rate each switch gives. (The values carry no change mark of their
+// own: they ride along with the soldier's next update, here a step aside.)
+TEST_F(SpecialWeaponsScenarioTest, TheFireRateOfTheRifleInAnnsHandsReachesAnotherClient)
+{
+    testclient::TestClient& holder = join("Ann", false, 1);
+    testclient::TestClient& watcher = join("Bob", false, 2);
+    world::IPlayer* ann = spawnedPlayer(holder);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(spawnedPlayer(watcher), nullptr);
+    selectWeapon(holder, 2);
+    world::IObject* rifle = game::asGameSoldier(ann->getVehicle())->getItemInHands();
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(rifle->getTemplate()->getName(), "sample_rifle");
+    game::IFireArm* fireArm = game::asFireArm(rifle);
+
+    world::IObject* annSoldier = ann->getVehicle();
+    const std::uint16_t annId = static_cast<std::uint16_t>(game::networkableOf(annSoldier)->id);
+    world::IObject* annCopy = watcher.copies()->addObject(annSoldier->getTemplate()->getName(), annId);
+    ASSERT_NE(annCopy, nullptr);
+    annCopy->updateFlags(0, world::OFIsInGrid | world::OFHasCollision | world::OFHasUpdate);
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(annCopy))
+        node->setIsDisabled(true);
+    auto* annState = dynamic_cast<game::SoldierNetworkable*>(game::networkableOf(annCopy));
+    ASSERT_NE(annState, nullptr);
+    auto shown = [&] {
+        return annState->history.count > 0 && annState->newestRecord() ? annState->newestRecord()->fireArmValueA : -1;
+    };
+    math::Vec3 spot = annSoldier->getAbsolutePosition();
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            const int before = fireArm->getFireValue5();
+            game::PlayerInput& input = clientInput[&holder];
+            input.setValid(game::PIToggleFireRate, true);
+            input.setValue(game::PIToggleFireRate, 1.0f);
+            ASSERT_TRUE(run([&] { return fireArm->getFireValue5() != before; }, 5.0));
+            input = game::PlayerInput{};
+            run([] { return false; }, 0.3);
+        }
+        const int rate = fireArm->getFireValue5();
+        ASSERT_GE(rate, 0);
+        spot = spot + math::Vec3(0.5f, 0.0f, 0.0f);
+        place(ann, spot);
+        EXPECT_TRUE(run([&] { return shown() == rate; }, 5.0)) << "shown " << shown() << ", held " << rate;
+        seen.push_back(rate);
+    }
+    EXPECT_EQ(seen.front(), 2) << "the rifle starts automatic";
+    EXPECT_NE(seen[1], seen[0]);
+}
+
 } // namespace

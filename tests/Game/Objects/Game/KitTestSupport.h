@@ -113,8 +113,14 @@ public:
             room -= taken;
         return a - taken;
     }
+    int getFireValue5() override { return fireValue; }
+    void setFireValue21(int value) override { fireValue = value; }
+    unsigned getFireModeBits() override { return modeBits; }
+    void setFireModeBits(unsigned bits) override { modeBits = bits; }
     world::IObjectTemplate* projectile = nullptr;
     float room = 0.0f;
+    int fireValue = 0;
+    unsigned modeBits = 0;
     int slot = -1;
     int records = 0;
     bool lastJumpOrLie = false;
