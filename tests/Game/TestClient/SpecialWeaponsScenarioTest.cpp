@@ -340,8 +340,9 @@ TEST_F(SpecialWeaponsScenarioTest, APlacedChargeIsPickedUpAgainAndItsRoundReturn
 
 // Ann (team 1) takes her rifle (weapon key 2) and switches its fire rate;
 // Bob's client keeps a copy of her soldier and reads, from her soldier's
-// state, the fire value of the firearm in her hands: automatic (2), then
-// the rate each switch gives. (The values carry no change mark of their
+// state, the fire value of the firearm in her hands, and the rate each
+// switch gives. (Holding the key of the weapon already in hand switches
+// its rate too, so the first rate is whatever the key left.) (The values carry no change mark of their
 // own: they ride along with the soldier's next update, here a step aside.)
 TEST_F(SpecialWeaponsScenarioTest, TheFireRateOfTheRifleInAnnsHandsReachesAnotherClient)
 {
@@ -387,8 +388,8 @@ TEST_F(SpecialWeaponsScenarioTest, TheFireRateOfTheRifleInAnnsHandsReachesAnothe
         EXPECT_TRUE(run([&] { return shown() == rate; }, 5.0)) << "shown " << shown() << ", held " << rate;
         seen.push_back(rate);
     }
-    EXPECT_EQ(seen.front(), 2) << "the rifle starts automatic";
     EXPECT_NE(seen[1], seen[0]);
+    EXPECT_NE(seen[2], seen[1]);
 }
 
 } // namespace
