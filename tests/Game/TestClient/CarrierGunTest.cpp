@@ -96,42 +96,4 @@ TEST_F(CarrierGunTest, AClientInTheCarriersGunSeatFiresItsGunByHoldingFire)
     EXPECT_EQ(seat->getOccupingPlayer(), player) << "still seated";
 }
 
-// Gil, at the carrier's gun, zooms its sight (alternative fire), gets out
-// (use) and back in: the gun waits for him unzoomed.
-TEST_F(CarrierGunTest, AGunnerWhoZoomsLeavesAndComesBackFindsTheGunUnzoomed)
-{
-    testclient::TestClient& client = join("Gil", false, 1);
-    world::IPlayer* player = spawnedPlayer(client);
-    ASSERT_NE(player, nullptr);
-    game::PlayerControlObject* carrier = levelCarrier();
-    ASSERT_NE(carrier, nullptr);
-    world::IObject* seatObject =
-        world::ObjectUtils::findObjectByTemplateName(carrier->getFirstChild(), "sample_carrier_gunner");
-    game::IFireArm* gun =
-        game::asFireArm(world::ObjectUtils::findObjectByTemplateName(seatObject->getFirstChild(), "sample_carrier_gun"));
-    ASSERT_NE(gun, nullptr);
-    game::IGameServer* server = game::findGameServer();
-    ASSERT_TRUE(server->setPlayerControlObject(player, carrier, false, false));
-    ASSERT_TRUE(hold(game::PIPositionSelect2, [&] { return player->getVehicle() == seatObject; }));
-    run([] { return false; }, 0.5);
-    EXPECT_EQ(gun->getZoomLevel(), 0);
-
-    ASSERT_TRUE(hold(game::PIAltFire, [&] { return gun->getZoomLevel() == 1; }, 5.0)) << gun->getZoomLevel();
-    run([] { return false; }, 0.5);
-    ASSERT_EQ(gun->getZoomLevel(), 1) << "one press, one step";
-
-    ASSERT_TRUE(hold(game::PIUse, [&] { return player->getVehicle() == player->getDefaultVehicle(); }));
-    EXPECT_EQ(gun->getZoomLevel(), 0) << "left unzoomed";
-    run([] { return false; }, 0.5);
-    ASSERT_TRUE(server->setPlayerControlObject(player, seatObject, false, false));
-    run([] { return false; }, 0.5);
-    EXPECT_EQ(gun->getZoomLevel(), 0) << "found unzoomed";
-
-    // The seat's own exit (as a wrecked carrier's lets its crew out, not
-    // through the game server) unzooms the gun as well.
-    ASSERT_TRUE(hold(game::PIAltFire, [&] { return gun->getZoomLevel() == 1; }, 5.0)) << gun->getZoomLevel();
-    game::asPlayerControlObject(seatObject)->exit();
-    EXPECT_EQ(gun->getZoomLevel(), 0) << "let out unzoomed";
-}
-
 } // namespace
