@@ -18,6 +18,7 @@
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Game/ISoldier.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Physics/IPhysicsNode.h"
@@ -263,8 +264,15 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
     // 9. A spawn point may seat the player in the nearest object at once;
     // one that names a vehicle seats him in one made at the same place.
     if (point) {
-        if (point->getEnterOnSpawn() || (ai && point->getEnterOnSpawnAiOnly()))
+        if (point->getEnterOnSpawn() || (ai && point->getEnterOnSpawnAiOnly())) {
             enterNearestObject(player, false);
+        } else if (point->getSetsPose() && !ai) {
+            // A human soldier starts in the point's pose, 2.
+            if (ISoldier* spawned = asGameSoldier(soldier)) {
+                spawned->setPose(2);
+                spawned->setWantedPose(2);
+            }
+        }
         const std::string vehicleName = point->getVehicleTemplate();
         world::IObjectTemplate* vehicleTemplate = vehicleName.empty() || !world::g_objectTemplateManager
                                                       ? nullptr
@@ -291,6 +299,10 @@ bool ServerGameLogic::spawnPlayer(world::IPlayer* player, const SpawnPosition* a
     }
     if (core::g_eventManager)
         core::g_eventManager->sendEvent(core::kEventCategoryGame, kGameEventPlayerSpawned, player);
+
+    // 11. The soldier's armor learns the height it came in at.
+    if (world::IArmorComponent* armor = findArmor(soldier))
+        armor->setHitHeight(position.y);
 
     // 12. Squads: a member spawning at his squad's group tells the scripts;
     // a leader without a beacon gets his squad's spawn point at him.

@@ -130,6 +130,10 @@ public:
     // The record of the last hit; an armor that keeps none answers no
     // direction and no body part.
     virtual ArmorLastHit getLastHit() { return ArmorLastHit(); }
+    // A projectile struck a collision bone of the armored soldier: the bone,
+    // the projectile's motion in that step and its damage factor become the
+    // last hit.
+    virtual void noteBoneHit(int /*bone*/, const math::Vec3& /*segment*/, float /*damageFactor*/) {}
 
     // A contact on the armored object (or a child): whether the game rules
     // hear of it (the object's and the other surface's materials and the

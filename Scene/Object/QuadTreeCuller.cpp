@@ -182,7 +182,9 @@ ICullerObject* QuadTreeCuller::insert(const math::Vec3& position, float radius, 
         QV_WARNING << "culler: refused an object at a position that is not finite";
         return nullptr;
     }
-    if (position.y == 0.0f || !m_rootNode)
+    // (An object standing at height 0 is as real as any other: a flat
+    // level's ground is there.)
+    if (!m_rootNode)
         return nullptr;
     Entry* entry = m_spareEntries.empty() ? new Entry() : takeSpareEntry();
     entry->culler = this;
@@ -273,10 +275,10 @@ ICullerObject* QuadTreeCuller::update(ICullerObject* cullerObject, const math::V
     if (!(radius > 0.0f))
         radius = std::min(object->getBoundingRadius(), 1.0f);
     // The entry is placed again where the object is now (a position that
-    // is not finite, at height 0 or off the tree takes it out).
+    // is not finite or off the tree takes it out).
     unlinkEntry(entry);
     --m_entryCount;
-    if (!isFinite(position) || position.y == 0.0f || !m_rootNode) {
+    if (!isFinite(position) || !m_rootNode) {
         if (!isFinite(position))
             QV_WARNING << "culler: refused an object at a position that is not finite";
         keepEntry(entry);

@@ -10,6 +10,7 @@
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
+#include "Game/Objects/Game/SupplyTargets.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -606,6 +607,11 @@ const std::vector<world::IObject*>& PlayerControlObject::getWeapons(int group)
     if (group < 0 || group >= kWeaponGroups)
         return pcoNoWeapons();
     return m_weaponGroups[group];
+}
+
+float PlayerControlObject::offerAmmunition(int, float amount, bool carryOut)
+{
+    return supplyOfferToWeapons(m_allWeapons, amount, carryOut);
 }
 
 world::IObject* PlayerControlObject::getWeapon(int group)

@@ -145,6 +145,8 @@ public:
     void setControlValue(int value) override;
     const std::vector<world::IObject*>& getWeapons(int group) override;
     const std::vector<world::IObject*>& getAllWeapons() override { return m_allWeapons; }
+    // An ammunition offer to the firearms of this position.
+    float offerAmmunition(int position, float amount, bool carryOut) override;
     void setActiveWeapon(world::IObject* weapon, int group) override;
     bool hasVisibleSoldier() override;
     bool isDucking() override { return m_ducking; }

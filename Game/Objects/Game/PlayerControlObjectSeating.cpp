@@ -19,6 +19,7 @@
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Game/Objects/Weapons/IFireArm.h"
+#include "Game/Objects/Weapons/WeaponRuntimeComponents.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ITeamChangeComponent.h"
@@ -247,6 +248,11 @@ void PlayerControlObject::exitRoutine(bool killed)
 {
     world::IPlayer* player = m_player;
     player->addRef();
+    // A zoomed weapon of the position is brought back to no zoom while its
+    // owner still holds it (the next occupant finds it unzoomed).
+    for (world::IObject* w : m_allWeapons)
+        if (auto* zoom = w ? static_cast<IZoomComp*>(w->getExtension(kIdZoomComp, kIdZoomComp)) : nullptr)
+            zoom->resetShot();
     float exitYaw = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.x : 0.0f;
     float exitPitch = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.y : 0.0f;
     if (m_pcoTemplate && m_pcoTemplate->m_maintainCameraOnExit) {
@@ -276,8 +282,13 @@ void PlayerControlObject::exitRoutine(bool killed)
             leaveDeadSoldier(seated);
         }
     } else {
-        if (seated)
-            player->setVehicle(seated, -1, false);
+        if (seated) {
+            // The player goes back to the seated object under its own
+            // position id.
+            world::IPlayerControlObject* seatedControl = nullptr;
+            world::findPlayerControlAncestor(seated, &seatedControl);
+            player->setVehicle(seated, seatedControl ? seatedControl->getIdNumber() : -1, false);
+        }
         if (seated) {
             pcoSeatingDetach(seated);
             seated->updateFlags(0, world::OFIsDisabled);

@@ -194,8 +194,10 @@ public:
     // player; dropping drops the worn kit when the object is null or a kit.
     void takeKit(world::IObject* kit, world::IPlayer* player) override;
     void dropKit(world::IObject* kit, world::IPlayer* player) override;
-    world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
-    void addRound(world::IObject*) override {}
+    // A carried firearm whose projectile is the deployed object's template
+    // and whose ammunition takes one more round.
+    world::IObject* findRetrievingWeapon(world::IObjectTemplate* deployed) override;
+    void addRound(world::IObject* weapon) override;
 
     // ISoldier: the soldier's state.
     int getPose() override { return m_state.pose; }
@@ -240,14 +242,9 @@ public:
     void setInputEdgeFlags(int flags) override { m_state.inputFlags = flags & 3; }
     bool getPoseBlockFlag(int which) override { return m_net.poseBlock[which & 1]; }
     void setPoseBlockFlag(int which, bool on) override { m_net.poseBlock[which & 1] = on; }
-    // The soldier keeps no firearm of its own: no values, nothing set.
-    bool getHandFireArmValues(int& a, int& b) override
-    {
-        a = 0;
-        b = 0;
-        return false;
-    }
-    void setHandFireArmValues(int, int) override {}
+    // The firearm in the hands: its fire value (0..3) and fire-mode bit 0.
+    bool getHandFireArmValues(int& a, int& b) override;
+    void setHandFireArmValues(int a, int b) override;
     float getKitValue() override { return m_kitValue; }
     void setKitValue(float value) override { m_kitValue = value; }
     bool consumeKitValue(float amount) override;
@@ -305,6 +302,8 @@ public:
     void selectWeapon(world::IObject* fireArm, int list);
     const std::vector<world::IObject*>& getWeapons(int list) override;
     const std::vector<world::IObject*>& getAllWeapons() override { return m_weapons; }
+    // An ammunition offer to the soldier's firearms.
+    float offerAmmunition(int position, float amount, bool carryOut) override;
     void setActiveWeapon(world::IObject* weapon, int list) override { selectWeapon(weapon, list); }
     world::IObject* getPrimaryWeapon() const { return m_primaryWeapon; }
     world::IObject* getPreviousWeapon() const { return m_previousWeapon; }

@@ -11,6 +11,7 @@
 #include "Game/Objects/Game/Kit.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/SoldierRules.h"
+#include "Game/Objects/Game/SupplyTargets.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -590,6 +591,58 @@ void Soldier::exitVehicle()
 void Soldier::setVehicleDiedIn(IObject* vehicle)
 {
     m_vehicleDiedIn = vehicle ? world::ObjectHandlePtr(vehicle->getHandle()) : world::ObjectHandlePtr();
+}
+
+bool Soldier::getHandFireArmValues(int& a, int& b)
+{
+    a = 0;
+    b = 0;
+    IFireArm* fireArm = asFireArm(getItemInHands());
+    if (!fireArm)
+        return false;
+    a = std::clamp(fireArm->getFireValue5(), 0, 3);
+    b = static_cast<int>(fireArm->getFireModeBits() & 1u);
+    return true;
+}
+
+void Soldier::setHandFireArmValues(int a, int b)
+{
+    IFireArm* fireArm = asFireArm(getItemInHands());
+    if (!fireArm)
+        return;
+    // In a seat the soldier's own firearm counts only where he uses it.
+    if (IObject* carrier = getCarrier()) {
+        auto* seat = static_cast<world::IPlayerControlObject*>(carrier->queryInterface(world::kIdPlayerControlObject));
+        if (!seat || !seat->hasVisibleSoldier())
+            return;
+    }
+    fireArm->setFireValue21(a);
+    fireArm->setFireModeBits((fireArm->getFireModeBits() & ~1u) | (b != 0 ? 1u : 0u));
+}
+
+world::IObject* Soldier::findRetrievingWeapon(world::IObjectTemplate* deployed)
+{
+    if (!deployed)
+        return nullptr;
+    for (world::IObject* weapon : m_weapons) {
+        IFireArm* fireArm = asFireArm(weapon);
+        // One round tried, not given: nothing left over means it fits.
+        if (fireArm && fireArm->getProjectileTemplate() == deployed &&
+            fireArm->getAmmoValue33(1.0f, 1.0f, 0.0f, 0.0f) == 0.0f)
+            return weapon;
+    }
+    return nullptr;
+}
+
+void Soldier::addRound(world::IObject* weapon)
+{
+    if (IFireArm* fireArm = asFireArm(weapon))
+        fireArm->getAmmoValue33(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+float Soldier::offerAmmunition(int, float amount, bool carryOut)
+{
+    return supplyOfferToWeapons(m_weapons, amount, carryOut);
 }
 
 } // namespace game

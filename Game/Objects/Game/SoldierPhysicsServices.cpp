@@ -73,8 +73,15 @@ public:
     {
         return soldier && soldier->getExtension(world::kExtArmor, world::kExtArmor) != nullptr;
     }
-    // The armor's hit bookkeeping joins with the armor component.
-    void onArmorHit(world::IObject*, int, const math::Vec3&, float) override {}
+    // The armor keeps the bone, the projectile's motion and its factor as
+    // its last hit (the kill record and the hit reaction read them).
+    void onArmorHit(world::IObject* soldier, int bone, const math::Vec3& segment, float damageFactor) override
+    {
+        if (auto* armor = soldier ? static_cast<world::IArmorComponent*>(
+                                        soldier->getExtension(world::kExtArmor, world::kExtArmor))
+                                  : nullptr)
+            armor->noteBoneHit(bone, segment, damageFactor);
+    }
     world::IPlayer* getOccupyingPlayer(world::IObject* object) override
     {
         world::IPlayerControlObject* control = physicsControlOf(object);

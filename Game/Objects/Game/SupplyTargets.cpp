@@ -12,6 +12,7 @@
 #include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -103,7 +104,16 @@ float supplyAddAmmunition(IFireArm& fireArm, float units)
 
 float supplyOfferAmmunition(IFireArm& fireArm, float amount)
 {
-    return supplyReturned(fireArm.getAmmoValue34(amount, 0.0f), amount);
+    return supplyReturned(fireArm.getAmmoValue34(amount, 1.0f), amount);
+}
+
+float supplyOfferToWeapons(const std::vector<world::IObject*>& weapons, float amount, bool carryOut)
+{
+    float left = amount;
+    for (world::IObject* weapon : weapons)
+        if (IFireArm* fireArm = asFireArm(weapon))
+            left = std::min(left, supplyReturned(fireArm->getAmmoValue34(amount, carryOut ? 1.0f : 0.0f), amount));
+    return left;
 }
 
 int supplyAmmunitionType(world::IObject* weapon)

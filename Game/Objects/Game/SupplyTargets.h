@@ -41,6 +41,10 @@ void collectSuppliedVehicles(int team, std::vector<world::IObject*>& out);
 float supplyAddAmmunition(IFireArm& fireArm, float units);
 // The part of the amount the firearm did not take (0..amount).
 float supplyOfferAmmunition(IFireArm& fireArm, float amount);
+// An ammunition offer to every firearm of a list (carried out only with
+// carryOut): the smallest part of the amount that one of them would not take,
+// the whole amount when none takes any.
+float supplyOfferToWeapons(const std::vector<world::IObject*>& weapons, float amount, bool carryOut);
 // The ammunition type of the weapon's ammunition component; 0 without one.
 int supplyAmmunitionType(world::IObject* weapon);
 

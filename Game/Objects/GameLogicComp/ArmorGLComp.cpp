@@ -758,6 +758,17 @@ void ArmorGLComp::setLastHitDirection(const math::Vec3& direction, bool force)
     m_lastHitDirection = math::Vec3(direction.x / length, direction.y / length, direction.z / length);
 }
 
+void ArmorGLComp::noteBoneHit(int bone, const math::Vec3& segment, float damageFactor)
+{
+    world::ArmorLastHit hit;
+    hit.hasDirection = std::isfinite(segment.x) && std::isfinite(segment.y) && std::isfinite(segment.z) &&
+                       (segment.x != 0.0f || segment.y != 0.0f || segment.z != 0.0f);
+    hit.direction = hit.hasDirection ? segment : math::Vec3();
+    hit.bodyPart = bone >= 0 && bone < 255 ? bone : 255;
+    hit.strength = std::isfinite(damageFactor) ? damageFactor : 0.0f;
+    m_lastHit = hit;
+}
+
 void ArmorGLComp::setOneTickValue(float value, bool force)
 {
     if (!(force || isServer()) || m_hitPoints <= 0.0f)

@@ -147,6 +147,8 @@ public:
     int getAuxValue() const { return m_auxValue; }
     void setLastHitDirection(const math::Vec3& direction, bool force) override;
     math::Vec3 getLastHitDirection() override { return m_lastHitDirection; }
+    world::ArmorLastHit getLastHit() override { return m_lastHit; }
+    void noteBoneHit(int bone, const math::Vec3& segment, float damageFactor) override;
     void setOneTickValue(float value, bool force) override;
     float getOneTickValue() override;
     void setHitPosition(float x, float y, float z) { m_hitPosition = math::Vec3(x, y, z); }
@@ -245,6 +247,7 @@ private:
     bool m_attackerForgotten = true;
     int m_auxValue = -1;
     math::Vec3 m_lastHitDirection;
+    world::ArmorLastHit m_lastHit;
     bool m_deepWater = false;
     bool m_waterLock = false;
     bool m_inWater = false;

@@ -10,6 +10,7 @@
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -607,6 +608,77 @@ int GenericFireArm::getTotalRounds()
         total = std::min(total + rounds, static_cast<long long>(INT_MAX));
     }
     return static_cast<int>(total);
+}
+
+namespace {
+
+// A float count of ammunition as the ammunition component takes it: negative
+// and undefined counts are none, huge ones are capped.
+unsigned fireArmAmmoUnits(float units)
+{
+    if (!(units > 0.0f))
+        return 0;
+    if (units >= 1.0e9f)
+        return 1000000000u;
+    return static_cast<unsigned>(units);
+}
+
+RecoilDistribution fireArmRecoilDistribution(const math::RandomDistribution& d)
+{
+    RecoilDistribution out;
+    out.kind = d.type;
+    out.a = d.a;
+    out.b = d.b;
+    out.randomSign = d.randomSign;
+    return out;
+}
+
+} // namespace
+
+float GenericFireArm::getAmmoValue33(float a, float b, float c, float d)
+{
+    if (!m_ammo || !std::isfinite(a))
+        return a;
+    const unsigned units = fireArmAmmoUnits(a);
+    const unsigned left = m_ammo->addAmmo(units, b != 0.0f, c != 0.0f, d != 0.0f);
+    // The fraction of a unit that could not be given stays with the giver.
+    return static_cast<float>(left) + (a - static_cast<float>(units));
+}
+
+float GenericFireArm::getAmmoValue34(float a, float b)
+{
+    if (!m_ammo || !m_ammo->allowsReplenish())
+        return a;
+    return m_ammo->replenishAmmo(a, b == 0.0f);
+}
+
+void GenericFireArm::feedDeviation(const void* record, float value)
+{
+    if (!m_deviation || !record)
+        return;
+    const bool firing = m_fire && m_fire->getFireState() != 0;
+    m_deviation->updateDeviation(*static_cast<const io::PlayerInputFrame*>(record), value != 0.0f, firing);
+}
+
+RecoilDistribution GenericFireArm::getRecoilDistribution1()
+{
+    return m_recoil ? fireArmRecoilDistribution(m_recoil->getRecoilForceLeftRight()) : RecoilDistribution();
+}
+
+RecoilDistribution GenericFireArm::getRecoilDistribution2()
+{
+    return m_recoil ? fireArmRecoilDistribution(m_recoil->getRecoilForceUp()) : RecoilDistribution();
+}
+
+bool GenericFireArm::canLeave()
+{
+    const int state = m_fire ? m_fire->getFireState() : 0;
+    if (state >= 1 && state <= 3)
+        return false;
+    if (!m_zoom || projectileRules().isServer())
+        return true;
+    // Away from the server a zoom still changing holds its holder.
+    return !m_zoom->isBusy();
 }
 
 void GenericFireArm::deactivateAmmo(int value)

@@ -166,7 +166,8 @@ public:
 
     // IFireArm
     float getFactor() override { return 1.0f; }
-    int getFireValue5() override { return 0; }
+    // The fire component's fire rate (0 single, 1 burst, 2 automatic).
+    int getFireValue5() override { return m_fire ? m_fire->getFireRate() : 0; }
     int getFireValue6() override { return 0; }
     bool isFiring() override { return m_fire && m_fire->getFireState() > 0; }
     bool isReady() override { return !isBusy(nullptr, false); }
@@ -182,7 +183,11 @@ public:
     bool getAmmoFlag18() override { return false; }
     float getAmmoFloat19() override { return 0.0f; }
     void setMagazineRounds(int index, int rounds) override;
-    void setFireValue21(int) override {}
+    void setFireValue21(int value) override
+    {
+        if (m_fire)
+            m_fire->setFireValue(value);
+    }
     void setZoomLevelDirect(int level) override;
     void setFireValue23(int) override {}
     void setAmmoValue24(int) override {}
@@ -190,12 +195,17 @@ public:
     void restoreState(const void* snapshot) override;
     world::IPlayer* getOwner(bool evenIfInactive) override;
     void setOwner(world::IPlayer* player) override;
-    math::Mat4 getMuzzleTransform() override { return math::Mat4::identity(); }
+    math::Mat4 getMuzzleTransform() override { return m_fire ? m_fire->getFireTransform() : math::Mat4::identity(); }
     void noOperation30() override {}
     bool getAmmoFlag31() override { return false; }
     bool getAmmoFlag32() override { return false; }
-    float getAmmoValue33(float a, float, float, float) override { return a; }
-    float getAmmoValue34(float a, float) override { return a; }
+    // Adds a units of ammunition (b: only test, c: as magazines, d: as
+    // rounds); answers what is left of a.
+    float getAmmoValue33(float a, float b, float c, float d) override;
+    // An ammunition offer of a percent of a full load, carried out when b
+    // is not 0; answers the part not taken (all of it while the ammunition
+    // takes no resupply).
+    float getAmmoValue34(float a, float b) override;
     int getTotalRounds() override;
     bool isItemReady() override { return isReady(); }
     float getAmmoFloat37() override { return 0.0f; }
@@ -218,19 +228,26 @@ public:
     void deactivateAmmo(int value) override;
     bool getFireFlag55() override { return false; }
     void setSwitchToWeapon(world::IObject* weapon) override { m_switchToWeapon = weapon; }
-    void feedDeviation(const void*, float) override {}
-    float getDeviation58() override { return 0.0f; }
-    float getDeviation59() override { return 0.0f; }
-    float getDeviation60() override { return 0.0f; }
-    void setDeviation61(float) override {}
+    // The record is the holder's input frame; value not 0 means the holder
+    // is disturbed.
+    void feedDeviation(const void* record, float value) override;
+    float getDeviation58() override { return m_deviation ? m_deviation->getMinDeviation() : 0.0f; }
+    float getDeviation59() override { return m_deviation ? m_deviation->getMaxDeviation() : 0.0f; }
+    float getDeviation60() override { return m_deviation ? m_deviation->getDeviation() : 0.0f; }
+    void setDeviation61(float value) override
+    {
+        if (m_deviation)
+            m_deviation->setAIDeviation(value);
+    }
     math::Vec3 getDeviationVector() override { return math::Vec3(0.0f, 0.0f, 0.0f); }
     void setDeviation63(float, float) override {}
-    bool getRecoilFlag64() override { return false; }
-    RecoilDistribution getRecoilDistribution1() override { return RecoilDistribution(); }
-    RecoilDistribution getRecoilDistribution2() override { return RecoilDistribution(); }
-    bool getRecoilFlag67() override { return false; }
+    bool getRecoilFlag64() override { return m_recoil && m_recoil->hasRecoilForce(); }
+    // The sideways and the upward recoil force.
+    RecoilDistribution getRecoilDistribution1() override;
+    RecoilDistribution getRecoilDistribution2() override;
+    bool getRecoilFlag67() override { return m_recoil && m_recoil->isGoBackOnRecoil(); }
     float getFactor68() override { return 1.0f; }
-    float getRecoilFloat69() override { return 1.0f; }
+    float getRecoilFloat69() override { return m_recoil ? m_recoil->getZoomModifier() : 1.0f; }
     const void* getRecoilRecord() override;
     // The aim recoil of this step, upward and sideways.
     float getRecoilFloat71() override { return m_recoil ? m_recoil->getRecoilUp() : 0.0f; }
@@ -240,7 +257,7 @@ public:
     int getZoomLevel() override { return m_zoom ? m_zoom->getZoomLevel() : 0; }
     float getZoomFactor() override { return m_zoom ? m_zoom->getZoomFactor() : 1.0f; }
     float getZoomValue77(int) override { return -1.0f; }
-    bool getSoundFlag78() override { return false; }
+    bool getSoundFlag78() override { return m_sound && m_sound->isNoisy(); }
     void setFireModeBits(unsigned bits) override;
     unsigned getFireModeBits() override;
     int getTargetValue81() override { return 0; }
@@ -260,7 +277,7 @@ public:
     void broadcastValue(int) override {}
     void setFireValue91(int) override {}
     bool isSelectable() override;
-    bool canLeave() override { return !isFiring(); }
+    bool canLeave() override;
     int getTargetValue94() override { return 0; }
     world::IObject* getVisual() override;
     int getFireValue96() override { return 0; }

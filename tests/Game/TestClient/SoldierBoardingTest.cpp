@@ -6,6 +6,9 @@
 #include "InProcessApp.h"
 
 #include "Game/Common/NetworkManager.h"
+#include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
+#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Physics/IPhysicsNode.h"
@@ -69,6 +72,38 @@ TEST_F(SoldierBoardingTest, TheSoldierRidesInTheCarrierAndStandsOnHisOwnAfterLea
     EXPECT_TRUE(std::isfinite(later.x) && std::isfinite(later.y) && std::isfinite(later.z));
     EXPECT_LT(horizontalDistance(later, out), 0.5f);
     EXPECT_GT(later.y, out.y - 1.0f) << "not through the ground";
+}
+
+} // namespace
+
+namespace {
+
+class SpawnPoseTest : public testclient::InProcessAppTest {
+protected:
+    SpawnPoseTest() : InProcessAppTest("qv_spawn_pose") {}
+};
+
+// Team 1's spawn points ask for the low pose: Rae (human) spawns there in
+// pose 2 and stays in it, and her soldier's armor knows the height she came
+// in at.
+TEST_F(SpawnPoseTest, AHumanSpawnsInThePointsPoseAndHisArmorKnowsTheSpawnHeight)
+{
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+        if (auto* point = dynamic_cast<game::SpawnPoint*>(entry.second))
+            point->setLowPoseRequested(true);
+    testclient::TestClient& client = join("Rae", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    auto* soldier = dynamic_cast<game::Soldier*>(player->getDefaultVehicle());
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->getPose(), 2);
+    const float spawnHeight = soldier->getAbsolutePosition().y;
+    run([] { return false; }, 1.0);
+    EXPECT_EQ(soldier->getPose(), 2) << "the pose holds";
+    auto* armor = dynamic_cast<game::ArmorGLComp*>(game::findArmor(soldier));
+    ASSERT_NE(armor, nullptr);
+    EXPECT_NEAR(armor->getHitHeight(), spawnHeight, 0.05f);
+    EXPECT_GT(armor->getHitHeight(), 0.5f) << "not the armor's start value";
 }
 
 } // namespace

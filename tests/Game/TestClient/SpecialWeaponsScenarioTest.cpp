@@ -18,6 +18,7 @@
 #include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "Game/Objects/Weapons/AmmoComponents/PulseMeterAmmoCompRuntime.h"
 #include "Game/Objects/Weapons/AmmoComponents/ReplenishingAmmoCompRuntime.h"
+#include "Game/Objects/Weapons/IFireArm.h"
 #include "Game/Objects/Weapons/WeaponRuntimeComponents.h"
 #include "IO/Console/IConsole.h"
 #include "Physics/IPhysicsNode.h"
@@ -273,6 +274,122 @@ TEST_F(SpecialWeaponsScenarioTest, APulseMeterRevealsThePlayersWithinItsReachToT
     EXPECT_EQ(radarLines(mate), std::vector<std::string>{line});
     EXPECT_TRUE(radarLines(near).empty());
     EXPECT_TRUE(radarLines(far).empty());
+}
+
+// Ann (team 1) takes the explosives (two charges) in hand and places one:
+// the charge lies on the server and its weapon holds one round. She turns
+// to it and presses drop: the weapon has both rounds again and the charge
+// is gone, on the server and for Bob's client.
+TEST_F(SpecialWeaponsScenarioTest, APlacedChargeIsPickedUpAgainAndItsRoundReturns)
+{
+    testclient::TestClient& placer = join("Ann", false, 1);
+    testclient::TestClient& watcher = join("Bob", false, 1);
+    world::IPlayer* ann = spawnedPlayer(placer);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(spawnedPlayer(watcher), nullptr);
+    world::IObject* explosives = hand(ann, "sample_explosives");
+    ASSERT_NE(explosives, nullptr);
+    auto* annControl =
+        static_cast<world::IPlayerControlObject*>(ann->getVehicle()->queryInterface(world::kIdPlayerControlObject));
+    annControl->setActiveWeapon(explosives, 0);
+    run([] { return false; }, 1.0);
+    ASSERT_EQ(game::asGameSoldier(ann->getVehicle())->getItemInHands(), explosives);
+    game::IFireArm* fireArm = game::asFireArm(explosives);
+    ASSERT_EQ(fireArm->getMagazineRounds(0), 2);
+
+    auto charges = [] {
+        std::vector<world::IObject*> found;
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+            if (world::IObject* object = entry.second; object && !object->isObjectDestroyed() &&
+                                                     !(object->getFlags() & world::OFIsLocatedInObjectCache) &&
+                                                     object->getTemplate() &&
+                                                     object->getTemplate()->getName() == "sample_grenade_projectile")
+                found.push_back(object);
+        return found;
+    };
+    holdFire(placer, true);
+    ASSERT_TRUE(run([&] { return !charges().empty(); }, 5.0));
+    holdFire(placer, false);
+    run([] { return false; }, 1.0);
+    ASSERT_EQ(charges().size(), 1u);
+    EXPECT_EQ(fireArm->getMagazineRounds(0), 1);
+    world::IObject* charge = charges().front();
+    // The charge lies a step ahead of Ann.
+    const math::Mat4 view = ann->getVehicle()->getAbsoluteTransformation();
+    math::Vec3 ahead = view.getRow(2);
+    ahead.y = 0.0f;
+    ahead.normalize();
+    charge->setAbsolutePosition(view.getTranslation() + ahead * 1.5f);
+    run([] { return false; }, 0.5);
+    auto* chargeState = game::networkableOf(charge);
+    ASSERT_NE(chargeState, nullptr);
+    const std::string created = "object " + std::to_string(chargeState->id) + " created ";
+    const std::string removed = "object " + std::to_string(chargeState->id) + " removed";
+    auto seen = [&](const std::string& start) { return !linesStartingWith(watcher, start).empty(); };
+    ASSERT_TRUE(run([&] { return seen(created); }, 5.0)) << "Bob's client sees the charge";
+    EXPECT_FALSE(seen(removed));
+
+    game::PlayerInput& input = clientInput[&placer];
+    input.setValid(game::PIDrop, true);
+    input.setValue(game::PIDrop, 1.0f);
+    EXPECT_TRUE(run([&] { return charges().empty(); }, 5.0));
+    input = game::PlayerInput{};
+    EXPECT_EQ(fireArm->getMagazineRounds(0), 2);
+    EXPECT_TRUE(run([&] { return seen(removed); }, 5.0)) << "the charge is gone for Bob's client";
+}
+
+// Ann (team 1) takes her rifle (weapon key 2) and switches its fire rate;
+// Bob's client keeps a copy of her soldier and reads, from her soldier's
+// state, the fire value of the firearm in her hands, and the rate each
+// switch gives. (Holding the key of the weapon already in hand switches
+// its rate too, so the first rate is whatever the key left.) (The values carry no change mark of their
+// own: they ride along with the soldier's next update, here a step aside.)
+TEST_F(SpecialWeaponsScenarioTest, TheFireRateOfTheRifleInAnnsHandsReachesAnotherClient)
+{
+    testclient::TestClient& holder = join("Ann", false, 1);
+    testclient::TestClient& watcher = join("Bob", false, 2);
+    world::IPlayer* ann = spawnedPlayer(holder);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(spawnedPlayer(watcher), nullptr);
+    selectWeapon(holder, 2);
+    world::IObject* rifle = game::asGameSoldier(ann->getVehicle())->getItemInHands();
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(rifle->getTemplate()->getName(), "sample_rifle");
+    game::IFireArm* fireArm = game::asFireArm(rifle);
+
+    world::IObject* annSoldier = ann->getVehicle();
+    const std::uint16_t annId = static_cast<std::uint16_t>(game::networkableOf(annSoldier)->id);
+    world::IObject* annCopy = watcher.copies()->addObject(annSoldier->getTemplate()->getName(), annId);
+    ASSERT_NE(annCopy, nullptr);
+    annCopy->updateFlags(0, world::OFIsInGrid | world::OFHasCollision | world::OFHasUpdate);
+    if (physics::IPhysicsNode* node = physics::getPhysicsNode(annCopy))
+        node->setIsDisabled(true);
+    auto* annState = dynamic_cast<game::SoldierNetworkable*>(game::networkableOf(annCopy));
+    ASSERT_NE(annState, nullptr);
+    auto shown = [&] {
+        return annState->history.count > 0 && annState->newestRecord() ? annState->newestRecord()->fireArmValueA : -1;
+    };
+    math::Vec3 spot = annSoldier->getAbsolutePosition();
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            const int before = fireArm->getFireValue5();
+            game::PlayerInput& input = clientInput[&holder];
+            input.setValid(game::PIToggleFireRate, true);
+            input.setValue(game::PIToggleFireRate, 1.0f);
+            ASSERT_TRUE(run([&] { return fireArm->getFireValue5() != before; }, 5.0));
+            input = game::PlayerInput{};
+            run([] { return false; }, 0.3);
+        }
+        const int rate = fireArm->getFireValue5();
+        ASSERT_GE(rate, 0);
+        spot = spot + math::Vec3(0.5f, 0.0f, 0.0f);
+        place(ann, spot);
+        EXPECT_TRUE(run([&] { return shown() == rate; }, 5.0)) << "shown " << shown() << ", held " << rate;
+        seen.push_back(rate);
+    }
+    EXPECT_NE(seen[1], seen[0]);
+    EXPECT_NE(seen[2], seen[1]);
 }
 
 } // namespace

@@ -300,6 +300,8 @@ void TestClient::reportLevelCopies()
                     reportSoldierHealth(n->id, soldier->newestRecord()->hitPointsFraction);
                     reportSoldierLadder(n->id, soldier->newestRecord()->ladderId,
                                         soldier->newestRecord()->ladderPosition);
+                    reportSoldierFireArm(n->id, soldier->newestRecord()->fireArmValueA,
+                                         soldier->newestRecord()->fireArmValueB);
                 }
             char text[200];
             std::string received;
@@ -446,6 +448,15 @@ void TestClient::reportSoldierLadder(std::uint16_t id, int ladderId, float fract
     std::snprintf(text, sizeof text, "ladder %u id %d at %.3f", static_cast<unsigned>(id), ladderId,
                   static_cast<double>(fraction));
     line(text);
+}
+
+void TestClient::reportSoldierFireArm(std::uint16_t id, int a, int b)
+{
+    const auto seen = m_reportedFireArms.find(id);
+    if (seen == m_reportedFireArms.end() ? a == 0 && b == 0 : seen->second == std::make_pair(a, b))
+        return;
+    m_reportedFireArms[id] = {a, b};
+    line("firearm " + std::to_string(id) + " values " + std::to_string(a) + " " + std::to_string(b));
 }
 
 void TestClient::reportEngineState(std::uint16_t id, int gear, int input, float turn)

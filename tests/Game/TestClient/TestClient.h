@@ -310,6 +310,10 @@ private:
     // ladder).
     void reportSoldierLadder(std::uint16_t id, int ladderId, float fraction);
     std::map<std::uint16_t, std::pair<int, float>> m_reportedLadders;
+    // A "firearm ID values A B" line whenever the two values of the firearm
+    // in a soldier's hands change (none while they stay 0 0 from the start).
+    void reportSoldierFireArm(std::uint16_t id, int a, int b);
+    std::map<std::uint16_t, std::pair<int, int>> m_reportedFireArms;
     std::vector<std::uint16_t> m_soldierCopies;
     // The vehicles the server created (a spawner's), copied whole: their
     // roots move from their ghosts, and their engines' states show in

@@ -36,7 +36,8 @@
 // free camera and the player's object; "press NAME" presses an input for
 // one frame and "hold NAME SECONDS [VALUE]" holds it (an axis at VALUE,
 // -100 to 100; 100 when left out), with "holding NAME at MS" and
-// "released NAME at MS" lines: the buttons fire, jump, use, sprint,
+// "released NAME at MS" lines: the buttons fire, altfire (also a scope's
+// zoom), firerate (the next fire rate), jump, use, sprint,
 // reload, drop (the kit), prone, crouch, weapon1 to weapon4 and seat1 to
 // seat4 (a vehicle's positions; use leaves it), the axes strafe, forward,
 // yaw and pitch. --commands sends input records every frame. A chosen
@@ -58,7 +59,9 @@
 // client keeps a copy of each soldier the server creates, placed from the
 // soldier's ghost ("soldier copy ID", then "copy" lines with the position
 // received, and a "health ID FRACTION" line whenever the hit-point fraction
-// its ghost carries changed). --move-forward holds full forward throttle for
+// its ghost carries changed, and a "firearm ID values A B" line whenever
+// the fire value and fire-mode bit of the firearm in its hands did).
+// --move-forward holds full forward throttle for
 // S seconds from the first frame after the server put the client's player
 // into an object (his soldier once spawned), then lets go, with a line at
 // each end ("moving forward at MS", "stopped moving at MS", milliseconds
@@ -194,6 +197,7 @@ constexpr TestClientInputName kTestClientInputs[] = {
     {"use", game::PIUse, false},           {"sprint", game::PISprint, false},
     {"reload", game::PIReload, false},     {"drop", game::PIDrop, false},
     {"prone", game::PILie, false},         {"crouch", game::PICrouch, false},
+    {"altfire", game::PIAltFire, false},   {"firerate", game::PIToggleFireRate, false},
     {"weapon1", game::PIWeaponSelect1, false}, {"weapon2", game::PIWeaponSelect2, false},
     {"weapon3", game::PIWeaponSelect3, false}, {"weapon4", game::PIWeaponSelect4, false},
     {"seat1", game::PIPositionSelect1, false}, {"seat2", game::PIPositionSelect2, false},

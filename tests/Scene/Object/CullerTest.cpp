@@ -57,20 +57,30 @@ protected:
 
 // --- quad tree ------------------------------------------------------------------
 
-TEST_F(CullerTest, QuadTreeRefusesHeightZeroAndNonFinitePositions)
+// Non-finite positions are refused; an object on the ground at height 0 is
+// stored and found like any other (also when it moves there).
+TEST_F(CullerTest, QuadTreeRefusesNonFinitePositionsAndKeepsHeightZero)
 {
     ICuller* culler = makeQuadTree();
     Ball* b = ball(Vec3(10, 0, 10), 1);
-    EXPECT_EQ(culler->insert(Vec3(10, 0, 10), 1, b), nullptr);
     EXPECT_EQ(culler->insert(Vec3(10, NAN, 10), 1, b), nullptr);
     EXPECT_EQ(culler->insert(Vec3(INFINITY, 5, 10), 1, b), nullptr);
     EXPECT_EQ(culler->getNumberOfObjects(), 0);
-    world::ICullerObject* e = culler->insert(Vec3(10, 0.0001f, 10), 1, b);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->getCuller(), culler);
+    for (const float y : {0.0f, 0.0001f, -0.0f}) {
+        world::ICullerObject* e = culler->insert(Vec3(10, y, 10), 1, b);
+        ASSERT_NE(e, nullptr) << "height " << y;
+        EXPECT_EQ(e->getCuller(), culler);
+        EXPECT_EQ(culler->getNumberOfObjects(), 1);
+        std::vector<IObject*> found;
+        culler->querySphere(Vec3(10, 0, 10), 0.5f, found, nullptr);
+        EXPECT_EQ(found, std::vector<IObject*>{b}) << "height " << y;
+        e->remove();
+        EXPECT_EQ(culler->getNumberOfObjects(), 0);
+    }
+    world::ICullerObject* moved = culler->insert(Vec3(10, 3, 10), 1, b);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(culler->update(moved, Vec3(20, 0, 20), 1), nullptr) << "moved down to height 0";
     EXPECT_EQ(culler->getNumberOfObjects(), 1);
-    e->remove();
-    EXPECT_EQ(culler->getNumberOfObjects(), 0);
     culler->release();
 }
 

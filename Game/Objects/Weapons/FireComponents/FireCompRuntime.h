@@ -83,6 +83,14 @@ public:
     void setNotZoomed(int value) override { m_notZoomed = value; }
     int getFireRate() override { return m_fireRate; }
     void setFireRate(int mode) override { m_fireRate = mode; }
+    // The fire value a restored or received state carries is the fire
+    // rate; one the template does not list is refused.
+    bool acceptsFireValue(int value) override { return hasFireRate(value); }
+    void setFireValue(int value) override
+    {
+        if (hasFireRate(value))
+            m_fireRate = value;
+    }
     void setLastFireTick(int tick) override { m_lastFireTick = tick; }
     int getLastFireTick() override { return m_lastFireTick; }
     void setStartDelayPending(bool value) override { m_startDelayPending = value; }

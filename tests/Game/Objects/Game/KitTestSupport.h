@@ -21,6 +21,7 @@
 #include "Scene/Object/IObjectTemplateManager.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,23 @@ public:
         ++records;
         lastJumpOrLie = jumpOrLie;
     }
+    world::IObjectTemplate* getProjectileTemplate() override { return projectile; }
+    // Takes whole units up to room (only tried when b is not 0).
+    float getAmmoValue33(float a, float b, float, float) override
+    {
+        const float taken = std::fmin(a, room);
+        if (b == 0.0f)
+            room -= taken;
+        return a - taken;
+    }
+    int getFireValue5() override { return fireValue; }
+    void setFireValue21(int value) override { fireValue = value; }
+    unsigned getFireModeBits() override { return modeBits; }
+    void setFireModeBits(unsigned bits) override { modeBits = bits; }
+    world::IObjectTemplate* projectile = nullptr;
+    float room = 0.0f;
+    int fireValue = 0;
+    unsigned modeBits = 0;
     int slot = -1;
     int records = 0;
     bool lastJumpOrLie = false;

@@ -5,11 +5,16 @@
 
 #include "PcoTestSupport.h"
 
+#include "PcoStandInFireArm.h"
+
+#include "Core/IRefCounted.h"
+#include "Game/Objects/Weapons/WeaponRuntimeComponents.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +97,49 @@ TEST_F(PcoSeatingTest, EnteringSetsTheTeamOfEveryPositionAndLeavingRestoresTheDe
     ASSERT_TRUE(gunner->enter(&rider));
     gunner->exit();
     EXPECT_EQ(car->getTeam(), 2);
+}
+
+// A zoom that records its resets and whether the weapon still had its
+// owner then.
+class ResetRecordingZoom final : public core::RefCounted<game::IZoomComp> {
+public:
+    explicit ResetRecordingZoom(pcotest::PcoStandInFireArm& weapon) : m_weapon(weapon) {}
+    void* queryInterface(int id) override
+    {
+        return id == game::kIdZoomComp || id == game::kIdWeaponComponent ? static_cast<game::IZoomComp*>(this) : nullptr;
+    }
+    void resetShot() override { resetsWithOwner.push_back(m_weapon.owner != nullptr); }
+    std::vector<bool> resetsWithOwner;
+
+private:
+    pcotest::PcoStandInFireArm& m_weapon;
+};
+
+// Leaving a position brings its weapons' zoom back while the occupant still
+// owns them, and hands the player back to his soldier.
+TEST_F(PcoSeatingTest, LeavingResetsTheZoomOfThePositionsWeaponsWhileTheyAreStillHeld)
+{
+    makeCar();
+    PlayerControlObject* car = make("car");
+    ASSERT_NE(car, nullptr);
+    PlayerControlObject* gunner = position(car, 1);
+    auto* gun = new pcotest::PcoStandInFireArm(8);
+    auto* zoom = new ResetRecordingZoom(*gun);
+    gun->setExtension(game::kIdZoomComp, zoom);
+    zoom->release();
+    gunner->addWeapon(gun);
+    SeatPlayer& rider = seatPlayer("rider", 3, 2);
+    world::IObject* soldier = soldierFor(rider);
+    ASSERT_TRUE(gunner->enter(&rider));
+    EXPECT_TRUE(zoom->resetsWithOwner.empty());
+    gunner->exit();
+    EXPECT_EQ(zoom->resetsWithOwner, std::vector<bool>{true});
+    EXPECT_EQ(gun->owner, nullptr);
+    EXPECT_EQ(rider.vehicle, soldier);
+    ASSERT_TRUE(gunner->enter(&rider));
+    gunner->exitKilled();
+    EXPECT_EQ(zoom->resetsWithOwner, (std::vector<bool>{true, true})) << "a killed occupant's too";
+    gun->release();
 }
 
 TEST_F(PcoSeatingTest, ABotMakesRoomAHumanDoesNotAndMixedTeamsAreReported)

@@ -134,6 +134,66 @@ TEST_F(SoldierInventoryTest, SlotsRefuseBadIndicesAndAFirearmTakesItsAlternative
     EXPECT_EQ(s->getItem(2), nullptr);
 }
 
+// A deployed object is taken back by the carried firearm that deploys its
+// template and has room for one more round; that firearm gets the round.
+TEST_F(SoldierInventoryTest, ADeployedObjectIsRetrievedByTheWeaponThatDeploysItAndHasRoom)
+{
+    kittest::KitFireArm* rifle = enterWithRifle();
+    ASSERT_NE(rifle, nullptr);
+    run("ObjectTemplate.create KitFireArm charge\nObjectTemplate.create KitFireArm other");
+    world::IObjectTemplate* charge = templates->findTemplate("charge");
+    world::IObjectTemplate* other = templates->findTemplate("other");
+    rifle->projectile = charge;
+    struct Case {
+        world::IObjectTemplate* deployed;
+        float room;
+        bool found;
+    };
+    for (const Case& c : {Case{charge, 1.0f, true}, Case{charge, 0.0f, false}, Case{other, 1.0f, false},
+                          Case{nullptr, 1.0f, false}}) {
+        rifle->room = c.room;
+        EXPECT_EQ(s->findRetrievingWeapon(c.deployed), c.found ? static_cast<IObject*>(rifle) : nullptr)
+            << (c.deployed ? c.deployed->getName() : "none") << " room " << c.room;
+        EXPECT_EQ(rifle->room, c.room) << "looking gives nothing";
+    }
+    rifle->room = 2.0f;
+    s->addRound(rifle);
+    EXPECT_EQ(rifle->room, 1.0f);
+    s->addRound(nullptr);
+}
+
+// What the soldier's state carries of the firearm in its hands: the fire
+// value and fire-mode bit 0; a received pair is set on that firearm.
+TEST_F(SoldierInventoryTest, TheFirearmInTheHandsGivesAndTakesItsFireValueAndModeBit)
+{
+    int a = -1, b = -1;
+    EXPECT_FALSE(s->getHandFireArmValues(a, b)) << "nothing in the hands";
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    kittest::KitFireArm* rifle = enterWithRifle();
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(s->getItemInHands(), static_cast<IObject*>(rifle));
+    struct Case {
+        int fireValue;
+        unsigned bits;
+        int a, b;
+    };
+    for (const Case& c : {Case{0, 0u, 0, 0}, Case{2, 1u, 2, 1}, Case{1, 2u, 1, 0}, Case{3, 3u, 3, 1}, Case{7, 0u, 3, 0}}) {
+        rifle->fireValue = c.fireValue;
+        rifle->modeBits = c.bits;
+        EXPECT_TRUE(s->getHandFireArmValues(a, b));
+        EXPECT_EQ(a, c.a) << "fire value " << c.fireValue;
+        EXPECT_EQ(b, c.b) << "bits " << c.bits;
+    }
+    rifle->modeBits = 2u;
+    s->setHandFireArmValues(1, 1);
+    EXPECT_EQ(rifle->fireValue, 1);
+    EXPECT_EQ(rifle->modeBits, 3u) << "bit 1 stays";
+    s->setHandFireArmValues(2, 0);
+    EXPECT_EQ(rifle->fireValue, 2);
+    EXPECT_EQ(rifle->modeBits, 2u);
+}
+
 TEST_F(SoldierInventoryTest, PuttingAKitOnSelectsTheFirstItemFromSlotThreeUp)
 {
     kitItem("bandage", 1);

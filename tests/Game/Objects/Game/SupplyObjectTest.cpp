@@ -7,6 +7,7 @@
 #include "Game/Common/ISupplyDropManager.h"
 #include "Game/Objects/Game/SupplyObject.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
+#include "Game/Objects/Game/SupplyTargets.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 
 #include <gtest/gtest.h>
@@ -588,6 +589,25 @@ TEST_F(SupplyObjectTest, TheSampleSuppliesLoadCleanlyAndTheirSavesBuildThemAgain
     SupplyObjectTemplate* crate = supplyTemplate("sample_supply_crate");
     ASSERT_NE(crate, nullptr);
     EXPECT_FLOAT_EQ(crate->getHealStorageSize(), 100.0f);
+}
+
+// A support soldier's ammunition offer to a seat or soldier: the smallest
+// part one of its firearms would not take; only a carried-out offer fills.
+TEST_F(SupplyObjectTest, AnOfferToWeaponsAnswersTheSmallestRestAndFillsOnlyWhenCarriedOut)
+{
+    supplytest::SupplyTarget* s = soldier(1.0f, 0.0f, 1);
+    supplytest::SupplyWeapon* full = weaponsOf[s];
+    full->room = 0.0f;
+    auto* empty = new supplytest::SupplyWeapon();
+    empty->room = 30.0f;
+    std::vector<world::IObject*> weapons{full, nullptr, s, empty};
+    EXPECT_FLOAT_EQ(game::supplyOfferToWeapons({}, 40.0f, true), 40.0f);
+    EXPECT_FLOAT_EQ(game::supplyOfferToWeapons({full}, 40.0f, true), 40.0f);
+    EXPECT_FLOAT_EQ(game::supplyOfferToWeapons(weapons, 40.0f, false), 10.0f);
+    EXPECT_FLOAT_EQ(empty->room, 30.0f);
+    EXPECT_FLOAT_EQ(game::supplyOfferToWeapons(weapons, 20.0f, true), 0.0f);
+    EXPECT_FLOAT_EQ(empty->room, 10.0f);
+    empty->release();
 }
 
 } // namespace

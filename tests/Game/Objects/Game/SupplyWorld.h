@@ -59,11 +59,13 @@ public:
         return units - taken + extraReturned;
     }
     // Amounts offered (the supply object).
-    float getAmmoValue34(float amount, float) override
+    // The offer is carried out only when carryOut is not 0.
+    float getAmmoValue34(float amount, float carryOut) override
     {
         offered.push_back(amount);
         const float taken = std::fmin(amount, room);
-        room -= taken;
+        if (carryOut != 0.0f)
+            room -= taken;
         return amount - taken + extraReturned;
     }
     float room = 1.0e9f;

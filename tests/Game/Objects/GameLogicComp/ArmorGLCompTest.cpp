@@ -103,6 +103,41 @@ protected:
 
 using StandInAttacker = worldtest::NeutralPlayer;
 
+// A projectile on a collision bone becomes the armor's last hit: the bone,
+// the projectile's motion and its damage factor (a bone beyond a byte and a
+// motion of nothing or of undefined values leave no part and no direction).
+TEST_F(ArmorGLCompTest, ABoneHitBecomesTheLastHit)
+{
+    game::ArmorGLComp* armor = armored();
+    ASSERT_NE(armor, nullptr);
+    EXPECT_EQ(armor->getLastHit().bodyPart, 255) << "no hit yet";
+    EXPECT_FALSE(armor->getLastHit().hasDirection);
+    struct Case {
+        int bone;
+        math::Vec3 segment;
+        float factor;
+        int part;
+        bool direction;
+        float strength;
+    };
+    const float nan = std::nanf("");
+    for (const Case& c : {Case{3, math::Vec3(0, 0, -12), 0.8f, 3, true, 0.8f},
+                          Case{0, math::Vec3(1, 0, 0), 1.0f, 0, true, 1.0f},
+                          Case{300, math::Vec3(0, 0, 0), 2.0f, 255, false, 2.0f},
+                          Case{-1, math::Vec3(nan, 0, 0), nan, 255, false, 0.0f}}) {
+        armor->noteBoneHit(c.bone, c.segment, c.factor);
+        const world::ArmorLastHit hit = armor->getLastHit();
+        SCOPED_TRACE(c.bone);
+        EXPECT_EQ(hit.bodyPart, c.part);
+        EXPECT_EQ(hit.hasDirection, c.direction);
+        if (c.direction) {
+            EXPECT_EQ(hit.direction.z, c.segment.z);
+            EXPECT_EQ(hit.direction.x, c.segment.x);
+        }
+        EXPECT_EQ(hit.strength, c.strength);
+    }
+}
+
 TEST_F(ArmorGLCompTest, KillingBlowsAreSoftenedIntoAWreck)
 {
     const struct {

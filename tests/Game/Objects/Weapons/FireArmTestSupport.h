@@ -11,6 +11,7 @@
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/NeutralPlayer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,22 @@ public:
         return done;
     }
     bool wantsAutoReload() override { return autoReload; }
+    // Takes up to room units; answers the rest.
+    unsigned addAmmo(unsigned count, bool testOnly, bool, bool) override
+    {
+        const unsigned taken = std::min(count, room);
+        if (!testOnly)
+            room -= taken;
+        return count - taken;
+    }
+    float replenishAmmo(float percent, bool testOnly) override
+    {
+        log.push_back(std::string("ammo.replenish") + (testOnly ? " test" : ""));
+        return percent / 2.0f;
+    }
+    bool allowsReplenish() override { return replenish; }
+    unsigned room = 5;
+    bool replenish = true;
     int state = 0;
     bool reloadDone = false;
     bool autoReload = false;
@@ -152,7 +169,9 @@ public:
         toggleRequest = false;
         return requested;
     }
+    bool isBusy() override { return busy || changing; }
     int level = 0;
+    bool changing = false;
     bool toggleRequest = false;
     bool aimReady = true;
 };
@@ -163,6 +182,7 @@ public:
     void setAlternativeInput(bool on) override { log.push_back(name + (on ? ".alternative on" : ".alternative off")); }
     void onDetached() override { log.push_back(name + ".detached"); }
     void playZoomCue() override { log.push_back(name + ".zoomCue"); }
+    bool isNoisy() override { return true; }
     void onProjectileLaunched(const game::ShotRecord& shot) override
     {
         log.push_back(name + ".fired " + std::to_string(shot.roundsUsed));
@@ -179,8 +199,28 @@ public:
     bool aimReady = false;
 };
 
-using RecoilStandIn = StandInComponent<game::IRecoilComp, game::kIdRecoilComp>;
-using DeviationStandIn = StandInComponent<game::IDeviationComp, game::kIdDeviationComp>;
+class RecoilStandIn final : public StandInComponent<game::IRecoilComp, game::kIdRecoilComp> {
+public:
+    using StandInComponent::StandInComponent;
+    float getZoomModifier() override { return 0.25f; }
+    math::RandomDistribution getRecoilForceLeftRight() override { return {math::RandomDistribution::CRD_UNIFORM, 1.5f, 2.5f, true}; }
+    math::RandomDistribution getRecoilForceUp() override { return {math::RandomDistribution::CRD_NORMAL, 3.0f, 0.5f, false}; }
+    bool isGoBackOnRecoil() override { return true; }
+    bool hasRecoilForce() override { return true; }
+};
+class DeviationStandIn final : public StandInComponent<game::IDeviationComp, game::kIdDeviationComp> {
+public:
+    using StandInComponent::StandInComponent;
+    void updateDeviation(const io::PlayerInputFrame&, bool disturbed, bool firing) override
+    {
+        log.push_back(std::string("deviation.input") + (disturbed ? " disturbed" : "") + (firing ? " firing" : ""));
+    }
+    float getMinDeviation() override { return 0.5f; }
+    float getMaxDeviation() override { return 4.0f; }
+    float getDeviation() override { return deviation; }
+    void setAIDeviation(float value) override { deviation = value; }
+    float deviation = 1.25f;
+};
 class AnimationStandIn final : public StandInComponent<game::IAnimationComp, game::kIdAnimationComp> {
 public:
     using StandInComponent::StandInComponent;

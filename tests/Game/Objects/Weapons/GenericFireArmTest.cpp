@@ -6,9 +6,13 @@
 
 #include "Core/Vars.h"
 #include "Game/Objects/Game/IKitItem.h"
+#include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Scene/Object/ObjectFlags.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace firearmtest {
 namespace {
@@ -342,6 +346,127 @@ TEST_F(GenericFireArmTest, HoldOffWaitsForLatencyAndBusyComponents)
     *core::Vars::getInt("wp-delay-ticks", 15) = 15;
     weapon->detach(&player, nullptr);
     other->detach(&player, nullptr);
+}
+
+} // namespace
+} // namespace firearmtest
+
+namespace firearmforwarding {
+
+class ClientRules final : public game::IProjectileRules {
+public:
+    bool isServer() override { return false; }
+};
+
+} // namespace firearmforwarding
+
+namespace firearmtest {
+namespace {
+
+class FireArmForwardingTest : public FireArmFixture {};
+
+// Each firearm query reaches the component that answers it; without the
+// component the firearm answers the fixed default.
+TEST_F(FireArmForwardingTest, QueriesReachTheirComponentAndAnswerTheDefaultWithoutIt)
+{
+    struct Row {
+        const char* slot;
+        std::function<std::string(game::GenericFireArm&)> read;
+        std::string withComponent;
+        std::string without;
+    };
+    auto f = [](float v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", static_cast<double>(v));
+        return std::string(text);
+    };
+    auto distribution = [f](const game::RecoilDistribution& d) {
+        return std::to_string(d.kind) + " " + f(d.a) + " " + f(d.b) + (d.randomSign ? " signed" : "") + " " +
+               std::to_string(d.generatorState);
+    };
+    const std::vector<Row> rows = {
+        {"5 fire rate", [](game::GenericFireArm& w) { return std::to_string(w.getFireValue5()); }, "2", "0"},
+        {"29 muzzle", [](game::GenericFireArm& w) { return std::to_string(w.getMuzzleTransform().m[13]); },
+         std::to_string(1.75f), std::to_string(0.0f)},
+        {"33 add ammo", [f](game::GenericFireArm& w) { return f(w.getAmmoValue33(7.5f, 0, 0, 0)); }, "2.500", "7.500"},
+        {"34 offer", [f](game::GenericFireArm& w) { return f(w.getAmmoValue34(40.0f, 1.0f)); }, "20.000", "40.000"},
+        {"58 min deviation", [f](game::GenericFireArm& w) { return f(w.getDeviation58()); }, "0.500", "0.000"},
+        {"59 max deviation", [f](game::GenericFireArm& w) { return f(w.getDeviation59()); }, "4.000", "0.000"},
+        {"60 deviation", [f](game::GenericFireArm& w) { return f(w.getDeviation60()); }, "1.250", "0.000"},
+        {"61 set deviation",
+         [f](game::GenericFireArm& w) {
+             w.setDeviation61(3.0f);
+             return f(w.getDeviation60());
+         },
+         "3.000", "0.000"},
+        {"64 recoil force", [](game::GenericFireArm& w) { return std::to_string(w.getRecoilFlag64()); }, "1", "0"},
+        {"65 sideways recoil", [distribution](game::GenericFireArm& w) { return distribution(w.getRecoilDistribution1()); },
+         "1 1.500 2.500 signed 1973272912", "0 1.000 0.000 1973272912"},
+        {"66 upward recoil", [distribution](game::GenericFireArm& w) { return distribution(w.getRecoilDistribution2()); },
+         "3 3.000 0.500 1973272912", "0 1.000 0.000 1973272912"},
+        {"67 go back", [](game::GenericFireArm& w) { return std::to_string(w.getRecoilFlag67()); }, "1", "0"},
+        {"69 zoom modifier", [f](game::GenericFireArm& w) { return f(w.getRecoilFloat69()); }, "0.250", "1.000"},
+        {"78 noisy", [](game::GenericFireArm& w) { return std::to_string(w.getSoundFlag78()); }, "1", "0"},
+    };
+    game::GenericFireArm* plain = makeWeapon(false);
+    game::GenericFireArm* weapon = makeWeapon(true);
+    parts.fire->fireRate = 2;
+    parts.fire->muzzle.m[13] = 1.75f;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.slot);
+        EXPECT_EQ(row.read(*weapon), row.withComponent);
+        EXPECT_EQ(row.read(*plain), row.without);
+    }
+}
+
+TEST_F(FireArmForwardingTest, SettersAndOffersReachTheirComponent)
+{
+    game::GenericFireArm* weapon = makeWeapon(true);
+    // The fire value is the fire rate; the stand-in accepts every rate.
+    weapon->setFireValue21(1);
+    EXPECT_EQ(parts.fire->fireValue, 1);
+
+    // An offer only asked about is a test; one without resupply is refused
+    // whole.
+    EXPECT_EQ(weapon->getAmmoValue34(40.0f, 0.0f), 20.0f);
+    EXPECT_EQ(log, CallLog{"ammo.replenish test"});
+    parts.ammo->replenish = false;
+    EXPECT_EQ(weapon->getAmmoValue34(40.0f, 1.0f), 40.0f);
+    // Units: a test leaves the room; a bad count is given back whole.
+    EXPECT_EQ(weapon->getAmmoValue33(3.0f, 1.0f, 0, 0), 0.0f);
+    EXPECT_EQ(weapon->getAmmoValue33(3.0f, 0, 0, 0), 0.0f);
+    EXPECT_EQ(weapon->getAmmoValue33(3.0f, 0, 0, 0), 1.0f);
+    EXPECT_EQ(weapon->getAmmoValue33(-2.0f, 0, 0, 0), -2.0f);
+    EXPECT_TRUE(std::isnan(weapon->getAmmoValue33(std::nanf(""), 0, 0, 0)));
+
+    log.clear();
+    io::PlayerInputFrame frame;
+    weapon->feedDeviation(&frame, 1.0f);
+    parts.fire->fireState = 2;
+    weapon->feedDeviation(&frame, 0.0f);
+    weapon->feedDeviation(nullptr, 0.0f);
+    EXPECT_EQ(log, (CallLog{"deviation.input disturbed", "deviation.input firing"}));
+}
+
+// Leaving: never while a shot is under way (fire states 1 to 3); the server
+// lets a zoomed weapon go, a client waits for a zoom still changing.
+TEST_F(FireArmForwardingTest, CanLeaveWaitsForTheShotAndOnClientsForTheZoom)
+{
+    game::GenericFireArm* weapon = makeWeapon(true);
+    const std::vector<std::pair<int, bool>> states = {{0, true}, {1, false}, {2, false}, {3, false}, {4, true}};
+    for (const auto& [state, leaves] : states) {
+        parts.fire->fireState = state;
+        EXPECT_EQ(weapon->canLeave(), leaves) << "fire state " << state;
+    }
+    parts.fire->fireState = 0;
+    parts.zoom->changing = true;
+    EXPECT_TRUE(weapon->canLeave());
+    firearmforwarding::ClientRules client;
+    game::setProjectileRules(&client);
+    EXPECT_FALSE(weapon->canLeave());
+    parts.zoom->changing = false;
+    EXPECT_TRUE(weapon->canLeave());
+    game::setProjectileRules(nullptr);
 }
 
 } // namespace
