@@ -25,28 +25,12 @@ const int kConnectionRates[6][6] = {
 
 namespace {
 
-const char* const kConnectionTypeNames[] = {"CTConnecting",   "CTModem28Kbps",  "CTModem56Kbps",
-                                            "CTCable128Kbps", "CTCable256Kbps", "CTLanT1"};
-
 double systemTime()
 {
     return core::g_system ? core::g_system->getTime() : 0.0;
 }
 
 } // namespace
-
-std::string printConnectionType(int type)
-{
-    return type >= 0 && type < 6 ? kConnectionTypeNames[type] : "CTNumTypes";
-}
-
-int parseConnectionType(const std::string& word)
-{
-    for (int i = 0; i < 6; ++i)
-        if (word == kConnectionTypeNames[i])
-            return i;
-    return CTNumTypes;
-}
 
 void Connection::demoRates(int quality, int& packetsPerSecond, int& packetSize, int& ghostBudget)
 {

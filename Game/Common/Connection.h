@@ -7,6 +7,7 @@
 // the peer's connection type and estimates the round-trip time.
 
 #include "Game/Common/IStreamManager.h"
+#include "Game/ServerSettings/ConnectionTypeNames.h"
 
 #include <deque>
 #include <memory>
@@ -27,21 +28,9 @@ class NetworkEvent;
 class IPlayer;
 class StringBlockStream;
 
-enum ConnectionType : int {
-    CTConnecting = 0,
-    CTModem28Kbps = 1,
-    CTModem56Kbps = 2,
-    CTCable128Kbps = 3,
-    CTCable256Kbps = 4,
-    CTLanT1 = 5,
-    CTNumTypes = 6,
-};
-
 // Row per type: first other value, packets per second, second other value,
 // packet size, third and fourth other values.
 extern const int kConnectionRates[6][6];
-std::string printConnectionType(int type);
-int parseConnectionType(const std::string& word);
 
 class Connection {
 public:

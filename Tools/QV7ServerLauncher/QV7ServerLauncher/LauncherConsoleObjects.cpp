@@ -1,9 +1,9 @@
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherConsoleObjects.h"
 
 #include "Core/StringUtils.h"
-#include "Game/GameServer/ServerSettings.h"
-#include "Game/GameServer/SettingsFiles.h"
-#include "Game/MapList.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/SettingsFiles.h"
+#include "Game/ServerSettings/MapList.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherSettingCommand.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherTexts.h"

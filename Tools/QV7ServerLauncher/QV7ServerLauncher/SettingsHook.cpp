@@ -1,7 +1,7 @@
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/SettingsHook.h"
 
 #include "Core/StringUtils.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/AskIPDialog.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/AskStringDialog.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConsoleObjectTree.h"

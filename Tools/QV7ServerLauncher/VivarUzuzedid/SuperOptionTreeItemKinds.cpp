@@ -105,8 +105,54 @@ void SuperOptionEditorItem::adoptEditor(QWidget* editor, int id)
     setControlCreated(true);
 }
 
+QWidget* SuperOptionEditorItem::getEditorWindow() const
+{
+    makePendingEditor();
+    return m_editor;
+}
+
+void SuperOptionEditorItem::createEditor(unsigned flags)
+{
+    m_pending = true;
+    m_pendingFlags = flags;
+    setControlCreated(true);
+}
+
+void SuperOptionEditorItem::makePendingEditor() const
+{
+    if (!m_pending)
+        return;
+    auto* self = const_cast<SuperOptionEditorItem*>(this);
+    self->m_pending = false;
+    self->makeEditor(m_pendingFlags);
+    const std::vector<std::pair<KeptCall, QString>> kept = std::move(self->m_kept);
+    self->m_kept.clear();
+    for (const auto& [call, text] : kept) {
+        switch (call) {
+        case KeptCall::Value:
+            self->setValue(text);
+            break;
+        case KeptCall::Range:
+            self->setRange(text);
+            break;
+        case KeptCall::Step:
+            self->setStep(text);
+            break;
+        }
+    }
+}
+
+bool SuperOptionEditorItem::keep(KeptCall call, const QString& text)
+{
+    if (!m_pending)
+        return false;
+    m_kept.emplace_back(call, text);
+    return true;
+}
+
 bool SuperOptionEditorItem::beginEdit(bool* handled)
 {
+    makePendingEditor();
     if (!SuperOptionTreeItem::beginEdit(handled))
         return false;
     if (m_editor) {
@@ -136,7 +182,7 @@ CSuperEdit* SuperOptionTreeItemEdit::edit() const
     return static_cast<CSuperEdit*>(getEditorWindow());
 }
 
-void SuperOptionTreeItemEdit::createEditor(unsigned flags)
+void SuperOptionTreeItemEdit::makeEditor(unsigned flags)
 {
     SuperColors::instance(true);
     auto* e = new CSuperEdit(rowArea());
@@ -177,6 +223,8 @@ bool SuperOptionTreeItemEdit::endEdit()
 void SuperOptionTreeItemEdit::setValue(const QString& text)
 {
     SuperOptionTreeItem::setValue(text);
+    if (keep(KeptCall::Value, text))
+        return;
     if (CSuperEdit* e = edit())
         e->setText(text);
 }
@@ -462,7 +510,7 @@ CSuperSpinner* SuperOptionTreeItemSpinner::spinner() const
     return static_cast<CSuperSpinner*>(getEditorWindow());
 }
 
-void SuperOptionTreeItemSpinner::createEditor(unsigned flags)
+void SuperOptionTreeItemSpinner::makeEditor(unsigned flags)
 {
     SuperColors::instance(true);
     auto* s = new CSuperSpinner(rowArea());
@@ -506,6 +554,10 @@ void SuperOptionTreeItemSpinner::setValue(const QString& text)
 {
     if (isEditing())
         return;
+    if (keep(KeptCall::Value, text)) {
+        SuperOptionTreeItem::setValue(text);
+        return;
+    }
     if (CSuperSpinner* s = spinner()) {
         const QByteArray bytes = text.toUtf8();
         if (s->floatMode) {
@@ -531,6 +583,8 @@ QString SuperOptionTreeItemSpinner::getValue() const
 
 void SuperOptionTreeItemSpinner::setRange(const QString& text)
 {
+    if (keep(KeptCall::Range, text))
+        return;
     CSuperSpinner* s = spinner();
     if (!s)
         return;
@@ -551,6 +605,8 @@ void SuperOptionTreeItemSpinner::setRange(const QString& text)
 
 void SuperOptionTreeItemSpinner::setStep(const QString& text)
 {
+    if (keep(KeptCall::Step, text))
+        return;
     CSuperSpinner* s = spinner();
     if (!s)
         return;
@@ -584,7 +640,7 @@ CSuperAddressEdit* SuperOptionTreeItemIP::address() const
     return static_cast<CSuperAddressEdit*>(getEditorWindow());
 }
 
-void SuperOptionTreeItemIP::createEditor(unsigned)
+void SuperOptionTreeItemIP::makeEditor(unsigned)
 {
     SuperColors::instance(true);
     auto* a = new CSuperAddressEdit(rowArea());
@@ -594,6 +650,7 @@ void SuperOptionTreeItemIP::createEditor(unsigned)
 
 bool SuperOptionTreeItemIP::beginEdit(bool* handled)
 {
+    makePendingEditor();
     if (!SuperOptionTreeItem::beginEdit(handled))
         return false;
     if (CSuperAddressEdit* a = address()) {
@@ -616,6 +673,8 @@ bool SuperOptionTreeItemIP::endEdit()
 void SuperOptionTreeItemIP::setValue(const QString& text)
 {
     SuperOptionTreeItem::setValue(text);
+    if (keep(KeptCall::Value, text))
+        return;
     if (CSuperAddressEdit* a = address())
         a->setText(text);
 }

@@ -7,6 +7,9 @@
 
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
 class QLineEdit;
 
 namespace VivarUzuzedid {
@@ -39,14 +42,30 @@ void registerOptionItemKinds();
 // The item with a control editor: the control lives in the tree's row area,
 // hidden until editing; while editing its keys go to handleEditKey first
 // and a focus loss outside it commits.
+//
+// A kind that makes its control in makeEditor gets it when the control is
+// first asked for (an edit begins, its value is read, the window is asked
+// for), not when the item is linked in: a tree of many rows is built without
+// a widget per row. Until then the values, ranges and steps given to the item
+// are kept and handed to the control, in their order, when it is made, so
+// the control ends as it would have had it been made at once.
 class SuperOptionEditorItem : public SuperOptionTreeItem {
 public:
     ~SuperOptionEditorItem() override;
-    QWidget* getEditorWindow() const override { return m_editor; }
+    QWidget* getEditorWindow() const override;
+    QWidget* madeEditorWindow() const override { return m_editor; }
     bool beginEdit(bool* handled) override;
+    void createEditor(unsigned flags) override;
     void destroyEditor() override;
 
 protected:
+    enum class KeptCall { Value, Range, Step };
+    // Makes the control (kinds that defer it).
+    virtual void makeEditor(unsigned) {}
+    // Makes a deferred control now, with the calls kept for it.
+    void makePendingEditor() const;
+    // While the control is not made yet: keeps the call and answers true.
+    bool keep(KeptCall call, const QString& text);
     // Takes the control: id, hidden, filtered.
     void adoptEditor(QWidget* editor, int id);
     // The focus went to the widget (null: none) while editing.
@@ -57,16 +76,21 @@ protected:
 private:
     friend class OptionEditorFilter;
     QPointer<QWidget> m_editor;
+    bool m_pending = false;
+    unsigned m_pendingFlags = 0;
+    std::vector<std::pair<KeptCall, QString>> m_kept;
 };
 
 class SuperOptionTreeItemEdit : public SuperOptionEditorItem {
 public:
-    void createEditor(unsigned flags) override;
     bool beginEdit(bool* handled) override;
     bool endEdit() override;
     void setValue(const QString& text) override;
     QString getValue() const override;
     CSuperEdit* edit() const;
+
+protected:
+    void makeEditor(unsigned flags) override;
 };
 
 class SuperOptionTreeItemCombo : public SuperOptionEditorItem {
@@ -127,7 +151,6 @@ protected:
 
 class SuperOptionTreeItemSpinner : public SuperOptionEditorItem {
 public:
-    void createEditor(unsigned flags) override;
     bool beginEdit(bool* handled) override;
     bool endEdit() override;
     void setValue(const QString& text) override;
@@ -137,6 +160,7 @@ public:
     CSuperSpinner* spinner() const;
 
 protected:
+    void makeEditor(unsigned flags) override;
     void focusLost(QWidget* to) override;
 
 private:
@@ -147,7 +171,6 @@ class SuperOptionTreeItemIP : public SuperOptionEditorItem {
 public:
     static constexpr int GrowX = 100;
     static constexpr int GrowY = 50;
-    void createEditor(unsigned flags) override;
     bool beginEdit(bool* handled) override;
     bool endEdit() override;
     void setValue(const QString& text) override;
@@ -155,6 +178,7 @@ public:
     CSuperAddressEdit* address() const;
 
 protected:
+    void makeEditor(unsigned flags) override;
     void focusLost(QWidget* to) override;
 };
 

@@ -77,6 +77,8 @@ public:
     ~SuperTreeItem() override;
     void createEditor(unsigned flags) override;
     QWidget* getEditorWindow() const override;
+    // The control when it has been made (a kind may make it on first use).
+    virtual QWidget* madeEditorWindow() const { return getEditorWindow(); }
     bool beginEdit(bool* handled) override;
     void destroyEditor() override;
     bool handleEditKey(QEvent* message) override;

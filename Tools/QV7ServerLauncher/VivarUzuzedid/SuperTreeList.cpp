@@ -176,7 +176,7 @@ bool CSuperTreeList::hasFocus(bool includeEditors) const
     if (!focus)
         return false;
     for (const SuperTreeItem* row = m_tree->firstItem(); row; row = row->nextItem(true))
-        if (const QWidget* editor = row->getEditorWindow())
+        if (const QWidget* editor = row->madeEditorWindow())
             if (editor == focus || editor->isAncestorOf(focus))
                 return true;
     return false;

@@ -5,8 +5,8 @@
 
 #include "LauncherTestSupport.h"
 
-#include "Game/GameServer/ServerSettings.h"
-#include "Game/MapList.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/MapList.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherConsoleObjects.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherTexts.h"

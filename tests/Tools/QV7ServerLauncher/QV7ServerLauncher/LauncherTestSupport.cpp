@@ -1,6 +1,6 @@
 #include "LauncherTestSupport.h"
 
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherEngine.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherMessageBox.h"

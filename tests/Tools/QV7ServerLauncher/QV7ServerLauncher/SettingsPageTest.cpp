@@ -4,7 +4,7 @@
 
 #include "LauncherTestSupport.h"
 
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/AskIPDialog.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/AskStringDialog.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConsoleObjectTree.h"

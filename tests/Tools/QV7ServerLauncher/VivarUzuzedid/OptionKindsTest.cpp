@@ -258,6 +258,31 @@ TEST_F(OptionKindsTest, SpinnerClampsAndKeepsItsRange)
     EXPECT_EQ(spin->getValue(), "7");
 }
 
+TEST_F(OptionKindsTest, ControlsAreMadeOnFirstUseWithWhatTheItemWasGiven)
+{
+    // A spinner and an edit linked in and filled have no control yet; the
+    // first edit makes it, with the range, step and value given before.
+    auto* spin = static_cast<SuperOptionTreeItemSpinner*>(make(KindSpinner));
+    spin->setRange("0 10");
+    spin->setStep("2");
+    spin->setValue("40");
+    spin->setValue("4");
+    auto* edit = static_cast<SuperOptionTreeItemEdit*>(make(KindEdit));
+    edit->setValue(QString(120, QLatin1Char('x')));
+    EXPECT_EQ(spin->madeEditorWindow(), nullptr);
+    EXPECT_EQ(edit->madeEditorWindow(), nullptr);
+
+    ASSERT_TRUE(spin->beginEdit(nullptr));
+    ASSERT_NE(spin->madeEditorWindow(), nullptr);
+    EXPECT_EQ(spin->spinner()->intMax, 10);
+    EXPECT_EQ(spin->spinner()->intStep, 2);
+    EXPECT_EQ(spin->getValue(), "4");
+    spin->endEdit();
+    // The edit's control keeps its 100 characters, made late or not.
+    EXPECT_EQ(edit->getValue(), QString(100, QLatin1Char('x')));
+    EXPECT_NE(edit->madeEditorWindow(), nullptr);
+}
+
 TEST_F(OptionKindsTest, SpinnerReportsLiveChangesOnlyWithTheFlag)
 {
     for (unsigned flags : {0u, 0x400u}) {

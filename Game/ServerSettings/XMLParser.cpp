@@ -1,4 +1,4 @@
-#include "Game/Persistence/XMLParser.h"
+#include "Game/ServerSettings/XMLParser.h"
 
 #include "Core/StringUtils.h"
 #include "IO/File/IFileSystem.h"

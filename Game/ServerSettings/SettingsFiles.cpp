@@ -1,4 +1,4 @@
-#include "Game/GameServer/SettingsFiles.h"
+#include "Game/ServerSettings/SettingsFiles.h"
 
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"

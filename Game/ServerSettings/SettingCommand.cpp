@@ -1,6 +1,6 @@
-#include "Game/GameServer/SettingCommand.h"
+#include "Game/ServerSettings/SettingCommand.h"
 
-#include "Game/Common/Connection.h"
+#include "Game/ServerSettings/ConnectionTypeNames.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/ConsoleTypes.h"

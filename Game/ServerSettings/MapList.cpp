@@ -1,11 +1,11 @@
-#include "Game/MapList.h"
+#include "Game/ServerSettings/MapList.h"
 
 #include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
-#include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/SettingCommand.h"
-#include "Game/GameServer/SettingsFiles.h"
-#include "Game/Persistence/ModInfo.h"
+#include "Game/ServerSettings/IServerSettingsHost.h"
+#include "Game/ServerSettings/ModInfo.h"
+#include "Game/ServerSettings/SettingCommand.h"
+#include "Game/ServerSettings/SettingsFiles.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
 
@@ -171,7 +171,7 @@ MapList* MapList::getIfAvailable()
 
 bool MapList::isAvailable() const
 {
-    return m_localEditing || getGameServerServices() != nullptr;
+    return m_localEditing || (g_serverSettingsHost && g_serverSettingsHost->hasGameServer());
 }
 
 const MapListEntry* MapList::getMap(int index) const

@@ -1,13 +1,9 @@
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 
-#include "AI/Interface/IAI.h"
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
-#include "Game/Common/AISystem.h"
-#include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerInfo.h"
-#include "Game/GameServer/SettingsFiles.h"
+#include "Game/ServerSettings/IServerSettingsHost.h"
+#include "Game/ServerSettings/SettingsFiles.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "IO/FileProblems.h"
 
@@ -25,7 +21,6 @@ namespace {
 std::atomic<bool> g_usesAntiCheat{false};
 
 constexpr int kMaxPlayerLimit = 64;
-constexpr int kTicksPerSecond = 30;
 
 core::SettingsRepository* repository()
 {
@@ -44,10 +39,15 @@ bool startupBool(const char* name, bool fallback)
     return s ? s->getBool(name, fallback) : fallback;
 }
 
-IGameLogic* serverGameLogic()
+IServerSettingsHost* host()
 {
-    IGameLogic* logic = g_gameLogic;
-    return logic && logic->isServer() ? logic : nullptr;
+    return g_serverSettingsHost;
+}
+
+void setInformation(IServerSettingsHost::Information which, int value)
+{
+    if (IServerSettingsHost* h = host())
+        h->setInformation(which, value);
 }
 
 bool fileExists(const char* path)
@@ -131,8 +131,8 @@ ServerSettings::ServerSettings() = default;
 
 bool ServerSettings::isRunning()
 {
-    IGameServerServices* services = getGameServerServices();
-    return services && services->isInitialized();
+    IServerSettingsHost* h = host();
+    return h && h->isServerRunning();
 }
 
 bool ServerSettings::load()
@@ -307,11 +307,8 @@ std::string ServerSettings::setMaxUnlockLevel(int value)
 {
     if (isRunning())
         return cannotChange("maxUnlockLevel");
-    maxUnlockLevel = value;
-    if (IGameLogic* logic = serverGameLogic()) {
-        logic->setMaxUnlockLevel(value);
-        maxUnlockLevel = logic->getMaxUnlockLevel();
-    }
+    IServerSettingsHost* h = host();
+    maxUnlockLevel = h ? h->applyMaxUnlockLevel(value) : value;
     return std::string();
 }
 
@@ -319,11 +316,8 @@ std::string ServerSettings::setMinUnlockLevel(int value)
 {
     if (isRunning())
         return cannotChange("minUnlockLevel");
-    minUnlockLevel = value;
-    if (IGameLogic* logic = serverGameLogic()) {
-        logic->setMinUnlockLevel(value);
-        minUnlockLevel = logic->getMinUnlockLevel();
-    }
+    IServerSettingsHost* h = host();
+    minUnlockLevel = h ? h->applyMinUnlockLevel(value) : value;
     return std::string();
 }
 
@@ -351,8 +345,10 @@ std::string ServerSettings::setServerName(const std::string& value)
 std::string ServerSettings::setWelcomeMessage(const std::string& value)
 {
     std::string refusal = setText(welcomeMessage, "welcomeMessage", value);
-    if (refusal.empty())
-        ServerInfo::getInstance().setWelcomeLine(0, value);
+    if (refusal.empty()) {
+        if (IServerSettingsHost* h = host())
+            h->setWelcomeMessage(value);
+    }
     return refusal;
 }
 
@@ -452,79 +448,61 @@ std::string ServerSettings::setBotSkill(float value)
 void ServerSettings::setAllowFreeCam(bool value)
 {
     allowFreeCam = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setAllowFreeCam(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::AllowFreeCam, value);
 }
 
 void ServerSettings::setAllowExternalViews(bool value)
 {
     allowExternalViews = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setAllowExternalViews(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::AllowExternalViews, value);
 }
 
 void ServerSettings::setAllowNoseCam(bool value)
 {
     allowNoseCam = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setAllowNoseCam(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::AllowNoseCam, value);
 }
 
 void ServerSettings::setHitIndicator(bool value)
 {
     hitIndicator = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setHitIndicator(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::HitIndicator, value);
 }
 
 void ServerSettings::setTkPunishByDefault(bool value)
 {
     tkPunishByDefault = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setTkPunishByDefault(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::TkPunishByDefault, value);
 }
 
 void ServerSettings::setVotingEnabled(bool value)
 {
     votingEnabled = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setVotingEnabled(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::VotingEnabled, value);
 }
 
 void ServerSettings::setRadioSpamInterval(int value)
 {
     radioSpamInterval = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setRadioSpamInterval(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::RadioSpamInterval, value);
 }
 
 void ServerSettings::setRadioMaxSpamFlagCount(int value)
 {
     radioMaxSpamFlagCount = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setRadioMaxSpamFlagCount(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::RadioMaxSpamFlagCount, value);
 }
 
 void ServerSettings::setRadioBlockedDurationTime(int value)
 {
     radioBlockedDurationTime = value;
-    ServerInfo& info = ServerInfo::getInstance();
-    info.setRadioBlockedDurationTime(value);
-    info.markChanged();
+    setInformation(IServerSettingsHost::Information::RadioBlockedDurationTime, value);
 }
 
 void ServerSettings::setFriendlyFireWithMines(bool value)
 {
     friendlyFireWithMines = value;
-    ServerInfo::getInstance().setFriendlyFireWithMines(value);
+    setInformation(IServerSettingsHost::Information::FriendlyFireWithMines, value);
 }
 
 // --- round settings ----------------------------------------------------------------
@@ -535,26 +513,16 @@ void ServerSettings::setNumPlayersNeededToStart(int value)
     numPlayersNeededToStart = value;
     if (value == previous)
         return;
-    IGameLogic* logic = serverGameLogic();
-    if (!logic || logic->getGameStatus() != 1)
-        return;
-    sendBeginRoundEventToAll(logic->getRoundPhase(), logic->getPhaseEndTick(), false, value);
-    ServerInfo::getInstance().setNumPlayersNeededToStart(static_cast<std::int16_t>(value));
+    if (IServerSettingsHost* h = host())
+        h->numPlayersNeededToStartChanged(value);
 }
 
 void ServerSettings::setTimeLimit(int value)
 {
     const int previous = timeLimit;
     timeLimit = value < 0 ? 0 : value;
-    IGameLogic* logic = serverGameLogic();
-    // Only in the running phase is the phase end the time limit's end.
-    if (!logic || logic->getGameStatus() != 1 || logic->getRoundPhase() != 3)
-        return;
-    const long long end =
-        static_cast<long long>(logic->getPhaseEndTick()) + static_cast<long long>(timeLimit - previous) * kTicksPerSecond;
-    const int tick = end < 0 ? 0 : (end > 0x7fffffffLL ? 0x7fffffff : static_cast<int>(end));
-    logic->setPhaseEndTick(tick);
-    sendBeginRoundEventToAll(logic->getRoundPhase(), tick, false, -1);
+    if (IServerSettingsHost* h = host())
+        h->timeLimitChanged(previous, timeLimit);
 }
 
 void ServerSettings::setPunkBuster(bool value)
@@ -569,8 +537,8 @@ namespace {
 // No AI object, or one limited to what a ranked game allows.
 bool aiAllowsRanked()
 {
-    ai::IAI* aiObject = getAIObject();
-    return !aiObject || aiObject->isLimited();
+    IServerSettingsHost* h = host();
+    return !h || h->aiAllowsRanked();
 }
 
 } // namespace
@@ -624,8 +592,8 @@ int ServerSettings::getNumPlayersNeededToStart() const
 
 int ServerSettings::getEndOfRoundDelay() const
 {
-    if (IGameServer* server = findGameServer()) {
-        if (core::equalsNoCase(server->getGameModeName(), "gpm_ti"))
+    if (IServerSettingsHost* h = host()) {
+        if (core::equalsNoCase(h->getGameModeName(), "gpm_ti"))
             return 15;
     }
     return endOfRoundDelay;

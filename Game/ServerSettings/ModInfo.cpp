@@ -1,10 +1,10 @@
-#include "Game/Persistence/ModInfo.h"
+#include "Game/ServerSettings/ModInfo.h"
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
-#include "Game/Persistence/XMLParser.h"
+#include "Game/ServerSettings/XMLParser.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "IO/File/IFileSystem.h"
 

@@ -1,0 +1,7 @@
+#include "Game/ServerSettings/IServerSettingsHost.h"
+
+namespace game {
+
+IServerSettingsHost* g_serverSettingsHost = nullptr;
+
+} // namespace game
