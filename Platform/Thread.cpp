@@ -101,7 +101,26 @@ void detachThread(ThreadHandle& handle)
     handle = ThreadHandle{};
 }
 
-std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(::syscall(SYS_gettid)); }
+namespace {
+
+// The kernel's id of the calling thread, asked once per thread: the console
+// and the profiler ask it for every command and scope. A forked child's only
+// thread has a new id, so the child forgets the one it inherited.
+thread_local std::uint32_t t_threadId = 0;
+
+void forgetThreadIdInChild() { t_threadId = 0; }
+
+const int g_threadIdForkHandler = ::pthread_atfork(nullptr, nullptr, &forgetThreadIdInChild);
+
+} // namespace
+
+std::uint32_t currentThreadId()
+{
+    (void)g_threadIdForkHandler;
+    if (t_threadId == 0)
+        t_threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    return t_threadId;
+}
 
 void setCurrentThreadName(const char* name)
 {

@@ -1,5 +1,7 @@
 #include "AI/AIInterface/AICollisionForwarder.h"
 
+#include "AI/AIInterface/WeaponTemplate.h"
+
 #include "AI/Interface/IAIMineManager.h"
 #include "AI/Interface/IAISettings.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
@@ -29,8 +31,6 @@ constexpr int kMineKindCircle = 1;
 constexpr float kMineCircleRadius = 9.0f;
 constexpr int kMineKindWedge = 0;
 constexpr float kMineWedgeReach = 7.5f;
-
-AICollisionForwarder::WeaponTemplateFinder s_weaponTemplateFinder = nullptr;
 
 IAICollisionHandler* libraryHandler()
 {
@@ -92,11 +92,6 @@ float horizontalDistanceSquared(const math::Vec3& a, const math::Vec3& b)
 }
 
 } // namespace
-
-void AICollisionForwarder::setWeaponTemplateFinder(WeaponTemplateFinder finder)
-{
-    s_weaponTemplateFinder = finder;
-}
 
 AICollisionForwarder::AICollisionForwarder()
 {
@@ -219,7 +214,8 @@ void AICollisionForwarder::reportVehicleWeaponHit(const VehicleWeaponHit& hit)
                                           : nullptr;
     if (!vehicleTemplate)
         return;
-    if (!s_weaponTemplateFinder || !s_weaponTemplateFinder(vehicleTemplate->getName()))
+    WeaponTemplateManager* weaponTemplates = WeaponTemplateManager::get();
+    if (!weaponTemplates || !weaponTemplates->findTemplate(vehicleTemplate->getName()))
         return;
     IAIObject* vehicleAI = aiObjectOf(vehicle);
     IAIObject* targetAI = aiObjectOf(world::getRoot(hit.target));

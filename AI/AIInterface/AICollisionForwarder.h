@@ -32,8 +32,6 @@ public:
 
     // Whether the AI weapon templates hold one of the name; unset (null),
     // no vehicle weapon hit is reported.
-    using WeaponTemplateFinder = bool (*)(const std::string& name);
-    static void setWeaponTemplateFinder(WeaponTemplateFinder finder);
 
     // The record count from "IAISettings" (bots and auto controllers); -1,
     // no records, while the AI library offers no settings.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -62,6 +64,20 @@ TEST(Thread, IdIsKnownWhenStartReturns)
         EXPECT_EQ(thread.seen.load(), id);
         EXPECT_EQ(thread.getThreadId(), id);
     }
+}
+
+TEST(ThreadId, AForkedChildAnswersItsOwnId)
+{
+    const std::uint32_t parent = platform::currentThreadId();
+    ASSERT_EQ(parent, static_cast<std::uint32_t>(::getpid())) << "the main thread's id is the process id";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(platform::currentThreadId() == static_cast<std::uint32_t>(::getpid()) ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child answered its parent's id";
+    EXPECT_EQ(platform::currentThreadId(), parent);
 }
 
 // What a thread destroyed while running still does lies outside the

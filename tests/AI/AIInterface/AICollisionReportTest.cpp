@@ -4,6 +4,7 @@
 // and the vehicle weapon hit with each of its pieces missing.
 
 #include "AI/AIInterface/AICollisionForwarder.h"
+#include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "Game/Objects/Weapons/FireArmTestSupport.h"
 #include "RecordingCollisionInterfaces.h"
@@ -68,7 +69,6 @@ protected:
     {
         weapon->detach(&shooter, nullptr);
         forwarder.reset();
-        ai::AICollisionForwarder::setWeaponTemplateFinder(nullptr);
         mines.reset();
         handler.reset();
         ai::AIInterfaceCache::clear();
@@ -292,7 +292,8 @@ TEST_F(AICollisionReportTest, AMineInFlightIsToldToTheMineManagerByItsKind)
 
 TEST_F(AICollisionReportTest, AVehicleWeaponHitNeedsItsPlayerVehicleTemplateWeaponTemplateAndBothAIObjects)
 {
-    ai::AICollisionForwarder::setWeaponTemplateFinder([](const std::string& name) { return name == "tank"; });
+    auto weaponTemplates = std::make_unique<ai::WeaponTemplateManager>();
+    weaponTemplates->createTemplate("Tank");
     worldtest::NeutralPlayer gunner("gunner", 5, 1);
     worldtest::NeutralControlObject* tank = controlled("tank", world::kClassIdSimpleObjectTemplate, &gunner);
     worldtest::NeutralControlObject* noTemplate = controlled("tank", world::kClassIdPlayerControlTemplate, &gunner);
@@ -344,7 +345,7 @@ TEST_F(AICollisionReportTest, AVehicleWeaponHitNeedsItsPlayerVehicleTemplateWeap
         }
     }
     gunner.vehicle = nullptr;
-    ai::AICollisionForwarder::setWeaponTemplateFinder(nullptr);
+    weaponTemplates.reset();
     handler->reports.clear();
     gunner.vehicle = tank;
     ai::VehicleWeaponHit hit;
