@@ -4,7 +4,8 @@
 // `PlayerKilled` for the game mode: kills 1, the kill's points, one death
 // and one ticket), the victim is dead and not also down, and he is spawned
 // once, after the server's spawn time, leaving his dead soldier as the only
-// soldier without a player.
+// soldier without a player. A fresh bullet of a teammate's is a team kill,
+// counted as one.
 
 #include "InProcessApp.h"
 
@@ -23,6 +24,7 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerManager.h"
+
 
 #include <set>
 #include <string>
@@ -63,6 +65,34 @@ protected:
                 ++s.withoutPlayerAlive;
         }
         return s;
+    }
+
+    // The player's soldier put 4 m to the side of where it stands (off the
+    // team's spawn point, for a teammate to spawn).
+    static void stepAside(world::IPlayer* player)
+    {
+        world::IObject* soldier = player->getVehicle();
+        math::Mat4 at = soldier->getAbsoluteTransformation();
+        at.setTranslation(soldier->getAbsolutePosition() + math::Vec3(4.0f, 0.0f, 0.0f));
+        soldier->setAbsoluteTransformation(at);
+    }
+
+    // A rifle bullet of the shooter's hits the soldier in the chest with the
+    // damage; fresh says it is still within its team-kill time.
+    static void shoot(world::IPlayer* shooter, world::IObject* target, float damage, bool fresh)
+    {
+        world::IObject* shooterSoldier = shooter->getVehicle();
+        game::DamageCall shot;
+        shot.object = target;
+        shot.attacker = shooter;
+        shot.damage = damage;
+        shot.sourceA = game::asGameSoldier(shooterSoldier)->getItemInHands();
+        shot.sourceB = shooterSoldier;
+        shot.damagingTeam = shooter->getTeam();
+        shot.passedB = fresh ? 1 : 0;
+        shot.position = target->getAbsolutePosition() + math::Vec3(0.0f, 1.3f, 0.0f);
+        shot.direction = math::Vec3(0.0f, 0.0f, 1.0f);
+        game::getGameLogic()->damageObject(shot);
     }
 };
 
@@ -136,6 +166,45 @@ TEST_F(KillScenarioTest, AKillIsCountedOnceAndTheVictimSpawnsOnceAfterTheSpawnTi
     const Soldiers after = soldiers();
     EXPECT_LE(after.withoutPlayer, 1) << "the dead soldier alone is left without a player";
     EXPECT_EQ(after.withoutPlayerAlive, 0) << "a living soldier without a player";
+}
+
+// Ann and Cyd of team 1, Bob of team 2. A fresh bullet of Ann's kills Cyd:
+// every client hears of one kill; the game mode counts one team kill for
+// Ann with the team kill's points (-4) and no kill, one death for Cyd and a
+// ticket off team 1.
+TEST_F(KillScenarioTest, ATeammatesFreshBulletIsOneTeamKill)
+{
+    // (Every client is made before anyone spawns: a client's game logic,
+    // made in the server's process, would kill the players it finds.)
+    testclient::TestClient& annClient = join("Ann", false, 1);
+    testclient::TestClient& bobClient = join("Bob", false, 2);
+    testclient::TestClient& cydClient = join("Cyd", false, 1);
+    world::IPlayer* ann = spawnedPlayer(annClient);
+    ASSERT_NE(ann, nullptr);
+    // Ann steps off her team's one spawn point for Cyd.
+    stepAside(ann);
+    ASSERT_NE(spawnedPlayer(bobClient), nullptr);
+    world::IPlayer* cyd = spawnedPlayer(cydClient);
+    ASSERT_NE(cyd, nullptr);
+    ASSERT_EQ(ann->getTeam(), cyd->getTeam());
+    selectWeapon(annClient, 2);
+    game::IScoreManager* scores = game::findScoreManager();
+    ASSERT_NE(scores, nullptr);
+    const int ticketsBefore = scores->getTickets(cyd->getTeam());
+
+    shoot(ann, cyd->getVehicle(), 150.0f, true);
+    ASSERT_FALSE(cyd->isAlive());
+    const std::string killLine = "event " + std::to_string(game::KilledByEvent::kTypeId) + " ";
+    ASSERT_TRUE(run([&] { return bobClient.countLines(killLine) > 0 && cydClient.countLines(killLine) > 0; }, 5.0));
+    run([] { return false; }, 1.0);
+    EXPECT_EQ(annClient.countLines(killLine), 1);
+    EXPECT_EQ(bobClient.countLines(killLine), 1);
+    auto* annScore = dynamic_cast<game::Player*>(ann)->getScore();
+    EXPECT_EQ(annScore->teamKills, 1);
+    EXPECT_EQ(annScore->kills, 0);
+    EXPECT_EQ(annScore->score, -4) << "the score manager's points for a team kill";
+    EXPECT_EQ(dynamic_cast<game::Player*>(cyd)->getScore()->deaths, 1);
+    EXPECT_EQ(scores->getTickets(cyd->getTeam()), ticketsBefore - 1);
 }
 
 } // namespace

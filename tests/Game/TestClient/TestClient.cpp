@@ -1079,11 +1079,13 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
         const auto groups = std::count_if(m_spawnGroupTeams.begin(), m_spawnGroupTeams.end(), [&](const auto& g) {
             return g.first > 0 && g.second == m_options.team;
         });
-        // A second a try, twice round the team's groups at most.
-        if (++m_groupRefusals <= 2 * groups)
-            m_groupRetryAt = std::max<std::uint32_t>(1, m_nowMs + kGroupRetryMs);
-        else if (m_groupRefusals == 2 * groups + 1)
+        // A second a try twice round the team's groups; then, as a player
+        // who waits for a spawn point to come free, a try every few seconds.
+        ++m_groupRefusals;
+        if (m_groupRefusals == 2 * groups + 1)
             line("no spawn group of team " + std::to_string(m_options.team) + " takes the player");
+        const std::uint32_t wait = m_groupRefusals <= 2 * groups ? kGroupRetryMs : kGroupPatienceMs;
+        m_groupRetryAt = std::max<std::uint32_t>(1, m_nowMs + wait);
     }
 }
 

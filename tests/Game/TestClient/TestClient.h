@@ -133,6 +133,8 @@ public:
     static constexpr int kPostSuicide = 12;
     // The wait before asking for another spawn group after a refusal.
     static constexpr std::uint32_t kGroupRetryMs = 1000;
+    // ... and once every group of the team refused twice.
+    static constexpr std::uint32_t kGroupPatienceMs = 5000;
 
     TestClient(ClientGroup& group, ClientOptions options);
     ~TestClient() override;
@@ -354,7 +356,7 @@ private:
     // the team's next group.
     int m_chosenGroup = 0;
     // Refusals since the last choice of team: once every group of the team
-    // was refused the client stops asking.
+    // was refused twice the client asks less often.
     int m_groupRefusals = 0;
     // When the next choice after a refusal goes out (0: none pending), and
     // the time of the current step.
