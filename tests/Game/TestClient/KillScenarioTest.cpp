@@ -5,7 +5,8 @@
 // and one ticket), the victim is dead and not also down, and he is spawned
 // once, after the server's spawn time, leaving his dead soldier as the only
 // soldier without a player. A fresh bullet of a teammate's is a team kill,
-// counted as one.
+// counted as one. A teammate's kit lying in the world is picked up with the
+// drop key.
 
 #include "InProcessApp.h"
 
@@ -18,6 +19,8 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/ServerSettings.h"
 #include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Game/Soldier.h"
+#include "Game/Common/PlayerInput.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -205,6 +208,59 @@ TEST_F(KillScenarioTest, ATeammatesFreshBulletIsOneTeamKill)
     EXPECT_EQ(annScore->score, -4) << "the score manager's points for a team kill";
     EXPECT_EQ(dynamic_cast<game::Player*>(cyd)->getScore()->deaths, 1);
     EXPECT_EQ(scores->getTickets(cyd->getTeam()), ticketsBefore - 1);
+}
+
+// Ann and Cyd of team 1 (Bob of team 2). Cyd dies and his kit is left where
+// he fell. Ann, beside it, presses the drop key: the server gives her Cyd's
+// kit, every client hears of the pick-up, and her own kit is left in the
+// world in its place.
+TEST_F(KillScenarioTest, ATeammatesKitLyingBesideAPlayerIsPickedUpWithTheDropKey)
+{
+    testclient::TestClient& annClient = join("Ann", false, 1);
+    testclient::TestClient& bobClient = join("Bob", false, 2);
+    testclient::TestClient& cydClient = join("Cyd", false, 1);
+    world::IPlayer* ann = spawnedPlayer(annClient);
+    ASSERT_NE(ann, nullptr);
+    stepAside(ann);
+    ASSERT_NE(spawnedPlayer(bobClient), nullptr);
+    world::IPlayer* cyd = spawnedPlayer(cydClient);
+    ASSERT_NE(cyd, nullptr);
+    auto* annSoldier = dynamic_cast<game::Soldier*>(ann->getVehicle());
+    auto* cydSoldier = dynamic_cast<game::Soldier*>(cyd->getVehicle());
+    ASSERT_NE(annSoldier, nullptr);
+    ASSERT_NE(cydSoldier, nullptr);
+    world::IObject* annKit = annSoldier->getKit();
+    world::IObject* cydKit = cydSoldier->getKit();
+    ASSERT_NE(annKit, nullptr);
+    ASSERT_NE(cydKit, nullptr);
+    ASSERT_NE(annKit, cydKit);
+
+    selectWeapon(annClient, 2);
+    shoot(ann, cydSoldier, 150.0f, true);
+    ASSERT_FALSE(cyd->isAlive());
+    ASSERT_TRUE(run([&] { return cydSoldier->getKit() == nullptr; }, 5.0)) << "his kit is left in the world";
+    // Ann, looking through her soldier, stands beside it, more than two
+    // seconds after her own kit came.
+    annClient.sendFreeCameraToggle();
+    auto* annPlayer = dynamic_cast<game::Player*>(ann);
+    ASSERT_TRUE(run([&] { return !annPlayer->isFreeCameraActive(); }, 5.0));
+    const math::Vec3 kitAt = cydKit->getAbsolutePosition();
+    math::Mat4 at = annSoldier->getAbsoluteTransformation();
+    at.setTranslation(math::Vec3(kitAt.x + 1.0f, annSoldier->getAbsolutePosition().y, kitAt.z));
+    annSoldier->setAbsoluteTransformation(at);
+    run([] { return false; }, 2.5);
+    const std::string pickedUp = "player " + std::to_string(ann->getIndex()) + " picked up ";
+    const int before = bobClient.countLines(pickedUp);
+
+    game::PlayerInput& input = clientInput[&annClient];
+    input.setValid(game::PIDrop, true);
+    input.setValue(game::PIDrop, 1.0f);
+    const bool taken = run([&] { return annSoldier->getKit() == cydKit; }, 3.0);
+    input = game::PlayerInput{};
+    ASSERT_TRUE(taken) << "the drop key picks up the teammate's kit";
+    EXPECT_TRUE(run([&] { return bobClient.countLines(pickedUp) > before; }, 5.0)) << "the clients hear of it";
+    EXPECT_EQ(annKit->getParent(), nullptr) << "her own kit is left in the world";
+    EXPECT_FALSE(annKit->isObjectDestroyed());
 }
 
 } // namespace

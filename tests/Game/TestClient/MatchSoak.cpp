@@ -231,6 +231,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<double, long>> memory;
     std::size_t nextMark = 0;
     std::vector<double> nextAction(players.size(), 5.0);
+    std::vector<bool> lookingThrough(players.size(), false);
     bool ok = true;
     for (;;) {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -250,12 +251,20 @@ int main(int argc, char** argv)
         for (std::size_t p = 0; p < players.size(); ++p) {
             if (now < nextAction[p])
                 continue;
-            std::string command = "view\n";
-            if (random() % 15 == 0)
+            // Each player first looks through his soldier (the free camera
+            // is the view of a player who just joined), as a player does
+            // for the whole match; a player who watched from the free
+            // camera would leave his soldier standing on the spawn point.
+            std::string command;
+            if (!lookingThrough[p]) {
+                command = "view\n";
+                lookingThrough[p] = true;
+            } else if (random() % 15 == 0)
                 command = "suicide\n";
             else if (random() % 3 != 0)
                 command = actions[random() % std::size(actions)];
-            players[p].type(command);
+            if (!command.empty())
+                players[p].type(command);
             nextAction[p] = now + 2.0 + static_cast<double>(random() % 3000) / 1000.0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
