@@ -6,7 +6,8 @@
 // once, after the server's spawn time, leaving his dead soldier as the only
 // soldier without a player. A fresh bullet of a teammate's is a team kill,
 // counted as one. A teammate's kit lying in the world is picked up with the
-// drop key.
+// drop key. A soldier whose armor lets a lethal hit short of its critical
+// damage leave him down is revived by a medic of his team.
 
 #include "InProcessApp.h"
 
@@ -21,6 +22,8 @@
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Common/PlayerInput.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "IO/Console/IConsole.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -261,6 +264,59 @@ TEST_F(KillScenarioTest, ATeammatesKitLyingBesideAPlayerIsPickedUpWithTheDropKey
     EXPECT_TRUE(run([&] { return bobClient.countLines(pickedUp) > before; }, 5.0)) << "the clients hear of it";
     EXPECT_EQ(annKit->getParent(), nullptr) << "her own kit is left in the world";
     EXPECT_FALSE(annKit->isObjectDestroyed());
+}
+
+// The sample soldiers' armor made to take 50 hit points past 0 before a hit
+// is critical, and to take healing while down: Bob's soldier hit for 120 by
+// Ann goes down, not dead: Bob is man down and alive, in his own soldier.
+// Cyd, a medic of his team, revives him at once: Bob is up in the same
+// soldier with at least the tool's minimum health, no longer down, and the
+// game mode credits Cyd the score manager's points for a revive.
+TEST_F(KillScenarioTest, ASoldierHitShortOfCriticalGoesDownAndAMedicRevivesHim)
+{
+    for (const char* name : {"red_heavy_soldier", "blue_heavy_soldier"}) {
+        std::string output;
+        io::g_mainConsole->execute(std::string("ObjectTemplate.active ") + name +
+                                       "\nObjectTemplate.armor.criticalDamage 50"
+                                       "\nObjectTemplate.armor.canBeRepairedWhenWreck 1\n",
+                                   output, false, false, false, false, false);
+    }
+    testclient::TestClient& annClient = join("Ann", false, 1);
+    testclient::TestClient& bobClient = join("Bob", false, 2);
+    testclient::TestClient& cydClient = join("Cyd", false, 2);
+    world::IPlayer* ann = spawnedPlayer(annClient);
+    world::IPlayer* bob = spawnedPlayer(bobClient);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(bob, nullptr);
+    stepAside(bob);
+    world::IPlayer* cyd = spawnedPlayer(cydClient);
+    ASSERT_NE(cyd, nullptr);
+    selectWeapon(annClient, 2);
+    world::IObject* bobSoldier = bob->getVehicle();
+    world::IArmorComponent* armor = game::findArmor(bobSoldier);
+    ASSERT_NE(armor, nullptr);
+    ASSERT_EQ(armor->getCriticalDamage(), 50.0f);
+
+    shoot(ann, bobSoldier, 120.0f, false);
+    EXPECT_EQ(armor->getDamageState(), 1) << "down, not destroyed";
+    EXPECT_TRUE(bob->isManDown());
+    EXPECT_TRUE(bob->isAlive());
+    EXPECT_EQ(bob->getVehicle(), bobSoldier);
+
+    auto* rules = dynamic_cast<game::ServerGameLogic*>(game::g_gameLogic);
+    ASSERT_NE(rules, nullptr);
+    auto* cydScore = dynamic_cast<game::Player*>(cyd)->getScore();
+    const int before = cydScore->score;
+    world::IObject* tool = game::asGameSoldier(cyd->getVehicle())->getItemInHands();
+    ASSERT_TRUE(rules->revivePlayer(tool, bobSoldier, 10.0f, 200.0f, 30.0f, cyd, 0, 0));
+    EXPECT_EQ(armor->getDamageState(), 0);
+    EXPECT_GE(armor->getHitPoints(), 30.0f);
+    EXPECT_FALSE(bob->isManDown());
+    run([] { return false; }, 1.0);
+    EXPECT_TRUE(bob->isAlive());
+    EXPECT_FALSE(bob->isManDown());
+    EXPECT_EQ(bob->getVehicle(), bobSoldier) << "up in his own soldier, not spawned anew";
+    EXPECT_EQ(cydScore->score - before, 2) << "the score manager's points for a revive";
 }
 
 } // namespace
