@@ -9,6 +9,7 @@
 #include "Physics/IResponsePhysics.h"
 #include "Physics/LatencyCompensation.h"
 #include "Physics/ResponseManager.h"
+#include "Physics/SoldierResponse.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -267,6 +268,8 @@ void ContactSearch::soldierPass(float dt, IObject* s)
         return;
     const int frame = ResponsePhysicsManager::getCollisionFrame();
     response->setLastCollisionFrame(frame);
+    if (response->getClassId() == kClassIdSoldierResponse)
+        static_cast<SoldierResponse*>(response)->beginContactStep();
     const std::uint32_t mask = response->getCollisionMask();
     if (!getCollisionMeshWithLod(s, 1))
         return;

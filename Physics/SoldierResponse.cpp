@@ -160,6 +160,12 @@ void SoldierResponse::resetContacts()
     m_groundNormal = Vec3(0.0f, 0.5f, 0.0f);
 }
 
+void SoldierResponse::beginContactStep()
+{
+    m_onGround = false;
+    m_groundNormal = Vec3(0.0f, 0.5f, 0.0f);
+}
+
 void SoldierResponse::setLastCollisionFrame(int frame)
 {
     m_soldierLastCollisionFrame = frame;

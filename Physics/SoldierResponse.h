@@ -77,6 +77,9 @@ public:
     bool isPoseChangeAllowed(world::IObject* soldier, world::IObject* other, float dt) override;
     bool isBodySpaceFree(const math::Mat4& transform, bool flag) override;
 
+    // The start of a step's contact search: no standing surface is found
+    // yet (the mark tells what the last step found, not any step before it).
+    void beginContactStep();
     void addSoldierContact(const math::Vec3& velocity, const math::Vec3& normal, float depth, int material,
                            int otherMaterial);
     // The deepest penetration (0 or negative).

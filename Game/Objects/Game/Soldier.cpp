@@ -379,8 +379,10 @@ void Soldier::handleEvent(int event, int sender, int local)
         m_sprint.setRequested(false);
         break;
     case SESound:
-        // The sound state belongs to the sound subsystem; nothing plays on
-        // the server.
+        // A step the animation marks: heard by the soldier's own player in
+        // his first-person view (the step cycle gives everybody else's).
+        if (m_sound)
+            m_sound->playStepIfLocalFirstPerson(soundView());
         break;
     default:
         Bundle::handleEvent(event, sender, local);
@@ -626,6 +628,10 @@ void Soldier::applyPoseChange()
     m_state.transitionElapsed = 0.0f;
     m_state.transitionStartSpeed = getSpeed(oldIndex);
     enableChildSpawnPoints(m_state.wantedPose == SPLying);
+    // Crouching down, or standing up from a crouch, is heard.
+    const bool crouching = m_state.wantedPose == SPCrouching;
+    if (m_sound && (crouching || (m_state.pose == SPCrouching && m_state.wantedPose == SPStanding)))
+        m_sound->playCrouch(soundView());
     const int sender = getOccupingPlayer() ? getOccupingPlayer()->getIndex() : -1;
     handleEvent(SEBeforePoseChange, sender, 0);
     setPose(m_state.wantedPose);

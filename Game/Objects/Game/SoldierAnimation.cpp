@@ -195,8 +195,14 @@ float Soldier::detectJumpAndLanding(const Vec3& velocity)
             if (hit) {
                 b.landing = true;
                 b.lastContactMaterial = material;
+                // The feet meet the ground.
+                if (m_sound)
+                    m_sound->triggerFootImpact(material, -velocity.y);
             }
         } else if (velocity.y >= *vars.jumpSpeed) {
+            // The push of a jump is a step.
+            if (!b.jumping && m_sound)
+                m_sound->playStep(soundView());
             b.jumping = true;
             b.landing = false;
         }
@@ -219,7 +225,10 @@ void Soldier::updateAnimation(float dt)
     Vec3 velocity = node ? node->getVelocity() : Vec3();
     if (!math::isFiniteVector(velocity))
         velocity = Vec3();
-    Vec3 relative = velocity - (response ? response->getGroundVelocity() : Vec3());
+    // Movement over the ground: relative to what carries the soldier (its
+    // node's reference velocity). The response's ground velocity is the
+    // soldier's own wanted walk, not the ground's.
+    Vec3 relative = velocity - (node ? node->getReferenceVelocity() : Vec3());
     if (!math::isFiniteVector(relative))
         relative = Vec3();
 

@@ -232,6 +232,10 @@ void Soldier::followRagdoll()
     }
     if (!m_ragdoll->isAwake() && m_ragdollLandedTick == 0)
         m_ragdollLandedTick = core::getTick();
+    // The body's hardest knock since the last step is heard.
+    if (const anim::RagDollImpact* impact = m_ragdoll->takeImpact())
+        if (m_sound)
+            m_sound->triggerBodyImpact(soundView(), impact->material, getAbsolutePosition());
 }
 
 bool Soldier::isRagdollSettled()

@@ -46,6 +46,21 @@ world::IObjectTemplate* footstepTemplate(int material, int index)
     return nullptr;
 }
 
+// The effect template of the pair (first, material) at an index, the first
+// material's default cell standing in for a missing one; with
+// keyFallback a cell without that index answers its entry 0.
+world::IObjectTemplate* pairEffect(int first, int material, int index, bool keyFallback)
+{
+    MaterialManager* materials = g_materialManager;
+    if (!materials || material < 0 || material >= kMaterialLimit)
+        return nullptr;
+    for (unsigned second : {static_cast<unsigned>(material), 0u})
+        if (const MaterialCell* cell = materials->getCell(static_cast<unsigned>(first), second))
+            if (world::IObjectTemplate* t = cell->getEffectTemplate(static_cast<unsigned>(index), keyFallback))
+                return t;
+    return nullptr;
+}
+
 } // namespace
 
 SoldierSoundComponent::SoldierSoundComponent(world::IObject* soldier, sound::ISound* const named[6]) : m_owner(soldier)
@@ -209,6 +224,21 @@ void SoldierSoundComponent::playStepIfLocalFirstPerson(const SoldierSoundView& s
 {
     if (soldier.hasPlayer && soldier.localFirstPerson)
         playStep(soldier);
+}
+
+world::IObjectTemplate* SoldierSoundComponent::triggerFootImpact(int material, float strength)
+{
+    (void)strength;
+    return pairEffect(kSoldierFootMaterial, material, 4, false);
+}
+
+world::IObjectTemplate* SoldierSoundComponent::triggerBodyImpact(const SoldierSoundView& soldier, int material,
+                                                                 const math::Vec3& position)
+{
+    (void)position;
+    if (!soldier.hasPlayer || !soldier.localFirstPerson)
+        return nullptr;
+    return pairEffect(kSoldierBodyMaterial, material, 0, true);
 }
 
 void prepareSoldierSoundTemplates(world::IObjectTemplate* soldierTemplate)

@@ -75,6 +75,18 @@ public:
     void playStep(const SoldierSoundView& soldier);
     void playStepIfLocalFirstPerson(const SoldierSoundView& soldier);
 
+    // The impact effects: a foot landing on the material (entry 4 of the
+    // pair (foot, material)), at the soldier's position; the body hitting it
+    // (entry 0 of (body, material), a cell's own entry 0 standing in for the
+    // index) at the position, for a local first-person player only. The
+    // material's default cell (foot or body, 0) stands in for a missing
+    // pair. Effects are drawn by clients: a dedicated server makes no
+    // effect object, so each answers the effect template it would trigger
+    // (null for none) and makes nothing. The strength is not used.
+    world::IObjectTemplate* triggerFootImpact(int material, float strength);
+    world::IObjectTemplate* triggerBodyImpact(const SoldierSoundView& soldier, int material,
+                                              const math::Vec3& position);
+
     sound::ISound* getSound(int slot) const { return slot >= 0 && slot < kSoundCount ? m_sounds[slot] : nullptr; }
     int getMaterialId() const { return m_materialId; }
     float getSpeed() const { return m_speed; }

@@ -2,6 +2,7 @@
 // step, the step itself and the step cycle of its movement animation.
 #include "Game/Objects/Game/Soldier.h"
 
+#include "Animation/BoneAnimation/AnimationSystemInstance.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"
 #include "Physics/SoldierResponse.h"
@@ -9,6 +10,8 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObjectTemplate.h"
+
+#include <cmath>
 
 namespace game {
 
@@ -21,9 +24,22 @@ constexpr float kUnobstructedListener = 1.1920929e-7f;
 
 void Soldier::getStepCycle(float& length, float& position)
 {
-    // No movement animation of this build reports a step cycle.
+    // The walk cycle is the last looping bundle that a movement trigger
+    // started (and marked synchronised) on the animation of the current
+    // view; without one there is no cycle.
     length = 0.0f;
     position = 0.0f;
+    anim::AnimationSystemInstance* animation =
+        m_characterMode == CMFirstPerson ? m_animation1P.get() : m_animation3P.get();
+    if (!animation)
+        return;
+    float cycleLength = -1.0f;
+    float cyclePosition = -1.0f;
+    animation->getPlaybackPosition(cycleLength, cyclePosition, true);
+    if (cycleLength < 0.0f || !std::isfinite(cycleLength) || !std::isfinite(cyclePosition))
+        return;
+    length = cycleLength;
+    position = cyclePosition;
 }
 
 SoldierSoundView Soldier::soundView()

@@ -8,7 +8,10 @@
 // death is followed by one spawn, never two); it fails when the server
 // stops early, no round ended by tickets, a client was dropped, a player
 // spawned more often than he died (plus his first spawn and one per level),
-// or the memory after 5 minutes grew by more than a quarter. Run by hand:
+// more than a quarter of the players were dead at the end, a second round
+// ended without the map list having rotated (the soak's copy of the
+// settings plays one round a map), or the memory after 5 minutes grew by
+// more than a quarter. Run by hand:
 //
 //   match_soak [--minutes 20] [--clients 16] [--port 29000] [--seed N]
 //
@@ -174,6 +177,18 @@ int main(int argc, char** argv)
     fs::create_directories(folder / "mods");
     fs::copy(fs::path(QV_SOURCE_ROOT) / "mods" / "qv7300", folder / "mods" / "qv7300", fs::copy_options::recursive);
     fs::remove_all(folder / "mods" / "qv7300" / "Logs");
+    // One round a map, so the map list rotates within the run.
+    {
+        const fs::path settings = folder / "mods" / "qv7300" / "Settings" / "serversettings.con";
+        std::string text = readAll(settings);
+        const std::regex rounds("sv\\.roundsPerMap [0-9]+");
+        if (!std::regex_search(text, rounds)) {
+            std::fprintf(stderr, "match_soak: the sample settings name no sv.roundsPerMap\n");
+            return 1;
+        }
+        text = std::regex_replace(text, rounds, "sv.roundsPerMap 1");
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    }
     const std::string bin = QV_BIN_DIR;
 
     SoakProcess server;
@@ -216,6 +231,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<double, long>> memory;
     std::size_t nextMark = 0;
     std::vector<double> nextAction(players.size(), 5.0);
+    std::vector<bool> lookingThrough(players.size(), false);
     bool ok = true;
     for (;;) {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -235,12 +251,20 @@ int main(int argc, char** argv)
         for (std::size_t p = 0; p < players.size(); ++p) {
             if (now < nextAction[p])
                 continue;
-            std::string command = "view\n";
-            if (random() % 15 == 0)
+            // Each player first looks through his soldier (the free camera
+            // is the view of a player who just joined), as a player does
+            // for the whole match; a player who watched from the free
+            // camera would leave his soldier standing on the spawn point.
+            std::string command;
+            if (!lookingThrough[p]) {
+                command = "view\n";
+                lookingThrough[p] = true;
+            } else if (random() % 15 == 0)
                 command = "suicide\n";
             else if (random() % 3 != 0)
                 command = actions[random() % std::size(actions)];
-            players[p].type(command);
+            if (!command.empty())
+                players[p].type(command);
             nextAction[p] = now + 2.0 + static_cast<double>(random() % 3000) / 1000.0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -261,6 +285,13 @@ int main(int argc, char** argv)
                 levels);
     if (serverExit != 0 || roundsByTickets == 0)
         ok = false;
+    // A round ended by tickets loads the next map of the list; the second
+    // round's end proves the first one's rotation had its time.
+    if (roundsByTickets >= 2 && levels < 2) {
+        std::printf("the map list did not rotate\n");
+        ok = false;
+    }
+    int waiting = 0;
     for (int i = 0; i < clients; ++i) {
         const std::string name = "Soak" + std::to_string(i);
         const std::string text = readAll(folder / (name + ".txt"));
@@ -271,10 +302,21 @@ int main(int argc, char** argv)
         const int spawns = countMatches(text, "\npost 6/9 " + index + "\n");
         const bool dropped = text.find("\ndisconnected ") != std::string::npos ||
                              text.find("\nstream failed") != std::string::npos;
-        std::printf("%s: player %s, deaths %d, spawns %d%s\n", name.c_str(), index.c_str(), deaths, spawns,
-                    dropped ? ", dropped" : "");
+        // Dead at the end: his last death came after his last spawn.
+        const std::size_t lastDeath = text.rfind("\npost 6/10 " + index + " ");
+        const std::size_t lastSpawn = text.rfind("\npost 6/9 " + index + "\n");
+        const bool dead = lastDeath != std::string::npos && (lastSpawn == std::string::npos || lastDeath > lastSpawn);
+        waiting += dead ? 1 : 0;
+        std::printf("%s: player %s, deaths %d, spawns %d%s%s\n", name.c_str(), index.c_str(), deaths, spawns,
+                    dead ? ", dead at the end" : "", dropped ? ", dropped" : "");
         if (dropped || spawns > deaths + levels)
             ok = false;
+    }
+    // Players who die must come back: a few may be waiting for their spawn
+    // time at the end, not a quarter of them.
+    if (waiting * 4 > clients) {
+        std::printf("%d players were dead at the end\n", waiting);
+        ok = false;
     }
     // The level's own memory is in the first minutes' figure; later rounds
     // and levels must not keep adding to it.

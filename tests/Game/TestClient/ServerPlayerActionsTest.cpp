@@ -2,8 +2,9 @@
 // over UDP on 127.0.0.1: a chat line reaches the other client; a suicide
 // kills the player once and spawns him once again after the spawn time; the
 // client program holds and releases the inputs it is told to; a player
-// joins and leaves a squad; a player leaves a vehicle and gets back in;
-// and a client that quits leaves at once.
+// joins and leaves a squad; a commander's order reaches the squad it is
+// given to; a player leaves a vehicle and gets back in; and a client that
+// quits leaves at once.
 
 #include "ServerJoinFixture.h"
 
@@ -114,6 +115,41 @@ TEST_F(ServerPlayerActionsTest, APlayerJoinsAndLeavesASquadThroughHisClient)
     bob->type("leave 1\n");
     const std::string left = "\npost 2/21 " + std::to_string(bobIndex) + "\n";
     EXPECT_NE(waitForText(out("ann.txt"), left, 10).find(left), std::string::npos) << readFile(out("ann.txt"));
+    quit();
+}
+
+// Ann of team 1 applies for her team's command; Bob, of team 1 too, founds
+// squad 1. Once the selection delay has passed the server offers Ann the
+// command; she accepts and is made commander (Bob's client hears of it),
+// and her order to squad 1 reaches Bob's client.
+TEST_F(ServerPlayerActionsTest, ACommandersOrderReachesTheSquadsLeader)
+{
+    std::unique_ptr<JoinTestProcess> ann, cyd, bob;
+    ASSERT_GE(startSpawned(ann, "ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--commands"}, true), 0)
+        << readFile(out("ann.txt"));
+    ann->type("view\nhold forward 2\n");
+    ASSERT_NE(waitForText(out("ann.txt"), "\nreleased forward at ", 10).find("released forward"), std::string::npos);
+    ASSERT_GE(startSpawned(cyd, "cyd.txt", {"--bind", "127.0.0.4", "--name", "Cyd", "--team", "2", "--spawn", "--input"}, false),
+              0)
+        << readFile(out("cyd.txt"));
+    ASSERT_GE(startSpawned(bob, "bob.txt", {"--bind", "127.0.0.3", "--name", "Bob", "--team", "1", "--spawn", "--commands"},
+                           true),
+              0)
+        << readFile(out("bob.txt"));
+    bob->type("squad 1 Alpha\n");
+    ASSERT_NE(waitForText(out("ann.txt"), "ChangeSquadNameEvent", 10).find("ChangeSquadNameEvent"), std::string::npos)
+        << readFile(out("ann.txt"));
+    ann->type("commander\n");
+    // The server offers her the command after its selection delay; she
+    // takes it.
+    const std::string offered = "\npost 2/35 ";
+    ASSERT_NE(waitForText(out("ann.txt"), offered, 30).find(offered), std::string::npos) << readFile(out("ann.txt"));
+    ann->type("accept\n");
+    const std::string commander = " CommanderEvent";
+    ASSERT_NE(waitForText(out("bob.txt"), commander, 30).find(commander), std::string::npos) << readFile(out("bob.txt"));
+    ann->type("order 1 1 10 0 20\n");
+    const std::string order = " IssueSquadOrderEvent";
+    EXPECT_NE(waitForText(out("bob.txt"), order, 10).find(order), std::string::npos) << readFile(out("bob.txt"));
     quit();
 }
 

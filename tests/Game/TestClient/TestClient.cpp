@@ -728,7 +728,7 @@ void TestClient::sendSpawnGroupChoice()
         int first = 0;
         int next = 0;
         for (const auto& [id, team] : m_spawnGroupTeams) {
-            if (team != m_options.team || id <= 0)
+            if (!mayBeOwnGroup(team) || id <= 0)
                 continue;
             if (first == 0)
                 first = id;
@@ -1088,13 +1088,15 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
     // The chosen group cannot take the player (6/6): another is asked for.
     if (m_options.autoJoin && channel == 6 && eventId == kPostSelectSpawnGroup && m_chosenGroup > 0) {
         const auto groups = std::count_if(m_spawnGroupTeams.begin(), m_spawnGroupTeams.end(), [&](const auto& g) {
-            return g.first > 0 && g.second == m_options.team;
+            return g.first > 0 && mayBeOwnGroup(g.second);
         });
-        // A second a try, twice round the team's groups at most.
-        if (++m_groupRefusals <= 2 * groups)
-            m_groupRetryAt = std::max<std::uint32_t>(1, m_nowMs + kGroupRetryMs);
-        else if (m_groupRefusals == 2 * groups + 1)
+        // A second a try twice round the team's groups; then, as a player
+        // who waits for a spawn point to come free, a try every few seconds.
+        ++m_groupRefusals;
+        if (m_groupRefusals == 2 * groups + 1)
             line("no spawn group of team " + std::to_string(m_options.team) + " takes the player");
+        const std::uint32_t wait = m_groupRefusals <= 2 * groups ? kGroupRetryMs : kGroupPatienceMs;
+        m_groupRetryAt = std::max<std::uint32_t>(1, m_nowMs + wait);
     }
 }
 

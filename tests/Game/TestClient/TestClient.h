@@ -133,6 +133,8 @@ public:
     static constexpr int kPostSuicide = 12;
     // The wait before asking for another spawn group after a refusal.
     static constexpr std::uint32_t kGroupRetryMs = 1000;
+    // ... and once every group of the team refused twice.
+    static constexpr std::uint32_t kGroupPatienceMs = 5000;
 
     TestClient(ClientGroup& group, ClientOptions options);
     ~TestClient() override;
@@ -354,11 +356,18 @@ private:
     std::unique_ptr<game::TitanManager> m_titans;
     // The spawn groups the server announced: group id -> team.
     std::map<int, int> m_spawnGroupTeams;
+    // A group of the client's team, or one announced before the server knew
+    // its team (a level's group made before its control point gave it one
+    // comes as team 15, the four bits of -1; its team follows with its
+    // ghost, which this client does not read): the server refuses it when
+    // it is not the team's.
+    bool mayBeOwnGroup(int team) const { return team == m_options.team || team == kUnknownGroupTeam; }
+    static constexpr int kUnknownGroupTeam = 15;
     // The spawn group last asked for (0: none yet): a refusal moves on to
     // the team's next group.
     int m_chosenGroup = 0;
     // Refusals since the last choice of team: once every group of the team
-    // was refused the client stops asking.
+    // was refused twice the client asks less often.
     int m_groupRefusals = 0;
     // When the next choice after a refusal goes out (0: none pending), and
     // the time of the current step.

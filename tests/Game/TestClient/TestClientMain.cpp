@@ -30,7 +30,8 @@
 // TEXT" an out-of-band datagram FF FF FF FF TEXT from the client's port; "say
 // CHANNEL TEXT" a chat line, "suicide", "kit N" the kit of the next spawn,
 // "team N" and "group ID" new choices; "join SQUAD", "leave SQUAD",
-// "invite SQUAD PLAYER", "commander" (applies for the team's command) and
+// "invite SQUAD PLAYER", "commander" (applies for the team's command),
+// "accept" (takes the command the server offers, post 2/35) and
 // "order SQUAD KIND X Y Z" (a commander's order) go through the client's
 // squad manager; "view" flips the view between the
 // free camera and the player's object; "press NAME" presses an input for
@@ -38,7 +39,9 @@
 // -100 to 100; 100 when left out), with "holding NAME at MS" and
 // "released NAME at MS" lines: the buttons fire, altfire (also a scope's
 // zoom), firerate (the next fire rate), jump, use, sprint,
-// reload, drop (the kit), prone, crouch, weapon1 to weapon4 and seat1 to
+// reload, drop (takes back the player's deployed object in front of him,
+// else picks up the nearest kit of his team within 3 m; "pickup" presses
+// it), prone, crouch, weapon1 to weapon4 and seat1 to
 // seat4 (a vehicle's positions; use leaves it), the axes strafe, forward,
 // yaw and pitch. --commands sends input records every frame. A chosen
 // spawn group the server refuses (6/6) makes the client ask for its team's
@@ -257,6 +260,10 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
     };
     if (word == "press" && (in >> name) && input(name) && !input(name)->axis)
         held.push_back({input(name)->action, false, 0, 0.0, -1, name});
+    else if (word == "pickup")
+        // A player picks up the kit lying nearest him (his team's, within
+        // 3 m) with the drop key.
+        held.push_back({game::PIDrop, false, 0, 0.0, -1, "drop"});
     else if (word == "hold" && (in >> name >> seconds) && input(name) && seconds > 0.0) {
         // An axis takes a value from -100 to 100 (full forward, full right).
         int value = 100;
@@ -285,6 +292,8 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
             [&](game::ClientSquadManager& s, int team, int) { s.invite(team, subject, choice, true, false); });
     else if (word == "commander")
         client.squadRequest([&](game::ClientSquadManager& s, int team, int me) { s.applyForCommander(me, team); });
+    else if (word == "accept")
+        client.squadRequest([&](game::ClientSquadManager& s, int team, int me) { s.acceptCommand(team, me); });
     else if (float x = 0, y = 0, z = 0; word == "order" && (in >> subject >> kind >> x >> y >> z)) {
         game::SquadOrder order;
         order.typeCode = kind;

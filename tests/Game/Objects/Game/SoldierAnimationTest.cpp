@@ -100,12 +100,17 @@ TEST_F(SoldierAnimationTest, WalkingAndStrafingReachTheAnimationSystem)
         ASSERT_NE(system, nullptr);
         EXPECT_FLOAT_EQ(system->getSpeed(), b.speed) << "the system reads what was fed";
     }
-    // A moving floor carries the soldier: only the speed over the floor
-    // counts.
-    w->response->setGroundVelocity(Vec3(0.0f, 0.0f, 2.0f));
+    // A moving floor carries the soldier (the velocity of what is below his
+    // node): only the speed over the floor counts. The walk he asks his
+    // response for is not the floor's.
+    w->node->setReferenceVelocity(Vec3(0.0f, 0.0f, 2.0f));
     w->node->setVelocity(Vec3(0.0f, 0.0f, 2.0f));
     s->updateAnimation(kSoldierWorldStep);
     EXPECT_EQ(s->bodyState().speed, 0.0f);
+    w->node->setReferenceVelocity(Vec3());
+    w->response->setGroundVelocity(Vec3(0.0f, 0.0f, 2.0f));
+    s->updateAnimation(kSoldierWorldStep);
+    EXPECT_FLOAT_EQ(s->bodyState().speed, 2.0f);
 }
 
 TEST_F(SoldierAnimationTest, TheMovementInputsReachTheThirdPersonSystem)

@@ -281,4 +281,45 @@ TEST_F(SoldierSoundComponentTest, OnTheServerTheNamedSoundsAreNoneAndPlayNothing
     EXPECT_TRUE(manager.sounds.journal.empty());
 }
 
+// The impact effects found for a landing foot and a falling body: the
+// pair's own entry, the material's default cell for a pair without one,
+// entry 0 standing in for the body's index only, a body impact for a local
+// first-person player only, and nothing for material ids of 10000 and more.
+TEST_F(SoldierSoundComponentTest, ImpactsFindThePairsEffectEntry)
+{
+    for (int i = 0; i < 4; ++i)
+        templates.push_back(new sound::SoundTemplate());
+    sound::SoundTemplate& grassLanding = *templates[templates.size() - 4];
+    sound::SoundTemplate& anyLanding = *templates[templates.size() - 3];
+    sound::SoundTemplate& mudBody = *templates[templates.size() - 2];
+    sound::SoundTemplate& bodyDefault = *templates[templates.size() - 1];
+    materials->getOrCreateCell(game::kSoldierFootMaterial, kGrass)->setEffectTemplate(4, &grassLanding);
+    materials->getOrCreateCell(game::kSoldierFootMaterial, 0)->setEffectTemplate(4, &anyLanding);
+    materials->getOrCreateCell(game::kSoldierFootMaterial, kMud)->setEffectTemplate(0, &mudBody);
+    materials->getOrCreateCell(game::kSoldierBodyMaterial, kMud)->setEffectTemplate(0, &mudBody);
+    materials->getOrCreateCell(game::kSoldierBodyMaterial, kGrass)->setEffectTemplate(3, &bodyDefault);
+    game::SoldierSoundView local = walking(0.0f, 0.0f);
+    local.localFirstPerson = true;
+    const game::SoldierSoundView other = walking(0.0f, 0.0f);
+    const math::Vec3 at(1.0f, 2.0f, 3.0f);
+    struct Case {
+        const char* what;
+        world::IObjectTemplate* found;
+        world::IObjectTemplate* expected;
+    } cases[] = {
+        {"foot on grass: its own entry 4", component->triggerFootImpact(kGrass, 3.0f), &grassLanding},
+        {"foot on mud: entry 0 does not stand in, the default cell does", component->triggerFootImpact(kMud, 3.0f),
+         &anyLanding},
+        {"foot on an unknown material: the default cell", component->triggerFootImpact(kBare, 0.0f), &anyLanding},
+        {"foot on material 10000", component->triggerFootImpact(10000, 3.0f), nullptr},
+        {"body on mud, local first person", component->triggerBodyImpact(local, kMud, at), &mudBody},
+        {"body on grass: entry 3 is not entry 0 and none stands in", component->triggerBodyImpact(local, kGrass, at),
+         nullptr},
+        {"body on mud, another player's soldier", component->triggerBodyImpact(other, kMud, at), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, c.expected) << c.what;
+    EXPECT_TRUE(manager.sounds.journal.empty()) << "an impact plays no sound";
+}
+
 } // namespace
