@@ -3,7 +3,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/MapList.h"
+#include "Game/ServerSettings/MapList.h"
 #include "IO/Console/ConsoleBinding.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IVoteManager.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IObject.h"

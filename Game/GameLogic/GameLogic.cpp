@@ -18,7 +18,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Core/LoadStat.h"
 #include "Scene/Object/IObject.h"

@@ -5,7 +5,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IObject.h"
 

@@ -15,7 +15,7 @@
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerPlayer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/ObjectFlags.h"

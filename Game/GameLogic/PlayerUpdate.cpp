@@ -12,7 +12,7 @@
 #include "Game/GameLogic/IProximityWarningSource.h"
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"

@@ -14,7 +14,7 @@
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"

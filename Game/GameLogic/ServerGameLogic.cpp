@@ -22,8 +22,8 @@
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
-#include "Game/MapList.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/MapList.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 

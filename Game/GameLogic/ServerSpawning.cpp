@@ -20,7 +20,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/GameServer/PlayerManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"

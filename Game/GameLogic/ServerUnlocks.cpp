@@ -9,7 +9,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include <algorithm>

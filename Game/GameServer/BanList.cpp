@@ -5,7 +5,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/PlayerLookup.h"
-#include "Game/GameServer/SettingsFiles.h"
+#include "Game/ServerSettings/SettingsFiles.h"
 #include "IO/Console/IConsole.h"
 #include "IO/Network/UdpSocket.h"
 #include "Platform/Clock.h"

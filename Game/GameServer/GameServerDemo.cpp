@@ -10,7 +10,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "IO/Network/BitStream.h"
 

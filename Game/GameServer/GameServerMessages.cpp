@@ -18,7 +18,7 @@
 #include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"

@@ -41,7 +41,7 @@
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
-#include "Game/MapList.h"
+#include "Game/ServerSettings/MapList.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"

@@ -6,7 +6,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerLookup.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/PlayersFile.h"
 

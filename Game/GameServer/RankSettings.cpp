@@ -2,7 +2,7 @@
 
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
-#include "Game/GameServer/SettingsFiles.h"
+#include "Game/ServerSettings/SettingsFiles.h"
 #include "IO/Console/ConsoleBinding.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "Game/GameServer/ReservedSlots.h"
 
 #include "Core/StringUtils.h"
-#include "Game/GameServer/SettingCommand.h"
-#include "Game/GameServer/SettingsFiles.h"
+#include "Game/ServerSettings/SettingCommand.h"
+#include "Game/ServerSettings/SettingsFiles.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Common/BlockText.h"
 #include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #include "Game/GameServer/ServerSettingsCommands.h"
 
 #include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/ServerSettings.h"
-#include "Game/GameServer/SettingCommand.h"
-#include "Game/GameServer/SettingsFiles.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/SettingCommand.h"
+#include "Game/ServerSettings/SettingsFiles.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Network/NetServices.h"
 

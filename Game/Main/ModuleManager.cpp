@@ -14,7 +14,7 @@
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/GameServer/GameModule.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Main/Application.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"

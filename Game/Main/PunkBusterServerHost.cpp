@@ -2,7 +2,7 @@
 
 #include "Core/SettingsRepository.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Main/PunkBusterStub.h"
 #include "IO/Console/IConsole.h"
 #include "IO/Network/NetServer.h"

@@ -5,8 +5,8 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerInfo.h"
-#include "Game/GameServer/ServerSettings.h"
-#include "Game/MapList.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/MapList.h"
 #include "IO/Network/NetServer.h"
 #include "Scene/Object/IObjectManager.h"
 

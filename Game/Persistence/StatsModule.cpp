@@ -3,7 +3,7 @@
 #include "Core/ClassManager.h"
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/LeaderBoard.h"
-#include "Game/Persistence/ModInfo.h"
+#include "Game/ServerSettings/ModInfo.h"
 #include "Game/Persistence/PlayerAwards.h"
 #include "Game/Persistence/PlayerProgress.h"
 #include "Game/Persistence/PlayerRankInfo.h"

@@ -8,8 +8,8 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameServer/ServerSettings.h"
-#include "Game/MapList.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/MapList.h"
 #include "IO/File/FileManager.h"
 
 #include <cstring>

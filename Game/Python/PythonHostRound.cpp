@@ -20,7 +20,7 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IObjectManager.h"
 
 #include <algorithm>

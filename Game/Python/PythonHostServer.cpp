@@ -13,7 +13,7 @@
 #include "Core/EventManager.h"
 #include "Core/StringUtils.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 
 #include <cstdint>

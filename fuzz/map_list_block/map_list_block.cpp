@@ -4,7 +4,7 @@
 
 #include "support/FuzzSupport.h"
 
-#include "Game/MapList.h"
+#include "Game/ServerSettings/MapList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "support/FuzzSupport.h"
 
 #include "Core/StringUtils.h"
-#include "Game/Persistence/ModInfo.h"
-#include "Game/Persistence/XMLParser.h"
+#include "Game/ServerSettings/ModInfo.h"
+#include "Game/ServerSettings/XMLParser.h"
 
 #include <cstddef>
 #include <cstdint>

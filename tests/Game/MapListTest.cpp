@@ -6,8 +6,8 @@
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
-#include "Game/MapList.h"
-#include "Game/Persistence/ModInfo.h"
+#include "Game/ServerSettings/MapList.h"
+#include "Game/ServerSettings/ModInfo.h"
 #include "Game/Persistence/StatsModule.h"
 
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/GameServer/ServerSettingsCommands.h"
-#include "Game/MapList.h"
-#include "Game/Persistence/ModInfo.h"
+#include "Game/ServerSettings/MapList.h"
+#include "Game/ServerSettings/ModInfo.h"
 #include "Game/Persistence/StatsModule.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "Game/GameLogic/IAIEventCourier.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ISoldier.h"

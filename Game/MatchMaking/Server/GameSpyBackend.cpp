@@ -5,7 +5,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IScoreManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/MatchMaking/Server/ListingSettings.h"
 #include "Game/MatchMaking/Server/MatchMakingServer.h"
 #include "Game/MatchMaking/Server/ServerInfo.h"

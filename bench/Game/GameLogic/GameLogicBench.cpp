@@ -9,7 +9,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 

@@ -6,7 +6,7 @@
 
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/IVoteManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/Object.h"

@@ -18,7 +18,7 @@
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/VoipEvents.h"
 #include "Game/GameLogic/IVoteManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/NetServer.h"
 #include "IO/Network/SocketFactory.h"
 #include "Platform/Clock.h"

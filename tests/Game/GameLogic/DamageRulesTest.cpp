@@ -12,7 +12,7 @@
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"

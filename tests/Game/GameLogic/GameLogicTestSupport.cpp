@@ -10,7 +10,7 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameServer/PlayerManager.h"
-#include "Game/Persistence/ModInfo.h"
+#include "Game/ServerSettings/ModInfo.h"
 #include "Game/Persistence/StatsModule.h"
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"

@@ -4,7 +4,7 @@
 #include "GameLogicTestSupport.h"
 
 #include "Game/GameServer/PlayerManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/NetServices.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Objects/GameLogicComp/GameLogicComponentRules.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/TeamChangeTemplate.h"

@@ -15,7 +15,7 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectManager.h"
 

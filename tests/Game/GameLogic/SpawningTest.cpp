@@ -19,7 +19,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "../../Scene/Object/NeutralControlObject.h"

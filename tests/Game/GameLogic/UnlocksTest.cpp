@@ -8,7 +8,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/NetServices.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Scene/Object/ISoldier.h"

@@ -12,7 +12,7 @@
 #include "Game/Demo/Demo.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 
 #include "../GameLogic/NeutralGameLogic.h"
 

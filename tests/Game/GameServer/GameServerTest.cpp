@@ -29,7 +29,7 @@
 #include "Game/GameServer/IStatsManager.h"
 #include "Core/IModule.h"
 #include "Game/GameServer/ServerPlayer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/GameServer/StuckProjectileRegistry.h"
 #include "Scene/Object/Object.h"
 #include "IO/Network/BitStream.h"

@@ -5,7 +5,7 @@
 #include "ServerTestSupport.h"
 
 #include "Game/GameServer/ServerInfo.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 
 #include <gtest/gtest.h>
 

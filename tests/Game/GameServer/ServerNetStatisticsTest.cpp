@@ -8,7 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerNetStatistics.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/NetServices.h"
 #include "IO/Network/RuntimeStatistics.h"
 

@@ -8,7 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameServer/ServerInfo.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include <limits>
 
 #include <gtest/gtest.h>

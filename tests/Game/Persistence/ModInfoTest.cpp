@@ -5,7 +5,7 @@
 
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
-#include "Game/Persistence/ModInfo.h"
+#include "Game/ServerSettings/ModInfo.h"
 #include "Game/Persistence/StatsModule.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/RemoteSettings.h"
 #include "Platform/Clock.h"

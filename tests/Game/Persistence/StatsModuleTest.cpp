@@ -5,7 +5,7 @@
 #include "ServerTestSupport.h"
 
 #include "Core/EventManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/GameServer/ServerSettingsCommands.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "Game/Persistence/GameSpyAuth.h"

@@ -2,7 +2,7 @@
 // bounds on hostile text (nesting, size, markup the nesting count cannot
 // follow).
 
-#include "Game/Persistence/XMLParser.h"
+#include "Game/ServerSettings/XMLParser.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"

@@ -19,7 +19,7 @@
 #include "Game/Common/Networkable.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/GameServer/TargetChannel.h"
 #include "IO/Console/FolderFileManager.h"
 #include "IO/Network/NetServer.h"

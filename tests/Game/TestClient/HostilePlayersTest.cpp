@@ -6,7 +6,7 @@
 #include "InProcessServer.h"
 
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/GameServer/TargetChannel.h"
 #include "IO/Network/PRResult.h"
 

@@ -13,7 +13,7 @@
 #include "StandInServerPlayers.h"
 
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/SocketFactory.h"
 
 #include <chrono>

@@ -18,7 +18,7 @@
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Common/PlayerInput.h"

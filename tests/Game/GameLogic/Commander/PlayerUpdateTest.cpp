@@ -6,7 +6,7 @@
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/GameLogic/IProximityWarningSource.h"
 #include "Game/GameLogic/Player.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/ObjectManager.h"
 
 #include "../NeutralGameLogic.h"

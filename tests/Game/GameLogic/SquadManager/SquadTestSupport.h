@@ -9,7 +9,7 @@
 #include "Core/EventManager.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/SquadManager/SquadManager.h"
-#include "Game/GameServer/ServerSettings.h"
+#include "Game/ServerSettings/ServerSettings.h"
 #include "../../../Scene/Object/NeutralPlayer.h"
 #include "../../../Scene/Object/NeutralPlayerManager.h"
 #include "../../GameServer/NeutralGameServer.h"
