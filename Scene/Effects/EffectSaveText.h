@@ -1,0 +1,79 @@
+#pragma once
+// Building the save lines of the effect templates: "ObjectTemplate.<name> "
+// and the value in the console's text form, each line ended by a newline.
+
+#include "Core/Math/Random.h"
+#include "Core/Math/Vector.h"
+#include "IO/Console/ConsoleTypes.h"
+
+#include <string>
+
+namespace world::effectsave {
+
+inline void start(std::string& text, const char* name)
+{
+    text += "ObjectTemplate.";
+    text += name;
+    text += ' ';
+}
+
+inline void floatLine(std::string& text, const char* name, float value)
+{
+    start(text, name);
+    io::appendConsoleFloat(text, value);
+    text += '\n';
+}
+
+inline void intLine(std::string& text, const char* name, int value)
+{
+    start(text, name);
+    io::appendConsoleInt(text, value);
+    text += '\n';
+}
+
+inline void u32Line(std::string& text, const char* name, unsigned value)
+{
+    start(text, name);
+    io::appendConsoleU32(text, value);
+    text += '\n';
+}
+
+inline void boolLine(std::string& text, const char* name, bool value)
+{
+    start(text, name);
+    text += value ? "1\n" : "0\n";
+}
+
+inline void textLine(std::string& text, const char* name, const std::string& value)
+{
+    start(text, name);
+    text += value;
+    text += '\n';
+}
+
+inline void vecLine(std::string& text, const char* name, const float* values, int count)
+{
+    start(text, name);
+    io::appendConsoleFloats(text, values, count);
+    text += '\n';
+}
+
+inline void vec3Line(std::string& text, const char* name, const math::Vec3& v)
+{
+    const float values[3] = {v.x, v.y, v.z};
+    vecLine(text, name, values, 3);
+}
+
+// The distribution's text form: type name, a, b and the sign flag.
+inline void distributionLine(std::string& text, const char* name, const math::RandomDistribution& d)
+{
+    start(text, name);
+    text += math::randomDistributionTypeName(d.type);
+    text += '/';
+    io::appendConsoleFloat(text, d.a);
+    text += '/';
+    io::appendConsoleFloat(text, d.b);
+    text += d.randomSign ? "/1\n" : "/0\n";
+}
+
+} // namespace world::effectsave
