@@ -117,21 +117,23 @@ bool Particle::saveConsoleLines(std::ostream& stream)
         textLine(text, "collisionMesh", core::getFileNameWithoutExtension(m_collisionMesh));
         for (std::size_t i = 0; i < m_materialMappings.size(); ++i) {
             const MaterialMapping& m = m_materialMappings[i];
-            // An entry the list grew over reads back as the later index's
-            // line makes it again; a line without a name would not read.
-            if (m.name.empty())
+            // An entry the list grew over is made again by a later index's
+            // line; an empty name is written quoted, since a missing word
+            // would not read back.
+            if (m.name.empty() && m.id == 0)
                 continue;
             start(text, "mapMaterial");
             io::appendConsoleU32(text, static_cast<std::uint32_t>(i));
             text += ' ';
-            text += m.name;
+            text += m.name.empty() ? "\"\"" : m.name;
             text += ' ';
             io::appendConsoleInt(text, m.id);
             text += '\n';
         }
     }
-    if (m_collisionGroups != 16)
-        u32Line(text, "collisionGroups", m_collisionGroups);
+    // Written whatever the value: a text without the line reads back as the
+    // default 56, so leaving out 16 would lose it.
+    u32Line(text, "collisionGroups", m_collisionGroups);
     if (!m_collisionEffectName.empty())
         textLine(text, "collisionEffectName", m_collisionEffectName);
     if (m_dragOffset.x != 0.0f || m_dragOffset.y != 0.0f || m_dragOffset.z != 0.0f)
