@@ -125,6 +125,22 @@ constexpr char kAnimationRandomizedStartFrame[] = "animationRandomizedStartFrame
 constexpr char kAnimationFrameCount[] = "animationFrameCount";
 constexpr char kAnimationFrameCountX[] = "animationFrameCountX";
 
+float getEnvMapSize()
+{
+    EnvMap* e = activeEnvMap();
+    return e ? e->getSize() : 0.0f;
+}
+
+void setEnvMapSize(float value)
+{
+    EnvMap* e = activeEnvMap();
+    if (!e)
+        return;
+    e->setSize(value);
+    if (e->getSize() != value)
+        e->noteDroppedValue("size");
+}
+
 } // namespace
 
 void registerEffectConsoleTypes()
@@ -138,6 +154,11 @@ void registerEffectConsoleTypes()
 void addEnvMapCommands(const io::ConsoleCommandBuilder& b)
 {
     b.property("isStatic", &getEnvMapIsStatic, &setEnvMapIsStatic).activeWhen(&envMapActive);
+}
+
+void addEnvMapSaveLineReaders(const io::ConsoleCommandBuilder& b)
+{
+    b.property("size", &getEnvMapSize, &setEnvMapSize).activeWhen(&envMapActive);
 }
 
 void addDecalCommands(const io::ConsoleCommandBuilder& b)

@@ -23,7 +23,8 @@ void addEnvMapCommands(const io::ConsoleCommandBuilder& builder);
 void addDecalCommands(const io::ConsoleCommandBuilder& builder);
 void addEmitterCommands(const io::ConsoleCommandBuilder& builder);
 void addParticleCommands(const io::ConsoleCommandBuilder& builder);
-// The save-line readers of the emitter and the particle.
+// The save-line readers of the env map, the emitter and the particle.
+void addEnvMapSaveLineReaders(const io::ConsoleCommandBuilder& builder);
 void addEmitterSaveLineReaders(const io::ConsoleCommandBuilder& builder);
 void addParticleSaveLineReaders(const io::ConsoleCommandBuilder& builder);
 // The value types these commands use ("Vec3ColorFloat", "uint",

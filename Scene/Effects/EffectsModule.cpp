@@ -73,6 +73,7 @@ void runEffectsStartupRegistrations()
     addParticleCommands(b);
     // The readers of save lines that no command of the runs reads.
     b.object("ObjectTemplate", 2, kDefaultCategory);
+    addEnvMapSaveLineReaders(b);
     addEmitterSaveLineReaders(b);
     addParticleSaveLineReaders(b);
 }

@@ -81,6 +81,12 @@ bool EnvMap::getIsStatic()
     return m_definition ? m_definition->getIsStatic() : true;
 }
 
+void EnvMap::setSize(float value)
+{
+    if (m_definition)
+        m_definition->setSize(value);
+}
+
 float EnvMap::getSize()
 {
     return m_definition ? m_definition->getSize() : 0.0f;

@@ -37,7 +37,9 @@ public:
 
     void setIsStatic(bool value);
     bool getIsStatic();
-    // Only the definition knows a size; 0 without one.
+    // Only the definition knows a size; 0 without one. No property command
+    // sets it: the reader of the saved size line does.
+    void setSize(float value);
     float getSize();
 
     EnvMapDefinition* getDefinition() const { return m_definition; }

@@ -100,6 +100,7 @@ TEST_F(EffectTemplatesTest, SavesWriteThePartsLinesAndRunBackToTheSameText)
          "ObjectTemplate.activeSafe EnvMap m\nObjectTemplate.saveInSeparateFile 1\nObjectTemplate.isStatic 1\n"
          "ObjectTemplate.size 0\n"},
         {"env map static", "ObjectTemplate.create EnvMap m\nObjectTemplate.isStatic 0", "<refused>"},
+        {"env map size", "ObjectTemplate.create EnvMap m\nObjectTemplate.size 16", "<refused>"},
         {"fresh emitter", "ObjectTemplate.create Emitter e",
          std::string(kEmitterHead) + "ObjectTemplate.template \n" + snap1},
         {"snap below 1", "ObjectTemplate.create Emitter e\nObjectTemplate.zRotationSnap 0.5",
@@ -198,9 +199,7 @@ TEST_F(EffectTemplatesTest, SavesWriteThePartsLinesAndRunBackToTheSameText)
             // world, makes the same template.
             w.stop();
             w.start();
-            // No command reads an env map's size line back.
-            const bool envMap = createLine.find(" EnvMap ") != std::string::npos;
-            EXPECT_EQ(run(createLine + "\n" + first), envMap ? "Unknown object or method!" : "") << row.name;
+            EXPECT_EQ(run(createLine + "\n" + first), "") << row.name;
             EXPECT_EQ(w.save(name), first) << row.name;
         } else {
             std::string what, property;
