@@ -6,9 +6,29 @@
 #include "Core/Math/Vector.h"
 #include "IO/Console/ConsoleTypes.h"
 
+#include <charconv>
+#include <cstring>
 #include <string>
 
 namespace world::effectsave {
+
+// Whether the value's save text differs from the other's: a value that is
+// written only when it is not its default must read back to a value that is
+// not the default either, so the texts are compared, not the values.
+inline bool differsInText(float value, float other)
+{
+    if (value == other)
+        return false;
+    char a[32], b[32];
+    const auto ra = std::to_chars(a, a + sizeof(a), value, std::chars_format::general, 6);
+    const auto rb = std::to_chars(b, b + sizeof(b), other, std::chars_format::general, 6);
+    return ra.ptr - a != rb.ptr - b || std::memcmp(a, b, static_cast<std::size_t>(ra.ptr - a)) != 0;
+}
+
+inline bool differsInText(const math::Vec3& v, float other)
+{
+    return differsInText(v.x, other) || differsInText(v.y, other) || differsInText(v.z, other);
+}
 
 inline void start(std::string& text, const char* name)
 {

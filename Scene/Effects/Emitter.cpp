@@ -51,7 +51,8 @@ std::vector<IObjectTemplate*>* g_preCachePass = nullptr;
 
 bool isDefault(const math::RandomDistribution& d, float a)
 {
-    return d.type == math::RandomDistribution::CRD_NONE && d.a == a && d.b == 0.0f;
+    return d.type == math::RandomDistribution::CRD_NONE && !effectsave::differsInText(d.a, a) &&
+           !effectsave::differsInText(d.b, 0.0f);
 }
 
 } // namespace
@@ -173,9 +174,9 @@ bool Emitter::saveConsoleLines(std::ostream& stream)
         boolLine(text, "addEmitterSpeed", true);
         floatLine(text, "emitterSpeedScale", m_emitterSpeedScale);
     }
-    if (m_startProbability != 1.0f)
+    if (differsInText(m_startProbability, 1.0f))
         floatLine(text, "startProbability", m_startProbability);
-    if (m_lodDistance != 300.0f)
+    if (differsInText(m_lodDistance, 300.0f))
         floatLine(text, "lodDistance", m_lodDistance);
     if (!isDefault(m_delay, 0.0f))
         distributionLine(text, "delay", m_delay);
@@ -188,7 +189,7 @@ bool Emitter::saveConsoleLines(std::ostream& stream)
         m_intensityOverTime.appendText(text);
         text += '\n';
     }
-    if (m_intensityAtSpeed != 0.0f)
+    if (differsInText(m_intensityAtSpeed, 0.0f))
         floatLine(text, "IntensityAtSpeed", m_intensityAtSpeed);
     if (m_useCameraOrientation)
         boolLine(text, "useCameraOrientation", true);

@@ -136,15 +136,15 @@ bool Particle::saveConsoleLines(std::ostream& stream)
     u32Line(text, "collisionGroups", m_collisionGroups);
     if (!m_collisionEffectName.empty())
         textLine(text, "collisionEffectName", m_collisionEffectName);
-    if (m_dragOffset.x != 0.0f || m_dragOffset.y != 0.0f || m_dragOffset.z != 0.0f)
+    if (differsInText(m_dragOffset, 0.0f))
         vec3Line(text, "dragOffset", m_dragOffset);
-    if (m_mass != 0.001f)
+    if (differsInText(m_mass, 0.001f))
         floatLine(text, "mass", m_mass);
-    if (m_inertiaModifier.x != 1.0f || m_inertiaModifier.y != 1.0f || m_inertiaModifier.z != 1.0f)
+    if (differsInText(m_inertiaModifier, 1.0f))
         vec3Line(text, "inertiaModifier", m_inertiaModifier);
-    const math::Vec3& c = m_centerOfCollisionOffset;
-    if (c.x * c.x + c.y * c.y + c.z * c.z != 0.0f)
-        vec3Line(text, "centerOfCollisionOffset", c);
+    // Any component that is not 0 (its square may be).
+    if (differsInText(m_centerOfCollisionOffset, 0.0f))
+        vec3Line(text, "centerOfCollisionOffset", m_centerOfCollisionOffset);
     if (m_hasMobilePhysics)
         boolLine(text, "hasMobilePhysics", true);
     if (m_physicsType != PTPoint) {
@@ -159,7 +159,7 @@ bool Particle::saveConsoleLines(std::ostream& stream)
     if (m_hasCollisionPhysics)
         boolLine(text, "hasCollisionPhysics", true);
     auto differs = [](const math::RandomDistribution& d, float a) {
-        return d.type != math::RandomDistribution::CRD_NONE || d.a != a;
+        return d.type != math::RandomDistribution::CRD_NONE || differsInText(d.a, a);
     };
     if (differs(m_timeToLive, 10.0f))
         distributionLine(text, "timeToLive", m_timeToLive);
@@ -167,12 +167,13 @@ bool Particle::saveConsoleLines(std::ostream& stream)
         distributionLine(text, "size", m_size);
     if (differs(m_gravityModifier, 1.0f))
         distributionLine(text, "gravityModifier", m_gravityModifier);
-    if (m_floaterMod != 0.0f)
+    if (differsInText(m_floaterMod, 0.0f))
         floatLine(text, "floaterMod", m_floaterMod);
     if (differs(m_drag, 0.0f))
         distributionLine(text, "drag", m_drag);
-    if (m_sizeModifier.x != 0.0f || m_sizeModifier.y != 0.0f || m_sizeModifier.z != 0.0f)
-        vec3Line(text, "sizeModifier", m_sizeModifier);
+    // Written whatever the value: a text without the line reads back as the
+    // default 1/1/1, so leaving out 0/0/0 would lose it.
+    vec3Line(text, "sizeModifier", m_sizeModifier);
     const struct {
         const char* name;
         const ValueGraph& graph;

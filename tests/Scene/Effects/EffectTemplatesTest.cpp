@@ -153,6 +153,20 @@ TEST_F(EffectTemplatesTest, SavesWriteThePartsLinesAndRunBackToTheSameText)
              "ObjectTemplate.transparencyGraph 0/0/0/1\nObjectTemplate.transparency CRD_NONE/0/0/0\n"},
         {"inertia 1", "ObjectTemplate.create Particle p\nObjectTemplate.inertiaModifier 1/1/1",
          std::string(kParticleHead) + kFreshParticle},
+        // Written whenever the text would read back otherwise: 0/0/0 is no
+        // default, a value that prints as its default is one.
+        {"no size", "ObjectTemplate.create Particle p\nObjectTemplate.sizeModifier 0/0/0",
+         std::string(kParticleHead) +
+             "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionGroups 56\n"
+             "ObjectTemplate.sizeModifier 0/0/0\nObjectTemplate.transparencyGraph 0/0/0/1\n"
+             "ObjectTemplate.transparency CRD_NONE/0/0/0\n"},
+        {"near defaults", "ObjectTemplate.create Particle p\nObjectTemplate.mass 0.0010000001\n"
+                          "ObjectTemplate.timeToLive CRD_NONE/10.000001/0/0\n"
+                          "ObjectTemplate.centerOfCollisionOffset 1e-30/0/0",
+         std::string(kParticleHead) +
+             "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionGroups 56\n"
+             "ObjectTemplate.centerOfCollisionOffset 1e-30/0/0\nObjectTemplate.sizeModifier 1/1/1\n"
+             "ObjectTemplate.transparencyGraph 0/0/0/1\nObjectTemplate.transparency CRD_NONE/0/0/0\n"},
         {"ttl b only", "ObjectTemplate.create Particle p\nObjectTemplate.timeToLive CRD_NONE/10/3/0",
          std::string(kParticleHead) + kFreshParticle},
         {"mech legs", "ObjectTemplate.create Particle p\nObjectTemplate.physicsType MechLegs\n"
