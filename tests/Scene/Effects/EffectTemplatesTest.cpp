@@ -5,6 +5,7 @@
 // names), the pre-cache pass and the emitters' chains.
 
 #include "Core/ClassManager.h"
+#include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Base/TemplatePhysics.h"
 #include "Scene/Effects/Decal.h"
 #include "Scene/Effects/DecalDefinition.h"
@@ -16,6 +17,7 @@
 #include "Scene/Object/SaveRefusal.h"
 
 #include "EffectWorld.h"
+#include "../Object/NeutralControlObject.h"
 
 #include <gtest/gtest.h>
 
@@ -557,4 +559,39 @@ TEST_F(EffectTemplatesTest, WithManagersTheProxiesForwardToTheirDefinitionsAndRe
     w.classes->unregisterSingleton("EnvMapManager");
 }
 
+
+// A controllable stand-in that records the decals handed to it.
+class DecalKeeper final : public worldtest::NeutralControlObject {
+public:
+    using NeutralControlObject::NeutralControlObject;
+    void setDecalHolder(world::IObject* object) override { holder = object; }
+    void addDecalRequest(const math::Mat4& request) override { requests.push_back(request); }
+    world::IObject* holder = nullptr;
+    std::vector<math::Mat4> requests;
+};
+
+TEST_F(EffectTemplatesTest, ABundlesDecalChildrenGoToTheNearestControllableObjectAbove)
+{
+    run("ObjectTemplate.create Decal tag\nObjectTemplate.create SimpleObject plate\n"
+        "ObjectTemplate.create Bundle b\nObjectTemplate.addTemplate plate\nObjectTemplate.addTemplate tag\n"
+        "ObjectTemplate.setPosition 1/2/3");
+    world::IObjectTemplate* t = w.templates->findTemplate("b");
+    auto* bundle = static_cast<world::BundleTemplate*>(t->queryInterface(world::kIdBundleTemplate));
+    ASSERT_NE(bundle, nullptr);
+    world::IObject* object = t->createObject();
+    ASSERT_NE(object, nullptr);
+    // Without a controllable object above, nothing is handed on.
+    bundle->attachDecalChildren(object);
+    auto* keeper = new DecalKeeper(nullptr);
+    keeper->addChild(object);
+    bundle->attachDecalChildren(object);
+    EXPECT_EQ(keeper->holder, object);
+    ASSERT_EQ(keeper->requests.size(), 1u);
+    const math::Vec3 p = keeper->requests[0].getTranslation();
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+    EXPECT_FLOAT_EQ(p.y, 2.0f);
+    EXPECT_FLOAT_EQ(p.z, 3.0f);
+    keeper->destroyQuietly();
+    w.objects->processDestroyedObjects();
+}
 } // namespace
