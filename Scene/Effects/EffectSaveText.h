@@ -4,6 +4,7 @@
 
 #include "Core/Math/Random.h"
 #include "Core/Math/Vector.h"
+#include "IO/Console/ConsoleNames.h"
 #include "IO/Console/ConsoleTypes.h"
 
 #include <charconv>
@@ -64,10 +65,26 @@ inline void boolLine(std::string& text, const char* name, bool value)
     text += value ? "1\n" : "0\n";
 }
 
+// A text value as one console argument: quoted when it holds a blank, so a
+// name set through a quoted argument reads back whole.
+inline void appendTextValue(std::string& text, const std::string& value)
+{
+    bool blank = false;
+    for (char c : value)
+        blank = blank || io::isConsoleBlank(c) || io::isConsoleSpace(c);
+    if (!blank) {
+        text += value;
+        return;
+    }
+    text += '"';
+    text += value;
+    text += '"';
+}
+
 inline void textLine(std::string& text, const char* name, const std::string& value)
 {
     start(text, name);
-    text += value;
+    appendTextValue(text, value);
     text += '\n';
 }
 

@@ -114,7 +114,9 @@ bool Particle::saveConsoleLines(std::ostream& stream)
         textLine(text, "geometry", m_geometry);
     boolLine(text, "usedOnTransparentSurface", m_usedOnTransparentSurface);
     if (!m_collisionMesh.empty()) {
-        textLine(text, "collisionMesh", core::getFileNameWithoutExtension(m_collisionMesh));
+        // The mesh's own name; a path that names none is kept as it is.
+        const std::string mesh = core::getFileNameWithoutExtension(m_collisionMesh);
+        textLine(text, "collisionMesh", mesh.empty() ? m_collisionMesh : mesh);
         for (std::size_t i = 0; i < m_materialMappings.size(); ++i) {
             const MaterialMapping& m = m_materialMappings[i];
             // An entry the list grew over is made again by a later index's
@@ -125,7 +127,10 @@ bool Particle::saveConsoleLines(std::ostream& stream)
             start(text, "mapMaterial");
             io::appendConsoleU32(text, static_cast<std::uint32_t>(i));
             text += ' ';
-            text += m.name.empty() ? "\"\"" : m.name;
+            if (m.name.empty())
+                text += "\"\"";
+            else
+                appendTextValue(text, m.name);
             text += ' ';
             io::appendConsoleInt(text, m.id);
             text += '\n';

@@ -169,6 +169,13 @@ TEST_F(EffectTemplatesTest, SavesWriteThePartsLinesAndRunBackToTheSameText)
              "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionGroups 56\n"
              "ObjectTemplate.centerOfCollisionOffset 1e-30/0/0\nObjectTemplate.sizeModifier 1/1/1\n"
              "ObjectTemplate.transparencyGraph 0/0/0/1\nObjectTemplate.transparency CRD_NONE/0/0/0\n"},
+        {"quoted names", "ObjectTemplate.create Particle p\nObjectTemplate.geometry \"a b\"\n"
+                         "ObjectTemplate.collisionMesh meshes/\nObjectTemplate.mapMaterial 0 \"c d\" 1",
+         std::string(kParticleHead) +
+             "ObjectTemplate.geometry \"a b\"\nObjectTemplate.usedOnTransparentSurface 0\n"
+             "ObjectTemplate.collisionMesh meshes/\nObjectTemplate.mapMaterial 0 \"c d\" 1\n"
+             "ObjectTemplate.collisionGroups 56\nObjectTemplate.sizeModifier 1/1/1\n"
+             "ObjectTemplate.transparencyGraph 0/0/0/1\nObjectTemplate.transparency CRD_NONE/0/0/0\n"},
         {"ttl b only", "ObjectTemplate.create Particle p\nObjectTemplate.timeToLive CRD_NONE/10/3/0",
          std::string(kParticleHead) + kFreshParticle},
         {"mech legs", "ObjectTemplate.create Particle p\nObjectTemplate.physicsType MechLegs\n"
