@@ -114,9 +114,11 @@ bool Particle::saveConsoleLines(std::ostream& stream)
         textLine(text, "geometry", m_geometry);
     boolLine(text, "usedOnTransparentSurface", m_usedOnTransparentSurface);
     if (!m_collisionMesh.empty()) {
-        // The mesh's own name; a path that names none is kept as it is.
+        // The mesh's own name; a path whose name would not read back as
+        // itself (none, or one with a further extension) is kept as it is.
         const std::string mesh = core::getFileNameWithoutExtension(m_collisionMesh);
-        textLine(text, "collisionMesh", mesh.empty() ? m_collisionMesh : mesh);
+        const bool stable = !mesh.empty() && core::getFileNameWithoutExtension(mesh) == mesh;
+        textLine(text, "collisionMesh", stable ? mesh : m_collisionMesh);
         for (std::size_t i = 0; i < m_materialMappings.size(); ++i) {
             const MaterialMapping& m = m_materialMappings[i];
             // An entry the list grew over is made again by a later index's

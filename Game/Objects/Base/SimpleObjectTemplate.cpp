@@ -382,9 +382,11 @@ bool SimpleObjectTemplate::saveConsoleLines(std::ostream& stream)
     if (!m_geometry.empty())
         textLine(text, "geometry", m_geometry);
     if (!m_collisionMesh.empty()) {
-        // The mesh's own name; a path that names none is kept as it is.
+        // The mesh's own name; a path whose name would not read back as
+        // itself (none, or one with a further extension) is kept as it is.
         const std::string mesh = core::getFileNameWithoutExtension(m_collisionMesh);
-        textLine(text, "setCollisionMesh", mesh.empty() ? m_collisionMesh : mesh);
+        const bool stable = !mesh.empty() && core::getFileNameWithoutExtension(mesh) == mesh;
+        textLine(text, "setCollisionMesh", stable ? mesh : m_collisionMesh);
         for (std::size_t i = 0; i < m_materialMap.size(); ++i) {
             // A gap the map grew over has no name and reads back as a line
             // without it: mapping a later index makes it again.
