@@ -66,10 +66,11 @@ inline void boolLine(std::string& text, const char* name, bool value)
 }
 
 // A text value as one console argument: quoted when it holds a blank, so a
-// name set through a quoted argument reads back whole.
+// name set through a quoted argument reads back whole, or begins with '>',
+// which would read as a redirection.
 inline void appendTextValue(std::string& text, const std::string& value)
 {
-    bool blank = false;
+    bool blank = !value.empty() && value[0] == '>';
     for (char c : value)
         blank = blank || io::isConsoleBlank(c) || io::isConsoleSpace(c);
     if (!blank) {

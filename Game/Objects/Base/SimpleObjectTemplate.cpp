@@ -54,10 +54,11 @@ void boolLine(std::string& text, const char* name, bool value)
 }
 
 // A name as one console argument: quoted when it holds a blank, so a name
-// set through a quoted argument reads back whole.
+// set through a quoted argument reads back whole, or begins with '>', which
+// would read as a redirection.
 void appendName(std::string& text, const std::string& value)
 {
-    bool blank = false;
+    bool blank = !value.empty() && value[0] == '>';
     for (char c : value)
         blank = blank || io::isConsoleBlank(c) || io::isConsoleSpace(c);
     if (blank)

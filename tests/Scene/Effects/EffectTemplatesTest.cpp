@@ -181,6 +181,13 @@ TEST_F(EffectTemplatesTest, SavesWriteThePartsLinesAndRunBackToTheSameText)
              "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionMesh m/rock.a.col\n"
              "ObjectTemplate.collisionGroups 56\nObjectTemplate.sizeModifier 1/1/1\n"
              "ObjectTemplate.transparencyGraph 0/0/0/1\nObjectTemplate.transparency CRD_NONE/0/0/0\n"},
+        {"redirect sign", "ObjectTemplate.create Emitter e\nObjectTemplate.template a/>b",
+         std::string(kEmitterHead) + "ObjectTemplate.template a/>b\n" + snap1},
+        {"redirect first", "ObjectTemplate.create Particle p\nObjectTemplate.collisionMesh m/>c.col",
+         std::string(kParticleHead) +
+             "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionMesh \">c\"\n"
+             "ObjectTemplate.collisionGroups 56\nObjectTemplate.sizeModifier 1/1/1\n"
+             "ObjectTemplate.transparencyGraph 0/0/0/1\nObjectTemplate.transparency CRD_NONE/0/0/0\n"},
         {"ttl b only", "ObjectTemplate.create Particle p\nObjectTemplate.timeToLive CRD_NONE/10/3/0",
          std::string(kParticleHead) + kFreshParticle},
         {"mech legs", "ObjectTemplate.create Particle p\nObjectTemplate.physicsType MechLegs\n"
