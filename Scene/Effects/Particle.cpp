@@ -115,9 +115,11 @@ bool Particle::saveConsoleLines(std::ostream& stream)
     boolLine(text, "usedOnTransparentSurface", m_usedOnTransparentSurface);
     if (!m_collisionMesh.empty()) {
         // The mesh's own name; a path whose name would not read back as
-        // itself (none, or one with a further extension) is kept as it is.
+        // itself (none, one with a further extension, or one the console
+        // reads as a variable or constant) is kept as it is.
         const std::string mesh = core::getFileNameWithoutExtension(m_collisionMesh);
-        const bool stable = !mesh.empty() && core::getFileNameWithoutExtension(mesh) == mesh;
+        const bool stable = !mesh.empty() && core::getFileNameWithoutExtension(mesh) == mesh &&
+                            !io::startsWithNoCase(mesh, "c_") && !io::startsWithNoCase(mesh, "v_");
         textLine(text, "collisionMesh", stable ? mesh : m_collisionMesh);
         for (std::size_t i = 0; i < m_materialMappings.size(); ++i) {
             const MaterialMapping& m = m_materialMappings[i];

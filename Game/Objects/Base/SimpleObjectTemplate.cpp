@@ -384,9 +384,11 @@ bool SimpleObjectTemplate::saveConsoleLines(std::ostream& stream)
         textLine(text, "geometry", m_geometry);
     if (!m_collisionMesh.empty()) {
         // The mesh's own name; a path whose name would not read back as
-        // itself (none, or one with a further extension) is kept as it is.
+        // itself (none, one with a further extension, or one the console
+        // reads as a variable or constant) is kept as it is.
         const std::string mesh = core::getFileNameWithoutExtension(m_collisionMesh);
-        const bool stable = !mesh.empty() && core::getFileNameWithoutExtension(mesh) == mesh;
+        const bool stable = !mesh.empty() && core::getFileNameWithoutExtension(mesh) == mesh &&
+                            !io::startsWithNoCase(mesh, "c_") && !io::startsWithNoCase(mesh, "v_");
         textLine(text, "setCollisionMesh", stable ? mesh : m_collisionMesh);
         for (std::size_t i = 0; i < m_materialMap.size(); ++i) {
             // A gap the map grew over has no name and reads back as a line
