@@ -69,6 +69,7 @@
 #include "Platform/Process.h"
 #include "Platform/Signals.h"
 #include "Scene/Object/WorldCommandLists.h"
+#include "Scene/Effects/EffectsModule.h"
 #include "Scene/Sound/SoundModule.h"
 #include "memcore/memcore.h"
 
@@ -119,6 +120,7 @@ void runStartupRegistrations()
     g_supplyDropManager = &supplyDropManagerInstance();
     world::runEngineTemplateRegistrations();
     sound::runSoundStartupRegistrations();
+    world::runEffectsStartupRegistrations();
     game::runVehiclePartTemplateRegistrations();
     game::runWorldTemplateRegistrations();
     game::runTemplateComponentRegistrations();

@@ -1,6 +1,82 @@
 #include "Scene/Effects/EffectsModule.h"
 
+#include "Core/ClassManager.h"
+#include "IO/Console/ConsoleBinding.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "Scene/Effects/Decal.h"
+#include "Scene/Effects/EffectTemplateCommands.h"
+#include "Scene/Effects/Emitter.h"
+#include "Scene/Effects/EnvMap.h"
+#include "Scene/Effects/Particle.h"
+#include "Scene/Effects/SpriteParticle.h"
+#include "Scene/Object/IObjectTemplateManager.h"
+
 namespace world {
+
+namespace {
+
+bool g_registrationsDone = false;
+
+// The console category of the first run ("Default").
+constexpr int kDefaultCategory = 0;
+
+template <class T>
+void* createTemplate(int interfaceId, core::IRefCounted* outer)
+{
+    if (outer)
+        return nullptr;
+    return core::queryNewObject(static_cast<IObjectTemplate*>(new T()), interfaceId);
+}
+
+const struct {
+    int classId;
+    const char* className;
+    core::ClassFactory factory;
+} kClasses[] = {
+    {kClassIdDecal, "vosk.zum.world.ObjectTemplate.Decal", &createTemplate<Decal>},
+    {kClassIdEmitter, "vosk.zum.world.ObjectTemplate.Emitter", &createTemplate<Emitter>},
+    {kClassIdParticle, "vosk.zum.world.ObjectTemplate.Particle", &createTemplate<Particle>},
+    {kClassIdSpriteParticle, "vosk.zum.world.ObjectTemplate.SpriteParticle", &createTemplate<SpriteParticle>},
+    {kClassIdEnvMap, "vosk.zum.world.ObjectTemplate.EnvMap", &createTemplate<EnvMap>},
+};
+
+// The type names, in the order init registers them.
+const struct {
+    int classId;
+    const char* typeName;
+} kTypeNames[] = {
+    {kClassIdEmitter, "Emitter"}, {kClassIdParticle, "Particle"}, {kClassIdSpriteParticle, "SpriteParticle"},
+    {kClassIdDecal, "Decal"},     {kClassIdEnvMap, "EnvMap"},
+};
+
+} // namespace
+
+io::ConsoleMethodList& effectsCommandList()
+{
+    static io::ConsoleMethodList list;
+    return list;
+}
+
+void runEffectsStartupRegistrations()
+{
+    if (g_registrationsDone)
+        return;
+    g_registrationsDone = true;
+    registerEffectConsoleTypes();
+    io::ConsoleCommandBuilder b(effectsCommandList());
+    // Run 1.
+    b.object("ObjectTemplate", 2, kDefaultCategory);
+    addEnvMapCommands(b);
+    addDecalCommands(b);
+    addEmitterCommands(b);
+    addParticleCommands(b);
+    // The readers of save lines that no command of the runs reads.
+    b.object("ObjectTemplate", 2, kDefaultCategory);
+    addEnvMapSaveLineReaders(b);
+    addEmitterSaveLineReaders(b);
+    addParticleSaveLineReaders(b);
+}
 
 EffectsModule::EffectsModule() = default;
 EffectsModule::~EffectsModule() = default;
@@ -13,20 +89,28 @@ void* EffectsModule::queryInterface(int interfaceId)
     return nullptr;
 }
 
-void EffectsModule::registerClasses(std::vector<core::ClassInfo>&)
+void EffectsModule::registerClasses(std::vector<core::ClassInfo>& classes)
 {
-    // The effect template classes join here with the effect templates.
+    for (const auto& c : kClasses)
+        classes.push_back({c.classId, c.className, c.factory});
 }
 
 void EffectsModule::registerSingletons(std::vector<core::SingletonInfo>&) {}
 
 bool EffectsModule::init()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->registerMethods(effectsCommandList());
+    if (g_objectTemplateManager)
+        for (const auto& t : kTypeNames)
+            g_objectTemplateManager->registerTemplateType(t.classId, t.typeName);
     return true;
 }
 
 bool EffectsModule::deinit()
 {
+    if (io::g_consoleObjects)
+        io::g_consoleObjects->unregisterMethods(effectsCommandList());
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "IO/File/StreamReading.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/WorldAssert.h"
 
@@ -444,10 +445,23 @@ void BundleTemplate::createChildren(IObject* object)
     }
 }
 
-void BundleTemplate::attachDecalChildren(IObject*)
+void BundleTemplate::attachDecalChildren(IObject* object)
 {
-    // Decal templates and the player-controlled objects that hold decals join
-    // with their subsystems; until then there is nothing to attach.
+    if (!object)
+        return;
+    for (auto& child : m_children) {
+        BundleChildEntry& entry = *child;
+        IObjectTemplate* childTemplate = resolveChild(entry);
+        if (!childTemplate || childTemplate->getClassId() != kClassIdDecalTemplate)
+            continue;
+        // The nearest player-controlled object from this one upward holds
+        // the decals; without one the entry is skipped.
+        IPlayerControlObject* control = nullptr;
+        if (!findPlayerControlAncestor(object, &control) || !control)
+            continue;
+        control->setDecalHolder(object);
+        control->addDecalRequest(entry.transform);
+    }
 }
 
 // --- skeleton and animation --------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Core/StringUtils.h"
 #include "Game/Objects/Base/SimpleObject.h"
+#include "IO/Console/ConsoleNames.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -52,10 +53,25 @@ void boolLine(std::string& text, const char* name, bool value)
     text += value ? "1\n" : "0\n";
 }
 
+// A name as one console argument: quoted when it holds a blank, so a name
+// set through a quoted argument reads back whole, or begins with '>', which
+// would read as a redirection.
+void appendName(std::string& text, const std::string& value)
+{
+    bool blank = !value.empty() && value[0] == '>';
+    for (char c : value)
+        blank = blank || io::isConsoleBlank(c) || io::isConsoleSpace(c);
+    if (blank)
+        text += '"';
+    text += value;
+    if (blank)
+        text += '"';
+}
+
 void textLine(std::string& text, const char* name, const std::string& value)
 {
     line(text, name);
-    text += value;
+    appendName(text, value);
     text += '\n';
 }
 
@@ -367,7 +383,13 @@ bool SimpleObjectTemplate::saveConsoleLines(std::ostream& stream)
     if (!m_geometry.empty())
         textLine(text, "geometry", m_geometry);
     if (!m_collisionMesh.empty()) {
-        textLine(text, "setCollisionMesh", core::getFileNameWithoutExtension(m_collisionMesh));
+        // The mesh's own name; a path whose name would not read back as
+        // itself (none, one with a further extension, or one the console
+        // reads as a variable or constant) is kept as it is.
+        const std::string mesh = core::getFileNameWithoutExtension(m_collisionMesh);
+        const bool stable = !mesh.empty() && core::getFileNameWithoutExtension(mesh) == mesh &&
+                            !io::startsWithNoCase(mesh, "c_") && !io::startsWithNoCase(mesh, "v_");
+        textLine(text, "setCollisionMesh", stable ? mesh : m_collisionMesh);
         for (std::size_t i = 0; i < m_materialMap.size(); ++i) {
             // A gap the map grew over has no name and reads back as a line
             // without it: mapping a later index makes it again.
@@ -376,7 +398,10 @@ bool SimpleObjectTemplate::saveConsoleLines(std::ostream& stream)
             line(text, "mapMaterial");
             io::appendConsoleU32(text, static_cast<std::uint32_t>(i));
             text += ' ';
-            text += m_materialMap[i].name;
+            if (m_materialMap[i].name.empty())
+                text += "\"\"";
+            else
+                appendName(text, m_materialMap[i].name);
             text += ' ';
             io::appendConsoleInt(text, m_materialMap[i].id);
             text += '\n';

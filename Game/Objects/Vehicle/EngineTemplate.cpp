@@ -36,7 +36,7 @@ EngineTemplate::EngineTemplate() : m_torqueCurve(1.0f), m_gearRatioCurve(1.0f)
         float value;
     } kTorquePoints[] = {{0, 0.7f}, {10, 0.8f}, {30, 0.9f}, {60, 1.0f}, {85, 0.85f}, {100, 0.7f}};
     for (const auto& point : kTorquePoints)
-        m_torqueCurve.setControlPoint(point.index, point.value);
+        m_torqueCurve.setKey(point.index, point.value);
     setGearRatios(kDefaultGearRatios[0], kDefaultGearRatios[1], kDefaultGearRatios[2], kDefaultGearRatios[3],
                   kDefaultGearRatios[4]);
     setHasMobilePhysics(true);
@@ -112,11 +112,11 @@ void EngineTemplate::setGearChangeTime(float value)
 
 void EngineTemplate::setGearRatios(float g1, float g2, float g3, float g4, float g5)
 {
-    m_gearRatioCurve.setControlPoint(20, g1);
-    m_gearRatioCurve.setControlPoint(40, g2);
-    m_gearRatioCurve.setControlPoint(60, g3);
-    m_gearRatioCurve.setControlPoint(80, g4);
-    m_gearRatioCurve.setControlPoint(100, g5);
+    m_gearRatioCurve.setKey(20, g1);
+    m_gearRatioCurve.setKey(40, g2);
+    m_gearRatioCurve.setKey(60, g3);
+    m_gearRatioCurve.setKey(80, g4);
+    m_gearRatioCurve.setKey(100, g5);
 }
 
 float EngineTemplate::getGearRatio(int gear) const
@@ -155,7 +155,7 @@ bool EngineTemplate::saveConsoleLines(std::ostream& stream)
     partValueLineUnless(text, "setGearChangeTime", m_gearChangeTime, 1.0f);
     std::string ratios, defaultRatios;
     for (int i = 0; i < 5; ++i) {
-        io::appendConsoleFloat(ratios, m_gearRatioCurve.getSample(20 * (i + 1)));
+        io::appendConsoleFloat(ratios, m_gearRatioCurve.getValue(20 * (i + 1)));
         ratios += ' ';
         io::appendConsoleFloat(defaultRatios, kDefaultGearRatios[i]);
         defaultRatios += ' ';

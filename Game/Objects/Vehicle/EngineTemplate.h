@@ -11,7 +11,7 @@
 #include "Game/Objects/Base/RotationalBundleTemplate.h"
 #include "Game/Objects/Vehicle/IEngineTemplate.h"
 #include "Scene/Sound/EngineAudioSettings.h"
-#include "Scene/Sound/SampleCurve.h"
+#include "Scene/Effects/ValueGraph.h"
 
 #include <string>
 
@@ -75,8 +75,8 @@ public:
     // The torque factor at an engine speed fraction: the torque curve at
     // min(|fraction|, 1).
     float getTorqueAt(float speedFraction) const;
-    const sound::SampleCurve& getTorqueCurve() const { return m_torqueCurve; }
-    const sound::SampleCurve& getGearRatioCurve() const { return m_gearRatioCurve; }
+    const world::ValueGraph& getTorqueCurve() const { return m_torqueCurve; }
+    const world::ValueGraph& getGearRatioCurve() const { return m_gearRatioCurve; }
 
     int getHeatBarType() const { return m_heatBarType; }
     void setHeatBarType(int type) { m_heatBarType = type; }
@@ -139,8 +139,8 @@ protected:
     ~EngineTemplate() override = default;
 
 private:
-    sound::SampleCurve m_torqueCurve;
-    sound::SampleCurve m_gearRatioCurve;
+    world::ValueGraph m_torqueCurve;
+    world::ValueGraph m_gearRatioCurve;
     int m_numberOfGears = 1;
     float m_torque = 60.0f;
     float m_gearChangeTime = 1.0f;

@@ -864,6 +864,141 @@ TEST(ServerProcess, TemplatesSavedByOneServerRunInASecondAndSaveToTheSameText)
             << m.second;
 }
 
+// Effect templates on the real server, one table: each made in a file of its
+// own with the lines of its row, saved by the world console's template save,
+// then made again by a second server as content makes it, the saved text run
+// and saved once more: the same text (banner addresses aside). A decal whose
+// value the server cannot keep refuses its save and keeps its file.
+TEST(ServerProcess, EffectTemplatesSaveThePartsLinesAndRunBackToTheSameText)
+{
+    ServerFolder folder("qv_server_effects");
+    const std::string init = readFile(folder.mod() / "Init.con");
+    const std::string emitterTail = "ObjectTemplate.startRotation CRD_NONE/0/0/0\n"
+                                    "ObjectTemplate.zRotation CRD_NONE/0/0/0\nObjectTemplate.zRotationSnap 1\n";
+    const std::string freshEmitter = "ObjectTemplate.hasMobilePhysics 0\nObjectTemplate.template \n" + emitterTail;
+    const std::string freshParticle = "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionGroups 56\n"
+                                      "ObjectTemplate.sizeModifier 1/1/1\nObjectTemplate.transparencyGraph 0/0/0/1\n"
+                                      "ObjectTemplate.transparency CRD_NONE/0/0/0\n";
+    auto particleWith = [&](const std::string& afterGroups) {
+        return "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionGroups 56\n" + afterGroups +
+               "ObjectTemplate.sizeModifier 1/1/1\nObjectTemplate.transparencyGraph 0/0/0/1\n"
+               "ObjectTemplate.transparency CRD_NONE/0/0/0\n";
+    };
+    const struct {
+        const char* name;
+        const char* type;
+        std::string lines;
+        std::string body; // after the common lines; empty for a refused save
+        std::string alsoMade = "";
+    } rows[] = {
+        {"dfresh", "Decal", "",
+         "ObjectTemplate.isStatic 1\nObjectTemplate.randomSize 0\nObjectTemplate.size 0\n"
+         "ObjectTemplate.color 0/0/0\nObjectTemplate.decalTextureName \nObjectTemplate.randomRotation 0\n"
+         "ObjectTemplate.rotation 0\nObjectTemplate.randomColorIntensity 0\nObjectTemplate.animationEnable 0\n"
+         "ObjectTemplate.animationSpeed 0\nObjectTemplate.setAnimationFrameWidthRelative 0\n"
+         "ObjectTemplate.setAnimationFrameHeightRelative 0\nObjectTemplate.animationRandomizedStartFrame 0\n"
+         "ObjectTemplate.animationFrameCount 0\nObjectTemplate.animationFrameCountX 0\n"},
+        {"dsize", "Decal", "ObjectTemplate.size 2\n", ""},
+        {"mfresh", "EnvMap", "", "ObjectTemplate.isStatic 1\nObjectTemplate.size 0\n"},
+        {"efresh", "Emitter", "", freshEmitter},
+        {"esnaplow", "Emitter", "ObjectTemplate.zRotationSnap 0.5\n", freshEmitter},
+        {"esnap", "Emitter", "ObjectTemplate.zRotationSnap 2.5\n",
+         "ObjectTemplate.hasMobilePhysics 0\nObjectTemplate.template \nObjectTemplate.startRotation CRD_NONE/0/0/0\n"
+         "ObjectTemplate.zRotation CRD_NONE/0/0/0\nObjectTemplate.zRotationSnap 2.5\n"},
+        {"ealt", "Emitter", "ObjectTemplate.alternateTemplate3 efresh\n",
+         "ObjectTemplate.hasMobilePhysics 0\nObjectTemplate.template \nObjectTemplate.alternateTemplate0 \n"
+         "ObjectTemplate.alternateTemplate1 \nObjectTemplate.alternateTemplate2 \n"
+         "ObjectTemplate.alternateTemplate3 efresh\nObjectTemplate.alternateTemplate4 \n" +
+             emitterTail},
+        {"ealtnone", "Emitter", "ObjectTemplate.alternateTemplate3 efresh\nObjectTemplate.alternateTemplate3 \"\"\n",
+         freshEmitter},
+        {"espeed", "Emitter", "ObjectTemplate.emitterSpeedScale 3\nObjectTemplate.addEmitterSpeed 0\n", freshEmitter},
+        {"esign", "Emitter", "ObjectTemplate.timeToLive CRD_NONE/0.1/0/1\n", freshEmitter},
+        {"enest", "Emitter",
+         "ObjectTemplate.create SimpleObject rock\nObjectTemplate.mass 3\nObjectTemplate.active enest\n"
+         "ObjectTemplate.template rock\nObjectTemplate.intensityOverTime 10/2|20/4\n",
+         "ObjectTemplate.hasMobilePhysics 0\nObjectTemplate.template rock\n"
+         "ObjectTemplate.intensityOverTime 10/2|20/4\n" +
+             emitterTail + "\nObjectTemplate.activeSafe SimpleObject rock\nObjectTemplate.mass 3\n"
+                           "ObjectTemplate.hasMobilePhysics 0\n",
+         "ObjectTemplate.create SimpleObject rock\n"},
+        {"pfresh", "Particle", "", freshParticle},
+        {"pgroups", "Particle", "ObjectTemplate.collisionGroups 16\n",
+         "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionGroups 16\n"
+         "ObjectTemplate.sizeModifier 1/1/1\nObjectTemplate.transparencyGraph 0/0/0/1\n"
+         "ObjectTemplate.transparency CRD_NONE/0/0/0\n"},
+        {"pinertia", "Particle", "ObjectTemplate.inertiaModifier 2/1/1\n",
+         particleWith("ObjectTemplate.inertiaModifier 2/1/1\n")},
+        {"presponse", "Particle", "ObjectTemplate.physicsType Mesh\nObjectTemplate.hasResponsePhysics 1\n",
+         freshParticle},
+        {"ptype", "Particle", "ObjectTemplate.physicsType 7\n", freshParticle},
+        {"plegs", "Particle", "ObjectTemplate.physicsType MechLegs\n",
+         particleWith("ObjectTemplate.physicsType MechLegs\n")},
+        {"plegs4", "Particle", "ObjectTemplate.physicsType 4\n", particleWith("ObjectTemplate.physicsType MechLegs\n")},
+        {"pmap", "Particle", "ObjectTemplate.collisionMesh Meshes/rock.col\nObjectTemplate.mapMaterial 2 x 5\n",
+         "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionMesh rock\n"
+         "ObjectTemplate.mapMaterial 2 x 5\nObjectTemplate.collisionGroups 56\n"
+         "ObjectTemplate.sizeModifier 1/1/1\nObjectTemplate.transparencyGraph 0/0/0/1\n"
+         "ObjectTemplate.transparency CRD_NONE/0/0/0\n"},
+        {"sfresh", "SpriteParticle", "", ""},
+    };
+    fs::create_directories(folder.mod() / "Objects");
+    fs::create_directories(folder.mod() / "Again");
+    std::string first = init + "\n";
+    std::map<std::string, std::string> written;
+    for (const auto& row : rows) {
+        const std::string text = std::string("ObjectTemplate.create ") + row.type + " " + row.name +
+                                 "\nObjectTemplate.saveInSeparateFile 1\n" + row.lines;
+        written[row.name] = text;
+        std::ofstream(folder.mod() / "Objects" / (std::string(row.name) + ".con")) << text;
+        first += std::string("run Objects/") + row.name + ".con\n";
+    }
+    for (const auto& row : rows)
+        first += std::string("ObjectTemplate.save ") + row.name + "\n";
+    std::ofstream(folder.mod() / "Init.con") << first;
+    const std::vector<std::string> firstFaults = faultLines(runOnce(folder));
+    ASSERT_EQ(firstFaults.size(), 1u) << ::testing::PrintToString(firstFaults);
+    EXPECT_NE(firstFaults[0].find("dsize refuses its save: its value of size"), std::string::npos) << firstFaults[0];
+
+    std::map<std::string, std::string> firstTexts;
+    for (const auto& row : rows) {
+        const std::string text = readFile(folder.mod() / "Objects" / (std::string(row.name) + ".con"));
+        firstTexts[row.name] = text;
+        const bool refused = std::string(row.type) != "SpriteParticle" && row.body.empty();
+        if (refused) {
+            EXPECT_EQ(text, written[row.name]) << row.name;
+            continue;
+        }
+        EXPECT_EQ(withoutAddresses(text), std::string("\n\nrem *** <address> ***\nObjectTemplate.activeSafe ") +
+                                              row.type + " " + row.name + "\nObjectTemplate.saveInSeparateFile 1\n" +
+                                              row.body)
+            << row.name;
+    }
+
+    // The second server: each template made as content would make it, the
+    // first server's text run and saved again.
+    std::string second = init + "\n";
+    for (const auto& row : rows) {
+        std::ofstream(folder.mod() / "Again" / (std::string(row.name) + ".con"))
+            << "ObjectTemplate.create " << row.type << " " << row.name << "\n"
+            << row.alsoMade;
+        second += std::string("run Again/") + row.name + ".con\n";
+    }
+    for (const auto& row : rows)
+        second += std::string("run Objects/") + row.name + ".con\n";
+    for (const auto& row : rows)
+        second += std::string("ObjectTemplate.save ") + row.name + "\n";
+    std::ofstream(folder.mod() / "Init.con") << second;
+    const std::vector<std::string> secondFaults = faultLines(runOnce(folder));
+    // The refused decal's own lines refuse again.
+    ASSERT_EQ(secondFaults.size(), 1u) << ::testing::PrintToString(secondFaults);
+    EXPECT_NE(secondFaults[0].find("dsize refuses its save"), std::string::npos) << secondFaults[0];
+    for (const auto& row : rows)
+        EXPECT_EQ(withoutAddresses(readFile(folder.mod() / "Objects" / (std::string(row.name) + ".con"))),
+                  withoutAddresses(firstTexts[row.name]))
+            << row.name;
+}
+
 // Game template and component values read back through variables from the
 // real server: a kit's type by its name, and a radio text set under one
 // command name read under the other.

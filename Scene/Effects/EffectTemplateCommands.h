@@ -1,0 +1,34 @@
+#pragma once
+// The property commands of the effect templates of the first start-up run
+// (console object "ObjectTemplate", access mask 2, category "Default"), and
+// the readers of the save lines that no property command reads.
+
+#include "IO/Console/ConsoleBinding.h"
+
+namespace world {
+
+// The colour value type "Vec3ColorFloat", read and written as a Vec3.
+struct ConsoleColorFloat {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+} // namespace world
+
+QV_CONSOLE_TYPE_NAME(world::ConsoleColorFloat, "Vec3ColorFloat")
+
+namespace world {
+
+// Run 1: EnvMap 1, Decal 18, Emitter 30, Particle 26 commands.
+void addEnvMapCommands(const io::ConsoleCommandBuilder& builder);
+void addDecalCommands(const io::ConsoleCommandBuilder& builder);
+void addEmitterCommands(const io::ConsoleCommandBuilder& builder);
+void addParticleCommands(const io::ConsoleCommandBuilder& builder);
+// The save-line readers of the env map, the emitter and the particle.
+void addEnvMapSaveLineReaders(const io::ConsoleCommandBuilder& builder);
+void addEmitterSaveLineReaders(const io::ConsoleCommandBuilder& builder);
+void addParticleSaveLineReaders(const io::ConsoleCommandBuilder& builder);
+// The value types these commands use ("Vec3ColorFloat", "uint",
+// "PhysicsType"); once.
+void registerEffectConsoleTypes();
+
+} // namespace world

@@ -1,0 +1,217 @@
+// Content scripts of effect templates: a generated script of 2,000 emitters,
+// particles and decals, each given the properties content gives them (many of
+// the same name on several kinds, so the console's first-active search picks
+// the active kind's command), run through the program's console over the
+// world, engine template and effects modules; beside it, as many lines of one
+// stand-in property, the console's own line rate. Then the 2,000 templates
+// saved into memory, beside an ostringstream taking the same text.
+
+#include "../../../tests/Scene/Effects/EffectWorld.h"
+
+#include "IO/Console/ConsoleBinding.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTemplates = 2000;
+
+const char* const kEmitterLines[] = {
+    "ObjectTemplate.template p_%d",
+    "ObjectTemplate.timeToLive CRD_UNIFORM/0.5/1.5/0",
+    "ObjectTemplate.intensity CRD_NONE/8/0/0",
+    "ObjectTemplate.delay CRD_UNIFORM/0/0.2/0",
+    "ObjectTemplate.relativePositionInUp CRD_NORMAL/0/0.3/1",
+    "ObjectTemplate.positionalSpeedInDof CRD_UNIFORM/2/4/0",
+    "ObjectTemplate.startRotation CRD_UNIFORM/0/360/0",
+    "ObjectTemplate.zRotationSnap 2",
+    "ObjectTemplate.showInThirdPerson 1",
+    "ObjectTemplate.alternateTemplate1 p_%d",
+};
+const char* const kParticleLines[] = {
+    "ObjectTemplate.geometry effects/particles/spark_%d",
+    "ObjectTemplate.timeToLive CRD_UNIFORM/1/3/0",
+    "ObjectTemplate.size CRD_NONE/0.4/0/0",
+    "ObjectTemplate.mass 0.05",
+    "ObjectTemplate.physicsType Point",
+    "ObjectTemplate.collisionGroups 24",
+    "ObjectTemplate.transparencyGraph 0/-1/0/1",
+    "ObjectTemplate.Transparency CRD_UNIFORM/0/0.5/0",
+    "ObjectTemplate.sizeModifier 1/2/1",
+    "ObjectTemplate.drag CRD_NONE/0.2/0/0",
+};
+// Values a server without a decal manager keeps (its defaults), so the
+// decals save too.
+const char* const kDecalLines[] = {
+    "ObjectTemplate.isStatic 1",      "ObjectTemplate.size 0",          "ObjectTemplate.rotation 0",
+    "ObjectTemplate.randomSize 0",    "ObjectTemplate.color 0/0/0",     "ObjectTemplate.animationSpeed 0",
+    "ObjectTemplate.animationEnable 0", "ObjectTemplate.randomRotation 0", "ObjectTemplate.animationFrameCount 0",
+    "ObjectTemplate.randomColorIntensity 0",
+};
+
+// Particles first, so the emitters find what they name; a third of each.
+std::string effectScript(int& lines, std::vector<std::string>& names)
+{
+    std::string script;
+    char buffer[128];
+    lines = 0;
+    names.clear();
+    auto add = [&](const char* type, const char* prefix, int i, const char* const* properties, int count) {
+        std::snprintf(buffer, sizeof(buffer), "ObjectTemplate.create %s %s_%d\n", type, prefix, i);
+        script += buffer;
+        names.push_back(std::string(prefix) + "_" + std::to_string(i));
+        ++lines;
+        for (int k = 0; k < count; ++k) {
+            std::snprintf(buffer, sizeof(buffer), properties[k], i);
+            script += buffer;
+            script += '\n';
+            ++lines;
+        }
+    };
+    const int third = kTemplates / 3;
+    for (int i = 0; i < third; ++i)
+        add("Particle", "p", i, kParticleLines, 10);
+    for (int i = 0; i < third; ++i)
+        add("Emitter", "e", i, kEmitterLines, 10);
+    for (int i = 0; i < kTemplates - 2 * third; ++i)
+        add("Decal", "d", i, kDecalLines, 10);
+    return script;
+}
+
+void BM_EffectTemplateScript(benchmark::State& state)
+{
+    effecttest::EffectWorld w;
+    w.start();
+    int lines = 0;
+    std::vector<std::string> names;
+    const std::string script = effectScript(lines, names);
+    std::string output;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.templates->setActiveTemplate(nullptr);
+        w.templates->deleteTemplates(false);
+        output.clear();
+        state.ResumeTiming();
+        w.console.execute(script, output, false, false, false, false, true);
+        benchmark::DoNotOptimize(output.data());
+    }
+    // Only the create lines answer (the template); anything else is a fault.
+    if (output.find('!') != std::string::npos)
+        state.SkipWithError(("a line failed: " + output.substr(output.find('!') - 40, 80)).c_str());
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    w.stop();
+}
+BENCHMARK(BM_EffectTemplateScript)->Unit(benchmark::kMillisecond);
+
+float g_value = 0.0f;
+float valueGet()
+{
+    return g_value;
+}
+void valueSet(float value)
+{
+    g_value = value;
+}
+
+// The console alone: as many lines of one property on a plain value.
+void BM_ConsoleOwnLines(benchmark::State& state)
+{
+    int lines = 0;
+    std::vector<std::string> names;
+    effectScript(lines, names);
+    io::ConsoleMethodList list;
+    io::ConsoleCommandBuilder b(list);
+    b.object("Bench", 2, 0);
+    b.property("value", &valueGet, &valueSet);
+    io::ConsoleObjects registry;
+    registry.registerMethods(list);
+    io::OldConsole console(&registry);
+    std::string script;
+    for (int i = 0; i < lines; ++i)
+        script += "Bench.value " + std::to_string(i % 997) + ".5\n";
+    std::string output;
+    for (auto _ : state) {
+        output.clear();
+        console.execute(script, output, false, false, false, false, true);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ConsoleOwnLines)->Unit(benchmark::kMillisecond);
+
+// The templates' saves, in script order.
+std::vector<world::IConsoleSaveable*> saveables(effecttest::EffectWorld& w, const std::vector<std::string>& names)
+{
+    std::vector<world::IConsoleSaveable*> out;
+    for (const std::string& name : names) {
+        world::IObjectTemplate* t = w.templates->findTemplate(name);
+        out.push_back(t ? static_cast<world::IConsoleSaveable*>(t->queryInterface(world::kIdConsoleSaveable))
+                        : nullptr);
+    }
+    return out;
+}
+
+void BM_EffectTemplateSave(benchmark::State& state)
+{
+    effecttest::EffectWorld w;
+    w.start();
+    int lines = 0;
+    std::vector<std::string> names;
+    std::string output;
+    w.console.execute(effectScript(lines, names), output, false, false, false, false, true);
+    const std::vector<world::IConsoleSaveable*> all = saveables(w, names);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        for (world::IConsoleSaveable* s : all)
+            if (!s || !s->save(out)) {
+                state.SkipWithError("a template refused its save");
+                break;
+            }
+        bytes = static_cast<std::size_t>(out.tellp());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    w.stop();
+}
+BENCHMARK(BM_EffectTemplateSave)->Unit(benchmark::kMillisecond);
+
+// The same texts, template by template, written into an ostringstream.
+void BM_OstringstreamSameText(benchmark::State& state)
+{
+    effecttest::EffectWorld w;
+    w.start();
+    int lines = 0;
+    std::vector<std::string> names;
+    std::string output;
+    w.console.execute(effectScript(lines, names), output, false, false, false, false, true);
+    std::vector<std::string> texts;
+    for (world::IConsoleSaveable* s : saveables(w, names)) {
+        std::ostringstream one;
+        if (s)
+            s->save(one);
+        texts.push_back(one.str());
+    }
+    w.stop();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        for (const std::string& text : texts)
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        bytes = static_cast<std::size_t>(out.tellp());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OstringstreamSameText)->Unit(benchmark::kMillisecond);
+
+} // namespace

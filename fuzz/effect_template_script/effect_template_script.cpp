@@ -1,0 +1,237 @@
+// Script lines on the effect templates: each input line picks a template by
+// its first byte and one of the effect commands by its second, and gives the
+// rest as the argument text. Every template is then saved into memory; the
+// templates are made again as content makes them, each saved text runs
+// (every line without an error answer) and is saved again: the same text.
+// Every value kept is a finite number, the material map never grows past
+// its bound, and a refused save names its template and a property.
+
+#include "Scene/Effects/Decal.h"
+#include "Scene/Effects/Emitter.h"
+#include "Scene/Effects/EnvMap.h"
+#include "Scene/Effects/Particle.h"
+#include "Scene/Object/SaveRefusal.h"
+#include "../../tests/Scene/Effects/EffectWorld.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The templates, as content makes them: type and name.
+const char* const kTemplates[][2] = {{"Decal", "fd"},    {"EnvMap", "fm"},         {"Emitter", "fe"},
+                                     {"Emitter", "fe2"}, {"Particle", "fp"},       {"SpriteParticle", "fs"},
+                                     {"SimpleObject", "fr"}};
+constexpr std::size_t kTemplateCount = sizeof(kTemplates) / sizeof(kTemplates[0]);
+
+const char* const kCommands[] = {
+    // env map, decal
+    "isStatic", "size", "decalTextureName", "decalNormalMapName", "randomColorIntensity", "color", "randomSize",
+    "randomRotation", "rotation", "animationEnable", "animationSpeed", "animationFrameWidth", "animationFrameHeight",
+    "setAnimationFrameWidthRelative", "setAnimationFrameHeightRelative", "animationRandomizedStartFrame",
+    "animationFrameCount", "animationFrameCountX",
+    // emitter
+    "startAtCreation", "addEmitterSpeed", "emitterSpeedScale", "lodDistance", "delay", "timeToLive", "intensity",
+    "relativePositionInDof", "relativePositionInUp", "relativePositionInRight", "positionalSpeedInDof",
+    "positionalSpeedInUp", "positionalSpeedInRight", "rotationalSpeedInDof", "rotationalSpeedInUp",
+    "rotationalSpeedInRight", "startRotation", "zRotation", "zRotationSnap", "noPhysics", "showInFirstPerson",
+    "showInThirdPerson", "showInZoomedMode", "addChild", "template", "alternateTemplate0", "alternateTemplate1",
+    "alternateTemplate2", "alternateTemplate3", "alternateTemplate4", "looping", "startProbability",
+    "IntensityAtSpeed", "useCameraOrientation", "hasOverDamage", "moveToWaterSurface", "randomizeGeomPart",
+    "useGeomPart", "intensityOverTime",
+    // particle
+    "geometry", "geometryPart", "usedOnTransparentSurface", "collisionMesh", "collisionPart", "collisionEffectName",
+    "hasMobilePhysics", "hasCollisionPhysics", "hasResponsePhysics", "physicsType", "collisionGroups", "gravityModifier",
+    "drag", "mass", "centerOfCollisionOffset", "inertiaModifier", "isSleeping", "floaterMod", "otherCollisionLod",
+    "Transparency", "transparencyGraph", "sizeModifier", "mapMaterial", "grip", "dragOffset", "sizeOverTime",
+    "gravityModifierOverTime", "dragOverTime", "alphaOverTime"};
+constexpr std::size_t kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);
+constexpr std::size_t kMaxLines = 64;
+
+effecttest::EffectWorld& effectWorld()
+{
+    static effecttest::EffectWorld* w = nullptr;
+    if (!w) {
+        w = new effecttest::EffectWorld();
+        w->start();
+    }
+    return *w;
+}
+
+void check(bool ok, const char* what)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "effect_template_script: %s\n", what);
+    std::abort();
+}
+
+void checkFinite(float v)
+{
+    check(std::isfinite(v), "a value kept is not a finite number");
+}
+void checkFinite(const math::Vec3& v)
+{
+    checkFinite(v.x);
+    checkFinite(v.y);
+    checkFinite(v.z);
+}
+void checkFinite(const math::RandomDistribution& d)
+{
+    checkFinite(d.a);
+    checkFinite(d.b);
+}
+void checkFinite(const world::ValueGraph& g)
+{
+    for (int k = 0; k < world::ValueGraph::kPointCount; ++k)
+        checkFinite(g.getValue(k));
+}
+
+void checkValues(effecttest::EffectWorld& w)
+{
+    for (const char* name : {"fe", "fe2"}) {
+        auto* e = static_cast<world::Emitter*>(
+            w.templates->findTemplate(name)->castToClass(world::kClassIdEmitter));
+        check(e != nullptr, "an emitter is gone");
+        for (float v : {e->m_emitterSpeedScale, e->m_startProbability, e->m_intensityAtSpeed, e->m_lodDistance,
+                        e->getZRotationSnap()})
+            checkFinite(v);
+        check(e->getZRotationSnap() >= 1.0f, "the snap is below 1");
+        for (const math::RandomDistribution* d :
+             {&e->m_delay, &e->m_timeToLive, &e->m_intensity, &e->m_relativePositionInDof, &e->m_relativePositionInUp,
+              &e->m_relativePositionInRight, &e->m_positionalSpeedInDof, &e->m_positionalSpeedInUp,
+              &e->m_positionalSpeedInRight, &e->m_rotationalSpeedInDof, &e->m_rotationalSpeedInUp,
+              &e->m_rotationalSpeedInRight, &e->m_startRotation, &e->m_zRotation})
+            checkFinite(*d);
+        checkFinite(e->m_intensityOverTime);
+        int count = 0;
+        for (int i = 0; i < world::kEmitterAlternateCount; ++i)
+            count += e->getAlternateTemplate(i).empty() ? 0 : 1;
+        check(count == e->getAlternateTemplateCount(), "the alternate count is off");
+    }
+    auto* p = static_cast<world::Particle*>(w.templates->findTemplate("fp")->castToClass(world::kClassIdParticle));
+    check(p != nullptr, "the particle is gone");
+    for (float v : {p->m_mass, p->m_floaterMod, p->m_transparencyGraph.x, p->m_transparencyGraph.y,
+                    p->m_transparencyGraph.z, p->m_transparencyGraph.w})
+        checkFinite(v);
+    for (const math::Vec3* v : {&p->m_dragOffset, &p->m_centerOfCollisionOffset, &p->m_inertiaModifier,
+                                &p->m_sizeModifier})
+        checkFinite(*v);
+    for (const math::RandomDistribution* d :
+         {&p->m_timeToLive, &p->m_size, &p->m_transparency, &p->m_gravityModifier, &p->m_drag})
+        checkFinite(*d);
+    for (const world::ValueGraph* g : {&p->m_alphaOverTime, &p->m_sizeOverTime, &p->m_gravityModifierOverTime,
+                                       &p->m_dragOverTime})
+        checkFinite(*g);
+    check(p->getMaterialMappings().size() <= 1024, "the material map grew past its bound");
+    check(p->getPhysicsType() >= 0 && p->getPhysicsType() <= 4, "the physics type left its range");
+}
+
+void makeTemplates(effecttest::EffectWorld& w)
+{
+    for (const auto& t : kTemplates)
+        w.line(std::string("ObjectTemplate.create ") + t[0] + " " + t[1]);
+}
+
+void clearTemplates(effecttest::EffectWorld& w)
+{
+    w.templates->setActiveTemplate(nullptr);
+    w.templates->deleteTemplates(false);
+}
+
+// Each template's save; "" for a refused one, whose refusal is checked.
+std::vector<std::string> saveAll(effecttest::EffectWorld& w)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i + 1 < kTemplateCount; ++i) {
+        const std::string text = w.save(kTemplates[i][1]);
+        std::string what, property;
+        const bool noted = world::takeSaveRefusal(what, property);
+        if (text == "<refused>") {
+            check(noted && !property.empty(), "a refusal names nothing");
+            texts.emplace_back();
+        } else {
+            check(!noted, "an accepted save left a refusal");
+            check(text.rfind(std::string("ObjectTemplate.activeSafe ") + kTemplates[i][0] + " " + kTemplates[i][1] +
+                                 "\n",
+                             0) == 0,
+                  "a save starts elsewhere");
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    effectWorld();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    effecttest::EffectWorld& w = effectWorld();
+    std::string what, property;
+    world::takeSaveRefusal(what, property);
+    makeTemplates(w);
+
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    for (std::size_t n = 0; n < kMaxLines && start < input.size(); ++n) {
+        std::size_t end = input.find('\n', start);
+        if (end == std::string::npos)
+            end = input.size();
+        const std::string raw = input.substr(start, end - start);
+        start = end + 1;
+        if (raw.size() < 2)
+            continue;
+        std::string argument = raw.substr(2);
+        // A line is one line: no terminators inside it.
+        for (char& c : argument)
+            if (c == '\r' || c == '\0' || c == ';')
+                c = ' ';
+        const char* name = kTemplates[static_cast<unsigned char>(raw[0]) % (kTemplateCount - 1)][1];
+        const char* command = kCommands[static_cast<unsigned char>(raw[1]) % kCommandCount];
+        w.line(std::string("ObjectTemplate.active ") + name);
+        w.line(std::string("ObjectTemplate.") + command + (argument.empty() ? "" : " " + argument));
+    }
+    checkValues(w);
+    const std::vector<std::string> first = saveAll(w);
+    clearTemplates(w);
+
+    // The saved texts on the templates made again.
+    makeTemplates(w);
+    for (const std::string& text : first) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            if (line.empty())
+                continue;
+            const std::string answer = w.line(line);
+            if (!answer.empty()) {
+                std::fprintf(stderr, "line: %s\nanswer: %s\n", line.c_str(), answer.c_str());
+                check(false, "a saved line answered an error");
+            }
+        }
+    }
+    checkValues(w);
+    const std::vector<std::string> second = saveAll(w);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        if (!first[i].empty() && first[i] != second[i]) {
+            std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", first[i].c_str(), second[i].c_str());
+            check(false, "the saved text makes a template that saves other text");
+        }
+    clearTemplates(w);
+    return 0;
+}
