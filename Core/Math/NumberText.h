@@ -4,7 +4,9 @@
 // precision and read like atof (numeric prefix, leading '+' accepted), always
 // with the "C" locale's characters whatever locale the stream carries.
 
+#include <cstddef>
 #include <iosfwd>
+#include <string_view>
 
 namespace math::text {
 
@@ -17,5 +19,11 @@ bool readFloat(std::istream& in, float& value);
 
 // Skips white space, then takes one character of any kind.
 bool readSeparator(std::istream& in);
+
+// The same two readers over a text in memory, from index i, which is advanced
+// past what was read (scripts give many numbers; a stream per value costs
+// more than the value). readFloat leaves value alone when it fails.
+bool readFloat(std::string_view text, std::size_t& i, float& value);
+bool readSeparator(std::string_view text, std::size_t& i);
 
 } // namespace math::text

@@ -169,78 +169,6 @@ std::string toString(const RandomDistribution& d)
     return out.str();
 }
 
-namespace {
-
-// The stream readers' rules over a text in memory (content scripts give
-// many distributions; a stream per value costs more than the value).
-bool isTextSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isTextDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// As text::readFloat: optional blanks and sign, digits with an optional
-// fraction and exponent (the characters are taken even where the number
-// ends before them); a finite float.
-bool readTextFloat(std::string_view text, std::size_t& i, float& value)
-{
-    while (i < text.size() && isTextSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t start = i;
-    bool digits = false;
-    while (i < text.size() && isTextDigit(text[i])) {
-        ++i;
-        digits = true;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isTextDigit(text[i])) {
-            ++i;
-            digits = true;
-        }
-    }
-    if (digits && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        while (i < text.size() && isTextDigit(text[i]))
-            ++i;
-    }
-    if (!digits)
-        return false;
-    double v = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + i, v);
-    if (ec != std::errc() || ptr == text.data() + start)
-        return false;
-    const float f = static_cast<float>(negative ? -v : v);
-    if (!std::isfinite(f))
-        return false;
-    value = f;
-    return true;
-}
-
-// As text::readSeparator: optional blanks, then any one character.
-bool readTextSeparator(std::string_view text, std::size_t& i)
-{
-    while (i < text.size() && isTextSpace(text[i]))
-        ++i;
-    if (i >= text.size())
-        return false;
-    ++i;
-    return true;
-}
-
-} // namespace
-
 bool parseRandomDistribution(std::string_view text, RandomDistribution& d)
 {
     // The type name: the text up to the first '/', at most 63 characters.
@@ -254,8 +182,8 @@ bool parseRandomDistribution(std::string_view text, RandomDistribution& d)
             type = i;
     std::size_t i = slash + 1;
     float a = 0.0f, b = 0.0f, flag = 0.0f;
-    if (!readTextFloat(text, i, a) || !readTextSeparator(text, i) || !readTextFloat(text, i, b) ||
-        !readTextSeparator(text, i) || !readTextFloat(text, i, flag) || (flag != 0.0f && flag != 1.0f))
+    if (!text::readFloat(text, i, a) || !text::readSeparator(text, i) || !text::readFloat(text, i, b) ||
+        !text::readSeparator(text, i) || !text::readFloat(text, i, flag) || (flag != 0.0f && flag != 1.0f))
         return false;
     d.type = type;
     d.a = a;

@@ -2,6 +2,7 @@
 
 #include "IO/Console/ConsoleNames.h"
 
+#include "Core/Math/NumberText.h"
 #include "Core/Math/Random.h"
 #include "Core/Math/Vector.h"
 
@@ -47,74 +48,11 @@ bool readMagnitude(std::string_view text, std::size_t& i, bool& negative, std::u
     return digits;
 }
 
-// Digits with an optional point and no exponent, at most 15 significant
-// digits: the value is an exact integer divided by an exact power of ten, so
-// one division gives the correctly rounded double, as from_chars would.
-bool fastDecimal(std::string_view text, double& value)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = -1;
-    for (char c : text) {
-        if (c == '.') {
-            fraction = 0;
-            continue;
-        }
-        if (!isConsoleDigit(c) || ++digits > 15)
-            return false;
-        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-        if (fraction >= 0)
-            ++fraction;
-    }
-    value = fraction > 0 ? static_cast<double>(mantissa) / kPowers[fraction] : static_cast<double>(mantissa);
-    return true;
-}
-
 // A decimal number (sign, digits, point, exponent) as the math library's
 // number reader takes it: parsed as double, then narrowed to float.
 bool readFloatAt(std::string_view text, std::size_t& i, float& value)
 {
-    i = skipSpace(text, i);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t start = i;
-    bool digits = false;
-    while (i < text.size() && isConsoleDigit(text[i])) {
-        ++i;
-        digits = true;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isConsoleDigit(text[i])) {
-            ++i;
-            digits = true;
-        }
-    }
-    if (digits && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        while (i < text.size() && isConsoleDigit(text[i]))
-            ++i;
-    }
-    if (!digits)
-        return false;
-    double v = 0.0;
-    if (!fastDecimal(text.substr(start, i - start), v)) {
-        const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + i, v);
-        if (ec != std::errc() || ptr == text.data() + start)
-            return false;
-    }
-    const float f = static_cast<float>(negative ? -v : v);
-    if (!std::isfinite(f))
-        return false;
-    value = f;
-    return true;
+    return math::text::readFloat(text, i, value);
 }
 
 template <class T>

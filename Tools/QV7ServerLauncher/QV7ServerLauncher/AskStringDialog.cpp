@@ -1,5 +1,6 @@
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/AskStringDialog.h"
 
+#include "Tools/QV7ServerLauncher/QV7ServerLauncher/DialogLayout.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/AskStringRules.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherMessageBox.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperAddressEdit.h"
@@ -56,18 +57,12 @@ CAskStringDialog::CAskStringDialog(const QString& caption, const QString& prompt
 void CAskStringDialog::initDialog()
 {
     m_font = VivarUzuzedid::makeFont(11, false);
-    setWindowTitle(m_caption);
-    setFixedSize(kWidth, kHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+    setUpFixedDialog(*this, m_caption, kWidth, kHeight);
     const int l = 5;
     const int r = kWidth - 5;
     const int b = kHeight - 5;
     auto place = [this](QWidget* w, int left, int top, int right, int bottom, int id) {
-        w->setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
-        w->setProperty("controlId", id);
-        w->setFont(m_font);
-        w->show();
+        placeControl(w, left, top, right, bottom, id, m_font);
     };
     m_ok = new VivarUzuzedid::CSuperButton(QStringLiteral("OK"), this);
     place(m_ok, r - 117, b - 24, r - 61, b, kIdOk);
