@@ -102,6 +102,18 @@ inline void vec3Line(std::string& text, const char* name, const math::Vec3& v)
     vecLine(text, name, values, 3);
 }
 
+inline void vec4Line(std::string& text, const char* name, const math::Vec4& v)
+{
+    const float values[4] = {v.x, v.y, v.z, v.w};
+    vecLine(text, name, values, 4);
+}
+
+inline void vec2Line(std::string& text, const char* name, const math::Vec2& v)
+{
+    const float values[2] = {v.x, v.y};
+    vecLine(text, name, values, 2);
+}
+
 // The distribution's text form: type name, a, b and the sign flag.
 inline void distributionLine(std::string& text, const char* name, const math::RandomDistribution& d)
 {

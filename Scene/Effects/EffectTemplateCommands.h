@@ -1,6 +1,7 @@
 #pragma once
-// The property commands of the effect templates of the first start-up run
-// (console object "ObjectTemplate", access mask 2, category "Default"), and
+// The property commands of the effect templates (console object
+// "ObjectTemplate", access mask 2): those of the first start-up run
+// (category "Default"), those of the particle systems (runs 2 to 6), and
 // the readers of the save lines that no property command reads.
 
 #include "IO/Console/ConsoleBinding.h"
@@ -23,10 +24,16 @@ void addEnvMapCommands(const io::ConsoleCommandBuilder& builder);
 void addDecalCommands(const io::ConsoleCommandBuilder& builder);
 void addEmitterCommands(const io::ConsoleCommandBuilder& builder);
 void addParticleCommands(const io::ConsoleCommandBuilder& builder);
-// The save-line readers of the env map, the emitter and the particle.
+// Runs 2 to 5 ("Emitter" 27, "Rendering" 16, "Animation" 28, "Particle" 18
+// commands) and the particle systems' 28 commands of run 6 ("Physics");
+// each run sets its category.
+void addParticleSystemCommands(const io::ConsoleCommandBuilder& builder);
+// The save-line readers of the env map, the emitter, the particle and the
+// particle systems.
 void addEnvMapSaveLineReaders(const io::ConsoleCommandBuilder& builder);
 void addEmitterSaveLineReaders(const io::ConsoleCommandBuilder& builder);
 void addParticleSaveLineReaders(const io::ConsoleCommandBuilder& builder);
+void addParticleSystemSaveLineReaders(const io::ConsoleCommandBuilder& builder);
 // The value types these commands use ("Vec3ColorFloat", "uint",
 // "PhysicsType"); once.
 void registerEffectConsoleTypes();

@@ -8,9 +8,15 @@
 #include "Scene/Effects/EffectTemplateCommands.h"
 #include "Scene/Effects/Emitter.h"
 #include "Scene/Effects/EnvMap.h"
+#include "Scene/Effects/MeshParticleSystem.h"
+#include "Scene/Effects/NonScreenAlignedParticleSystem.h"
 #include "Scene/Effects/Particle.h"
+#include "Scene/Effects/ParticleSystemEmitter.h"
 #include "Scene/Effects/SpriteParticle.h"
+#include "Scene/Effects/SpriteParticleSystem.h"
+#include "Scene/Effects/TrailSystem.h"
 #include "Scene/Object/IObjectTemplateManager.h"
+#include "Scene/Object/ObjectUtils.h"
 
 namespace world {
 
@@ -38,6 +44,15 @@ const struct {
     {kClassIdEmitter, "vosk.zum.world.ObjectTemplate.Emitter", &createTemplate<Emitter>},
     {kClassIdParticle, "vosk.zum.world.ObjectTemplate.Particle", &createTemplate<Particle>},
     {kClassIdSpriteParticle, "vosk.zum.world.ObjectTemplate.SpriteParticle", &createTemplate<SpriteParticle>},
+    {kClassIdSpriteParticleSystem, "vosk.zum.world.ObjectTemplate.SpriteParticleSystem",
+     &createTemplate<SpriteParticleSystem>},
+    {kClassIdMeshParticleSystem, "vosk.zum.world.ObjectTemplate.MeshParticleSystem",
+     &createTemplate<MeshParticleSystem>},
+    {kClassIdTrailSystem, "vosk.zum.world.ObjectTemplate.TrailSystem", &createTemplate<TrailSystem>},
+    {kClassIdParticleSystemEmitter, "vosk.zum.world.ObjectTemplate.ParticleSystemEmitter",
+     &createTemplate<ParticleSystemEmitter>},
+    {kClassIdNonScreenAlignedParticleSystem, "vosk.zum.world.ObjectTemplate.NonScreenAlignedParticleSystem",
+     &createTemplate<NonScreenAlignedParticleSystem>},
     {kClassIdEnvMap, "vosk.zum.world.ObjectTemplate.EnvMap", &createTemplate<EnvMap>},
 };
 
@@ -46,8 +61,16 @@ const struct {
     int classId;
     const char* typeName;
 } kTypeNames[] = {
-    {kClassIdEmitter, "Emitter"}, {kClassIdParticle, "Particle"}, {kClassIdSpriteParticle, "SpriteParticle"},
-    {kClassIdDecal, "Decal"},     {kClassIdEnvMap, "EnvMap"},
+    {kClassIdEmitter, "Emitter"},
+    {kClassIdParticle, "Particle"},
+    {kClassIdSpriteParticle, "SpriteParticle"},
+    {kClassIdSpriteParticleSystem, "SpriteParticleSystem"},
+    {kClassIdMeshParticleSystem, "MeshParticleSystem"},
+    {kClassIdTrailSystem, "TrailSystem"},
+    {kClassIdParticleSystemEmitter, "ParticleSystemEmitter"},
+    {kClassIdNonScreenAlignedParticleSystem, "NonScreenAlignedParticleSystem"},
+    {kClassIdDecal, "Decal"},
+    {kClassIdEnvMap, "EnvMap"},
 };
 
 } // namespace
@@ -71,11 +94,33 @@ void runEffectsStartupRegistrations()
     addDecalCommands(b);
     addEmitterCommands(b);
     addParticleCommands(b);
+    // Runs 2 to 5, and run 6 as far as the particle systems go (the effect
+    // bundles' commands of run 6 follow them in that run).
+    addParticleSystemCommands(b);
     // The readers of save lines that no command of the runs reads.
     b.object("ObjectTemplate", 2, kDefaultCategory);
     addEnvMapSaveLineReaders(b);
     addEmitterSaveLineReaders(b);
     addParticleSaveLineReaders(b);
+    addParticleSystemSaveLineReaders(b);
+}
+
+ParticleSystemBase* getActiveParticleSystemTemplate()
+{
+    for (int classId : {kClassIdSpriteParticleSystem, kClassIdMeshParticleSystem, kClassIdParticleSystemEmitter,
+                        kClassIdTrailSystem, kClassIdNonScreenAlignedParticleSystem})
+        if (IObjectTemplate* t = getActiveTemplate(classId))
+            return static_cast<ParticleSystemBase*>(t);
+    return nullptr;
+}
+
+RenderedParticleSystemBase* getActiveRenderedParticleSystemTemplate()
+{
+    for (int classId : {kClassIdSpriteParticleSystem, kClassIdMeshParticleSystem, kClassIdTrailSystem,
+                        kClassIdNonScreenAlignedParticleSystem})
+        if (IObjectTemplate* t = getActiveTemplate(classId))
+            return static_cast<RenderedParticleSystemBase*>(t);
+    return nullptr;
 }
 
 EffectsModule::EffectsModule() = default;

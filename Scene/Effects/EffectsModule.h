@@ -11,10 +11,21 @@ class ConsoleMethodList;
 
 namespace world {
 
+class ParticleSystemBase;
+class RenderedParticleSystemBase;
+
 io::ConsoleMethodList& effectsCommandList();
 // Builds the command list, run by run, then the save-line readers, and
 // registers the value types the commands use; once per process.
 void runEffectsStartupRegistrations();
+
+// The active template when it is a particle system (tried as a sprite, a
+// mesh, a particle-system emitter, a trail and a non-screen-aligned
+// system), or null.
+ParticleSystemBase* getActiveParticleSystemTemplate();
+// The same for the four that draw their particles (sprite, mesh, trail,
+// non-screen-aligned).
+RenderedParticleSystemBase* getActiveRenderedParticleSystemTemplate();
 
 class EffectsModule : public core::RefCounted<core::IModule> {
 public:

@@ -553,8 +553,9 @@ TEST_F(EffectTemplatesTest, WithManagersTheProxiesForwardToTheirDefinitionsAndRe
         const int before = def.refreshes;
         EXPECT_EQ(run(std::string("ObjectTemplate.") + row.line), "") << row.line;
         EXPECT_EQ(def.refreshes - before, row.refreshes) << row.line;
-        if (row.read)
+        if (row.read) {
             EXPECT_EQ(run(std::string("ObjectTemplate.") + row.read), row.answer) << row.line;
+        }
     }
     EXPECT_FLOAT_EQ(def.AnimationFrameWidthRelative, 0.25f);
     EXPECT_FLOAT_EQ(def.AnimationFrameHeightRelative, 0.5f);
