@@ -4,12 +4,16 @@
 // templates are made again as content makes them, each saved text runs
 // (every line without an error answer) and is saved again: the same text.
 // Every value kept is a finite number, the material map never grows past
-// its bound, and a refused save names its template and a property.
+// its bound, a particle system's emitter type is one of its list (its text
+// that name in some case), and a refused save names its template and a
+// property.
 
 #include "Scene/Effects/Decal.h"
 #include "Scene/Effects/Emitter.h"
 #include "Scene/Effects/EnvMap.h"
 #include "Scene/Effects/Particle.h"
+#include "Scene/Effects/ParticleSystemBase.h"
+#include "Scene/Effects/ParticleSystemNames.h"
 #include "Scene/Object/SaveRefusal.h"
 #include "../../tests/Scene/Effects/EffectWorld.h"
 
@@ -24,9 +28,19 @@
 namespace {
 
 // The templates, as content makes them: type and name.
-const char* const kTemplates[][2] = {{"Decal", "fd"},    {"EnvMap", "fm"},         {"Emitter", "fe"},
-                                     {"Emitter", "fe2"}, {"Particle", "fp"},       {"SpriteParticle", "fs"},
+const char* const kTemplates[][2] = {{"Decal", "fd"},
+                                     {"EnvMap", "fm"},
+                                     {"Emitter", "fe"},
+                                     {"Emitter", "fe2"},
+                                     {"Particle", "fp"},
+                                     {"SpriteParticle", "fs"},
+                                     {"SpriteParticleSystem", "fps"},
+                                     {"MeshParticleSystem", "fpm"},
+                                     {"TrailSystem", "fpt"},
+                                     {"ParticleSystemEmitter", "fpe"},
+                                     {"NonScreenAlignedParticleSystem", "fpn"},
                                      {"SimpleObject", "fr"}};
+const char* const kParticleSystems[] = {"fps", "fpm", "fpt", "fpe", "fpn"};
 constexpr std::size_t kTemplateCount = sizeof(kTemplates) / sizeof(kTemplates[0]);
 
 const char* const kCommands[] = {
@@ -49,7 +63,20 @@ const char* const kCommands[] = {
     "hasMobilePhysics", "hasCollisionPhysics", "hasResponsePhysics", "physicsType", "collisionGroups", "gravityModifier",
     "drag", "mass", "centerOfCollisionOffset", "inertiaModifier", "isSleeping", "floaterMod", "otherCollisionLod",
     "Transparency", "transparencyGraph", "sizeModifier", "mapMaterial", "grip", "dragOffset", "sizeOverTime",
-    "gravityModifierOverTime", "dragOverTime", "alphaOverTime"};
+    "gravityModifierOverTime", "dragOverTime", "alphaOverTime",
+    // particle systems
+    "emitterType", "isLocalSystem", "noRotationFromParent", "emitFrequency", "emitTime", "emitDelay", "isLooping",
+    "emitPrio", "LodDistance", "QualityLevel", "preWarmTime", "randomSpeed", "emitSpeed", "emitSpeedGraph",
+    "emitDirection", "randomDirectionAngle", "emitRangeX", "emitRangeY", "emitRangeZ", "emitRadius",
+    "radialDirection", "randomRadialDirection", "isStaticSystem", "nearCullingEnable", "blendMode", "drawOrder",
+    "writeZ", "particleType", "textureName", "particleShaderType", "textureTileFactor", "textureOffsetVelocity",
+    "numPlanes", "particleSystemTemplate", "animationPlayOnce", "randomTimeToLive", "color1", "color2",
+    "colorBlendGraph", "randomIntensity", "lightMapIntensityOffset", "alphaCull", "ParticleMaxSize", "sizeGraph",
+    "fadeInFactor", "fadeOutFactor", "minTrailVelocity", "selfShadowIntensity", "alignRotationToSpeed",
+    "rotationGraph", "gravity", "gravityGraph", "airResistance", "airResistanceGraph", "windAffectionFactor",
+    "collisionEnable", "collisionSpeedAlongNormal", "collisionSpeedAlongPlane", "forceToWaterSurface",
+    "waterSurfaceOffset", "directionalScale", "randomRotationSpeed", "rotationSpeed", "speedFromParticle",
+    "pivotOffset", "lightAffectionFactor", "windAgingFactor", "windSpeedAgeDistance"};
 constexpr std::size_t kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);
 constexpr std::size_t kMaxLines = 64;
 
@@ -130,6 +157,17 @@ void checkValues(effecttest::EffectWorld& w)
         checkFinite(*g);
     check(p->getMaterialMappings().size() <= 1024, "the material map grew past its bound");
     check(p->getPhysicsType() >= 0 && p->getPhysicsType() <= 4, "the physics type left its range");
+    for (const char* name : kParticleSystems) {
+        auto* s = static_cast<world::ParticleSystemBase*>(w.templates->findTemplate(name));
+        check(s != nullptr, "a particle system is gone");
+        check(s->getEmitterType() >= 0 && s->getEmitterType() < world::kEmitterTypeNames.count,
+              "the emitter type left its list");
+        check(world::kEmitterTypeNames.find(s->getEmitterTypeText()) == s->getEmitterType(),
+              "the emitter type's text names another type");
+        // Without a manager nothing is held but the template's own values.
+        check(s->getDefinition() == nullptr && s->getEmitFrequency() == 0.0f && s->getEmitPrio() == "Low",
+              "a particle system holds a value without a definition");
+    }
 }
 
 void makeTemplates(effecttest::EffectWorld& w)
