@@ -4,7 +4,9 @@
 // the active kind's command), run through the program's console over the
 // world, engine template and effects modules; beside it, as many lines of one
 // stand-in property, the console's own line rate. Then the 2,000 templates
-// saved into memory, beside an ostringstream taking the same text.
+// saved into memory, beside an ostringstream taking the same text. And a
+// script of 1,000 particle systems of the five types, 40 lines each, whose
+// property commands share their names across the types.
 
 #include "../../../tests/Scene/Effects/EffectWorld.h"
 
@@ -108,6 +110,83 @@ void BM_EffectTemplateScript(benchmark::State& state)
     w.stop();
 }
 BENCHMARK(BM_EffectTemplateScript)->Unit(benchmark::kMillisecond);
+
+constexpr int kParticleSystems = 1000;
+
+const char* const kParticleSystemTypes[] = {"SpriteParticleSystem", "MeshParticleSystem", "TrailSystem",
+                                            "ParticleSystemEmitter", "NonScreenAlignedParticleSystem"};
+// Commands every particle system has (29), then each type's own (10).
+const char* const kParticleSystemLines[] = {
+    "emitterType Radial", "isLocalSystem 0", "noRotationFromParent 1", "emitFrequency 20", "emitTime 1.5",
+    "emitDelay 0", "isLooping 1", "emitPrio Medium", "LodDistance High", "QualityLevel Low", "preWarmTime 0",
+    "randomSpeed 0.5", "emitSpeed 4", "emitSpeedGraph 1/0/0/1", "emitDirection 0/1/0", "randomDirectionAngle 15/15/15",
+    "emitRangeX CRD_UNIFORM/-1/1/0", "emitRangeY CRD_NONE/0/0/0", "emitRangeZ CRD_UNIFORM/-1/1/0",
+    "emitRadius 0.5/0.5/0", "showInFirstPerson 1", "showInThirdPerson 1", "showInZoomedMode 0", "timeToLive 2",
+    "randomTimeToLive 0.5", "gravity -2", "airResistance 0.2", "windAffectionFactor 0.4", "collisionEnable 0"};
+const char* const kOwnLines[][10] = {
+    {"particleType Additive", "drawOrder Back", "textureName fx/smoke_%d.dds", "animationEnable 1",
+     "animationFrameCount 16", "animationFrameCountX 4", "randomRotation 180", "rotationSpeed 30", "color1 1/0.9/0.8",
+     "sizeGraph 1/1/0/1"},
+    {"geometry fx/debris_%d", "blendMode Additive", "drawOrder Front", "writeZ 1", "directionalScale 1",
+     "randomRotation 90/90/90", "rotationSpeed 10/0/0", "color1 1/1/1", "sizeGraph 1/0/0/1", "alphaCull 0.1"},
+    {"textureName fx/trail_%d.dds", "textureTileFactor 2", "numPlanes 2", "fadeInFactor 0.1", "fadeOutFactor 0.8",
+     "minTrailVelocity 1", "animationSpeed 8", "color2 0.5/0.5/0.5", "randomSize 0.2", "ParticleMaxSize 4"},
+    {"particleSystemTemplate ps_%d", "randomRotation 0/90/0", "randomRotationSpeed 0/10/0", "rotationSpeed 5/5/5",
+     "speedFromParticle 0.5", "transparencyGraph 1/-1/0/1", "rotationGraph 0/1/0/0", "gravityGraph 1/0/0/1",
+     "airResistanceGraph 0/1/0/1", "collisionSpeedAlongPlane 0.5"},
+    {"textureName fx/shard_%d.dds", "animationPlayOnce 1", "animationRandomizedStartFrame 1", "pivotOffset 0.5/0",
+     "selfShadowIntensity 0.3", "randomRotationSpeed 20", "color2 0.2/0.2/0.2", "colorBlendGraph 0/1/0/0",
+     "randomIntensity 0.1", "lightMapIntensityOffset 0.2"},
+};
+
+std::string particleSystemScript(int& lines)
+{
+    std::string script;
+    char buffer[160];
+    lines = 0;
+    for (int i = 0; i < kParticleSystems; ++i) {
+        const int type = i % 5;
+        std::snprintf(buffer, sizeof(buffer), "ObjectTemplate.create %s ps_%d\n", kParticleSystemTypes[type], i);
+        script += buffer;
+        ++lines;
+        auto add = [&](const char* property) {
+            script += "ObjectTemplate.";
+            std::snprintf(buffer, sizeof(buffer), property, i);
+            script += buffer;
+            script += '\n';
+            ++lines;
+        };
+        for (const char* property : kParticleSystemLines)
+            add(property);
+        for (const char* property : kOwnLines[type])
+            add(property);
+    }
+    return script;
+}
+
+void BM_ParticleSystemScript(benchmark::State& state)
+{
+    effecttest::EffectWorld w;
+    w.start();
+    int lines = 0;
+    const std::string script = particleSystemScript(lines);
+    std::string output;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.templates->setActiveTemplate(nullptr);
+        w.templates->deleteTemplates(false);
+        output.clear();
+        state.ResumeTiming();
+        w.console.execute(script, output, false, false, false, false, true);
+        benchmark::DoNotOptimize(output.data());
+    }
+    if (output.find('!') != std::string::npos)
+        state.SkipWithError(("a line failed: " + output.substr(output.find('!') - 40, 80)).c_str());
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    w.stop();
+}
+BENCHMARK(BM_ParticleSystemScript)->Unit(benchmark::kMillisecond);
 
 float g_value = 0.0f;
 float valueGet()
