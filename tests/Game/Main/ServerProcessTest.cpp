@@ -867,8 +867,9 @@ TEST(ServerProcess, TemplatesSavedByOneServerRunInASecondAndSaveToTheSameText)
 // Effect templates on the real server, one table: each made in a file of its
 // own with the lines of its row, saved by the world console's template save,
 // then made again by a second server as content makes it, the saved text run
-// and saved once more: the same text (banner addresses aside). A decal whose
-// value the server cannot keep refuses its save and keeps its file.
+// and saved once more: the same text (banner addresses aside). A decal or a
+// particle system whose value the server cannot keep refuses its save and
+// keeps its file.
 TEST(ServerProcess, EffectTemplatesSaveThePartsLinesAndRunBackToTheSameText)
 {
     ServerFolder folder("qv_server_effects");
@@ -879,6 +880,22 @@ TEST(ServerProcess, EffectTemplatesSaveThePartsLinesAndRunBackToTheSameText)
     const std::string freshParticle = "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionGroups 56\n"
                                       "ObjectTemplate.sizeModifier 1/1/1\nObjectTemplate.transparencyGraph 0/0/0/1\n"
                                       "ObjectTemplate.transparency CRD_NONE/0/0/0\n";
+    // A particle system's values without a definition, after its emitter type.
+    const std::string particleSystemValues =
+        "ObjectTemplate.isLocalSystem 0\nObjectTemplate.noRotationFromParent 0\nObjectTemplate.emitRadius 0/0/0\n"
+        "ObjectTemplate.emitRangeX CRD_NONE/0/0/0\nObjectTemplate.emitRangeY CRD_NONE/0/0/0\n"
+        "ObjectTemplate.emitRangeZ CRD_NONE/0/0/0\nObjectTemplate.randomRadialDirection 0\n"
+        "ObjectTemplate.radialDirection 0\nObjectTemplate.emitFrequency 0\nObjectTemplate.preWarmTime 0\n"
+        "ObjectTemplate.emitTime 0\nObjectTemplate.emitDelay 0\nObjectTemplate.isLooping 0\n"
+        "ObjectTemplate.emitSpeed 0\nObjectTemplate.emitDirection 0/0/0\nObjectTemplate.timeToLive 0\n"
+        "ObjectTemplate.randomTimeToLive 0\nObjectTemplate.windAffectionFactor 0\n"
+        "ObjectTemplate.forceToWaterSurface 0\nObjectTemplate.waterSurfaceOffset 0\n"
+        "ObjectTemplate.rotationGraph 0/0/0/0\nObjectTemplate.alignRotationToSpeed 0\n"
+        "ObjectTemplate.transparencyGraph 0/0/0/0\nObjectTemplate.gravity 0\nObjectTemplate.gravityGraph 0/0/0/0\n"
+        "ObjectTemplate.airResistanceGraph 0/0/0/0\nObjectTemplate.emitSpeedGraph 0/0/0/0\n"
+        "ObjectTemplate.randomSpeed 0\nObjectTemplate.randomDirectionAngle 0/0/0\nObjectTemplate.airResistance 0\n"
+        "ObjectTemplate.collisionEnable 0\nObjectTemplate.collisionSpeedAlongNormal 0\n"
+        "ObjectTemplate.collisionSpeedAlongPlane 0\n";
     auto particleWith = [&](const std::string& afterGroups) {
         return "ObjectTemplate.usedOnTransparentSurface 0\nObjectTemplate.collisionGroups 56\n" + afterGroups +
                "ObjectTemplate.sizeModifier 1/1/1\nObjectTemplate.transparencyGraph 0/0/0/1\n"
@@ -941,6 +958,31 @@ TEST(ServerProcess, EffectTemplatesSaveThePartsLinesAndRunBackToTheSameText)
          "ObjectTemplate.sizeModifier 1/1/1\nObjectTemplate.transparencyGraph 0/0/0/1\n"
          "ObjectTemplate.transparency CRD_NONE/0/0/0\n"},
         {"sfresh", "SpriteParticle", "", ""},
+        {"ptrail", "TrailSystem", "ObjectTemplate.emitterType radial\nObjectTemplate.showInZoomedMode 0\n",
+         "ObjectTemplate.showInFirstPerson 1\nObjectTemplate.showInThirdPerson 1\n"
+         "ObjectTemplate.showInZoomedMode 0\nObjectTemplate.emitPrio Low\nObjectTemplate.lodDistance Low\n"
+         "ObjectTemplate.qualityLevel Low\nObjectTemplate.emitterType Radial\n" +
+             particleSystemValues +
+             "ObjectTemplate.randomSize 0\nObjectTemplate.particleMaxSize 0\nObjectTemplate.sizeGraph 0/0/0/0\n"
+             "ObjectTemplate.randomIntensity 0\nObjectTemplate.lightMapIntensityOffset 0\n"
+             "ObjectTemplate.lightAffectionFactor 0\nObjectTemplate.color1 0/0/0\nObjectTemplate.color2 0/0/0\n"
+             "ObjectTemplate.colorBlendGraph 0/0/0/0\nObjectTemplate.alphaCull 0\n"
+             "ObjectTemplate.textureName \nObjectTemplate.particleShaderType 0\nObjectTemplate.animationEnable 0\n"
+             "ObjectTemplate.animationSpeed 0\nObjectTemplate.setAnimationFrameWidthRelative 0\n"
+             "ObjectTemplate.setAnimationFrameHeightRelative 0\nObjectTemplate.animationFrameCount 0\n"
+             "ObjectTemplate.animationFrameCountX 0\nObjectTemplate.fadeInFactor 0\n"
+             "ObjectTemplate.fadeOutFactor 0\nObjectTemplate.textureTileFactor 0\n"
+             "ObjectTemplate.textureOffsetVelocity 0\nObjectTemplate.numPlanes 0\n"
+             "ObjectTemplate.minTrailVelocity 0\n"},
+        {"pemitter", "ParticleSystemEmitter", "",
+         "ObjectTemplate.showInFirstPerson 1\nObjectTemplate.showInThirdPerson 1\n"
+         "ObjectTemplate.showInZoomedMode 1\nObjectTemplate.emitPrio Low\nObjectTemplate.lodDistance Low\n"
+         "ObjectTemplate.qualityLevel Low\nObjectTemplate.emitterType Standard\n" +
+             particleSystemValues +
+             "ObjectTemplate.randomRotation 0/0/0\nObjectTemplate.randomRotationSpeed 0/0/0\n"
+             "ObjectTemplate.rotationSpeed 0/0/0\nObjectTemplate.speedFromParticle 0\n"
+             "ObjectTemplate.particleSystemTemplate \n"},
+        {"psprite", "SpriteParticleSystem", "ObjectTemplate.emitFrequency 12\n", ""},
     };
     fs::create_directories(folder.mod() / "Objects");
     fs::create_directories(folder.mod() / "Again");
@@ -957,8 +999,10 @@ TEST(ServerProcess, EffectTemplatesSaveThePartsLinesAndRunBackToTheSameText)
         first += std::string("ObjectTemplate.save ") + row.name + "\n";
     std::ofstream(folder.mod() / "Init.con") << first;
     const std::vector<std::string> firstFaults = faultLines(runOnce(folder));
-    ASSERT_EQ(firstFaults.size(), 1u) << ::testing::PrintToString(firstFaults);
+    ASSERT_EQ(firstFaults.size(), 2u) << ::testing::PrintToString(firstFaults);
     EXPECT_NE(firstFaults[0].find("dsize refuses its save: its value of size"), std::string::npos) << firstFaults[0];
+    EXPECT_NE(firstFaults[1].find("psprite refuses its save: its value of emitFrequency"), std::string::npos)
+        << firstFaults[1];
 
     std::map<std::string, std::string> firstTexts;
     for (const auto& row : rows) {
@@ -991,8 +1035,9 @@ TEST(ServerProcess, EffectTemplatesSaveThePartsLinesAndRunBackToTheSameText)
     std::ofstream(folder.mod() / "Init.con") << second;
     const std::vector<std::string> secondFaults = faultLines(runOnce(folder));
     // The refused decal's own lines refuse again.
-    ASSERT_EQ(secondFaults.size(), 1u) << ::testing::PrintToString(secondFaults);
+    ASSERT_EQ(secondFaults.size(), 2u) << ::testing::PrintToString(secondFaults);
     EXPECT_NE(secondFaults[0].find("dsize refuses its save"), std::string::npos) << secondFaults[0];
+    EXPECT_NE(secondFaults[1].find("psprite refuses its save"), std::string::npos) << secondFaults[1];
     for (const auto& row : rows)
         EXPECT_EQ(withoutAddresses(readFile(folder.mod() / "Objects" / (std::string(row.name) + ".con"))),
                   withoutAddresses(firstTexts[row.name]))
