@@ -1,6 +1,8 @@
 // Script lines on the effect templates: each input line picks a template by
 // its first byte and one of the effect commands by its second, and gives the
-// rest as the argument text. Every template is then saved into memory; the
+// rest as the argument text. An input of odd length runs with a
+// particle-system manager whose definitions keep every value, so the
+// particle systems' values go through their saves too. Every template is then saved into memory; the
 // templates are made again as content makes them, each saved text runs
 // (every line without an error answer) and is saved again: the same text.
 // Every value kept is a finite number, the material map never grows past
@@ -16,12 +18,14 @@
 #include "Scene/Effects/ParticleSystemNames.h"
 #include "Scene/Object/SaveRefusal.h"
 #include "../../tests/Scene/Effects/EffectWorld.h"
+#include "../../tests/Scene/Effects/ParticleSystemManagerDouble.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,7 +123,13 @@ void checkFinite(const world::ValueGraph& g)
         checkFinite(g.getValue(k));
 }
 
-void checkValues(effecttest::EffectWorld& w)
+effecttest::RecordingManager& particleSystemManager()
+{
+    static auto* manager = new effecttest::RecordingManager();
+    return *manager;
+}
+
+void checkValues(effecttest::EffectWorld& w, bool withManager)
 {
     for (const char* name : {"fe", "fe2"}) {
         auto* e = static_cast<world::Emitter*>(
@@ -165,8 +175,24 @@ void checkValues(effecttest::EffectWorld& w)
         check(world::kEmitterTypeNames.find(s->getEmitterTypeText()) == s->getEmitterType(),
               "the emitter type's text names another type");
         // Without a manager nothing is held but the template's own values.
-        check(s->getDefinition() == nullptr && s->getEmitFrequency() == 0.0f && s->getEmitPrio() == "Low",
-              "a particle system holds a value without a definition");
+        if (!withManager) {
+            check(s->getDefinition() == nullptr && s->getEmitFrequency() == 0.0f && s->getEmitPrio() == "Low",
+                  "a particle system holds a value without a definition");
+            continue;
+        }
+        check(s->getDefinition() != nullptr, "a particle system has no definition with a manager");
+        for (float v : {s->getEmitFrequency(), s->getEmitTime(), s->getGravity(), s->getRadialDirection(),
+                        s->getTimeToLive(), s->getWaterSurfaceOffset()})
+            checkFinite(v);
+        for (const math::Vec3& v : {s->getEmitRadius(), s->getEmitDirection(), s->getRandomDirectionAngle()})
+            checkFinite(v);
+        for (const math::RandomDistribution& d : {s->getEmitRangeX(), s->getEmitRangeY(), s->getEmitRangeZ()})
+            checkFinite(d);
+        const math::Vec4 g = s->getTransparencyGraph();
+        for (float v : {g.x, g.y, g.z, g.w})
+            checkFinite(v);
+        const std::string prio = s->getEmitPrio();
+        check(prio == "Low" || prio == "Medium" || prio == "High", "a priority outside its list");
     }
 }
 
@@ -218,6 +244,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     effecttest::EffectWorld& w = effectWorld();
     std::string what, property;
     world::takeSaveRefusal(what, property);
+    const bool withManager = size % 2 == 1;
+    std::unique_ptr<effecttest::ManagerRegistration> registration;
+    if (withManager)
+        registration = std::make_unique<effecttest::ManagerRegistration>(*w.classes, particleSystemManager());
     makeTemplates(w);
 
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -240,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         w.line(std::string("ObjectTemplate.active ") + name);
         w.line(std::string("ObjectTemplate.") + command + (argument.empty() ? "" : " " + argument));
     }
-    checkValues(w);
+    checkValues(w, withManager);
     const std::vector<std::string> first = saveAll(w);
     clearTemplates(w);
 
@@ -263,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    checkValues(w);
+    checkValues(w, withManager);
     const std::vector<std::string> second = saveAll(w);
     for (std::size_t i = 0; i < first.size(); ++i)
         if (!first[i].empty() && first[i] != second[i]) {
@@ -271,5 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(false, "the saved text makes a template that saves other text");
         }
     clearTemplates(w);
+    registration.reset();
+    check(particleSystemManager().made.empty(), "a definition was not given back");
+    particleSystemManager().released.clear();
     return 0;
 }

@@ -117,7 +117,14 @@ struct RecordingDefinition final : world::IParticleSystemDefinition {
     QV_KEEP_OUT(math::Vec4, ColorBlendGraph, colorBlendGraph)
     QV_KEEP(float, RandomIntensity)
     QV_KEEP(float, LightMapIntensityOffset)
-    QV_KEEP(float, LightAffectionFactor)
+    // Starts unset (below 0), which the save leaves out.
+    void setLightAffectionFactor(float v) override
+    {
+        LightAffectionFactor = v;
+        calls.push_back("LightAffectionFactor " + describe(v));
+    }
+    float getLightAffectionFactor() override { return LightAffectionFactor; }
+    float LightAffectionFactor = -1.0f;
     QV_KEEP(float, AlphaCull)
     QV_KEEP(float, ParticleMaxSize)
     QV_KEEP(float, RandomSize)
