@@ -27,6 +27,9 @@
 
 namespace world {
 
+// The helpers live in a namespace of their own, so a unity batch that joins
+// this file to the other command files finds no clash of names.
+namespace particlesystemcommands {
 namespace {
 
 // The console categories of the runs.
@@ -46,7 +49,7 @@ T* active()
 constexpr auto activeSprite = &active<SpriteParticleSystem, kClassIdSpriteParticleSystem>;
 constexpr auto activeMesh = &active<MeshParticleSystem, kClassIdMeshParticleSystem>;
 constexpr auto activeTrail = &active<TrailSystem, kClassIdTrailSystem>;
-constexpr auto activeEmitter = &active<ParticleSystemEmitter, kClassIdParticleSystemEmitter>;
+constexpr auto activeSystemEmitter = &active<ParticleSystemEmitter, kClassIdParticleSystemEmitter>;
 constexpr auto activeNonScreenAligned =
     &active<NonScreenAlignedParticleSystem, kClassIdNonScreenAlignedParticleSystem>;
 constexpr auto activeAny = &getActiveParticleSystemTemplate;
@@ -178,7 +181,7 @@ void named(const io::ConsoleCommandBuilder& b)
 #define QV_VALUE(Active, Class, Command, Accessor) value<Active, Command, &Class::get##Accessor, &Class::set##Accessor>(b)
 #define QV_METHOD(Active, Class, Command, Accessor) method<Active, Command, &Class::get##Accessor, &Class::set##Accessor>(b)
 
-void addParticleSystemCommands(const io::ConsoleCommandBuilder& b)
+void addCommands(const io::ConsoleCommandBuilder& b)
 {
     using PS = ParticleSystemBase;
     using R = RenderedParticleSystemBase;
@@ -237,7 +240,7 @@ void addParticleSystemCommands(const io::ConsoleCommandBuilder& b)
     QV_VALUE(activeTrail, T, "textureTileFactor", TextureTileFactor);
     QV_VALUE(activeTrail, T, "textureOffsetVelocity", TextureOffsetVelocity);
     QV_VALUE(activeTrail, T, "numPlanes", NumPlanes);
-    QV_VALUE(activeEmitter, E, "particleSystemTemplate", ParticleSystemTemplate);
+    QV_VALUE(activeSystemEmitter, E, "particleSystemTemplate", ParticleSystemTemplate);
 
     // Run 4: texture animation.
     b.object("ObjectTemplate", 2, kCategoryAnimation);
@@ -284,7 +287,7 @@ void addParticleSystemCommands(const io::ConsoleCommandBuilder& b)
     QV_VALUE(activeRendered, R, "randomSize", RandomSize);
     QV_VALUE(activeRendered, R, "sizeGraph", SizeGraph);
     QV_VALUE(activeRendered, R, "transparencyGraph", TransparencyGraph);
-    QV_VALUE(activeEmitter, E, "transparencyGraph", TransparencyGraph);
+    QV_VALUE(activeSystemEmitter, E, "transparencyGraph", TransparencyGraph);
     QV_VALUE(activeTrail, T, "fadeInFactor", FadeInFactor);
     QV_VALUE(activeTrail, T, "fadeOutFactor", FadeOutFactor);
     QV_VALUE(activeTrail, T, "minTrailVelocity", MinTrailVelocity);
@@ -309,10 +312,10 @@ void addParticleSystemCommands(const io::ConsoleCommandBuilder& b)
     QV_VALUE(activeMesh, M, "randomRotation", RandomRotation);
     QV_VALUE(activeMesh, M, "randomRotationSpeed", RandomRotationSpeed);
     QV_VALUE(activeMesh, M, "rotationSpeed", RotationSpeed);
-    QV_VALUE(activeEmitter, E, "randomRotation", RandomRotation);
-    QV_VALUE(activeEmitter, E, "randomRotationSpeed", RandomRotationSpeed);
-    QV_VALUE(activeEmitter, E, "rotationSpeed", RotationSpeed);
-    QV_VALUE(activeEmitter, E, "speedFromParticle", SpeedFromParticle);
+    QV_VALUE(activeSystemEmitter, E, "randomRotation", RandomRotation);
+    QV_VALUE(activeSystemEmitter, E, "randomRotationSpeed", RandomRotationSpeed);
+    QV_VALUE(activeSystemEmitter, E, "rotationSpeed", RotationSpeed);
+    QV_VALUE(activeSystemEmitter, E, "speedFromParticle", SpeedFromParticle);
     QV_VALUE(activeSprite, S, "randomRotation", RandomRotation);
     QV_VALUE(activeSprite, S, "randomRotationSpeed", RandomRotationSpeed);
     QV_VALUE(activeSprite, S, "rotationSpeed", RotationSpeed);
@@ -323,7 +326,7 @@ void addParticleSystemCommands(const io::ConsoleCommandBuilder& b)
     QV_VALUE(activeNonScreenAligned, N, "pivotOffset", PivotOffset);
 }
 
-void addParticleSystemSaveLineReaders(const io::ConsoleCommandBuilder& b)
+void addReaders(const io::ConsoleCommandBuilder& b)
 {
     b.object("ObjectTemplate", 2, kCategoryDefault);
     QV_VALUE(activeRendered, RenderedParticleSystemBase, "lightAffectionFactor", LightAffectionFactor);
@@ -333,5 +336,17 @@ void addParticleSystemSaveLineReaders(const io::ConsoleCommandBuilder& b)
 
 #undef QV_VALUE
 #undef QV_METHOD
+
+} // namespace particlesystemcommands
+
+void addParticleSystemCommands(const io::ConsoleCommandBuilder& builder)
+{
+    particlesystemcommands::addCommands(builder);
+}
+
+void addParticleSystemSaveLineReaders(const io::ConsoleCommandBuilder& builder)
+{
+    particlesystemcommands::addReaders(builder);
+}
 
 } // namespace world
