@@ -293,10 +293,37 @@ TEST_F(ParticleSystemTemplatesTest, CommandsAnswerZeroValuesAndFollowTheActiveTy
     EXPECT_NE(copyFor("e", "transparencyGraph"), copyFor("m", "transparencyGraph"));
 }
 
-// The particle systems' runs hold the counts of the module's table; run 6
-// holds their 28 commands.
-TEST_F(ParticleSystemTemplatesTest, TheRunsHoldTheirCommandsUnderTheirCategories)
+// The module lists the five class records after the sprite particle and
+// before the env map, names their types, and its runs hold the counts of
+// its table (run 6 holds the particle systems' 28 commands).
+TEST_F(ParticleSystemTemplatesTest, TheModuleRegistersTheTypesAndTheirCommandsInTheirPlaces)
 {
+    std::vector<core::ClassInfo> classes;
+    auto* module = new world::EffectsModule();
+    module->registerClasses(classes);
+    module->release();
+    std::vector<std::string> names;
+    for (const core::ClassInfo& c : classes)
+        names.push_back(c.className.substr(c.className.rfind('.') + 1));
+    const std::vector<std::string> expected = {"Decal",
+                                               "Emitter",
+                                               "Particle",
+                                               "SpriteParticle",
+                                               "SpriteParticleSystem",
+                                               "MeshParticleSystem",
+                                               "TrailSystem",
+                                               "ParticleSystemEmitter",
+                                               "NonScreenAlignedParticleSystem",
+                                               "EnvMap"};
+    EXPECT_EQ(names, expected);
+    for (const auto& [classId, name] : std::vector<std::pair<int, std::string>>{
+             {38095, "SpriteParticleSystem"},
+             {38096, "MeshParticleSystem"},
+             {38097, "TrailSystem"},
+             {38098, "ParticleSystemEmitter"},
+             {38199, "NonScreenAlignedParticleSystem"}})
+        EXPECT_EQ(w.templates->getTemplateTypeName(classId), name) << classId;
+
     std::map<int, int> perCategory;
     for (io::IConsoleMethod* m : world::effectsCommandList()) {
         EXPECT_STREQ(m->getObjectName(), "objectTemplate");
