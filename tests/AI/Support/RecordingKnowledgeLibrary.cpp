@@ -38,7 +38,8 @@ int RecordingKnowledgeLibrary::create(IAIObject* object, bool own, int side)
     const int handle = slot | (m_serials.back() << 16);
     m_records[handle] = Record{object, own, side, {}};
     ++created;
-    calls.push_back(std::string(own ? "own " : "foreign ") + std::to_string(side) + " " + std::to_string(handle));
+    if (keepCalls)
+        calls.push_back(std::string(own ? "own " : "foreign ") + std::to_string(side) + " " + std::to_string(handle));
     return handle;
 }
 
@@ -104,28 +105,34 @@ int RecordingKnowledgeLibrary::releaseObjectInformation(int handle)
     for (auto& grid : m_grids)
         grid.second.erase(handle);
     ++released;
-    calls.push_back("release " + std::to_string(handle));
+    if (keepCalls)
+        calls.push_back("release " + std::to_string(handle));
     return 1;
 }
 
 void RecordingKnowledgeLibrary::cachePathState(IAIObject* object)
 {
-    calls.push_back(object ? "changing" : "changed");
+    if (keepCalls)
+        calls.push_back(object ? "changing" : "changed");
 }
 
 void RecordingKnowledgeLibrary::placeObjectOnPaths(IAIObject*)
 {
-    calls.push_back("place");
+    if (keepCalls)
+        calls.push_back("place");
 }
 
 void RecordingKnowledgeLibrary::call(const std::string& word, int side, bool units, int handle)
 {
-    calls.push_back(word + " " + std::to_string(side) + " " + (units ? "1 " : "0 ") + std::to_string(handle));
+    if (keepCalls)
+        calls.push_back(word + " " + std::to_string(side) + " " + (units ? "1 " : "0 ") + std::to_string(handle));
 }
 
 void RecordingKnowledgeLibrary::addObject(int side, bool units, int handle)
 {
     call("add", side, units, handle);
+    if (side >= 0 && side <= 2)
+        ++announced[side];
     m_grids[side].insert(handle);
 }
 

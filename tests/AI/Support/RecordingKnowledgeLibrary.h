@@ -94,7 +94,11 @@ public:
     // The calls that start with the word.
     int count(const std::string& word) const;
 
+    // Off: no line per call is kept (a long run).
+    bool keepCalls = true;
     std::vector<std::string> calls;
+    // Records entered per side 0 to 2.
+    int announced[3] = {};
     int created = 0;
     int released = 0;
     // Handles released twice or never known.
