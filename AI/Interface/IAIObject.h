@@ -45,9 +45,10 @@ public:
     virtual bool hasUnit() = 0;
     // Kinds 0 to 4; null for any other.
     virtual IAIObjectComponent* getComponent(int kind) = 0;
-    // Takes the other object's Armament without owning it.
+    // Takes the other object's Armament into the slot without owning it;
+    // the object's own Armament is kept, not destroyed.
     virtual void borrowArmament(IAIObject* other) = 0;
-    // Empties the Armament slot; an owned component is destroyed first.
+    // Empties the Armament slot without destroying the component.
     virtual void clearArmament() = 0;
     virtual IAIArmament* getArmament() = 0;
     virtual IAIControlInfo* getControlInfo() = 0;

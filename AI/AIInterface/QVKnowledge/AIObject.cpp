@@ -124,6 +124,11 @@ AIObject::~AIObject()
     // belongs to its lender.
     if (m_components[0] != m_ownArmament)
         m_components[0] = nullptr;
+    // Objects that borrowed the Armament lose it before it goes.
+    if (m_ownArmament)
+        for (AIObject* other : liveObjects())
+            if (other != this && other->m_components[0] == m_ownArmament)
+                other->m_components[0] = nullptr;
     delete m_ownArmament;
     m_ownArmament = nullptr;
     m_components[0] = nullptr;
@@ -170,8 +175,10 @@ void AIObject::addComponent(IAIObjectComponent* component)
         return;
     }
     if (kind == IAIObjectComponent::Armament) {
-        if (m_components[0] == m_ownArmament)
-            m_components[0] = nullptr;
+        if (m_ownArmament)
+            for (AIObject* other : liveObjects())
+                if (other->m_components[0] == m_ownArmament)
+                    other->m_components[0] = nullptr;
         delete m_ownArmament;
         m_ownArmament = component;
         m_components[0] = component;

@@ -364,6 +364,17 @@ TEST(AIObject, ABorrowedArmamentIsNeverDestroyedByTheBorrower)
     EXPECT_EQ(b->getArmament(), nullptr);
     EXPECT_FALSE(b->hasArmament());
     EXPECT_EQ(aDestroyed, 0);
+    // A lender that goes first takes its Armament out of the borrower's
+    // slot.
+    auto* lenderObject = w.object("c");
+    IAIObject* c = w.attach(lenderObject, "carrier");
+    int cDestroyed = 0;
+    c->addComponent(new CountedArmament(cDestroyed));
+    b->borrowArmament(c);
+    w.drop(lenderObject);
+    EXPECT_EQ(cDestroyed, 1);
+    EXPECT_EQ(b->getArmament(), nullptr);
+    b->updateComponents();
 }
 
 TEST(AIObject, ATemplateResetTakesEveryAIObjectFirst)
