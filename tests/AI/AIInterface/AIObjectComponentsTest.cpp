@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -353,6 +355,40 @@ TEST(AIControlInfoInformation, RotationLimitsAndTheAimTest)
     info->getLookAngles(angles);
     EXPECT_NEAR(angles.x, 0.0f, 1e-6f);
     EXPECT_NEAR(angles.y, 0.0f, 1e-6f);
+}
+
+// The look angles and the limit test against the model of their formulas
+// that tests/fixtures/ai/make_look_frames.py works out for 1,000 random
+// frames.
+TEST(AIControlInfoInformation, LookAnglesAndLimitsAgreeWithTheModel)
+{
+    std::ifstream in(std::string(QV_TEST_FIXTURES) + "/ai/look_frames.txt");
+    ASSERT_TRUE(in) << "tests/fixtures/ai/look_frames.txt";
+    int frames = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        float v[17];
+        float yaw = 0.0f, pitch = 0.0f;
+        int within = -1;
+        for (float& x : v)
+            fields >> x;
+        fields >> yaw >> pitch >> within;
+        ASSERT_FALSE(fields.fail()) << line;
+        math::Mat4 c;
+        c.setRow(0, math::Vec3(v[0], v[1], v[2]));
+        c.setRow(1, math::Vec3(v[3], v[4], v[5]));
+        c.setRow(2, math::Vec3(v[6], v[7], v[8]));
+        const math::Vec3 d(v[9], v[10], v[11]);
+        const math::Vec3 angles = ai::AIControlInfoInformation::lookAngles(c, d);
+        EXPECT_NEAR(angles.x, yaw, 1e-5f) << line;
+        EXPECT_NEAR(angles.y, pitch, 1e-5f) << line;
+        EXPECT_EQ(angles.z, 0.0f);
+        const bool answer = ai::AIControlInfoInformation::withinLimits(c, d, math::Vec3(v[12], v[13], 0.0f),
+                                                                      math::Vec3(v[14], v[15], 0.0f), v[16]);
+        EXPECT_EQ(answer, within == 1) << line;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 1000);
 }
 
 } // namespace
