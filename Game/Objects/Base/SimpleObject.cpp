@@ -139,6 +139,13 @@ void SimpleObject::initialize()
         attachAIObject();
 }
 
+void SimpleObject::disableCachedObject()
+{
+    if (getExtension(kExtAICounterpart, kExtAICounterpart))
+        setExtension(kExtAICounterpart, nullptr);
+    Object::disableCachedObject();
+}
+
 void SimpleObject::restoreFromObjectCache()
 {
     if (!getExtension(kExtAICounterpart, kExtAICounterpart) &&

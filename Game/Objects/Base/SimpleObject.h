@@ -41,6 +41,8 @@ public:
     // The AI counterpart when the object has none (nor AI weapon
     // information), then Object's restore.
     void restoreFromObjectCache() override;
+    // The AI counterpart goes, then Object's.
+    void disableCachedObject() override;
     void destroy(bool calledDirectly) override;
     void onInitialize() override;
     void update(float dt, int flags) override;

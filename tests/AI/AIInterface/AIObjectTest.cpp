@@ -7,6 +7,9 @@
 #include "AI/AIInterface/QVKnowledge/AIObjectVariants.h"
 #include "AI/Interface/IAIArmament.h"
 #include "AIObjectWorld.h"
+#include "Game/Objects/Base/SimpleObject.h"
+#include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Scene/Object/WorldQueryServices.h"
 
 #include <gtest/gtest.h>
 
@@ -415,6 +418,51 @@ TEST(AIObject, CommonKnowledgeIsOneRecordForEverySide)
     EXPECT_EQ(w.library.find(handle), nullptr);
     EXPECT_NE(bridge->getKnowledge(1, true), ai::kNoKnowledge);
     w.drop(object);
+    expectAllReleased(w.library);
+}
+
+// A simple object whose template names an AI template gets its AI object
+// when it is initialised and again when it comes back from the object
+// cache, which took it.
+TEST(AIObject, SimpleObjectsAttachTheirAIObjectThroughTheWorld)
+{
+    AIObjectWorld w;
+    w.aiTemplate("crate", false, true, 0, {Kind::Physical});
+    struct NoSystem final : game::IAISystem {
+        bool loadAIModule() override { return false; }
+        void unloadAI() override {}
+    } system;
+    game::setAISystem(&system);
+    auto* crateTemplate = new world::SimpleObjectTemplate();
+    crateTemplate->setName("crate_template");
+    crateTemplate->m_aiTemplate = "crate";
+    auto* crate = new world::SimpleObject(crateTemplate);
+    crate->initialize();
+    IAIObject* first = ai::AIObject::of(crate);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getObject(), crate);
+    EXPECT_EQ(first->getName(), "crate_template");
+    EXPECT_TRUE(w.library.inGrid(0, first->getKnowledgeHandle(0))) << "initialised: known to all";
+
+    crate->setObjectCacheID(1);
+    crate->disableCachedObject();
+    EXPECT_EQ(ai::AIObject::of(crate), nullptr);
+    EXPECT_EQ(ai::AIObject::liveCount(), 0u);
+    crate->restoreFromObjectCache();
+    IAIObject* again = ai::AIObject::of(crate);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->getKnowledgeHandle(0), ai::kNoKnowledge);
+
+    // Without an AI library serving the level nothing is attached.
+    auto* plain = new world::SimpleObject(crateTemplate);
+    w.ai.initialized = false;
+    plain->initialize();
+    EXPECT_EQ(ai::AIObject::of(plain), nullptr);
+    game::setAISystem(nullptr);
+    crate->setObjectCacheID(0);
+    crate->release();
+    plain->release();
+    crateTemplate->release();
     expectAllReleased(w.library);
 }
 
