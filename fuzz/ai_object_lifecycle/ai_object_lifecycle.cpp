@@ -16,6 +16,7 @@
 #include "AI/AIInterface/AITemplatePlugIn.h"
 #include "AI/AIInterface/GameAIManager.h"
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/AIInterface/QVKnowledge/AIObjectWorldQueries.h"
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIArmament.h"
 #include "Core/ClassManager.h"
@@ -58,6 +59,18 @@ public:
     }
 };
 
+// The soldiers' answers: a stand-in soldier is no game soldier.
+class FuzzQueries final : public ai::AIObjectWorldQueries {
+public:
+    int soldierPose(world::IObject* object) override { return static_cast<int>(object->getObjectId() % 5); }
+    math::Vec3 poseCameraPosition(world::IObject*, int gamePose) override
+    {
+        return math::Vec3(0.0f, 1.7f - 0.5f * static_cast<float>(gamePose), 0.0f);
+    }
+    int kitType(world::IObject* object) override { return static_cast<int>(object->getObjectId() % 15); }
+    std::string kitTemplateName(world::IObject*) override { return std::string(); }
+};
+
 class FuzzArmament final : public ai::IAIArmament {
 public:
     int getKind() override { return Armament; }
@@ -74,12 +87,14 @@ struct LifecycleWorld {
         core::g_classManager->registerSimpleSingleton("AI", static_cast<ai::IAI*>(&ai));
         manager = new ai::GameAIManager();
         manager->createGameInterfaces();
+        ai::setAIObjectWorldQueries(&queries);
         for (int i = 0; i < 4; ++i)
             objectTemplates.push_back(new worldtest::TestTemplate("object" + std::to_string(i),
                                                                   i == 3 ? world::kClassIdSoldierTemplate : 38014));
     }
 
     FuzzAI ai;
+    FuzzQueries queries;
     ai::test::RecordingAISettings* settings = nullptr;
     ai::GameAIManager* manager = nullptr;
     std::vector<worldtest::TestTemplate*> objectTemplates;

@@ -24,7 +24,12 @@ game::ISoldier* soldierOf(world::IObject* object)
     if (!object)
         return nullptr;
     auto* soldier = static_cast<world::ISoldier*>(object->queryInterface(world::kIdSoldier));
-    return soldier ? static_cast<game::ISoldier*>(soldier) : nullptr;
+    return soldier ? dynamic_cast<game::ISoldier*>(soldier) : nullptr;
+}
+
+game::Soldier* gameSoldierOf(world::IObject* object)
+{
+    return dynamic_cast<game::Soldier*>(soldierOf(object));
 }
 
 } // namespace
@@ -37,16 +42,14 @@ int AIObjectWorldQueries::soldierPose(world::IObject* object)
 
 math::Vec3 AIObjectWorldQueries::poseCameraPosition(world::IObject* object, int gamePose)
 {
-    if (!soldierOf(object))
-        return math::Vec3();
-    return static_cast<game::Soldier*>(soldierOf(object))->getPoseCameraPosition(gamePose);
+    game::Soldier* soldier = gameSoldierOf(object);
+    return soldier ? soldier->getPoseCameraPosition(gamePose) : math::Vec3();
 }
 
 int AIObjectWorldQueries::kitType(world::IObject* object)
 {
-    if (!soldierOf(object))
-        return kNoKit;
-    world::IObject* kit = static_cast<game::Soldier*>(soldierOf(object))->getKit();
+    game::Soldier* soldier = gameSoldierOf(object);
+    world::IObject* kit = soldier ? soldier->getKit() : nullptr;
     world::IObjectTemplate* kitTemplate = kit ? kit->getTemplate() : nullptr;
     if (!kitTemplate || !kitTemplate->castToClass(game::kClassIdKitTemplate))
         return kNoKit;
@@ -56,9 +59,8 @@ int AIObjectWorldQueries::kitType(world::IObject* object)
 
 std::string AIObjectWorldQueries::kitTemplateName(world::IObject* object)
 {
-    if (!soldierOf(object))
-        return std::string();
-    world::IObject* kit = static_cast<game::Soldier*>(soldierOf(object))->getKit();
+    game::Soldier* soldier = gameSoldierOf(object);
+    world::IObject* kit = soldier ? soldier->getKit() : nullptr;
     world::IObjectTemplate* kitTemplate = kit ? kit->getTemplate() : nullptr;
     return kitTemplate ? kitTemplate->getName() : std::string();
 }
