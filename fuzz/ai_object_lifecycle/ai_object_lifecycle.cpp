@@ -7,8 +7,8 @@
 // taking AI objects from their world objects, destroying world objects,
 // the library running with or without path finding, and template resets.
 // What must hold when the input is done and every world object is gone: no
-// AI object lives, every knowledge record made was released exactly once,
-// and no record of a side outside 0 to 2 was ever asked for.
+// AI object lives, and every knowledge record made was released exactly once
+// (or, where the library went first, none twice and none after it went).
 
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplate.h"
@@ -286,17 +286,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The level's end, in the order the input's first byte picks: the world
+    // objects go while the library runs; the templates are reset first (the
+    // AI objects are taken from their world objects); or the library goes
+    // first, as at a level unload, and the AI objects after it must not
+    // reach it.
+    const int ending = size > 0 ? data[0] % 3 : 0;
+    if (ending == 1)
+        w.manager->resetTemplates();
+    const bool libraryFirst = ending == 2;
+    if (libraryFirst) {
+        if (library->badReleases != 0)
+            fuzz::fail("a knowledge record was released twice");
+        delete library;
+        library = nullptr;
+        ai::AIInterfaceCache::refreshBothSides();
+    }
     for (world::IObject* object : objects)
         object->release();
     objects.clear();
     if (ai::AIObject::liveCount() != 0)
         fuzz::fail("an AI object outlived every world object");
-    if (library->created != library->released)
-        fuzz::fail("a knowledge record was never released");
-    if (library->badReleases != 0)
-        fuzz::fail("a knowledge record was released twice");
-    delete library;
-    ai::AIInterfaceCache::refreshBothSides();
+    if (library) {
+        if (library->created != library->released)
+            fuzz::fail("a knowledge record was never released");
+        if (library->badReleases != 0)
+            fuzz::fail("a knowledge record was released twice");
+        delete library;
+        ai::AIInterfaceCache::refreshBothSides();
+    }
     w.manager->resetTemplates();
     g_plugIns.clear();
     return 0;

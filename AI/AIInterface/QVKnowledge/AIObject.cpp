@@ -24,6 +24,7 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace ai {
