@@ -2,6 +2,8 @@
 
 #include "AI/AIInterface/AIEnumerations.h"
 #include "AI/AIInterface/AITemplatePlugIn.h"
+#include "AI/AIInterface/QVKnowledge/AIObjectVariants.h"
+#include "AI/Interface/IAIObjectComponent.h"
 #include "Core/IRefCounted.h"
 
 namespace ai {
@@ -31,6 +33,22 @@ AITemplate::~AITemplate()
     m_wreck.reset();
     m_ownPhysical.reset();
     m_plugIns.reset();
+}
+
+IAIObject* AITemplate::createAIObject(int team, world::IObject* object)
+{
+    AIObject* created = nullptr;
+    if (secondary)
+        created = commonKnowledge ? static_cast<AIObject*>(new AISecondaryCommonObject(this, team, object))
+                                  : static_cast<AIObject*>(new AISecondaryTeamObject(this, team, object));
+    else
+        created = commonKnowledge ? static_cast<AIObject*>(new AIPrimaryCommonObject(this, team, object))
+                                  : static_cast<AIObject*>(new AIPrimaryTeamObject(this, team, object));
+    for (int kind = 0; kind < AITemplatePlugIn::kKindCount; ++kind)
+        if (AITemplatePlugIn* plugIn = getPlugIn(kind))
+            if (IAIObjectComponent* component = plugIn->createComponent(created))
+                created->addComponent(component);
+    return created;
 }
 
 void AITemplate::addPlugIn(AITemplatePlugIn* plugIn)

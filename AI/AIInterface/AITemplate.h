@@ -13,10 +13,14 @@
 namespace core {
 class IRefCounted;
 }
+namespace world {
+class IObject;
+}
 
 namespace ai {
 
 class AITemplatePlugIn;
+class IAIObject;
 class PhysicalPlugIn;
 
 // The soldier interface a world object answers.
@@ -28,6 +32,11 @@ public:
     ~AITemplate();
     AITemplate(const AITemplate&) = delete;
     AITemplate& operator=(const AITemplate&) = delete;
+
+    // The AI object of the world object, of the variant the flags secondary
+    // and commonKnowledge choose, with each plug-in's component (the
+    // caller gets the one reference).
+    IAIObject* createAIObject(int team, world::IObject* object);
 
     // Puts the plug-in in the slot of its kind (the slots are made, empty,
     // by the first call) and sets the kind's bit. A plug-in already in the

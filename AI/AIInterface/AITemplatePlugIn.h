@@ -14,6 +14,9 @@
 
 namespace ai {
 
+class IAIObject;
+class IAIObjectComponent;
+
 class AITemplatePlugIn {
 public:
     enum Kind : int { Armament = 0, ControlInfo = 1, Mobile = 2, Physical = 3, Unit = 4 };
@@ -27,6 +30,13 @@ public:
     virtual int getKind() const = 0;
     // Answers false for every kind.
     virtual bool isSpecial() const { return false; }
+    // The runtime component of the plug-in's kind for an AI object, which
+    // then owns it; null for a kind whose component this build lacks.
+    virtual IAIObjectComponent* createComponent(IAIObject* aiObject)
+    {
+        (void)aiObject;
+        return nullptr;
+    }
 
     const std::string& getName() const { return m_name; }
 
@@ -48,6 +58,7 @@ public:
     // The rotation limits start at (-pi, -pi, -pi) and (pi, pi, pi).
     explicit ControlInfoPlugIn(std::string name);
     int getKind() const override { return ControlInfo; }
+    IAIObjectComponent* createComponent(IAIObject* aiObject) override;
 
     std::uint64_t getDriveControls() const { return driveControls; }
     std::uint64_t getAimControls() const { return aimControls; }
@@ -126,6 +137,7 @@ class MobilePlugIn final : public AITemplatePlugIn {
 public:
     using AITemplatePlugIn::AITemplatePlugIn;
     int getKind() const override { return Mobile; }
+    IAIObjectComponent* createComponent(IAIObject* aiObject) override;
 
     // The path-finding map number of the name, through the AI library's
     // path-finding courier; without one (the AI runs without path finding)
@@ -165,6 +177,7 @@ class PhysicalPlugIn final : public AITemplatePlugIn {
 public:
     using AITemplatePlugIn::AITemplatePlugIn;
     int getKind() const override { return Physical; }
+    IAIObjectComponent* createComponent(IAIObject* aiObject) override;
     void setStrType(CombatStrengthArgument type) { strengthType = type.type; }
 
     float armorValue = 0.0f;
@@ -196,6 +209,7 @@ public:
     // no settings are registered; never more than those).
     explicit UnitPlugIn(std::string name);
     int getKind() const override { return Unit; }
+    IAIObjectComponent* createComponent(IAIObject* aiObject) override;
 
     float getCullDistance() const { return cullDistance; }
     // Stores the distance and its square.

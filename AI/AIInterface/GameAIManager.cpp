@@ -5,6 +5,10 @@
 #include "AI/AIInterface/AITemplateManager.h"
 #include "AI/AIInterface/AITemplatePlugInManager.h"
 #include "AI/AIInterface/AITimer.h"
+#include "AI/AIInterface/AITemplate.h"
+#include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/Interface/IAI.h"
+#include "Core/DebugMessage.h"
 #include "AI/AIInterface/KitTemplate.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 
@@ -50,14 +54,21 @@ GameAIManager::GameAIManager()
 {
     for (const RadioName& row : kRadioNames)
         m_radioCodes.emplace(row.name, row.code);
-    if (!g_gameAIManager)
+    if (!g_gameAIManager) {
         g_gameAIManager = this;
+        game::setAIObjectAttacher(this);
+    }
 }
 
 GameAIManager::~GameAIManager()
 {
-    if (g_gameAIManager == this)
+    if (g_gameAIManager == this) {
         g_gameAIManager = nullptr;
+        if (game::getAIObjectAttacher() == this)
+            game::setAIObjectAttacher(nullptr);
+    }
+    // No AI object outlives its template.
+    AIObject::detachAll();
     delete m_collision;
     m_collision = nullptr;
     delete m_timer;
@@ -114,6 +125,10 @@ void GameAIManager::prepareLevel()
 
 void GameAIManager::resetTemplates()
 {
+    // No AI object outlives its template.
+    const int taken = AIObject::detachAll();
+    if (taken > 0)
+        QV_LOG << "AI template reset: took the AI objects of " << taken << " world objects";
     if (m_collision)
         m_collision->resetTrackers();
     destroyTemplateManagers();
@@ -138,6 +153,27 @@ void GameAIManager::createTemplateManagers()
     m_plugIns = new AITemplatePlugInManager();
     m_weaponTemplates = new WeaponTemplateManager(CSTNumberOfTypes);
     m_kitTemplates = new KitTemplateManager();
+}
+
+void GameAIManager::attachAIObject(world::IObject* object, const std::string& aiTemplate)
+{
+    ai::IAI* library = game::getAIObject();
+    if (!object || !library || !library->isInitialized() || !m_aiTemplates)
+        return;
+    AITemplate* found = m_aiTemplates->findTemplate(aiTemplate);
+    if (!found)
+        return;
+    IAIObject* created = found->createAIObject(0, object);
+    // The world object keeps the one reference.
+    object->setExtension(kIdAIObject, created);
+    created->release();
+    created->initialize();
+}
+
+void GameAIManager::onObjectMoved(world::IObject*, void* aiExtension)
+{
+    if (aiExtension)
+        static_cast<IAIObject*>(aiExtension)->updatePosition(0.0f);
 }
 
 int GameAIManager::getRadioCode(const std::string& name) const

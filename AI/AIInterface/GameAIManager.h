@@ -6,6 +6,7 @@
 // interface module's end; it survives level unloads.
 
 #include "AI/Interface/IQVModuleCourier.h"
+#include "Game/Common/AISystem.h"
 
 #include <functional>
 #include <map>
@@ -20,7 +21,7 @@ class AITemplatePlugInManager;
 class WeaponTemplateManager;
 class KitTemplateManager;
 
-class GameAIManager {
+class GameAIManager final : public game::IAIObjectAttacher {
 public:
     // The game radio message id of a message name (-1 when it names no
     // radio message); the game logic's message manager answers it.
@@ -45,9 +46,17 @@ public:
     // The per-level objects (collision handler) unless cached; then every
     // AI template marked as having a wreck gets its wreck template.
     void prepareLevel();
-    // Replaces the AI template, plug-in, weapon template and kit template
-    // managers by empty ones.
+    // Takes every AI object from its world object (one log line with their
+    // number), then replaces the AI template, plug-in, weapon template and
+    // kit template managers by empty ones.
     void resetTemplates();
+
+    // While the AI library's "AI" object is initialised: the world object's
+    // AI object from the AI template of the name, kept as its extension
+    // 9990001 and initialised.
+    void attachAIObject(world::IObject* object, const std::string& aiTemplate) override;
+    // The AI object follows its world object's move.
+    void onObjectMoved(world::IObject* object, void* aiExtension) override;
 
     void setKeepInterfaces(bool keep) { m_keepInterfaces = keep; }
     bool getKeepInterfaces() const { return m_keepInterfaces; }

@@ -20,6 +20,8 @@ public:
     virtual int getVehicleTypeIndex(const std::string& name) = 0;
     // The name of a vehicle (equipment) type; empty outside the table.
     virtual std::string getVehicle(int index) = 0;
+    // The number of sides (2); knowledge is kept for teams 0 to this.
+    virtual int getNSides() = 0;
 };
 
 } // namespace ai

@@ -8,12 +8,23 @@ namespace game {
 namespace {
 IAISystem* g_aiSystem = nullptr;
 ai::IAI* g_aiObject = nullptr;
+IAIObjectAttacher* g_attacher = nullptr;
 
 // The AI as the world's objects reach it.
 class WorldAI final : public world::IWorldAI {
 public:
     ai::IAI* getAIObject() override { return game::getAIObject(); }
     bool isAIRunning() override { return game::isAIRunning(); }
+    void attachAIObject(world::IObject* object, const std::string& aiTemplate) override
+    {
+        if (g_attacher)
+            g_attacher->attachAIObject(object, aiTemplate);
+    }
+    void onObjectMoved(world::IObject* object, void* aiExtension) override
+    {
+        if (g_attacher)
+            g_attacher->onObjectMoved(object, aiExtension);
+    }
 };
 
 WorldAI g_worldAI;
@@ -23,6 +34,16 @@ void setAISystem(IAISystem* system)
 {
     g_aiSystem = system;
     world::setWorldAI(system ? &g_worldAI : nullptr);
+}
+
+void setAIObjectAttacher(IAIObjectAttacher* attacher)
+{
+    g_attacher = attacher;
+}
+
+IAIObjectAttacher* getAIObjectAttacher()
+{
+    return g_attacher;
 }
 
 IAISystem* getAISystem()

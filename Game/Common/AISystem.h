@@ -10,6 +10,9 @@
 namespace ai {
 class IAI;
 }
+namespace world {
+class IObject;
+}
 
 namespace game {
 
@@ -29,6 +32,23 @@ protected:
 // (world::getWorldAI), which answers getAIObject and isAIRunning.
 void setAISystem(IAISystem* system);
 IAISystem* getAISystem();
+
+// The AI objects of world objects, as the AI interface module serves them
+// while it exists: the world's view of the AI forwards to it.
+class IAIObjectAttacher {
+public:
+    // See world::IWorldAI::attachAIObject.
+    virtual void attachAIObject(world::IObject* object, const std::string& aiTemplate) = 0;
+    // The object moved; aiExtension is its extension 9990001.
+    virtual void onObjectMoved(world::IObject* object, void* aiExtension) = 0;
+
+protected:
+    ~IAIObjectAttacher() = default;
+};
+
+// Null removes. The registrant keeps ownership.
+void setAIObjectAttacher(IAIObjectAttacher* attacher);
+IAIObjectAttacher* getAIObjectAttacher();
 
 ai::IAI* getAIObject();
 void setAIObject(ai::IAI* object);

@@ -8,6 +8,7 @@
 
 #include "Core/Math/Vector.h"
 
+#include <string>
 #include <vector>
 
 namespace ai {
@@ -87,6 +88,10 @@ public:
     // The object (holding the AI extension 9990001) moved in its culler;
     // nothing unless the AI side follows moved objects.
     virtual void onObjectMoved(IObject* /*object*/, void* /*aiExtension*/) {}
+    // Gives the object its AI counterpart (extension 9990001) from the AI
+    // template of the name and starts it; nothing while no AI library
+    // serves the level or no AI template has the name.
+    virtual void attachAIObject(IObject* /*object*/, const std::string& /*aiTemplate*/) {}
     // The AI library's object "AI" as last fetched; null while no AI
     // library serves the level.
     virtual ai::IAI* getAIObject() = 0;

@@ -9,6 +9,7 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldQueryServices.h"
 #include "Scene/Object/WorldServices.h"
 
 #include <cmath>
@@ -113,6 +114,44 @@ SimpleObjectTemplate* SimpleObject::getSimpleTemplate() const
 {
     IObjectTemplate* t = getTemplate();
     return t && t->castToClass(kClassIdSimpleObjectTemplate) ? static_cast<SimpleObjectTemplate*>(t) : nullptr;
+}
+
+namespace {
+
+// The extension of a weapon's AI weapon information.
+constexpr int kExtAIWeaponInformation = 9990040;
+
+} // namespace
+
+void SimpleObject::attachAIObject()
+{
+    SimpleObjectTemplate* t = getSimpleTemplate();
+    if (!t || t->m_aiTemplate.empty())
+        return;
+    if (IWorldAI* ai = getWorldAI())
+        ai->attachAIObject(this, t->m_aiTemplate);
+}
+
+void SimpleObject::initialize()
+{
+    Object::initialize();
+    if (!getExtension(kExtAICounterpart, kExtAICounterpart))
+        attachAIObject();
+}
+
+void SimpleObject::disableCachedObject()
+{
+    if (getExtension(kExtAICounterpart, kExtAICounterpart))
+        setExtension(kExtAICounterpart, nullptr);
+    Object::disableCachedObject();
+}
+
+void SimpleObject::restoreFromObjectCache()
+{
+    if (!getExtension(kExtAICounterpart, kExtAICounterpart) &&
+        !getExtension(kExtAIWeaponInformation, kExtAIWeaponInformation))
+        attachAIObject();
+    Object::restoreFromObjectCache();
 }
 
 void SimpleObject::destroy(bool calledDirectly)

@@ -35,6 +35,14 @@ class SimpleObject : public Object, public IObjectGlow {
 public:
     explicit SimpleObject(SimpleObjectTemplate* objectTemplate);
 
+    // Object's initialisation, then the AI counterpart when the object has
+    // none yet.
+    void initialize() override;
+    // The AI counterpart when the object has none (nor AI weapon
+    // information), then Object's restore.
+    void restoreFromObjectCache() override;
+    // The AI counterpart goes, then Object's.
+    void disableCachedObject() override;
     void destroy(bool calledDirectly) override;
     void onInitialize() override;
     void update(float dt, int flags) override;
@@ -64,6 +72,9 @@ public:
     bool isGlowApplied() const { return m_glowApplied; }
     const AnimatedUVState* getAnimatedUVState() const { return m_animatedUV; }
     SimpleObjectTemplate* getSimpleTemplate() const;
+    // The AI counterpart (extension 9990001) of the AI template the object
+    // template names, made and started while an AI library serves the level.
+    void attachAIObject();
 
 protected:
     ~SimpleObject() override;

@@ -95,12 +95,16 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
             "init 1 0",
             "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IKitTemplateManager IQVCollisionHandler",
             "updates 0",
+            "aiobjects 0 0 0",
+            "records 0 0",
             "shutdown",
             "deinitDll",
             "initDll 1",
             "init 0 0",
             "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IKitTemplateManager IQVCollisionHandler",
             "updates 2",
+            "aiobjects 0 0 0",
+            "records 0 0",
             "shutdown",
             "deinitDll",
         };
@@ -110,7 +114,8 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         ASSERT_TRUE(loadLevel(manager, true, false));
         world.clearTrace();
     }
-    const std::vector<std::string> atEnd = {"updates 0", "shutdown", "deinitDll"};
+    const std::vector<std::string> atEnd = {"updates 0", "aiobjects 0 0 0", "records 0 0", "shutdown",
+                                            "deinitDll"};
     EXPECT_EQ(world.trace(), atEnd);
     EXPECT_EQ(game::getAIObject(), nullptr);
     EXPECT_EQ(ai::GameAIManager::get(), nullptr);

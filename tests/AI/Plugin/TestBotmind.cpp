@@ -4,13 +4,16 @@
 // shutdown takes it all back. Every event is one line appended to the file
 // that QVTEST_BOTMIND_TRACE names:
 //   initDll <loads of this copy>   init <limited> <single player>
-//   names <game names registered>  updates <count>  shutdown  deinitDll
+//   names <game names registered>  updates <count>
+//   aiobjects <records announced for sides 0, 1, 2 during the level>
+//   records <knowledge records created> <released>  shutdown  deinitDll
 // QVTEST_BOTMIND_FAIL=init makes initDll answer false; =noai registers no
 // "AI".
 
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IQVModuleCourier.h"
 #include "Core/ClassManager.h"
+#include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
 
 #include <cstdio>
@@ -74,6 +77,8 @@ public:
             courier->createGameInterfaces();
         // 7. The limited set of services (no path finding, no mines).
         m_settings = new ai::test::RecordingAISettings(g_classes, 64);
+        m_knowledge = new ai::test::RecordingKnowledgeLibrary(g_classes);
+        m_knowledge->keepCalls = false;
         // 8, 9.
         refresh();
         m_initializing = false;
@@ -94,6 +99,13 @@ public:
             return true;
         m_initialized = false;
         trace("updates " + std::to_string(m_updates));
+        if (m_knowledge) {
+            trace("aiobjects " + std::to_string(m_knowledge->announced[0]) + " " +
+                  std::to_string(m_knowledge->announced[1]) + " " + std::to_string(m_knowledge->announced[2]));
+            trace("records " + std::to_string(m_knowledge->created) + " " + std::to_string(m_knowledge->released));
+        }
+        delete m_knowledge;
+        m_knowledge = nullptr;
         delete m_updater;
         m_updater = nullptr;
         refresh();
@@ -136,6 +148,7 @@ private:
     long m_updates = 0;
     ai::test::RecordingServerUpdater* m_updater = nullptr;
     ai::test::RecordingAISettings* m_settings = nullptr;
+    ai::test::RecordingKnowledgeLibrary* m_knowledge = nullptr;
 };
 
 TestAI* g_ai = nullptr;

@@ -42,6 +42,7 @@ public:
     int getConstantTwo() override { return 2; }
     int getVehicleTypeIndex(const std::string& name) override;
     std::string getVehicle(int index) override;
+    int getNSides() override { return 2; }
 
 private:
     core::ClassManager* m_classes;

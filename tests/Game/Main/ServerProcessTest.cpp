@@ -1277,16 +1277,25 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
     EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
 
     const std::vector<std::string> lines = traceLines(trace);
-    ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 16u) << ::testing::PrintToString(lines);
     const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IKitTemplateManager IQVCollisionHandler";
     // Conquest runs the AI limited, co-op with its strategic AI.
     const std::vector<std::string> conquest = {"initDll 1", "init 1 0", names};
     const std::vector<std::string> coop = {"initDll 1", "init 0 0", names};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), conquest);
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.begin() + 9), coop);
-    for (std::size_t end : {4u, 10u}) {
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.begin() + 11), coop);
+    for (std::size_t end : {6u, 14u}) {
         EXPECT_EQ(lines[end], "shutdown");
         EXPECT_EQ(lines[end + 1], "deinitDll");
+        // Every knowledge record the level's AI objects made went before
+        // the library did.
+        ASSERT_EQ(lines[end - 2].rfind("aiobjects ", 0), 0u) << lines[end - 2];
+        std::istringstream records(lines[end - 1]);
+        std::string word;
+        int created = -1, released = -2;
+        records >> word >> created >> released;
+        EXPECT_EQ(word, "records");
+        EXPECT_EQ(created, released) << lines[end - 1];
     }
     // 30 steps a second while the round is played: from the start delay
     // (2 s) after the load until the round was ended.
