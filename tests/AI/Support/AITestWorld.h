@@ -4,11 +4,15 @@
 // trace file that the test AI library appends to.
 
 #include "Core/ClassManager.h"
+#include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
+#include "IO/Console/ConsoleObjects.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -66,6 +70,41 @@ public:
     void clearTrace() const { std::filesystem::remove(m_trace); }
     core::ClassManager& classes() { return *m_classes; }
 
+    // Publishes the engine services the AI library asks for by name, as the
+    // program's modules do: the settings, the console registry and the debug
+    // tables are real, the other services stand-ins the library only keeps.
+    void publishEngineServices()
+    {
+        const char* const names[] = {
+            "SettingsRepostitory", "MainConsoleObjects", "MainConsole", "FileManager", "FileChangeManager",
+            "QvGlobal_callback", "QvGlobal_callbackData", "DebugOn", "DebugModules", "Profiler", "System",
+            "LoadStat", "EventManager", "FrameEventManager", "ObjectManager", "ObjectTemplateManager",
+            "PlayerManager", "Game"};
+        if (!m_console)
+            m_console = std::make_unique<io::ConsoleObjects>();
+        for (const char* name : names) {
+            if (m_classes->getSingleton(name))
+                continue;
+            const std::string service = name;
+            void*& variable = m_serviceVariables[service];
+            if (service == "SettingsRepostitory")
+                variable = m_settings;
+            else if (service == "MainConsoleObjects")
+                variable = io::g_consoleObjects ? io::g_consoleObjects : m_console.get();
+            else if (service == "QvGlobal_callback")
+                variable = core::g_debugCallbacks;
+            else if (service == "QvGlobal_callbackData")
+                variable = core::g_debugCallbackData;
+            else if (service == "DebugOn")
+                variable = core::g_debugOn;
+            else if (service == "DebugModules")
+                variable = core::g_debugModules;
+            else
+                variable = &m_standIns[service];
+            m_classes->registerSingleton({name, &variable, 0, 0, core::SRFExternal});
+        }
+    }
+
 private:
     static inline int s_count = 0;
     core::ClassManager* m_savedClasses;
@@ -73,6 +112,9 @@ private:
     core::ClassManager* m_classes;
     core::SettingsRepository* m_settings;
     std::filesystem::path m_trace;
+    std::unique_ptr<io::ConsoleObjects> m_console;
+    std::map<std::string, void*> m_serviceVariables;
+    std::map<std::string, int> m_standIns;
 };
 
 } // namespace ai::test

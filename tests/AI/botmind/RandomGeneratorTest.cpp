@@ -112,6 +112,26 @@ TEST(AIRandomGenerator, TheSeedComesFromTheGamesClockOnceAndWritingItKeepsTheSeq
         EXPECT_EQ(copy.nextUInt(), random.nextUInt());
 }
 
+TEST(AIRandomGenerator, AClockThatGivesNoUsableSeedGivesWayToTheSystemClock)
+{
+    // Times whose seed has low 31 bits 0 or 2^31 - 1 would fill the state
+    // with zeros.
+    for (double seconds : {0.0, 2147.483648, 2147.483647}) {
+        SCOPED_TRACE(seconds);
+        test::ScriptedWorld world;
+        world.timer.realTime = seconds;
+        AIRandomGenerator random;
+        random.seedFromTimer();
+        const std::uint32_t x = random.getSeed() & 0x7FFFFFFFu;
+        EXPECT_NE(x, 0u);
+        EXPECT_NE(x, 0x7FFFFFFFu);
+        std::uint32_t any = 0;
+        for (int i = 0; i < 8; ++i)
+            any |= random.nextUInt();
+        EXPECT_NE(any, 0u);
+    }
+}
+
 TEST(AIRandomGenerator, TheFirstGeneratorIsTheLibrarys)
 {
     EXPECT_EQ(aiRandom(), nullptr);

@@ -32,9 +32,20 @@ std::uint32_t multiplyModulo(std::uint32_t a, std::uint32_t x)
 
 double systemSeconds()
 {
-    if (auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer))
-        return timer->getRealTime();
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::uint32_t seedFrom(double seconds)
+{
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(seconds * 1000000.0));
+}
+
+// A seed whose low 31 bits are 0 or 2^31 - 1 (both 0 modulo 2^31 - 1) would
+// fill the state with zeros, and every word drawn would be 0.
+bool degenerate(std::uint32_t seed)
+{
+    const std::uint32_t x = seed & 0x7FFFFFFFu;
+    return x == 0 || x == 0x7FFFFFFFu;
 }
 
 } // namespace
@@ -58,8 +69,16 @@ std::uint32_t AIRandomGenerator::lehmerStep(std::uint32_t x)
 
 void AIRandomGenerator::seedFromTimer()
 {
-    if (m_seed == 0)
-        m_seed = static_cast<std::uint32_t>(static_cast<std::int64_t>(systemSeconds() * 1000000.0));
+    if (m_seed == 0) {
+        // The game's clock; a clock that answers nothing usable (no timer, or
+        // a time whose seed fills no state) gives way to the system's.
+        auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+        m_seed = timer ? seedFrom(timer->getRealTime()) : 0;
+        if (degenerate(m_seed))
+            m_seed = seedFrom(systemSeconds());
+        if (degenerate(m_seed))
+            m_seed += 1;
+    }
     std::uint32_t x = m_seed & 0x7FFFFFFFu;
     for (unsigned i = 0; i < kStateSize; ++i) {
         x = lehmerStep(x);

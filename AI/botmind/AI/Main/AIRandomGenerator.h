@@ -18,8 +18,9 @@ public:
     AIRandomGenerator(const AIRandomGenerator&) = delete;
     AIRandomGenerator& operator=(const AIRandomGenerator&) = delete;
 
-    // Takes a seed from the system time when none is set, then fills the
-    // state from it.
+    // Takes a seed from the game's clock (the system's when the game's gives
+    // none that fills a state) when none is set, then fills the state from
+    // it.
     void seedFromTimer();
     std::uint32_t nextUInt();
     // In [0, 1).
