@@ -49,14 +49,21 @@ AISettings* AISettings::s_instance = nullptr;
 
 AISettings::AISettings()
 {
-    if (!s_instance)
+    if (!s_instance) {
         s_instance = this;
+        // The library-wide values start with the settings they belong to.
+        g_behaviourCount = 0;
+        g_globalModifiers.reset();
+    }
 }
 
 AISettings::~AISettings()
 {
-    if (s_instance == this)
+    if (s_instance == this) {
         s_instance = nullptr;
+        g_behaviourCount = 0;
+        g_globalModifiers.reset();
+    }
 }
 
 bool AISettings::checkName(const std::string& name, const char* what)

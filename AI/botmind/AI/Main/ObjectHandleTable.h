@@ -29,10 +29,11 @@ public:
     // The object of a valid handle, else null.
     void* get(std::uint32_t handle) const
     {
-        const std::uint32_t slot = handle & 0xFFFFu;
-        if (slot == 0 || slot > kSlotCount)
+        // Slot 0 wraps to the largest index and fails the one test below.
+        const std::uint32_t index = (handle & 0xFFFFu) - 1u;
+        if (index >= kSlotCount)
             return nullptr;
-        const Slot& entry = m_slots[slot - 1];
+        const Slot& entry = m_slots[index];
         return entry.serial == (handle >> 16) ? entry.object : nullptr;
     }
     // As get, with the slot number beside it (0 for a handle naming no slot).
