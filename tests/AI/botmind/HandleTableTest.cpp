@@ -74,6 +74,7 @@ TEST(ObjectHandleTable, TheSerialWrapsAfter65536Releases)
 TEST(ObjectHandleTable, HandlesThatNameNothingResolveToNullAndChangeNothing)
 {
     auto table = makeTable();
+    table->release(table->allocate(&g_objects[0]));
     const std::uint32_t a = table->allocate(&g_objects[0]);
     const std::uint32_t b = table->allocate(&g_objects[1]);
     const std::uint32_t stale = a + (1u << 16);
@@ -85,7 +86,10 @@ TEST(ObjectHandleTable, HandlesThatNameNothingResolveToNullAndChangeNothing)
         {"zero", 0u, 0u},
         {"minus one", kNone, 0u},
         {"slot 65535", 0x0000FFFFu, 0u},
-        {"stale serial", stale, 1u},
+        {"stale serial", stale, 2u},
+        // A free slot with its current serial: never issued.
+        {"free slot", 5u, 5u},
+        {"released slot", 0x00010001u, 1u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@ WeaponInformationTable* g_weaponTable = nullptr;
 ObjectHandleTable::ObjectHandleTable()
 {
     for (std::uint32_t i = 0; i < kSlotCount; ++i)
-        m_slots[i] = Slot{nullptr, 0, 0};
+        m_slots[i] = Slot{nullptr, 0, 0, 0};
     reset();
 }
 
@@ -31,6 +31,7 @@ std::uint32_t ObjectHandleTable::allocate(void* object)
     Slot& slot = m_slots[f - 1];
     const std::uint32_t serial = slot.serial;
     slot.object = object;
+    slot.used = 1;
     if (m_lastFree == f) {
         m_firstFree = 0;
         m_lastFree = 0;
@@ -46,7 +47,7 @@ ObjectHandleTable::Slot* ObjectHandleTable::valid(std::uint32_t handle)
     if (n == 0 || n > kSlotCount)
         return nullptr;
     Slot& slot = m_slots[n - 1];
-    return slot.serial == (handle >> 16) ? &slot : nullptr;
+    return slot.used && slot.serial == (handle >> 16) ? &slot : nullptr;
 }
 
 std::uint32_t ObjectHandleTable::release(std::uint32_t handle)
@@ -59,6 +60,7 @@ std::uint32_t ObjectHandleTable::release(std::uint32_t handle)
         return n;
     slot->serial = static_cast<std::uint16_t>(slot->serial + 1);
     slot->object = nullptr;
+    slot->used = 0;
     slot->nextFree = 0;
     if (m_lastFree != 0)
         m_slots[m_lastFree - 1].nextFree = static_cast<std::uint16_t>(n);

@@ -53,9 +53,12 @@ private:
         void* object;
         std::uint16_t nextFree;
         std::uint16_t serial;
+        // Allocated (a free slot's current serial names nothing: such a
+        // handle was never issued).
+        std::uint16_t used;
     };
-    // The slot of a valid handle; null for 0, a slot above the table or a
-    // stale serial.
+    // The slot of a valid handle; null for 0, a slot above the table, a
+    // stale serial or a free slot.
     Slot* valid(std::uint32_t handle);
 
     Slot m_slots[kSlotCount];
