@@ -4,15 +4,15 @@
 // trace file that the test AI library appends to.
 
 #include "Core/ClassManager.h"
-#include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
+#include "EngineServiceStandIns.h"
 #include "IO/Console/ConsoleObjects.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -71,38 +71,16 @@ public:
     core::ClassManager& classes() { return *m_classes; }
 
     // Publishes the engine services the AI library asks for by name, as the
-    // program's modules do: the settings, the console registry and the debug
-    // tables are real, the other services stand-ins the library only keeps.
+    // program's modules do (the world's settings, the program's console
+    // registry or one of the world's own); the AI connection comes with the
+    // AI interface module.
     void publishEngineServices()
     {
-        const char* const names[] = {
-            "SettingsRepostitory", "MainConsoleObjects", "MainConsole", "FileManager", "FileChangeManager",
-            "QvGlobal_callback", "QvGlobal_callbackData", "DebugOn", "DebugModules", "Profiler", "System",
-            "LoadStat", "EventManager", "FrameEventManager", "ObjectManager", "ObjectTemplateManager",
-            "PlayerManager", "Game"};
         if (!m_console)
             m_console = std::make_unique<io::ConsoleObjects>();
-        for (const char* name : names) {
-            if (m_classes->getSingleton(name))
-                continue;
-            const std::string service = name;
-            void*& variable = m_serviceVariables[service];
-            if (service == "SettingsRepostitory")
-                variable = m_settings;
-            else if (service == "MainConsoleObjects")
-                variable = io::g_consoleObjects ? io::g_consoleObjects : m_console.get();
-            else if (service == "QvGlobal_callback")
-                variable = core::g_debugCallbacks;
-            else if (service == "QvGlobal_callbackData")
-                variable = core::g_debugCallbackData;
-            else if (service == "DebugOn")
-                variable = core::g_debugOn;
-            else if (service == "DebugModules")
-                variable = core::g_debugModules;
-            else
-                variable = &m_standIns[service];
-            m_classes->registerSingleton({name, &variable, 0, 0, core::SRFExternal});
-        }
+        m_services = std::make_unique<EngineServiceStandIns>(
+            *m_classes, m_settings, io::g_consoleObjects ? io::g_consoleObjects : m_console.get(),
+            std::set<std::string>{"AIConnection"});
     }
 
 private:
@@ -113,8 +91,7 @@ private:
     core::SettingsRepository* m_settings;
     std::filesystem::path m_trace;
     std::unique_ptr<io::ConsoleObjects> m_console;
-    std::map<std::string, void*> m_serviceVariables;
-    std::map<std::string, int> m_standIns;
+    std::unique_ptr<EngineServiceStandIns> m_services;
 };
 
 } // namespace ai::test

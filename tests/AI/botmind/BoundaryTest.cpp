@@ -10,6 +10,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/IModule.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "EngineServiceStandIns.h"
 #include "Platform/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,6 @@ namespace {
 
 const std::string kLibrary = std::string(QV_BIN_DIR) + "/libbotmind.so";
 
-const char* const kServiceNames[] = {
-    "SettingsRepostitory", "MainConsoleObjects", "MainConsole",       "FileManager",   "FileChangeManager",
-    "QvGlobal_callback",   "QvGlobal_callbackData", "DebugOn",        "DebugModules",  "Profiler",
-    "System",              "LoadStat",          "EventManager",      "FrameEventManager", "ObjectManager",
-    "ObjectTemplateManager", "PlayerManager",   "Game",              "AIConnection",
-};
 const std::set<std::string> kOptional = {"LoadStat", "Game", "AIConnection"};
 
 // A class manager that counts what is registered with it.
@@ -57,31 +52,12 @@ public:
     std::map<std::string, int> registrations;
 };
 
-// The engine services a library may ask for; the debug tables are the test
-// program's own, so the library's reports reach its log.
+// A bare class manager with the engine services the test chooses.
 class BareEngine {
 public:
-    explicit BareEngine(const std::set<std::string>& missing = {}) : classes(new CountingClassManager())
+    explicit BareEngine(const std::set<std::string>& missing = {})
+        : classes(new CountingClassManager()), m_services(*classes, &m_settings, &console, missing)
     {
-        for (const char* name : kServiceNames) {
-            if (missing.count(name))
-                continue;
-            void** variable = &m_variables[name];
-            const std::string service = name;
-            if (service == "MainConsoleObjects")
-                *variable = &console;
-            else if (service == "QvGlobal_callback")
-                *variable = core::g_debugCallbacks;
-            else if (service == "QvGlobal_callbackData")
-                *variable = core::g_debugCallbackData;
-            else if (service == "DebugOn")
-                *variable = core::g_debugOn;
-            else if (service == "DebugModules")
-                *variable = core::g_debugModules;
-            else
-                *variable = &m_stand[name];
-            classes->registerSingleton({name, variable, 0, 0, core::SRFExternal});
-        }
     }
     ~BareEngine() { classes->release(); }
     BareEngine(const BareEngine&) = delete;
@@ -91,8 +67,8 @@ public:
     io::ConsoleObjects console;
 
 private:
-    std::map<std::string, void*> m_variables;
-    std::map<std::string, int> m_stand;
+    int m_settings = 0;
+    ai::test::EngineServiceStandIns m_services;
 };
 
 // One load of the library file.
@@ -149,7 +125,7 @@ TEST(BotmindBoundary, TheLibraryExportsItsTwoEntriesAlone)
 
 TEST(BotmindBoundary, EachMissingRequiredServiceGivesFalseAndRegistersNothing)
 {
-    for (const char* name : kServiceNames) {
+    for (const char* name : ai::test::kEngineServiceNames) {
         if (kOptional.count(name))
             continue;
         SCOPED_TRACE(name);

@@ -14,16 +14,6 @@
 
 namespace ai {
 
-namespace {
-
-template <class T>
-void destroy(T* object)
-{
-    delete object;
-}
-
-} // namespace
-
 AI* AI::s_instance = nullptr;
 
 AI::AI()
@@ -88,25 +78,25 @@ bool AI::shutdown()
     m_initialized = false;
     // 2. The library's own updater (an object of another owner registered
     // under the name is not the library's to destroy).
-    destroy(AISingletonServerUpdater::instance());
+    delete AISingletonServerUpdater::instance();
     // 3.
-    destroy(AIInformationCourier::instance());
-    destroy(AIPathfindingCourier::instance());
-    destroy(AIStrategicEnvironment::instance());
+    delete AIInformationCourier::instance();
+    delete AIPathfindingCourier::instance();
+    delete AIStrategicEnvironment::instance();
     // 4, 5.
     AIInterfaceTable::refresh();
     // 8.
     delete objectInformationTable();
     setObjectInformationTable(nullptr);
-    destroy(weaponInformationTable());
+    delete weaponInformationTable();
     // 9.
-    destroy(AISettings::instance());
+    delete AISettings::instance();
     // 10.
     if (auto* courier = AIInterfaceTable::get<IQVModuleCourier>(AIInterfaceTable::IQVModuleCourier))
         courier->destroyGameInterfaces();
     AIInterfaceTable::clear();
     // 11.
-    destroy(aiRandom());
+    delete aiRandom();
     return true;
 }
 
