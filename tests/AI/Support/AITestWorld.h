@@ -5,10 +5,14 @@
 
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
+#include "EngineServiceStandIns.h"
+#include "IO/Console/ConsoleObjects.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -66,6 +70,19 @@ public:
     void clearTrace() const { std::filesystem::remove(m_trace); }
     core::ClassManager& classes() { return *m_classes; }
 
+    // Publishes the engine services the AI library asks for by name, as the
+    // program's modules do (the world's settings, the program's console
+    // registry or one of the world's own); the AI connection comes with the
+    // AI interface module.
+    void publishEngineServices()
+    {
+        if (!m_console)
+            m_console = std::make_unique<io::ConsoleObjects>();
+        m_services = std::make_unique<EngineServiceStandIns>(
+            *m_classes, m_settings, io::g_consoleObjects ? io::g_consoleObjects : m_console.get(),
+            std::set<std::string>{"AIConnection"});
+    }
+
 private:
     static inline int s_count = 0;
     core::ClassManager* m_savedClasses;
@@ -73,6 +90,8 @@ private:
     core::ClassManager* m_classes;
     core::SettingsRepository* m_settings;
     std::filesystem::path m_trace;
+    std::unique_ptr<io::ConsoleObjects> m_console;
+    std::unique_ptr<EngineServiceStandIns> m_services;
 };
 
 } // namespace ai::test

@@ -37,6 +37,11 @@ int RecordingAISettings::getVehicleTypeIndex(const std::string& name)
     return -1;
 }
 
+int RecordingAISettings::getNumberOfVehicleTypes()
+{
+    return static_cast<int>(sizeof(kRecordingVehicleTypes) / sizeof(kRecordingVehicleTypes[0]));
+}
+
 std::string RecordingAISettings::getVehicle(int index)
 {
     const int count = static_cast<int>(sizeof(kRecordingVehicleTypes) / sizeof(kRecordingVehicleTypes[0]));

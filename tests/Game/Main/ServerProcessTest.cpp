@@ -1431,3 +1431,72 @@ TEST(ServerProcess, AnAbsentAILibraryIsLoggedAndAnEmptyNameTriesNone)
         }
     }
 }
+
+namespace {
+
+// The real AI library's records in the dynamic loader's output: "init" and
+// "fini" in order.
+std::vector<std::string> loaderRecord(const fs::path& folder, const std::string& library)
+{
+    std::vector<std::string> record;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("loader.", 0) != 0)
+            continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(library) == std::string::npos)
+                continue;
+            if (line.find("calling init:") != std::string::npos)
+                record.push_back("init");
+            else if (line.find("calling fini:") != std::string::npos)
+                record.push_back("fini");
+        }
+    }
+    return record;
+}
+
+bool mapsName(pid_t pid, const std::string& library)
+{
+    return readFile("/proc/" + std::to_string(pid) + "/maps").find(library) != std::string::npos;
+}
+
+} // namespace
+
+// The real AI library, which the server loads by default: mapped while a
+// level runs (no failure in the log), finalised and mapped afresh for the
+// next level, and the server still ends with 0.
+TEST(ServerProcess, TheRealAILibraryIsMappedAtEachLevelAndFreedBetween)
+{
+    ServerFolder folder("qv_server_realbotmind");
+    setenv("LD_DEBUG", "files", 1);
+    setenv("LD_DEBUG_OUTPUT", (folder.root / "loader").c_str(), 1);
+    auto server = std::make_unique<ServerProcess>(
+        folder.root, std::vector<std::string>{std::begin(kServerArguments), std::end(kServerArguments)});
+    unsetenv("LD_DEBUG");
+    unsetenv("LD_DEBUG_OUTPUT");
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    EXPECT_TRUE(mapsName(server->pid, "libbotmind.so"));
+    EXPECT_EQ(loaderRecord(folder.root, "libbotmind.so"), std::vector<std::string>{"init"});
+
+    server->type("sv.endOfRoundDelay 1\nadmin.runNextLevel\n");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < giveUp &&
+           loaderRecord(folder.root, "libbotmind.so") != std::vector<std::string>{"init", "fini", "init"})
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(loaderRecord(folder.root, "libbotmind.so"), (std::vector<std::string>{"init", "fini", "init"}));
+    output.clear();
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    EXPECT_TRUE(mapsName(server->pid, "libbotmind.so"));
+
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+    EXPECT_EQ(loaderRecord(folder.root, "libbotmind.so"),
+              (std::vector<std::string>{"init", "fini", "init", "fini"}));
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    EXPECT_EQ(log.find("ai dll"), std::string::npos) << log;
+}

@@ -42,8 +42,12 @@ constexpr std::uint16_t kLevelCarrierId = 644;
 
 class InProcessAppTest : public ::testing::Test {
 protected:
-    // The working folder's name, under the system's temporary folder.
-    explicit InProcessAppTest(std::string folderName) : m_folderName(std::move(folderName)) {}
+    // The working folder's name, under the system's temporary folder;
+    // options: further command-line options of the server.
+    explicit InProcessAppTest(std::string folderName, std::string options = "")
+        : m_folderName(std::move(folderName)), m_options(std::move(options))
+    {
+    }
 
     void SetUp() override
     {
@@ -53,7 +57,8 @@ protected:
         game::setTextConsoleFactory(&game::test::noScreen);
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;
-        ASSERT_TRUE(shell.init("+dedicated 1 +modPath mods/qv7300 +port 0"));
+        const std::string options = m_options.empty() ? std::string() : " " + m_options;
+        ASSERT_TRUE(shell.init("+dedicated 1 +modPath mods/qv7300 +port 0" + options));
         app = shell.application();
         ASSERT_NE(app->services().serverStatus, nullptr);
         game::ServerStatusView view;
@@ -203,6 +208,7 @@ protected:
 
 private:
     std::string m_folderName;
+    std::string m_options;
 };
 
 } // namespace testclient

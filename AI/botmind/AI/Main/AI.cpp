@@ -1,0 +1,138 @@
+#include "AI/Main/AI.h"
+
+#include "AI/Interface/IAIGame.h"
+#include "AI/Interface/IAISettingsModifier.h"
+#include "AI/Interface/IQVModuleCourier.h"
+#include "AI/Main/AIInformationCourier.h"
+#include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AIPathfindingCourier.h"
+#include "AI/Main/AIRandomGenerator.h"
+#include "AI/Main/AISettings.h"
+#include "AI/Main/AISingletonServerUpdater.h"
+#include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/ObjectHandleTable.h"
+
+namespace ai {
+
+AI* AI::s_instance = nullptr;
+
+AI::AI()
+{
+    if (!s_instance)
+        s_instance = this;
+}
+
+AI::~AI()
+{
+    shutdown();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool AI::init(bool limited, bool singlePlayer)
+{
+    // 1.
+    m_singlePlayer = singlePlayer;
+    m_limited = limited;
+    m_initializing = true;
+    if (m_initialized)
+        return false;
+    // 2, 3.
+    setObjectInformationTable(new ObjectHandleTableHolder());
+    new WeaponInformationTable();
+    m_initialized = true;
+    // 4, 5.
+    new AISingletonServerUpdater();
+    AIInterfaceTable::refresh();
+    // 6.
+    if (auto* courier = AIInterfaceTable::get<IQVModuleCourier>(AIInterfaceTable::IQVModuleCourier))
+        courier->createGameInterfaces();
+    // 7. In this order: the information courier; unless limited the
+    // path-finding courier and the strategic environment; the debug
+    // primitives, the information factory, the settings, the collision
+    // handler, the event and player couriers, the auto controllers, the
+    // interpreter registry and the behaviour registry; unless limited the
+    // mine manager, the strategic object and strategy managers, path finding
+    // and team radio; then the aerial height map, the random generator and
+    // the auto controller templates. A service whose code the library does
+    // not hold is left out, and everything that reads it finds it null.
+    new AIInformationCourier();
+    if (!limited) {
+        new AIPathfindingCourier();
+        new AIStrategicEnvironment();
+    }
+    new AISettings();
+    AIRandomGenerator* random = new AIRandomGenerator();
+    random->seedFromTimer();
+    // 8, 9.
+    AIInterfaceTable::refresh();
+    m_initializing = false;
+    return true;
+}
+
+bool AI::shutdown()
+{
+    // 1.
+    if (!m_initialized)
+        return true;
+    m_initialized = false;
+    // 2. The library's own updater (an object of another owner registered
+    // under the name is not the library's to destroy).
+    delete AISingletonServerUpdater::instance();
+    // 3.
+    delete AIInformationCourier::instance();
+    delete AIPathfindingCourier::instance();
+    delete AIStrategicEnvironment::instance();
+    // 4, 5.
+    AIInterfaceTable::refresh();
+    // 8.
+    delete objectInformationTable();
+    setObjectInformationTable(nullptr);
+    delete weaponInformationTable();
+    // 9.
+    delete AISettings::instance();
+    // 10.
+    if (auto* courier = AIInterfaceTable::get<IQVModuleCourier>(AIInterfaceTable::IQVModuleCourier))
+        courier->destroyGameInterfaces();
+    AIInterfaceTable::clear();
+    // 11.
+    delete aiRandom();
+    return true;
+}
+
+bool AI::terminate()
+{
+    shutdown();
+    return true;
+}
+
+void AI::applyMenuSettings(bool useMenu)
+{
+    // 1.
+    auto* settings = AIInterfaceTable::get<IAISettings>(AIInterfaceTable::IAISettings);
+    if (useMenu && settings && settings->getOverrideMenuSettings())
+        return;
+    // 2.
+    int maxBots = 0;
+    bool includeHumans = true;
+    float botSkill = 0.8f;
+    // 3.
+    if (useMenu) {
+        if (auto* game = AIInterfaceTable::get<IAIGame>(AIInterfaceTable::IAIGame))
+            game->getMenuSettings(maxBots, includeHumans, botSkill);
+    }
+    // 4.
+    if (auto* modifier = AIInterfaceTable::get<IAISettingsModifier>(AIInterfaceTable::IAISettingsModifier)) {
+        modifier->setMaxNBots(maxBots);
+        modifier->maxBotsIncludeHumans(includeHumans);
+        modifier->setBotSkill(botSkill);
+    }
+}
+
+void AI::update(double)
+{
+    // The step belongs to AIMain, which the level's AI script makes with the
+    // console command AI.init; until it exists there is nothing to step.
+}
+
+} // namespace ai

@@ -1,0 +1,49 @@
+#pragma once
+// The AI object, "AI": the one object through which the game drives the AI
+// library. The library's module makes it when the library starts; the game
+// calls init at level load (which creates the library's services in a fixed
+// order), update in every simulation step of a played round,
+// applyMenuSettings when its bot options apply, and shutdown at level unload
+// (which destroys the services again).
+//
+// In limited mode (every game mode but the single-player and co-operative
+// ones) init leaves out what only playing bots need: the path-finding
+// courier, the strategic environment, mines, strategy, path finding and
+// team radio.
+
+#include "AI/Interface/IAI.h"
+#include "AI/Main/PublishedInterface.h"
+
+namespace ai {
+
+class AI final : public PublishedInterface<IAI, published::kAI> {
+public:
+    AI();
+    // Shuts the services down when the game did not, so no published name
+    // outlives the library.
+    ~AI() override;
+
+    // False (the new flags kept, initializing left set) when already
+    // initialised.
+    bool init(bool limited, bool singlePlayer) override;
+    bool shutdown() override;
+    bool terminate() override;
+    void applyMenuSettings(bool useMenu) override;
+    void update(double stepTime) override;
+    bool isInitialized() override { return m_initialized; }
+    bool isInitializing() override { return m_initializing; }
+    bool isLimited() override { return m_limited; }
+    bool isSinglePlayer() override { return m_singlePlayer; }
+
+    static AI* instance() { return s_instance; }
+
+private:
+    static AI* s_instance;
+
+    bool m_initialized = false;
+    bool m_initializing = false;
+    bool m_limited = true;
+    bool m_singlePlayer = true;
+};
+
+} // namespace ai

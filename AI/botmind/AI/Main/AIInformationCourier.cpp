@@ -1,0 +1,164 @@
+#include "AI/Main/AIInformationCourier.h"
+
+#include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
+#include "AI/Main/WeaponInformation.h"
+
+#include <cstdint>
+
+namespace ai {
+
+namespace {
+
+ObjectHandleTable* objectTable()
+{
+    ObjectHandleTableHolder* holder = objectInformationTable();
+    return holder ? &holder->table() : nullptr;
+}
+
+ObjectHandleTable* weaponTable()
+{
+    WeaponInformationTable* holder = weaponInformationTable();
+    return holder ? &holder->table() : nullptr;
+}
+
+std::uint32_t bits(int handle)
+{
+    return static_cast<std::uint32_t>(handle);
+}
+
+} // namespace
+
+AIInformationCourier* AIInformationCourier::s_instance = nullptr;
+
+AIInformationCourier::AIInformationCourier()
+{
+    if (!s_instance)
+        s_instance = this;
+}
+
+AIInformationCourier::~AIInformationCourier()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+ObjectInformation* AIInformationCourier::getObjectInformation(int handle)
+{
+    ObjectHandleTable* table = objectTable();
+    return table ? static_cast<ObjectInformation*>(table->get(bits(handle))) : nullptr;
+}
+
+bool AIInformationCourier::isObjectInformationActive(int handle)
+{
+    const ObjectInformation* record = getObjectInformation(handle);
+    return record && record->getInformationKind() != 0;
+}
+
+int AIInformationCourier::releaseObjectInformation(int handle)
+{
+    ObjectHandleTable* table = objectTable();
+    if (!table)
+        return 0;
+    ObjectInformation* record = static_cast<ObjectInformation*>(table->get(bits(handle)));
+    const std::uint32_t slot = table->release(bits(handle));
+    delete record;
+    return static_cast<int>(slot);
+}
+
+void AIInformationCourier::replaceObjectInformation(int handle, ObjectInformation* record)
+{
+    ObjectHandleTable* table = objectTable();
+    if (!table || (bits(handle) & 0xFFFFu) == 0)
+        return;
+    ObjectInformation* old = static_cast<ObjectInformation*>(table->get(bits(handle)));
+    if (!table->set(bits(handle), record))
+        return;
+    if (old != record)
+        delete old;
+}
+
+int AIInformationCourier::registerObjectInformation(ObjectInformation* record)
+{
+    ObjectHandleTable* table = objectTable();
+    return table ? static_cast<int>(table->allocate(record)) : 0;
+}
+
+WeaponInformation* AIInformationCourier::getWeaponInformation(int handle)
+{
+    ObjectHandleTable* table = weaponTable();
+    return table ? static_cast<WeaponInformation*>(table->get(bits(handle))) : nullptr;
+}
+
+int AIInformationCourier::releaseWeaponInformation(int handle)
+{
+    ObjectHandleTable* table = weaponTable();
+    if (!table)
+        return 0;
+    WeaponInformation* record = static_cast<WeaponInformation*>(table->get(bits(handle)));
+    const std::uint32_t slot = table->release(bits(handle));
+    delete record;
+    return static_cast<int>(slot);
+}
+
+void AIInformationCourier::replaceWeaponInformation(int handle, WeaponInformation* record)
+{
+    ObjectHandleTable* table = weaponTable();
+    if (!table)
+        return;
+    WeaponInformation* old = static_cast<WeaponInformation*>(table->get(bits(handle)));
+    if (!table->set(bits(handle), record))
+        return;
+    if (old != record)
+        delete old;
+}
+
+int AIInformationCourier::registerWeaponInformation(WeaponInformation* record)
+{
+    ObjectHandleTable* table = weaponTable();
+    return table ? static_cast<int>(table->allocate(record)) : 0;
+}
+
+void AIInformationCourier::linkObjectInformation(int handle, int sharingHandle)
+{
+    ObjectInformation* owner = getObjectInformation(handle);
+    ObjectInformation* sharing = getObjectInformation(sharingHandle);
+    if (owner && sharing)
+        sharing->shareArmament(*owner);
+}
+
+void AIInformationCourier::clearObjectInformation(int handle)
+{
+    if (ObjectInformation* record = getObjectInformation(handle))
+        record->dropArmament();
+}
+
+void AIInformationCourier::cachePathState(IAIObject* object)
+{
+    // The path state lives in the Mobile component of the object's record,
+    // which the object hands out per side; an object without such a record
+    // leaves nothing cached. The records of game objects are asked for
+    // through the AI object's interface once the library reads it.
+    (void)object;
+    m_cachedObject = nullptr;
+}
+
+void AIInformationCourier::placeObjectOnPaths(IAIObject* object)
+{
+    // Placing needs the path-finding manager and the object's records; while
+    // they are absent there is nothing to place, and the cache is forgotten
+    // for any object other than the cached one.
+    if (object != m_cachedObject)
+        m_cachedObject = nullptr;
+}
+
+void AIInformationCourier::getStrategicTimes(int sideIndex, double& first, double& second, double& third,
+                                             double& fourth)
+{
+    // The times are those of the side's strategic AI; without one every time
+    // reads as still ahead.
+    (void)sideIndex;
+    first = second = third = fourth = 0.0;
+}
+
+} // namespace ai

@@ -1,0 +1,45 @@
+#include "AI/Main/InterpreterTable.h"
+
+namespace ai {
+
+namespace {
+bool inTable(int type)
+{
+    return type >= 0 && type < kStatementTypeCount;
+}
+} // namespace
+
+bool InterpreterTable::add(StatementInterpreter* interpreter)
+{
+    if (!interpreter)
+        return false;
+    const int type = interpreter->getStatementType();
+    if (!inTable(type) || m_interpreters[type])
+        return false;
+    m_interpreters[type] = interpreter;
+    return true;
+}
+
+bool InterpreterTable::remove(StatementInterpreter* interpreter)
+{
+    if (!interpreter)
+        return false;
+    const int type = interpreter->getStatementType();
+    if (!inTable(type))
+        return false;
+    if (m_interpreters[type] == interpreter)
+        m_interpreters[type] = nullptr;
+    return true;
+}
+
+bool InterpreterTable::isFree(int statementType) const
+{
+    return inTable(statementType) && !m_interpreters[statementType];
+}
+
+StatementInterpreter* InterpreterTable::getInterpreter(int statementType) const
+{
+    return inTable(statementType) ? m_interpreters[statementType] : nullptr;
+}
+
+} // namespace ai

@@ -1,0 +1,34 @@
+#pragma once
+// A vehicle kind's table of statement interpreters: one entry per statement
+// type, empty until an interpreter for that type is added. The AI settings
+// keep one table per vehicle type.
+
+#include "AI/AIBotActionPlan/StatementInterpreter.h"
+
+namespace ai {
+
+class InterpreterTable {
+public:
+    InterpreterTable() = default;
+    virtual ~InterpreterTable() = default;
+    InterpreterTable(const InterpreterTable&) = delete;
+    InterpreterTable& operator=(const InterpreterTable&) = delete;
+
+    // Stores the interpreter at its statement type when the type lies in the
+    // table and the entry is empty; whether it was stored.
+    bool add(StatementInterpreter* interpreter);
+    // False for a type outside the table; clears the entry when it holds
+    // this interpreter and answers true.
+    bool remove(StatementInterpreter* interpreter);
+    // True when the type lies in the table and its entry is empty.
+    bool isFree(int statementType) const;
+
+    int getCount() const { return kStatementTypeCount; }
+    // Null outside the table or for an empty entry.
+    StatementInterpreter* getInterpreter(int statementType) const;
+
+private:
+    StatementInterpreter* m_interpreters[kStatementTypeCount] = {};
+};
+
+} // namespace ai

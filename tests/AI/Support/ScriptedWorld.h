@@ -1,0 +1,120 @@
+#pragma once
+// The game as the AI library's unit tests script it: a class manager of its
+// own (which the library's code publishes into and looks up in), and the
+// game's interfaces the library calls, each registered under its name and
+// recording what it was asked: the clock, the match's bot options, the
+// effector, the module courier and the game's server updater.
+
+#include "AI/Interface/IAIGame.h"
+#include "AI/Interface/IAIGameEffector.h"
+#include "AI/Interface/IQVModuleCourier.h"
+#include "AI/Interface/IQVTimer.h"
+#include "AI/Interface/ISingletonServerUpdater.h"
+
+#include <string>
+#include <vector>
+
+namespace core {
+class ClassManager;
+}
+
+namespace ai::test {
+
+class ScriptedTimer final : public IQVTimer {
+public:
+    double getGameTime() override { return gameTime; }
+    double getTickLength() override { return 1.0 / 30.0; }
+    double getElapsedTime() override { return elapsed; }
+    double getRealTime() override { return realTime; }
+    bool setPaused(bool value) override { return paused = value; }
+    bool isPaused() override { return paused; }
+    void reset() override { elapsed = 0.0; paused = false; }
+
+    double gameTime = 0.0;
+    double elapsed = 0.0;
+    double realTime = 1000.0;
+    bool paused = false;
+};
+
+class ScriptedGame final : public IAIGame {
+public:
+    bool getMenuSettings(int& maxBots, bool& includeHumans, float& skill) override
+    {
+        ++menuQueries;
+        if (!hasMenu)
+            return false;
+        maxBots = menuMaxBots;
+        includeHumans = menuIncludeHumans;
+        skill = menuSkill;
+        return true;
+    }
+    float getBotSkill() override { return botSkill; }
+
+    bool hasMenu = true;
+    int menuMaxBots = 24;
+    bool menuIncludeHumans = false;
+    float menuSkill = 0.4f;
+    float botSkill = 0.5f;
+    int menuQueries = 0;
+};
+
+class ScriptedEffector final : public IAIGameEffector {
+public:
+    void setBotSkill(float skill) override { skills.push_back(skill); }
+    std::vector<float> skills;
+};
+
+// Records each call as a word: "create", "destroy", "prepare", "reset".
+class ScriptedModuleCourier final : public IQVModuleCourier {
+public:
+    void createGameInterfaces() override { calls.push_back("create"); }
+    void destroyGameInterfaces() override { calls.push_back("destroy"); }
+    void prepareLevel() override { calls.push_back("prepare"); }
+    void resetTemplates() override { calls.push_back("reset"); }
+    bool getRadioMessageInfo(unsigned char, RadioMessageInfo&) override { return false; }
+    bool getGameRadioMessageId(int, int&) override { return false; }
+    std::vector<std::string> calls;
+};
+
+class ScriptedServerUpdater final : public ISingletonServerUpdater {
+public:
+    void update() override { ++updates; }
+    int updates = 0;
+};
+
+class ScriptedWorld {
+public:
+    // Makes the class manager, registers the game's interfaces (each of
+    // these flags leaves one out) and points the library's code at it.
+    struct Options {
+        bool timer = true;
+        bool game = true;
+        bool effector = true;
+        bool courier = true;
+        bool updater = true;
+    };
+    ScriptedWorld();
+    explicit ScriptedWorld(const Options& options);
+    ~ScriptedWorld();
+    ScriptedWorld(const ScriptedWorld&) = delete;
+    ScriptedWorld& operator=(const ScriptedWorld&) = delete;
+
+    core::ClassManager& classes() { return *m_classes; }
+    // The object registered under the name; null when none.
+    void* named(const std::string& name);
+
+    ScriptedTimer timer;
+    ScriptedGame game;
+    ScriptedEffector effector;
+    ScriptedModuleCourier courier;
+    ScriptedServerUpdater updater;
+
+private:
+    core::ClassManager* m_classes;
+    core::ClassManager* m_savedClasses;
+};
+
+// Every name the AI library publishes to the game.
+extern const std::vector<std::string> kLibraryNames;
+
+} // namespace ai::test
