@@ -90,6 +90,7 @@ constexpr int kClassIdGameServerObject = 121002;
 // The script events raised when a player comes and goes.
 constexpr int kScriptEventPlayerConnect = 15;
 constexpr int kScriptEventPlayerDisconnect = 16;
+constexpr int kScriptEventPrePlayerConnect = 58;
 constexpr std::uint32_t kNetworkProtocolVersion = 0x16001900;
 
 // Kick and refusal reasons beside the network result codes.
@@ -499,6 +500,7 @@ public:
     void onNetworkableDestroyed(world::IObject* object);
 
 private:
+    void announceCreatedObject(const ObjectCreationRecord& record, world::IObject* object);
     // Level-load step 8: loads the AI library and initialises its object.
     void initLevelAI();
     struct PendingKick {

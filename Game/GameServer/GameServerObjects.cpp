@@ -12,9 +12,14 @@
 #include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PhysicsUpdate.h"
 #include "Game/Common/ServerConnection.h"
+#include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
+#include "Game/Objects/GameLogicComp/GameEventNames.h"
+#include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
+#include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
+#include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "IO/Input/InputManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -79,6 +84,18 @@ void objectsActivateControlMap(world::IPlayer* player, const char* name)
 {
     if (objectsIsLocalPlayer(player) && io::g_inputManager)
         io::g_inputManager->setPlayerInputControlMap(name);
+}
+
+// The script events of an object's template: the first object up the
+// chain that carries them.
+ScriptEventRuntime* objectsScriptEventsUp(world::IObject* object)
+{
+    for (; object; object = object->getParent()) {
+        void* found = object->getExtension(kClassIdScriptEventRuntime, kClassIdScriptEventRuntime);
+        if (found)
+            return static_cast<ScriptEventRuntime*>(static_cast<world::IObjectExtension*>(found));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -266,9 +283,27 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
 
     objectsGameEvent(kObjectsGameEventCreateObject, object);
 
+    announceCreatedObject(record, object);
+
+    // The template's spawn event reaches the scripts; its once-only marks
+    // start afresh.
+    if (ScriptEventRuntime* scriptEvents = objectsScriptEventsUp(object)) {
+        PythonTemplate* scriptTemplate = scriptEvents->getTemplate();
+        const int spawnEvent = scriptTemplate ? scriptTemplate->getOnSpawnEvent() : kNoGameEvent;
+        if (spawnEvent != kNoGameEvent)
+            dispatchScriptEvent(spawnEvent, {ScriptValue::object(object)});
+        scriptEvents->setFirstFlag(false);
+        scriptEvents->setSecondFlag(false);
+    }
+    return object;
+}
+
+// A networked object reaches the connections and the clients hear of it.
+void GameServer::announceCreatedObject(const ObjectCreationRecord& record, world::IObject* object)
+{
     NetworkableBase* networkable = networkableOf(object);
     if (!networkable)
-        return object;
+        return;
     if (networkable->id != 0) {
         // Known already: the ready connections take it up at their next
         // scoping.
@@ -281,7 +316,7 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
     }
     const int networkId = networkable->id;
     if (networkId == 0)
-        return object;
+        return;
     const int templateId = record.objectTemplate->getTemplateId();
     if (record.objectTemplate->getClassId() == kClassIdKitTemplate) {
         auto* kit = CreateKitEvent::forKit(object, templateId, networkId, record.position);
@@ -295,7 +330,13 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
             sendEventToAll(created);
         created->release();
     }
-    return object;
+}
+
+void GameServer::renewPlayerKit(int kitIndex, int playerIndex)
+{
+    world::IPlayer* player = world::g_playerManager ? world::g_playerManager->getPlayer(playerIndex) : nullptr;
+    if (GameLogic* logic = getGameLogic(); logic && player)
+        logic->renewPlayerKit(player, kitIndex);
 }
 
 void GameServer::registerObject(world::IObjectTemplate* objectTemplate)

@@ -11,6 +11,10 @@
 
 #include <string>
 
+namespace world {
+class ITemplateComponent;
+}
+
 namespace game {
 
 class AbilityTemplate;

@@ -16,6 +16,8 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
+#include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/NetServices.h"
 #include "IO/Network/NetworkableInfo.h"
@@ -89,6 +91,8 @@ public:
     bool flagOnSwitch = false;
     // Objects made without a networkable.
     bool networked = true;
+    // The script events its objects carry (none when null).
+    game::PythonTemplate* scripted = nullptr;
     std::vector<net::NetworkableInfo*> infos;
 
 private:
@@ -154,6 +158,13 @@ world::IObject* SeatTemplate::createObject()
         n->attach(seat);
         seat->setExtension(world::kExtNetworkable, n);
         n->release();
+    }
+    if (scripted) {
+        auto* events = new game::ScriptEventRuntime(scripted);
+        events->setFirstFlag(true);
+        events->setSecondFlag(true);
+        seat->setExtension(game::kClassIdScriptEventRuntime, events);
+        events->release();
     }
     return seat;
 }
@@ -295,6 +306,42 @@ private:
     ServerSettings* m_previousSettings = nullptr;
     std::map<int, std::size_t> m_seen;
 };
+
+TEST_F(ControlObjectsTest, AMadeObjectRaisesItsTemplatesSpawnEventAndItsOnceOnlyMarksStartAfresh)
+{
+    auto* scripted = new PythonTemplate();
+    vehicleTemplate->scripted = scripted;
+    struct Case {
+        const char* what;
+        int spawnEvent;
+        bool networked;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"a networked object", GEVehicleSpawn, true, true},
+        {"an object without a networkable", GEVehicleSpawn, false, true},
+        {"no spawn event", 61, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted->setOnSpawnEvent(c.spawnEvent);
+        vehicleTemplate->networked = c.networked;
+        forgetQueued();
+        Seat* jeep = make(vehicleTemplate);
+        ASSERT_NE(jeep, nullptr);
+        const std::vector<std::pair<int, std::vector<int>>> expected{
+            {GEVehicleSpawn, {static_cast<int>(jeep->getObjectId())}}};
+        EXPECT_EQ(scripts.events, c.raised ? expected : decltype(expected){});
+        void* found = jeep->getExtension(kClassIdScriptEventRuntime, kClassIdScriptEventRuntime);
+        ASSERT_NE(found, nullptr);
+        auto* events = static_cast<ScriptEventRuntime*>(static_cast<world::IObjectExtension*>(found));
+        EXPECT_FALSE(events->getFirstFlag());
+        EXPECT_FALSE(events->getSecondFlag());
+    }
+    vehicleTemplate->scripted = nullptr;
+    vehicleTemplate->networked = true;
+    scripted->release();
+}
 
 TEST_F(ControlObjectsTest, EnteringTellsReadyClientsAndLeavingReturnsToTheSoldier)
 {

@@ -1415,6 +1415,50 @@ TEST_F(GameServerTest, ThePlayersComingAndGoingReachTheScriptsAndGoneOnesLeaveSq
     EXPECT_EQ(roster.getPlayerCount(), 0);
 }
 
+// A script that hears of each connection attempt, before the player
+// exists, and aborts the one named "cheater" as gs_abortCurrentConnectionAttempt
+// does.
+class AbortingScripts final : public IPythonHost {
+public:
+    AbortingScripts(GameServer& server, StandInRoster& roster) : m_server(server), m_roster(roster) {}
+    void dispatchEvent(int event, const ScriptArguments& values) override
+    {
+        if (event != kScriptEventPrePlayerConnect)
+            return;
+        ASSERT_EQ(values.size(), 2u);
+        ASSERT_EQ(values[0].kind(), ScriptValue::Kind::Int);
+        ASSERT_EQ(values[1].kind(), ScriptValue::Kind::Text);
+        attempts.push_back(std::to_string(values[0].asInt()) + " " + values[1].getText());
+        // The attempt comes before the player: nothing at the index yet.
+        playerExisted.push_back(m_roster.getPlayer(values[0].asInt()) != nullptr);
+        if (values[1].getText() == "cheater")
+            m_server.setAbortedConnection(values[0].asInt());
+    }
+    std::vector<std::string> attempts;
+    std::vector<bool> playerExisted;
+
+private:
+    GameServer& m_server;
+    StandInRoster& m_roster;
+};
+
+TEST_F(GameServerTest, TheScriptsHearOfEachConnectionAttemptBeforeThePlayerAndMayAbortIt)
+{
+    AbortingScripts scripts(*server, roster);
+    g_pythonHost = &scripts;
+    join(1, "welcome");
+    join(2, "cheater");
+    g_pythonHost = nullptr;
+    EXPECT_EQ(scripts.attempts, (std::vector<std::string>{"1 welcome", "2 cheater"}));
+    EXPECT_EQ(scripts.playerExisted, (std::vector<bool>{false, false}));
+    ASSERT_NE(roster.at(1), nullptr);
+    EXPECT_EQ(server->getPendingKickReason(1), -1);
+    // The aborted attempt is refused with the game server's reason and makes
+    // no player.
+    EXPECT_EQ(roster.at(2), nullptr);
+    EXPECT_EQ(server->getPendingKickReason(2), KRReservedSlot);
+}
+
 TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)
 {
     LevelInformation written;
