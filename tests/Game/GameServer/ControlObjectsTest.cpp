@@ -15,6 +15,7 @@
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
+#include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
@@ -85,8 +86,12 @@ public:
     bool getExitFlag() override { return exitFlag; }
     void setExitFlag(bool flag) override { exitFlag = flag; }
     bool exitsWithFlagOnSwitch() override { return flagOnSwitch; }
+    float getBoardingDistance() override { return boarding; }
+    bool getMaintainCameraOnEnter() override { return keepsCamera; }
 
     int kind;
+    float boarding = 0.0f;
+    bool keepsCamera = false;
     bool exitFlag = false;
     bool flagOnSwitch = false;
     // Objects made without a networkable.
@@ -138,8 +143,10 @@ public:
         return false;
     }
     void onPlayerMovingTo(world::IObject*) override { log.push_back("moving on"); }
+    world::IObject* getCamera() override { return camera; }
 
     std::vector<std::string> log;
+    world::IObject* camera = nullptr;
 
 private:
     ~Seat() override = default;
@@ -341,6 +348,85 @@ TEST_F(ControlObjectsTest, AMadeObjectRaisesItsTemplatesSpawnEventAndItsOnceOnly
     vehicleTemplate->scripted = nullptr;
     vehicleTemplate->networked = true;
     scripted->release();
+}
+
+// The titans of both teams, where a test puts them.
+class PlacedTitans final : public ITitanManager {
+public:
+    ITitanPhysicsSync* getTitan(int) override { return nullptr; }
+    world::IObject* getTitanObject(int team) override { return team == 1 ? first : team == 2 ? second : nullptr; }
+    world::IObject* first = nullptr;
+    world::IObject* second = nullptr;
+};
+
+// Where an object looks (its forward row).
+math::Vec3 forwardOf(world::IObject* object)
+{
+    return object->getAbsoluteTransformation().getRow(2);
+}
+
+void expectNear(const math::Vec3& a, const math::Vec3& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+
+TEST_F(ControlObjectsTest, BoardingNearATitanFacesTheNearerOneWithTheSeatCamera)
+{
+    PlacedTitans titans;
+    titans.first = make(soldierTemplate, {0.0f, 0.0f, 50.0f});
+    titans.second = make(soldierTemplate, {30.0f, 40.0f, 0.0f});
+    g_titanManager = &titans;
+    struct Case {
+        const char* what;
+        float boarding;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"the nearer titan within reach", 40.0f, true},
+        {"the nearer titan beyond reach", 25.0f, false},
+        {"no boarding distance", 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vehicleTemplate->boarding = c.boarding;
+        Seat* jeep = make(vehicleTemplate, {0.0f, 2.0f, 0.0f});
+        Seat* camera = make(soldierTemplate, {0.0f, 3.0f, 0.0f});
+        jeep->camera = camera;
+        ASSERT_TRUE(server->setPlayerControlObject(&player, jeep, false, true));
+        const math::Mat4& placed = jeep->getAbsoluteTransformation();
+        const math::Vec3 position = placed.getTranslation();
+        EXPECT_FLOAT_EQ(position.y, 2.0f) << "it turns where it stands";
+        // Horizontally toward the titan of team 2 (30 m away in the plane;
+        // team 1's is 50 m away), its camera with it.
+        const math::Vec3 expected = c.turned ? math::Vec3(1.0f, 0.0f, 0.0f) : math::Vec3(0.0f, 0.0f, 1.0f);
+        expectNear(forwardOf(jeep), expected);
+        expectNear(forwardOf(camera), expected);
+        ASSERT_TRUE(server->exitVehicle(&player, false, false));
+    }
+    g_titanManager = nullptr;
+}
+
+TEST_F(ControlObjectsTest, ASeatCameraThatKeepsTheViewTakesTheSoldiersHeading)
+{
+    // The soldier looks down and to his left.
+    math::Mat4 facing;
+    ASSERT_EQ(facing.setLookAt(math::Vec3(), math::Vec3(-1.0f, -1.0f, 1.0f), math::Vec3(0.0f, 1.0f, 0.0f)), 0);
+    soldier->setAbsoluteTransformation(facing);
+    const float half = std::sqrt(0.5f);
+    for (bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "keeps the view" : "its own view");
+        vehicleTemplate->keepsCamera = keeps;
+        Seat* jeep = make(vehicleTemplate);
+        Seat* camera = make(soldierTemplate, {0.0f, 3.0f, 0.0f});
+        jeep->camera = camera;
+        ASSERT_TRUE(server->setPlayerControlObject(&player, jeep, false, true));
+        // His heading, looking level.
+        expectNear(forwardOf(camera), keeps ? math::Vec3(-half, 0.0f, half) : math::Vec3(0.0f, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(camera->getAbsoluteTransformation().getTranslation().y, 3.0f);
+        ASSERT_TRUE(server->exitVehicle(&player, false, false));
+    }
 }
 
 TEST_F(ControlObjectsTest, EnteringTellsReadyClientsAndLeavingReturnsToTheSoldier)
