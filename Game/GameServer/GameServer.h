@@ -17,6 +17,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/IOnlineBackends.h"
 #include "Game/GameServer/IStatsManager.h"
+#include "Game/GameServer/ServerGhostingServices.h"
 #include "Game/GameServer/ServerJoinState.h"
 #include "Game/GameServer/StatsRequestQueue.h"
 #include "Game/GameServer/TargetChannel.h"
@@ -594,6 +595,7 @@ private:
     GameServerHooks m_hooks;
     // What a joining client is told once it has loaded the level.
     ServerJoinState m_joinState;
+    ServerGhostingServices m_ghostingServices;
     std::deque<RadioMessage> m_waitingRadio;
     LevelInformation m_levelInfo;
     int m_loadedMapSize = 0;
