@@ -15,7 +15,6 @@
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/GameLogicComp/GameEventNames.h"
-#include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "Game/ServerSettings/ServerSettings.h"
@@ -309,24 +308,11 @@ void ServerGameLogic::showHitIndicator(int kind, world::IPlayer* player)
         player->showHitIndicator();
 }
 
-namespace {
-
-ScriptEventRuntime* damageScriptEventsUp(world::IObject* object)
-{
-    for (; object; object = object->getParent()) {
-        if (void* found = object->getExtension(kClassIdScriptEventRuntime, kClassIdScriptEventRuntime))
-            return static_cast<ScriptEventRuntime*>(static_cast<world::IObjectExtension*>(found));
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // The destroy event marks the first flag and clears the second; the repair
 // event is the mirror image, so each fires once per destruction and return.
 void ServerGameLogic::dispatchRepairScriptEvent(world::IObject* object, world::IPlayer* repairer)
 {
-    ScriptEventRuntime* scriptEvents = damageScriptEventsUp(object);
+    ScriptEventRuntime* scriptEvents = findScriptEventsUp(object);
     PythonTemplate* scriptTemplate = scriptEvents ? scriptEvents->getTemplate() : nullptr;
     if (!scriptTemplate)
         return;

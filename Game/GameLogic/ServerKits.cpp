@@ -21,19 +21,6 @@ using world::IObject;
 
 namespace {
 
-// The kit a soldier wears: its child that is a kit.
-IObject* kitsWornBy(IObject* soldier)
-{
-    if (!world::asSoldier(soldier))
-        return nullptr;
-    for (IObject* child = soldier->getFirstChild(); child; child = child->getNextSibling()) {
-        world::IItem* item = world::asItem(child);
-        if (item && item->isKit())
-            return child;
-    }
-    return nullptr;
-}
-
 int kitsNetworkId(IObject* object)
 {
     NetworkableBase* n = networkableOf(object);
@@ -100,7 +87,7 @@ void ServerGameLogic::renewPlayerKit(world::IPlayer* player, int kitIndex)
     // Only the kit the soldier wears for that kit index of his team is
     // renewed.
     IObject* soldier = player->getDefaultVehicle();
-    IObject* worn = kitsWornBy(soldier);
+    IObject* worn = world::wornKitOf(soldier);
     world::IObjectTemplate* wornTemplate = worn ? worn->getTemplate() : nullptr;
     const int team = player->getTeam();
     const std::string kitName = getKitTemplateName(team, kitIndex);

@@ -19,7 +19,6 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/Objects/GameLogicComp/GameEventNames.h"
-#include "Game/Objects/GameLogicComp/GameLogicComponentIds.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "IO/Input/InputManager.h"
@@ -86,18 +85,6 @@ void objectsActivateControlMap(world::IPlayer* player, const char* name)
 {
     if (objectsIsLocalPlayer(player) && io::g_inputManager)
         io::g_inputManager->setPlayerInputControlMap(name);
-}
-
-// The script events of an object's template: the first object up the
-// chain that carries them.
-ScriptEventRuntime* objectsScriptEventsUp(world::IObject* object)
-{
-    for (; object; object = object->getParent()) {
-        void* found = object->getExtension(kClassIdScriptEventRuntime, kClassIdScriptEventRuntime);
-        if (found)
-            return static_cast<ScriptEventRuntime*>(static_cast<world::IObjectExtension*>(found));
-    }
-    return nullptr;
 }
 
 // The nearer titan (teams 1 and 2) to a position in the horizontal plane,
@@ -357,7 +344,7 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
 
     // The template's spawn event reaches the scripts; its once-only marks
     // start afresh.
-    if (ScriptEventRuntime* scriptEvents = objectsScriptEventsUp(object)) {
+    if (ScriptEventRuntime* scriptEvents = findScriptEventsUp(object)) {
         PythonTemplate* scriptTemplate = scriptEvents->getTemplate();
         const int spawnEvent = scriptTemplate ? scriptTemplate->getOnSpawnEvent() : kNoGameEvent;
         if (spawnEvent != kNoGameEvent)

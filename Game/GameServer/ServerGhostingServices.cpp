@@ -66,14 +66,7 @@ world::IObject* ServerGhostingServices::getEnclosingObject(world::IObject*)
 
 world::IObject* ServerGhostingServices::getKit(world::IObject* soldier)
 {
-    if (!world::asSoldier(soldier))
-        return nullptr;
-    for (world::IObject* child = soldier->getFirstChild(); child; child = child->getNextSibling()) {
-        world::IItem* item = world::asItem(child);
-        if (item && item->isKit())
-            return child;
-    }
-    return nullptr;
+    return world::wornKitOf(soldier);
 }
 
 int ServerGhostingServices::getOwnerPlayerIndex(world::IObject*)

@@ -339,9 +339,8 @@ TEST_F(ControlObjectsTest, AMadeObjectRaisesItsTemplatesSpawnEventAndItsOnceOnly
         const std::vector<std::pair<int, std::vector<int>>> expected{
             {GEVehicleSpawn, {static_cast<int>(jeep->getObjectId())}}};
         EXPECT_EQ(scripts.events, c.raised ? expected : decltype(expected){});
-        void* found = jeep->getExtension(kClassIdScriptEventRuntime, kClassIdScriptEventRuntime);
-        ASSERT_NE(found, nullptr);
-        auto* events = static_cast<ScriptEventRuntime*>(static_cast<world::IObjectExtension*>(found));
+        ScriptEventRuntime* events = findScriptEventsUp(jeep);
+        ASSERT_NE(events, nullptr);
         EXPECT_FALSE(events->getFirstFlag());
         EXPECT_FALSE(events->getSecondFlag());
     }
