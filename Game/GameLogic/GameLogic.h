@@ -303,6 +303,9 @@ public:
     virtual bool changeObjectTeam(const SupportCall& call, float* out);
     virtual void giveKit(world::IObject*, world::IPlayer*, world::IObject*) {}
     virtual void dropKit(world::IObject*, world::IPlayer*, world::IObject*) {}
+    // A fresh kit for a player whose soldier wears the kit of that index of
+    // his team (the game server's kit renewal); nothing otherwise.
+    virtual void renewPlayerKit(world::IPlayer*, int) {}
     virtual world::IObject* createObject(world::IObjectTemplate*, const math::Vec3&, const math::Vec3&)
     {
         return nullptr;

@@ -14,6 +14,9 @@
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/GameLogicComp/GameEventNames.h"
+#include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
+#include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
@@ -305,6 +308,22 @@ void ServerGameLogic::showHitIndicator(int kind, world::IPlayer* player)
         player->showHitIndicator();
 }
 
+// The destroy event marks the first flag and clears the second; the repair
+// event is the mirror image, so each fires once per destruction and return.
+void ServerGameLogic::dispatchRepairScriptEvent(world::IObject* object, world::IPlayer* repairer)
+{
+    ScriptEventRuntime* scriptEvents = findScriptEventsUp(object);
+    PythonTemplate* scriptTemplate = scriptEvents ? scriptEvents->getTemplate() : nullptr;
+    if (!scriptTemplate)
+        return;
+    const int repairEvent = scriptTemplate->getOnRepairEvent();
+    if (repairEvent != kNoGameEvent && !scriptEvents->getSecondFlag()) {
+        dispatchScriptEvent(repairEvent, {ScriptValue::object(object), ScriptValue::player(repairer)});
+        scriptEvents->setSecondFlag(true);
+    }
+    scriptEvents->setFirstFlag(false);
+}
+
 bool ServerGameLogic::repairObject(const SupportCall& call, float* out)
 {
     float amount = 0.0f;
@@ -328,6 +347,7 @@ bool ServerGameLogic::repairObject(const SupportCall& call, float* out)
         std::int32_t index = occupant->getIndex();
         core::g_eventManager->sendEvent(core::kEventCategoryAI, kAiEventRepaired, &index);
     }
+    const int stateBefore = armor->getDamageState();
     const float before = armor->getHitPoints();
     armor->repair(amount);
     const float after = armor->getHitPoints();
@@ -359,6 +379,10 @@ bool ServerGameLogic::repairObject(const SupportCall& call, float* out)
             }
         }
     }
+    // A wreck repaired back to life: the template's repair event, once until
+    // the object is destroyed again.
+    if (stateBefore == 1 && armor->getDamageState() == 0)
+        dispatchRepairScriptEvent(call.object, repairer);
     return true;
 }
 

@@ -162,11 +162,14 @@ public:
     void collisionDamage(const CollisionContact& contact) override;
     void showHitIndicator(int kind, world::IPlayer* player) override;
     bool repairObject(const SupportCall& call, float* out) override;
+    // The template's repair event for a wreck repaired back to life.
+    void dispatchRepairScriptEvent(world::IObject* object, world::IPlayer* repairer);
     bool giveAmmo(const SupportCall& call, float* out) override;
     bool changeObjectTeam(const SupportCall& call, float* out) override;
     void giveKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
     void dropKit(world::IObject* kit, world::IPlayer* player, world::IObject* soldier) override;
     bool giveKitFromTable(world::IPlayer* player);
+    void renewPlayerKit(world::IPlayer* player, int kitIndex) override;
     world::IObject* createObject(world::IObjectTemplate* objectTemplate, const math::Vec3& position,
                                  const math::Vec3& rotation) override;
     const std::vector<world::IObject*>& createObjects(world::IObjectTemplate* objectTemplate, int count) override;

@@ -5,6 +5,7 @@
 
 #include "Game/GameLogic/ServerGameLogic.h"
 
+#include "Core/StringUtils.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectEvents.h"
@@ -77,6 +78,31 @@ bool ServerGameLogic::giveKitFromTable(world::IPlayer* player)
         return false;
     giveKit(kit, player, soldier);
     return true;
+}
+
+void ServerGameLogic::renewPlayerKit(world::IPlayer* player, int kitIndex)
+{
+    if (!player)
+        return;
+    // Only the kit the soldier wears for that kit index of his team is
+    // renewed.
+    IObject* soldier = player->getDefaultVehicle();
+    IObject* worn = world::wornKitOf(soldier);
+    world::IObjectTemplate* wornTemplate = worn ? worn->getTemplate() : nullptr;
+    const int team = player->getTeam();
+    const std::string kitName = getKitTemplateName(team, kitIndex);
+    if (!wornTemplate || kitName.empty() || !core::equalsNoCase(wornTemplate->getName(), kitName))
+        return;
+    IGameServer* server = findGameServer();
+    world::IObjectTemplate* kitTemplate = getKitTemplate(team, kitIndex);
+    if (!server || !kitTemplate)
+        return;
+    ObjectCreationRecord record;
+    record.objectTemplate = kitTemplate;
+    record.readyClientsOnly = true;
+    record.team = team;
+    if (IObject* kit = server->createObject(record))
+        giveKit(kit, player, soldier);
 }
 
 IObject* ServerGameLogic::createObject(world::IObjectTemplate* objectTemplate, const math::Vec3& position,

@@ -31,6 +31,7 @@
 #include "Game/ServerSettings/MapList.h"
 #include "Game/GameServer/OnlineServices.h"
 #include "Game/Persistence/RemoteSettings.h"
+#include "Game/Common/GhostingServices.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "IO/Console/IConsole.h"
@@ -102,6 +103,8 @@ GameServer::GameServer()
     }
     setNetworkGameServer(this);
     setJoinState(&m_joinState);
+    if (!getGhostingServices())
+        setGhostingServices(&m_ghostingServices);
     RemoteSettingsHooks remoteHooks;
     remoteHooks.isRanked = &gameServerIsRanked;
     remoteHooks.dispatchEvent = &gameServerRemoteSettingsEvent;
@@ -132,6 +135,8 @@ GameServer::~GameServer()
         setNetworkGameServer(nullptr);
     if (getJoinState() == &m_joinState)
         setJoinState(nullptr);
+    if (getGhostingServices() == &m_ghostingServices)
+        setGhostingServices(nullptr);
     if (world::getWorldGame() == &m_worldGame)
         world::setWorldGame(m_previousWorldGame);
     m_objectRegistry.reset();

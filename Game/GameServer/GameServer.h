@@ -17,6 +17,7 @@
 #include "Game/GameServer/IGameServer.h"
 #include "Game/GameServer/IOnlineBackends.h"
 #include "Game/GameServer/IStatsManager.h"
+#include "Game/GameServer/ServerGhostingServices.h"
 #include "Game/GameServer/ServerJoinState.h"
 #include "Game/GameServer/StatsRequestQueue.h"
 #include "Game/GameServer/TargetChannel.h"
@@ -90,6 +91,7 @@ constexpr int kClassIdGameServerObject = 121002;
 // The script events raised when a player comes and goes.
 constexpr int kScriptEventPlayerConnect = 15;
 constexpr int kScriptEventPlayerDisconnect = 16;
+constexpr int kScriptEventPrePlayerConnect = 58;
 constexpr std::uint32_t kNetworkProtocolVersion = 0x16001900;
 
 // Kick and refusal reasons beside the network result codes.
@@ -499,6 +501,7 @@ public:
     void onNetworkableDestroyed(world::IObject* object);
 
 private:
+    void announceCreatedObject(const ObjectCreationRecord& record, world::IObject* object);
     // Level-load step 8: loads the AI library and initialises its object.
     void initLevelAI();
     struct PendingKick {
@@ -592,6 +595,7 @@ private:
     GameServerHooks m_hooks;
     // What a joining client is told once it has loaded the level.
     ServerJoinState m_joinState;
+    ServerGhostingServices m_ghostingServices;
     std::deque<RadioMessage> m_waitingRadio;
     LevelInformation m_levelInfo;
     int m_loadedMapSize = 0;

@@ -174,6 +174,11 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& given)
             kickPlayer(playerIndex, KRDisconnect, "");
             return;
         }
+        // 3. The scripts hear of the attempt before the player exists; one
+        // of them may abort it.
+        if (g_pythonHost)
+            g_pythonHost->dispatchEvent(kScriptEventPrePlayerConnect,
+                                        {playerIndex, ScriptValue::text(info.name)});
         // 4. A script aborted this attempt.
         if (m_abortedConnection == playerIndex) {
             m_abortedConnection = -1;
@@ -590,8 +595,6 @@ void GameServer::setPlayerValue(int playerIndex, bool voiceOn)
         event->release();
     }
 }
-
-void GameServer::renewPlayerKit(int, int) {}
 
 void GameServer::forceObjectUpdate(int playerIndex, int networkId)
 {

@@ -12,9 +12,15 @@
 #include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PhysicsUpdate.h"
 #include "Game/Common/ServerConnection.h"
+#include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Objects/Game/ISoldier.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
+#include "Game/Objects/GameLogicComp/GameEventNames.h"
+#include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
+#include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "IO/Input/InputManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -79,6 +85,47 @@ void objectsActivateControlMap(world::IPlayer* player, const char* name)
 {
     if (objectsIsLocalPlayer(player) && io::g_inputManager)
         io::g_inputManager->setPlayerInputControlMap(name);
+}
+
+// The nearer titan (teams 1 and 2) to a position in the horizontal plane,
+// with its horizontal distance; null without titans.
+world::IObject* objectsNearestTitan(const math::Vec3& from, float& distance)
+{
+    world::IObject* nearest = nullptr;
+    if (!g_titanManager)
+        return nullptr;
+    for (int team : {1, 2}) {
+        world::IObject* titan = g_titanManager->getTitanObject(team);
+        if (!titan)
+            continue;
+        const math::Vec3 at = titan->getAbsolutePosition();
+        const float d = std::hypot(at.x - from.x, at.z - from.z);
+        if (std::isfinite(d) && (!nearest || d < distance)) {
+            nearest = titan;
+            distance = d;
+        }
+    }
+    return nearest;
+}
+
+// Turns an object, where it stands, to look horizontally toward a point.
+void objectsFaceToward(world::IObject* object, const math::Vec3& target)
+{
+    const math::Vec3 at = object->getAbsolutePosition();
+    math::Mat4 turned;
+    if (turned.setLookAt(at, math::Vec3(target.x, at.y, target.z), math::Vec3(0.0f, 1.0f, 0.0f)) != 0)
+        return;
+    turned.setTranslation(at);
+    object->setAbsoluteTransformation(turned);
+}
+
+// Turns an object, where it stands, to the heading of another: it looks
+// horizontally the way the other faces.
+void objectsTakeHeading(world::IObject* object, world::IObject* from)
+{
+    const math::Vec3 forward = from->getAbsoluteTransformation().getRow(2);
+    const math::Vec3 at = object->getAbsolutePosition();
+    objectsFaceToward(object, math::Vec3(at.x + forward.x, at.y, at.z + forward.z));
 }
 
 } // namespace
@@ -148,6 +195,22 @@ bool GameServer::setPlayerControlObject(world::IPlayer* player, world::IObject* 
         object->setAbsoluteTransformation(turned);
     }
 
+    // Boarding near a titan: the object, its seat camera and a soldier's
+    // look face the nearer titan.
+    const float boarding = component ? component->getBoardingDistance() : 0.0f;
+    if (boarding != 0.0f && soldier) {
+        float distance = 0.0f;
+        world::IObject* titan = objectsNearestTitan(soldier->getAbsolutePosition(), distance);
+        if (titan && distance < boarding) {
+            const math::Vec3 toward = titan->getAbsolutePosition();
+            objectsFaceToward(object, toward);
+            if (world::IObject* camera = seat ? seat->getCamera() : nullptr)
+                objectsTakeHeading(camera, object);
+            if (ISoldier* looking = asGameSoldier(object))
+                looking->setPitch(0.0f);
+        }
+    }
+
     // A seat left holding a soldier of its own without a player drops it.
     if (seat && !seat->getOccupingPlayer()) {
         if (world::IObject* leftover = seat->getOccupyingSoldier())
@@ -161,6 +224,17 @@ bool GameServer::setPlayerControlObject(world::IPlayer* player, world::IObject* 
 
     if (!seat || !seat->seatPlayer(player, quiet) || !player->getVehicle())
         player->setVehicle(object, -1, false);
+
+    // The seat camera keeps the soldier's heading and a soldier seat his
+    // look pitch.
+    world::IObject* seatCamera = seat ? seat->getCamera() : nullptr;
+    if (seatCamera && component && component->getMaintainCameraOnEnter() && soldier) {
+        objectsTakeHeading(seatCamera, soldier);
+        ISoldier* from = asGameSoldier(soldier);
+        ISoldier* to = asGameSoldier(object);
+        if (from && to && to != from)
+            to->setPitch(from->getPitch());
+    }
 
     world::IObject* controlled = player->getVehicle();
     if (controlled)
@@ -266,9 +340,27 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
 
     objectsGameEvent(kObjectsGameEventCreateObject, object);
 
+    announceCreatedObject(record, object);
+
+    // The template's spawn event reaches the scripts; its once-only marks
+    // start afresh.
+    if (ScriptEventRuntime* scriptEvents = findScriptEventsUp(object)) {
+        PythonTemplate* scriptTemplate = scriptEvents->getTemplate();
+        const int spawnEvent = scriptTemplate ? scriptTemplate->getOnSpawnEvent() : kNoGameEvent;
+        if (spawnEvent != kNoGameEvent)
+            dispatchScriptEvent(spawnEvent, {ScriptValue::object(object)});
+        scriptEvents->setFirstFlag(false);
+        scriptEvents->setSecondFlag(false);
+    }
+    return object;
+}
+
+// A networked object reaches the connections and the clients hear of it.
+void GameServer::announceCreatedObject(const ObjectCreationRecord& record, world::IObject* object)
+{
     NetworkableBase* networkable = networkableOf(object);
     if (!networkable)
-        return object;
+        return;
     if (networkable->id != 0) {
         // Known already: the ready connections take it up at their next
         // scoping.
@@ -281,7 +373,7 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
     }
     const int networkId = networkable->id;
     if (networkId == 0)
-        return object;
+        return;
     const int templateId = record.objectTemplate->getTemplateId();
     if (record.objectTemplate->getClassId() == kClassIdKitTemplate) {
         auto* kit = CreateKitEvent::forKit(object, templateId, networkId, record.position);
@@ -295,7 +387,13 @@ world::IObject* GameServer::createObject(const ObjectCreationRecord& record)
             sendEventToAll(created);
         created->release();
     }
-    return object;
+}
+
+void GameServer::renewPlayerKit(int kitIndex, int playerIndex)
+{
+    world::IPlayer* player = world::g_playerManager ? world::g_playerManager->getPlayer(playerIndex) : nullptr;
+    if (GameLogic* logic = getGameLogic(); logic && player)
+        logic->renewPlayerKit(player, kitIndex);
 }
 
 void GameServer::registerObject(world::IObjectTemplate* objectTemplate)

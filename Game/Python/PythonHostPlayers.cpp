@@ -51,19 +51,6 @@ PyObject* hostPlayersBool(bool value)
     return PyLong_FromLong(value ? 1 : 0);
 }
 
-// The kit a soldier wears: its child that is a kit.
-world::IObject* hostPlayersKitOf(world::IObject* soldier)
-{
-    if (!world::asSoldier(soldier))
-        return nullptr;
-    for (world::IObject* child = soldier->getFirstChild(); child; child = child->getNextSibling()) {
-        world::IItem* item = world::asItem(child);
-        if (item && item->isKit())
-            return child;
-    }
-    return nullptr;
-}
-
 world::IPlayerControlObject* hostPlayersControlOf(world::IObject* object)
 {
     return object ? static_cast<world::IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject))
@@ -262,7 +249,7 @@ PyObject* hostPmgrGet(PyObject*, PyObject* args)
         return Py_BuildValue("(fff)", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
     }
     if (name == "kit")
-        return getObjectScriptWrapper(hostPlayersKitOf(p->getDefaultVehicle()));
+        return getObjectScriptWrapper(world::wornKitOf(p->getDefaultVehicle()));
     if (name == "vehicle")
         return getObjectScriptWrapper(p->getVehicle());
     if (name == "defaultvehicle")

@@ -108,4 +108,17 @@ inline IItem* asItem(IObject* object)
     return object ? static_cast<IItem*>(object->queryInterface(kIdItem)) : nullptr;
 }
 
+// The kit a soldier wears: its child that is a kit; null for anything else.
+inline IObject* wornKitOf(IObject* soldier)
+{
+    if (!asSoldier(soldier))
+        return nullptr;
+    for (IObject* child = soldier->getFirstChild(); child; child = child->getNextSibling()) {
+        IItem* item = asItem(child);
+        if (item && item->isKit())
+            return child;
+    }
+    return nullptr;
+}
+
 } // namespace world

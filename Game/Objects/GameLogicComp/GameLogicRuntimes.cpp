@@ -142,6 +142,15 @@ ScriptEventRuntime::ScriptEventRuntime(PythonTemplate* component)
 {
 }
 
+ScriptEventRuntime* findScriptEventsUp(world::IObject* object)
+{
+    for (; object; object = object->getParent()) {
+        if (void* found = object->getExtension(kClassIdScriptEventRuntime, kClassIdScriptEventRuntime))
+            return static_cast<ScriptEventRuntime*>(static_cast<world::IObjectExtension*>(found));
+    }
+    return nullptr;
+}
+
 void ScriptEventRuntime::attach(world::IObject* object)
 {
     GameLogicRuntime::attach(object);

@@ -11,6 +11,10 @@
 
 #include <string>
 
+namespace world {
+class ITemplateComponent;
+}
+
 namespace game {
 
 class AbilityTemplate;
@@ -177,6 +181,10 @@ private:
     bool m_damageArmed = true;
     std::string m_name;
 };
+
+// The script events of an object's template: the runtime of the first
+// object up the chain (from the object itself) that carries one, or null.
+ScriptEventRuntime* findScriptEventsUp(world::IObject* object);
 
 // The other team of a team's object: 1 gives 2, anything else 1.
 int radioOtherTeam(int team);

@@ -246,11 +246,14 @@ public:
     void takeKit(world::IObject* k, world::IPlayer*) override
     {
         kits.push_back(k);
-        k->setParent(this);
+        const math::Mat4 at = k->getAbsoluteTransformation();
+        addChild(k);
+        k->setAbsoluteTransformation(at);
     }
     void dropKit(world::IObject* k, world::IPlayer*) override
     {
         kits.erase(std::remove(kits.begin(), kits.end(), k), kits.end());
+        removeChild(k);
         k->setParent(nullptr);
     }
     world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
@@ -331,6 +334,8 @@ public:
 inline void releaseObjects(std::vector<RulesObject*>& objects)
 {
     for (RulesObject* o : objects) {
+        if (world::IObject* parent = o->getParent())
+            parent->removeChild(o);
         o->setParent(nullptr);
         o->destroy(false);
     }

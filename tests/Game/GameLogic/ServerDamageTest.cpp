@@ -20,6 +20,7 @@
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Objects/GameLogicComp/GameLogicComponentRules.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
+#include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "Game/Objects/GameLogicComp/TeamChangeTemplate.h"
 #include "Scene/Object/ITeamChangeComponent.h"
 
@@ -373,6 +374,55 @@ TEST_F(ServerDamageTest, RepairingAMatesVehicleByAHundredPercentScoresOnce)
     call.query = true;
     EXPECT_FALSE(logic->repairObject(call, &out));
     EXPECT_NEAR(engineer->pools[world::SPRepair], 0.0f, 1e-3f);
+}
+
+TEST_F(ServerDamageTest, AWreckRepairedBackToLifeRaisesItsTemplatesRepairEventOncePerReturn)
+{
+    RulesPlayer* engineer = player(1, 1);
+    RulesPlayer* driver = player(2, 1);
+    RulesArmor* a = armor(-5.0f, 100);
+    a->wreck = 50.0f;
+    RulesObject* vehicle = object(RulesObject::Vehicle, 1, a);
+    vehicle->seat(driver);
+    auto* scriptTemplate = new PythonTemplate();
+    scriptTemplate->setOnRepairEvent(GEVehicleRepair);
+    auto* scriptEvents = new ScriptEventRuntime(scriptTemplate);
+    scriptTemplate->release();
+    vehicle->setExtension(kClassIdScriptEventRuntime, scriptEvents);
+    scriptEvents->release();
+    // Destroyed once: the destroy rule marked the first flag.
+    scriptEvents->setFirstFlag(true);
+    const std::vector<int> repaired{static_cast<int>(vehicle->getObjectId()), 1};
+
+    GameLogic::SupportCall call;
+    call.object = vehicle;
+    call.player = engineer;
+    call.amount = 2.0f;
+    ASSERT_TRUE(logic->repairObject(call, nullptr));
+    EXPECT_EQ(g.scripts.count(GEVehicleRepair, repaired), 0) << "still a wreck";
+    call.amount = 20.0f;
+    ASSERT_TRUE(logic->repairObject(call, nullptr));
+    EXPECT_EQ(a->getDamageState(), 0);
+    EXPECT_EQ(g.scripts.count(GEVehicleRepair, repaired), 1);
+    // Destruction may be told again; the repair is not, until then.
+    EXPECT_FALSE(scriptEvents->getFirstFlag());
+    EXPECT_TRUE(scriptEvents->getSecondFlag());
+    ASSERT_TRUE(logic->repairObject(call, nullptr));
+    a->hp = -1.0f;
+    ASSERT_TRUE(logic->repairObject(call, nullptr));
+    EXPECT_EQ(g.scripts.count(GEVehicleRepair, repaired), 1);
+    // Destroyed again (the destroy rule clears the second flag): the next
+    // return is told.
+    a->hp = -1.0f;
+    scriptEvents->setSecondFlag(false);
+    ASSERT_TRUE(logic->repairObject(call, nullptr));
+    EXPECT_EQ(g.scripts.count(GEVehicleRepair, repaired), 2);
+    // A query changes nothing and tells nothing.
+    a->hp = -1.0f;
+    scriptEvents->setSecondFlag(false);
+    call.query = true;
+    logic->repairObject(call, nullptr);
+    EXPECT_EQ(g.scripts.count(GEVehicleRepair, repaired), 2);
 }
 
 TEST_F(ServerDamageTest, RepairScoresNothingForOnesOwnOrAnEnemysObject)

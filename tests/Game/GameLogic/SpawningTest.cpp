@@ -413,7 +413,9 @@ protected:
             auto kind = name == "nw_kit" ? rulestest::RulesObject::Kit
                         : name == "jeep" ? rulestest::RulesObject::Vehicle
                                          : rulestest::RulesObject::Soldier;
-            return place(kind, record.position);
+            // A kit knows its template: a renewal asks which kit is worn.
+            return place(kind, record.position,
+                         kind == rulestest::RulesObject::Kit ? record.objectTemplate : nullptr);
         };
         g.env.server.onSetControl = [this](world::IPlayer* p, world::IObject* object, bool makeDefault, bool) {
             seats.push_back(Seat{p, object, makeDefault});
@@ -428,9 +430,10 @@ protected:
         rulestest::releaseObjects(objects);
         SpawningTest::TearDown();
     }
-    rulestest::RulesObject* place(rulestest::RulesObject::Kind kind, const math::Vec3& at)
+    rulestest::RulesObject* place(rulestest::RulesObject::Kind kind, const math::Vec3& at,
+                                  world::IObjectTemplate* objectTemplate = nullptr)
     {
-        auto* object = new rulestest::RulesObject(kind, 1);
+        auto* object = new rulestest::RulesObject(kind, 1, objectTemplate);
         object->setAbsolutePosition(at);
         objects.push_back(object);
         return object;
@@ -458,6 +461,59 @@ TEST_F(SpawnWithKitTest, TheSoldierIsGivenTheKitOfTheKitTable)
     ASSERT_EQ(soldier->kits.size(), 1u);
     EXPECT_EQ(pickups(), 1);
     EXPECT_EQ(g.scripts.count(GEPickupKit, {player->index, static_cast<int>(soldier->kits[0]->getObjectId())}), 1);
+}
+
+TEST_F(SpawnWithKitTest, AKitIsRenewedOnlyForTheKitTheSoldierWearsOfThatIndexOfHisTeam)
+{
+    templates.add("other_kit", kClassIdKitTemplate);
+    logic->setKit(1, 3, "other_kit", "nw_soldier", "");
+    logic->setKit(2, 2, "other_kit", "nw_soldier", "");
+    openRound();
+    ASSERT_TRUE(logic->spawnPlayer(player));
+    auto* soldier = dynamic_cast<rulestest::RulesObject*>(player->defaultVehicle);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_EQ(soldier->kits.size(), 1u);
+    const std::size_t made = creations.size();
+
+    struct Case {
+        const char* what;
+        int team, kit;
+    };
+    const Case refused[] = {
+        {"another kit index of his team", 1, 3},
+        {"an index with no kit", 1, 7},
+        {"no kit index", 1, -1},
+        {"another team, whose kit of that index is another", 2, 2},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        player->team = c.team;
+        logic->renewPlayerKit(player, c.kit);
+        EXPECT_EQ(creations.size(), made);
+        EXPECT_EQ(soldier->kits.size(), 1u);
+    }
+
+    player->team = 1;
+    logic->renewPlayerKit(player, 2);
+    ASSERT_EQ(creations.size(), made + 1);
+    const ObjectCreationRecord& renewal = creations.back();
+    EXPECT_EQ(renewal.objectTemplate->getName(), "nw_kit");
+    EXPECT_TRUE(renewal.readyClientsOnly);
+    EXPECT_EQ(renewal.team, 1);
+    EXPECT_FLOAT_EQ(renewal.position.x, 0.0f);
+    EXPECT_FLOAT_EQ(renewal.position.z, 0.0f);
+    ASSERT_EQ(soldier->kits.size(), 2u);
+    EXPECT_EQ(pickups(), 2);
+    const auto pickedUp = std::count_if(g.scripts.events.begin(), g.scripts.events.end(),
+                                        [](const RecordingScriptHost::Dispatched& d) { return d.event == GEPickupKit; });
+    EXPECT_EQ(pickedUp, 2);
+    EXPECT_EQ(soldier->kits[1]->getTemplate()->getName(), "nw_kit");
+
+    // A soldier that wears no kit gets none.
+    for (world::IObject* kit : std::vector<world::IObject*>(soldier->kits))
+        soldier->dropKit(kit, player);
+    logic->renewPlayerKit(player, 2);
+    EXPECT_EQ(creations.size(), made + 1);
 }
 
 TEST_F(SpawnWithKitTest, AKitThatIsNotMadeEndsTheSpawnAfterTheSoldier)

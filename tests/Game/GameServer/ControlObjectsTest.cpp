@@ -15,7 +15,10 @@
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
+#include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
+#include "Game/Objects/GameLogicComp/PythonTemplate.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/NetServices.h"
 #include "IO/Network/NetworkableInfo.h"
@@ -83,12 +86,18 @@ public:
     bool getExitFlag() override { return exitFlag; }
     void setExitFlag(bool flag) override { exitFlag = flag; }
     bool exitsWithFlagOnSwitch() override { return flagOnSwitch; }
+    float getBoardingDistance() override { return boarding; }
+    bool getMaintainCameraOnEnter() override { return keepsCamera; }
 
     int kind;
+    float boarding = 0.0f;
+    bool keepsCamera = false;
     bool exitFlag = false;
     bool flagOnSwitch = false;
     // Objects made without a networkable.
     bool networked = true;
+    // The script events its objects carry (none when null).
+    game::PythonTemplate* scripted = nullptr;
     std::vector<net::NetworkableInfo*> infos;
 
 private:
@@ -134,8 +143,10 @@ public:
         return false;
     }
     void onPlayerMovingTo(world::IObject*) override { log.push_back("moving on"); }
+    world::IObject* getCamera() override { return camera; }
 
     std::vector<std::string> log;
+    world::IObject* camera = nullptr;
 
 private:
     ~Seat() override = default;
@@ -154,6 +165,13 @@ world::IObject* SeatTemplate::createObject()
         n->attach(seat);
         seat->setExtension(world::kExtNetworkable, n);
         n->release();
+    }
+    if (scripted) {
+        auto* events = new game::ScriptEventRuntime(scripted);
+        events->setFirstFlag(true);
+        events->setSecondFlag(true);
+        seat->setExtension(game::kClassIdScriptEventRuntime, events);
+        events->release();
     }
     return seat;
 }
@@ -295,6 +313,120 @@ private:
     ServerSettings* m_previousSettings = nullptr;
     std::map<int, std::size_t> m_seen;
 };
+
+TEST_F(ControlObjectsTest, AMadeObjectRaisesItsTemplatesSpawnEventAndItsOnceOnlyMarksStartAfresh)
+{
+    auto* scripted = new PythonTemplate();
+    vehicleTemplate->scripted = scripted;
+    struct Case {
+        const char* what;
+        int spawnEvent;
+        bool networked;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"a networked object", GEVehicleSpawn, true, true},
+        {"an object without a networkable", GEVehicleSpawn, false, true},
+        {"no spawn event", 61, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted->setOnSpawnEvent(c.spawnEvent);
+        vehicleTemplate->networked = c.networked;
+        forgetQueued();
+        Seat* jeep = make(vehicleTemplate);
+        ASSERT_NE(jeep, nullptr);
+        const std::vector<std::pair<int, std::vector<int>>> expected{
+            {GEVehicleSpawn, {static_cast<int>(jeep->getObjectId())}}};
+        EXPECT_EQ(scripts.events, c.raised ? expected : decltype(expected){});
+        ScriptEventRuntime* events = findScriptEventsUp(jeep);
+        ASSERT_NE(events, nullptr);
+        EXPECT_FALSE(events->getFirstFlag());
+        EXPECT_FALSE(events->getSecondFlag());
+    }
+    vehicleTemplate->scripted = nullptr;
+    vehicleTemplate->networked = true;
+    scripted->release();
+}
+
+// The titans of both teams, where a test puts them.
+class PlacedTitans final : public ITitanManager {
+public:
+    ITitanPhysicsSync* getTitan(int) override { return nullptr; }
+    world::IObject* getTitanObject(int team) override { return team == 1 ? first : team == 2 ? second : nullptr; }
+    world::IObject* first = nullptr;
+    world::IObject* second = nullptr;
+};
+
+// Where an object looks (its forward row).
+math::Vec3 forwardOf(world::IObject* object)
+{
+    return object->getAbsoluteTransformation().getRow(2);
+}
+
+void expectNear(const math::Vec3& a, const math::Vec3& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+
+TEST_F(ControlObjectsTest, BoardingNearATitanFacesTheNearerOneWithTheSeatCamera)
+{
+    PlacedTitans titans;
+    titans.first = make(soldierTemplate, {0.0f, 0.0f, 50.0f});
+    titans.second = make(soldierTemplate, {30.0f, 40.0f, 0.0f});
+    g_titanManager = &titans;
+    struct Case {
+        const char* what;
+        float boarding;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"the nearer titan within reach", 40.0f, true},
+        {"the nearer titan beyond reach", 25.0f, false},
+        {"no boarding distance", 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vehicleTemplate->boarding = c.boarding;
+        Seat* jeep = make(vehicleTemplate, {0.0f, 2.0f, 0.0f});
+        Seat* camera = make(soldierTemplate, {0.0f, 3.0f, 0.0f});
+        jeep->camera = camera;
+        ASSERT_TRUE(server->setPlayerControlObject(&player, jeep, false, true));
+        const math::Mat4& placed = jeep->getAbsoluteTransformation();
+        const math::Vec3 position = placed.getTranslation();
+        EXPECT_FLOAT_EQ(position.y, 2.0f) << "it turns where it stands";
+        // Horizontally toward the titan of team 2 (30 m away in the plane;
+        // team 1's is 50 m away), its camera with it.
+        const math::Vec3 expected = c.turned ? math::Vec3(1.0f, 0.0f, 0.0f) : math::Vec3(0.0f, 0.0f, 1.0f);
+        expectNear(forwardOf(jeep), expected);
+        expectNear(forwardOf(camera), expected);
+        ASSERT_TRUE(server->exitVehicle(&player, false, false));
+    }
+    g_titanManager = nullptr;
+}
+
+TEST_F(ControlObjectsTest, ASeatCameraThatKeepsTheViewTakesTheSoldiersHeading)
+{
+    // The soldier looks down and to his left.
+    math::Mat4 facing;
+    ASSERT_EQ(facing.setLookAt(math::Vec3(), math::Vec3(-1.0f, -1.0f, 1.0f), math::Vec3(0.0f, 1.0f, 0.0f)), 0);
+    soldier->setAbsoluteTransformation(facing);
+    const float half = std::sqrt(0.5f);
+    for (bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "keeps the view" : "its own view");
+        vehicleTemplate->keepsCamera = keeps;
+        Seat* jeep = make(vehicleTemplate);
+        Seat* camera = make(soldierTemplate, {0.0f, 3.0f, 0.0f});
+        jeep->camera = camera;
+        ASSERT_TRUE(server->setPlayerControlObject(&player, jeep, false, true));
+        // His heading, looking level.
+        expectNear(forwardOf(camera), keeps ? math::Vec3(-half, 0.0f, half) : math::Vec3(0.0f, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(camera->getAbsoluteTransformation().getTranslation().y, 3.0f);
+        ASSERT_TRUE(server->exitVehicle(&player, false, false));
+    }
+}
 
 TEST_F(ControlObjectsTest, EnteringTellsReadyClientsAndLeavingReturnsToTheSoldier)
 {

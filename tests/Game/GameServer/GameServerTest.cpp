@@ -9,6 +9,8 @@
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
 #include "Game/Common/DataBlockStream.h"
+#include "Game/Common/GhostingServices.h"
+#include "Scene/Object/ISoldier.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/NetworkEvent.h"
@@ -99,7 +101,8 @@ protected:
     }
     void TearDown() override
     {
-        server->release();
+        if (server)
+            server->release();
         setPlayerRoster(nullptr);
         g_gameLogic = nullptr;
         g_serverSettings = m_previousSettings;
@@ -1413,6 +1416,126 @@ TEST_F(GameServerTest, ThePlayersComingAndGoingReachTheScriptsAndGoneOnesLeaveSq
     EXPECT_EQ(server->getPendingKickReason(4), KRReservedSlot);
     EXPECT_EQ(scripts.connected, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(roster.getPlayerCount(), 0);
+}
+
+// A script that hears of each connection attempt, before the player
+// exists, and aborts the one named "cheater" as gs_abortCurrentConnectionAttempt
+// does.
+class AbortingScripts final : public IPythonHost {
+public:
+    AbortingScripts(GameServer& server, StandInRoster& roster) : m_server(server), m_roster(roster) {}
+    void dispatchEvent(int event, const ScriptArguments& values) override
+    {
+        if (event != kScriptEventPrePlayerConnect)
+            return;
+        ASSERT_EQ(values.size(), 2u);
+        ASSERT_EQ(values[0].kind(), ScriptValue::Kind::Int);
+        ASSERT_EQ(values[1].kind(), ScriptValue::Kind::Text);
+        attempts.push_back(std::to_string(values[0].asInt()) + " " + values[1].getText());
+        // The attempt comes before the player: nothing at the index yet.
+        playerExisted.push_back(m_roster.getPlayer(values[0].asInt()) != nullptr);
+        if (values[1].getText() == "cheater")
+            m_server.setAbortedConnection(values[0].asInt());
+    }
+    std::vector<std::string> attempts;
+    std::vector<bool> playerExisted;
+
+private:
+    GameServer& m_server;
+    StandInRoster& m_roster;
+};
+
+TEST_F(GameServerTest, TheScriptsHearOfEachConnectionAttemptBeforeThePlayerAndMayAbortIt)
+{
+    AbortingScripts scripts(*server, roster);
+    g_pythonHost = &scripts;
+    join(1, "welcome");
+    join(2, "cheater");
+    g_pythonHost = nullptr;
+    EXPECT_EQ(scripts.attempts, (std::vector<std::string>{"1 welcome", "2 cheater"}));
+    EXPECT_EQ(scripts.playerExisted, (std::vector<bool>{false, false}));
+    ASSERT_NE(roster.at(1), nullptr);
+    EXPECT_EQ(server->getPendingKickReason(1), -1);
+    // The aborted attempt is refused with the game server's reason and makes
+    // no player.
+    EXPECT_EQ(roster.at(2), nullptr);
+    EXPECT_EQ(server->getPendingKickReason(2), KRReservedSlot);
+}
+
+// A soldier and a kit as the scoping asks of them.
+class WearingSoldier final : public worldtest::CountingObject, public world::ISoldier {
+public:
+    using CountingObject::CountingObject;
+    void* queryInterface(int id) override
+    {
+        return id == world::kIdSoldier ? static_cast<world::ISoldier*>(this) : CountingObject::queryInterface(id);
+    }
+    bool mayPickUp() override { return true; }
+    bool mayDrop() override { return true; }
+    bool mayEnterObjects() override { return true; }
+    bool acceptsFiring() override { return true; }
+    bool isActiveItemBlocking() override { return false; }
+    void takeKit(world::IObject*, world::IPlayer*) override {}
+    void dropKit(world::IObject*, world::IPlayer*) override {}
+    world::IObject* findRetrievingWeapon(world::IObjectTemplate*) override { return nullptr; }
+    void addRound(world::IObject*) override {}
+};
+
+class WornItem final : public worldtest::CountingObject, public world::IItem {
+public:
+    WornItem(world::IObjectTemplate* t, bool kit) : CountingObject(t), m_kit(kit) {}
+    void* queryInterface(int id) override
+    {
+        return id == world::kIdItem ? static_cast<world::IItem*>(this) : CountingObject::queryInterface(id);
+    }
+    int getItemIndex() override { return 0; }
+    int getItemTeam() override { return 0; }
+    bool isKit() override { return m_kit; }
+
+private:
+    bool m_kit;
+};
+
+// While the game server lives the connections' scoping and initial state
+// find the players of its roster and the kits soldiers wear.
+TEST_F(GameServerTest, ScopingAndTheInitialStateFindTheRostersPlayersAndTheWornKits)
+{
+    IGhostingServices* services = getGhostingServices();
+    ASSERT_NE(services, nullptr);
+    roster.networked = true;
+    join(1, "first");
+    join(2, "second");
+    roster.networked = false;
+    join(3, "unnetworked");
+    std::vector<IPlayer*> players;
+    services->getPlayers(players);
+    ASSERT_EQ(players.size(), 2u) << "a player without a network face is not scoped";
+    EXPECT_EQ(players[0]->getIndex(), 1);
+    EXPECT_EQ(players[1]->getIndex(), 2);
+
+    auto* soldierTemplate = new worldtest::TestTemplate("soldier", 1, 1);
+    auto* weaponTemplate = new worldtest::TestTemplate("weapon", 2, 2);
+    auto* kitTemplate = new worldtest::TestTemplate("kit", 3, 3);
+    auto* soldier = new WearingSoldier(soldierTemplate);
+    auto* weapon = new WornItem(weaponTemplate, false);
+    auto* kit = new WornItem(kitTemplate, true);
+    soldier->addChild(weapon);
+    EXPECT_EQ(services->getKit(soldier), nullptr) << "a weapon is no kit";
+    soldier->addChild(kit);
+    EXPECT_EQ(services->getKit(soldier), kit);
+    EXPECT_EQ(services->getKit(weapon), nullptr) << "only a soldier wears a kit";
+    EXPECT_EQ(services->getKit(nullptr), nullptr);
+    soldier->removeChild(kit);
+    soldier->removeChild(weapon);
+    for (worldtest::CountingObject* o : std::initializer_list<worldtest::CountingObject*>{kit, weapon, soldier})
+        o->release();
+    for (worldtest::TestTemplate* t : {soldierTemplate, weaponTemplate, kitTemplate})
+        t->release();
+
+    // The answers go with the game server.
+    server->release();
+    server = nullptr;
+    EXPECT_EQ(getGhostingServices(), nullptr);
 }
 
 TEST(LevelInformationRecord, ReadsBackWhatItWritesAndRefusesWhatDoesNot)

@@ -839,6 +839,38 @@ TEST_F(ServerJoinTest, ASoldierHurtByAScriptBesideTheMedicalCrateIsHealedUntilIt
     EXPECT_EQ(readFile(out("server.txt")).find("Traceback"), std::string::npos);
 }
 
+// The administration script hears of every connection attempt before the
+// player exists and aborts the one named "intruder": that client is
+// refused with the game server's reason 35, the other plays on.
+TEST_F(ServerJoinTest, AScriptHearsOfAConnectionAttemptBeforeThePlayerAndAbortsIt)
+{
+    const fs::path admin = mod() / "python" / "standard_admin.py";
+    std::string script = readFile(admin);
+    const std::string registration = "    host.registerHandler(\"PlayerDisconnect\", onPlayerDisconnect, 1)\n";
+    const std::size_t at = script.find(registration);
+    ASSERT_NE(at, std::string::npos);
+    script.insert(at + registration.size(), "    host.registerHandler(\"PrePlayerConnect\", onPreConnect, 1)\n");
+    script += "\n\ndef onPreConnect(index, name):\n"
+              "    print(\"pre-connect %d %s\" % (index, name), flush=True)\n"
+              "    if name == \"intruder\":\n"
+              "        host.gs_abortCurrentConnectionAttempt(index)\n";
+    std::ofstream(admin, std::ios::trunc) << script;
+
+    auto guest = startClient("guest.txt", {"--name", "guest"}, 60.0);
+    std::string text = waitForText(out("guest.txt"), "\nsent 6/2\n", 30);
+    ASSERT_NE(lineAt(text, "sent 6/2"), -1) << text;
+    auto intruder = startClient("intruder.txt", {"--name", "intruder"}, 20.0);
+    text = waitForText(out("intruder.txt"), "\ndisconnected ", 30);
+    EXPECT_NE(text.find("\ndisconnected 35"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nsent 6/2\n"), std::string::npos) << "an aborted attempt gets no level: " << text;
+    const std::string server = waitForText(out("server.txt"), "pre-connect [0-9]+ intruder", 10);
+    EXPECT_TRUE(std::regex_search(server, std::regex("pre-connect [0-9]+ guest"))) << server;
+    EXPECT_TRUE(std::regex_search(server, std::regex("pre-connect [0-9]+ intruder"))) << server;
+    EXPECT_EQ(readFile(out("guest.txt")).find("disconnected"), std::string::npos);
+    quit();
+    EXPECT_EQ(readFile(out("server.txt")).find("Traceback"), std::string::npos);
+}
+
 // Waits until the soldier copy's newest received position stops changing
 // (the same over one second) after the client let go of its input; the
 // client's text at that moment.
