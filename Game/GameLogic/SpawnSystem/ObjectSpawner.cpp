@@ -363,14 +363,37 @@ void ObjectSpawner::holdStep()
         if (!engineFace || std::fabs(engineFace->getThrottleInput()) >= kObjectSpawnerHeldThrottle)
             m_holding = false;
     }
+    // The carrier (the spawner's root, a ship's deck) hands the held object
+    // its own motion at the object's place, while held and when let go.
+    world::IObject* root = world::getRoot(this);
+    physics::IPhysicsNode* rootNode = root ? physics::getPhysicsNode(root) : nullptr;
+    const math::Vec3 carried = rootNode ? rootNode->getVelocityAtPoint(held->getAbsolutePosition()) : math::Vec3();
+    physics::IPhysicsNode* heldNode = physics::getPhysicsNode(held);
+    auto* heldSimple = dynamic_cast<world::SimpleObject*>(held);
     if (m_holding) {
-        held->setAbsolutePosition(spawnPosition());
+        if (heldNode) {
+            heldNode->reset(false);
+            heldNode->setVelocity(carried);
+        }
+        math::Mat4 at = getAbsoluteTransformation();
+        at.setTranslation(spawnPosition());
+        held->setAbsoluteTransformation(at);
+        auto* carrier = root ? static_cast<world::IPlayerControlObject*>(root->queryInterface(world::kIdPlayerControlObject))
+                             : nullptr;
+        if (heldSimple && carrier)
+            heldSimple->setCarrierTeam(static_cast<std::uint8_t>(carrier->getTeam()));
         return;
+    }
+    if (heldNode) {
+        heldNode->setSleepCounter(0);
+        heldNode->setVelocity(carried);
     }
     world::IPlayerControlObject* control = nullptr;
     world::findPlayerControlAncestor(held, &control);
     if (control)
         control->setSpawnerAttached(false);
+    if (heldSimple)
+        heldSimple->setCarrierTeam(0);
 }
 
 int ObjectSpawner::testBlockers(const math::Vec3& at, float testRadius, std::vector<world::IObject*>& blockers)
@@ -460,8 +483,15 @@ int ObjectSpawner::spawn()
         if (control) {
             control->setSpawnerId(static_cast<int>(getObjectId()));
             control->setTimeToLive(t.timeToLive);
-            if (t.holdObject)
+            if (t.holdObject) {
                 control->setSpawnerAttached(true);
+                world::IObject* root = world::getRoot(this);
+                auto* carrier = root ? static_cast<world::IPlayerControlObject*>(
+                                           root->queryInterface(world::kIdPlayerControlObject))
+                                     : nullptr;
+                if (auto* simple = dynamic_cast<world::SimpleObject*>(made); simple && carrier)
+                    simple->setCarrierTeam(static_cast<std::uint8_t>(carrier->getTeam()));
+            }
         }
     }
     m_holding = t.holdObject;

@@ -8,6 +8,8 @@
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectConsoleSettings.h"
 
+#include <cstdint>
+
 namespace world {
 
 class SimpleObjectTemplate;
@@ -64,6 +66,10 @@ public:
     bool isGlowApplied() const { return m_glowApplied; }
     const AnimatedUVState* getAnimatedUVState() const { return m_animatedUV; }
     SimpleObjectTemplate* getSimpleTemplate() const;
+    // The team of the vehicle that carries the object (a spawned vehicle
+    // held on a carrier's deck), 0 when nothing carries it.
+    std::uint8_t getCarrierTeam() const { return m_carrierTeam; }
+    void setCarrierTeam(std::uint8_t team) { m_carrierTeam = team; }
 
 protected:
     ~SimpleObject() override;
@@ -76,6 +82,7 @@ protected:
     float m_glowOffset = -1.0f;
     bool m_glowApplied = false;
     bool m_glowForced = false;
+    std::uint8_t m_carrierTeam = 0;
 };
 
 } // namespace world
