@@ -255,12 +255,18 @@ void PlayerControlObject::exitRoutine(bool killed)
             zoom->resetShot();
     float exitYaw = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.x : 0.0f;
     float exitPitch = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.y : 0.0f;
+    // With the camera kept, the soldier turns from the vehicle as the
+    // camera looks relative to it (its yaw relative to the root's world).
+    bool cameraKept = false;
+    math::Mat4 cameraMatrix;
     if (m_pcoTemplate && m_pcoTemplate->m_maintainCameraOnExit) {
         if (world::IObject* camera = getActiveCamera()) {
             float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
-            camera->getAbsoluteTransformation().getYawPitchRoll(yaw, pitch, roll);
+            cameraMatrix = camera->getAbsoluteTransformation();
+            cameraMatrix.getYawPitchRoll(yaw, pitch, roll);
             exitYaw = -yaw;
             exitPitch = -pitch;
+            cameraKept = true;
         } else {
             exitYaw = 0.0f;
             exitPitch = 0.0f;
@@ -293,8 +299,21 @@ void PlayerControlObject::exitRoutine(bool killed)
             pcoSeatingDetach(seated);
             seated->updateFlags(0, world::OFIsDisabled);
             world::IObject* root = world::getRoot(this);
+            // The turn about the vertical axis, as an object's yaw turns it:
+            // the exit yaw from the template, or the kept camera's yaw
+            // relative to the vehicle.
+            float turnYaw = exitYaw;
+            if (cameraKept) {
+                math::Mat4 rootInverse;
+                rootInverse.setInverseOrthonormal(root->getAbsoluteTransformation());
+                math::Mat4 relative;
+                relative.multiply(cameraMatrix, rootInverse);
+                math::Vec3 angles;
+                relative.getRotation(angles);
+                turnYaw = angles.x;
+            }
             math::Mat4 turn;
-            turn.setRotationDegrees(-exitYaw, 0.0f, 0.0f);
+            turn.setRotationDegrees(0.0f, 0.0f, -turnYaw);
             math::Mat4 transform;
             transform.multiply(turn, root->getAbsoluteTransformation());
             math::Vec3 point;

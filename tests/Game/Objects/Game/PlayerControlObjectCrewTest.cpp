@@ -142,6 +142,57 @@ TEST_F(PcoCrewTest, GettingOutTheSoldierAndHisCameraFaceTheExitPitch)
     EXPECT_FLOAT_EQ(plain->getPitch(), 35.0f);
 }
 
+// Getting out, the soldier turns about the vertical axis only: by the
+// template's exit yaw relative to the vehicle, or, where the position keeps
+// the camera, as its camera looks relative to the vehicle, however the
+// vehicle is turned; keeping the camera without one he faces the vehicle's
+// way.
+TEST_F(PcoCrewTest, GettingOutTheSoldierFacesTheExitYawOrTheKeptCamerasWay)
+{
+    run("ObjectTemplate.create Camera seatCam\nObjectTemplate.cameraId 0\nObjectTemplate.pcoId 0\n"
+        "ObjectTemplate.create PlayerControlObject keep_car\nObjectTemplate.maintainCameraOnExit 1\n"
+        "ObjectTemplate.soldierExitRotation 90/0/0\nObjectTemplate.addTemplate seatCam\n"
+        "ObjectTemplate.create PlayerControlObject keep_bare\nObjectTemplate.maintainCameraOnExit 1\n"
+        "ObjectTemplate.create PlayerControlObject turn_car\nObjectTemplate.soldierExitRotation 90/0/0\n"
+        "ObjectTemplate.addTemplate seatCam\n");
+    const struct {
+        const char* vehicle;
+        float vehicleYaw;
+        float cameraYaw; // relative to the vehicle
+        float facingYaw; // relative to the vehicle
+    } cases[] = {{"keep_car", 0.0f, 50.0f, 50.0f},    {"keep_car", 30.0f, 50.0f, 50.0f},
+                 {"keep_car", -120.0f, -40.0f, -40.0f}, {"keep_bare", 70.0f, 0.0f, 0.0f},
+                 {"turn_car", 0.0f, 50.0f, 90.0f},     {"turn_car", 45.0f, 50.0f, 90.0f}};
+    static const char* const names[] = {"rider1", "rider2", "rider3", "rider4", "rider5", "rider6"};
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.vehicle) + " turned " + std::to_string(c.vehicleYaw));
+        PlayerControlObject* car = make(c.vehicle);
+        ASSERT_NE(car, nullptr);
+        math::Mat4 turned;
+        turned.setRotationY(c.vehicleYaw);
+        turned.setTranslation(math::Vec3(10.0f, 0.0f, 0.0f));
+        car->setAbsoluteTransformation(turned);
+        if (world::IObject* camera = car->getActiveCamera()) {
+            math::Mat4 look;
+            look.setRotationY(c.cameraYaw);
+            camera->setTransformation(look);
+        }
+        SeatPlayer& rider = seatPlayer(names[index], index + 1, 1);
+        ++index;
+        Soldier* soldier = soldierFor(rider);
+        ASSERT_TRUE(car->enter(&rider));
+        car->exit();
+        math::Mat4 relative;
+        relative.setRotationY(c.facingYaw);
+        math::Mat4 wanted;
+        wanted.multiply(relative, turned);
+        const math::Mat4& got = soldier->getAbsoluteTransformation();
+        for (int row = 0; row < 3; ++row)
+            EXPECT_LT(math::distance(got.getRow(row), wanted.getRow(row)), 1e-4f) << "row " << row;
+    }
+}
+
 TEST_F(PcoCrewTest, DyingInASeatMarksTheSoldierOrDropsHimFromTheSeat)
 {
     // Without a seat object the dead soldier stays disabled in the position
