@@ -29,6 +29,8 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace game {
 
@@ -77,6 +79,49 @@ void pcoSeatingDetach(world::IObject* object)
         parent->removeChild(object);
 }
 
+// The occupants of the root's positions for the seating traces: one line
+// each, with the player's team and the position's.
+std::string pcoSeatingOccupants(world::IObject* object)
+{
+    std::ostringstream out;
+    auto* root = static_cast<world::IPlayerControlObject*>(world::getPlayerControlObject(world::getRoot(object)));
+    if (!root)
+        return out.str();
+    for (const auto& entry : root->getPositions()) {
+        auto* position = asPlayerControlObject(entry.second);
+        world::IPlayer* occupant = position ? position->getOccupingPlayer() : nullptr;
+        if (!occupant)
+            continue;
+        out << '\n'
+            << occupant->getName() << " Id: " << occupant->getIndex() << " Team: " << occupant->getTeam()
+            << " in position " << (position->pcoTemplate() ? position->pcoTemplate()->getName() : std::string())
+            << " with team " << position->getTeam();
+    }
+    return out.str();
+}
+
+// The first lines of the enter and exit traces.
+void pcoSeatingTraceHead(const char* banner, const char* verb, world::IPlayer* player, PlayerControlObject& position,
+                         const char* before)
+{
+    QV_DEBUG_MESSAGE(core::DLDebug, "")
+        << banner << '\n'
+        << (player->hasFlags({world::PFIsAi, 0}) ? "Bot " : "Player ") << player->getName() << " Id: "
+        << player->getIndex() << verb
+        << (position.pcoTemplate() ? position.pcoTemplate()->getName() : std::string()) << '\n'
+        << "Pco team: " << position.getTeam() << " Player team: " << player->getTeam() << '\n'
+        << before << pcoSeatingOccupants(&position);
+}
+
+void pcoSeatingTraceTail(const char* after, PlayerControlObject& position)
+{
+    QV_DEBUG_MESSAGE(core::DLDebug, "")
+        << after << '\n'
+        << "Pco team: " << position.getTeam() << '\n'
+        << "Players in vehicle:" << pcoSeatingOccupants(&position) << '\n'
+        << "-----------------------------";
+}
+
 } // namespace
 
 bool PlayerControlObject::seatPlayer(world::IPlayer* player, bool quiet)
@@ -104,6 +149,8 @@ bool PlayerControlObject::enter(world::IPlayer* player)
 {
     if (!player)
         return false;
+    pcoSeatingTraceHead("------ENTER VEHICLE------------------", " enters ", player, *this,
+                        "Players in vehicle before enter:");
     m_enteredFlag = true;
     if (m_isOccupied && m_player) {
         if (!m_player->hasFlags({world::PFIsAi, 0})) {
@@ -209,6 +256,7 @@ bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
         if (hasVisibleSoldier() && object->getParent() != this)
             reportVehicleCheck("m_childVehicle.extractPtr()->getParent() == this").stream()
                 << " Soldier with visible weapons must sit directly under playercontrolObject";
+    pcoSeatingTraceTail("After enter:", *this);
     return true;
 }
 
@@ -248,6 +296,7 @@ void PlayerControlObject::exitRoutine(bool killed)
 {
     world::IPlayer* player = m_player;
     player->addRef();
+    pcoSeatingTraceHead("--------EXIT VEHICLE----------", " exits ", player, *this, "Players in vehicle before exit:");
     // A zoomed weapon of the position is brought back to no zoom while its
     // owner still holds it (the next occupant finds it unzoomed).
     for (world::IObject* w : m_allWeapons)
@@ -355,6 +404,7 @@ void PlayerControlObject::exitRoutine(bool killed)
     if (!killed && m_pcoTemplate && m_pcoTemplate->m_destroyOnExit && getGameServerServices())
         if (ISoldierRules* rules = getSoldierRules())
             rules->applyDamage(this, kPcoKillDamage, nullptr, getAbsolutePosition());
+    pcoSeatingTraceTail("After exit:", *this);
     updateTeamOwnership();
     player->release();
 }

@@ -193,6 +193,26 @@ TEST_F(PcoCrewTest, GettingOutTheSoldierFacesTheExitYawOrTheKeptCamerasWay)
     }
 }
 
+// Entering and leaving leave a debug trace naming the player, the position
+// and the occupants before and after.
+TEST_F(PcoCrewTest, EnteringAndLeavingAreTraced)
+{
+    makeCar();
+    PlayerControlObject* car = make("car");
+    ASSERT_NE(car, nullptr);
+    SeatPlayer& rider = seatPlayer("rider", 3, 1);
+    soldierFor(rider);
+    iotest::LogCapture log(core::DLDebug);
+    ASSERT_TRUE(car->enter(&rider));
+    EXPECT_EQ(log.count("------ENTER VEHICLE------------------\nPlayer rider Id: 3 enters car\n"), 1);
+    EXPECT_EQ(log.count("After enter:\nPco team: 1\nPlayers in vehicle:\nrider Id: 3 Team: 1 in position car with team 1"),
+              1);
+    car->exit();
+    EXPECT_EQ(log.count("--------EXIT VEHICLE----------\nPlayer rider Id: 3 exits car\n"), 1);
+    EXPECT_EQ(log.count("Players in vehicle before exit:\nrider Id: 3"), 1);
+    EXPECT_EQ(log.count("After exit:\nPco team: 1\nPlayers in vehicle:\n-----------------------------"), 1);
+}
+
 TEST_F(PcoCrewTest, DyingInASeatMarksTheSoldierOrDropsHimFromTheSeat)
 {
     // Without a seat object the dead soldier stays disabled in the position
