@@ -55,6 +55,17 @@ bool objectSpawnerIsWreck(world::IObject* object)
     return armor && armor->getDamageState() == 1;
 }
 
+// Gives the object the team of the vehicle the spawner is mounted on (the
+// player-controllable part of the spawner's root); nothing without one.
+void objectSpawnerCarryTeam(world::IObject* spawner, world::IObject* object)
+{
+    world::IObject* root = world::getRoot(spawner);
+    auto* carrier =
+        root ? static_cast<world::IPlayerControlObject*>(root->queryInterface(world::kIdPlayerControlObject)) : nullptr;
+    if (auto* simple = dynamic_cast<world::SimpleObject*>(object); simple && carrier)
+        simple->setCarrierTeam(static_cast<std::uint8_t>(carrier->getTeam()));
+}
+
 // The root objects within the radius, with and without collision.
 world::ObjectList objectSpawnerQuery(const math::Vec3& centre, float radius)
 {
@@ -378,10 +389,7 @@ void ObjectSpawner::holdStep()
         math::Mat4 at = getAbsoluteTransformation();
         at.setTranslation(spawnPosition());
         held->setAbsoluteTransformation(at);
-        auto* carrier = root ? static_cast<world::IPlayerControlObject*>(root->queryInterface(world::kIdPlayerControlObject))
-                             : nullptr;
-        if (heldSimple && carrier)
-            heldSimple->setCarrierTeam(static_cast<std::uint8_t>(carrier->getTeam()));
+        objectSpawnerCarryTeam(this, held);
         return;
     }
     if (heldNode) {
@@ -485,12 +493,7 @@ int ObjectSpawner::spawn()
             control->setTimeToLive(t.timeToLive);
             if (t.holdObject) {
                 control->setSpawnerAttached(true);
-                world::IObject* root = world::getRoot(this);
-                auto* carrier = root ? static_cast<world::IPlayerControlObject*>(
-                                           root->queryInterface(world::kIdPlayerControlObject))
-                                     : nullptr;
-                if (auto* simple = dynamic_cast<world::SimpleObject*>(made); simple && carrier)
-                    simple->setCarrierTeam(static_cast<std::uint8_t>(carrier->getTeam()));
+                objectSpawnerCarryTeam(this, made);
             }
         }
     }
