@@ -50,7 +50,8 @@ bool TitanWorld::getArmorPercent(world::IObject* body, float& percent)
 
 math::Vec3 TitanWorld::getBoxCenterOffset(world::IObject* body)
 {
-    const world::BoundingBox* box = body ? body->getBoundingBox(true) : nullptr;
+    // The box lies in the body's own frame: kept from its first reading.
+    const world::BoundingBox* box = body ? body->getBoundingBox(false) : nullptr;
     if (!box || !box->valid)
         return {};
     const math::Vec3 centre = (box->min + box->max) * 0.5f;
