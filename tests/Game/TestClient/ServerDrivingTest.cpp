@@ -6,7 +6,8 @@
 // in it among its parts) reads whole on a client's copies once the client
 // seats its copy of the soldier as the server did, and takes a dead
 // driver's copy out of the seat the server drops him from. A vehicle that a
-// spawner on the carrier's roof holds rides along with the carrier.
+// spawner on the carrier's roof holds rides along with the carrier and,
+// once a second player opens its throttle, leaves with its velocity.
 
 #include "ClientCopies.h"
 #include "InProcessApp.h"
@@ -122,17 +123,23 @@ TEST_F(ServerDrivingTest, ADriverWhoEnteredTheSpawnersCarrierDrivesItWithHisThro
 
 // A spawner on the carrier's roof holds the small vehicle it made while the
 // carrier drives: the vehicle rides along at the spawner's place with the
-// carrier's velocity (which it keeps when let go).
-TEST_F(ServerDrivingTest, AVehicleHeldOnADrivingCarrierRidesAlongWithTheCarriersVelocity)
+// carrier's velocity, and when a second player who boarded it opens its
+// throttle it leaves the roof with the carrier's velocity.
+TEST_F(ServerDrivingTest, AVehicleHeldOnADrivingCarrierLeavesItWithTheCarriersVelocity)
 {
     ASSERT_NO_FATAL_FAILURE(enterTheSpawnersCarrier());
     std::string made;
     io::g_mainConsole->execute("ObjectTemplate.create Engine roof_motor\n"
+                               "ObjectTemplate.inputToRoll PIThrottle\n"
+                               "ObjectTemplate.create Camera roof_cam\n"
+                               "ObjectTemplate.cameraId 0\n"
+                               "ObjectTemplate.pcoId 0\n"
                                "ObjectTemplate.create PlayerControlObject roof_buggy\n"
                                "ObjectTemplate.hasCollisionPhysics 1\n"
                                "ObjectTemplate.hasMobilePhysics 1\n"
                                "ObjectTemplate.physicsType Point\n"
                                "ObjectTemplate.addTemplate roof_motor\n"
+                               "ObjectTemplate.addTemplate roof_cam\n"
                                "ObjectTemplate.create ObjectSpawner roof_spawner\n"
                                "ObjectTemplate.setObjectTemplate 0 roof_buggy\n"
                                "ObjectTemplate.setObjectTemplate 1 roof_buggy\n"
@@ -177,6 +184,34 @@ TEST_F(ServerDrivingTest, AVehicleHeldOnADrivingCarrierRidesAlongWithTheCarriers
     EXPECT_TRUE(spawner->isHolding());
     EXPECT_LT(worstGap, 0.5f) << "held at the spawner's place";
     EXPECT_LT(math::distance(buggyNode->getVelocity(), carrierNode->getVelocity()), 1.0f);
+
+
+    // A second player boards the buggy and opens its throttle: let go, it
+    // keeps the carrier's motion.
+    testclient::TestClient& rider = join("Eve", false, 1);
+    world::IPlayer* eve = spawnedPlayer(rider);
+    ASSERT_NE(eve, nullptr);
+    rider.sendFreeCameraToggle();
+    auto* own = dynamic_cast<game::Player*>(eve);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(run([&] { return !own->isFreeCameraActive(); }, 5.0));
+    ASSERT_TRUE(server->setPlayerControlObject(eve, buggy, false, false));
+    game::PlayerInput& throttle = clientInput[&rider];
+    throttle.setValid(game::PIThrottle, true);
+    throttle.setValue(game::PIThrottle, 1.0f);
+    math::Vec3 carried;
+    math::Vec3 released;
+    ASSERT_TRUE(run([&] {
+        if (spawner->isHolding()) {
+            carried = carrierNode->getVelocity();
+            return false;
+        }
+        released = buggyNode->getVelocity();
+        return true;
+    }, 10.0));
+    EXPECT_GT(math::Vec3(carried.x, 0.0f, carried.z).length(), 3.0f);
+    EXPECT_LT(math::distance(math::Vec3(released.x, 0.0f, released.z), math::Vec3(carried.x, 0.0f, carried.z)), 1.5f)
+        << "released at " << released.x << "/" << released.z << ", the carrier at " << carried.x << "/" << carried.z;
 }
 
 // The carrier's control-object state as the server writes it to its driver
