@@ -384,7 +384,15 @@ bool Heightmap::getSmoothNormals()
 
 void Heightmap::setSeaWaterLevel(float level)
 {
+    if (!std::isfinite(level)) {
+        QV_DEBUG_MESSAGE(core::DLLog, "") << "setSeaWaterLevel " << level << " refused: not a number";
+        return;
+    }
     m_seaWaterLevel = level;
+    // Once the water is known the new level fills every cell no water
+    // object covers, as it would have at the search.
+    if (!m_waterHeights.empty())
+        fillWaterHeights();
 }
 
 float Heightmap::getSeaWaterLevel()

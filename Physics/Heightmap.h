@@ -126,6 +126,9 @@ protected:
     void freeWaterHeights();
     void buildPyramid();
     void buildWaterPyramid();
+    // Fills the water heights from the sea level and the water found by the
+    // last simulateWater, then rebuilds the water pyramid.
+    void fillWaterHeights();
     // The pyramid entry bounding a sample value.
     std::uint8_t pyramidEntryFor(std::uint32_t value) const;
     // Raises the entries of every level above grid element (gx, gz).
@@ -155,6 +158,14 @@ protected:
     std::vector<std::uint8_t> m_materials; // empty: no material map
     std::vector<std::vector<std::uint8_t>> m_waterPyramid;
     std::vector<float> m_waterHeights;
+    // The water surfaces simulateWater found, by water cell in probe order;
+    // a later sea level is filled in around them again.
+    struct WaterFound {
+        int column;
+        int row;
+        float height;
+    };
+    std::vector<WaterFound> m_waterFound;
     std::uint64_t m_heldBytes = 0; // counted in the terrain budget
     bool m_heightFileMissing = false; // heights read 0 without samples
     // Material indices whose water physics was reported.

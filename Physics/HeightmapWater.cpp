@@ -104,6 +104,7 @@ void Heightmap::simulateWater(std::vector<world::IObject*>& waterObjects)
         return;
     freeWaterHeights();
     m_waterPyramid.clear();
+    m_waterFound.clear();
     if (!budgetAllows(static_cast<std::uint64_t>(w) * w * sizeof(float), m_heightFileName, "water heights"))
         return;
     m_waterHeights.assign(static_cast<std::size_t>(w) * w, m_seaWaterLevel);
@@ -116,18 +117,31 @@ void Heightmap::simulateWater(std::vector<world::IObject*>& waterObjects)
             const Vec3 probe(gx * m_scale.x + static_cast<float>(m_offsetX), top,
                              gz * m_scale.z + static_cast<float>(m_offsetZ));
             float height = 0.0f;
-            if (!probeWater(probe, top, waterObjects, height))
-                continue;
-            m_waterHeights[static_cast<std::size_t>(b) * w + a] = height;
-            // The 3 x 3 block around the cell on (column, row), clipped at the
-            // grid's edges.
-            for (int rb = std::max(0, b - 1); rb <= std::min(w - 1, b + 1); ++rb)
-                for (int ra = std::max(0, a - 1); ra <= std::min(w - 1, a + 1); ++ra) {
-                    float& cell = m_waterHeights[static_cast<std::size_t>(rb) * w + ra];
-                    if (cell < height)
-                        cell = height;
-                }
+            if (probeWater(probe, top, waterObjects, height))
+                m_waterFound.push_back(WaterFound{a, b, height});
         }
+    fillWaterHeights();
+}
+
+void Heightmap::fillWaterHeights()
+{
+    const int w = (m_sizeX - 1) / 2;
+    if (w <= 0 || m_waterHeights.size() != static_cast<std::size_t>(w) * w)
+        return;
+    std::fill(m_waterHeights.begin(), m_waterHeights.end(), m_seaWaterLevel);
+    for (const WaterFound& found : m_waterFound) {
+        const int a = found.column;
+        const int b = found.row;
+        m_waterHeights[static_cast<std::size_t>(b) * w + a] = found.height;
+        // The 3 x 3 block around the cell on (column, row), clipped at the
+        // grid's edges.
+        for (int rb = std::max(0, b - 1); rb <= std::min(w - 1, b + 1); ++rb)
+            for (int ra = std::max(0, a - 1); ra <= std::min(w - 1, a + 1); ++ra) {
+                float& cell = m_waterHeights[static_cast<std::size_t>(rb) * w + ra];
+                if (cell < found.height)
+                    cell = found.height;
+            }
+    }
     buildWaterPyramid();
 }
 

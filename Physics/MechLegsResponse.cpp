@@ -219,8 +219,15 @@ void MechLegsResponse::handleTerrain(float)
     math::Vec3 hitNormal;
     float endDistance = 0.0f;
     std::uint8_t terrainMaterial = 0;
-    if (g_heightmapCluster->rayTest(foot + up * m_part->getStepHeight(), foot, hit, endDistance, hitNormal,
-                                    terrainMaterial, false)) {
+    // The probe starts a step above the foot. A foot pushed deeper than a
+    // step into the ground (a hard landing, a push from above) would find no
+    // ground there and the walker would sink through it: the probe then
+    // starts at the body instead, so the ground still lifts it back up.
+    bool touched = g_heightmapCluster->rayTest(foot + up * m_part->getStepHeight(), foot, hit, endDistance,
+                                               hitNormal, terrainMaterial, false);
+    if (!touched)
+        touched = g_heightmapCluster->rayTest(origin, foot, hit, endDistance, hitNormal, terrainMaterial, false);
+    if (touched) {
         lists.normals.push_back(hitNormal);
         lists.points.push_back(hit);
         lists.depths.push_back(endDistance);

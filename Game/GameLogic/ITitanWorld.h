@@ -1,9 +1,10 @@
 #pragma once
 // What the titans need of the world: the titan parts of a team (game
 // objects of the titan kind), their armor, collision boxes and physics, and
-// the objects titans steer around. The game objects publish an
-// implementation in g_titanWorld; while none is published the titans have
-// no body: their simulation runs and syncs without moving anything.
+// the objects titans steer around. The server game logic publishes its
+// implementation (TitanWorld.h) in g_titanWorld; while none is published the
+// titans have no body: their simulation runs and syncs without moving
+// anything.
 
 #include "Core/Math/Vector.h"
 

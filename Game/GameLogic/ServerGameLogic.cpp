@@ -16,6 +16,8 @@
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/GameLogic/RemoteControlledParts.h"
 #include "Game/GameLogic/StrikeControllers.h"
+#include "Game/GameLogic/TitanManager.h"
+#include "Game/GameLogic/TitanWorld.h"
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/GameLogic/UAVManager.h"
 #include "Game/GameLogic/VoteManager.h"
@@ -108,11 +110,17 @@ ServerGameLogic::ServerGameLogic()
     m_assets->setUavManager(m_uavs.get());
     g_commanderAssets = m_assets.get();
     setCommanderToolValuesReady(true);
-    // Launchers that join or leave the world join or leave their controller.
+    m_titanWorld = std::make_unique<TitanWorld>(getRemoteControlledObjects());
+    if (!g_titanWorld)
+        g_titanWorld = m_titanWorld.get();
+    // Launchers that join or leave the world join or leave their controller;
+    // titan markers that do make the titans look for their parts again.
     getRemoteControlledObjects().setChangeListener([this](world::IObject* object) {
         const int type = remoteControlTypeOf(object);
         if (m_strikes && (type == kStrikeKindArtillery || type == kStrikeKindOrbital))
             m_strikes->collectAllLaunchers();
+        if (type == kRemoteControlTitan)
+            TitanManager::getInstance().refreshTitans();
     });
     reset();
 }
@@ -133,6 +141,9 @@ ServerGameLogic::~ServerGameLogic()
         world::setObjectHitRules(nullptr);
     m_damageRules.reset();
     getRemoteControlledObjects().setChangeListener(nullptr);
+    if (g_titanWorld == m_titanWorld.get())
+        g_titanWorld = nullptr;
+    m_titanWorld.reset();
     if (g_strikeControllers == m_strikes.get())
         g_strikeControllers = nullptr;
     m_strikes.reset();

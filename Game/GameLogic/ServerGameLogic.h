@@ -31,6 +31,7 @@ class DamageRules;
 class StrikeControllers;
 class CommanderAssets;
 class UAVManager;
+class TitanWorld;
 
 class ServerGameLogic final : public GameLogic {
 public:
@@ -205,6 +206,8 @@ private:
     // The UAV and scan timers and the teams' drones, likewise.
     std::unique_ptr<CommanderAssets> m_assets;
     std::unique_ptr<UAVManager> m_uavs;
+    // The titans' world, published while this logic exists and no other is.
+    std::unique_ptr<TitanWorld> m_titanWorld;
     // What supply depots and supply objects ask of the rules, likewise.
     GameLogicSupplyRules m_supplyRules{*this};
     ExplosionDamage m_explosions{*this};

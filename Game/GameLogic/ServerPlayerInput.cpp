@@ -12,12 +12,15 @@
 #include "Game/GameLogic/InputRoutines.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/IPlayerControlObjectTemplate.h"
 #include "Scene/Object/ISoldier.h"
 #include "Scene/Object/IViewServices.h"
 #include "Scene/Object/ObjectUtils.h"
@@ -39,6 +42,10 @@ constexpr float kInputKitPickupDelay = 2.0f;
 constexpr float kInputKitRadius = 3.0f;
 constexpr float kInputEnterRadiusUse = 3.0f;
 constexpr float kInputEnterRadius = 5.0f;
+// The share of a left object's velocity a soldier takes along.
+constexpr float kInputExitVelocityShare = 0.7f;
+// Parachutes and pods hand their velocity over themselves.
+constexpr int kInputParachuteTemplateClass = 50600;
 
 float inputNow()
 {
@@ -89,6 +96,31 @@ void inputSendFailedSeatChange(world::IPlayer* player)
         new PostRemoteEvent(core::kEventCategoryGameLogic, ECGameLogicGLFailedToChangePosition, false, nullptr, 0, 0.0f);
     services->sendEventToConnectedPlayer(notice, player->getIndex());
     notice->release();
+}
+
+// A soldier leaving a moving object takes part of its motion: the speed
+// the template gives a leaving soldier, turned as the object stands, when
+// it names one; else 0.7 of the object's velocity. A parachute hands its
+// own velocity over in its exit.
+void giveExitMotion(IObject* soldier, IObject* left, const math::Vec3& velocity, const math::Mat4& leftMatrix)
+{
+    if (!soldier || !left || world::templateClassOf(left) == kInputParachuteTemplateClass)
+        return;
+    physics::IPhysicsNode* node = physics::getPhysicsNode(soldier);
+    if (!node)
+        return;
+    world::IObjectTemplate* leftTemplate = left->getTemplate();
+    auto* rules = leftTemplate ? static_cast<world::IPlayerControlObjectTemplate*>(
+                                     leftTemplate->queryInterface(world::kIdPlayerControlObjectTemplate))
+                               : nullptr;
+    const math::Vec3 exitSpeed = rules ? rules->getSoldierExitSpeed() : math::Vec3();
+    if (exitSpeed.lengthSquared() > 0.0f) {
+        math::Vec3 turned;
+        leftMatrix.rotateVector(exitSpeed, turned);
+        node->setVelocity(turned);
+        return;
+    }
+    node->setVelocity(velocity * kInputExitVelocityShare);
 }
 
 } // namespace
@@ -236,9 +268,15 @@ bool ServerGameLogic::enterNearestObject(world::IPlayer* player, bool fromUse)
         // A refused exit reaches nobody: the game server has nothing to say.
         if (control && !control->allowsLeaving())
             return false;
+        // The motion the soldier takes along, read before he is out: the
+        // vehicle's as a whole (its root's node).
+        physics::IPhysicsNode* vehicleNode = physics::getPhysicsNode(world::getRoot(vehicle));
+        const math::Vec3 vehicleVelocity = vehicleNode ? vehicleNode->getVelocity() : math::Vec3();
+        const math::Mat4 vehicleMatrix = vehicle->getAbsoluteTransformation();
         if (!server->exitVehicle(player, true, true))
             return false;
         player->setLastExitTime(now);
+        giveExitMotion(player->getVehicle(), vehicle, vehicleVelocity, vehicleMatrix);
         return true;
     }
     world::ISoldier* soldier = world::asSoldier(soldierObject);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace physics;
 using physics::test::makeHeightmap;
 using physics::test::OracleHit;
@@ -203,6 +205,38 @@ TEST_F(WaterFixture, WaterObjectsBecomeTheWaterSurface)
     // column 0 and 1 only: nothing leaks to the right edge of the row above.
     for (int row = 0; row < 32; ++row)
         EXPECT_EQ(w[static_cast<std::size_t>(row) * 32 + 31], -5.0f) << row;
+}
+
+// A sea level set once the water is known (a console line after the level
+// loaded) fills every cell no water object covers, as it would have at the
+// search; the pond keeps its surface, and a level that is no number is
+// refused.
+TEST_F(WaterFixture, ALaterSeaLevelFillsTheCellsNoWaterObjectCovers)
+{
+    materials.materials.water = {50, 51};
+    std::vector<world::IObject*> found;
+    hm->simulateWater(found);
+    ASSERT_FLOAT_EQ(hm->getWaterHeight(30, 9), -5.0f);
+    const struct {
+        float level;
+        float open;
+        float pond;
+    } cases[] = {{12.0f, 12.0f, 45.0f}, {-30.0f, -30.0f, 45.0f}, {60.0f, 60.0f, 45.0f},
+                 {std::nanf(""), 60.0f, 45.0f}, {INFINITY, 60.0f, 45.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        hm->setSeaWaterLevel(c.level);
+        EXPECT_FLOAT_EQ(hm->getSeaWaterLevel(), c.open);
+        EXPECT_FLOAT_EQ(hm->getWaterHeight(30, 9), c.open);
+        EXPECT_FLOAT_EQ(hm->getWaterHeight(-41, 9), c.pond);
+    }
+    // The ray test finds the new sea surface.
+    hm->setSeaWaterLevel(12.0f);
+    Vec3 hit, normal;
+    float depth;
+    std::uint8_t material;
+    ASSERT_TRUE(hm->rayTest(Vec3(30, 200, 9), Vec3(30.05f, -100, 9.1f), hit, depth, normal, material, true));
+    EXPECT_NEAR(hit.y, std::max(12.0f, hm->getHeight(hit.x, hit.z)), 1e-2f);
 }
 
 TEST_F(WaterFixture, RayTestsAgreeWithTheOracleWithAndWithoutWater)

@@ -161,6 +161,33 @@ TEST_F(MechLegsResponseTest, FootBelowTheGroundLiftsTheVehicleAndBouncesIt)
     EXPECT_TRUE(legs->getRecords().empty());
 }
 
+// A foot deeper in the ground than a step still stands on it while the
+// body is above it; a body under the ground finds nothing to stand on.
+TEST_F(MechLegsResponseTest, FootSunkDeeperThanAStepIsStillLiftedOutOfTheGround)
+{
+    const struct {
+        float bodyY;
+        bool lifted;
+        float correction;
+    } cases[] = {
+        {2.5f, true, 0.2f},  // within a step
+        {2.0f, true, 0.7f},  // 0.7 deep, more than the step of 0.5
+        {0.5f, true, 2.2f},  // only the body above the ground
+        {-0.5f, false, 0.0f}, // the body itself under the ground
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bodyY);
+        vehicle->setAbsolutePosition(Vec3(0, c.bodyY, 0));
+        vehicleNode->setVelocity(Vec3(0, -1, 0));
+        legs->resetContacts();
+        legs->handleTerrain(physicstest::kStep);
+        EXPECT_EQ(legs->getRecords().size(), c.lifted ? 1u : 0u);
+        EXPECT_NEAR(legs->getPositionCorrection().y, c.correction, 1e-5f);
+        legs->applyContacts(nullptr);
+        EXPECT_NEAR(vehicle->getAbsolutePosition().y, c.bodyY + c.correction, 1e-5f);
+    }
+}
+
 TEST_F(MechLegsResponseTest, SeparatingContactCorrectsButGivesNoImpulse)
 {
     vehicleNode->setVelocity(Vec3(0, 3, 0));

@@ -55,6 +55,17 @@ bool objectSpawnerIsWreck(world::IObject* object)
     return armor && armor->getDamageState() == 1;
 }
 
+// Gives the object the team of the vehicle the spawner is mounted on (the
+// player-controllable part of the spawner's root); nothing without one.
+void objectSpawnerCarryTeam(world::IObject* spawner, world::IObject* object)
+{
+    world::IObject* root = world::getRoot(spawner);
+    auto* carrier =
+        root ? static_cast<world::IPlayerControlObject*>(root->queryInterface(world::kIdPlayerControlObject)) : nullptr;
+    if (auto* simple = dynamic_cast<world::SimpleObject*>(object); simple && carrier)
+        simple->setCarrierTeam(static_cast<std::uint8_t>(carrier->getTeam()));
+}
+
 // The root objects within the radius, with and without collision.
 world::ObjectList objectSpawnerQuery(const math::Vec3& centre, float radius)
 {
@@ -363,14 +374,34 @@ void ObjectSpawner::holdStep()
         if (!engineFace || std::fabs(engineFace->getThrottleInput()) >= kObjectSpawnerHeldThrottle)
             m_holding = false;
     }
+    // The carrier (the spawner's root, a ship's deck) hands the held object
+    // its own motion at the object's place, while held and when let go.
+    world::IObject* root = world::getRoot(this);
+    physics::IPhysicsNode* rootNode = root ? physics::getPhysicsNode(root) : nullptr;
+    const math::Vec3 carried = rootNode ? rootNode->getVelocityAtPoint(held->getAbsolutePosition()) : math::Vec3();
+    physics::IPhysicsNode* heldNode = physics::getPhysicsNode(held);
+    auto* heldSimple = dynamic_cast<world::SimpleObject*>(held);
     if (m_holding) {
-        held->setAbsolutePosition(spawnPosition());
+        if (heldNode) {
+            heldNode->reset(false);
+            heldNode->setVelocity(carried);
+        }
+        math::Mat4 at = getAbsoluteTransformation();
+        at.setTranslation(spawnPosition());
+        held->setAbsoluteTransformation(at);
+        objectSpawnerCarryTeam(this, held);
         return;
+    }
+    if (heldNode) {
+        heldNode->setSleepCounter(0);
+        heldNode->setVelocity(carried);
     }
     world::IPlayerControlObject* control = nullptr;
     world::findPlayerControlAncestor(held, &control);
     if (control)
         control->setSpawnerAttached(false);
+    if (heldSimple)
+        heldSimple->setCarrierTeam(0);
 }
 
 int ObjectSpawner::testBlockers(const math::Vec3& at, float testRadius, std::vector<world::IObject*>& blockers)
@@ -460,8 +491,10 @@ int ObjectSpawner::spawn()
         if (control) {
             control->setSpawnerId(static_cast<int>(getObjectId()));
             control->setTimeToLive(t.timeToLive);
-            if (t.holdObject)
+            if (t.holdObject) {
                 control->setSpawnerAttached(true);
+                objectSpawnerCarryTeam(this, made);
+            }
         }
     }
     m_holding = t.holdObject;

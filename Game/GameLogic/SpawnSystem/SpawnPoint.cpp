@@ -128,7 +128,8 @@ bool SpawnPoint::placeObject(world::IObject* object)
 {
     if (!object)
         return false;
-    object->setPosition(standingPosition());
+    // The object is a root (a soldier, a vehicle): it is placed in the world.
+    object->setAbsolutePosition(standingPosition());
     return true;
 }
 

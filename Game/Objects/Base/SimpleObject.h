@@ -8,6 +8,8 @@
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectConsoleSettings.h"
 
+#include <cstdint>
+
 namespace world {
 
 class SimpleObjectTemplate;
@@ -76,6 +78,11 @@ public:
     // template names, made and started while an AI library serves the level.
     void attachAIObject();
 
+    // The team of the vehicle that carries the object (a spawned vehicle
+    // held on a carrier's deck), 0 when nothing carries it.
+    std::uint8_t getCarrierTeam() const { return m_carrierTeam; }
+    void setCarrierTeam(std::uint8_t team) { m_carrierTeam = team; }
+
 protected:
     ~SimpleObject() override;
 
@@ -87,6 +94,7 @@ protected:
     float m_glowOffset = -1.0f;
     bool m_glowApplied = false;
     bool m_glowForced = false;
+    std::uint8_t m_carrierTeam = 0;
 };
 
 } // namespace world

@@ -29,6 +29,8 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace game {
 
@@ -77,6 +79,49 @@ void pcoSeatingDetach(world::IObject* object)
         parent->removeChild(object);
 }
 
+// The occupants of the root's positions for the seating traces: one line
+// each, with the player's team and the position's.
+std::string pcoSeatingOccupants(world::IObject* object)
+{
+    std::ostringstream out;
+    auto* root = static_cast<world::IPlayerControlObject*>(world::getPlayerControlObject(world::getRoot(object)));
+    if (!root)
+        return out.str();
+    for (const auto& entry : root->getPositions()) {
+        auto* position = asPlayerControlObject(entry.second);
+        world::IPlayer* occupant = position ? position->getOccupingPlayer() : nullptr;
+        if (!occupant)
+            continue;
+        out << '\n'
+            << occupant->getName() << " Id: " << occupant->getIndex() << " Team: " << occupant->getTeam()
+            << " in position " << (position->pcoTemplate() ? position->pcoTemplate()->getName() : std::string())
+            << " with team " << position->getTeam();
+    }
+    return out.str();
+}
+
+// The first lines of the enter and exit traces.
+void pcoSeatingTraceHead(const char* banner, const char* verb, world::IPlayer* player, PlayerControlObject& position,
+                         const char* before)
+{
+    QV_DEBUG_MESSAGE(core::DLDebug, "")
+        << banner << '\n'
+        << (player->hasFlags({world::PFIsAi, 0}) ? "Bot " : "Player ") << player->getName() << " Id: "
+        << player->getIndex() << verb
+        << (position.pcoTemplate() ? position.pcoTemplate()->getName() : std::string()) << '\n'
+        << "Pco team: " << position.getTeam() << " Player team: " << player->getTeam() << '\n'
+        << before << pcoSeatingOccupants(&position);
+}
+
+void pcoSeatingTraceTail(const char* after, PlayerControlObject& position)
+{
+    QV_DEBUG_MESSAGE(core::DLDebug, "")
+        << after << '\n'
+        << "Pco team: " << position.getTeam() << '\n'
+        << "Players in vehicle:" << pcoSeatingOccupants(&position) << '\n'
+        << "-----------------------------";
+}
+
 } // namespace
 
 bool PlayerControlObject::seatPlayer(world::IPlayer* player, bool quiet)
@@ -104,6 +149,8 @@ bool PlayerControlObject::enter(world::IPlayer* player)
 {
     if (!player)
         return false;
+    pcoSeatingTraceHead("------ENTER VEHICLE------------------", " enters ", player, *this,
+                        "Players in vehicle before enter:");
     m_enteredFlag = true;
     if (m_isOccupied && m_player) {
         if (!m_player->hasFlags({world::PFIsAi, 0})) {
@@ -209,6 +256,7 @@ bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
         if (hasVisibleSoldier() && object->getParent() != this)
             reportVehicleCheck("m_childVehicle.extractPtr()->getParent() == this").stream()
                 << " Soldier with visible weapons must sit directly under playercontrolObject";
+    pcoSeatingTraceTail("After enter:", *this);
     return true;
 }
 
@@ -248,6 +296,7 @@ void PlayerControlObject::exitRoutine(bool killed)
 {
     world::IPlayer* player = m_player;
     player->addRef();
+    pcoSeatingTraceHead("--------EXIT VEHICLE----------", " exits ", player, *this, "Players in vehicle before exit:");
     // A zoomed weapon of the position is brought back to no zoom while its
     // owner still holds it (the next occupant finds it unzoomed).
     for (world::IObject* w : m_allWeapons)
@@ -255,12 +304,18 @@ void PlayerControlObject::exitRoutine(bool killed)
             zoom->resetShot();
     float exitYaw = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.x : 0.0f;
     float exitPitch = m_pcoTemplate ? m_pcoTemplate->m_soldierExitRotation.y : 0.0f;
+    // With the camera kept, the soldier turns from the vehicle as the
+    // camera looks relative to it (its yaw relative to the root's world).
+    bool cameraKept = false;
+    math::Mat4 cameraMatrix;
     if (m_pcoTemplate && m_pcoTemplate->m_maintainCameraOnExit) {
         if (world::IObject* camera = getActiveCamera()) {
             float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
-            camera->getAbsoluteTransformation().getYawPitchRoll(yaw, pitch, roll);
+            cameraMatrix = camera->getAbsoluteTransformation();
+            cameraMatrix.getYawPitchRoll(yaw, pitch, roll);
             exitYaw = -yaw;
             exitPitch = -pitch;
+            cameraKept = true;
         } else {
             exitYaw = 0.0f;
             exitPitch = 0.0f;
@@ -293,8 +348,21 @@ void PlayerControlObject::exitRoutine(bool killed)
             pcoSeatingDetach(seated);
             seated->updateFlags(0, world::OFIsDisabled);
             world::IObject* root = world::getRoot(this);
+            // The turn about the vertical axis, as an object's yaw turns it:
+            // the exit yaw from the template, or the kept camera's yaw
+            // relative to the vehicle.
+            float turnYaw = exitYaw;
+            if (cameraKept) {
+                math::Mat4 rootInverse;
+                rootInverse.setInverseOrthonormal(root->getAbsoluteTransformation());
+                math::Mat4 relative;
+                relative.multiply(cameraMatrix, rootInverse);
+                math::Vec3 angles;
+                relative.getRotation(angles);
+                turnYaw = angles.x;
+            }
             math::Mat4 turn;
-            turn.setRotationDegrees(-exitYaw, 0.0f, 0.0f);
+            turn.setRotationDegrees(0.0f, 0.0f, -turnYaw);
             math::Mat4 transform;
             transform.multiply(turn, root->getAbsoluteTransformation());
             math::Vec3 point;
@@ -336,6 +404,7 @@ void PlayerControlObject::exitRoutine(bool killed)
     if (!killed && m_pcoTemplate && m_pcoTemplate->m_destroyOnExit && getGameServerServices())
         if (ISoldierRules* rules = getSoldierRules())
             rules->applyDamage(this, kPcoKillDamage, nullptr, getAbsolutePosition());
+    pcoSeatingTraceTail("After exit:", *this);
     updateTeamOwnership();
     player->release();
 }

@@ -12,6 +12,8 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerPlayer.h"
+#include "Physics/PhysicsNode.h"
+#include "Scene/Object/IPlayerControlObjectTemplate.h"
 #include "Scene/Object/ObjectManager.h"
 #include "../../Scene/Object/NeutralCamera.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"
@@ -178,6 +180,74 @@ TEST_F(ServerPlayerInputTest, TwoUsesWithinASecondLeaveOnce)
     core::setGameTime(102.6);
     step(p, pressing({{PIUse, 1.0f}}));
     EXPECT_EQ(entered.size(), 2u);
+}
+
+// A vehicle template with the speed it gives a leaving soldier.
+class ExitSpeedTemplate final : public worldtest::TestTemplate, public world::IPlayerControlObjectTemplate {
+public:
+    ExitSpeedTemplate(int classId, const math::Vec3& speed) : TestTemplate("exit_rules", classId), m_speed(speed) {}
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdPlayerControlObjectTemplate)
+            return static_cast<world::IPlayerControlObjectTemplate*>(this);
+        return TestTemplate::queryInterface(id);
+    }
+    int addRef() override { return TestTemplate::addRef(); }
+    int release() override { return TestTemplate::release(); }
+    int getRefCount() override { return TestTemplate::getRefCount(); }
+    int getVehicleCategory() override { return 0; }
+    math::Vec3 getSoldierExitSpeed() override { return m_speed; }
+
+private:
+    math::Vec3 m_speed;
+};
+
+physics::PhysicsNode* giveNode(world::IObject* object)
+{
+    auto* node = new physics::PhysicsNode();
+    node->attach(object);
+    object->setExtension(world::kExtPhysicsNode, node);
+    node->release();
+    return node;
+}
+
+// A soldier leaving a moving vehicle takes 0.7 of its velocity along, or the
+// exit speed its template names, turned as the vehicle stands; a parachute
+// hands its velocity over itself.
+TEST_F(ServerPlayerInputTest, ASoldierLeavingAMovingVehicleTakesPartOfItsMotion)
+{
+    const struct {
+        int templateClass;
+        math::Vec3 exitSpeed;
+        math::Vec3 soldierVelocity;
+    } cases[] = {
+        {50370, {}, {7.0f, 0.0f, -2.1f}},
+        {50370, {0.0f, 2.0f, 3.0f}, {3.0f, 2.0f, 0.0f}}, // turned a quarter about the vertical axis
+        {50600, {}, {0.0f, 0.0f, 0.0f}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index);
+        auto* rules = new ExitSpeedTemplate(c.templateClass, c.exitSpeed);
+        RulesPlayer* p = soldierPlayer(index, 1);
+        physics::PhysicsNode* legs = giveNode(p->soldier);
+        // The position is the vehicle itself (its own root).
+        auto* seat = new RulesObject(RulesObject::Vehicle, 1, rules);
+        rules->release();
+        objects.push_back(seat);
+        math::Mat4 quarter;
+        quarter.setRotationY(90.0f);
+        quarter.setTranslation(math::Vec3(20.0f * static_cast<float>(index), 0.0f, 0.0f));
+        seat->setAbsoluteTransformation(quarter);
+        giveNode(seat)->setVelocity(math::Vec3(10.0f, 0.0f, -3.0f));
+        seat->seat(p);
+        core::setGameTime(200.0 + 10.0 * index);
+        step(p, pressing({{PIUse, 1.0f}}));
+        ASSERT_EQ(p->vehicle, p->soldier);
+        EXPECT_LT(math::distance(legs->getVelocity(), c.soldierVelocity), 1e-4f)
+            << legs->getVelocity().x << " " << legs->getVelocity().y << " " << legs->getVelocity().z;
+        ++index;
+    }
 }
 
 TEST_F(ServerPlayerInputTest, UseEntersOnlyNearObjectsOfTheTeamWithAFreeSeat)

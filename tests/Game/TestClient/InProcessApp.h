@@ -18,6 +18,7 @@
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
+#include "Game/Objects/Game/RemoteControlRegister.h"
 #include "Game/Objects/Game/TargetRegister.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -122,13 +123,16 @@ protected:
         options.keepCopies = true;
         options.eventsOnCopies = eventsOnCopies;
         // (Made with the server's world out of reach, as each step above;
-        // the client's game logic leaves the server's target register in
-        // place, where the server's target objects enter.)
+        // the client's game logic leaves the server's target and
+        // remote-control registers in place, where the server's target
+        // objects and remote-controlled markers enter.)
         world::IObjectManager* objects = world::g_objectManager;
         world::g_objectManager = nullptr;
         game::ITargetRegister* targets = game::getTargetRegister();
+        game::IRemoteControlRegister* remotes = game::getRemoteControlRegister();
         TestClient& client = group->add(options);
         game::setTargetRegister(targets);
+        game::setRemoteControlRegister(remotes);
         world::g_objectManager = objects;
         EXPECT_TRUE(client.connect("127.0.0.1", port));
         return client;

@@ -5,7 +5,9 @@
 // server then writes of the manned carrier (which counts the soldier seated
 // in it among its parts) reads whole on a client's copies once the client
 // seats its copy of the soldier as the server did, and takes a dead
-// driver's copy out of the seat the server drops him from.
+// driver's copy out of the seat the server drops him from. A vehicle that a
+// spawner on the carrier's roof holds rides along with the carrier and,
+// once a second player opens its throttle, leaves with its velocity.
 
 #include "ClientCopies.h"
 #include "InProcessApp.h"
@@ -13,7 +15,11 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/Networkable.h"
 #include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"
+#include "Game/GameServer/GameServer.h"
 #include "Game/Objects/Vehicle/EngineBase.h"
+#include "Physics/IPhysicsNode.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "IO/Console/IConsole.h"
 #include "IO/Network/BitStream.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
@@ -113,6 +119,99 @@ TEST_F(ServerDrivingTest, ADriverWhoEnteredTheSpawnersCarrierDrivesItWithHisThro
     EXPECT_LT(highest, 0.5f);
     EXPECT_EQ(player->getVehicle(), carrier);
     EXPECT_EQ(client->countLines("stream failed"), 0);
+}
+
+// A spawner on the carrier's roof holds the small vehicle it made while the
+// carrier drives: the vehicle rides along at the spawner's place with the
+// carrier's velocity, and when a second player who boarded it opens its
+// throttle it leaves the roof with the carrier's velocity.
+TEST_F(ServerDrivingTest, AVehicleHeldOnADrivingCarrierLeavesItWithTheCarriersVelocity)
+{
+    ASSERT_NO_FATAL_FAILURE(enterTheSpawnersCarrier());
+    std::string made;
+    io::g_mainConsole->execute("ObjectTemplate.create Engine roof_motor\n"
+                               "ObjectTemplate.inputToRoll PIThrottle\n"
+                               "ObjectTemplate.create Camera roof_cam\n"
+                               "ObjectTemplate.cameraId 0\n"
+                               "ObjectTemplate.pcoId 0\n"
+                               "ObjectTemplate.create PlayerControlObject roof_buggy\n"
+                               "ObjectTemplate.hasCollisionPhysics 1\n"
+                               "ObjectTemplate.hasMobilePhysics 1\n"
+                               "ObjectTemplate.physicsType Point\n"
+                               "ObjectTemplate.addTemplate roof_motor\n"
+                               "ObjectTemplate.addTemplate roof_cam\n"
+                               "ObjectTemplate.create ObjectSpawner roof_spawner\n"
+                               "ObjectTemplate.setObjectTemplate 0 roof_buggy\n"
+                               "ObjectTemplate.setObjectTemplate 1 roof_buggy\n"
+                               "ObjectTemplate.holdObject 1\n"
+                               "ObjectTemplate.minSpawnDelay 600\n"
+                               "ObjectTemplate.maxSpawnDelay 600\n",
+                               made, false, false, false, true, true);
+    game::IGameServer* server = game::findGameServer();
+    ASSERT_NE(server, nullptr);
+    game::ObjectCreationRecord record;
+    record.objectTemplate = world::g_objectTemplateManager->findTemplate("roof_spawner");
+    ASSERT_NE(record.objectTemplate, nullptr) << made;
+    record.position = carrier->getAbsolutePosition();
+    auto* spawner = dynamic_cast<game::ObjectSpawner*>(server->createObject(record));
+    ASSERT_NE(spawner, nullptr) << made;
+    carrier->addChild(spawner);
+    // High enough that the carrier itself (in the spawner's radius of 5)
+    // does not stand in the way.
+    spawner->setPosition(math::Vec3(0.0f, 6.0f, 0.0f));
+    world::IObject* buggy = nullptr;
+    ASSERT_TRUE(run([&] {
+        world::IObject* o = spawner->getLastSpawnedId() == -1
+                                ? nullptr
+                                : world::g_objectManager->getObjectById(static_cast<std::uint32_t>(spawner->getLastSpawnedId()));
+        buggy = o && !o->isObjectDestroyed() ? o : nullptr;
+        return buggy != nullptr;
+    }, 5.0)) << made;
+    ASSERT_TRUE(spawner->isHolding());
+    physics::IPhysicsNode* buggyNode = physics::getPhysicsNode(buggy);
+    physics::IPhysicsNode* carrierNode = physics::getPhysicsNode(carrier);
+    ASSERT_TRUE(buggyNode && carrierNode);
+
+    // The carrier drives off with the buggy on its roof.
+    const math::Vec3 parked = carrier->getAbsolutePosition();
+    hold(game::PIThrottle);
+    float worstGap = 0.0f;
+    const bool drove = run([&] {
+        worstGap = std::max(worstGap, math::distance(buggy->getAbsolutePosition(), spawner->getAbsolutePosition()));
+        return math::distance(carrier->getAbsolutePosition(), parked) > 8.0f && carrierNode->getVelocity().length() > 3.0f;
+    }, 20.0);
+    ASSERT_TRUE(drove) << "at " << carrierNode->getVelocity().length() << " m/s";
+    EXPECT_TRUE(spawner->isHolding());
+    EXPECT_LT(worstGap, 0.5f) << "held at the spawner's place";
+    EXPECT_LT(math::distance(buggyNode->getVelocity(), carrierNode->getVelocity()), 1.0f);
+
+
+    // A second player boards the buggy and opens its throttle: let go, it
+    // keeps the carrier's motion.
+    testclient::TestClient& rider = join("Eve", false, 1);
+    world::IPlayer* eve = spawnedPlayer(rider);
+    ASSERT_NE(eve, nullptr);
+    rider.sendFreeCameraToggle();
+    auto* own = dynamic_cast<game::Player*>(eve);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(run([&] { return !own->isFreeCameraActive(); }, 5.0));
+    ASSERT_TRUE(server->setPlayerControlObject(eve, buggy, false, false));
+    game::PlayerInput& throttle = clientInput[&rider];
+    throttle.setValid(game::PIThrottle, true);
+    throttle.setValue(game::PIThrottle, 1.0f);
+    math::Vec3 carried;
+    math::Vec3 released;
+    ASSERT_TRUE(run([&] {
+        if (spawner->isHolding()) {
+            carried = carrierNode->getVelocity();
+            return false;
+        }
+        released = buggyNode->getVelocity();
+        return true;
+    }, 10.0));
+    EXPECT_GT(math::Vec3(carried.x, 0.0f, carried.z).length(), 3.0f);
+    EXPECT_LT(math::distance(math::Vec3(released.x, 0.0f, released.z), math::Vec3(carried.x, 0.0f, carried.z)), 1.5f)
+        << "released at " << released.x << "/" << released.z << ", the carrier at " << carried.x << "/" << carried.z;
 }
 
 // The carrier's control-object state as the server writes it to its driver

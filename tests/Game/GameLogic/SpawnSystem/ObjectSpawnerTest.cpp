@@ -7,6 +7,12 @@
 
 #include "ObjectSpawnerFixture.h"
 
+#include "Game/Objects/Game/ObjectTreeFunctions.h"
+#include "Game/Objects/Game/PlayerControlObject.h"
+#include "Game/Objects/Vehicle/EngineBase.h"
+#include "Game/Objects/Vehicle/VehiclePartTemplateModule.h"
+#include "Physics/PhysicsNode.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -366,6 +372,104 @@ TEST_F(ObjectSpawnerTest, AHeldVehicleWithoutAnEngineIsLetGoAndSoldiersArePushed
     ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->isSpawnerAttached());
     soldier->destroy(true);
+}
+
+// Spawners on a carrier: vehicles with engines, and physics nodes on the
+// carrier and the vehicles it holds.
+class HeldOnCarrierTest : public spawntest::ObjectSpawnerFixture {
+protected:
+    void SetUp() override
+    {
+        game::runVehiclePartTemplateRegistrations();
+        ObjectSpawnerFixture::SetUp();
+        parts = new game::VehiclePartTemplateModule();
+        classes->registerServer(parts);
+        parts->init();
+        run("ObjectTemplate.create Engine motor\n"
+            "ObjectTemplate.create PlayerControlObject buggy\n"
+            "ObjectTemplate.addTemplate motor\n"
+            "ObjectTemplate.create PlayerControlObject deck\n"
+            "ObjectTemplate.create ObjectSpawner deck_spawner\n"
+            "ObjectTemplate.setObjectTemplate 2 buggy\n"
+            "ObjectTemplate.teamOnVehicle 1\n"
+            "ObjectTemplate.holdObject 1\n");
+    }
+    void TearDown() override
+    {
+        templates->deleteTemplates(false);
+        parts->deinit();
+        classes->unregisterServer(parts);
+        parts->release();
+        ObjectSpawnerFixture::TearDown();
+    }
+    static physics::PhysicsNode* giveNode(world::IObject* object)
+    {
+        auto* node = new physics::PhysicsNode();
+        node->attach(object);
+        object->setExtension(world::kExtPhysicsNode, node);
+        node->release();
+        return node;
+    }
+
+    game::VehiclePartTemplateModule* parts = nullptr;
+};
+
+// A vehicle held on a moving carrier keeps the carrier's motion and stands
+// as the spawner on its deck stands; it carries the carrier's team while
+// held, and leaves with the carrier's velocity once its driver opens the
+// throttle.
+TEST_F(HeldOnCarrierTest, AHeldVehicleMovesWithItsCarrierAndLeavesWithItsVelocity)
+{
+    auto* deck = game::asPlayerControlObject(placed("deck", 0.0f, 0.0f));
+    ASSERT_NE(deck, nullptr);
+    deck->setTeam(2);
+    math::Mat4 turned = math::Mat4::identity();
+    turned.setRotationY(60.0f);
+    turned.setTranslation(math::Vec3(0.0f, 1.0f, 0.0f));
+    deck->setAbsoluteTransformation(turned);
+    physics::PhysicsNode* deckNode = giveNode(deck);
+    deckNode->setVelocity(math::Vec3(3.0f, 0.0f, 1.0f));
+    ObjectSpawner* s = spawner("deck_spawner");
+    ASSERT_NE(s, nullptr);
+    deck->addChild(s);
+    s->setPosition(math::Vec3(0.0f, 2.0f, 6.0f));
+    s->setTeam(2);
+
+    s->update(0.1f, 0);
+    auto* buggy = dynamic_cast<world::SimpleObject*>(byId(s->getLastSpawnedId()));
+    ASSERT_NE(buggy, nullptr);
+    EXPECT_EQ(buggy->getCarrierTeam(), 2) << "the carrier's team from the spawn on";
+    physics::PhysicsNode* buggyNode = giveNode(buggy);
+    deck->setAbsolutePosition(math::Vec3(4.0f, 1.0f, 2.0f));
+    s->update(0.1f, 0);
+    ASSERT_TRUE(s->isHolding());
+    EXPECT_EQ(buggyNode->getVelocity(), math::Vec3(3.0f, 0.0f, 1.0f));
+    const math::Mat4& where = buggy->getAbsoluteTransformation();
+    const math::Mat4& spot = s->getAbsoluteTransformation();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_LT(math::distance(where.getRow(row), spot.getRow(row)), 1e-5f) << "row " << row;
+    EXPECT_LT(math::distance(where.getTranslation(), spot.getTranslation()), 1e-4f);
+    EXPECT_EQ(buggy->getCarrierTeam(), 2);
+
+    world::IObject* engine = nullptr;
+    ASSERT_TRUE(game::findFirstEngine(buggy, engine));
+    auto* motor = dynamic_cast<game::EngineBase*>(engine);
+    ASSERT_NE(motor, nullptr);
+    motor->setEngineInput(math::Vec3(0.0f, 0.0f, 0.5f));
+    buggyNode->setSleepCounter(7);
+    deckNode->setVelocity(math::Vec3(2.0f, 0.0f, -1.0f));
+    s->update(0.1f, 0);
+    EXPECT_FALSE(s->isHolding());
+    EXPECT_EQ(buggyNode->getVelocity(), math::Vec3(2.0f, 0.0f, -1.0f));
+    EXPECT_EQ(buggyNode->getSleepCounter(), 0);
+    EXPECT_EQ(buggy->getCarrierTeam(), 0);
+    auto* control = static_cast<world::IPlayerControlObject*>(buggy->queryInterface(world::kIdPlayerControlObject));
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->isSpawnerAttached());
+    buggy->destroy(true);
+    deck->removeChild(s);
+    deck->destroy(true);
+    objects->processDestroyedObjects();
 }
 
 // Ground 5 high everywhere.

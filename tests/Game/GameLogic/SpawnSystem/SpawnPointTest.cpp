@@ -208,6 +208,21 @@ TEST_F(SpawnPointTest, WithoutScatterThePlayerStandsAtTheOffsetWithScatterAround
     }
 }
 
+// Placing an object at a point moves a root object (a soldier standing in
+// the world) there; nothing is placed for no object.
+TEST_F(SpawnPointTest, PlacingAnObjectPutsItAtThePoint)
+{
+    run("ObjectTemplate.create SpawnPoint still\n");
+    SpawnPoint* still = point("still", math::Vec3(10.0f, 5.0f, -4.0f));
+    ASSERT_NE(still, nullptr);
+    SpawnPoint* other = point("still", math::Vec3(-3.0f, 1.0f, 2.0f));
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->getParent(), nullptr);
+    EXPECT_TRUE(still->placeObject(other));
+    EXPECT_EQ(other->getAbsolutePosition(), math::Vec3(10.0f, 5.0f, -4.0f));
+    EXPECT_FALSE(still->placeObject(nullptr));
+}
+
 TEST_F(SpawnPointTest, CollectingVisitsTheTreeBreadthFirst)
 {
     run("ObjectTemplate.create SpawnPoint sp\n"

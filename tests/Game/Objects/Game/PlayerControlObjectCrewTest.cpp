@@ -142,6 +142,77 @@ TEST_F(PcoCrewTest, GettingOutTheSoldierAndHisCameraFaceTheExitPitch)
     EXPECT_FLOAT_EQ(plain->getPitch(), 35.0f);
 }
 
+// Getting out, the soldier turns about the vertical axis only: by the
+// template's exit yaw relative to the vehicle, or, where the position keeps
+// the camera, as its camera looks relative to the vehicle, however the
+// vehicle is turned; keeping the camera without one he faces the vehicle's
+// way.
+TEST_F(PcoCrewTest, GettingOutTheSoldierFacesTheExitYawOrTheKeptCamerasWay)
+{
+    run("ObjectTemplate.create Camera seatCam\nObjectTemplate.cameraId 0\nObjectTemplate.pcoId 0\n"
+        "ObjectTemplate.create PlayerControlObject keep_car\nObjectTemplate.maintainCameraOnExit 1\n"
+        "ObjectTemplate.soldierExitRotation 90/0/0\nObjectTemplate.addTemplate seatCam\n"
+        "ObjectTemplate.create PlayerControlObject keep_bare\nObjectTemplate.maintainCameraOnExit 1\n"
+        "ObjectTemplate.create PlayerControlObject turn_car\nObjectTemplate.soldierExitRotation 90/0/0\n"
+        "ObjectTemplate.addTemplate seatCam\n");
+    const struct {
+        const char* vehicle;
+        float vehicleYaw;
+        float cameraYaw; // relative to the vehicle
+        float facingYaw; // relative to the vehicle
+    } cases[] = {{"keep_car", 0.0f, 50.0f, 50.0f},    {"keep_car", 30.0f, 50.0f, 50.0f},
+                 {"keep_car", -120.0f, -40.0f, -40.0f}, {"keep_bare", 70.0f, 0.0f, 0.0f},
+                 {"turn_car", 0.0f, 50.0f, 90.0f},     {"turn_car", 45.0f, 50.0f, 90.0f}};
+    static const char* const names[] = {"rider1", "rider2", "rider3", "rider4", "rider5", "rider6"};
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.vehicle) + " turned " + std::to_string(c.vehicleYaw));
+        PlayerControlObject* car = make(c.vehicle);
+        ASSERT_NE(car, nullptr);
+        math::Mat4 turned;
+        turned.setRotationY(c.vehicleYaw);
+        turned.setTranslation(math::Vec3(10.0f, 0.0f, 0.0f));
+        car->setAbsoluteTransformation(turned);
+        if (world::IObject* camera = car->getActiveCamera()) {
+            math::Mat4 look;
+            look.setRotationY(c.cameraYaw);
+            camera->setTransformation(look);
+        }
+        SeatPlayer& rider = seatPlayer(names[index], index + 1, 1);
+        ++index;
+        Soldier* soldier = soldierFor(rider);
+        ASSERT_TRUE(car->enter(&rider));
+        car->exit();
+        math::Mat4 relative;
+        relative.setRotationY(c.facingYaw);
+        math::Mat4 wanted;
+        wanted.multiply(relative, turned);
+        const math::Mat4& got = soldier->getAbsoluteTransformation();
+        for (int row = 0; row < 3; ++row)
+            EXPECT_LT(math::distance(got.getRow(row), wanted.getRow(row)), 1e-4f) << "row " << row;
+    }
+}
+
+// Entering and leaving leave a debug trace naming the player, the position
+// and the occupants before and after.
+TEST_F(PcoCrewTest, EnteringAndLeavingAreTraced)
+{
+    makeCar();
+    PlayerControlObject* car = make("car");
+    ASSERT_NE(car, nullptr);
+    SeatPlayer& rider = seatPlayer("rider", 3, 1);
+    soldierFor(rider);
+    iotest::LogCapture log(core::DLDebug);
+    ASSERT_TRUE(car->enter(&rider));
+    EXPECT_EQ(log.count("------ENTER VEHICLE------------------\nPlayer rider Id: 3 enters car\n"), 1);
+    EXPECT_EQ(log.count("After enter:\nPco team: 1\nPlayers in vehicle:\nrider Id: 3 Team: 1 in position car with team 1"),
+              1);
+    car->exit();
+    EXPECT_EQ(log.count("--------EXIT VEHICLE----------\nPlayer rider Id: 3 exits car\n"), 1);
+    EXPECT_EQ(log.count("Players in vehicle before exit:\nrider Id: 3"), 1);
+    EXPECT_EQ(log.count("After exit:\nPco team: 1\nPlayers in vehicle:\n-----------------------------"), 1);
+}
+
 TEST_F(PcoCrewTest, DyingInASeatMarksTheSoldierOrDropsHimFromTheSeat)
 {
     // Without a seat object the dead soldier stays disabled in the position
