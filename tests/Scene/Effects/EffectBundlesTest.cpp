@@ -13,9 +13,11 @@
 #include "Scene/Object/SaveRefusal.h"
 
 #include "EffectWorld.h"
+#include "../../IO/File/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -390,6 +392,42 @@ TEST_F(EffectBundlesTest, AfterDeinitNoEffectCommandIsFound)
     module->init();
     module->release();
     EXPECT_EQ(run("ObjectTemplate.lodDistance"), "501");
+}
+
+// The world console's template save writes a bundle with no recorded file
+// to Objects/Effects/<name>/Effects.con with its "Start" sound, and refuses
+// a name that is no plain file name, writing nothing.
+TEST_F(EffectBundlesTest, TheSaverWritesABundleToItsEffectsFileAndRefusesOtherNames)
+{
+    namespace fs = std::filesystem;
+    iotest::ManagerFixture files;
+    const std::string mod = iotest::workFolder() + "/effect_bundle_saves";
+    fs::remove_all(mod);
+    fs::create_directories(mod);
+    files->addSearchPath(mod);
+    {
+        iotest::LogCapture log;
+        EXPECT_EQ(run("ObjectTemplate.create EffectBundle fire\nObjectTemplate.saveInSeparateFile 1\n"
+                      "ObjectTemplate.lodDistance 200\nObjectTemplate.save"),
+                  "1");
+        EXPECT_EQ(log.count("rror"), 0);
+        const std::string text = iotest::readFile(mod + "/Objects/Effects/fire/Effects.con");
+        EXPECT_NE(text.find("ObjectTemplate.activeSafe EffectBundle fire\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("ObjectTemplate.addTemplate S_fire_Start\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("ObjectTemplate.lodDistance 200\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Sound S_fire_Start"), std::string::npos) << text;
+    }
+    for (const std::string name : {std::string("../x"), mod + "/abs"}) {
+        iotest::LogCapture log;
+        run("ObjectTemplate.create EffectBundle " + name + "\nObjectTemplate.saveInSeparateFile 1");
+        EXPECT_EQ(run("ObjectTemplate.save"), "0") << name;
+        EXPECT_EQ(log.count("no plain file name"), 1) << name;
+    }
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(iotest::workFolder()))
+        if (entry.is_regular_file() && entry.path().filename() == "Effects.con")
+            written.push_back(fs::relative(entry.path(), iotest::workFolder()).string());
+    EXPECT_EQ(written, std::vector<std::string>{"effect_bundle_saves/Objects/Effects/fire/Effects.con"});
 }
 
 } // namespace
