@@ -1044,6 +1044,83 @@ TEST(ServerProcess, EffectTemplatesSaveThePartsLinesAndRunBackToTheSameText)
             << row.name;
 }
 
+// Effect bundles on the real server, from Init.con: a bundle makes its
+// "Start" sound once; the active kind selects the command (an effect bundle
+// has no wheel command, a ground effect bundle no properties block); a bundle
+// with no recorded file saves to Objects/Effects/<name>/Effects.con with its
+// sound and no error line, and a second server runs that file without one;
+// names that are no plain file names are refused and write nothing.
+TEST(ServerProcess, EffectBundlesSaveToTheirEffectsFilesAndSelectTheirCommands)
+{
+    ServerFolder folder("qv_server_effect_bundles");
+    // Lines typed at the server's console: templates made there have no
+    // file of their own. What they answered and the log, fault lines only.
+    auto typed = [&](const std::string& lines) {
+        ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
+        EXPECT_GT(server.pid, 0);
+        std::string output;
+        server.type("echo started\n");
+        EXPECT_TRUE(server.readUntil("Echo: started\n", output)) << output;
+        server.type(lines + "echo done\n");
+        EXPECT_TRUE(server.readUntil("Echo: done\n", output)) << output;
+        server.type("quit\n");
+        EXPECT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
+        EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 0);
+        std::string log;
+        for (const fs::path& file : folder.logs()) {
+            log += readFile(file);
+            fs::remove(file);
+        }
+        return faultLines(output + "\n" + log);
+    };
+    const std::vector<std::string> faults = typed(
+        "ObjectTemplate.create EffectBundle B\nObjectTemplate.create EffectBundle B\n"
+        "ObjectTemplate.saveInSeparateFile 1\nObjectTemplate.emitDirectionZFromSpeedDof 0\n"
+        "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0\nObjectTemplate.alphaIntensityFromSpeed 0/5\n"
+        "ObjectTemplate.create WheelEffectBundle W\nObjectTemplate.alphaIntensityUsed 1\n"
+        "ObjectTemplate.create GroundEffectBundle G\nObjectTemplate.alphaIntensityUsed 1\n"
+        "ObjectTemplate.create Emitter E\nObjectTemplate.timeToLive CRD_UNIFORM/1/2/0\n"
+        "ObjectTemplate.save B\n"
+        "ObjectTemplate.create EffectBundle ../x\nObjectTemplate.saveInSeparateFile 1\nObjectTemplate.save\n"
+        "ObjectTemplate.create EffectBundle " +
+        (folder.mod() / "abs").string() + "\nObjectTemplate.saveInSeparateFile 1\nObjectTemplate.save\n");
+    std::string all;
+    for (const std::string& f : faults)
+        all += f + "\n";
+    // Each fault once, whether the console or the log shows it (or both).
+    EXPECT_NE(all.find("ObjectTemplate.emitDirectionZFromSpeedDof"), std::string::npos) << all;
+    EXPECT_NE(all.find("ObjectTemplate.alphaIntensityUsed"), std::string::npos) << all;
+    EXPECT_NE(all.find("template ../x cannot be saved under its name"), std::string::npos) << all;
+    EXPECT_NE(all.find("abs cannot be saved under its name"), std::string::npos) << all;
+    for (const std::string& f : faults) {
+        const bool expected = f.find("emitDirectionZFromSpeedDof") != std::string::npos ||
+                              f.find("alphaIntensityUsed") != std::string::npos ||
+                              f.find("cannot be saved under its name") != std::string::npos;
+        EXPECT_TRUE(expected) << f;
+    }
+    EXPECT_FALSE(fs::exists(folder.mod() / ".." / "x"));
+    EXPECT_FALSE(fs::exists(folder.mod() / "abs"));
+    EXPECT_FALSE(fs::exists(folder.mod() / "Objects" / "Effects" / "x"));
+
+    const fs::path file = folder.mod() / "Objects" / "Effects" / "B" / "Effects.con";
+    const std::string text = readFile(file);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("ObjectTemplate.activeSafe EffectBundle B\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ObjectTemplate.addTemplate S_B_Start\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ObjectTemplate.addTemplate S_B_Start\n"), text.rfind("ObjectTemplate.addTemplate S_B_Start\n"));
+    EXPECT_NE(text.find("ObjectTemplate.AlphaIntensityFromSpeed 0/5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0\n"), std::string::npos) << text;
+    const std::size_t sound = text.find("ObjectTemplate.activeSafe Sound S_B_Start\n");
+    EXPECT_NE(sound, std::string::npos) << text;
+    EXPECT_EQ(text.find("ObjectTemplate.activeSafe Sound S_B_Start\n", sound + 1), std::string::npos) << text;
+
+    // The second server runs the saved file and saves it again: the same
+    // text, no error line.
+    const std::vector<std::string> again = typed("run Objects/Effects/B/Effects.con\nObjectTemplate.save B\n");
+    EXPECT_TRUE(again.empty()) << ::testing::PrintToString(again);
+    EXPECT_EQ(withoutAddresses(readFile(file)), withoutAddresses(text));
+}
+
 // Game template and component values read back through variables from the
 // real server: a kit's type by its name, and a radio text set under one
 // command name read under the other.
