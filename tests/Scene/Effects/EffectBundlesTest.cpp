@@ -395,8 +395,9 @@ TEST_F(EffectBundlesTest, AfterDeinitNoEffectCommandIsFound)
 }
 
 // The world console's template save writes a bundle with no recorded file
-// to Objects/Effects/<name>/Effects.con with its "Start" sound, and refuses
-// a name that is no plain file name, writing nothing.
+// to Objects/Effects/<name>/Effects.con with its "Start" sound; it refuses
+// when a child refuses, keeping the file, and refuses a name that is no
+// plain file name, writing nothing.
 TEST_F(EffectBundlesTest, TheSaverWritesABundleToItsEffectsFileAndRefusesOtherNames)
 {
     namespace fs = std::filesystem;
@@ -416,6 +417,16 @@ TEST_F(EffectBundlesTest, TheSaverWritesABundleToItsEffectsFileAndRefusesOtherNa
         EXPECT_NE(text.find("ObjectTemplate.addTemplate S_fire_Start\n"), std::string::npos) << text;
         EXPECT_NE(text.find("ObjectTemplate.lodDistance 200\n"), std::string::npos) << text;
         EXPECT_NE(text.find("Sound S_fire_Start"), std::string::npos) << text;
+    }
+    {
+        // A child whose save refuses (a value the server could not keep)
+        // refuses the bundle's: the file keeps its bytes.
+        iotest::LogCapture log;
+        run("ObjectTemplate.create SpriteParticleSystem smoke\nObjectTemplate.emitFrequency 12");
+        const std::string before = iotest::readFile(mod + "/Objects/Effects/fire/Effects.con");
+        EXPECT_EQ(run("ObjectTemplate.active fire\nObjectTemplate.addTemplate smoke\nObjectTemplate.save"), "0");
+        EXPECT_EQ(log.count("smoke refuses its save"), 1);
+        EXPECT_EQ(iotest::readFile(mod + "/Objects/Effects/fire/Effects.con"), before);
     }
     for (const std::string name : {std::string("../x"), mod + "/abs"}) {
         iotest::LogCapture log;
