@@ -224,6 +224,10 @@ TEST_F(EffectBundlesTest, CommandsReachTheKindsThatHaveThem)
     EXPECT_EQ(e->m_timeToLive.type, math::RandomDistribution::CRD_UNIFORM);
     EXPECT_EQ(e->m_timeToLive.b, 2.0f);
     EXPECT_EQ(run("ObjectTemplate.setStartOnEffects 5\nObjectTemplate.startOnEffects"), "5");
+    // Without its argument the method adds nothing (the console answers
+    // its count of arguments).
+    EXPECT_EQ(run("ObjectTemplate.addWorkOnMaterial"), "Too few arguments, the min no of arguments is 1!");
+    EXPECT_TRUE(e->m_workOnMaterials.empty());
 
     run("ObjectTemplate.create Emitter m\nObjectTemplate.timeToLive CRD_UNIFORM/1/2/0");
     auto* m = find<world::Emitter>("m", world::kClassIdEmitter);
