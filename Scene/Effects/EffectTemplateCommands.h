@@ -1,7 +1,8 @@
 #pragma once
 // The property commands of the effect templates (console object
 // "ObjectTemplate", access mask 2): those of the first start-up run
-// (category "Default"), those of the particle systems (runs 2 to 6), and
+// (category "Default"), those of the particle systems (runs 2 to 6), those
+// of the effect bundles and their properties block (run 6 and 7 to 14), and
 // the readers of the save lines that no property command reads.
 
 #include "IO/Console/ConsoleBinding.h"
@@ -28,6 +29,14 @@ void addParticleCommands(const io::ConsoleCommandBuilder& builder);
 // commands) and the particle systems' 28 commands of run 6 ("Physics");
 // each run sets its category.
 void addParticleSystemCommands(const io::ConsoleCommandBuilder& builder);
+// The effect bundles' commands of run 6 ("Physics": the air draft's 4, the
+// ground's 1), appended to that run after the particle systems'.
+void addEffectBundlePhysicsCommands(const io::ConsoleCommandBuilder& builder);
+// Runs 7 to 14: "EffectBundleSettings" 11, the effect properties block's 29
+// in six runs ("AlphaIntensity" to "AgeScale"), "LodSettings" 3.
+void addEffectBundleCommands(const io::ConsoleCommandBuilder& builder);
+// The save-line readers of the effect bundles.
+void addEffectBundleSaveLineReaders(const io::ConsoleCommandBuilder& builder);
 // The save-line readers of the env map, the emitter, the particle and the
 // particle systems.
 void addEnvMapSaveLineReaders(const io::ConsoleCommandBuilder& builder);

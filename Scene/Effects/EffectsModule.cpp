@@ -5,6 +5,7 @@
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "Scene/Effects/Decal.h"
+#include "Scene/Effects/EffectBundle.h"
 #include "Scene/Effects/EffectTemplateCommands.h"
 #include "Scene/Effects/Emitter.h"
 #include "Scene/Effects/EnvMap.h"
@@ -12,6 +13,7 @@
 #include "Scene/Effects/NonScreenAlignedParticleSystem.h"
 #include "Scene/Effects/Particle.h"
 #include "Scene/Effects/ParticleSystemEmitter.h"
+#include "Scene/Effects/SimpleEffectBundles.h"
 #include "Scene/Effects/SpriteParticle.h"
 #include "Scene/Effects/SpriteParticleSystem.h"
 #include "Scene/Effects/TrailSystem.h"
@@ -40,6 +42,12 @@ const struct {
     const char* className;
     core::ClassFactory factory;
 } kClasses[] = {
+    {kClassIdEffectBundle, "vosk.zum.world.ObjectTemplate.EffectBundle", &createTemplate<EffectBundle>},
+    {kClassIdWheelEffectBundle, "vosk.zum.world.ObjectTemplate.WheelEffectBundle", &createTemplate<WheelEffectBundle>},
+    {kClassIdAirDraftEffectBundle, "vosk.zum.world.ObjectTemplate.AirDraftEffectBundle",
+     &createTemplate<AirDraftEffectBundle>},
+    {kClassIdGroundEffectBundle, "vosk.zum.world.ObjectTemplate.GroundEffectBundle",
+     &createTemplate<GroundEffectBundle>},
     {kClassIdDecal, "vosk.zum.world.ObjectTemplate.Decal", &createTemplate<Decal>},
     {kClassIdEmitter, "vosk.zum.world.ObjectTemplate.Emitter", &createTemplate<Emitter>},
     {kClassIdParticle, "vosk.zum.world.ObjectTemplate.Particle", &createTemplate<Particle>},
@@ -61,6 +69,10 @@ const struct {
     int classId;
     const char* typeName;
 } kTypeNames[] = {
+    {kClassIdEffectBundle, "EffectBundle"},
+    {kClassIdWheelEffectBundle, "WheelEffectBundle"},
+    {kClassIdAirDraftEffectBundle, "AirDraftEffectBundle"},
+    {kClassIdGroundEffectBundle, "GroundEffectBundle"},
     {kClassIdEmitter, "Emitter"},
     {kClassIdParticle, "Particle"},
     {kClassIdSpriteParticle, "SpriteParticle"},
@@ -94,15 +106,19 @@ void runEffectsStartupRegistrations()
     addDecalCommands(b);
     addEmitterCommands(b);
     addParticleCommands(b);
-    // Runs 2 to 5, and run 6 as far as the particle systems go (the effect
-    // bundles' commands of run 6 follow them in that run).
+    // Runs 2 to 5, and run 6: the particle systems', then the effect
+    // bundles' commands of that run.
     addParticleSystemCommands(b);
+    addEffectBundlePhysicsCommands(b);
+    // Runs 7 to 14.
+    addEffectBundleCommands(b);
     // The readers of save lines that no command of the runs reads.
     b.object("ObjectTemplate", 2, kDefaultCategory);
     addEnvMapSaveLineReaders(b);
     addEmitterSaveLineReaders(b);
     addParticleSaveLineReaders(b);
     addParticleSystemSaveLineReaders(b);
+    addEffectBundleSaveLineReaders(b);
 }
 
 ParticleSystemBase* getActiveParticleSystemTemplate()
@@ -120,6 +136,17 @@ RenderedParticleSystemBase* getActiveRenderedParticleSystemTemplate()
                         kClassIdNonScreenAlignedParticleSystem})
         if (IObjectTemplate* t = getActiveTemplate(classId))
             return static_cast<RenderedParticleSystemBase*>(t);
+    return nullptr;
+}
+
+EffectProperties* getActiveEffectProperties()
+{
+    if (IObjectTemplate* t = getActiveTemplate(kClassIdEffectBundle))
+        return static_cast<EffectBundle*>(t);
+    if (IObjectTemplate* t = getActiveTemplate(kClassIdAirDraftEffectBundle))
+        return static_cast<AirDraftEffectBundle*>(t);
+    if (IObjectTemplate* t = getActiveTemplate(kClassIdWheelEffectBundle))
+        return static_cast<WheelEffectBundle*>(t);
     return nullptr;
 }
 

@@ -11,6 +11,7 @@ class ConsoleMethodList;
 
 namespace world {
 
+class EffectProperties;
 class ParticleSystemBase;
 class RenderedParticleSystemBase;
 
@@ -26,6 +27,10 @@ ParticleSystemBase* getActiveParticleSystemTemplate();
 // The same for the four that draw their particles (sprite, mesh, trail,
 // non-screen-aligned).
 RenderedParticleSystemBase* getActiveRenderedParticleSystemTemplate();
+
+// The effect properties block of the active template when it is an effect
+// bundle, a wheel effect bundle or an air draft effect bundle, or null.
+EffectProperties* getActiveEffectProperties();
 
 class EffectsModule : public core::RefCounted<core::IModule> {
 public:

@@ -5,17 +5,21 @@
 // particle systems' values go through their saves too. Every template is then saved into memory; the
 // templates are made again as content makes them, each saved text runs
 // (every line without an error answer) and is saved again: the same text.
+// The four effect bundles and the effect properties block take part; an
+// effect bundle's "Start" sound stays its one child.
 // Every value kept is a finite number, the material map never grows past
 // its bound, a particle system's emitter type is one of its list (its text
 // that name in some case), and a refused save names its template and a
 // property.
 
 #include "Scene/Effects/Decal.h"
+#include "Scene/Effects/EffectBundle.h"
 #include "Scene/Effects/Emitter.h"
 #include "Scene/Effects/EnvMap.h"
 #include "Scene/Effects/Particle.h"
 #include "Scene/Effects/ParticleSystemBase.h"
 #include "Scene/Effects/ParticleSystemNames.h"
+#include "Scene/Effects/SimpleEffectBundles.h"
 #include "Scene/Object/SaveRefusal.h"
 #include "../../tests/Scene/Effects/EffectWorld.h"
 #include "../../tests/Scene/Effects/ParticleSystemManagerDouble.h"
@@ -43,6 +47,10 @@ const char* const kTemplates[][2] = {{"Decal", "fd"},
                                      {"TrailSystem", "fpt"},
                                      {"ParticleSystemEmitter", "fpe"},
                                      {"NonScreenAlignedParticleSystem", "fpn"},
+                                     {"EffectBundle", "fb"},
+                                     {"WheelEffectBundle", "fw"},
+                                     {"AirDraftEffectBundle", "fa"},
+                                     {"GroundEffectBundle", "fg"},
                                      {"SimpleObject", "fr"}};
 const char* const kParticleSystems[] = {"fps", "fpm", "fpt", "fpe", "fpn"};
 constexpr std::size_t kTemplateCount = sizeof(kTemplates) / sizeof(kTemplates[0]);
@@ -80,7 +88,22 @@ const char* const kCommands[] = {
     "rotationGraph", "gravity", "gravityGraph", "airResistance", "airResistanceGraph", "windAffectionFactor",
     "collisionEnable", "collisionSpeedAlongNormal", "collisionSpeedAlongPlane", "forceToWaterSurface",
     "waterSurfaceOffset", "directionalScale", "randomRotationSpeed", "rotationSpeed", "speedFromParticle",
-    "pivotOffset", "lightAffectionFactor", "windAgingFactor", "windSpeedAgeDistance"};
+    "pivotOffset", "lightAffectionFactor", "windAgingFactor", "windSpeedAgeDistance",
+    // effect bundles
+    "randomAgeFactor", "addWorkOnMaterial", "startOnEffects", "stopOnEffects", "setStartOnEffects",
+    "setStopOnEffects", "speedFromPhysics", "emitDirectionZFromSpeedDof", "cameraShake", "cameraShakeRadius",
+    "cameraShakeForce", "minDistanceUnderWaterSurface", "maxDistanceUnderWaterSurface", "startDistance",
+    "maxDistance", "engineInfluence", "engineName", "maxTriggerDistance", "emitFrequencyScaleFactorLowerBound",
+    "startLodPercentageOfLodDistance", "alignEffectTransformation",
+    // effect properties
+    "alphaIntensityRange", "alphaIntensityUsed", "alphaIntensityFromSpeed", "alphaIntensityFromSpeedInDof",
+    "alphaIntensityFromRotationalSpeed", "alphaIntensityFromAltitude", "alphaIntensityFromEngine",
+    "emitScaleFactorRange", "emitScaleFactorUsed", "emitScaleFactorFromSpeed", "emitScaleFactorFromSpeedInDof",
+    "emitScaleFactorFromAltitude", "emitSpeedScaleRange", "emitSpeedScaleUsed", "emitSpeedScaleFromSpeed",
+    "emitSpeedScaleFromSpeedInDof", "emitSpeedScaleFromRotationalSpeed", "emitSpeedScaleFromAcceleration",
+    "emitSpeedScaleFromAltitude", "emitSpeedScaleFromEngine", "startAgeRange", "startAgeUsed", "startAgeFromSpeed",
+    "soundIntensityRange", "soundIntensityUsed", "soundIntensityFromSpeed", "AgeScaleFactorRange",
+    "AgeScaleFactorUsed", "AgeScaleFactorFromSpeed"};
 constexpr std::size_t kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);
 constexpr std::size_t kMaxLines = 64;
 
@@ -129,8 +152,53 @@ effecttest::RecordingManager& particleSystemManager()
     return *manager;
 }
 
+void checkFinite(const world::EffectProperties& p)
+{
+    for (int m = 0; m < world::kEffectModifierCount; ++m) {
+        checkFinite(p.getRange(m).x);
+        checkFinite(p.getRange(m).y);
+        for (int s = 0; s < world::kEffectSourceCount; ++s) {
+            checkFinite(p.getFrom(m, s).x);
+            checkFinite(p.getFrom(m, s).y);
+        }
+    }
+}
+
+template <class T>
+T* findAs(effecttest::EffectWorld& w, const char* name, int classId)
+{
+    world::IObjectTemplate* t = w.templates->findTemplate(name);
+    T* found = t ? static_cast<T*>(t->castToClass(classId)) : nullptr;
+    check(found != nullptr, "an effect bundle is gone");
+    return found;
+}
+
+void checkBundles(effecttest::EffectWorld& w)
+{
+    auto* b = findAs<world::EffectBundle>(w, "fb", world::kClassIdEffectBundle);
+    for (float v : {b->m_minDistanceUnderWaterSurface, b->m_maxDistanceUnderWaterSurface, b->m_lodDistance,
+                    b->m_emitFrequencyScaleFactorLowerBound, b->m_startLodPercentageOfLodDistance,
+                    b->m_cameraShakeRadius, b->m_cameraShakeForce})
+        checkFinite(v);
+    checkFinite(b->m_timeToLive);
+    checkFinite(b->m_randomAgeFactor);
+    checkFinite(static_cast<const world::EffectProperties&>(*b));
+    check(b->m_workOnMaterials.size() <= kMaxLines, "a material was added without its line");
+    // The start sound stays the bundle's one child; nothing adds another.
+    check(b->getTemplateCount() == 1 && b->getTemplateName(0) == "S_fb_Start", "the start sound entry is off");
+    check(w.templates->findTemplate("S_fb_Start") != nullptr, "the start sound is gone");
+    checkFinite(static_cast<const world::EffectProperties&>(
+        *findAs<world::WheelEffectBundle>(w, "fw", world::kClassIdWheelEffectBundle)));
+    auto* a = findAs<world::AirDraftEffectBundle>(w, "fa", world::kClassIdAirDraftEffectBundle);
+    checkFinite(static_cast<const world::EffectProperties&>(*a));
+    for (float v : {a->m_engineInfluence, a->m_startDistance, a->m_maxDistance})
+        checkFinite(v);
+    checkFinite(findAs<world::GroundEffectBundle>(w, "fg", world::kClassIdGroundEffectBundle)->m_maxTriggerDistance);
+}
+
 void checkValues(effecttest::EffectWorld& w, bool withManager)
 {
+    checkBundles(w);
     for (const char* name : {"fe", "fe2"}) {
         auto* e = static_cast<world::Emitter*>(
             w.templates->findTemplate(name)->castToClass(world::kClassIdEmitter));

@@ -6,7 +6,9 @@
 // stand-in property, the console's own line rate. Then the 2,000 templates
 // saved into memory, beside an ostringstream taking the same text. And a
 // script of 1,000 particle systems of the five types, 40 lines each, whose
-// property commands share their names across the types.
+// property commands share their names across the types. And a library of
+// 1,000 effect bundles, each with three emitters, a particle and a particle
+// system, run and saved the same way.
 
 #include "../../../tests/Scene/Effects/EffectWorld.h"
 
@@ -292,5 +294,135 @@ void BM_OstringstreamSameText(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OstringstreamSameText)->Unit(benchmark::kMillisecond);
+
+constexpr int kBundles = 1000;
+
+// One bundle's templates: the particle and the particle system first, then
+// the three emitters that emit them, then the bundle naming the emitters.
+// Each template's name goes to names, in script order.
+std::string bundleLibraryScript(int& lines, std::vector<std::string>& names)
+{
+    std::string script;
+    char buffer[160];
+    lines = 0;
+    names.clear();
+    auto line = [&](const char* format, int i, int k = 0) {
+        std::snprintf(buffer, sizeof(buffer), format, i, k);
+        script += buffer;
+        script += '\n';
+        ++lines;
+    };
+    for (int i = 0; i < kBundles; ++i) {
+        line("ObjectTemplate.create Particle bp_%d", i);
+        names.push_back("bp_" + std::to_string(i));
+        line("ObjectTemplate.timeToLive CRD_UNIFORM/1/3/0", i);
+        line("ObjectTemplate.mass 0.05", i);
+        line("ObjectTemplate.sizeModifier 1/2/1", i);
+        line("ObjectTemplate.create SpriteParticleSystem bs_%d", i);
+        names.push_back("bs_" + std::to_string(i));
+        line("ObjectTemplate.emitterType Radial", i);
+        line("ObjectTemplate.showInZoomedMode 0", i);
+        for (int k = 0; k < 3; ++k) {
+            line("ObjectTemplate.create Emitter be_%d_%d", i, k);
+            names.push_back("be_" + std::to_string(i) + "_" + std::to_string(k));
+            line(k == 0 ? "ObjectTemplate.template bs_%d" : "ObjectTemplate.template bp_%d", i);
+            line("ObjectTemplate.timeToLive CRD_UNIFORM/0.5/1.5/0", i);
+            line("ObjectTemplate.intensity CRD_NONE/8/0/0", i);
+            line("ObjectTemplate.positionalSpeedInDof CRD_UNIFORM/2/4/0", i);
+        }
+        line("ObjectTemplate.create EffectBundle b_%d", i);
+        names.push_back("b_" + std::to_string(i));
+        for (int k = 0; k < 3; ++k)
+            line("ObjectTemplate.addTemplate be_%d_%d", i, k);
+        line("ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", i);
+        line("ObjectTemplate.lodDistance 300", i);
+        line("ObjectTemplate.addWorkOnMaterial 3", i);
+        line("ObjectTemplate.alphaIntensityUsed 1", i);
+        line("ObjectTemplate.alphaIntensityFromSpeed 0/20", i);
+        line("ObjectTemplate.emitScaleFactorFromAltitude 50/0", i);
+    }
+    return script;
+}
+
+void BM_EffectBundleLibraryScript(benchmark::State& state)
+{
+    effecttest::EffectWorld w;
+    w.start();
+    int lines = 0;
+    std::vector<std::string> names;
+    const std::string script = bundleLibraryScript(lines, names);
+    std::string output;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.templates->setActiveTemplate(nullptr);
+        w.templates->deleteTemplates(false);
+        output.clear();
+        state.ResumeTiming();
+        w.console.execute(script, output, false, false, false, false, true);
+        benchmark::DoNotOptimize(output.data());
+    }
+    if (output.find('!') != std::string::npos)
+        state.SkipWithError(("a line failed: " + output.substr(output.find('!') - 40, 80)).c_str());
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    w.stop();
+}
+BENCHMARK(BM_EffectBundleLibraryScript)->Unit(benchmark::kMillisecond);
+
+void BM_EffectBundleLibrarySave(benchmark::State& state)
+{
+    effecttest::EffectWorld w;
+    w.start();
+    int lines = 0;
+    std::vector<std::string> names;
+    std::string output;
+    w.console.execute(bundleLibraryScript(lines, names), output, false, false, false, false, true);
+    const std::vector<world::IConsoleSaveable*> all = saveables(w, names);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        for (world::IConsoleSaveable* s : all)
+            if (!s || !s->save(out)) {
+                state.SkipWithError("a template refused its save");
+                break;
+            }
+        bytes = static_cast<std::size_t>(out.tellp());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    w.stop();
+}
+BENCHMARK(BM_EffectBundleLibrarySave)->Unit(benchmark::kMillisecond);
+
+// The library's saved texts written into an ostringstream.
+void BM_OstringstreamBundleLibraryText(benchmark::State& state)
+{
+    effecttest::EffectWorld w;
+    w.start();
+    int lines = 0;
+    std::vector<std::string> names;
+    std::string output;
+    w.console.execute(bundleLibraryScript(lines, names), output, false, false, false, false, true);
+    std::vector<std::string> texts;
+    for (world::IConsoleSaveable* s : saveables(w, names)) {
+        std::ostringstream one;
+        if (s)
+            s->save(one);
+        texts.push_back(one.str());
+    }
+    w.stop();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        for (const std::string& text : texts)
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        bytes = static_cast<std::size_t>(out.tellp());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OstringstreamBundleLibraryText)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Game/Demo/Demo.h"
 #include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
+#include "IO/File/IFileSystem.h"
 #include "IO/Network/BitStream.h"
 #include "DemoTestSupport.h"
 #include "Game/Common/GhostManager.h"
@@ -1034,6 +1035,61 @@ TEST_F(SampleLevelObjects, TemplateLinesOnTheServerReadBackAsTheFieldsKeepThem)
         answer(step.line);
         EXPECT_EQ(answer(step.read), step.expected) << step.line;
     }
+}
+
+// The boat's wake effect loads from its file under Objects/Effects with the
+// level's object scripts and no error line; the boat's template names it as
+// a child and the boat in the level has no child object made from it (an
+// effect makes none, so the load's clean-up drops it as unused). Run again,
+// the file makes the bundle with its emitters, particle, sprite particle
+// system, decal and "Start" sound.
+TEST_F(SampleLevelObjects, TheBoatsWakeEffectLoadsAndMakesNoChildObject)
+{
+    for (int frame = 0; frame < 300 && !levelObject("sample_boat"); ++frame)
+        ASSERT_TRUE(app->frame());
+    world::IObjectTemplate* boatTemplate = world::g_objectTemplateManager->findTemplate("sample_boat");
+    ASSERT_NE(boatTemplate, nullptr);
+    auto* boatBundle = static_cast<world::BundleTemplate*>(boatTemplate->castToClass(world::kClassIdBundleTemplate));
+    ASSERT_NE(boatBundle, nullptr);
+    bool named = false;
+    for (int i = 0; i < boatBundle->getTemplateCount(); ++i)
+        named = named || boatBundle->getTemplateName(i) == "sample_boat_wake";
+    EXPECT_TRUE(named);
+    world::IObject* boat = levelObject("sample_boat");
+    ASSERT_NE(boat, nullptr);
+    int count = 0;
+    for (world::IObject* c = boat->getFirstChild(); c; c = c->getNextSibling()) {
+        ++count;
+        ASSERT_NE(c->getTemplate(), nullptr);
+        EXPECT_EQ(c->getTemplate()->castToClass(world::kClassIdEffectBundleTemplate), nullptr);
+    }
+    EXPECT_EQ(count, 3) << "the hull, the engine and the camera";
+
+    // The level's object scripts ran, the wake's among them, and nothing in
+    // the log is an error.
+    std::string log;
+    for (const auto& entry : fs::directory_iterator("mods/qv7300/Logs"))
+        log += game::test::readFile(entry.path());
+    ASSERT_FALSE(log.empty());
+    for (const char* bad : {"rror", "nknown"})
+        EXPECT_EQ(log.find(bad), std::string::npos) << log;
+
+    std::string result;
+    std::string arguments[8];
+    ASSERT_TRUE(io::g_mainConsole->run("Objects/Effects/sample_boat_wake/Effects.con", arguments, 8, result));
+    EXPECT_EQ(result, "");
+    world::IObjectTemplate* wake = world::g_objectTemplateManager->findTemplate("sample_boat_wake");
+    ASSERT_NE(wake, nullptr);
+    auto* bundle = static_cast<world::BundleTemplate*>(wake->castToClass(world::kClassIdEffectBundleTemplate));
+    ASSERT_NE(bundle, nullptr);
+    std::vector<std::string> children;
+    for (int i = 0; i < bundle->getTemplateCount(); ++i)
+        children.push_back(bundle->getTemplateName(i));
+    EXPECT_EQ(children, (std::vector<std::string>{"S_sample_boat_wake_Start", "sample_wake_spray_emitter",
+                                                  "sample_wake_foam_emitter", "sample_wake_mark"}));
+    for (const char* name : {"S_sample_boat_wake_Start", "sample_wake_spray_emitter", "sample_wake_foam_emitter",
+                             "sample_wake_mark", "sample_wake_spray", "sample_wake_foam"})
+        EXPECT_NE(world::g_objectTemplateManager->findTemplate(name), nullptr) << name;
 }
 
 // The level's carrier carries the standard object state at its root and the

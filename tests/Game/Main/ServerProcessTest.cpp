@@ -1044,6 +1044,80 @@ TEST(ServerProcess, EffectTemplatesSaveThePartsLinesAndRunBackToTheSameText)
             << row.name;
 }
 
+// Effect bundles on the real server: a bundle made by its file under
+// Objects/Effects makes its "Start" sound once; the active kind selects the
+// command (an effect bundle has no wheel command, a ground effect bundle no
+// properties block, Init.con's lines reach a wheel effect bundle's block and
+// an emitter's time to live); the template save writes the bundle back to
+// its file with its sound and no error line, and a second server runs that
+// file and saves the same text without one.
+TEST(ServerProcess, EffectBundlesSaveToTheirEffectsFilesAndSelectTheirCommands)
+{
+    ServerFolder folder("qv_server_effect_bundles");
+    const std::string init = readFile(folder.mod() / "Init.con");
+    const fs::path file = folder.mod() / "Objects" / "Effects" / "B" / "Effects.con";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "ObjectTemplate.create EffectBundle B\nObjectTemplate.create EffectBundle B\n"
+                           "ObjectTemplate.saveInSeparateFile 1\nObjectTemplate.emitDirectionZFromSpeedDof 0\n"
+                           "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0\nObjectTemplate.alphaIntensityFromSpeed 0/5\n";
+    std::ofstream(folder.mod() / "Init.con")
+        << init << "\nrun Objects/Effects/B/Effects.con\n"
+        << "ObjectTemplate.create WheelEffectBundle W\nObjectTemplate.alphaIntensityUsed 1\n"
+        << "ObjectTemplate.create GroundEffectBundle G\nObjectTemplate.alphaIntensityUsed 1\n"
+        << "ObjectTemplate.create Emitter E\nObjectTemplate.timeToLive CRD_UNIFORM/1/2/0\n"
+        << "ObjectTemplate.active W\nvar v_used\nObjectTemplate.alphaIntensityUsed -> v_used\necho v_used\n"
+        << "ObjectTemplate.active E\nvar v_ttl\nObjectTemplate.timeToLive -> v_ttl\necho v_ttl\n"
+        << "ObjectTemplate.save B\n";
+    std::string log;
+    {
+        ServerProcess server(folder.root, {std::begin(kServerArguments), std::end(kServerArguments)});
+        ASSERT_GT(server.pid, 0);
+        std::string output;
+        server.type("echo started\n");
+        ASSERT_TRUE(server.readUntil("Echo: started\n", output)) << output;
+        EXPECT_NE(output.find("Echo: 1\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("Echo: CRD_UNIFORM/1/2/0\n"), std::string::npos) << output;
+        server.type("quit\n");
+        ASSERT_TRUE(server.readUntil("*** Game will exit! ***\n", output)) << output;
+        EXPECT_EQ(server.waitExit(std::chrono::milliseconds(10000)), 0);
+        for (const fs::path& logFile : folder.logs()) {
+            log += readFile(logFile);
+            fs::remove(logFile);
+        }
+    }
+    const std::vector<std::string> faults = faultLines(log);
+    ASSERT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
+    EXPECT_NE(faults[0].find("Unknown object or method! [ObjectTemplate.emitDirectionZFromSpeedDof]"),
+              std::string::npos)
+        << faults[0];
+    EXPECT_NE(faults[1].find("Unknown object or method! [ObjectTemplate.alphaIntensityUsed]"), std::string::npos)
+        << faults[1];
+
+    const std::string text = readFile(file);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("ObjectTemplate.activeSafe EffectBundle B\n"), std::string::npos) << text;
+    const std::size_t child = text.find("ObjectTemplate.addTemplate S_B_Start\n");
+    EXPECT_NE(child, std::string::npos) << text;
+    EXPECT_EQ(text.find("ObjectTemplate.addTemplate S_B_Start\n", child + 1), std::string::npos) << text;
+    EXPECT_NE(text.find("ObjectTemplate.AlphaIntensityFromSpeed 0/5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0\n"), std::string::npos) << text;
+    const std::size_t sound = text.find("ObjectTemplate.activeSafe Sound S_B_Start\n");
+    EXPECT_NE(sound, std::string::npos) << text;
+    EXPECT_EQ(text.find("ObjectTemplate.activeSafe Sound S_B_Start\n", sound + 1), std::string::npos) << text;
+
+    // The second server makes the bundle as content does (in a file of its
+    // own, which the template save then writes), runs the saved file and
+    // saves the bundle again: the same text, no error line (the level load
+    // runs the saved file too).
+    fs::create_directories(folder.mod() / "Again");
+    std::ofstream(folder.mod() / "Again" / "B.con") << "ObjectTemplate.create EffectBundle B\n";
+    std::ofstream(folder.mod() / "Init.con")
+        << init << "\nrun Again/B.con\nrun Objects/Effects/B/Effects.con\nObjectTemplate.save B\n";
+    const std::vector<std::string> again = faultLines(runOnce(folder));
+    EXPECT_TRUE(again.empty()) << ::testing::PrintToString(again);
+    EXPECT_EQ(withoutAddresses(readFile(folder.mod() / "Again" / "B.con")), withoutAddresses(text));
+}
+
 // Game template and component values read back through variables from the
 // real server: a kit's type by its name, and a radio text set under one
 // command name read under the other.

@@ -1,5 +1,5 @@
 #pragma once
-// The world modules, the engine template module and the effects module
+// The world modules, the sound, engine template and effects modules
 // registered and initialised as the program does (ModuleWorld.h): what the
 // effect template tests, fuzz target and benchmarks run script lines
 // against.
@@ -7,6 +7,7 @@
 #include "Game/Objects/Base/EngineTemplateModule.h"
 #include "Scene/Effects/EffectsModule.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Sound/SoundModule.h"
 
 #include "../Object/ModuleWorld.h"
 
@@ -22,7 +23,10 @@ public:
         world::runWorldStartupRegistrations();
         world::runEngineTemplateRegistrations();
         world::runEffectsStartupRegistrations();
-        startWith({new world::EngineTemplateModule(), new world::EffectsModule()});
+        sound::runSoundStartupRegistrations();
+        // The sound module as the program has it: an effect bundle makes its
+        // "Start" sound template when it is made.
+        startWith({new world::SoundModule(), new world::EngineTemplateModule(), new world::EffectsModule()});
     }
 
     // What the lines answered.

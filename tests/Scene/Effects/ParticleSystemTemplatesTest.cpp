@@ -305,7 +305,11 @@ TEST_F(ParticleSystemTemplatesTest, TheModuleRegistersTheTypesAndTheirCommandsIn
     std::vector<std::string> names;
     for (const core::ClassInfo& c : classes)
         names.push_back(c.className.substr(c.className.rfind('.') + 1));
-    const std::vector<std::string> expected = {"Decal",
+    const std::vector<std::string> expected = {"EffectBundle",
+                                               "WheelEffectBundle",
+                                               "AirDraftEffectBundle",
+                                               "GroundEffectBundle",
+                                               "Decal",
                                                "Emitter",
                                                "Particle",
                                                "SpriteParticle",
@@ -334,7 +338,7 @@ TEST_F(ParticleSystemTemplatesTest, TheModuleRegistersTheTypesAndTheirCommandsIn
     EXPECT_EQ(perCategory[22], 16);
     EXPECT_EQ(perCategory[23], 28);
     EXPECT_EQ(perCategory[19], 18);
-    EXPECT_EQ(perCategory[1], 28);
+    EXPECT_EQ(perCategory[1], 33);
 }
 
 // --- with a particle-system manager ------------------------------------------------
