@@ -228,6 +228,9 @@ public:
     int getInformationKind() const override { return m_kind; }
     void shareArmament(ObjectInformation& owner) override { sharedFrom = &owner; }
     void dropArmament() override { sharedFrom = nullptr; ++drops; }
+    math::Vec3 getPosition() const override { return math::Vec3(); }
+    float getCollisionRadius() const override { return 0.0f; }
+    void endAllLive() override {}
     ObjectInformation* sharedFrom = nullptr;
     int drops = 0;
 
