@@ -60,7 +60,7 @@ protected:
     std::unique_ptr<ObjectHandleTable> m_table = std::make_unique<ObjectHandleTable>();
     std::vector<std::unique_ptr<PlacedRecord>> m_records;
     // 2 km square, 32 x 32 cells of 62.5 m.
-    InformationGrid m_grid{1, 32, 2000.0f, 2000.0f, m_table.get()};
+    InformationGrid m_grid{1, 32, 0.0f, 0.0f, 2000.0f, 2000.0f, m_table.get()};
 };
 
 TEST_F(InformationGridTest, ACircleTakesWhatLiesStrictlyInsideItsReach)
@@ -200,7 +200,7 @@ TEST(InformationGridBounds, AGridWithoutCellsFindsNothing)
     PlacedRecord record(math::Vec3(5.0f, 0.0f, 5.0f), 1.0f);
     const int h = static_cast<int>(table->allocate(&record));
     for (int dimension : {0, -3}) {
-        InformationGrid grid(0, dimension, 100.0f, 100.0f, table.get());
+        InformationGrid grid(0, dimension, 0.0f, 0.0f, 100.0f, 100.0f, table.get());
         grid.addObject(h);
         std::vector<int> found;
         grid.queryCircle(found, 5.0f, 5.0f, 10.0f, nullptr);
@@ -208,7 +208,7 @@ TEST(InformationGridBounds, AGridWithoutCellsFindsNothing)
         EXPECT_TRUE(grid.removeObject(h));
     }
     // A level of no extent puts everything in the first cell.
-    InformationGrid flat(0, 8, 0.0f, 0.0f, table.get());
+    InformationGrid flat(0, 8, 0.0f, 0.0f, 0.0f, 0.0f, table.get());
     flat.addObject(h);
     std::vector<int> found;
     flat.queryCircle(found, 5.0f, 5.0f, 1.0f, nullptr);

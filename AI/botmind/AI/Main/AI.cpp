@@ -10,6 +10,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/ObjectHandleTable.h"
 
 namespace ai {
@@ -83,7 +84,10 @@ bool AI::shutdown()
     delete AIInformationCourier::instance();
     delete AIPathfindingCourier::instance();
     delete AIStrategicEnvironment::instance();
-    // 4, 5.
+    // 4. The information environment, made for the level by whoever starts
+    // the AI's step (or by the test hooks).
+    delete InformationEnvironment::instance();
+    // 5.
     AIInterfaceTable::refresh();
     // 8.
     delete objectInformationTable();

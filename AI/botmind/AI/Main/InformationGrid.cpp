@@ -26,9 +26,9 @@ int cellIndex(float offset, int count, float extent)
 
 } // namespace
 
-InformationGrid::InformationGrid(int side, int dimension, float width, float depth,
+InformationGrid::InformationGrid(int side, int dimension, float originX, float originZ, float width, float depth,
                                  const ObjectHandleTable* records)
-    : m_side(side), m_width(width), m_depth(depth), m_records(records)
+    : m_side(side), m_originX(originX), m_originZ(originZ), m_width(width), m_depth(depth), m_records(records)
 {
     if (dimension > 0) {
         m_columns = dimension;

@@ -10,8 +10,7 @@
 //
 // Main thread only; a query is not reentrant on one grid.
 
-#include "AI/Main/InformationFilter.h"
-#include "AI/Main/InformationFrustum.h"
+#include "AI/Interface/IAIInformationEnvironment.h"
 
 #include <cstdint>
 #include <map>
@@ -24,10 +23,12 @@ class ObjectInformation;
 
 class InformationGrid {
 public:
-    // A grid of dimension x dimension cells over [0, width] x [0, depth]. A
-    // dimension below 1 leaves the grid without cells: entries are kept but
-    // no query finds them. records may be null (every handle is stale).
-    InformationGrid(int side, int dimension, float width, float depth, const ObjectHandleTable* records);
+    // A grid of dimension x dimension cells over the rectangle of the given
+    // width and depth from (originX, originZ). A dimension below 1 leaves the
+    // grid without cells: entries are kept but no query finds them. records
+    // may be null (every handle is stale).
+    InformationGrid(int side, int dimension, float originX, float originZ, float width, float depth,
+                    const ObjectHandleTable* records);
     InformationGrid(const InformationGrid&) = delete;
     InformationGrid& operator=(const InformationGrid&) = delete;
 
@@ -101,8 +102,8 @@ private:
     int m_side;
     int m_columns = 0;
     int m_rows = 0;
-    float m_originX = 0.0f;
-    float m_originZ = 0.0f;
+    float m_originX;
+    float m_originZ;
     float m_width;
     float m_depth;
     const ObjectHandleTable* m_records;
