@@ -19,13 +19,22 @@ constexpr float kRadius = 50.0f;
 
 class Placed final : public ai::ObjectInformation {
 public:
-    Placed(math::Vec3 p, float r) : m_position(p), m_radius(r) {}
-    int getInformationKind() const override { return 1; }
-    void shareArmament(ai::ObjectInformation&) override {}
-    void dropArmament() override {}
-    math::Vec3 getPosition() const override { return m_position; }
-    float getCollisionRadius() const override { return m_radius; }
+    Placed(math::Vec3 p, float r) : ai::ObjectInformation(nullptr, 0u, 0.0f, 0.0f), m_position(p), m_radius(r) {}
+    int getInformationKind() const override { return ai::OIKPerceived; }
+    bool perceive(double, float) override { return false; }
+    bool update(double) override { return false; }
+    double getLastSeenTime() const override { return 0.0; }
+    void beginLive() override {}
+    void endLive() override {}
     void endAllLive() override {}
+    bool isLive() const override { return false; }
+    float getCertainty() const override { return 1.0f; }
+    float getCertaintyAt(double) const override { return 1.0f; }
+    math::Vec3 getPosition() const override { return m_position; }
+    math::Mat4 getTransform() const override { return math::Mat4(); }
+    math::Vec3 getForwardAxis() const override { return math::Vec3(0.0f, 0.0f, 1.0f); }
+    int getSide() const override { return 0; }
+    float getCollisionRadius() const override { return m_radius; }
 
 private:
     math::Vec3 m_position;

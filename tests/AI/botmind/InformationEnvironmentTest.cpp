@@ -6,6 +6,7 @@
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
+#include "PlacedRecord.h"
 #include "ScriptedWorld.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,13 @@ namespace {
 
 using test::ScriptedWorld;
 
-class SightedRecord final : public ObjectInformation {
-public:
-    explicit SightedRecord(math::Vec3 place) : position(place) {}
-    int getInformationKind() const override { return 1; }
-    void shareArmament(ObjectInformation&) override {}
-    void dropArmament() override {}
-    math::Vec3 getPosition() const override { return position; }
-    float getCollisionRadius() const override { return 0.5f; }
-    void endAllLive() override { ++endedLive; }
-
-    math::Vec3 position;
-    int endedLive = 0;
-};
+using SightedRecord = test::PlacedRecord;
 
 class InformationEnvironmentTest : public ::testing::Test {
 protected:
     int add(float x, float z)
     {
-        m_records.push_back(std::make_unique<SightedRecord>(math::Vec3(x, 0.0f, z)));
+        m_records.push_back(std::make_unique<SightedRecord>(math::Vec3(x, 0.0f, z), 0.5f));
         return static_cast<int>(m_table->allocate(m_records.back().get()));
     }
     SightedRecord& record(int handle) { return *static_cast<SightedRecord*>(m_table->get(handle)); }

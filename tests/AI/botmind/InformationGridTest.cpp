@@ -5,6 +5,7 @@
 #include "AI/Main/InformationGrid.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
+#include "PlacedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,7 @@
 namespace ai {
 namespace {
 
-// A record at a place the test sets, with a collision radius.
-class PlacedRecord final : public ObjectInformation {
-public:
-    PlacedRecord(math::Vec3 place, float radius) : position(place), radius(radius) {}
-    int getInformationKind() const override { return 1; }
-    void shareArmament(ObjectInformation&) override {}
-    void dropArmament() override {}
-    math::Vec3 getPosition() const override { return position; }
-    float getCollisionRadius() const override { return radius; }
-    void endAllLive() override { ++endedLive; }
-
-    math::Vec3 position;
-    float radius;
-    int endedLive = 0;
-};
+using test::PlacedRecord;
 
 // Accepts the records of one radius only.
 class RadiusFilter final : public IInformationFilter {

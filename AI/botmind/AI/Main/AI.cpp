@@ -11,6 +11,7 @@
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/InformationEnvironment.h"
+#include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
 
 namespace ai {
@@ -62,6 +63,7 @@ bool AI::init(bool limited, bool singlePlayer)
         new AIPathfindingCourier();
         new AIStrategicEnvironment();
     }
+    new InformationFactory();
     new AISettings();
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
@@ -84,6 +86,7 @@ bool AI::shutdown()
     delete AIInformationCourier::instance();
     delete AIPathfindingCourier::instance();
     delete AIStrategicEnvironment::instance();
+    delete InformationFactory::instance();
     // 4. The information environment, made for the level by whoever starts
     // the AI's step (or by the test hooks).
     delete InformationEnvironment::instance();
