@@ -12,8 +12,6 @@ namespace ai {
 
 namespace {
 
-constexpr int kIdRefCounted = 1;
-
 ObjectHandleTable* objectTable()
 {
     ObjectHandleTableHolder* holder = objectInformationTable();
@@ -64,7 +62,7 @@ int InformationFactory::release()
 
 void* InformationFactory::queryInterface(int interfaceId)
 {
-    if (interfaceId == kIdRefCounted || interfaceId == kIdInformationFactory)
+    if (interfaceId == core::kIdRefCounted || interfaceId == kIdInformationFactory)
         return static_cast<IInformationFactory*>(this);
     return nullptr;
 }
