@@ -1,9 +1,13 @@
-// The information grid's circle query beside a scan of every object: a
-// 50 m circle over 2,000 records spread on a 2 km level.
+// The information grid's circle query beside a scan of every object (a
+// 50 m circle over 2,000 records spread on a 2 km level), and the refresh of
+// 2,000 perceived records beside a bare loop of their certainty lookups.
 
 #include "AI/Main/InformationGrid.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
+#include "AI/Main/PerceivedObjectInformation.h"
+#include "AI/Main/PredefinedCurves.h"
+#include "ScriptedAIObject.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,5 +110,56 @@ void BM_BruteForceCircle(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BruteForceCircle);
+
+// 2,000 perceived records of 2,000 game objects, each refreshed once a
+// step of 0.1 s (allowedTimeDiff 0.05 s), then asked for its certainty.
+struct Sightings {
+    std::vector<std::unique_ptr<ai::test::ScriptedAIObject>> objects;
+    std::vector<std::unique_ptr<ai::PerceivedObjectInformation>> records;
+
+    Sightings()
+    {
+        ai::PredefinedCurves::buildThird();
+        for (int i = 0; i < kObjects; ++i) {
+            objects.push_back(std::make_unique<ai::test::ScriptedAIObject>());
+            objects.back()->place(static_cast<float>(i), 0.0f, 0.0f);
+            records.push_back(
+                std::make_unique<ai::PerceivedObjectInformation>(objects.back().get(), 0u, 0.0, 5.0f, 0.0f, 0.05f, 2));
+        }
+    }
+};
+
+void BM_PerceivedUpdate(benchmark::State& state)
+{
+    Sightings s;
+    double now = 0.0;
+    for (auto _ : state) {
+        now += 0.1;
+        float sum = 0.0f;
+        for (auto& record : s.records) {
+            record->update(now);
+            sum += record->getCertaintyAt(now + 1.0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PerceivedUpdate);
+
+void BM_CertaintyLookups(benchmark::State& state)
+{
+    ai::PredefinedCurves::buildThird();
+    std::vector<double> seen(kObjects, 0.0);
+    double now = 0.0;
+    for (auto _ : state) {
+        now += 0.1;
+        float sum = 0.0f;
+        for (double& time : seen) {
+            time = now;
+            sum += 1.0f - ai::PredefinedCurves::sampleThird(static_cast<float>((now + 1.0 - time) / 5.0));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_CertaintyLookups);
 
 } // namespace
