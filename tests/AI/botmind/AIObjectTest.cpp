@@ -10,6 +10,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/WeaponInformation.h"
@@ -47,6 +48,7 @@ void expectNoServices()
     EXPECT_EQ(AIPathfindingCourier::instance(), nullptr);
     EXPECT_EQ(AIStrategicEnvironment::instance(), nullptr);
     EXPECT_EQ(AISettings::instance(), nullptr);
+    EXPECT_EQ(InformationFactory::instance(), nullptr);
     EXPECT_EQ(aiRandom(), nullptr);
     EXPECT_EQ(objectInformationTable(), nullptr);
     EXPECT_EQ(weaponInformationTable(), nullptr);
