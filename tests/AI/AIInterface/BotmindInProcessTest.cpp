@@ -67,15 +67,15 @@ const ai::test::BotmindTestHooks* hooks()
 
 TEST(BotmindInProcess, TheGameModePublishesTheLimitedOrTheFullSetAndUnloadWithdrawsAll)
 {
-    const std::set<std::string> limited = {"AI", "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",
-                                           "IAISettingsModifier"};
+    const std::set<std::string> limited = {"AI",          "AISingletonServerUpdater", "IAIInformationCourier",
+                                           "IAISettings", "IAISettingsModifier",      "IInformationFactory"};
     std::set<std::string> full = limited;
     full.insert({"IAIPathfindingCourier", "IAIStrategicEnvironment"});
     const struct {
         const char* mode;
         std::set<std::string> names;
         int services;
-    } levels[] = {{"gpm_cq", limited, 6}, {"gpm_coop", full, 8}};
+    } levels[] = {{"gpm_cq", limited, 7}, {"gpm_coop", full, 9}};
 
     ai::test::AITestWorld world("botmind_testhooks.dll");
     world.publishEngineServices();

@@ -11,6 +11,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
 
 #include <cstring>
@@ -44,6 +45,7 @@ int liveServices()
         ai::AIPathfindingCourier::instance() != nullptr,     ai::AIStrategicEnvironment::instance() != nullptr,
         ai::AISettings::instance() != nullptr,               ai::aiRandom() != nullptr,
         ai::objectInformationTable() != nullptr,             ai::weaponInformationTable() != nullptr,
+        ai::InformationFactory::instance() != nullptr,
     };
     int count = 0;
     for (bool one : alive)

@@ -10,6 +10,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/WeaponInformation.h"
@@ -37,8 +38,8 @@ std::set<std::string> libraryNames(ScriptedWorld& world)
     return names;
 }
 
-const std::set<std::string> kLimited = {"AI", "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",
-                                        "IAISettingsModifier"};
+const std::set<std::string> kLimited = {"AI",          "AISingletonServerUpdater", "IAIInformationCourier",
+                                        "IAISettings", "IAISettingsModifier",      "IInformationFactory"};
 
 void expectNoServices()
 {
@@ -47,6 +48,7 @@ void expectNoServices()
     EXPECT_EQ(AIPathfindingCourier::instance(), nullptr);
     EXPECT_EQ(AIStrategicEnvironment::instance(), nullptr);
     EXPECT_EQ(AISettings::instance(), nullptr);
+    EXPECT_EQ(InformationFactory::instance(), nullptr);
     EXPECT_EQ(aiRandom(), nullptr);
     EXPECT_EQ(objectInformationTable(), nullptr);
     EXPECT_EQ(weaponInformationTable(), nullptr);
@@ -223,17 +225,32 @@ TEST(PublishedInterface, TheFirstObjectOfANameStaysRegistered)
 
 class CountedRecord final : public ObjectInformation {
 public:
-    CountedRecord(int kind, int& deleted) : m_kind(kind), m_deleted(deleted) {}
+    CountedRecord(int kind, int& deleted) : ObjectInformation(nullptr, 0u, 0.0f, 0.0f), m_kind(kind), m_deleted(deleted) {}
     ~CountedRecord() override { ++m_deleted; }
     int getInformationKind() const override { return m_kind; }
-    void shareArmament(ObjectInformation& owner) override { sharedFrom = &owner; }
-    void dropArmament() override { sharedFrom = nullptr; ++drops; }
-    ObjectInformation* sharedFrom = nullptr;
-    int drops = 0;
+    bool perceive(double, float) override { return false; }
+    bool update(double) override { return false; }
+    double getLastSeenTime() const override { return 0.0; }
+    void beginLive() override {}
+    void endLive() override {}
+    void endAllLive() override {}
+    bool isLive() const override { return m_kind == 0; }
+    float getCertainty() const override { return 1.0f; }
+    float getCertaintyAt(double) const override { return 1.0f; }
+    math::Vec3 getPosition() const override { return math::Vec3(); }
+    math::Mat4 getTransform() const override { return math::Mat4(); }
+    math::Vec3 getForwardAxis() const override { return math::Vec3(); }
+    int getSide() const override { return 0; }
 
 private:
     int m_kind;
     int& m_deleted;
+};
+
+class TestArmament final : public InformationComponent {
+public:
+    InformationComponentKind getKind() const override { return ICKArmament; }
+    void update(double) override {}
 };
 
 class CountedWeapon final : public WeaponInformation {
@@ -266,12 +283,14 @@ TEST(AIInformationCourier, RecordsByHandle)
     EXPECT_EQ(courier->getObjectInformation(-1), nullptr);
     EXPECT_EQ(courier->getObjectInformation(0), nullptr);
 
+    auto* armament = new TestArmament();
+    ASSERT_TRUE(direct->attachComponent(armament));
     courier->linkObjectInformation(a, b);
-    EXPECT_EQ(perceived->sharedFrom, direct);
+    EXPECT_EQ(perceived->getArmament(), armament);
     courier->linkObjectInformation(a, 77);
     courier->clearObjectInformation(b);
-    EXPECT_EQ(perceived->sharedFrom, nullptr);
-    EXPECT_EQ(perceived->drops, 1);
+    EXPECT_EQ(perceived->getArmament(), nullptr);
+    EXPECT_EQ(direct->getArmament(), armament);
 
     // Replacing destroys the old record; a stale handle changes nothing.
     auto* replacement = new CountedRecord(0, deleted);

@@ -59,7 +59,7 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
     EXPECT_TRUE(aiObject->isLimited());
     EXPECT_FALSE(aiObject->isSinglePlayer());
     EXPECT_EQ(libraryNames(), (std::set<std::string>{"AI", "AISingletonServerUpdater", "IAIInformationCourier",
-                                                     "IAISettings", "IAISettingsModifier"}));
+                                                     "IAISettings", "IAISettingsModifier", "IInformationFactory"}));
 
     const std::string path = std::string(QV_BIN_DIR) + "/libbotmind_testhooks.so";
     void* library = platform::openLibrary(path);
@@ -69,7 +69,7 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
     platform::closeLibrary(library);
     ASSERT_NE(function, nullptr);
     const ai::test::BotmindTestHooks* hooks = function();
-    EXPECT_EQ(hooks->liveServices(), 6);
+    EXPECT_EQ(hooks->liveServices(), 7);
     EXPECT_TRUE(hooks->handleTablesExist());
     EXPECT_NE(hooks->randomSeed(), 0u);
     // The library holds the server's own interfaces.

@@ -10,6 +10,8 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/InformationEnvironment.h"
+#include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
 
 namespace ai {
@@ -61,6 +63,7 @@ bool AI::init(bool limited, bool singlePlayer)
         new AIPathfindingCourier();
         new AIStrategicEnvironment();
     }
+    new InformationFactory();
     new AISettings();
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
@@ -83,7 +86,11 @@ bool AI::shutdown()
     delete AIInformationCourier::instance();
     delete AIPathfindingCourier::instance();
     delete AIStrategicEnvironment::instance();
-    // 4, 5.
+    delete InformationFactory::instance();
+    // 4. The information environment, made for the level by whoever starts
+    // the AI's step (or by the test hooks).
+    delete InformationEnvironment::instance();
+    // 5.
     AIInterfaceTable::refresh();
     // 8.
     delete objectInformationTable();

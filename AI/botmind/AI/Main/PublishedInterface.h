@@ -24,6 +24,9 @@ inline constexpr char kPathfindingCourier[] = "IAIPathfindingCourier";
 inline constexpr char kStrategicEnvironment[] = "IAIStrategicEnvironment";
 inline constexpr char kSettings[] = "IAISettings";
 inline constexpr char kSettingsModifier[] = "IAISettingsModifier";
+inline constexpr char kInformationFactory[] = "IInformationFactory";
+inline constexpr char kInformationEnvironment[] = "IAIInformationEnvironment";
+inline constexpr char kInformationEnvironmentModifiers[] = "IAIInformationEnvironmentModifiers";
 } // namespace published
 
 template <class Interface, const char* Name>

@@ -1,0 +1,265 @@
+#include "AI/Main/InformationGrid.h"
+
+#include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ai {
+
+namespace {
+
+// The cell index of an offset along one axis, clamped to the border cells
+// (a value that is not a number lands in the first).
+int cellIndex(float offset, int count, float extent)
+{
+    if (count <= 0)
+        return 0;
+    const float scaled = extent > 0.0f ? offset * static_cast<float>(count) / extent : 0.0f;
+    if (!(scaled >= 0.0f))
+        return 0;
+    if (scaled >= static_cast<float>(count - 1))
+        return count - 1;
+    return static_cast<int>(scaled);
+}
+
+} // namespace
+
+InformationGrid::InformationGrid(int side, int dimension, float originX, float originZ, float width, float depth,
+                                 const ObjectHandleTable* records)
+    : m_side(side), m_originX(originX), m_originZ(originZ), m_width(width), m_depth(depth), m_records(records)
+{
+    if (dimension > 0) {
+        m_columns = dimension;
+        m_rows = dimension;
+        m_cells.resize(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows));
+    }
+}
+
+ObjectInformation* InformationGrid::lookup(int handle) const
+{
+    return m_records ? static_cast<ObjectInformation*>(m_records->get(static_cast<std::uint32_t>(handle)))
+                     : nullptr;
+}
+
+int InformationGrid::columnOf(float x) const
+{
+    return cellIndex(x - m_originX, m_columns, m_width);
+}
+
+int InformationGrid::rowOf(float z) const
+{
+    return cellIndex(z - m_originZ, m_rows, m_depth);
+}
+
+InformationGrid::Range InformationGrid::rangeOf(float minX, float minZ, float maxX, float maxZ) const
+{
+    return Range{columnOf(minX), rowOf(minZ), columnOf(maxX), rowOf(maxZ)};
+}
+
+InformationGrid::Range InformationGrid::rangeOf(const Entry& entry) const
+{
+    return rangeOf(entry.x - entry.radius, entry.z - entry.radius, entry.x + entry.radius, entry.z + entry.radius);
+}
+
+void InformationGrid::list(Entry* entry, const Range& range)
+{
+    if (m_cells.empty())
+        return;
+    for (int row = range.row0; row <= range.row1; ++row)
+        for (int column = range.column0; column <= range.column1; ++column)
+            m_cells[static_cast<std::size_t>(column + row * m_columns)].push_back(entry);
+}
+
+void InformationGrid::unlist(const Entry* entry, const Range& range)
+{
+    if (m_cells.empty())
+        return;
+    for (int row = range.row0; row <= range.row1; ++row) {
+        for (int column = range.column0; column <= range.column1; ++column) {
+            std::vector<Entry*>& cell = m_cells[static_cast<std::size_t>(column + row * m_columns)];
+            auto it = std::find(cell.begin(), cell.end(), entry);
+            if (it != cell.end()) {
+                *it = cell.back();
+                cell.pop_back();
+            }
+        }
+    }
+}
+
+void InformationGrid::moveEntry(Entry& entry, float x, float z)
+{
+    const Range before = rangeOf(entry);
+    entry.x = x;
+    entry.z = z;
+    const Range after = rangeOf(entry);
+    if (before == after)
+        return;
+    unlist(&entry, before);
+    list(&entry, after);
+}
+
+void InformationGrid::erase(std::map<int, Entry>::iterator it)
+{
+    unlist(&it->second, rangeOf(it->second));
+    m_entries.erase(it);
+}
+
+void InformationGrid::addObject(int handle)
+{
+    const ObjectInformation* record = lookup(handle);
+    if (!record)
+        return;
+    const math::Vec3 position = record->getPosition();
+    auto it = m_entries.find(handle);
+    if (it != m_entries.end()) {
+        moveEntry(it->second, position.x, position.z);
+        return;
+    }
+    const float radius = record->getCollisionRadius();
+    Entry& entry = m_entries[handle];
+    entry = Entry{handle, position.x, position.z, std::isfinite(radius) && radius > 0.0f ? radius : 0.0f, 0};
+    list(&entry, rangeOf(entry));
+}
+
+bool InformationGrid::moveObjectIfMoved(int handle)
+{
+    auto it = m_entries.find(handle);
+    const ObjectInformation* record = lookup(handle);
+    if (it == m_entries.end() || !record)
+        return false;
+    const math::Vec3 position = record->getPosition();
+    const float dx = position.x - it->second.x;
+    const float dz = position.z - it->second.z;
+    if (!(dx * dx + dz * dz >= 1.0f))
+        return false;
+    moveEntry(it->second, position.x, position.z);
+    return true;
+}
+
+bool InformationGrid::removeObject(int handle)
+{
+    auto it = m_entries.find(handle);
+    if (it == m_entries.end())
+        return false;
+    erase(it);
+    return true;
+}
+
+bool InformationGrid::removeObjectIf(int handle, IInformationFilter* filter)
+{
+    auto it = m_entries.find(handle);
+    if (it == m_entries.end())
+        return true;
+    const ObjectInformation* record = lookup(handle);
+    if (record && filter && !filter->accept(*record))
+        return false;
+    erase(it);
+    return true;
+}
+
+template <class Visit>
+void InformationGrid::walk(const Range& range, IInformationFilter* filter, Visit visit)
+{
+    if (m_cells.empty())
+        return;
+    // A new stamp marks the entries this query has met; when the counter
+    // wraps, the old marks are cleared so none reads as met.
+    if (++m_query == 0) {
+        for (auto& [handle, entry] : m_entries)
+            entry.visitedBy = 0;
+        m_query = 1;
+    }
+    for (int row = range.row0; row <= range.row1; ++row) {
+        for (int column = range.column0; column <= range.column1; ++column) {
+            for (Entry* entry : m_cells[static_cast<std::size_t>(column + row * m_columns)]) {
+                if (entry->visitedBy == m_query)
+                    continue;
+                entry->visitedBy = m_query;
+                const ObjectInformation* record = lookup(entry->handle);
+                if (!record || (filter && !filter->accept(*record)))
+                    continue;
+                visit(*entry, *record);
+            }
+        }
+    }
+}
+
+void InformationGrid::queryCircle(std::vector<int>& results, float x, float z, float radius,
+                                  IInformationFilter* filter)
+{
+    walk(rangeOf(x - radius, z - radius, x + radius, z + radius), filter,
+         [&](const Entry& entry, const ObjectInformation&) {
+             const float dx = entry.x - x;
+             const float dz = entry.z - z;
+             const float reach = radius + entry.radius;
+             if (reach * reach > dx * dx + dz * dz)
+                 results.push_back(entry.handle);
+         });
+}
+
+void InformationGrid::queryRectangle(std::vector<int>& results, float minX, float minZ, float maxX, float maxZ,
+                                     IInformationFilter* filter)
+{
+    walk(rangeOf(minX, minZ, maxX, maxZ), filter, [&](const Entry& entry, const ObjectInformation&) {
+        if (entry.x + entry.radius >= minX && entry.x - entry.radius <= maxX && entry.z + entry.radius >= minZ &&
+            entry.z - entry.radius <= maxZ)
+            results.push_back(entry.handle);
+    });
+}
+
+void InformationGrid::queryFrustum(std::vector<int>& results, const InformationFrustum& frustum,
+                                   IInformationFilter* filter)
+{
+    float minX = frustum.corners[0].x;
+    float maxX = minX;
+    float minZ = frustum.corners[0].z;
+    float maxZ = minZ;
+    for (const math::Vec3& corner : frustum.corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minZ = std::min(minZ, corner.z);
+        maxZ = std::max(maxZ, corner.z);
+    }
+    walk(rangeOf(minX, minZ, maxX, maxZ), filter, [&](const Entry& entry, const ObjectInformation& record) {
+        const math::Vec3 p = record.getPosition();
+        for (const auto& plane : frustum.planes) {
+            if (plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3] > entry.radius)
+                return;
+        }
+        results.push_back(entry.handle);
+    });
+}
+
+void InformationGrid::listAndPrune(std::vector<int>& results, IInformationFilter* keepFilter,
+                                   IInformationFilter* removeFilter)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (!keepFilter && !removeFilter) {
+            results.push_back(it->first);
+            ++it;
+            continue;
+        }
+        const ObjectInformation* record = lookup(it->first);
+        if (!record || (removeFilter && removeFilter->accept(*record))) {
+            auto gone = it++;
+            erase(gone);
+            continue;
+        }
+        if (!keepFilter || keepFilter->accept(*record))
+            results.push_back(it->first);
+        ++it;
+    }
+}
+
+void InformationGrid::listAll(std::vector<int>& results, IInformationFilter* filter)
+{
+    for (const auto& [handle, entry] : m_entries) {
+        const ObjectInformation* record = lookup(handle);
+        if (record && (!filter || filter->accept(*record)))
+            results.push_back(handle);
+    }
+}
+
+} // namespace ai
