@@ -7,6 +7,8 @@
 #include "AI/AIInterface/AITimer.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
+#include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAI.h"
 #include "Core/DebugMessage.h"
 #include "AI/AIInterface/KitTemplate.h"
@@ -152,6 +154,7 @@ void GameAIManager::createTemplateManagers()
     m_aiTemplates = new AITemplateManager();
     m_plugIns = new AITemplatePlugInManager();
     m_weaponTemplates = new WeaponTemplateManager(CSTNumberOfTypes);
+    AIWeaponInformation::registerStrengthLookup();
     m_kitTemplates = new KitTemplateManager();
 }
 
@@ -168,6 +171,14 @@ void GameAIManager::attachAIObject(world::IObject* object, const std::string& ai
     object->setExtension(kIdAIObject, created);
     created->release();
     created->initialize();
+}
+
+core::IRefCounted* GameAIManager::createAIWeaponInformation(const std::string& aiTemplate)
+{
+    ai::IAI* library = game::getAIObject();
+    if (!library || !library->isInitialized() || !m_weaponTemplates)
+        return nullptr;
+    return AIWeaponInformation::create(m_weaponTemplates->findTemplate(aiTemplate));
 }
 
 void GameAIManager::onObjectMoved(world::IObject*, void* aiExtension)

@@ -57,6 +57,7 @@ public:
     void attachAIObject(world::IObject* object, const std::string& aiTemplate) override;
     // The AI object follows its world object's move.
     void onObjectMoved(world::IObject* object, void* aiExtension) override;
+    core::IRefCounted* createAIWeaponInformation(const std::string& aiTemplate) override;
 
     void setKeepInterfaces(bool keep) { m_keepInterfaces = keep; }
     bool getKeepInterfaces() const { return m_keepInterfaces; }

@@ -67,6 +67,8 @@ constexpr int kClassIdWheelEffectBundleTemplate = 38020;
 // Extension ids of an object.
 enum ObjectExtensionId : int {
     kExtAICounterpart = 9990001,
+    // A firearm's AI weapon information.
+    kExtAIWeaponInformation = 9990040,
     kExtGeometry = 1227874558,
     kExtArmor = 50345,
     kExtCollision = 830002,
