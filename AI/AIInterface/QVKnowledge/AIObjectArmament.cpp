@@ -109,11 +109,14 @@ void AIObjectArmament::collectWeapons()
 void AIObjectArmament::place(IAIWeaponInformation* w)
 {
     int index = weaponSlotIndex(w->getActivateInput(), w->getFireInput());
-    if (index >= 0 && index < kArmamentSlots && (!m_weapons[index] || m_weapons[index] == w)) {
+    // A weapon whose inputs name no slot of the eight is not placed.
+    if (index < 0 || index >= kArmamentSlots)
+        return;
+    if (!m_weapons[index] || m_weapons[index] == w) {
         m_weapons[index] = w;
         return;
     }
-    // The slot is taken (or none): the alternate select places it.
+    // The slot is taken: the alternate select places it.
     w->setAlternateSelect(true);
     index = weaponSlotIndex(w->getActivateInput(), w->getFireInput());
     if (index >= 0 && index < kArmamentSlots)
