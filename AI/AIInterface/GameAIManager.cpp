@@ -7,6 +7,7 @@
 #include "AI/AIInterface/AITimer.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/AIInterface/QVKnowledge/AIPlayerFactory.h"
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAI.h"
@@ -75,6 +76,8 @@ GameAIManager::~GameAIManager()
     m_collision = nullptr;
     delete m_timer;
     m_timer = nullptr;
+    delete m_playerFactory;
+    m_playerFactory = nullptr;
     destroyTemplateManagers();
 }
 
@@ -89,6 +92,7 @@ void GameAIManager::createGameInterfaces()
     // others are found by name once they are.
     if (!m_interfacesCreated) {
         m_timer = new AITimer();
+        m_playerFactory = new AIPlayerFactory();
         // The template managers of an earlier run stay (only a template
         // reset replaces them).
         if (!m_aiTemplates)
@@ -107,6 +111,8 @@ void GameAIManager::destroyGameInterfaces()
     } else {
         delete m_timer;
         m_timer = nullptr;
+        delete m_playerFactory;
+        m_playerFactory = nullptr;
         m_interfacesCreated = false;
     }
     // The per-level objects go at every call.

@@ -57,6 +57,7 @@ constexpr int kClassIdLightSourceObject = 50378;
 constexpr int kClassIdSoldierTemplate = 38035;
 constexpr int kClassIdPlayerControlTemplate = 50370;
 constexpr int kClassIdParachuteTemplate = 50600;
+constexpr int kClassIdLadderContainerTemplate = 40006;
 constexpr int kClassIdSpringTemplate = 38017;
 constexpr int kClassIdEngineTemplate = 38006;
 constexpr int kClassIdOverheadCameraTemplate = 38028;
