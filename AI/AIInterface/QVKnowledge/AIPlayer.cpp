@@ -61,7 +61,12 @@ AIPlayer::AIPlayer(world::IPlayer* player) : m_cameraTransform(math::Mat4::ident
         m_viewDistance = playerViewDistance();
 }
 
-AIPlayer::~AIPlayer() = default;
+AIPlayer::~AIPlayer()
+{
+    // The factory's table never keeps an AI player that went.
+    if (IAIPlayerFactory* f = factory())
+        f->unregisterAIPlayer(this);
+}
 
 world::IPlayer* AIPlayer::current() const
 {

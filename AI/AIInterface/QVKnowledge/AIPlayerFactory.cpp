@@ -12,9 +12,8 @@ AIPlayerFactory::~AIPlayerFactory()
 {
     for (IAIPlayer*& entry : m_table) {
         IAIPlayer* player = entry;
+        // Listed once only (registerAIPlayer keeps it so).
         entry = nullptr;
-        // One AI player may be listed once only; its own unregistering finds
-        // nothing left.
         delete player;
     }
 }
@@ -25,6 +24,7 @@ IAIPlayer* AIPlayerFactory::createAIPlayer(world::IPlayer* player)
         return nullptr;
     auto* created = new AIPlayer(player);
     m_table[player->getIndex()] = created;
+    // (The entry's earlier AI player stays alive; its owner destroys it.)
     return created;
 }
 
@@ -74,8 +74,11 @@ IAIPlayer* AIPlayerFactory::getAIPlayer(int index)
 void AIPlayerFactory::registerAIPlayer(IAIPlayer* player)
 {
     const int index = player ? player->getIndex() : -1;
-    if (validIndex(index))
-        m_table[index] = player;
+    if (!validIndex(index))
+        return;
+    // One entry per AI player: an entry it held under another index goes.
+    unregisterAIPlayer(player);
+    m_table[index] = player;
 }
 
 void AIPlayerFactory::unregisterAIPlayer(IAIPlayer* player)
