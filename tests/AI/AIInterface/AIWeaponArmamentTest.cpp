@@ -115,13 +115,20 @@ protected:
     {
         auto* o = make<WeaponObject>("weapon_" + weaponTemplateName);
         o->slot = slot;
-        core::IRefCounted* info = world.manager.createAIWeaponInformation(weaponTemplateName);
-        if (info) {
-            o->setExtension(world::kExtAIWeaponInformation, info);
-            info->release();
-            static_cast<world::IObjectExtension*>(info->queryInterface(world::kIdObjectExtension))->start(o);
-        }
+        attachInformation(o, weaponTemplateName);
         return o;
+    }
+    // The AI weapon information of the weapon template, attached and
+    // started as the firearm does it; false when none is made.
+    bool attachInformation(world::IObject* o, const std::string& weaponTemplateName)
+    {
+        core::IRefCounted* info = world.manager.createAIWeaponInformation(weaponTemplateName);
+        if (!info)
+            return false;
+        o->setExtension(world::kExtAIWeaponInformation, info);
+        info->release();
+        static_cast<world::IObjectExtension*>(info->queryInterface(world::kIdObjectExtension))->start(o);
+        return true;
     }
     static ai::IAIWeaponInformation* infoOf(world::IObject* o) { return ai::AIWeaponInformation::of(o); }
 
@@ -143,11 +150,7 @@ TEST_F(AIWeaponTest, TheFirstWeaponFillsItsTemplateOnceAndLaterWeaponsChangeNoth
     first->fireArm.targetKind = 3;
     first->fireArm.altItemIndex = 4;
     first->slot = 2;
-    core::IRefCounted* info = world.manager.createAIWeaponInformation("rifle_ai");
-    ASSERT_NE(info, nullptr);
-    first->setExtension(world::kExtAIWeaponInformation, info);
-    info->release();
-    static_cast<world::IObjectExtension*>(info->queryInterface(world::kIdObjectExtension))->start(first);
+    ASSERT_TRUE(attachInformation(first, "rifle_ai"));
 
     // The firearm's own answers in the 13 values.
     EXPECT_TRUE(t->filledFromWeapon);
@@ -171,10 +174,7 @@ TEST_F(AIWeaponTest, TheFirstWeaponFillsItsTemplateOnceAndLaterWeaponsChangeNoth
     second->fireArm.velocity = 10.0f;
     second->fireArm.targetKind = 9;
     second->slot = 7;
-    core::IRefCounted* info2 = world.manager.createAIWeaponInformation("rifle_ai");
-    second->setExtension(world::kExtAIWeaponInformation, info2);
-    info2->release();
-    static_cast<world::IObjectExtension*>(info2->queryInterface(world::kIdObjectExtension))->start(second);
+    ASSERT_TRUE(attachInformation(second, "rifle_ai"));
     EXPECT_EQ(t->weaponFire.value, io::PIFire);
     EXPECT_FLOAT_EQ(t->weaponValueE, 320.0f);
     EXPECT_EQ(t->weaponActivate.value, io::PIWeaponSelect2);
@@ -324,10 +324,7 @@ protected:
         w->slot = itemSlot;
         w->fireArm.fireInput = fire;
         w->fireArm.altItemIndex = altSlot;
-        core::IRefCounted* info = world.manager.createAIWeaponInformation(name);
-        w->setExtension(world::kExtAIWeaponInformation, info);
-        info->release();
-        static_cast<world::IObjectExtension*>(info->queryInterface(world::kIdObjectExtension))->start(w);
+        EXPECT_TRUE(attachInformation(w, name));
         return w;
     }
 
