@@ -98,10 +98,8 @@ void AIObjectArmament::collectWeapons()
     const std::vector<world::IObject*>* list = &control->getWeapons(0);
     if (list->empty())
         list = &control->getAllWeapons();
-    // 4. A copy: placing touches nothing of the list, but the object's own
-    // answers may be rebuilt by the weapons' queries.
-    const std::vector<world::IObject*> weapons = *list;
-    for (world::IObject* weapon : weapons)
+    // 4.
+    for (world::IObject* weapon : *list)
         if (IAIWeaponInformation* info = AIWeaponInformation::of(weapon))
             place(info);
 }
