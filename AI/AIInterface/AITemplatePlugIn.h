@@ -48,6 +48,7 @@ class ArmamentPlugIn final : public AITemplatePlugIn {
 public:
     using AITemplatePlugIn::AITemplatePlugIn;
     int getKind() const override { return Armament; }
+    IAIObjectComponent* createComponent(IAIObject* aiObject) override;
     void setIsAntiAircraft(int value) { isAntiAircraft = value; }
 
     int isAntiAircraft = 0;

@@ -7,6 +7,9 @@
 #include "AI/AIInterface/AITimer.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/AIInterface/QVKnowledge/AIPlayerFactory.h"
+#include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
+#include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAI.h"
 #include "Core/DebugMessage.h"
 #include "AI/AIInterface/KitTemplate.h"
@@ -73,6 +76,8 @@ GameAIManager::~GameAIManager()
     m_collision = nullptr;
     delete m_timer;
     m_timer = nullptr;
+    delete m_playerFactory;
+    m_playerFactory = nullptr;
     destroyTemplateManagers();
 }
 
@@ -87,6 +92,7 @@ void GameAIManager::createGameInterfaces()
     // others are found by name once they are.
     if (!m_interfacesCreated) {
         m_timer = new AITimer();
+        m_playerFactory = new AIPlayerFactory();
         // The template managers of an earlier run stay (only a template
         // reset replaces them).
         if (!m_aiTemplates)
@@ -105,6 +111,8 @@ void GameAIManager::destroyGameInterfaces()
     } else {
         delete m_timer;
         m_timer = nullptr;
+        delete m_playerFactory;
+        m_playerFactory = nullptr;
         m_interfacesCreated = false;
     }
     // The per-level objects go at every call.
@@ -152,6 +160,7 @@ void GameAIManager::createTemplateManagers()
     m_aiTemplates = new AITemplateManager();
     m_plugIns = new AITemplatePlugInManager();
     m_weaponTemplates = new WeaponTemplateManager(CSTNumberOfTypes);
+    AIWeaponInformation::registerStrengthLookup();
     m_kitTemplates = new KitTemplateManager();
 }
 
@@ -168,6 +177,14 @@ void GameAIManager::attachAIObject(world::IObject* object, const std::string& ai
     object->setExtension(kIdAIObject, created);
     created->release();
     created->initialize();
+}
+
+core::IRefCounted* GameAIManager::createAIWeaponInformation(const std::string& aiTemplate)
+{
+    ai::IAI* library = game::getAIObject();
+    if (!library || !library->isInitialized() || !m_weaponTemplates)
+        return nullptr;
+    return AIWeaponInformation::create(m_weaponTemplates->findTemplate(aiTemplate));
 }
 
 void GameAIManager::onObjectMoved(world::IObject*, void* aiExtension)

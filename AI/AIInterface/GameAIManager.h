@@ -15,6 +15,7 @@
 namespace ai {
 
 class AITimer;
+class AIPlayerFactory;
 class AICollisionForwarder;
 class AITemplateManager;
 class AITemplatePlugInManager;
@@ -57,6 +58,7 @@ public:
     void attachAIObject(world::IObject* object, const std::string& aiTemplate) override;
     // The AI object follows its world object's move.
     void onObjectMoved(world::IObject* object, void* aiExtension) override;
+    core::IRefCounted* createAIWeaponInformation(const std::string& aiTemplate) override;
 
     void setKeepInterfaces(bool keep) { m_keepInterfaces = keep; }
     bool getKeepInterfaces() const { return m_keepInterfaces; }
@@ -73,6 +75,7 @@ public:
     int getRadioCode(const std::string& name) const;
 
     AITimer* getTimer() const { return m_timer; }
+    AIPlayerFactory* getPlayerFactory() const { return m_playerFactory; }
     AICollisionForwarder* getCollisionForwarder() const { return m_collision; }
 
 private:
@@ -83,6 +86,7 @@ private:
     void createTemplateManagers();
 
     AITimer* m_timer = nullptr;
+    AIPlayerFactory* m_playerFactory = nullptr;
     AITemplateManager* m_aiTemplates = nullptr;
     AITemplatePlugInManager* m_plugIns = nullptr;
     WeaponTemplateManager* m_weaponTemplates = nullptr;

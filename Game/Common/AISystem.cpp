@@ -20,6 +20,10 @@ public:
         if (g_attacher)
             g_attacher->attachAIObject(object, aiTemplate);
     }
+    core::IRefCounted* createAIWeaponInformation(const std::string& aiTemplate) override
+    {
+        return g_attacher ? g_attacher->createAIWeaponInformation(aiTemplate) : nullptr;
+    }
     void onObjectMoved(world::IObject* object, void* aiExtension) override
     {
         if (g_attacher)

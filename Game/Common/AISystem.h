@@ -10,6 +10,9 @@
 namespace ai {
 class IAI;
 }
+namespace core {
+class IRefCounted;
+}
 namespace world {
 class IObject;
 }
@@ -41,6 +44,8 @@ public:
     virtual void attachAIObject(world::IObject* object, const std::string& aiTemplate) = 0;
     // The object moved; aiExtension is its extension 9990001.
     virtual void onObjectMoved(world::IObject* object, void* aiExtension) = 0;
+    // See world::IWorldAI::createAIWeaponInformation.
+    virtual core::IRefCounted* createAIWeaponInformation(const std::string& aiTemplate) = 0;
 
 protected:
     ~IAIObjectAttacher() = default;

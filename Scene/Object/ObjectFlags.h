@@ -57,6 +57,7 @@ constexpr int kClassIdLightSourceObject = 50378;
 constexpr int kClassIdSoldierTemplate = 38035;
 constexpr int kClassIdPlayerControlTemplate = 50370;
 constexpr int kClassIdParachuteTemplate = 50600;
+constexpr int kClassIdLadderContainerTemplate = 40006;
 constexpr int kClassIdSpringTemplate = 38017;
 constexpr int kClassIdEngineTemplate = 38006;
 constexpr int kClassIdOverheadCameraTemplate = 38028;
@@ -67,6 +68,8 @@ constexpr int kClassIdWheelEffectBundleTemplate = 38020;
 // Extension ids of an object.
 enum ObjectExtensionId : int {
     kExtAICounterpart = 9990001,
+    // A firearm's AI weapon information.
+    kExtAIWeaponInformation = 9990040,
     kExtGeometry = 1227874558,
     kExtArmor = 50345,
     kExtCollision = 830002,

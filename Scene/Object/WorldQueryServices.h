@@ -92,6 +92,10 @@ public:
     // template of the name and starts it; nothing while no AI library
     // serves the level or no AI template has the name.
     virtual void attachAIObject(IObject* /*object*/, const std::string& /*aiTemplate*/) {}
+    // A new AI weapon information for a firearm whose template names the AI
+    // template (the caller gets the one reference); null unless the AI
+    // library's "AI" is initialised and a weapon template has the name.
+    virtual core::IRefCounted* createAIWeaponInformation(const std::string& /*aiTemplate*/) { return nullptr; }
     // The AI library's object "AI" as last fetched; null while no AI
     // library serves the level.
     virtual ai::IAI* getAIObject() = 0;

@@ -31,7 +31,6 @@ namespace ai {
 
 namespace {
 
-constexpr int kClassIdLadderContainerTemplate = 40006;
 
 // Every AI object from construction to destruction (main thread only).
 std::unordered_set<AIObject*>& liveObjects()
@@ -417,7 +416,7 @@ bool AIObject::isFreeStanding()
         return true;
     world::IObjectTemplate* t = parent->getTemplate();
     const int classId = t ? t->getClassId() : 0;
-    return classId == kClassIdLadderContainerTemplate || classId == world::kClassIdParachuteTemplate;
+    return classId == world::kClassIdLadderContainerTemplate || classId == world::kClassIdParachuteTemplate;
 }
 
 bool AIObject::isParachute() const

@@ -21,8 +21,9 @@ class AIUnitInformation final : public IAIUnit {
 public:
     AIUnitInformation(IAIObject* aiObject, UnitPlugIn* plugIn);
 
-    // How a weapon's AI weapon information is read (none until the AI
-    // weapon information is registered: then no weapon counts).
+    // How a weapon's AI weapon information is read (the game AI manager
+    // registers it with its template managers; without one no weapon
+    // counts).
     static void setWeaponStrengthLookup(WeaponStrengthLookup lookup);
     static WeaponStrengthLookup getWeaponStrengthLookup();
 

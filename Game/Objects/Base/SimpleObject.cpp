@@ -116,13 +116,6 @@ SimpleObjectTemplate* SimpleObject::getSimpleTemplate() const
     return t && t->castToClass(kClassIdSimpleObjectTemplate) ? static_cast<SimpleObjectTemplate*>(t) : nullptr;
 }
 
-namespace {
-
-// The extension of a weapon's AI weapon information.
-constexpr int kExtAIWeaponInformation = 9990040;
-
-} // namespace
-
 void SimpleObject::attachAIObject()
 {
     SimpleObjectTemplate* t = getSimpleTemplate();

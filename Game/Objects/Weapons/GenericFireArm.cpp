@@ -128,8 +128,24 @@ void GenericFireArm::initialize()
     fetchComponents();
     AnimatedBundle::initialize();
     linkComponents();
+    attachAIWeaponInformation();
     if (m_template->getForceSustainedFire())
         handleAction(ECEHeld, nullptr);
+}
+
+void GenericFireArm::attachAIWeaponInformation()
+{
+    world::IWorldAI* ai = world::getWorldAI();
+    world::SimpleObjectTemplate* t = getSimpleTemplate();
+    if (!ai || !t || t->m_aiTemplate.empty())
+        return;
+    core::IRefCounted* information = ai->createAIWeaponInformation(t->m_aiTemplate);
+    if (!information)
+        return;
+    setExtension(world::kExtAIWeaponInformation, information);
+    information->release();
+    if (auto* extension = static_cast<world::IObjectExtension*>(information->queryInterface(world::kIdObjectExtension)))
+        extension->start(this);
 }
 
 void GenericFireArm::restoreFromObjectCache()

@@ -53,6 +53,10 @@ public:
 
     // World object.
     void initialize() override;
+    // With the AI library running and a weapon template named like the
+    // object template's AI template: the weapon's AI weapon information,
+    // attached and started with the weapon.
+    void attachAIWeaponInformation();
     void restoreFromObjectCache() override;
     void disableCachedObject() override;
     void destroy(bool calledDirectly) override;

@@ -329,9 +329,21 @@ public:
     void createRecord(int, bool) override {}
     void refresh() override {}
     void update() override {}
+    int isAntiAircraft() override { return 0; }
+    int getCurrentWeaponIndex() override { return -1; }
+    void setCurrentWeapon(int, int) override {}
+    ai::IAIWeaponInformation* getWeapon(int) override { return nullptr; }
+    void markCurrentWeaponUsed() override {}
+    ai::IAIWeaponInformation* getLastUsedWeapon() override { return nullptr; }
+    const std::vector<ai::IAIWeaponInformation*>& getWeapons() override { return m_none; }
+    int weaponSlotIndex(int, int) override { return -1; }
+    bool resupplyWeapon(ai::IAIWeaponInformation*, float, int, float) override { return false; }
+    bool getCurrentWeaponPosition(math::Vec3&) override { return false; }
+    bool getCurrentWeaponVelocity(math::Vec3&) override { return false; }
 
 private:
     int& m_destroyed;
+    std::vector<ai::IAIWeaponInformation*> m_none;
 };
 
 TEST(AIObject, ABorrowedArmamentIsNeverDestroyedByTheBorrower)

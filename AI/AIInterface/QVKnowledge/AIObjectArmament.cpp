@@ -1,0 +1,253 @@
+#include "AI/AIInterface/QVKnowledge/AIObjectArmament.h"
+
+#include "AI/AIInterface/AIEnumerations.h"
+#include "AI/AIInterface/AIInterfaceCache.h"
+#include "AI/AIInterface/AITemplate.h"
+#include "AI/AIInterface/AITemplatePlugIn.h"
+#include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAISettings.h"
+#include "AI/Interface/IAIUnit.h"
+#include "AI/Interface/IInformationFactory.h"
+#include "AI/Interface/IQVTimer.h"
+#include "Physics/IPhysicsNode.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <algorithm>
+
+namespace ai {
+
+namespace {
+
+world::IPlayerControlObject* controlOf(world::IObject* object)
+{
+    if (!object || !object->queryInterface(world::kIdObject))
+        return nullptr;
+    return static_cast<world::IPlayerControlObject*>(object->queryInterface(world::kIdPlayerControlObject));
+}
+
+bool isStrengthWeaponType(int type)
+{
+    return type == WTFireArm || type == WTC4 || type == WTCloseCombat || type == WTSniper;
+}
+
+} // namespace
+
+IAIObjectComponent* ArmamentPlugIn::createComponent(IAIObject* aiObject)
+{
+    return new AIObjectArmament(aiObject, this);
+}
+
+AIObjectArmament::AIObjectArmament(IAIObject* aiObject, ArmamentPlugIn* plugIn)
+    : m_aiObject(aiObject), m_weapons(kArmamentSlots, nullptr), m_plugIn(plugIn)
+{
+}
+
+void AIObjectArmament::createRecord(int handle, bool own)
+{
+    m_records.insert(handle);
+    if (auto* f = AIInterfaceCache::get<IInformationFactory>(AIInterfaceCache::IInformationFactory))
+        f->createComponent(handle, Armament, own);
+}
+
+void AIObjectArmament::refresh()
+{
+    // 1.
+    std::fill(m_weapons.begin(), m_weapons.end(), nullptr);
+    // 2.
+    if (!aiGameFlag())
+        collectWeapons();
+    // 3. The weapons' AI weapon information is made by the firearms
+    // themselves as they start, so there is nothing left to bind here.
+    // 4.
+    refreshUnitStrengths();
+}
+
+void AIObjectArmament::refreshUnitStrengths()
+{
+    if (!m_aiObject || !m_aiObject->hasUnit())
+        return;
+    IAIUnit* unit = m_aiObject->getUnit();
+    if (!unit)
+        return;
+    int count = CSTNumberOfTypes;
+    if (auto* settings = AIInterfaceCache::get<IAISettings>(AIInterfaceCache::IAISettings))
+        count = std::clamp(settings->getConstantEight(), 0, static_cast<int>(CSTNumberOfTypes));
+    for (int i = 0; i < count; ++i)
+        unit->setBattleStrength(i, 0.0f);
+    for (IAIWeaponInformation* w : m_weapons) {
+        if (!w || !w->isAvailable() || !isStrengthWeaponType(w->getWeaponType()))
+            continue;
+        for (int i = 0; i < count; ++i)
+            unit->setBattleStrength(i, std::max(unit->getBattleStrength(i), w->getStrength(i)));
+    }
+}
+
+void AIObjectArmament::collectWeapons()
+{
+    // 1.
+    world::IPlayerControlObject* control = controlOf(m_aiObject ? m_aiObject->getObject() : nullptr);
+    if (!control)
+        return;
+    // 2.
+    m_weapons.assign(kArmamentSlots, nullptr);
+    // 3. The primary fire group's weapons, else every weapon of the
+    // position.
+    const std::vector<world::IObject*>* list = &control->getWeapons(0);
+    if (list->empty())
+        list = &control->getAllWeapons();
+    // 4.
+    for (world::IObject* weapon : *list)
+        if (IAIWeaponInformation* info = AIWeaponInformation::of(weapon))
+            place(info);
+}
+
+void AIObjectArmament::place(IAIWeaponInformation* w)
+{
+    int index = weaponSlotIndex(w->getActivateInput(), w->getFireInput());
+    // A weapon whose inputs name no slot of the eight is not placed.
+    if (index < 0 || index >= kArmamentSlots)
+        return;
+    if (!m_weapons[index] || m_weapons[index] == w) {
+        m_weapons[index] = w;
+        return;
+    }
+    // The slot is taken: the alternate select places it.
+    w->setAlternateSelect(true);
+    index = weaponSlotIndex(w->getActivateInput(), w->getFireInput());
+    if (index >= 0 && index < kArmamentSlots)
+        m_weapons[index] = w;
+}
+
+void AIObjectArmament::update()
+{
+    refresh();
+    auto* f = AIInterfaceCache::get<IInformationFactory>(AIInterfaceCache::IInformationFactory);
+    if (!f)
+        return;
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        if (f->refreshArmament(*it, false))
+            ++it;
+        else
+            it = m_records.erase(it);
+    }
+}
+
+int AIObjectArmament::isAntiAircraft()
+{
+    return m_plugIn ? m_plugIn->isAntiAircraft : 0;
+}
+
+int AIObjectArmament::getCurrentWeaponIndex()
+{
+    world::IObject* object = m_aiObject ? m_aiObject->getObject() : nullptr;
+    world::IObjectTemplate* t = object ? object->getTemplate() : nullptr;
+    if (!t)
+        return -1;
+    // 1. Player-controlled objects.
+    if (t->getClassId() == world::kClassIdPlayerControlTemplate) {
+        if (m_currentIndex >= 0 && m_currentIndex < kArmamentSlots && m_weapons[m_currentIndex])
+            return m_currentIndex;
+        for (int i = 0; i < kArmamentSlots; ++i)
+            if (m_weapons[i])
+                return i;
+        return -1;
+    }
+    // 2. Soldiers.
+    if (t->getClassId() == world::kClassIdSoldierTemplate) {
+        world::IPlayerControlObject* control = controlOf(object);
+        world::IObject* current = control ? control->getWeapon(0) : nullptr;
+        if (!current)
+            return -1;
+        const auto& weapons = control->getAllWeapons();
+        if (std::find(weapons.begin(), weapons.end(), current) == weapons.end())
+            return -1;
+        IAIWeaponInformation* info = AIWeaponInformation::of(current);
+        return info ? weaponSlotIndex(info->getActivateInput(), info->getFireInput()) : -1;
+    }
+    return -1;
+}
+
+void AIObjectArmament::setCurrentWeapon(int index, int team)
+{
+    if (!m_aiObject || team != m_aiObject->getTeam())
+        return;
+    m_currentIndex = index >= 0 && index < kArmamentSlots ? index : 0;
+}
+
+IAIWeaponInformation* AIObjectArmament::getWeapon(int index)
+{
+    return index >= 0 && index < kArmamentSlots ? m_weapons[index] : nullptr;
+}
+
+void AIObjectArmament::markCurrentWeaponUsed()
+{
+    m_activeIndex = getCurrentWeaponIndex();
+    IAIWeaponInformation* w = getWeapon(m_activeIndex);
+    if (!w)
+        return;
+    auto* timer = AIInterfaceCache::get<IQVTimer>(AIInterfaceCache::IQVTimer);
+    w->setLastAimTime(timer ? timer->getGameTime() : 0.0);
+}
+
+IAIWeaponInformation* AIObjectArmament::getLastUsedWeapon()
+{
+    IAIWeaponInformation* best = nullptr;
+    double bestTime = -1.0;
+    for (IAIWeaponInformation* w : m_weapons) {
+        if (!w)
+            continue;
+        const double t = w->getLastAimTime();
+        if (t > bestTime) {
+            best = w;
+            bestTime = t;
+        }
+    }
+    return best;
+}
+
+int AIObjectArmament::slotOf(int s, int f)
+{
+    if (s >= io::PIWeaponSelect1 && s <= io::PIWeaponSelect9)
+        return f == io::PIAltFire ? s - io::PIWeaponSelect1 + 1 : s - io::PIWeaponSelect1;
+    if (s == io::PINone)
+        return f == io::PIFire ? 0 : 1;
+    return -1;
+}
+
+int AIObjectArmament::weaponSlotIndex(int selectInput, int fireInput)
+{
+    return slotOf(selectInput, fireInput);
+}
+
+bool AIObjectArmament::resupplyWeapon(IAIWeaponInformation* weapon, float fraction, int team, float argument)
+{
+    if (!weapon || !m_aiObject || team != m_aiObject->getTeam())
+        return false;
+    return weapon->addAmmo(fraction, argument);
+}
+
+bool AIObjectArmament::getCurrentWeaponPosition(math::Vec3& out)
+{
+    IAIWeaponInformation* w = getWeapon(m_currentIndex);
+    world::IObject* object = w ? w->getWeaponObject() : nullptr;
+    if (!object)
+        return false;
+    out = object->getAbsoluteTransformation().getTranslation();
+    return true;
+}
+
+bool AIObjectArmament::getCurrentWeaponVelocity(math::Vec3& out)
+{
+    IAIWeaponInformation* w = getWeapon(m_currentIndex);
+    world::IObject* object = w ? w->getWeaponObject() : nullptr;
+    physics::IPhysicsNode* node = object ? physics::getPhysicsNode(object) : nullptr;
+    if (!node)
+        return false;
+    out = node->getVelocity();
+    return true;
+}
+
+} // namespace ai
