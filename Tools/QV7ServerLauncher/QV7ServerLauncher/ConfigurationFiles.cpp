@@ -35,7 +35,9 @@ bool prepareFolder(std::string& reason)
         return false;
     }
     platform::clearLastError();
-    if (!platform::makeDirectory(folder) || !platform::setPathPermissions(folder, kFolderPermissions)) {
+    const std::string home = folder.substr(0, folder.rfind('/'));
+    if (!platform::makeDirectory(home) || !platform::makeDirectory(folder) ||
+        !platform::setPathPermissions(folder, kFolderPermissions)) {
         reason = platform::lastErrorText();
         if (reason.empty())
             reason = "the folder " + folder + " could not be made";
