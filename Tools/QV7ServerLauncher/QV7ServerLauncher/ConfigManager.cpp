@@ -3,12 +3,10 @@
 #include "Core/StringUtils.h"
 #include "Game/ServerSettings/ModInfo.h"
 #include "Game/ServerSettings/ServerSettings.h"
-#include "IO/Console/IConsole.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/AskStringDialog.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConfigurationFiles.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConfigurationLines.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConsoleObjectTree.h"
-#include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherEngine.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherMessageBox.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/MapListWindow.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/SettingsHook.h"
@@ -97,13 +95,9 @@ void CConfigManager::runConfiguration(const std::string& name, const std::string
                                QStringLiteral("Warning"), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const RunnableConfiguration runnable = filterConfigurationLines(text);
-    if (io::IConsole* console = launcherConsole()) {
-        std::string output;
-        console->execute(runnable.text, output, false, false, false, false, false);
-    }
-    if (runnable.skipped > 0)
-        launcherMessageBox(m_dialog ? m_dialog->window() : nullptr, configQText(skippedLinesMessage(name, runnable.skipped)),
+    const int skipped = runConfigurationText(text);
+    if (skipped > 0)
+        launcherMessageBox(m_dialog ? m_dialog->window() : nullptr, configQText(skippedLinesMessage(name, skipped)),
                            QStringLiteral("Warning"), MB_OK | MB_ICONEXCLAMATION);
 }
 

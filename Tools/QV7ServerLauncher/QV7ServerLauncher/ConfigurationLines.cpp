@@ -2,6 +2,8 @@
 
 #include "Core/StringUtils.h"
 #include "Game/ServerSettings/ServerSettings.h"
+#include "IO/Console/IConsole.h"
+#include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherEngine.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherConsoleObjects.h"
 
 #include <set>
@@ -91,6 +93,16 @@ RunnableConfiguration filterConfigurationLines(const std::string& text)
         }
     }
     return out;
+}
+
+int runConfigurationText(const std::string& text)
+{
+    const RunnableConfiguration runnable = filterConfigurationLines(text);
+    if (io::IConsole* console = launcherConsole()) {
+        std::string output;
+        console->execute(runnable.text, output, false, false, false, false, false);
+    }
+    return runnable.skipped;
 }
 
 std::string skippedLinesMessage(const std::string& configName, int skipped)

@@ -28,6 +28,10 @@ bool isRunnableConfigurationLine(std::string_view line);
 
 RunnableConfiguration filterConfigurationLines(const std::string& text);
 
+// Runs the text's permitted lines through the launcher's console; the
+// number of lines left out.
+int runConfigurationText(const std::string& text);
+
 // The message shown after a selection that left lines out.
 std::string skippedLinesMessage(const std::string& configName, int skipped);
 
