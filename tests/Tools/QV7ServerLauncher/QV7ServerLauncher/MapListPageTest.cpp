@@ -8,6 +8,11 @@
 #include "Core/SettingsRepository.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Game/ServerSettings/ModInfo.h"
+#include "Game/ServerSettings/XMLParser.h"
+#include "Core/ClassManager.h"
+#include "IO/File/IArchive.h"
+#include "IO/File/IFileSystem.h"
+#include "IO/File/ZipWriter.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/MapListRows.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/MapListWindow.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperBitmaps.h"
@@ -19,6 +24,8 @@
 
 #include <QImage>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -295,6 +302,41 @@ TEST_F(MapListPageTest, ControlsStandWhereTheLayoutPutsThem)
     }
     EXPECT_EQ(page.levelsTree()->controlId(), CMapListWindow::kIdLevels);
     EXPECT_EQ(page.mapListTree()->controlId(), CMapListWindow::kIdMapList);
+}
+
+TEST(LauncherDescriptionTest, AMountedArchiveIsReadBeforeTheFolder)
+{
+    launchertest::ensureLauncher();
+    namespace fs = std::filesystem;
+    const fs::path work = launchertest::workFolder();
+    fs::create_directories(work / "packed");
+    std::ofstream(work / "packed/level.desc") << "<map><name>From the folder</name></map>";
+    io::ZipWriter zip;
+    ASSERT_TRUE(zip.open((work / "packed.zip").string(), false));
+    const std::string inArchive = "<map><name>From the archive</name></map>";
+    ASSERT_TRUE(zip.add("level.desc", inArchive.data(), static_cast<std::uint32_t>(inArchive.size()), io::FileTime()));
+    ASSERT_TRUE(zip.close());
+
+    game::XMLParser parser;
+    ASSERT_TRUE(parser.load("packed/level.desc"));
+    EXPECT_EQ(parser.root()->getNode(0)->value(), "From the folder");
+    // Archives as the server reads them (the launcher itself mounts none).
+    auto* zipHandler = static_cast<io::IArchiveHandler*>(
+        core::g_classManager->createObjectByName("vosk.zum.io.ArchiveHandler.ZIP", io::kIdArchiveHandler));
+    ASSERT_NE(zipHandler, nullptr);
+    io::g_fileManager->addArchiveHandler(zipHandler);
+    io::g_fileManager->setMountingAllowed(true);
+    EXPECT_NE(io::g_fileManager->mountArchive("packed.zip", "packed", true), nullptr);
+    io::g_fileManager->setMountingAllowed(false);
+    ASSERT_TRUE(parser.load("packed/level.desc"));
+    EXPECT_EQ(parser.root()->getNode(0)->value(), "From the archive");
+    io::g_fileManager->unmountArchive("packed.zip");
+    io::g_fileManager->removeArchiveHandler(zipHandler);
+    zipHandler->release();
+    // An empty description has no root.
+    std::ofstream(work / "packed/empty.desc");
+    EXPECT_FALSE(parser.load("packed/empty.desc"));
+    EXPECT_EQ(parser.error(), "no xml root");
 }
 
 } // namespace
