@@ -113,8 +113,13 @@ bool CConfigManager::select(const std::string& name)
     CMapListWindow* page = m_dialog ? m_dialog->mapListPage() : nullptr;
     const bool changed = m_dialog && (m_dialog->isSettingsChanged() || (page && page->isModified()));
     if (changed && !m_current.empty() && !isDefault(m_current) &&
-        askYesNo(QStringLiteral("Do you want to save changes made to active config?")))
-        save();
+        askYesNo(QStringLiteral("Do you want to save changes made to active config?")) &&
+        save() == SaveResult::Failed) {
+        // The changes the operator wanted kept are still only in memory:
+        // the current configuration stays, with its changed flags.
+        fillCombo();
+        return false;
+    }
 
     m_current = m_names[static_cast<std::size_t>(at)];
     if (m_dialog)

@@ -55,6 +55,8 @@ public:
 
     void refreshList();
     void fillCombo();
+    // False when nothing was selected: an unknown or the current name, or
+    // unsaved changes the operator chose to save could not be written.
     bool select(const std::string& name);
     SaveResult save();
     bool create(const std::string& name, bool select, bool resetToDefault);

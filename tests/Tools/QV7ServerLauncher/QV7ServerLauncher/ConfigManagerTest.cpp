@@ -400,6 +400,7 @@ TEST_F(ConfigManagerTest, SavingDefaultWritesNothingAndAFailedSaveKeepsTheFlags)
 
     // A folder where the file should be: the save fails and says why.
     put("a.con", "");
+    put("b.con", "");
     manager.refreshList();
     manager.select("a");
     fs::remove(folder() / "a.con");
@@ -414,9 +415,17 @@ TEST_F(ConfigManagerTest, SavingDefaultWritesNothingAndAFailedSaveKeepsTheFlags)
     EXPECT_NE(boxes[0].indexOf(QString::fromStdString((folder() / "a.con").string())), -1) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].startsWith("Error: The configuration could not be saved to "));
 
-    // Selecting with unsaved changes asks first (not for Default).
-    put("b.con", "");
-    manager.refreshList();
+    // Selecting with unsaved changes asks first (not for Default); when the
+    // save asked for fails, the selection does not go ahead.
+    answer = launcher::IDYES;
+    boxes.clear();
+    EXPECT_FALSE(manager.select("b"));
+    EXPECT_EQ(manager.getCurrent(), "a");
+    EXPECT_EQ(combo.currentText(), "a");
+    EXPECT_TRUE(dialog.changed);
+    EXPECT_TRUE(page->isModified());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].startsWith("Error: The configuration could not be saved to "));
     fs::remove_all(folder() / "a.con");
     answer = launcher::IDYES;
     boxes.clear();
