@@ -222,6 +222,7 @@ void CMapListWindow::refreshMapList()
     m_mapList->selectItem(nullptr, true, false, false);
     m_mapList->deleteAllItems();
     const std::string listed = game::MapList::getInstance().list(true);
+    const game::ModRecord* mod = m_modInfo ? m_modInfo->getCurrentMod() : nullptr;
     core::StringTokenizer tokens(listed, " \n", true);
     for (;;) {
         if (!tokens.next())
@@ -235,7 +236,7 @@ void CMapListWindow::refreshMapList()
 
         const std::string name = core::toLower(map);
         const std::string mode = normaliseGameMode(core::toLower(modeText));
-        const game::LevelInfo* level = m_modInfo ? m_modInfo->findLevel(name) : nullptr;
+        const game::LevelInfo* level = m_modInfo ? m_modInfo->findLevel(mod, name) : nullptr;
         if (level) {
             ISuperTreeItem* row = addRow(m_mapList, pageQText(mapListRowText(level->name, mode)));
             row->setName(pageQText(mapListRowText(name, mode)));
