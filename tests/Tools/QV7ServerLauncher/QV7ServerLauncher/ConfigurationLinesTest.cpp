@@ -6,6 +6,8 @@
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConfigurationFiles.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConfigurationLines.h"
 
+#include "Game/ServerSettings/ServerSettings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,28 @@ TEST(ConfigurationLinesTest, ConfigurationNames)
         EXPECT_FALSE(launcher::isPlainConfigName(bad)) << bad;
     EXPECT_TRUE(launcher::isPlainConfigName("..x"));
     EXPECT_EQ(launcher::configPath("test"), "@HOME@/ServerConfigs/test.con");
+}
+
+TEST(ConfigurationLinesTest, SavedSettingsLoadBackTheSame)
+{
+    launchertest::ensureLauncher();
+    launchertest::resetSettings();
+    // The spawn time is a whole number on the page and a decimal in the
+    // file: large values are written with an exponent.
+    for (const char* line : {"sv.spawnTime 2000000", "sv.spawnTime 99999999999", "sv.maxPlayers 40",
+                             "sv.serverName \"A > B\"", "sv.botSkill 0.25"})
+        launchertest::run(line);
+    EXPECT_EQ(launchertest::run("sv.spawnTime"), "2147483647");
+    const std::string saved = game::g_serverSettings->writeText();
+    EXPECT_NE(saved.find("sv.spawnTime 2.14748e+09\n"), std::string::npos);
+    launchertest::resetSettings();
+    EXPECT_EQ(launcher::runConfigurationText(saved), 0);
+    EXPECT_EQ(game::g_serverSettings->writeText(), saved);
+    EXPECT_EQ(launchertest::run("sv.spawnTime 2e+06"), "");
+    EXPECT_EQ(launchertest::run("sv.spawnTime"), "2000000");
+    EXPECT_EQ(launchertest::run("sv.spawnTime nan"), "");
+    EXPECT_EQ(launchertest::run("sv.spawnTime"), "0");
+    launchertest::resetSettings();
 }
 
 } // namespace
