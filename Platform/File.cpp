@@ -401,6 +401,11 @@ bool removeTree(const std::string& path)
     return removeBelow(AT_FDCWD, path.c_str());
 }
 
+bool setPathPermissions(const std::string& path, unsigned permissions)
+{
+    return !path.empty() && ::chmod(path.c_str(), static_cast<mode_t>(permissions & 07777)) == 0;
+}
+
 bool makeDirectory(const std::string& path)
 {
     if (path.empty())

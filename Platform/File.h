@@ -107,6 +107,8 @@ bool removeDirectory(const std::string& path);
 bool removeTree(const std::string& path);
 // Creates one folder. True when it exists afterwards.
 bool makeDirectory(const std::string& path);
+// Sets the permission bits of a file or folder (links are followed).
+bool setPathPermissions(const std::string& path, unsigned permissions);
 
 // Why the last call above failed on this thread, as the system words it
 // ("Permission denied", "Is a directory" ...); "" when it did not say.

@@ -3,7 +3,7 @@
 #include "Animation/BoneAnimation/AnimationSystem.h"
 #include "Animation/BoneAnimation/BoneAnimation.h"
 #include "Animation/BoneAnimation/BoneAnimationManager.h"
-#include "Animation/BoneAnimation/StringTokenizer.h"
+#include "Core/StringTokenizer.h"
 #include "Animation/BoneAnimation/Trigger.h"
 #include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
@@ -37,7 +37,7 @@ void readKeyPoints(const std::string& text, std::string& storedText, std::vector
 {
     points.clear();
     storedText = text;
-    StringTokenizer tokens(text, ";", false);
+    core::StringTokenizer tokens(text, ";", false);
     while (tokens.next()) {
         float value = 0.0f;
         if (!io::readConsoleFloat(tokens.token(), value))

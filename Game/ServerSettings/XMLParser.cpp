@@ -1,5 +1,6 @@
 #include "Game/ServerSettings/XMLParser.h"
 
+#include "Core/DebugMessage.h"
 #include "Core/StringUtils.h"
 #include "IO/File/IFileSystem.h"
 #include "IO/File/Stream.h"
@@ -56,15 +57,19 @@ void build(const TiXmlElement& element, XMLNode& node)
 
 const XMLNode* XMLNode::getNode(int index) const
 {
-    if (index < 0 || index >= getNumNodes())
+    if (index < 0 || index >= getNumNodes()) {
+        QV_ASSERT(index < getNumNodes()) << "index out of bounds";
         return nullptr;
+    }
     return m_nodes[static_cast<std::size_t>(index)].get();
 }
 
 const XMLKeyValue* XMLNode::getAttribute(int index) const
 {
-    if (index < 0 || index >= getNumAttributes())
+    if (index < 0 || index >= getNumAttributes()) {
+        QV_ASSERT(index < getNumAttributes()) << "index out of bounds";
         return nullptr;
+    }
     return &m_attributes[static_cast<std::size_t>(index)];
 }
 
@@ -97,6 +102,18 @@ void XMLNode::setAttribute(const std::string& name, const std::string& value)
         }
     }
     addAttribute(name, value);
+}
+
+void XMLNode::clear()
+{
+    m_nodes.clear();
+    m_attributes.clear();
+}
+
+void XMLParser::clear()
+{
+    m_root.reset();
+    m_error.clear();
 }
 
 // Follows the way TinyXML reads markup far enough to know how deep its
@@ -221,13 +238,14 @@ bool XMLParser::parse(const std::string& text)
     buffer.resize(buffer.size() + 8, '\0');
     TiXmlDocument document;
     document.Parse(buffer.data(), nullptr, TIXML_ENCODING_LEGACY);
-    if (document.Error()) {
-        m_error = document.ErrorDesc() ? document.ErrorDesc() : "does not parse";
-        return false;
-    }
     const TiXmlElement* root = document.RootElement();
     if (!root) {
-        m_error = "no root element";
+        QV_ASSERT(false) << "no xml root";
+        m_error = "no xml root";
+        return false;
+    }
+    if (document.Error()) {
+        m_error = document.ErrorDesc() ? document.ErrorDesc() : "does not parse";
         return false;
     }
     auto node = std::make_unique<XMLNode>();

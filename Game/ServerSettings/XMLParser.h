@@ -27,7 +27,8 @@ public:
     void setValue(const std::string& value) { m_value = value; }
 
     int getNumNodes() const { return static_cast<int>(m_nodes.size()); }
-    // Null outside 0 .. getNumNodes() - 1.
+    // Null outside 0 .. getNumNodes() - 1, reported as "index out of
+    // bounds" (an assertion report).
     const XMLNode* getNode(int index) const;
     int getNumAttributes() const { return static_cast<int>(m_attributes.size()); }
     const XMLKeyValue* getAttribute(int index) const;
@@ -41,6 +42,8 @@ public:
     // Replaces the value of the attribute of that name (letter case
     // ignored), or appends one.
     void setAttribute(const std::string& name, const std::string& value);
+    // Destroys every child node and attribute.
+    void clear();
 
 private:
     std::string m_name;
@@ -56,10 +59,11 @@ public:
     // Deepest element nesting accepted.
     static constexpr int kMaxDepth = 64;
 
-    // Reads the file through the file manager and builds the tree. False
-    // when the file cannot be opened, is larger than the cap, nests deeper
-    // than allowed, does not parse, or has no root element; error() then
-    // says why.
+    // Reads the file through the file manager (an archive mounted for its
+    // folder before the folders) and builds the tree. False when the file
+    // cannot be opened, is larger than the cap, nests deeper than allowed,
+    // does not parse, or has no root element ("no xml root", also an
+    // assertion report); error() then says why.
     bool load(const std::string& path);
     // The same for text in memory.
     bool parse(const std::string& text);
@@ -67,6 +71,8 @@ public:
     // The document's root element (null until a load succeeded).
     const XMLNode* root() const { return m_root.get(); }
     const std::string& error() const { return m_error; }
+    // Drops the tree and the error.
+    void clear();
 
     // The deepest element nesting the text would give TinyXML, counting
     // conservatively; stops counting past limit.

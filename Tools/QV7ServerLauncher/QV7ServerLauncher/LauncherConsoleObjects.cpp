@@ -255,11 +255,14 @@ void addLauncherConsoleObjects(io::ConsoleMethodList& list)
              &SS::setNotEnoughPlayersRestartDelay);
     r.member("startDelay", &SS::startDelay);
     r.setter("endDelay", &SS::endDelay, &SS::setEndDelay);
-    // Held as a whole number of seconds on this page.
-    r.add("spawnTime", SettingKind::Int, [](SettingCell& out) { if (S()) out.i = static_cast<int>(S()->spawnTime); },
+    // Held as a whole number of seconds on this page; files hold the
+    // server's decimal form.
+    r.add("spawnTime", SettingKind::Int,
+          [](SettingCell& out) { if (S()) out.i = LauncherSettingCommand::wholeNumberOf(S()->spawnTime); },
           [](const SettingCell& v) -> std::string {
               return S() ? S()->setSpawnTime(static_cast<float>(v.i)) : kNoSettings;
-          });
+          })
+        ->setReadsDecimalText(true);
     r.member("ticketRatio", &SS::ticketRatio)->setRange(1, 5000);
     r.member("roundsPerMap", &SS::roundsPerMap);
     r.setter("timeLimit", &SS::timeLimit, &SS::setTimeLimit);

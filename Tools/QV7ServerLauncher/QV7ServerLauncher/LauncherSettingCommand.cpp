@@ -4,6 +4,9 @@
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/ConsoleTypes.h"
 
+#include <climits>
+#include <cmath>
+
 namespace launcher {
 
 namespace {
@@ -39,6 +42,15 @@ LauncherSettingCommand::LauncherSettingCommand(const char* name, SettingKind kin
     m_argumentTypes[0] = typeName(kind);
     m_argumentNeedsParsing[0] = kind != SettingKind::Text;
     m_isDynamic = true;
+}
+
+int LauncherSettingCommand::wholeNumberOf(double value)
+{
+    if (!(value > static_cast<double>(INT_MIN)))
+        return value != value ? 0 : INT_MIN;
+    if (!(value < static_cast<double>(INT_MAX)))
+        return INT_MAX;
+    return static_cast<int>(value);
 }
 
 void LauncherSettingCommand::setRange(double minimum, double maximum)
@@ -111,7 +123,13 @@ void LauncherSettingCommand::parseArgument(int position, const std::string& text
         ok = io::readConsoleBool(text, m_value.b);
         break;
     case SettingKind::Int:
-        ok = io::readConsoleInt(text, m_value.i);
+        if (m_readsDecimalText) {
+            float decimal = 0.0f;
+            ok = io::readConsoleFloat(text, decimal) && std::isfinite(decimal);
+            m_value.i = ok ? wholeNumberOf(decimal) : 0;
+        } else {
+            ok = io::readConsoleInt(text, m_value.i);
+        }
         break;
     case SettingKind::Float:
         ok = io::readConsoleFloat(text, m_value.f);

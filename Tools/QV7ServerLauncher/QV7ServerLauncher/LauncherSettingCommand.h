@@ -32,6 +32,13 @@ public:
 
     // A range of a number property (minimum, maximum).
     void setRange(double minimum, double maximum);
+    // A whole-number property that the server's settings file writes as a
+    // decimal ("%g", so large values with an exponent): its argument is
+    // read in that form and cut to a whole number within the int range.
+    void setReadsDecimalText(bool on) { m_readsDecimalText = on; }
+
+    // A decimal value as such a property stores it.
+    static int wholeNumberOf(double value);
 
 protected:
     bool isActiveImpl() const override { return true; }
@@ -52,6 +59,7 @@ private:
     SettingCell m_value;
     std::string m_resultText;
     bool m_hasRange = false;
+    bool m_readsDecimalText = false;
     double m_minimum = 0.0;
     double m_maximum = 0.0;
     SettingCell m_rangeMin;

@@ -31,11 +31,6 @@ constexpr int kNoBitmap = 35;
 const QString kAllowed = QStringLiteral("\\: -!*.,/");
 const QString kAdditionalIllegal = QStringLiteral("\"");
 
-int runDialog(QDialog& dialog)
-{
-    return g_dialogRunner ? g_dialogRunner(dialog, g_dialogContext) : dialog.exec();
-}
-
 bool is(const std::string& name, const char* other)
 {
     return core::equalsNoCase(name, other);
@@ -100,6 +95,11 @@ bool hideWithoutMedals()
 }
 
 } // namespace
+
+int runDialog(QDialog& dialog)
+{
+    return g_dialogRunner ? g_dialogRunner(dialog, g_dialogContext) : dialog.exec();
+}
 
 void setDialogRunner(DialogRunner runner, void* context)
 {

@@ -19,8 +19,10 @@ constexpr int kMaxServerNameLength = 32;
 bool settingsHook(int phase, const std::string& commandName, int& kind, unsigned& flags, std::string& text,
                   VivarUzuzedid::ISuperTreeItem* item);
 
-// Runs the hook's dialogs modally (null: exec). Tests answer them.
+// Runs the launcher's dialogs modally (null: exec). Tests answer them.
 using DialogRunner = int (*)(QDialog& dialog, void* context);
 void setDialogRunner(DialogRunner runner, void* context);
+// A dialog run through the runner; its result.
+int runDialog(QDialog& dialog);
 
 } // namespace launcher

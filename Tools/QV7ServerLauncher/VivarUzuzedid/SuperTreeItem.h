@@ -93,6 +93,7 @@ public:
     int rowHeight() const { return m_rowHeight; }
     int extraData() const { return m_extraData; }
     bool isReadOnly() const { return m_readOnly; }
+    int bitmapKey() const { return m_bitmapKey; }
     bool isDimmed() const { return m_dimmed; }
     bool isLit() const { return m_lit; }
     // The background as painted: custom, or the scheme's item colour shaded

@@ -65,6 +65,45 @@ TEST(XMLParserTest, RefusesWhatCannotBeATree)
     }
 }
 
+TEST(XMLParserTest, WithoutARootElementTheReportIsNoXmlRoot)
+{
+    XMLParser parser;
+    for (const char* text : {"", "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?>\n<!-- c -->\n", "  \n"}) {
+        EXPECT_FALSE(parser.parse(text)) << text;
+        EXPECT_EQ(parser.error(), "no xml root") << text;
+        EXPECT_EQ(parser.root(), nullptr);
+    }
+    // A leaf has no nodes: index 0 is out of bounds and gives none.
+    ASSERT_TRUE(parser.parse("<mod><title>A</title><desc>B</desc></mod>"));
+    const XMLNode* root = parser.root();
+    EXPECT_EQ(root->name(), "mod");
+    EXPECT_EQ(root->getNumAttributes(), 0);
+    ASSERT_EQ(root->getNumNodes(), 2);
+    EXPECT_EQ(root->getNode(0)->name(), "title");
+    EXPECT_EQ(root->getNode(1)->value(), "B");
+    EXPECT_EQ(root->getNode(0)->getNumNodes(), 0);
+    EXPECT_EQ(root->getNode(0)->getNode(0), nullptr);
+    EXPECT_EQ(root->getAttribute(0), nullptr);
+}
+
+TEST(XMLParserTest, ClearDropsNodesAndAttributes)
+{
+    XMLNode node;
+    node.addAttribute("a", "1");
+    node.addNode(std::make_unique<XMLNode>())->setName("child");
+    node.setValue("v");
+    node.clear();
+    EXPECT_EQ(node.getNumNodes(), 0);
+    EXPECT_EQ(node.getNumAttributes(), 0);
+    EXPECT_EQ(node.value(), "v"); // the node's own texts stay
+
+    XMLParser parser;
+    ASSERT_TRUE(parser.parse("<a/>"));
+    parser.clear();
+    EXPECT_EQ(parser.root(), nullptr);
+    EXPECT_TRUE(parser.error().empty());
+}
+
 TEST(XMLParserTest, NestingIsBoundedBeforeTinyXmlSeesTheText)
 {
     XMLParser parser;

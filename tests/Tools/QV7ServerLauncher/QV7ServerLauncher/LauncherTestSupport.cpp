@@ -1,5 +1,6 @@
 #include "LauncherTestSupport.h"
 
+#include "Game/ServerSettings/ModInfo.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherEngine.h"
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,10 @@ void ensureLauncher()
              fs::copy_options::recursive);
     fs::create_directories(g_folder / "QV7Editor/Settings/VivarUzuzedid");
     fs::current_path(g_folder);
+    // Nothing a test writes below @HOME@ reaches the real per-user folder.
+    fs::create_directories(g_folder / "home/data");
+    ::setenv("HOME", (g_folder / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (g_folder / "home/data").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "test_launcher";
@@ -102,6 +108,63 @@ void resetSettings()
 {
     *game::g_serverSettings = game::ServerSettings();
     launcher::launcherTexts() = launcher::LauncherTexts();
+}
+
+} // namespace launchertest
+
+namespace launchertest {
+
+std::string homeFolder()
+{
+    return (g_folder / "home/data/Quarrybound 7300").string();
+}
+
+namespace {
+
+void writeLevel(const std::string& mod, const std::string& name, const std::string& display,
+                std::initializer_list<const char*> modes)
+{
+    const fs::path folder = g_folder / "mods" / mod / "Levels" / name / "Info";
+    fs::create_directories(folder);
+    std::ofstream out(folder / (name + ".desc"));
+    out << "<?xml version=\"1.0\"?>\n<map>\n  <name>" << display << "</name>\n  <modes>\n";
+    for (const char* mode : modes)
+        out << "    <mode type=\"" << mode << "\"><maptype players=\"16\" type=\"small\">16</maptype></mode>\n";
+    out << "  </modes>\n</map>\n";
+}
+
+} // namespace
+
+game::ModInfo& catalogue()
+{
+    static game::ModInfo* info = [] {
+        ensureLauncher();
+        const fs::path source = fs::path(QV_SOURCE_ROOT) / "mods/qv7300";
+        fs::copy_file(source / "mod.desc", g_folder / "mods/qv7300/mod.desc", fs::copy_options::overwrite_existing);
+        for (const char* level : {"sample_flats", "sample_ridge"}) {
+            const fs::path info = fs::path("Levels") / level / "Info";
+            fs::create_directories(g_folder / "mods/qv7300" / info);
+            fs::copy_file(source / info / (std::string(level) + ".desc"),
+                          g_folder / "mods/qv7300" / info / (std::string(level) + ".desc"),
+                          fs::copy_options::overwrite_existing);
+        }
+        for (int i = 0; i < 60; ++i) {
+            char name[8];
+            char display[16];
+            std::snprintf(name, sizeof name, "lv%02d", i);
+            std::snprintf(display, sizeof display, "Level %02d", i);
+            writeLevel("qv7300", name, display, {"gpm_cq"});
+        }
+        writeLevel("qv7300", "ti_a", "Tide A", {"gpm_ti"});
+        writeLevel("qv7300", "ti_b", "Tide B", {"GPM_TI"});
+        fs::create_directories(g_folder / "mods/second");
+        std::ofstream(g_folder / "mods/second/mod.desc") << "<mod><title>Second</title></mod>\n";
+        writeLevel("second", "far_hills", "Far Hills", {"gpm_cq"});
+        auto* made = new game::ModInfo();
+        made->load();
+        return made;
+    }();
+    return *info;
 }
 
 } // namespace launchertest

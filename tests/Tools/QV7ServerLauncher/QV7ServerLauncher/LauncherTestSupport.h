@@ -13,6 +13,10 @@
 
 class QDialog;
 
+namespace game {
+class ModInfo;
+}
+
 namespace launchertest {
 
 // Makes the application and the engine once; call first in every test.
@@ -40,5 +44,15 @@ struct MessageBoxes {
 
 // The settings back to their defaults and the launcher's texts too.
 void resetSettings();
+
+// The per-user folder ("@HOME@", below the working folder: HOME and
+// XDG_DATA_HOME point there).
+std::string homeFolder();
+
+// The mod catalogue of the working folder, loaded once: the sample mod's
+// two levels (sample_flats: gpm_cq and gpm_coop; sample_ridge: gpm_cq),
+// lv00 .. lv59 ("Level 00" ...: gpm_cq), ti_a and ti_b ("Tide A", "Tide B":
+// gpm_ti only); and the mod "second" with far_hills ("Far Hills": gpm_cq).
+game::ModInfo& catalogue();
 
 } // namespace launchertest

@@ -1,11 +1,12 @@
 #pragma once
 // Splits a text into the non-empty pieces between delimiter characters, such
-// as the ";"-separated number lists of animation bundles.
+// as the ";"-separated number lists of animation bundles or the launcher's
+// map list lines.
 
 #include <cstdint>
 #include <string>
 
-namespace anim {
+namespace core {
 
 class StringTokenizer {
 public:
@@ -26,4 +27,4 @@ private:
     std::uint32_t m_position = 0;
 };
 
-} // namespace anim
+} // namespace core

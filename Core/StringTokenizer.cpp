@@ -1,6 +1,6 @@
-#include "Animation/BoneAnimation/StringTokenizer.h"
+#include "Core/StringTokenizer.h"
 
-namespace anim {
+namespace core {
 
 StringTokenizer::StringTokenizer(const std::string& text, const std::string& delimiters, bool requireDelimiter)
     : m_requireDelimiter(requireDelimiter), m_text(text), m_delimiters(delimiters)
@@ -31,4 +31,4 @@ bool StringTokenizer::next()
     }
 }
 
-} // namespace anim
+} // namespace core

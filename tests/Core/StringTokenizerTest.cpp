@@ -1,4 +1,4 @@
-#include "Animation/BoneAnimation/StringTokenizer.h"
+#include "Core/StringTokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::string> pieces(const std::string& text, const std::string& delimiters, bool require)
 {
-    anim::StringTokenizer tokenizer(text, delimiters, require);
+    core::StringTokenizer tokenizer(text, delimiters, require);
     std::vector<std::string> out;
     while (tokenizer.next())
         out.push_back(tokenizer.token());
