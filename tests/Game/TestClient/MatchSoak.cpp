@@ -8,7 +8,8 @@
 // death is followed by one spawn, never two); it fails when the server
 // stops early, no round ended by tickets, a client was dropped, a player
 // spawned more often than he died (plus his first spawn and one per level),
-// more than a quarter of the players were dead at the end, a second round
+// more than a quarter of the players were dead (or never spawned) at the
+// end, a second round
 // ended without the map list having rotated (the soak's copy of the
 // settings plays one round a map), or the memory after 5 minutes grew by
 // more than a quarter. Run by hand:
@@ -302,10 +303,11 @@ int main(int argc, char** argv)
         const int spawns = countMatches(text, "\npost 6/9 " + index + "\n");
         const bool dropped = text.find("\ndisconnected ") != std::string::npos ||
                              text.find("\nstream failed") != std::string::npos;
-        // Dead at the end: his last death came after his last spawn.
+        // Dead at the end: his last death came after his last spawn, or he
+        // never spawned at all.
         const std::size_t lastDeath = text.rfind("\npost 6/10 " + index + " ");
         const std::size_t lastSpawn = text.rfind("\npost 6/9 " + index + "\n");
-        const bool dead = lastDeath != std::string::npos && (lastSpawn == std::string::npos || lastDeath > lastSpawn);
+        const bool dead = lastSpawn == std::string::npos || (lastDeath != std::string::npos && lastDeath > lastSpawn);
         waiting += dead ? 1 : 0;
         std::printf("%s: player %s, deaths %d, spawns %d%s%s\n", name.c_str(), index.c_str(), deaths, spawns,
                     dead ? ", dead at the end" : "", dropped ? ", dropped" : "");
