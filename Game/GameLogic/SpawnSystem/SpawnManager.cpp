@@ -257,15 +257,20 @@ bool SpawnManager::hasUsableGroupOfOtherTeam(int team) const
     return false;
 }
 
-std::uint32_t SpawnManager::createFreeGroup()
+std::uint32_t SpawnManager::firstFreeGroupId() const
 {
     for (std::uint32_t id = kFirstFreeSpawnGroupId; id <= kLastSpawnGroupId; ++id)
-        if (!m_groups.count(id)) {
-            if (spawnManagerIsServer() && !makeGroup(id, -1))
-                return kNoSpawnGroup;
+        if (!m_groups.count(id))
             return id;
-        }
     return kNoSpawnGroup;
+}
+
+std::uint32_t SpawnManager::createFreeGroup()
+{
+    const std::uint32_t id = firstFreeGroupId();
+    if (id != kNoSpawnGroup && spawnManagerIsServer() && !makeGroup(id, -1))
+        return kNoSpawnGroup;
+    return id;
 }
 
 std::uint32_t SpawnManager::createGroup(std::uint32_t groupId)
@@ -340,12 +345,10 @@ SpawnGroup* SpawnManager::makeSquadGroup(std::uint32_t groupId, int team, int sq
 
 int SpawnManager::createSquadSpawnGroup(int team, int squadId)
 {
-    if (!spawnManagerIsServer())
+    const std::uint32_t id = firstFreeGroupId();
+    if (id == kNoSpawnGroup || !spawnManagerIsServer() || !makeSquadGroup(id, team, squadId))
         return -1;
-    for (std::uint32_t id = kFirstFreeSpawnGroupId; id <= kLastSpawnGroupId; ++id)
-        if (!m_groups.count(id))
-            return makeSquadGroup(id, team, squadId) ? static_cast<int>(id) : -1;
-    return -1;
+    return static_cast<int>(id);
 }
 
 void SpawnManager::restoreSquadSpawnGroup(int groupId, int squadId, int team)
