@@ -272,6 +272,12 @@ int main(int argc, char** argv)
     }
     memory.emplace_back(runSeconds, residentKiB(server.pid));
     std::printf("memory at the end (%.1f min): %ld KiB\n", runSeconds / 60.0, memory.back().second);
+    // Who is dead at the end is read from what each client had heard by
+    // now: as the clients leave, a round may still end (every player is
+    // killed at a round's end), which says nothing of respawning.
+    std::vector<std::string> heardAtEnd;
+    for (int i = 0; i < clients; ++i)
+        heardAtEnd.push_back(readAll(folder / ("Soak" + std::to_string(i) + ".txt")));
 
     // The clients leave first, then the server quits.
     for (SoakProcess& player : players)
@@ -303,10 +309,11 @@ int main(int argc, char** argv)
         const int spawns = countMatches(text, "\npost 6/9 " + index + "\n");
         const bool dropped = text.find("\ndisconnected ") != std::string::npos ||
                              text.find("\nstream failed") != std::string::npos;
-        // Dead at the end: his last death came after his last spawn, or he
-        // never spawned at all.
-        const std::size_t lastDeath = text.rfind("\npost 6/10 " + index + " ");
-        const std::size_t lastSpawn = text.rfind("\npost 6/9 " + index + "\n");
+        // Dead at the end of the run: his last death came after his last
+        // spawn, or he never spawned at all.
+        const std::string& heard = heardAtEnd[static_cast<std::size_t>(i)];
+        const std::size_t lastDeath = heard.rfind("\npost 6/10 " + index + " ");
+        const std::size_t lastSpawn = heard.rfind("\npost 6/9 " + index + "\n");
         const bool dead = lastSpawn == std::string::npos || (lastDeath != std::string::npos && lastDeath > lastSpawn);
         waiting += dead ? 1 : 0;
         std::printf("%s: player %s, deaths %d, spawns %d%s%s\n", name.c_str(), index.c_str(), deaths, spawns,
