@@ -1,8 +1,8 @@
 // The match soak: the real server program on a copy of the sample mod and
 // sixteen test client programs (each from its own loopback address, half
 // of them per team) that walk, turn, fire and now and then take their own
-// lives for the whole run, so rounds of the sample conquest mode end by
-// tickets and the map list rotates. It reports the server's resident
+// lives (but for the run's last minute, when they only move), so rounds of
+// the sample conquest mode end by tickets and the map list rotates. It reports the server's resident
 // memory at 1, 5, 10 and 20 minutes (or the run's length), the rounds won
 // by tickets, the levels loaded, and each client's deaths and spawns (a
 // death is followed by one spawn, never two); it fails when the server
@@ -225,9 +225,14 @@ int main(int argc, char** argv)
 
     // What each player does: every few seconds one of walking, turning,
     // firing, sprinting or jumping; now and then he takes his own life.
+    // In the last minute (a quarter of a shorter run) nobody fires or takes
+    // his life and everybody moves, so no round ends then and the players
+    // still dead at the end are those the server does not bring back.
     std::mt19937 random(seed);
     const char* actions[] = {"hold forward 3\n", "hold yaw 1 40\n",   "hold yaw 1 -40\n", "hold fire 2\n",
                              "hold strafe 2 60\n", "hold sprint 2\nhold forward 2\n", "press jump\n"};
+    const char* moves[] = {"hold forward 3\n", "hold strafe 2 60\n", "hold sprint 2\nhold forward 2\n"};
+    const double quietFrom = runSeconds - std::min(60.0, runSeconds / 4.0);
     const double marks[] = {60.0, 300.0, 600.0, 1200.0};
     std::vector<std::pair<double, long>> memory;
     std::size_t nextMark = 0;
@@ -260,7 +265,9 @@ int main(int argc, char** argv)
             if (!lookingThrough[p]) {
                 command = "view\n";
                 lookingThrough[p] = true;
-            } else if (random() % 15 == 0)
+            } else if (now >= quietFrom)
+                command = moves[random() % std::size(moves)];
+            else if (random() % 15 == 0)
                 command = "suicide\n";
             else if (random() % 3 != 0)
                 command = actions[random() % std::size(actions)];
