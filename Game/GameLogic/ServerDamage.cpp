@@ -349,8 +349,22 @@ bool ServerGameLogic::repairObject(const SupportCall& call, float* out)
     }
     const int stateBefore = armor->getDamageState();
     const float before = armor->getHitPoints();
+    const int stateBefore = armor->getDamageState();
     armor->repair(amount);
     const float after = armor->getHitPoints();
+    // A soldier lying down that is healed back up (an armor that takes
+    // healing while down) has his player up with him, as a revive does;
+    // left down, the player would be killed in a healthy soldier once his
+    // time down ran out.
+    if (stateBefore == 1 && armor->getDamageState() == 0 && world::asSoldier(call.object)) {
+        world::IPlayerControlObject* soldier = nullptr;
+        world::findPlayerControlAncestor(call.object, &soldier);
+        world::IPlayer* down = soldier ? soldier->getOccupingPlayer() : nullptr;
+        if (down && down->isManDown()) {
+            down->setIsManDown(false);
+            down->setSpawnTick(0);
+        }
+    }
     const float maximum = armor->getMaxHitPoints();
     const float percent = maximum > 0.0f ? (after - before) * 100.0f / maximum : 0.0f;
     if (percent != 0.0f && repairer) {

@@ -6,6 +6,8 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/ServerConnection.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
@@ -72,7 +74,7 @@ bool SpawnManager::networkIdHeld(int networkId) const
     return g_networkManager && g_networkManager->lookupIdEntry(static_cast<std::uint16_t>(networkId)) != nullptr;
 }
 
-SpawnGroup* SpawnManager::makeGroup(std::uint32_t groupId, int givenNetworkId)
+SpawnGroup* SpawnManager::makeGroup(std::uint32_t groupId, int givenNetworkId, bool announce)
 {
     if (groupId > kLastSpawnGroupId) {
         QV_LOG << "SpawnManager: spawn group " << groupId << " refused: group ids end at " << kLastSpawnGroupId;
@@ -104,7 +106,7 @@ SpawnGroup* SpawnManager::makeGroup(std::uint32_t groupId, int givenNetworkId)
     group->priority = -1.0f;
     if (g_networkManager)
         g_networkManager->registerNetworkable(group, static_cast<std::uint16_t>(networkId));
-    if (givenNetworkId < 0 && spawnManagerIsServer())
+    if (announce && givenNetworkId < 0 && spawnManagerIsServer())
         spawnManagerSendToReadyClients(makeCreateEvent(*group));
     return group;
 }
@@ -138,13 +140,26 @@ bool SpawnManager::addSpawnPoint(ISpawnPoint* point, std::uint32_t groupId)
     if (!point || !spawnManagerIsServer())
         return false;
     SpawnGroup* group = nullptr;
+    bool created = false;
     if (groupId == kNoSpawnGroup) {
         const std::uint32_t own = static_cast<std::uint32_t>(point->getGroup());
         group = getGroup(own);
-        if (!group)
-            group = makeGroup(own, -1);
+        if (!group) {
+            group = makeGroup(own, -1, false);
+            created = group != nullptr;
+        }
         if (group)
             group->setControlPointId(point->getControlPointId());
+        // A level's control point usually comes before its spawn points and
+        // has handed its team out already: the new group takes it now, so
+        // that the clients are told the group's team, not "none yet".
+        if (created)
+            if (auto* logic = dynamic_cast<GameLogic*>(g_gameLogic)) {
+                const auto& points = logic->getControlPoints();
+                auto owner = points.find(point->getControlPointId());
+                if (owner != points.end() && owner->second)
+                    group->setTeam(owner->second->getTeam());
+            }
     } else {
         group = getGroup(groupId);
         point->setGroup(static_cast<int>(groupId));
@@ -153,6 +168,8 @@ bool SpawnManager::addSpawnPoint(ISpawnPoint* point, std::uint32_t groupId)
         return false;
     m_spawnPoints.push_back(point);
     group->addMember(point);
+    if (created)
+        spawnManagerSendToReadyClients(makeCreateEvent(*group));
     return true;
 }
 
@@ -240,15 +257,20 @@ bool SpawnManager::hasUsableGroupOfOtherTeam(int team) const
     return false;
 }
 
-std::uint32_t SpawnManager::createFreeGroup()
+std::uint32_t SpawnManager::firstFreeGroupId() const
 {
     for (std::uint32_t id = kFirstFreeSpawnGroupId; id <= kLastSpawnGroupId; ++id)
-        if (!m_groups.count(id)) {
-            if (spawnManagerIsServer() && !makeGroup(id, -1))
-                return kNoSpawnGroup;
+        if (!m_groups.count(id))
             return id;
-        }
     return kNoSpawnGroup;
+}
+
+std::uint32_t SpawnManager::createFreeGroup()
+{
+    const std::uint32_t id = firstFreeGroupId();
+    if (id != kNoSpawnGroup && spawnManagerIsServer() && !makeGroup(id, -1))
+        return kNoSpawnGroup;
+    return id;
 }
 
 std::uint32_t SpawnManager::createGroup(std::uint32_t groupId)
@@ -308,14 +330,24 @@ ISpawnGroup* SpawnManager::findSpawnGroup(int id)
     return id < 0 ? nullptr : getGroup(static_cast<std::uint32_t>(id));
 }
 
-int SpawnManager::createSquadSpawnGroup(int team, int squadId)
+SpawnGroup* SpawnManager::makeSquadGroup(std::uint32_t groupId, int team, int squadId)
 {
-    const std::uint32_t id = createFreeGroup();
-    SpawnGroup* group = id == kNoSpawnGroup ? nullptr : getGroup(id);
+    // Announced once it has its owner's team and squad, so that the clients
+    // are told those rather than "none yet".
+    SpawnGroup* group = makeGroup(groupId, -1, false);
     if (!group)
-        return -1;
+        return nullptr;
     group->setTeam(team);
     group->setSquadId(squadId);
+    spawnManagerSendToReadyClients(makeCreateEvent(*group));
+    return group;
+}
+
+int SpawnManager::createSquadSpawnGroup(int team, int squadId)
+{
+    const std::uint32_t id = firstFreeGroupId();
+    if (id == kNoSpawnGroup || !spawnManagerIsServer() || !makeSquadGroup(id, team, squadId))
+        return -1;
     return static_cast<int>(id);
 }
 
@@ -323,8 +355,12 @@ void SpawnManager::restoreSquadSpawnGroup(int groupId, int squadId, int team)
 {
     if (groupId < 0)
         return;
-    createGroup(static_cast<std::uint32_t>(groupId));
-    if (SpawnGroup* group = getGroup(static_cast<std::uint32_t>(groupId))) {
+    const auto id = static_cast<std::uint32_t>(groupId);
+    if (!m_groups.count(id) && spawnManagerIsServer()) {
+        makeSquadGroup(id, team, squadId);
+        return;
+    }
+    if (SpawnGroup* group = getGroup(id)) {
         group->setTeam(team);
         group->setSquadId(squadId);
     }

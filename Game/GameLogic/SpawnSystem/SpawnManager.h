@@ -83,9 +83,13 @@ public:
 private:
     ~SpawnManager() override;
 
-    // Makes, registers and (from the server, without a network id given)
-    // announces a group; null when refused.
-    SpawnGroup* makeGroup(std::uint32_t groupId, int givenNetworkId);
+    // Makes, registers and (from the server, without a network id given,
+    // unless told to wait) announces a group; null when refused.
+    SpawnGroup* makeGroup(std::uint32_t groupId, int givenNetworkId, bool announce = true);
+    // The lowest id from 192 that no group holds, or kNoSpawnGroup.
+    std::uint32_t firstFreeGroupId() const;
+    // A squad's group made, given its team and squad, and announced.
+    SpawnGroup* makeSquadGroup(std::uint32_t groupId, int team, int squadId);
     bool networkIdHeld(int networkId) const;
     void dropGroup(std::map<std::uint32_t, SpawnGroup*>::iterator it);
 

@@ -51,6 +51,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -541,10 +542,11 @@ TEST(ApplicationTexts, PortAndMaskedCommandLine)
 
 namespace {
 
-// The sample level's conquest objects: each team's base point with its
-// spawn point gives that team a spawn group; the centre point stands
-// neutral with its flags and its spawn point's group, neutral too; nothing
-// in the content is refused.
+// The sample level's conquest objects: each team's base point gives that
+// team two spawn groups, the front one of one spawn point (1 and 2) and
+// the rear one of four (4 and 5); the centre point stands neutral with its
+// flags and its spawn point's group (3), neutral too; nothing in the
+// content is refused.
 TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
 {
     start("+dedicated 1 +modPath mods/qv7300");
@@ -553,15 +555,13 @@ TEST_F(Startup, TheSampleLevelGivesEachTeamASpawnGroupAndANeutralPoint)
         ASSERT_TRUE(app->frame());
     game::SpawnManager* spawns = game::getProgramSpawnManager();
     ASSERT_NE(spawns, nullptr);
-    std::vector<int> teams;
+    std::vector<std::tuple<int, int, std::size_t>> groups;
     for (const auto& [id, group] : spawns->getGroups())
-        if (id < 192) {
-            EXPECT_EQ(group->getSpawnPoints().size(), 1u) << "group " << id;
-            teams.push_back(group->getTeam());
-        }
-    std::sort(teams.begin(), teams.end());
-    // The bases' groups and the neutral centre's.
-    EXPECT_EQ(teams, (std::vector<int>{0, 1, 2}));
+        if (id < 192)
+            groups.emplace_back(static_cast<int>(id), group->getTeam(), group->getSpawnPoints().size());
+    // The bases' groups, the neutral centre's and the bases' rear groups.
+    EXPECT_EQ(groups, (std::vector<std::tuple<int, int, std::size_t>>{
+                          {1, 1, 1u}, {2, 2, 1u}, {3, 0, 1u}, {4, 1, 4u}, {5, 2, 4u}}));
     // The centre point stands neutral, its neutral flag shown.
     int centres = 0;
     for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {

@@ -1,14 +1,15 @@
 // The match soak: the real server program on a copy of the sample mod and
 // sixteen test client programs (each from its own loopback address, half
 // of them per team) that walk, turn, fire and now and then take their own
-// lives for the whole run, so rounds of the sample conquest mode end by
-// tickets and the map list rotates. It reports the server's resident
+// lives (but for the run's last minute, when they only move), so rounds of
+// the sample conquest mode end by tickets and the map list rotates. It reports the server's resident
 // memory at 1, 5, 10 and 20 minutes (or the run's length), the rounds won
 // by tickets, the levels loaded, and each client's deaths and spawns (a
 // death is followed by one spawn, never two); it fails when the server
 // stops early, no round ended by tickets, a client was dropped, a player
 // spawned more often than he died (plus his first spawn and one per level),
-// more than a quarter of the players were dead at the end, a second round
+// more than a quarter of the players were dead (or never spawned) at the
+// end, a second round
 // ended without the map list having rotated (the soak's copy of the
 // settings plays one round a map), or the memory after 5 minutes grew by
 // more than a quarter. Run by hand:
@@ -224,9 +225,14 @@ int main(int argc, char** argv)
 
     // What each player does: every few seconds one of walking, turning,
     // firing, sprinting or jumping; now and then he takes his own life.
+    // In the last minute (a quarter of a shorter run) nobody fires or takes
+    // his life and everybody moves, so no round ends then and the players
+    // still dead at the end are those the server does not bring back.
     std::mt19937 random(seed);
     const char* actions[] = {"hold forward 3\n", "hold yaw 1 40\n",   "hold yaw 1 -40\n", "hold fire 2\n",
                              "hold strafe 2 60\n", "hold sprint 2\nhold forward 2\n", "press jump\n"};
+    const char* moves[] = {"hold forward 3\n", "hold strafe 2 60\n", "hold sprint 2\nhold forward 2\n"};
+    const double quietFrom = runSeconds - std::min(60.0, runSeconds / 4.0);
     const double marks[] = {60.0, 300.0, 600.0, 1200.0};
     std::vector<std::pair<double, long>> memory;
     std::size_t nextMark = 0;
@@ -259,7 +265,9 @@ int main(int argc, char** argv)
             if (!lookingThrough[p]) {
                 command = "view\n";
                 lookingThrough[p] = true;
-            } else if (random() % 15 == 0)
+            } else if (now >= quietFrom)
+                command = moves[random() % std::size(moves)];
+            else if (random() % 15 == 0)
                 command = "suicide\n";
             else if (random() % 3 != 0)
                 command = actions[random() % std::size(actions)];
@@ -271,6 +279,12 @@ int main(int argc, char** argv)
     }
     memory.emplace_back(runSeconds, residentKiB(server.pid));
     std::printf("memory at the end (%.1f min): %ld KiB\n", runSeconds / 60.0, memory.back().second);
+    // Who is dead at the end is read from what each client had heard by
+    // now: as the clients leave, a round may still end (every player is
+    // killed at a round's end), which says nothing of respawning.
+    std::vector<std::string> heardAtEnd;
+    for (int i = 0; i < clients; ++i)
+        heardAtEnd.push_back(readAll(folder / ("Soak" + std::to_string(i) + ".txt")));
 
     // The clients leave first, then the server quits.
     for (SoakProcess& player : players)
@@ -302,10 +316,12 @@ int main(int argc, char** argv)
         const int spawns = countMatches(text, "\npost 6/9 " + index + "\n");
         const bool dropped = text.find("\ndisconnected ") != std::string::npos ||
                              text.find("\nstream failed") != std::string::npos;
-        // Dead at the end: his last death came after his last spawn.
-        const std::size_t lastDeath = text.rfind("\npost 6/10 " + index + " ");
-        const std::size_t lastSpawn = text.rfind("\npost 6/9 " + index + "\n");
-        const bool dead = lastDeath != std::string::npos && (lastSpawn == std::string::npos || lastDeath > lastSpawn);
+        // Dead at the end of the run: his last death came after his last
+        // spawn, or he never spawned at all.
+        const std::string& heard = heardAtEnd[static_cast<std::size_t>(i)];
+        const std::size_t lastDeath = heard.rfind("\npost 6/10 " + index + " ");
+        const std::size_t lastSpawn = heard.rfind("\npost 6/9 " + index + "\n");
+        const bool dead = lastSpawn == std::string::npos || (lastDeath != std::string::npos && lastDeath > lastSpawn);
         waiting += dead ? 1 : 0;
         std::printf("%s: player %s, deaths %d, spawns %d%s%s\n", name.c_str(), index.c_str(), deaths, spawns,
                     dead ? ", dead at the end" : "", dropped ? ", dropped" : "");

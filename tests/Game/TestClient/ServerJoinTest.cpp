@@ -593,29 +593,76 @@ TEST_F(ServerJoinTest, APlayingClientSeesTheParachuteFallAndGoWhileTheWalkerAndA
     quit();
 }
 
+// The teams the sample level's spawn groups below 192 are announced with:
+// the bases' front groups 1 and 2, the neutral centre's 3, the bases' rear
+// groups 4 and 5.
+int joinTestLevelGroupTeam(int group)
+{
+    static const int teams[] = {-1, 1, 2, 0, 1, 2};
+    return group >= 1 && group <= 5 ? teams[group] : -1;
+}
+
 // The spawn groups of the sample level reach a loaded client once each, in
-// id order: the control points' groups first (the bases' 1 and 2 and the
-// neutral point's 3, on the first low network ids 515 to 517), then the
-// squads' groups from 192 (id + 386).
+// id order and with their teams: the control points' groups first (on the
+// first low network ids from 515), then the squads' groups from 192 (id +
+// 386).
 TEST_F(ServerJoinTest, ALoadedClientGetsEverySpawnGroupInIdOrder)
 {
     auto client = startClient("client.txt", {"--input", "--type", "5"}, 30.0);
     std::string text = waitForText(out("client.txt"), "CreateSpawnGroupEvent group 192 ", 20);
-    const std::regex created("event 57 CreateSpawnGroupEvent group ([0-9]+) network ([0-9]+) team");
+    const std::regex created("event 57 CreateSpawnGroupEvent group ([0-9]+) network ([0-9]+) team ([0-9]+)");
     std::vector<int> groups;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), created); it != std::sregex_iterator(); ++it) {
         const int group = std::stoi((*it)[1]);
         const int network = std::stoi((*it)[2]);
         EXPECT_EQ(network, group < 192 ? 514 + group : group + 386) << "group " << group;
+        if (group < 192) {
+            EXPECT_EQ(std::stoi((*it)[3]), joinTestLevelGroupTeam(group)) << "group " << group;
+        }
         groups.push_back(group);
     }
-    ASSERT_GE(groups.size(), 4u) << text;
-    EXPECT_EQ(groups[0], 1);
-    EXPECT_EQ(groups[1], 2);
-    EXPECT_EQ(groups[2], 3);
-    EXPECT_EQ(groups[3], 192);
-    EXPECT_NE(text.find("CreateSpawnGroupEvent group 3 network 517 team 0\n"), std::string::npos) << text;
+    ASSERT_GE(groups.size(), 6u) << text;
+    EXPECT_EQ(std::vector<int>(groups.begin(), groups.begin() + 6), (std::vector<int>{1, 2, 3, 4, 5, 192})) << text;
     EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end())) << text;
+    quit();
+}
+
+// A client that stays through a level change and joins the next level
+// before its round starts (a long start delay here) is told of the level's
+// spawn groups with their teams (the bases' control points hand their
+// teams out when the round starts, after the groups were made; never
+// announced as "no team", 15 on the wire), so the client chooses its
+// team's group again and its player spawns there.
+TEST_F(ServerJoinTest, AClientStayingThroughALevelChangeIsToldTheGroupsTeamsAndSpawnsAgain)
+{
+    auto client = startClient("client.txt", {"--input", "--type", "5", "--team", "1", "--spawn"}, 110.0);
+    std::string text = waitForText(out("client.txt"), "\npost 6/9 [0-9]+\n", 30);
+    std::smatch local;
+    ASSERT_TRUE(std::regex_search(text, local, std::regex("\nplayer ([0-9]+) created \"TestClient\"[^\n]* local\n")))
+        << text;
+    const std::string spawned = "\npost 6/9 " + std::string(local[1]) + "\n";
+    ASSERT_NE(text.find(spawned), std::string::npos) << text;
+    server->type("sv.startDelay 15\nsv.endOfRoundDelay 1\nadmin.runNextLevel\n");
+    text = waitForText(out("client.txt"), "\nblock 2 [0-9]+ gpm_cq sample_ridge key [^]*" + spawned, 75);
+    std::smatch change;
+    ASSERT_TRUE(std::regex_search(text, change, std::regex("\nblock 2 [0-9]+ gpm_cq sample_ridge key "))) << text;
+    const std::string after = text.substr(static_cast<std::size_t>(change.position(0)));
+    ASSERT_NE(after.find(spawned), std::string::npos) << "no spawn on the next level\n" << text;
+    // Every group the client heard of, before and after the change, came
+    // with its team.
+    const std::regex created("event 57 CreateSpawnGroupEvent group ([0-9]+) network [0-9]+ team ([0-9]+)");
+    int levelGroupsAfter = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), created); it != std::sregex_iterator(); ++it) {
+        const int group = std::stoi((*it)[1]);
+        const int team = std::stoi((*it)[2]);
+        EXPECT_NE(team, 15) << "group " << group << "\n" << text;
+        if (group < 192) {
+            EXPECT_EQ(team, joinTestLevelGroupTeam(group)) << "group " << group;
+            levelGroupsAfter += it->position(0) > change.position(0) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(levelGroupsAfter, 5) << text;
+    EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
     quit();
 }
 

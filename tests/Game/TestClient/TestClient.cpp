@@ -727,8 +727,8 @@ void TestClient::sendSpawnGroupChoice()
         // to the lowest again).
         int first = 0;
         int next = 0;
-        for (const auto& [id, team] : m_spawnGroupTeams) {
-            if (!mayBeOwnGroup(team) || id <= 0)
+        for (const auto& [id, group] : m_spawnGroups) {
+            if (!mayChooseGroup(group) || id <= 0)
                 continue;
             if (first == 0)
                 first = id;
@@ -939,12 +939,12 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
         const auto& group = static_cast<game::CreateSpawnGroupEvent&>(event);
         text += " group " + std::to_string(group.groupId) + " network " + std::to_string(group.networkId) +
                 " team " + std::to_string(group.team);
-        m_spawnGroupTeams[group.groupId] = group.team;
+        m_spawnGroups[group.groupId] = AnnouncedGroup{group.team, group.flags[2]};
     }
     if (id == game::RemoveSpawnGroupEvent::kTypeId) {
         const auto& group = static_cast<game::RemoveSpawnGroupEvent&>(event);
         text += " group " + std::to_string(group.groupId);
-        m_spawnGroupTeams.erase(group.groupId);
+        m_spawnGroups.erase(group.groupId);
     }
     if (id == game::PostRemoteEvent::kTypeId) {
         // The engine event it posts, with its payload in hex.
@@ -1087,8 +1087,8 @@ void TestClient::onEngineEvent(int channel, int eventId, const std::uint8_t* pay
     }
     // The chosen group cannot take the player (6/6): another is asked for.
     if (m_options.autoJoin && channel == 6 && eventId == kPostSelectSpawnGroup && m_chosenGroup > 0) {
-        const auto groups = std::count_if(m_spawnGroupTeams.begin(), m_spawnGroupTeams.end(), [&](const auto& g) {
-            return g.first > 0 && mayBeOwnGroup(g.second);
+        const auto groups = std::count_if(m_spawnGroups.begin(), m_spawnGroups.end(), [&](const auto& g) {
+            return g.first > 0 && mayChooseGroup(g.second);
         });
         // A second a try twice round the team's groups; then, as a player
         // who waits for a spawn point to come free, a try every few seconds.

@@ -354,15 +354,19 @@ private:
     game::ScoreManager* m_scores = nullptr;
     std::string m_lastScoreLine;
     std::unique_ptr<game::TitanManager> m_titans;
-    // The spawn groups the server announced: group id -> team.
-    std::map<int, int> m_spawnGroupTeams;
-    // A group of the client's team, or one announced before the server knew
-    // its team (a level's group made before its control point gave it one
-    // comes as team 15, the four bits of -1; its team follows with its
-    // ghost, which this client does not read): the server refuses it when
-    // it is not the team's.
-    bool mayBeOwnGroup(int team) const { return team == m_options.team || team == kUnknownGroupTeam; }
-    static constexpr int kUnknownGroupTeam = 15;
+    // The spawn groups the server announced: group id -> team and whether
+    // the group held spawn points then.
+    struct AnnouncedGroup {
+        int team = 0;
+        bool hasMembers = false;
+    };
+    std::map<int, AnnouncedGroup> m_spawnGroups;
+    // A group the client's player may choose: one of his team with spawn
+    // points (a squad's group holds none until its leader has spawned).
+    bool mayChooseGroup(const AnnouncedGroup& group) const
+    {
+        return group.team == m_options.team && group.hasMembers;
+    }
     // The spawn group last asked for (0: none yet): a refusal moves on to
     // the team's next group.
     int m_chosenGroup = 0;

@@ -56,7 +56,7 @@
 // spawn group's did. --team asks
 // for team N (1 or 2) once the server starts the client's game, then
 // --spawn-group for spawn group ID, or --spawn for the lowest group of
-// that team the server announced; the server spawns the player there when
+// that team the server announced with spawn points; the server spawns the player there when
 // his spawn time has come ("post 6/9 INDEX", then his soldier's "object
 // ... at X Y Z" line and "player INDEX entered ID"). With --level the
 // client keeps a copy of each soldier the server creates, placed from the

@@ -89,8 +89,8 @@ TEST(SpawnManagerEvents, CreationAndRemovalAreAnnouncedAndClearSaysNothing)
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0]->groupId, 5);
     EXPECT_EQ(created[0]->networkId, 515);
-    EXPECT_EQ(created[0]->team, -1) << "announced before it got its members and team";
-    EXPECT_FALSE(created[0]->flags[2]);
+    EXPECT_EQ(created[0]->team, -1) << "no control point gave it a team";
+    EXPECT_TRUE(created[0]->flags[2]) << "announced with its first member";
 
     // What a joining client is told: the group as it stands.
     game::NetworkEvent* joining = w.manager->makeCreateEvent(*w.manager->getGroup(5));
@@ -103,13 +103,21 @@ TEST(SpawnManagerEvents, CreationAndRemovalAreAnnouncedAndClearSaysNothing)
     EXPECT_EQ(now->positionZ, 127);
     joining->release();
 
+    // A squad's group is announced with its squad's team.
+    const int squadGroup = w.manager->createSquadSpawnGroup(1, 3);
+    created = w.server.of<game::CreateSpawnGroupEvent>();
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[1]->groupId, squadGroup);
+    EXPECT_EQ(created[1]->team, 1);
+    w.manager->removeGroup(static_cast<std::uint32_t>(squadGroup));
+
     w.manager->removeGroup(5);
     auto removed = w.server.of<game::RemoveSpawnGroupEvent>();
-    ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0]->groupId, 5);
-    EXPECT_EQ(removed[0]->networkId, 515);
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed[1]->groupId, 5);
+    EXPECT_EQ(removed[1]->networkId, 515);
     w.manager->removeGroup(5);
-    EXPECT_EQ(w.server.of<game::RemoveSpawnGroupEvent>().size(), 1u) << "an unknown id does nothing";
+    EXPECT_EQ(w.server.of<game::RemoveSpawnGroupEvent>().size(), 2u) << "an unknown id does nothing";
 
     w.manager->createGroup(1);
     w.manager->createGroup(200);
