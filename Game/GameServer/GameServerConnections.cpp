@@ -228,7 +228,9 @@ void GameServer::admitPlayer(int playerIndex, const PlayerInfo& given)
                 g_pythonHost->dispatchEvent(kScriptEventPlayerConnect, {ScriptValue::player(playerIndex)});
         }
     }
-    // 9.
+    // 9. The joiner hears of the players already here and of its own
+    // unlocks.
+    connection->sendPlayers();
     connection->state = 1;
     m_unjoinedSince.erase(playerIndex);
     if (m_levelState != 0)

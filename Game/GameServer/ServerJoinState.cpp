@@ -9,6 +9,7 @@
 #include "Game/Common/SquadEvents.h"
 #include "Game/Common/VoipEvents.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IObject.h"
@@ -113,6 +114,10 @@ NetworkEvent* ServerJoinState::makeUnlockEvent(IPlayer* player)
     world::IPlayer* own = player && players ? players->getPlayer(player->getIndex()) : nullptr;
     if (!own)
         return nullptr;
+    // The game logic takes the player's record first: the server's unlock
+    // limits apply to what the client is told.
+    if (auto* logic = dynamic_cast<ServerGameLogic*>(g_gameLogic))
+        logic->applyUnlockLimits(own, own->getUnlockTables(), false);
     return new UnlockEvent(1, own->getIndex(), own->getUnlockTables());
 }
 

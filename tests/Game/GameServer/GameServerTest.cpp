@@ -1714,12 +1714,13 @@ TEST_F(GameServerTest, AClientsSpawnGroupTeamAndSuicideReachTheGameLogicForItsOw
 
 #include "Game/GameLogic/Player.h"
 #include "Game/GameServer/ServerJoinState.h"
+#include "Game/GameLogic/ServerGameLogic.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"
 
 namespace game {
 namespace {
 
-// A joining client's own unlock record goes out in its initial state, as
+// A joining client's own unlock record goes out when it is admitted, as
 // the world's player keeps it; a player the world does not know gets none.
 TEST(ServerJoinStateTest, TheJoiningPlayersUnlockRecordGoesOut)
 {
@@ -1747,6 +1748,38 @@ TEST(ServerJoinStateTest, TheJoiningPlayersUnlockRecordGoesOut)
     auto* stranger = new Player(9);
     EXPECT_EQ(join.makeUnlockEvent(static_cast<IPlayer*>(stranger)), nullptr);
     stranger->release();
+    player->release();
+}
+
+// The server's unlock limits apply to the record a joiner is told: the
+// game logic takes the player's record before the event is made.
+TEST(ServerJoinStateTest, TheJoinersRecordIsClampedToTheServersUnlockLimits)
+{
+    auto* player = new Player(4);
+    world::PlayerUnlockTables tables;
+    tables.lists[0][2][1] = 0x07;
+    player->setUnlockTables(tables);
+    worldtest::NeutralPlayerManager players;
+    players.players.push_back(player);
+    world::g_playerManager = &players;
+    auto* logic = new ServerGameLogic();
+    IGameLogic* previous = g_gameLogic;
+    g_gameLogic = logic;
+    logic->setMaxUnlockLevel(1);
+    player->setUnlockTables(tables); // joined after the limit was set
+    ServerJoinState join;
+    NetworkEvent* made = join.makeUnlockEvent(static_cast<IPlayer*>(player));
+    auto* unlocks = dynamic_cast<UnlockEvent*>(made);
+    EXPECT_NE(unlocks, nullptr);
+    if (unlocks)
+        EXPECT_EQ(unlocks->getTables().lists[0][2][1], 0x01);
+    EXPECT_EQ(player->getUnlockTables().lists[0][2][1], 0x01);
+    if (made)
+        made->release();
+    g_gameLogic = previous;
+    logic->release();
+    players.players.clear();
+    world::g_playerManager = nullptr;
     player->release();
 }
 

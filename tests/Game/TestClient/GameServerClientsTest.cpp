@@ -13,6 +13,7 @@
 #include "Game/Common/Connection.h"
 #include "Game/Common/ObjectEvents.h"
 #include "Game/Common/PlayerEvents.h"
+#include "Game/Common/RoundEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Common/StringBlockStream.h"
 #include "Game/Common/NetworkManager.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -94,9 +96,10 @@ protected:
     int port = 0;
 };
 
-// Each joiner is told of its own player as local and of every later joiner
-// as remote, under the name the server gave it: cut to 23 characters, and
-// a taken name with "_<index>".
+// Each joiner is told of its own player as local, then of every player
+// already on the server, then of every later joiner, the others as remote,
+// under the name the server gave them: cut to 23 characters, and a taken
+// name with "_<index>". Its unlocks reach it once.
 TEST_F(GameServerClientsTest, PlayersAreAnnouncedLocalToTheJoinerAndRemoteToOthers)
 {
     startServer();
@@ -106,6 +109,13 @@ TEST_F(GameServerClientsTest, PlayersAreAnnouncedLocalToTheJoinerAndRemoteToOthe
         clients.push_back(&addClient(name));
         join(*clients.back());
     }
+    const std::string unlocks = "event " + std::to_string(UnlockEvent::kTypeId) + " ";
+    run([&] {
+        for (TestClient* client : clients)
+            if (client->countLines(unlocks) == 0)
+                return false;
+        return true;
+    });
     frames(10);
     auto created = [&](int k, const std::string& kind) {
         const int index = clients[static_cast<std::size_t>(k)]->getConnectionId();
@@ -117,9 +127,11 @@ TEST_F(GameServerClientsTest, PlayersAreAnnouncedLocalToTheJoinerAndRemoteToOthe
     };
     for (int k = 0; k < 4; ++k) {
         std::vector<std::string> expected = {created(k, "local")};
-        for (int later = k + 1; later < 4; ++later)
-            expected.push_back(created(later, "remote"));
+        for (int other = 0; other < 4; ++other)
+            if (other != k)
+                expected.push_back(created(other, "remote"));
         EXPECT_EQ(linesStartingWith(*clients[static_cast<std::size_t>(k)], "player "), expected) << k;
+        EXPECT_EQ(clients[static_cast<std::size_t>(k)]->countLines(unlocks), 1) << k;
         EXPECT_EQ(clients[static_cast<std::size_t>(k)]->getLocalPlayerIndex(),
                   clients[static_cast<std::size_t>(k)]->getConnectionId());
     }
@@ -403,6 +415,9 @@ TEST_F(GameServerClientsTest, EveryClientHearsOfASpawnedSoldierThenOfThePlayerEn
         clients.push_back(&addClient(name));
         join(*clients.back());
         play(*clients.back());
+        // Every player looks from the origin, as a player on the server
+        // looks through his camera: the scoping passes measure from there.
+        player(*clients.back()).hasCamera = true;
     }
     logic.status = 1;
     EmptyLevelFolder level;
@@ -421,9 +436,19 @@ TEST_F(GameServerClientsTest, EveryClientHearsOfASpawnedSoldierThenOfThePlayerEn
     rules->update(1.0f / 30.0f); // the round opens
     const bool open = rules->isRoundOpen();
 
+    // The clients reset their game logic on the server's word and begin the
+    // round before the soldier exists: in this process their reset clears
+    // the round objects of the object manager they share with the server.
+    const bool roundBegun = run([&] {
+        for (TestClient* client : clients)
+            if (client->countLines("event " + std::to_string(BeginRoundEvent::kTypeId) + " ") == 0)
+                return false;
+        return true;
+    });
+
     world::IPlayer* ann = world::g_playerManager->getPlayer(clients[0]->getConnectionId());
     bool spawned = false;
-    if (loaded && open && ann) {
+    if (loaded && open && roundBegun && ann) {
         ann->setSgr(1);
         static_cast<worldtest::NeutralPlayer*>(ann)->alive = false;
         spawned = rules->spawnPlayer(ann);
@@ -456,15 +481,20 @@ TEST_F(GameServerClientsTest, EveryClientHearsOfASpawnedSoldierThenOfThePlayerEn
         // follows as a ghost, to its owner and to every other client.
         const NetworkableBase* soldierState = ann->getVehicle() ? networkableOf(ann->getVehicle()) : nullptr;
         soldierId = soldierState ? soldierState->id : 0;
-        const std::string ghost = "ghost " + std::to_string(soldierId) + " ";
+        // The state itself, whole or in part; a removal is no ghost of it.
+        auto stateAt = [&](const TestClient& client) {
+            const int full = position(client, "ghost " + std::to_string(soldierId) + " full ");
+            const int update = position(client, "ghost " + std::to_string(soldierId) + " update ");
+            return full < 0 ? update : update < 0 ? full : std::min(full, update);
+        };
         ghosted = soldierId != 0 && run([&] {
             for (TestClient* client : clients)
-                if (position(*client, ghost) < 0)
+                if (stateAt(*client) < 0)
                     return false;
             return true;
         });
         for (TestClient* client : clients)
-            ghostAt.push_back(position(*client, ghost));
+            ghostAt.push_back(stateAt(*client));
     }
     rules->release();
     g_gameLogic = &logic;
@@ -479,6 +509,7 @@ TEST_F(GameServerClientsTest, EveryClientHearsOfASpawnedSoldierThenOfThePlayerEn
 
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(open);
+    ASSERT_TRUE(roundBegun);
     ASSERT_NE(ann, nullptr);
     ASSERT_TRUE(spawned);
     ASSERT_EQ(heard.size(), 4u);

@@ -153,6 +153,42 @@ TEST_F(ServerJoinTest, MatchingDigestsPlayAndAModifiedScriptIsKickedWith27)
     quit();
 }
 
+// A late joiner hears of the player already on the server, under his name,
+// as remote, before the level's initial state; the player already there
+// hears of the newcomer. Each hears of its own unlocks once, through the
+// whole join.
+TEST_F(ServerJoinTest, ALateJoinerHearsOfThePlayerAlreadyThereAndOfItsUnlocksOnce)
+{
+    auto first = startClient("Ann.txt", {"--bind", "127.0.0.2", "--name", "Ann"}, 60.0);
+    std::string ann = waitForText(out("Ann.txt"), "\npost 6/3\n", 30);
+    std::smatch own;
+    ASSERT_TRUE(std::regex_search(ann, own, std::regex("\nplayer ([0-9]+) created \"Ann\" team [0-9]+ local\n")))
+        << ann;
+    const std::string annIndex = own[1];
+    auto second = startClient("Bob.txt", {"--bind", "127.0.0.3", "--name", "Bob"}, 60.0);
+    const std::string bob = waitForText(out("Bob.txt"), "\npost 6/3\n", 30);
+    ASSERT_NE(lineAt(bob, "post 6/3"), -1) << bob;
+    ASSERT_TRUE(std::regex_search(bob, own, std::regex("\nplayer ([0-9]+) created \"Bob\" team [0-9]+ local\n")))
+        << bob;
+    const std::string bobIndex = own[1];
+    std::smatch heard;
+    ASSERT_TRUE(std::regex_search(
+        bob, heard, std::regex("\nplayer " + annIndex + " created \"Ann\" team [0-9]+ remote\n")))
+        << bob;
+    EXPECT_LT(lineAt(bob, "player " + bobIndex + " created"), lineAt(bob, "player " + annIndex + " created"));
+    EXPECT_LT(lineAt(bob, "player " + annIndex + " created"), lineAt(bob, "event 56 BeginRoundEvent")) << bob;
+    ann = waitForText(out("Ann.txt"), "\nplayer " + bobIndex + " created \"Bob\" team [0-9]+ remote\n", 20);
+    EXPECT_TRUE(std::regex_search(ann, std::regex("\nplayer " + bobIndex + " created \"Bob\" team [0-9]+ remote\n")))
+        << ann;
+    for (const std::string& text : {ann, bob}) {
+        EXPECT_EQ(joinTestCountLines(text, "event 42 UnlockEvent"), 1) << text;
+        for (const std::string& index : {annIndex, bobIndex})
+            EXPECT_EQ(joinTestCountLines(text, "player " + index + " created "), 1) << text;
+        EXPECT_EQ(text.find("disconnected"), std::string::npos) << text;
+    }
+    quit();
+}
+
 // Four players on 127.0.0.2 to .5 vote: a kick vote passes with one more
 // yes, its subject is kicked with 21 and his address refused for the rest
 // of the round; then a map vote for the map list's second map passes,
