@@ -349,7 +349,6 @@ bool ServerGameLogic::repairObject(const SupportCall& call, float* out)
     }
     const int stateBefore = armor->getDamageState();
     const float before = armor->getHitPoints();
-    const int stateBefore = armor->getDamageState();
     armor->repair(amount);
     const float after = armor->getHitPoints();
     // A soldier lying down that is healed back up (an armor that takes
