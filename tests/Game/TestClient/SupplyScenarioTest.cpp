@@ -4,7 +4,8 @@
 // he stands far from it; his client hears of the resupply through his
 // player's state. A soldier lying down, whose armor takes healing while
 // down, is healed back up by the medical crate: his player is up again,
-// not killed once his time down runs out.
+// not killed once his time down runs out, and his soldier's template
+// raises its repair event for the soldier brought back to life, once.
 //
 // The sample level's crate (-3/0/3, reach 4 m) is a medical crate only; its
 // template is given an ammunition refill here. The sample's supply depot
@@ -13,6 +14,7 @@
 
 #include "InProcessApp.h"
 
+#include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/Player.h"
@@ -27,6 +29,64 @@
 #include <string>
 
 namespace {
+
+// Stands in for the program's script host while published: records each
+// script event with its arguments' numbers and hands every call on.
+class RecordingScriptHost : public game::IPythonHost {
+public:
+    explicit RecordingScriptHost(game::IPythonHost* inner) : m_inner(inner) {}
+    bool isEnabled() override { return true; }
+    void dispatchEvent(int gameEvent, const game::ScriptArguments& arguments) override
+    {
+        events.emplace_back(gameEvent, game::scriptArgumentInts(arguments));
+        if (m_inner && m_inner->isEnabled())
+            m_inner->dispatchEvent(gameEvent, arguments);
+    }
+    void callPlayerConvFunc(int index) override
+    {
+        if (m_inner)
+            m_inner->callPlayerConvFunc(index);
+    }
+    void dispatchClientCommand(int id, world::IPlayer* player, const std::int32_t (&values)[4]) override
+    {
+        if (m_inner)
+            m_inner->dispatchClientCommand(id, player, values);
+    }
+    bool initInterpreter() override { return m_inner && m_inner->initInterpreter(); }
+    bool loadAdminModule(const std::string& name) override { return m_inner && m_inner->loadAdminModule(name); }
+    bool loadGameMode(const std::string& name) override { return m_inner && m_inner->loadGameMode(name); }
+    void unloadGameMode() override
+    {
+        if (m_inner)
+            m_inner->unloadGameMode();
+    }
+    bool shutdownScripts() override { return !m_inner || m_inner->shutdownScripts(); }
+    void dispatchTriggerEvents(world::IObject* object) override
+    {
+        if (m_inner)
+            m_inner->dispatchTriggerEvents(object);
+    }
+    int count(int gameEvent, const std::vector<int>& arguments) const
+    {
+        int n = 0;
+        for (const auto& event : events)
+            n += event.first == gameEvent && event.second == arguments ? 1 : 0;
+        return n;
+    }
+
+    std::vector<std::pair<int, std::vector<int>>> events;
+
+private:
+    game::IPythonHost* m_inner;
+};
+
+// Publishes a recording host for its lifetime and puts the program's back.
+struct ScopedRecordingHost {
+    ScopedRecordingHost() : host(game::g_pythonHost) { game::g_pythonHost = &host; }
+    ~ScopedRecordingHost() { game::g_pythonHost = saved; }
+    game::IPythonHost* saved = game::g_pythonHost;
+    RecordingScriptHost host;
+};
 
 class SupplyScenarioTest : public testclient::InProcessAppTest {
 protected:
@@ -110,7 +170,9 @@ TEST_F(SupplyScenarioTest, ADownedSoldierHealedBackUpByTheMedicalCrateIsUpAgain)
     for (const char* name : {"red_heavy_soldier", "blue_heavy_soldier"})
         io::g_mainConsole->execute(std::string("ObjectTemplate.active ") + name +
                                        "\nObjectTemplate.armor.criticalDamage 50"
-                                       "\nObjectTemplate.armor.canBeRepairedWhenWreck 1\n",
+                                       "\nObjectTemplate.armor.canBeRepairedWhenWreck 1"
+                                       "\nObjectTemplate.createComponent Python"
+                                       "\nObjectTemplate.python.onRepairEvent 27\n",
                                    output, false, false, false, false, false);
     io::g_mainConsole->execute("sv.manDownTime 3\n", output, false, false, false, false, false);
     world::IObject* crate = levelObject("sample_supply_crate");
@@ -139,13 +201,19 @@ TEST_F(SupplyScenarioTest, ADownedSoldierHealedBackUpByTheMedicalCrateIsUpAgain)
     ASSERT_EQ(armor->getDamageState(), 1) << "down";
     ASSERT_TRUE(bob->isManDown());
 
+    ScopedRecordingHost scripts;
+    const std::vector<int> repaired{static_cast<int>(bobSoldier->getObjectId()), -1};
+    EXPECT_EQ(scripts.host.count(game::GEVehicleRepair, repaired), 0);
     placeAt(bobSoldier, crate->getAbsolutePosition() + math::Vec3(1.5f, 0.0f, 0.0f));
     ASSERT_TRUE(run([&] { return armor->getDamageState() == 0; }, 6.0)) << "healed back up by the crate";
+    EXPECT_EQ(scripts.host.count(game::GEVehicleRepair, repaired), 1)
+        << "the template's repair event, with the soldier and no repairing player";
     EXPECT_FALSE(bob->isManDown()) << "his player is up with his soldier";
     run([] { return false; }, 4.0);
     EXPECT_TRUE(bob->isAlive()) << "not killed when his time down would have run out";
     EXPECT_FALSE(bob->isManDown());
     EXPECT_EQ(bob->getVehicle(), bobSoldier);
+    EXPECT_EQ(scripts.host.count(game::GEVehicleRepair, repaired), 1) << "once, while he stays alive";
 }
 
 } // namespace
