@@ -21,6 +21,7 @@
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/NetworkableInfoCommands.h"
 #include "Physics/PhysicsModule.h"
+#include "Scene/Effects/EffectsModule.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectTemplateModule.h"
@@ -191,6 +192,8 @@ WorldModules::WorldModules()
     game::runVehiclePartTemplateRegistrations();
     game::runTemplateComponentRegistrations();
     physics::runPhysicsStartupRegistrations();
+    // Levels name effect templates (a vehicle's wake) as the server has them.
+    world::runEffectsStartupRegistrations();
     // The network module brings the networkable infos that object scripts
     // name.
     m_modules = {new io::NetworkModule(),          new world::WorldSceneModule(),
@@ -198,7 +201,7 @@ WorldModules::WorldModules()
                  new world::WorldEditModule(),     new world::EngineTemplateModule(),
                  new physics::PhysicsModule(),     new game::WorldTemplateModule(),
                  new game::VehiclePartTemplateModule(), new game::SpawnModule(),
-                 new game::TemplateComponentModule()};
+                 new game::TemplateComponentModule(), new world::EffectsModule()};
     for (core::IModule* m : m_modules)
         core::g_classManager->registerServer(m);
     core::g_classManager->createLateSingletons();
