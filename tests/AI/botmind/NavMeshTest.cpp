@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -281,6 +282,22 @@ protected:
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
+    // With QV_NAVMESH_SEEDS set, the saved pair becomes a seed of the
+    // navigation file fuzz target in that folder.
+    void writeSeed(const char* name) const
+    {
+        const char* seeds = std::getenv("QV_NAVMESH_SEEDS");
+        if (seeds == nullptr)
+            return;
+        const std::vector<std::uint8_t> qtr = bytes(".qtr");
+        const std::vector<std::uint8_t> clb = bytes(".clb");
+        std::ofstream out(std::filesystem::path(seeds) / (std::string("seed_") + name), std::ios::binary);
+        const std::uint32_t length = static_cast<std::uint32_t>(qtr.size());
+        out.write(reinterpret_cast<const char*>(&length), 4);
+        out.write(reinterpret_cast<const char*>(qtr.data()), static_cast<std::streamsize>(qtr.size()));
+        out.write(reinterpret_cast<const char*>(clb.data()), static_cast<std::streamsize>(clb.size()));
+    }
+
     // Two islands: a hilly grid with two clusters and portals between them,
     // and a small flat one far away with no portals.
     static void fillTwoIslands(QuadTreeManager& manager)
@@ -356,6 +373,7 @@ TEST_F(NavFiles, TwoIslandsSurviveSaveAndLoad)
     QuadTreeManager saved;
     fillTwoIslands(saved);
     ASSERT_TRUE(saved.save(folder(), "Infantry"));
+    writeSeed("two_islands");
     QuadTreeManager loaded;
     ASSERT_TRUE(loaded.load(folder(), "Infantry"));
     EXPECT_EQ(loaded.getCount(), 2);
@@ -379,6 +397,7 @@ TEST_F(NavFiles, AnEmptyManagerWritesACountOfZeroAndAnEmptyClusterFile)
 {
     QuadTreeManager empty;
     ASSERT_TRUE(empty.save(folder(), "Infantry"));
+    writeSeed("empty");
     EXPECT_EQ(bytes(".qtr"), (std::vector<std::uint8_t>{0, 0, 0, 0}));
     EXPECT_TRUE(bytes(".clb").empty());
     QuadTreeManager loaded;
