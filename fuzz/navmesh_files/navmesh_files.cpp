@@ -3,7 +3,7 @@
 // `.qtr` file and the rest as the `.clb` file. A refused pair must leave the
 // manager empty; a loaded one must answer point lookups anywhere in its
 // bounds with polygons of the island found and finite height differences,
-// and must save to the very bytes it was read from.
+// and must save to files that load again to the same mesh.
 
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
 #include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
@@ -49,12 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(manager.getCount() == manager.getTreeCount());
 
-    // Loaded: it saves to the same bytes.
+    // Loaded: it saves to files of the same size (padding written as
+    // zeros), which load again and save to the same bytes.
     std::vector<std::uint8_t> savedQtr;
     std::vector<std::uint8_t> savedClb;
     ai::NavMeshFile::writePair(manager.getIslands(), savedQtr, savedClb);
-    check(savedQtr.size() == qtrSize && std::memcmp(savedQtr.data(), qtr, qtrSize) == 0);
-    check(savedClb.size() == clbSize && (clbSize == 0 || std::memcmp(savedClb.data(), clb, clbSize) == 0));
+    check(savedQtr.size() == qtrSize && savedClb.size() == clbSize);
+    ai::QuadTreeManager again;
+    check(again.loadFromBytes(savedQtr.data(), savedQtr.size(), savedClb.data(), savedClb.size(), "fuzz again"));
+    std::vector<std::uint8_t> againQtr;
+    std::vector<std::uint8_t> againClb;
+    ai::NavMeshFile::writePair(again.getIslands(), againQtr, againClb);
+    check(againQtr == savedQtr && againClb == savedClb);
 
     // Lookups over a lattice of each island's bounds, at the heights of its
     // vertices.

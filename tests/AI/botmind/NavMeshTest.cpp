@@ -20,6 +20,8 @@
 #include <fstream>
 #include <random>
 
+#include <sys/wait.h>
+
 namespace ai {
 namespace {
 
@@ -391,6 +393,52 @@ TEST_F(NavFiles, TwoIslandsSurviveSaveAndLoad)
     EXPECT_EQ(polygon, far);
     EXPECT_EQ(loaded.findIslandNear(math::Vec3(3.0f, 0.4f, 3.0f), polygon, far, 1, costs, 2.0f), 0);
     EXPECT_EQ(loaded.findIsland(math::Vec3(50.0f, 0.0f, 50.0f), polygon, costs, 2.0f), -1);
+}
+
+// The output of scripts/navmesh_dump.py over the saved files, and its exit
+// code.
+int runDump(const std::string& qtr, std::string& output)
+{
+    const std::string command =
+        std::string("python3 ") + QV_SOURCE_ROOT + "/scripts/navmesh_dump.py " + qtr + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(NavFiles, TheDumpScriptAgreesOnEveryCount)
+{
+    QuadTreeManager saved;
+    fillTwoIslands(saved);
+    ASSERT_TRUE(saved.save(folder(), "Infantry"));
+    const std::string qtr = folder() + "/AIPathFinding/Infantry.qtr";
+    std::string output;
+    ASSERT_EQ(runDump(qtr, output), 0) << output;
+    std::string expected = "islands 2\n";
+    for (int i = 0; i < 2; ++i) {
+        const NavQuadTree& t = *saved.getTree(i);
+        const ClusterGraph& g = *saved.getClusterGraph(i);
+        char line[512];
+        std::snprintf(line, sizeof line, "island %d qtr 3 bounds %.9g %.9g %.9g %.9g %.9g nodes %d polygons %d leaves %d "
+                      "vertices %d indices %d neighbours %d\nisland %d clb 5 clusters %d polygonIndices %d portals %d costs %d\n",
+                      i, t.getMinX(), t.getMinZ(), t.getMaxX(), t.getMaxZ(), t.getExtent(), t.getNodeCount(),
+                      t.getPolygonCount(), t.getLeafIndexCount(), t.getVertexCount(), t.getVertexIndexCount(),
+                      t.getNeighbourCount(), i, g.getClusterCount(), g.getPolygonIndexCount(), g.getPortalCount(),
+                      g.getCostCount());
+        expected += line;
+    }
+    EXPECT_EQ(output, expected);
+
+    // A cut file: exit 1.
+    std::filesystem::resize_file(m_folder / "AIPathFinding" / "Infantry.clb",
+                                 std::filesystem::file_size(m_folder / "AIPathFinding" / "Infantry.clb") - 1);
+    output.clear();
+    EXPECT_EQ(runDump(qtr, output), 1) << output;
 }
 
 TEST_F(NavFiles, AnEmptyManagerWritesACountOfZeroAndAnEmptyClusterFile)
