@@ -3,8 +3,12 @@
 // `.qtr` file and the rest as the `.clb` file. A refused pair must leave the
 // manager empty; a loaded one must answer point lookups anywhere in its
 // bounds with polygons of the island found and finite height differences,
-// and must save to files that load again to the same mesh.
+// and must save to files that load again to the same mesh. The whole input
+// is also read as an aerial height map (`.ahm`) over a grid already in
+// place: refused with that grid unchanged, or read with a grid of the
+// header's size whose every lookup is a cell value.
 
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
 #include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
@@ -15,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,10 +30,40 @@ void check(bool condition)
         std::abort();
 }
 
+void heightMap(const std::uint8_t* data, std::size_t size)
+{
+    // A 2 x 2 grid of 7 m cells to start with.
+    const std::uint8_t start[] = {0, 0, 0xe0, 0x40, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 7, 0, 7, 0, 7, 0};
+    ai::AerialHeightMap map;
+    std::string error;
+    check(map.read(start, sizeof start, error));
+    if (!map.read(data, size, error)) {
+        check(!error.empty());
+        check(map.getWidth() == 2 && map.getHeight() == 2 && map.getCellSize() == 7.0f);
+        check(map.getHeight(3.0f, 3.0f) == 7.0f);
+        return;
+    }
+    check(map.getWidth() >= 0 && map.getWidth() <= ai::AerialHeightMap::kMaxSide);
+    check(map.getHeights().size() == static_cast<std::size_t>(map.getWidth()) * map.getHeight());
+    check(size == 20 + 2 * map.getHeights().size());
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        bits = bits * 31 + data[i];
+    for (int i = 0; i < 16; ++i) {
+        const float x = map.getOriginX() + static_cast<float>(static_cast<int>(bits % 20001) - 10000) * 0.37f;
+        bits = bits * 1103515245u + 12345u;
+        const float z = map.getOriginZ() + static_cast<float>(static_cast<int>(bits % 20001) - 10000) * 0.37f;
+        bits = bits * 1103515245u + 12345u;
+        const float h = map.getHeight(x, z);
+        check(map.hasGrid() ? (h >= 0.0f && h <= 65535.0f) : h == ai::AerialHeightMap::kNoGridHeight);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    heightMap(data, size);
     if (size < 4)
         return 0;
     std::uint32_t qtrSize = 0;

@@ -4,6 +4,7 @@
 
 #include "NavMeshFixtures.h"
 
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
 #include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
 #include "AI/Main/MaterialCostTable.h"
@@ -451,6 +452,32 @@ TEST_F(NavFiles, AnEmptyManagerWritesACountOfZeroAndAnEmptyClusterFile)
     QuadTreeManager loaded;
     EXPECT_TRUE(loaded.load(folder(), "Infantry"));
     EXPECT_EQ(loaded.getTreeCount(), 0);
+}
+
+TEST_F(NavFiles, TheAerialHeightMapSurvivesSaveAndLoad)
+{
+    AerialHeightMap empty;
+    EXPECT_FALSE(empty.load(folder())); // missing: nothing changes
+    EXPECT_FALSE(empty.hasGrid());
+
+    struct Level : AerialHeightSource {
+        int getTerrainSizeX() override { return 80; }
+        int getTerrainSizeZ() override { return 40; }
+        int getTerrainOriginX() override { return -40; }
+        int getTerrainOriginZ() override { return 0; }
+        float getTerrainHeight(float x, float z) override { return 50.0f + x + z; }
+        bool castHeightRay(const math::Vec3&, const math::Vec3&, float&) override { return false; }
+    } level;
+    AerialHeightMap built;
+    ASSERT_TRUE(built.build(level, 2));
+    ASSERT_TRUE(built.save(folder()));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "AIPathFinding" / "AerialHeighMap.ahm"));
+    AerialHeightMap loaded;
+    ASSERT_TRUE(loaded.load(folder()));
+    EXPECT_EQ(loaded.getWidth(), 5);
+    EXPECT_EQ(loaded.getHeight(), 2);
+    EXPECT_EQ(loaded.getOriginX(), -40.0f);
+    EXPECT_EQ(loaded.getHeights(), built.getHeights());
 }
 
 TEST_F(NavFiles, AMissingFileLeavesTheManagerEmpty)
