@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::size_t kMaxFileBytes = 256u * 1024u * 1024u;
 
+AerialHeightMap* g_aerialHeightMap = nullptr;
+
 std::uint32_t readU32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -43,6 +45,10 @@ void putF32(std::vector<std::uint8_t>& out, float v)
 }
 
 } // namespace
+
+AerialHeightMap* aerialHeightMap() { return g_aerialHeightMap; }
+
+void setAerialHeightMap(AerialHeightMap* map) { g_aerialHeightMap = map; }
 
 float AerialHeightMap::getHeight(float x, float z) const
 {

@@ -84,4 +84,9 @@ private:
     int m_height = 0;
 };
 
+// The library's one height map while the AI runs (the AI object creates it
+// and destroys it); null otherwise.
+AerialHeightMap* aerialHeightMap();
+void setAerialHeightMap(AerialHeightMap* map);
+
 } // namespace ai
