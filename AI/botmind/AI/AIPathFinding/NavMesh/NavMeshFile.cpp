@@ -5,9 +5,11 @@
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <type_traits>
 
 namespace ai {
 
@@ -99,6 +101,14 @@ public:
         std::memcpy(&v, &bits, 4);
         return true;
     }
+    // n bytes as they lie in the file; the count was checked against the
+    // bytes left.
+    void copy(void* target, std::size_t n)
+    {
+        if (n > 0)
+            std::memcpy(target, m_data + m_position, n);
+        m_position += n;
+    }
     bool skip(std::size_t n)
     {
         if (left() < n)
@@ -151,6 +161,19 @@ bool finite(float v) { return std::isfinite(v); }
 
 constexpr std::size_t kNoCap = 0x7fffffff;
 
+// The records of an array: in memory they have the file's layout, so on a
+// little-endian machine they are copied whole.
+static_assert(std::endian::native == std::endian::little, "the navigation files are read by copying records");
+static_assert(sizeof(math::Vec3) == 12, "a vertex is three floats");
+
+template <class T>
+void readRecords(Reader& in, std::vector<T>& records, std::int32_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    records.resize(static_cast<std::size_t>(count));
+    in.copy(records.data(), sizeof(T) * static_cast<std::size_t>(count));
+}
+
 } // namespace
 
 // The record readers, with access to the arrays they fill.
@@ -186,54 +209,27 @@ bool NavMeshReader::readTree(Reader& in, NavQuadTree& tree, int island, Fault& f
     std::int32_t n = 0;
     if (!readCount(in, fault, file, island, "node count", 24, kNoCap, n))
         return false;
-    tree.m_nodes.resize(n);
-    for (NavQuadTreeNode& node : tree.m_nodes) {
-        for (std::int32_t& child : node.child)
-            in.i32(child);
-        in.u8(node.isLeaf);
-        in.u8(node.leafPolygonCount);
-        in.skip(2);
-        in.i32(node.firstLeafIndex);
-    }
+    readRecords(in, tree.m_nodes, n);
     std::int32_t p = 0;
     if (!readCount(in, fault, file, island, "polygon count", 20, kNoCap, p))
         return false;
-    tree.m_polygons.resize(p);
-    for (NavPolygon& polygon : tree.m_polygons) {
-        in.u8(polygon.vertexCount);
-        in.u8(polygon.material);
-        in.u16(polygon.cluster);
-        in.i32(polygon.firstIndex);
-        for (float& c : polygon.normal)
-            in.f32(c);
-    }
+    readRecords(in, tree.m_polygons, p);
     std::int32_t l = 0;
     if (!readCount(in, fault, file, island, "leaf index count", 4, kNoCap, l))
         return false;
-    tree.m_leafIndex.resize(l);
-    for (std::int32_t& v : tree.m_leafIndex)
-        in.i32(v);
+    readRecords(in, tree.m_leafIndex, l);
     std::int32_t v = 0;
     if (!readCount(in, fault, file, island, "vertex count", 12, kNoCap, v))
         return false;
-    tree.m_vertices.resize(v);
-    for (math::Vec3& vertex : tree.m_vertices) {
-        in.f32(vertex.x);
-        in.f32(vertex.y);
-        in.f32(vertex.z);
-    }
+    readRecords(in, tree.m_vertices, v);
     std::int32_t indexCount = 0;
     if (!readCount(in, fault, file, island, "vertex index count", 4, kNoCap, indexCount))
         return false;
-    tree.m_vertexIndex.resize(indexCount);
-    for (std::int32_t& index : tree.m_vertexIndex)
-        in.i32(index);
+    readRecords(in, tree.m_vertexIndex, indexCount);
     std::int32_t e = 0;
     if (!readCount(in, fault, file, island, "neighbour count", 4, kNoCap, e))
         return false;
-    tree.m_neighbour.resize(e);
-    for (std::int32_t& neighbour : tree.m_neighbour)
-        in.i32(neighbour);
+    readRecords(in, tree.m_neighbour, e);
 
     // Cross checks: every index below its array.
     for (std::int32_t i = 0; i < n; ++i) {
@@ -292,39 +288,19 @@ bool NavMeshReader::readGraph(Reader& in, ClusterGraph& graph, const NavQuadTree
     std::int32_t c = 0;
     if (!readCount(in, fault, file, island, "cluster count", 16, ClusterGraph::kMaxClusters, c))
         return false;
-    graph.m_clusters.resize(c);
-    for (NavCluster& cluster : graph.m_clusters) {
-        in.i32(cluster.firstPolygon);
-        in.i32(cluster.polygonCount);
-        in.u16(cluster.firstPortal);
-        in.u16(cluster.portalsPerClass);
-        in.u16(cluster.costOffset);
-        in.u8(cluster.open);
-        in.skip(1);
-    }
+    readRecords(in, graph.m_clusters, c);
     std::int32_t k = 0;
     if (!readCount(in, fault, file, island, "polygon index count", 4, kNoCap, k))
         return false;
-    graph.m_polygonIndex.resize(k);
-    for (std::int32_t& index : graph.m_polygonIndex)
-        in.i32(index);
+    readRecords(in, graph.m_polygonIndex, k);
     std::int32_t r = 0;
     if (!readCount(in, fault, file, island, "portal count", 20, ClusterGraph::kMaxPortals, r))
         return false;
-    graph.m_portals.resize(r);
-    for (NavPortal& portal : graph.m_portals) {
-        for (float& f : portal.position)
-            in.f32(f);
-        in.i16(portal.neighbour);
-        in.skip(2);
-        in.i32(portal.polygon);
-    }
+    readRecords(in, graph.m_portals, r);
     std::int32_t t = 0;
     if (!readCount(in, fault, file, island, "cost count", 4, ClusterGraph::kMaxCosts, t))
         return false;
-    graph.m_costs.resize(t);
-    for (float& cost : graph.m_costs)
-        in.f32(cost);
+    readRecords(in, graph.m_costs, t);
 
     const int polygons = tree.getPolygonCount();
     for (const NavCluster& cluster : graph.m_clusters) {
