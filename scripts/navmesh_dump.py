@@ -5,8 +5,12 @@ and prints per island the version, bounds and every count:
     island 0 qtr 3 bounds minX minZ maxX maxZ extent nodes N polygons P leaves L vertices V indices I neighbours E
     island 0 clb 5 clusters C polygonIndices K portals R costs T
 
+or, for an aerial height map,
+
+    heightmap cellSize C width W height H origin X Z cells N min A max B
+
 Usage: navmesh_dump.py FILE.qtr [FILE.clb]   (the .clb defaults to the
-.qtr's name with the other extension). Exit 1, with one line on stderr,
+.qtr's name with the other extension), or navmesh_dump.py FILE.ahm. Exit 1, with one line on stderr,
 when a file is cut short, has another version, a count that does not fit
 the bytes left or bytes after the last island."""
 
@@ -81,6 +85,21 @@ def dump(qtr_path, clb_path):
     return lines
 
 
+def dump_height_map(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 20:
+        raise Fault("%s: header is cut off" % path)
+    cell, width, height, ox, oz = struct.unpack("<fiiff", data[:20])
+    if width < 0 or height < 0 or width > 4096 or height > 4096:
+        raise Fault("%s: width %d or height %d lies outside 0 to 4096" % (path, width, height))
+    if len(data) - 20 != 2 * width * height:
+        raise Fault("%s: file size differs from width x height" % path)
+    cells = struct.unpack("<%dH" % (width * height), data[20:])
+    return ["heightmap cellSize %.9g width %d height %d origin %.9g %.9g cells %d min %d max %d"
+            % (cell, width, height, ox, oz, len(cells), min(cells) if cells else 0, max(cells) if cells else 0)]
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         sys.stderr.write(__doc__)
@@ -88,7 +107,10 @@ def main(argv):
     qtr_path = argv[1]
     clb_path = argv[2] if len(argv) == 3 else os.path.splitext(qtr_path)[0] + ".clb"
     try:
-        lines = dump(qtr_path, clb_path)
+        if qtr_path.lower().endswith(".ahm"):
+            lines = dump_height_map(qtr_path)
+        else:
+            lines = dump(qtr_path, clb_path)
     except (Fault, OSError) as error:
         sys.stderr.write("%s\n" % error)
         return 1

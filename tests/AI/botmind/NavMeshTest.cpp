@@ -478,6 +478,13 @@ TEST_F(NavFiles, TheAerialHeightMapSurvivesSaveAndLoad)
     EXPECT_EQ(loaded.getHeight(), 2);
     EXPECT_EQ(loaded.getOriginX(), -40.0f);
     EXPECT_EQ(loaded.getHeights(), built.getHeights());
+
+    // The dump script reads the same header and cells.
+    std::string output;
+    ASSERT_EQ(runDump(folder() + "/AIPathFinding/AerialHeighMap.ahm", output), 0) << output;
+    const auto [low, high] = std::minmax_element(built.getHeights().begin(), built.getHeights().end());
+    EXPECT_EQ(output, "heightmap cellSize 16 width 5 height 2 origin -40 0 cells 10 min " + std::to_string(*low) +
+                          " max " + std::to_string(*high) + "\n");
 }
 
 TEST_F(NavFiles, AMissingFileLeavesTheManagerEmpty)

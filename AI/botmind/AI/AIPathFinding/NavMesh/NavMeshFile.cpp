@@ -52,21 +52,6 @@ public:
     Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
     std::size_t left() const { return m_size - m_position; }
     bool atEnd() const { return m_position == m_size; }
-    bool u8(std::uint8_t& v)
-    {
-        if (left() < 1)
-            return false;
-        v = m_data[m_position++];
-        return true;
-    }
-    bool u16(std::uint16_t& v)
-    {
-        if (left() < 2)
-            return false;
-        v = static_cast<std::uint16_t>(m_data[m_position] | (m_data[m_position + 1] << 8));
-        m_position += 2;
-        return true;
-    }
     bool u32(std::uint32_t& v)
     {
         if (left() < 4)
@@ -75,14 +60,6 @@ public:
         for (int i = 0; i < 4; ++i)
             v |= static_cast<std::uint32_t>(m_data[m_position + i]) << (8 * i);
         m_position += 4;
-        return true;
-    }
-    bool i16(std::int16_t& v)
-    {
-        std::uint16_t u;
-        if (!u16(u))
-            return false;
-        v = static_cast<std::int16_t>(u);
         return true;
     }
     bool i32(std::int32_t& v)
@@ -108,13 +85,6 @@ public:
         if (n > 0)
             std::memcpy(target, m_data + m_position, n);
         m_position += n;
-    }
-    bool skip(std::size_t n)
-    {
-        if (left() < n)
-            return false;
-        m_position += n;
-        return true;
     }
 
 private:
