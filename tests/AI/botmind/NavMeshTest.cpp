@@ -255,6 +255,51 @@ TEST(ClusterGraph, CostEntriesFollowTheClassAndPairOrder)
     EXPECT_EQ(ClusterGraph::costEntry(cluster, 1, 3, 2), 100 + 6 + 5);
 }
 
+TEST(ClusterGraph, PortalLookupsPerClass)
+{
+    // Cluster 0 with two portal columns (to clusters 1 and 2) in two
+    // classes, cluster 1 with one column back to 0; class 1's points lie
+    // 0.2 further along z.
+    auto portal = [](float z, int neighbour, int polygon) {
+        NavPortal p;
+        p.position[0] = 4.0f;
+        p.position[2] = z;
+        p.neighbour = static_cast<std::int16_t>(neighbour);
+        p.polygon = polygon;
+        return p;
+    };
+    NavCluster zero, one, two;
+    zero.firstPortal = 0;
+    zero.portalsPerClass = 2;
+    one.firstPortal = 4;
+    one.portalsPerClass = 1;
+    ClusterGraph graph;
+    ASSERT_TRUE(graph.setGraph({zero, one, two}, {}, {portal(1.0f, 1, 7), portal(5.0f, 2, 9), portal(1.2f, 1, 7),
+                               portal(5.2f, 2, 9), portal(1.05f, 0, 7), portal(1.2f, 0, 7)}, {0.0f, 0.0f}));
+    EXPECT_EQ(graph.findPortalTo(0, 0, 2), 1);
+    EXPECT_EQ(graph.findPortalTo(0, 1, 1), 0);
+    EXPECT_EQ(graph.findPortalTo(0, 0, 5), -1);
+    EXPECT_EQ(graph.findPortalTo(-1, 0, 1), -1);
+    EXPECT_EQ(graph.findPortalToOrNone(2, 0, 0), 0xFFFF);
+    EXPECT_TRUE(graph.hasPortalTo(1, 0));
+    EXPECT_FALSE(graph.hasPortalTo(1, 2));
+    EXPECT_EQ(graph.getPortal(0, 1, 1).position[2], 5.2f);
+    std::vector<const NavPortal*> collected;
+    graph.collectPortals(0, 1, collected);
+    ASSERT_EQ(collected.size(), 2u);
+    EXPECT_EQ(collected[0]->position[2], 1.2f);
+    // The counterpart: same polygon, within 0.1 m.
+    EXPECT_EQ(graph.findPortalAt(graph.getPortal(1, 0, 0), 0), 0);
+    EXPECT_EQ(graph.findPortalAt(graph.getPortal(1, 1, 0), 1), 0);
+    EXPECT_EQ(graph.findPortalAt(portal(1.5f, 0, 7), 0), 0xFFFF);  // too far
+    EXPECT_EQ(graph.findPortalAt(portal(1.0f, 0, 8), 0), 0xFFFF);  // another polygon
+    EXPECT_EQ(graph.findPortalAt(portal(1.0f, -1, 7), 0), 0xFFFF); // no neighbour
+    // Costs by column pair and class.
+    graph.setPortalCost(0, 1, 0, 1, 4.5f);
+    EXPECT_EQ(graph.getPortalCost(0, 0, 1, 1), 4.5f);
+    EXPECT_EQ(graph.getCosts()[1], 4.5f);
+}
+
 // A file manager over a temporary folder for the duration of a test.
 class NavFiles : public ::testing::Test {
 protected:

@@ -51,4 +51,53 @@ float ClusterGraph::getCost(int cluster, int costClass, int a, int b) const
     return m_costs[costEntry(m_clusters[cluster], costClass, a, b)];
 }
 
+void ClusterGraph::setPortalCost(int cluster, int a, int b, int costClass, float cost)
+{
+    m_costs[costEntry(m_clusters[cluster], costClass, a, b)] = cost;
+}
+
+int ClusterGraph::findPortalTo(int cluster, int costClass, int neighbour) const
+{
+    if (cluster == -1 || m_portals.empty())
+        return -1;
+    const NavCluster& c = m_clusters[cluster];
+    for (int column = 0; column < c.portalsPerClass; ++column)
+        if (getPortal(cluster, costClass, column).neighbour == neighbour)
+            return column;
+    return -1;
+}
+
+std::uint16_t ClusterGraph::findPortalToOrNone(int cluster, int costClass, int neighbour) const
+{
+    const int column = findPortalTo(cluster, costClass, neighbour);
+    return column < 0 ? 0xFFFF : static_cast<std::uint16_t>(column);
+}
+
+std::uint16_t ClusterGraph::findPortalAt(const NavPortal& portal, int costClass) const
+{
+    if (portal.neighbour == -1)
+        return 0xFFFF;
+    const NavCluster& other = m_clusters[portal.neighbour];
+    for (int column = 0; column < other.portalsPerClass; ++column) {
+        const NavPortal& candidate = getPortal(portal.neighbour, costClass, column);
+        if (candidate.polygon != portal.polygon)
+            continue;
+        float squared = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            const float d = candidate.position[i] - portal.position[i];
+            squared += d * d;
+        }
+        if (squared <= 0.01f)
+            return static_cast<std::uint16_t>(column);
+    }
+    return 0xFFFF;
+}
+
+void ClusterGraph::collectPortals(int cluster, int costClass, std::vector<const NavPortal*>& portals) const
+{
+    const NavCluster& c = m_clusters[cluster];
+    for (int column = 0; column < c.portalsPerClass; ++column)
+        portals.push_back(&getPortal(cluster, costClass, column));
+}
+
 } // namespace ai

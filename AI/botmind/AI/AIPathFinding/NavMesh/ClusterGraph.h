@@ -46,6 +46,22 @@ public:
     // pairs, worked in unsigned 16-bit numbers.
     static std::uint16_t costEntry(const NavCluster& cluster, int costClass, int a, int b);
     float getCost(int cluster, int costClass, int a, int b) const;
+    float getPortalCost(int cluster, int a, int b, int costClass) const { return getCost(cluster, costClass, a, b); }
+    void setPortalCost(int cluster, int a, int b, int costClass, float cost);
+
+    // The first column of the class whose portal leads to the neighbour; -1
+    // when none, for cluster -1 or a cluster without portals.
+    int findPortalTo(int cluster, int costClass, int neighbour) const;
+    // The same answering 0xFFFF for none.
+    std::uint16_t findPortalToOrNone(int cluster, int costClass, int neighbour) const;
+    // Whether class 0 of the cluster has a portal to the neighbour.
+    bool hasPortalTo(int cluster, int neighbour) const { return findPortalTo(cluster, 0, neighbour) >= 0; }
+    // The portal's counterpart: the column of the neighbour cluster's portal
+    // (in the class) on the same polygon within squared distance 0.01;
+    // 0xFFFF when none or the portal has no neighbour.
+    std::uint16_t findPortalAt(const NavPortal& portal, int costClass) const;
+    // The cluster's portals of the class, in column order, appended.
+    void collectPortals(int cluster, int costClass, std::vector<const NavPortal*>& portals) const;
 
 private:
     friend class NavMeshFile;
