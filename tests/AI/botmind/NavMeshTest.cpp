@@ -497,6 +497,16 @@ TEST_F(NavFiles, AnEmptyManagerWritesACountOfZeroAndAnEmptyClusterFile)
     QuadTreeManager loaded;
     EXPECT_TRUE(loaded.load(folder(), "Infantry"));
     EXPECT_EQ(loaded.getTreeCount(), 0);
+
+    // An island without polygons: the smallest records there are.
+    QuadTreeManager bare;
+    bare.addIsland(std::make_unique<NavQuadTree>(0), std::make_unique<ClusterGraph>());
+    ASSERT_TRUE(bare.save(folder(), "Infantry"));
+    EXPECT_EQ(bytes(".qtr").size(), 4u + 48u);
+    EXPECT_EQ(bytes(".clb").size(), 20u);
+    ASSERT_TRUE(loaded.load(folder(), "Infantry"));
+    EXPECT_EQ(loaded.getTreeCount(), 1);
+    EXPECT_EQ(loaded.getTree(0)->getPolygonCount(), 0);
 }
 
 TEST_F(NavFiles, TheAerialHeightMapSurvivesSaveAndLoad)

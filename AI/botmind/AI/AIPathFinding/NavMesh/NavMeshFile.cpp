@@ -407,8 +407,8 @@ bool NavMeshFile::readPair(const std::uint8_t* qtr, std::size_t qtrSize, const s
     Reader treeIn(qtr, qtrSize);
     Reader graphIn(clb, clbSize);
     std::int32_t count = 0;
-    // Every tree record is at least 52 bytes.
-    bool ok = readCount(treeIn, fault, "qtr", 0, "tree count", 52, kNoCap, count);
+    // Every tree record is at least 48 bytes (version, bounds, six counts).
+    bool ok = readCount(treeIn, fault, "qtr", 0, "tree count", 48, kNoCap, count);
     std::vector<NavIsland> read;
     for (std::int32_t i = 0; ok && i < count; ++i) {
         NavIsland island{std::make_unique<NavQuadTree>(i), std::make_unique<ClusterGraph>()};
