@@ -2,6 +2,7 @@
 // and full mode and the names they publish, shutdown, a second init, the
 // menu settings, and the pattern every published interface shares.
 
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Main/AI.h"
 #include "AI/Main/AIInformationCourier.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -50,6 +51,7 @@ void expectNoServices()
     EXPECT_EQ(AISettings::instance(), nullptr);
     EXPECT_EQ(InformationFactory::instance(), nullptr);
     EXPECT_EQ(aiRandom(), nullptr);
+    EXPECT_EQ(aerialHeightMap(), nullptr);
     EXPECT_EQ(objectInformationTable(), nullptr);
     EXPECT_EQ(weaponInformationTable(), nullptr);
     for (int i = 0; i < AIInterfaceTable::kCount; ++i)
@@ -105,6 +107,9 @@ TEST(AIObject, LimitedAndFullModePublishTheirSetsAndShutdownWithdrawsAll)
                   world.named("IAIPathfindingCourier"));
         ASSERT_NE(objectInformationTable(), nullptr);
         ASSERT_NE(weaponInformationTable(), nullptr);
+        // The height map exists, without a grid until it is built or read.
+        ASSERT_NE(aerialHeightMap(), nullptr);
+        EXPECT_FALSE(aerialHeightMap()->hasGrid());
         // The generator was seeded from the game's clock.
         ASSERT_NE(aiRandom(), nullptr);
         EXPECT_EQ(aiRandom()->getSeed(), 12250000u);

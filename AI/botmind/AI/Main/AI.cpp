@@ -1,5 +1,6 @@
 #include "AI/Main/AI.h"
 
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAISettingsModifier.h"
 #include "AI/Interface/IQVModuleCourier.h"
@@ -65,6 +66,7 @@ bool AI::init(bool limited, bool singlePlayer)
     }
     new InformationFactory();
     new AISettings();
+    setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
     // 8, 9.
@@ -92,6 +94,9 @@ bool AI::shutdown()
     delete InformationEnvironment::instance();
     // 5.
     AIInterfaceTable::refresh();
+    // 6.
+    delete aerialHeightMap();
+    setAerialHeightMap(nullptr);
     // 8.
     delete objectInformationTable();
     setObjectInformationTable(nullptr);

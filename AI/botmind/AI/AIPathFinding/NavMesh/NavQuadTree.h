@@ -1,0 +1,130 @@
+#pragma once
+// The navigation mesh of one island: convex polygons in the x-z plane with
+// heights along y, the vertices they share, the polygon across every edge,
+// and a quad tree over the polygons that finds the polygon under a point.
+// Each polygon carries a material byte, which a vehicle kind's cost table
+// turns into passable or impassable, and the number of its cluster in the
+// island's cluster graph.
+
+#include "AI/AIPathFinding/NavMesh/NavMeshRecords.h"
+#include "Core/Math/Vector.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ai {
+
+class MaterialCostTable;
+
+// The unit normal of a polygon from its corners, worked in double precision:
+// over every corner and pair of other corners, the pair of edge directions
+// closest to perpendicular. Zero for fewer than three corners or a
+// degenerate polygon.
+math::Vec3 computePolygonNormal(const std::vector<math::Vec3>& corners);
+
+class NavQuadTree {
+public:
+    // A leaf records at most this many polygons.
+    static constexpr int kMaxLeafPolygons = 255;
+    // Below this depth a leaf with too many polygons is split further; a
+    // mesh that still needs more is refused.
+    static constexpr int kMaxBuildDepth = 32;
+
+    explicit NavQuadTree(int island);
+    ~NavQuadTree();
+    NavQuadTree(const NavQuadTree&) = delete;
+    NavQuadTree& operator=(const NavQuadTree&) = delete;
+
+    // Frees every array.
+    void clear();
+
+    int getIsland() const { return m_island; }
+    float getMinX() const { return m_minX; }
+    float getMinZ() const { return m_minZ; }
+    float getMaxX() const { return m_maxX; }
+    float getMaxZ() const { return m_maxZ; }
+    float getExtent() const { return m_extent; }
+
+    // Fills the mesh: bounds (the extent being the larger side), vertices,
+    // polygons with their corners' vertex numbers (vertexIndex) and the
+    // polygon across each edge (-1 on the border). Each polygon's firstIndex
+    // and normal are set here from its corners. The quad tree is left empty.
+    void setMesh(float minX, float minZ, float maxX, float maxZ, std::vector<math::Vec3> vertices,
+                 std::vector<NavPolygon> polygons, std::vector<std::int32_t> vertexIndex,
+                 std::vector<std::int32_t> neighbour);
+
+    // Build parameters: leaves stop at maxDepthInTree (when at least the
+    // depth floor) or at minPolygonsInLeaf polygons.
+    void setBuildParameters(int maxDepthInTree, int minPolygonsInLeaf, int depthFloor);
+
+    int getNodeCount() const { return static_cast<int>(m_nodes.size()); }
+    int getPolygonCount() const { return static_cast<int>(m_polygons.size()); }
+    int getLeafIndexCount() const { return static_cast<int>(m_leafIndex.size()); }
+    int getVertexCount() const { return static_cast<int>(m_vertices.size()); }
+    int getVertexIndexCount() const { return static_cast<int>(m_vertexIndex.size()); }
+    int getNeighbourCount() const { return static_cast<int>(m_neighbour.size()); }
+    const std::vector<NavQuadTreeNode>& getNodes() const { return m_nodes; }
+    const std::vector<NavPolygon>& getPolygons() const { return m_polygons; }
+    const std::vector<std::int32_t>& getLeafIndex() const { return m_leafIndex; }
+    const std::vector<math::Vec3>& getVertices() const { return m_vertices; }
+    const std::vector<std::int32_t>& getVertexIndex() const { return m_vertexIndex; }
+    const std::vector<std::int32_t>& getNeighbours() const { return m_neighbour; }
+
+    // Null when p is not a polygon.
+    const NavPolygon* getPolygon(int p) const;
+    // -1 when i is not an edge of p.
+    int getNeighbour(int p, int i) const;
+    math::Vec3 getPolygonVertex(int p, int i) const;
+    math::Vec3 getPolygonVertexWrapped(int p, int i) const;
+    math::Vec3 getPolygonCentre(int p) const;
+    math::Vec3 getPolygonNormal(int p) const;
+    // The first edge of p whose neighbour is q.
+    bool findEdgeTo(int p, int q, int& edge) const;
+    int getMaterial(int p) const { return m_polygons[p].material; }
+    void setMaterial(int p, int material) { m_polygons[p].material = static_cast<std::uint8_t>(material); }
+
+    // Builds the nodes and leaf index over the listed polygons. False (the
+    // tree left without nodes) when a leaf would need more than 255
+    // polygons however deep the split.
+    bool buildQuadTree(const std::vector<int>& polygons);
+    // Merges vertices closer than 2^-23 in squared distance.
+    void weldVertices();
+
+    // The passable, upward polygon under the point: the one nearest along
+    // the vertical within maxAbove above it and 2 below it.
+    bool findPolygon(const math::Vec3& point, int& polygon, const MaterialCostTable& costs, float maxAbove,
+                     float* heightDiff = nullptr) const;
+    bool isPointOnPolygon(const math::Vec3& point, int polygon, float maxAbove, float* heightDiff = nullptr,
+                          const MaterialCostTable* costs = nullptr) const;
+    bool projectOntoPolygon(int polygon, const math::Vec3& point, float& squaredDistance, float maxAbove,
+                            float* heightDiff = nullptr) const;
+    bool isInsidePolygon2D(int polygon, const math::Vec3& point) const;
+
+private:
+    friend class NavMeshFile;
+    friend class NavMeshReader;
+
+    struct BuildState;
+    // Builds the node over the square; answers its index, 0 when empty, -1
+    // when the mesh is refused.
+    int buildNode(BuildState& state, float x, float z, float side, int depth, const std::vector<int>& polygons);
+    bool overlapsSquare(int polygon, float x, float z, float side) const;
+
+    int m_island;
+    float m_minX = 0.0f;
+    float m_minZ = 0.0f;
+    float m_maxX = 0.0f;
+    float m_maxZ = 0.0f;
+    float m_extent = 0.0f;
+    std::vector<NavQuadTreeNode> m_nodes;
+    std::vector<NavPolygon> m_polygons;
+    std::vector<std::int32_t> m_leafIndex;
+    std::vector<math::Vec3> m_vertices;
+    std::vector<std::int32_t> m_vertexIndex;
+    std::vector<std::int32_t> m_neighbour;
+    int m_minPolygonsInLeaf = 4;
+    int m_maxDepthInTree = 8;
+    int m_depthFloor = 0;
+};
+
+} // namespace ai

@@ -1,0 +1,151 @@
+// The islands of a path-finding map: saving, loading and island lookup.
+
+#include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
+
+#include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
+#include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
+#include "Core/DebugMessage.h"
+#include "IO/File/Stream.h"
+
+#include <utility>
+
+namespace ai {
+
+namespace {
+
+// The whole file, or false when it cannot be opened or read whole. A file
+// above the size limit is read as far as the limit plus one byte, which the
+// reader then refuses.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, bool& missing)
+{
+    io::FileHandle file;
+    missing = !file.open(path, io::FileOpenMode::OpenExisting, io::FileAccess::Read);
+    if (missing)
+        return false;
+    const std::uint64_t size = file.getSize();
+    const std::size_t wanted =
+        size > NavMeshFile::kMaxFileBytes ? NavMeshFile::kMaxFileBytes + 1 : static_cast<std::size_t>(size);
+    bytes.resize(wanted);
+    const std::uint32_t got = wanted > 0 ? file.read(bytes.data(), static_cast<std::uint32_t>(wanted)) : 0;
+    file.close();
+    return got == wanted;
+}
+
+bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    io::FileHandle file;
+    if (!file.open(path, io::FileOpenMode::CreateAlways, io::FileAccess::Write))
+        return false;
+    const std::uint32_t written =
+        bytes.empty() ? 0 : file.write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    const bool closed = file.close();
+    return written == bytes.size() && closed;
+}
+
+} // namespace
+
+QuadTreeManager::QuadTreeManager() = default;
+
+QuadTreeManager::~QuadTreeManager() { clear(); }
+
+std::string QuadTreeManager::filePath(const std::string& levelFolder, const std::string& mapName,
+                                      const char* extension)
+{
+    std::string path = levelFolder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + "AIPathFinding/" + mapName + extension;
+}
+
+void QuadTreeManager::clear() { m_islands.clear(); }
+
+void QuadTreeManager::addIsland(std::unique_ptr<NavQuadTree> tree, std::unique_ptr<ClusterGraph> graph)
+{
+    m_islands.push_back(NavIsland{std::move(tree), std::move(graph)});
+    m_treeCount = static_cast<std::int32_t>(m_islands.size());
+}
+
+bool QuadTreeManager::save(const std::string& levelFolder, const std::string& mapName)
+{
+    m_treeCount = static_cast<std::int32_t>(m_islands.size());
+    std::vector<std::uint8_t> qtr;
+    std::vector<std::uint8_t> clb;
+    NavMeshFile::writePair(m_islands, qtr, clb);
+    const std::string qtrPath = filePath(levelFolder, mapName, ".qtr");
+    const std::string clbPath = filePath(levelFolder, mapName, ".clb");
+    if (!writeWholeFile(qtrPath, qtr)) {
+        QV_LOG << "Error: navigation mesh " << qtrPath << " could not be written";
+        return false;
+    }
+    if (!writeWholeFile(clbPath, clb)) {
+        QV_LOG << "Error: navigation mesh " << clbPath << " could not be written";
+        return false;
+    }
+    return true;
+}
+
+bool QuadTreeManager::loadFromBytes(const std::uint8_t* qtr, std::size_t qtrSize, const std::uint8_t* clb,
+                                    std::size_t clbSize, const std::string& name)
+{
+    clear();
+    m_treeCount = 0;
+    std::vector<NavIsland> islands;
+    std::int32_t count = 0;
+    std::string error;
+    if (!NavMeshFile::readPair(qtr, qtrSize, clb, clbSize, islands, count, error)) {
+        QV_LOG << "Error: navigation mesh " << name << " refused: " << error;
+        return false;
+    }
+    if (count > 1)
+        QV_LOG << "Navigation mesh " << name << " holds " << count << " islands";
+    m_islands = std::move(islands);
+    m_treeCount = count;
+    return true;
+}
+
+bool QuadTreeManager::load(const std::string& levelFolder, const std::string& mapName)
+{
+    clear();
+    m_treeCount = 0;
+    std::vector<std::uint8_t> qtr;
+    std::vector<std::uint8_t> clb;
+    bool missing = false;
+    const std::string qtrPath = filePath(levelFolder, mapName, ".qtr");
+    const std::string clbPath = filePath(levelFolder, mapName, ".clb");
+    if (!readWholeFile(qtrPath, qtr, missing)) {
+        if (!missing)
+            QV_LOG << "Error: navigation mesh " << qtrPath << " could not be read";
+        return false;
+    }
+    if (!readWholeFile(clbPath, clb, missing)) {
+        if (!missing)
+            QV_LOG << "Error: navigation mesh " << clbPath << " could not be read";
+        return false;
+    }
+    return loadFromBytes(qtr.data(), qtr.size(), clb.data(), clb.size(), qtrPath);
+}
+
+int QuadTreeManager::findIsland(const math::Vec3& point, int& polygon, const MaterialCostTable& costs,
+                                float maxAbove, float* heightDiff) const
+{
+    for (std::size_t i = 0; i < m_islands.size(); ++i) {
+        if (m_islands[i].tree->findPolygon(point, polygon, costs, maxAbove, heightDiff))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int QuadTreeManager::findIslandNear(const math::Vec3& point, int& polygon, int knownPolygon, int knownIsland,
+                                    const MaterialCostTable& costs, float maxAbove, float* heightDiff) const
+{
+    if (knownPolygon != -1 && knownIsland != -1 && knownIsland >= 0 && knownIsland < getTreeCount()) {
+        const NavQuadTree& tree = *m_islands[knownIsland].tree;
+        if (tree.getPolygon(knownPolygon) != nullptr && tree.isPointOnPolygon(point, knownPolygon, maxAbove, heightDiff)) {
+            polygon = knownPolygon;
+            return knownIsland;
+        }
+    }
+    return findIsland(point, polygon, costs, maxAbove, heightDiff);
+}
+
+} // namespace ai

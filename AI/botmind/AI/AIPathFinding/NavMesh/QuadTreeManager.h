@@ -1,0 +1,66 @@
+#pragma once
+// The navigation data of one path-finding map: one pair of a mesh tree and
+// a cluster graph per island of the level, in island order. It saves the
+// pairs to `<level folder>/AIPathFinding/<map name>.qtr` and `.clb`, loads
+// them again and answers which island holds a point.
+
+#include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
+#include "Core/Math/Vector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ai {
+
+class ClusterGraph;
+class MaterialCostTable;
+class NavQuadTree;
+
+class QuadTreeManager {
+public:
+    QuadTreeManager();
+    ~QuadTreeManager();
+    QuadTreeManager(const QuadTreeManager&) = delete;
+    QuadTreeManager& operator=(const QuadTreeManager&) = delete;
+
+    // `<level folder>/AIPathFinding/<map name>.qtr` (or ".clb").
+    static std::string filePath(const std::string& levelFolder, const std::string& mapName, const char* extension);
+
+    // Writes both files; false when either could not be written whole.
+    bool save(const std::string& levelFolder, const std::string& mapName);
+    // Replaces the islands with those of both files. A missing file leaves
+    // the manager empty without a word; a file with a fault or another
+    // version is refused whole with one log line naming the file and the
+    // field, the manager left empty.
+    bool load(const std::string& levelFolder, const std::string& mapName);
+    // The same over the files' bytes.
+    bool loadFromBytes(const std::uint8_t* qtr, std::size_t qtrSize, const std::uint8_t* clb, std::size_t clbSize,
+                       const std::string& name = std::string());
+
+    // Appends an island (its tree carries the next island index).
+    void addIsland(std::unique_ptr<NavQuadTree> tree, std::unique_ptr<ClusterGraph> graph);
+    void clear();
+
+    int getTreeCount() const { return static_cast<int>(m_islands.size()); }
+    // The number saved, built or read from the file.
+    int getCount() const { return m_treeCount; }
+    NavQuadTree* getTree(int island) const { return m_islands[island].tree.get(); }
+    ClusterGraph* getClusterGraph(int island) const { return m_islands[island].graph.get(); }
+    const std::vector<NavIsland>& getIslands() const { return m_islands; }
+
+    // The first island whose tree finds a polygon under the point; -1 when
+    // none.
+    int findIsland(const math::Vec3& point, int& polygon, const MaterialCostTable& costs, float maxAbove,
+                   float* heightDiff = nullptr) const;
+    // The known island and polygon when the point still lies on it, else
+    // findIsland.
+    int findIslandNear(const math::Vec3& point, int& polygon, int knownPolygon, int knownIsland,
+                       const MaterialCostTable& costs, float maxAbove, float* heightDiff = nullptr) const;
+
+private:
+    std::vector<NavIsland> m_islands;
+    std::int32_t m_treeCount = 0;
+};
+
+} // namespace ai

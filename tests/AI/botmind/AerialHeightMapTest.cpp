@@ -1,0 +1,178 @@
+// The aerial height map: cell lookup at and beyond the grid's edges, the
+// build from a scripted level (sloped terrain and two boxes), and its file,
+// whose faulty forms leave the grid in place.
+
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace ai {
+namespace {
+
+// A terrain of the given size and origin sloping up along x, with boxes
+// that the downward rays hit (their tops).
+class ScriptedLevel : public AerialHeightSource {
+public:
+    struct Box {
+        float minX, minZ, maxX, maxZ, top;
+    };
+    int sizeX = 64, sizeZ = 48, originX = -32, originZ = 16;
+    std::vector<Box> boxes;
+    int rays = 0;
+
+    int getTerrainSizeX() override { return sizeX; }
+    int getTerrainSizeZ() override { return sizeZ; }
+    int getTerrainOriginX() override { return originX; }
+    int getTerrainOriginZ() override { return originZ; }
+    float getTerrainHeight(float x, float) override { return 10.0f + (x - static_cast<float>(originX)) * 0.25f; }
+    bool castHeightRay(const math::Vec3& from, const math::Vec3& to, float& hitY) override
+    {
+        ++rays;
+        EXPECT_EQ(from.y, 9999.0f);
+        EXPECT_EQ(to.y, -9999.0f);
+        EXPECT_EQ(to.x, from.x + 1.0f);
+        bool hit = false;
+        for (const Box& box : boxes) {
+            if (from.x >= box.minX && from.x <= box.maxX && from.z >= box.minZ && from.z <= box.maxZ &&
+                (!hit || box.top > hitY)) {
+                hitY = box.top;
+                hit = true;
+            }
+        }
+        return hit;
+    }
+};
+
+AerialHeightMap mapOf(int width, int height, float cellSize, float originX, float originZ, std::uint16_t fill)
+{
+    std::vector<std::uint8_t> bytes(20 + 2 * static_cast<std::size_t>(width) * height);
+    std::memcpy(&bytes[0], &cellSize, 4);
+    std::memcpy(&bytes[4], &width, 4);
+    std::memcpy(&bytes[8], &height, 4);
+    std::memcpy(&bytes[12], &originX, 4);
+    std::memcpy(&bytes[16], &originZ, 4);
+    for (std::size_t i = 20; i < bytes.size(); i += 2) {
+        bytes[i] = static_cast<std::uint8_t>(fill);
+        bytes[i + 1] = static_cast<std::uint8_t>(fill >> 8);
+    }
+    AerialHeightMap map;
+    std::string error;
+    EXPECT_TRUE(map.read(bytes.data(), bytes.size(), error)) << error;
+    return map;
+}
+
+TEST(AerialHeightMap, LookupTruncatesTowardZeroAndClampsToTheBorder)
+{
+    AerialHeightMap none;
+    EXPECT_EQ(none.getHeight(1.0f, 1.0f), 9999.0f);
+
+    // 4 x 3 cells of 16 m from (100, 200); cell (c, r) holds 10 c + r.
+    AerialHeightMap map = mapOf(4, 3, 16.0f, 100.0f, 200.0f, 0);
+    std::vector<std::uint8_t> bytes;
+    map.write(bytes);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            bytes[20 + 2 * (c + 4 * r)] = static_cast<std::uint8_t>(10 * c + r);
+    std::string error;
+    ASSERT_TRUE(map.read(bytes.data(), bytes.size(), error)) << error;
+    struct Case {
+        float x, z, height;
+    } cases[] = {
+        {100.0f, 200.0f, 0},     {116.0f, 200.0f, 10},    {115.9f, 231.9f, 1},
+        {90.0f, 190.0f, 0},      // west and south by less than a cell: column and row 0
+        {60.0f, 240.0f, 2},      // far west: the border column
+        {1000.0f, 1000.0f, 32},  // beyond the last cell: the corner
+        {163.9f, 247.9f, 32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map.getHeight(c.x, c.z), c.height) << c.x << " " << c.z;
+    EXPECT_EQ(map.getHeightAboveGround(math::Vec3(140.0f, 60.0f, 200.0f)), 40.0f);
+
+    AerialHeightMap forty = mapOf(1, 1, 16.0f, 0.0f, 0.0f, 40);
+    EXPECT_EQ(forty.getHeightAboveGround(math::Vec3(5.0f, 100.0f, 5.0f)), 60.0f);
+}
+
+TEST(AerialHeightMap, CellValuesSaturate)
+{
+    EXPECT_EQ(AerialHeightMap::toCellValue(-9999.0f), 0);
+    EXPECT_EQ(AerialHeightMap::toCellValue(-0.5f), 0);
+    EXPECT_EQ(AerialHeightMap::toCellValue(41.9f), 41);
+    EXPECT_EQ(AerialHeightMap::toCellValue(70000.0f), 65535);
+    EXPECT_EQ(AerialHeightMap::toCellValue(std::nanf("")), 0);
+}
+
+TEST(AerialHeightMap, BuildSamplesTerrainAndBoxes)
+{
+    ScriptedLevel level;
+    // A box over part of cell (1, 0) and a lower one under the terrain.
+    level.boxes.push_back({-10.0f, 17.0f, -8.5f, 18.0f, 55.0f});
+    level.boxes.push_back({0.0f, 16.0f, 32.0f, 64.0f, 5.0f});
+    AerialHeightMap map;
+    EXPECT_FALSE(map.build(level, 0));
+    EXPECT_FALSE(map.hasGrid());
+    ASSERT_TRUE(map.build(level, 4));
+    ASSERT_EQ(map.getWidth(), 4);
+    ASSERT_EQ(map.getHeight(), 3);
+    EXPECT_EQ(level.rays, 4 * 3 * 16);
+    EXPECT_EQ(map.getOriginX(), -32.0f);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            // The highest sample is the last column's centre: 3.5 steps of 4 m.
+            float expected = std::trunc(10.0f + (static_cast<float>(c) * 16.0f + 14.0f) * 0.25f);
+            // Cell (1, 0) has samples at x -14, -10, -6, -2 and z 18, 22 ..:
+            // the one at (-10, 18) hits the 55 m box.
+            if (c == 1 && r == 0)
+                expected = 55.0f;
+            EXPECT_EQ(map.getHeight(-32.0f + 16.0f * c + 1.0f, 16.0f + 16.0f * r + 1.0f), expected) << c << " " << r;
+        }
+    }
+    // 2050 m along x in 16 m cells: 128 columns.
+    level.sizeX = 2050;
+    ASSERT_TRUE(map.build(level, 1));
+    EXPECT_EQ(map.getWidth(), 128);
+    // A grid above 4096 cells a side is refused, the map kept.
+    level.sizeX = 16 * 4097;
+    EXPECT_FALSE(map.build(level, 1));
+    EXPECT_EQ(map.getWidth(), 128);
+}
+
+TEST(AerialHeightMap, FaultyFilesLeaveTheGridInPlace)
+{
+    AerialHeightMap big = mapOf(512, 512, 8.0f, -2048.0f, -2048.0f, 77);
+    std::vector<std::uint8_t> bigBytes;
+    big.write(bigBytes);
+    AerialHeightMap map = mapOf(64, 64, 16.0f, 0.0f, 0.0f, 3);
+    std::string error;
+    // A larger grid replaces a smaller one whole.
+    ASSERT_TRUE(map.read(bigBytes.data(), bigBytes.size(), error)) << error;
+    EXPECT_EQ(map.getWidth(), 512);
+    EXPECT_EQ(map.getHeights().size(), 512u * 512u);
+    EXPECT_EQ(map.getHeight(2000.0f, 2000.0f), 77.0f);
+
+    auto withField = [&](std::size_t at, std::uint32_t value) {
+        std::vector<std::uint8_t> b(bigBytes.begin(), bigBytes.begin() + 20 + 2 * 16);
+        std::memcpy(&b[at], &value, 4);
+        return b;
+    };
+    const std::uint32_t nan = 0x7fc00000u;
+    std::vector<std::vector<std::uint8_t>> faulty = {
+        std::vector<std::uint8_t>(bigBytes.begin(), bigBytes.end() - 1), // cut short
+        std::vector<std::uint8_t>(bigBytes.begin(), bigBytes.begin() + 19), // header cut
+        withField(4, 4097), withField(4, 0xffffffffu), withField(0, nan), withField(0, 0), withField(12, nan),
+    };
+    std::vector<std::uint8_t> longer = bigBytes;
+    longer.push_back(0);
+    faulty.push_back(longer);
+    for (std::size_t i = 0; i < faulty.size(); ++i) {
+        EXPECT_FALSE(map.read(faulty[i].data(), faulty[i].size(), error)) << i;
+        EXPECT_EQ(map.getWidth(), 512) << i;
+        EXPECT_EQ(map.getCellSize(), 8.0f) << i;
+        EXPECT_EQ(map.getHeight(2000.0f, 2000.0f), 77.0f) << i;
+    }
+}
+
+} // namespace
+} // namespace ai
