@@ -14,8 +14,8 @@ ServerCommand buildServerCommand(const std::string& program, bool ranked, const 
     command.arguments = {"+ignoreAsserts", "1", "+dedicated", "1", "+config", kStartSettingsArgument,
                          "+mapList", kStartMapListArgument};
     if (ranked) {
-        extra = core::formatString(" +provider \"%s\" +region \"%s\" +type \"%s\"", provider.c_str(),
-                                   region.c_str(), type.c_str());
+        // Joined here: only the whole line meets the formatting limit.
+        extra = " +provider \"" + provider + "\" +region \"" + region + "\" +type \"" + type + "\"";
         command.arguments.insert(command.arguments.end(),
                                  {"+provider", provider, "+region", region, "+type", type});
     }
