@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <signal.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using launcher::CQV7ServerLauncherDlg;
@@ -310,6 +312,41 @@ TEST(ServerCommandTest, RankedLineHasTwoBlanksBeforeTheIdentity)
     EXPECT_FALSE(command.tooLong);
     // The child gets the values as they are, one argument each.
     EXPECT_EQ(command.arguments[9], "p q");
+}
+
+} // namespace
+
+namespace {
+
+// Real child processes: the quit request, the forced end of a program that
+// ignores it, and what is never started.
+TEST(ProcessLauncherTest, QuitRequestKillAndRefusedPrograms)
+{
+    launcher::CProcessLauncher processes;
+    EXPECT_FALSE(processes.isRunning(nullptr));
+    processes.kill(nullptr);
+    EXPECT_EQ(processes.launch("/no/such/program", {}), nullptr);
+    // Only a path: never a name looked up in PATH.
+    EXPECT_EQ(processes.launch("sleep", {"30"}), nullptr);
+
+    launcher::ProcessInfo* polite = processes.launch("/bin/sleep", {"30"});
+    ASSERT_NE(polite, nullptr);
+    EXPECT_TRUE(processes.isRunning(polite));
+    processes.requestQuit(polite);
+    EXPECT_EQ(processes.waitForExit(polite), 128 + 15);
+    EXPECT_FALSE(processes.isRunning(polite));
+    processes.kill(polite);
+
+    launcher::ProcessInfo* stubborn = processes.launch("/bin/sh", {"-c", "trap '' TERM; sleep 30 & wait; wait"});
+    ASSERT_NE(stubborn, nullptr);
+    ::usleep(200 * 1000);
+    processes.requestQuit(stubborn);
+    ::usleep(200 * 1000);
+    EXPECT_TRUE(processes.isRunning(stubborn));
+    const int pid = stubborn->process.pid();
+    processes.kill(stubborn);
+    // Collected: no process with that id is left (not even a zombie).
+    EXPECT_NE(::kill(pid, 0), 0);
 }
 
 } // namespace
