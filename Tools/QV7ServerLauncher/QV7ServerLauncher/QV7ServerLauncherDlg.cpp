@@ -90,9 +90,7 @@ bool CQV7ServerLauncherDlg::initDialog()
     if (!m_engineUp)
         return false;
     registerBitmaps();
-    setWindowIcon(QIcon(QImage(QStringLiteral(":/bitmaps/128")).isNull()
-                            ? QPixmap()
-                            : QPixmap::fromImage(QImage(QStringLiteral(":/bitmaps/128")))));
+    setWindowIcon(QIcon(QStringLiteral(":/bitmaps/128")));
 
     if (!m_descriptions.load(CSettingsDescTable::kDefaultPath) || !m_descriptions.selectColumn("English"))
         launcherMessageBox(this,
