@@ -4,15 +4,17 @@ a virtual X server (run by xvfb-run): in a copy of the sample mod with a
 configuration "test" named by the launcher's .ini file, the dialog opens
 with "test" current (compared with the reviewed picture); Start runs the
 server beside the launcher, which binds UDP port 17567 (the picture shows
-the port), and the
-button turns green; Start again switches to the automatic restart (yellow)
+the port), and the button turns green; Start again switches to the automatic restart (yellow)
 and a server killed from outside is replaced by a new one within a second;
 Start once more leaves the automatic restart, Stop asks the server to quit
-and it ends with exit code 0; Quit ends the launcher and keeps "test" as
-the start-up configuration.
+and it ends with exit code 0; with a server running again, Quit answered
+Yes asks it to quit, the launcher ends at once while the server still
+exists, the server then ends with 0, and "test" stays the start-up
+configuration.
 
 Usage: main_dialog_server_check.py LAUNCHER SOURCE_ROOT FIXTURE.png OUTPUT_FOLDER [--update]
 """
+import ctypes
 import os
 import shutil
 import signal
@@ -44,6 +46,12 @@ def children(pid):
         return []
 
 
+def reaped(pid):
+    """(pid, status) once the child has ended, else None."""
+    got, status = os.waitpid(pid, os.WNOHANG)
+    return (got, status) if got == pid else None
+
+
 def wait_until(test, seconds, step=0.05):
     deadline = time.time() + seconds
     while time.time() < deadline:
@@ -54,7 +62,14 @@ def wait_until(test, seconds, step=0.05):
     return None
 
 
+def adopt_orphans():
+    # PR_SET_CHILD_SUBREAPER: a server the launcher leaves behind becomes
+    # this script's child, so its exit status can be read.
+    ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)
+
+
 def main():
+    adopt_orphans()
     launcher, root, fixture, out = (os.path.abspath(a) for a in sys.argv[1:5])
     update = "--update" in sys.argv
     os.makedirs(out, exist_ok=True)
@@ -167,12 +182,34 @@ def main():
         if abs(r - g) > 10 or abs(g - b) > 10:
             failures.append("Start is not back to its plain face: %s" % ((r, g, b),))
 
-        # Quit keeps the configuration for the next start.
+        # Quit while a server runs, answered Yes: the server is asked to quit,
+        # the launcher ends at once and the server ends by itself with 0
+        # (collected here: this script adopts the orphaned server).
+        click(START)
+        running = wait_until(lambda: children(proc.pid), 10)
+        if not running:
+            return report(failures + ["the second Start ran no server"], "")
+        server = running[0]
+        wait_until(lambda: "pid=%d," % server in subprocess.run(
+            ["ss", "-lunpH", "sport", "= :%d" % port], capture_output=True, text=True).stdout, 90, 0.5)
         click(QUIT, away=False)
+        box = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Warning$"],
+                             check=True, capture_output=True, text=True, timeout=20).stdout.split()[0]
+        xdo("windowfocus", "--sync", box)
+        xdo("key", "--clearmodifiers", "Return")
         try:
             code = proc.wait(timeout=10)
             if code != 0:
                 failures.append("the launcher ended with %s" % code)
+            if not os.path.exists("/proc/%d" % server):
+                failures.append("the server was gone before the launcher had ended")
+            ended = wait_until(lambda: reaped(server), 30, 0.1)
+            if not ended or ended[0] != server:
+                failures.append("the server did not end within 30 s of Quit")
+                os.killpg(server, signal.SIGKILL)
+                os.waitpid(server, 0)
+            elif not os.WIFEXITED(ended[1]) or os.WEXITSTATUS(ended[1]) != 0:
+                failures.append("the server ended with status %#x after Quit" % ended[1])
         except subprocess.TimeoutExpired:
             failures.append("Quit did not end the launcher")
         with open(ini) as f:
