@@ -226,11 +226,21 @@ TEST_F(MainDialogTest, RunningAutoRestartRestartingAndStop)
     EXPECT_EQ(startText(), "AutoRestart");
     EXPECT_EQ(stand->programs.size(), 1u);
 
-    // The server ends: the next poll starts a new one.
+    // Another configuration chosen while it runs, then the server ends: the
+    // next poll starts a new one with the new configuration's start files.
+    const fs::path folder = fs::path(launchertest::homeFolder()) / "ServerConfigs";
+    std::ofstream(folder / "next.con") << "sv.serverName \"Next one\"\nMapList.append sample_ridge gpm_cq\n";
+    dialog->configurations().refreshList();
+    dialog->configurations().select("next");
+    EXPECT_EQ(startText(), "AutoRestart");
+    EXPECT_EQ(stand->programs.size(), 1u);
     stand->end(stand->alive.front());
     dialog->onTimer(1);
     EXPECT_EQ(stand->programs.size(), 2u);
     EXPECT_EQ(startText(), "AutoRestart");
+    std::ifstream started(folder / "_serverSettings.con");
+    const std::string written((std::istreambuf_iterator<char>(started)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Next one"), std::string::npos) << written;
 
     // Ended again with the map list emptied: the refused restart keeps
     // "Restarting" and starts nothing.
