@@ -108,6 +108,25 @@ bool ChildProcess::collect(int& exitCode)
     return true;
 }
 
+bool ChildProcess::hasEnded() const
+{
+    if (m_pid <= 0)
+        return false;
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == m_pid;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+void ChildProcess::requestQuit()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGTERM);
+}
+
 void ChildProcess::killGroup()
 {
     if (m_pid > 0)

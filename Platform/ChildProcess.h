@@ -26,6 +26,15 @@ public:
     bool start(const std::string& program, const std::vector<std::string>& arguments);
 
     bool isStarted() const { return m_pid > 0; }
+    int pid() const { return m_pid; }
+
+    // True once the child has ended; never blocks and leaves the child
+    // uncollected. False while it runs or when there is no child.
+    bool hasEnded() const;
+
+    // Sends SIGTERM to the child itself (an orderly quit request). Only
+    // valid between start and collect; does nothing otherwise.
+    void requestQuit();
 
     // Blocks until the child has ended, without collecting it: until
     // collect() its process id (and so its group id) cannot be reused. False

@@ -86,6 +86,8 @@ public:
     const std::string& pendingObject() const { return m_pendingObject; }
     bool treeOption() const { return m_treeOption; }
     static constexpr const char* kDefaultInfo = "[info]";
+    // The information text shown when the selection has none of its own.
+    void setDefaultInfoText(const std::string& text) { m_defaultInfo = text; }
 
 private:
     void onNotify(int code, VivarUzuzedid::ISuperTreeItem* item);

@@ -5,6 +5,7 @@
 #include "Game/ServerSettings/SettingsFiles.h"
 #include "Game/ServerSettings/MapList.h"
 #include "IO/Console/ConsoleBinding.h"
+#include "Tools/QV7ServerLauncher/QV7ServerLauncher/EngineDebugConsoleObjects.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherSettingCommand.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherTexts.h"
 
@@ -322,6 +323,7 @@ void addLauncherConsoleObjects(io::ConsoleMethodList& list)
     b.method("SetCurrentMod", &setCurrentMod).objectNameAsPassed();
 
     game::addMapListCommands(list);
+    addEngineDebugConsoleObjects(list);
 }
 
 } // namespace launcher
