@@ -10,35 +10,7 @@ namespace ai {
 namespace {
 
 const char* const kFirstNames[AIInterfaceCache::kFirstBlockCount] = {
-    "AimerHelper",
-    "IQVTimer",
-    "IAIInformationCourier",
-    "IAIInformationEnvironmentModifiers",
-    "IAIPathfindingCourier",
-    "IAITerrain",
-    "IAIGame",
-    "IAIGameEffector",
-    "IAIObjectEnvironment",
-    "IAIPhysics",
-    "IDPManager",
-    "IDPStaticCreator",
-    "IDPAIObjectCreator",
-    "IAISettings",
-    "IAISettingsModifier",
-    "IAICollisionHandler",
-    "IQVCollisionHandler",
-    "IKitTemplateManager",
-    "IAIPlayerFactory",
-    "IInformationFactory",
-    "IMapRenderer",
-    "IDebugRenderer",
-    "IQVModuleCourier",
-    "IQVCommander",
-    "IQVSquad",
-    "IQVRadioComm",
-    "IQVGraphCreator",
-    "IAIMineManager",
-    "IAIAutoControllersManager",
+    QV_AI_SHARED_INTERFACES(QV_AI_INTERFACE_NAME)
 };
 
 const char* const kSecondNames[AIInterfaceCache::kSecondBlockCount] = {

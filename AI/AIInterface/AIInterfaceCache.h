@@ -4,6 +4,8 @@
 // of the AI library reads it here and tests the entry for null: an entry is
 // null while nothing is registered under its name.
 
+#include "AI/Interface/SharedInterfaceNames.h"
+
 #include <cstddef>
 
 namespace ai {
@@ -12,35 +14,7 @@ class AIInterfaceCache {
 public:
     // The first block, in fetch order.
     enum Name {
-        AimerHelper,
-        IQVTimer,
-        IAIInformationCourier,
-        IAIInformationEnvironmentModifiers,
-        IAIPathfindingCourier,
-        IAITerrain,
-        IAIGame,
-        IAIGameEffector,
-        IAIObjectEnvironment,
-        IAIPhysics,
-        IDPManager,
-        IDPStaticCreator,
-        IDPAIObjectCreator,
-        IAISettings,
-        IAISettingsModifier,
-        IAICollisionHandler,
-        IQVCollisionHandler,
-        IKitTemplateManager,
-        IAIPlayerFactory,
-        IInformationFactory,
-        IMapRenderer,
-        IDebugRenderer,
-        IQVModuleCourier,
-        IQVCommander,
-        IQVSquad,
-        IQVRadioComm,
-        IQVGraphCreator,
-        IAIMineManager,
-        IAIAutoControllersManager,
+        QV_AI_SHARED_INTERFACES(QV_AI_INTERFACE_ENUMERATOR)
         kFirstBlockCount
     };
     // The second block, in fetch order (three names repeat the first block's).

@@ -5,40 +5,14 @@
 // entry is null while nothing is registered under its name. Refreshing asks
 // the game's "QVSingletonServerUpdater" to re-read its pointers first.
 
+#include "AI/Interface/SharedInterfaceNames.h"
+
 namespace ai {
 
 class AIInterfaceTable {
 public:
     enum Name {
-        AimerHelper,
-        IQVTimer,
-        IAIInformationCourier,
-        IAIInformationEnvironmentModifiers,
-        IAIPathfindingCourier,
-        IAITerrain,
-        IAIGame,
-        IAIGameEffector,
-        IAIObjectEnvironment,
-        IAIPhysics,
-        IDPManager,
-        IDPStaticCreator,
-        IDPAIObjectCreator,
-        IAISettings,
-        IAISettingsModifier,
-        IAICollisionHandler,
-        IQVCollisionHandler,
-        IKitTemplateManager,
-        IAIPlayerFactory,
-        IInformationFactory,
-        IMapRenderer,
-        IDebugRenderer,
-        IQVModuleCourier,
-        IQVCommander,
-        IQVSquad,
-        IQVRadioComm,
-        IQVGraphCreator,
-        IAIMineManager,
-        IAIAutoControllersManager,
+        QV_AI_SHARED_INTERFACES(QV_AI_INTERFACE_ENUMERATOR)
         // Fetched after the others.
         IAIInformationEnvironment,
         IAIStrategicEnvironment,
