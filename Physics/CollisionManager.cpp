@@ -6,7 +6,7 @@
 #include "Core/Vars.h"
 #include "IO/Console/IConsole.h"
 #include "IO/File/Stream.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "Physics/CollisionDebug.h"
 #include "Physics/CollisionMesh.h"
 #include "Physics/CollisionMeshTemplate.h"
@@ -396,7 +396,7 @@ void CollisionManager::load(const std::string& name, CollisionGeometries& geomet
     if (first.isLoaded())
         return;
     if (name == "Soldier_CollisionMesh") {
-        ByteReader none(nullptr, 0);
+        core::ByteReader none(nullptr, 0);
         bool hasLods = false;
         std::string error;
         first.load(none, false, hasLods, error);
@@ -414,7 +414,7 @@ void CollisionManager::load(const std::string& name, CollisionGeometries& geomet
 
 void CollisionManager::exportMesh(const std::string& fileName, const CollisionGeometries& geometries)
 {
-    ByteWriter out;
+    core::ByteWriter out;
     out.i32(0);
     out.i32(8);
     out.i32(static_cast<std::int32_t>(geometries.size()));

@@ -3,7 +3,7 @@
 #include "Core/DebugMessage.h"
 #include "IO/File/Stream.h"
 #include "IO/File/StreamReading.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "Physics/CollisionMeshTemplate.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ bool readCollisionMeshFile(const std::string& fileName, const std::uint8_t* data
         return false;
     const std::string& folder = geometries[0]->getFolder();
     const std::string& name = geometries[0]->getName();
-    ByteReader in(data, size);
+    core::ByteReader in(data, size);
     std::int32_t major = 0, minor = 0;
     std::uint32_t count = 0;
     std::string error;

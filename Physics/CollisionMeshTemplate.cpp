@@ -3,7 +3,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/SettingsRepository.h"
 #include "Core/Vars.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "Physics/CollisionDebug.h"
 #include "Physics/FaceTreeBuilder.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -34,7 +34,7 @@ bool fail(std::string& error, const char* field)
 }
 
 // Reads one LOD block into lod (or past it when lod is null).
-bool readLod(ByteReader& in, const Versions& v, CollisionLod* lod, std::string& error, bool& badAdjacency,
+bool readLod(core::ByteReader& in, const Versions& v, CollisionLod* lod, std::string& error, bool& badAdjacency,
              std::string& adjacencyText)
 {
     CollisionLod scratch;
@@ -56,7 +56,7 @@ bool readLod(ByteReader& in, const Versions& v, CollisionLod* lod, std::string& 
     out.vertices.resize(vertexCount);
     for (Vec3& p : out.vertices) {
         in.vec3(p);
-        if (!ByteReader::finite(p))
+        if (!core::ByteReader::finite(p))
             return fail(error, "vertex that is not a finite number");
     }
     for (const CollisionFace& f : out.faces)
@@ -73,7 +73,7 @@ bool readLod(ByteReader& in, const Versions& v, CollisionLod* lod, std::string& 
     Vec3 min, max;
     if (!in.vec3(min) || !in.vec3(max))
         return fail(error, "bounding box");
-    if (!ByteReader::finite(min) || !ByteReader::finite(max))
+    if (!core::ByteReader::finite(min) || !core::ByteReader::finite(max))
         return fail(error, "bounding box that is not a finite number");
     out.box.set(min, max);
     out.box.updateDerived();
@@ -143,7 +143,7 @@ bool CollisionMeshTemplate::keepAINav()
     return keep;
 }
 
-bool CollisionMeshTemplate::load(ByteReader& in, bool fromFile, bool& hasLods, std::string& error)
+bool CollisionMeshTemplate::load(core::ByteReader& in, bool fromFile, bool& hasLods, std::string& error)
 {
     if (!fromFile) {
         buildSoldierMesh();
@@ -164,7 +164,7 @@ bool CollisionMeshTemplate::load(ByteReader& in, bool fromFile, bool& hasLods, s
     return true;
 }
 
-bool CollisionMeshTemplate::readBody(ByteReader& in, bool& hasLods, std::string& error)
+bool CollisionMeshTemplate::readBody(core::ByteReader& in, bool& hasLods, std::string& error)
 {
     const Versions v(m_majorVersion, m_minorVersion);
     const bool typed = v.atLeast(9);
@@ -254,7 +254,7 @@ void CollisionMeshTemplate::takeGeometry(CollisionMeshTemplate& from)
     m_minorVersion = from.m_minorVersion;
 }
 
-bool CollisionMeshTemplate::save(ByteWriter& out)
+bool CollisionMeshTemplate::save(core::ByteWriter& out)
 {
     if (!m_loaded)
         return false;

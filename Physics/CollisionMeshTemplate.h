@@ -16,10 +16,12 @@ namespace world {
 class IObjectTemplate;
 }
 
-namespace physics {
-
+namespace core {
 class ByteReader;
 class ByteWriter;
+} // namespace core
+
+namespace physics {
 
 inline constexpr int kCollisionLodTypes = 6;
 inline constexpr std::uint16_t kNoNeighbour = 0xffff;
@@ -63,10 +65,10 @@ public:
     // the body does not fit the bytes or its indices point outside their
     // lists; the template is then left as it was. hasLods: some sub-geometry
     // of the body has a LOD. With fromFile false the soldier mesh is built.
-    bool load(ByteReader& in, bool fromFile, bool& hasLods, std::string& error);
+    bool load(core::ByteReader& in, bool fromFile, bool& hasLods, std::string& error);
     // Writes the body in the version-8 layout (building missing face
     // trees); false for an unloaded template.
-    bool save(ByteWriter& out);
+    bool save(core::ByteWriter& out);
     // Takes the geometry read into another template (this keeps its name,
     // folder and requested mark).
     void takeGeometry(CollisionMeshTemplate& from);
@@ -112,7 +114,7 @@ public:
     static bool keepAINav();
 
 private:
-    bool readBody(ByteReader& in, bool& hasLods, std::string& error);
+    bool readBody(core::ByteReader& in, bool& hasLods, std::string& error);
     void buildSoldierMesh();
     void deriveVertexMaterials();
 

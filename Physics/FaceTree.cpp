@@ -1,7 +1,7 @@
 #include "Physics/FaceTree.h"
 
 #include "Core/Math/Bounds.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "Physics/GeometricQueries.h"
 
 #include <cmath>
@@ -67,7 +67,7 @@ void FaceTree::deriveTriangles(const std::vector<CollisionFace>& faces, const st
     }
 }
 
-bool FaceTree::read(ByteReader& in, const std::vector<Vec3>& vertices, const std::vector<CollisionFace>& faces,
+bool FaceTree::read(core::ByteReader& in, const std::vector<Vec3>& vertices, const std::vector<CollisionFace>& faces,
                     const std::vector<std::uint8_t>& faceFlags, std::string& error)
 {
     std::uint32_t nodeCount = 0;
@@ -75,7 +75,7 @@ bool FaceTree::read(ByteReader& in, const std::vector<Vec3>& vertices, const std
         error = "face tree bounds";
         return false;
     }
-    if (!ByteReader::finite(m_min) || !ByteReader::finite(m_max)) {
+    if (!core::ByteReader::finite(m_min) || !core::ByteReader::finite(m_max)) {
         error = "face tree bounds that are not a finite number";
         return false;
     }
@@ -89,7 +89,7 @@ bool FaceTree::read(ByteReader& in, const std::vector<Vec3>& vertices, const std
         in.u32(node.info);
         in.u32(node.child[0]);
         in.u32(node.child[1]);
-        if (!ByteReader::finite(node.split)) {
+        if (!core::ByteReader::finite(node.split)) {
             error = "face tree plane that is not a finite number";
             return false;
         }
@@ -141,7 +141,7 @@ bool FaceTree::read(ByteReader& in, const std::vector<Vec3>& vertices, const std
     return true;
 }
 
-void FaceTree::write(ByteWriter& out) const
+void FaceTree::write(core::ByteWriter& out) const
 {
     out.vec3(m_min);
     out.vec3(m_max);

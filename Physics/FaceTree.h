@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace physics {
-
+namespace core {
 class ByteReader;
 class ByteWriter;
+} // namespace core
+
+namespace physics {
 
 using math::Vec3;
 
@@ -47,9 +49,9 @@ class FaceTree {
 public:
     // Reads the stored block. False with a reason (the field) when the block
     // is cut short or a node or face index points outside its list.
-    bool read(ByteReader& in, const std::vector<Vec3>& vertices, const std::vector<CollisionFace>& faces,
+    bool read(core::ByteReader& in, const std::vector<Vec3>& vertices, const std::vector<CollisionFace>& faces,
               const std::vector<std::uint8_t>& faceFlags, std::string& error);
-    void write(ByteWriter& out) const;
+    void write(core::ByteWriter& out) const;
 
     // Fills the tree from built parts (the builder).
     void assign(const Vec3& min, const Vec3& max, std::vector<FaceTreeNode> nodes, std::vector<std::uint16_t> indices,

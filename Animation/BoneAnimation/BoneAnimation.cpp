@@ -4,7 +4,7 @@
 #include "Core/Math/Random.h"
 #include "IO/File/Stream.h"
 #include "IO/File/StreamReading.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +97,7 @@ bool BoneAnimation::read(const std::string& path, const std::uint8_t* data, std:
 {
     if (m_loaded)
         return true;
-    physics::ByteReader in(data, size);
+    core::ByteReader in(data, size);
     const char* error = nullptr;
     std::uint32_t version = 0, frames = 0;
     std::uint16_t trackCount = 0;

@@ -6,7 +6,7 @@
 #include "Core/StringUtils.h"
 #include "IO/File/Stream.h"
 #include "IO/File/StreamReading.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 
 #include <cmath>
 
@@ -63,7 +63,7 @@ Skeleton::Skeleton(const std::string& fileName, bool& ok, io::IStream* stream)
 
 bool Skeleton::read(const std::string& fileName, const std::uint8_t* data, std::size_t size, std::size_t& used)
 {
-    physics::ByteReader in(data, size);
+    core::ByteReader in(data, size);
     const char* error = nullptr;
     std::uint32_t version = 0, count = 0;
     std::vector<BoneRecord> records;

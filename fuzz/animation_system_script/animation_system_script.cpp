@@ -21,7 +21,7 @@
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "support/AnimationFuzzSupport.h"
 
 #include <cmath>
@@ -38,7 +38,7 @@ constexpr int kBones = 12;
 
 std::string skeletonBytes()
 {
-    physics::ByteWriter out;
+    core::ByteWriter out;
     out.u32(2);
     out.u32(kBones);
     for (int i = 0; i < kBones; ++i) {
@@ -57,7 +57,7 @@ std::string skeletonBytes()
 // Bones 0 to 3 turning over frames frames, one value per frame.
 std::string animationBytes(int frames)
 {
-    physics::ByteWriter out;
+    core::ByteWriter out;
     out.u32(4);
     out.u16(4);
     for (int b = 0; b < 4; ++b)

@@ -16,7 +16,7 @@
 #include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
 #include "IO/Network/BitStream.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "support/AnimationFuzzSupport.h"
 
 #include <cstddef>
@@ -30,7 +30,7 @@ namespace {
 // little beside its parent.
 std::string skeletonBytes()
 {
-    physics::ByteWriter out;
+    core::ByteWriter out;
     constexpr int kBones = 48;
     out.u32(2);
     out.u32(kBones);

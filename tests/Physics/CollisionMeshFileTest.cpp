@@ -1,7 +1,7 @@
 #include "MeshFixtures.h"
 #include "IO/File/IArchive.h"
 #include "IO/File/IFileSystem.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +170,7 @@ TEST_F(CollisionMeshFile, SameMeshFromFolderAndZip)
     ASSERT_TRUE(taken);
     ASSERT_EQ(zipped.size(), loose.size());
     for (std::size_t i = 0; i < loose.size(); ++i) {
-        ByteWriter a, b;
+        core::ByteWriter a, b;
         ASSERT_TRUE(loose[i]->save(a));
         ASSERT_TRUE(zipped[i]->save(b));
         EXPECT_EQ(a.data(), b.data()) << "geometry " << i;
@@ -198,7 +198,7 @@ TEST_F(CollisionMeshFile, AnEntryDeclaringAHugeSizeIsReadToItsRealEnd)
 TEST_F(CollisionMeshFile, Version8WriterReadsBack)
 {
     CollisionGeometries g = loadFixture("v9_types02");
-    ByteWriter out;
+    core::ByteWriter out;
     out.i32(0);
     out.i32(8);
     out.i32(1);
@@ -212,17 +212,17 @@ TEST_F(CollisionMeshFile, Version8WriterReadsBack)
     EXPECT_EQ(copy[0]->getFaceCount(0, 2), 2);
     EXPECT_EQ(copy[0]->getFaceCount(0, 1), 0);
     EXPECT_NE(copy[0]->getLod(0, 2)->faceTree, nullptr);
-    ByteWriter again;
+    core::ByteWriter again;
     ASSERT_TRUE(copy[0]->save(again));
     CollisionMeshTemplate unloaded("x/", "none");
-    ByteWriter nothing;
+    core::ByteWriter nothing;
     EXPECT_FALSE(unloaded.save(nothing));
 }
 
 TEST(CollisionMeshTemplateTest, SoldierMeshAndAccessors)
 {
     CollisionMeshTemplate soldier("", "Soldier_CollisionMesh");
-    ByteReader none(nullptr, 0);
+    core::ByteReader none(nullptr, 0);
     bool hasLods = false;
     std::string error;
     ASSERT_TRUE(soldier.load(none, false, hasLods, error));
@@ -258,7 +258,7 @@ TEST(CollisionMeshTemplateTest, SoldierMeshAndAccessors)
 TEST(CollisionMeshTemplateTest, SteepEdgesAndRadiusOfType4)
 {
     // Type 1 LOD: a 45-degree ramp, a 20-degree ramp and a degenerate face.
-    ByteWriter w;
+    core::ByteWriter w;
     auto face = [&](int a, int b, int c) {
         w.u16(static_cast<std::uint16_t>(a));
         w.u16(static_cast<std::uint16_t>(b));

@@ -1,5 +1,5 @@
 #include "CollisionOracle.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "Physics/FaceTree.h"
 #include "Physics/FaceTreeBuilder.h"
 #include "Physics/GeometricQueries.h"
@@ -182,10 +182,10 @@ TEST(FaceTree, WriteAndReadBackKeepsTheTreeAndA255Leaf)
     Soup s;
     s.random(31, 400, 10, 2);
     s.build();
-    ByteWriter out;
+    core::ByteWriter out;
     s.tree.write(out);
     FaceTree copy;
-    ByteReader in(reinterpret_cast<const std::uint8_t*>(out.data().data()), out.data().size());
+    core::ByteReader in(reinterpret_cast<const std::uint8_t*>(out.data().data()), out.data().size());
     std::string error;
     ASSERT_TRUE(copy.read(in, s.vertices, s.faces, s.flags, error)) << error;
     EXPECT_EQ(in.remaining(), 0u);
@@ -195,7 +195,7 @@ TEST(FaceTree, WriteAndReadBackKeepsTheTreeAndA255Leaf)
     // One node whose first leaf holds 255 faces.
     Soup big;
     big.random(32, 255, 3, 1);
-    ByteWriter w;
+    core::ByteWriter w;
     for (int i = 0; i < 6; ++i)
         w.f32(i < 3 ? -10.0f : 10.0f);
     w.i32(1);
@@ -207,7 +207,7 @@ TEST(FaceTree, WriteAndReadBackKeepsTheTreeAndA255Leaf)
     for (int i = 0; i < 255; ++i)
         w.u16(static_cast<std::uint16_t>(i));
     FaceTree tree;
-    ByteReader r(reinterpret_cast<const std::uint8_t*>(w.data().data()), w.data().size());
+    core::ByteReader r(reinterpret_cast<const std::uint8_t*>(w.data().data()), w.data().size());
     ASSERT_TRUE(tree.read(r, big.vertices, big.faces, big.flags, error)) << error;
     EXPECT_EQ(tree.nodes()[0].leafCount(0), 255);
     std::vector<const CollisionTriangle*> all;

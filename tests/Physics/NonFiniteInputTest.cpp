@@ -4,7 +4,7 @@
 // that is not finite is dropped with one report.
 #include "CollisionSceneSupport.h"
 #include "FileTestSupport.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,7 +21,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 std::string crateFile()
 {
     physics::CollisionGeometries g = physicsscene::makeBoxMesh("crate", Vec3(0.5f, 0.5f, 0.5f), 0, 1);
-    physics::ByteWriter out;
+    core::ByteWriter out;
     out.i32(0);
     out.i32(8);
     out.i32(1);

@@ -8,7 +8,7 @@
 
 #include "Core/Math/Matrix.h"
 #include "Core/SimulationClock.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "Physics/CollisionMesh.h"
 #include "Physics/GeometricQueries.h"
 #include "Physics/PhysicsNode.h"
@@ -80,7 +80,7 @@ protected:
         soldierTemplate = new worldtest::TestTemplate("soldier", world::kClassIdSoldierTemplate);
         extraTemplates.push_back(soldierTemplate);
         soldierMesh.push_back(std::make_unique<physics::CollisionMeshTemplate>("", "Soldier_CollisionMesh"));
-        physics::ByteReader none(nullptr, 0);
+        core::ByteReader none(nullptr, 0);
         bool hasLods = false;
         std::string error;
         soldierMesh[0]->load(none, false, hasLods, error);

@@ -6,7 +6,7 @@
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Animation/BoneAnimation/RagDollManager.h"
 #include "Animation/BoneAnimation/Skeleton.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "Scene/Object/Object.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ const std::vector<Vec3> kBonePositions = {
 
 std::string skeletonBytes()
 {
-    physics::ByteWriter out;
+    core::ByteWriter out;
     out.u32(2);
     out.u32(static_cast<std::uint32_t>(kBonePositions.size()));
     for (std::size_t i = 0; i < kBonePositions.size(); ++i) {

@@ -10,7 +10,7 @@
 
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
-#include "Physics/ByteStream.h"
+#include "Core/ByteStream.h"
 #include "Physics/CollisionMesh.h"
 #include "Physics/CollisionMeshTemplate.h"
 #include "Physics/HeightmapCluster.h"
@@ -134,7 +134,7 @@ public:
         terrain = new FlatTerrain();
         physics::g_heightmapCluster = terrain;
         mesh = std::make_unique<physics::CollisionMeshTemplate>("", "Soldier_CollisionMesh");
-        physics::ByteReader none(nullptr, 0);
+        core::ByteReader none(nullptr, 0);
         bool hasLods = false;
         std::string error;
         meshLoaded = mesh->load(none, false, hasLods, error);

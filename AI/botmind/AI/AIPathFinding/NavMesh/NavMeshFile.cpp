@@ -4,6 +4,7 @@
 
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
+#include "Core/ByteStream.h"
 
 #include <bit>
 #include <cmath>
@@ -46,53 +47,6 @@ private:
     std::vector<std::uint8_t>& m_out;
 };
 
-// Reads forward; a read past the end fails and sets the fault.
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::size_t left() const { return m_size - m_position; }
-    bool atEnd() const { return m_position == m_size; }
-    bool u32(std::uint32_t& v)
-    {
-        if (left() < 4)
-            return false;
-        v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(m_data[m_position + i]) << (8 * i);
-        m_position += 4;
-        return true;
-    }
-    bool i32(std::int32_t& v)
-    {
-        std::uint32_t u;
-        if (!u32(u))
-            return false;
-        v = static_cast<std::int32_t>(u);
-        return true;
-    }
-    bool f32(float& v)
-    {
-        std::uint32_t bits;
-        if (!u32(bits))
-            return false;
-        std::memcpy(&v, &bits, 4);
-        return true;
-    }
-    // n bytes as they lie in the file; the count was checked against the
-    // bytes left.
-    void copy(void* target, std::size_t n)
-    {
-        if (n > 0)
-            std::memcpy(target, m_data + m_position, n);
-        m_position += n;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
-};
-
 // The first fault of a read, as "<file> island <i>: <field> <problem>".
 class Fault {
 public:
@@ -113,7 +67,7 @@ private:
 
 // Reads a count and checks it against the bytes left (records of the size
 // given) and the cap.
-bool readCount(Reader& in, Fault& fault, const char* file, int island, const char* field, std::size_t recordSize,
+bool readCount(core::ByteReader& in, Fault& fault, const char* file, int island, const char* field, std::size_t recordSize,
                std::size_t cap, std::int32_t& count)
 {
     if (!in.i32(count))
@@ -122,7 +76,7 @@ bool readCount(Reader& in, Fault& fault, const char* file, int island, const cha
         return fault.set(file, island, field, "is negative");
     if (static_cast<std::size_t>(count) > cap)
         return fault.set(file, island, field, "exceeds its limit");
-    if (static_cast<std::size_t>(count) > in.left() / recordSize)
+    if (static_cast<std::size_t>(count) > in.remaining() / recordSize)
         return fault.set(file, island, field, "exceeds the bytes left");
     return true;
 }
@@ -137,11 +91,13 @@ static_assert(std::endian::native == std::endian::little, "the navigation files 
 static_assert(sizeof(math::Vec3) == 12, "a vertex is three floats");
 
 template <class T>
-void readRecords(Reader& in, std::vector<T>& records, std::int32_t count)
+void readRecords(core::ByteReader& in, std::vector<T>& records, std::int32_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     records.resize(static_cast<std::size_t>(count));
-    in.copy(records.data(), sizeof(T) * static_cast<std::size_t>(count));
+    // The count was checked against the bytes left.
+    if (count > 0)
+        in.bytes(records.data(), sizeof(T) * static_cast<std::size_t>(count));
 }
 
 } // namespace
@@ -149,11 +105,11 @@ void readRecords(Reader& in, std::vector<T>& records, std::int32_t count)
 // The record readers, with access to the arrays they fill.
 class NavMeshReader {
 public:
-    static bool readTree(Reader& in, NavQuadTree& tree, int island, Fault& fault);
-    static bool readGraph(Reader& in, ClusterGraph& graph, const NavQuadTree& tree, int island, Fault& fault);
+    static bool readTree(core::ByteReader& in, NavQuadTree& tree, int island, Fault& fault);
+    static bool readGraph(core::ByteReader& in, ClusterGraph& graph, const NavQuadTree& tree, int island, Fault& fault);
 };
 
-bool NavMeshReader::readTree(Reader& in, NavQuadTree& tree, int island, Fault& fault)
+bool NavMeshReader::readTree(core::ByteReader& in, NavQuadTree& tree, int island, Fault& fault)
 {
     const char* file = "qtr";
     std::int32_t version = 0;
@@ -247,7 +203,7 @@ bool NavMeshReader::readTree(Reader& in, NavQuadTree& tree, int island, Fault& f
     return true;
 }
 
-bool NavMeshReader::readGraph(Reader& in, ClusterGraph& graph, const NavQuadTree& tree, int island, Fault& fault)
+bool NavMeshReader::readGraph(core::ByteReader& in, ClusterGraph& graph, const NavQuadTree& tree, int island, Fault& fault)
 {
     const char* file = "clb";
     std::int32_t version = 0;
@@ -404,8 +360,8 @@ bool NavMeshFile::readPair(const std::uint8_t* qtr, std::size_t qtrSize, const s
         error = qtrSize > kMaxFileBytes ? "qtr: file is larger than 256 MiB" : "clb: file is larger than 256 MiB";
         return false;
     }
-    Reader treeIn(qtr, qtrSize);
-    Reader graphIn(clb, clbSize);
+    core::ByteReader treeIn(qtr, qtrSize);
+    core::ByteReader graphIn(clb, clbSize);
     std::int32_t count = 0;
     // Every tree record is at least 48 bytes (version, bounds, six counts).
     bool ok = readCount(treeIn, fault, "qtr", 0, "tree count", 48, kNoCap, count);
@@ -416,9 +372,9 @@ bool NavMeshFile::readPair(const std::uint8_t* qtr, std::size_t qtrSize, const s
              NavMeshReader::readGraph(graphIn, *island.graph, *island.tree, i, fault);
         read.push_back(std::move(island));
     }
-    if (ok && !treeIn.atEnd())
+    if (ok && treeIn.remaining() != 0)
         ok = fault.set("qtr", count, "record", "follows the last island");
-    if (ok && !graphIn.atEnd())
+    if (ok && graphIn.remaining() != 0)
         ok = fault.set("clb", count, "record", "follows the last island");
     if (!ok) {
         error = fault.text();

@@ -1,8 +1,9 @@
 #pragma once
-// Little-endian field readers and writers over memory, for the binary
-// collision files. The reader never reads past its end: every read reports
-// whether its bytes were there, and a count can be checked against the bytes
-// that remain before anything is allocated for it.
+// Little-endian field readers and writers over memory, for the binary files
+// the engine reads and writes (collision meshes, skeletons, navigation). The
+// reader never reads past its end: every read reports whether its bytes were
+// there, and a count can be checked against the bytes that remain before
+// anything is allocated for it.
 
 #include "Core/Math/Vector.h"
 
@@ -12,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-namespace physics {
+namespace core {
 
 class ByteReader {
 public:
@@ -120,4 +121,4 @@ private:
     std::string m_data;
 };
 
-} // namespace physics
+} // namespace core
