@@ -5,6 +5,8 @@
 
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
+#include "AI/AIPathFinding/NavMesh/PortalCostSearch.h"
+#include "AI/Main/MaterialCostTable.h"
 
 #include <algorithm>
 #include <functional>
@@ -117,5 +119,110 @@ inline std::unique_ptr<ClusterGraph> oneClusterGraph(int polygonCount, std::vect
     graph->setGraph({cluster}, std::move(index), std::move(portals), std::move(costs));
     return graph;
 }
+
+// Squares of side 1 over cells[row][column] (x along columns, z along
+// rows), each cell naming its cluster; -1 leaves the cell out. Materials
+// from the same layout when given (else 1).
+inline std::vector<MeshPolygon> cellMesh(const std::vector<std::vector<int>>& clusters,
+                                         const std::vector<std::vector<int>>& materials = {})
+{
+    std::vector<MeshPolygon> mesh;
+    for (std::size_t r = 0; r < clusters.size(); ++r)
+        for (std::size_t c = 0; c < clusters[r].size(); ++c) {
+            if (clusters[r][c] < 0)
+                continue;
+            const float x = static_cast<float>(c), z = static_cast<float>(r);
+            MeshPolygon polygon{{{x, 0, z}, {x, 0, z + 1}, {x + 1, 0, z + 1}, {x + 1, 0, z}}};
+            polygon.cluster = clusters[r][c];
+            polygon.material = materials.empty() ? 1 : materials[r][c];
+            mesh.push_back(polygon);
+        }
+    return mesh;
+}
+
+// A graph whose clusters list the tree's polygons by their cluster numbers.
+inline std::unique_ptr<ClusterGraph> graphOfTree(const NavQuadTree& tree)
+{
+    int count = 0;
+    for (const NavPolygon& p : tree.getPolygons())
+        count = std::max(count, p.cluster + 1);
+    std::vector<NavCluster> clusters(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> index;
+    for (int c = 0; c < count; ++c) {
+        clusters[c].firstPolygon = static_cast<std::int32_t>(index.size());
+        for (int p = 0; p < tree.getPolygonCount(); ++p)
+            if (tree.getPolygons()[p].cluster == c)
+                index.push_back(p);
+        clusters[c].polygonCount = static_cast<std::int32_t>(index.size()) - clusters[c].firstPolygon;
+    }
+    auto graph = std::make_unique<ClusterGraph>();
+    graph->setGraph(std::move(clusters), std::move(index), {}, {});
+    return graph;
+}
+
+// Stands in for the path-finding manager: `classes` cost classes with the
+// default material table, costs the straight distance between the portal
+// points (-1 when a portal has no polygon); the incremental form takes
+// `framesPerSearch` calls per pair; `freeSlots` slots to lend.
+class StraightLineCosts : public PortalCostSearch {
+public:
+    explicit StraightLineCosts(int classes = 1) : m_classes(classes) {}
+
+    int getCostClassCount(int) override { return m_classes; }
+    const MaterialCostTable* getCostClassTable(int, int) override { return &table; }
+    static float distance(const NavPortal& a, const NavPortal& b)
+    {
+        if (a.polygon < 0 || b.polygon < 0)
+            return -1.0f;
+        const math::Vec3 d(a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]);
+        return d.length();
+    }
+    float computePortalCostNow(int, int, const NavPortal& from, const NavPortal& to, int,
+                               const std::vector<int>& allowed) override
+    {
+        allowedSeen.push_back(allowed);
+        return distance(from, to);
+    }
+    bool acquirePolygonSearch(int& slot, int owner) override
+    {
+        owners.push_back(owner);
+        if (freeSlots == 0) {
+            slot = -1;
+            return false;
+        }
+        --freeSlots;
+        slot = 7;
+        return true;
+    }
+    void releasePolygonSearch(int& slot, int) override
+    {
+        if (slot != -1)
+            ++freeSlots;
+        slot = -1;
+    }
+    bool computePortalCost(int slot, int, int, const NavPortal& from, const NavPortal& to, int,
+                           const std::vector<int>&, float& cost) override
+    {
+        if (slot == -1)
+            return false;
+        if (++m_frames < framesPerSearch)
+            return false;
+        m_frames = 0;
+        cost = distance(from, to);
+        ++searches;
+        return true;
+    }
+
+    MaterialCostTable table;
+    int freeSlots = 1;
+    int framesPerSearch = 2;
+    int searches = 0;
+    std::vector<int> owners;
+    std::vector<std::vector<int>> allowedSeen;
+
+private:
+    int m_classes;
+    int m_frames = 0;
+};
 
 } // namespace ai::test

@@ -8,9 +8,46 @@
 #include "AI/AIPathFinding/NavMesh/NavMeshRecords.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace ai {
+
+class MaterialCostTable;
+class NavQuadTree;
+class PortalCostSearch;
+
+// The polygons of an island as the cluster bookkeeping sees them while a
+// mesh is merged and regrouped: each polygon's cluster and the polygons
+// across its edges (-1 on the border), by polygon number.
+class ClusterPolygons {
+public:
+    virtual ~ClusterPolygons() = default;
+    virtual int getCluster(int polygon) const = 0;
+    virtual void setCluster(int polygon, int cluster) = 0;
+    virtual int getEdgeCount(int polygon) const = 0;
+    virtual int getNeighbour(int polygon, int edge) const = 0;
+};
+
+// The same over a finished tree's polygons.
+class TreeClusterPolygons : public ClusterPolygons {
+public:
+    explicit TreeClusterPolygons(NavQuadTree& tree) : m_tree(tree) {}
+    int getCluster(int polygon) const override;
+    void setCluster(int polygon, int cluster) override;
+    int getEdgeCount(int polygon) const override;
+    int getNeighbour(int polygon, int edge) const override;
+
+private:
+    NavQuadTree& m_tree;
+};
+
+// The polygons an obstacle covers after a merge (new polygon numbers) and
+// its passable-when-inactive flag: they become a cluster of their own.
+struct ObstacleCluster {
+    std::vector<int> polygons;
+    std::uint8_t passableWhenInactive = 0;
+};
 
 class ClusterGraph {
 public:
@@ -39,6 +76,10 @@ public:
     const std::vector<NavPortal>& getPortals() const { return m_portals; }
     const std::vector<float>& getCosts() const { return m_costs; }
 
+    // Whether the cluster can be entered (an obstacle may close it).
+    bool isClusterOpen(int cluster) const { return m_clusters[cluster].open != 0; }
+    void setClusterOpen(int cluster, int open) { m_clusters[cluster].open = open != 0 ? 1 : 0; }
+
     // The portal of the cluster in column `column` of cost class `costClass`.
     const NavPortal& getPortal(int cluster, int costClass, int column) const;
     // Entry of the cost between columns a and b (a != b) of the class, in
@@ -63,6 +104,48 @@ public:
     // The cluster's portals of the class, in column order, appended.
     void collectPortals(int cluster, int costClass, std::vector<const NavPortal*>& portals) const;
 
+    int getPolygonCluster(const NavQuadTree& tree, int polygon) const;
+
+    // Places the portals of every cluster for every cost class of the map
+    // (firstPortal, portalsPerClass and the portal array). False (the graph
+    // unchanged) when the portals would pass their cap.
+    bool buildPortals(int map, const NavQuadTree& tree, PortalCostSearch& search);
+    // Lays out every cluster's cost entries for the number of classes
+    // (costOffset, the cost array filled with -1). False (unchanged) past
+    // the cap.
+    bool layoutCosts(int classCount);
+    // Lays out and fills the whole cost array, one blocking search per
+    // portal pair. False (unchanged) past the cap.
+    bool computeCostTable(int map, int island, PortalCostSearch& search);
+    // One portal pair per completed search, called again every frame until
+    // it answers true (the cluster complete). slot is -1 to start the
+    // cluster; progress is (lo, hi, class). The costs must be laid out.
+    bool computeNextCost(int& slot, std::uint16_t progress[3], int cluster, int map, int island,
+                         PortalCostSearch& search);
+
+    // Merge bookkeeping: the clusters' polygon counts remembered before a
+    // merge, lowered as polygons leave their cluster.
+    void saveClusterSizes();
+    void dropClusterSizes() { std::vector<int>().swap(m_clusterSizes); }
+    int getClusterSize(int cluster) const { return m_clusterSizes[cluster]; }
+    void decreaseClusterSize(int cluster) { --m_clusterSizes[cluster]; }
+    // Whether the polygon's cluster stays connected without it: a flood over
+    // same-cluster neighbours from its first same-cluster neighbour, not
+    // passing it, reaches the remembered size minus one.
+    bool isConnectedWithout(const ClusterPolygons& polygons, int polygon) const;
+    // Polygons (old numbers) the merge removed.
+    void addRemovedPolygon(int polygon) { m_removed.insert(polygon); }
+    const std::set<int>& getRemovedPolygons() const { return m_removed; }
+    // Regroups the clusters after a merge: newLists[c] holds cluster c's
+    // polygons by their new numbers; each obstacle's polygons become a
+    // cluster of their own (open as its flag, the others open); clusters
+    // left empty go, clusters that fell apart are split. The polygons'
+    // cluster numbers are written through `polygons`. False (unchanged)
+    // when the clusters would pass their cap or a list names a polygon
+    // twice or a negative one.
+    bool rebuildClusters(const std::vector<std::vector<int>>& newLists, const std::vector<ObstacleCluster>& obstacles,
+                         ClusterPolygons& polygons);
+
 private:
     friend class NavMeshFile;
     friend class NavMeshReader;
@@ -71,6 +154,8 @@ private:
     std::vector<NavCluster> m_clusters;
     std::vector<NavPortal> m_portals;
     std::vector<float> m_costs;
+    std::set<int> m_removed;
+    std::vector<int> m_clusterSizes;
 };
 
 } // namespace ai

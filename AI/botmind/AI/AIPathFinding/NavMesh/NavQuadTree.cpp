@@ -101,6 +101,7 @@ void NavQuadTree::clear()
     std::vector<math::Vec3>().swap(m_vertices);
     std::vector<std::int32_t>().swap(m_vertexIndex);
     std::vector<std::int32_t>().swap(m_neighbour);
+    std::vector<NavObstacle>().swap(m_obstacles);
 }
 
 void NavQuadTree::setMesh(float minX, float minZ, float maxX, float maxZ, std::vector<math::Vec3> vertices,

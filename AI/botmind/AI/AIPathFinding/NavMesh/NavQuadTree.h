@@ -14,7 +14,17 @@
 
 namespace ai {
 
+class ClusterGraph;
 class MaterialCostTable;
+
+// A level object that makes the polygons it covers passable or impassable
+// at run time; its id is its place in the tree's obstacle list.
+struct NavObstacle {
+    std::vector<std::int32_t> polygons;    // covered polygons, in polygon order
+    std::uint8_t material = 0;             // the covered polygons' material while passable
+    std::uint8_t passableWhenInactive = 0; // 1: passable while inactive, blocked while applied
+    std::uint8_t applied = 0;
+};
 
 // The unit normal of a polygon from its corners, worked in double precision:
 // over every corner and pair of other corners, the pair of edge directions
@@ -82,6 +92,7 @@ public:
     bool findEdgeTo(int p, int q, int& edge) const;
     int getMaterial(int p) const { return m_polygons[p].material; }
     void setMaterial(int p, int material) { m_polygons[p].material = static_cast<std::uint8_t>(material); }
+    void setPolygonCluster(int p, int cluster) { m_polygons[p].cluster = static_cast<std::uint16_t>(cluster); }
 
     // Builds the nodes and leaf index over the listed polygons. False (the
     // tree left without nodes) when a leaf would need more than 255
@@ -99,6 +110,34 @@ public:
     bool projectOntoPolygon(int polygon, const math::Vec3& point, float& squaredDistance, float maxAbove,
                             float* heightDiff = nullptr) const;
     bool isInsidePolygon2D(int polygon, const math::Vec3& point) const;
+
+    // Obstacles. addObstacle covers the polygons with a corner inside the
+    // box (in the frame of the world matrix, 16 floats row by row with the
+    // translation in elements 12 to 14); an obstacle with a zero
+    // translation covers nothing. One that is blocked while inactive is
+    // reset at once. Ids outside the list are ignored; the cluster flag is
+    // changed only with a graph and a covered polygon.
+    void addObstacle(int id, int passableWhenInactive, const math::Vec3& boxMin, const math::Vec3& boxMax,
+                     const float matrix[16], ClusterGraph* graph);
+    void applyObstacle(int id, ClusterGraph* graph);
+    void resetObstacle(int id, ClusterGraph* graph);
+    void restoreObstacle(int id, ClusterGraph* graph);
+    void resetAllObstacles(ClusterGraph* graph);
+    int getObstacleCount() const { return static_cast<int>(m_obstacles.size()); }
+    const NavObstacle& getObstacle(int id) const { return m_obstacles[id]; }
+
+    // Regions: floods from the start polygon (taken without a test) over
+    // neighbours that pass the shape's test.
+    void collectPolygonsInSphere(std::vector<int>& list, int start, const math::Vec3& centre, float radius) const;
+    void collectPolygonsInTriangle(std::vector<int>& list, int start, const math::Vec3& p0, const math::Vec3& p1,
+                                   const math::Vec3& p2) const;
+    void collectPolygonVertices(std::vector<math::Vec3>& list, int polygon) const;
+    // Where the move start + t * direction (x-z) leaves the polygon: the
+    // point on the edge, the edge (the corner count for a move that only
+    // grazes a corner) and, when asked, how far the point lies from the
+    // edge's nearer end. Edges to the excluded polygon are not crossed.
+    bool findEdgeExit(math::Vec3& point, int polygon, std::uint8_t& edge, int excluded, const math::Vec3& start,
+                      const math::Vec3& direction, float* distance = nullptr) const;
 
 private:
     friend class NavMeshFile;
@@ -122,6 +161,7 @@ private:
     std::vector<math::Vec3> m_vertices;
     std::vector<std::int32_t> m_vertexIndex;
     std::vector<std::int32_t> m_neighbour;
+    std::vector<NavObstacle> m_obstacles;
     int m_minPolygonsInLeaf = 4;
     int m_maxDepthInTree = 8;
     int m_depthFloor = 0;

@@ -148,4 +148,61 @@ int QuadTreeManager::findIslandNear(const math::Vec3& point, int& polygon, int k
     return findIsland(point, polygon, costs, maxAbove, heightDiff);
 }
 
+void QuadTreeManager::collectPolygonsInSphere(std::vector<int>& list, int island, int start,
+                                              const math::Vec3& centre, float radius) const
+{
+    if (island >= 0 && island < getTreeCount())
+        m_islands[island].tree->collectPolygonsInSphere(list, start, centre, radius);
+}
+
+void QuadTreeManager::collectPolygonsInTriangle(std::vector<int>& list, int island, int start, const math::Vec3& p0,
+                                                const math::Vec3& p1, const math::Vec3& p2) const
+{
+    if (island >= 0 && island < getTreeCount())
+        m_islands[island].tree->collectPolygonsInTriangle(list, start, p0, p1, p2);
+}
+
+void QuadTreeManager::addObstacle(int id, int passableWhenInactive, const math::Vec3& boxMin,
+                                  const math::Vec3& boxMax, const float matrix[16])
+{
+    for (NavIsland& island : m_islands)
+        island.tree->addObstacle(id, passableWhenInactive, boxMin, boxMax, matrix, island.graph.get());
+}
+
+void QuadTreeManager::applyObstacle(int id)
+{
+    for (NavIsland& island : m_islands)
+        island.tree->applyObstacle(id, island.graph.get());
+}
+
+void QuadTreeManager::resetObstacle(int id)
+{
+    for (NavIsland& island : m_islands)
+        island.tree->resetObstacle(id, island.graph.get());
+}
+
+void QuadTreeManager::restoreObstacle(int id)
+{
+    for (NavIsland& island : m_islands)
+        island.tree->restoreObstacle(id, island.graph.get());
+}
+
+void QuadTreeManager::resetAllObstacles()
+{
+    for (NavIsland& island : m_islands)
+        island.tree->resetAllObstacles(island.graph.get());
+}
+
+bool QuadTreeManager::recomputeClusterCosts(int map, PortalCostSearch& search)
+{
+    bool all = true;
+    for (std::size_t i = 0; i < m_islands.size(); ++i) {
+        if (!m_islands[i].graph->computeCostTable(map, static_cast<int>(i), search)) {
+            QV_LOG << "Error: island " << i << " has more portal costs than its cluster graph can hold";
+            all = false;
+        }
+    }
+    return all;
+}
+
 } // namespace ai

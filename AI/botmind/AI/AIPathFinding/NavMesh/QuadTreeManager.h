@@ -16,6 +16,7 @@ namespace ai {
 class ClusterGraph;
 class MaterialCostTable;
 class NavQuadTree;
+class PortalCostSearch;
 
 class QuadTreeManager {
 public:
@@ -57,6 +58,24 @@ public:
     // findIsland.
     int findIslandNear(const math::Vec3& point, int& polygon, int knownPolygon, int knownIsland,
                        const MaterialCostTable& costs, float maxAbove, float* heightDiff = nullptr) const;
+
+    // Region queries on one island (ignored for an island that is not one).
+    void collectPolygonsInSphere(std::vector<int>& list, int island, int start, const math::Vec3& centre,
+                                 float radius) const;
+    void collectPolygonsInTriangle(std::vector<int>& list, int island, int start, const math::Vec3& p0,
+                                   const math::Vec3& p1, const math::Vec3& p2) const;
+
+    // Obstacles, on every island with its cluster graph.
+    void addObstacle(int id, int passableWhenInactive, const math::Vec3& boxMin, const math::Vec3& boxMax,
+                     const float matrix[16]);
+    void applyObstacle(int id);
+    void resetObstacle(int id);
+    void restoreObstacle(int id);
+    void resetAllObstacles();
+
+    // Fills every island's cost table, island by island; false when an
+    // island's table would pass its cap (that island keeps its old one).
+    bool recomputeClusterCosts(int map, PortalCostSearch& search);
 
 private:
     std::vector<NavIsland> m_islands;
