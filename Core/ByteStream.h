@@ -21,6 +21,8 @@ public:
 
     std::size_t remaining() const { return m_size - m_pos; }
     std::size_t position() const { return m_pos; }
+    // The bytes not yet read.
+    const std::uint8_t* current() const { return m_data + m_pos; }
     bool skip(std::size_t n)
     {
         if (n > remaining())

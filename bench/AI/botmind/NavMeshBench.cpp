@@ -147,6 +147,8 @@ void BM_LoadPairFromBytes(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(manager.loadFromBytes(files[0].data(), files[0].size(), files[1].data(), files[1].size()));
     state.counters["qtr bytes"] = static_cast<double>(files[0].size());
+    state.counters["nodes"] = manager.getTree(0)->getNodeCount();
+    state.counters["leaf"] = manager.getTree(0)->getLeafIndexCount();
 }
 BENCHMARK(BM_LoadPairFromBytes)->Unit(benchmark::kMicrosecond);
 

@@ -427,6 +427,16 @@ TEST_F(NavFiles, TwoIslandsSurviveSaveAndLoad)
     EXPECT_EQ(loaded.getCount(), 2);
     expectSameIslands(saved, loaded);
     EXPECT_EQ(loaded.getClusterGraph(1)->getPortalCount(), 0);
+    // Bytes at an odd address read the same.
+    {
+        const std::vector<std::uint8_t> qtr = bytes(".qtr"), clb = bytes(".clb");
+        std::vector<std::uint8_t> odd(1 + qtr.size() + clb.size() + 1);
+        std::memcpy(odd.data() + 1, qtr.data(), qtr.size());
+        std::memcpy(odd.data() + 1 + qtr.size() + 1, clb.data(), clb.size());
+        QuadTreeManager unaligned;
+        ASSERT_TRUE(unaligned.loadFromBytes(odd.data() + 1, qtr.size(), odd.data() + 1 + qtr.size() + 1, clb.size()));
+        expectSameIslands(saved, unaligned);
+    }
 
     // Lookups on the loaded mesh; the known polygon is kept while the point
     // lies on it and the search falls back when it does not.
@@ -611,6 +621,11 @@ TEST_F(NavFiles, CorruptedFieldsAreRefused)
         {"vertex not finite", true, vertices + 4, 0x7f800000u},
         {"vertex index past the vertices", true, indices, 5000},
         {"neighbour below -1", true, neighbours, 0xfffffffeu},
+        // The array checks run in blocks: faults in the last entries too.
+        {"last neighbour past the polygons", true, neighbours + 4 * (tree.getNeighbourCount() - 1),
+         static_cast<std::uint32_t>(tree.getPolygonCount())},
+        {"last vertex index negative", true, indices + 4 * (tree.getVertexIndexCount() - 1), 0xffffffffu},
+        {"last vertex not finite", true, vertices + 12 * tree.getVertexCount() - 4, 0xff800000u},
         {"cluster graph version 4", false, 0, 4},
         {"cluster polygon range past the indices", false, 8 + 4, 5000},
         {"polygon index past the polygons", false, 8 + 32 + 4, 9999},

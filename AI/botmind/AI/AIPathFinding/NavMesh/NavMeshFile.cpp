@@ -8,7 +8,10 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <type_traits>
 
@@ -90,14 +93,111 @@ constexpr std::size_t kNoCap = 0x7fffffff;
 static_assert(std::endian::native == std::endian::little, "the navigation files are read by copying records");
 static_assert(sizeof(math::Vec3) == 12, "a vertex is three floats");
 
+// Walks packed records in a byte buffer, giving each as a value: the array
+// is then built from them at its exact size in one pass, without first
+// clearing it.
+template <class T>
+class RecordIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = T;
+
+    explicit RecordIterator(const std::uint8_t* at) : m_at(at) {}
+    T operator*() const
+    {
+        T record;
+        std::memcpy(static_cast<void*>(&record), m_at, sizeof(T));
+        return record;
+    }
+    RecordIterator& operator++()
+    {
+        m_at += sizeof(T);
+        return *this;
+    }
+    RecordIterator operator++(int)
+    {
+        RecordIterator before = *this;
+        m_at += sizeof(T);
+        return before;
+    }
+    RecordIterator& operator--()
+    {
+        m_at -= sizeof(T);
+        return *this;
+    }
+    RecordIterator& operator+=(difference_type n)
+    {
+        m_at += n * static_cast<difference_type>(sizeof(T));
+        return *this;
+    }
+    difference_type operator-(const RecordIterator& other) const
+    {
+        return (m_at - other.m_at) / static_cast<difference_type>(sizeof(T));
+    }
+    bool operator==(const RecordIterator& other) const { return m_at == other.m_at; }
+    bool operator!=(const RecordIterator& other) const { return m_at != other.m_at; }
+
+private:
+    const std::uint8_t* m_at;
+};
+
 template <class T>
 void readRecords(core::ByteReader& in, std::vector<T>& records, std::int32_t count)
 {
     static_assert(std::is_trivially_copyable_v<T>);
-    records.resize(static_cast<std::size_t>(count));
     // The count was checked against the bytes left.
-    if (count > 0)
-        in.bytes(records.data(), sizeof(T) * static_cast<std::size_t>(count));
+    const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(count);
+    const std::uint8_t* first = in.current();
+    if (reinterpret_cast<std::uintptr_t>(first) % alignof(T) == 0) {
+        // The bytes lie in allocated storage, which holds records of any
+        // such type implicitly: one block copy.
+        const T* records0 = reinterpret_cast<const T*>(first);
+        records.assign(records0, records0 + count);
+    } else {
+        records.assign(RecordIterator<T>(first), RecordIterator<T>(first + bytes));
+    }
+    in.skip(bytes);
+}
+
+// Whole-array checks without an early exit, so that they run as straight
+// loops; the caller names the field.
+bool allBelow(const std::vector<std::int32_t>& values, std::int32_t low, std::int32_t limit)
+{
+    // low <= v < limit, as one unsigned comparison.
+    const std::uint32_t span = static_cast<std::uint32_t>(limit) - static_cast<std::uint32_t>(low);
+    const std::uint32_t base = static_cast<std::uint32_t>(low);
+    const std::int32_t* v = values.data();
+    const std::size_t n = values.size();
+    std::uint32_t bad = 0;
+    std::size_t i = 0;
+    // Blocks of a fixed length, which the compiler turns into vector code.
+    for (; i + 16 <= n; i += 16)
+        for (std::size_t k = 0; k < 16; ++k)
+            bad |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(v[i + k]) - base >= span);
+    for (; i < n; ++i)
+        bad |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(v[i]) - base >= span);
+    return bad == 0;
+}
+
+bool allFinite(const float* values, std::size_t count)
+{
+    // A float is finite when its exponent bits are not all ones.
+    std::uint32_t bad = 0;
+    auto check = [&](std::size_t i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, values + i, 4);
+        bad |= static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u);
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        for (std::size_t k = 0; k < 16; ++k)
+            check(i + k);
+    for (; i < count; ++i)
+        check(i);
+    return bad == 0;
 }
 
 } // namespace
@@ -188,18 +288,14 @@ bool NavMeshReader::readTree(core::ByteReader& in, NavQuadTree& tree, int island
         return fault.set(file, island, "vertex index count", "differs from the polygons' corners");
     if (e != indexCount)
         return fault.set(file, island, "neighbour count", "differs from the vertex index count");
-    for (std::int32_t index : tree.m_leafIndex)
-        if (index < 0 || index >= p)
-            return fault.set(file, island, "leaf index", "lies outside the polygons");
-    for (const math::Vec3& vertex : tree.m_vertices)
-        if (!math::isFiniteVector(vertex))
-            return fault.set(file, island, "vertex", "is not finite");
-    for (std::int32_t index : tree.m_vertexIndex)
-        if (index < 0 || index >= v)
-            return fault.set(file, island, "vertex index", "lies outside the vertices");
-    for (std::int32_t neighbour : tree.m_neighbour)
-        if (neighbour < -1 || neighbour >= p)
-            return fault.set(file, island, "neighbour", "lies outside the polygons");
+    if (!allBelow(tree.m_leafIndex, 0, p))
+        return fault.set(file, island, "leaf index", "lies outside the polygons");
+    if (!allFinite(reinterpret_cast<const float*>(tree.m_vertices.data()), tree.m_vertices.size() * 3))
+        return fault.set(file, island, "vertex", "is not finite");
+    if (!allBelow(tree.m_vertexIndex, 0, v))
+        return fault.set(file, island, "vertex index", "lies outside the vertices");
+    if (!allBelow(tree.m_neighbour, -1, p))
+        return fault.set(file, island, "neighbour", "lies outside the polygons");
     return true;
 }
 
@@ -242,9 +338,8 @@ bool NavMeshReader::readGraph(core::ByteReader& in, ClusterGraph& graph, const N
         if (cluster.open > 1)
             return fault.set(file, island, "cluster", "has an open flag other than 0 or 1");
     }
-    for (std::int32_t index : graph.m_polygonIndex)
-        if (index < 0 || index >= polygons)
-            return fault.set(file, island, "polygon index", "lies outside the island's polygons");
+    if (!allBelow(graph.m_polygonIndex, 0, polygons))
+        return fault.set(file, island, "polygon index", "lies outside the island's polygons");
     for (const NavPortal& portal : graph.m_portals) {
         for (float f : portal.position)
             if (!finite(f))
@@ -254,9 +349,8 @@ bool NavMeshReader::readGraph(core::ByteReader& in, ClusterGraph& graph, const N
         if (portal.polygon < -1 || portal.polygon >= polygons)
             return fault.set(file, island, "portal", "polygon lies outside the island's polygons");
     }
-    for (float cost : graph.m_costs)
-        if (!finite(cost))
-            return fault.set(file, island, "cost", "is not finite");
+    if (!allFinite(graph.m_costs.data(), graph.m_costs.size()))
+        return fault.set(file, island, "cost", "is not finite");
     for (const NavPolygon& polygon : tree.getPolygons())
         if (polygon.cluster >= c)
             return fault.set(file, island, "cluster count", "does not cover the island's polygons");

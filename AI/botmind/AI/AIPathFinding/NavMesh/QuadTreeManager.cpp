@@ -7,28 +7,53 @@
 #include "Core/DebugMessage.h"
 #include "IO/File/Stream.h"
 
+#include <memory>
 #include <utility>
 
 namespace ai {
 
 namespace {
 
-// The whole file, or false when it cannot be opened or read whole. A file
-// above the size limit is read as far as the limit plus one byte, which the
-// reader then refuses.
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, bool& missing)
+enum class ReadResult { Read, Missing, TooLarge, Failed };
+
+// The whole file into bytes[offset ..), the buffer grown as needed. A
+// file above the size limit is not read.
+ReadResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t offset,
+                         std::size_t& size)
 {
     io::FileHandle file;
-    missing = !file.open(path, io::FileOpenMode::OpenExisting, io::FileAccess::Read);
-    if (missing)
-        return false;
-    const std::uint64_t size = file.getSize();
-    const std::size_t wanted =
-        size > NavMeshFile::kMaxFileBytes ? NavMeshFile::kMaxFileBytes + 1 : static_cast<std::size_t>(size);
-    bytes.resize(wanted);
-    const std::uint32_t got = wanted > 0 ? file.read(bytes.data(), static_cast<std::uint32_t>(wanted)) : 0;
+    if (!file.open(path, io::FileOpenMode::OpenExisting, io::FileAccess::Read))
+        return ReadResult::Missing;
+    const std::uint64_t fileSize = file.getSize();
+    if (fileSize > NavMeshFile::kMaxFileBytes)
+        return ReadResult::TooLarge;
+    size = static_cast<std::size_t>(fileSize);
+    // Rounded up to whole words so that the second file's records start
+    // aligned.
+    const std::size_t needed = offset + ((size + 7) & ~std::size_t{7});
+    if (bytes.size() < needed)
+        bytes.resize(needed);
+    const std::uint32_t got = size > 0 ? file.read(bytes.data() + offset, static_cast<std::uint32_t>(size)) : 0;
     file.close();
-    return got == wanted;
+    return got == size ? ReadResult::Read : ReadResult::Failed;
+}
+
+// False (with the log line a fault gets) unless the file was read.
+bool reportRead(ReadResult result, const std::string& path)
+{
+    switch (result) {
+    case ReadResult::Read:
+        return true;
+    case ReadResult::Missing:
+        return false;
+    case ReadResult::TooLarge:
+        QV_LOG << "Error: navigation mesh " << path << " refused: file is larger than 256 MiB";
+        return false;
+    case ReadResult::Failed:
+        break;
+    }
+    QV_LOG << "Error: navigation mesh " << path << " could not be read";
+    return false;
 }
 
 bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
@@ -107,22 +132,20 @@ bool QuadTreeManager::load(const std::string& levelFolder, const std::string& ma
 {
     clear();
     m_treeCount = 0;
-    std::vector<std::uint8_t> qtr;
-    std::vector<std::uint8_t> clb;
-    bool missing = false;
     const std::string qtrPath = filePath(levelFolder, mapName, ".qtr");
     const std::string clbPath = filePath(levelFolder, mapName, ".clb");
-    if (!readWholeFile(qtrPath, qtr, missing)) {
-        if (!missing)
-            QV_LOG << "Error: navigation mesh " << qtrPath << " could not be read";
-        return false;
-    }
-    if (!readWholeFile(clbPath, clb, missing)) {
-        if (!missing)
-            QV_LOG << "Error: navigation mesh " << clbPath << " could not be read";
-        return false;
-    }
-    return loadFromBytes(qtr.data(), qtr.size(), clb.data(), clb.size(), qtrPath);
+    // Both files go into one buffer, kept for the next load while it is
+    // small (a reload then allocates nothing for the bytes).
+    std::size_t qtrSize = 0;
+    std::size_t clbSize = 0;
+    bool ok = reportRead(readWholeFile(qtrPath, m_readBuffer, 0, qtrSize), qtrPath);
+    const std::size_t clbOffset = (qtrSize + 7) & ~std::size_t{7};
+    ok = ok && reportRead(readWholeFile(clbPath, m_readBuffer, clbOffset, clbSize), clbPath);
+    if (ok)
+        ok = loadFromBytes(m_readBuffer.data(), qtrSize, m_readBuffer.data() + clbOffset, clbSize, qtrPath);
+    if (m_readBuffer.size() > kKeptReadBuffer)
+        std::vector<std::uint8_t>().swap(m_readBuffer);
+    return ok;
 }
 
 int QuadTreeManager::findIsland(const math::Vec3& point, int& polygon, const MaterialCostTable& costs,

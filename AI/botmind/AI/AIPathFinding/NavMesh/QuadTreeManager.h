@@ -78,7 +78,11 @@ public:
     bool recomputeClusterCosts(int map, PortalCostSearch& search);
 
 private:
+    // A read buffer up to this size is kept between loads.
+    static constexpr std::size_t kKeptReadBuffer = 16u << 20;
+
     std::vector<NavIsland> m_islands;
+    std::vector<std::uint8_t> m_readBuffer;
     std::int32_t m_treeCount = 0;
 };
 
