@@ -6,7 +6,8 @@
 // and must save to files that load again to the same mesh. The whole input
 // is also read as an aerial height map (`.ahm`) over a grid already in
 // place: refused with that grid unchanged, or read with a grid of the
-// header's size whose every lookup is a cell value.
+// header's size whose every lookup is a cell value. A loaded mesh also
+// answers region floods, the edge exit and obstacles with its own polygons.
 
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
@@ -122,6 +123,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     check(manager.getTree(near)->getPolygon(found) != nullptr);
             }
         }
+    }
+    // Region floods, the edge exit and an obstacle over everything, from
+    // each island's first polygon: every polygon named is one of the
+    // island's, each once, and the obstacle's reset gives back what applying
+    // took.
+    const float everywhere[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    manager.addObstacle(0, 1, math::Vec3(-1e30f, -1e30f, -1e30f), math::Vec3(1e30f, 1e30f, 1e30f), everywhere);
+    for (int island = 0; island < manager.getTreeCount(); ++island) {
+        ai::NavQuadTree& tree = *manager.getTree(island);
+        if (tree.getPolygonCount() == 0)
+            continue;
+        const math::Vec3 centre = tree.getPolygonCentre(0);
+        auto valid = [&](const std::vector<int>& list) {
+            std::vector<char> seen(static_cast<std::size_t>(tree.getPolygonCount()), 0);
+            for (int p : list) {
+                check(tree.getPolygon(p) != nullptr && !seen[p]);
+                seen[p] = 1;
+            }
+        };
+        std::vector<int> region;
+        manager.collectPolygonsInSphere(region, island, 0, centre, 4.0f);
+        valid(region);
+        region.clear();
+        manager.collectPolygonsInTriangle(region, island, 0, centre, centre + math::Vec3(0.0f, 0.0f, 6.0f),
+                                          centre + math::Vec3(6.0f, 0.0f, 0.0f));
+        valid(region);
+        math::Vec3 exit;
+        std::uint8_t edge = 0;
+        if (tree.findEdgeExit(exit, 0, edge, -1, centre, math::Vec3(1.0f, 0.0f, 0.3f)))
+            check(edge <= tree.getPolygon(0)->vertexCount);
+        check(tree.getObstacleCount() == 1);
+        manager.applyObstacle(0);
+        for (int p : tree.getObstacle(0).polygons)
+            check(tree.getMaterial(p) == 0);
+        manager.restoreObstacle(0);
+        for (int p : tree.getObstacle(0).polygons)
+            check(tree.getMaterial(p) == tree.getObstacle(0).material);
     }
     return 0;
 }

@@ -519,6 +519,38 @@ TEST_F(NavFiles, AnEmptyManagerWritesACountOfZeroAndAnEmptyClusterFile)
     EXPECT_EQ(loaded.getTree(0)->getPolygonCount(), 0);
 }
 
+TEST_F(NavFiles, ASaveReplacesBothFilesOrNeither)
+{
+    QuadTreeManager first;
+    fillTwoIslands(first);
+    ASSERT_TRUE(first.save(folder(), "Infantry"));
+    const std::vector<std::uint8_t> qtr = bytes(".qtr"), clb = bytes(".clb");
+    const std::filesystem::path dir = m_folder / "AIPathFinding";
+
+    // The cluster file cannot be written: neither file changes and nothing
+    // is left beside them.
+    std::filesystem::create_directories(dir / "Infantry.clb.new" / "in the way");
+    QuadTreeManager empty;
+    EXPECT_FALSE(empty.save(folder(), "Infantry"));
+    EXPECT_EQ(bytes(".qtr"), qtr);
+    EXPECT_EQ(bytes(".clb"), clb);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Infantry.qtr.new"));
+    QuadTreeManager loaded;
+    ASSERT_TRUE(loaded.load(folder(), "Infantry"));
+    expectSameIslands(first, loaded);
+
+    // Once it can, both are replaced and no temporary or old file remains.
+    std::filesystem::remove_all(dir / "Infantry.clb.new");
+    ASSERT_TRUE(empty.save(folder(), "Infantry"));
+    EXPECT_EQ(bytes(".qtr"), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_TRUE(bytes(".clb").empty());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Infantry.clb", "Infantry.qtr"}));
+}
+
 TEST_F(NavFiles, TheAerialHeightMapSurvivesSaveAndLoad)
 {
     AerialHeightMap empty;

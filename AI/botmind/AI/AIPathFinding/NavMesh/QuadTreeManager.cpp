@@ -67,6 +67,55 @@ bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
     return written == bytes.size() && closed;
 }
 
+// Replaces both files or neither. Each is first written whole as
+// "<path>.new"; then the old files step aside as "<path>.old" while the new
+// ones move in, and come back when a move fails. The name of the file that
+// failed goes to `failed`.
+bool writeFilePair(const std::string (&paths)[2], const std::vector<std::uint8_t>* (&bytes)[2], std::string& failed)
+{
+    io::IFileManager* files = io::g_fileManager;
+    std::string fresh[2], old[2];
+    for (int i = 0; i < 2; ++i) {
+        fresh[i] = paths[i] + ".new";
+        old[i] = paths[i] + ".old";
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (files == nullptr || !writeWholeFile(fresh[i], *bytes[i])) {
+            failed = paths[i];
+            for (int j = 0; files != nullptr && j <= i; ++j)
+                files->deleteFile(fresh[j]);
+            return false;
+        }
+    }
+    bool movedAside[2] = {false, false};
+    bool placed[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+        files->deleteFile(old[i]);
+        movedAside[i] = files->moveFile(paths[i], old[i]);
+    }
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i) {
+        placed[i] = files->moveFile(fresh[i], paths[i]);
+        if (!placed[i]) {
+            failed = paths[i];
+            ok = false;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (ok) {
+            if (movedAside[i])
+                files->deleteFile(old[i]);
+            continue;
+        }
+        if (placed[i])
+            files->deleteFile(paths[i]);
+        if (movedAside[i])
+            files->moveFile(old[i], paths[i]);
+        files->deleteFile(fresh[i]);
+    }
+    return ok;
+}
+
 } // namespace
 
 QuadTreeManager::QuadTreeManager() = default;
@@ -96,14 +145,11 @@ bool QuadTreeManager::save(const std::string& levelFolder, const std::string& ma
     std::vector<std::uint8_t> qtr;
     std::vector<std::uint8_t> clb;
     NavMeshFile::writePair(m_islands, qtr, clb);
-    const std::string qtrPath = filePath(levelFolder, mapName, ".qtr");
-    const std::string clbPath = filePath(levelFolder, mapName, ".clb");
-    if (!writeWholeFile(qtrPath, qtr)) {
-        QV_LOG << "Error: navigation mesh " << qtrPath << " could not be written";
-        return false;
-    }
-    if (!writeWholeFile(clbPath, clb)) {
-        QV_LOG << "Error: navigation mesh " << clbPath << " could not be written";
+    const std::string paths[2] = {filePath(levelFolder, mapName, ".qtr"), filePath(levelFolder, mapName, ".clb")};
+    const std::vector<std::uint8_t>* bytes[2] = {&qtr, &clb};
+    std::string failed;
+    if (!writeFilePair(paths, bytes, failed)) {
+        QV_LOG << "Error: navigation mesh " << failed << " could not be written; both files left as they were";
         return false;
     }
     return true;

@@ -28,7 +28,7 @@ public:
     // `<level folder>/AIPathFinding/<map name>.qtr` (or ".clb").
     static std::string filePath(const std::string& levelFolder, const std::string& mapName, const char* extension);
 
-    // Writes both files; false when either could not be written whole.
+    // Writes both files, or (false) neither: the old pair stays.
     bool save(const std::string& levelFolder, const std::string& mapName);
     // Replaces the islands with those of both files. A missing file leaves
     // the manager empty without a word; a file with a fault or another
