@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 namespace ai {
 namespace {
@@ -137,6 +142,69 @@ TEST(AerialHeightMap, BuildSamplesTerrainAndBoxes)
     level.sizeX = 16 * 4097;
     EXPECT_FALSE(map.build(level, 1));
     EXPECT_EQ(map.getWidth(), 128);
+}
+
+// The grid tests/AI/botmind/height_map_model.py computes for the level with
+// n samples per cell side: width, height and the cells row by row.
+std::vector<int> modelGrid(const ScriptedLevel& level, int n)
+{
+    std::ostringstream json;
+    json << "{\"sizeX\": " << level.sizeX << ", \"sizeZ\": " << level.sizeZ << ", \"originX\": " << level.originX
+         << ", \"originZ\": " << level.originZ << ", \"cellSize\": 16.0, \"samples\": " << n
+         << ", \"terrain\": [10.0, 0.25], \"boxes\": [";
+    json.precision(9);
+    for (std::size_t i = 0; i < level.boxes.size(); ++i) {
+        const ScriptedLevel::Box& b = level.boxes[i];
+        json << (i ? ", " : "") << "[" << b.minX << ", " << b.minZ << ", " << b.maxX << ", " << b.maxZ << ", " << b.top
+             << "]";
+    }
+    json << "]}";
+    const std::string input = "height-model-" + std::to_string(::getpid()) + ".json";
+    std::ofstream(input) << json.str();
+    const std::string command =
+        std::string("python3 ") + QV_SOURCE_ROOT + "/tests/AI/botmind/height_map_model.py < " + input;
+    std::vector<int> grid;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        int value = 0;
+        while (std::fscanf(pipe, "%d", &value) == 1)
+            grid.push_back(value);
+        ::pclose(pipe);
+    }
+    std::remove(input.c_str());
+    return grid;
+}
+
+TEST(AerialHeightMap, BuildAgreesWithAModelOfTheSampling)
+{
+    ScriptedLevel twoBoxes;
+    twoBoxes.boxes = {{-10.0f, 17.0f, -8.5f, 18.0f, 55.0f}, {0.0f, 16.0f, 32.0f, 64.0f, 5.0f}};
+    // Off-grid origin and size, boxes over several cells, one between
+    // samples, one below the terrain, one tall and thin on a sample line.
+    ScriptedLevel many;
+    many.sizeX = 100;
+    many.sizeZ = 70;
+    many.originX = -100;
+    many.originZ = -37;
+    many.boxes = {{-90.0f, -30.0f, -60.0f, 0.0f, 40.5f}, {-59.5f, -20.0f, -58.5f, -19.0f, 300.0f},
+                  {-40.0f, -37.0f, 0.0f, 33.0f, 3.0f}, {-44.0f, -25.0f, -44.0f, 20.0f, 70000.0f},
+                  {-20.0f, 10.0f, -10.0f, 20.0f, 27.9f}};
+    struct Case {
+        const char* name;
+        const ScriptedLevel* level;
+        int samples;
+    } cases[] = {{"two boxes, 4 samples", &twoBoxes, 4}, {"many, 3 samples", &many, 3},
+                 {"many, 1 sample", &many, 1}, {"many, 5 samples", &many, 5}};
+    for (const Case& c : cases) {
+        ScriptedLevel level = *c.level;
+        AerialHeightMap map;
+        ASSERT_TRUE(map.build(level, c.samples)) << c.name;
+        const std::vector<int> model = modelGrid(level, c.samples);
+        ASSERT_EQ(model.size(), 2u + map.getHeights().size()) << c.name;
+        EXPECT_EQ(model[0], map.getWidth()) << c.name;
+        EXPECT_EQ(model[1], map.getHeight()) << c.name;
+        for (std::size_t i = 0; i < map.getHeights().size(); ++i)
+            EXPECT_EQ(map.getHeights()[i], model[2 + i]) << c.name << " cell " << i;
+    }
 }
 
 TEST(AerialHeightMap, FaultyFilesLeaveTheGridInPlace)
