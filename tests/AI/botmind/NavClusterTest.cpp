@@ -4,6 +4,8 @@
 
 #include "NavMeshFixtures.h"
 
+#include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -150,6 +152,14 @@ TEST(ClusterCosts, TheTableHoldsEveryPairOfEveryClassInOrder)
     ASSERT_EQ(costs.allowedSeen.size(), 12u);
     EXPECT_EQ(costs.allowedSeen[0], (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(costs.allowedSeen[11], (std::vector<int>{0, 3, 4}));
+
+    // The manager fills every island's table the same way.
+    QuadTreeManager manager;
+    Plus second;
+    ASSERT_TRUE(second.graph->buildPortals(0, *second.tree, costs));
+    manager.addIsland(std::move(second.tree), std::move(second.graph));
+    ASSERT_TRUE(manager.recomputeClusterCosts(0, costs));
+    EXPECT_EQ(manager.getClusterGraph(0)->getCosts(), plus.graph->getCosts());
 }
 
 TEST(ClusterCosts, SpreadOverFramesTheCostsComeOutTheSame)
