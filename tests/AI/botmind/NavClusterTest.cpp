@@ -190,6 +190,13 @@ TEST(ClusterCosts, SpreadOverFramesTheCostsComeOutTheSame)
     EXPECT_EQ(costs.freeSlots, 1) << "the slot is given back";
     for (int owner : costs.owners)
         EXPECT_EQ(owner, PortalCostSearch::kClusterCostOwner);
+    // Portals placed for two classes do not reach five: the portal array
+    // is not read past its end, nothing is costed.
+    EXPECT_FALSE(plus.graph->layoutCosts(3));
+    StraightLineCosts five(5);
+    slot = -1;
+    EXPECT_TRUE(plus.graph->computeNextCost(slot, progress, 0, 0, 0, five));
+    EXPECT_EQ(five.searches, 0);
     // An arm with one portal has no pairs: done at once.
     int armSlot = -1;
     EXPECT_TRUE(plus.graph->computeNextCost(armSlot, progress, 1, 0, 0, costs));

@@ -112,7 +112,7 @@ public:
     bool buildPortals(int map, const NavQuadTree& tree, PortalCostSearch& search);
     // Lays out every cluster's cost entries for the number of classes
     // (costOffset, the cost array filled with -1). False (unchanged) past
-    // the cap.
+    // the cap or when the portals do not cover that many classes.
     bool layoutCosts(int classCount);
     // Lays out and fills the whole cost array, one blocking search per
     // portal pair. False (unchanged) past the cap.

@@ -225,6 +225,13 @@ bool ClusterGraph::buildPortals(int map, const NavQuadTree& tree, PortalCostSear
 
 bool ClusterGraph::layoutCosts(int classCount)
 {
+    // Every class's portals must be there (a graph read from a file may
+    // have been built for fewer classes).
+    for (const NavCluster& cluster : m_clusters)
+        if (cluster.portalsPerClass > 0 &&
+            cluster.firstPortal + static_cast<std::size_t>(cluster.portalsPerClass) * std::max(0, classCount) >
+                m_portals.size())
+            return false;
     std::size_t total = 0;
     std::vector<std::uint16_t> offsets;
     for (const NavCluster& cluster : m_clusters) {
@@ -268,11 +275,13 @@ bool ClusterGraph::computeCostTable(int map, int island, PortalCostSearch& searc
 bool ClusterGraph::computeNextCost(int& slot, std::uint16_t progress[3], int cluster, int map, int island,
                                    PortalCostSearch& search)
 {
-    const int p = m_clusters[cluster].portalsPerClass;
+    const NavCluster& c = m_clusters[cluster];
+    const int p = c.portalsPerClass;
     const int classes = search.getCostClassCount(map);
     // A cluster with fewer than two portals or a map without classes has no
-    // pairs to cost.
-    if (p < 2 || classes < 1) {
+    // pairs to cost; nor has one whose portals do not cover every class.
+    if (p < 2 || classes < 1 ||
+        c.firstPortal + static_cast<std::size_t>(p) * static_cast<std::size_t>(classes) > m_portals.size()) {
         if (slot != -1)
             search.releasePolygonSearch(slot, PortalCostSearch::kClusterCostOwner);
         return true;

@@ -154,8 +154,8 @@ void readRecords(core::ByteReader& in, std::vector<T>& records, std::int32_t cou
     if (reinterpret_cast<std::uintptr_t>(first) % alignof(T) == 0) {
         // The bytes lie in allocated storage, which holds records of any
         // such type implicitly: one block copy.
-        const T* records0 = reinterpret_cast<const T*>(first);
-        records.assign(records0, records0 + count);
+        const T* typed = reinterpret_cast<const T*>(first);
+        records.assign(typed, typed + count);
     } else {
         records.assign(RecordIterator<T>(first), RecordIterator<T>(first + bytes));
     }
