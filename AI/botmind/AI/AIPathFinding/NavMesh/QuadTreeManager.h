@@ -79,7 +79,7 @@ public:
 
 private:
     // A read buffer up to this size is kept between loads.
-    static constexpr std::size_t kKeptReadBuffer = 16u << 20;
+    static constexpr std::size_t kKeptReadBuffer = 4u << 20;
 
     std::vector<NavIsland> m_islands;
     std::vector<std::uint8_t> m_readBuffer;
