@@ -13,6 +13,8 @@ void ClusterGraph::clear()
     std::vector<NavCluster>().swap(m_clusters);
     std::vector<NavPortal>().swap(m_portals);
     std::vector<float>().swap(m_costs);
+    std::vector<int>().swap(m_clusterSizes);
+    m_removed.clear();
 }
 
 bool ClusterGraph::setGraph(std::vector<NavCluster> clusters, std::vector<std::int32_t> polygonIndex,
