@@ -91,6 +91,19 @@ TEST(BotDecisionTest, BindingKeepsAllowedBehavioursAndLeavesRejectedIndexesQueue
     EXPECT_EQ(groupsOf(bot), (std::vector<std::vector<std::uint16_t>>{{0}, {2}}));
     bot.decide(1.0);
     EXPECT_EQ(groupsOf(bot), (std::vector<std::vector<std::uint16_t>>{{0}, {}}));
+
+    // Rejected and allowed again before any decision met the entry: it is
+    // queued once, however often the vehicle changes.
+    for (int change = 0; change < 3; ++change) {
+        f.behaviours[0]->allowed = false;
+        ASSERT_TRUE(bot.bindBehavioursForVehicle());
+        f.behaviours[0]->allowed = true;
+        ASSERT_TRUE(bot.bindBehavioursForVehicle());
+    }
+    EXPECT_EQ(groupsOf(bot), (std::vector<std::vector<std::uint16_t>>{{0}, {}}));
+    f.behaviours[0]->fullEvaluations = 0;
+    bot.decide(1.0);
+    EXPECT_EQ(f.behaviours[0]->fullEvaluations, 1);
 }
 
 TEST(BotDecisionTest, AnAircraftIsOrderedToAPointAHundredAboveIt)

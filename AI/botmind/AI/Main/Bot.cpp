@@ -162,7 +162,10 @@ void Bot::addBehaviour(Behaviour* behaviour, int index)
         const std::size_t level = behaviour->getEvaluationLevel();
         if (m_behaviourGroups.size() < level + 1)
             m_behaviourGroups.resize(level + 1);
-        if (!m_behaviours[index]) {
+        // An index whose slot was emptied stays queued until a decision
+        // meets it; binding the slot again before then must not queue it
+        // twice.
+        if (!m_behaviours[index] && !isQueued(index)) {
             m_behaviourGroups[level].push_back(static_cast<std::uint16_t>(index));
             if (m_evaluated.capacity() < m_evaluated.size() + m_behaviours.size())
                 m_evaluated.reserve(m_evaluated.capacity() + m_behaviours.size());
@@ -171,6 +174,17 @@ void Bot::addBehaviour(Behaviour* behaviour, int index)
     m_behaviours[index] = behaviour;
     if (m_selectorBehaviours)
         m_selectorBehaviours[index] = behaviour;
+}
+
+bool Bot::isQueued(int index) const
+{
+    for (const std::vector<std::uint16_t>& group : m_behaviourGroups) {
+        for (std::uint16_t entry : group) {
+            if (entry == index)
+                return true;
+        }
+    }
+    return false;
 }
 
 Behaviour* Bot::getBehaviourAt(int index) const

@@ -388,6 +388,8 @@ private:
     // The handle of the player's vehicle for the bot's side; -1 without one.
     int playerVehicleHandle(bool& hasVehicle) const;
     void refreshUnitAndDefaultPlan();
+    // Whether a decision queue holds the index.
+    bool isQueued(int index) const;
 
     PlayerInputRecord* m_inputs = nullptr;
     std::vector<void*> m_planObjects;
