@@ -136,7 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     ai::WaypointOrder* order = bot.getWaypointOrder();
-    require(order != nullptr);
+    // Every order refused: the bot has none to follow.
+    if (!order) {
+        f.bot.reset();
+        return 0;
+    }
     const bool patrol = order->getKind() == ai::WOKPatrol || order->getKind() == ai::WOKPatrol3d;
     math::Vec3 position = in.point();
     for (int frame = 0; frame < 100; ++frame) {

@@ -59,7 +59,6 @@ Bot::Bot(IAIPlayer* player, int botIndex, BehaviourWeights behaviourModifiers, f
         setWeightTable(std::move(weightTable));
     if (player)
         setPlayer(player);
-    m_valueList.reserve(256);
     clearTimedAction();
     resetForSpawn();
 }

@@ -392,7 +392,6 @@ private:
     bool isQueued(int index) const;
 
     PlayerInputRecord* m_inputs = nullptr;
-    std::vector<void*> m_planObjects;
     void* m_planHook = nullptr;
     bool m_needsNewPlan = true;
     bool m_planIsDefault = false;
@@ -499,7 +498,6 @@ private:
     int m_radioRequest = -1;
     float m_playerValueA = 0.0f;
     float m_playerValueB = 0.0f;
-    std::vector<std::uint32_t> m_valueList;
     bool m_inputRefusalReported = false;
     // Scratch of the decision: the entries evaluated in the first pass.
     std::vector<std::uint16_t> m_evaluated;

@@ -58,7 +58,8 @@ public:
     virtual ~BotWorld() = default;
 
     virtual double getGameTime() = 0;
-    // Seconds of the high-resolution counter, for time budgets.
+    // Seconds of the wall clock (the high-resolution counter), for time
+    // budgets.
     virtual double getRealTime() = 0;
     virtual double getTickLength() = 0;
 
