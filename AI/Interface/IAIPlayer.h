@@ -6,6 +6,7 @@
 // still holds that player at its index; otherwise it answers as one made
 // without a player (index -1, team -1, no objects, false, 0).
 
+#include "AI/Interface/AIPlayerInputRecord.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
@@ -59,6 +60,10 @@ public:
     virtual const math::Mat4& getCameraTransform() = 0;
     // The vehicle's world position; the origin without one.
     virtual math::Vec3 getPosition() = 0;
+    // The player's AI input record, which the bot bound to it writes; null
+    // while the player is not an AI player or the game keeps no record for
+    // it (the bot then writes no input).
+    virtual PlayerInputRecord* getAIInput() { return nullptr; }
 };
 
 } // namespace ai

@@ -49,6 +49,7 @@ public:
         return true;
     }
     float getBotSkill() override { return botSkill; }
+    void sendEvent(const AIGameRequest& request) override { requests.push_back(request); }
 
     bool hasMenu = true;
     int menuMaxBots = 24;
@@ -56,6 +57,7 @@ public:
     float menuSkill = 0.4f;
     float botSkill = 0.5f;
     int menuQueries = 0;
+    std::vector<AIGameRequest> requests;
 };
 
 class ScriptedEffector final : public IAIGameEffector {

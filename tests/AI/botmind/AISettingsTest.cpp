@@ -240,6 +240,7 @@ TEST_F(AISettingsTest, MaterialCostsPerVehicleType)
 class TestInterpreter final : public StatementInterpreter {
 public:
     explicit TestInterpreter(int type) : m_type(type) {}
+    bool execute(BAPStatement&, Bot&, bool& ok, bool&) override { return ok; }
     int getStatementType() const override { return m_type; }
 
 private:

@@ -1,5 +1,8 @@
 #include "AI/Main/InterpreterTable.h"
 
+#include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/Main/Bot.h"
+
 namespace ai {
 
 namespace {
@@ -8,6 +11,26 @@ bool inTable(int type)
     return type >= 0 && type < kStatementTypeCount;
 }
 } // namespace
+
+bool InterpreterTable::interpret(BAPStatement* statement, Bot& bot, bool& running, bool& finished)
+{
+    if (bot.consumeDeathOrRespawn()) {
+        finished = false;
+        running = true;
+        return true;
+    }
+    if (statement) {
+        running = true;
+        finished = false;
+        if (statement->executesItself())
+            return statement->execute(bot, running, finished);
+        if (StatementInterpreter* interpreter = getInterpreter(statement->getType()))
+            return interpreter->execute(*statement, bot, running, finished);
+    }
+    finished = true;
+    running = false;
+    return false;
+}
 
 bool InterpreterTable::add(StatementInterpreter* interpreter)
 {

@@ -7,10 +7,19 @@
 
 namespace ai {
 
+class BAPStatement;
+class Bot;
+
 class InterpreterTable {
 public:
     InterpreterTable() = default;
     virtual ~InterpreterTable() = default;
+    // Runs the statement for the bot for one frame and answers running.
+    // While the bot's player is dead (and once when it comes back) every
+    // statement runs on untouched. A statement that executes itself does;
+    // otherwise the interpreter of its type does; a statement without one
+    // (or no statement) ends: finished, not running.
+    virtual bool interpret(BAPStatement* statement, Bot& bot, bool& running, bool& finished);
     InterpreterTable(const InterpreterTable&) = delete;
     InterpreterTable& operator=(const InterpreterTable&) = delete;
 

@@ -1,0 +1,195 @@
+#include "AI/AIBotBehaviourPattern/Behaviour.h"
+
+#include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/Main/Bot.h"
+
+namespace ai {
+
+namespace {
+int slotIn(std::size_t size, const Bot& bot)
+{
+    const int slot = bot.getBotIndex();
+    return slot >= 0 && static_cast<std::size_t>(slot) < size ? slot : -1;
+}
+} // namespace
+
+BehaviourPattern::BehaviourPattern(int slotCount) : m_activeFlags(slotCount > 0 ? slotCount : 0, 0) {}
+
+bool BehaviourPattern::isActiveFor(const Bot& bot) const
+{
+    const int slot = slotIn(m_activeFlags.size(), bot);
+    return slot >= 0 && m_activeFlags[slot] != 0;
+}
+
+void BehaviourPattern::deactivateFor(Bot& bot)
+{
+    const int slot = slotIn(m_activeFlags.size(), bot);
+    if (slot >= 0)
+        m_activeFlags[slot] = 0;
+}
+
+void BehaviourPattern::activateFor(Bot& bot)
+{
+    const int slot = slotIn(m_activeFlags.size(), bot);
+    if (slot >= 0)
+        m_activeFlags[slot] = 1;
+}
+
+Behaviour::Behaviour(BehaviourWeights modifiers, UrgencyCurve* curve, int slotCount)
+    : m_urgency(slotCount > 0 ? slotCount : 0, 0.0f), m_modifiers(std::move(modifiers)),
+      m_replanFlags(m_urgency.size(), 1), m_committedUrgency(m_urgency.size(), kInitialCommittedUrgency),
+      m_curve(curve)
+{
+}
+
+Behaviour::~Behaviour()
+{
+    delete m_pattern;
+}
+
+void Behaviour::setIdentity(int index, int evaluationLevel, BehaviourPattern* pattern)
+{
+    m_index = static_cast<std::uint8_t>(index);
+    m_evaluationLevel = static_cast<std::uint8_t>(evaluationLevel);
+    if (pattern != m_pattern) {
+        delete m_pattern;
+        m_pattern = pattern;
+    }
+}
+
+void Behaviour::keepTargets()
+{
+    m_targets.assign(m_urgency.size(), -1);
+}
+
+int Behaviour::slotOf(const Bot& bot) const
+{
+    return slotIn(m_urgency.size(), bot);
+}
+
+float Behaviour::getUrgency(const Bot& bot) const
+{
+    const int slot = slotOf(bot);
+    return slot >= 0 ? m_urgency[slot] : 0.0f;
+}
+
+float Behaviour::getCommittedUrgency(const Bot& bot) const
+{
+    const int slot = slotOf(bot);
+    return slot >= 0 ? m_committedUrgency[slot] : 0.0f;
+}
+
+float Behaviour::commitUrgency(Bot& bot)
+{
+    const int slot = slotOf(bot);
+    if (slot < 0)
+        return 0.0f;
+    m_committedUrgency[slot] = m_urgency[slot];
+    return m_committedUrgency[slot];
+}
+
+bool Behaviour::needsReplan(const Bot& bot) const
+{
+    const int slot = slotOf(bot);
+    return slot >= 0 && m_replanFlags[slot] != 0;
+}
+
+bool Behaviour::hasUrgencyChanged(const Bot& bot, float low, float high) const
+{
+    const int slot = slotOf(bot);
+    if (slot < 0)
+        return false;
+    const float urgency = m_urgency[slot];
+    const float committed = m_committedUrgency[slot];
+    if (committed == 0.0f)
+        return urgency > 0.0f;
+    if (urgency == 0.0f)
+        return true;
+    const float ratio = urgency / committed;
+    return ratio < low || ratio > high;
+}
+
+bool Behaviour::needsReplanAndChanged(const Bot& bot, float low, float high) const
+{
+    return needsReplan(bot) && hasUrgencyChanged(bot, low, high);
+}
+
+void Behaviour::resetFor(Bot& bot)
+{
+    if (m_pattern)
+        m_pattern->deactivateFor(bot);
+    const int slot = slotOf(bot);
+    if (slot < 0)
+        return;
+    m_urgency[slot] = 0.0f;
+    m_committedUrgency[slot] = kResetCommittedUrgency;
+    m_replanFlags[slot] = 1;
+    if (!m_targets.empty())
+        m_targets[slot] = -1;
+}
+
+BAPStatement* Behaviour::buildPlan(Bot& bot)
+{
+    // A bot told to keep its plan gets the running one back unchanged.
+    if (bot.getKeepPlan())
+        return bot.getCurrentPlan();
+    BAPStatement* current = bot.getCurrentPlan();
+    if (!m_pattern || !m_pattern->isActiveFor(bot)) {
+        delete current;
+        bot.setCurrentPlan(nullptr);
+        return nullptr;
+    }
+    // The pattern may recognise the running plan and hand it back.
+    if (current)
+        current->setOwner(m_pattern);
+    BAPStatement* plan = m_pattern->buildPlan(bot);
+    // The pattern may have deleted the running plan while building.
+    current = bot.getCurrentPlan();
+    bot.setDescription(m_pattern->getName());
+    if (plan) {
+        plan->setOwner(this);
+        if (current && current != plan) {
+            current->setOwner(this);
+            bot.notePlanReplaced();
+        }
+    }
+    return plan;
+}
+
+float Behaviour::getModifier(int behaviourIndex) const
+{
+    if (!m_modifiers)
+        return 1.0f;
+    if (behaviourIndex < 0 || static_cast<std::size_t>(behaviourIndex) >= m_modifiers->size())
+        return 0.0f;
+    return (*m_modifiers)[behaviourIndex];
+}
+
+int Behaviour::getTarget(const Bot& bot) const
+{
+    const int slot = slotIn(m_targets.size(), bot);
+    return slot >= 0 ? m_targets[slot] : -1;
+}
+
+void Behaviour::setTarget(const Bot& bot, int handle)
+{
+    const int slot = slotIn(m_targets.size(), bot);
+    if (slot >= 0)
+        m_targets[slot] = handle;
+}
+
+void Behaviour::setUrgency(const Bot& bot, float urgency)
+{
+    const int slot = slotOf(bot);
+    if (slot >= 0)
+        m_urgency[slot] = urgency;
+}
+
+void Behaviour::setReplan(const Bot& bot, bool replan)
+{
+    const int slot = slotOf(bot);
+    if (slot >= 0)
+        m_replanFlags[slot] = replan ? 1 : 0;
+}
+
+} // namespace ai

@@ -1,0 +1,115 @@
+#pragma once
+// A behaviour and its pattern. The behaviour measures: from a bot's
+// situation it computes an urgency and remembers per bot what it found. The
+// pattern acts: when its behaviour wins the bot's choice it builds the
+// bot's action plan. One behaviour object serves every bot of a vehicle
+// kind, so all per-bot state lives in arrays indexed by the bot's slot,
+// allocated once; a slot outside the arrays reads as empty and is never
+// written.
+
+#include "AI/Interface/IAISettings.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ai {
+
+class BAPStatement;
+class Bot;
+class ObjectInformation;
+class UrgencyCurve;
+
+// The common base of behaviours and the bot's behaviour selector.
+class BehaviourBase {
+public:
+    virtual ~BehaviourBase() = default;
+};
+
+class BehaviourPattern {
+public:
+    explicit BehaviourPattern(int slotCount);
+    virtual ~BehaviourPattern() = default;
+    BehaviourPattern(const BehaviourPattern&) = delete;
+    BehaviourPattern& operator=(const BehaviourPattern&) = delete;
+
+    // The bot's next plan, or null.
+    virtual BAPStatement* buildPlan(Bot& bot) = 0;
+    virtual bool isActiveFor(const Bot& bot) const;
+    virtual void deactivateFor(Bot& bot);
+    virtual void activateFor(Bot& bot);
+    virtual std::string getName() const { return {}; }
+
+private:
+    std::vector<std::uint8_t> m_activeFlags;
+};
+
+class Behaviour : public BehaviourBase {
+public:
+    // The committed urgency every slot starts with, and the one a reset
+    // leaves.
+    static constexpr float kInitialCommittedUrgency = 0.00001f;
+    static constexpr float kResetCommittedUrgency = 0.0001f;
+
+    // modifiers: the row applied to every behaviour's weight while this one
+    // is the bot's current behaviour (may be null); the curve is not owned.
+    Behaviour(BehaviourWeights modifiers, UrgencyCurve* curve, int slotCount);
+    ~Behaviour() override;
+    Behaviour(const Behaviour&) = delete;
+    Behaviour& operator=(const Behaviour&) = delete;
+
+    virtual float getUrgency(const Bot& bot) const;
+    virtual float getCommittedUrgency(const Bot& bot) const;
+    // Copies the urgency into the committed urgency and answers it.
+    virtual float commitUrgency(Bot& bot);
+    virtual bool needsReplan(const Bot& bot) const;
+    // With committed urgency c and urgency u: when c is 0, u > 0; else u is
+    // 0, or u / c lies below low or above high.
+    virtual bool hasUrgencyChanged(const Bot& bot, float low, float high) const;
+    virtual bool needsReplanAndChanged(const Bot& bot, float low, float high) const;
+    virtual Behaviour* getBehaviour() { return this; }
+    // Pattern inactive, urgency 0, committed urgency 0.0001, replan flag set,
+    // no target.
+    virtual void resetFor(Bot& bot);
+    // full: a first-pass evaluation (else the cheap pass); answers the
+    // bot's new urgency.
+    virtual float evaluateUrgency(Bot& bot, bool full, float scale) = 0;
+    // The plan for the bot, or null (see Behaviour.cpp).
+    virtual BAPStatement* buildPlan(Bot& bot);
+    virtual bool isAllowedFor(ObjectInformation* record, Bot& bot) = 0;
+
+    int getIndex() const { return m_index; }
+    int getEvaluationLevel() const { return m_evaluationLevel; }
+    UrgencyCurve* getCurve() const { return m_curve; }
+    BehaviourPattern* getPattern() const { return m_pattern; }
+    // The modifier row's entry for a behaviour index: 1.0 without a row,
+    // 0.0 for an index beyond it.
+    float getModifier(int behaviourIndex) const;
+    // The target handle of the bot's slot; -1 for none.
+    int getTarget(const Bot& bot) const;
+
+protected:
+    // Set by the derived constructors; the pattern becomes owned.
+    void setIdentity(int index, int evaluationLevel, BehaviourPattern* pattern);
+    // Gives every slot a target handle of -1 (classes that keep targets).
+    void keepTargets();
+    void setTarget(const Bot& bot, int handle);
+    // Stores the bot's urgency (ignored outside the slots).
+    void setUrgency(const Bot& bot, float urgency);
+    void setReplan(const Bot& bot, bool replan);
+    // The bot's slot, or -1 when it lies outside the arrays.
+    int slotOf(const Bot& bot) const;
+
+private:
+    std::uint8_t m_index = 0;
+    std::uint8_t m_evaluationLevel = 0;
+    std::vector<int> m_targets;
+    BehaviourPattern* m_pattern = nullptr;
+    std::vector<float> m_urgency;
+    BehaviourWeights m_modifiers;
+    std::vector<std::uint8_t> m_replanFlags;
+    std::vector<float> m_committedUrgency;
+    UrgencyCurve* m_curve;
+};
+
+} // namespace ai

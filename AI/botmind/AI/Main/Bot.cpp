@@ -1,0 +1,576 @@
+#include "AI/Main/Bot.h"
+
+#include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/AIBotBehaviourPattern/Behaviour.h"
+#include "AI/AIBotBehaviourPattern/MoveToOrder.h"
+#include "AI/AIBotBehaviourPattern/WaypointOrder.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
+#include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AISettings.h"
+#include "AI/Main/BehaviourSelector.h"
+#include "AI/Main/BotWorld.h"
+#include "AI/Main/HoldPositionOrder.h"
+#include "AI/Main/InformationTypes.h"
+#include "Core/DebugMessage.h"
+
+#include <limits>
+
+namespace ai {
+
+namespace {
+
+// The height above an aircraft at which its first order holds it.
+constexpr float kAircraftHoldHeight = 100.0f;
+constexpr float kAircraftHoldRadius = 1.0f;
+constexpr float kAircraftHoldFlight = 25.0f;
+// The place of the health threshold in an auto controller's settings.
+constexpr int kControllerHealthThreshold = 12;
+
+// A weight read at a behaviour index: 1.0 where no array was given, 0.0
+// beyond the array's end.
+float weightAt(const std::vector<float>* weights, int index)
+{
+    if (!weights)
+        return 1.0f;
+    return index >= 0 && static_cast<std::size_t>(index) < weights->size() ? (*weights)[index] : 0.0f;
+}
+
+} // namespace
+
+Bot::Bot(IAIPlayer* player, int botIndex, BehaviourWeights behaviourModifiers, float valueA, int valueB,
+         std::unique_ptr<BehaviourWeightTable> weightTable, std::unique_ptr<UrgencyState> urgencyState,
+         InterpreterTable* interpreters, int team, BehaviourSelector* selector, Behaviour** selectorBehaviours,
+         bool autoController)
+    : m_botIndex(botIndex), m_behaviourModifiers(std::move(behaviourModifiers)), m_valueA(valueA), m_valueB(valueB),
+      m_team(team), m_urgencyState(urgencyState ? std::move(urgencyState) : std::make_unique<UrgencyState>()),
+      m_interpreters(interpreters), m_selector(selector), m_selectorBehaviours(selectorBehaviours),
+      m_onTargetTime(std::numeric_limits<double>::lowest()),
+      m_lastStanceToggle(std::numeric_limits<double>::lowest()), m_isAutoController(autoController)
+{
+    const int count = behaviourCount();
+    m_behaviourWeights.assign(count, 1.0f);
+    m_behaviours.assign(count, nullptr);
+    m_evaluated.reserve(count);
+    m_urgencyState->decisionTime = 0.0;
+    m_urgencyState->currentBehaviour = -1;
+    if (weightTable)
+        setWeightTable(std::move(weightTable));
+    if (player)
+        setPlayer(player);
+    clearTimedAction();
+    resetForSpawn();
+}
+
+Bot::~Bot()
+{
+    delete m_waypointOrder;
+    // The running plan is the bot's too.
+    delete m_currentPlan;
+    if (m_player) {
+        if (auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory))
+            factory->destroyAIPlayer(m_player);
+    }
+}
+
+void Bot::setPlayer(IAIPlayer* player)
+{
+    m_player = player;
+    m_inputs = nullptr;
+    if (!player)
+        return;
+    m_inputs = player->getAIInput();
+    if (!m_inputs) {
+        QV_LOG << "AI: bot " << m_botIndex << ": the game keeps no input record for its player; the bot writes no input";
+        return;
+    }
+    markControlledInputs();
+}
+
+const float* Bot::getWeightValues() const
+{
+    return m_weightTable ? m_weightTable->weights.data() : nullptr;
+}
+
+void Bot::setWaypointOrder(WaypointOrder* order)
+{
+    if (order == m_waypointOrder)
+        return;
+    delete m_waypointOrder;
+    m_waypointOrder = order;
+}
+
+bool Bot::setWeightTable(std::unique_ptr<BehaviourWeightTable> table)
+{
+    if (!m_weightTableEnabled || !table)
+        return false;
+    m_weightTable = std::move(table);
+    m_weightTableBehaviour = m_weightTable->behaviourId;
+    m_weightTableIds.clear();
+    if (m_vehicleWeights)
+        recomputeWeights();
+    return true;
+}
+
+bool Bot::setWeightTableWithIds(std::unique_ptr<BehaviourWeightTable> table, const std::vector<int>& ids)
+{
+    if (!m_weightTableEnabled || !table)
+        return false;
+    m_weightTable = std::move(table);
+    m_weightTableBehaviour = m_weightTable->behaviourId;
+    m_weightTableIds = ids;
+    recomputeWeights();
+    return true;
+}
+
+const std::vector<int>& Bot::getIdList(int id) const
+{
+    return id == m_weightTableBehaviour ? m_weightTableIds : m_otherIds;
+}
+
+bool Bot::weightTableListContains(int id, int value) const
+{
+    if (!m_weightTableEnabled || m_weightTableIds.empty() || id != m_weightTableBehaviour)
+        return false;
+    for (int entry : m_weightTableIds) {
+        if (entry == value)
+            return true;
+    }
+    return false;
+}
+
+void Bot::recomputeWeights()
+{
+    const std::vector<float>* table = m_weightTable ? &m_weightTable->weights : nullptr;
+    const std::vector<float>* global = globalBehaviourModifiers();
+    for (std::size_t i = 0; i < m_behaviourWeights.size(); ++i) {
+        const int index = static_cast<int>(i);
+        float weight = weightAt(m_vehicleWeights.get(), index);
+        if (m_weightTableEnabled && table)
+            weight *= weightAt(table, index);
+        m_behaviourWeights[i] = weight * weightAt(global, index) * weightAt(m_behaviourModifiers.get(), index);
+    }
+}
+
+void Bot::addBehaviour(Behaviour* behaviour, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_behaviours.size())
+        return;
+    if (behaviour) {
+        const std::size_t level = behaviour->getEvaluationLevel();
+        if (m_behaviourGroups.size() < level + 1)
+            m_behaviourGroups.resize(level + 1);
+        // An index whose slot was emptied stays queued until a decision
+        // meets it; binding the slot again before then must not queue it
+        // twice.
+        if (!m_behaviours[index] && !isQueued(index)) {
+            m_behaviourGroups[level].push_back(static_cast<std::uint16_t>(index));
+            if (m_evaluated.capacity() < m_evaluated.size() + m_behaviours.size())
+                m_evaluated.reserve(m_evaluated.capacity() + m_behaviours.size());
+        }
+    }
+    m_behaviours[index] = behaviour;
+    if (m_selectorBehaviours)
+        m_selectorBehaviours[index] = behaviour;
+}
+
+bool Bot::isQueued(int index) const
+{
+    for (const std::vector<std::uint16_t>& group : m_behaviourGroups) {
+        for (std::uint16_t entry : group) {
+            if (entry == index)
+                return true;
+        }
+    }
+    return false;
+}
+
+Behaviour* Bot::getBehaviourAt(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < m_behaviours.size() ? m_behaviours[index] : nullptr;
+}
+
+float Bot::getBehaviourWeight(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < m_behaviourWeights.size() ? m_behaviourWeights[index]
+                                                                                      : 0.0f;
+}
+
+bool Bot::bindBehavioursForVehicle()
+{
+    BotWorld& world = botWorld();
+    int equipmentType = -1;
+    if (!world.hasRecord(m_vehicleHandle) || !world.getEquipmentType(m_vehicleHandle, equipmentType))
+        return false;
+    AISettings* settings = AISettings::instance();
+    if (!settings) {
+        QV_LOG << "AI: bot " << m_botIndex << ": no AI settings; its behaviours stay unbound";
+        return false;
+    }
+    const int kind = m_useGlobalDefaultBehaviour ? settings->getManDownVehicleType() : equipmentType;
+    m_interpreters = settings->getInterpreterTable(kind);
+    ObjectInformation* record = world.getRecord(m_vehicleHandle);
+    const int slots = std::min<int>(settings->getMaxNumberOfBehaviours(), static_cast<int>(m_behaviours.size()));
+    for (int i = 0; i < slots; ++i) {
+        Behaviour* behaviour = settings->getBehaviourEntry(kind, i);
+        if (behaviour && behaviour->isAllowedFor(record, *this)) {
+            behaviour->resetFor(*this);
+            addBehaviour(behaviour, i);
+            if (BehaviourPattern* pattern = behaviour->getPattern())
+                pattern->deactivateFor(*this);
+        } else {
+            addBehaviour(nullptr, i);
+        }
+    }
+    m_vehicleWeights = settings->getVehicleMods(kind);
+    recomputeWeights();
+    if (m_selector)
+        m_selector->chooseBest(*this);
+    m_urgencyState->reset();
+
+    const math::Vec3 position = world.getPosition(m_vehicleHandle);
+    if (world.getTypes(m_vehicleHandle) & informationTypeBit(ITAir)) {
+        const math::Vec3 above(position.x, position.y + kAircraftHoldHeight, position.z);
+        setWaypointOrder(new MoveToOrder(kAircraftHoldRadius, kAircraftHoldRadius, kAircraftHoldFlight, 1, {above}));
+    } else {
+        setWaypointOrder(new HoldPositionOrder(position));
+    }
+    return true;
+}
+
+void Bot::dropPlan()
+{
+    delete m_currentPlan;
+    m_currentPlan = nullptr;
+    m_needsNewPlan = true;
+}
+
+void Bot::ownPlan(BAPStatement* plan)
+{
+    if (plan)
+        plan->setOwner(this);
+}
+
+void Bot::resetForSpawn()
+{
+    m_contactQueryTime = 0.0;
+    m_flagE = true;
+    m_wrappedObject = -1;
+    dropPlan();
+    m_weightTableIds.clear();
+    m_weightTableBehaviour = 255;
+    for (Behaviour* behaviour : m_behaviours) {
+        if (behaviour && behaviour->getPattern())
+            behaviour->getPattern()->deactivateFor(*this);
+    }
+    m_skippedUpdates = 0;
+    m_itemUseTimer = 0.0;
+    m_codeA = -1;
+    m_stanceGateObject = -1;
+    m_timeHistory[0] = m_timeHistory[1] = m_timeHistory[2] = 0.0;
+    m_steeringFlagA = m_steeringFlagB = false;
+    m_dodgeState = 0;
+    m_steeringCode = 0;
+    m_steeringModeA = -1;
+    m_steeringTimeA = m_steeringTimeB = 0.0;
+    m_steeringPoint = math::Vec3();
+    m_steeringFlagC = false;
+    m_steeringCodeTime = 0.0;
+    m_fireTimeA = 0.0;
+    m_fireTimeB = -9999.0;
+    m_lastStanceToggle = -9999.0;
+    m_fireTimeC = -9999.0;
+    m_interactionTargets[1] = m_interactionTargets[2] = -1;
+    m_steeringModeB = -1;
+    m_interactionFlags[0] = m_interactionFlags[1] = m_interactionFlags[2] = false;
+    m_fireFlagA = m_fireFlagB = false;
+    m_aimOffset = math::Vec3();
+    m_delayedSwitchTime = 0.0;
+    m_radioRequest = -1;
+}
+
+int Bot::updateSensing(double)
+{
+    return 0;
+}
+
+int Bot::updateSensingMemory(double)
+{
+    return 0;
+}
+
+int Bot::updateSensingFast(double)
+{
+    return 0;
+}
+
+bool Bot::pathFollowerStep(bool& busy, bool& slotUnavailable)
+{
+    busy = false;
+    slotUnavailable = false;
+    return false;
+}
+
+void Bot::setSelectedObject(int handle)
+{
+    if (handle == m_selectedObject)
+        return;
+    BotWorld& world = botWorld();
+    m_selectedObject = handle;
+    m_selectedObjectTime = world.getGameTime();
+    m_contact.restart(handle, world.getGameObjectId(handle));
+    m_contact.reported = false;
+    world.acknowledgeCollisionReport(m_botIndex);
+}
+
+void Bot::recordContact(int id, const math::Vec3& position)
+{
+    if (id != m_contact.objectId)
+        return;
+    BotWorld& world = botWorld();
+    m_contact.contactPosition = position;
+    m_contact.time = world.getGameTime();
+    m_contact.pending = false;
+    BotCollisionReport report;
+    const bool hasReport = world.hasCollisionReport(m_botIndex);
+    if (world.getCollisionReport(m_botIndex, report)) {
+        for (int i = 0; i < 3; ++i)
+            m_contact.report[i] = report.vectors[i];
+        m_contact.reportValue = report.value;
+    }
+    m_contact.fresh = true;
+    m_contact.reported = true;
+    m_contact.reportValid = hasReport;
+    world.acknowledgeCollisionReport(m_botIndex);
+}
+
+void Bot::noteContact(int a, int id, const math::Vec3& position)
+{
+    if (id != m_contact.gameObjectId) {
+        recordContact(a, position);
+        return;
+    }
+    m_contact.pending = true;
+    m_contact.fresh = true;
+    m_contact.reported = false;
+}
+
+void Bot::acknowledgeContact(int id)
+{
+    if (id == m_contact.objectId)
+        botWorld().acknowledgeCollisionReport(m_botIndex);
+}
+
+const ContactRecord& Bot::takeContact(bool& taken, int id, const math::Vec3& position)
+{
+    m_contactQueryTime = botWorld().getGameTime();
+    taken = m_contact.fresh && !m_contact.reported;
+    if (taken) {
+        m_contact.fresh = false;
+        m_contact.time = -1.0;
+        m_contact.objectId = id;
+        m_contact.taken = true;
+        m_contact.takenPosition = position;
+    } else {
+        m_contact.taken = false;
+    }
+    return m_contact;
+}
+
+int Bot::getPlayerIndex() const
+{
+    return m_player ? m_player->getIndex() : -1;
+}
+
+math::Vec3 Bot::getPlayerVehiclePosition() const
+{
+    return m_player ? m_player->getPosition() : math::Vec3();
+}
+
+bool Bot::isInactive() const
+{
+    return !m_enabled || !m_player || !m_player->isAlive();
+}
+
+bool Bot::setTeam(int team)
+{
+    m_team = team;
+    if (!m_player)
+        return true;
+    m_player->setTeam(team);
+    IAIObject* vehicle = m_player->getVehicleAIObject();
+    if (vehicle) {
+        vehicle->setTeam(team);
+        m_vehicleHandle = vehicle->getKnowledge(team, false);
+    } else {
+        m_vehicleHandle = -1;
+    }
+    return true;
+}
+
+void Bot::setPlayerName(const std::string& name)
+{
+    if (m_player)
+        m_player->setName(name);
+}
+
+std::string Bot::getName() const
+{
+    return m_player ? m_player->getName() : std::string();
+}
+
+void Bot::pushTimeStamp(double time)
+{
+    if (time == m_timeHistory[0])
+        return;
+    m_timeHistory[2] = m_timeHistory[1];
+    m_timeHistory[1] = m_timeHistory[0];
+    m_timeHistory[0] = time;
+}
+
+double Bot::getTimeStamp(int index) const
+{
+    return index >= 0 && index < 3 ? m_timeHistory[index] : 0.0;
+}
+
+void Bot::getPlayerValues(float& a, float& b) const
+{
+    a = m_playerValueA;
+    b = m_playerValueB;
+}
+
+void Bot::setPlayerValuesWithCode(int code, float a, float b)
+{
+    m_playerValueA = a;
+    m_playerValueB = b;
+    m_playerValueCode = code;
+}
+
+void Bot::setPlayerValues(float a, float b)
+{
+    setPlayerValuesWithCode(-1, a, b);
+}
+
+bool Bot::consumeDeathOrRespawn()
+{
+    if (!m_player || !m_player->isAlive()) {
+        m_respawnLatch = true;
+        return true;
+    }
+    if (m_respawnLatch) {
+        m_respawnLatch = false;
+        return true;
+    }
+    return false;
+}
+
+void Bot::startTimedAction(int code, float a, float b, float c, float d)
+{
+    m_timedAction.values[0] = a;
+    m_timedAction.values[1] = b;
+    m_timedAction.values[2] = c;
+    m_timedAction.values[3] = d;
+    m_timedAction.code = code;
+    m_timedAction.active = true;
+    m_timedAction.startTime = botWorld().getGameTime();
+    m_timedAction.duration = kTimedActionDuration;
+}
+
+void Bot::clearTimedAction()
+{
+    m_timedAction.active = false;
+    m_timedAction.code = 0;
+    m_timedAction.startTime = 0.0;
+    m_timedAction.duration = 0.0;
+}
+
+void Bot::expireTimedAction()
+{
+    if (m_timedAction.active && botWorld().getGameTime() > m_timedAction.startTime + m_timedAction.duration)
+        clearTimedAction();
+}
+
+void Bot::setObjective(int first, int second)
+{
+    m_pendingObjective[0] = first;
+    m_pendingObjective[1] = second;
+}
+
+bool Bot::isObjectiveSettled(int code) const
+{
+    return m_pendingObjective[0] == m_committedObjective[0] && m_pendingObjective[1] == m_committedObjective[1] &&
+           code == m_objectiveCode && m_pendingObjective[0] != -1 && m_committedObjective[0] != -1;
+}
+
+void Bot::commitObjective()
+{
+    m_committedObjective[0] = m_pendingObjective[0];
+    m_committedObjective[1] = m_pendingObjective[1];
+}
+
+void Bot::setObjectivePosition(const math::Vec3& position, int code)
+{
+    m_objectivePosition = position;
+    m_objectiveCode = code;
+}
+
+void Bot::clearObjective()
+{
+    m_pendingObjective[0] = -1;
+    m_committedObjective[0] = -1;
+}
+
+bool Bot::setAvoidSide(int side)
+{
+    const bool result = m_dodgeChanged && side != m_dodgeState && side != 0;
+    if (side == 0) {
+        m_dodgeState = 0;
+        m_dodgeChanged = false;
+    } else {
+        if (m_dodgeState != 0 && m_dodgeState != side)
+            m_dodgeChanged = true;
+        m_dodgeState = side;
+    }
+    return result;
+}
+
+void Bot::setTankState(int state)
+{
+    const double now = botWorld().getGameTime();
+    if (now < m_steeringCodeTime)
+        m_steeringCodeTime = 0.0;
+    if (now > m_steeringCodeTime) {
+        m_steeringCodeTime = now;
+        m_steeringCode = state;
+    }
+}
+
+void Bot::setSteeringFlagC(bool flag)
+{
+    m_steeringFlagC = flag;
+    m_dodgeState = 0;
+}
+
+bool Bot::isVehicleDamaged() const
+{
+    if (!m_isAutoController || !m_controllerSettings)
+        return false;
+    const float threshold = m_controllerSettings[kControllerHealthThreshold];
+    float health = 0.0f;
+    if (threshold == 0.0f || !botWorld().getHealthShare(m_vehicleHandle, health))
+        return false;
+    return health < threshold;
+}
+
+math::Vec3 Bot::getVehiclePosition() const
+{
+    return botWorld().getPosition(m_vehicleHandle);
+}
+
+void Bot::armDelayedSwitch(bool on)
+{
+    m_delayedSwitchTime = on ? botWorld().getGameTime() + kDelayedSwitchDelay : 0.0;
+}
+
+} // namespace ai

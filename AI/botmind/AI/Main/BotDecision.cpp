@@ -1,0 +1,316 @@
+// The bot's per-frame update (running its plan) and its decision (choosing
+// the behaviour by urgency within a time budget), with the vehicle change
+// handling both share.
+
+#include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/AIBotBehaviourPattern/Behaviour.h"
+#include "AI/AIBotBehaviourPattern/UrgencyCurve.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Main/AISettings.h"
+#include "AI/Main/BehaviourSelector.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/BotWorld.h"
+#include "AI/Main/InterpreterTable.h"
+#include "Core/DebugMessage.h"
+
+#include <algorithm>
+
+namespace ai {
+
+namespace {
+// The band within which a behaviour's urgency counts as unchanged.
+constexpr float kUnchangedLow = 0.87f;
+constexpr float kUnchangedHigh = 1.15f;
+// The claim weights of the vehicle left and the vehicle entered.
+constexpr float kLeftVehicleClaim = 0.75f;
+constexpr float kEnteredVehicleClaim = 1.3333334f;
+// The item use that the delayed switch asks for.
+constexpr float kDelayedSwitchValue = 100.0f;
+} // namespace
+
+float UrgencyState::currentFactor(const Behaviour& behaviour, double now) const
+{
+    if (behaviour.getIndex() != currentBehaviour || !behaviour.getCurve())
+        return 1.0f;
+    return behaviour.getCurve()->evaluate(static_cast<float>(now - decisionTime));
+}
+
+int Bot::playerVehicleHandle(bool& hasVehicle) const
+{
+    IAIObject* vehicle = m_player ? m_player->getVehicleAIObject() : nullptr;
+    hasVehicle = vehicle != nullptr;
+    return vehicle ? vehicle->getKnowledge(m_team, false) : -1;
+}
+
+void Bot::refreshUnitAndDefaultPlan()
+{
+    BotWorld& world = botWorld();
+    int equipmentType = -1;
+    if (!world.hasRecord(m_vehicleHandle) || !world.getEquipmentType(m_vehicleHandle, equipmentType))
+        return;
+    AISettings* settings = AISettings::instance();
+    if (!settings)
+        return;
+    if (!m_useGlobalDefaultBehaviour)
+        world.updateUnit(m_vehicleHandle, world.getGameTime());
+    const int kind = m_useGlobalDefaultBehaviour ? settings->getManDownVehicleType() : equipmentType;
+    Behaviour* behaviour = settings->getCurrentBehaviourEntry(kind);
+    if (!behaviour)
+        return;
+    // The default behaviour always has work: its pattern builds for the bot.
+    if (BehaviourPattern* pattern = behaviour->getPattern())
+        pattern->activateFor(*this);
+    m_currentPlan = behaviour->buildPlan(*this);
+    if (m_currentPlan) {
+        ownPlan(m_currentPlan);
+        m_planIsDefault = true;
+        m_needsNewPlan = false;
+    }
+}
+
+bool Bot::update(float)
+{
+    BotWorld& world = botWorld();
+    m_reportedTarget = -1;
+    if (m_refreshItems)
+        refreshItemIndexes();
+    if (world.hasCollisionReport(m_botIndex)) {
+        BotCollisionReport report;
+        if (world.getCollisionReport(m_botIndex, report)) {
+            for (int i = 0; i < 3; ++i)
+                m_contact.report[i] = report.vectors[i];
+            m_contact.reportValue = report.value;
+        }
+        m_contact.fresh = true;
+        m_contact.reported = true;
+        m_contact.reportValid = true;
+        world.acknowledgeCollisionReport(m_botIndex);
+    }
+
+    if (m_needsNewPlan || !m_currentPlan) {
+        delete m_currentPlan;
+        m_currentPlan = nullptr;
+        refreshUnitAndDefaultPlan();
+    }
+
+    if (!m_needsNewPlan) {
+        resetInputs(true, false, false);
+        if (m_delayedSwitchTime != 0.0) {
+            refreshKitItems();
+            if (world.getGameTime() > m_delayedSwitchTime) {
+                BotArmamentItem item;
+                if (world.getItemCount(m_vehicleHandle) > 0 && world.getItem(m_vehicleHandle, 0, item))
+                    useItem(item.weaponHandle, kDelayedSwitchValue, true);
+                m_delayedSwitchTime = 0.0;
+            }
+        }
+        bool running = true;
+        bool finished = false;
+        if (m_interpreters) {
+            m_interpreters->interpret(m_currentPlan, *this, running, finished);
+        } else {
+            // Without an interpreter table nothing can run the plan.
+            running = false;
+            finished = true;
+        }
+        updateEquipment();
+        m_needsNewPlan = finished || !running;
+        if (m_needsNewPlan) {
+            setKeepPlan(false);
+            resetInputs(true, true, true);
+        }
+    }
+    applyStance();
+    return !m_needsNewPlan;
+}
+
+float Bot::effectiveWeight(int index, int previous, double now) const
+{
+    const float weight = m_behaviourWeights[index];
+    if (m_needsNewPlan || previous == -1)
+        return weight;
+    // A previous behaviour whose slot was emptied modifies nothing.
+    const Behaviour* before = getBehaviourAt(previous);
+    const float modifier = before ? before->getModifier(index) : 1.0f;
+    return m_urgencyState->currentFactor(*m_behaviours[index], now) * modifier * weight;
+}
+
+int Bot::decide(double budget)
+{
+    BotWorld& world = botWorld();
+    if (!m_enabled) {
+        dropPlan();
+        return 0;
+    }
+    const int previous = m_urgencyState->currentBehaviour;
+
+    if (!m_vehicleChanged) {
+        bool hasVehicle = false;
+        const int handle = playerVehicleHandle(hasVehicle);
+        if (hasVehicle) {
+            m_vehicleChanged = handle != m_vehicleHandle;
+        } else {
+            m_vehicleHandle = -1;
+            m_vehicleChanged = true;
+        }
+    }
+    if (m_vehicleChanged) {
+        bool hasVehicle = false;
+        if (handleVehicleChange(&hasVehicle)) {
+            dropPlan();
+            if (!hasVehicle || !world.hasRecord(m_vehicleHandle)) {
+                m_vehicleLost = true;
+                m_vehicleHandle = -1;
+                return 0;
+            }
+            bindBehavioursForVehicle();
+        } else if (m_vehicleLost) {
+            bindBehavioursForVehicle();
+            m_vehicleLost = false;
+        }
+        m_vehicleChanged = false;
+    }
+
+    const double start = world.getRealTime();
+    if (m_restartDecision) {
+        m_needsNewPlan = true;
+        m_restartDecision = false;
+    }
+    const double now = world.getGameTime();
+    if (m_needsNewPlan) {
+        m_urgencyState->decisionTime = now;
+        m_urgencyState->currentBehaviour = -1;
+    }
+
+    // First pass: the queues in order, each entry evaluated in full and set
+    // aside, the clock read after every entry.
+    int evaluated = 0;
+    m_evaluated.clear();
+    std::size_t stoppedAt = m_behaviourGroups.size();
+    for (std::size_t g = 0; g < m_behaviourGroups.size() && stoppedAt == m_behaviourGroups.size(); ++g) {
+        std::vector<std::uint16_t>& group = m_behaviourGroups[g];
+        while (!group.empty()) {
+            const std::uint16_t index = group.front();
+            group.erase(group.begin());
+            if (index < m_behaviours.size() && m_behaviours[index]) {
+                const float weight = effectiveWeight(index, previous, now);
+                if (weight > 0.0f) {
+                    ++evaluated;
+                    m_behaviours[index]->evaluateUrgency(*this, true, weight);
+                }
+                m_evaluated.push_back(index);
+            }
+            if (world.getRealTime() >= start + budget) {
+                stoppedAt = g;
+                break;
+            }
+        }
+    }
+    // Second pass, once the budget ran out: the cheap evaluation of what is
+    // left from the group the pass stopped in (never group 0), each group
+    // then moving one place towards the front.
+    if (stoppedAt < m_behaviourGroups.size()) {
+        for (std::size_t h = std::max<std::size_t>(stoppedAt, 1); h < m_behaviourGroups.size(); ++h) {
+            std::vector<std::uint16_t>& group = m_behaviourGroups[h];
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                const std::uint16_t index = group[k];
+                if (index >= m_behaviours.size() || !m_behaviours[index])
+                    continue;
+                const float weight = effectiveWeight(index, previous, now);
+                if (weight > 0.0f)
+                    m_behaviours[index]->evaluateUrgency(*this, false, weight);
+                group[kept++] = index;
+            }
+            group.resize(kept);
+            std::vector<std::uint16_t>& front = m_behaviourGroups[h - 1];
+            front.insert(front.end(), group.begin(), group.end());
+            group.clear();
+        }
+    }
+
+    if (m_selector && (m_needsNewPlan || m_selector->needsDecision(*this, kUnchangedLow, kUnchangedHigh)))
+        m_selector->chooseBest(*this);
+    Behaviour* best = m_selector ? m_selector->getBest() : nullptr;
+    if (best) {
+        m_urgencyState->currentBehaviour = best->getIndex();
+        m_urgencyState->decisionTime = now;
+        if (m_currentPlan) {
+            if (m_needsNewPlan)
+                dropPlan();
+            else
+                m_currentPlan->setOwner(best);
+        }
+        BAPStatement* plan = best->buildPlan(*this);
+        if (plan != m_currentPlan) {
+            if (m_currentPlan) {
+                m_currentPlan->setOwner(this);
+                delete m_currentPlan;
+                m_currentPlan = nullptr;
+            }
+            resetInputs(true, true, true);
+        }
+        m_currentPlan = plan;
+        if (plan) {
+            m_needsNewPlan = false;
+            m_planIsDefault = false;
+            ownPlan(plan);
+        } else {
+            m_needsNewPlan = true;
+        }
+    }
+    // Without a behaviour above 0 the running plan stays and a new one is
+    // still wanted.
+
+    for (std::uint16_t index : m_evaluated) {
+        const Behaviour* behaviour = m_behaviours[index];
+        if (!behaviour)
+            continue;
+        const std::size_t level = behaviour->getEvaluationLevel();
+        if (m_behaviourGroups.size() < level + 1)
+            m_behaviourGroups.resize(level + 1);
+        m_behaviourGroups[level].push_back(index);
+    }
+    m_evaluated.clear();
+    return evaluated;
+}
+
+bool Bot::handleVehicleChange(bool* hasVehicle)
+{
+    BotWorld& world = botWorld();
+    IAIObject* vehicle = m_player ? m_player->getVehicleAIObject() : nullptr;
+    m_restartDecision = true;
+    m_needsNewPlan = true;
+    m_planIsDefault = false;
+    if (!vehicle) {
+        m_vehicleHandle = -1;
+        if (hasVehicle)
+            *hasVehicle = false;
+        return true;
+    }
+    if (hasVehicle)
+        *hasVehicle = true;
+    const int handle = vehicle->getKnowledge(m_team, false);
+    if (handle != -1 && handle == m_vehicleHandle && !m_useGlobalDefaultBehaviour)
+        return false;
+
+    m_airborne = false;
+    const int old = m_vehicleHandle;
+    m_vehicleChangeTime = world.getGameTime();
+    const int fresh = vehicle->getKnowledge(m_team, false);
+    if (world.hasRecord(old))
+        world.scaleClaim(old, kLeftVehicleClaim);
+    if (!world.hasRecord(fresh)) {
+        m_vehicleHandle = -1;
+        return true;
+    }
+    world.scaleClaim(fresh, kEnteredVehicleClaim);
+    m_vehicleHandle = fresh;
+    setKeepPlan(false);
+    m_aimOffset = math::Vec3();
+    resetInputs(true, true, true);
+    return true;
+}
+
+} // namespace ai

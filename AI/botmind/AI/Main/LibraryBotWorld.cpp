@@ -1,0 +1,109 @@
+#include "AI/Main/LibraryBotWorld.h"
+
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IQVTimer.h"
+#include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
+#include "Core/DebugMessage.h"
+
+#include <cstring>
+
+namespace ai {
+
+namespace {
+
+IQVTimer* timer()
+{
+    return AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+}
+
+const char* const kComponents[] = {"Unit", "Mobile", "Physical", "Armament"};
+
+} // namespace
+
+double LibraryBotWorld::getGameTime()
+{
+    IQVTimer* clock = timer();
+    return clock ? clock->getGameTime() : 0.0;
+}
+
+double LibraryBotWorld::getRealTime()
+{
+    IQVTimer* clock = timer();
+    return clock ? clock->getElapsedTime() : 0.0;
+}
+
+double LibraryBotWorld::getTickLength()
+{
+    IQVTimer* clock = timer();
+    return clock ? clock->getTickLength() : 1.0 / 30.0;
+}
+
+ObjectInformation* LibraryBotWorld::getRecord(int handle)
+{
+    ObjectHandleTableHolder* holder = objectInformationTable();
+    if (!holder || handle == -1)
+        return nullptr;
+    return static_cast<ObjectInformation*>(holder->table().get(static_cast<std::uint32_t>(handle)));
+}
+
+int LibraryBotWorld::getGameObjectId(int handle)
+{
+    ObjectInformation* record = getRecord(handle);
+    IAIObject* object = record ? record->getGameObject() : nullptr;
+    return object ? static_cast<int>(object->getObjectId()) : 0;
+}
+
+int LibraryBotWorld::getSide(int handle)
+{
+    ObjectInformation* record = getRecord(handle);
+    return record ? record->getSide() : -1;
+}
+
+std::uint32_t LibraryBotWorld::getTypes(int handle)
+{
+    ObjectInformation* record = getRecord(handle);
+    return record ? record->getTypes() : 0u;
+}
+
+math::Vec3 LibraryBotWorld::getPosition(int handle)
+{
+    ObjectInformation* record = getRecord(handle);
+    return record ? record->getPosition() : math::Vec3();
+}
+
+math::Vec3 LibraryBotWorld::getForwardAxis(int handle)
+{
+    ObjectInformation* record = getRecord(handle);
+    return record ? record->getForwardAxis() : math::Vec3(0.0f, 0.0f, 1.0f);
+}
+
+int LibraryBotWorld::getSoldierPose(int handle)
+{
+    ObjectInformation* record = getRecord(handle);
+    return record ? record->getSoldierPose() : 0;
+}
+
+bool LibraryBotWorld::getExtent(int handle, float& extent)
+{
+    ObjectInformation* record = getRecord(handle);
+    if (!record || !record->getPhysical())
+        return false;
+    extent = record->getCollisionRadius();
+    return true;
+}
+
+bool LibraryBotWorld::absent(const char* component)
+{
+    for (unsigned i = 0; i < 4; ++i) {
+        if (std::strcmp(component, kComponents[i]) == 0 && !(m_reported & (1u << i))) {
+            m_reported |= 1u << i;
+            QV_LOG << "AI: bots cannot read an object's " << component
+                   << " information yet; the steps that need it are skipped";
+        }
+    }
+    return false;
+}
+
+} // namespace ai

@@ -1,0 +1,59 @@
+#pragma once
+// The bots' world as the library knows it: the game's timer for the clocks
+// and the object-information table for the records of the objects bots
+// control. The records' components (Unit, Mobile, Physical, Armament) do
+// not answer the bots yet, nor do strategic objects or the game's
+// collision reports: those queries answer "none" (reported once), so the
+// steps that need them do nothing.
+
+#include "AI/Main/BotWorld.h"
+
+namespace ai {
+
+class LibraryBotWorld final : public BotWorld {
+public:
+    double getGameTime() override;
+    double getRealTime() override;
+    double getTickLength() override;
+
+    bool hasRecord(int handle) override { return getRecord(handle) != nullptr; }
+    ObjectInformation* getRecord(int handle) override;
+    int getGameObjectId(int handle) override;
+    int getSide(int handle) override;
+    int getPlayerIndex(int) override { return -1; }
+    std::uint32_t getTypes(int handle) override;
+    math::Vec3 getPosition(int handle) override;
+    math::Vec3 getForwardAxis(int handle) override;
+    int getSoldierPose(int handle) override;
+    bool isStatic(int) override { return false; }
+    void scaleClaim(int, float) override {}
+
+    bool getEquipmentType(int, int&) override { return absent("Unit"); }
+    void updateUnit(int, double) override {}
+    bool getVelocity(int, math::Vec3&) override { return absent("Mobile"); }
+    bool getHealthShare(int, float&) override { return absent("Physical"); }
+    bool getExtent(int handle, float& extent) override;
+    int getItemCount(int) override
+    {
+        absent("Armament");
+        return 0;
+    }
+    bool getItem(int, int, BotArmamentItem&) override { return false; }
+    int getCurrentItem(int) override { return -1; }
+    void useItem(int, int, float, int, bool) override {}
+    void refreshItem(int, int) override {}
+
+    bool hasCollisionReport(int) override { return false; }
+    bool getCollisionReport(int, BotCollisionReport&) override { return false; }
+    void acknowledgeCollisionReport(int) override {}
+    bool getStrategicObject(int, int, const math::Vec3&, BotStrategicObject&) override { return false; }
+    bool randomPointInArea(int, int, float, math::Vec3&) override { return false; }
+
+private:
+    // Reports once per component that the bots cannot read it; false.
+    bool absent(const char* component);
+
+    unsigned m_reported = 0;
+};
+
+} // namespace ai
