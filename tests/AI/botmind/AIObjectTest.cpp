@@ -11,6 +11,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
@@ -252,15 +253,9 @@ private:
     int& m_deleted;
 };
 
-class TestArmament final : public InformationComponent {
-public:
-    InformationComponentKind getKind() const override { return ICKArmament; }
-    void update(double) override {}
-};
-
 class CountedWeapon final : public WeaponInformation {
 public:
-    explicit CountedWeapon(int& deleted) : m_deleted(deleted) {}
+    explicit CountedWeapon(int& deleted) : WeaponInformation(nullptr), m_deleted(deleted) {}
     ~CountedWeapon() override { ++m_deleted; }
 
 private:
@@ -288,7 +283,8 @@ TEST(AIInformationCourier, RecordsByHandle)
     EXPECT_EQ(courier->getObjectInformation(-1), nullptr);
     EXPECT_EQ(courier->getObjectInformation(0), nullptr);
 
-    auto* armament = new TestArmament();
+    // An Armament part of an object without weapons.
+    auto* armament = new DirectArmamentInformation(direct);
     ASSERT_TRUE(direct->attachComponent(armament));
     courier->linkObjectInformation(a, b);
     EXPECT_EQ(perceived->getArmament(), armament);
