@@ -12,9 +12,13 @@
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/InformationFactory.h"
+#include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
+#include "AI/Main/UnitInformation.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,7 +57,45 @@ int liveServices()
     return count;
 }
 
-const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed, &handleTablesExist, &liveServices};
+void countRecords(int* direct, int* perceived, int* weapons)
+{
+    *direct = *perceived = *weapons = 0;
+    std::vector<void*> objects;
+    if (ai::objectInformationTable())
+        ai::objectInformationTable()->table().listObjects(objects);
+    for (void* object : objects)
+        ++*(static_cast<ai::ObjectInformation*>(object)->getInformationKind() == ai::OIKDirect ? direct : perceived);
+    std::vector<void*> records;
+    if (ai::weaponInformationTable())
+        ai::weaponInformationTable()->table().listObjects(records);
+    *weapons = static_cast<int>(records.size());
+}
+
+int recordKind(int handle)
+{
+    ai::ObjectInformation* record = ai::objectInformationOf(handle);
+    return record ? record->getInformationKind() : -1;
+}
+
+float unitStrength(int handle)
+{
+    ai::ObjectInformation* record = ai::objectInformationOf(handle);
+    return record && record->getUnit() ? record->getUnit()->getOverallStrength() : -1.0f;
+}
+
+int armedWeapons(int handle)
+{
+    ai::ObjectInformation* record = ai::objectInformationOf(handle);
+    if (!record || !record->getArmament())
+        return -1;
+    int count = 0;
+    for (int weapon : record->getArmament()->getWeaponHandles())
+        count += weapon != -1 ? 1 : 0;
+    return count;
+}
+
+const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
+                                           &countRecords,   &recordKind,   &unitStrength,      &armedWeapons};
 
 } // namespace
 

@@ -17,6 +17,17 @@ struct BotmindTestHooks {
     bool (*handleTablesExist)();
     // The number of the library's services alive now.
     int (*liveServices)();
+    // The records the tables hold now: object records by kind, and weapon
+    // records.
+    void (*countRecords)(int* direct, int* perceived, int* weapons);
+    // The kind of the record a handle names (0 direct, 1 perceived); -1 for
+    // none.
+    int (*recordKind)(int handle);
+    // The overall strength of the record's Unit part; -1 without one.
+    float (*unitStrength)(int handle);
+    // The number of weapon records the record's Armament part holds; -1
+    // without one.
+    int (*armedWeapons)(int handle);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

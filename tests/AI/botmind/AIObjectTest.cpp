@@ -327,6 +327,33 @@ TEST(AIInformationCourier, RecordsByHandle)
     ai.shutdown();
 }
 
+TEST(AIInformationCourier, TheRecordsLeftAtShutdownGoOnceEach)
+{
+    ScriptedWorld world;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    auto* courier = static_cast<IAIInformationCourier*>(world.named("IAIInformationCourier"));
+    ASSERT_NE(courier, nullptr);
+    int deleted = 0;
+    int weaponsDeleted = 0;
+    auto* owner = new CountedRecord(0, deleted);
+    auto* sharer = new CountedRecord(1, deleted);
+    const int a = courier->registerObjectInformation(owner);
+    const int b = courier->registerObjectInformation(sharer);
+    courier->registerObjectInformation(new CountedRecord(1, deleted));
+    // Two records share one Armament part: it goes once.
+    ASSERT_TRUE(owner->attachComponent(new DirectArmamentInformation(owner)));
+    courier->linkObjectInformation(a, b);
+    ASSERT_EQ(sharer->getArmament(), owner->getArmament());
+    courier->registerWeaponInformation(new CountedWeapon(weaponsDeleted));
+    const int released = courier->registerWeaponInformation(new CountedWeapon(weaponsDeleted));
+    courier->releaseWeaponInformation(released);
+    ASSERT_EQ(weaponsDeleted, 1);
+    ASSERT_TRUE(ai.shutdown());
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(weaponsDeleted, 2);
+}
+
 TEST(AIPathfindingCourier, WithoutPathFindingEveryQueryAnswersNothing)
 {
     ScriptedWorld world;

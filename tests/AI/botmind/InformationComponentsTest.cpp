@@ -578,6 +578,40 @@ TEST_F(InformationComponentsTest, PathRecordsFollowTheClassOfTheOtherMap)
     EXPECT_EQ(part->getPathState(0).idA, 1);
 }
 
+TEST_F(InformationComponentsTest, TheCourierPutsACachedPathStateBackIntoBothRecords)
+{
+    ScriptedMobile mobile;
+    m_object.mobile = &mobile;
+    const int own = direct(m_object);
+    const int other = perceived(m_object, 2);
+    ASSERT_TRUE(m_factory->createComponent(own, PITMobile, true));
+    ASSERT_TRUE(m_factory->createComponent(other, PITMobile, false));
+    MobileInformation* ownPath = record(own)->getMobile();
+    MobileInformation* otherPath = record(other)->getMobile();
+    ownPath->setCurrentMapPath(MobilePathRecord{4, 5, math::Vec3(1.0f, 2.0f, 3.0f)});
+    auto* courier = static_cast<IAIInformationCourier*>(m_world.named("IAIInformationCourier"));
+    ASSERT_NE(courier, nullptr);
+    courier->cachePathState(&m_object);
+    ownPath->setCurrentMapPath(MobilePathRecord{});
+    courier->placeObjectOnPaths(&m_object);
+    for (MobileInformation* part : {ownPath, otherPath}) {
+        EXPECT_EQ(part->getPathRecords().currentMap.idA, 4);
+        EXPECT_FLOAT_EQ(part->getPathRecords().currentMap.position.z, 3.0f);
+    }
+
+    // Another object forgets the cache; so does an object without Mobile
+    // records.
+    ScriptedAIObject stranger;
+    courier->cachePathState(&m_object);
+    courier->placeObjectOnPaths(&stranger);
+    ownPath->setCurrentMapPath(MobilePathRecord{});
+    courier->placeObjectOnPaths(&m_object);
+    EXPECT_EQ(ownPath->getPathRecords().currentMap.idA, -1);
+    courier->cachePathState(&stranger);
+    courier->placeObjectOnPaths(&m_object);
+    EXPECT_EQ(ownPath->getPathRecords().currentMap.idA, -1);
+}
+
 TEST_F(InformationComponentsTest, TheCachedMobileValueIsTheOneCopiedWhileLive)
 {
     ScriptedMobile mobile;

@@ -3,6 +3,7 @@
 // with "+botmind botmind_testhooks.dll" on the sample mod's conquest level.
 
 #include "AI/Interface/IAI.h"
+#include "AI/Interface/IAIObject.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
 #include "InProcessApp.h"
@@ -50,6 +51,23 @@ std::set<std::string> libraryNames()
 class BotmindServerTest : public testclient::InProcessAppTest {
 protected:
     BotmindServerTest() : InProcessAppTest("qv_server_botmind_hooks", "+botmind botmind_testhooks.dll") {}
+
+    // The hooks of the loaded copy (the loader's reference keeps it mapped).
+    static const ai::test::BotmindTestHooks* hooks()
+    {
+        const std::string path = std::string(QV_BIN_DIR) + "/libbotmind_testhooks.so";
+        void* library = platform::openLibrary(path);
+        if (!library)
+            return nullptr;
+        auto function =
+            reinterpret_cast<ai::test::BotmindTestHooksFunction>(platform::librarySymbol(library, "botmindTestHooks"));
+        platform::closeLibrary(library);
+        return function ? function() : nullptr;
+    }
+    static ai::IAIObject* aiObjectOf(world::IObject* object)
+    {
+        return object ? static_cast<ai::IAIObject*>(object->getExtension(ai::kIdAIObject, ai::kIdAIObject)) : nullptr;
+    }
 };
 
 TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdrawsIt)
@@ -87,6 +105,60 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
     app = nullptr;
     EXPECT_TRUE(libraryNames().empty());
     EXPECT_EQ(game::getAIObject(), nullptr);
+}
+
+TEST_F(BotmindServerTest, ASpawnedSoldierIsKnownDirectlyToItsSideAndPerceivedByTheOther)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    testclient::TestClient& client = join("Rec", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_EQ(soldier->getTeam(), 1);
+
+    // The game asks the library's factory for one record per side, with a
+    // part per plug-in of the soldier's AI template.
+    const int own = soldier->getKnowledge(1, false);
+    const int other = soldier->getKnowledge(2, false);
+    EXPECT_EQ(h->recordKind(own), 0);
+    EXPECT_EQ(h->recordKind(other), 1);
+    EXPECT_EQ(soldier->getKnowledge(1, false), own);
+    const float strength = h->unitStrength(own);
+    EXPECT_GT(strength, 0.0f);
+    EXPECT_LE(strength, 1.0f);
+    EXPECT_GT(h->unitStrength(other), 0.0f);
+    // The sample soldier's AI template has no Armament plug-in.
+    EXPECT_EQ(h->armedWeapons(own), -1);
+
+    int direct = 0, perceived = 0, weapons = 0;
+    h->countRecords(&direct, &perceived, &weapons);
+    EXPECT_GE(direct, 1);
+    EXPECT_GE(perceived, 1);
+
+    // The level's carrier, armed, holds a weapon record per weapon in the
+    // records of both sides.
+    if (game::PlayerControlObject* carrier = levelCarrier()) {
+        ai::IAIObject* vehicle = aiObjectOf(carrier);
+        ASSERT_NE(vehicle, nullptr);
+        for (int side : {1, 2}) {
+            const int handle = vehicle->getKnowledge(side, false);
+            EXPECT_NE(h->recordKind(handle), -1) << side;
+            EXPECT_GE(h->armedWeapons(handle), 1) << side;
+        }
+        h->countRecords(&direct, &perceived, &weapons);
+        EXPECT_GE(weapons, 2);
+    }
+
+    // A second of play with the records in place, then the unload, which
+    // deletes what the tables still hold.
+    int frames = 0;
+    run([&] { return ++frames > 30; });
+    app->shutdown();
+    app = nullptr;
+    EXPECT_TRUE(libraryNames().empty());
 }
 
 } // namespace

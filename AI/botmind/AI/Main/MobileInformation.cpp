@@ -83,13 +83,13 @@ const MobilePathRecord& MobileInformation::getPathState(int mapId) const
 {
     IPathMapClassifier* classifier = pathMapClassifier();
     if (classifier && mapId == classifier->getCurrentMapId())
-        return m_pathCurrentMap;
-    return m_useOtherMapA ? m_pathOtherMapA : m_pathOtherMapB;
+        return m_path.currentMap;
+    return m_path.useOtherMapA ? m_path.otherMapA : m_path.otherMapB;
 }
 
 void MobileInformation::setCurrentMapPath(const MobilePathRecord& record)
 {
-    m_pathCurrentMap = record;
+    m_path.currentMap = record;
 }
 
 void MobileInformation::setOtherMapPath(const MobilePathRecord& record)
@@ -97,22 +97,14 @@ void MobileInformation::setOtherMapPath(const MobilePathRecord& record)
     IPathMapClassifier* classifier = pathMapClassifier();
     const int answer = classifier ? classifier->classifyOnOtherMap(record.idA, record.idB) : 0;
     if (answer == 3) {
-        m_pathOtherMapB = record;
+        m_path.otherMapB = record;
     } else if (answer == 4) {
-        m_pathOtherMapB = record;
-        m_useOtherMapA = false;
+        m_path.otherMapB = record;
+        m_path.useOtherMapA = false;
     } else {
-        m_pathOtherMapA = record;
-        m_useOtherMapA = true;
+        m_path.otherMapA = record;
+        m_path.useOtherMapA = true;
     }
-}
-
-void MobileInformation::copyPathRecords(const MobileInformation& from)
-{
-    m_pathCurrentMap = from.m_pathCurrentMap;
-    m_pathOtherMapA = from.m_pathOtherMapA;
-    m_pathOtherMapB = from.m_pathOtherMapB;
-    m_useOtherMapA = from.m_useOtherMapA;
 }
 
 // --- direct -------------------------------------------------------------------------
@@ -167,7 +159,7 @@ void CachedMobileInformation::copyOwnSidePathRecords()
         holder->table().get(static_cast<std::uint32_t>(object->getKnowledgeHandle(object->getTeam()))));
     MobileInformation* mobile = own ? own->getMobile() : nullptr;
     if (mobile && mobile != this)
-        copyPathRecords(*mobile);
+        setPathRecords(mobile->getPathRecords());
 }
 
 void CachedMobileInformation::update(double now)

@@ -25,6 +25,14 @@ struct MobilePathRecord {
     math::Vec3 position;
 };
 
+// The three path records and the selector, as a whole.
+struct MobilePathState {
+    MobilePathRecord currentMap;
+    MobilePathRecord otherMapA;
+    MobilePathRecord otherMapB;
+    bool useOtherMapA = false;
+};
+
 class MobileInformation : public InformationComponent {
 public:
     explicit MobileInformation(ObjectInformation* owner) : InformationComponent(owner) {}
@@ -70,18 +78,16 @@ public:
     // other-map record the selector names.
     const MobilePathRecord& getPathState(int mapId) const;
     const MobilePathRecord& getOwnPathState() const { return getPathState(getVehicleNumber()); }
-    bool usesOtherMapA() const { return m_useOtherMapA; }
+    bool usesOtherMapA() const { return m_path.useOtherMapA; }
+    const MobilePathState& getPathRecords() const { return m_path; }
+    // Takes the three records and the selector whole.
+    void setPathRecords(const MobilePathState& state) { m_path = state; }
 
 protected:
     IAIMobile* gameMobile() const;
-    // Takes the three records and the selector of another Mobile part.
-    void copyPathRecords(const MobileInformation& from);
 
 private:
-    MobilePathRecord m_pathCurrentMap;
-    MobilePathRecord m_pathOtherMapA;
-    MobilePathRecord m_pathOtherMapB;
-    bool m_useOtherMapA = false;
+    MobilePathState m_path;
 };
 
 class DirectMobileInformation final : public MobileInformation {
