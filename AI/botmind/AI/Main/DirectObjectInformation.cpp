@@ -21,7 +21,8 @@ bool DirectObjectInformation::perceive(double now, float)
 bool DirectObjectInformation::update(double now)
 {
     // 1.
-    updateOccupants(now);
+    if (isVehicle())
+        updateOccupants(now);
     // 2.
     updateHealth(now);
     // 3.

@@ -92,7 +92,8 @@ IAIPlayer* ObjectInformation::getPlayer() const
 
 bool ObjectInformation::isVehicle() const
 {
-    return m_gameObject && m_gameObject->isPrimary() && m_gameObject->hasChildren();
+    // Only a primary object keeps parts.
+    return m_gameObject && m_gameObject->hasChildren();
 }
 
 int ObjectInformation::getVehicleHandle(int side) const
@@ -232,8 +233,6 @@ void ObjectInformation::updateHealth(double now)
 
 void ObjectInformation::updateOccupants(double now)
 {
-    if (!isVehicle())
-        return;
     forEachOccupant(getSide(), [now](ObjectInformation& occupant) { occupant.update(now); });
 }
 

@@ -132,7 +132,8 @@ protected:
     void updateComponents(double now);
     // Refreshes the Physical part and hands its health share to the Unit.
     void updateHealth(double now);
-    // Refreshes the record of every occupant for the vehicle's side.
+    // Refreshes the record of every occupant for the vehicle's side (a
+    // vehicle's).
     void updateOccupants(double now);
 
     void setLastUpdateTime(double time) { m_lastUpdateTime = time; }

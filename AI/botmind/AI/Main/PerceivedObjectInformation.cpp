@@ -59,7 +59,9 @@ bool PerceivedObjectInformation::update(double now)
     if (MobileInformation* mobile = getMobile())
         mobile->update(now);
     // 4.
-    updateOccupants(now);
+    const bool vehicle = isVehicle();
+    if (vehicle)
+        updateOccupants(now);
     // 5.
     if (IAIObject* object = getGameObject())
         m_objectSide = object->getTeam();
@@ -69,7 +71,7 @@ bool PerceivedObjectInformation::update(double now)
     updateComponents(now);
     setLastUpdateTime(now);
     // 8. A vehicle moves in the viewing side's grid as the side sees it.
-    if (isVehicle()) {
+    if (vehicle) {
         auto* modifiers = AIInterfaceTable::get<IAIInformationEnvironmentModifiers>(
             AIInterfaceTable::IAIInformationEnvironmentModifiers);
         IAIObject* object = getGameObject();
