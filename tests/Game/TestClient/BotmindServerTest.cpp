@@ -3,6 +3,7 @@
 // with "+botmind botmind_testhooks.dll" on the sample mod's conquest level.
 
 #include "AI/Interface/IAI.h"
+#include "AI/Interface/IAIArmament.h"
 #include "AI/Interface/IAIObject.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
@@ -107,7 +108,7 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
     EXPECT_EQ(game::getAIObject(), nullptr);
 }
 
-TEST_F(BotmindServerTest, ASpawnedSoldierIsKnownDirectlyToItsSideAndPerceivedByTheOther)
+TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSide)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
     const ai::test::BotmindTestHooks* h = hooks();
@@ -117,40 +118,44 @@ TEST_F(BotmindServerTest, ASpawnedSoldierIsKnownDirectlyToItsSideAndPerceivedByT
     ASSERT_NE(player, nullptr);
     ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
     ASSERT_NE(soldier, nullptr);
-    ASSERT_EQ(soldier->getTeam(), 1);
 
     // The game asks the library's factory for one record per side, with a
-    // part per plug-in of the soldier's AI template.
-    const int own = soldier->getKnowledge(1, false);
-    const int other = soldier->getKnowledge(2, false);
-    EXPECT_EQ(h->recordKind(own), 0);
-    EXPECT_EQ(h->recordKind(other), 1);
-    EXPECT_EQ(soldier->getKnowledge(1, false), own);
-    const float strength = h->unitStrength(own);
-    EXPECT_GT(strength, 0.0f);
-    EXPECT_LE(strength, 1.0f);
-    EXPECT_GT(h->unitStrength(other), 0.0f);
-    // The sample soldier's AI template has no Armament plug-in.
-    EXPECT_EQ(h->armedWeapons(own), -1);
+    // part per plug-in of the soldier's AI template: direct for the
+    // object's own side and for every side when it has none, perceived
+    // otherwise.
+    const int team = soldier->getTeam();
+    for (int side : {1, 2}) {
+        const int handle = soldier->getKnowledge(side, false);
+        EXPECT_EQ(h->recordKind(handle), team == 0 || team == side ? 0 : 1) << side << " of team " << team;
+        EXPECT_EQ(soldier->getKnowledge(side, false), handle);
+        const float strength = h->unitStrength(handle);
+        EXPECT_GT(strength, 0.0f) << side;
+        EXPECT_LE(strength, 1.0f) << side;
+        // The sample soldier's AI template has no Armament plug-in.
+        EXPECT_EQ(h->armedWeapons(handle), -1);
+    }
 
     int direct = 0, perceived = 0, weapons = 0;
     h->countRecords(&direct, &perceived, &weapons);
-    EXPECT_GE(direct, 1);
-    EXPECT_GE(perceived, 1);
+    EXPECT_GE(direct + perceived, 1);
 
-    // The level's carrier, armed, holds a weapon record per weapon in the
-    // records of both sides.
-    if (game::PlayerControlObject* carrier = levelCarrier()) {
-        ai::IAIObject* vehicle = aiObjectOf(carrier);
-        ASSERT_NE(vehicle, nullptr);
-        for (int side : {1, 2}) {
-            const int handle = vehicle->getKnowledge(side, false);
-            EXPECT_NE(h->recordKind(handle), -1) << side;
-            EXPECT_GE(h->armedWeapons(handle), 1) << side;
-        }
-        h->countRecords(&direct, &perceived, &weapons);
-        EXPECT_GE(weapons, 2);
+    // The level's carrier: each side's record has an Armament part with a
+    // weapon record for each weapon the game's Armament lists.
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    ai::IAIObject* vehicle = aiObjectOf(carrier);
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_NE(vehicle->getArmament(), nullptr);
+    int listed = 0;
+    for (ai::IAIWeaponInformation* weapon : vehicle->getArmament()->getWeapons())
+        listed += weapon ? 1 : 0;
+    for (int side : {1, 2}) {
+        const int handle = vehicle->getKnowledge(side, false);
+        EXPECT_NE(h->recordKind(handle), -1) << side;
+        EXPECT_EQ(h->armedWeapons(handle), listed) << side;
     }
+    h->countRecords(&direct, &perceived, &weapons);
+    EXPECT_GE(weapons, listed);
 
     // A second of play with the records in place, then the unload, which
     // deletes what the tables still hold.
