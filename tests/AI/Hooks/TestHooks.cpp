@@ -94,8 +94,18 @@ int armedWeapons(int handle)
     return count;
 }
 
+float refreshedStrength(int handle, double now)
+{
+    ai::ObjectInformation* record = ai::objectInformationOf(handle);
+    if (!record || !record->getUnit())
+        return -1.0f;
+    record->update(now);
+    return record->getUnit()->getOverallStrength();
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
-                                           &countRecords,   &recordKind,   &unitStrength,      &armedWeapons};
+                                           &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
+                                           &refreshedStrength};
 
 } // namespace
 

@@ -28,6 +28,9 @@ struct BotmindTestHooks {
     // The number of weapon records the record's Armament part holds; -1
     // without one.
     int (*armedWeapons)(int handle);
+    // Refreshes the record at the time and answers its Unit part's overall
+    // strength; -1 without a record or Unit part.
+    float (*refreshedStrength)(int handle, double now);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

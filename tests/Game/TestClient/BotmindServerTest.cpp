@@ -7,6 +7,8 @@
 #include "AI/Interface/IAIObject.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
+#include "Game/GameLogic/IDamageModel.h"
+#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "InProcessApp.h"
 #include "Platform/DynamicLibrary.h"
 #include "TestHooks.h"
@@ -108,7 +110,7 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
     EXPECT_EQ(game::getAIObject(), nullptr);
 }
 
-TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSide)
+TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSideAndItsStrengthItsHitPoints)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
     const ai::test::BotmindTestHooks* h = hooks();
@@ -134,6 +136,18 @@ TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSide)
         // The sample soldier's AI template has no Armament plug-in.
         EXPECT_EQ(h->armedWeapons(handle), -1);
     }
+
+    // Hit points lost reach the Unit strength through the Physical part at
+    // the record's next refresh: the health share weighs a quarter.
+    const int own = soldier->getKnowledge(team == 0 ? 1 : team, false);
+    const float whole = h->refreshedStrength(own, 1000.0);
+    EXPECT_NEAR(whole, 1.0f, 1e-5f);
+    auto* armor = dynamic_cast<game::ArmorGLComp*>(game::findArmor(player->getVehicle()));
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(0.01f * armor->getMaxHitPoints());
+    const float hurt = h->refreshedStrength(own, 1001.0);
+    EXPECT_LT(hurt, whole);
+    EXPECT_NEAR(hurt, 0.75f, 0.01f);
 
     int direct = 0, perceived = 0, weapons = 0;
     h->countRecords(&direct, &perceived, &weapons);
