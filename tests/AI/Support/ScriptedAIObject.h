@@ -43,7 +43,7 @@ public:
     void borrowArmament(IAIObject*) override {}
     void clearArmament() override {}
     IAIArmament* getArmament() override { return armament; }
-    IAIControlInfo* getControlInfo() override { return nullptr; }
+    IAIControlInfo* getControlInfo() override { return controlInfo; }
     IAIMobile* getMobile() override { return mobile; }
     IAIPhysical* getPhysical() override { return physical; }
     IAIUnit* getUnit() override { return unit; }
@@ -115,6 +115,7 @@ public:
 
     int refs = 1;
     IAIArmament* armament = nullptr;
+    IAIControlInfo* controlInfo = nullptr;
     IAIMobile* mobile = nullptr;
     IAIPhysical* physical = nullptr;
     IAIUnit* unit = nullptr;

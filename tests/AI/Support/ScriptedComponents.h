@@ -7,6 +7,7 @@
 // game data would.
 
 #include "AI/Interface/IAIArmament.h"
+#include "AI/Interface/IAIControlInfo.h"
 #include "AI/Interface/IAIMobile.h"
 #include "AI/Interface/IAIPhysical.h"
 #include "AI/Interface/IAIUnit.h"
@@ -309,6 +310,57 @@ public:
     int reference = 0;
     bool occupied = false;
     bool empty = false;
+};
+
+// Aims anywhere whose x is not negative.
+class ScriptedControlInfo final : public IAIControlInfo {
+public:
+    int getKind() override { return ControlInfo; }
+    void createRecord(int, bool) override {}
+    void refresh() override {}
+    void update() override {}
+    std::uint64_t getDriveControls() override { return drive; }
+    int driveThrottleControl() override { return 3; }
+    int driveTurnControl() override { return 0; }
+    std::uint64_t getAimControls() override { return aim; }
+    int aimVerticalControl() override { return 1; }
+    int aimHorizontalControl() override { return 0; }
+    std::uint64_t getLookControls() override { return look; }
+    int lookVerticalControl() override { return 1; }
+    int lookHorizontalControl() override { return 0; }
+    bool isFloating() override { return false; }
+    float proportionalConstant() override { return 1.0f; }
+    float derivativeConstant() override { return 0.0f; }
+    float angleSpeedConstant() override { return 1.0f; }
+    float yawScale() override { return 1.0f; }
+    float cameraRelativeDofRotationOffset() override { return 0.0f; }
+    const math::Vec3& cameraRelativeMinRotation() override { return limits; }
+    const math::Vec3& cameraRelativeMaxRotation() override { return limits; }
+    void getLookAngles(math::Vec3& out) override { out = math::Vec3(); }
+    math::Mat4 getAimTransform() override { return math::Mat4(); }
+    void getCameraRelativeTransform(math::Mat4& out) override { out = math::Mat4(); }
+    void getRight(math::Vec3& out) override { out = math::Vec3(1.0f, 0.0f, 0.0f); }
+    void getUp(math::Vec3& out) override { out = math::Vec3(0.0f, 1.0f, 0.0f); }
+    void getForward(math::Vec3& out) override { out = math::Vec3(0.0f, 0.0f, 1.0f); }
+    void getPosition(math::Vec3& out) override { out = math::Vec3(); }
+    bool isWithinRotationLimits(const math::Vec3&) override { return true; }
+    bool canAimAt(const math::Vec3& target) override
+    {
+        lastTarget = target;
+        return target.x >= 0.0f;
+    }
+    float maxClimbAngle() override { return 0.0f; }
+    float maxRollAngle() override { return 0.0f; }
+    int driveRollControl() override { return 64; }
+    int drivePitchControl() override { return 64; }
+    int aimThrottleControl() override { return 64; }
+    int aimRollControl() override { return 64; }
+
+    std::uint64_t drive = 0;
+    std::uint64_t aim = 0;
+    std::uint64_t look = 0;
+    math::Vec3 limits;
+    math::Vec3 lastTarget;
 };
 
 } // namespace ai::test

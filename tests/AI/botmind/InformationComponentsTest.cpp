@@ -352,6 +352,36 @@ TEST_F(InformationComponentsTest, TheActiveWeaponIsTheOneTheGameRatesHighest)
     EXPECT_FLOAT_EQ(entry.accumulated, 0.0f);
 }
 
+// --- ControlInfo --------------------------------------------------------------------
+
+TEST_F(InformationComponentsTest, LookControlsAreSeparateOnlyWhenTheyShareNoInputWithDriving)
+{
+    test::ScriptedControlInfo control;
+    m_object.controlInfo = &control;
+    const int h = direct(m_object);
+    ASSERT_TRUE(m_factory->createComponent(h, PITControlInfo, true));
+    ControlInformation* part = record(h)->getControlInfo();
+    ASSERT_NE(part, nullptr);
+    const struct {
+        std::uint64_t drive, look;
+        bool separate;
+    } cases[] = {{0x9u, 0x6u, true}, {0x9u, 0x3u, false}, {0x9u, 0x0u, false}, {0x0u, 1ull << 63, true}};
+    for (const auto& c : cases) {
+        control.drive = c.drive;
+        control.look = c.look;
+        EXPECT_EQ(part->hasSeparateLookControl(), c.separate) << c.drive << " " << c.look;
+    }
+    // A point of the object's frame is taken to the world first.
+    m_object.place(-10.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(part->coversLocalPoint(math::Vec3(5.0f, 1.0f, 2.0f)));
+    EXPECT_FLOAT_EQ(control.lastTarget.x, -5.0f);
+    EXPECT_FLOAT_EQ(control.lastTarget.z, 2.0f);
+    EXPECT_TRUE(part->coversLocalPoint(math::Vec3(12.0f, 0.0f, 0.0f)));
+    m_object.controlInfo = nullptr;
+    EXPECT_FALSE(part->coversLocalPoint(math::Vec3(12.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(part->getDriveControls(), 0u);
+}
+
 // --- Physical and Unit ---------------------------------------------------------------
 
 TEST_F(InformationComponentsTest, ConditionFollowsTheHealthShare)
