@@ -11,6 +11,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
 #include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/ObjectHandleTable.h"
@@ -103,9 +104,30 @@ float refreshedStrength(int handle, double now)
     return record->getUnit()->getOverallStrength();
 }
 
+bool startEnvironment(float originX, float originZ, float width, float depth)
+{
+    if (ai::InformationEnvironment::instance() || !ai::objectInformationTable())
+        return false;
+    new ai::InformationEnvironment({originX, originZ, width, depth, 32, 2}, &ai::objectInformationTable()->table());
+    ai::AIInterfaceTable::refresh();
+    return true;
+}
+
+int findUnits(int side, float x, float z, float radius, int* out, int capacity)
+{
+    ai::InformationEnvironment* environment = ai::InformationEnvironment::instance();
+    if (!environment)
+        return 0;
+    std::vector<int> found;
+    environment->findUnits(found, math::Vec3(x, 0.0f, z), radius, side, -1);
+    for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < capacity; ++i)
+        out[i] = found[i];
+    return static_cast<int>(found.size());
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
-                                           &refreshedStrength};
+                                           &refreshedStrength, &startEnvironment, &findUnits};
 
 } // namespace
 

@@ -31,6 +31,14 @@ struct BotmindTestHooks {
     // Refreshes the record at the time and answers its Unit part's overall
     // strength; -1 without a record or Unit part.
     float (*refreshedStrength)(int handle, double now);
+    // Makes the information environment over the given ground rectangle for
+    // two sides (the level's main loop, which would make it, is not part of
+    // the library yet) and has both sides re-read their named interfaces;
+    // false when one exists.
+    bool (*startEnvironment)(float originX, float originZ, float width, float depth);
+    // The units the side knows within radius of the point: up to capacity
+    // handles into out; answers their number.
+    int (*findUnits)(int side, float x, float z, float radius, int* out, int capacity);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -178,6 +179,40 @@ TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSideAndItsStrengthItsH
     app->shutdown();
     app = nullptr;
     EXPECT_TRUE(libraryNames().empty());
+}
+
+TEST_F(BotmindServerTest, TheOtherSideFindsASpawnedSoldierNearItsSpawnAndNotFarAway)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
+    testclient::TestClient& client = join("Seen", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const int team = soldier->getTeam();
+    // The game enters the soldier's records in the sides' grids as it
+    // announces them.
+    for (int side : {team, 2})
+        soldier->getKnowledge(side, true);
+    const int seen = soldier->getKnowledgeHandle(2);
+    ASSERT_NE(seen, -1);
+
+    const math::Vec3 spawn = soldier->getPosition();
+    auto findsAt = [&](const math::Vec3& p, float radius) {
+        int found[64];
+        const int n = h->findUnits(2, p.x, p.z, radius, found, 64);
+        return std::find(found, found + std::min(n, 64), seen) != found + std::min(n, 64);
+    };
+    EXPECT_TRUE(findsAt(spawn, 50.0f));
+    // Moved 60 m: the game moves the entries with the object.
+    const math::Vec3 away = spawn + math::Vec3(60.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(soldier->setPosition(away, team));
+    soldier->updatePosition(0.0f);
+    EXPECT_FALSE(findsAt(spawn, 50.0f));
+    EXPECT_TRUE(findsAt(away, 50.0f));
 }
 
 } // namespace
