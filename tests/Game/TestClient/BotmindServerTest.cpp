@@ -9,6 +9,7 @@
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
+#include "IO/Console/IConsole.h"
 #include "InProcessApp.h"
 #include "Platform/DynamicLibrary.h"
 #include "TestHooks.h"
@@ -181,9 +182,16 @@ TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSideAndItsStrengthItsH
     EXPECT_TRUE(libraryNames().empty());
 }
 
-TEST_F(BotmindServerTest, TheOtherSideFindsASpawnedSoldierNearItsSpawnAndNotFarAway)
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheOtherSideFindsASpawnedSoldierNearItsSpawnAndNotFarAway)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    // The co-op layout runs the AI with path finding.
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
