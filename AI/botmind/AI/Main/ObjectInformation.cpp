@@ -203,7 +203,7 @@ bool ObjectInformation::attachComponent(InformationComponent* component)
     return false;
 }
 
-void ObjectInformation::updateComponents(double now)
+void ObjectInformation::updateParts(double now)
 {
     // 1.
     if (m_armament) {
@@ -223,10 +223,8 @@ void ObjectInformation::updateComponents(double now)
         m_unit->update(now);
 }
 
-void ObjectInformation::updateHealth(double now)
+void ObjectInformation::passHealthShare(double now)
 {
-    if (!m_unit || !m_physical)
-        return;
     m_physical->update(now);
     m_unit->setHealthShare(m_physical->getHealthShare());
 }

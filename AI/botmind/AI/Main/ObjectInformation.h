@@ -129,9 +129,17 @@ protected:
     // Refreshes the components: the Armament first (unless the unit is
     // inactive or the object a wreck), then ControlInfo, Mobile, Physical
     // and Unit.
-    void updateComponents(double now);
+    void updateComponents(double now)
+    {
+        if (m_armament || m_controlInfo || m_mobile || m_physical || m_unit)
+            updateParts(now);
+    }
     // Refreshes the Physical part and hands its health share to the Unit.
-    void updateHealth(double now);
+    void updateHealth(double now)
+    {
+        if (m_unit && m_physical)
+            passHealthShare(now);
+    }
     // Refreshes the record of every occupant for the vehicle's side (a
     // vehicle's).
     void updateOccupants(double now);
@@ -139,6 +147,9 @@ protected:
     void setLastUpdateTime(double time) { m_lastUpdateTime = time; }
 
 private:
+    void updateParts(double now);
+    void passHealthShare(double now);
+
     std::uint32_t m_types;
     float m_allowedTimeDiff;
     float m_basicTemp;
