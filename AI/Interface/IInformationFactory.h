@@ -10,6 +10,7 @@
 namespace ai {
 
 class IAIObject;
+class IAIWeaponInformation;
 class ObjectInformation;
 class WeaponInformation;
 
@@ -28,8 +29,11 @@ public:
     // source record's object.
     virtual bool createComponentFrom(int sourceHandle, int targetHandle, int plugInType, bool direct) = 0;
     virtual bool createComponent(int handle, int plugInType, bool direct) = 0;
+    // Asks the record's Armament part to read its weapons again; false when
+    // flag is set or the record has no Armament.
     virtual bool refreshArmament(int handle, bool flag) = 0;
-    virtual int createWeaponInformation(int weaponHandle, void* gameWeapon, bool direct) = 0;
+    // A record of the game's weapon knowledge: direct (read live) or cached.
+    virtual int createWeaponInformation(int weaponHandle, IAIWeaponInformation* gameWeapon, bool direct) = 0;
     virtual bool isObjectInformationValid(int handle) = 0;
     virtual bool isWeaponInformationValid(int weaponHandle) = 0;
     virtual int setObjectInformation(int handle, ObjectInformation* record) = 0;

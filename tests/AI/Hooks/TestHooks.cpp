@@ -11,10 +11,15 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
+#include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
+#include "AI/Main/UnitInformation.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,7 +58,76 @@ int liveServices()
     return count;
 }
 
-const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed, &handleTablesExist, &liveServices};
+void countRecords(int* direct, int* perceived, int* weapons)
+{
+    *direct = *perceived = *weapons = 0;
+    std::vector<void*> objects;
+    if (ai::objectInformationTable())
+        ai::objectInformationTable()->table().listObjects(objects);
+    for (void* object : objects)
+        ++*(static_cast<ai::ObjectInformation*>(object)->getInformationKind() == ai::OIKDirect ? direct : perceived);
+    std::vector<void*> records;
+    if (ai::weaponInformationTable())
+        ai::weaponInformationTable()->table().listObjects(records);
+    *weapons = static_cast<int>(records.size());
+}
+
+int recordKind(int handle)
+{
+    ai::ObjectInformation* record = ai::objectInformationOf(handle);
+    return record ? record->getInformationKind() : -1;
+}
+
+float unitStrength(int handle)
+{
+    ai::ObjectInformation* record = ai::objectInformationOf(handle);
+    return record && record->getUnit() ? record->getUnit()->getOverallStrength() : -1.0f;
+}
+
+int armedWeapons(int handle)
+{
+    ai::ObjectInformation* record = ai::objectInformationOf(handle);
+    if (!record || !record->getArmament())
+        return -1;
+    int count = 0;
+    for (int weapon : record->getArmament()->getWeaponHandles())
+        count += weapon != -1 ? 1 : 0;
+    return count;
+}
+
+float refreshedStrength(int handle, double now)
+{
+    ai::ObjectInformation* record = ai::objectInformationOf(handle);
+    if (!record || !record->getUnit())
+        return -1.0f;
+    record->update(now);
+    return record->getUnit()->getOverallStrength();
+}
+
+bool startEnvironment(float originX, float originZ, float width, float depth)
+{
+    if (ai::InformationEnvironment::instance() || !ai::objectInformationTable())
+        return false;
+    new ai::InformationEnvironment({originX, originZ, width, depth, 32, 2}, &ai::objectInformationTable()->table());
+    ai::AIInterfaceTable::refresh();
+    return true;
+}
+
+int findUnits(int side, float x, float z, float radius, int* out, int capacity)
+{
+    ai::InformationEnvironment* environment = ai::InformationEnvironment::instance();
+    if (!environment)
+        return 0;
+    std::vector<int> found;
+    environment->findUnits(found, math::Vec3(x, 0.0f, z), radius, side, -1);
+    for (std::size_t i = 0; i < found.size() && static_cast<int>(i) < capacity; ++i)
+        out[i] = found[i];
+    return static_cast<int>(found.size());
+}
+
+const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
+                                           &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
+                                           &refreshedStrength, &startEnvironment, &findUnits};
 
 } // namespace
 

@@ -17,6 +17,28 @@ struct BotmindTestHooks {
     bool (*handleTablesExist)();
     // The number of the library's services alive now.
     int (*liveServices)();
+    // The records the tables hold now: object records by kind, and weapon
+    // records.
+    void (*countRecords)(int* direct, int* perceived, int* weapons);
+    // The kind of the record a handle names (0 direct, 1 perceived); -1 for
+    // none.
+    int (*recordKind)(int handle);
+    // The overall strength of the record's Unit part; -1 without one.
+    float (*unitStrength)(int handle);
+    // The number of weapon records the record's Armament part holds; -1
+    // without one.
+    int (*armedWeapons)(int handle);
+    // Refreshes the record at the time and answers its Unit part's overall
+    // strength; -1 without a record or Unit part.
+    float (*refreshedStrength)(int handle, double now);
+    // Makes the information environment over the given ground rectangle for
+    // two sides (the level's main loop, which would make it, is not part of
+    // the library yet) and has both sides re-read their named interfaces;
+    // false when one exists.
+    bool (*startEnvironment)(float originX, float originZ, float width, float depth);
+    // The units the side knows within radius of the point: up to capacity
+    // handles into out; answers their number.
+    int (*findUnits)(int side, float x, float z, float radius, int* out, int capacity);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

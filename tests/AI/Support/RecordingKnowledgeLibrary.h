@@ -53,7 +53,7 @@ public:
     bool createComponentFrom(int sourceHandle, int targetHandle, int plugInType, bool direct) override;
     bool createComponent(int handle, int plugInType, bool direct) override;
     bool refreshArmament(int, bool) override { return false; }
-    int createWeaponInformation(int, void*, bool) override { return -1; }
+    int createWeaponInformation(int, IAIWeaponInformation*, bool) override { return -1; }
     bool isObjectInformationValid(int handle) override { return find(handle) != nullptr; }
     bool isWeaponInformationValid(int) override { return false; }
     int setObjectInformation(int, ObjectInformation*) override { return -1; }

@@ -1,12 +1,14 @@
 #pragma once
 // A game AI object as the library's record tests script it: a place, a
-// transform, a team, a soldier pose and the knowledge handle per team that
-// the test sets. Every other operation answers as an object without
-// components, children or controller would.
+// transform, a team, a soldier pose, the knowledge handle per team, the
+// components, parts and carrier and the occupying player that the test
+// sets. Every other operation answers as an object without controller
+// would.
 
 #include "AI/Interface/IAIObject.h"
 
 #include <map>
+#include <vector>
 
 namespace ai::test {
 
@@ -33,18 +35,18 @@ public:
     std::string getTemplateName() override { return "scripted"; }
     float getControlValue() override { return 0.0f; }
     void addComponent(IAIObjectComponent*) override {}
-    bool hasArmament() override { return false; }
-    bool hasPhysical() override { return false; }
-    bool hasMobile() override { return false; }
-    bool hasUnit() override { return false; }
+    bool hasArmament() override { return armament != nullptr; }
+    bool hasPhysical() override { return physical != nullptr; }
+    bool hasMobile() override { return mobile != nullptr; }
+    bool hasUnit() override { return unit != nullptr; }
     IAIObjectComponent* getComponent(int) override { return nullptr; }
     void borrowArmament(IAIObject*) override {}
     void clearArmament() override {}
-    IAIArmament* getArmament() override { return nullptr; }
-    IAIControlInfo* getControlInfo() override { return nullptr; }
-    IAIMobile* getMobile() override { return nullptr; }
-    IAIPhysical* getPhysical() override { return nullptr; }
-    IAIUnit* getUnit() override { return nullptr; }
+    IAIArmament* getArmament() override { return armament; }
+    IAIControlInfo* getControlInfo() override { return controlInfo; }
+    IAIMobile* getMobile() override { return mobile; }
+    IAIPhysical* getPhysical() override { return physical; }
+    IAIUnit* getUnit() override { return unit; }
     void setActiveFlag(std::uint8_t) override {}
     std::uint8_t getActiveFlag() override { return 0; }
     bool hasInformationType(int) override { return false; }
@@ -73,16 +75,26 @@ public:
     math::Vec3 getPoseCameraPosition(int) override { return math::Vec3(); }
     int getKitType() override { return 14; }
     bool isPrimary() override { return true; }
-    IAIObject* getPrimaryObject() override { return this; }
+    IAIObject* getPrimaryObject() override { return carrier ? carrier : this; }
     IAIObject* setPrimaryObject(IAIObject*) override { return nullptr; }
     void updatePosition(float) override {}
-    bool hasChildren() override { return false; }
+    bool hasChildren() override { return !parts.empty(); }
     void addChild(IAIObject*) override {}
     void removeChild(IAIObject*) override {}
-    IAIObject* nextChild(int&) override { return nullptr; }
-    IAIObject* nextChild2(int&) override { return nullptr; }
-    IAIObject* firstChild(int&) override { return nullptr; }
-    IAIObject* firstChild2(int&) override { return nullptr; }
+    IAIObject* nextChild(int& cursor) override
+    {
+        if (cursor >= 0 && static_cast<std::size_t>(cursor) < parts.size())
+            return parts[static_cast<std::size_t>(cursor++)];
+        cursor = -1;
+        return nullptr;
+    }
+    IAIObject* nextChild2(int& cursor) override { return nextChild(cursor); }
+    IAIObject* firstChild(int& cursor) override
+    {
+        cursor = 0;
+        return nextChild(cursor);
+    }
+    IAIObject* firstChild2(int& cursor) override { return firstChild(cursor); }
     int getVariantMarker() override { return 0; }
     void setTeam(int t) override { team = t; }
     int getTeam() override { return team; }
@@ -92,7 +104,7 @@ public:
     IAIObject* getControllerAIObject() override { return nullptr; }
     bool isFreeStanding() override { return true; }
     void approachRotationalVelocity(int, float, float) override {}
-    int getOccupantIndex() override { return -1; }
+    int getOccupantIndex() override { return occupant; }
     IAIObject* createWreckAIObject(world::IObject*) override { return nullptr; }
     bool isProjectile() override { return false; }
     int getProjectileTeam() override { return 0; }
@@ -102,6 +114,15 @@ public:
     void place(float x, float y, float z) { transform.setTranslation(math::Vec3(x, y, z)); }
 
     int refs = 1;
+    IAIArmament* armament = nullptr;
+    IAIControlInfo* controlInfo = nullptr;
+    IAIMobile* mobile = nullptr;
+    IAIPhysical* physical = nullptr;
+    IAIUnit* unit = nullptr;
+    // The parts a vehicle carries, and the vehicle that carries a part.
+    std::vector<IAIObject*> parts;
+    IAIObject* carrier = nullptr;
+    int occupant = -1;
     math::Mat4 transform;
     int team = 1;
     int pose = 0;

@@ -11,6 +11,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
@@ -252,15 +253,9 @@ private:
     int& m_deleted;
 };
 
-class TestArmament final : public InformationComponent {
-public:
-    InformationComponentKind getKind() const override { return ICKArmament; }
-    void update(double) override {}
-};
-
 class CountedWeapon final : public WeaponInformation {
 public:
-    explicit CountedWeapon(int& deleted) : m_deleted(deleted) {}
+    explicit CountedWeapon(int& deleted) : WeaponInformation(nullptr), m_deleted(deleted) {}
     ~CountedWeapon() override { ++m_deleted; }
 
 private:
@@ -288,7 +283,8 @@ TEST(AIInformationCourier, RecordsByHandle)
     EXPECT_EQ(courier->getObjectInformation(-1), nullptr);
     EXPECT_EQ(courier->getObjectInformation(0), nullptr);
 
-    auto* armament = new TestArmament();
+    // An Armament part of an object without weapons.
+    auto* armament = new DirectArmamentInformation(direct);
     ASSERT_TRUE(direct->attachComponent(armament));
     courier->linkObjectInformation(a, b);
     EXPECT_EQ(perceived->getArmament(), armament);
@@ -329,6 +325,33 @@ TEST(AIInformationCourier, RecordsByHandle)
     for (double t : times)
         EXPECT_EQ(t, 0.0);
     ai.shutdown();
+}
+
+TEST(AIInformationCourier, TheRecordsLeftAtShutdownGoOnceEach)
+{
+    ScriptedWorld world;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    auto* courier = static_cast<IAIInformationCourier*>(world.named("IAIInformationCourier"));
+    ASSERT_NE(courier, nullptr);
+    int deleted = 0;
+    int weaponsDeleted = 0;
+    auto* owner = new CountedRecord(0, deleted);
+    auto* sharer = new CountedRecord(1, deleted);
+    const int a = courier->registerObjectInformation(owner);
+    const int b = courier->registerObjectInformation(sharer);
+    courier->registerObjectInformation(new CountedRecord(1, deleted));
+    // Two records share one Armament part: it goes once.
+    ASSERT_TRUE(owner->attachComponent(new DirectArmamentInformation(owner)));
+    courier->linkObjectInformation(a, b);
+    ASSERT_EQ(sharer->getArmament(), owner->getArmament());
+    courier->registerWeaponInformation(new CountedWeapon(weaponsDeleted));
+    const int released = courier->registerWeaponInformation(new CountedWeapon(weaponsDeleted));
+    courier->releaseWeaponInformation(released);
+    ASSERT_EQ(weaponsDeleted, 1);
+    ASSERT_TRUE(ai.shutdown());
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(weaponsDeleted, 2);
 }
 
 TEST(AIPathfindingCourier, WithoutPathFindingEveryQueryAnswersNothing)

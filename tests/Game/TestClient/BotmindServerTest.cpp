@@ -3,14 +3,20 @@
 // with "+botmind botmind_testhooks.dll" on the sample mod's conquest level.
 
 #include "AI/Interface/IAI.h"
+#include "AI/Interface/IAIArmament.h"
+#include "AI/Interface/IAIObject.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
+#include "Game/GameLogic/IDamageModel.h"
+#include "Game/Objects/GameLogicComp/ArmorGLComp.h"
+#include "IO/Console/IConsole.h"
 #include "InProcessApp.h"
 #include "Platform/DynamicLibrary.h"
 #include "TestHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -50,6 +56,23 @@ std::set<std::string> libraryNames()
 class BotmindServerTest : public testclient::InProcessAppTest {
 protected:
     BotmindServerTest() : InProcessAppTest("qv_server_botmind_hooks", "+botmind botmind_testhooks.dll") {}
+
+    // The hooks of the loaded copy (the loader's reference keeps it mapped).
+    static const ai::test::BotmindTestHooks* hooks()
+    {
+        const std::string path = std::string(QV_BIN_DIR) + "/libbotmind_testhooks.so";
+        void* library = platform::openLibrary(path);
+        if (!library)
+            return nullptr;
+        auto function =
+            reinterpret_cast<ai::test::BotmindTestHooksFunction>(platform::librarySymbol(library, "botmindTestHooks"));
+        platform::closeLibrary(library);
+        return function ? function() : nullptr;
+    }
+    static ai::IAIObject* aiObjectOf(world::IObject* object)
+    {
+        return object ? static_cast<ai::IAIObject*>(object->getExtension(ai::kIdAIObject, ai::kIdAIObject)) : nullptr;
+    }
 };
 
 TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdrawsIt)
@@ -87,6 +110,117 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
     app = nullptr;
     EXPECT_TRUE(libraryNames().empty());
     EXPECT_EQ(game::getAIObject(), nullptr);
+}
+
+TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSideAndItsStrengthItsHitPoints)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    testclient::TestClient& client = join("Rec", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+
+    // The game asks the library's factory for one record per side, with a
+    // part per plug-in of the soldier's AI template: direct for the
+    // object's own side and for every side when it has none, perceived
+    // otherwise.
+    const int team = soldier->getTeam();
+    for (int side : {1, 2}) {
+        const int handle = soldier->getKnowledge(side, false);
+        EXPECT_EQ(h->recordKind(handle), team == 0 || team == side ? 0 : 1) << side << " of team " << team;
+        EXPECT_EQ(soldier->getKnowledge(side, false), handle);
+        const float strength = h->unitStrength(handle);
+        EXPECT_GT(strength, 0.0f) << side;
+        EXPECT_LE(strength, 1.0f) << side;
+        // The sample soldier's AI template has no Armament plug-in.
+        EXPECT_EQ(h->armedWeapons(handle), -1);
+    }
+
+    // Hit points lost reach the Unit strength through the Physical part at
+    // the record's next refresh: the health share weighs a quarter.
+    const int own = soldier->getKnowledge(team == 0 ? 1 : team, false);
+    const float whole = h->refreshedStrength(own, 1000.0);
+    EXPECT_NEAR(whole, 1.0f, 1e-5f);
+    auto* armor = dynamic_cast<game::ArmorGLComp*>(game::findArmor(player->getVehicle()));
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(0.01f * armor->getMaxHitPoints());
+    const float hurt = h->refreshedStrength(own, 1001.0);
+    EXPECT_LT(hurt, whole);
+    EXPECT_NEAR(hurt, 0.75f, 0.01f);
+
+    int direct = 0, perceived = 0, weapons = 0;
+    h->countRecords(&direct, &perceived, &weapons);
+    EXPECT_GE(direct + perceived, 1);
+
+    // The level's carrier: each side's record has an Armament part with a
+    // weapon record for each weapon the game's Armament lists.
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    ai::IAIObject* vehicle = aiObjectOf(carrier);
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_NE(vehicle->getArmament(), nullptr);
+    int listed = 0;
+    for (ai::IAIWeaponInformation* weapon : vehicle->getArmament()->getWeapons())
+        listed += weapon ? 1 : 0;
+    for (int side : {1, 2}) {
+        const int handle = vehicle->getKnowledge(side, false);
+        EXPECT_NE(h->recordKind(handle), -1) << side;
+        EXPECT_EQ(h->armedWeapons(handle), listed) << side;
+    }
+    h->countRecords(&direct, &perceived, &weapons);
+    EXPECT_GE(weapons, listed);
+
+    // A second of play with the records in place, then the unload, which
+    // deletes what the tables still hold.
+    int frames = 0;
+    run([&] { return ++frames > 30; });
+    app->shutdown();
+    app = nullptr;
+    EXPECT_TRUE(libraryNames().empty());
+}
+
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheOtherSideFindsASpawnedSoldierNearItsSpawnAndNotFarAway)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    // The co-op layout runs the AI with path finding.
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
+    testclient::TestClient& client = join("Seen", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const int team = soldier->getTeam();
+    // The game enters the soldier's records in the sides' grids as it
+    // announces them.
+    for (int side : {team, 2})
+        soldier->getKnowledge(side, true);
+    const int seen = soldier->getKnowledgeHandle(2);
+    ASSERT_NE(seen, -1);
+
+    const math::Vec3 spawn = soldier->getPosition();
+    auto findsAt = [&](const math::Vec3& p, float radius) {
+        int found[64];
+        const int n = h->findUnits(2, p.x, p.z, radius, found, 64);
+        return std::find(found, found + std::min(n, 64), seen) != found + std::min(n, 64);
+    };
+    EXPECT_TRUE(findsAt(spawn, 50.0f));
+    // Moved 60 m: the game moves the entries with the object.
+    const math::Vec3 away = spawn + math::Vec3(60.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(soldier->setPosition(away, team));
+    soldier->updatePosition(0.0f);
+    EXPECT_FALSE(findsAt(spawn, 50.0f));
+    EXPECT_TRUE(findsAt(away, 50.0f));
 }
 
 } // namespace

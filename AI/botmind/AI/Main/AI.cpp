@@ -14,6 +14,11 @@
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
+#include "AI/Main/WeaponInformation.h"
+
+#include <set>
+#include <vector>
 
 namespace ai {
 
@@ -75,6 +80,36 @@ bool AI::init(bool limited, bool singlePlayer)
     return true;
 }
 
+namespace {
+
+// Deletes every record the tables still hold: the object records first
+// (each with its parts; an Armament part that two records share goes once,
+// and the weapon records an Armament made go with it), then the weapon
+// records left.
+void deleteRemainingRecords()
+{
+    if (ObjectHandleTableHolder* holder = objectInformationTable()) {
+        std::vector<void*> objects;
+        holder->table().listObjects(objects);
+        std::set<ArmamentInformation*> armaments;
+        for (void* object : objects) {
+            auto* record = static_cast<ObjectInformation*>(object);
+            if (record->getArmament() && !armaments.insert(record->getArmament()).second)
+                record->dropArmament();
+        }
+        for (void* object : objects)
+            delete static_cast<ObjectInformation*>(object);
+    }
+    if (WeaponInformationTable* holder = weaponInformationTable()) {
+        std::vector<void*> weapons;
+        holder->table().listObjects(weapons);
+        for (void* weapon : weapons)
+            delete static_cast<WeaponInformation*>(weapon);
+    }
+}
+
+} // namespace
+
 bool AI::shutdown()
 {
     // 1.
@@ -97,7 +132,8 @@ bool AI::shutdown()
     // 6.
     delete aerialHeightMap();
     setAerialHeightMap(nullptr);
-    // 8.
+    // 8. The records still held go with their tables.
+    deleteRemainingRecords();
     delete objectInformationTable();
     setObjectInformationTable(nullptr);
     delete weaponInformationTable();

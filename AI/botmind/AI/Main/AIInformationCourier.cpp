@@ -1,5 +1,7 @@
 #include "AI/Main/AIInformationCourier.h"
 
+#include "AI/Interface/IAIObject.h"
+
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/WeaponInformation.h"
@@ -133,23 +135,52 @@ void AIInformationCourier::clearObjectInformation(int handle)
         record->dropArmament();
 }
 
+namespace {
+
+// The side whose record carries an object's path state: its own, 1 for an
+// object of no side.
+int pathSide(IAIObject* object)
+{
+    const int team = object->getTeam();
+    return team > 0 ? team : 1;
+}
+
+MobileInformation* mobileOf(ObjectInformation* record)
+{
+    return record ? record->getMobile() : nullptr;
+}
+
+} // namespace
+
 void AIInformationCourier::cachePathState(IAIObject* object)
 {
-    // The path state lives in the Mobile component of the object's record,
-    // which the object hands out per side; an object without such a record
-    // leaves nothing cached. The records of game objects are asked for
-    // through the AI object's interface once the library reads it.
-    (void)object;
-    m_cachedObject = nullptr;
+    MobileInformation* mobile =
+        object ? mobileOf(getObjectInformation(object->getKnowledgeHandle(pathSide(object)))) : nullptr;
+    if (!mobile) {
+        m_cachedObject = nullptr;
+        return;
+    }
+    m_cachedPathState = mobile->getPathRecords();
+    m_cachedObject = object;
 }
 
 void AIInformationCourier::placeObjectOnPaths(IAIObject* object)
 {
-    // Placing needs the path-finding manager and the object's records; while
-    // they are absent there is nothing to place, and the cache is forgotten
-    // for any object other than the cached one.
-    if (object != m_cachedObject)
-        m_cachedObject = nullptr;
+    if (!object)
+        return;
+    const int side = pathSide(object);
+    ObjectInformation* own = getObjectInformation(object->getKnowledgeHandle(side));
+    ObjectInformation* other = getObjectInformation(object->getKnowledgeHandle(side == 1 ? 2 : 1));
+    // The object whose state was cached gets it back in both records.
+    if (object == m_cachedObject) {
+        for (ObjectInformation* record : {own, other})
+            if (MobileInformation* mobile = mobileOf(record))
+                mobile->setPathRecords(m_cachedPathState);
+        return;
+    }
+    // Placing a new position needs the path-finding manager, which the
+    // library does not hold yet: nothing is placed.
+    m_cachedObject = nullptr;
 }
 
 void AIInformationCourier::getStrategicTimes(int sideIndex, double& first, double& second, double& third,

@@ -5,6 +5,7 @@
 // table every lookup answers null and nothing is stored.
 
 #include "AI/Interface/IAIInformationCourier.h"
+#include "AI/Main/MobileInformation.h"
 #include "AI/Main/PublishedInterface.h"
 
 namespace ai {
@@ -38,6 +39,7 @@ public:
 private:
     static AIInformationCourier* s_instance;
     IAIObject* m_cachedObject = nullptr;
+    MobilePathState m_cachedPathState;
 };
 
 } // namespace ai

@@ -20,6 +20,12 @@ bool DirectObjectInformation::perceive(double now, float)
 
 bool DirectObjectInformation::update(double now)
 {
+    // 1.
+    if (isVehicle())
+        updateOccupants(now);
+    // 2.
+    updateHealth(now);
+    // 3.
     updateComponents(now);
     return true;
 }

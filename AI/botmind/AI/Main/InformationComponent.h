@@ -1,9 +1,14 @@
 #pragma once
 // The base of the parts an information record holds, one per AI template
-// plug-in of the object: each reports its kind and refreshes itself at a
-// record's update.
+// plug-in of the object: each reads the game's plug-in data through the
+// game object of the record it was made from (its owner, which for a part
+// made from another object's record is that other record), reports its
+// kind and refreshes itself at a record's update.
 
 namespace ai {
+
+class IAIObject;
+class ObjectInformation;
 
 // The kind a component reports of itself.
 enum InformationComponentKind {
@@ -25,9 +30,26 @@ enum AITemplatePlugInType {
 
 class InformationComponent {
 public:
+    explicit InformationComponent(ObjectInformation* owner) : m_owner(owner) {}
     virtual ~InformationComponent() = default;
+    InformationComponent(const InformationComponent&) = delete;
+    InformationComponent& operator=(const InformationComponent&) = delete;
+
     virtual InformationComponentKind getKind() const = 0;
     virtual void update(double now) = 0;
+    // update at the game's time now.
+    void updateNow();
+
+    ObjectInformation* getOwner() const { return m_owner; }
+
+protected:
+    // The owner's game object; null without an owner.
+    IAIObject* gameObject() const;
+    // The game's time now (0 without a timer).
+    static double timeNow();
+
+private:
+    ObjectInformation* m_owner;
 };
 
 } // namespace ai

@@ -2,6 +2,8 @@
 
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
+#include "AI/Main/PhysicalInformation.h"
+#include "AI/Main/UnitInformation.h"
 #include "Core/DebugMessage.h"
 
 #include <cstdint>
@@ -19,6 +21,31 @@ public:
 private:
     const ObjectInformation* m_excluded;
 };
+
+// Accepts the records the test accepts, then asks the caller's filter.
+template <class Test>
+class TestFilter final : public IInformationFilter {
+public:
+    TestFilter(Test test, IInformationFilter* next) : m_test(test), m_next(next) {}
+    bool accept(const ObjectInformation& record) override
+    {
+        return m_test(record) && (!m_next || m_next->accept(record));
+    }
+
+private:
+    Test m_test;
+    IInformationFilter* m_next;
+};
+
+template <class Test>
+TestFilter<Test> makeFilter(Test test, IInformationFilter* next = nullptr)
+{
+    return TestFilter<Test>(test, next);
+}
+
+// The type bit of wrecks worth finding and of objects that fly.
+constexpr std::uint32_t kTypeWreckable = 0x200u;
+constexpr std::uint32_t kTypeAir = 0x2u;
 
 } // namespace
 
@@ -128,6 +155,101 @@ void InformationEnvironment::findUnits(std::vector<int>& results, const math::Ve
 {
     ExcludeRecord exclude(lookup(excludedHandle));
     queryCircle(results, position.x, position.z, radius, side, true, &exclude);
+}
+
+template <class Test>
+void InformationEnvironment::findForAsker(std::vector<int>& results, const math::Vec3& position,
+                                          const IInformationAsker& asker, float radius, Test test)
+{
+    results.clear();
+    if (!lookup(asker.getObjectHandle()))
+        return;
+    auto filter = makeFilter(test);
+    queryCircle(results, position.x, position.z, radius, asker.getSide(), true, &filter);
+}
+
+void InformationEnvironment::findFriendlyUnits(std::vector<int>& results, const math::Vec3& position,
+                                               const IInformationAsker& asker, float radius)
+{
+    const int side = asker.getSide();
+    findForAsker(results, position, asker, radius,
+                 [side](const ObjectInformation& record) { return record.getSide() == side; });
+}
+
+void InformationEnvironment::findFriendlyWrecks(std::vector<int>& results, const math::Vec3& position,
+                                                const IInformationAsker& asker, float radius)
+{
+    const int side = asker.getSide();
+    findForAsker(results, position, asker, radius, [side](const ObjectInformation& record) {
+        return record.getSide() == side && (record.getTypes() & kTypeWreckable) != 0 && record.getPhysical() &&
+               record.getPhysical()->isWreck();
+    });
+}
+
+void InformationEnvironment::findFriendlyOrNeutralUnits(std::vector<int>& results, const math::Vec3& position,
+                                                        const IInformationAsker& asker, float radius)
+{
+    const int side = asker.getSide();
+    findForAsker(results, position, asker, radius, [side](const ObjectInformation& record) {
+        return record.getSide() == side || record.getSide() == 0;
+    });
+}
+
+void InformationEnvironment::findUnitsNearAsker(std::vector<int>& results, const math::Vec3& position,
+                                                const IInformationAsker& asker)
+{
+    const int own = asker.getObjectHandle();
+    if (!lookup(own))
+        return;
+    findUnits(results, position, 75.0f, asker.getSide(), own);
+}
+
+bool InformationEnvironment::hasControllingPlayerInVehicle(int handle, int side) const
+{
+    const ObjectInformation* record = lookup(handle);
+    return record && controlledInVehicle(*record, side);
+}
+
+bool InformationEnvironment::controlledInVehicle(const ObjectInformation& unit, int side) const
+{
+    const ObjectInformation* record = &unit;
+    auto controlled = [](const ObjectInformation& r) { return r.getUnit() && r.getUnit()->hasControllingPlayer(); };
+    if (controlled(*record))
+        return true;
+    ObjectInformation* vehicle = lookup(record->getVehicleHandle(side));
+    if (!vehicle)
+        return false;
+    if (vehicle != record && controlled(*vehicle))
+        return true;
+    bool found = false;
+    vehicle->forEachOccupant(side, [&](ObjectInformation& occupant) { found = found || controlled(occupant); });
+    return found;
+}
+
+void InformationEnvironment::findMannedEnemies(std::vector<int>& results, const IInformationAsker& asker,
+                                               float radius)
+{
+    const ObjectInformation* own = lookup(asker.getObjectHandle());
+    if (!own)
+        return;
+    if (radius < 0.0f)
+        radius = (own->getTypes() & kTypeAir) != 0 ? 600.0f : 75.0f;
+    const int side = asker.getSide();
+    auto filter = makeFilter([this, side](const ObjectInformation& record) {
+        return record.getSide() != side && controlledInVehicle(record, side);
+    });
+    queryCircleAround(results, radius, asker, true, &filter);
+}
+
+void InformationEnvironment::queryCircleAround(std::vector<int>& results, float radius,
+                                               const IInformationAsker& asker, bool units,
+                                               IInformationFilter* filter)
+{
+    const ObjectInformation* own = lookup(asker.getObjectHandle());
+    if (!own)
+        return;
+    const math::Vec3 position = own->getPosition();
+    queryCircle(results, position.x, position.z, radius, asker.getSide(), units, filter);
 }
 
 void InformationEnvironment::queryCircle(std::vector<int>& results, float x, float z, float radius, int side,

@@ -50,8 +50,19 @@ public:
     void removeObject(int side, bool units, int handle) override;
 
     // IAIInformationEnvironment
+    void findFriendlyUnits(std::vector<int>& results, const math::Vec3& position, const IInformationAsker& asker,
+                           float radius) override;
+    void findFriendlyWrecks(std::vector<int>& results, const math::Vec3& position, const IInformationAsker& asker,
+                            float radius) override;
+    void findFriendlyOrNeutralUnits(std::vector<int>& results, const math::Vec3& position,
+                                    const IInformationAsker& asker, float radius) override;
     void findUnits(std::vector<int>& results, const math::Vec3& position, float radius, int side,
                    int excludedHandle) override;
+    void findUnitsNearAsker(std::vector<int>& results, const math::Vec3& position,
+                            const IInformationAsker& asker) override;
+    void findMannedEnemies(std::vector<int>& results, const IInformationAsker& asker, float radius) override;
+    void queryCircleAround(std::vector<int>& results, float radius, const IInformationAsker& asker, bool units,
+                           IInformationFilter* filter) override;
     void queryCircle(std::vector<int>& results, float x, float z, float radius, int side, bool units,
                      IInformationFilter* filter) override;
     void queryCircleAt(std::vector<int>& results, const math::Vec3& point, float radius, int side, bool units,
@@ -71,8 +82,19 @@ public:
 
     static InformationEnvironment* instance() { return s_instance; }
 
+    // The unit, or when it sits in a vehicle the vehicle or any of its
+    // occupants, has a Unit part with a controlling player; the records are
+    // those of side.
+    bool hasControllingPlayerInVehicle(int handle, int side) const;
+
 private:
     ObjectInformation* lookup(int handle) const;
+    bool controlledInVehicle(const ObjectInformation& unit, int side) const;
+    // The units within radius of position, for the asker's side, whose
+    // records pass test; results emptied first.
+    template <class Test>
+    void findForAsker(std::vector<int>& results, const math::Vec3& position, const IInformationAsker& asker,
+                      float radius, Test test);
     // The grid of the side, or null after logging a side outside the grids
     // (once).
     InformationGrid* checkedGrid(int side, bool units);

@@ -1,9 +1,14 @@
 #include "AI/Main/InformationFactory.h"
 
+#include "AI/Main/ArmamentInformation.h"
+#include "AI/Main/ControlInformation.h"
 #include "AI/Main/DirectObjectInformation.h"
+#include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/PerceivedObjectInformation.h"
+#include "AI/Main/PhysicalInformation.h"
 #include "AI/Main/PredefinedCurves.h"
+#include "AI/Main/UnitInformation.h"
 #include "AI/Main/WeaponInformation.h"
 
 #include <cstdint>
@@ -90,15 +95,40 @@ int InformationFactory::createPerceivedObjectInformation(int handle, IAIObject* 
                                                         allowedTimeDiff, viewingSide));
 }
 
-bool InformationFactory::createComponentFrom(int sourceHandle, int targetHandle, int plugInType, bool)
+bool InformationFactory::createComponentFrom(int sourceHandle, int targetHandle, int plugInType, bool direct)
 {
     if (plugInType < PITArmament || plugInType > PITUnit)
         return false;
-    if (!recordOf(sourceHandle) || !recordOf(targetHandle))
+    ObjectInformation* source = recordOf(sourceHandle);
+    ObjectInformation* target = recordOf(targetHandle);
+    if (!source || !target)
         return false;
-    // The components that read the game's plug-in data are not part of the
-    // library yet; the record stays without one.
-    return false;
+    InformationComponent* component = nullptr;
+    switch (plugInType) {
+    case PITArmament:
+        component = direct ? static_cast<InformationComponent*>(new DirectArmamentInformation(source))
+                           : new CachedArmamentInformation(source);
+        break;
+    case PITControlInfo:
+        // Read through the target's own object.
+        component = new ControlInformation(target);
+        break;
+    case PITMobile:
+        component = direct ? static_cast<InformationComponent*>(new DirectMobileInformation(source))
+                           : new CachedMobileInformation(source);
+        break;
+    case PITPhysical:
+        component = direct ? static_cast<InformationComponent*>(new DirectPhysicalInformation(source))
+                           : new CachedPhysicalInformation(source);
+        break;
+    case PITUnit:
+        component = new UnitInformation(source);
+        break;
+    }
+    // A kind already attached keeps its component; the new one goes.
+    if (!target->attachComponent(component))
+        delete component;
+    return true;
 }
 
 bool InformationFactory::createComponent(int handle, int plugInType, bool direct)
@@ -108,16 +138,41 @@ bool InformationFactory::createComponent(int handle, int plugInType, bool direct
 
 bool InformationFactory::refreshArmament(int handle, bool flag)
 {
-    // Only a record's Armament component can re-read its weapon list, and
-    // the library makes none yet: every request answers false.
-    (void)handle;
-    (void)flag;
-    return false;
+    if (flag)
+        return false;
+    ObjectInformation* record = recordOf(handle);
+    ArmamentInformation* armament = record ? record->getArmament() : nullptr;
+    if (!armament)
+        return false;
+    armament->requestWeaponRefresh();
+    return true;
 }
 
-int InformationFactory::createWeaponInformation(int, void*, bool)
+int InformationFactory::createWeaponInformation(int weaponHandle, IAIWeaponInformation* gameWeapon, bool direct)
 {
-    return -1;
+    ObjectHandleTable* table = weaponTable();
+    if (!gameWeapon || !table)
+        return -1;
+    WeaponInformation* record = direct ? static_cast<WeaponInformation*>(new DirectWeaponInformation(gameWeapon))
+                                       : new CachedWeaponInformation(gameWeapon);
+    // A handle that no longer names a record (its slot released or the
+    // table made anew) gets a new one: stored under it, the record would be
+    // lost and the weapon asked again for ever.
+    if (weaponHandle != -1 && !table->get(bits(weaponHandle)))
+        weaponHandle = -1;
+    if (weaponHandle == -1) {
+        const std::uint32_t handle = table->allocate(record);
+        if (handle == 0) {
+            delete record;
+            return 0;
+        }
+        return static_cast<int>(handle);
+    }
+    // Replaces the record under a valid handle; the old one goes.
+    auto* old = static_cast<WeaponInformation*>(table->get(bits(weaponHandle)));
+    table->set(bits(weaponHandle), record);
+    delete old;
+    return weaponHandle;
 }
 
 bool InformationFactory::isObjectInformationValid(int handle)

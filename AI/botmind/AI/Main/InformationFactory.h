@@ -29,14 +29,17 @@ public:
     int createPerceivedObjectInformation(int handle, IAIObject* gameObject, std::uint32_t types, double now,
                                          float degeneration, float basicTemp, float allowedTimeDiff,
                                          int viewingSide) override;
-    // False for a plug-in type outside 0 to 4 or a handle naming no record;
-    // also false while the library holds no component of the type.
+    // False for a plug-in type outside 0 to 4 or a handle naming no record.
+    // The part reads the source record's object (ControlInfo the target's);
+    // when the target has a part of the kind already, the new one is
+    // deleted.
     bool createComponentFrom(int sourceHandle, int targetHandle, int plugInType, bool direct) override;
     bool createComponent(int handle, int plugInType, bool direct) override;
     // False when flag is set, or the record is missing or has no Armament.
     bool refreshArmament(int handle, bool flag) override;
-    // -1 (no record) while the library holds no weapon records.
-    int createWeaponInformation(int weaponHandle, void* gameWeapon, bool direct) override;
+    // A new handle for -1 or a handle naming no record (0 when the table is
+    // full); a valid handle has its record replaced. -1 without a weapon.
+    int createWeaponInformation(int weaponHandle, IAIWeaponInformation* gameWeapon, bool direct) override;
     bool isObjectInformationValid(int handle) override;
     bool isWeaponInformationValid(int weaponHandle) override;
     // For -1 a new handle holding the record (0 when the table is full);

@@ -77,6 +77,13 @@ void* ObjectHandleTable::lookup(std::uint32_t handle, std::uint32_t& slot) const
     return get(handle);
 }
 
+void ObjectHandleTable::listObjects(std::vector<void*>& out) const
+{
+    for (const Slot& slot : m_slots)
+        if (slot.used && slot.object)
+            out.push_back(slot.object);
+}
+
 bool ObjectHandleTable::set(std::uint32_t handle, void* object)
 {
     Slot* slot = valid(handle);

@@ -10,6 +10,7 @@
 // object-information table and the weapon-information table.
 
 #include <cstdint>
+#include <vector>
 
 namespace ai {
 
@@ -44,6 +45,8 @@ public:
     bool swap(std::uint32_t first, std::uint32_t second);
     // Rebuilds the free list over every slot, objects and serials kept.
     void reset();
+    // Appends the object of every allocated slot, in slot order.
+    void listObjects(std::vector<void*>& out) const;
 
     std::uint32_t firstFree() const { return m_firstFree; }
     std::uint32_t lastFree() const { return m_lastFree; }

@@ -1,9 +1,24 @@
 #include "AI/Main/ObjectInformation.h"
 
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIPlayerFactory.h"
+#include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/ArmamentInformation.h"
+#include "AI/Main/ControlInformation.h"
+#include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/PhysicalInformation.h"
+#include "AI/Main/UnitInformation.h"
 
 namespace ai {
+
+ObjectInformation* objectInformationOf(int handle)
+{
+    ObjectHandleTableHolder* holder = objectInformationTable();
+    return holder ? static_cast<ObjectInformation*>(holder->table().get(static_cast<std::uint32_t>(handle)))
+                  : nullptr;
+}
 
 ObjectInformation::ObjectInformation(IAIObject* gameObject, std::uint32_t types, float basicTemp,
                                      float allowedTimeDiff)
@@ -23,14 +38,116 @@ ObjectInformation::~ObjectInformation()
 
 float ObjectInformation::getCollisionRadius() const
 {
-    // The Physical component carries the radius; a record has none of its
-    // own.
-    return 0.0f;
+    return m_physical ? m_physical->getCollisionRadius() : 0.0f;
+}
+
+float ObjectInformation::getHeightAboveGround() const
+{
+    // The game offers no terrain queries to the library: both kinds read
+    // the level's aerial height map.
+    const AerialHeightMap* map = aerialHeightMap();
+    return map ? map->getHeightAboveGround(getPosition()) : 0.0f;
+}
+
+float ObjectInformation::getLowestClearance(const math::Vec3& vector) const
+{
+    const AerialHeightMap* map = aerialHeightMap();
+    if (!map)
+        return 0.0f;
+    // 1.
+    const float length = vector.length();
+    const math::Vec3 step = vector * 0.1f;
+    float distance = 0.1f * length;
+    // 2.
+    math::Vec3 point = getPosition();
+    float lowest = map->getHeightAboveGround(point);
+    // 3.
+    point += step;
+    while (distance < length) {
+        point += step;
+        const float sample = map->getHeightAboveGround(point);
+        if (sample < lowest)
+            lowest = sample;
+        distance += 0.1f * length;
+    }
+    return lowest;
 }
 
 int ObjectInformation::getSoldierPose() const
 {
     return m_gameObject ? m_gameObject->getSoldierPose() : 0;
+}
+
+int ObjectInformation::getPlayerId() const
+{
+    return m_gameObject ? m_gameObject->getOccupantIndex() : -1;
+}
+
+IAIPlayer* ObjectInformation::getPlayer() const
+{
+    auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    const int id = getPlayerId();
+    return factory && id >= 0 ? factory->getAIPlayer(id) : nullptr;
+}
+
+bool ObjectInformation::isVehicle() const
+{
+    // Only a primary object keeps parts.
+    return m_gameObject && m_gameObject->hasChildren();
+}
+
+int ObjectInformation::getVehicleHandle(int side) const
+{
+    if (!m_gameObject)
+        return -1;
+    if (isVehicle())
+        return m_gameObject->getKnowledgeHandle(side);
+    IAIObject* carrier = m_gameObject->getPrimaryObject();
+    if (carrier && carrier != m_gameObject && carrier->hasChildren())
+        return carrier->getKnowledgeHandle(side);
+    return -1;
+}
+
+int ObjectInformation::beginOccupants() const
+{
+    return isVehicle() ? 0 : -1;
+}
+
+int ObjectInformation::firstOccupantHandle(int& cursor, int side) const
+{
+    if (cursor == -1 || !m_gameObject)
+        return -1;
+    IAIObject* occupant = m_gameObject->firstChild2(cursor);
+    return occupant ? occupant->getKnowledgeHandle(side) : -1;
+}
+
+int ObjectInformation::nextOccupantHandle(int& cursor, int side) const
+{
+    if (cursor == -1 || !m_gameObject)
+        return -1;
+    IAIObject* occupant = m_gameObject->nextChild2(cursor);
+    return occupant ? occupant->getKnowledgeHandle(side) : -1;
+}
+
+int ObjectInformation::getOwnerVehicleHandle(int side) const
+{
+    IAIObject* carrier = m_gameObject ? m_gameObject->getPrimaryObject() : nullptr;
+    return carrier && carrier != m_gameObject ? carrier->getKnowledgeHandle(side) : -1;
+}
+
+std::string ObjectInformation::getTemplateName() const
+{
+    return m_gameObject ? m_gameObject->getTemplateName() : std::string();
+}
+
+bool ObjectInformation::getCarrierStateFlag() const
+{
+    return m_gameObject && m_gameObject->getControllerFlag();
+}
+
+bool ObjectInformation::isTopOfHierarchy() const
+{
+    return !m_gameObject || m_gameObject->isFreeStanding();
 }
 
 int ObjectInformation::getOwnHandle() const
@@ -58,29 +175,63 @@ void ObjectInformation::clearClaim()
     m_claimingPlayer = -1;
 }
 
+namespace {
+
+template <class T>
+bool place(T*& slot, InformationComponent* component)
+{
+    T* typed = dynamic_cast<T*>(component);
+    if (!typed || slot)
+        return false;
+    slot = typed;
+    return true;
+}
+
+} // namespace
+
 bool ObjectInformation::attachComponent(InformationComponent* component)
 {
     if (!component)
         return false;
-    InformationComponent** place = nullptr;
     switch (component->getKind()) {
-    case ICKPhysical: place = &m_physical; break;
-    case ICKMobile: place = &m_mobile; break;
-    case ICKUnit: place = &m_unit; break;
-    case ICKArmament: place = &m_armament; break;
-    case ICKControlInfo: place = &m_controlInfo; break;
+    case ICKPhysical: return place(m_physical, component);
+    case ICKMobile: return place(m_mobile, component);
+    case ICKUnit: return place(m_unit, component);
+    case ICKArmament: return place(m_armament, component);
+    case ICKControlInfo: return place(m_controlInfo, component);
     }
-    if (!place || *place)
-        return false;
-    *place = component;
-    return true;
+    return false;
 }
 
-void ObjectInformation::updateComponents(double now)
+void ObjectInformation::updateParts(double now)
 {
-    for (InformationComponent* component : {m_armament, m_controlInfo, m_mobile, m_physical, m_unit})
-        if (component)
-            component->update(now);
+    // 1.
+    if (m_armament) {
+        const bool inactive = m_unit && m_unit->isInactive();
+        const bool disabled = m_physical && m_physical->isWreck();
+        if (!inactive && !disabled)
+            m_armament->update(now);
+    }
+    // 2.
+    if (m_controlInfo)
+        m_controlInfo->update(now);
+    if (m_mobile)
+        m_mobile->update(now);
+    if (m_physical)
+        m_physical->update(now);
+    if (m_unit)
+        m_unit->update(now);
+}
+
+void ObjectInformation::passHealthShare(double now)
+{
+    m_physical->update(now);
+    m_unit->setHealthShare(m_physical->getHealthShare());
+}
+
+void ObjectInformation::updateOccupants(double now)
+{
+    forEachOccupant(getSide(), [now](ObjectInformation& occupant) { occupant.update(now); });
 }
 
 } // namespace ai

@@ -1,8 +1,10 @@
 #include "AI/Main/PerceivedObjectInformation.h"
 
+#include "AI/Interface/IAIInformationEnvironmentModifiers.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/MobileInformation.h"
 #include "AI/Main/PredefinedCurves.h"
 
 #include <cmath>
@@ -47,14 +49,36 @@ bool PerceivedObjectInformation::update(double now)
         m_lastSeenTime = now;
         return false;
     }
-    if (!isLive())
+    // 2.
+    if (!isLive()) {
         takeSnapshot();
-    if (InformationComponent* mobile = getMobile())
+        if (MobileInformation* mobile = getMobile())
+            mobile->endLive();
+    }
+    // 3.
+    if (MobileInformation* mobile = getMobile())
         mobile->update(now);
+    // 4.
+    const bool vehicle = isVehicle();
+    if (vehicle)
+        updateOccupants(now);
+    // 5.
     if (IAIObject* object = getGameObject())
         m_objectSide = object->getTeam();
+    // 6.
+    updateHealth(now);
+    // 7.
     updateComponents(now);
     setLastUpdateTime(now);
+    // 8. A vehicle moves in the viewing side's grid as the side sees it.
+    if (vehicle) {
+        auto* modifiers = AIInterfaceTable::get<IAIInformationEnvironmentModifiers>(
+            AIInterfaceTable::IAIInformationEnvironmentModifiers);
+        IAIObject* object = getGameObject();
+        if (modifiers && object)
+            modifiers->updateObject(m_viewingSide, getUnit() != nullptr, object->getKnowledgeHandle(m_viewingSide));
+    }
+    // 9.
     m_lastSeenTime = now;
     return true;
 }
@@ -62,22 +86,33 @@ bool PerceivedObjectInformation::update(double now)
 void PerceivedObjectInformation::beginLive()
 {
     ++m_liveCount;
+    if (MobileInformation* mobile = getMobile())
+        mobile->beginLive();
+    if (isVehicle())
+        forEachOccupant(getSide(), [](ObjectInformation& occupant) { occupant.beginLive(); });
 }
 
 void PerceivedObjectInformation::endLive()
 {
-    if (m_liveCount <= 0)
-        return;
-    if (--m_liveCount == 0)
+    if (m_liveCount > 0 && --m_liveCount == 0) {
         takeSnapshot();
+        if (MobileInformation* mobile = getMobile())
+            mobile->endLive();
+    }
+    if (isVehicle())
+        forEachOccupant(getSide(), [](ObjectInformation& occupant) { occupant.endLive(); });
 }
 
 void PerceivedObjectInformation::endAllLive()
 {
-    if (m_liveCount <= 0)
-        return;
-    m_liveCount = 0;
-    takeSnapshot();
+    if (m_liveCount > 0) {
+        m_liveCount = 0;
+        takeSnapshot();
+        if (MobileInformation* mobile = getMobile())
+            mobile->endLive();
+    }
+    if (isVehicle())
+        forEachOccupant(getSide(), [](ObjectInformation& occupant) { occupant.endAllLive(); });
 }
 
 float PerceivedObjectInformation::getCertainty() const

@@ -1,0 +1,172 @@
+#include "AI/Main/ArmamentInformation.h"
+
+#include "AI/Interface/IAIArmament.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIWeaponInformation.h"
+#include "AI/Main/InformationFactory.h"
+#include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/WeaponInformation.h"
+
+namespace ai {
+
+namespace {
+
+WeaponInformation* weaponRecord(int handle)
+{
+    WeaponInformationTable* holder = weaponInformationTable();
+    return holder ? static_cast<WeaponInformation*>(holder->table().get(static_cast<std::uint32_t>(handle)))
+                  : nullptr;
+}
+
+} // namespace
+
+ArmamentInformation::ArmamentInformation(ObjectInformation* owner, bool direct)
+    : InformationComponent(owner), m_direct(direct)
+{
+    readWeapons();
+}
+
+ArmamentInformation::~ArmamentInformation()
+{
+    releaseWeapons();
+}
+
+IAIArmament* ArmamentInformation::gameArmament() const
+{
+    IAIObject* object = gameObject();
+    return object ? object->getArmament() : nullptr;
+}
+
+void ArmamentInformation::releaseWeapons()
+{
+    WeaponInformationTable* holder = weaponInformationTable();
+    for (int& handle : m_weaponHandles) {
+        if (handle == -1)
+            continue;
+        // The records are this component's own: nobody else holds their
+        // handles, so they go with the handles.
+        if (holder) {
+            WeaponInformation* record = weaponRecord(handle);
+            if (record && holder->table().release(static_cast<std::uint32_t>(handle)) != 0)
+                delete record;
+        }
+        handle = -1;
+    }
+}
+
+void ArmamentInformation::readWeapons()
+{
+    // 1.
+    releaseWeapons();
+    // 2.
+    IAIArmament* armament = gameArmament();
+    if (!armament) {
+        m_weaponHandles.clear();
+        return;
+    }
+    const std::vector<IAIWeaponInformation*>& weapons = armament->getWeapons();
+    m_weaponHandles.assign(weapons.size(), -1);
+    // 3.
+    InformationFactory* factory = InformationFactory::instance();
+    if (!factory)
+        return;
+    for (std::size_t i = 0; i < weapons.size(); ++i)
+        if (weapons[i])
+            m_weaponHandles[i] = factory->createWeaponInformation(-1, weapons[i], m_direct);
+}
+
+int ArmamentInformation::getCurrentWeaponIndex() const
+{
+    IAIArmament* armament = gameArmament();
+    return armament ? armament->getCurrentWeaponIndex() : -1;
+}
+
+void ArmamentInformation::setCurrentWeaponIndex(int index, int side)
+{
+    if (IAIArmament* armament = gameArmament())
+        armament->setCurrentWeapon(index, side);
+}
+
+int ArmamentInformation::getWeaponHandle(int index)
+{
+    refreshIfDirty();
+    if (index < 0 || static_cast<std::size_t>(index) >= m_weaponHandles.size())
+        return -1;
+    return m_weaponHandles[static_cast<std::size_t>(index)];
+}
+
+const std::vector<int>& ArmamentInformation::getWeaponHandles()
+{
+    refreshIfDirty();
+    return m_weaponHandles;
+}
+
+int ArmamentInformation::getWeaponIndexForInput(int input, int kind) const
+{
+    IAIArmament* armament = gameArmament();
+    return armament ? armament->weaponSlotIndex(input, kind) : -1;
+}
+
+WeaponInformation* ArmamentInformation::getActiveWeapon()
+{
+    IAIArmament* armament = gameArmament();
+    IAIWeaponInformation* best = armament ? armament->getLastUsedWeapon() : nullptr;
+    if (!best)
+        return nullptr;
+    const int index = armament->weaponSlotIndex(best->getActivateInput(), best->getFireInput());
+    const int handle = getWeaponHandle(index);
+    return handle == -1 ? nullptr : weaponRecord(handle);
+}
+
+int ArmamentInformation::isAntiAircraft() const
+{
+    IAIArmament* armament = gameArmament();
+    return armament ? armament->isAntiAircraft() : 0;
+}
+
+bool ArmamentInformation::accumulateFireTime(FireTimeEntry& entry, float dt, int side, float mode)
+{
+    entry.accumulated += dt;
+    IAIArmament* armament = gameArmament();
+    if (!armament || !entry.weapon)
+        return false;
+    const bool granted = armament->resupplyWeapon(entry.weapon->getGameWeapon(), entry.accumulated, side, mode);
+    if (granted)
+        entry.accumulated = 0.0f;
+    return granted;
+}
+
+bool ArmamentInformation::getCurrentWeaponPointA(math::Vec3& out) const
+{
+    IAIArmament* armament = gameArmament();
+    return armament && armament->getCurrentWeaponPosition(out);
+}
+
+bool ArmamentInformation::getCurrentWeaponPointB(math::Vec3& out) const
+{
+    IAIArmament* armament = gameArmament();
+    return armament && armament->getCurrentWeaponVelocity(out);
+}
+
+void CachedArmamentInformation::refreshWeapons()
+{
+    readWeapons();
+    m_dirty = false;
+}
+
+void CachedArmamentInformation::refreshIfDirty()
+{
+    if (m_dirty)
+        refreshWeapons();
+}
+
+void CachedArmamentInformation::update(double)
+{
+    refreshIfDirty();
+    for (int handle : m_weaponHandles)
+        if (handle != -1)
+            if (WeaponInformation* record = weaponRecord(handle))
+                record->update();
+}
+
+} // namespace ai

@@ -1,0 +1,67 @@
+#pragma once
+// The Unit part of an information record: what the object is worth in
+// combat for the side. Its overall strength (0 to 1) weighs the health
+// share a quarter and the armament share (ammunition left against the
+// unit's reference) a half over a floor of a quarter; the per-type
+// strengths are the game's strengths scaled by it. Forwarders answer the
+// game's Unit data (player, equipment, manning, selection key).
+
+#include "AI/Main/InformationComponent.h"
+
+#include <vector>
+
+namespace ai {
+
+class IAIUnit;
+
+class UnitInformation final : public InformationComponent {
+public:
+    // Computes the armament share and the strengths for the game's time now.
+    explicit UnitInformation(ObjectInformation* owner);
+
+    InformationComponentKind getKind() const override { return ICKUnit; }
+    // The armament share for now, the owner's health share, then the
+    // scaled strengths.
+    void update(double now) override;
+
+    // True when the overall strength changed.
+    bool setHealthShare(float share);
+    // The share at time, computed once per time: 1 without an Armament, when
+    // a weapon's ammunition is unlimited or the reference is not above 0.
+    float getArmamentShareAt(double time);
+    float getArmamentShare();
+    float getOverallStrength() const { return m_overallStrength; }
+    const std::vector<float>& getStrengthPerCombatType() const { return m_strengthPerCombatType; }
+    const std::vector<float>& getStrengthPerStrategicType() const { return m_strengthPerStrategicType; }
+    // How many times the share was computed (not answered from the store).
+    int getArmamentShareComputations() const { return m_armamentShareComputations; }
+
+    // Forwarders to the game's Unit data.
+    // -1 when no player controls the unit.
+    int getPlayerId() const;
+    int getEquipmentType() const;
+    bool hasControllingPlayer() const;
+    bool getUseNoPathfindingToGetToObject() const;
+    bool getHasExposedSoldier() const;
+    bool getExtraUnitFlag() const;
+    float getCullDistanceSquared() const;
+    int getSelectKey() const;
+    // The unit has no occupant.
+    bool isInactive() const;
+    // The handles, for the side, of the unit's driver and of the controlled
+    // object above it; -1 when the game has none.
+    int getLinkedUnitHandleA(int side) const;
+    int getLinkedUnitHandleB(int side) const;
+
+private:
+    IAIUnit* gameUnit() const;
+
+    std::vector<float> m_strengthPerCombatType;
+    std::vector<float> m_strengthPerStrategicType;
+    float m_overallStrength = 1.0f;
+    float m_armamentShare = 1.0f;
+    double m_armamentShareTime;
+    int m_armamentShareComputations = 0;
+};
+
+} // namespace ai
