@@ -55,6 +55,8 @@ CQV7ServerLauncherDlg::CQV7ServerLauncherDlg(CProcessLauncher* processLauncher, 
     m_timer1.setInterval(kPollTimerMs);
     connect(&m_timer1, &QTimer::timeout, this, [this] { onTimer(1); });
     m_timer2.setInterval(kStopGraceMs);
+    // A coarse timer may fire up to 5% early; the grace is a promise.
+    m_timer2.setTimerType(Qt::PreciseTimer);
     connect(&m_timer2, &QTimer::timeout, this, [this] { onTimer(2); });
 }
 

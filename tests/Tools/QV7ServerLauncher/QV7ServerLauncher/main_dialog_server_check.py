@@ -47,7 +47,7 @@ QUIT = (W - 65 + 30, H - 25 + 10)
 ADD = (W - 298 + 10, H - 25 + 10)
 CONFIG_LIST = (100, H - 25 + 10)
 MAP_LIST_TAB = (150, 200)
-FIRST_LEVEL = (60, 240)
+FIRST_LEVEL = (60, 248)
 AWAY = (790, 5)
 PORT, OTHER_PORT = 17567, 17568
 PRINT_LINE = ('print +ignoreAsserts 1 +dedicated 1 +config "@HOME@/ServerConfigs/_serverSettings.con" '
@@ -130,6 +130,7 @@ class Launcher:
 
     def answer(self, title, keys):
         box = find_window(title)
+        time.sleep(0.5)  # mapped is not yet ready for keys
         xdo("windowfocus", "--sync", box)
         if keys:
             xdo("type", "--delay", 50, keys)
@@ -194,7 +195,7 @@ def first_run(launcher, configs, ini, fixtures, update, failures):
     launcher.click(ADD)
     launcher.answer("New config", "test")
     if not wait_until(lambda: os.path.exists(test_con), 5):
-        return failures.append("Add \"test\" wrote no %s" % test_con)
+        return failures.append("Add \"test\" wrote no %s (launcher said: %s)" % (test_con, launcher.errors[-3:]))
     before = read(test_con).count("MapList.append")
 
     launcher.click(MAP_LIST_TAB)
@@ -316,13 +317,13 @@ def third_run(launcher, failures):
         return failures.append("the stand-in did not start (launcher said: %s)" % launcher.errors[-5:])
     server = server[0]
     time.sleep(0.5)
-    launcher.click(STOP)
     stopped = time.time()
+    launcher.click(STOP)
     if not wait_until(lambda: not os.path.exists("/proc/%d" % server), 10, 0.02):
         return failures.append("the stand-in still runs 10 s after Stop")
     took = time.time() - stopped
     print("the stand-in ended %.2f s after Stop" % took)
-    if not 2.8 <= took <= 3.8:
+    if not 3.0 <= took <= 4.0:
         failures.append("the stand-in ended %.2f s after Stop, not 3 s" % took)
     if not launcher.said("The server (process %d) ended with exit code %d" % (server, 128 + signal.SIGKILL), 5):
         failures.append("the stand-in was not killed (launcher said: %s)" % launcher.errors[-3:])
