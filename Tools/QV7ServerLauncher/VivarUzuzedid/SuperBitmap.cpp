@@ -70,12 +70,21 @@ void CSuperBitmap::desaturate(int percent)
 {
     if (m_image.isNull())
         return;
+    // Pictures repeat colours along their rows: a run of one colour is
+    // worked out once.
+    QRgb last = 0, lastResult = 0;
+    bool known = false;
     for (int y = 0; y < m_image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
         for (int x = 0; x < m_image.width(); ++x) {
             const QRgb p = line[x];
-            const ColorRef c = adjustLightness(makeColor(qRed(p), qGreen(p), qBlue(p)), 0, -percent, false);
-            line[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
+            if (!known || p != last) {
+                const ColorRef c = adjustLightness(makeColor(qRed(p), qGreen(p), qBlue(p)), 0, -percent, false);
+                last = p;
+                lastResult = qRgb(redOf(c), greenOf(c), blueOf(c));
+                known = true;
+            }
+            line[x] = lastResult;
         }
     }
     compose();

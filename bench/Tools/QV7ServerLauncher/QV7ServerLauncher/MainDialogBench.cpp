@@ -23,6 +23,7 @@
 #include <QStyleFactory>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +40,7 @@ void setUp()
 {
     static const bool done = [] {
         const fs::path folder = fs::temp_directory_path() / ("launcher-dialog-bench-" + std::to_string(::getpid()));
-        fs::create_directories(folder / "mods");
+        fs::create_directories(folder / "mods/qv7300/Levels/sample_flats");
         fs::copy(fs::path(QV_SOURCE_ROOT) / "mods/qv7300/Settings", folder / "mods/qv7300/Settings",
                  fs::copy_options::recursive);
         fs::copy(fs::path(QV_SOURCE_ROOT) / "mods/qv7300/mod.desc", folder / "mods/qv7300/mod.desc");
@@ -96,18 +97,23 @@ void BM_LauncherDialogToFirstPaint(benchmark::State& state)
     setUp();
     FirstPaint paint;
     static launcher::CProcessLauncher processes;
+    double initSeconds = 0;
     for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
         launcher::CQV7ServerLauncherDlg dialog(&processes);
         if (!dialog.initDialog()) {
             state.SkipWithError("the dialog did not initialise");
             return;
         }
+        initSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         paint.showAndWait(dialog);
         launcherWidgetCount = static_cast<int>(dialog.findChildren<QWidget*>().size());
         dialog.hide();
         game::MapList::getInstance().clear(true);
     }
     state.counters["widgets"] = launcherWidgetCount;
+    // The part before the first show: engine objects, files, controls.
+    state.counters["init_ms"] = benchmark::Counter(initSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LauncherDialogToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
