@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <vector>
+
 namespace VivarUzuzedid {
 
 void CSuperBitmap::setImage(const QImage& image)
@@ -70,21 +72,23 @@ void CSuperBitmap::desaturate(int percent)
 {
     if (m_image.isNull())
         return;
-    // Pictures repeat colours along their rows: a run of one colour is
-    // worked out once.
-    QRgb last = 0, lastResult = 0;
-    bool known = false;
+    // Pictures repeat their colours: each colour is worked out once, kept
+    // in a small table by a hash of its value.
+    constexpr int kSlots = 4096;
+    std::vector<QRgb> from(kSlots), to(kSlots);
+    std::vector<bool> known(kSlots, false);
     for (int y = 0; y < m_image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
         for (int x = 0; x < m_image.width(); ++x) {
-            const QRgb p = line[x];
-            if (!known || p != last) {
+            const QRgb p = line[x] | 0xFF000000u;
+            const auto slot = static_cast<std::size_t>((p * 2654435761u) >> 20) % kSlots;
+            if (!known[slot] || from[slot] != p) {
                 const ColorRef c = adjustLightness(makeColor(qRed(p), qGreen(p), qBlue(p)), 0, -percent, false);
-                last = p;
-                lastResult = qRgb(redOf(c), greenOf(c), blueOf(c));
-                known = true;
+                from[slot] = p;
+                to[slot] = qRgb(redOf(c), greenOf(c), blueOf(c));
+                known[slot] = true;
             }
-            line[x] = lastResult;
+            line[x] = to[slot];
         }
     }
     compose();

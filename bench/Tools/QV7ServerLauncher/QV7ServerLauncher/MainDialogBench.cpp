@@ -97,7 +97,7 @@ void BM_LauncherDialogToFirstPaint(benchmark::State& state)
     setUp();
     FirstPaint paint;
     static launcher::CProcessLauncher processes;
-    double initSeconds = 0;
+    double initSeconds = 0, showSeconds = 0;
     for (auto _ : state) {
         const auto began = std::chrono::steady_clock::now();
         launcher::CQV7ServerLauncherDlg dialog(&processes);
@@ -105,8 +105,10 @@ void BM_LauncherDialogToFirstPaint(benchmark::State& state)
             state.SkipWithError("the dialog did not initialise");
             return;
         }
-        initSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const auto made = std::chrono::steady_clock::now();
+        initSeconds += std::chrono::duration<double>(made - began).count();
         paint.showAndWait(dialog);
+        showSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count();
         launcherWidgetCount = static_cast<int>(dialog.findChildren<QWidget*>().size());
         dialog.hide();
         game::MapList::getInstance().clear(true);
@@ -114,6 +116,7 @@ void BM_LauncherDialogToFirstPaint(benchmark::State& state)
     state.counters["widgets"] = launcherWidgetCount;
     // The part before the first show: engine objects, files, controls.
     state.counters["init_ms"] = benchmark::Counter(initSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["show_ms"] = benchmark::Counter(showSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LauncherDialogToFirstPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
