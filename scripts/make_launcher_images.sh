@@ -45,9 +45,9 @@ pair() {
   local image=$1 mask=$2 size=$3x$4
   shift 4
   convert -size "$size" xc:none "$@" "$tmp/shape.png"
-  convert "$tmp/shape.png" -background black -alpha remove -alpha off -type TrueColor -depth 8 \
+  convert "$tmp/shape.png" -background black -alpha remove -alpha off -strip -type TrueColor -depth 8 \
     "PNG24:$out/$image.png"
-  convert "$tmp/shape.png" -alpha extract -threshold 50% -negate -type Grayscale -depth 8 \
+  convert "$tmp/shape.png" -alpha extract -threshold 50% -negate -strip -type Grayscale -depth 8 \
     "PNG8:$out/$mask.png"
 }
 edge='#20303a'
@@ -77,6 +77,6 @@ convert -size 32x32 xc:none \
   -fill '#2b3a4a' -stroke '#10141c' -draw 'roundrectangle 6,14 25,29 2,2' \
   -stroke none -fill '#6fbf73' -draw 'rectangle 9,17 11,18' -draw 'rectangle 9,22 11,23' \
   -fill '#9aa7b4' -draw 'rectangle 14,17 22,18' -draw 'rectangle 14,22 22,23' \
-  "PNG32:$out/128.png"
+  -strip "PNG32:$out/128.png"
 
 echo "wrote QV7300ServerLauncherBG.bmp and $(ls "$out" | grep -c '\.png$') pictures in $out"
