@@ -183,6 +183,11 @@ def quit_launcher(launcher, failures, what):
         failures.append("%s: Quit did not end the launcher" % what)
 
 
+def is_plain(rgb):
+    r, g, b = rgb
+    return abs(r - g) <= 10 and abs(g - b) <= 10
+
+
 def is_green(rgb):
     r, g, b = rgb
     return g > r + 15 and g > b + 15
@@ -271,9 +276,8 @@ def second_run(launcher, configs, ini, fixtures, update, failures):
         failures.append("Stop: no exit code 0 (launcher said: %s)" % launcher.errors[-5:])
     if launcher.servers():
         failures.append("a server still runs after Stop: %s" % launcher.servers())
-    r, g, b = launcher.start_colour()
-    if abs(r - g) > 10 or abs(g - b) > 10:
-        failures.append("Start is not back to its plain face: %s" % ((r, g, b),))
+    if not is_plain(launcher.start_colour()):
+        failures.append("Start is not back to its plain face: %s" % (launcher.start_colour(),))
 
     # Quit while a server runs, answered Yes: the server is asked to quit,
     # the launcher ends at once and the server ends by itself with 0
@@ -327,6 +331,10 @@ def third_run(launcher, failures):
         failures.append("the stand-in ended %.2f s after Stop, not 3 s" % took)
     if not launcher.said("The server (process %d) ended with exit code %d" % (server, 128 + signal.SIGKILL), 5):
         failures.append("the stand-in was not killed (launcher said: %s)" % launcher.errors[-3:])
+    # The next watch tick after the kill shows Idle; a Quit before it would
+    # be asked whether to stop the server.
+    if not wait_until(lambda: is_plain(launcher.start_colour()), 5, 0.1):
+        failures.append("Start is not back to its plain face after the forced end: %s" % (launcher.start_colour(),))
     launcher.click(QUIT, away=False)
     quit_launcher(launcher, failures, "third run")
 
