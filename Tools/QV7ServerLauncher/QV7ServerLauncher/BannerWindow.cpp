@@ -14,9 +14,10 @@ bool CBannerWindow::create(const QRect& rect, QWidget* parent, int id)
     setGeometry(rect);
     setProperty("controlId", id);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    const QImage picture(QString::fromLatin1(kPictureFile));
+    QImage picture(QString::fromLatin1(kPictureFile));
     if (!picture.isNull()) {
-        m_bitmap.setImage(picture.convertToFormat(QImage::Format_RGB32));
+        m_bitmap.setImage(picture);
+        picture = QImage(); // the bitmap's copy alone: desaturated in place
         m_bitmap.desaturate(kDesaturation);
     }
     show();

@@ -6,6 +6,7 @@
 #include "IO/File/Stream.h"
 #include "IO/FileProblems.h"
 #include "Platform/File.h"
+#include "Platform/Paths.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConfigurationLines.h"
 
 #include <climits>
@@ -36,7 +37,7 @@ bool prepareFolder(std::string& reason)
     }
     platform::clearLastError();
     const std::string home = folder.substr(0, folder.rfind('/'));
-    if (!platform::makeDirectory(home) || !platform::makeDirectory(folder) ||
+    if (!platform::makeDirectories(home) || !platform::makeDirectory(folder) ||
         !platform::setPathPermissions(folder, kFolderPermissions)) {
         reason = platform::lastErrorText();
         if (reason.empty())

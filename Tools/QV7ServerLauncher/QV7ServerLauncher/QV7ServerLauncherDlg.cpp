@@ -7,6 +7,7 @@
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConfigurationFiles.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConfigurationLines.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConsoleObjectTree.h"
+#include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherBitmaps.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherEngine.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherMessageBox.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherTexts.h"
@@ -15,9 +16,7 @@
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/SettingsHook.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/TweakerWindow.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/ProfileFile.h"
-#include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperBitmaps.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperButton.h"
-#include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperColors.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperComboBox.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperFonts.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperStatic.h"
@@ -56,6 +55,8 @@ CQV7ServerLauncherDlg::CQV7ServerLauncherDlg(CProcessLauncher* processLauncher, 
     m_timer1.setInterval(kPollTimerMs);
     connect(&m_timer1, &QTimer::timeout, this, [this] { onTimer(1); });
     m_timer2.setInterval(kStopGraceMs);
+    // A coarse timer may fire up to 5% early; the grace is a promise.
+    m_timer2.setTimerType(Qt::PreciseTimer);
     connect(&m_timer2, &QTimer::timeout, this, [this] { onTimer(2); });
 }
 
@@ -72,25 +73,14 @@ CQV7ServerLauncherDlg::~CQV7ServerLauncherDlg()
         g_dialog = nullptr;
 }
 
-void CQV7ServerLauncherDlg::registerBitmaps()
-{
-    SuperColors::instance(true);
-    SuperBitmaps& bitmaps = SuperBitmaps::instance(false);
-    static constexpr int kPairs[][3] = {{8, 131, 132},  {9, 133, 130},  {10, 139, 140},
-                                        {11, 137, 138}, {15, 141, 134}, {16, 135, 136},
-                                        {28, 145, 144}, {23, 150, 149}, {22, 147, 148}};
-    for (const auto& pair : kPairs)
-        bitmaps.registerBitmap(pair[0], pair[1], pair[2], 0, 0);
-}
-
 bool CQV7ServerLauncherDlg::initDialog()
 {
     // The file manager first: the description table is read through it.
     m_engineUp = setUpLauncherEngine();
     if (!m_engineUp)
         return false;
-    registerBitmaps();
-    setWindowIcon(QIcon(QStringLiteral(":/bitmaps/128")));
+    registerLauncherBitmaps();
+    setWindowIcon(launcherIcon());
 
     if (!m_descriptions.load(CSettingsDescTable::kDefaultPath) || !m_descriptions.selectColumn("English"))
         launcherMessageBox(this,

@@ -97,7 +97,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void registerBitmaps();
     void createControls();
 
     CMapListWindow* m_mapListPage = nullptr;

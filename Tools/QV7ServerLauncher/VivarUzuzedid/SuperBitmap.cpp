@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <cstdint>
+#include <vector>
+
 namespace VivarUzuzedid {
 
 void CSuperBitmap::setImage(const QImage& image)
@@ -70,12 +73,21 @@ void CSuperBitmap::desaturate(int percent)
 {
     if (m_image.isNull())
         return;
+    // Pictures repeat their colours: each colour is worked out once, kept
+    // in a table of 4096 slots by a hash of its value. Every pixel is opaque,
+    // so an empty slot (0, transparent) matches none.
+    std::vector<QRgb> from(4096, 0), to(4096, 0);
     for (int y = 0; y < m_image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
         for (int x = 0; x < m_image.width(); ++x) {
-            const QRgb p = line[x];
-            const ColorRef c = adjustLightness(makeColor(qRed(p), qGreen(p), qBlue(p)), 0, -percent, false);
-            line[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
+            const QRgb p = line[x] | 0xFF000000u;
+            const std::uint32_t slot = (p * 2654435761u) >> 20; // 12 bits
+            if (from[slot] != p) {
+                const ColorRef c = adjustLightness(makeColor(qRed(p), qGreen(p), qBlue(p)), 0, -percent, false);
+                from[slot] = p;
+                to[slot] = qRgb(redOf(c), greenOf(c), blueOf(c));
+            }
+            line[x] = to[slot];
         }
     }
     compose();

@@ -28,6 +28,7 @@ public:
     void setTooltipsOn(bool on) { m_tooltipsOn = on; }
     // None: the scheme's button colour.
     void setCustomColor(std::optional<ColorRef> color);
+    std::optional<ColorRef> customColor() const { return m_customColor; }
     // None: the controls' default font.
     void setFontIndex(std::optional<int> index);
     // 35: no bitmap.

@@ -218,12 +218,14 @@ TEST_F(MainDialogTest, RunningAutoRestartRestartingAndStop)
     // The program beside the launcher, without ".exe".
     EXPECT_EQ(fs::path(stand->programs[0]).filename(), "QV7300_v32edu");
     EXPECT_EQ(startText(), "Running");
+    EXPECT_EQ(dialog->startButton()->customColor(), VivarUzuzedid::makeColor(200, 232, 200));
     EXPECT_TRUE(dialog->startButton()->isToggled());
     EXPECT_TRUE(dialog->stopButton()->isEnabled());
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
 
     dialog->onStart();
     EXPECT_EQ(startText(), "AutoRestart");
+    EXPECT_EQ(dialog->startButton()->customColor(), VivarUzuzedid::makeColor(232, 232, 200));
     EXPECT_EQ(stand->programs.size(), 1u);
 
     // Another configuration chosen while it runs, then the server ends: the
@@ -265,12 +267,14 @@ TEST_F(MainDialogTest, StopAsksFirstAndKillsAfterTheGrace)
     EXPECT_EQ(stand->quitRequests, 1);
     EXPECT_TRUE(dialog->stopTimer().isActive());
     EXPECT_EQ(dialog->stopTimer().interval(), 3000);
+    EXPECT_EQ(dialog->stopTimer().timerType(), Qt::PreciseTimer); // never early
     EXPECT_EQ(startText(), "Running");
     // The server ignores the request: the grace ends it, the poll goes Idle.
     dialog->onTimer(2);
     EXPECT_EQ(stand->kills, 1);
     dialog->onTimer(1);
     EXPECT_EQ(startText(), "Start");
+    EXPECT_EQ(dialog->startButton()->customColor(), std::nullopt);
     EXPECT_EQ(stand->programs.size(), 1u);
     EXPECT_FALSE(dialog->stopTimer().isActive());
 }

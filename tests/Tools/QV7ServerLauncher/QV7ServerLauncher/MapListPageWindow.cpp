@@ -6,6 +6,7 @@
 // and the map list rows' texts separated by "|".
 
 #include "Game/ServerSettings/ModInfo.h"
+#include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherBitmaps.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherEngine.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/MapListWindow.h"
 #include "Tools/QV7ServerLauncher/VivarUzuzedid/SuperOptionTreeItemKinds.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the launcher engine could not be set up\n");
         return 1;
     }
+    launcher::registerLauncherBitmaps();
     auto* mods = new game::ModInfo();
     mods->load();
 

@@ -6,6 +6,7 @@
 // change, "answer COMMAND VALUE": what the console answers after it.
 
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConsoleObjectTree.h"
+#include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherBitmaps.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/LauncherEngine.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/ConsoleQuery.h"
 #include "Tools/QV7ServerLauncher/QV7ServerLauncher/SettingsDescTable.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the launcher engine could not be set up\n");
         return 1;
     }
+    launcher::registerLauncherBitmaps();
     launcher::CSettingsDescTable descriptions;
     if (!descriptions.load(launcher::CSettingsDescTable::kDefaultPath) || !descriptions.selectColumn("English"))
         std::fprintf(stderr, "Failed to load command description file [Make sure Working Directory is correct]\n");
