@@ -8,9 +8,15 @@
 //   aiobjects <records announced for sides 0, 1, 2 during the level>
 //   records <knowledge records created> <released>  shutdown  deinitDll
 // QVTEST_BOTMIND_FAIL=init makes initDll answer false; =noai registers no
-// "AI".
+// "AI". With QVTEST_BOTMIND_GTS=<file>, once the level is prepared the
+// terrain's heightmap is triangulated and written to the file as a GNU
+// Triangulated Surface, and two more lines follow "names":
+//   terrain <vertices> <edges> <triangles>
+//   geometry <static records> <destroyable> <ladders> <walkable>
 
 #include "AI/Interface/IAI.h"
+#include "AI/Interface/IAIObjectEnvironment.h"
+#include "AI/Interface/IAITerrain.h"
 #include "AI/Interface/IQVModuleCourier.h"
 #include "Core/ClassManager.h"
 #include "RecordingKnowledgeLibrary.h"
@@ -90,6 +96,8 @@ public:
             if (g_classes->getSimpleSingleton(name))
                 names += std::string(" ") + name;
         trace(names);
+        if (const char* gts = std::getenv("QVTEST_BOTMIND_GTS"); gts && *gts)
+            writeSurface(gts);
         return true;
     }
 
@@ -130,6 +138,45 @@ public:
     bool isSinglePlayer() override { return m_singlePlayer; }
 
 private:
+    // The level's terrain as a GNU Triangulated Surface: "nv ne nf", the
+    // vertices, the edges by 1-based vertex numbers, the faces by 1-based
+    // edge numbers; then the level's geometry counts.
+    static void writeSurface(const char* path)
+    {
+        auto* terrain = static_cast<ai::IAITerrain*>(g_classes->getSimpleSingleton("IAITerrain"));
+        if (terrain) {
+            ai::AITerrainVertices vertices;
+            ai::AITerrainEdges edges;
+            ai::AITerrainTriangles triangles;
+            const ai::AITerrainClip everything{-1.0e9f, -1.0e9f, 1.0e9f, 1.0e9f};
+            terrain->triangulateHeightmap(everything, vertices, edges, triangles);
+            if (std::FILE* file = std::fopen(path, "w")) {
+                std::fprintf(file, "%zu %zu %zu\n", vertices.size(), edges.size(), triangles.size());
+                for (const math::Vec3& v : vertices)
+                    std::fprintf(file, "%.9g %.9g %.9g\n", v.x, v.y, v.z);
+                for (const ai::AITerrainEdge& e : edges)
+                    std::fprintf(file, "%d %d\n", e.first + 1, e.second + 1);
+                for (const ai::AITerrainTriangle& t : triangles)
+                    std::fprintf(file, "%d %d %d\n", t.edges[0] + 1, t.edges[1] + 1, t.edges[2] + 1);
+                std::fclose(file);
+            }
+            trace("terrain " + std::to_string(vertices.size()) + " " + std::to_string(edges.size()) + " " +
+                  std::to_string(triangles.size()));
+        }
+        auto* environment =
+            static_cast<ai::IAIObjectEnvironment*>(g_classes->getSimpleSingleton("IAIObjectEnvironment"));
+        if (environment) {
+            ai::AIAreaRectangle areas;
+            std::vector<ai::AIGeometryRecord> staticObjects, spawners, ladders;
+            std::vector<ai::AIDestroyableGeometry> destroyables;
+            std::vector<ai::AIMeshRecord> walkable;
+            environment->refreshCombatAreas();
+            environment->collectLevelGeometry(areas, staticObjects, spawners, destroyables, ladders, walkable);
+            trace("geometry " + std::to_string(staticObjects.size()) + " " + std::to_string(destroyables.size()) +
+                  " " + std::to_string(ladders.size()) + " " + std::to_string(walkable.size()));
+        }
+    }
+
     static ai::IQVModuleCourier* moduleCourier()
     {
         return static_cast<ai::IQVModuleCourier*>(g_classes->getSimpleSingleton("IQVModuleCourier"));
