@@ -28,12 +28,19 @@ AITerrain::AITerrain()
 {
     if (core::ClassManager* classes = core::g_classManager)
         m_cluster = static_cast<physics::IHeightmapCluster*>(classes->getSingleton(physics::kSingletonHeightmapCluster));
-    if (m_cluster) {
-        m_width = m_depth = m_cluster->getClusterWorldSize();
+    extent();
+}
+
+AITerrain& AITerrain::extent()
+{
+    const int size = m_cluster ? m_cluster->getClusterWorldSize() : 0;
+    if (size != m_width) {
+        m_width = m_depth = size;
         m_minX = m_minZ = static_cast<int>(static_cast<float>(m_width) * -0.5f);
         m_maxX = m_minX + m_width;
         m_maxZ = m_minZ + m_depth;
     }
+    return *this;
 }
 
 physics::IHeightmap* AITerrain::heightmap() const

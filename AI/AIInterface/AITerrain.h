@@ -2,7 +2,9 @@
 // The level's terrain for the AI library ("IAITerrain"): a thin view of the
 // engine's heightmap cluster, made for each level by the game AI manager's
 // prepareLevel and destroyed by every destroyGameInterfaces. The terrain's
-// extent is read once, when it is made.
+// extent is read when it is made and again whenever the cluster's size has
+// changed since: the AI may be prepared before the level's terrain script
+// has sized the cluster.
 
 #include "AI/AIInterface/NamedInterface.h"
 #include "AI/Interface/IAITerrain.h"
@@ -32,12 +34,12 @@ public:
     float getSecondaryHeight(float x, float z) override;
     float getDefaultLevel() override;
     bool castRay(const math::Vec3& start, const math::Vec3& direction, float length, AITerrainHit& hit) override;
-    int getWidth() override { return m_width; }
-    int getDepth() override { return m_depth; }
-    int getMinX() override { return m_minX; }
-    int getMinZ() override { return m_minZ; }
-    int getMaxX() override { return m_maxX; }
-    int getMaxZ() override { return m_maxZ; }
+    int getWidth() override { return extent().m_width; }
+    int getDepth() override { return extent().m_depth; }
+    int getMinX() override { return extent().m_minX; }
+    int getMinZ() override { return extent().m_minZ; }
+    int getMaxX() override { return extent().m_maxX; }
+    int getMaxZ() override { return extent().m_maxZ; }
     int getHeightmapMinX() override;
     int getHeightmapMinZ() override;
     int getHeightmapMaxX() override;
@@ -57,6 +59,8 @@ public:
     physics::IHeightmapCluster* getCluster() const { return m_cluster; }
 
 private:
+    // This terrain with its extent brought up to the cluster's size.
+    AITerrain& extent();
     // The heightmap that covers the level (the cluster's primary one).
     physics::IHeightmap* heightmap() const;
 

@@ -47,6 +47,7 @@ public:
         probes.push_back(Vec2(x, z));
         return HeightmapCluster::getTriangle(x, z, normal, a, b, c, material);
     }
+    void resize(float worldSize) { m_heightmapSize = worldSize; }
     std::vector<unsigned> limits;
     std::vector<Vec2> probes;
 };
@@ -272,6 +273,21 @@ TEST_F(AITerrainTest, ExtentsComeFromTheClusterAndTheHeightmap)
     EXPECT_EQ(terrain->getHeightmapMaxZ(), 20);
     EXPECT_EQ(terrain->getReservedValue(3, 4), 0);
     EXPECT_EQ(terrain->getReservedIndex(), -1);
+}
+
+// The AI may be prepared before the level's terrain script sizes the
+// cluster: the extent follows the cluster.
+TEST_F(AITerrainTest, ExtentsFollowAClusterSizedAfterTheTerrainWasMade)
+{
+    make(5, 10.0f);
+    cluster->resize(0.0f);
+    terrain = std::make_unique<ai::AITerrain>();
+    EXPECT_EQ(terrain->getWidth(), 0);
+    EXPECT_EQ(terrain->getMaxX(), 0);
+    cluster->resize(40.0f);
+    EXPECT_EQ(terrain->getMinX(), -20);
+    EXPECT_EQ(terrain->getMaxZ(), 20);
+    EXPECT_EQ(terrain->getDepth(), 40);
 }
 
 TEST_F(AITerrainTest, NeighbourProbeLiesJustBeyondTheChosenEdgesMiddle)

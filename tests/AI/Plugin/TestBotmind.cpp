@@ -8,9 +8,10 @@
 //   aiobjects <records announced for sides 0, 1, 2 during the level>
 //   records <knowledge records created> <released>  shutdown  deinitDll
 // QVTEST_BOTMIND_FAIL=init makes initDll answer false; =noai registers no
-// "AI". With QVTEST_BOTMIND_GTS=<file>, once the level is prepared the
-// terrain's heightmap is triangulated and written to the file as a GNU
-// Triangulated Surface, and two more lines follow "names":
+// "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update after the
+// level was prepared (its terrain script has run by then) the terrain's
+// heightmap is triangulated and written to the file as a GNU Triangulated
+// Surface, and two lines are traced:
 //   terrain <vertices> <edges> <triangles>
 //   geometry <static records> <destroyable> <ladders> <walkable>
 
@@ -96,8 +97,7 @@ public:
             if (g_classes->getSimpleSingleton(name))
                 names += std::string(" ") + name;
         trace(names);
-        if (const char* gts = std::getenv("QVTEST_BOTMIND_GTS"); gts && *gts)
-            writeSurface(gts);
+        m_surfaceWritten = false;
         return true;
     }
 
@@ -131,7 +131,15 @@ public:
         return true;
     }
     void applyMenuSettings(bool) override {}
-    void update(double) override { ++m_updates; }
+    void update(double) override
+    {
+        ++m_updates;
+        if (m_surfaceWritten)
+            return;
+        m_surfaceWritten = true;
+        if (const char* gts = std::getenv("QVTEST_BOTMIND_GTS"); gts && *gts)
+            writeSurface(gts);
+    }
     bool isInitialized() override { return m_initialized; }
     bool isInitializing() override { return m_initializing; }
     bool isLimited() override { return m_limited; }
@@ -189,6 +197,7 @@ private:
     }
 
     bool m_initialized = false;
+    bool m_surfaceWritten = true;
     bool m_initializing = false;
     bool m_limited = true;
     bool m_singlePlayer = true;
