@@ -122,7 +122,7 @@ bool AIObjectEnvironment::collectGeometryInBox(const math::Vec3& min, const math
         }
     }
     // 3.
-    game::GameLogic* logic = game::getGameLogic();
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
     world::IObjectTemplateManager* templates = world::g_objectTemplateManager;
     std::vector<world::IObject*> seen;
     for (world::IObject* object : found) {

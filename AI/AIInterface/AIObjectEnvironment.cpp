@@ -533,8 +533,8 @@ void AIObjectEnvironment::update()
     if (!(now - m_lastDecay > kDecayInterval))
         return;
     m_lastDecay = now;
-    game::GameLogic* logic = game::getServerGameLogic();
-    if (!logic)
+    auto* logic = dynamic_cast<game::GameLogic*>(game::g_gameLogic);
+    if (!logic || !logic->isServer())
         return;
     // Damage may take objects out of the registry.
     std::vector<world::IObject*> vehicles;

@@ -16,6 +16,7 @@
 #include "Core/ClassManager.h"
 #include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
+#include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectManager.h"
 #include "WorldTestObjects.h"
