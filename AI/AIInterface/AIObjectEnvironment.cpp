@@ -106,14 +106,11 @@ void collectCollidableParts(world::IObject* object, std::vector<world::IObject*>
 
 void AIObjectEnvironment::appendCounterparts(std::vector<IAIObject*>& out)
 {
-    std::size_t kept = 0;
-    for (world::IObject* object : m_work)
-        if (aiCounterpart(object))
-            ++kept;
-    out.reserve(out.size() + kept);
+    m_counterparts.clear();
     for (world::IObject* object : m_work)
         if (IAIObject* counterpart = aiCounterpart(object))
-            out.push_back(counterpart);
+            m_counterparts.push_back(counterpart);
+    out.insert(out.end(), m_counterparts.begin(), m_counterparts.end());
     m_work.clear();
 }
 

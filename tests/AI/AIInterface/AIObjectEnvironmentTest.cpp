@@ -6,6 +6,7 @@
 #include "AI/AIInterface/AIMeshBuilder.h"
 #include "AI/AIInterface/AIObjectEnvironment.h"
 #include "AIObjectWorld.h"
+#include "CollisionWorld.h"
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/CombatArea.h"
 #include "Game/GameLogic/CombatAreaManager.h"
@@ -393,6 +394,70 @@ TEST_F(EnvironmentTest, SeeThroughFlagTellsWhetherAWindowLiesNearerThanTheHit)
     t->release();
     game::g_materialManager = savedMaterials;
     materials->release();
+}
+
+// Points on a box part of 2 x 4 x 6, turned a quarter about y and moved:
+// each lies on one of the mesh's faces (barycentric weights in [0, 1]) and,
+// taken back into the object's frame, on the box.
+TEST_F(EnvironmentTest, RandomSurfacePointsLieOnAFaceOfTheMeshAndInTheObjectsFrame)
+{
+    physics::CollisionGeometries box = physicsscene::makeBoxMesh("box", Vec3(1, 2, 3), 0, 1);
+    ASSERT_FALSE(box.empty());
+    const physics::CollisionLod* lod = box.at(0)->getLod(0, 0);
+    ASSERT_NE(lod, nullptr);
+    world.aiTemplate("crate", false, false, 0, {});
+    worldtest::CountingObject* crate = world.object("crate_object");
+    math::Mat4 at;
+    at.setRotationY(90.0f);
+    at.setTranslation(Vec3(100, 0, 50));
+    crate->setAbsoluteTransformation(at);
+    ai::IAIObject* aiObject = world.attach(crate, "crate");
+    ASSERT_NE(aiObject, nullptr);
+
+    Vec3 inObject(9, 9, 9), inWorld;
+    environment->getRandomSurfacePoint(aiObject, inObject, inWorld);
+    EXPECT_EQ(inObject.x, 0.0f) << "without collision parts: the zero vector";
+    EXPECT_FLOAT_EQ(inWorld.x, 100.0f);
+    EXPECT_FLOAT_EQ(inWorld.z, 50.0f);
+
+    auto* collision = new physics::CollisionMesh(box.at(0).get(), nullptr);
+    crate->setExtension(world::kExtCollision, collision);
+    collision->release();
+    std::set<int> facesHit;
+    for (int i = 0; i < 200; ++i) {
+        environment->getRandomSurfacePoint(aiObject, inObject, inWorld);
+        SCOPED_TRACE(i);
+        // Back in the object's frame by the object's own transform.
+        Vec3 expected;
+        crate->getInvAbsoluteTransformation().transformPoint(inWorld, expected);
+        EXPECT_NEAR(inObject.x, expected.x, 1e-3f);
+        EXPECT_NEAR(inObject.z, expected.z, 1e-3f);
+        EXPECT_LE(std::fabs(inObject.x), 1.0f + 1e-3f);
+        EXPECT_LE(std::fabs(inObject.y), 2.0f + 1e-3f);
+        EXPECT_LE(std::fabs(inObject.z), 3.0f + 1e-3f);
+        int face = -1;
+        for (std::size_t f = 0; f < lod->faces.size() && face < 0; ++f) {
+            const Vec3& a = lod->vertices[lod->faces[f].v[0]];
+            const Vec3 ab = lod->vertices[lod->faces[f].v[1]] - a;
+            const Vec3 ac = lod->vertices[lod->faces[f].v[2]] - a;
+            const Vec3 ap = inObject - a;
+            const Vec3 n = Vec3::cross(ab, ac);
+            if (std::fabs(Vec3::dot(ap, n)) > 1e-3f * n.length())
+                continue;
+            // Weights of ab and ac by the normal's projections.
+            const float area = Vec3::dot(n, n);
+            const float s = Vec3::dot(Vec3::cross(ap, ac), n) / area;
+            const float t = Vec3::dot(Vec3::cross(ab, ap), n) / area;
+            if (s >= -1e-4f && t >= -1e-4f && s + t <= 1.0f + 1e-4f)
+                face = static_cast<int>(f);
+        }
+        EXPECT_GE(face, 0) << inObject.x << " " << inObject.y << " " << inObject.z;
+        facesHit.insert(face);
+    }
+    // The draws reach many faces, not one corner.
+    EXPECT_GE(facesHit.size(), 8u);
+    // Goes before the fixture's object manager does.
+    world.drop(crate);
 }
 
 } // namespace
