@@ -14,10 +14,13 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/MaterialSystem/Material.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
+#include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/GameLogicComp/ArmorTemplate.h"
 #include "NeutralControlObject.h"
 #include "NeutralPlayer.h"
 #include "NeutralPlayerManager.h"
+#include "NeutralTemplateManager.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectManager.h"
@@ -458,6 +461,63 @@ TEST_F(EnvironmentTest, RandomSurfacePointsLieOnAFaceOfTheMeshAndInTheObjectsFra
     EXPECT_GE(facesHit.size(), 8u);
     // Goes before the fixture's object manager does.
     world.drop(crate);
+}
+
+class NamedTemplates final : public worldtest::NeutralTemplateManager {
+public:
+    using NeutralTemplateManager::findTemplate;
+    world::IObjectTemplate* findTemplate(const std::string& name) override
+    {
+        auto it = named.find(name);
+        return it == named.end() ? nullptr : it->second;
+    }
+    std::map<std::string, world::IObjectTemplate*> named;
+};
+
+// A spawner is listed once for each of its three slots whose template's AI
+// template moves on its own and is not basic; hidden spawners not at all.
+TEST_F(EnvironmentTest, MobileSpawnerIsListedOncePerQualifyingSlot)
+{
+    NamedTemplates templates;
+    world::IObjectTemplateManager* savedTemplates = world::g_objectTemplateManager;
+    world::g_objectTemplateManager = &templates;
+    world.aiTemplate("tank", false, false, 0, {ai::AITemplatePlugIn::Mobile});
+    world.aiTemplate("basic", false, false, 1, {ai::AITemplatePlugIn::Mobile});
+    world.aiTemplate("bunker", false, false, 0, {ai::AITemplatePlugIn::Physical});
+    std::vector<world::SimpleObjectTemplate*> spawned;
+    for (const char* ai : {"tank", "basic", "bunker", "nothing"}) {
+        auto* t = new world::SimpleObjectTemplate();
+        t->m_aiTemplate = ai;
+        templates.named[std::string(ai) + "_object"] = t;
+        spawned.push_back(t);
+    }
+    auto* twoTanks = new game::ObjectSpawnerTemplate();
+    twoTanks->setObjectTemplate(0, "tank_object");
+    twoTanks->setObjectTemplate(1, "basic_object");
+    twoTanks->setObjectTemplate(2, "tank_object");
+    auto* none = new game::ObjectSpawnerTemplate();
+    none->setObjectTemplate(0, "bunker_object");
+    none->setObjectTemplate(1, "nothing_object");
+    none->setObjectTemplate(2, "unknown");
+    auto* first = new worldtest::CountingObject(twoTanks);
+    first->setAbsolutePosition(Vec3(1, 0, 2));
+    auto* second = new worldtest::CountingObject(none);
+    auto* hidden = new worldtest::CountingObject(twoTanks);
+    hidden->setNotInAI(true);
+    placed = {first, second, hidden};
+
+    std::vector<Vec3> positions{Vec3(-1, -1, -1)};
+    environment->getMobileSpawnerPositions(positions);
+    ASSERT_EQ(positions.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(positions[i].x, 1.0f);
+        EXPECT_EQ(positions[i].z, 2.0f);
+    }
+    world::g_objectTemplateManager = savedTemplates;
+    twoTanks->release();
+    none->release();
+    for (world::SimpleObjectTemplate* t : spawned)
+        t->release();
 }
 
 } // namespace
