@@ -12,6 +12,7 @@
 #include "Core/Math/Bounds.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
+#include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/TriggerAreaTemplateAccess.h"
@@ -152,7 +153,11 @@ bool AIObjectEnvironment::collectGeometryInBox(const math::Vec3& min, const math
                     record.meshes.push_back(buildBoxMesh(box.getMin(), box.getMax(), transform));
                     grow(record.min, record.max, record.meshes.back(), any);
                 }
-                made->destroy(true);
+                // Made through the game server; it takes it back too.
+                if (game::IGameServer* server = game::findGameServer())
+                    server->destroyObject(made);
+                else
+                    made->destroy(true);
             }
             if (any)
                 spawners.push_back(std::move(record));

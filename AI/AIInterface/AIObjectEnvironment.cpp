@@ -316,6 +316,7 @@ bool AIObjectEnvironment::rayTestPoint(const math::Vec3& from, const math::Vec3&
 bool AIObjectEnvironment::isLineBlocked(const math::Vec3& from, const math::Vec3& to, int excluded, bool soldiersToo,
                                         bool& seeThroughCloser)
 {
+    seeThroughCloser = false;
     if (auto* terrain = AIInterfaceCache::get<IAITerrain>(AIInterfaceCache::IAITerrain)) {
         math::Vec3 position, normal;
         float endDistance = 0.0f;

@@ -159,8 +159,10 @@ public:
     virtual std::uint8_t getFirstAreaFlag() = 0;
     virtual void getFirstAreaPoints(std::list<math::Vec2>& out) = 0;
     virtual void update() = 0;
-    // The nearest object on the line; seeThroughCloser tells whether an
-    // object one sees through lies nearer than the hit.
+    // The nearest object on the line (objects one sees through are passed
+    // through; soldiers count while the AI runs, whatever soldiersToo says);
+    // seeThroughCloser tells whether an object one sees through lies nearer
+    // than the hit.
     virtual bool rayTestNearest(const math::Vec3& from, const math::Vec3& to, int excluded, bool soldiersToo,
                                 bool& seeThroughCloser) = 0;
 };
