@@ -1,6 +1,12 @@
 #include "AI/AIInterface/GameAIManager.h"
 
 #include "AI/AIInterface/AICollisionForwarder.h"
+#include "AI/AIInterface/AIDebugRenderer.h"
+#include "AI/AIInterface/AIGraphCreator.h"
+#include "AI/AIInterface/AIObjectEnvironment.h"
+#include "AI/AIInterface/AIPhysics.h"
+#include "AI/AIInterface/AITerrain.h"
+#include "AI/AIInterface/DebugDrawers.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplateManager.h"
 #include "AI/AIInterface/AITemplatePlugInManager.h"
@@ -74,6 +80,9 @@ GameAIManager::~GameAIManager()
     AIObject::detachAll();
     delete m_collision;
     m_collision = nullptr;
+    delete m_terrain;
+    m_terrain = nullptr;
+    destroyWorldInterfaces();
     delete m_timer;
     m_timer = nullptr;
     delete m_playerFactory;
@@ -93,6 +102,10 @@ void GameAIManager::createGameInterfaces()
     if (!m_interfacesCreated) {
         m_timer = new AITimer();
         m_playerFactory = new AIPlayerFactory();
+        m_objectEnvironment = new AIObjectEnvironment();
+        m_debugRenderer = new AIDebugRenderer();
+        m_physics = new AIPhysics();
+        m_graphCreator = new AIGraphCreator();
         // The template managers of an earlier run stay (only a template
         // reset replaces them).
         if (!m_aiTemplates)
@@ -102,6 +115,7 @@ void GameAIManager::createGameInterfaces()
     // 3.
     fetchAIObject();
     AIInterfaceCache::refreshBothSides();
+    fetchDebugDrawers();
 }
 
 void GameAIManager::destroyGameInterfaces()
@@ -113,19 +127,37 @@ void GameAIManager::destroyGameInterfaces()
         m_timer = nullptr;
         delete m_playerFactory;
         m_playerFactory = nullptr;
+        destroyWorldInterfaces();
         m_interfacesCreated = false;
     }
     // The per-level objects go at every call.
     delete m_collision;
     m_collision = nullptr;
+    delete m_terrain;
+    m_terrain = nullptr;
     AIInterfaceCache::refreshBothSides();
     fetchAIObject();
+    fetchDebugDrawers();
+}
+
+void GameAIManager::destroyWorldInterfaces()
+{
+    delete m_objectEnvironment;
+    m_objectEnvironment = nullptr;
+    delete m_debugRenderer;
+    m_debugRenderer = nullptr;
+    delete m_physics;
+    m_physics = nullptr;
+    delete m_graphCreator;
+    m_graphCreator = nullptr;
 }
 
 void GameAIManager::prepareLevel()
 {
     if (!m_collision && !AIInterfaceCache::get(AIInterfaceCache::IQVCollisionHandler))
         m_collision = new AICollisionForwarder();
+    if (!m_terrain && !AIInterfaceCache::get(AIInterfaceCache::IAITerrain))
+        m_terrain = new AITerrain();
     fetchAIObject();
     if (m_aiTemplates)
         m_aiTemplates->createWreckTemplates();

@@ -21,6 +21,11 @@ class AITemplateManager;
 class AITemplatePlugInManager;
 class WeaponTemplateManager;
 class KitTemplateManager;
+class AIObjectEnvironment;
+class AITerrain;
+class AIDebugRenderer;
+class AIPhysics;
+class AIGraphCreator;
 
 class GameAIManager final : public game::IAIObjectAttacher {
 public:
@@ -77,6 +82,8 @@ public:
     AITimer* getTimer() const { return m_timer; }
     AIPlayerFactory* getPlayerFactory() const { return m_playerFactory; }
     AICollisionForwarder* getCollisionForwarder() const { return m_collision; }
+    AIObjectEnvironment* getObjectEnvironment() const { return m_objectEnvironment; }
+    AITerrain* getTerrain() const { return m_terrain; }
 
 private:
     bool m_keepInterfaces = false;
@@ -92,6 +99,14 @@ private:
     WeaponTemplateManager* m_weaponTemplates = nullptr;
     KitTemplateManager* m_kitTemplates = nullptr;
     AICollisionForwarder* m_collision = nullptr;
+    // The world, debug drawing and physics interfaces; the terrain is made
+    // per level.
+    void destroyWorldInterfaces();
+    AIObjectEnvironment* m_objectEnvironment = nullptr;
+    AIDebugRenderer* m_debugRenderer = nullptr;
+    AIPhysics* m_physics = nullptr;
+    AIGraphCreator* m_graphCreator = nullptr;
+    AITerrain* m_terrain = nullptr;
     std::map<std::string, int> m_radioCodes;
     std::map<unsigned char, RadioMessageInfo> m_radioSettings;
     std::map<int, unsigned char> m_gameIdByCode;

@@ -90,10 +90,13 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         game::getAIObject()->update(1.0 / 30);
         manager.unloadAIModule();
 
+        const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIObjectEnvironment "
+                                  "IAIPhysics IDebugRenderer IAIPlayerFactory IQVGraphCreator IKitTemplateManager "
+                                  "IAITerrain IQVCollisionHandler";
         const std::vector<std::string> expected = {
             "initDll 1",
             "init 1 0",
-            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIPlayerFactory IKitTemplateManager IQVCollisionHandler",
+            names,
             "updates 0",
             "aiobjects 0 0 0",
             "records 0 0",
@@ -101,7 +104,7 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
             "deinitDll",
             "initDll 1",
             "init 0 0",
-            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIPlayerFactory IKitTemplateManager IQVCollisionHandler",
+            names,
             "updates 2",
             "aiobjects 0 0 0",
             "records 0 0",

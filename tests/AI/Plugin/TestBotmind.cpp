@@ -8,9 +8,16 @@
 //   aiobjects <records announced for sides 0, 1, 2 during the level>
 //   records <knowledge records created> <released>  shutdown  deinitDll
 // QVTEST_BOTMIND_FAIL=init makes initDll answer false; =noai registers no
-// "AI".
+// "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update after the
+// level was prepared (its terrain script has run by then) the terrain's
+// heightmap is triangulated and written to the file as a GNU Triangulated
+// Surface, and two lines are traced:
+//   terrain <vertices> <edges> <triangles>
+//   geometry <static records> <destroyable> <ladders> <walkable>
 
 #include "AI/Interface/IAI.h"
+#include "AI/Interface/IAIObjectEnvironment.h"
+#include "AI/Interface/IAITerrain.h"
 #include "AI/Interface/IQVModuleCourier.h"
 #include "Core/ClassManager.h"
 #include "RecordingKnowledgeLibrary.h"
@@ -90,6 +97,7 @@ public:
             if (g_classes->getSimpleSingleton(name))
                 names += std::string(" ") + name;
         trace(names);
+        m_surfaceWritten = false;
         return true;
     }
 
@@ -123,13 +131,60 @@ public:
         return true;
     }
     void applyMenuSettings(bool) override {}
-    void update(double) override { ++m_updates; }
+    void update(double) override
+    {
+        ++m_updates;
+        if (m_surfaceWritten)
+            return;
+        m_surfaceWritten = true;
+        if (const char* gts = std::getenv("QVTEST_BOTMIND_GTS"); gts && *gts)
+            writeSurface(gts);
+    }
     bool isInitialized() override { return m_initialized; }
     bool isInitializing() override { return m_initializing; }
     bool isLimited() override { return m_limited; }
     bool isSinglePlayer() override { return m_singlePlayer; }
 
 private:
+    // The level's terrain as a GNU Triangulated Surface: "nv ne nf", the
+    // vertices, the edges by 1-based vertex numbers, the faces by 1-based
+    // edge numbers; then the level's geometry counts.
+    static void writeSurface(const char* path)
+    {
+        auto* terrain = static_cast<ai::IAITerrain*>(g_classes->getSimpleSingleton("IAITerrain"));
+        if (terrain) {
+            ai::AITerrainVertices vertices;
+            ai::AITerrainEdges edges;
+            ai::AITerrainTriangles triangles;
+            const ai::AITerrainClip everything{-1.0e9f, -1.0e9f, 1.0e9f, 1.0e9f};
+            terrain->triangulateHeightmap(everything, vertices, edges, triangles);
+            if (std::FILE* file = std::fopen(path, "w")) {
+                std::fprintf(file, "%zu %zu %zu\n", vertices.size(), edges.size(), triangles.size());
+                for (const math::Vec3& v : vertices)
+                    std::fprintf(file, "%.9g %.9g %.9g\n", v.x, v.y, v.z);
+                for (const ai::AITerrainEdge& e : edges)
+                    std::fprintf(file, "%d %d\n", e.first + 1, e.second + 1);
+                for (const ai::AITerrainTriangle& t : triangles)
+                    std::fprintf(file, "%d %d %d\n", t.edges[0] + 1, t.edges[1] + 1, t.edges[2] + 1);
+                std::fclose(file);
+            }
+            trace("terrain " + std::to_string(vertices.size()) + " " + std::to_string(edges.size()) + " " +
+                  std::to_string(triangles.size()));
+        }
+        auto* environment =
+            static_cast<ai::IAIObjectEnvironment*>(g_classes->getSimpleSingleton("IAIObjectEnvironment"));
+        if (environment) {
+            ai::AIAreaRectangle areas;
+            std::vector<ai::AIGeometryRecord> staticObjects, spawners, ladders;
+            std::vector<ai::AIDestroyableGeometry> destroyables;
+            std::vector<ai::AIMeshRecord> walkable;
+            environment->refreshCombatAreas();
+            environment->collectLevelGeometry(areas, staticObjects, spawners, destroyables, ladders, walkable);
+            trace("geometry " + std::to_string(staticObjects.size()) + " " + std::to_string(destroyables.size()) +
+                  " " + std::to_string(ladders.size()) + " " + std::to_string(walkable.size()));
+        }
+    }
+
     static ai::IQVModuleCourier* moduleCourier()
     {
         return static_cast<ai::IQVModuleCourier*>(g_classes->getSimpleSingleton("IQVModuleCourier"));
@@ -142,6 +197,7 @@ private:
     }
 
     bool m_initialized = false;
+    bool m_surfaceWritten = true;
     bool m_initializing = false;
     bool m_limited = true;
     bool m_singlePlayer = true;

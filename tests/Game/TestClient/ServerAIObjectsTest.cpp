@@ -2,8 +2,10 @@
 // client plays a soldier in team 1; at the library's shutdown its trace
 // tells how many knowledge records the level's AI objects announced per
 // side and that every record they created was released before the library
-// went.
+// went. And the level's terrain and geometry as the library receives them
+// once the level is prepared.
 
+#include "../../AI/Support/SurfaceCheck.h"
 #include "ServerJoinFixture.h"
 
 #include <cstdlib>
@@ -65,6 +67,83 @@ TEST_F(ServerAIObjectsTest, TheLevelsAIObjectsReleaseEveryRecordBeforeTheLibrary
     counts >> created >> released;
     EXPECT_GT(created, 0) << records;
     EXPECT_EQ(created, released) << records;
+}
+
+class ServerAITerrainTest : public ServerAIObjectsTest {
+protected:
+    ServerAITerrainTest() : m_surface(fs::temp_directory_path() / ("qv_ai_terrain_" + std::to_string(getpid()) + ".gts"))
+    {
+        fs::remove(m_surface);
+        setenv("QVTEST_BOTMIND_GTS", m_surface.c_str(), 1);
+    }
+    ~ServerAITerrainTest() override
+    {
+        unsetenv("QVTEST_BOTMIND_GTS");
+        std::error_code ignored;
+        fs::remove(m_surface, ignored);
+    }
+
+    fs::path m_surface;
+};
+
+// The sample level's heightmap (9 x 9 samples, cells of 32) arrives as 81
+// vertices, 208 edges and 128 triangles, written as a triangulated surface
+// whose every edge and face is sound.
+TEST_F(ServerAITerrainTest, TheLevelsTerrainReachesTheLibraryAsATriangulatedSurface)
+{
+    waitForText(out("server.txt"), "Loaded 100%", 40);
+    const std::string traced = waitForText(m_trace, "\ngeometry [0-9]+ [0-9]+ [0-9]+ [0-9]+\n", 30);
+    quit();
+    std::string terrain, geometry;
+    std::istringstream lines(traced);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("terrain ", 0) == 0)
+            terrain = line;
+        if (line.rfind("geometry ", 0) == 0)
+            geometry = line;
+    }
+    ASSERT_EQ(terrain, "terrain 81 208 128") << traced;
+    ASSERT_FALSE(geometry.empty()) << traced;
+    RecordProperty("geometry", geometry);
+    // The level's static objects with collision geometry and its ladder.
+    std::istringstream counts(geometry.substr(9));
+    int statics = -1, destroyables = -1, ladders = -1, walkable = -1;
+    counts >> statics >> destroyables >> ladders >> walkable;
+    EXPECT_GE(statics, 1) << geometry;
+    EXPECT_GE(ladders, 1) << geometry;
+
+    std::ifstream in(m_surface);
+    std::size_t nv = 0, ne = 0, nf = 0;
+    ASSERT_TRUE(in >> nv >> ne >> nf);
+    EXPECT_EQ(nv, 81u);
+    EXPECT_EQ(ne, 208u);
+    EXPECT_EQ(nf, 128u);
+    ai::AITerrainVertices vertices(nv);
+    ai::AITerrainEdges edges(ne);
+    ai::AITerrainTriangles faces;
+    for (math::Vec3& v : vertices) {
+        ASSERT_TRUE(in >> v.x >> v.y >> v.z);
+        EXPECT_GE(v.x, -128.0f);
+        EXPECT_LE(v.x, 128.0f);
+        EXPECT_GE(v.y, 0.0f);
+        EXPECT_LE(v.y, 25.5f);
+    }
+    // The file numbers from 1.
+    for (ai::AITerrainEdge& e : edges) {
+        ASSERT_TRUE(in >> e.first >> e.second);
+        --e.first;
+        --e.second;
+    }
+    for (std::size_t i = 0; i < nf; ++i) {
+        ai::AITerrainTriangle t;
+        ASSERT_TRUE(in >> t.edges[0] >> t.edges[1] >> t.edges[2]);
+        for (int& e : t.edges)
+            --e;
+        faces.push_back(t);
+    }
+    std::string rest;
+    EXPECT_FALSE(in >> rest) << rest;
+    EXPECT_EQ(ai::test::surfaceFault(vertices, edges, faces), "");
 }
 
 } // namespace

@@ -1,0 +1,184 @@
+#include "AI/AIInterface/TerrainTriangulation.h"
+
+#include "Core/DebugMessage.h"
+#include "memcore/memcore.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace ai {
+
+namespace {
+
+// Grid coordinates beyond this are refused before any product is formed.
+constexpr double kMaxGridCoordinate = 1.0e15;
+constexpr std::uint64_t kMinimumAllowance = 1000000;
+
+// Raises the allocator's largest single allocation while it lives.
+class AllocationAllowance {
+public:
+    AllocationAllowance() = default;
+    ~AllocationAllowance() { vosk::zum::memory::reset_max_alloc_size(); }
+    AllocationAllowance(const AllocationAllowance&) = delete;
+    AllocationAllowance& operator=(const AllocationAllowance&) = delete;
+
+    // bytes is within the budget, so it fits an unsigned int.
+    static void allow(std::uint64_t bytes)
+    {
+        vosk::zum::memory::set_max_alloc_size(static_cast<unsigned int>(std::max(bytes, kMinimumAllowance)));
+    }
+};
+
+bool snap(float lower, float upper, float cell, std::int64_t& first, std::int64_t& count)
+{
+    const double a = std::floor(static_cast<double>(lower) / cell);
+    const double b = std::ceil(static_cast<double>(upper) / cell);
+    if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(a) > kMaxGridCoordinate ||
+        std::fabs(b) > kMaxGridCoordinate)
+        return false;
+    first = static_cast<std::int64_t>(a);
+    count = std::max<std::int64_t>(static_cast<std::int64_t>(b) - first + 1, 0);
+    return true;
+}
+
+} // namespace
+
+bool measureTerrainGrid(const TerrainTriangulationArea& area, TerrainGridSize& size, std::string* reason)
+{
+    size = TerrainGridSize();
+    std::ostringstream why;
+    if (!std::isfinite(area.cellX) || !std::isfinite(area.cellZ) || !(area.cellX > 0.0f) || !(area.cellZ > 0.0f)) {
+        why << "the cell size " << area.cellX << " x " << area.cellZ << " is not a finite number above 0";
+    } else {
+        std::int64_t firstX = 0, firstZ = 0;
+        if (!snap(area.lower.x, area.upper.x, area.cellX, firstX, size.columns) ||
+            !snap(area.lower.y, area.upper.y, area.cellZ, firstZ, size.rows)) {
+            why << "the area " << area.lower.x << ", " << area.lower.y << " to " << area.upper.x << ", "
+                << area.upper.y << " is not finite on a grid of cell size " << area.cellX << " x " << area.cellZ;
+        } else if (size.columns == 0 || size.rows == 0) {
+            size.columns = size.rows = 0;
+            return true;
+        } else {
+            // Each factor is below 2^51; the products are checked against the
+            // budget before they are formed.
+            const std::uint64_t nx = static_cast<std::uint64_t>(size.columns);
+            const std::uint64_t nz = static_cast<std::uint64_t>(size.rows);
+            const std::uint64_t limit = kTriangulationBudget / 24;
+            if (nx > limit || nz > limit || nx * nz > limit) {
+                why << "a grid of " << nx << " x " << nz << " points needs more than the budget of "
+                    << kTriangulationBudget << " bytes";
+            } else {
+                const std::uint64_t n = nx * nz;
+                const std::uint64_t slots = (2 * nz - 1) * (nx - 1) + (nz - 1) * nx;
+                if (16 * slots > kTriangulationBudget) {
+                    why << "a grid of " << nx << " x " << nz << " points has " << slots
+                        << " edge slots, more than the budget of " << kTriangulationBudget << " bytes takes";
+                } else {
+                    size.points = static_cast<std::int64_t>(n);
+                    size.edgeSlots = static_cast<std::int64_t>(slots);
+                    return true;
+                }
+            }
+        }
+    }
+    size = TerrainGridSize();
+    if (reason)
+        *reason = why.str();
+    return false;
+}
+
+bool triangulateTerrain(const TerrainTriangulationArea& area, TerrainHeightFunction height, void* context,
+                        AITerrainVertices& vertices, AITerrainEdges& edges, AITerrainTriangles& triangles)
+{
+    TerrainGridSize size;
+    std::string reason;
+    if (!measureTerrainGrid(area, size, &reason)) {
+        QV_LOG << "AI terrain triangulation refused: " << reason;
+        return false;
+    }
+    if (size.points == 0)
+        return true;
+    if (static_cast<std::uint64_t>(vertices.size()) + static_cast<std::uint64_t>(size.points) > INT_MAX ||
+        static_cast<std::uint64_t>(edges.size()) + static_cast<std::uint64_t>(size.edgeSlots) > INT_MAX) {
+        QV_LOG << "AI terrain triangulation refused: a grid of " << size.columns << " x " << size.rows
+               << " points does not fit beside the " << vertices.size() << " vertices and " << edges.size()
+               << " edges already held";
+        return false;
+    }
+    const std::int64_t nx = size.columns;
+    const std::int64_t nz = size.rows;
+    const double firstX = std::floor(static_cast<double>(area.lower.x) / area.cellX);
+    const double firstZ = std::floor(static_cast<double>(area.lower.y) / area.cellZ);
+    const AITerrainClip& clip = area.clip;
+
+    AllocationAllowance allowance;
+    // The vertices and the grid of vertex indexes (-1: clipped), column by
+    // column.
+    AllocationAllowance::allow(24 * static_cast<std::uint64_t>(size.points));
+    vertices.reserve(vertices.size() + static_cast<std::size_t>(size.points));
+    std::vector<int> grid(static_cast<std::size_t>(size.points), -1);
+    for (std::int64_t i = 0; i < nx; ++i) {
+        const float x = static_cast<float>((firstX + static_cast<double>(i)) * area.cellX);
+        const bool columnOut = x < clip.minX || x > clip.maxX;
+        for (std::int64_t j = 0; j < nz; ++j) {
+            const float z = static_cast<float>((firstZ + static_cast<double>(j)) * area.cellZ);
+            const float h = height(context, x, z);
+            if (columnOut || z < clip.minZ || z > clip.maxZ)
+                continue;
+            grid[static_cast<std::size_t>(i * nz + j)] = static_cast<int>(vertices.size());
+            vertices.push_back(math::Vec3(x, h, z));
+        }
+    }
+    auto point = [&](std::int64_t i, std::int64_t j) { return grid[static_cast<std::size_t>(i * nz + j)]; };
+
+    // Every edge slot gets the index of its edge or -1.
+    AllocationAllowance::allow(16 * static_cast<std::uint64_t>(size.edgeSlots));
+    edges.reserve(edges.size() + static_cast<std::size_t>(size.edgeSlots));
+    AllocationAllowance::allow(12 * static_cast<std::uint64_t>(size.points));
+    std::vector<int> slots(static_cast<std::size_t>(size.edgeSlots), -1);
+    std::size_t slot = 0;
+    auto addEdge = [&](int a, int b) {
+        if (a >= 0 && b >= 0) {
+            slots[slot] = static_cast<int>(edges.size());
+            edges.push_back(AITerrainEdge{a, b});
+        }
+        ++slot;
+    };
+    const std::int64_t alongZ = 0;
+    const std::int64_t alongX = nx * (nz - 1);
+    const std::int64_t diagonals = alongX + (nx - 1) * nz;
+    for (std::int64_t i = 0; i < nx; ++i)
+        for (std::int64_t j = 0; j + 1 < nz; ++j)
+            addEdge(point(i, j), point(i, j + 1));
+    for (std::int64_t i = 0; i + 1 < nx; ++i)
+        for (std::int64_t j = 0; j < nz; ++j)
+            addEdge(point(i, j), point(i + 1, j));
+    for (std::int64_t i = 0; i + 1 < nx; ++i)
+        for (std::int64_t j = 0; j + 1 < nz; ++j)
+            addEdge(point(i, j + 1), point(i + 1, j));
+
+    auto zEdge = [&](std::int64_t i, std::int64_t j) { return slots[static_cast<std::size_t>(alongZ + i * (nz - 1) + j)]; };
+    auto xEdge = [&](std::int64_t i, std::int64_t j) { return slots[static_cast<std::size_t>(alongX + i * nz + j)]; };
+    auto diagonal = [&](std::int64_t i, std::int64_t j) {
+        return slots[static_cast<std::size_t>(diagonals + i * (nz - 1) + j)];
+    };
+    for (std::int64_t i = 0; i + 1 < nx; ++i) {
+        for (std::int64_t j = 0; j + 1 < nz; ++j) {
+            const int d = diagonal(i, j);
+            if (d < 0)
+                continue;
+            const int first[3] = {zEdge(i, j), d, xEdge(i, j)};
+            if (first[0] >= 0 && first[2] >= 0)
+                triangles.push_back(AITerrainTriangle{{first[0], first[1], first[2]}});
+            const int second[3] = {xEdge(i, j + 1), zEdge(i + 1, j), d};
+            if (second[0] >= 0 && second[1] >= 0)
+                triangles.push_back(AITerrainTriangle{{second[0], second[1], second[2]}});
+        }
+    }
+    return true;
+}
+
+} // namespace ai
