@@ -1,5 +1,6 @@
 // Console lines over the AI library's command groups through the program's
-// real console, with the AI object started, and the AI's argument and
+// real console, with the AI object started (once; each input begins with no
+// template), and the AI's argument and
 // enumeration readers alone. What a user would see must hold after every
 // line: no crash, the template table within its caps, a refused line
 // leaving every template and the active one as they were, a property read
@@ -50,11 +51,15 @@ struct World {
         objects.registerMethods(programCommands);
         ai::registerAIConsole(&objects);
         console.refuseProcessStops(true);
+        // Started once: a start makes the library's services, which every
+        // input would otherwise pay for.
+        aiObject.init(true, false);
     }
     ai::test::ScriptedWorld scripted;
     io::ConsoleObjects objects;
     io::ConsoleMethodList programCommands;
     io::OldConsole console{&objects};
+    ai::AI aiObject;
 };
 
 World& world()
@@ -177,10 +182,10 @@ void readEveryType(const std::string& word)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     World& w = world();
-    ai::AI aiObject;
-    aiObject.init(true, false);
     ai::AutoControllerTemplateManager* manager = ai::AutoControllerTemplateManager::getInstance();
     check(manager != nullptr, "the AI start makes the template manager");
+    // Each input starts with no template.
+    manager->deleteAll();
     std::set<std::string> names;
 
     std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -240,10 +245,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(manager->getCount() <= ai::AutoControllerTemplateManager::kMaxTemplates, "template cap", line);
         check(manager->getActiveName().size() <= ai::AutoControllerTemplateManager::kMaxNameBytes, "name cap", line);
     }
-    aiObject.shutdown();
-    check(ai::AutoControllerTemplateManager::getInstance() == nullptr, "shutdown removes the manager");
-    std::string answer;
-    w.console.handleCommand("AutoControllerTemplate.active", answer, 2);
-    check(answer == "Unknown object or method!", "inactive after shutdown");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/ConsoleTypes.h"
 #include "IO/Console/IConsole.h"
 
 namespace ai {
@@ -16,14 +17,24 @@ bool g_registered = false;
 io::ConsoleArgumentWarningHandler g_previousHandler = nullptr;
 
 // The library's copy of the console code reports a bad argument here; the
-// program's console says which script line it was.
+// program's console says which script line it was. Its "file(n)" counts the
+// lines before the one being run, so the line named is n + 1, as the
+// program's own argument warnings name it.
 void argumentWarning(const io::IConsoleMethod& method, int position, const std::string& text)
 {
     const std::string warning = io::consoleArgumentWarningText(method, position, text);
-    if (io::g_mainConsole && !io::g_mainConsole->getCurrentFile().empty())
-        QV_LOG << io::g_mainConsole->getCurrentFileAndLine() << ": " << warning;
-    else
+    if (!io::g_mainConsole || io::g_mainConsole->getCurrentFile().empty()) {
         QV_LOG << warning;
+        return;
+    }
+    const std::string where = io::g_mainConsole->getCurrentFileAndLine();
+    const std::size_t open = where.rfind('(');
+    int before = 0;
+    if (open == std::string::npos || !io::readConsoleInt(std::string_view(where).substr(open + 1), before)) {
+        QV_LOG << where << ": " << warning;
+        return;
+    }
+    QV_LOG << where.substr(0, open) << "(" << before + 1 << "): " << warning;
 }
 
 } // namespace

@@ -246,23 +246,17 @@ bool readAIVector(std::string_view text, float* values, int count)
 
 bool readAIU32(std::string_view text, std::uint32_t& value)
 {
-    value = 0;
-    std::size_t i = 0;
-    while (i < text.size() && io::isConsoleSpace(text[i]))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    std::uint64_t m = 0;
-    const std::size_t start = i;
-    while (i < text.size() && io::isConsoleDigit(text[i])) {
-        m = m * 10 + static_cast<unsigned>(text[i] - '0');
-        if (m > UINT32_MAX)
-            return false;
-        ++i;
-    }
-    if (i == start)
+    // The console's unsigned reader, without its wrap-around of a minus
+    // sign; a failure stores 0.
+    const std::string_view word = io::consoleWord(text);
+    if (!word.empty() && word[0] == '-') {
+        value = 0;
         return false;
-    value = static_cast<std::uint32_t>(m);
+    }
+    if (!io::readConsoleU32(text, value)) {
+        value = 0;
+        return false;
+    }
     return true;
 }
 
