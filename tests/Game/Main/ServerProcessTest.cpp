@@ -1470,11 +1470,12 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
                     fault.find("deviation") != std::string::npos)
             << fault;
     EXPECT_NE(log.find("Unknown object or method! [weaponTemplate.deviation]"), std::string::npos) << log;
-    // One warning, naming the word that names no kit type and the line.
+    // One warning, naming the word that names no kit type and the line (the
+    // refused sample line of sendFireWarning is not one).
     std::vector<std::string> warnings;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);)
-        if (line.find("Warning") != std::string::npos)
+        if (line.find("Warning") != std::string::npos && line.find("[AutoControllerTemplate.") == std::string::npos)
             warnings.push_back(line);
     ASSERT_EQ(warnings.size(), 1u) << log;
     EXPECT_NE(warnings[0].find("AI/AIDefaultMultiplayer.ai("), std::string::npos) << warnings[0];
@@ -1637,6 +1638,10 @@ TEST(ServerProcess, TheAIConsoleCommandsAnswerInTheLevelScriptsAndStartAfreshEac
     ASSERT_EQ(unknown.size(), 2u) << log;
     for (const std::string& line : unknown)
         EXPECT_NE(line.find("[AutoControllerTemplate.accuracy]"), std::string::npos) << line;
+    // The mounted gun the sample template belongs to loads without a fault.
+    for (const std::string& fault : faultLines(log))
+        EXPECT_EQ(fault.find("mg_nest"), std::string::npos) << fault;
+    EXPECT_EQ(log.find("sample_mg_nest"), std::string::npos) << log;
     // The unreadable bool, named with the script's file and line, once per
     // load.
     std::vector<std::string> warnings;
