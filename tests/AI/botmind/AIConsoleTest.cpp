@@ -351,7 +351,9 @@ TEST(AIConsole, AVectorArgumentIsOneConsoleWord)
     };
     for (const auto& c : cases) {
         g_moved = {-1, -1, -1};
+        g_movedBot = -1;
         EXPECT_EQ(h.line(c.line), c.answer) << c.line;
+        EXPECT_EQ(g_movedBot, c.moved.x < 0 ? -1 : 5) << c.line;
         EXPECT_EQ(g_moved.x, c.moved.x) << c.line;
         EXPECT_EQ(g_moved.y, c.moved.y) << c.line;
         EXPECT_EQ(g_moved.z, c.moved.z) << c.line;

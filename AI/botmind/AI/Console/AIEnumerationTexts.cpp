@@ -6,8 +6,6 @@
 
 #include "Core/Math/NumberText.h"
 
-#include <cstring>
-
 namespace ai::texts {
 
 namespace {
