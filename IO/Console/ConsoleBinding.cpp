@@ -25,6 +25,11 @@ void setConsoleArgumentWarningHandler(ConsoleArgumentWarningHandler handler)
     g_argumentWarningHandler = handler ? handler : &defaultArgumentWarning;
 }
 
+ConsoleArgumentWarningHandler consoleArgumentWarningHandler()
+{
+    return g_argumentWarningHandler;
+}
+
 void reportConsoleArgumentWarning(const IConsoleMethod& method, int position, const std::string& text)
 {
     g_argumentWarningHandler(method, position, text);

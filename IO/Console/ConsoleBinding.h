@@ -465,6 +465,8 @@ using ConsoleCommandBuilder = ConsoleBuilder<void>;
 // it; the console installs one that adds the script's file and line.
 using ConsoleArgumentWarningHandler = void (*)(const IConsoleMethod& method, int position, const std::string& text);
 void setConsoleArgumentWarningHandler(ConsoleArgumentWarningHandler handler);
+// The handler in use (to put it back after replacing it).
+ConsoleArgumentWarningHandler consoleArgumentWarningHandler();
 void reportConsoleArgumentWarning(const IConsoleMethod& method, int position, const std::string& text);
 // The text of such a warning.
 std::string consoleArgumentWarningText(const IConsoleMethod& method, int position, const std::string& text);

@@ -212,6 +212,33 @@ bool registerConsoleType(const ConsoleType* type)
     return true;
 }
 
+bool unregisterConsoleType(const ConsoleType* type)
+{
+    std::vector<const ConsoleType*>& table = typeTable();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (*it == type) {
+            table.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+const ConsoleType* replaceConsoleType(const ConsoleType* type)
+{
+    if (!type || !type->name)
+        return nullptr;
+    for (const ConsoleType*& entry : typeTable()) {
+        if (std::strcmp(entry->name, type->name) == 0) {
+            const ConsoleType* old = entry;
+            entry = type;
+            return old;
+        }
+    }
+    typeTable().push_back(type);
+    return nullptr;
+}
+
 const ConsoleType* findConsoleType(std::string_view name)
 {
     for (const ConsoleType* type : typeTable())

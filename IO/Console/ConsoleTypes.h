@@ -42,6 +42,14 @@ struct ConsoleType {
 // must live as long as the program. False (and no change) when a type of
 // that name exists already.
 bool registerConsoleType(const ConsoleType* type);
+// Takes a registered type out of the table again (a library withdrawing its
+// types when it stops). False when the table does not hold that description.
+bool unregisterConsoleType(const ConsoleType* type);
+// Puts type in the place of the type of the same name (a module whose
+// commands read a built-in name in their own way) and answers the one it
+// replaced; registers it and answers null when no type has the name. The
+// replaced description is put back with another replaceConsoleType.
+const ConsoleType* replaceConsoleType(const ConsoleType* type);
 // The type of that exact name, or null. The built-in types ("int", "U32",
 // "float", "bool", "std::string", "Vec2", "Vec3", "Vec4",
 // "RandomDistribution") are always there.

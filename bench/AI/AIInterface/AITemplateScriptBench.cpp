@@ -57,14 +57,15 @@ struct TemplateWorld {
     ai::GameAIManager* manager;
 };
 
-// The sample mod's AI template script without its comments and blank
-// lines, repeated with its names made unique until the line count.
+// The sample mod's AI template script without its comments, blank lines
+// and the AI library's own auto-controller template lines, repeated with
+// its names made unique until the line count.
 std::string templateScript(int lines)
 {
     std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/AI/AITemplates.ai");
     std::vector<std::string> sample;
     for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line.rfind("rem", 0) != 0)
+        if (!line.empty() && line.rfind("rem", 0) != 0 && line.rfind("AutoControllerTemplate.", 0) != 0)
             sample.push_back(line);
     std::string text;
     if (sample.empty())

@@ -7,6 +7,7 @@
 #include "Core/SettingsRepository.h"
 #include "EngineServiceStandIns.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/IConsole.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,15 +73,15 @@ public:
 
     // Publishes the engine services the AI library asks for by name, as the
     // program's modules do (the world's settings, the program's console
-    // registry or one of the world's own); the AI connection comes with the
-    // AI interface module.
+    // registry or one of the world's own, and the program's console when there
+    // is one); the AI connection comes with the AI interface module.
     void publishEngineServices()
     {
         if (!m_console)
             m_console = std::make_unique<io::ConsoleObjects>();
         m_services = std::make_unique<EngineServiceStandIns>(
             *m_classes, m_settings, io::g_consoleObjects ? io::g_consoleObjects : m_console.get(),
-            std::set<std::string>{"AIConnection"});
+            std::set<std::string>{"AIConnection"}, io::g_mainConsole);
     }
 
 private:

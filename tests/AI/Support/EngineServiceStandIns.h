@@ -25,8 +25,10 @@ inline const char* const kEngineServiceNames[] = {
 
 class EngineServiceStandIns {
 public:
+    // mainConsole, when given, is published as the program's console (the
+    // library's lines that ask for the running script reach it).
     EngineServiceStandIns(core::ClassManager& classes, void* settings, io::ConsoleObjects* console,
-                          const std::set<std::string>& missing = {})
+                          const std::set<std::string>& missing = {}, void* mainConsole = nullptr)
     {
         for (const char* name : kEngineServiceNames) {
             const std::string service = name;
@@ -37,6 +39,8 @@ public:
                 variable = settings;
             else if (service == "MainConsoleObjects")
                 variable = console;
+            else if (service == "MainConsole" && mainConsole)
+                variable = mainConsole;
             else if (service == "QvGlobal_callback")
                 variable = core::g_debugCallbacks;
             else if (service == "QvGlobal_callbackData")

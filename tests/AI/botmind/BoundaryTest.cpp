@@ -1,7 +1,8 @@
 // The real libbotmind.so, loaded with dlopen on a bare class manager that
 // holds the engine services the test chooses: its exports, its answer to
 // missing services, what it registers and takes back, a second load in one
-// process, and its AI object driven through the shared interfaces.
+// process, its AI object driven through the shared interfaces, and its
+// console commands across loads.
 
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAISettings.h"
@@ -9,7 +10,9 @@
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
 #include "Core/IModule.h"
+#include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/OldConsole.h"
 #include "EngineServiceStandIns.h"
 #include "Platform/DynamicLibrary.h"
 
@@ -56,7 +59,8 @@ public:
 class BareEngine {
 public:
     explicit BareEngine(const std::set<std::string>& missing = {})
-        : classes(new CountingClassManager()), m_services(*classes, &m_settings, &console, missing)
+        : classes(new CountingClassManager()),
+          m_services(*classes, &m_settings, &console, missing, static_cast<io::IConsole*>(&mainConsole))
     {
     }
     ~BareEngine() { classes->release(); }
@@ -65,6 +69,8 @@ public:
 
     CountingClassManager* classes;
     io::ConsoleObjects console;
+    // The program's console over the registry.
+    io::OldConsole mainConsole{&console};
 
 private:
     int m_settings = 0;
@@ -249,3 +255,52 @@ TEST(BotmindBoundary, TheAIObjectAcrossTheBoundary)
 }
 
 } // namespace
+
+namespace {
+
+// The registry's commands of one console object, in registration order.
+std::vector<std::string> commandsOf(io::ConsoleObjects& registry, const char* object)
+{
+    std::vector<std::string> names;
+    for (const io::IConsoleMethod* method : registry.getMethodList())
+        if (std::string(method->getObjectName()) == object)
+            names.push_back(method->getName());
+    return names;
+}
+
+} // namespace
+
+// The library's console commands: registered once at each load, none left
+// after the unload, and a value set in one load gone in the next.
+TEST(BotmindBoundary, TheConsoleCommandsComeAndGoWithEachLoad)
+{
+    BareEngine engine;
+    io::OldConsole& console = engine.mainConsole;
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        Library library;
+        ASSERT_TRUE(library.loaded());
+        ASSERT_TRUE(library.init(engine.classes));
+        const std::vector<std::string> commands = commandsOf(engine.console, "autoControllerTemplate");
+        ASSERT_EQ(commands.size(), 22u);
+        EXPECT_EQ(commands.front(), "create");
+        EXPECT_EQ(commands.back(), "simpleFirePlan");
+        auto* ai = static_cast<ai::IAI*>(engine.classes->getSimpleSingleton("AI"));
+        ASSERT_NE(ai, nullptr);
+        std::string answer;
+        console.handleCommand("AutoControllerTemplate.create T1", answer, 2);
+        EXPECT_EQ(answer, "Unknown object or method!");
+        ASSERT_TRUE(ai->init(true, false));
+        console.handleCommand("AutoControllerTemplate.create T1", answer, 2);
+        EXPECT_EQ(answer, "AutoControllerTemplate 'T1' successfully created");
+        console.handleCommand("AutoControllerTemplate.accuracy", answer, 2);
+        EXPECT_EQ(answer, "0.5");
+        console.handleCommand("AutoControllerTemplate.accuracy 0.9", answer, 2);
+        console.handleCommand("AutoControllerTemplate.accuracy", answer, 2);
+        EXPECT_EQ(answer, "0.9");
+        EXPECT_TRUE(ai->shutdown());
+        library.deinit();
+        EXPECT_TRUE(commandsOf(engine.console, "autoControllerTemplate").empty());
+        EXPECT_TRUE(engine.console.getMethodList().empty());
+    }
+}

@@ -1463,18 +1463,21 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
     for (const fs::path& file : folder.logs())
         log += readFile(file);
     // The sample templates ran without a fault; the only fault lines are the
-    // check lines' refusals.
+    // check lines' refusals and the sample's auto-controller template lines,
+    // whose commands the stand-in library does not carry.
     for (const std::string& fault : faultLines(log))
-        EXPECT_TRUE(fault.find("tank") != std::string::npos || fault.find("mobile") != std::string::npos ||
+        EXPECT_TRUE(fault.find("[AutoControllerTemplate.") != std::string::npos ||
+                    fault.find("tank") != std::string::npos || fault.find("mobile") != std::string::npos ||
                     fault.find("'K'") != std::string::npos || fault.find("SAMPLE_RIFLE") != std::string::npos ||
                     fault.find("deviation") != std::string::npos)
             << fault;
     EXPECT_NE(log.find("Unknown object or method! [weaponTemplate.deviation]"), std::string::npos) << log;
-    // One warning, naming the word that names no kit type and the line.
+    // One warning, naming the word that names no kit type and the line (the
+    // refused sample line of sendFireWarning is not one).
     std::vector<std::string> warnings;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);)
-        if (line.find("Warning") != std::string::npos)
+        if (line.find("Warning") != std::string::npos && line.find("[AutoControllerTemplate.") == std::string::npos)
             warnings.push_back(line);
     ASSERT_EQ(warnings.size(), 1u) << log;
     EXPECT_NE(warnings[0].find("AI/AIDefaultMultiplayer.ai("), std::string::npos) << warnings[0];
@@ -1575,4 +1578,91 @@ TEST(ServerProcess, TheRealAILibraryIsMappedAtEachLevelAndFreedBetween)
     for (const fs::path& file : folder.logs())
         log += readFile(file);
     EXPECT_EQ(log.find("ai dll"), std::string::npos) << log;
+}
+
+// The AI library's own console commands in the real server with the real
+// library: the template lines at the end of the multiplayer defaults answer
+// through a variable, a setting refuses while no template is active, a bad
+// argument warns with the script's line, a typed line is refused, and after
+// admin.runNextLevel the library's next load starts with no template and
+// the default values again (the first level set 0.9).
+TEST(ServerProcess, TheAIConsoleCommandsAnswerInTheLevelScriptsAndStartAfreshEachLoad)
+{
+    ServerFolder folder("qv_server_aiconsole");
+    const fs::path defaults = folder.mod() / "AI" / "AIDefaultMultiplayer.ai";
+    std::ofstream(defaults, std::ios::app) << "\nvar v_a\n"
+                                              "AutoControllerTemplate.create T1 -> v_a\n"
+                                              "echo v_a\n"
+                                              "AutoControllerTemplate.accuracy -> v_a\n"
+                                              "echo v_a\n"
+                                              "AutoControllerTemplate.create t1 -> v_a\n"
+                                              "echo v_a\n"
+                                              "AutoControllerTemplate.accuracy\n"
+                                              "AutoControllerTemplate.active T1\n"
+                                              "AutoControllerTemplate.accuracy 0.9\n"
+                                              "AutoControllerTemplate.operatesAlone true\n"
+                                              "AutoControllerTemplate.active SampleNest\n"
+                                              "AutoControllerTemplate.fov -> v_a\n"
+                                              "echo nest= v_a\n";
+    auto server = std::make_unique<ServerProcess>(
+        folder.root, std::vector<std::string>{std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    for (const char* echo : {"Echo: AutoControllerTemplate 'T1' successfully created\n", "Echo: 0.5\n",
+                             "Echo: Error: Template 't1' already exists\n", "Echo: nest=90\n"})
+        EXPECT_NE(output.find(echo), std::string::npos) << echo << "\n" << output;
+    server->type("AutoControllerTemplate.active\n");
+    ASSERT_TRUE(server->readUntil("> AutoControllerTemplate.active\nError: Unauthorised method!\n", output))
+        << output;
+
+    server->type("sv.endOfRoundDelay 1\nadmin.runNextLevel\n");
+    std::string second;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", second)) << second;
+    // The second load: the template is new again, with its default value.
+    EXPECT_NE(second.find("Echo: AutoControllerTemplate 'T1' successfully created\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("Echo: 0.5\n"), std::string::npos) << second;
+    EXPECT_EQ(second.find("Echo: 0.9\n"), std::string::npos) << second;
+
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    // The only refusals are the check line's, once per load: the sample's
+    // own lines all found their commands.
+    std::vector<std::string> unknown;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("Unknown object or method!") != std::string::npos)
+            unknown.push_back(line);
+    ASSERT_EQ(unknown.size(), 2u) << log;
+    for (const std::string& line : unknown)
+        EXPECT_NE(line.find("[AutoControllerTemplate.accuracy]"), std::string::npos) << line;
+    // The mounted gun the sample template belongs to loads without a fault.
+    for (const std::string& fault : faultLines(log))
+        EXPECT_EQ(fault.find("mg_nest"), std::string::npos) << fault;
+    EXPECT_EQ(log.find("sample_mg_nest"), std::string::npos) << log;
+    // The unreadable bool, named with the script's file and line, once per
+    // load.
+    std::vector<std::string> warnings;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("is not a valid bool") != std::string::npos)
+            warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 2u) << log;
+    int lineNumber = 0;
+    {
+        std::ifstream script(defaults);
+        int n = 0;
+        for (std::string text; std::getline(script, text);)
+            if (++n && text == "AutoControllerTemplate.operatesAlone true")
+                lineNumber = n;
+    }
+    EXPECT_NE(warnings[0].find("AI/AIDefaultMultiplayer.ai(" + std::to_string(lineNumber) + ")"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("autoControllerTemplate.operatesAlone is not a valid bool: \"true\""),
+              std::string::npos)
+        << warnings[0];
 }

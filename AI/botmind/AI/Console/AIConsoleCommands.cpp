@@ -1,8 +1,43 @@
 #include "AI/Console/AIConsoleCommands.h"
 
+#include "AI/Console/AIConsoleTypes.h"
+#include "AI/Console/AutoControllerTemplateCommands.h"
+#include "Core/DebugMessage.h"
+#include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/ConsoleTypes.h"
+#include "IO/Console/IConsole.h"
 
 namespace ai {
+
+namespace {
+
+bool g_registered = false;
+io::ConsoleArgumentWarningHandler g_previousHandler = nullptr;
+
+// The library's copy of the console code reports a bad argument here; the
+// program's console says which script line it was. Its "file(n)" counts the
+// lines before the one being run, so the line named is n + 1, as the
+// program's own argument warnings name it.
+void argumentWarning(const io::IConsoleMethod& method, int position, const std::string& text)
+{
+    const std::string warning = io::consoleArgumentWarningText(method, position, text);
+    if (!io::g_mainConsole || io::g_mainConsole->getCurrentFile().empty()) {
+        QV_LOG << warning;
+        return;
+    }
+    const std::string where = io::g_mainConsole->getCurrentFileAndLine();
+    const std::size_t open = where.rfind('(');
+    int before = 0;
+    if (open == std::string::npos || !io::readConsoleInt(std::string_view(where).substr(open + 1), before)) {
+        QV_LOG << where << ": " << warning;
+        return;
+    }
+    QV_LOG << where.substr(0, open) << "(" << before + 1 << "): " << warning;
+}
+
+} // namespace
 
 io::ConsoleMethodList& aiConsoleCommands()
 {
@@ -15,7 +50,38 @@ void buildAIConsoleCommands()
     io::ConsoleMethodList& list = aiConsoleCommands();
     if (list.size() != 0)
         return;
-    // The groups join here in their fixed order as the library gains them.
+    io::ConsoleCommandBuilder builder(list);
+    // The switch that opens the list; it holds no command.
+    builder.object("IAI", 2, 0);
+    buildAutoControllerTemplateCommands(list);
+    // Then, as the library gains them: "AI", "aiSettings", "AIBotManager",
+    // "aiStrategy", "AIStrategicArea", "AILandingZone", "AIPathFinding",
+    // "AIDebug" and "AIRandom".
+}
+
+void registerAIConsole(io::ConsoleObjects* registry)
+{
+    if (g_registered)
+        return;
+    g_registered = true;
+    registerAIConsoleTypes();
+    buildAIConsoleCommands();
+    g_previousHandler = io::consoleArgumentWarningHandler();
+    io::setConsoleArgumentWarningHandler(&argumentWarning);
+    if (registry)
+        registry->registerMethods(aiConsoleCommands());
+}
+
+void withdrawAIConsole(io::ConsoleObjects* registry)
+{
+    if (!g_registered)
+        return;
+    g_registered = false;
+    if (registry)
+        registry->unregisterMethods(aiConsoleCommands());
+    io::setConsoleArgumentWarningHandler(g_previousHandler);
+    g_previousHandler = nullptr;
+    withdrawAIConsoleTypes();
 }
 
 } // namespace ai

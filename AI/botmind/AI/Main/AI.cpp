@@ -11,6 +11,8 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/AutoControllerTemplateManager.h"
+#include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
@@ -74,6 +76,8 @@ bool AI::init(bool limited, bool singlePlayer)
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
+    if (!AutoControllerTemplateManager::getInstance())
+        new AutoControllerTemplateManager();
     // 8, 9.
     AIInterfaceTable::refresh();
     m_initializing = false;
@@ -145,6 +149,10 @@ bool AI::shutdown()
     AIInterfaceTable::clear();
     // 11.
     delete aiRandom();
+    delete AutoControllerTemplateManager::getInstance();
+    // The placement lists go with the AI; the next library load makes them
+    // again.
+    delete BotPlacementLists::getInstance();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AI/Console/AIConsoleCommands.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/PublishedInterface.h"
 #include "Core/ClassManager.h"
 #include "Core/DllModule/EngineServices.h"
@@ -38,9 +39,10 @@ void* AILibraryModule::queryInterface(int interfaceId)
 
 bool AILibraryModule::init()
 {
-    // 1.
-    if (io::ConsoleObjects* registry = consoleRegistry())
-        registry->registerMethods(aiConsoleCommands());
+    // 1. The placement lists live from here to the AI's shutdown.
+    if (!BotPlacementLists::getInstance())
+        new BotPlacementLists();
+    registerAIConsole(consoleRegistry());
     // 2. The constructor registers the object as "AI".
     new AI();
     return true;
@@ -49,8 +51,7 @@ bool AILibraryModule::init()
 bool AILibraryModule::deinit()
 {
     // 1.
-    if (io::ConsoleObjects* registry = consoleRegistry())
-        registry->unregisterMethods(aiConsoleCommands());
+    withdrawAIConsole(consoleRegistry());
     // 2. The library's own AI object: the name is withdrawn when it holds
     // that object, and an object of another owner is left alone.
     AI* ai = AI::instance();
@@ -58,6 +59,7 @@ bool AILibraryModule::deinit()
     if (classes && ai && classes->getSimpleSingleton(published::kAI) == static_cast<IAI*>(ai))
         classes->unregisterSimpleSingleton(published::kAI);
     delete ai;
+    delete BotPlacementLists::getInstance();
     return true;
 }
 

@@ -1,0 +1,144 @@
+// The AI library's console commands in the real console: 10,000 lines of the
+// AutoControllerTemplate group (one-argument property sets on the active
+// template), run by the real libbotmind.so loaded as the server loads it,
+// beside 10,000 server setting lines of the same arity (sv.) in the same
+// console, in one run. The counter "ratio" is the AI lines' time per line
+// over the settings lines'.
+
+#include "AI/Interface/IAI.h"
+#include "Core/ClassManager.h"
+#include "EngineServiceStandIns.h"
+#include "Game/GameServer/ServerSettingsCommands.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/OldConsole.h"
+#include "Platform/DynamicLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 10000;
+
+using Init = bool (*)(core::ClassManager*);
+using Deinit = void (*)();
+
+// The program side (class manager, console registry and console, the
+// server settings and their commands) and the AI library loaded into it
+// with its AI object started and one template active.
+struct ConsoleWorld {
+    ConsoleWorld()
+    {
+        game::serverSettings();
+        game::addServerSettingsCommands(settingsCommands);
+        registry.registerMethods(settingsCommands);
+        services = std::make_unique<ai::test::EngineServiceStandIns>(*classes, &settingsStandIn, &registry,
+                                                                     std::set<std::string>{},
+                                                                     static_cast<io::IConsole*>(&console));
+        library = platform::openLibrary(std::string(QV_BIN_DIR) + "/libbotmind.so");
+        if (!library)
+            return;
+        auto init = reinterpret_cast<Init>(platform::librarySymbol(library, "initDll"));
+        deinit = reinterpret_cast<Deinit>(platform::librarySymbol(library, "deinitDll"));
+        if (!init || !deinit || !init(classes))
+            return;
+        aiObject = static_cast<ai::IAI*>(classes->getSimpleSingleton("AI"));
+        if (!aiObject || !aiObject->init(true, false))
+            return;
+        std::string answer;
+        console.handleCommand("AutoControllerTemplate.create BenchNest", answer, 2);
+        ready = answer == "AutoControllerTemplate 'BenchNest' successfully created";
+    }
+    ~ConsoleWorld()
+    {
+        if (aiObject)
+            aiObject->shutdown();
+        if (deinit)
+            deinit();
+        if (library)
+            platform::closeLibrary(library);
+        registry.unregisterMethods(settingsCommands);
+        services.reset();
+        classes->release();
+    }
+
+    core::ClassManager* classes = new core::ClassManager();
+    int settingsStandIn = 0;
+    io::ConsoleObjects registry;
+    io::OldConsole console{&registry};
+    io::ConsoleMethodList settingsCommands;
+    std::unique_ptr<ai::test::EngineServiceStandIns> services;
+    void* library = nullptr;
+    Deinit deinit = nullptr;
+    ai::IAI* aiObject = nullptr;
+    bool ready = false;
+};
+
+// kLines lines, the four forms in turn, each followed by a number: 0 or 1
+// for the third (a bool), else up to 49.
+std::vector<std::string> lines(const char* const (&forms)[4])
+{
+    std::vector<std::string> out;
+    out.reserve(kLines);
+    for (int i = 0; i < kLines; ++i)
+        out.push_back(std::string(forms[i % 4]) + std::to_string(i % 4 == 2 ? (i / 4) % 2 : i % 50));
+    return out;
+}
+
+double runLines(ConsoleWorld& world, const std::vector<std::string>& script, int mask)
+{
+    std::string answer;
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& line : script) {
+        answer.clear();
+        world.console.handleCommand(line, answer, mask);
+        benchmark::DoNotOptimize(answer);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One iteration: both scripts, their time per line, and the ratio.
+void BM_AutoControllerTemplateLinesBesideSettingLines(benchmark::State& state)
+{
+    ConsoleWorld world;
+    if (!world.ready) {
+        state.SkipWithError("the AI library did not start");
+        return;
+    }
+    const char* const aiForms[] = {"AutoControllerTemplate.accuracy 0.", "AutoControllerTemplate.fov 1",
+                                   "AutoControllerTemplate.operatesAlone ", "AutoControllerTemplate.reactionTime 0."};
+    const char* const svForms[] = {"sv.spawnTime 1", "sv.endDelay 1", "sv.allowNoseCam ", "sv.manDownTime 1"};
+    const std::vector<std::string> aiScript = lines(aiForms);
+    const std::vector<std::string> svScript = lines(svForms);
+    // Both kinds run with the access of the operator's own files (the AI's
+    // commands need bit 2, the settings bit 1); neither is refused.
+    constexpr int kMask = 3;
+    for (const std::string* line : {&aiScript[0], &aiScript[2], &svScript[0], &svScript[2]}) {
+        std::string check;
+        world.console.handleCommand(*line, check, kMask);
+        if (!check.empty()) {
+            state.SkipWithError(("a line is refused: " + *line + ": " + check).c_str());
+            return;
+        }
+    }
+    double aiSeconds = 0;
+    double svSeconds = 0;
+    for (auto _ : state) {
+        aiSeconds += runLines(world, aiScript, kMask);
+        svSeconds += runLines(world, svScript, kMask);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ai_ns_per_line"] = aiSeconds / iterations / kLines * 1e9;
+    state.counters["sv_ns_per_line"] = svSeconds / iterations / kLines * 1e9;
+    state.counters["ratio"] = aiSeconds / svSeconds;
+    state.SetItemsProcessed(state.iterations() * 2 * kLines);
+}
+BENCHMARK(BM_AutoControllerTemplateLinesBesideSettingLines)->Unit(benchmark::kMillisecond);
+
+} // namespace

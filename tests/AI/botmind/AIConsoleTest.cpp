@@ -1,0 +1,391 @@
+// The AI library's console commands through a real console: the command
+// list as the console's reflection describes it, the AutoControllerTemplate
+// group's answers and activity across the AI's start and shutdown, access,
+// and the AI's argument readers, registered and withdrawn with the library.
+
+#include "AI/Console/AIConsoleCommands.h"
+#include "AI/Console/AIConsoleTypes.h"
+#include "AI/Main/AI.h"
+#include "AI/Main/AutoControllerTemplateManager.h"
+#include "IO/Console/ConsoleBinding.h"
+#include "IO/Console/ConsoleCommands.h"
+#include "IO/Console/ConsoleMethod.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/ConsoleTypes.h"
+#include "IO/Console/OldConsole.h"
+#include "ScriptedWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ai {
+namespace {
+
+std::vector<std::string> g_warnings;
+void collectWarning(const io::IConsoleMethod& method, int position, const std::string& text)
+{
+    g_warnings.push_back(io::consoleArgumentWarningText(method, position, text));
+}
+
+// A test command with the argument types of a bot's move order.
+math::Vec3 g_moved;
+int g_movedBot = -1;
+void moveTo(int bot, ConsoleZumVec3 where, int mode)
+{
+    g_movedBot = bot;
+    (void)mode;
+    g_moved = {where.x, where.y, where.z};
+}
+
+// The program's console with its "Console" object, and the AI library's
+// commands registered as the library's module registers them.
+class AIConsoleHarness {
+public:
+    AIConsoleHarness()
+    {
+        m_savedObjects = io::g_consoleObjects;
+        m_savedConsole = io::g_mainConsole;
+        io::g_consoleObjects = &objects;
+        io::g_mainConsole = &console;
+        io::addConsoleObjectCommands(programCommands);
+        objects.registerMethods(programCommands);
+        registerAIConsole(&objects);
+    }
+    ~AIConsoleHarness()
+    {
+        withdrawAIConsole(&objects);
+        objects.unregisterMethods(programCommands);
+        io::g_consoleObjects = m_savedObjects;
+        io::g_mainConsole = m_savedConsole;
+    }
+    AIConsoleHarness(const AIConsoleHarness&) = delete;
+    AIConsoleHarness& operator=(const AIConsoleHarness&) = delete;
+
+    // A script line (access 2): its answer, or its error text.
+    std::string line(const std::string& text, int mask = 2)
+    {
+        std::string result;
+        console.handleCommand(text, result, mask);
+        return result;
+    }
+
+    io::ConsoleObjects objects;
+    io::ConsoleMethodList programCommands;
+    io::OldConsole console{&objects};
+
+private:
+    io::ConsoleObjects* m_savedObjects;
+    io::IConsole* m_savedConsole;
+};
+
+const char* const kUnknown = "Unknown object or method!";
+
+struct CommandRow {
+    const char* name;
+    int kind;
+    const char* result;
+    const char* arguments;
+};
+
+// The library's command list in order: the AutoControllerTemplate group.
+const CommandRow kAutoControllerTemplate[] = {
+    {"create", io::CMKMethod, "std::string", "std::string"},
+    {"active", io::CMKProperty, "std::string", "std::string"},
+    {"operatesAlone", io::CMKProperty, "bool", "bool"},
+    {"sendFireWarning", io::CMKProperty, "bool", "bool"},
+    {"scanningSpeed", io::CMKProperty, "float", "float"},
+    {"accuracy", io::CMKProperty, "float", "float"},
+    {"fov", io::CMKProperty, "float", "float"},
+    {"viewDistance", io::CMKProperty, "float", "float"},
+    {"useSiren", io::CMKProperty, "bool", "bool"},
+    {"reactionTime", io::CMKProperty, "float", "float"},
+    {"targetLostTimeout", io::CMKProperty, "float", "float"},
+    {"neverAttackDeployer", io::CMKProperty, "bool", "bool"},
+    {"reportEnemiesToTeam", io::CMKProperty, "bool", "bool"},
+    {"allowTakeOver", io::CMKProperty, "bool", "bool"},
+    {"maxTrackingInput", io::CMKProperty, "float", "float"},
+    {"checkLineOfFire", io::CMKProperty, "bool", "bool"},
+    {"discoverCloakedEnemiesDistance", io::CMKProperty, "float", "float"},
+    {"flipOutAtHealth", io::CMKProperty, "float", "float"},
+    {"scanningInputScale", io::CMKProperty, "float", "float"},
+    {"reloadOnTeamChange", io::CMKProperty, "bool", "bool"},
+    {"onlyAttackNetworkQuarryboundObjects", io::CMKProperty, "bool", "bool"},
+    {"simpleFirePlan", io::CMKProperty, "bool", "bool"},
+};
+
+TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
+{
+    test::ScriptedWorld world;
+    AIConsoleHarness h;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    // Reflection finds active commands only: a template makes all active.
+    ASSERT_EQ(h.line("AutoControllerTemplate.create R"), "AutoControllerTemplate 'R' successfully created");
+
+    const io::ConsoleMethodList& list = aiConsoleCommands();
+    ASSERT_EQ(list.size(), std::size(kAutoControllerTemplate));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const CommandRow& row = kAutoControllerTemplate[i];
+        const io::IConsoleMethod& m = *list[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(m.getObjectName(), "autoControllerTemplate");
+        EXPECT_STREQ(m.getName(), row.name);
+        EXPECT_EQ(m.getKind(), row.kind);
+        EXPECT_EQ(m.getAccessMask(), 2);
+        EXPECT_EQ(m.getCategory(), 0);
+        EXPECT_EQ(m.getMinArguments(), row.kind == io::CMKMethod ? 1 : 0);
+        EXPECT_EQ(m.getMaxArguments(), 1);
+        EXPECT_EQ(m.getMethodObject(), nullptr);
+        const std::string object = "AutoControllerTemplate ";
+        EXPECT_EQ(h.line("Console.getReturnType " + object + row.name), row.result);
+        EXPECT_EQ(h.line("Console.getArgumentTypes " + object + row.name), row.arguments);
+        EXPECT_EQ(h.line("Console.isDynamic " + object + row.name), "1");
+        EXPECT_EQ(h.line("Console.getCategory " + object + row.name), "Default");
+        EXPECT_EQ(h.line("Console.isSetGet " + object + row.name), row.kind == io::CMKProperty ? "1" : "0");
+        EXPECT_EQ(h.line("Console.hasRange " + object + row.name), "0");
+        EXPECT_EQ(h.line("Console.getDelta " + object + row.name), "No Delta");
+    }
+    ai.shutdown();
+}
+
+TEST(AIConsole, CommandsAreActiveOnlyWhileTheirTargetsExist)
+{
+    test::ScriptedWorld world;
+    AIConsoleHarness h;
+    AI ai;
+    // Before the AI's start nothing of the group is found.
+    EXPECT_EQ(h.line("AutoControllerTemplate.create T1"), kUnknown);
+    EXPECT_EQ(h.line("AutoControllerTemplate.active"), kUnknown);
+    EXPECT_EQ(h.line("AutoControllerTemplate.accuracy"), kUnknown);
+    ASSERT_TRUE(ai.init(true, false));
+    // After it: create and active; the settings need an active template.
+    EXPECT_EQ(h.line("AutoControllerTemplate.active"), "");
+    EXPECT_EQ(h.line("AutoControllerTemplate.accuracy"), kUnknown);
+    EXPECT_EQ(h.line("AutoControllerTemplate.create T1"), "AutoControllerTemplate 'T1' successfully created");
+    EXPECT_EQ(h.line("AutoControllerTemplate.accuracy"), "0.5");
+    // The console's prefix forms reach the property too.
+    EXPECT_EQ(h.line("AutoControllerTemplate.getFov"), "20");
+    ai.shutdown();
+    EXPECT_EQ(AutoControllerTemplateManager::getInstance(), nullptr);
+    EXPECT_EQ(h.line("AutoControllerTemplate.create T2"), kUnknown);
+    EXPECT_EQ(h.line("AutoControllerTemplate.accuracy"), kUnknown);
+    // A new start begins with no templates.
+    ASSERT_TRUE(ai.init(true, false));
+    EXPECT_EQ(h.line("AutoControllerTemplate.create T1"), "AutoControllerTemplate 'T1' successfully created");
+    ai.shutdown();
+}
+
+TEST(AIConsole, TemplateCommandsKeepTheirDefaultsAndTheActiveTemplate)
+{
+    test::ScriptedWorld world;
+    AIConsoleHarness h;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    h.line("AutoControllerTemplate.create T1");
+    const struct {
+        const char* line;
+        const char* answer;
+    } steps[] = {
+        {"AutoControllerTemplate.accuracy", "0.5"},
+        {"AutoControllerTemplate.fov", "20"},
+        {"AutoControllerTemplate.scanningSpeed", "0.03"},
+        {"AutoControllerTemplate.maxTrackingInput", "4"},
+        {"AutoControllerTemplate.scanningInputScale", "1"},
+        {"AutoControllerTemplate.viewDistance", "30"},
+        {"AutoControllerTemplate.operatesAlone", "0"},
+        {"AutoControllerTemplate.reactionTime", "0"},
+        {"AutoControllerTemplate.accuracy 0.8", ""},
+        {"AutoControllerTemplate.accuracy", "0.8"},
+        {"AutoControllerTemplate.create T2", "AutoControllerTemplate 'T2' successfully created"},
+        {"AutoControllerTemplate.active", "T2"},
+        {"AutoControllerTemplate.accuracy", "0.5"},
+        {"AutoControllerTemplate.active t1", ""},
+        {"AutoControllerTemplate.active", "T1"},
+        {"AutoControllerTemplate.accuracy 0.9", ""},
+        {"AutoControllerTemplate.active T2", ""},
+        {"AutoControllerTemplate.accuracy", "0.5"},
+        // Values reach the template unchecked.
+        {"AutoControllerTemplate.fov -1e6", ""},
+        {"AutoControllerTemplate.fov", "-1e+06"},
+        {"AutoControllerTemplate.active T1", ""},
+        {"AutoControllerTemplate.accuracy", "0.9"},
+        // Creating an existing name (any case) leaves none active.
+        {"AutoControllerTemplate.create t1", "Error: Template 't1' already exists"},
+        {"AutoControllerTemplate.active", ""},
+        {"AutoControllerTemplate.accuracy", kUnknown},
+        {"AutoControllerTemplate.accuracy 0.1", kUnknown},
+        {"AutoControllerTemplate.active T1", ""},
+        {"AutoControllerTemplate.accuracy", "0.9"},
+        // A name never created: nothing active.
+        {"AutoControllerTemplate.active Nobody", ""},
+        {"AutoControllerTemplate.active", ""},
+        {"AutoControllerTemplate.simpleFirePlan", kUnknown},
+        // Argument counts are the console's.
+        {"AutoControllerTemplate.create", "Too few arguments, the min no of arguments is 1!"},
+        {"AutoControllerTemplate.create a b", "Too many arguments, the max no of arguments is 1!"},
+        {"AutoControllerTemplate.active a b", "Properties only takes one argument!"},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(h.line(step.line), step.answer) << step.line;
+    ai.shutdown();
+}
+
+TEST(AIConsole, TypedLinesAreRefusedAndBadArgumentsStoreTheDefaultWithAWarning)
+{
+    test::ScriptedWorld world;
+    AIConsoleHarness h;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    EXPECT_EQ(h.line("AutoControllerTemplate.create T1", 1), "Unauthorised method!");
+    EXPECT_EQ(h.line("AutoControllerTemplate.active", 1), "Unauthorised method!");
+    EXPECT_EQ(AutoControllerTemplateManager::getInstance()->getCount(), 0u);
+    h.line("AutoControllerTemplate.create T1");
+
+    const io::ConsoleArgumentWarningHandler library = io::consoleArgumentWarningHandler();
+    io::setConsoleArgumentWarningHandler(&collectWarning);
+    g_warnings.clear();
+    const struct {
+        const char* set;
+        const char* read;
+        const char* answer;
+        bool warns;
+    } cases[] = {
+        {"AutoControllerTemplate.operatesAlone 1", "AutoControllerTemplate.operatesAlone", "1", false},
+        // Not the previous call's value: the type's default.
+        {"AutoControllerTemplate.operatesAlone true", "AutoControllerTemplate.operatesAlone", "0", true},
+        {"AutoControllerTemplate.useSiren 1", "AutoControllerTemplate.useSiren", "1", false},
+        {"AutoControllerTemplate.useSiren 2", "AutoControllerTemplate.useSiren", "1", true},
+        {"AutoControllerTemplate.useSiren 0", "AutoControllerTemplate.useSiren", "0", false},
+        {"AutoControllerTemplate.fov 45", "AutoControllerTemplate.fov", "45", false},
+        {"AutoControllerTemplate.fov wide", "AutoControllerTemplate.fov", "0", true},
+        {"AutoControllerTemplate.fov 12.5deg", "AutoControllerTemplate.fov", "12.5", false},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = g_warnings.size();
+        EXPECT_EQ(h.line(c.set), "") << c.set;
+        EXPECT_EQ(h.line(c.read), c.answer) << c.set;
+        EXPECT_EQ(g_warnings.size() - before, c.warns ? 1u : 0u) << c.set;
+    }
+    ASSERT_FALSE(g_warnings.empty());
+    EXPECT_EQ(g_warnings[0], "Warning: argument 1 of autoControllerTemplate.operatesAlone is not a valid bool: \"true\"");
+    io::setConsoleArgumentWarningHandler(library);
+    ai.shutdown();
+}
+
+TEST(AIConsole, ArgumentReadersByTypeName)
+{
+    AIConsoleHarness h;
+    const struct {
+        const char* type;
+        const char* text;
+        bool ok;
+        const char* written;
+    } cases[] = {
+        {"u32", "4294967295", true, "4294967295"},
+        {"u32", "-5", false, "0"},
+        {"u32", "4294967296", false, "0"},
+        {"u32", "+7x", true, "7"},
+        {"zum::uint", "12", true, "12"},
+        {"double", "2.5", true, "2.5"},
+        {"double", "1e400", false, "0"},
+        {"double", "nan", false, "0"},
+        {"double", "-0.125e1", true, "-1.25"},
+        {"bool", "true", false, "0"},
+        {"bool", "1", true, "1"},
+        {"Vec3", "10/0/-25.5", true, "10/0/-25.5"},
+        {"Vec3", "10,0,20", true, "10/0/20"},
+        {"Vec3", "1/2", true, "1/2/2"},
+        {"Vec3", "1;2;3", true, "1/2/3"},
+        {"Vec3", "x/2/3", false, "0/0/0"},
+        {"Vec3", "1/x/3", false, "1/1/1"},
+        {"zum::Vec3", "4", true, "4/4/4"},
+        {"Vec2", "5", true, "5/5"},
+        {"zum::Vec2", "1.5/2", true, "1.5/2"},
+        {"StatusMap::Status", "", false, "Unknown"},
+        {"LandingZoneDirection", "-1", true, "LZUndefined"},
+        {"StrategyCondition::Conditional", "HeavyNaval", true, "BattleShip"},
+        {"CombatStrengthType", "All", false, "CSTNumberOfTypes"},
+        {"AIStrategicObject::StrategicObjectType", "Somewhere", false, ""},
+        {"BAPStatementType", "AImAt", true, "AimAt"},
+        {"materialId", "deepwater", true, "4"},
+        {"materialId", "Lava", false, "0"},
+        {"TemperatureTreeNode", "ttntop", false, ""},
+        {"KitType", "0", true, "KTSpecops"},
+        {"EntityKind", "soldier", true, "Soldier"},
+    };
+    for (const auto& c : cases) {
+        const io::ConsoleType* type = io::findConsoleType(c.type);
+        ASSERT_NE(type, nullptr) << c.type;
+        alignas(8) unsigned char cell[io::kConsoleCellSize] = {};
+        EXPECT_EQ(type->read(*type, c.text, cell), c.ok) << c.type << " \"" << c.text << "\"";
+        std::string out;
+        type->write(*type, cell, out);
+        EXPECT_EQ(out, c.written) << c.type << " \"" << c.text << "\"";
+    }
+    int count = 0;
+    const char* const* names = aiConsoleTypeNames(count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_NE(io::findConsoleType(names[i]), nullptr) << names[i];
+}
+
+TEST(AIConsole, AVectorArgumentIsOneConsoleWord)
+{
+    AIConsoleHarness h;
+    io::ConsoleMethodList list;
+    io::ConsoleCommandBuilder builder(list);
+    builder.object("AITest", 2);
+    builder.method("moveTo", &moveTo);
+    h.objects.registerMethods(list);
+    const struct {
+        const char* line;
+        const char* answer;
+        math::Vec3 moved;
+    } cases[] = {
+        {"AITest.moveTo 5 10/0/20 3", "", {10, 0, 20}},
+        {"AITest.moveTo 5 10,0,20 3", "", {10, 0, 20}},
+        {"AITest.moveTo 5 1/2 3", "", {1, 2, 2}},
+        {"AITest.moveTo 5 10 0 20 3", "Too many arguments, the max no of arguments is 3!", {-1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        g_moved = {-1, -1, -1};
+        g_movedBot = -1;
+        EXPECT_EQ(h.line(c.line), c.answer) << c.line;
+        EXPECT_EQ(g_movedBot, c.moved.x < 0 ? -1 : 5) << c.line;
+        EXPECT_EQ(g_moved.x, c.moved.x) << c.line;
+        EXPECT_EQ(g_moved.y, c.moved.y) << c.line;
+        EXPECT_EQ(g_moved.z, c.moved.z) << c.line;
+    }
+    h.objects.unregisterMethods(list);
+}
+
+TEST(AIConsole, WithdrawalTakesTheCommandsAndTypesBack)
+{
+    test::ScriptedWorld world;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    {
+        AIConsoleHarness h;
+        EXPECT_EQ(h.line("AutoControllerTemplate.active"), "");
+        withdrawAIConsole(&h.objects);
+        EXPECT_EQ(h.line("AutoControllerTemplate.active"), kUnknown);
+        EXPECT_EQ(io::findConsoleType("u32"), nullptr);
+        EXPECT_EQ(io::findConsoleType("BAPStatementType"), nullptr);
+        // The built-in vector reader is back: all three components or none.
+        const io::ConsoleType* vec3 = io::findConsoleType("Vec3");
+        ASSERT_NE(vec3, nullptr);
+        alignas(8) unsigned char cell[io::kConsoleCellSize] = {};
+        EXPECT_FALSE(vec3->read(*vec3, "1/2", cell));
+        // Registering again (the next module start) finds the same list.
+        registerAIConsole(&h.objects);
+        EXPECT_EQ(aiConsoleCommands().size(), std::size(kAutoControllerTemplate));
+        EXPECT_EQ(h.line("AutoControllerTemplate.active"), "");
+        EXPECT_NE(io::findConsoleType("u32"), nullptr);
+    }
+    ai.shutdown();
+}
+
+} // namespace
+} // namespace ai
