@@ -7,6 +7,7 @@
 #include "AI/AIInterface/AITimer.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/AIInterface/QVKnowledge/AIPlayer.h"
 #include "AI/AIInterface/QVKnowledge/AIPlayerFactory.h"
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
 #include "AI/AIInterface/WeaponTemplate.h"
@@ -99,6 +100,10 @@ void GameAIManager::createGameInterfaces()
             createTemplateManagers();
         m_interfacesCreated = true;
     }
+    // AI players kept over a level unload drop the players who left and
+    // every player gets one; the new level's aircraft are counted afresh.
+    m_playerFactory->followPlayerManager();
+    AIPlayer::forgetLevel();
     // 3.
     fetchAIObject();
     AIInterfaceCache::refreshBothSides();
@@ -124,6 +129,7 @@ void GameAIManager::destroyGameInterfaces()
 
 void GameAIManager::prepareLevel()
 {
+    AIPlayer::forgetLevel();
     if (!m_collision && !AIInterfaceCache::get(AIInterfaceCache::IQVCollisionHandler))
         m_collision = new AICollisionForwarder();
     fetchAIObject();
