@@ -102,7 +102,8 @@ void GameAIManager::createGameInterfaces()
     }
     // AI players kept over a level unload drop the players who left and
     // every player gets one; the new level's aircraft are counted afresh.
-    m_playerFactory->followPlayerManager();
+    if (m_playerFactory)
+        m_playerFactory->followPlayerManager();
     AIPlayer::forgetLevel();
     // 3.
     fetchAIObject();
