@@ -16,13 +16,18 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
+#include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
+#include "Game/Objects/Game/KitTemplate.h"
+#include "NeutralTemplateManager.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IPlayerControlObject.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -400,6 +405,55 @@ TEST_F(AIPlayerKitTest, TheLevelsAircraftAreCountedAgainAtEachLevel)
     EXPECT_TRUE(ai::AIPlayer::levelHasAircraft()); // kept for the level
     world.manager.createGameInterfaces();          // the next level
     EXPECT_FALSE(ai::AIPlayer::levelHasAircraft());
+}
+
+class NamedTemplates final : public worldtest::NeutralTemplateManager {
+public:
+    world::IObjectTemplate* findTemplate(const std::string& name) override
+    {
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : it->second;
+    }
+    std::map<std::string, world::IObjectTemplate*> byName;
+};
+
+// The game's own answers: a kit's items of a kind and number are the items
+// of its unlock container of that branch and level; its slot value is 3.
+TEST(AIPlayerGameKits, TheKitsItemsAreItsUnlockContainersItemsAndItsSlotIsThree)
+{
+    NamedTemplates templates;
+    world::IObjectTemplateManager* before = world::g_objectTemplateManager;
+    world::g_objectTemplateManager = &templates;
+    auto* kit = new game::KitTemplate();
+    auto* rifle = new game::ItemTemplate();
+    auto* carbine = new game::ItemTemplate();
+    auto* unlock = new game::ItemContainerTemplate();
+    rifle->setItemIndex(2);
+    carbine->setItemIndex(2);
+    unlock->m_unlockBranch = 1;
+    unlock->m_unlockLevel = 0;
+    unlock->addTemplate("carbine");
+    kit->addTemplate("rifle");
+    kit->addTemplate("carbine_unlock");
+    templates.byName = {{"rifle", rifle}, {"carbine", carbine}, {"carbine_unlock", unlock}, {"kit", kit}};
+
+    ai::AIObjectWorldQueries game;
+    using List = std::vector<world::IObjectTemplate*>;
+    EXPECT_EQ(game.kitItems(kit, 1, 0), List{carbine});
+    EXPECT_EQ(game.kitItems(kit, 0, 0), List{});
+    EXPECT_EQ(game.kitItems(kit, 1, 1), List{});
+    // No number below 0 (the kit's default items are no choice).
+    EXPECT_EQ(game.kitItems(kit, 1, -1), List{});
+    EXPECT_EQ(game.kitItems(rifle, 1, 0), List{}); // not a kit
+    EXPECT_EQ(game.kitItems(nullptr, 1, 0), List{});
+    EXPECT_EQ(game.kitSlot(kit), 3);
+    EXPECT_EQ(game.kitSlot(rifle), -1);
+    // Without a game logic no kit is named.
+    EXPECT_EQ(game.kitTemplate(1, 0), nullptr);
+
+    world::g_objectTemplateManager = before;
+    for (world::IObjectTemplate* t : List{kit, rifle, carbine, unlock})
+        t->release();
 }
 
 // The model's kits, each with its generator state, items and the choice.
