@@ -109,6 +109,9 @@ TEST_F(AIPlayerTest, ViewDistanceIsKeptOnceSet)
     detached.setPlayer(b);
     EXPECT_FLOAT_EQ(detached.getViewDistance(), 500.0f);
     detached.setPlayer(nullptr);
+    // The detached one took b's entry: the first is no longer listed.
+    EXPECT_EQ(factory().getAIPlayer(2), nullptr);
+    factory().destroyAIPlayer(ai);
 }
 
 TEST_F(AIPlayerTest, SetPlayerMovesTheTableEntryAndNullEmptiesIt)
