@@ -13,6 +13,7 @@
 #include "AI/AIInterface/AITimer.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/AIInterface/QVKnowledge/AIPlayer.h"
 #include "AI/AIInterface/QVKnowledge/AIPlayerFactory.h"
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
 #include "AI/AIInterface/WeaponTemplate.h"
@@ -112,6 +113,11 @@ void GameAIManager::createGameInterfaces()
             createTemplateManagers();
         m_interfacesCreated = true;
     }
+    // AI players kept over a level unload drop the players who left and
+    // every player gets one; the new level's aircraft are counted afresh.
+    if (m_playerFactory)
+        m_playerFactory->followPlayerManager();
+    AIPlayer::forgetLevel();
     // 3.
     fetchAIObject();
     AIInterfaceCache::refreshBothSides();
@@ -154,6 +160,7 @@ void GameAIManager::destroyWorldInterfaces()
 
 void GameAIManager::prepareLevel()
 {
+    AIPlayer::forgetLevel();
     if (!m_collision && !AIInterfaceCache::get(AIInterfaceCache::IQVCollisionHandler))
         m_collision = new AICollisionForwarder();
     if (!m_terrain && !AIInterfaceCache::get(AIInterfaceCache::IAITerrain))

@@ -11,6 +11,7 @@
 #include "Core/Math/Vector.h"
 #include "Scene/Object/IObject.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ai {
@@ -98,7 +99,14 @@ public:
     // began and the scale; answers the deviation handed.
     virtual float applyAimDeviation(float skill, double since, float scale) = 0;
     virtual int firearmQuery94() = 0;
+    // Hands the game's object of that id to the weapon's target component
+    // and answers true; false when the weapon is no object, no object has
+    // that id or the weapon has no target component.
+    virtual bool setTargetObject(std::uint32_t objectId) = 0;
     virtual bool firearmQuery82() = 0;
+    // The AI object of the root of the object whose id the firearm's target
+    // value names; null when none.
+    virtual IAIObject* getTargetAIObject() = 0;
     virtual std::string getWeaponTemplateName() = 0;
     virtual void setAlternateSelect(bool value) = 0;
     virtual bool getAlternateSelect() = 0;

@@ -1,8 +1,8 @@
 // The AI player factory's table under any indexes: the input's bytes choose
 // players joining (with any index, in range or not) and leaving, AI players
 // made by player, name, index or detached, destroyed, moved to another
-// player, registered and unregistered, and lookups and team counts with any
-// index. What must hold after every step: the table never answers outside
+// player, registered and unregistered, the factory following the player
+// manager as at a new level, and lookups and team counts with any index. What must hold after every step: the table never answers outside
 // its 512 entries, every entry names an AI player that is alive and whose
 // player (while current) has that entry's index, and no AI player reads a
 // player that left.
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     int steps = 0;
     while (!in.empty() && ++steps < 600) {
-        switch (in.byte() % 12) {
+        switch (in.byte() % 13) {
         case 0: { // a player joins
             if (made.size() >= 64)
                 break;
@@ -136,6 +136,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)factory->getAIPlayer(anyIndex(in));
             (void)factory->countAIPlayersOfTeam(in.range(-2, 4));
             break;
+        case 11: { // a new level: stale entries go, every player gets one
+            ai::IAIPlayer* const* before = factory->getAIPlayers();
+            for (int i = 0; i < ai::kAIPlayerTableSize; ++i)
+                if (before[i] && !before[i]->getPlayer())
+                    alive.erase(before[i]);
+            factory->followPlayerManager();
+            ai::IAIPlayer* const* after = factory->getAIPlayers();
+            for (int i = 0; i < ai::kAIPlayerTableSize; ++i)
+                if (after[i])
+                    alive.insert(after[i]);
+            for (world::IPlayer* p : manager.players) {
+                const int index = p->getIndex();
+                if (index < 0 || index >= ai::kAIPlayerTableSize || manager.getPlayer(index) != p)
+                    continue;
+                if (!after[index] || after[index]->getPlayer() != p)
+                    fuzz::fail("a current player has no AI player after the factory followed the manager");
+            }
+            break;
+        }
         default:
             (void)factory->getPlayerIndexByName("p" + std::to_string(in.byte()));
             break;

@@ -110,6 +110,14 @@ std::size_t AIObject::liveCount()
     return liveObjects().size();
 }
 
+bool AIObject::anyHasInformationType(int type)
+{
+    for (AIObject* o : liveObjects())
+        if (o->hasInformationType(type))
+            return true;
+    return false;
+}
+
 // --- life -----------------------------------------------------------------------
 
 AIObject::AIObject(AITemplate* aiTemplate, int team, world::IObject* object, bool primary)

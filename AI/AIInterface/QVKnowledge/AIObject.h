@@ -34,6 +34,8 @@ public:
     static int detachAll();
     // The live AI objects (for tests and the template reset).
     static std::size_t liveCount();
+    // True when any live AI object has the information type.
+    static bool anyHasInformationType(int type);
 
     // IRefCounted
     int addRef() override { return ++m_refCount; }

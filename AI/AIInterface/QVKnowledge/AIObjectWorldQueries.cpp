@@ -2,8 +2,10 @@
 
 #include "AI/AIInterface/AIEnumerations.h"
 #include "Game/Common/NetworkManager.h"
+#include "Game/GameLogic/GameLogic.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/ISoldier.h"
+#include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/IObject.h"
@@ -30,6 +32,11 @@ game::ISoldier* soldierOf(world::IObject* object)
 game::Soldier* gameSoldierOf(world::IObject* object)
 {
     return dynamic_cast<game::Soldier*>(soldierOf(object));
+}
+
+game::KitTemplate* gameKitOf(world::IObjectTemplate* kit)
+{
+    return kit ? dynamic_cast<game::KitTemplate*>(kit->castToClass(game::kClassIdKit)) : nullptr;
 }
 
 } // namespace
@@ -100,6 +107,26 @@ AIObjectWorldQueries& aiObjectWorldQueries()
 void setAIObjectWorldQueries(AIObjectWorldQueries* queries)
 {
     g_queries = queries ? queries : &g_gameQueries;
+}
+
+world::IObjectTemplate* AIObjectWorldQueries::kitTemplate(int team, int kit)
+{
+    game::GameLogic* logic = game::getGameLogic();
+    return logic ? logic->getKitTemplate(team, kit) : nullptr;
+}
+
+std::vector<world::IObjectTemplate*> AIObjectWorldQueries::kitItems(world::IObjectTemplate* kit, int kind, int number)
+{
+    game::KitTemplate* gameKit = gameKitOf(kit);
+    if (!gameKit || number < 0)
+        return {};
+    return gameKit->getUnlockItemTemplates(number, kind, false);
+}
+
+int AIObjectWorldQueries::kitSlot(world::IObjectTemplate* kit)
+{
+    game::KitTemplate* gameKit = gameKitOf(kit);
+    return gameKit ? gameKit->m_unnamedTriple[0] : -1;
 }
 
 } // namespace ai

@@ -1,16 +1,19 @@
 #pragma once
 // What AI objects and their components ask of the game's objects beyond the
 // world object interfaces: a soldier's pose, pose camera and kit type, a
-// projectile's team and the objects' ids. The game's answers are the
-// default; a test may put its own in their place.
+// projectile's team and the objects' ids; what AI players ask of the kits
+// the level gives each team. The game's answers are the default; a test may
+// put its own in their place.
 
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace world {
 class IObject;
+class IObjectTemplate;
 class IPlayerControlObject;
 } // namespace world
 
@@ -36,6 +39,13 @@ public:
     virtual bool isProjectile(world::IObject* object);
     // The team of the projectile's firing player; 0 without one.
     virtual int projectileTeam(world::IObject* object);
+    // The kit template the game logic names for team and kit; null without.
+    virtual world::IObjectTemplate* kitTemplate(int team, int kit);
+    // The item templates of the kit's unlock level number in branch kind
+    // (the kit's items of that kind and number); empty for no kit.
+    virtual std::vector<world::IObjectTemplate*> kitItems(world::IObjectTemplate* kit, int kind, int number);
+    // The kit template's slot value (3 unless set); -1 for no kit.
+    virtual int kitSlot(world::IObjectTemplate* kit);
 };
 
 // The queries in force (the game's unless replaced).

@@ -1,16 +1,34 @@
 #include "AI/AIInterface/QVKnowledge/AIPlayer.h"
 
+#include "AI/AIInterface/AIEnumerations.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
+#include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/AIInterface/QVKnowledge/AIObjectWorldQueries.h"
+#include "AI/AIInterface/WeaponTemplate.h"
+#include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 #include "Core/DebugMessage.h"
+#include "Core/Math/Random.h"
 #include "Core/SettingsRepository.h"
+#include "Game/Common/AISystem.h"
+#include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/PlayerScore.h"
+#include "Game/Objects/Base/SimpleObjectTemplate.h"
+#include "Game/Objects/Game/ItemTemplate.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectHierarchy.h"
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 
 namespace ai {
 
@@ -47,6 +65,56 @@ IAIPlayerFactory* factory()
     return AIInterfaceCache::get<IAIPlayerFactory>(AIInterfaceCache::IAIPlayerFactory);
 }
 
+// Whether the level has aircraft: unknown until the first kit choice of a
+// level works it out.
+enum class LevelAircraft { Unknown, No, Yes };
+LevelAircraft g_levelAircraft = LevelAircraft::Unknown;
+
+// One draw of the game's shared generator as a number in (0, 1].
+double drawUnit()
+{
+    const std::int32_t r = math::sharedRandom().next();
+    return (2.0 * static_cast<double>(r >> 8) + 2.0) * (1.0 / 16777216.0);
+}
+
+// Kit items in the order of their template ids, so a seeded run repeats
+// (the name, then the address, part templates that share an id).
+struct ByTemplateId {
+    bool operator()(world::IObjectTemplate* a, world::IObjectTemplate* b) const
+    {
+        const int ia = a->getTemplateId();
+        const int ib = b->getTemplateId();
+        if (ia != ib)
+            return ia < ib;
+        const std::string& na = a->getName();
+        const std::string& nb = b->getName();
+        if (na != nb)
+            return na < nb;
+        return std::less<world::IObjectTemplate*>()(a, b);
+    }
+};
+
+struct KitItem {
+    int kind;
+    int number;
+};
+
+using KitItems = std::map<world::IObjectTemplate*, KitItem, ByTemplateId>;
+
+const KitItem& itemAt(const KitItems& items, std::size_t position)
+{
+    auto it = items.begin();
+    std::advance(it, static_cast<long>(position));
+    return it->second;
+}
+
+// A position drawn in a collection of s items: floor(u x (s - 0.001)).
+std::size_t drawnPosition(std::size_t s)
+{
+    const double n = std::floor(drawUnit() * (static_cast<double>(s) - 0.001));
+    return n < 0.0 ? 0 : static_cast<std::size_t>(n);
+}
+
 } // namespace aiplayer
 
 using namespace aiplayer;
@@ -73,6 +141,23 @@ world::IPlayer* AIPlayer::current() const
     if (!m_player || !world::g_playerManager)
         return nullptr;
     return world::g_playerManager->getPlayer(m_index) == m_player ? m_player : nullptr;
+}
+
+game::Player* AIPlayer::gamePlayer() const
+{
+    return dynamic_cast<game::Player*>(current());
+}
+
+void AIPlayer::forgetLevel()
+{
+    g_levelAircraft = LevelAircraft::Unknown;
+}
+
+bool AIPlayer::levelHasAircraft()
+{
+    if (g_levelAircraft == LevelAircraft::Unknown)
+        g_levelAircraft = AIObject::anyHasInformationType(ITAir) ? LevelAircraft::Yes : LevelAircraft::No;
+    return g_levelAircraft == LevelAircraft::Yes;
 }
 
 void AIPlayer::setPlayer(world::IPlayer* player)
@@ -254,6 +339,196 @@ math::Vec3 AIPlayer::getPosition()
     world::IPlayer* p = current();
     world::IObject* vehicle = p ? p->getVehicle() : nullptr;
     return vehicle ? vehicle->getPosition() : math::Vec3();
+}
+
+int AIPlayer::getSeat()
+{
+    game::Player* p = gamePlayer();
+    return p ? p->getVehiclePosition() : 0;
+}
+
+void AIPlayer::setSpawnGroup(int group)
+{
+    if (world::IPlayer* p = current())
+        p->setSgr(group);
+}
+
+int AIPlayer::getVehicleControlValue()
+{
+    world::IPlayer* p = current();
+    world::IObject* vehicle = p ? p->getVehicle() : nullptr;
+    if (!vehicle)
+        return 0;
+    // A ladder or parachute is driven through the object it belongs to.
+    world::IObject* from = isLadderOrParachute(vehicle) ? vehicle->getParent() : vehicle;
+    world::IPlayerControlObject* control = nullptr;
+    world::findPlayerControlAncestor(from, &control);
+    return control ? control->getControlValue() : 0;
+}
+
+void AIPlayer::killPlayer()
+{
+    ai::IAI* library = game::getAIObject();
+    if (library && library->isInitializing())
+        return;
+    world::IPlayer* p = current();
+    if (p && p->isAlive() && game::g_gameLogic)
+        game::g_gameLogic->killPlayer(p, true, false);
+}
+
+int AIPlayer::getScore()
+{
+    game::Player* p = gamePlayer();
+    game::PlayerScore* score = p ? p->getScore() : nullptr;
+    return score ? score->score : 0;
+}
+
+void AIPlayer::setIsAI(bool isAI)
+{
+    if (game::Player* p = gamePlayer())
+        p->setIsAI(isAI);
+}
+
+game::PlayerInput* AIPlayer::getAIInput()
+{
+    game::Player* p = gamePlayer();
+    return p ? p->getAIInput() : nullptr;
+}
+
+bool AIPlayer::isCamouflaged()
+{
+    world::IPlayer* p = current();
+    if (!p)
+        return false;
+    // The camouflage makes the player's visibility 0 while it hides him.
+    const float camouflage = 1.0f - p->getVisibilityValue();
+    if (camouflage > 0.4f)
+        return true;
+    // The protection level of the armour up the vehicle's chain.
+    world::IArmorComponent* armor = world::findArmorComponent(p->getVehicle());
+    return armor && armor->getEmpLevel() >= 1;
+}
+
+int AIPlayer::getKitItemSelection(int kit, int team, int kind)
+{
+    game::Player* p = gamePlayer();
+    return p ? p->getFieldUnlockWord(kit, team, kind) : 0;
+}
+
+world::IObjectTemplate* AIPlayer::getKitItemTemplate(int kit, int team, int kind, int number, bool& matchesKitSlot,
+                                                     bool& isAntiAir)
+{
+    // 1.
+    matchesKitSlot = false;
+    isAntiAir = false;
+    // 2.
+    AIObjectWorldQueries& queries = aiObjectWorldQueries();
+    world::IObjectTemplate* kitTemplate = queries.kitTemplate(team, kit);
+    if (!kitTemplate)
+        return nullptr;
+    const std::vector<world::IObjectTemplate*> items = queries.kitItems(kitTemplate, kind, number);
+    if (items.empty() || !items.front())
+        return nullptr;
+    // 3.
+    world::IObjectTemplate* item = items.front();
+    auto* itemTemplate = static_cast<game::IItemTemplate*>(item->queryInterface(game::kIdItemTemplate));
+    if (!itemTemplate)
+        return nullptr;
+    // 4.
+    matchesKitSlot = itemTemplate->getItemIndex() == queries.kitSlot(kitTemplate);
+    // 5.
+    auto* simple = dynamic_cast<world::SimpleObjectTemplate*>(item->castToClass(world::kClassIdSimpleObjectTemplate));
+    if (!simple || simple->m_aiTemplate.empty())
+        return nullptr;
+    // 6.
+    WeaponTemplateManager* weapons = WeaponTemplateManager::get();
+    WeaponTemplate* weapon = weapons ? weapons->findTemplate(simple->m_aiTemplate) : nullptr;
+    if (weapon && weapon->isAntiAirWeapon)
+        isAntiAir = true;
+    // 7.
+    return simple;
+}
+
+void AIPlayer::chooseKitItems(int kit, int count0, int count1, int /*count2*/, int count3)
+{
+    game::Player* p = gamePlayer();
+    if (!p)
+        return;
+    const int team = getTeam();
+    auto select = [&](const KitItem& item) {
+        p->setSelectedUnlockBit(kit, team, item.kind, item.number, true);
+        p->setFieldUnlockBit(kit, team, item.kind, item.number);
+    };
+    // 1.
+    const bool aircraft = levelHasAircraft();
+    // 2.
+    p->clearSelectedUnlocks(kit, team);
+    bool slotMatch = false;
+    bool antiAir = false;
+    // 3.
+    if (p->isSquadLeader() && count3 > 0) {
+        KitItems leader;
+        for (int n = 0; n < count3; ++n)
+            if (world::IObjectTemplate* t = getKitItemTemplate(kit, team, 3, n, slotMatch, antiAir))
+                leader.emplace(t, KitItem{3, n});
+        if (!leader.empty()) {
+            const std::size_t s = leader.size();
+            select(itemAt(leader, s < 2 ? 0 : drawnPosition(s)));
+        }
+    }
+    // 4.
+    p->setFieldUnlockBit(kit, team, 2, 0);
+    // 5.
+    KitItems main;
+    KitItems slotItems;
+    bool hasCandidate = false;
+    KitItem candidate{0, 0};
+    for (int kind = 0; kind < 2; ++kind) {
+        const int count = kind == 0 ? count0 : count1;
+        for (int n = 0; n < count; ++n) {
+            world::IObjectTemplate* t = getKitItemTemplate(kit, team, kind, n, slotMatch, antiAir);
+            if (!t)
+                continue;
+            if (antiAir) {
+                hasCandidate = true;
+                candidate = KitItem{kind, n};
+            } else if (slotMatch) {
+                slotItems.emplace(t, KitItem{kind, n});
+            } else {
+                main.emplace(t, KitItem{kind, n});
+            }
+        }
+    }
+    // 6.
+    for (int picks = 0; picks < 2 && !main.empty(); ++picks) {
+        auto it = main.begin();
+        std::advance(it, static_cast<long>(drawnPosition(main.size())));
+        select(it->second);
+        main.erase(it);
+    }
+    // 7.
+    if (hasCandidate && aircraft && drawUnit() > 0.5) {
+        select(candidate);
+    } else if (!slotItems.empty()) {
+        const std::size_t s = slotItems.size();
+        const double n = std::floor(drawUnit() * (static_cast<double>(s) + 0.999));
+        if (n < static_cast<double>(s))
+            select(itemAt(slotItems, static_cast<std::size_t>(n)));
+    }
+}
+
+std::string AIPlayer::getKitName()
+{
+    if (!current())
+        return std::string();
+    world::IObjectTemplate* kitTemplate = aiObjectWorldQueries().kitTemplate(getTeam(), getKitIndex());
+    return kitTemplate ? kitTemplate->getName() : std::string();
+}
+
+void AIPlayer::fireAutoController()
+{
+    if (game::Player* p = gamePlayer())
+        p->sendAutoControllerFire();
 }
 
 } // namespace ai

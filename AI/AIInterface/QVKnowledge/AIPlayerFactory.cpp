@@ -6,7 +6,10 @@
 
 namespace ai {
 
-AIPlayerFactory::AIPlayerFactory() = default;
+AIPlayerFactory::AIPlayerFactory()
+{
+    lendTable(m_table);
+}
 
 AIPlayerFactory::~AIPlayerFactory()
 {
@@ -66,11 +69,6 @@ int AIPlayerFactory::getPlayerIndexByName(const std::string& name)
     return player ? player->getIndex() : -1;
 }
 
-IAIPlayer* AIPlayerFactory::getAIPlayer(int index)
-{
-    return validIndex(index) ? m_table[index] : nullptr;
-}
-
 void AIPlayerFactory::registerAIPlayer(IAIPlayer* player)
 {
     const int index = player ? player->getIndex() : -1;
@@ -97,6 +95,24 @@ int AIPlayerFactory::countAIPlayersOfTeam(int team)
         if (entry && entry->getTeam() == team)
             ++count;
     return count;
+}
+
+void AIPlayerFactory::followPlayerManager()
+{
+    for (IAIPlayer*& entry : m_table) {
+        if (entry && !entry->getPlayer()) {
+            IAIPlayer* stale = entry;
+            entry = nullptr;
+            delete stale;
+        }
+    }
+    if (!world::g_playerManager)
+        return;
+    for (world::IPlayer* player : world::g_playerManager->getPlayers()) {
+        const int index = player ? player->getIndex() : -1;
+        if (validIndex(index) && !m_table[index] && world::g_playerManager->getPlayer(index) == player)
+            createAIPlayer(player);
+    }
 }
 
 IAIPlayer* AIPlayerFactory::getLocalAIPlayer()

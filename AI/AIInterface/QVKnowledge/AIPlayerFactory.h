@@ -1,7 +1,8 @@
 #pragma once
 // The game's AI player factory, registered as "IAIPlayerFactory": makes the
 // AI players of game players and keeps them, owned, in a table by player
-// index. The game AI manager makes it with the game's interfaces.
+// index. The game AI manager makes it with the game's interfaces and asks it
+// at each of their creations to follow the player manager.
 
 #include "AI/AIInterface/NamedInterface.h"
 #include "AI/Interface/IAIPlayerFactory.h"
@@ -19,7 +20,6 @@ public:
     IAIPlayer* createDetachedAIPlayer() override;
     int destroyAIPlayer(IAIPlayer* player) override;
     int getPlayerIndexByName(const std::string& name) override;
-    IAIPlayer* getAIPlayer(int index) override;
     void registerAIPlayer(IAIPlayer* player) override;
     void unregisterAIPlayer(IAIPlayer* player) override;
     IAIPlayer* const* getAIPlayers() override { return m_table; }
@@ -27,6 +27,10 @@ public:
     IAIPlayer* getLocalAIPlayer() override;
 
     static bool validIndex(int index) { return index >= 0 && index < kAIPlayerTableSize; }
+
+    // Deletes the entries whose player the player manager no longer holds
+    // at its index, and makes an AI player for every player without one.
+    void followPlayerManager();
 
 private:
     IAIPlayer* m_table[kAIPlayerTableSize] = {};

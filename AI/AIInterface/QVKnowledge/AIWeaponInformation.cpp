@@ -3,6 +3,8 @@
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/AITemplatePlugInFills.h"
+#include "AI/AIInterface/QVKnowledge/AIObject.h"
+#include "AI/AIInterface/QVKnowledge/AIObjectWorldQueries.h"
 #include "AI/AIInterface/QVKnowledge/AIUnitInformation.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAIInformationCourier.h"
@@ -16,6 +18,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ISoldier.h"
 #include "Scene/Object/ObjectFlags.h"
+#include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +319,29 @@ float AIWeaponInformation::applyAimDeviation(float skill, double since, float sc
 
 int AIWeaponInformation::firearmQuery94() { return m_fireArm ? m_fireArm->getTargetValue94() : 0; }
 bool AIWeaponInformation::firearmQuery82() { return m_fireArm && m_fireArm->getTargetFlag82(); }
+
+bool AIWeaponInformation::setTargetObject(std::uint32_t objectId)
+{
+    if (!m_weapon)
+        return false;
+    world::IObject* target = aiObjectWorldQueries().findObjectById(objectId);
+    if (!target)
+        return false;
+    auto* targeting = static_cast<game::ITargetComp*>(m_weapon->getExtension(game::kIdTargetComp, game::kIdTargetComp));
+    if (!targeting)
+        return false;
+    // The AI's choice is a lock; it warns nobody.
+    targeting->setTarget(target, true, nullptr);
+    return true;
+}
+
+IAIObject* AIWeaponInformation::getTargetAIObject()
+{
+    if (!m_fireArm)
+        return nullptr;
+    world::IObject* named = aiObjectWorldQueries().findObjectById(static_cast<std::uint32_t>(m_fireArm->getTargetValue81()));
+    return named ? AIObject::of(world::getRoot(named)) : nullptr;
+}
 
 std::string AIWeaponInformation::getWeaponTemplateName()
 {

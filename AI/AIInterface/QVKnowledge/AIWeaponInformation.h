@@ -104,7 +104,9 @@ public:
     int getReplenishingAmmoValue() override;
     float applyAimDeviation(float skill, double since, float scale) override;
     int firearmQuery94() override;
+    bool setTargetObject(std::uint32_t objectId) override;
     bool firearmQuery82() override;
+    IAIObject* getTargetAIObject() override;
     std::string getWeaponTemplateName() override;
     void setAlternateSelect(bool value) override { m_alternateSelect = value; }
     bool getAlternateSelect() override { return m_alternateSelect; }

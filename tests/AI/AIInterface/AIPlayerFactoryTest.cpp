@@ -109,6 +109,9 @@ TEST_F(AIPlayerTest, ViewDistanceIsKeptOnceSet)
     detached.setPlayer(b);
     EXPECT_FLOAT_EQ(detached.getViewDistance(), 500.0f);
     detached.setPlayer(nullptr);
+    // The detached one took b's entry: the first is no longer listed.
+    EXPECT_EQ(factory().getAIPlayer(2), nullptr);
+    factory().destroyAIPlayer(ai);
 }
 
 TEST_F(AIPlayerTest, SetPlayerMovesTheTableEntryAndNullEmptiesIt)
@@ -222,6 +225,36 @@ TEST_F(AIPlayerTest, FactoryTableByIndex)
         factory().registerAIPlayer(&loose);
         factory().unregisterAIPlayer(&loose);
     }
+}
+
+TEST_F(AIPlayerTest, AtANewLevelThePlayersWhoLeftLoseTheirAIPlayersAndTheOthersGetOne)
+{
+    // Made on the heap and freed when he leaves: nothing may read him after.
+    auto* human = new BotPlayer("human", 8, 2);
+    manager.players.push_back(human);
+    BotPlayer* bot = player("bot", 9, 1);
+    BotPlayer* newcomer = player("newcomer", 10, 1);
+    ai::IAIPlayer* humanAI = factory().createAIPlayer(human);
+    ai::IAIPlayer* botAI = factory().createAIPlayer(bot);
+    ASSERT_NE(humanAI, nullptr);
+    leave(human);
+    delete human;
+
+    world.manager.createGameInterfaces();
+    EXPECT_EQ(factory().getAIPlayer(8), nullptr);
+    EXPECT_EQ(factory().getAIPlayer(9), botAI); // kept
+    ai::IAIPlayer* made = factory().getAIPlayer(10);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getPlayer(), newcomer);
+    EXPECT_EQ(factory().countAIPlayersOfTeam(2), 0);
+    EXPECT_EQ(factory().countAIPlayersOfTeam(1), 2);
+
+    // A later player at the freed index gets his own.
+    BotPlayer* next = player("next", 8, 2);
+    world.manager.createGameInterfaces();
+    ASSERT_NE(factory().getAIPlayer(8), nullptr);
+    EXPECT_EQ(factory().getAIPlayer(8)->getName(), "next");
+    EXPECT_EQ(factory().getAIPlayer(8)->getPlayer(), next);
 }
 
 TEST_F(AIPlayerTest, TheFactoryIsFoundByName)

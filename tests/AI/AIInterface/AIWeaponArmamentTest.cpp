@@ -11,6 +11,7 @@
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAIUnit.h"
+#include "Game/Objects/Weapons/WeaponRuntimeComponents.h"
 #include "Core/SimulationClock.h"
 #include "IO/Input/InputNames.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -274,6 +275,63 @@ TEST_F(AIWeaponTest, InformationHandlesOutsideTheirThreeSlotsAnswerNone)
         EXPECT_EQ(w->getInformationHandle(index, 0), -1) << index;
     w->releaseInformationHandle(-1);
     w->releaseInformationHandles();
+}
+
+// A target component that keeps what it is handed.
+class TargetStandIn final : public game::ITargetComp {
+public:
+    int addRef() override { return ++refs; }
+    int getRefCount() override { return refs; }
+    int release() override { return --refs; }
+    void* queryInterface(int id) override { return id == game::kIdTargetComp ? this : nullptr; }
+    void setTarget(world::IObject* object, bool isLocked, world::IObject* warned) override
+    {
+        target = object;
+        locked = isLocked;
+        lockObject = warned;
+    }
+    int refs = 1;
+    world::IObject* target = nullptr;
+    bool locked = false;
+    world::IObject* lockObject = nullptr;
+};
+
+TEST_F(AIWeaponTest, TargetObjectByIdAndTheAIObjectOfTheFirearmsTarget)
+{
+    weaponTemplate("aa_ai");
+    WeaponObject* launcher = weapon("aa_ai");
+    ai::IAIWeaponInformation* w = infoOf(launcher);
+    world.aiTemplate("jet_ai", false, false, 0, {});
+    worldtest::CountingObject* jet = world.object("jet");
+    worldtest::CountingObject* wing = world.object("wing");
+    jet->addChild(wing);
+    ai::IAIObject* jetAI = world.attach(jet, "jet_ai");
+    ASSERT_NE(jetAI, nullptr);
+    world.queries.objectsById[40] = jet;
+    world.queries.objectsById[41] = wing;
+
+    // No target component, or no object of the id: false, nothing handed.
+    EXPECT_FALSE(w->setTargetObject(40));
+    TargetStandIn targeting;
+    launcher->setExtension(game::kIdTargetComp, &targeting);
+    EXPECT_FALSE(w->setTargetObject(99));
+    EXPECT_EQ(targeting.target, nullptr);
+    EXPECT_TRUE(w->setTargetObject(41));
+    EXPECT_EQ(targeting.target, wing);
+    EXPECT_TRUE(targeting.locked);
+    EXPECT_EQ(targeting.lockObject, nullptr);
+    launcher->setExtension(game::kIdTargetComp, nullptr);
+
+    // The firearm's target id: the AI object of that object's root.
+    struct Row {
+        int id;
+        ai::IAIObject* answer;
+    };
+    for (Row row : {Row{41, jetAI}, Row{40, jetAI}, Row{0, nullptr}, Row{99, nullptr}, Row{-1, nullptr}}) {
+        launcher->fireArm.targetValue81 = row.id;
+        EXPECT_EQ(w->getTargetAIObject(), row.answer) << row.id;
+    }
+    jet->removeChild(wing);
 }
 
 // --- Armament -------------------------------------------------------------------

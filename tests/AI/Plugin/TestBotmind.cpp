@@ -7,6 +7,9 @@
 //   names <game names registered>  updates <count>
 //   aiobjects <records announced for sides 0, 1, 2 during the level>
 //   records <knowledge records created> <released>  shutdown  deinitDll
+//   aiplayer <index> <team> <alive> <kit name> <occupied Armament slots of
+//            its soldier>   (once a second, for every player of the engine's
+//            player manager, through an AI player made by index)
 // QVTEST_BOTMIND_FAIL=init makes initDll answer false; =noai registers no
 // "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update after the
 // level was prepared (its terrain script has run by then) the terrain's
@@ -16,10 +19,16 @@
 //   geometry <static records> <destroyable> <ladders> <walkable>
 
 #include "AI/Interface/IAI.h"
+#include "AI/Interface/IAIArmament.h"
+#include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Interface/IAITerrain.h"
 #include "AI/Interface/IQVModuleCourier.h"
 #include "Core/ClassManager.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
 
@@ -131,9 +140,14 @@ public:
         return true;
     }
     void applyMenuSettings(bool) override {}
-    void update(double) override
+    void update(double stepTime) override
     {
         ++m_updates;
+        m_sinceTrace += stepTime;
+        if (m_sinceTrace >= 1.0) {
+            m_sinceTrace = 0.0;
+            tracePlayers();
+        }
         if (m_surfaceWritten)
             return;
         m_surfaceWritten = true;
@@ -185,6 +199,38 @@ private:
         }
     }
 
+    // The AI player of every player of the engine's player manager, made by
+    // index, and what it answers.
+    static void tracePlayers()
+    {
+        auto* players = static_cast<world::IPlayerManager*>(g_classes->getSingleton("PlayerManager"));
+        auto* factory = static_cast<ai::IAIPlayerFactory*>(g_classes->getSimpleSingleton("IAIPlayerFactory"));
+        if (!players || !factory)
+            return;
+        for (world::IPlayer* player : players->getPlayers()) {
+            if (!player)
+                continue;
+            // The AI player made a second before goes first: a new one
+            // replaces the table's entry without deleting it.
+            if (ai::IAIPlayer* before = factory->getAIPlayer(player->getIndex()))
+                factory->destroyAIPlayer(before);
+            ai::IAIPlayer* aiPlayer = factory->createAIPlayerByIndex(player->getIndex());
+            if (!aiPlayer)
+                continue;
+            std::string line = "aiplayer " + std::to_string(aiPlayer->getIndex()) + " " +
+                               std::to_string(aiPlayer->getTeam()) + " " + (aiPlayer->isAlive() ? "1" : "0") + " " +
+                               (aiPlayer->getKitName().empty() ? "-" : aiPlayer->getKitName());
+            ai::IAIObject* soldier = player->getDefaultVehicle() ? aiPlayer->getDefaultAIObject() : nullptr;
+            if (ai::IAIArmament* armament = soldier ? soldier->getArmament() : nullptr) {
+                armament->refresh();
+                const auto& slots = armament->getWeapons();
+                for (std::size_t i = 0; i < slots.size(); ++i)
+                    if (slots[i])
+                        line += " " + std::to_string(i);
+            }
+            trace(line);
+        }
+    }
     static ai::IQVModuleCourier* moduleCourier()
     {
         return static_cast<ai::IQVModuleCourier*>(g_classes->getSimpleSingleton("IQVModuleCourier"));
@@ -202,6 +248,7 @@ private:
     bool m_limited = true;
     bool m_singlePlayer = true;
     long m_updates = 0;
+    double m_sinceTrace = 0.0;
     ai::test::RecordingServerUpdater* m_updater = nullptr;
     ai::test::RecordingAISettings* m_settings = nullptr;
     ai::test::RecordingKnowledgeLibrary* m_knowledge = nullptr;

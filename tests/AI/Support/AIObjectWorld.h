@@ -22,6 +22,8 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace ai::test {
@@ -34,10 +36,11 @@ public:
     void applyMenuSettings(bool) override {}
     void update(double) override {}
     bool isInitialized() override { return initialized; }
-    bool isInitializing() override { return false; }
+    bool isInitializing() override { return initializing; }
     bool isLimited() override { return limited; }
     bool isSinglePlayer() override { return false; }
     bool initialized = true;
+    bool initializing = false;
     bool limited = false;
 };
 
@@ -68,9 +71,33 @@ public:
         auto it = kitNames.find(object);
         return it == kitNames.end() ? std::string() : it->second;
     }
+    // Kits by (team, kit) and their items by (kit, kind, number); every
+    // kit's slot value is 3.
+    world::IObjectTemplate* kitTemplate(int team, int kit) override
+    {
+        auto it = kitTemplates.find({team, kit});
+        return it == kitTemplates.end() ? nullptr : it->second;
+    }
+    std::vector<world::IObjectTemplate*> kitItems(world::IObjectTemplate* kit, int kind, int number) override
+    {
+        auto it = kitItemTemplates.find(std::make_tuple(kit, kind, number));
+        if (it == kitItemTemplates.end())
+            return {};
+        return {it->second};
+    }
+    int kitSlot(world::IObjectTemplate* kit) override { return kit ? 3 : -1; }
+    world::IObject* findObjectById(std::uint32_t id) override
+    {
+        auto it = objectsById.find(id);
+        return it == objectsById.end() ? nullptr : it->second;
+    }
+
     std::map<world::IObject*, int> poses;
     std::map<world::IObject*, int> kits;
     std::map<world::IObject*, std::string> kitNames;
+    std::map<std::pair<int, int>, world::IObjectTemplate*> kitTemplates;
+    std::map<std::uint32_t, world::IObject*> objectsById;
+    std::map<std::tuple<world::IObjectTemplate*, int, int>, world::IObjectTemplate*> kitItemTemplates;
 };
 
 class AIObjectWorld {

@@ -98,7 +98,7 @@ public:
     bool getSoundFlag78() override { return {}; }
     void setFireModeBits(unsigned) override {  }
     unsigned getFireModeBits() override { return {}; }
-    int getTargetValue81() override { return {}; }
+    int getTargetValue81() override { return targetValue81; }
     bool getTargetFlag82() override { return {}; }
     int getFireValue83() override { return {}; }
     void onTargetInput(float, float, float, float, float, float) override {  }
@@ -140,6 +140,8 @@ public:
     int zoomLevel = 1;
     int targetKind = 0;
     int altItemIndex = 0;
+    // The object id the firearm names as its target.
+    int targetValue81 = 0;
     float velocity = 300.0f;
     world::IObjectTemplate* projectile = nullptr;
     std::vector<std::array<float, 4>> added;

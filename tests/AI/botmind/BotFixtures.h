@@ -192,6 +192,24 @@ public:
     const math::Mat4& getCameraTransform() override { return camera; }
     math::Vec3 getPosition() override { return {}; }
     PlayerInputRecord* getAIInput() override { return hasInput ? &input : nullptr; }
+    // Operations the bot does not use answer as a player without them.
+    int getSeat() override { return 0; }
+    void setSpawnGroup(int) override {}
+    int getVehicleControlValue() override { return 0; }
+    void killPlayer() override { alive = false; }
+    int getScore() override { return 0; }
+    void setIsAI(bool) override {}
+    bool isCamouflaged() override { return false; }
+    int getKitItemSelection(int, int, int) override { return 0; }
+    world::IObjectTemplate* getKitItemTemplate(int, int, int, int, bool& matchesKitSlot, bool& isAntiAir) override
+    {
+        matchesKitSlot = false;
+        isAntiAir = false;
+        return nullptr;
+    }
+    void chooseKitItems(int, int, int, int, int) override {}
+    std::string getKitName() override { return {}; }
+    void fireAutoController() override {}
 
     PlayerInputRecord input;
     bool hasInput = true;

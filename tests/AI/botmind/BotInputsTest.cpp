@@ -35,9 +35,9 @@ TEST_F(BotInputsTest, BindingAPlayerMarksTheDrivenInputsAndZeroesTheRecord)
     const int driven[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 13, 14, 22, 23, 30, 31, 32, 37, 38, 47};
     const int free[] = {6, 7, 12, 33, 34, 35, 36, 39, 46, 48, 60, 63};
     for (int id : driven)
-        EXPECT_TRUE(f.player.input.isMarked(id)) << id;
+        EXPECT_TRUE(isInputMarked(f.player.input, id)) << id;
     for (int id : free)
-        EXPECT_FALSE(f.player.input.isMarked(id)) << id;
+        EXPECT_FALSE(isInputMarked(f.player.input, id)) << id;
     for (float v : f.player.input.values)
         EXPECT_EQ(v, 0.0f);
 }

@@ -3,12 +3,16 @@
 // tells how many knowledge records the level's AI objects announced per
 // side and that every record they created was released before the library
 // went. And the level's terrain and geometry as the library receives them
-// once the level is prepared.
+// once the level is prepared. Once a second the library makes an AI player
+// for every player and traces what it answers: the client's index, team,
+// life, kit and the Armament slots its soldier's weapons take.
 
 #include "../../AI/Support/SurfaceCheck.h"
 #include "ServerJoinFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +148,32 @@ TEST_F(ServerAITerrainTest, TheLevelsTerrainReachesTheLibraryAsATriangulatedSurf
     std::string rest;
     EXPECT_FALSE(in >> rest) << rest;
     EXPECT_EQ(ai::test::surfaceFault(vertices, edges, faces), "");
+}
+
+TEST_F(ServerAIObjectsTest, AnAIPlayerMadeByIndexAnswersTheClientsTeamKitAndRifleSlot)
+{
+    auto client = startClient("soldier.txt", {"--type", "5", "--level", "--team", "1", "--spawn"}, 30.0);
+    const std::string played = waitForText(out("soldier.txt"), "\nplayer [0-9]+ entered [0-9]+\n", 40);
+    std::smatch entered;
+    ASSERT_TRUE(std::regex_search(played, entered, std::regex("\nplayer ([0-9]+) entered [0-9]+\n"))) << played;
+    const std::string index = entered[1];
+    // The line of the living player: once a second, so within a few.
+    const std::string traced = waitForText(m_trace, "\naiplayer " + index + " 1 1 [^\n]*\n", 20);
+    quit();
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(traced, line, std::regex("\naiplayer " + index + " 1 1 ([^ \n]+)((?: [0-9])*)\n")))
+        << traced;
+    const std::string whole = line[0].str();
+    RecordProperty("aiplayer", whole.substr(1, whole.size() - 2));
+    // The level gives team 1 its assault kit as kit 0.
+    EXPECT_EQ(line[1].str(), "nw_assault_kit") << line[0];
+    // The rifle (item 2, selected by PIWeaponSelect2 and fired by PIFire)
+    // takes slot 1.
+    std::istringstream slots(line[2].str());
+    std::vector<int> occupied;
+    for (int slot = 0; slots >> slot;)
+        occupied.push_back(slot);
+    EXPECT_NE(std::find(occupied.begin(), occupied.end(), 1), occupied.end()) << line[0];
 }
 
 } // namespace

@@ -6,7 +6,7 @@ namespace ai {
 
 bool setInputValue(PlayerInputRecord* record, int id, float value)
 {
-    if (!record || !record->isMarked(id) || !std::isfinite(value))
+    if (!record || !isInputMarked(*record, id) || !std::isfinite(value))
         return false;
     record->values[id] = value;
     return true;
@@ -14,7 +14,7 @@ bool setInputValue(PlayerInputRecord* record, int id, float value)
 
 float getInputValue(const PlayerInputRecord* record, int id)
 {
-    return record && record->isMarked(id) ? record->values[id] : 0.0f;
+    return record && isInputMarked(*record, id) ? record->values[id] : 0.0f;
 }
 
 } // namespace ai

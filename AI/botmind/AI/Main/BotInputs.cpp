@@ -64,7 +64,7 @@ void Bot::markControlledInputs()
     for (float& value : m_inputs->values)
         value = 0.0f;
     for (int id : kControlledInputs)
-        m_inputs->mark(id);
+        markInput(*m_inputs, id);
 }
 
 bool Bot::isInfantry(int handle) const
