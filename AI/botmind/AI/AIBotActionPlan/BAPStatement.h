@@ -14,9 +14,6 @@ namespace ai {
 
 class Bot;
 
-// The printed name of a statement type; empty for a code that names none.
-const char* statementTypeName(int type);
-
 class BAPStatement {
 public:
     explicit BAPStatement(int tag) : m_tag(tag) {}

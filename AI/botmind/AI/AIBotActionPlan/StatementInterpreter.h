@@ -4,13 +4,15 @@
 // inputs for the current frame. A vehicle kind's interpreter table holds
 // one per statement type.
 
+#include "AI/AIBotActionPlan/BAPStatementType.h"
+
 namespace ai {
 
 class BAPStatement;
 class Bot;
 
 // The number of statement types an interpreter table has room for.
-constexpr int kStatementTypeCount = 44;
+constexpr int kStatementTypeCount = BAPSTNumberOfTypes;
 
 class StatementInterpreter {
 public:
