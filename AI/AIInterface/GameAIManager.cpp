@@ -1,6 +1,8 @@
 #include "AI/AIInterface/GameAIManager.h"
 
 #include "AI/AIInterface/AICollisionForwarder.h"
+#include "AI/AIInterface/AIGame.h"
+#include "AI/AIInterface/AIGameEventListener.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplateManager.h"
 #include "AI/AIInterface/AITemplatePlugInManager.h"
@@ -20,6 +22,13 @@ namespace ai {
 namespace {
 
 GameAIManager* g_gameAIManager = nullptr;
+
+// The loading flag as the templates read it: the game interface's.
+bool gameLoadingFlag()
+{
+    auto* game = AIInterfaceCache::get<IAIGame>(AIInterfaceCache::IAIGame);
+    return game && game->getFlag();
+}
 
 struct RadioName {
     const char* name;
@@ -72,8 +81,12 @@ GameAIManager::~GameAIManager()
     }
     // No AI object outlives its template.
     AIObject::detachAll();
+    delete m_listener;
+    m_listener = nullptr;
     delete m_collision;
     m_collision = nullptr;
+    delete m_game;
+    m_game = nullptr;
     delete m_timer;
     m_timer = nullptr;
     delete m_playerFactory;
@@ -93,11 +106,17 @@ void GameAIManager::createGameInterfaces()
     if (!m_interfacesCreated) {
         m_timer = new AITimer();
         m_playerFactory = new AIPlayerFactory();
+        m_game = new AIGame();
+        setAIGameFlagSource(&gameLoadingFlag);
         // The template managers of an earlier run stay (only a template
         // reset replaces them).
         if (!m_aiTemplates)
             createTemplateManagers();
         m_interfacesCreated = true;
+    }
+    if (!m_listener) {
+        m_listener = new AIGameEventListener();
+        m_listener->start();
     }
     // 3.
     fetchAIObject();
@@ -113,9 +132,13 @@ void GameAIManager::destroyGameInterfaces()
         m_timer = nullptr;
         delete m_playerFactory;
         m_playerFactory = nullptr;
+        delete m_game;
+        m_game = nullptr;
         m_interfacesCreated = false;
     }
     // The per-level objects go at every call.
+    delete m_listener;
+    m_listener = nullptr;
     delete m_collision;
     m_collision = nullptr;
     AIInterfaceCache::refreshBothSides();
@@ -141,6 +164,8 @@ void GameAIManager::resetTemplates()
         m_collision->resetTrackers();
     destroyTemplateManagers();
     createTemplateManagers();
+    if (m_game)
+        m_game->setFlag(true);
 }
 
 void GameAIManager::destroyTemplateManagers()

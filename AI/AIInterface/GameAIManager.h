@@ -15,6 +15,8 @@
 namespace ai {
 
 class AITimer;
+class AIGame;
+class AIGameEventListener;
 class AIPlayerFactory;
 class AICollisionForwarder;
 class AITemplateManager;
@@ -77,6 +79,8 @@ public:
     AITimer* getTimer() const { return m_timer; }
     AIPlayerFactory* getPlayerFactory() const { return m_playerFactory; }
     AICollisionForwarder* getCollisionForwarder() const { return m_collision; }
+    AIGame* getGame() const { return m_game; }
+    AIGameEventListener* getEventListener() const { return m_listener; }
 
 private:
     bool m_keepInterfaces = false;
@@ -92,6 +96,9 @@ private:
     WeaponTemplateManager* m_weaponTemplates = nullptr;
     KitTemplateManager* m_kitTemplates = nullptr;
     AICollisionForwarder* m_collision = nullptr;
+    AIGame* m_game = nullptr;
+    // Per level: made with the interfaces, gone at each destroy.
+    AIGameEventListener* m_listener = nullptr;
     std::map<std::string, int> m_radioCodes;
     std::map<unsigned char, RadioMessageInfo> m_radioSettings;
     std::map<int, unsigned char> m_gameIdByCode;
