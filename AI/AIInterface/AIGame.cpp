@@ -108,37 +108,40 @@ bool AIGame::findNearestKnownExplosive(IAIPlayer* aiPlayer, float x, float y, fl
     if (!player)
         return false;
     const int team = aiPlayer->getTeam();
-    std::vector<world::IObject*> known;
-    player->getKnownMines(known);
+    m_knownMines.clear();
+    player->getKnownMines(m_knownMines);
     float best = FLT_MAX;
-    bool found = false;
-    const math::Vec3 from(x, y, z);
-    const std::size_t examined = std::min<std::size_t>(known.size(), kMaxExplosivesExamined);
+    world::IObject* nearest = nullptr;
+    const std::size_t examined = std::min<std::size_t>(m_knownMines.size(), kMaxExplosivesExamined);
     for (std::size_t i = 0; i < examined; ++i) {
-        world::IObject* object = known[i];
+        world::IObject* object = m_knownMines[i];
         if (!object)
+            continue;
+        const math::Vec3 at = object->getAbsoluteTransformation().getTranslation();
+        const float dx = at.x - x;
+        const float dy = at.y - y;
+        const float dz = at.z - z;
+        const float distance = dx * dx + dy * dy + dz * dz;
+        // Ties keep the earlier object.
+        if (!(distance < best))
             continue;
         if (aiObjectWorldQueries().isProjectile(object) && aiObjectWorldQueries().projectileTeam(object) == team)
             continue;
-        const int id = static_cast<int>(object->getObjectId());
-        if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
-            continue;
-        const math::Mat4& transform = object->getAbsoluteTransformation();
-        const math::Vec3 at = transform.getTranslation();
-        const float dx = at.x - from.x;
-        const float dy = at.y - from.y;
-        const float dz = at.z - from.z;
-        const float distance = dx * dx + dy * dy + dz * dz;
-        if (!(distance < best))
+        if (!excluded.empty() &&
+            std::find(excluded.begin(), excluded.end(), static_cast<int>(object->getObjectId())) != excluded.end())
             continue;
         best = distance;
-        objectId = id;
-        position = at;
-        axis = math::Vec3(transform.r(2, 0), transform.r(2, 1), transform.r(2, 2));
-        personnelTriggered = triggerTypeOf(object) != game::MTYVehicle;
-        found = true;
+        nearest = object;
     }
-    return found;
+    m_knownMines.clear();
+    if (!nearest)
+        return false;
+    const math::Mat4& transform = nearest->getAbsoluteTransformation();
+    objectId = static_cast<int>(nearest->getObjectId());
+    position = transform.getTranslation();
+    axis = math::Vec3(transform.r(2, 0), transform.r(2, 1), transform.r(2, 2));
+    personnelTriggered = triggerTypeOf(nearest) != game::MTYVehicle;
+    return true;
 }
 
 int AIGame::countControlPoints(int team)

@@ -10,6 +10,10 @@
 #include "AI/AIInterface/NamedInterface.h"
 #include "AI/Interface/IAIGame.h"
 
+namespace world {
+class IObject;
+}
+
 namespace ai {
 
 class AIGame final : public NamedInterface<IAIGame, named::kGame> {
@@ -63,6 +67,8 @@ private:
     // The last listing of getSpawnGroups.
     std::vector<int> m_spawnGroups;
     math::Vec3 m_spawnGroupPosition;
+    // Scratch room of the explosive search, empty between calls.
+    std::vector<world::IObject*> m_knownMines;
 };
 
 } // namespace ai

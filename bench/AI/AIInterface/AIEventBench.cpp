@@ -3,7 +3,7 @@
 // spawning, rounds and core events) against the test AI library, beside the
 // same events to an empty handler on the same event manager; and the
 // nearest of 100 known mines beside a bare nearest-point loop over the same
-// positions.
+// positions (kept in an array, and read from the mines themselves).
 
 #include "AIObjectWorld.h"
 #include "EventTestObjects.h"
@@ -72,6 +72,10 @@ struct EventBenchWorld {
         }
         tank = std::make_unique<ai::test::EventTestObject>("tank", changes);
         soldier = std::make_unique<ai::test::EventTestObject>("soldier", changes);
+        for (ai::test::EventTestObject* o : {tank.get(), soldier.get()}) {
+            o->recordChanges = false;
+            o->physical.record = false;
+        }
         killed = {1, 3, tank.get()};
         took = {tank.get(), soldier.get(), 1, 3, 0};
         left = {soldier.get(), tank.get(), 1, 3, 0, 1};
@@ -193,5 +197,28 @@ void BM_BareNearestPointLoopOf100(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_BareNearestPointLoopOf100);
+
+// The same loop reading the mines' own world positions.
+void BM_BareNearestMineLoopOf100(benchmark::State& state)
+{
+    EventBenchWorld& w = benchWorld();
+    const std::vector<world::IObject*>& mines = w.player->mines;
+    for (auto _ : state) {
+        float best = FLT_MAX;
+        world::IObject* found = nullptr;
+        for (world::IObject* mine : mines) {
+            const math::Vec3 p = mine->getAbsoluteTransformation().getTranslation();
+            const float dx = p.x - 50.0f, dy = p.y, dz = p.z - 50.0f;
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d < best) {
+                best = d;
+                found = mine;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_BareNearestMineLoopOf100);
 
 } // namespace

@@ -91,13 +91,16 @@ public:
     int getObstacleId() override { return obstacleId; }
     bool activatePhysics(int team) override
     {
-        activated.push_back(team);
+        if (record)
+            activated.push_back(team);
         return true;
     }
     bool deactivatePhysics(int) override { return false; }
     bool isPhysicsActive() override { return !activated.empty(); }
 
     int obstacleId = 7;
+    // Off: the sides are not written down (a long run).
+    bool record = true;
     std::vector<int> activated;
     math::AABB box;
 };
@@ -127,13 +130,18 @@ public:
     bool isPrimary() override { return primary == nullptr; }
     IAIObject* getPrimaryObject() override { return primary ? primary : this; }
     void clearArmament() override { note("clearArmament"); }
-    void borrowArmament(IAIObject* other) override { note("borrow " + (other ? other->getTemplateName() : "-")); }
+    void borrowArmament(IAIObject* other) override
+    {
+        if (recordChanges)
+            note("borrow " + (other ? other->getTemplateName() : "-"));
+    }
     void withdrawAllKnowledge() override { note("withdraw"); }
     void announceAllKnowledge() override { note("announce"); }
     void updateComponents() override { note("update"); }
     void setTeam(int t) override
     {
-        note("team " + std::to_string(t));
+        if (recordChanges)
+            note("team " + std::to_string(t));
         ScriptedAIObject::setTeam(t);
     }
 
@@ -142,10 +150,17 @@ public:
     bool withUnit = true;
     bool withPhysical = true;
     IAIObject* primary = nullptr;
+    // Off: the changes are not written down (a long run).
+    bool recordChanges = true;
     StubUnit unit;
     StubPhysical physical;
 
 private:
+    void note(const char* word)
+    {
+        if (recordChanges)
+            m_changes.push_back(name + " " + word);
+    }
     void note(const std::string& word) { m_changes.push_back(name + " " + word); }
     std::vector<std::string>& m_changes;
 };

@@ -89,6 +89,8 @@ public:
     std::set<int> obstacles;
 
 protected:
+    // Whether a line is kept or heard at all.
+    bool listening() const { return keepCourierCalls || sink; }
     std::string obj(IAIObject* object) const;
     static std::string text(int value) { return std::to_string(value); }
     static std::string text(unsigned value) { return std::to_string(value); }

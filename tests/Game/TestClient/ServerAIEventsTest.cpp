@@ -81,7 +81,8 @@ protected:
 
 TEST_F(ServerAIEventsTest, ThePlayersJoinSideSpawnVehicleAndKickReachTheAI)
 {
-    auto ann = startClient("ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--enter", "--commands"}, 60.0,
+    auto ann = startClient("ann.txt",
+                           {"--name", "Ann", "--team", "1", "--spawn", "--enter", "--move-forward", "3", "--commands"}, 60.0,
                            true);
     const int index = localIndex("ann.txt");
     ASSERT_GE(index, 0) << readFile(out("ann.txt"));
@@ -96,7 +97,9 @@ TEST_F(ServerAIEventsTest, ThePlayersJoinSideSpawnVehicleAndKickReachTheAI)
     quit();
 
     const std::vector<std::string> lines = trace();
-    const std::string all = ::testing::PrintToString(lines);
+    std::string all = "\n";
+    for (const std::string& line : lines)
+        all += line + "\n";
     RecordProperty("trace_lines", static_cast<int>(lines.size()));
     // The load: the library's names first, the strategic objects once the
     // resources are loaded.
@@ -115,7 +118,7 @@ TEST_F(ServerAIEventsTest, ThePlayersJoinSideSpawnVehicleAndKickReachTheAI)
     // Into the carrier and out again: events 1 to 3, the courier's rows of
     // 1 and 3.
     for (const char* event : {"event 1", "event 2", "event 3"})
-        EXPECT_GE(find(lines, event), 0) << event << all;
+        EXPECT_GE(find(lines, event), 0) << event << all << readFile(out("ann.txt")).substr(0, 3000);
     EXPECT_TRUE(hasPrefix(lines, "courier onPlayerKilled " + me + " ")) << all;
     EXPECT_TRUE(hasPrefix(lines, "courier onPlayerEnteredBotVehicle ")) << all;
     EXPECT_GE(find(lines, "courier onPlayerLeft " + me), 0) << all;
