@@ -173,7 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 record = block(
                     ai::AIPlayerLeftObjectRecord{object(), object(), integer(), integer(), in.byte(), in.byte()});
                 break;
-            case ai::AIEPlayerExitedVehicle: record = block(ai::AIPlayerExitedVehicleRecord{integer(), object()}); break;
+            case ai::AIEPlayerExitedVehicle:
+                record = block(ai::AIPlayerExitedVehicleRecord{integer(), object()});
+                break;
             case ai::AIEManDown:
             case ai::AIERevived: record = block(ai::AISoldierStateRecord{object(), integer()}); break;
             case ai::AIESquadLeaderOrder:

@@ -272,8 +272,8 @@ void PlayerControlObject::postAIEvent(int eventId, world::IPlayer* player, bool 
     const int index = player ? player->getIndex() : -1;
     if (eventId == kPcoAIEventEntered) {
         const int cls = m_pcoTemplate ? m_pcoTemplate->getClassId() : 0;
-        ai::AIPlayerTookControlRecord record{vehicle, seated, team, index,
-                                             static_cast<std::uint8_t>(cls == PCPLadderContainer || cls == PCPParachute)};
+        const bool ladderOrParachute = cls == PCPLadderContainer || cls == PCPParachute;
+        ai::AIPlayerTookControlRecord record{vehicle, seated, team, index, static_cast<std::uint8_t>(ladderOrParachute)};
         game::postAIEvent(ai::AIEPlayerTookControl, &record);
     } else {
         ai::AIPlayerLeftObjectRecord record{seated, vehicle, team, index, 0, static_cast<std::uint8_t>(teamCleared)};

@@ -93,7 +93,8 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         const std::vector<std::string> expected = {
             "initDll 1",
             "init 1 0",
-            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIPlayerFactory IAIGame IKitTemplateManager IQVCollisionHandler",
+            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIPlayerFactory IAIGame IKitTemplateManager "
+            "IQVCollisionHandler",
             "updates 0",
             "aiobjects 0 0 0",
             "records 0 0",
@@ -101,7 +102,8 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
             "deinitDll",
             "initDll 1",
             "init 0 0",
-            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIPlayerFactory IAIGame IKitTemplateManager IQVCollisionHandler",
+            "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIPlayerFactory IAIGame IKitTemplateManager "
+            "IQVCollisionHandler",
             "updates 2",
             "aiobjects 0 0 0",
             "records 0 0",

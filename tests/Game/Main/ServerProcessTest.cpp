@@ -1352,7 +1352,8 @@ TEST(ServerProcess, TheAILibraryIsLoadedSteppedAndFreedAtEachLevel)
 
     const std::vector<std::string> lines = traceLines(trace);
     ASSERT_EQ(lines.size(), 16u) << ::testing::PrintToString(lines);
-    const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIPlayerFactory IAIGame IKitTemplateManager IQVCollisionHandler";
+    const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIPlayerFactory IAIGame "
+                              "IKitTemplateManager IQVCollisionHandler";
     // Conquest runs the AI limited, co-op with its strategic AI.
     const std::vector<std::string> conquest = {"initDll 1", "init 1 0", names};
     const std::vector<std::string> coop = {"initDll 1", "init 0 0", names};

@@ -81,9 +81,9 @@ protected:
 
 TEST_F(ServerAIEventsTest, ThePlayersJoinSideSpawnVehicleAndKickReachTheAI)
 {
-    auto ann = startClient("ann.txt",
-                           {"--name", "Ann", "--team", "1", "--spawn", "--enter", "--move-forward", "3", "--commands"}, 60.0,
-                           true);
+    auto ann = startClient(
+        "ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--enter", "--move-forward", "3", "--commands"}, 60.0,
+        true);
     const int index = localIndex("ann.txt");
     ASSERT_GE(index, 0) << readFile(out("ann.txt"));
     const std::string me = std::to_string(index);
