@@ -7,6 +7,8 @@
 #include "AI/AIInterface/AIPhysics.h"
 #include "AI/AIInterface/AITerrain.h"
 #include "AI/AIInterface/DebugDrawers.h"
+#include "AI/AIInterface/AIGame.h"
+#include "AI/AIInterface/AIGameEventListener.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplateManager.h"
 #include "AI/AIInterface/AITemplatePlugInManager.h"
@@ -27,6 +29,13 @@ namespace ai {
 namespace {
 
 GameAIManager* g_gameAIManager = nullptr;
+
+// The loading flag as the templates read it: the game interface's.
+bool gameLoadingFlag()
+{
+    auto* game = AIInterfaceCache::get<IAIGame>(AIInterfaceCache::IAIGame);
+    return game && game->getFlag();
+}
 
 struct RadioName {
     const char* name;
@@ -79,11 +88,15 @@ GameAIManager::~GameAIManager()
     }
     // No AI object outlives its template.
     AIObject::detachAll();
+    delete m_listener;
+    m_listener = nullptr;
     delete m_collision;
     m_collision = nullptr;
     delete m_terrain;
     m_terrain = nullptr;
     destroyWorldInterfaces();
+    delete m_game;
+    m_game = nullptr;
     delete m_timer;
     m_timer = nullptr;
     delete m_playerFactory;
@@ -107,6 +120,8 @@ void GameAIManager::createGameInterfaces()
         m_debugRenderer = new AIDebugRenderer();
         m_physics = new AIPhysics();
         m_graphCreator = new AIGraphCreator();
+        m_game = new AIGame();
+        setAIGameFlagSource(&gameLoadingFlag);
         // The template managers of an earlier run stay (only a template
         // reset replaces them).
         if (!m_aiTemplates)
@@ -118,6 +133,10 @@ void GameAIManager::createGameInterfaces()
     if (m_playerFactory)
         m_playerFactory->followPlayerManager();
     AIPlayer::forgetLevel();
+    if (!m_listener) {
+        m_listener = new AIGameEventListener();
+        m_listener->start();
+    }
     // 3.
     fetchAIObject();
     AIInterfaceCache::refreshBothSides();
@@ -134,9 +153,13 @@ void GameAIManager::destroyGameInterfaces()
         delete m_playerFactory;
         m_playerFactory = nullptr;
         destroyWorldInterfaces();
+        delete m_game;
+        m_game = nullptr;
         m_interfacesCreated = false;
     }
     // The per-level objects go at every call.
+    delete m_listener;
+    m_listener = nullptr;
     delete m_collision;
     m_collision = nullptr;
     delete m_terrain;
@@ -180,6 +203,8 @@ void GameAIManager::resetTemplates()
         m_collision->resetTrackers();
     destroyTemplateManagers();
     createTemplateManagers();
+    if (m_game)
+        m_game->setFlag(true);
 }
 
 void GameAIManager::destroyTemplateManagers()

@@ -15,6 +15,8 @@
 namespace ai {
 
 class AITimer;
+class AIGame;
+class AIGameEventListener;
 class AIPlayerFactory;
 class AICollisionForwarder;
 class AITemplateManager;
@@ -84,6 +86,8 @@ public:
     AICollisionForwarder* getCollisionForwarder() const { return m_collision; }
     AIObjectEnvironment* getObjectEnvironment() const { return m_objectEnvironment; }
     AITerrain* getTerrain() const { return m_terrain; }
+    AIGame* getGame() const { return m_game; }
+    AIGameEventListener* getEventListener() const { return m_listener; }
 
 private:
     bool m_keepInterfaces = false;
@@ -107,6 +111,9 @@ private:
     AIPhysics* m_physics = nullptr;
     AIGraphCreator* m_graphCreator = nullptr;
     AITerrain* m_terrain = nullptr;
+    AIGame* m_game = nullptr;
+    // Per level: made with the interfaces, gone at each destroy.
+    AIGameEventListener* m_listener = nullptr;
     std::map<std::string, int> m_radioCodes;
     std::map<unsigned char, RadioMessageInfo> m_radioSettings;
     std::map<int, unsigned char> m_gameIdByCode;

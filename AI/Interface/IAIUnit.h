@@ -39,6 +39,10 @@ public:
     virtual bool isEmpty() = 0;
     virtual int getDriverIndex() = 0;
     virtual int selectKey() = 0;
+    // The hostile locks on the object the bots inside have not answered:
+    // the game raises it at each lock warning, the AI clears it.
+    virtual int getLockCount() = 0;
+    virtual void setLockCount(int count) = 0;
 };
 
 } // namespace ai

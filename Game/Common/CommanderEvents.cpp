@@ -1,5 +1,6 @@
 #include "Game/Common/CommanderEvents.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/Common/ISupplyDropManager.h"
@@ -107,6 +108,11 @@ bool SpottedEvent::executeFrom(int playerId)
         m_team = player->getTeam() & 0xFF;
     }
     // The AI side learns of the spotting while the AI library runs.
+    if (world::IObject* named = findCommanderObject(m_firstObjectId)) {
+        ai::AIObjectSpottedRecord record{aiObjectOf(named), static_cast<std::uint8_t>(m_team)};
+        if (record.object)
+            postAIEvent(ai::AIEObjectSpotted, &record);
+    }
     IGameServerServices* services = getGameServerServices();
     if (!services || !world::g_playerManager)
         return true;

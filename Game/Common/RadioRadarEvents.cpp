@@ -1,5 +1,7 @@
 #include "Game/Common/RadioRadarEvents.h"
 
+#include "AI/Interface/IAIEventCourier.h"
+#include "Game/Common/AIEvents.h"
 #include "Core/EventManager.h"
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/IGameClient.h"
@@ -170,6 +172,9 @@ bool SquadRadarEvent::executeFrom(int playerId)
     forwarded.radarLevel = std::min(forwarded.radarLevel, static_cast<int>(kMaxLevel));
     if (forwarded.kind == 2 && flagged)
         forwarded.kind = 1;
+    // The AI hears the squad's report on its side.
+    if (ai::IAIEventCourier* courier = runningAIEventCourier())
+        courier->onEnemiesSpotted(ai::EnemiesSpottedRecord{team, forwarded.kind, forwarded.marked});
     if (forwarded.kind == 2)
         return true;
     auto* copy = new SquadRadarEvent(forwarded);

@@ -1,5 +1,6 @@
 #include "Game/Common/RequestEvents.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/ISquadManager.h"
@@ -202,7 +203,11 @@ bool RequestEvent::executeFrom(int playerId)
         if (IGameServerServices* services = getGameServerServices())
             sendRemoteNotice(*services, commander, 2, kNoticeId, notice, sizeof notice, false);
     }
-    // The AI side of a squad hears accepted requests while the AI runs.
+    // A request of kind 1 reaches the AI while it runs.
+    if (m_kind == 1) {
+        ai::AISquadRequestRecord record{m_team, m_squadId, {}};
+        postAIEvent(ai::AIESquadRequest, &record);
+    }
     return true;
 }
 

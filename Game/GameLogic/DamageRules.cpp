@@ -5,7 +5,8 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEventSupport.h"
-#include "Game/GameLogic/IAIEventCourier.h"
+#include "AI/Interface/IAIEventCourier.h"
+#include "Game/Common/AIEvents.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
@@ -50,7 +51,6 @@ constexpr int kRulesWeakEffect = 5;
 constexpr int kRulesHudChannel = 2;
 constexpr int kRulesHitNotice = 57;
 constexpr int kRulesAssistNotice = 9;
-constexpr int kRulesAiTeamKill = 11;
 // A kill marks the team killer with his index plus this.
 constexpr int kRulesTeamKillMark = 256;
 // The player index of this machine's own player.
@@ -371,10 +371,8 @@ void DamageRules::applyDamage(IObject* object, world::IPlayer* attacker, const H
                             teamKill = true;
                             if (hit.friendlyDamageCounts && occupant != attacker) {
                                 occupant->setKillerIndex(attacker->getIndex() + kRulesTeamKillMark);
-                                if (g_aiEventCourier && core::g_eventManager) {
-                                    std::int32_t pair[2] = {attacker->getIndex(), occupant->getIndex()};
-                                    core::g_eventManager->sendEvent(core::kEventCategoryAI, kRulesAiTeamKill, pair);
-                                }
+                                ai::AITeamKillRecord record{attacker->getIndex(), occupant->getIndex()};
+                                postAIEvent(ai::AIETeamKill, &record);
                             }
                         } else {
                             collectAssists(assists, occupant, attacker, hit, object, *armor);
@@ -395,9 +393,12 @@ void DamageRules::applyDamage(IObject* object, world::IPlayer* attacker, const H
         destroyed = armor->getDamageState() != 1 && left <= 0.0f;
     }
 
-    if (attacker && hit.weapon && g_aiEventCourier) {
+    // A bot hit by a weapon is flagged for the AI.
+    if (attacker && hit.weapon) {
         world::IPlayer* victim = control ? control->getOccupingPlayer() : nullptr;
-        g_aiEventCourier->onDamage(object, damage, victim ? victim->getIndex() : -1);
+        if (victim && victim->isAiPlayer())
+            if (ai::IAIEventCourier* courier = runningAIEventCourier())
+                courier->onBotFlagged(victim->getIndex());
     }
 
     if (destroyed && !destroyedBefore) {

@@ -9,7 +9,7 @@
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/GameLogicHitRules.h"
-#include "Game/GameLogic/IAIEventCourier.h"
+#include "Game/Common/AIEvents.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
@@ -200,8 +200,10 @@ void GameLogicProjectileRules::explodeEMP(const ProjectileExplosion& explosion)
 
 void GameLogicProjectileRules::notifyMineTriggered(world::IObject* projectile)
 {
-    if (g_aiEventCourier && projectile)
-        g_aiEventCourier->onMineTriggered(static_cast<int>(projectile->getObjectId()));
+    if (projectile) {
+        ai::AIDetonationRecord record{projectile->getObjectId()};
+        postAIEvent(ai::AIEDetonation, &record);
+    }
 }
 
 bool GameLogicProjectileRules::replenishTarget(int type, world::IObject* target, float strength,

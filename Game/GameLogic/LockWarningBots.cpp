@@ -1,10 +1,13 @@
 // The bots' share of a lock warning: human occupants get the warning from
-// the game server, the bots in the locked vehicle hear of it through the AI
-// event courier.
+// the game server; for the bots in the locked vehicle its AI object's Unit
+// counts the lock, once per warning with a bot of another team inside.
 
 #include "Game/GameLogic/GameLogicTargetingRules.h"
 
-#include "Game/GameLogic/IAIEventCourier.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIUnit.h"
+#include "Game/Common/AIEvents.h"
+#include "Game/Common/AISystem.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -38,18 +41,17 @@ int lockBotsTeamOf(world::IObject* object)
 
 void tellBotsOfLockWarning(world::IObject* object, const LockWarningRecord& record)
 {
-    IAIEventCourier* courier = g_aiEventCourier;
     world::IObjectManager* objects = world::g_objectManager;
     const int targetId = lockBotsWord(record, 1);
-    if (!courier || !objects || !object || targetId == -1)
+    if (!isAIRunning() || !objects || !object || targetId == -1)
         return;
     world::IObject* weapon = objects->getObjectById(static_cast<std::uint32_t>(lockBotsWord(record, 2)));
     if (!weapon || weapon->isObjectDestroyed())
         return;
     world::IPlayerControlObject* control = nullptr;
-    world::findPlayerControlAncestor(world::getRoot(object), &control);
+    world::IObject* vehicleObject = world::findPlayerControlAncestor(world::getRoot(object), &control);
     if (!control)
-        world::findPlayerControlAncestor(object, &control);
+        vehicleObject = world::findPlayerControlAncestor(object, &control);
     if (!control)
         return;
     std::vector<world::IPlayer*> occupants{control->getOccupingPlayer()};
@@ -60,14 +62,13 @@ void tellBotsOfLockWarning(world::IObject* object, const LockWarningRecord& reco
             occupants.push_back(seat->getOccupingPlayer());
     }
     const int weaponTeam = lockBotsTeamOf(weapon);
-    std::vector<world::IPlayer*> told;
-    for (world::IPlayer* occupant : occupants) {
-        if (!occupant || !occupant->isAiPlayer() || std::find(told.begin(), told.end(), occupant) != told.end())
-            continue;
-        told.push_back(occupant);
-        if (weaponTeam != occupant->getTeam())
-            courier->onLockWarning(occupant->getIndex(), weapon, targetId);
-    }
+    bool hostile = false;
+    for (world::IPlayer* occupant : occupants)
+        hostile = hostile || (occupant && occupant->isAiPlayer() && weaponTeam != occupant->getTeam());
+    ai::IAIObject* vehicle = aiObjectOf(vehicleObject);
+    ai::IAIUnit* unit = vehicle ? vehicle->getUnit() : nullptr;
+    if (hostile && unit)
+        unit->setLockCount(unit->getLockCount() + 1);
 }
 
 void broadcastLockWarning(world::IObject* object, const LockWarningRecord& record)

@@ -1,5 +1,6 @@
 #include "Game/GameLogic/Player.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
@@ -83,6 +84,7 @@ Player::Player(int index)
 
 Player::~Player()
 {
+    postAIEventWhileRegistered(ai::AIEPlayerDestroyed, static_cast<world::IPlayer*>(this));
     if (setVehicleInternal(nullptr, -1))
         releaseOwnedObjects();
     destroyFreeCamera();

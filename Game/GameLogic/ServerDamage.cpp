@@ -6,6 +6,7 @@
 
 #include "Game/GameLogic/ServerGameLogic.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
@@ -65,9 +66,6 @@ IArmorComponent* findOwnArmor(IObject* object)
 }
 
 namespace {
-
-// The AI event of a repaired object's occupant (category 3).
-constexpr int kAiEventRepaired = 23;
 
 IPlayerControlObject* damageControlOf(IObject* object)
 {
@@ -343,9 +341,9 @@ bool ServerGameLogic::repairObject(const SupportCall& call, float* out)
     IPlayerControlObject* control = damageControlOf(call.object);
     world::IPlayer* occupant = damageFirstOccupant(control);
     // The AI hears of its player's object being repaired.
-    if (repairer && occupant && occupant->hasFlags({world::PFIsAi, 0}) && core::g_eventManager) {
-        std::int32_t index = occupant->getIndex();
-        core::g_eventManager->sendEvent(core::kEventCategoryAI, kAiEventRepaired, &index);
+    if (repairer && occupant && occupant->hasFlags({world::PFIsAi, 0})) {
+        ai::AIBotHitRecord record{occupant->getIndex()};
+        postAIEvent(ai::AIEBotHit, &record);
     }
     const int stateBefore = armor->getDamageState();
     const float before = armor->getHitPoints();

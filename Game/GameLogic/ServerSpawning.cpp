@@ -5,6 +5,7 @@
 
 #include "Game/GameLogic/ServerGameLogic.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/Math/Matrix.h"
@@ -348,6 +349,8 @@ bool ServerGameLogic::killPlayer(world::IPlayer* player, bool deathEvent, bool f
     }
     world::IObject* controlled = player->getVehicle();
     const ScriptValue controlledArgument = ScriptValue::object(controlled);
+    ai::AIPlayerKilledRecord killed{player->getTeam(), index, aiObjectOf(controlled)};
+    postAIEvent(ai::AIEPlayerKilled, &killed);
     const bool result = GameLogic::killPlayer(player, deathEvent, flag);
     player->setLastAmmoExchangeTick(0);
     if (deathEvent)
@@ -405,6 +408,8 @@ bool ServerGameLogic::killPlayerNow(world::IPlayer* player)
     player->setIsManDown(false);
     player->setSpawnTick(spawningTick() + spawningDelayTicks());
     const ScriptValue controlledArgument = ScriptValue::object(player->getVehicle());
+    ai::AIPlayerKilledRecord killed{player->getTeam(), player->getIndex(), aiObjectOf(player->getVehicle())};
+    postAIEvent(ai::AIEPlayerKilled, &killed);
     const bool result = GameLogic::killPlayer(player, false, false);
     dispatchScriptEvent(GEPlayerDeath, {ScriptValue::player(player), controlledArgument});
     return result;

@@ -2,6 +2,10 @@
 // text: the text record, its delivery by the channel rules, and the defaults
 // of the main interface.
 #include "Game/Common/CommanderEvents.h"
+#include "Game/Common/AIEvents.h"
+#include "Game/Common/AISystem.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
 #include "Game/Common/EventStreamManager.h"
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/IPythonHost.h"
@@ -363,6 +367,20 @@ std::vector<int> GameServer::deliverRadioFrom(const RadioMessage& message, int s
         auto* event = new RadioMessageEvent(message);
         sendEventToReadyPlayer(index, event);
         event->release();
+    }
+    // The living bots the message reaches hear it through the AI.
+    if (world::IPlayerManager* players = world::g_playerManager; players && isAIRunning()) {
+        IServerPlayer* from = sender >= 0 ? playerAt(sender) : nullptr;
+        const std::vector<world::IPlayer*> everyone = players->getPlayers();
+        for (world::IPlayer* bot : everyone) {
+            if (!bot || !bot->isAiPlayer() || !bot->isAlive())
+                continue;
+            IServerPlayer* receiver = playerAt(bot->getIndex());
+            if (!receiver || !channelReaches(message.channel, from, receiver, value, m_distances).reaches)
+                continue;
+            ai::AIRadioMessageRecord record{message.messageId, sender, bot->getIndex()};
+            postAIEvent(ai::AIERadioMessage, &record);
+        }
     }
     return reached;
 }

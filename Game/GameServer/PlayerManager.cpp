@@ -1,5 +1,6 @@
 #include "Game/GameServer/PlayerManager.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Core/ClassManager.h"
 #include "Core/Math/Random.h"
 #include "Game/Common/IPythonHost.h"
@@ -346,8 +347,10 @@ world::IPlayer* PlayerManager::makePlayerObject(int index)
     auto* player = static_cast<world::IPlayer*>(classes->createObject(kClassIdStandardPlayer, world::kIdPlayer));
     if (!player)
         return nullptr;
-    // A fresh player takes the index it is created for.
+    // A fresh player takes the index it is created for; then it gets its
+    // AI player.
     player->setIndex(index);
+    postAIEventWhileRegistered(ai::AIEPlayerCreated, player);
     return player;
 }
 

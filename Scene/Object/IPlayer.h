@@ -121,6 +121,9 @@ public:
     virtual bool isInvitedToSquad(int) { return false; }
     // The player stands for an automatic controller.
     virtual bool isAutoController() { return false; }
+    // Appends the mines the player knows of (his indicated mines); a player
+    // that keeps none appends nothing.
+    virtual void getKnownMines(std::vector<IObject*>& /*out*/) {}
     // The player is a bot of the server's own.
     virtual bool isAIPlayer() const { return false; }
     virtual bool isConnected() { return false; }

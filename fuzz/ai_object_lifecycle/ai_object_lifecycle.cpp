@@ -10,6 +10,7 @@
 // AI object lives, and every knowledge record made was released exactly once
 // (or, where the library went first, none twice and none after it went).
 
+#include "AI/AIInterface/AIGame.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/AITemplateManager.h"
@@ -101,6 +102,8 @@ struct LifecycleWorld {
         core::g_classManager->registerSimpleSingleton("AI", static_cast<ai::IAI*>(&ai));
         manager = new ai::GameAIManager();
         manager->createGameInterfaces();
+        // A level whose resources are loaded.
+        manager->getGame()->setFlag(false);
         ai::setAIObjectWorldQueries(&queries);
         for (int i = 0; i < 4; ++i)
             objectTemplates.push_back(new worldtest::TestTemplate("object" + std::to_string(i),

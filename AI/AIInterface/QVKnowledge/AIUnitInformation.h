@@ -54,6 +54,8 @@ public:
     bool isEmpty() override;
     int getDriverIndex() override;
     int selectKey() override;
+    int getLockCount() override { return m_lockCount; }
+    void setLockCount(int count) override { m_lockCount = count; }
 
 private:
     world::IObject* object() const;
@@ -68,6 +70,7 @@ private:
     int m_strategicStrength[2] = {};
     int m_strategicStrengthSum = 0;
     double m_sideTime[2] = {-1000.0, -1000.0};
+    int m_lockCount = 0;
 };
 
 } // namespace ai

@@ -83,6 +83,17 @@ public:
     const std::set<int>& getMembers() const { return m_members; }
     std::set<int>& members() { return m_members; }
     bool hasMember(int playerIndex) const { return m_members.count(playerIndex) != 0; }
+    // The member's 1-based place among the members; 0 for no member.
+    int getPlace(int playerIndex) const
+    {
+        int place = 1;
+        for (int member : m_members) {
+            if (member == playerIndex)
+                return place;
+            ++place;
+        }
+        return 0;
+    }
     SquadTeam& getTeamRecord() { return m_teamRecord; }
 
 private:

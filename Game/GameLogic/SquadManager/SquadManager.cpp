@@ -6,7 +6,8 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/Common/SquadEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
-#include "Game/GameLogic/IAIEventCourier.h"
+#include "AI/Interface/IAIEventCourier.h"
+#include "Game/Common/AIEvents.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
@@ -418,8 +419,8 @@ void SquadManager::addMember(Squad& squad, world::IPlayer& player)
     // 5.
     dispatchScriptEvent(kSquadScriptChangedSquad, {ScriptValue::player(index), oldSquad, squadId});
     // 6.
-    if (IAIEventCourier* courier = g_aiEventCourier) {
-        courier->onSquadMemberJoined(index, squadId, team);
+    if (ai::IAIEventCourier* courier = runningAIEventCourier()) {
+        courier->onSquadMemberAssigned(index, squad.getPlace(index), squadId);
         world::IPlayer* leader = findPlayer(squad.getLeader());
         if (!isAiPlayer(&player) && isAiPlayer(leader) && squad.getMembers().size() > 1) {
             const std::int32_t joiner = index;
@@ -481,8 +482,9 @@ void SquadManager::removeMember(Squad& squad, int playerIndex, bool quiet, bool 
     if (!quiet)
         dispatchScriptEvent(kSquadScriptChangedSquad, {ScriptValue::player(playerIndex), squadId, 0});
     // 5.
-    if (IAIEventCourier* courier = g_aiEventCourier) {
-        courier->onSquadMemberLeft(playerIndex, squadId, team);
+    if (ai::IAIEventCourier* courier = runningAIEventCourier()) {
+        // The member has no place in the squad any more.
+        courier->onSquadChanged(playerIndex, 0, squadId);
         bool human = false;
         for (int member : squad.getMembers())
             if (world::IPlayer* p = findPlayer(member))
@@ -536,8 +538,8 @@ bool SquadManager::setSquadLeader(int team, int squadId, int playerIndex, bool f
     // 4.
     dispatchScriptEvent(kSquadScriptChangedLeader,
                         {squadId, ScriptValue::player(oldLeader), ScriptValue::player(leader ? playerIndex : -1)});
-    if (IAIEventCourier* courier = g_aiEventCourier)
-        courier->onNewSquadLeader(team, squadId);
+    if (ai::IAIEventCourier* courier = runningAIEventCourier())
+        courier->onSquadMemberUpdate(squadId, squad->getPlace(squad->getLeader()));
     return true;
 }
 

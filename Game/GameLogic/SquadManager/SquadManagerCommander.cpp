@@ -9,7 +9,8 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/SquadEvents.h"
-#include "Game/GameLogic/IAIEventCourier.h"
+#include "AI/Interface/IAIEventCourier.h"
+#include "Game/Common/AIEvents.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IObject.h"
@@ -66,8 +67,8 @@ bool SquadManager::applyForCommander(int playerIndex, int team)
     const double minutesSince = (core::getGameTime() - player->getCommanderBarTime()) / 60.0;
     if (minutesSince < player->getCommanderBarMinutes())
         return false;
-    if (IAIEventCourier* courier = g_aiEventCourier)
-        courier->onCommanderApplication(playerIndex);
+    if (ai::IAIEventCourier* courier = runningAIEventCourier())
+        courier->onIgnoredEventA(playerIndex, 0);
     if (record->offeredApplicant == -1 && record->applicants.empty())
         queueCommanderSelection(team, kCommanderSelectionDelay);
     record->applicants.push_back(playerIndex);
@@ -152,8 +153,9 @@ bool SquadManager::assignCommander(int team, int playerIndex)
         record->commander = -1;
         if (server)
             broadcastEvent(new CommanderEvent(CommanderEvent::SetCommander, team, -1));
-        if (IAIEventCourier* courier = g_aiEventCourier)
-            courier->onCommanderRemoved(old, team);
+        // The side's strategic AI takes command again.
+        if (ai::IAIEventCourier* courier = runningAIEventCourier())
+            courier->onSideStrategyOff(old, team);
         dispatchScriptEvent(kCommanderScriptChanged, {1, ScriptValue::player(old), ScriptValue::none()});
         return true;
     }
@@ -176,8 +178,9 @@ bool SquadManager::assignCommander(int team, int playerIndex)
         const std::int32_t payload = playerIndex;
         broadcastNotice(CNNewCommander, &payload, sizeof payload, true);
     }
-    if (IAIEventCourier* courier = g_aiEventCourier)
-        courier->onNewCommander(playerIndex, team);
+    // The side's strategic AI stands down.
+    if (ai::IAIEventCourier* courier = runningAIEventCourier())
+        courier->onSideStrategyOn(playerIndex, team);
     if (server) {
         std::vector<int> others;
         for (int applicant : record->applicants)

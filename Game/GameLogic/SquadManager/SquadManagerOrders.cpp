@@ -9,7 +9,8 @@
 #include "Core/EventManager.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
-#include "Game/GameLogic/IAIEventCourier.h"
+#include "AI/Interface/IAIEventCourier.h"
+#include "Game/Common/AIEvents.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Scene/Object/IObject.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr char kLeaderSpawnPointTemplate[] = "SquadLeaderSpawnPoint";
 constexpr float kBeaconRetrieveDistanceSquared = 9.0f;
 
-// AI channel events of orders (category 3).
-constexpr int kOrderAiCommanderOrder = 9;
-constexpr int kOrderAiSquadLeaderOrder = 8;
-constexpr int kOrderAiCommanderMarker = 15;
-
 enum OrderNotice {
     ONCommanderOrderToMember = 23,
     ONSquadLeaderOrder = 26,
@@ -41,12 +37,6 @@ enum OrderNotice {
     ONMarkerToCommander = 29,
     ONMarkerToLeader = 30,
 };
-
-void orderAiEvent(int eventId, void* payload)
-{
-    if (core::g_eventManager)
-        core::g_eventManager->sendEvent(core::kEventCategoryAI, eventId, payload);
-}
 
 bool orderIsLeaderSpawnPoint(world::IObject* object)
 {
@@ -80,8 +70,8 @@ bool SquadManager::setOrderAccepted(int team, int squadId, bool value, int kind,
     if (!fromNetwork)
         broadcastEvent(new SetAcceptOrderEvent(team, squadId, value, kind, slot));
     if (kind == SOKSquadLeader)
-        if (IAIEventCourier* courier = g_aiEventCourier)
-            courier->onSquadLeaderOrderChanged(squadId, team);
+        if (ai::IAIEventCourier* courier = runningAIEventCourier())
+            courier->onSquadLeaderCleared(squadId, team);
     return true;
 }
 
@@ -133,8 +123,8 @@ void SquadManager::sendOrderNotices(SquadTeam& record, Squad& squad, const Squad
                 continue;
             if (isAiPlayer(p)) {
                 if (!p->isAutoController()) {
-                    std::int32_t payload[2] = {member, order.typeCode};
-                    orderAiEvent(kOrderAiCommanderOrder, payload);
+                    ai::AIOrderRecord record{member, order.typeCode};
+                    postAIEvent(ai::AIECommanderOrder, &record);
                 }
                 continue;
             }
@@ -149,22 +139,14 @@ void SquadManager::sendOrderNotices(SquadTeam& record, Squad& squad, const Squad
             if (!findPlayer(member))
                 continue;
             sendNotice(member, ONSquadLeaderOrder, &squadPayload, sizeof squadPayload);
-            if (g_aiEventCourier) {
-                std::int32_t payload[2] = {member, order.typeCode};
-                orderAiEvent(kOrderAiSquadLeaderOrder, payload);
-            }
+            ai::AIOrderRecord aiRecord{member, order.typeCode};
+            postAIEvent(ai::AIESquadLeaderOrder, &aiRecord);
         }
         break;
     case SOKCommanderMarker:
         if (squad.getLeader() >= 0) {
-            if (g_aiEventCourier) {
-                struct {
-                    std::int32_t team, squad;
-                    float x, y, z;
-                } payload{record.team, squadId, order.targetPosition.x, order.targetPosition.y,
-                          order.targetPosition.z};
-                orderAiEvent(kOrderAiCommanderMarker, &payload);
-            }
+            ai::AISquadRecordStoredRecord stored{order.typeCode, record.team, squadId, order.targetPosition};
+            postAIEvent(ai::AIESquadRecordStored, &stored);
             const std::int32_t code = order.typeCode;
             sendNotice(squad.getLeader(), ONMarkerToLeader, &code, sizeof code);
         }

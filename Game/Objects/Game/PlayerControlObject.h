@@ -54,16 +54,7 @@ enum PlayerControlObjectPartClass : int {
     PCPParachute = 50600,
 };
 
-// The record of the AI channel's events 1 (a player entered a vehicle) and
-// 2 (a player left one).
-struct PcoAIVehicleRecord {
-    void* vehicleCounterpart = nullptr;
-    void* seatedCounterpart = nullptr;
-    int team = 0;
-    int playerIndex = -1;
-    bool ladderOrParachute = false;
-    bool teamCleared = false;
-};
+// The AI channel's events of a player entering and leaving a position.
 constexpr int kPcoAIEventEntered = 1;
 constexpr int kPcoAIEventLeft = 2;
 

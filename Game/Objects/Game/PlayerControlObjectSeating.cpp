@@ -8,6 +8,7 @@
 #include "Animation/BoneAnimation/AnimationSystemInstance.h"
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
+#include "Game/Common/AIEvents.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameLogic/ISpawnManager.h"
@@ -263,18 +264,23 @@ bool PlayerControlObject::enterCommon(world::IPlayer* player, bool fromPosition)
 void PlayerControlObject::postAIEvent(int eventId, world::IPlayer* player, bool teamCleared)
 {
     // Without an AI counterpart the vehicle is not known to the AI.
-    void* counterpart = pcoSeatingCounterpart(this);
-    if (!counterpart || !core::g_eventManager)
+    auto* vehicle = static_cast<ai::IAIObject*>(pcoSeatingCounterpart(this));
+    if (!vehicle)
         return;
-    PcoAIVehicleRecord record;
-    record.vehicleCounterpart = counterpart;
-    record.seatedCounterpart = pcoSeatingCounterpart(m_childVehicle.get());
-    record.team = player ? player->getTeam() : 0;
-    record.playerIndex = player ? player->getIndex() : -1;
-    const int cls = m_pcoTemplate ? m_pcoTemplate->getClassId() : 0;
-    record.ladderOrParachute = cls == PCPLadderContainer || cls == PCPParachute;
-    record.teamCleared = teamCleared;
-    core::g_eventManager->sendEvent(core::kEventCategoryAI, eventId, &record);
+    auto* seated = static_cast<ai::IAIObject*>(pcoSeatingCounterpart(m_childVehicle.get()));
+    const int team = player ? player->getTeam() : 0;
+    const int index = player ? player->getIndex() : -1;
+    if (eventId == kPcoAIEventEntered) {
+        const int cls = m_pcoTemplate ? m_pcoTemplate->getClassId() : 0;
+        const bool ladderOrParachute = cls == PCPLadderContainer || cls == PCPParachute;
+        ai::AIPlayerTookControlRecord record{vehicle, seated, team, index, static_cast<std::uint8_t>(ladderOrParachute)};
+        game::postAIEvent(ai::AIEPlayerTookControl, &record);
+    } else {
+        ai::AIPlayerLeftObjectRecord record{seated, vehicle, team, index, 0, static_cast<std::uint8_t>(teamCleared)};
+        game::postAIEvent(ai::AIEPlayerLeftObject, &record);
+        ai::AIPlayerExitedVehicleRecord exited{index, vehicle};
+        game::postAIEvent(ai::AIEPlayerExitedVehicle, &exited);
+    }
 }
 
 void PlayerControlObject::exit()

@@ -1,5 +1,6 @@
 #include "Game/Objects/Game/Soldier.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Animation/BoneAnimation/AnimationSystem.h"
 #include "Animation/BoneAnimation/AnimationSystemInstance.h"
 #include "Animation/BoneAnimation/RagDoll.h"
@@ -405,6 +406,9 @@ void Soldier::noteOccupantManDown()
     // spawn time his death gave him.
     if (a->getDamageState() == 1 && occupant->getVehicle() == this && occupant->isAlive()) {
         occupant->setIsManDown(true);
+        ai::AISoldierStateRecord record{aiObjectOf(this), occupant->getIndex()};
+        if (record.object)
+            postAIEvent(ai::AIEManDown, &record);
         ISoldierRules* rules = getSoldierRules();
         float wait = rules ? rules->manDownTime() : 0.0f;
         if (!std::isfinite(wait) || wait < 0.0f)

@@ -4,6 +4,8 @@
 
 #include "Game/Objects/Game/Soldier.h"
 
+#include "Game/Common/AIEvents.h"
+#include "Scene/Object/IPlayer.h"
 #include "Animation/BoneAnimation/AnimationSystemInstance.h"
 #include "Animation/BoneAnimation/RagDoll.h"
 #include "Animation/BoneAnimation/RagDollManager.h"
@@ -268,6 +270,11 @@ void Soldier::revive()
     m_state.wantedPose = SPLying;
     enableChildSpawnPoints(true);
     m_revived = true;
+    if (world::IPlayer* occupant = getOccupingPlayer()) {
+        ai::AISoldierStateRecord record{aiObjectOf(this), occupant->getIndex()};
+        if (record.object)
+            postAIEvent(ai::AIERevived, &record);
+    }
     if (m_animation1P)
         m_animation1P->reset();
     if (m_animation3P)

@@ -5,6 +5,7 @@
 
 #include "Game/Objects/Game/Soldier.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Animation/BoneAnimation/AnimationSystemInstance.h"
 #include "Core/DebugMessage.h"
 #include "Game/Common/IPythonHost.h"
@@ -304,6 +305,8 @@ void Soldier::setKit(world::IPlayer* player, IObject* kit)
     if (worn)
         worn->selectGeometry(-1);
     configureSprint();
+    if (ai::IAIObject* own = aiObjectOf(this))
+        postAIEvent(ai::AIEKitSetUp, own);
 }
 
 bool Soldier::dropKit()
@@ -432,6 +435,7 @@ bool Soldier::enter(world::IPlayer* player)
     if (!player)
         return false;
     // Back in his own soldier: he has left the vehicle he sat in.
+    ai::IAIObject* leftForIt = aiObjectOf(m_usedVehicle.get());
     if (m_usedVehicle.get())
         exitVehicle();
     player->addRef();
@@ -453,6 +457,10 @@ bool Soldier::enter(world::IPlayer* player)
     m_eventCounters[0].reset();
     m_eventCounters[1].reset();
     configureSprint();
+    if (ai::IAIObject* own = aiObjectOf(this)) {
+        ai::AIPlayerTookControlRecord record{own, leftForIt, player->getTeam(), player->getIndex(), 0};
+        postAIEvent(ai::AIEPlayerTookControl, &record);
+    }
     return true;
 }
 
@@ -460,6 +468,10 @@ void Soldier::exit(world::IPlayer* player)
 {
     m_hasPlayer = false;
     world::IPlayer* leaving = player ? player : m_player;
+    if (ai::IAIObject* own = leaving ? aiObjectOf(this) : nullptr) {
+        ai::AIPlayerLeftObjectRecord record{nullptr, own, leaving->getTeam(), leaving->getIndex(), 0, 0};
+        postAIEvent(ai::AIEPlayerLeftObject, &record);
+    }
     if (leaving)
         leaving->setVehicle(nullptr, -1, false);
     if (m_player) {

@@ -1,5 +1,7 @@
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 
+#include "Game/Common/AIEvents.h"
+#include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/GameLogicComp/ArmorTunables.h"
 
 #include "Core/DebugMessage.h"
@@ -410,6 +412,7 @@ void ArmorGLComp::becomeWreck(bool notify, bool rootLive)
     m_isWreck = true;
     m_isCritical = true;
     m_attackerMemoryTime = kAttackerMemoryOnWreck;
+    tellAIOfStateChange(true);
     m_wreckTime = armorNow();
     if (m_template->getWreckDelay() > 0.01f && m_object && world::g_objectManager)
         world::g_objectManager->addTimedCallback(m_object, kArmorEventDelayedWreck, m_template->getWreckDelay());
@@ -430,6 +433,23 @@ void ArmorGLComp::becomeWreck(bool notify, bool rootLive)
             control->setInputFrozen(true);
 }
 
+void ArmorGLComp::tellAIOfStateChange(bool destroyed)
+{
+    ai::IAIObject* object = aiObjectOf(m_object);
+    if (!object)
+        return;
+    world::IObjectTemplate* t = m_object->getTemplate();
+    const bool destroyable = t && t->castToClass(kClassIdDestroyableObjectTemplate);
+    if (destroyed && destroyable) {
+        ai::AIDestroyableDestroyedRecord record{m_lastAttacker ? m_lastAttacker->getIndex() : -1, object};
+        postAIEvent(ai::AIEDestroyableDestroyed, &record);
+    } else if (destroyed) {
+        postAIEvent(ai::AIEObjectDestroyed, object);
+    } else if (destroyable) {
+        postAIEvent(ai::AIEDestroyableChanged, object);
+    }
+}
+
 void ArmorGLComp::changeState(float hitPoints, bool notify)
 {
     m_isChangingState = true;
@@ -444,6 +464,7 @@ void ArmorGLComp::changeState(float hitPoints, bool notify)
         becomeWreck(notify, rootLive);
     } else if (hitPoints > 0.0f && m_isWreck) {
         m_isWreck = false;
+        tellAIOfStateChange(false);
         if (rootLive)
             raiseObjectEvent(kArmorEventRestored);
         m_wreckTime = 0.0f;

@@ -213,6 +213,9 @@ private:
     ~ArmorGLComp() override;
 
     bool isServer() const;
+    // The AI hears of the object's destruction (17 for a destroyable
+    // object, else 14) and of a destroyable object's other change (18).
+    void tellAIOfStateChange(bool destroyed);
     void changeState(float hitPoints, bool notify);
     void becomeWreck(bool notify, bool rootLive);
     void explode(bool wreckExplosion);

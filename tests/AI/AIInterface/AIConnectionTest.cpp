@@ -91,7 +91,7 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         manager.unloadAIModule();
 
         const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIObjectEnvironment "
-                                  "IAIPhysics IDebugRenderer IAIPlayerFactory IQVGraphCreator IKitTemplateManager "
+                                  "IAIPhysics IDebugRenderer IAIPlayerFactory IAIGame IQVGraphCreator IKitTemplateManager "
                                   "IAITerrain IQVCollisionHandler";
         const std::vector<std::string> expected = {
             "initDll 1",

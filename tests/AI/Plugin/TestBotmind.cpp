@@ -10,6 +10,9 @@
 //   aiplayer <index> <team> <alive> <kit name> <occupied Armament slots of
 //            its soldier>   (once a second, for every player of the engine's
 //            player manager, through an AI player made by index)
+// With QVTEST_BOTMIND_EVENTS=1 also:
+//   courier <operation> <arguments> (each call of the event courier)
+//   event <id> (each event of the AI channel the game posts)
 // QVTEST_BOTMIND_FAIL=init makes initDll answer false; =noai registers no
 // "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update after the
 // level was prepared (its terrain script has run by then) the terrain's
@@ -27,6 +30,7 @@
 #include "AI/Interface/IAITerrain.h"
 #include "AI/Interface/IQVModuleCourier.h"
 #include "Core/ClassManager.h"
+#include "Core/EventManager.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "RecordingKnowledgeLibrary.h"
@@ -69,6 +73,13 @@ const char* const kGameNames[] = {
     "IQVCollisionHandler",
 };
 
+// Hears the game's AI channel (registered after the game's own listener, so
+// it hears each event first).
+class AIChannelTrace final : public core::IEventHandler {
+public:
+    void handleEvent(int, int eventId, core::Event*, void*) override { trace("event " + std::to_string(eventId)); }
+};
+
 class TestAI final : public ai::IAI {
 public:
     ~TestAI() override { shutdown(); }
@@ -95,12 +106,17 @@ public:
         m_settings = new ai::test::RecordingAISettings(g_classes, 64);
         m_knowledge = new ai::test::RecordingKnowledgeLibrary(g_classes);
         m_knowledge->keepCalls = false;
+        m_knowledge->keepCourierCalls = false;
+        if (const char* events = std::getenv("QVTEST_BOTMIND_EVENTS"); events && std::strcmp(events, "1") == 0)
+            m_knowledge->sink = trace;
         // 8, 9.
         refresh();
         m_initializing = false;
         // Making the central object prepares the level.
         if (auto* courier = moduleCourier())
             courier->prepareLevel();
+        if ((m_events = eventManager()))
+            m_events->registerEventHandler(core::kEventCategoryAI, &m_channelTrace, 0);
         std::string names = "names";
         for (const char* name : kGameNames)
             if (g_classes->getSimpleSingleton(name))
@@ -115,6 +131,9 @@ public:
         if (!m_initialized)
             return true;
         m_initialized = false;
+        if (m_events)
+            m_events->unregisterEventHandler(core::kEventCategoryAI, &m_channelTrace);
+        m_events = nullptr;
         trace("updates " + std::to_string(m_updates));
         if (m_knowledge) {
             trace("aiobjects " + std::to_string(m_knowledge->announced[0]) + " " +
@@ -235,6 +254,14 @@ private:
     {
         return static_cast<ai::IQVModuleCourier*>(g_classes->getSimpleSingleton("IQVModuleCourier"));
     }
+    static core::EventManager* eventManager()
+    {
+        // Only a real program publishes a real event manager.
+        const char* wanted = std::getenv("QVTEST_BOTMIND_EVENTS");
+        if (!wanted || std::strcmp(wanted, "1") != 0)
+            return nullptr;
+        return static_cast<core::EventManager*>(g_classes->getSingleton("EventManager"));
+    }
     static void refresh()
     {
         if (auto* updater =
@@ -252,6 +279,8 @@ private:
     ai::test::RecordingServerUpdater* m_updater = nullptr;
     ai::test::RecordingAISettings* m_settings = nullptr;
     ai::test::RecordingKnowledgeLibrary* m_knowledge = nullptr;
+    core::EventManager* m_events = nullptr;
+    AIChannelTrace m_channelTrace;
 };
 
 TestAI* g_ai = nullptr;

@@ -5,6 +5,7 @@
 // the test sets by object, and helpers that make AI templates and world
 // objects.
 
+#include "AI/AIInterface/AIGame.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/AITemplateManager.h"
@@ -106,6 +107,8 @@ public:
     {
         m_world.classes().registerSimpleSingleton("AI", static_cast<IAI*>(&ai));
         manager.createGameInterfaces();
+        // A level whose resources are loaded.
+        manager.getGame()->setFlag(false);
         setAIObjectWorldQueries(&queries);
     }
     ~AIObjectWorld()

@@ -166,23 +166,35 @@ void RecordingKnowledgeLibrary::removeObject(int side, bool units, int handle)
     m_grids[side].erase(handle);
 }
 
-void RecordingKnowledgeLibrary::onPathObstacleA(int& id, bool, const math::Vec3&, const math::Vec3&,
-                                                const math::Mat4&)
+void RecordingKnowledgeLibrary::onPathObstacleA(int& id, bool initiallyWalkable, const math::Vec3& minCorner,
+                                                const math::Vec3& maxCorner, const math::Mat4& worldMatrix)
 {
-    id = nextObstacle++;
-    obstacles.insert(id);
+    RecordingEventCourier::onPathObstacleA(id, initiallyWalkable, minCorner, maxCorner, worldMatrix);
     calls.push_back("obstacle " + std::to_string(id));
 }
 
-void RecordingKnowledgeLibrary::onPathObstacleRemoved(int id, IAIObject*)
+void RecordingKnowledgeLibrary::onPathObstacleRemoved(int id, IAIObject* object)
 {
-    obstacles.erase(id);
+    RecordingEventCourier::onPathObstacleRemoved(id, object);
     calls.push_back("obstacle removed " + std::to_string(id));
 }
 
-void RecordingKnowledgeLibrary::onStrategicObjectChanged(IAIObject*)
+void RecordingKnowledgeLibrary::onStrategicObjectChanged(IAIObject* object)
 {
+    RecordingEventCourier::onStrategicObjectChanged(object);
     calls.push_back("strategic");
+}
+
+void RecordingKnowledgeLibrary::linkObjectInformation(int handle, int sharingHandle)
+{
+    if (keepCalls)
+        calls.push_back("link " + std::to_string(handle) + " " + std::to_string(sharingHandle));
+}
+
+void RecordingKnowledgeLibrary::clearObjectInformation(int handle)
+{
+    if (keepCalls)
+        calls.push_back("clear " + std::to_string(handle));
 }
 
 bool RecordingKnowledgeLibrary::inGrid(int side, int handle) const

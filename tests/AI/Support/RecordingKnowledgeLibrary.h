@@ -1,16 +1,16 @@
 #pragma once
 // The AI library's knowledge side as the in-process tests stand it in: the
 // information factory, the information courier, the information
-// environment's modifiers and the event courier's obstacle entries, in one
+// environment's modifiers and the event courier (RecordingEventCourier), in one
 // object that keeps a table of records by handle (1-based slot in the low
 // 16 bits, serial in the high 16 bits), the records entered in each side's
 // grid, and a line per call. Each interface registers its name in the class
 // manager while the object exists.
 
-#include "AI/Interface/IAIEventCourier.h"
 #include "AI/Interface/IAIInformationCourier.h"
 #include "AI/Interface/IAIInformationEnvironmentModifiers.h"
 #include "AI/Interface/IInformationFactory.h"
+#include "RecordingEventCourier.h"
 
 #include <map>
 #include <set>
@@ -26,7 +26,7 @@ namespace ai::test {
 class RecordingKnowledgeLibrary final : public IInformationFactory,
                                          public IAIInformationCourier,
                                          public IAIInformationEnvironmentModifiers,
-                                         public IAIEventCourier {
+                                         public RecordingEventCourier {
 public:
     struct Record {
         IAIObject* object = nullptr;
@@ -68,8 +68,8 @@ public:
     int releaseWeaponInformation(int) override { return 0; }
     void replaceWeaponInformation(int, WeaponInformation*) override {}
     int registerWeaponInformation(WeaponInformation*) override { return -1; }
-    void linkObjectInformation(int, int) override {}
-    void clearObjectInformation(int) override {}
+    void linkObjectInformation(int handle, int sharingHandle) override;
+    void clearObjectInformation(int handle) override;
     void cachePathState(IAIObject* object) override;
     void placeObjectOnPaths(IAIObject* object) override;
     void getStrategicTimes(int, double& a, double& b, double& c, double& d) override { a = b = c = d = 0.0; }
@@ -103,8 +103,6 @@ public:
     int released = 0;
     // Handles released twice or never known.
     int badReleases = 0;
-    int nextObstacle = 0;
-    std::set<int> obstacles;
 
 private:
     int create(IAIObject* object, bool own, int side);

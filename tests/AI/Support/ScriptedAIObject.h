@@ -12,7 +12,7 @@
 
 namespace ai::test {
 
-class ScriptedAIObject final : public IAIObject {
+class ScriptedAIObject : public IAIObject {
 public:
     // The test owns it; references are counted but never delete it.
     int addRef() override { return ++refs; }

@@ -49,15 +49,47 @@ public:
         return true;
     }
     float getBotSkill() override { return botSkill; }
-    void sendEvent(const AIGameRequest& request) override { requests.push_back(request); }
+    int getMaxPlayers() override { return 64; }
+    bool isServer() override { return true; }
+    int getTickets(int) override { return 0; }
+    bool findNearestKnownExplosive(IAIPlayer*, float, float, float, bool&, math::Vec3&, math::Vec3&, int&,
+                                   const std::vector<int>&) override
+    {
+        return false;
+    }
+    int countControlPoints(int) override { return 0; }
+    int getControlPointTeam(int) override { return -1; }
+    float getControlPointProgress(int) override { return 0.0f; }
+    bool getControlPointInfo(int, math::Vec3&, float&, bool&) override { return false; }
+    int findControlPointInArea(const math::Vec2&, const math::Vec2&) override { return -1; }
+    const std::vector<int>& getSpawnGroups(int) override { return spawnGroups; }
+    const math::Vec3* getSpawnGroupPosition(int) override { return nullptr; }
+    int getSpawnGroupLinkId(int) override { return -1; }
+    void getInfantrySpawnPositions(std::vector<math::Vec3>&) override {}
+    void getControlPointPositions(std::vector<math::Vec3>&) override {}
+    bool canTeamSpawnAtGroup(int, int) override { return false; }
+    bool doesGroupSpawnIntoVehicle(int) override { return false; }
+    int getGroupSpawnVehicleValue(int, int) override { return 0; }
+    std::string getLevelPath() override { return {}; }
+    int getSquadSlotCount() override { return 10; }
+    int getMaxSquadSize() override { return 6; }
+    float getViewDistance() override { return 300.0f; }
+    bool isRoundPlaying() override { return false; }
+    void setFlag(bool value) override { flag = value; }
+    bool getFlag() override { return flag; }
+    void reportEnemy(IAIPlayer*, IAIObject*) override {}
+    void sendEvent(const AISmallEventRecord& request) override { requests.push_back(request); }
+    bool alwaysTrue() override { return true; }
 
+    std::vector<int> spawnGroups;
+    bool flag = false;
     bool hasMenu = true;
     int menuMaxBots = 24;
     bool menuIncludeHumans = false;
     float menuSkill = 0.4f;
     float botSkill = 0.5f;
     int menuQueries = 0;
-    std::vector<AIGameRequest> requests;
+    std::vector<AISmallEventRecord> requests;
 };
 
 class ScriptedEffector final : public IAIGameEffector {

@@ -352,11 +352,11 @@ TEST_F(BotInputsTest, HelpRequestsGoToTheGameWithCodesThirtyAndThree)
     ASSERT_EQ(f.engine.game.requests.size(), 1u);
     EXPECT_EQ(f.engine.game.requests[0].kind, 1);
     EXPECT_EQ(f.engine.game.requests[0].playerIndex, 7);
-    EXPECT_EQ(f.engine.game.requests[0].code, 30);
-    EXPECT_EQ(f.engine.game.requests[0].players, std::vector<int>{12});
+    EXPECT_EQ(f.engine.game.requests[0].radarLevel, 30);
+    EXPECT_EQ(f.engine.game.requests[0].marked, std::vector<int>{12});
     bot.cancelRadioHelp();
     ASSERT_EQ(f.engine.game.requests.size(), 2u);
-    EXPECT_EQ(f.engine.game.requests[1].code, 3);
+    EXPECT_EQ(f.engine.game.requests[1].radarLevel, 3);
     EXPECT_EQ(bot.getRadioRequest(), -1);
     bot.cancelRadioHelp();
     EXPECT_EQ(f.engine.game.requests.size(), 2u);

@@ -3,6 +3,8 @@
 // indicators and hit counts; repair, heal and ammunition scoring; kits.
 
 #include "GameLogicTestSupport.h"
+#include "AI/Interface/IAI.h"
+#include "Game/Common/AISystem.h"
 #include "RulesTestSupport.h"
 
 #include "Core/EventManager.h"
@@ -466,6 +468,18 @@ TEST_F(ServerDamageTest, TheAiHearsOfItsPlayersObjectBeingRepaired)
         }
         std::vector<int> heard;
     } ears;
+    class RunningAI final : public ai::IAI {
+    public:
+        bool init(bool, bool) override { return true; }
+        bool shutdown() override { return true; }
+        bool terminate() override { return true; }
+        void applyMenuSettings(bool) override {}
+        void update(double) override {}
+        bool isInitialized() override { return true; }
+        bool isInitializing() override { return false; }
+        bool isLimited() override { return false; }
+        bool isSinglePlayer() override { return false; }
+    } running;
     core::g_eventManager->registerEventHandler(core::kEventCategoryAI, &ears, 0);
     RulesPlayer* engineer = player(1, 1);
     RulesPlayer* bot = player(6, 1);
@@ -479,9 +493,13 @@ TEST_F(ServerDamageTest, TheAiHearsOfItsPlayersObjectBeingRepaired)
     call.player = engineer;
     call.amount = 5.0f;
     call.object = botTank;
+    // Not while the AI does not run.
+    logic->repairObject(call, nullptr);
+    game::setAIObject(&running);
     logic->repairObject(call, nullptr);
     call.object = humanTank;
     logic->repairObject(call, nullptr);
+    game::setAIObject(nullptr);
     core::g_eventManager->unregisterEventHandler(core::kEventCategoryAI, &ears);
     EXPECT_EQ(ears.heard, std::vector<int>{6});
 }

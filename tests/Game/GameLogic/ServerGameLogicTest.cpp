@@ -7,6 +7,7 @@
 #include "Core/EventManager.h"
 #include "Core/SettingsRepository.h"
 #include "Core/SimulationClock.h"
+#include "AI/AIInterface/AIGame.h"
 #include "Game/AdminCommands.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
@@ -751,6 +752,37 @@ TEST_F(RoundFlowTest, SupplyRulesKeepDepotsFindTheNearestPointAndResetDepotsEach
     depotTemplate->release();
     nearObject->release();
     farObject->release();
+}
+
+TEST_F(RoundFlowTest, TheAIFindsControlPointsInAnAreaWithItsEdgesAndInIdOrder)
+{
+    auto* onEdge = new worldtest::CountingObject(nullptr);
+    auto* justOutside = new worldtest::CountingObject(nullptr);
+    onEdge->setAbsolutePosition(math::Vec3(10.0f, 3.0f, 10.0f));
+    justOutside->setAbsolutePosition(math::Vec3(10.5f, 0.0f, 0.0f));
+    PlacedControlPoint edgePoint(4, onEdge, 1), outsidePoint(2, justOutside, 2), nowhere(3, nullptr, 1);
+    logic->addControlPoint(&edgePoint);
+    logic->addControlPoint(&nowhere);
+    logic->addControlPoint(&outsidePoint);
+    ai::AIGame game;
+    // The rectangle from (0, 0) to 2 * centre - corner = (10, 10).
+    EXPECT_EQ(game.findControlPointInArea(math::Vec2(0.0f, 0.0f), math::Vec2(5.0f, 5.0f)), 4);
+    // Both inside: the lower id.
+    EXPECT_EQ(game.findControlPointInArea(math::Vec2(0.0f, 0.0f), math::Vec2(6.0f, 6.0f)), 2);
+    EXPECT_EQ(game.findControlPointInArea(math::Vec2(20.0f, 20.0f), math::Vec2(25.0f, 25.0f)), -1);
+    EXPECT_EQ(game.countControlPoints(1), 2);
+    EXPECT_EQ(game.getControlPointTeam(2), 2);
+    EXPECT_EQ(game.getControlPointTeam(99), -1);
+    std::vector<math::Vec3> positions;
+    game.getControlPointPositions(positions);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_FLOAT_EQ(positions[0].x, 10.5f);
+    EXPECT_FLOAT_EQ(positions[1].z, 10.0f);
+    logic->removeControlPoint(&edgePoint);
+    logic->removeControlPoint(&nowhere);
+    logic->removeControlPoint(&outsidePoint);
+    onEdge->release();
+    justOutside->release();
 }
 
 TEST_F(RoundFlowTest, RemoteControlledObjectsRegisterUnderTheirIdUntilTheLevelGoes)

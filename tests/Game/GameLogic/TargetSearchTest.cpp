@@ -5,7 +5,9 @@
 #include "GameLogicTestSupport.h"
 
 #include "Game/GameLogic/GameLogicTargetingRules.h"
-#include "Game/GameLogic/IAIEventCourier.h"
+#include "AI/Interface/IAI.h"
+#include "EventTestObjects.h"
+#include "Game/Common/AISystem.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
@@ -221,23 +223,18 @@ TEST(TargetingRulesRegistration, AWeaponsLockWarningGoesToTheGameServerForTheLoc
     g.env.stopServer();
 }
 
-// What the bots hear of locks.
-class LockCourier final : public IAIEventCourier {
+// The AI, running.
+class RunningAI final : public ai::IAI {
 public:
-    void onSquadMemberJoined(int, int, int) override {}
-    void onSquadMemberLeft(int, int, int) override {}
-    void onNewSquadLeader(int, int) override {}
-    void onSquadLeaderOrderChanged(int, int) override {}
-    void onCommanderApplication(int) override {}
-    void onNewCommander(int, int) override {}
-    void onCommanderRemoved(int, int) override {}
-    void onLockWarning(int botIndex, world::IObject* weapon, int targetId) override
-    {
-        heard.push_back({botIndex, targetId});
-        weapons.push_back(weapon);
-    }
-    std::vector<std::pair<int, int>> heard;
-    std::vector<world::IObject*> weapons;
+    bool init(bool, bool) override { return true; }
+    bool shutdown() override { return true; }
+    bool terminate() override { return true; }
+    void applyMenuSettings(bool) override {}
+    void update(double) override {}
+    bool isInitialized() override { return true; }
+    bool isInitializing() override { return false; }
+    bool isLimited() override { return false; }
+    bool isSinglePlayer() override { return false; }
 };
 
 class BotPlayer final : public worldtest::NeutralPlayer {
@@ -247,16 +244,19 @@ public:
     bool ai = true;
 };
 
-TEST(LockWarningBots, TheBotsInTheLockedVehicleHearOfAHostileLockButNotOfItsEnd)
+TEST(LockWarningBots, AHostileLockOnAVehicleWithBotsRaisesItsAILockCountOnce)
 {
     auto* manager = new world::ObjectManager();
     world::g_objectManager = manager;
-    LockCourier courier;
-    g_aiEventCourier = &courier;
+    RunningAI running;
+    game::setAIObject(&running);
     auto* tank = new worldtest::NeutralControlObject(nullptr);
     auto* seat = new worldtest::NeutralControlObject(nullptr);
     auto* launcher = new worldtest::NeutralControlObject(nullptr);
     auto* weapon = new worldtest::CountingObject(nullptr);
+    std::vector<std::string> changes;
+    ai::test::EventTestObject tankAI("tank", changes);
+    tank->setExtension(ai::kIdAIObject, &tankAI);
     launcher->addChild(weapon);
     launcher->team = 2;
     BotPlayer driver("driver", 3, 1);
@@ -269,21 +269,25 @@ TEST(LockWarningBots, TheBotsInTheLockedVehicleHearOfAHostileLockButNotOfItsEnd)
     tank->positions = {tank, seat};
     const int weaponId = static_cast<int>(weapon->getObjectId());
     tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId, 1));
-    EXPECT_EQ(courier.heard, (std::vector<std::pair<int, int>>{{3, 41}, {4, 41}})) << "the driver once";
-    EXPECT_EQ(courier.weapons, (std::vector<world::IObject*>{weapon, weapon}));
-    // A withdrawal, an unknown weapon, a human, a friendly weapon: nothing.
-    courier.heard.clear();
+    EXPECT_EQ(tankAI.unit.lockCount, 1) << "once for the two bots";
+    // A withdrawal, an unknown weapon, a human beside a bot of the weapon's
+    // team: nothing.
     tellBotsOfLockWarning(tank, makeLockWarningRecord(true, false, -1, weaponId, 1));
     tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId + 1000, 1));
     seat->occupant = &human;
     tank->occupant = &turncoat;
     tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId, 1));
-    EXPECT_TRUE(courier.heard.empty());
-    // Without the AI nobody is told.
+    EXPECT_EQ(tankAI.unit.lockCount, 1);
+    // Without the AI nothing is counted.
     tank->occupant = &driver;
-    g_aiEventCourier = nullptr;
+    game::setAIObject(nullptr);
     tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId, 1));
-    EXPECT_TRUE(courier.heard.empty());
+    EXPECT_EQ(tankAI.unit.lockCount, 1);
+    game::setAIObject(&running);
+    tellBotsOfLockWarning(tank, makeLockWarningRecord(true, true, 41, weaponId, 1));
+    EXPECT_EQ(tankAI.unit.lockCount, 2);
+    game::setAIObject(nullptr);
+    tank->setExtension(ai::kIdAIObject, nullptr);
     tank->positions.clear();
     launcher->removeChild(weapon);
     weapon->release();

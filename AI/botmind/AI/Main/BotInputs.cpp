@@ -395,11 +395,13 @@ void sendRequest(int playerIndex, int code, int subject)
         QV_LOG << "AI: no game interface; help request " << code << " not sent";
         return;
     }
-    AIGameRequest request;
+    // The game sends it to every client as a small event; its level field
+    // carries the request's code.
+    AISmallEventRecord request;
     request.kind = kRequestKind;
     request.playerIndex = playerIndex;
-    request.code = code;
-    request.players.push_back(subject);
+    request.radarLevel = code;
+    request.marked.push_back(subject);
     game->sendEvent(request);
 }
 

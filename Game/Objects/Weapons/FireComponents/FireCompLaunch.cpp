@@ -5,6 +5,7 @@
 
 #include "Game/Objects/Weapons/FireComponents/FireCompRuntime.h"
 
+#include "Game/Common/AIEvents.h"
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
@@ -43,7 +44,6 @@ constexpr int kFireLaunchEventStart = 0;
 constexpr int kFireLaunchEventProjectileGone = 32;
 constexpr int kFireLaunchEventObjectGone = 33;
 // The AI's event for a vehicle its launcher enters at once.
-constexpr int kFireLaunchAIEventEnterOnSpawn = 19;
 // Projectiles living longer than this (bound + 1, seconds) are kept for the
 // holder's end even without a world limit.
 constexpr float kFireLaunchKeepLifetime = 10.0f;
@@ -407,9 +407,8 @@ void FireCompRuntime::launchVehicle(world::IObject* vehicle)
     }
     if (!pcoTemplate->getEnterOnSpawn())
         return;
-    if (void* aiHandle = vehicle->getExtension(world::kExtAICounterpart, world::kExtAICounterpart))
-        if (core::g_eventManager)
-            core::g_eventManager->sendEvent(core::kEventCategoryAI, kFireLaunchAIEventEnterOnSpawn, aiHandle);
+    if (ai::IAIObject* launched = aiObjectOf(vehicle))
+        postAIEvent(ai::AIEProjectileLaunched, launched);
     QV_LOG << "-------LaunchProjectile, Enter on spawn------";
     QV_LOG << "Player: " << player->getName() << " PlayerId: " << player->getIndex();
     QV_LOG << "Projectile: " << (vehicleTemplate ? vehicleTemplate->getName() : std::string());

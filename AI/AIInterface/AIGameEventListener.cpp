@@ -1,0 +1,433 @@
+#include "AI/AIInterface/AIGameEventListener.h"
+
+#include "AI/AIInterface/AIInterfaceCache.h"
+#include "AI/AIInterface/GameAIManager.h"
+#include "AI/AIInterface/QVKnowledge/AIObjectVariants.h"
+#include "AI/Interface/AIEventRecords.h"
+#include "AI/Interface/IAIEventCourier.h"
+#include "AI/Interface/IAIGame.h"
+#include "AI/Interface/IAIInformationCourier.h"
+#include "AI/Interface/IAIMineManager.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIPhysical.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
+#include "AI/Interface/IAISettings.h"
+#include "AI/Interface/IAIUnit.h"
+#include "AI/Interface/IQVModuleCourier.h"
+#include "AI/Interface/IQVTimer.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/Player.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace ai {
+
+namespace {
+
+// Game channel events.
+constexpr int kGameDestroyPlayer = 2;
+constexpr int kGameCreatePlayer = 4;
+constexpr int kGamePlayerSpawned = 6;
+constexpr int kGameFreeCameraFire = 10;
+
+IAIEventCourier* courier()
+{
+    return AIInterfaceCache::get<IAIEventCourier>(AIInterfaceCache::IAIEventCourier2);
+}
+
+IAIGame* aiGame()
+{
+    return AIInterfaceCache::get<IAIGame>(AIInterfaceCache::IAIGame);
+}
+
+IAIPlayerFactory* playerFactory()
+{
+    return AIInterfaceCache::get<IAIPlayerFactory>(AIInterfaceCache::IAIPlayerFactory);
+}
+
+// Whether the object has a Unit component that says it is empty.
+bool unitEmpty(IAIObject* object)
+{
+    IAIUnit* unit = object ? object->getUnit() : nullptr;
+    return unit && unit->isEmpty();
+}
+
+// The information courier clears the object's knowledge of sides 1 and 2.
+void clearKnowledge(IAIObject* object)
+{
+    auto* information = AIInterfaceCache::get<IAIInformationCourier>(AIInterfaceCache::IAIInformationCourier);
+    if (!information)
+        return;
+    information->clearObjectInformation(object->getKnowledgeHandleOf(1));
+    information->clearObjectInformation(object->getKnowledgeHandleOf(2));
+}
+
+void clearArmamentAndKnowledge(IAIObject* object)
+{
+    object->clearArmament();
+    clearKnowledge(object);
+}
+
+world::IObject* rootOf(IAIObject* object)
+{
+    world::IObject* o = object->getObject();
+    return o ? world::getRoot(o) : nullptr;
+}
+
+// When the only human changes side, the team ratio turns round (a ratio of
+// 0 or one that is not finite stays).
+void invertTeamRatio(int playerIndex)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    game::ServerSettings* settings = game::g_serverSettings;
+    if (!players || !settings)
+        return;
+    if (players->getPlayer(playerIndex) != players->getLocalPlayer())
+        return;
+    int humans = 0;
+    for (world::IPlayer* p : players->getPlayers())
+        if (p && !p->isAiPlayer())
+            ++humans;
+    if (humans != 1)
+        return;
+    const float ratio = settings->getTeamRatioPercent();
+    if (ratio == 0.0f || !std::isfinite(ratio))
+        return;
+    settings->setTeamRatioPercent(100.0f / (ratio * 0.01f));
+}
+
+// A player took control of an object.
+void playerTookControl(const AIPlayerTookControlRecord& record, IAIEventCourier* events)
+{
+    IAIObject* object = record.entered;
+    if (!object)
+        return;
+    IAIObject* primary = object->getPrimaryObject();
+    IAIPlayerFactory* factory = playerFactory();
+    IAIPlayer* aiPlayer = factory ? factory->getAIPlayer(record.playerIndex) : nullptr;
+    world::IPlayer* player = aiPlayer ? aiPlayer->getPlayer() : nullptr;
+    if (!player)
+        return;
+    // No side -1 reaches the object, whoever the player is.
+    if (record.team != -1)
+        object->setTeam(record.team);
+    if (primary)
+        if (IAIPhysical* physical = primary->getPhysical())
+            physical->activatePhysics(record.team);
+    if (record.left && unitEmpty(object)) {
+        object->borrowArmament(record.left);
+        if (auto* information =
+                AIInterfaceCache::get<IAIInformationCourier>(AIInterfaceCache::IAIInformationCourier))
+            for (int team = 1; team <= 2; ++team)
+                information->linkObjectInformation(record.left->getKnowledgeHandleOf(team),
+                                                   object->getKnowledgeHandleOf(team));
+    }
+    if (record.left)
+        record.left->withdrawAllKnowledge();
+    if (events)
+        events->onPlayerKilled(record.playerIndex, object, record.left);
+}
+
+// A player left an object.
+void playerLeftObject(const AIPlayerLeftObjectRecord& record)
+{
+    if (record.ignore)
+        return;
+    if (IAIObject* left = record.left) {
+        IAIPlayerFactory* factory = playerFactory();
+        IAIPlayer* aiPlayer = factory ? factory->getAIPlayer(record.playerIndex) : nullptr;
+        IAIUnit* unit = left->getUnit();
+        if (aiPlayer && !aiPlayer->isAI() && left->isPrimary() && unit && record.returnedTo &&
+            rootOf(left) != rootOf(record.returnedTo)) {
+            auto* timer = AIInterfaceCache::get<IQVTimer>(AIInterfaceCache::IQVTimer);
+            unit->setSideTime(timer ? timer->getGameTime() : 0.0, aiPlayer->getTeam());
+        }
+        if (unitEmpty(left))
+            clearArmamentAndKnowledge(left);
+        if (record.releaseTeam && !isGroupManned(left, left))
+            left->setTeam(0);
+    }
+    if (record.returnedTo)
+        record.returnedTo->announceAllKnowledge();
+}
+
+} // namespace
+
+AIGameEventListener::~AIGameEventListener()
+{
+    if (!m_events)
+        return;
+    for (int id = 0; id < kAIEventCount; ++id)
+        m_events->unregisterEvent(core::kEventCategoryAI, id);
+    for (int channel : kChannels)
+        m_events->unregisterEventHandler(channel, this);
+    m_events->release();
+}
+
+void AIGameEventListener::start()
+{
+    if (m_events || !core::g_eventManager)
+        return;
+    m_events = core::g_eventManager;
+    m_events->addRef();
+    for (int channel : kChannels)
+        m_events->registerEventHandler(channel, this, 0);
+    for (int id = 0; id < kAIEventCount; ++id)
+        m_events->registerEvent(core::kEventCategoryAI, id, kAIEventName);
+}
+
+void AIGameEventListener::handleEvent(int category, int eventId, core::Event*, void* data)
+{
+    switch (category) {
+    case core::kEventCategoryCore: handleCore(eventId); break;
+    case core::kEventCategoryGameLogic: handleGameLogic(eventId, data); break;
+    case core::kEventCategoryGame: handleGame(eventId, data); break;
+    case core::kEventCategoryAI: handleAI(eventId, data); break;
+    default: break;
+    }
+}
+
+void AIGameEventListener::handleCore(int eventId)
+{
+    switch (eventId) {
+    case core::ECCoreCEPreLoad:
+        if (IAIGame* game = aiGame())
+            game->setFlag(true);
+        break;
+    case core::ECCoreCEShutdownGame: m_shuttingDown = true; break;
+    case core::ECCoreCEResourcesLoaded:
+        if (IAIGame* game = aiGame())
+            game->setFlag(false);
+        if (IAIEventCourier* events = courier())
+            events->onStrategicObjectsReady();
+        break;
+    default: break;
+    }
+}
+
+void AIGameEventListener::handleGameLogic(int eventId, void* data)
+{
+    IAIEventCourier* events = courier();
+    if (!events)
+        return;
+    switch (eventId) {
+    case game::ECGameLogicGLGameStatus: {
+        if (!data)
+            return;
+        const int status = *static_cast<const int*>(data);
+        if (status == 1)
+            events->onFillUpBots();
+        else if (status == 2)
+            events->unusedOperation11();
+        break;
+    }
+    case game::ECGameLogicGLReset: events->onLevelReset(); break;
+    case game::ECGameLogicGLChangedTeam: {
+        if (!data)
+            return;
+        const auto& change = *static_cast<const game::PlayerTeamChange*>(data);
+        invertTeamRatio(change.playerIndex);
+        events->onPlayerChangedSide(change.team, change.playerIndex);
+        break;
+    }
+    default: break;
+    }
+}
+
+void AIGameEventListener::handleGame(int eventId, void* data)
+{
+    IAIEventCourier* events = courier();
+    if (!events || !data)
+        return;
+    switch (eventId) {
+    case kGameDestroyPlayer: {
+        auto* player = static_cast<world::IPlayer*>(data);
+        // Once the game shuts down only the bots are reported.
+        if (m_shuttingDown && !player->isAiPlayer())
+            return;
+        events->onPlayerLeft(player->getIndex());
+        break;
+    }
+    case kGameCreatePlayer: events->onPlayerJoined(static_cast<world::IPlayer*>(data)->isAiPlayer()); break;
+    case kGamePlayerSpawned: events->onPlayerSpawned(static_cast<world::IPlayer*>(data)->getIndex()); break;
+    case kGameFreeCameraFire: events->updatePathTool(*static_cast<const std::uint8_t*>(data) != 0); break;
+    default: break;
+    }
+}
+
+void AIGameEventListener::handleAI(int eventId, void* data)
+{
+    // Every record is given; ids 24 and above mean nothing.
+    if (!data || eventId < 0 || eventId >= kAIEventCount)
+        return;
+    IAIEventCourier* events = courier();
+    switch (eventId) {
+    case AIEPlayerKilled: {
+        const auto& record = *static_cast<const AIPlayerKilledRecord*>(data);
+        if (events)
+            events->onPlayerRemoved(record.playerIndex, record.team);
+        if (record.object && record.object->hasUnit() && unitEmpty(record.object))
+            clearArmamentAndKnowledge(record.object);
+        break;
+    }
+    case AIEPlayerTookControl: playerTookControl(*static_cast<const AIPlayerTookControlRecord*>(data), events); break;
+    case AIEPlayerLeftObject: playerLeftObject(*static_cast<const AIPlayerLeftObjectRecord*>(data)); break;
+    case AIEPlayerExitedVehicle: {
+        const auto& record = *static_cast<const AIPlayerExitedVehicleRecord*>(data);
+        if (events)
+            events->onPlayerEnteredBotVehicle(record.object, record.playerIndex);
+        break;
+    }
+    case AIEDebugDrawing: {
+        // The debug primitives' own drawing and expiry belong to the AI
+        // library's primitive manager.
+        auto* settings = AIInterfaceCache::get<IAISettings>(AIInterfaceCache::IAISettings);
+        if (settings && settings->getDebugSwitch() && events)
+            events->onRoundStarting();
+        break;
+    }
+    case AIEKitSetUp: static_cast<IAIObject*>(data)->updateComponents(); break;
+    case AIEManDown: {
+        const auto& record = *static_cast<const AISoldierStateRecord*>(data);
+        if (events)
+            events->onPlayerEnteredObject(record.playerIndex, record.object);
+        break;
+    }
+    case AIERevived: {
+        const auto& record = *static_cast<const AISoldierStateRecord*>(data);
+        if (record.object)
+            record.object->updateComponents();
+        if (events)
+            events->onPlayerDown(record.playerIndex, record.object);
+        break;
+    }
+    case AIESquadLeaderOrder: {
+        const auto& record = *static_cast<const AIOrderRecord*>(data);
+        if (!events)
+            break;
+        switch (record.orderKind) {
+        case 4: events->onSquadOrderAccepted2(record.playerIndex); break;
+        case 5: events->onSquadOrderAccepted0(record.playerIndex); break;
+        case 6: events->onSquadOrderAccepted1(record.playerIndex); break;
+        default: break;
+        }
+        break;
+    }
+    case AIECommanderOrder: {
+        const auto& record = *static_cast<const AIOrderRecord*>(data);
+        if (!events)
+            break;
+        switch (record.orderKind) {
+        case 4: events->onSquadOrderRefused2(record.playerIndex); break;
+        case 5: events->onSquadOrderRefused0(record.playerIndex); break;
+        case 6: events->onSquadOrderRefused1(record.playerIndex); break;
+        case 7: events->onSquadOrderRefused3(record.playerIndex); break;
+        default: break;
+        }
+        break;
+    }
+    case AIERadioMessage: {
+        const auto& record = *static_cast<const AIRadioMessageRecord*>(data);
+        GameAIManager* manager = GameAIManager::get();
+        RadioMessageInfo info;
+        // Game radio message ids are one byte.
+        if (events && manager && record.messageId >= 0 && record.messageId <= 0xff &&
+            manager->getRadioMessageInfo(static_cast<unsigned char>(record.messageId), info))
+            events->onRadioMessage(info, record.sender, record.receiver);
+        break;
+    }
+    case AIETeamKill: {
+        const auto& record = *static_cast<const AITeamKillRecord*>(data);
+        if (events)
+            events->onBotRadioRequest(record.attacker, record.victim);
+        break;
+    }
+    case AIEPlayerCreated:
+        if (IAIPlayerFactory* factory = playerFactory())
+            factory->createAIPlayer(static_cast<world::IPlayer*>(data));
+        break;
+    case AIEPlayerDestroyed:
+        if (IAIPlayerFactory* factory = playerFactory())
+            if (IAIPlayer* aiPlayer = factory->getAIPlayer(static_cast<world::IPlayer*>(data)->getIndex()))
+                factory->destroyAIPlayer(aiPlayer);
+        break;
+    case AIEObjectDestroyed: {
+        auto* object = static_cast<IAIObject*>(data);
+        if (unitEmpty(object))
+            clearArmamentAndKnowledge(object);
+        break;
+    }
+    case AIESquadRecordStored: {
+        const auto& record = *static_cast<const AISquadRecordStoredRecord*>(data);
+        if (!events)
+            break;
+        switch (record.kind) {
+        case 0: events->onStrategicEventA(record.team, record.squadId, record.position); break;
+        case 1: events->onStrategicEventB(record.team, record.squadId, record.position); break;
+        case 2: events->onStrategicEventC(record.team, record.squadId, record.position); break;
+        case 3: events->onStrategicEventD(record.team, record.squadId, record.position); break;
+        default: break;
+        }
+        break;
+    }
+    case AIESquadRequest: {
+        const auto& record = *static_cast<const AISquadRequestRecord*>(data);
+        if (events)
+            events->onSquadLeaderCleared(record.squadId, record.team);
+        break;
+    }
+    case AIEDestroyableDestroyed: {
+        const auto& record = *static_cast<const AIDestroyableDestroyedRecord*>(data);
+        IAIGame* game = aiGame();
+        if (!events || !game || !game->isRoundPlaying())
+            break;
+        if (IAIPhysical* physical = record.object ? record.object->getPhysical() : nullptr)
+            events->onPathObstacleAdded(physical->getObstacleId(), nullptr);
+        events->findStrategicObject(record.object, record.attacker);
+        break;
+    }
+    case AIEDestroyableChanged: {
+        auto* object = static_cast<IAIObject*>(data);
+        if (!events)
+            break;
+        if (IAIPhysical* physical = object->getPhysical())
+            events->onPathObstacleB(physical->getObstacleId());
+        events->findStrategicObjectByKey(object);
+        break;
+    }
+    case AIEProjectileLaunched: static_cast<IAIObject*>(data)->announceAllKnowledge(); break;
+    case AIEKnowledgeWithdrawn: static_cast<IAIObject*>(data)->withdrawAllKnowledge(); break;
+    case AIEDetonation: {
+        const auto& record = *static_cast<const AIDetonationRecord*>(data);
+        auto* mines = AIInterfaceCache::get<IAIMineManager>(AIInterfaceCache::IAIMineManager);
+        if (!mines)
+            break;
+        mines->removeMine(static_cast<int>(record.objectId));
+        if (events)
+            events->onObjectGone(record.objectId);
+        break;
+    }
+    case AIEObjectSpotted: {
+        const auto& record = *static_cast<const AIObjectSpottedRecord*>(data);
+        if (events)
+            events->onCommanderRequest(record.object, record.team);
+        break;
+    }
+    case AIEBotHit: {
+        const auto& record = *static_cast<const AIBotHitRecord*>(data);
+        if (events)
+            events->onBotFlagged(record.playerIndex);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace ai
