@@ -111,7 +111,9 @@ public:
     int getReplenishingAmmoValue() override { return 0; }
     float applyAimDeviation(float skill, double, float scale) override { return (1.0f - skill) * scale; }
     int firearmQuery94() override { return 0; }
+    bool setTargetObject(std::uint32_t) override { return false; }
     bool firearmQuery82() override { return false; }
+    IAIObject* getTargetAIObject() override { return nullptr; }
     std::string getWeaponTemplateName() override { return "scripted_weapon"; }
     void setAlternateSelect(bool) override {}
     bool getAlternateSelect() override { return false; }
@@ -287,6 +289,8 @@ public:
     float setBattleStrength(int, float value) override { return value; }
     void setStrategicStrength(int, int) override {}
     int getStrategicStrengthSum() override { return reference; }
+    int getLockCount() override { return lockCount; }
+    void setLockCount(int count) override { lockCount = count; }
     int equipmentType() override { return 777; }
     bool useNoPathfindingToGetToObject() override { return false; }
     bool hasExposedSoldier() override { return false; }
@@ -308,6 +312,7 @@ public:
     float battle[8] = {};
     int strategic[2] = {};
     int reference = 0;
+    int lockCount = 0;
     bool occupied = false;
     bool empty = false;
 };
