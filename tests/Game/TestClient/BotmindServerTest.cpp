@@ -135,8 +135,13 @@ TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSideAndItsStrengthItsH
         const float strength = h->unitStrength(handle);
         EXPECT_GT(strength, 0.0f) << side;
         EXPECT_LE(strength, 1.0f) << side;
-        // The sample soldier's AI template has no Armament plug-in.
-        EXPECT_EQ(h->armedWeapons(handle), -1);
+        // The sample soldier's AI template has an Armament plug-in: the
+        // record holds a weapon record for each weapon the game lists.
+        ASSERT_NE(soldier->getArmament(), nullptr);
+        int listed = 0;
+        for (ai::IAIWeaponInformation* weapon : soldier->getArmament()->getWeapons())
+            listed += weapon ? 1 : 0;
+        EXPECT_EQ(h->armedWeapons(handle), listed) << side;
     }
 
     // Hit points lost reach the Unit strength through the Physical part at
@@ -182,7 +187,7 @@ TEST_F(BotmindServerTest, ASpawnedSoldiersRecordsFollowItsSideAndItsStrengthItsH
     EXPECT_TRUE(libraryNames().empty());
 }
 
-TEST_F(BotmindServerTest, OnTheCoopLayoutTheOtherSideFindsASpawnedSoldierNearItsSpawnAndNotFarAway)
+TEST_F(BotmindServerTest, OnTheCoopLayoutItsSideFindsASpawnedSoldierNearItsSpawnAndNotFarAway)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
     // The co-op layout runs the AI with path finding.
@@ -202,16 +207,17 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheOtherSideFindsASpawnedSoldierNearIts
     ASSERT_NE(soldier, nullptr);
     const int team = soldier->getTeam();
     // The game enters the soldier's records in the sides' grids as it
-    // announces them.
-    for (int side : {team, 2})
+    // announces them; its own side's record follows the object directly.
+    for (int side : {1, 2})
         soldier->getKnowledge(side, true);
-    const int seen = soldier->getKnowledgeHandle(2);
+    const int side = team == 0 ? 2 : team;
+    const int seen = soldier->getKnowledgeHandle(side);
     ASSERT_NE(seen, -1);
 
     const math::Vec3 spawn = soldier->getPosition();
     auto findsAt = [&](const math::Vec3& p, float radius) {
         int found[64];
-        const int n = h->findUnits(2, p.x, p.z, radius, found, 64);
+        const int n = h->findUnits(side, p.x, p.z, radius, found, 64);
         return std::find(found, found + std::min(n, 64), seen) != found + std::min(n, 64);
     };
     EXPECT_TRUE(findsAt(spawn, 50.0f));
