@@ -157,11 +157,23 @@ TEST_F(ExplosionDamageTest, EmpRaisesTheLevelWithinTheRadiusOrEverywhereWhenTheA
     const math::Vec3 jeepAt(5.0f, 0.0f, 0.0f), truckAt(50.0f, 0.0f, 0.0f);
     RulesObject* jeep = object(RulesObject::Vehicle, 2, jeepAt, near);
     RulesObject* truck = object(RulesObject::Vehicle, 2, truckAt, far);
-    const ExplosionRecord emp = blast(10.0f, 250.0f);
+    RulesObject* grenade = object(RulesObject::Vehicle, 1, math::Vec3(), nullptr);
+    RulesPlayer thrower(7, 1);
+    ExplosionRecord emp = blast(10.0f, 250.0f);
+    emp.attacker = &thrower;
+    emp.source = grenade;
     EXPECT_TRUE(explosions->applyEmpToObject(jeep, jeepAt, 10.0f, emp));
     EXPECT_EQ(near->getEmpLevel(), 2) << "(1 - 5/10) x 250 = 125 is two steps of 120";
     EXPECT_TRUE(explosions->applyEmpToObject(truck, truckAt, 10.0f, emp));
     EXPECT_EQ(far->getEmpLevel(), 2) << "0.5 x 250 at any distance";
+    // The scripts hear of each risen level: attacker, affected object,
+    // pulse source, new level.
+    const int jeepId = static_cast<int>(jeep->getObjectId());
+    const int truckId = static_cast<int>(truck->getObjectId());
+    const int grenadeId = static_cast<int>(grenade->getObjectId());
+    ASSERT_NE(jeepId, grenadeId);
+    EXPECT_EQ(g.scripts.count(ExplosionDamage::kScriptEventEmp, {7, jeepId, grenadeId, 2}), 1);
+    EXPECT_EQ(g.scripts.count(ExplosionDamage::kScriptEventEmp, {7, truckId, grenadeId, 2}), 1);
     ExplosionRecord own = emp;
     own.sourceArmor = near;
     EXPECT_FALSE(explosions->applyEmpToObject(jeep, jeepAt, 10.0f, own));
