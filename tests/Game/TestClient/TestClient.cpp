@@ -409,11 +409,10 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
     world::IObjectTemplate* t = templates && m_copies && m_logic->isLevelLoaded() ? templates->findTemplateById(templateId)
                                                                                    : nullptr;
     // So does a window bundle (a destroyable one spawned again), whose
-    // network state then carries its window mask, and a vehicle (a
-    // spawner's), whose parts' states travel in its ghost.
-    // So are a supply crate (a commander's drop) and a destroyable object
-    // (a spawner's), whose network states carry their fall and their hit
-    // points.
+    // network state then carries its window mask, a vehicle (a spawner's),
+    // whose parts' states travel in its ghost, and a supply crate (a
+    // commander's drop) or a destroyable object (a spawner's), whose states
+    // carry its fall and its hit points.
     const int kind = t ? t->getClassId() : 0;
     const bool soldier = kind == game::kClassIdSoldierTemplate;
     const bool vehicle = kind == game::kClassIdPlayerControlObjectTemplate;
@@ -505,7 +504,9 @@ void TestClient::reportObjectHitPoints()
         return;
     for (std::uint16_t id : m_objectCopies) {
         world::IObject* copy = m_copies->network().findObject(id);
-        auto* armor = copy ? static_cast<world::IArmorComponent*>(copy->getExtension(world::kExtArmor, world::kExtArmor)) : nullptr;
+        auto* armor =
+            copy ? static_cast<world::IArmorComponent*>(copy->getExtension(world::kExtArmor, world::kExtArmor))
+                 : nullptr;
         if (!armor)
             continue;
         const int hitPoints = static_cast<int>(std::lround(armor->getHitPoints()));
