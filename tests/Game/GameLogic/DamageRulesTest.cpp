@@ -27,33 +27,11 @@
 namespace game::test {
 namespace {
 
+using rulestest::CapturingScriptHost;
 using rulestest::RulesArmor;
 using rulestest::RulesObject;
 using rulestest::RulesPlayer;
 using rulestest::RulesTemplate;
-
-// Keeps every script event with its whole arguments.
-class CapturingScriptHost final : public IPythonHost {
-public:
-    bool isEnabled() override { return true; }
-    void dispatchEvent(int event, const ScriptArguments& arguments) override
-    {
-        events.push_back({event, arguments});
-        if (onDispatch)
-            onDispatch(event);
-    }
-    // The arguments of each dispatch of the event.
-    std::vector<ScriptArguments> of(int event) const
-    {
-        std::vector<ScriptArguments> out;
-        for (const auto& [e, arguments] : events)
-            if (e == event)
-                out.push_back(arguments);
-        return out;
-    }
-    std::vector<std::pair<int, ScriptArguments>> events;
-    std::function<void(int)> onDispatch;
-};
 
 constexpr int kSoldierClass = 38035;
 constexpr int kVehicleClass = 50370;

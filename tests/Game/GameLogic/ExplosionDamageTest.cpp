@@ -157,11 +157,30 @@ TEST_F(ExplosionDamageTest, EmpRaisesTheLevelWithinTheRadiusOrEverywhereWhenTheA
     const math::Vec3 jeepAt(5.0f, 0.0f, 0.0f), truckAt(50.0f, 0.0f, 0.0f);
     RulesObject* jeep = object(RulesObject::Vehicle, 2, jeepAt, near);
     RulesObject* truck = object(RulesObject::Vehicle, 2, truckAt, far);
-    const ExplosionRecord emp = blast(10.0f, 250.0f);
+    RulesObject* grenade = object(RulesObject::Vehicle, 1, math::Vec3(), nullptr);
+    RulesPlayer thrower(7, 1);
+    rulestest::CapturingScriptHost scripts;
+    IPythonHost* previous = g_pythonHost;
+    g_pythonHost = &scripts;
+    ExplosionRecord emp = blast(10.0f, 250.0f);
+    emp.attacker = &thrower;
+    emp.source = grenade;
     EXPECT_TRUE(explosions->applyEmpToObject(jeep, jeepAt, 10.0f, emp));
     EXPECT_EQ(near->getEmpLevel(), 2) << "(1 - 5/10) x 250 = 125 is two steps of 120";
     EXPECT_TRUE(explosions->applyEmpToObject(truck, truckAt, 10.0f, emp));
     EXPECT_EQ(far->getEmpLevel(), 2) << "0.5 x 250 at any distance";
+    g_pythonHost = previous;
+    // The scripts hear of each risen level: attacker, affected object,
+    // pulse source, new level.
+    const std::vector<ScriptArguments> pulses = scripts.of(ExplosionDamage::kScriptEventEmp);
+    ASSERT_EQ(pulses.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(pulses[i].size(), 4u);
+        EXPECT_EQ(pulses[i][0].getPlayerIndex(), 7);
+        EXPECT_EQ(pulses[i][1].getObject(), i == 0 ? jeep : truck);
+        EXPECT_EQ(pulses[i][2].getObject(), grenade);
+        EXPECT_EQ(pulses[i][3].asInt(), 2);
+    }
     ExplosionRecord own = emp;
     own.sourceArmor = near;
     EXPECT_FALSE(explosions->applyEmpToObject(jeep, jeepAt, 10.0f, own));

@@ -2,9 +2,11 @@
 // Stand-ins for what the server's rules of damage, support and input ask of
 // the world: objects that may be controlled (vehicles with seats, soldiers
 // with a kit holder, kits), projectiles, an armor that keeps hit points and
-// damage records, a damage model that takes the damage off the armor, and
-// players that keep the state these rules read and set.
+// damage records, a damage model that takes the damage off the armor,
+// players that keep the state these rules read and set, and a script host
+// that keeps every event with its whole arguments.
 
+#include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Physics/ResponseServices.h"
@@ -18,6 +20,8 @@
 #include "../../Scene/Object/WorldTestObjects.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace game::rulestest {
@@ -394,6 +398,29 @@ public:
     bool hitAnswer = true;
     int soldierHits = 0;
     std::vector<world::IObject*> collisions;
+};
+
+// Keeps every script event with its whole arguments.
+class CapturingScriptHost final : public IPythonHost {
+public:
+    bool isEnabled() override { return true; }
+    void dispatchEvent(int event, const ScriptArguments& arguments) override
+    {
+        events.push_back({event, arguments});
+        if (onDispatch)
+            onDispatch(event);
+    }
+    // The arguments of each dispatch of the event.
+    std::vector<ScriptArguments> of(int event) const
+    {
+        std::vector<ScriptArguments> out;
+        for (const auto& [e, arguments] : events)
+            if (e == event)
+                out.push_back(arguments);
+        return out;
+    }
+    std::vector<std::pair<int, ScriptArguments>> events;
+    std::function<void(int)> onDispatch;
 };
 
 } // namespace game::rulestest

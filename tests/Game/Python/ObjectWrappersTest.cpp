@@ -306,6 +306,23 @@ TEST_F(ObjectWrappersTest, EventArgumentsCarryPlayersObjectsAndPlainValues)
               "[(('player', 2), None), (2, 'hi \\udcff', '(unknown)', 0.5, None, None)]");
 }
 
+// A pulse's event reaches the handlers registered under its name with the
+// arguments in the order the blast raises them: attacker, affected object,
+// pulse source, new level.
+TEST_F(ObjectWrappersTest, APulsesEventGivesAttackerAffectedObjectSourceAndLevel)
+{
+    ScriptTestObject* jeep = w.spawn(w.makeTemplate("Jeep"), math::Vec3());
+    ScriptTestObject* grenade = w.spawn(w.makeTemplate("EmpGrenade"), math::Vec3(3.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(w.env.run("import host\n"
+                          "def pulse(attacker, victim, source, level):\n"
+                          "    calls.append((attacker, victim.templateName, source.templateName, level))\n"
+                          "host.registerHandler('Emp', pulse, 1)\n"));
+    using game::ScriptValue;
+    w.env.host.dispatchEvent(45, {ScriptValue::player(w.players[2].get()), ScriptValue::object(jeep),
+                                  ScriptValue::object(grenade), 2});
+    EXPECT_EQ(w.env.eval("calls"), "[(('player', 2), 'Jeep', 'EmpGrenade', 2)]");
+}
+
 class ObjectWrappersTestModule final : public core::RefCounted<core::IModule> {
 public:
     void* queryInterface(int) override { return nullptr; }

@@ -12,6 +12,7 @@
 #include "NeutralNetworkPlayer.h"
 
 #include "Game/Common/BlockText.h"
+#include "Game/Common/CommanderEvents.h"
 #include "Game/Common/ConnectionTypeEvent.h"
 #include "Game/Common/InputStreamManager.h"
 #include "Game/Common/NetworkManager.h"
@@ -45,6 +46,7 @@
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Game/Objects/Networkables/SoldierNetworkable.h"
 #include "IO/Network/BitStream.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
@@ -256,7 +258,7 @@ void TestClient::reportLevelCopies()
         return;
     game::NetworkManager& network = m_copies->network();
     std::vector<world::IObject*> roots = m_copies->levelObjects();
-    for (const auto* created : {&m_soldierCopies, &m_vehicleCopies})
+    for (const auto* created : {&m_soldierCopies, &m_vehicleCopies, &m_objectCopies})
         for (std::uint16_t id : *created)
             if (world::IObject* copy = network.findObject(id))
                 roots.push_back(copy);
@@ -407,20 +409,25 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
     world::IObjectTemplate* t = templates && m_copies && m_logic->isLevelLoaded() ? templates->findTemplateById(templateId)
                                                                                    : nullptr;
     // So does a window bundle (a destroyable one spawned again), whose
-    // network state then carries its window mask, and a vehicle (a
-    // spawner's), whose parts' states travel in its ghost.
+    // network state then carries its window mask, a vehicle (a spawner's),
+    // whose parts' states travel in its ghost, and a supply crate (a
+    // commander's drop) or a destroyable object (a spawner's), whose states
+    // carry its fall and its hit points.
     const int kind = t ? t->getClassId() : 0;
     const bool soldier = kind == game::kClassIdSoldierTemplate;
     const bool vehicle = kind == game::kClassIdPlayerControlObjectTemplate;
-    if ((soldier || vehicle || kind == game::kClassIdDestroyableWindowsBundleTemplate) && networkId > 0 &&
+    const bool other = kind == game::kClassIdSupplyObjectTemplate || kind == game::kClassIdDestroyableObjectTemplate;
+    if ((soldier || vehicle || other || kind == game::kClassIdDestroyableWindowsBundleTemplate) && networkId > 0 &&
         networkId <= 0xffff) {
         const auto id = static_cast<std::uint16_t>(networkId);
         if (world::IObject* copy = m_copies->addObject(t->getName(), id)) {
             math::Mat4 m;
             m.setTranslation(position);
             copy->setAbsoluteTransformation(m);
-            (soldier ? m_soldierCopies : vehicle ? m_vehicleCopies : m_windowCopies).push_back(id);
-            line((soldier ? "soldier copy " : vehicle ? "vehicle copy " : "windows copy ") + std::to_string(networkId));
+            (soldier ? m_soldierCopies : vehicle ? m_vehicleCopies : other ? m_objectCopies : m_windowCopies)
+                .push_back(id);
+            line((soldier ? "soldier copy " : vehicle ? "vehicle copy " : other ? "object copy " : "windows copy ") +
+                 std::to_string(networkId));
         }
     }
     return true;
@@ -491,6 +498,26 @@ void TestClient::reportWindowMasks()
     }
 }
 
+void TestClient::reportObjectHitPoints()
+{
+    if (!m_copies)
+        return;
+    for (std::uint16_t id : m_objectCopies) {
+        world::IObject* copy = m_copies->network().findObject(id);
+        auto* armor =
+            copy ? static_cast<world::IArmorComponent*>(copy->getExtension(world::kExtArmor, world::kExtArmor))
+                 : nullptr;
+        if (!armor)
+            continue;
+        const int hitPoints = static_cast<int>(std::lround(armor->getHitPoints()));
+        const auto known = m_reportedHitPoints.find(id);
+        if (known != m_reportedHitPoints.end() && known->second == hitPoints)
+            continue;
+        m_reportedHitPoints[id] = hitPoints;
+        line("hitpoints " + std::to_string(id) + " " + std::to_string(hitPoints));
+    }
+}
+
 void TestClient::forgetCreatedCopy(std::uint16_t id)
 {
     m_copies->removeObject(id);
@@ -499,6 +526,7 @@ void TestClient::forgetCreatedCopy(std::uint16_t id)
     m_reportedLadders.erase(id);
     m_reportedMasks.erase(id);
     m_reportedEngines.erase(id);
+    m_reportedHitPoints.erase(id);
 }
 
 void TestClient::dropCreatedCopies()
@@ -512,12 +540,15 @@ void TestClient::dropCreatedCopies()
     for (std::uint16_t id : m_vehicleCopies)
         forgetCreatedCopy(id);
     m_vehicleCopies.clear();
+    for (std::uint16_t id : m_objectCopies)
+        forgetCreatedCopy(id);
+    m_objectCopies.clear();
 }
 
 bool TestClient::removeObject(int networkId, bool keep)
 {
     line("object " + std::to_string(networkId) + (keep ? " removed, kept" : " removed"));
-    for (auto* created : {&m_soldierCopies, &m_windowCopies, &m_vehicleCopies}) {
+    for (auto* created : {&m_soldierCopies, &m_windowCopies, &m_vehicleCopies, &m_objectCopies}) {
         const auto copy = std::find(created->begin(), created->end(), networkId);
         if (copy != created->end()) {
             forgetCreatedCopy(*copy);
@@ -621,6 +652,7 @@ bool TestClient::step(std::uint32_t nowMs)
     placeCopies();
     reportLevelCopies();
     reportWindowMasks();
+    reportObjectHitPoints();
     reportSpawnGroups();
     game::g_squadManager = savedSquads;
     core::g_eventManager = savedEvents;
@@ -841,6 +873,16 @@ void TestClient::sendBeacon(int squad, const math::Vec3& position)
     std::snprintf(at, sizeof at, " at %.4f %.4f %.4f", static_cast<double>(position.x),
                   static_cast<double>(position.y), static_cast<double>(position.z));
     line("sent beacon of squad " + std::to_string(squad) + at);
+}
+
+void TestClient::sendSupplyDrop(float x, float z)
+{
+    game::NetworkEvent* event = new game::SupplyDropEvent(m_options.team, x, z);
+    getEventStream()->queueEvent(event);
+    event->release();
+    char at[64];
+    std::snprintf(at, sizeof at, " at %.4f %.4f", static_cast<double>(x), static_cast<double>(z));
+    line(std::string("sent supply drop") + at);
 }
 
 void TestClient::sendMarkedDatagram(const std::string& text)

@@ -176,6 +176,9 @@ public:
     // beacon of the client's squad (the server acts for the sender).
     void sendSquadName(int squad, const std::string& name);
     void sendBeacon(int squad, const math::Vec3& position);
+    // A commander's request for a supply drop at (x, z) for the client's
+    // team (the server drops only for its team's commander).
+    void sendSupplyDrop(float x, float z);
     // An out-of-band datagram from the client's own port: FF FF FF FF and
     // the text (the anti-cheat kit's kind).
     void sendMarkedDatagram(const std::string& text);
@@ -330,6 +333,13 @@ private:
         float turn;
     };
     std::map<std::uint16_t, ReportedEngine> m_reportedEngines;
+    // The supply crates and destroyable objects the server created, copied
+    // whole: their roots move from their ghosts ("copy" lines), and a
+    // "hitpoints ID N" line follows whenever the hit points their network
+    // state gave their copy's armor changed.
+    std::vector<std::uint16_t> m_objectCopies;
+    std::map<std::uint16_t, int> m_reportedHitPoints;
+    void reportObjectHitPoints();
     // A window bundle's copy shows its window mask whenever it changes.
     std::vector<std::uint16_t> m_windowCopies;
     std::map<std::uint16_t, std::uint32_t> m_reportedMasks;

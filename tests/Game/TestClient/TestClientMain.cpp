@@ -33,7 +33,8 @@
 // "invite SQUAD PLAYER", "commander" (applies for the team's command),
 // "accept" (takes the command the server offers, post 2/35) and
 // "order SQUAD KIND X Y Z" (a commander's order) go through the client's
-// squad manager; "view" flips the view between the
+// squad manager; "supply X Z" asks, as the team's commander, for a supply
+// drop at X Z; "view" flips the view between the
 // free camera and the player's object; "press NAME" presses an input for
 // one frame and "hold NAME SECONDS [VALUE]" holds it (an axis at VALUE,
 // -100 to 100; 100 when left out), with "holding NAME at MS" and
@@ -87,7 +88,9 @@
 // keeps a copy of each vehicle the server creates ("vehicle copy ID", then
 // "copy" lines for it and its parts, and an "engine ID gear G input I turn
 // R" line whenever its engine's received gear, throttle direction (-1, 0,
-// 1) or turn changed).
+// 1) or turn changed), and of each supply crate and destroyable object
+// ("object copy ID", then "copy" lines, and a "hitpoints ID N" line
+// whenever the hit points its network state gave the copy changed).
 // Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
@@ -301,6 +304,8 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
         client.squadRequest(
             [&](game::ClientSquadManager& s, int team, int) { s.setCommanderOrder(team, subject, order, false); });
     }
+    else if (float x = 0, z = 0; word == "supply" && (in >> x >> z))
+        client.sendSupplyDrop(x, z);
     else if (word == "group" && (in >> subject))
         client.sendPostRemote(core::kEventCategoryNetwork, testclient::TestClient::kPostSelectSpawnGroup, subject);
     else if (word == "view")
