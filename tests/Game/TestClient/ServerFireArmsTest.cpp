@@ -1,0 +1,152 @@
+// Firearms in a player's hands on the real server program, seen over UDP on
+// 127.0.0.1 by test client programs: the fire rate a player switches his
+// rifle to reaches another client in his soldier's state, and a charge he
+// placed and picks up again is gone for another client while its round is
+// back in his explosives (he can place two more).
+
+#include "ServerJoinFixture.h"
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class ServerFireArmsTest : public ServerJoinTest {
+protected:
+    // Team 1's kits also carry the explosives (two charges, weapon key 6),
+    // on the server and on the client alike (the same scripts on both ends).
+    void prepareServerMod() override
+    {
+        for (const fs::path& root : {mod(), clientMod()}) {
+            std::ofstream kit(root / "Objects" / "weapons" / "zz_explosives_kits.con");
+            for (const char* name : {"nw_assault_kit", "nw_support_kit", "nw_medic_kit", "nw_engineer_kit"})
+                kit << "ObjectTemplate.activeSafe Kit " << name << "\nObjectTemplate.addTemplate sample_explosives\n";
+        }
+    }
+    // The index of the client's own player, -1 when it never came.
+    int localIndex(const std::string& file)
+    {
+        const std::regex local("\nplayer ([0-9]+) created \"[^\"]*\" team [0-9]+ local\n");
+        const std::string text = waitForText(out(file), "\nplayer [0-9]+ created \"[^\"]*\" team [0-9]+ local\n", 40);
+        std::smatch m;
+        return std::regex_search(text, m, local) ? std::stoi(m[1]) : -1;
+    }
+    // The soldier the player of the index entered first, "" when none.
+    std::string soldierOf(const std::string& file, int index)
+    {
+        const std::string pattern = "\nplayer " + std::to_string(index) + " entered ([0-9]+)\n";
+        const std::string text = waitForText(out(file), pattern, 40);
+        std::smatch m;
+        return std::regex_search(text, m, std::regex(pattern)) ? std::string(m[1]) : std::string();
+    }
+    // The first capture of every match of the pattern, in order.
+    static std::vector<std::string> captures(const std::string& text, const std::string& pattern)
+    {
+        const std::regex expression(pattern);
+        std::vector<std::string> found;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it)
+            found.push_back((*it)[1]);
+        return found;
+    }
+    static void pause(double seconds)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    }
+};
+
+// Ann (team 1) looks through her soldier, takes her rifle (key 2) and
+// switches its fire rate three times, taking a step after each switch (the
+// rate rides along with the soldier's next update). Bob (team 2), loading
+// the level, keeps a copy of her soldier: its "firearm" lines follow the
+// rifle's three rates in turn (0, 1, 2, 0, ...).
+TEST_F(ServerFireArmsTest, TheFireRateOfTheRifleInAnnsHandsReachesAnotherClient)
+{
+    auto bob = startClient("bob.txt", {"--name", "Bob", "--team", "2", "--spawn", "--level"}, 90.0);
+    ASSERT_NE(waitForText(out("bob.txt"), "\nlevel loaded ", 40).find("\nlevel loaded "), std::string::npos);
+    auto ann = startClient("ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--commands"}, 90.0, true);
+    const int index = localIndex("ann.txt");
+    ASSERT_GE(index, 0) << readFile(out("ann.txt"));
+    const std::string soldier = soldierOf("ann.txt", index);
+    ASSERT_FALSE(soldier.empty()) << readFile(out("ann.txt"));
+    ASSERT_NE(waitForText(out("bob.txt"), "\nsoldier copy " + soldier + "\n", 20).find("\nsoldier copy " + soldier),
+              std::string::npos)
+        << readFile(out("bob.txt"));
+
+    ann->type("view\n");
+    pause(1.0);
+    ann->type("press weapon2\n");
+    pause(1.0);
+    for (int i = 0; i < 4; ++i) {
+        ann->type("press firerate\n");
+        pause(0.8);
+        ann->type(i % 2 == 0 ? "hold forward 0.4\n" : "hold forward 0.4 -100\n");
+        pause(1.5);
+    }
+    const std::string pattern = "\nfirearm " + soldier + " values ([0-9]+) [0-9]+\n";
+    const std::string text = waitForText(out("bob.txt"), "(" + pattern + "[^]*){3}", 20);
+    std::vector<int> rates;
+    for (const std::string& a : captures(text, pattern))
+        if (rates.empty() || rates.back() != std::stoi(a))
+            rates.push_back(std::stoi(a));
+    ASSERT_GE(rates.size(), 3u) << text << "\n--- ann\n" << readFile(out("ann.txt"));
+    for (std::size_t i = 1; i < rates.size(); ++i) {
+        EXPECT_LE(rates[i], 2);
+        EXPECT_EQ(rates[i], (rates[i - 1] + 1) % 3) << "switch " << i << "\n" << text;
+    }
+    quit();
+}
+
+// Ann (team 1) takes her explosives (key 6) and places a charge: Bob's
+// client, by her side, hears of it. She presses drop and the charge is
+// gone for Bob. She then places two more: both come, so the charge picked
+// up gave its round back (else the second would have been the last, and
+// the next press would have set it off with the detonator).
+TEST_F(ServerFireArmsTest, AChargePickedUpAgainIsGoneForAnotherClientAndItsRoundIsBack)
+{
+    auto ann = startClient("ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--commands"}, 90.0, true);
+    const int index = localIndex("ann.txt");
+    ASSERT_GE(index, 0) << readFile(out("ann.txt"));
+    ASSERT_FALSE(soldierOf("ann.txt", index).empty()) << readFile(out("ann.txt"));
+    auto bob = startClient("bob.txt", {"--name", "Bob", "--team", "1", "--spawn", "--input"}, 90.0);
+    ASSERT_NE(waitForText(out("bob.txt"), "\npost 6/9 [0-9]+\n", 30).find("\npost 6/9 "), std::string::npos)
+        << readFile(out("bob.txt"));
+
+    ann->type("view\n");
+    pause(1.0);
+    ann->type("press weapon6\n");
+    pause(1.5);
+    const std::string createdPattern = "\nobject ([0-9]+) created template ([0-9]+) team [0-9]+ at ";
+    const std::size_t before = readFile(out("bob.txt")).size();
+    ann->type("press fire\n");
+    std::string text = waitForText(out("bob.txt"), createdPattern, 10);
+    std::smatch first;
+    const std::string later = text.substr(std::min(before, text.size()));
+    ASSERT_TRUE(std::regex_search(later, first, std::regex(createdPattern))) << text;
+    const std::string charge = first[1];
+    const std::string kind = first[2];
+    pause(2.0);
+    EXPECT_EQ(text.find("\nobject " + charge + " removed"), std::string::npos);
+
+    ann->type("pickup\n");
+    text = waitForText(out("bob.txt"), "\nobject " + charge + " removed\n", 10);
+    EXPECT_NE(text.find("\nobject " + charge + " removed\n"), std::string::npos)
+        << text << "\n--- ann\n" << readFile(out("ann.txt"));
+
+    for (int i = 0; i < 2; ++i) {
+        pause(1.5);
+        ann->type("press fire\n");
+    }
+    const std::string charges = "\nobject ([0-9]+) created template " + kind + " team [0-9]+ at ";
+    text = waitForText(out("bob.txt"), "(" + charges + "[^]*){3}", 10);
+    const std::vector<std::string> made = captures(text, charges);
+    ASSERT_EQ(made.size(), 3u) << text << "\n--- ann\n" << readFile(out("ann.txt"));
+    for (std::size_t i = 1; i < made.size(); ++i)
+        EXPECT_EQ(text.find("\nobject " + made[i] + " removed"), std::string::npos) << "charge " << i << " stays";
+    quit();
+}
+
+} // namespace
