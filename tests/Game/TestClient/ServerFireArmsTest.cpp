@@ -52,6 +52,22 @@ protected:
             found.push_back((*it)[1]);
         return found;
     }
+    // Waits until the file holds a match of the pattern past its first
+    // `from` characters; that part of the text.
+    std::string waitForTextAfter(const std::string& file, std::size_t from, const std::string& pattern, int seconds)
+    {
+        const std::regex expression(pattern);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::string later;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string text = readFile(out(file));
+            later = text.substr(std::min(from, text.size()));
+            if (std::regex_search(later, expression))
+                break;
+            pause(0.02);
+        }
+        return later;
+    }
     static void pause(double seconds)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
@@ -122,18 +138,20 @@ TEST_F(ServerFireArmsTest, AChargePickedUpAgainIsGoneForAnotherClientAndItsRound
     const std::string createdPattern = "\nobject ([0-9]+) created template ([0-9]+) team [0-9]+ at ";
     const std::size_t before = readFile(out("bob.txt")).size();
     ann->type("press fire\n");
-    std::string text = waitForText(out("bob.txt"), createdPattern, 10);
+    const std::string later = waitForTextAfter("bob.txt", before, createdPattern, 10);
     std::smatch first;
-    const std::string later = text.substr(std::min(before, text.size()));
-    ASSERT_TRUE(std::regex_search(later, first, std::regex(createdPattern))) << text;
+    std::string text = readFile(out("bob.txt"));
+    ASSERT_TRUE(std::regex_search(later, first, std::regex(createdPattern)))
+        << text << "\n--- ann\n" << readFile(out("ann.txt")) << "\n--- server\n" << readFile(out("server.txt"));
     const std::string charge = first[1];
     const std::string kind = first[2];
-    pause(2.0);
-    EXPECT_EQ(text.find("\nobject " + charge + " removed"), std::string::npos);
+    // (It lies a second, armed, well within its 3.5 s to live.)
+    pause(1.0);
+    ASSERT_EQ(readFile(out("bob.txt")).find("\nobject " + charge + " removed"), std::string::npos);
 
     ann->type("pickup\n");
-    text = waitForText(out("bob.txt"), "\nobject " + charge + " removed\n", 10);
-    EXPECT_NE(text.find("\nobject " + charge + " removed\n"), std::string::npos)
+    text = waitForText(out("bob.txt"), "\nobject " + charge + " removed", 2);
+    EXPECT_NE(text.find("\nobject " + charge + " removed"), std::string::npos)
         << text << "\n--- ann\n" << readFile(out("ann.txt"));
 
     for (int i = 0; i < 2; ++i) {
@@ -141,7 +159,7 @@ TEST_F(ServerFireArmsTest, AChargePickedUpAgainIsGoneForAnotherClientAndItsRound
         ann->type("press fire\n");
     }
     const std::string charges = "\nobject ([0-9]+) created template " + kind + " team [0-9]+ at ";
-    text = waitForText(out("bob.txt"), "(" + charges + "[^]*){3}", 10);
+    text = waitForTextAfter("bob.txt", before, "(" + charges + "[^]*){3}", 10);
     const std::vector<std::string> made = captures(text, charges);
     ASSERT_EQ(made.size(), 3u) << text << "\n--- ann\n" << readFile(out("ann.txt"));
     for (std::size_t i = 1; i < made.size(); ++i)
