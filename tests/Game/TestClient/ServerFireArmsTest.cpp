@@ -18,13 +18,19 @@ namespace {
 class ServerFireArmsTest : public ServerJoinTest {
 protected:
     // Team 1's kits also carry the explosives (two charges, weapon key 6),
-    // on the server and on the client alike (the same scripts on both ends).
+    // and the carrier's gun zooms in one step on the alternate fire, on the
+    // server and on the client alike (the same scripts on both ends).
     void prepareServerMod() override
     {
         for (const fs::path& root : {mod(), clientMod()}) {
             std::ofstream kit(root / "Objects" / "weapons" / "zz_explosives_kits.con");
             for (const char* name : {"nw_assault_kit", "nw_support_kit", "nw_medic_kit", "nw_engineer_kit"})
                 kit << "ObjectTemplate.activeSafe Kit " << name << "\nObjectTemplate.addTemplate sample_explosives\n";
+            kit << "ObjectTemplate.activeSafe GenericFireArm sample_carrier_gun\n"
+                   "ObjectTemplate.createComponent DefaultZoomComp\n"
+                   "ObjectTemplate.zoom.addZoomFactor 0\n"
+                   "ObjectTemplate.zoom.addZoomFactor 0.5\n"
+                   "ObjectTemplate.zoom.zoomDelay 0.2\n";
         }
     }
     // The index of the client's own player, -1 when it never came.
@@ -164,6 +170,60 @@ TEST_F(ServerFireArmsTest, AChargePickedUpAgainIsGoneForAnotherClientAndItsRound
     ASSERT_EQ(made.size(), 3u) << text << "\n--- ann\n" << readFile(out("ann.txt"));
     for (std::size_t i = 1; i < made.size(); ++i)
         EXPECT_EQ(text.find("\nobject " + made[i] + " removed"), std::string::npos) << "charge " << i << " stays";
+    quit();
+}
+
+// Ann spawns behind her team's carrier, walks up to it and gets in at the
+// wheel, moves to the gunner's seat (seat key 2) and zooms its gun (the
+// alternate fire): her client reads the zoom in her own part of the
+// seat's update. She leaves, gets in again and takes the gunner's seat
+// once more: the gun is no longer zoomed.
+TEST_F(ServerFireArmsTest, AGunnerWhoZoomedLeavesAndFindsTheGunUnzoomedOnReturning)
+{
+    ASSERT_TRUE(moveTeam1Spawn("-40/0/-17"));
+    auto ann = startClient("ann.txt", {"--name", "Ann", "--team", "1", "--spawn", "--enter", "--move-forward", "3",
+                                       "--commands", "--level"},
+                           90.0, true);
+    const int index = localIndex("ann.txt");
+    ASSERT_GE(index, 0) << readFile(out("ann.txt"));
+    const std::string entered = "\nplayer " + std::to_string(index) + " entered ([0-9]+)\n";
+    auto objects = [&] { return captures(readFile(out("ann.txt")), entered); };
+    waitForText(out("ann.txt"), "(" + entered + "[^]*){2}", 40);
+    ASSERT_GE(objects().size(), 2u) << readFile(out("ann.txt"));
+    const std::string carrier = objects()[1];
+
+    pause(2.0);
+    ann->type("press seat2\n");
+    waitForText(out("ann.txt"), "(" + entered + "[^]*){3}", 10);
+    ASSERT_GE(objects().size(), 3u) << readFile(out("ann.txt"));
+    const std::string gunner = objects()[2];
+    ASSERT_NE(gunner, carrier);
+    pause(1.0);
+    const std::size_t seated = readFile(out("ann.txt")).size();
+    ann->type("press altfire\n");
+    const std::string zoomed = waitForTextAfter("ann.txt", seated, "\nzoom [1-3]\n", 5);
+    ASSERT_NE(zoomed.find("\nzoom "), std::string::npos) << readFile(out("ann.txt"));
+
+    pause(1.0);
+    ann->type("press use\n");
+    const std::string left = "\nplayer " + std::to_string(index) + " left the vehicle\n";
+    ASSERT_NE(waitForText(out("ann.txt"), left, 10).find(left), std::string::npos) << readFile(out("ann.txt"));
+    pause(2.0);
+    ann->type("press use\n");
+    waitForText(out("ann.txt"), "(" + entered + "[^]*){4}", 10);
+    ASSERT_GE(objects().size(), 4u) << readFile(out("ann.txt"));
+    EXPECT_EQ(objects()[3], carrier);
+    pause(2.0);
+    const std::size_t back = readFile(out("ann.txt")).size();
+    ann->type("press seat2\n");
+    waitForText(out("ann.txt"), "(" + entered + "[^]*){5}", 10);
+    ASSERT_GE(objects().size(), 5u) << readFile(out("ann.txt"));
+    EXPECT_EQ(objects()[4], gunner);
+    pause(1.5);
+    const std::string after = readFile(out("ann.txt")).substr(back);
+    const std::vector<std::string> levels = captures(after, "\nzoom (-?[0-9]+)\n");
+    ASSERT_FALSE(levels.empty()) << readFile(out("ann.txt"));
+    EXPECT_EQ(levels.back(), "0") << readFile(out("ann.txt"));
     quit();
 }
 

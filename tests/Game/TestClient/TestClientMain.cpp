@@ -87,7 +87,9 @@
 // keeps a copy of each vehicle the server creates ("vehicle copy ID", then
 // "copy" lines for it and its parts, and an "engine ID gear G input I turn
 // R" line whenever its engine's received gear, throttle direction (-1, 0,
-// 1) or turn changed).
+// 1) or turn changed), and reads the player's own part of the update of
+// what he controls: a "zoom LEVEL" line whenever the zoom level of the
+// weapon in its first position changed (-1: no weapon there).
 // Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
