@@ -70,6 +70,45 @@ private:
     int& m_index;
 };
 
+// The client's own player as its ghost stream sees it: the player's part
+// of each control-object update is read up to the zoom level of the first
+// weapon position (what comes before it has fixed widths; what follows
+// needs the weapons' own magazine figures, which this client does not
+// keep), and the rest is passed over.
+class TestClient::ControlPlayer final : public gametest::NeutralNetworkPlayer {
+public:
+    ControlPlayer(int& index, TestClient& client) : m_index(index), m_client(client) {}
+    int getIndex() override { return m_index; }
+    bool readControlState(net::BitStream& s, world::IObject*) override
+    {
+        s.readUInt(5 + 8); // the pulse and event flags, the status bits
+        if (s.readBool())  // a direction marker
+            s.readUInt(8);
+        if (s.readBool()) // a range marker
+            s.readUInt(8);
+        const bool present = s.readBool();
+        const int zoom = present ? static_cast<int>(s.readUInt(2)) : -1;
+        if (s.hasError()) {
+            s.clearError();
+            return true;
+        }
+        m_client.reportControlZoom(zoom);
+        return true;
+    }
+
+private:
+    int& m_index;
+    TestClient& m_client;
+};
+
+void TestClient::reportControlZoom(int level)
+{
+    if (level == m_reportedZoom)
+        return;
+    m_reportedZoom = level;
+    line("zoom " + std::to_string(level));
+}
+
 ClientEventMakers& clientEventMakers()
 {
     static ClientEventMakers makers;
@@ -106,6 +145,8 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
     m_end->localAddress = m_options.localAddress;
     m_end->antiCheat = m_options.antiCheat;
     getGhostStream()->setEntryObserver(this);
+    m_controlPlayer = std::make_unique<ControlPlayer>(m_localPlayer, *this);
+    getGhostStream()->setPlayer(m_controlPlayer.get());
     if (m_options.loadLevel)
         m_options.keepCopies = true;
     if (m_options.keepCopies) {
@@ -189,6 +230,7 @@ TestClient::~TestClient()
         m_spawns = nullptr;
     }
     getGhostStream()->setEntryObserver(nullptr);
+    getGhostStream()->setPlayer(nullptr);
     getGhostStream()->setNetworkManager(nullptr);
     m_copies.reset();
     if (m_ownNetworks) {

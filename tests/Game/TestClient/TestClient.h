@@ -291,6 +291,14 @@ private:
     // Made by the first input record.
     class InputPlayer;
     std::unique_ptr<InputPlayer> m_inputPlayer;
+    // The client's own player as the ghost stream sees it: it reads the
+    // head of the player's part of the control-object update.
+    class ControlPlayer;
+    std::unique_ptr<ControlPlayer> m_controlPlayer;
+    // A "zoom LEVEL" line whenever the zoom level of the weapon in the
+    // first position of what the player controls changed (-1: none there).
+    void reportControlZoom(int level);
+    int m_reportedZoom = -1;
     game::ClientGameLogic* m_logic = nullptr;
     std::unique_ptr<ClientCopies> m_copies;
     // The copies follow the players the server announces, and are placed

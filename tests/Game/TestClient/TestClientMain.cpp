@@ -42,7 +42,7 @@
 // zoom), firerate (the next fire rate), jump, use, sprint,
 // reload, drop (takes back the player's deployed object in front of him,
 // else picks up the nearest kit of his team within 3 m; "pickup" presses
-// it), prone, crouch, weapon1 to weapon4 and seat1 to
+// it), prone, crouch, weapon1 to weapon9 and seat1 to
 // seat4 (a vehicle's positions; use leaves it), the axes strafe, forward,
 // yaw and pitch. --commands sends input records every frame. A chosen
 // spawn group the server refuses (6/6) makes the client ask for its team's
@@ -90,7 +90,10 @@
 // R" line whenever its engine's received gear, throttle direction (-1, 0,
 // 1) or turn changed), and of each supply crate and destroyable object
 // ("object copy ID", then "copy" lines, and a "hitpoints ID N" line
-// whenever the hit points its network state gave the copy changed).
+// whenever the hit points its network state gave the copy changed); and it
+// reads the player's own part of the update of what he controls: a "zoom
+// LEVEL" line whenever the zoom level of the weapon in its first position
+// changed (-1: no weapon there).
 // Exit code 0
 // when the client ran for the time given, 1 when it could not join, 2 when
 // the server disconnected it, 3 for bad arguments.
@@ -206,6 +209,9 @@ constexpr TestClientInputName kTestClientInputs[] = {
     {"altfire", game::PIAltFire, false},   {"firerate", game::PIToggleFireRate, false},
     {"weapon1", game::PIWeaponSelect1, false}, {"weapon2", game::PIWeaponSelect2, false},
     {"weapon3", game::PIWeaponSelect3, false}, {"weapon4", game::PIWeaponSelect4, false},
+    {"weapon5", game::PIWeaponSelect5, false}, {"weapon6", game::PIWeaponSelect6, false},
+    {"weapon7", game::PIWeaponSelect7, false}, {"weapon8", game::PIWeaponSelect8, false},
+    {"weapon9", game::PIWeaponSelect9, false},
     {"seat1", game::PIPositionSelect1, false}, {"seat2", game::PIPositionSelect2, false},
     {"seat3", game::PIPositionSelect3, false}, {"seat4", game::PIPositionSelect4, false},
     {"strafe", game::PIYaw, true},         {"forward", game::PIThrottle, true},
@@ -236,10 +242,14 @@ void applyHeldInputs(std::vector<TestClientHeldInput>& held, game::PackedPlayerI
             it = held.erase(it);
             continue;
         }
+        // Buttons 8..39 go in the first word, 40..63 (the fire rate's among
+        // them) in the second.
         if (it->axis)
             record.axes[it->action] = it->value;
-        else
+        else if (it->action < 40)
             record.buttons |= 1u << (it->action - 8);
+        else
+            record.moreButtons |= 1u << (it->action - 40);
         ++it;
     }
     std::fflush(stdout);
