@@ -28,6 +28,7 @@
 #include "NeutralPlayerManager.h"
 #include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
+#include "StandInRunningAI.h"
 #include "support/FuzzSupport.h"
 
 #include <cstddef>
@@ -41,19 +42,6 @@
 #include <vector>
 
 namespace {
-
-class FuzzAI final : public ai::IAI {
-public:
-    bool init(bool, bool) override { return true; }
-    bool shutdown() override { return true; }
-    bool terminate() override { return true; }
-    void applyMenuSettings(bool) override {}
-    void update(double) override {}
-    bool isInitialized() override { return true; }
-    bool isInitializing() override { return false; }
-    bool isLimited() override { return false; }
-    bool isSinglePlayer() override { return false; }
-};
 
 class FuzzPlayer final : public worldtest::NeutralPlayer {
 public:
@@ -92,7 +80,7 @@ struct EventWorld {
         objects[2]->primary = objects[0].get();
     }
 
-    FuzzAI ai;
+    ai::test::StandInRunningAI ai;
     worldtest::NeutralPlayerManager players;
     game::ServerSettings settings;
     ai::test::RecordingKnowledgeLibrary* library = nullptr;

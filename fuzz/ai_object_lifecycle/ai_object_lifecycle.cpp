@@ -25,6 +25,7 @@
 #include "Game/Common/AISystem.h"
 #include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
+#include "StandInRunningAI.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "WorldTestObjects.h"
 #include "support/FuzzSupport.h"
@@ -36,20 +37,6 @@
 #include <vector>
 
 namespace {
-
-class FuzzAI final : public ai::IAI {
-public:
-    bool init(bool, bool) override { return true; }
-    bool shutdown() override { return true; }
-    bool terminate() override { return true; }
-    void applyMenuSettings(bool) override {}
-    void update(double) override {}
-    bool isInitialized() override { return true; }
-    bool isInitializing() override { return false; }
-    bool isLimited() override { return limited; }
-    bool isSinglePlayer() override { return false; }
-    bool limited = false;
-};
 
 class FuzzSoldier final : public worldtest::CountingObject {
 public:
@@ -110,7 +97,7 @@ struct LifecycleWorld {
                                                                   i == 3 ? world::kClassIdSoldierTemplate : 38014));
     }
 
-    FuzzAI ai;
+    ai::test::StandInRunningAI ai;
     FuzzQueries queries;
     ai::test::RecordingAISettings* settings = nullptr;
     ai::GameAIManager* manager = nullptr;

@@ -17,6 +17,7 @@
 #include "IO/Input/InputNames.h"
 #include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
+#include "StandInRunningAI.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ISoldier.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -34,19 +35,6 @@ namespace armamentbench {
 
 constexpr int kArmedObjects = 500;
 constexpr int kWeaponsEach = 8;
-
-class BenchAI final : public ai::IAI {
-public:
-    bool init(bool, bool) override { return true; }
-    bool shutdown() override { return true; }
-    bool terminate() override { return true; }
-    void applyMenuSettings(bool) override {}
-    void update(double) override {}
-    bool isInitialized() override { return true; }
-    bool isInitializing() override { return false; }
-    bool isLimited() override { return false; }
-    bool isSinglePlayer() override { return false; }
-};
 
 // A carried firearm in a holder's item slot.
 class Weapon final : public worldtest::CountingObject, public world::IItem {
@@ -148,7 +136,7 @@ struct ArmedObjects {
         }
     }
 
-    BenchAI aiObject;
+    ai::test::StandInRunningAI aiObject;
     ai::test::RecordingAISettings* settings = nullptr;
     ai::test::RecordingKnowledgeLibrary* library = nullptr;
     ai::GameAIManager* manager = nullptr;

@@ -14,6 +14,7 @@
 #include "Game/Common/AISystem.h"
 #include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
+#include "StandInRunningAI.h"
 #include "WorldTestObjects.h"
 
 #include <benchmark/benchmark.h>
@@ -23,19 +24,6 @@
 namespace {
 
 constexpr int kPrimaries = 2000;
-
-class BenchAI final : public ai::IAI {
-public:
-    bool init(bool, bool) override { return true; }
-    bool shutdown() override { return true; }
-    bool terminate() override { return true; }
-    void applyMenuSettings(bool) override {}
-    void update(double) override {}
-    bool isInitialized() override { return true; }
-    bool isInitializing() override { return false; }
-    bool isLimited() override { return false; }
-    bool isSinglePlayer() override { return false; }
-};
 
 // The world objects with AI objects of team 1, made once for the process.
 struct MovingPrimaries {
@@ -69,7 +57,7 @@ struct MovingPrimaries {
         }
     }
 
-    BenchAI aiObject;
+    ai::test::StandInRunningAI aiObject;
     ai::test::RecordingAISettings* settings = nullptr;
     ai::test::RecordingKnowledgeLibrary* library = nullptr;
     ai::GameAIManager* manager = nullptr;

@@ -16,6 +16,7 @@
 #include "Core/ClassManager.h"
 #include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
+#include "StandInRunningAI.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectManager.h"
@@ -114,19 +115,6 @@ void BM_TriangulateFloor(benchmark::State& state)
 BENCHMARK(BM_Triangulate)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulateFloor)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-class BenchAI final : public ai::IAI {
-public:
-    bool init(bool, bool) override { return true; }
-    bool shutdown() override { return true; }
-    bool terminate() override { return true; }
-    void applyMenuSettings(bool) override {}
-    void update(double) override {}
-    bool isInitialized() override { return true; }
-    bool isInitializing() override { return false; }
-    bool isLimited() override { return false; }
-    bool isSinglePlayer() override { return false; }
-};
-
 constexpr int kObjects = 20000;
 
 // 20,000 objects with AI objects on a 200 x 100 grid, 4 apart, in the
@@ -157,7 +145,7 @@ struct PopulatedWorld {
         environment = manager->getObjectEnvironment();
     }
 
-    BenchAI aiObject;
+    ai::test::StandInRunningAI aiObject;
     ai::test::RecordingAISettings* settings = nullptr;
     ai::test::RecordingKnowledgeLibrary* library = nullptr;
     world::ObjectManager* objects = nullptr;

@@ -18,6 +18,7 @@
 #include "Game/Common/AISystem.h"
 #include "RecordingKnowledgeLibrary.h"
 #include "RecordingLibraryInterfaces.h"
+#include "StandInRunningAI.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "WorldTestObjects.h"
 
@@ -28,22 +29,6 @@
 #include <vector>
 
 namespace ai::test {
-
-class StandInRunningAI final : public IAI {
-public:
-    bool init(bool, bool) override { return true; }
-    bool shutdown() override { return true; }
-    bool terminate() override { return true; }
-    void applyMenuSettings(bool) override {}
-    void update(double) override {}
-    bool isInitialized() override { return initialized; }
-    bool isInitializing() override { return initializing; }
-    bool isLimited() override { return limited; }
-    bool isSinglePlayer() override { return false; }
-    bool initialized = true;
-    bool initializing = false;
-    bool limited = false;
-};
 
 // A world object that answers the soldier interface.
 class SoldierObject final : public worldtest::CountingObject {
