@@ -260,6 +260,14 @@ TEST_F(InformationComponentsTest, APartMadeFromAnotherRecordReadsThatRecordsObje
     ASSERT_NE(record(turret)->getPhysical(), nullptr);
     EXPECT_EQ(record(turret)->getPhysical()->getOwner(), record(hullHandle));
     EXPECT_FLOAT_EQ(record(turret)->getCollisionRadius(), 4.0f);
+
+    // The hull's record goes first: the turret's part then reads no object
+    // rather than a freed record.
+    auto* courier = static_cast<IAIInformationCourier*>(m_world.named("IAIInformationCourier"));
+    ASSERT_NE(courier, nullptr);
+    courier->releaseObjectInformation(hullHandle);
+    EXPECT_EQ(record(turret)->getPhysical()->getOwner(), nullptr);
+    EXPECT_FLOAT_EQ(record(turret)->getCollisionRadius(), 0.0f);
 }
 
 TEST_F(InformationComponentsTest, RefreshArmamentNeedsAnArmamentAndNoFlag)

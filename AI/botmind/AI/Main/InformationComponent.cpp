@@ -11,9 +11,17 @@ void InformationComponent::updateNow()
     update(timeNow());
 }
 
+ObjectInformation* InformationComponent::getOwner() const
+{
+    if (m_ownerHandle == -1)
+        return m_owner;
+    return objectInformationOf(m_ownerHandle) == m_owner ? m_owner : nullptr;
+}
+
 IAIObject* InformationComponent::gameObject() const
 {
-    return m_owner ? m_owner->getGameObject() : nullptr;
+    ObjectInformation* owner = getOwner();
+    return owner ? owner->getGameObject() : nullptr;
 }
 
 double InformationComponent::timeNow()

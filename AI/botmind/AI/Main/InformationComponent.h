@@ -40,7 +40,13 @@ public:
     // update at the game's time now.
     void updateNow();
 
-    ObjectInformation* getOwner() const { return m_owner; }
+    // The owner while it lives. A part made from another object's record
+    // can outlive that record; once the record is gone the part has no
+    // owner (null), never a freed one.
+    ObjectInformation* getOwner() const;
+    // The owner's handle, which tells whether the owner still lives; a
+    // part without one trusts its owner to outlive it (its own record).
+    void setOwnerHandle(int handle) { m_ownerHandle = handle; }
 
 protected:
     // The owner's game object; null without an owner.
@@ -50,6 +56,7 @@ protected:
 
 private:
     ObjectInformation* m_owner;
+    int m_ownerHandle = -1;
 };
 
 } // namespace ai

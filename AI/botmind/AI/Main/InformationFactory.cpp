@@ -125,6 +125,10 @@ bool InformationFactory::createComponentFrom(int sourceHandle, int targetHandle,
         component = new UnitInformation(source);
         break;
     }
+    // A part read through another object's record must notice when that
+    // record goes before its own.
+    if (component && sourceHandle != targetHandle)
+        component->setOwnerHandle(sourceHandle);
     // A kind already attached keeps its component; the new one goes.
     if (!target->attachComponent(component))
         delete component;
