@@ -348,14 +348,15 @@ private:
 
 TEST(AIObject, ABorrowedArmamentIsNeverDestroyedByTheBorrower)
 {
+    // The counts outlive the world, whose end destroys what is left.
+    int lent = 0;
+    int own = 0;
     AIObjectWorld w;
     w.aiTemplate("carrier", false, false, 0, {});
     auto* lender = w.object("lender");
     auto* borrower = w.object("borrower");
     IAIObject* lenderAI = w.attach(lender, "carrier");
     IAIObject* borrowerAI = w.attach(borrower, "carrier");
-    int lent = 0;
-    int own = 0;
     lenderAI->addComponent(new CountedArmament(lent));
     borrowerAI->addComponent(new CountedArmament(own));
     borrowerAI->borrowArmament(lenderAI);
