@@ -64,6 +64,17 @@ const std::string* kitLookup(const std::map<int, std::string>& table, int team, 
     return it == table.end() ? nullptr : &it->second;
 }
 
+// A plain engine event that keeps its 32-bit payload in itself, for an
+// event queued past the call that sends it; the manager releases it after
+// delivery.
+class StatusEvent final : public core::Event {
+public:
+    StatusEvent(int id, int status) : core::Event(id, nullptr), m_status(status) { data = &m_status; }
+
+private:
+    int m_status;
+};
+
 } // namespace
 
 void registerGameLogicEventNames()
@@ -507,7 +518,13 @@ void GameLogic::setGameStatus(int status, float delay)
     }
     if (core::g_eventManager) {
         int value = status;
-        core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLGameStatus, &value, delay);
+        if (delay <= 0.0f) {
+            core::g_eventManager->sendEvent(core::kEventCategoryGameLogic, ECGameLogicGLGameStatus, &value, delay);
+        } else {
+            // A queued event outlives this call: it carries its own copy.
+            core::g_eventManager->sendEvent(core::kEventCategoryGameLogic,
+                                            new StatusEvent(ECGameLogicGLGameStatus, status), delay);
+        }
     }
 }
 

@@ -53,6 +53,22 @@ public:
     std::vector<int> statuses;
 };
 
+// A status set with a delay reaches the engine's listeners when it is due,
+// with the value it was set to (the call that set it is long gone by then).
+TEST(GameStatusEvent, ADelayedStatusArrivesWithItsValueWhenDue)
+{
+    GameLogicEnvironment g;
+    ServerGameLogic& logic = g.createServerGameLogic();
+    StatusRecorder statuses;
+    logic.setGameStatus(3, 0.5f);
+    logic.setGameStatus(1, 0.0f);
+    EXPECT_EQ(statuses.statuses, (std::vector<int>{1}));
+    core::g_eventManager->update(0.25f);
+    EXPECT_EQ(statuses.statuses, (std::vector<int>{1}));
+    core::g_eventManager->update(0.5f);
+    EXPECT_EQ(statuses.statuses, (std::vector<int>{1, 3}));
+}
+
 // A remote engine event as the clients receive it: channel, event id and
 // the payload's first 32-bit value (-1 without payload).
 struct RemotePost {
