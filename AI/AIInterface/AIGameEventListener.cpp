@@ -109,12 +109,12 @@ void playerTookControl(const AIPlayerTookControlRecord& record, IAIEventCourier*
     IAIObject* object = record.entered;
     if (!object)
         return;
-    IAIObject* primary = object->getPrimaryObject();
     IAIPlayerFactory* factory = playerFactory();
     IAIPlayer* aiPlayer = factory ? factory->getAIPlayer(record.playerIndex) : nullptr;
-    world::IPlayer* player = aiPlayer ? aiPlayer->getPlayer() : nullptr;
-    if (!player)
+    if (!aiPlayer || !aiPlayer->getPlayer())
         return;
+    // The primary object as it was before the side changed.
+    IAIObject* primary = object->getPrimaryObject();
     // No side -1 reaches the object, whoever the player is.
     if (record.team != -1)
         object->setTeam(record.team);
@@ -144,12 +144,13 @@ void playerLeftObject(const AIPlayerLeftObjectRecord& record)
         IAIPlayerFactory* factory = playerFactory();
         IAIPlayer* aiPlayer = factory ? factory->getAIPlayer(record.playerIndex) : nullptr;
         IAIUnit* unit = left->getUnit();
-        if (aiPlayer && !aiPlayer->isAI() && left->isPrimary() && unit && record.returnedTo &&
-            rootOf(left) != rootOf(record.returnedTo)) {
+        // The player's kind is asked last: it looks the player up.
+        if (aiPlayer && unit && record.returnedTo && left->isPrimary() &&
+            rootOf(left) != rootOf(record.returnedTo) && !aiPlayer->isAI()) {
             auto* timer = AIInterfaceCache::get<IQVTimer>(AIInterfaceCache::IQVTimer);
             unit->setSideTime(timer ? timer->getGameTime() : 0.0, aiPlayer->getTeam());
         }
-        if (unitEmpty(left))
+        if (unit && unit->isEmpty())
             clearArmamentAndKnowledge(left);
         if (record.releaseTeam && !isGroupManned(left, left))
             left->setTeam(0);
@@ -273,7 +274,7 @@ void AIGameEventListener::handleAI(int eventId, void* data)
         const auto& record = *static_cast<const AIPlayerKilledRecord*>(data);
         if (events)
             events->onPlayerRemoved(record.playerIndex, record.team);
-        if (record.object && record.object->hasUnit() && unitEmpty(record.object))
+        if (unitEmpty(record.object))
             clearArmamentAndKnowledge(record.object);
         break;
     }
