@@ -4,6 +4,7 @@
 // eight slots per object and fills them from the same select and fire
 // inputs. The AI library side is the recording one without its call lines.
 
+#include "AI/AIInterface/AIGame.h"
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/AITemplateManager.h"
 #include "AI/AIInterface/AITemplatePlugIn.h"
@@ -106,6 +107,9 @@ struct ArmedObjects {
         core::g_classManager->registerSimpleSingleton("AI", static_cast<ai::IAI*>(&aiObject));
         manager = new ai::GameAIManager();
         manager->createGameInterfaces();
+        // A level whose resources are loaded: while the game loads one, the
+        // weapon templates take nothing and the Armament collects nothing.
+        manager->getGame()->setFlag(false);
         ai::AITemplateManager::get()->createTemplate("armed");
         ai::AITemplate* armedTemplate = ai::AITemplateManager::get()->findTemplate("armed");
         armedTemplate->addPlugIn(new ai::ArmamentPlugIn("armament"));
