@@ -91,8 +91,7 @@ void AIObjectArmament::collectWeapons()
     world::IPlayerControlObject* control = controlOf(m_aiObject ? m_aiObject->getObject() : nullptr);
     if (!control)
         return;
-    // 2.
-    m_weapons.assign(kArmamentSlots, nullptr);
+    // 2. The slots were emptied by refresh, the only caller.
     // 3. The primary fire group's weapons, else every weapon of the
     // position.
     const std::vector<world::IObject*>* list = &control->getWeapons(0);

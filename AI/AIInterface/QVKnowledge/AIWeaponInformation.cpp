@@ -59,13 +59,6 @@ AIWeaponInformation* AIWeaponInformation::create(WeaponTemplate* weaponTemplate)
     return weaponTemplate ? new AIWeaponInformation(weaponTemplate) : nullptr;
 }
 
-IAIWeaponInformation* AIWeaponInformation::of(world::IObject* weapon)
-{
-    return weapon ? static_cast<IAIWeaponInformation*>(weapon->getExtension(kIdAIWeaponInformation,
-                                                                            kIdAIWeaponInformation))
-                  : nullptr;
-}
-
 void AIWeaponInformation::registerStrengthLookup()
 {
     AIUnitInformation::setWeaponStrengthLookup(&strengthsOfWeapon);

@@ -23,7 +23,12 @@ public:
     // reference); null without a template.
     static AIWeaponInformation* create(WeaponTemplate* weaponTemplate);
     // The weapon's AI weapon information, or null.
-    static IAIWeaponInformation* of(world::IObject* weapon);
+    static IAIWeaponInformation* of(world::IObject* weapon)
+    {
+        return weapon ? static_cast<IAIWeaponInformation*>(
+                            weapon->getExtension(kIdAIWeaponInformation, kIdAIWeaponInformation))
+                      : nullptr;
+    }
     // Lets the Unit components read weapons' strengths through this class.
     static void registerStrengthLookup();
 
