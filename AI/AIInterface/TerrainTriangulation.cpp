@@ -153,24 +153,28 @@ bool triangulateTerrain(const TerrainTriangulationArea& area, TerrainHeightFunct
     AllocationAllowance::allow(12 * static_cast<std::uint64_t>(size.points));
     const std::unique_ptr<int[]> slots(new int[static_cast<std::size_t>(size.edgeSlots)]);
     int* slotOut = slots.get();
-    // The edge between points a and b of the grid, or -1.
-    const auto addEdges = [&](const int* a, const int* b, std::int64_t count) {
+    // The edges between the points a[k] and b[k] of the grid: each slot
+    // gets its edge's index or -1. The cursor and the next index stay in
+    // registers for the run.
+    const auto addEdges = [&edges](const int* a, const int* b, std::int64_t count, int* out) {
+        int next = static_cast<int>(edges.size());
         for (std::int64_t k = 0; k < count; ++k) {
             if (a[k] >= 0 && b[k] >= 0) {
-                *slotOut++ = static_cast<int>(edges.size());
+                out[k] = next++;
                 edges.push_back(AITerrainEdge{a[k], b[k]});
             } else {
-                *slotOut++ = -1;
+                out[k] = -1;
             }
         }
+        return out + count;
     };
     const int* const points = grid.get();
     for (std::int64_t i = 0; i < nx; ++i)
-        addEdges(points + i * nz, points + i * nz + 1, nz - 1);
+        slotOut = addEdges(points + i * nz, points + i * nz + 1, nz - 1, slotOut);
     for (std::int64_t i = 0; i + 1 < nx; ++i)
-        addEdges(points + i * nz, points + (i + 1) * nz, nz);
+        slotOut = addEdges(points + i * nz, points + (i + 1) * nz, nz, slotOut);
     for (std::int64_t i = 0; i + 1 < nx; ++i)
-        addEdges(points + i * nz + 1, points + (i + 1) * nz, nz - 1);
+        slotOut = addEdges(points + i * nz + 1, points + (i + 1) * nz, nz - 1, slotOut);
 
     // At most two triangles per kept point and per cell; the nodes come
     // from one block, reserved once.

@@ -92,44 +92,38 @@ public:
     // The bytes one triangle takes in the block.
     static constexpr std::size_t nodeBytes() { return sizeof(Node); }
 
-    // The block holds at most 2^32 - 1 nodes; the triangulation's budget
-    // keeps far below that.
-    void push_back(const AITerrainTriangle& triangle)
+    // Triangles are only ever added at the end, so the first node is the
+    // head and the last the tail. The block holds at most 2^32 - 1 nodes;
+    // the triangulation's budget keeps far below that. Inlined into the
+    // triangulation's loop: a call per triangle costs more than the copy.
+    [[gnu::always_inline]] void push_back(const AITerrainTriangle& triangle)
     {
-        const std::uint32_t at = static_cast<std::uint32_t>(m_nodes.size());
+        if (!m_nodes.empty())
+            m_nodes.back().next = static_cast<std::uint32_t>(m_nodes.size());
         m_nodes.push_back(Node{triangle, kEnd});
-        if (m_tail == kEnd)
-            m_head = at;
-        else
-            m_nodes[m_tail].next = at;
-        m_tail = at;
     }
 
-    void clear()
-    {
-        m_nodes.clear();
-        m_head = m_tail = kEnd;
-    }
+    void clear() { m_nodes.clear(); }
 
     std::size_t size() const { return m_nodes.size(); }
     bool empty() const { return m_nodes.empty(); }
 
-    AITerrainTriangle& front() { return m_nodes[m_head].value; }
-    const AITerrainTriangle& front() const { return m_nodes[m_head].value; }
-    AITerrainTriangle& back() { return m_nodes[m_tail].value; }
-    const AITerrainTriangle& back() const { return m_nodes[m_tail].value; }
+    AITerrainTriangle& front() { return m_nodes.front().value; }
+    const AITerrainTriangle& front() const { return m_nodes.front().value; }
+    AITerrainTriangle& back() { return m_nodes.back().value; }
+    const AITerrainTriangle& back() const { return m_nodes.back().value; }
 
-    iterator begin() { return {&m_nodes, m_head}; }
+    iterator begin() { return {&m_nodes, head()}; }
     iterator end() { return {&m_nodes, kEnd}; }
-    const_iterator begin() const { return {&m_nodes, m_head}; }
+    const_iterator begin() const { return {&m_nodes, head()}; }
     const_iterator end() const { return {&m_nodes, kEnd}; }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
 private:
+    std::uint32_t head() const { return m_nodes.empty() ? kEnd : 0; }
+
     std::vector<Node> m_nodes;
-    std::uint32_t m_head = kEnd;
-    std::uint32_t m_tail = kEnd;
 };
 
 } // namespace ai
