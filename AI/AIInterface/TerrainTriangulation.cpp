@@ -131,19 +131,28 @@ bool triangulateTerrain(const TerrainTriangulationArea& area, TerrainHeightFunct
     const std::uint64_t firstVertex = vertices.size();
     vertices.reserve(vertices.size() + static_cast<std::size_t>(size.points));
     const std::unique_ptr<int[]> grid(new int[static_cast<std::size_t>(size.points)]);
+    // The rows' z and whether the clip keeps them, worked out once.
+    const std::unique_ptr<float[]> rowZ(new float[static_cast<std::size_t>(nz)]);
+    const std::unique_ptr<bool[]> rowIn(new bool[static_cast<std::size_t>(nz)]);
+    for (std::int64_t j = 0; j < nz; ++j) {
+        const float z = static_cast<float>((firstZ + static_cast<double>(j)) * area.cellZ);
+        rowZ[static_cast<std::size_t>(j)] = z;
+        rowIn[static_cast<std::size_t>(j)] = !(z < clip.minZ || z > clip.maxZ);
+    }
     int* gridOut = grid.get();
+    int next = static_cast<int>(vertices.size());
     for (std::int64_t i = 0; i < nx; ++i) {
         const float x = static_cast<float>((firstX + static_cast<double>(i)) * area.cellX);
-        const bool columnOut = x < clip.minX || x > clip.maxX;
+        const bool columnIn = !(x < clip.minX || x > clip.maxX);
         for (std::int64_t j = 0; j < nz; ++j) {
-            const float z = static_cast<float>((firstZ + static_cast<double>(j)) * area.cellZ);
+            const float z = rowZ[static_cast<std::size_t>(j)];
             const float h = height(context, x, z);
-            if (columnOut || z < clip.minZ || z > clip.maxZ) {
+            if (columnIn && rowIn[static_cast<std::size_t>(j)]) {
+                *gridOut++ = next++;
+                vertices.push_back(math::Vec3(x, h, z));
+            } else {
                 *gridOut++ = -1;
-                continue;
             }
-            *gridOut++ = static_cast<int>(vertices.size());
-            vertices.push_back(math::Vec3(x, h, z));
         }
     }
 
