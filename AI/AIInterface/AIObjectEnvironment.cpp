@@ -106,11 +106,10 @@ void collectCollidableParts(world::IObject* object, std::vector<world::IObject*>
 
 void AIObjectEnvironment::appendCounterparts(std::vector<IAIObject*>& out)
 {
-    m_counterparts.clear();
+    out.reserve(out.size() + m_work.size());
     for (world::IObject* object : m_work)
         if (IAIObject* counterpart = aiCounterpart(object))
-            m_counterparts.push_back(counterpart);
-    out.insert(out.end(), m_counterparts.begin(), m_counterparts.end());
+            out.push_back(counterpart);
     m_work.clear();
 }
 

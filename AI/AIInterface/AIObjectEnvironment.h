@@ -74,7 +74,6 @@ private:
     bool rayTest(const math::Vec3& from, const math::Vec3& to, int excluded, math::Vec3& hit);
 
     world::ObjectList m_work;
-    std::vector<IAIObject*> m_counterparts;
     std::vector<int> m_connectedHumans;
     // Copies: the areas of the manager go with their level.
     std::vector<game::CombatArea> m_combatAreas;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -110,72 +111,104 @@ bool triangulateTerrain(const TerrainTriangulationArea& area, TerrainHeightFunct
     }
     const std::int64_t nx = size.columns;
     const std::int64_t nz = size.rows;
+    // Two triangles per cell at most; their block stays within the budget
+    // together with the triangles already held.
+    const std::uint64_t triangleBound = 2 * static_cast<std::uint64_t>(nx - 1) * static_cast<std::uint64_t>(nz - 1);
+    if (static_cast<std::uint64_t>(triangles.size()) + triangleBound >
+        kTriangulationBudget / AITerrainTriangles::nodeBytes()) {
+        QV_LOG << "AI terrain triangulation refused: a grid of " << nx << " x " << nz
+               << " points does not fit beside the " << triangles.size() << " triangles already held";
+        return false;
+    }
     const double firstX = std::floor(static_cast<double>(area.lower.x) / area.cellX);
     const double firstZ = std::floor(static_cast<double>(area.lower.y) / area.cellZ);
     const AITerrainClip& clip = area.clip;
 
     AllocationAllowance allowance;
     // The vertices and the grid of vertex indexes (-1: clipped), column by
-    // column.
+    // column; every grid entry is written once, in order.
     AllocationAllowance::allow(24 * static_cast<std::uint64_t>(size.points));
+    const std::uint64_t firstVertex = vertices.size();
     vertices.reserve(vertices.size() + static_cast<std::size_t>(size.points));
-    std::vector<int> grid(static_cast<std::size_t>(size.points), -1);
+    const std::unique_ptr<int[]> grid(new int[static_cast<std::size_t>(size.points)]);
+    // The rows' z and whether the clip keeps them, worked out once.
+    const std::unique_ptr<float[]> rowZ(new float[static_cast<std::size_t>(nz)]);
+    const std::unique_ptr<bool[]> rowIn(new bool[static_cast<std::size_t>(nz)]);
+    for (std::int64_t j = 0; j < nz; ++j) {
+        const float z = static_cast<float>((firstZ + static_cast<double>(j)) * area.cellZ);
+        rowZ[static_cast<std::size_t>(j)] = z;
+        rowIn[static_cast<std::size_t>(j)] = !(z < clip.minZ || z > clip.maxZ);
+    }
+    int* gridOut = grid.get();
+    int next = static_cast<int>(vertices.size());
     for (std::int64_t i = 0; i < nx; ++i) {
         const float x = static_cast<float>((firstX + static_cast<double>(i)) * area.cellX);
-        const bool columnOut = x < clip.minX || x > clip.maxX;
+        const bool columnIn = !(x < clip.minX || x > clip.maxX);
         for (std::int64_t j = 0; j < nz; ++j) {
-            const float z = static_cast<float>((firstZ + static_cast<double>(j)) * area.cellZ);
+            const float z = rowZ[static_cast<std::size_t>(j)];
             const float h = height(context, x, z);
-            if (columnOut || z < clip.minZ || z > clip.maxZ)
-                continue;
-            grid[static_cast<std::size_t>(i * nz + j)] = static_cast<int>(vertices.size());
-            vertices.push_back(math::Vec3(x, h, z));
+            if (columnIn && rowIn[static_cast<std::size_t>(j)]) {
+                *gridOut++ = next++;
+                vertices.push_back(math::Vec3(x, h, z));
+            } else {
+                *gridOut++ = -1;
+            }
         }
     }
-    auto point = [&](std::int64_t i, std::int64_t j) { return grid[static_cast<std::size_t>(i * nz + j)]; };
 
-    // Every edge slot gets the index of its edge or -1.
+    // Every edge slot gets the index of its edge or -1, slot by slot.
     AllocationAllowance::allow(16 * static_cast<std::uint64_t>(size.edgeSlots));
     edges.reserve(edges.size() + static_cast<std::size_t>(size.edgeSlots));
     AllocationAllowance::allow(12 * static_cast<std::uint64_t>(size.points));
-    std::vector<int> slots(static_cast<std::size_t>(size.edgeSlots), -1);
-    std::size_t slot = 0;
-    auto addEdge = [&](int a, int b) {
-        if (a >= 0 && b >= 0) {
-            slots[slot] = static_cast<int>(edges.size());
-            edges.push_back(AITerrainEdge{a, b});
+    const std::unique_ptr<int[]> slots(new int[static_cast<std::size_t>(size.edgeSlots)]);
+    int* slotOut = slots.get();
+    // The edges between the points a[k] and b[k] of the grid: each slot
+    // gets its edge's index or -1. The cursor and the next index stay in
+    // registers for the run.
+    const auto addEdges = [&edges](const int* a, const int* b, std::int64_t count, int* out) {
+        int next = static_cast<int>(edges.size());
+        for (std::int64_t k = 0; k < count; ++k) {
+            if (a[k] >= 0 && b[k] >= 0) {
+                out[k] = next++;
+                edges.push_back(AITerrainEdge{a[k], b[k]});
+            } else {
+                out[k] = -1;
+            }
         }
-        ++slot;
+        return out + count;
     };
-    const std::int64_t alongZ = 0;
-    const std::int64_t alongX = nx * (nz - 1);
-    const std::int64_t diagonals = alongX + (nx - 1) * nz;
+    const int* const points = grid.get();
     for (std::int64_t i = 0; i < nx; ++i)
-        for (std::int64_t j = 0; j + 1 < nz; ++j)
-            addEdge(point(i, j), point(i, j + 1));
+        slotOut = addEdges(points + i * nz, points + i * nz + 1, nz - 1, slotOut);
     for (std::int64_t i = 0; i + 1 < nx; ++i)
-        for (std::int64_t j = 0; j < nz; ++j)
-            addEdge(point(i, j), point(i + 1, j));
+        slotOut = addEdges(points + i * nz, points + (i + 1) * nz, nz, slotOut);
     for (std::int64_t i = 0; i + 1 < nx; ++i)
-        for (std::int64_t j = 0; j + 1 < nz; ++j)
-            addEdge(point(i, j + 1), point(i + 1, j));
+        slotOut = addEdges(points + i * nz + 1, points + (i + 1) * nz, nz - 1, slotOut);
 
-    auto zEdge = [&](std::int64_t i, std::int64_t j) { return slots[static_cast<std::size_t>(alongZ + i * (nz - 1) + j)]; };
-    auto xEdge = [&](std::int64_t i, std::int64_t j) { return slots[static_cast<std::size_t>(alongX + i * nz + j)]; };
-    auto diagonal = [&](std::int64_t i, std::int64_t j) {
-        return slots[static_cast<std::size_t>(diagonals + i * (nz - 1) + j)];
-    };
+    // At most two triangles per kept point and per cell; the nodes come
+    // from one block, reserved once.
+    const std::uint64_t kept = static_cast<std::uint64_t>(vertices.size()) - firstVertex;
+    const std::uint64_t triangleRoom = triangles.size() + std::min(2 * kept, triangleBound);
+    AllocationAllowance::allow(AITerrainTriangles::nodeBytes() * triangleRoom);
+    triangles.reserve(static_cast<std::size_t>(triangleRoom));
+    // Slots: along z (nz - 1 per column), along x (nz per column but the
+    // last), then the diagonals (nz - 1 per column but the last).
+    const int* const alongZ = slots.get();
+    const int* const alongX = alongZ + nx * (nz - 1);
+    const int* const diagonals = alongX + (nx - 1) * nz;
     for (std::int64_t i = 0; i + 1 < nx; ++i) {
+        const int* zEdge = alongZ + i * (nz - 1);
+        const int* zEdgeNext = zEdge + (nz - 1);
+        const int* xEdge = alongX + i * nz;
+        const int* diagonal = diagonals + i * (nz - 1);
         for (std::int64_t j = 0; j + 1 < nz; ++j) {
-            const int d = diagonal(i, j);
+            const int d = diagonal[j];
             if (d < 0)
                 continue;
-            const int first[3] = {zEdge(i, j), d, xEdge(i, j)};
-            if (first[0] >= 0 && first[2] >= 0)
-                triangles.push_back(AITerrainTriangle{{first[0], first[1], first[2]}});
-            const int second[3] = {xEdge(i, j + 1), zEdge(i + 1, j), d};
-            if (second[0] >= 0 && second[1] >= 0)
-                triangles.push_back(AITerrainTriangle{{second[0], second[1], second[2]}});
+            if (zEdge[j] >= 0 && xEdge[j] >= 0)
+                triangles.push_back(AITerrainTriangle{{zEdge[j], d, xEdge[j]}});
+            if (xEdge[j + 1] >= 0 && zEdgeNext[j] >= 0)
+                triangles.push_back(AITerrainTriangle{{xEdge[j + 1], zEdgeNext[j], d}});
         }
     }
     return true;

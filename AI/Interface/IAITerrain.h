@@ -8,10 +8,10 @@
 // queries take (x, z). Outside every heightmap heights are 0 and the normal
 // is (0, 1, 0).
 
+#include "AI/Interface/AITerrainTriangles.h"
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
-#include <list>
 #include <vector>
 
 namespace ai {
@@ -24,15 +24,8 @@ struct AITerrainEdge {
     int second = -1;
 };
 
-// A triangle of a triangulated surface: three indexes into its edges, which
-// close into a triangle.
-struct AITerrainTriangle {
-    int edges[3] = {-1, -1, -1};
-};
-
 using AITerrainVertices = std::vector<math::Vec3>;
 using AITerrainEdges = std::vector<AITerrainEdge>;
-using AITerrainTriangles = std::list<AITerrainTriangle>;
 
 // The part of the surface kept by a triangulation: points with
 // minX <= x <= maxX and minZ <= z <= maxZ.

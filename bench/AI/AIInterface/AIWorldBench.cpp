@@ -25,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <list>
 #include <vector>
 
 namespace {
@@ -73,10 +72,10 @@ void BM_Triangulate(benchmark::State& state)
         ai::triangulateTerrain(area, &GridHeights::at, &heights, vertices, edges, triangles);
         benchmark::DoNotOptimize(triangles.size());
         const std::size_t slots = edges.capacity();
-        // Vertices, the index grid, edges, the edge-slot table and the list
-        // nodes (three ints and two links each) are alive together.
+        // Vertices, the index grid, edges, the edge-slot table and the block
+        // of triangle nodes are alive together.
         peak = vertices.capacity() * sizeof(math::Vec3) + n * sizeof(int) + edges.capacity() * sizeof(ai::AITerrainEdge) +
-               slots * sizeof(int) + triangles.size() * (sizeof(ai::AITerrainTriangle) + 2 * sizeof(void*));
+               slots * sizeof(int) + triangles.capacity() * ai::AITerrainTriangles::nodeBytes();
         state.PauseTiming();
         { ai::AITerrainTriangles gone = std::move(triangles); }
         state.ResumeTiming();
