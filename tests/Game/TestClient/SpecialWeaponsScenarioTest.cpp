@@ -373,13 +373,22 @@ TEST_F(SpecialWeaponsScenarioTest, TheFireRateOfTheRifleInAnnsHandsReachesAnothe
     std::vector<int> seen;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
+            // The rate steps at every server frame the key is held, and how
+            // many frames pass before the release arrives depends on the
+            // timing: it may go round to where it was. Then the key is
+            // pressed again and held one frame longer each time, until the
+            // rate settles on another one.
             const int before = fireArm->getFireValue5();
-            game::PlayerInput& input = clientInput[&holder];
-            input.setValid(game::PIToggleFireRate, true);
-            input.setValue(game::PIToggleFireRate, 1.0f);
-            ASSERT_TRUE(run([&] { return fireArm->getFireValue5() != before; }, 5.0));
-            input = game::PlayerInput{};
-            run([] { return false; }, 0.3);
+            for (int tries = 0; tries < 6 && fireArm->getFireValue5() == before; ++tries) {
+                game::PlayerInput& input = clientInput[&holder];
+                input.setValid(game::PIToggleFireRate, true);
+                input.setValue(game::PIToggleFireRate, 1.0f);
+                ASSERT_TRUE(run([&] { return fireArm->getFireValue5() != before; }, 5.0));
+                int longer = 0;
+                run([&] { return longer++ >= tries; }, 5.0);
+                input = game::PlayerInput{};
+                run([] { return false; }, 0.3);
+            }
         }
         const int rate = fireArm->getFireValue5();
         ASSERT_GE(rate, 0);
