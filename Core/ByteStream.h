@@ -118,6 +118,8 @@ public:
         f32(v.y);
         f32(v.z);
     }
+    // n zero bytes (padding).
+    void zeros(int n) { m_data.append(static_cast<std::size_t>(n > 0 ? n : 0), '\0'); }
 
 private:
     std::string m_data;

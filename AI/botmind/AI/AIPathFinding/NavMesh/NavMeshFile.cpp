@@ -19,36 +19,12 @@ namespace ai {
 
 namespace {
 
-class Writer {
-public:
-    explicit Writer(std::vector<std::uint8_t>& out) : m_out(out) {}
-    void u8(std::uint8_t v) { m_out.push_back(v); }
-    void u16(std::uint16_t v)
-    {
-        u8(static_cast<std::uint8_t>(v));
-        u8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void u32(std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            u8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void f32(float v)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    }
-    void zeros(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            u8(0);
-    }
-
-private:
-    std::vector<std::uint8_t>& m_out;
-};
+// Appends what a writer collected to a file's bytes.
+void append(std::vector<std::uint8_t>& bytes, const core::ByteWriter& out)
+{
+    const std::string& data = out.data();
+    bytes.insert(bytes.end(), data.begin(), data.end());
+}
 
 // The first fault of a read, as "<file> island <i>: <field> <problem>".
 class Fault {
@@ -359,7 +335,7 @@ bool NavMeshReader::readGraph(core::ByteReader& in, ClusterGraph& graph, const N
 
 void NavMeshFile::writeTree(std::vector<std::uint8_t>& bytes, const NavQuadTree& tree)
 {
-    Writer out(bytes);
+    core::ByteWriter out;
     out.i32(kTreeVersion);
     out.f32(tree.m_minX);
     out.f32(tree.m_minZ);
@@ -399,11 +375,12 @@ void NavMeshFile::writeTree(std::vector<std::uint8_t>& bytes, const NavQuadTree&
     out.i32(tree.getNeighbourCount());
     for (std::int32_t v : tree.m_neighbour)
         out.i32(v);
+    append(bytes, out);
 }
 
 void NavMeshFile::writeClusterGraph(std::vector<std::uint8_t>& bytes, const ClusterGraph& graph)
 {
-    Writer out(bytes);
+    core::ByteWriter out;
     out.i32(kClusterVersion);
     out.i32(graph.getClusterCount());
     for (const NavCluster& cluster : graph.m_clusters) {
@@ -429,6 +406,7 @@ void NavMeshFile::writeClusterGraph(std::vector<std::uint8_t>& bytes, const Clus
     out.i32(graph.getCostCount());
     for (float cost : graph.m_costs)
         out.f32(cost);
+    append(bytes, out);
 }
 
 void NavMeshFile::writePair(const std::vector<NavIsland>& islands, std::vector<std::uint8_t>& qtr,
@@ -436,7 +414,9 @@ void NavMeshFile::writePair(const std::vector<NavIsland>& islands, std::vector<s
 {
     qtr.clear();
     clb.clear();
-    Writer(qtr).i32(static_cast<std::int32_t>(islands.size()));
+    core::ByteWriter count;
+    count.i32(static_cast<std::int32_t>(islands.size()));
+    append(qtr, count);
     for (const NavIsland& island : islands) {
         writeTree(qtr, *island.tree);
         writeClusterGraph(clb, *island.graph);
