@@ -1,7 +1,7 @@
 #include "AI/AIBotActionPlan/BAPStatement.h"
 
 #include "AI/AIBotActionPlan/BAPStatementType.h"
-#include "AI/AIBotActionPlan/StatementInterpreter.h"
+#include "AI/AIBotActionPlan/DebugIndentation.h"
 
 namespace ai {
 
@@ -12,7 +12,9 @@ void BAPStatement::printDebug(bool, std::string& text) const
 
 void BAPStatement::printDebugLine(std::ostream& stream) const
 {
-    stream << statementTypeName(getType()) << '\n';
+    DebugIndentation::write(stream);
+    stream << statementTypeName(getType());
+    endPrintLine(stream);
 }
 
 } // namespace ai

@@ -5,36 +5,6 @@
 
 namespace ai {
 
-namespace {
-int slotIn(std::size_t size, const Bot& bot)
-{
-    const int slot = bot.getBotIndex();
-    return slot >= 0 && static_cast<std::size_t>(slot) < size ? slot : -1;
-}
-} // namespace
-
-BehaviourPattern::BehaviourPattern(int slotCount) : m_activeFlags(slotCount > 0 ? slotCount : 0, 0) {}
-
-bool BehaviourPattern::isActiveFor(const Bot& bot) const
-{
-    const int slot = slotIn(m_activeFlags.size(), bot);
-    return slot >= 0 && m_activeFlags[slot] != 0;
-}
-
-void BehaviourPattern::deactivateFor(Bot& bot)
-{
-    const int slot = slotIn(m_activeFlags.size(), bot);
-    if (slot >= 0)
-        m_activeFlags[slot] = 0;
-}
-
-void BehaviourPattern::activateFor(Bot& bot)
-{
-    const int slot = slotIn(m_activeFlags.size(), bot);
-    if (slot >= 0)
-        m_activeFlags[slot] = 1;
-}
-
 Behaviour::Behaviour(BehaviourWeights modifiers, UrgencyCurve* curve, int slotCount)
     : m_urgency(slotCount > 0 ? slotCount : 0, 0.0f), m_modifiers(std::move(modifiers)),
       m_replanFlags(m_urgency.size(), 1), m_committedUrgency(m_urgency.size(), kInitialCommittedUrgency),
@@ -64,7 +34,7 @@ void Behaviour::keepTargets()
 
 int Behaviour::slotOf(const Bot& bot) const
 {
-    return slotIn(m_urgency.size(), bot);
+    return botSlotIn(m_urgency.size(), bot);
 }
 
 float Behaviour::getUrgency(const Bot& bot) const
@@ -167,13 +137,13 @@ float Behaviour::getModifier(int behaviourIndex) const
 
 int Behaviour::getTarget(const Bot& bot) const
 {
-    const int slot = slotIn(m_targets.size(), bot);
+    const int slot = botSlotIn(m_targets.size(), bot);
     return slot >= 0 ? m_targets[slot] : -1;
 }
 
 void Behaviour::setTarget(const Bot& bot, int handle)
 {
-    const int slot = slotIn(m_targets.size(), bot);
+    const int slot = botSlotIn(m_targets.size(), bot);
     if (slot >= 0)
         m_targets[slot] = handle;
 }

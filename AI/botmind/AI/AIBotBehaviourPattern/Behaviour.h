@@ -7,6 +7,7 @@
 // allocated once; a slot outside the arrays reads as empty and is never
 // written.
 
+#include "AI/AIBotBehaviourPattern/BehaviourPattern.h"
 #include "AI/Interface/IAISettings.h"
 
 #include <cstdint>
@@ -24,24 +25,6 @@ class UrgencyCurve;
 class BehaviourBase {
 public:
     virtual ~BehaviourBase() = default;
-};
-
-class BehaviourPattern {
-public:
-    explicit BehaviourPattern(int slotCount);
-    virtual ~BehaviourPattern() = default;
-    BehaviourPattern(const BehaviourPattern&) = delete;
-    BehaviourPattern& operator=(const BehaviourPattern&) = delete;
-
-    // The bot's next plan, or null.
-    virtual BAPStatement* buildPlan(Bot& bot) = 0;
-    virtual bool isActiveFor(const Bot& bot) const;
-    virtual void deactivateFor(Bot& bot);
-    virtual void activateFor(Bot& bot);
-    virtual std::string getName() const { return {}; }
-
-private:
-    std::vector<std::uint8_t> m_activeFlags;
 };
 
 class Behaviour : public BehaviourBase {

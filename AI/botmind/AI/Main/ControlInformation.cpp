@@ -46,4 +46,57 @@ bool ControlInformation::coversLocalPoint(const math::Vec3& point) const
     return control->canAimAt(world);
 }
 
+namespace {
+constexpr int kNoInput = 64;
+} // namespace
+
+// Each read forwards one query of the game's ControlInfo data, or answers
+// the value of an object without one.
+#define QV_CONTROL_READ(type, name, call, fallback)                                                              \
+    type ControlInformation::name() const                                                                        \
+    {                                                                                                            \
+        IAIControlInfo* control = getGameControlInfo();                                                          \
+        return control ? control->call() : fallback;                                                             \
+    }
+
+QV_CONTROL_READ(int, getDriveThrottleControl, driveThrottleControl, kNoInput)
+QV_CONTROL_READ(int, getDriveTurnControl, driveTurnControl, kNoInput)
+QV_CONTROL_READ(int, getLookVerticalControl, lookVerticalControl, kNoInput)
+QV_CONTROL_READ(int, getLookHorizontalControl, lookHorizontalControl, kNoInput)
+QV_CONTROL_READ(bool, isFloating, isFloating, false)
+QV_CONTROL_READ(float, getProportionalConstant, proportionalConstant, 0.0f)
+QV_CONTROL_READ(float, getDerivativeConstant, derivativeConstant, 0.0f)
+QV_CONTROL_READ(float, getAngleSpeedConstant, angleSpeedConstant, 0.0f)
+QV_CONTROL_READ(float, getYawScale, yawScale, 0.0f)
+QV_CONTROL_READ(float, getRotationOffset, cameraRelativeDofRotationOffset, 0.0f)
+QV_CONTROL_READ(math::Vec3, getMinRotation, cameraRelativeMinRotation, math::Vec3())
+QV_CONTROL_READ(math::Vec3, getMaxRotation, cameraRelativeMaxRotation, math::Vec3())
+QV_CONTROL_READ(math::Mat4, getViewTransform, getAimTransform, math::Mat4())
+QV_CONTROL_READ(float, getMaxClimbAngle, maxClimbAngle, 0.0f)
+QV_CONTROL_READ(float, getMaxRollAngle, maxRollAngle, 0.0f)
+QV_CONTROL_READ(int, getDriveRollControl, driveRollControl, kNoInput)
+QV_CONTROL_READ(int, getDrivePitchControl, drivePitchControl, kNoInput)
+
+#undef QV_CONTROL_READ
+
+math::Mat4 ControlInformation::getLookBaseTransform() const
+{
+    math::Mat4 frame;
+    if (IAIControlInfo* control = getGameControlInfo())
+        control->getCameraRelativeTransform(frame);
+    return frame;
+}
+
+bool ControlInformation::isDirectionInAimLimits(const math::Vec3& direction) const
+{
+    IAIControlInfo* control = getGameControlInfo();
+    return control && control->isWithinRotationLimits(direction);
+}
+
+bool ControlInformation::isPointInAimLimits(const math::Vec3& point) const
+{
+    IAIControlInfo* control = getGameControlInfo();
+    return control && control->canAimAt(point);
+}
+
 } // namespace ai

@@ -5,6 +5,7 @@
 // own and has one variant.
 
 #include "AI/Main/InformationComponent.h"
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
@@ -29,6 +30,34 @@ public:
     // A point in the object's frame, taken to the world, lies within the
     // aiming limits.
     bool coversLocalPoint(const math::Vec3& point) const;
+    // The remaining reads of the ControlInfo data, each the game's answer
+    // unchanged. Without ControlInfo data: input indexes 64 (no input),
+    // numbers 0, flags false, identity transforms.
+    int getDriveThrottleControl() const;
+    int getDriveTurnControl() const;
+    int getLookVerticalControl() const;
+    int getLookHorizontalControl() const;
+    bool isFloating() const;
+    float getProportionalConstant() const;
+    float getDerivativeConstant() const;
+    float getAngleSpeedConstant() const;
+    float getYawScale() const;
+    // Radians.
+    float getRotationOffset() const;
+    // Radians; the first is the yaw limit.
+    math::Vec3 getMinRotation() const;
+    math::Vec3 getMaxRotation() const;
+    // The seat's view point (rows right, up, forward, position).
+    math::Mat4 getViewTransform() const;
+    // The frame the relative rotation limits are measured in.
+    math::Mat4 getLookBaseTransform() const;
+    bool isDirectionInAimLimits(const math::Vec3& direction) const;
+    bool isPointInAimLimits(const math::Vec3& point) const;
+    float getMaxClimbAngle() const;
+    float getMaxRollAngle() const;
+    int getDriveRollControl() const;
+    int getDrivePitchControl() const;
+
     // The game's ControlInfo data itself, for the steering queries.
     IAIControlInfo* getGameControlInfo() const;
 };

@@ -2,6 +2,8 @@
 
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPhysical.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Main/ObjectInformation.h"
 #include "AI/Main/PredefinedCurves.h"
 
 namespace ai {
@@ -133,6 +135,13 @@ bool PhysicalInformation::getReferencePoint(math::Vec3& out) const
 {
     IAIPhysical* physical = gamePhysical();
     return physical && physical->getContact(out);
+}
+
+bool PhysicalInformation::isManDown() const
+{
+    const ObjectInformation* record = getOwner();
+    IAIPlayer* player = record ? record->getPlayer() : nullptr;
+    return player && player->isManDown();
 }
 
 bool PhysicalInformation::getStateFlagA() const

@@ -52,6 +52,9 @@ public:
     virtual bool isWreck() const;
     // Whether there is one.
     virtual bool getReferencePoint(math::Vec3& out) const;
+    // The object's player is man down (the game's player state); false
+    // without a player.
+    bool isManDown() const;
     virtual bool getStateFlagA() const;
     virtual bool getStateFlagB() const;
 

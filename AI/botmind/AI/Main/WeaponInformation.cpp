@@ -75,6 +75,12 @@ int WeaponInformation::getWeaponValueC() const { return m_gameWeapon->firearmQue
 float WeaponInformation::getWeaponValueD() const { return m_gameWeapon->firearmQuery49(); }
 bool WeaponInformation::isFireInhibited() const { return m_gameWeapon->firearmQuery82(); }
 int WeaponInformation::getDetonatorState() const { return m_gameWeapon->firearmQuery94(); }
+bool WeaponInformation::isZoomed() const { return m_gameWeapon->isReady(); }
+float WeaponInformation::getHeat() const { return m_gameWeapon->firearmQuery9(); }
+int WeaponInformation::getMagazineCount() const { return m_gameWeapon->getMagazineValue(); }
+int WeaponInformation::getMagazineAmmo(int index) const { return m_gameWeapon->firearmQuery41(index); }
+int WeaponInformation::getTotalAmmo() const { return m_gameWeapon->getTotalAmmo(); }
+IAIObject* WeaponInformation::getLockedObject() const { return m_gameWeapon->getTargetAIObject(); }
 
 float WeaponInformation::prepareShot(float precision, double since, float spread) const
 {

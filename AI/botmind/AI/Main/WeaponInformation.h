@@ -16,6 +16,7 @@
 
 namespace ai {
 
+class IAIObject;
 class IAIWeaponInformation;
 
 class WeaponInformation {
@@ -98,6 +99,16 @@ public:
     // factor before a shot; answers the deviation handed.
     float prepareShot(float precision, double since, float spread) const;
     int getDetonatorState() const;
+    // Forwards for the action plans' weapon conditions. The zoom state is
+    // the game's zoom level query (the same one isReadyToFire reads); the
+    // magazine count is -1 for unlimited ammunition; the locked object is
+    // the game's AI object of the weapon's target, null when none.
+    bool isZoomed() const;
+    float getHeat() const;
+    int getMagazineCount() const;
+    int getMagazineAmmo(int index) const;
+    int getTotalAmmo() const;
+    IAIObject* getLockedObject() const;
 
 private:
     IAIWeaponInformation* m_gameWeapon;

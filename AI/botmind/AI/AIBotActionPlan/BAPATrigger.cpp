@@ -1,0 +1,88 @@
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+
+#include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPStatementType.h"
+#include "AI/AIBotActionPlan/DebugIndentation.h"
+#include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/Console/AIEnumerationTexts.h"
+#include "Core/DebugMessage.h"
+
+namespace ai {
+
+namespace {
+constexpr int kNoInput = 64;
+
+std::string inputName(int button)
+{
+    std::string name;
+    texts::writePlayerInputMap(button, name);
+    return name;
+}
+} // namespace
+
+void reportTriggerWithoutButton(const char* source, int line)
+{
+    // Content may name no input; the statement is built all the same.
+    core::DebugMessage(core::DLLog, source, line, "miButton != io::PINone").stream()
+        << "Debug assertion failed! miButton != io::PINone";
+}
+
+BAPATrigger::BAPATrigger(int button, BAPCondition* startCondition, BAPCondition* abortCondition, std::uint64_t mask,
+                         int tag, double delay, bool releaseAfterPress)
+    : BAPStatement(tag), m_button(button), m_startCondition(adoptCondition(startCondition, this)),
+      m_abortCondition(adoptCondition(abortCondition, this)), m_startTime(plan::now() + delay),
+      m_releaseAfterPress(releaseAfterPress)
+{
+    if (button == kNoInput)
+        reportTriggerWithoutButton("AI/AIBotActionPlan/BAPATrigger", 64);
+    setInputMask(mask);
+}
+
+BAPATrigger::~BAPATrigger()
+{
+    delete m_startCondition;
+    delete m_abortCondition;
+}
+
+bool BAPATrigger::execute(Bot&, bool& ok, bool& finished)
+{
+    ok = false;
+    finished = true;
+    return ok;
+}
+
+int BAPATrigger::getType() const
+{
+    return BAPSTTrigger;
+}
+
+void BAPATrigger::printDebug(bool verbose, std::string& text) const
+{
+    if (verbose)
+        text = "Pushed button with id '" + inputName(m_button) + "'";
+}
+
+void BAPATrigger::printDebugLine(std::ostream& stream) const
+{
+    DebugIndentation::write(stream);
+    stream << statementTypeName(getType()) << '(' << inputName(m_button) << ')';
+    endPrintLine(stream);
+    DebugIndentation::write(stream);
+    stream << '[';
+    endPrintLine(stream);
+    DebugIndentation::increase();
+    DebugIndentation::write(stream);
+    stream << "StartCondition:  ";
+    printCondition(m_startCondition, stream);
+    endPrintLine(stream);
+    DebugIndentation::write(stream);
+    stream << "StopCondition:   ";
+    printCondition(m_abortCondition, stream);
+    endPrintLine(stream);
+    DebugIndentation::decrease();
+    DebugIndentation::write(stream);
+    stream << ']';
+    endPrintLine(stream);
+}
+
+} // namespace ai

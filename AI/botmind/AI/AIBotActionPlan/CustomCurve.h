@@ -1,0 +1,71 @@
+#pragma once
+// A costly function of one float replaced by a table of samples over
+// [min, max], read back with or without linear interpolation, with its own
+// diagnostics printed to the standard output: a bounds check and an
+// accuracy test against the exact function.
+//
+// A step that gives no interval (not a finite number above 0, or larger
+// than the interval), or an interval that is not finite or not increasing,
+// is refused: the curve keeps one sample, the function at min, and a
+// count of 0. Outside [min, max] (and for a value that is no number)
+// lookup answers the end sample on that side.
+
+#include <cstddef>
+
+namespace ai {
+
+class CustomCurve {
+public:
+    using Function = float (*)(float);
+
+    CustomCurve(Function function, float min, float max, float step);
+    CustomCurve(const CustomCurve& other);
+    CustomCurve& operator=(const CustomCurve& other);
+    ~CustomCurve();
+
+    float lookup(float x, bool interpolate) const
+    {
+        if (!(x > m_min))
+            return m_samples[0];
+        if (!(x < m_max))
+            return m_samples[m_count];
+        const float offset = x - m_min;
+        int g = static_cast<int>(offset * m_reciprocal);
+        if (g > m_count)
+            g = m_count;
+        if (!interpolate || g >= m_count)
+            return m_samples[g];
+        return m_samples[g] + (offset - static_cast<float>(g) * m_spacing) * m_reciprocal *
+                                  (m_samples[g + 1] - m_samples[g]);
+    }
+
+    float meanError(float density, bool interpolate) const;
+    bool checkBounds(float density, float lower, float upper) const;
+    void printAccuracy(float density) const;
+    void printStatistics(float density, float lower, float upper) const;
+
+    int getCount() const { return m_count; }
+    float getMin() const { return m_min; }
+    float getMax() const { return m_max; }
+    float getStep() const { return m_step; }
+    // The count + 1 samples.
+    const float* getSamples() const { return m_samples; }
+    // False when the step or the interval was refused.
+    bool isValid() const { return m_valid; }
+
+private:
+    void sample();
+
+    Function m_function;
+    float* m_samples = nullptr;
+    int m_count = 0;
+    float m_min;
+    float m_max;
+    float m_step;
+    // (max - min) / count and its reciprocal, in single precision.
+    float m_spacing = 0.0f;
+    float m_reciprocal = 0.0f;
+    bool m_valid = false;
+};
+
+} // namespace ai

@@ -1,0 +1,22 @@
+#pragma once
+// Whether a vehicle or its occupants are player-controlled. The vehicle of
+// a handle is the object itself when it is a vehicle, else the vehicle it
+// sits in for the side. Both tests look at the vehicle's Unit first, then
+// walk its occupants for the side until a handle does not resolve,
+// skipping occupants without a Unit. Both answer false for a handle that
+// does not resolve, an object that is neither a vehicle nor inside one, and
+// a vehicle without a Unit.
+
+namespace ai {
+
+class ObjectInformation;
+
+// The vehicle record of the handle for the side; null when none.
+ObjectInformation* vehicleOf(int handle, int side);
+// The vehicle's Unit, or an occupant's, has a controlling player.
+bool hasControllingPlayerInVehicle(int handle, int side);
+// The vehicle's Unit, or an occupant's, has no controlling player (a free
+// seat).
+bool hasUncontrolledUnitInVehicle(int handle, int side);
+
+} // namespace ai

@@ -1,0 +1,84 @@
+#include "AI/AIBotBehaviourPattern/BehaviourPattern.h"
+
+#include "AI/Main/AISettings.h"
+#include "AI/Main/Bot.h"
+
+namespace ai {
+
+int botSlotIn(std::size_t size, const Bot& bot)
+{
+    const int slot = bot.getBotIndex();
+    return slot >= 0 && static_cast<std::size_t>(slot) < size ? slot : -1;
+}
+
+int maxBotSlots()
+{
+    AISettings* settings = AISettings::instance();
+    const int count = settings ? settings->getMaxNBots() : 0;
+    return count > 0 ? count : 0;
+}
+
+BehaviourPattern::BehaviourPattern(int slotCount) : m_activeFlags(slotCount > 0 ? slotCount : 0, 0) {}
+
+BehaviourPattern::BehaviourPattern() : BehaviourPattern(maxBotSlots()) {}
+
+bool BehaviourPattern::isActiveFor(const Bot& bot) const
+{
+    const int slot = botSlotIn(m_activeFlags.size(), bot);
+    return slot >= 0 && m_activeFlags[slot] != 0;
+}
+
+void BehaviourPattern::deactivateFor(Bot& bot)
+{
+    const int slot = botSlotIn(m_activeFlags.size(), bot);
+    if (slot >= 0)
+        m_activeFlags[slot] = 0;
+}
+
+void BehaviourPattern::activateFor(Bot& bot)
+{
+    const int slot = botSlotIn(m_activeFlags.size(), bot);
+    if (slot >= 0)
+        m_activeFlags[slot] = 1;
+}
+
+BehaviourPatternWithArrays::BehaviourPatternWithArrays(int slotCount)
+    : BehaviourPattern(slotCount), m_targetHandle(static_cast<std::size_t>(getSlotCount()), -1),
+      m_targetChanged(m_targetHandle.size(), 0), m_targetParam(m_targetHandle.size(), 0),
+      m_pointParam(m_targetHandle.size(), 0), m_targetPoint(m_targetHandle.size())
+{
+}
+
+BehaviourPatternWithArrays::BehaviourPatternWithArrays() : BehaviourPatternWithArrays(maxBotSlots()) {}
+
+int BehaviourPatternWithArrays::getTargetHandle(const Bot& bot) const
+{
+    const int slot = arraySlot(bot);
+    return slot >= 0 ? m_targetHandle[slot] : -1;
+}
+
+bool BehaviourPatternWithArrays::hasTargetChanged(const Bot& bot) const
+{
+    const int slot = arraySlot(bot);
+    return slot >= 0 && m_targetChanged[slot] != 0;
+}
+
+int BehaviourPatternWithArrays::getTargetParam(const Bot& bot) const
+{
+    const int slot = arraySlot(bot);
+    return slot >= 0 ? m_targetParam[slot] : 0;
+}
+
+int BehaviourPatternWithArrays::getPointParam(const Bot& bot) const
+{
+    const int slot = arraySlot(bot);
+    return slot >= 0 ? m_pointParam[slot] : 0;
+}
+
+math::Vec3 BehaviourPatternWithArrays::getTargetPoint(const Bot& bot) const
+{
+    const int slot = arraySlot(bot);
+    return slot >= 0 ? m_targetPoint[slot] : math::Vec3();
+}
+
+} // namespace ai
