@@ -110,10 +110,10 @@ public:
     int getWeaponValueA() override { return 0; }
     int getReplenishingAmmoValue() override { return 0; }
     float applyAimDeviation(float skill, double, float scale) override { return (1.0f - skill) * scale; }
-    int firearmQuery94() override { return 0; }
+    int firearmQuery94() override { return detonator; }
     bool setTargetObject(std::uint32_t) override { return false; }
     bool firearmQuery82() override { return false; }
-    IAIObject* getTargetAIObject() override { return nullptr; }
+    IAIObject* getTargetAIObject() override { return target; }
     std::string getWeaponTemplateName() override { return "scripted_weapon"; }
     void setAlternateSelect(bool) override {}
     bool getAlternateSelect() override { return false; }
@@ -136,6 +136,8 @@ public:
     float grantAt = 1.0f;
     float lastFraction = 0.0f;
     int ammoReads = 0;
+    int detonator = 0;
+    IAIObject* target = nullptr;
 };
 
 class ScriptedArmament final : public IAIArmament {

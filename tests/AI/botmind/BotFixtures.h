@@ -162,7 +162,7 @@ public:
 };
 
 // A game player: its input record, life, team and the AI object it controls.
-class TestPlayer final : public IAIPlayer {
+class TestPlayer : public IAIPlayer {
 public:
     world::IPlayer* getPlayer() override { return nullptr; }
     void setPlayer(world::IPlayer*) override {}
