@@ -10,6 +10,7 @@
 #include "AI/AIBotActionPlan/BAPIf.h"
 #include "AI/AIBotActionPlan/BAPParallel.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
+#include "AI/AIBotActionPlan/BAPSpatialConditions.h"
 #include "AI/AIBotActionPlan/BAPWhile.h"
 #include "AI/AIBotActionPlan/DebugIndentation.h"
 #include "AI/AIBotActionPlan/StatementList.h"
@@ -355,6 +356,84 @@ TEST_F(ActionPlanTest, APlanPrintsItselfWithOneTabPerLevel)
                          "\t\t\tSoldierPose\n"
                          "\t\t}\n"
                          "\t}\n");
+}
+
+// A bot beside a road, a carrier driving up to it at 1 m a frame for 120
+// frames: the plan runs its test statements while the carrier is within
+// 20 m and waits otherwise (a wait without body that ends whenever its
+// time condition does not hold, so the branch is chosen anew each step); a branch that is never taken holds a trigger
+// and a pose. The print afterwards is what the bot manager's plan dump
+// writes for it.
+TEST_F(ActionPlanTest, APlanFollowsAPassingCarrierAndPrintsAsTheDumpDoes)
+{
+    test::ScriptedAIObject self;
+    test::ScriptedAIObject carrier;
+    own(record(self, 0u));
+    const int c = record(carrier, 0u);
+
+    auto* near = new TraceStatement('a', &trace);
+    near->last = kDone;
+    auto* follow = new TraceStatement('b', &trace);
+    auto* serial = new BAPSerial(0, -1);
+    serial->addStatement(near);
+    serial->addStatement(follow);
+    auto* root = new BAPParallel(0, -1, true);
+    root->addStatement(new BAPIf(new BAPConditionObjectDistance(c, 20.0f, false, false, false), serial,
+                                 new BAPWhile(new BAPConditionTime(2.0, false, false), nullptr, 0), 0, true, false));
+    auto* never = new BAPParallel(0, 1, false);
+    never->addStatement(new BAPATrigger(8, new BAPConditionTrue(), nullptr, std::uint64_t{1} << 8, 0, 0.0, false));
+    never->addStatement(new BAPASoldierPose(2, 0, false, -1));
+    root->addStatement(new BAPIf(new BAPConditionFalse(), never, nullptr, 0, false, false));
+    std::unique_ptr<BAPStatement> plan(root);
+
+    int firstNear = -1;
+    for (int frame = 0; frame < 120; ++frame) {
+        carrier.place(static_cast<float>(frame - 100), 0.0f, 5.0f);
+        world.timer.gameTime += 1.0 / 30.0;
+        EXPECT_EQ(step(*plan), kRunning) << frame;
+        if (firstNear == -1 && near->steps == 1)
+            firstNear = frame;
+    }
+    // Within 20 m (5 m off the road) from x = -19 on: the then branch ran
+    // from that frame on, its first statement once, then the second.
+    EXPECT_EQ(firstNear, 81);
+    EXPECT_EQ(near->steps, 1);
+    EXPECT_EQ(follow->steps, 38);
+    EXPECT_EQ(trace, "a" + std::string(38, 'b'));
+
+    std::ostringstream out;
+    plan->printDebugLine(out);
+    EXPECT_EQ(out.str(), "Parallell combiner\n"
+                         "{\n"
+                         "\t/*Force update*/\n"
+                         "\tif([true]ObjectDistance(0 <= [19.6469] <= 20))\n"
+                         "\t{\n"
+                         "\t\tSerial combiner\n"
+                         "\t\t{\n"
+                         "\t\t\tIdle\n"
+                         "\t\t\t/*Active serial statement*/\n"
+                         "\t\t\tIdle\n"
+                         "\t\t}\n"
+                         "\t}\n"
+                         "\telse\n"
+                         "\t{\n"
+                         "\t\twhile(Time)\n"
+                         "\t\t{\n"
+                         "\t\t}\n"
+                         "\t}\n"
+                         "\tif(false)\n"
+                         "\t{\n"
+                         "\t\tParallell combiner(1)\n"
+                         "\t\t{\n"
+                         "\t\t\tTrigger(PIFire)\n"
+                         "\t\t\t[\n"
+                         "\t\t\t\tStartCondition:  true\n"
+                         "\t\t\t\tStopCondition:   \n"
+                         "\t\t\t]\n"
+                         "\t\t\tSoldierPose\n"
+                         "\t\t}\n"
+                         "\t}\n"
+                         "}\n");
 }
 
 } // namespace
