@@ -70,19 +70,23 @@ void CustomCurve::sample()
     if (!m_valid) {
         // No interval to sample: one sample, answered everywhere.
         m_count = 0;
-        m_samples = new float[1];
+        m_samples = new float[2];
         m_samples[0] = m_function && std::isfinite(m_min) ? m_function(m_min) : 0.0f;
+        m_samples[1] = m_samples[0];
         m_spacing = 0.0f;
         m_reciprocal = 0.0f;
+        m_lastIndex = 0.0f;
         return;
     }
     m_count = static_cast<int>(intervals);
-    m_samples = new float[static_cast<std::size_t>(m_count) + 1];
+    m_samples = new float[static_cast<std::size_t>(m_count) + 2];
     const double h = static_cast<double>(interval) / m_count;
     for (int i = 0; i <= m_count; ++i)
         m_samples[i] = m_function(static_cast<float>(i * h + m_min));
     m_samples[0] = m_function(m_min);
     m_samples[m_count] = m_function(m_max);
+    m_samples[m_count + 1] = m_samples[m_count];
+    m_lastIndex = static_cast<float>(m_count);
     m_spacing = interval / static_cast<float>(m_count);
     m_reciprocal = 1.0f / m_spacing;
 }

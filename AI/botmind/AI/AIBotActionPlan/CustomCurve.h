@@ -29,14 +29,14 @@ public:
             return m_samples[0];
         if (!(x < m_max))
             return m_samples[m_count];
-        const float offset = x - m_min;
-        int g = static_cast<int>(offset * m_reciprocal);
-        if (g > m_count)
-            g = m_count;
-        if (!interpolate || g >= m_count)
+        // The position in intervals; its whole part picks the sample, the
+        // rest is the share of the way to the next one (the table holds the
+        // last sample twice, so the end needs no test).
+        const float t = (x - m_min) * m_reciprocal;
+        const int g = static_cast<int>(t < m_lastIndex ? t : m_lastIndex);
+        if (!interpolate)
             return m_samples[g];
-        return m_samples[g] + (offset - static_cast<float>(g) * m_spacing) * m_reciprocal *
-                                  (m_samples[g + 1] - m_samples[g]);
+        return m_samples[g] + (t - static_cast<float>(g)) * (m_samples[g + 1] - m_samples[g]);
     }
 
     float meanError(float density, bool interpolate) const;
@@ -48,7 +48,7 @@ public:
     float getMin() const { return m_min; }
     float getMax() const { return m_max; }
     float getStep() const { return m_step; }
-    // The count + 1 samples.
+    // The count + 1 samples (and a copy of the last behind them).
     const float* getSamples() const { return m_samples; }
     // False when the step or the interval was refused.
     bool isValid() const { return m_valid; }
@@ -62,9 +62,11 @@ private:
     float m_min;
     float m_max;
     float m_step;
-    // (max - min) / count and its reciprocal, in single precision.
+    // (max - min) / count and its reciprocal, in single precision; the
+    // count as a float.
     float m_spacing = 0.0f;
     float m_reciprocal = 0.0f;
+    float m_lastIndex = 0.0f;
     bool m_valid = false;
 };
 
