@@ -60,7 +60,7 @@ struct BotPlan {
     std::vector<ai::BAPStatement*> leaves;
 };
 
-BotPlan buildPlan(int handle, float offset)
+BotPlan buildPlan(float offset)
 {
     BotPlan plan;
     auto* root = new ai::BAPParallel(0, -1, true);
@@ -85,7 +85,6 @@ BotPlan buildPlan(int handle, float offset)
     plan.leaves.push_back(last);
     root->addStatement(serial);
     plan.root.reset(root);
-    (void)handle;
     return plan;
 }
 
@@ -109,7 +108,7 @@ struct PlanWorld {
                                                      std::make_unique<ai::UrgencyState>(), &f.table, 1, nullptr,
                                                      nullptr, false));
             bots.back()->setVehicleHandle(handle);
-            plans.push_back(buildPlan(handle, static_cast<float>(i)));
+            plans.push_back(buildPlan(static_cast<float>(i)));
         }
     }
     ~PlanWorld()

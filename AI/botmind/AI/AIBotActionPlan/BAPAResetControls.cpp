@@ -2,20 +2,21 @@
 
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/DebugIndentation.h"
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Console/AIEnumerationTexts.h"
 
 namespace ai {
 
 BAPAResetControls::BAPAResetControls(bool resetMove, bool resetLook, bool resetTrigger, int tag)
     : BAPStatement(tag), m_resetMove(resetMove), m_resetLook(resetLook), m_resetTrigger(resetTrigger),
-      m_button(64)
+      m_button(kNoInput)
 {
 }
 
 BAPAResetControls::BAPAResetControls(int button, int tag)
     : BAPStatement(tag), m_resetMove(false), m_resetLook(false), m_resetTrigger(false), m_button(button)
 {
-    if (button >= 0 && button < 64)
+    if (button >= 0 && button < kPlayerInputCount)
         setInputMask(std::uint64_t{1} << button);
 }
 

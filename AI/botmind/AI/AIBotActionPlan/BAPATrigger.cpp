@@ -4,13 +4,13 @@
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/DebugIndentation.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Console/AIEnumerationTexts.h"
 #include "Core/DebugMessage.h"
 
 namespace ai {
 
 namespace {
-constexpr int kNoInput = 64;
 
 std::string inputName(int button)
 {

@@ -5,6 +5,7 @@
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/DebugIndentation.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Console/AIEnumerationTexts.h"
 
 namespace ai {
@@ -16,7 +17,7 @@ BAPATriggerContinously::BAPATriggerContinously(int button, BAPCondition* startCo
       m_stopCondition(adoptCondition(stopCondition, this)), m_abortCondition(adoptCondition(abortCondition, this)),
       m_startTime(plan::now() + delay)
 {
-    if (button == 64)
+    if (button == kNoInput)
         reportTriggerWithoutButton("AI/AIBotActionPlan/BAPATriggerContinously", 66);
     setInputMask(mask);
 }

@@ -73,7 +73,6 @@ void CustomCurve::sample()
         m_samples = new float[2];
         m_samples[0] = m_function && std::isfinite(m_min) ? m_function(m_min) : 0.0f;
         m_samples[1] = m_samples[0];
-        m_spacing = 0.0f;
         m_reciprocal = 0.0f;
         m_lastIndex = 0.0f;
         return;
@@ -87,8 +86,7 @@ void CustomCurve::sample()
     m_samples[m_count] = m_function(m_max);
     m_samples[m_count + 1] = m_samples[m_count];
     m_lastIndex = static_cast<float>(m_count);
-    m_spacing = interval / static_cast<float>(m_count);
-    m_reciprocal = 1.0f / m_spacing;
+    m_reciprocal = 1.0f / (interval / static_cast<float>(m_count));
 }
 
 float CustomCurve::meanError(float density, bool interpolate) const

@@ -62,9 +62,7 @@ private:
     float m_min;
     float m_max;
     float m_step;
-    // (max - min) / count and its reciprocal, in single precision; the
-    // count as a float.
-    float m_spacing = 0.0f;
+    // count / (max - min) in single precision; the count as a float.
     float m_reciprocal = 0.0f;
     float m_lastIndex = 0.0f;
     bool m_valid = false;

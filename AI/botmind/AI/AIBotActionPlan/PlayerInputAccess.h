@@ -6,6 +6,9 @@
 
 namespace ai {
 
+// The id that names no input (it has no slot and no mask bit).
+constexpr int kNoInput = game::PINone;
+
 // Writes the value and answers true when the record exists, the id lies in
 // 0 to 63, its mask bit is set and the value is finite; otherwise leaves
 // the record as it was and answers false.

@@ -1,5 +1,6 @@
 #include "AI/Main/ControlInformation.h"
 
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/IAIControlInfo.h"
 #include "AI/Interface/IAIObject.h"
 
@@ -45,10 +46,6 @@ bool ControlInformation::coversLocalPoint(const math::Vec3& point) const
     object->getTransform().transformPoint(point, world);
     return control->canAimAt(world);
 }
-
-namespace {
-constexpr int kNoInput = 64;
-} // namespace
 
 // Each read forwards one query of the game's ControlInfo data, or answers
 // the value of an object without one.
