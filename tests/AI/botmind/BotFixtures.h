@@ -188,7 +188,7 @@ public:
     int getTeam() override { return team; }
     void setTeam(int t) override { team = t; }
     void setName(const std::string& n) override { name = n; }
-    bool isAI() override { return true; }
+    bool isAI() override { return isAIPlayer; }
     const math::Mat4& getCameraTransform() override { return camera; }
     math::Vec3 getPosition() override { return {}; }
     PlayerInputRecord* getAIInput() override { return hasInput ? &input : nullptr; }
@@ -215,6 +215,7 @@ public:
     bool hasInput = true;
     bool alive = true;
     bool onLadder = false;
+    bool isAIPlayer = true;
     int index = 7;
     int team = 1;
     std::string name = "Bot";

@@ -22,6 +22,8 @@
 #include "AI/AIStrategicEntity/StrategicEntity.h"
 #include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/ControlInformation.h"
+#include "AI/Main/InformationEnvironment.h"
+#include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/InformationTypes.h"
 #include "Core/DebugMessage.h"
 #include "PlanFixtures.h"
@@ -292,6 +294,46 @@ TEST_F(OccupancyTest, OccupiedAndEnemyOccupiedReadTheUnits)
     EXPECT_TRUE(test(enemy));
     driverUnit.occupied = false;
     EXPECT_FALSE(test(enemy));
+}
+
+TEST_F(OccupancyTest, WaitingForPassengersLooksForSoldiersNearbyUntilTheDeadline)
+{
+    InformationEnvironment environment({-500.0f, -500.0f, 1000.0f, 1000.0f, 16, 2},
+                                       &objectInformationTable()->table());
+    // The bot drives the vehicle; a soldier 70 m away, a crate nearer.
+    own(v);
+    vehicleUnit.occupied = true;
+    driverUnit.occupied = true;
+    ScriptedAIObject crate;
+    walker.place(0.0f, 0.0f, 70.0f);
+    walker.occupant = 9;
+    const int c = record(crate, 0u);
+    for (const int h : {alone, c})
+        environment.addObject(1, true, h);
+    test::TestPlayer human;
+    human.isAIPlayer = false;
+    players.entries[9] = &human;
+
+    BAPConditionWaitForPassengers wait(5.0, false);
+    BAPConditionWaitForPassengers skipBots(5.0, true);
+    // A human: no free seat needed.
+    EXPECT_TRUE(test(wait));
+    // A bot boards only into a free seat, and not at all with ignoreBots.
+    human.isAIPlayer = true;
+    EXPECT_FALSE(test(wait));
+    driverUnit.occupied = false;
+    EXPECT_TRUE(test(wait));
+    EXPECT_FALSE(test(skipBots));
+    // Beyond 75 m, or after the deadline.
+    walker.place(0.0f, 0.0f, 76.0f);
+    environment.updateObject(1, true, alone);
+    EXPECT_FALSE(test(wait));
+    walker.place(0.0f, 0.0f, 10.0f);
+    environment.updateObject(1, true, alone);
+    EXPECT_TRUE(test(wait));
+    world.timer.gameTime += 5.01;
+    EXPECT_FALSE(test(wait));
+    players.entries[9] = nullptr;
 }
 
 TEST_F(PlanConditionsTest, StateConditionsAnswerFalseWithoutWhatTheyRead)
