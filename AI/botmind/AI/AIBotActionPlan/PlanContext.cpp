@@ -1,8 +1,9 @@
 #include "AI/AIBotActionPlan/PlanContext.h"
 
+#include "AI/Interface/IQVTimer.h"
+#include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/Bot.h"
-#include "AI/Main/BotWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 
@@ -10,7 +11,8 @@ namespace ai::plan {
 
 double now()
 {
-    return botWorld().getGameTime();
+    auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+    return timer ? timer->getGameTime() : 0.0;
 }
 
 int ownHandle(const Bot& bot)

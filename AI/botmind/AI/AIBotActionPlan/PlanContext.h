@@ -13,7 +13,7 @@ class WeaponInformation;
 
 namespace plan {
 
-// The game time in seconds.
+// The game time in seconds (the game's timer; 0 without one).
 double now();
 int ownHandle(const Bot& bot);
 int sideOf(const Bot& bot);
