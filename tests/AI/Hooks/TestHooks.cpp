@@ -3,7 +3,21 @@
 
 #include "TestHooks.h"
 
+#include "AI/AIBotActionPlan/BAPASoldierPose.h"
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPConditionLogic.h"
+#include "AI/AIBotActionPlan/BAPConditionTime.h"
+#include "AI/AIBotActionPlan/BAPIf.h"
+#include "AI/AIBotActionPlan/BAPParallel.h"
+#include "AI/AIBotActionPlan/BAPSerial.h"
+#include "AI/AIBotActionPlan/BAPSpatialConditions.h"
+#include "AI/AIBotActionPlan/BAPWhile.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/InterpreterTable.h"
 #include "AI/Main/AIInformationCourier.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIPathfindingCourier.h"
@@ -18,7 +32,10 @@
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/UnitInformation.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -125,9 +142,114 @@ int findUnits(int side, float x, float z, float radius, int* out, int capacity)
     return static_cast<int>(found.size());
 }
 
+// A statement that executes itself and counts its steps: running, or
+// finished at every step.
+class CountingStatement final : public ai::BAPStatement {
+public:
+    explicit CountingStatement(bool finishes) : BAPStatement(0), m_finishes(finishes) {}
+    bool execute(ai::Bot&, bool& ok, bool& finished) override
+    {
+        ++steps;
+        ok = true;
+        finished = m_finishes;
+        return ok;
+    }
+    int getType() const override { return ai::BAPSTIdle; }
+    bool executesItself() const override { return true; }
+    int steps = 0;
+
+private:
+    bool m_finishes;
+};
+
+struct PlanRun {
+    ai::InterpreterTable table;
+    std::unique_ptr<ai::Bot> bot;
+    std::unique_ptr<ai::BAPStatement> plan;
+    CountingStatement* counted[2] = {};
+
+    ~PlanRun()
+    {
+        plan.reset();
+        // The player is the game's: the bot must not hand it back.
+        if (bot)
+            bot->setPlayer(nullptr);
+    }
+};
+
+std::unique_ptr<PlanRun> g_planRun;
+
+bool startPlan(int playerIndex, int side, int objectHandle)
+{
+    auto* factory = ai::AIInterfaceTable::get<ai::IAIPlayerFactory>(ai::AIInterfaceTable::IAIPlayerFactory);
+    ai::IAIPlayer* player = factory ? factory->getAIPlayer(playerIndex) : nullptr;
+    ai::IAIObject* object = player ? player->getVehicleAIObject() : nullptr;
+    const int own = object ? object->getKnowledge(side, false) : -1;
+    if (g_planRun || !ai::objectInformationOf(own))
+        return false;
+    auto run = std::make_unique<PlanRun>();
+    run->bot = std::make_unique<ai::Bot>(player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<ai::UrgencyState>(),
+                                         &run->table, side, nullptr, nullptr, false);
+    run->bot->setVehicleHandle(own);
+    run->counted[0] = new CountingStatement(true);
+    run->counted[1] = new CountingStatement(false);
+    auto* serial = new ai::BAPSerial(0, -1);
+    serial->addStatement(run->counted[0]);
+    serial->addStatement(run->counted[1]);
+    auto* root = new ai::BAPParallel(0, -1, true);
+    root->addStatement(new ai::BAPIf(new ai::BAPConditionObjectDistance(objectHandle, 20.0f, false, true, false),
+                                     serial,
+                                     new ai::BAPWhile(new ai::BAPConditionTime(2.0, false, false), nullptr, 0), 0,
+                                     true, false));
+    auto* never = new ai::BAPParallel(0, 1, false);
+    never->addStatement(new ai::BAPATrigger(8, new ai::BAPConditionTrue(), nullptr, std::uint64_t{1} << 8, 0, 0.0,
+                                            false));
+    never->addStatement(new ai::BAPASoldierPose(2, 0, false, -1));
+    root->addStatement(new ai::BAPIf(new ai::BAPConditionFalse(), never, nullptr, 0, false, false));
+    run->plan.reset(root);
+    g_planRun = std::move(run);
+    return true;
+}
+
+bool stepPlan(bool* ok, bool* finished)
+{
+    if (!g_planRun)
+        return false;
+    bool stepOk = true;
+    bool stepFinished = false;
+    g_planRun->table.interpret(g_planRun->plan.get(), *g_planRun->bot, stepOk, stepFinished);
+    *ok = stepOk;
+    *finished = stepFinished;
+    return true;
+}
+
+int planSteps(int which)
+{
+    return g_planRun && (which == 0 || which == 1) ? g_planRun->counted[which]->steps : -1;
+}
+
+int printPlan(char* out, int capacity)
+{
+    if (!g_planRun || capacity <= 0)
+        return 0;
+    std::ostringstream text;
+    g_planRun->plan->printDebugLine(text);
+    const std::string s = text.str();
+    const int n = std::min(static_cast<int>(s.size()), capacity - 1);
+    std::memcpy(out, s.data(), static_cast<std::size_t>(n));
+    out[n] = '\0';
+    return n;
+}
+
+void endPlan()
+{
+    g_planRun.reset();
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
-                                           &refreshedStrength, &startEnvironment, &findUnits};
+                                           &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
+                                           &stepPlan,       &planSteps,    &printPlan,         &endPlan};
 
 } // namespace
 

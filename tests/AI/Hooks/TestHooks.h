@@ -39,6 +39,21 @@ struct BotmindTestHooks {
     // The units the side knows within radius of the point: up to capacity
     // handles into out; answers their number.
     int (*findUnits)(int side, float x, float z, float radius, int* out, int capacity);
+    // A bot for the player of the index (its object for the side) with one
+    // plan: a parallel of If(ObjectDistance(object, 20 m, horizontally)) {a
+    // serial of two counting statements, the first finishing at once} else
+    // {a 2 s wait}, and a never-taken branch with a trigger and a pose.
+    // False when a plan runs already or the player has no object record.
+    bool (*startPlan)(int playerIndex, int side, int objectHandle);
+    // One step of the plan through the bot's interpreter table; the flags
+    // as the plan reported them. False without a plan.
+    bool (*stepPlan)(bool* ok, bool* finished);
+    // The steps of counting statement 0 or 1; -1 without a plan.
+    int (*planSteps)(int which);
+    // The plan's print (as the plan dump writes it) into out; its length.
+    int (*printPlan)(char* out, int capacity);
+    // Deletes the plan and its bot (the game's player stays).
+    void (*endPlan)();
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

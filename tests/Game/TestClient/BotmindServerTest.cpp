@@ -229,4 +229,97 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutItsSideFindsASpawnedSoldierNearItsSpawn
     EXPECT_TRUE(findsAt(away, 50.0f));
 }
 
+// A stand-in bot for a joined player steps its plan through the library's
+// interpreter table while the test drives the level's carrier up beside the
+// player, 50 m above the ground so that nothing collides: the plan's test
+// statements run from the frame the carrier comes within 20 m, and after
+// 120 frames the plan prints as the plan dump writes it.
+TEST_F(BotmindServerTest, OnTheCoopLayoutAPlanFollowsTheCarrierDrivenPastItsBot)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    testclient::TestClient& client = join("Planner", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const int side = soldier->getTeam() == 0 ? 1 : soldier->getTeam();
+    game::PlayerControlObject* carrierObject = levelCarrier();
+    ASSERT_NE(carrierObject, nullptr);
+    ai::IAIObject* carrier = aiObjectOf(carrierObject);
+    ASSERT_NE(carrier, nullptr);
+    const int carrierHandle = carrier->getKnowledge(side, false);
+    ASSERT_TRUE(h->startPlan(player->getIndex(), side, carrierHandle));
+
+    // 15 m off the player's line, from 110 m behind to 9 m ahead: within
+    // 20 m from 13 m behind on.
+    int frame = 0;
+    int firstNear = -1;
+    bool placed = true, ok = true, finished = false, running = true;
+    run([&] {
+        // The wait may ask once more after the last frame.
+        if (frame >= 120)
+            return true;
+        const math::Vec3 at = soldier->getPosition() + math::Vec3(static_cast<float>(frame - 110), 50.0f, 15.0f);
+        placed = placed && carrier->setPosition(at, carrier->getTeam());
+        running = running && h->stepPlan(&ok, &finished) && ok && !finished;
+        if (firstNear == -1 && h->planSteps(0) == 1)
+            firstNear = frame;
+        return ++frame >= 120;
+    });
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(firstNear, 97);
+    EXPECT_EQ(h->planSteps(0), 1);
+    EXPECT_EQ(h->planSteps(1), 22);
+
+    char text[2048];
+    std::string printed(text, static_cast<std::size_t>(h->printPlan(text, sizeof text)));
+    h->endPlan();
+    // The distance measured last: 17.49 m (9 m along, 15 m across).
+    const std::size_t open = printed.find("<= [");
+    const std::size_t close = printed.find("] <=", open);
+    ASSERT_NE(close, std::string::npos) << printed;
+    EXPECT_NEAR(std::stod(printed.substr(open + 4, close - open - 4)), 17.4929, 0.01);
+    printed.replace(open + 4, close - open - 4, "d");
+    EXPECT_EQ(printed, "Parallell combiner\n"
+                       "{\n"
+                       "\t/*Force update*/\n"
+                       "\tif([true]ObjectDistance(0 <= [d] <= 20))\n"
+                       "\t{\n"
+                       "\t\tSerial combiner\n"
+                       "\t\t{\n"
+                       "\t\t\tIdle\n"
+                       "\t\t\t/*Active serial statement*/\n"
+                       "\t\t\tIdle\n"
+                       "\t\t}\n"
+                       "\t}\n"
+                       "\telse\n"
+                       "\t{\n"
+                       "\t\twhile(Time)\n"
+                       "\t\t{\n"
+                       "\t\t}\n"
+                       "\t}\n"
+                       "\tif(false)\n"
+                       "\t{\n"
+                       "\t\tParallell combiner(1)\n"
+                       "\t\t{\n"
+                       "\t\t\tTrigger(PIFire)\n"
+                       "\t\t\t[\n"
+                       "\t\t\t\tStartCondition:  true\n"
+                       "\t\t\t\tStopCondition:   \n"
+                       "\t\t\t]\n"
+                       "\t\t\tSoldierPose\n"
+                       "\t\t}\n"
+                       "\t}\n"
+                       "}\n");
+}
+
 } // namespace
