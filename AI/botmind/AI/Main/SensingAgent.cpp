@@ -451,7 +451,7 @@ int SensingAgent::scan(double budget)
                 if (!m_visibleIndex.count(candidate.handle) || getRecord(candidate.handle)->has(TFOutOfSight))
                     testCandidate(candidate, viewer);
                 ++tested;
-                if (outOfTime())
+                if (m_scanIndex < m_candidates.size() && outOfTime())
                     return tested;
             }
             m_scanStage = 3;
