@@ -425,3 +425,39 @@ TEST(SensingAgentTest, ABotWithoutAnAgentSensesNothing)
 
 } // namespace
 } // namespace ai
+
+namespace ai {
+namespace {
+
+TEST(SensingConeTest, TheBoundsHoldEveryPointOfTheCone)
+{
+    const struct {
+        math::Vec3 direction;
+        float fov;
+    } cases[] = {{{0.0f, 0.0f, 1.0f}, 1.3f}, {{1.0f, 0.0f, 0.0f}, 0.3f}, {{-0.6f, 0.0f, -0.8f}, 1.74f},
+                 {{0.0f, 1.0f, 0.0f}, 0.5f}, {{0.0f, 0.0f, 1.0f}, 3.5f}};
+    for (const auto& c : cases) {
+        SensingCone cone;
+        cone.apex = math::Vec3(10.0f, 2.0f, -5.0f);
+        cone.direction = c.direction;
+        cone.setFov(c.fov);
+        cone.farDistance = 40.0f;
+        float minX, minZ, maxX, maxZ;
+        cone.bounds(minX, minZ, maxX, maxZ);
+        int inside = 0;
+        for (float x = -45.0f; x <= 45.0f; x += 1.5f)
+            for (float y = -45.0f; y <= 45.0f; y += 3.0f)
+                for (float z = -45.0f; z <= 45.0f; z += 1.5f) {
+                    const math::Vec3 p = cone.apex + math::Vec3(x, y, z);
+                    if (!cone.contains(p))
+                        continue;
+                    ++inside;
+                    EXPECT_TRUE(p.x >= minX && p.x <= maxX && p.z >= minZ && p.z <= maxZ)
+                        << c.fov << " at " << x << "," << y << "," << z;
+                }
+        EXPECT_GT(inside, 0);
+    }
+}
+
+} // namespace
+} // namespace ai

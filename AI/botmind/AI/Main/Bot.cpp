@@ -325,7 +325,7 @@ float Bot::getSensingValueC() const
     return m_sensingAgent ? m_sensingAgent->getLingeringThreat() : 0.0f;
 }
 
-const std::map<int, std::unique_ptr<TargetRecord>>* Bot::getSensingRecords() const
+const std::map<int, TargetRecord>* Bot::getSensingRecords() const
 {
     return m_sensingAgent ? &m_sensingAgent->getRecords() : nullptr;
 }

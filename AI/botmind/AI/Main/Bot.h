@@ -226,7 +226,7 @@ public:
     // A noise of the object reached the bot (not for auto controllers).
     virtual void updateSensingFast(int handle);
     // The agent's records; null without an agent.
-    virtual const std::map<int, std::unique_ptr<TargetRecord>>* getSensingRecords() const;
+    virtual const std::map<int, TargetRecord>* getSensingRecords() const;
     virtual TargetRecord* getSensingRecord(int handle) const;
     // Hands a threat event to the agent (dropped without one).
     virtual void sensingQuery(std::unique_ptr<ThreatEvent> event, int sourceHandle);

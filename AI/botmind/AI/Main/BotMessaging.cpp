@@ -4,6 +4,8 @@
 #include "AI/Main/RadioWorld.h"
 #include "AI/Main/TeamRadioHandler.h"
 
+#include <cmath>
+
 namespace ai {
 
 namespace {
@@ -90,6 +92,9 @@ void BotMessaging::send(int kind, int a, int b, double delay, int recipient)
     const double now = m_world.getGameTime();
     if (now < m_nextSendTime[kind])
         return;
+    // A delay that is no number would break the queue's order: none.
+    if (!std::isfinite(delay))
+        delay = 0.0;
     OutgoingMessage message;
     message.kind = kind;
     message.a = a;

@@ -63,7 +63,8 @@ public:
     void reset();
     // From the team radio. A kind outside 0 to 21 is dropped.
     void receive(int kind, std::int32_t value, int sender, bool muted);
-    // Queues a message unless the kind is cooling down.
+    // Queues a message unless the kind is cooling down (a delay that is not
+    // finite counts as none).
     void send(int kind, int a, int b, double delay, int recipient);
     // Sends at once, bypassing the queue and the cooldown.
     void sendNow(int kind, int a, int b, int recipient);

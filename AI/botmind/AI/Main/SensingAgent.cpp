@@ -33,6 +33,36 @@ float toRadians(float degrees)
 const float SensingAgent::kFieldOfView[2][3] = {{1.7453293f, 1.0471976f, 0.5235988f},
                                                 {1.3089969f, 0.7853982f, 0.2617994f}};
 
+void SensingCone::setFov(float radians)
+{
+    fov = radians;
+    cosHalfFov = std::cos(radians * 0.5f);
+}
+
+void SensingCone::bounds(float& minX, float& minZ, float& maxX, float& maxZ) const
+{
+    // Every point of the cone lies within far of the apex, and (for a field
+    // of view up to 180 degrees) within far x sin(fov / 2) of the axis
+    // between the apex and the axis' far end.
+    float spread = farDistance;
+    const float half = fov * 0.5f;
+    if (half <= 1.5707964f)
+        spread = farDistance * std::sin(half);
+    const float endX = apex.x + direction.x * farDistance;
+    const float endZ = apex.z + direction.z * farDistance;
+    if (half > 1.5707964f) {
+        minX = apex.x - farDistance;
+        maxX = apex.x + farDistance;
+        minZ = apex.z - farDistance;
+        maxZ = apex.z + farDistance;
+        return;
+    }
+    minX = std::min(apex.x, endX) - spread;
+    maxX = std::max(apex.x, endX) + spread;
+    minZ = std::min(apex.z, endZ) - spread;
+    maxZ = std::max(apex.z, endZ) + spread;
+}
+
 bool SensingCone::contains(const math::Vec3& point) const
 {
     const math::Vec3 offset = point - apex;
@@ -42,8 +72,7 @@ bool SensingCone::contains(const math::Vec3& point) const
     if (lengthSquared < nearDistance * nearDistance)
         return true;
     const float along = dot(offset, direction);
-    const float cosHalf = std::cos(fov * 0.5f);
-    return along >= cosHalf * std::sqrt(lengthSquared);
+    return along >= cosHalfFov * std::sqrt(lengthSquared);
 }
 
 bool acceptTarget(const TargetFilter& filter, const SensingTarget& target)
@@ -64,10 +93,7 @@ bool acceptTarget(const TargetFilter& filter, const SensingTarget& target)
     return true;
 }
 
-SensingAgent::SensingAgent(Bot& bot, SensingWorld& world) : m_bot(bot), m_world(world)
-{
-    m_visibleCursor = m_visibleList.end();
-}
+SensingAgent::SensingAgent(Bot& bot, SensingWorld& world) : m_bot(bot), m_world(world) {}
 
 SensingAgent::~SensingAgent()
 {
@@ -109,18 +135,21 @@ bool SensingAgent::inContactGate(double now) const
 TargetRecord* SensingAgent::getRecord(int handle) const
 {
     auto it = m_records.find(handle);
-    return it == m_records.end() ? nullptr : it->second.get();
+    return it == m_records.end() ? nullptr : const_cast<TargetRecord*>(&it->second);
 }
 
-TargetRecord& SensingAgent::takeRecord(int handle, int flags, double now)
+TargetRecord& SensingAgent::takeRecord(int handle, int flags, double now, int targetSide)
 {
-    auto& slot = m_records[handle];
-    if (!slot) {
-        slot = std::make_unique<TargetRecord>();
+    auto inserted = m_records.try_emplace(handle);
+    TargetRecord* slot = &inserted.first->second;
+    if (inserted.second) {
         slot->handle = handle;
         slot->flags = flags;
-        SensingTarget target;
-        if (m_world.getTarget(handle, m_bot.getTeam(), target) && target.side != 0)
+        if (targetSide == kSideUnknown) {
+            SensingTarget target;
+            targetSide = m_world.getTarget(handle, m_bot.getTeam(), target) ? target.side : 0;
+        }
+        if (targetSide != 0)
             slot->set(TFHadSide);
         if (flags & TFOutOfSight) {
             slot->reason = TRLost;
@@ -133,8 +162,35 @@ TargetRecord& SensingAgent::takeRecord(int handle, int flags, double now)
 void SensingAgent::deleteRecordIfUnused(int handle)
 {
     auto it = m_records.find(handle);
-    if (it != m_records.end() && it->second->isDeletable())
+    if (it != m_records.end() && it->second.isDeletable() && !it->second.listed)
         m_records.erase(it);
+}
+
+void SensingAgent::link(TargetRecord& record, double now)
+{
+    record.listed = true;
+    record.listedTime = now;
+    record.nextListed = nullptr;
+    record.previousListed = m_visibleTail;
+    if (m_visibleTail)
+        m_visibleTail->nextListed = &record;
+    else
+        m_visibleHead = &record;
+    m_visibleTail = &record;
+    ++m_visibleCount;
+}
+
+void SensingAgent::unlink(TargetRecord& record)
+{
+    if (!record.listed)
+        return;
+    if (m_visibleCursor == &record)
+        m_visibleCursor = record.nextListed;
+    (record.previousListed ? record.previousListed->nextListed : m_visibleHead) = record.nextListed;
+    (record.nextListed ? record.nextListed->previousListed : m_visibleTail) = record.previousListed;
+    record.previousListed = record.nextListed = nullptr;
+    record.listed = false;
+    --m_visibleCount;
 }
 
 void SensingAgent::untellAttacked(TargetRecord& record)
@@ -147,14 +203,8 @@ void SensingAgent::untellAttacked(TargetRecord& record)
 
 void SensingAgent::dropVisible(int handle)
 {
-    auto index = m_visibleIndex.find(handle);
-    if (index != m_visibleIndex.end()) {
-        if (m_visibleCursor == index->second)
-            ++m_visibleCursor;
-        m_visibleList.erase(index->second);
-        m_visibleIndex.erase(index);
-    }
     if (TargetRecord* record = getRecord(handle)) {
+        unlink(*record);
         untellAttacked(*record);
         record->clear(TFVisible);
     }
@@ -228,7 +278,7 @@ void SensingAgent::hear(int handle)
     if (chance <= 0.0f)
         return;
     const bool known = !m_noticed.insert(handle).second;
-    TargetRecord& record = takeRecord(handle, TFNoticed | TFOutOfSight | TFRedetected, now);
+    TargetRecord& record = takeRecord(handle, TFNoticed | TFOutOfSight | TFRedetected, now, target.side);
     record.set(TFNoticed);
     record.reason = TRHeard;
     record.storePosition(target.position, now);
@@ -239,19 +289,17 @@ void SensingAgent::hear(int handle)
 }
 
 TargetRecord* SensingAgent::insertTarget(int handle, const math::Vec3& position, int value, bool ownSighting,
-                                         bool direct)
+                                         bool direct, int targetSide)
 {
     const double now = m_world.getGameTime();
     const int side = m_bot.getTeam();
-    auto visible = m_visibleIndex.find(handle);
-    if (visible != m_visibleIndex.end()) {
-        TargetRecord* record = getRecord(handle);
-        if (!record || !record->has(TFOutOfSight) || !ownSighting)
+    TargetRecord* listed = getRecord(handle);
+    if (listed && listed->listed) {
+        TargetRecord* record = listed;
+        if (!record->has(TFOutOfSight) || !ownSighting)
             return record;
-        if (m_visibleCursor == visible->second)
-            ++m_visibleCursor;
-        m_visibleList.splice(m_visibleList.end(), m_visibleList, visible->second);
-        visible->second->time = now;
+        unlink(*record);
+        link(*record, now);
         if (!record->attacked) {
             m_world.setAttacked(handle, side, true);
             record->attacked = true;
@@ -263,7 +311,7 @@ TargetRecord* SensingAgent::insertTarget(int handle, const math::Vec3& position,
         record->clear(TFOutOfSight);
         return record;
     }
-    TargetRecord& record = takeRecord(handle, TFVisible | TFOutOfSight, now);
+    TargetRecord& record = takeRecord(handle, TFVisible | TFOutOfSight, now, targetSide);
     record.set(TFVisible);
     record.reason = TRVisible;
     record.storePosition(position, now);
@@ -284,13 +332,13 @@ TargetRecord* SensingAgent::insertTarget(int handle, const math::Vec3& position,
     record.lastSeenTime = now;
     record.reportedPosition = position;
     record.reportValue = value;
-    m_visibleIndex[handle] = m_visibleList.insert(m_visibleList.end(), {now, handle});
+    link(record, now);
     return &record;
 }
 
 void SensingAgent::forgetTarget(int handle)
 {
-    if (!getRecord(handle) && !m_visibleIndex.count(handle))
+    if (!getRecord(handle))
         return;
     dropVisible(handle);
 }
@@ -305,7 +353,7 @@ void SensingAgent::addThreat(std::unique_ptr<ThreatEvent> event, int sourceHandl
     if (sourceHandle < 0 || !m_world.getTarget(sourceHandle, side, source) || source.side == side ||
         !isAcceptable(source))
         return;
-    if (TargetRecord* record = insertTarget(sourceHandle, math::Vec3(), -1, false, true))
+    if (TargetRecord* record = insertTarget(sourceHandle, math::Vec3(), -1, false, true, source.side))
         record->reportTime = m_world.getGameTime();
 }
 
@@ -341,7 +389,7 @@ void SensingAgent::setCone(const SensingViewer& viewer)
     const float cosHalf = std::cos(fov * 0.5f);
     m_cone.apex = viewer.eye;
     m_cone.direction = viewer.viewDirection;
-    m_cone.fov = fov;
+    m_cone.setFov(fov);
     m_cone.nearDistance = 0.01f;
     m_cone.farDistance = cosHalf > 0.0f ? m_sightRange / cosHalf : m_sightRange;
 }
@@ -355,14 +403,15 @@ void SensingAgent::collectCandidates(const SensingViewer& viewer)
     filter.rangeSquared = m_sightRange * m_sightRange;
     filter.staticOnly = viewer.isStatic;
     filter.aircraftOnly = isAutoController() && viewer.antiAircraftOnly;
-    std::vector<int> found;
+    std::vector<int>& found = m_found;
+    found.clear();
     m_world.findInCone(m_cone, filter, found);
     const bool autoController = isAutoController();
     const AutoControllerTemplate* settings = controllerTemplate();
     const float playerRange = autoController ? (settings ? settings->m_discoverCloakedEnemiesDistance : 0.0f)
                                              : m_world.getPlayerSensingRange();
     m_candidates.clear();
-    std::vector<int> attached;
+    std::vector<int>& attached = m_attached;
     for (int handle : found) {
         SensingTarget target;
         if (!m_world.getTarget(handle, side, target))
@@ -371,7 +420,7 @@ void SensingAgent::collectCandidates(const SensingViewer& viewer)
         if (target.playerIndex >= 0 && target.playerAlive && target.camouflaged &&
             d2 > playerRange * playerRange)
             continue;
-        if (m_visibleIndex.count(handle) || !isAcceptable(target))
+        if (isVisible(handle) || !isAcceptable(target))
             continue;
         if (d2 > m_sightRange * m_sightRange) {
             const float near = 3.0f * viewer.size;
@@ -407,12 +456,12 @@ bool SensingAgent::testCandidate(const Candidate& candidate, const SensingViewer
         bool direct = true;
         if (!m_world.isRayClear(viewer.eye, point, m_ignore, kScanRayThreshold, direct))
             continue;
-        insertTarget(candidate.handle, target.position, 0, true, direct);
+        insertTarget(candidate.handle, target.position, 0, true, direct, target.side);
         m_sharing.clear();
         m_world.getSharingAgents(m_bot, m_sharing);
         for (SensingAgent* other : m_sharing)
             if (other && other != this)
-                other->insertTarget(candidate.handle, target.position, 0, false, direct);
+                other->insertTarget(candidate.handle, target.position, 0, false, direct, target.side);
         return true;
     }
     return false;
@@ -448,7 +497,7 @@ int SensingAgent::scan(double budget)
         } else {
             while (m_scanIndex < m_candidates.size()) {
                 const Candidate candidate = m_candidates[m_scanIndex++];
-                if (!m_visibleIndex.count(candidate.handle) || getRecord(candidate.handle)->has(TFOutOfSight))
+                if (!isVisible(candidate.handle) || getRecord(candidate.handle)->has(TFOutOfSight))
                     testCandidate(candidate, viewer);
                 ++tested;
                 if (m_scanIndex < m_candidates.size() && outOfTime())
@@ -581,15 +630,15 @@ void SensingAgent::visibilityUpkeep(double start, double share, const SensingVie
     const float playerRange = autoController ? (settings ? settings->m_discoverCloakedEnemiesDistance : 0.0f)
                                              : m_world.getPlayerSensingRange();
     // Each record at most once per call, however generous the share.
-    std::size_t count = m_visibleList.size();
-    while (count-- > 0 && !m_visibleList.empty() && m_world.getRealTime() - start < share) {
-        if (m_visibleCursor == m_visibleList.end())
-            m_visibleCursor = m_visibleList.begin();
-        const int handle = m_visibleCursor->handle;
-        ++m_visibleCursor;
-        TargetRecord* record = getRecord(handle);
+    std::size_t count = m_visibleCount;
+    while (count-- > 0 && m_visibleCount > 0 && m_world.getRealTime() - start < share) {
+        if (!m_visibleCursor)
+            m_visibleCursor = m_visibleHead;
+        TargetRecord* record = m_visibleCursor;
+        m_visibleCursor = record->nextListed;
+        const int handle = record->handle;
         SensingTarget target;
-        if (!record || !m_world.getTarget(handle, side, target) || !target.targetable) {
+        if (!m_world.getTarget(handle, side, target) || !target.targetable) {
             dropVisible(handle);
             continue;
         }
@@ -611,11 +660,8 @@ void SensingAgent::visibilityUpkeep(double start, double share, const SensingVie
             seen = candidate && upkeepSees(handle, target, viewer, direct);
         }
         if (seen) {
-            auto node = m_visibleIndex.find(handle);
-            if (m_visibleCursor == node->second)
-                ++m_visibleCursor;
-            m_visibleList.splice(m_visibleList.end(), m_visibleList, node->second);
-            node->second->time = now;
+            unlink(*record);
+            link(*record, now);
             record->storePosition(target.position, now);
             record->reportedPosition = target.position;
             record->lastSeenTime = now;
@@ -657,7 +703,7 @@ int SensingAgent::upkeep(double budget)
     const double now = m_world.getGameTime();
     SensingViewer viewer;
     const bool hasViewer = m_world.getViewer(m_bot, viewer);
-    const std::size_t before = m_noticeQueue.size() + m_visibleList.size();
+    const std::size_t before = m_noticeQueue.size() + m_visibleCount;
     memoryCheck(start + 0.1 * budget, hasViewer ? &viewer : nullptr, now);
     sumThreats(hasViewer ? &viewer : nullptr, now);
     if (hasViewer)
@@ -668,11 +714,10 @@ int SensingAgent::upkeep(double budget)
 void SensingAgent::clear()
 {
     for (auto& entry : m_records)
-        untellAttacked(*entry.second);
+        untellAttacked(entry.second);
     m_records.clear();
-    m_visibleIndex.clear();
-    m_visibleList.clear();
-    m_visibleCursor = m_visibleList.end();
+    m_visibleHead = m_visibleTail = m_visibleCursor = nullptr;
+    m_visibleCount = 0;
     m_noticed.clear();
     m_noticeQueue.clear();
     m_latestThreatBySource.clear();

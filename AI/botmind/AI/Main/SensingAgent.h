@@ -21,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,7 +50,7 @@ public:
     // sweep phase.
     static const float kFieldOfView[2][3];
 
-    using RecordMap = std::map<int, std::unique_ptr<TargetRecord>>;
+    using RecordMap = std::map<int, TargetRecord>;
     using ThreatList = std::list<std::pair<std::unique_ptr<ThreatEvent>, int>>;
 
     SensingAgent(Bot& bot, SensingWorld& world);
@@ -84,7 +83,10 @@ public:
     const ThreatList& getThreatEvents() const { return m_threatEvents; }
     // Sees the target, or is told of it (ownSighting false); answers the
     // record.
-    TargetRecord* insertTarget(int handle, const math::Vec3& position, int value, bool ownSighting, bool direct);
+    // targetSide: the target's side when the caller knows it.
+    static constexpr int kSideUnknown = -1000;
+    TargetRecord* insertTarget(int handle, const math::Vec3& position, int value, bool ownSighting, bool direct,
+                               int targetSide = kSideUnknown);
     void forgetTarget(int handle);
     // 0 when not detected; else the detection probability drawn.
     float detectionChance(int handle, const SensingTarget& target, const SensingViewer& viewer);
@@ -100,9 +102,13 @@ public:
     const SensingCone& getCone() const { return m_cone; }
     int getSweepPhase() const { return m_sweepPhase; }
     int getScanStage() const { return m_scanStage; }
-    bool isVisible(int handle) const { return m_visibleIndex.count(handle) != 0; }
+    bool isVisible(int handle) const
+    {
+        const TargetRecord* record = getRecord(handle);
+        return record && record->listed;
+    }
     bool isNoticed(int handle) const { return m_noticed.count(handle) != 0; }
-    std::size_t getVisibleCount() const { return m_visibleList.size(); }
+    std::size_t getVisibleCount() const { return m_visibleCount; }
     std::size_t getNoticeQueueLength() const { return m_noticeQueue.size(); }
 
 private:
@@ -114,7 +120,6 @@ private:
         double time;
         int handle;
     };
-    using VisibleList = std::list<Timed>;
 
     // Inside the gate after the bot's last taken contact.
     bool inContactGate(double now) const;
@@ -127,9 +132,12 @@ private:
     void visibilityUpkeep(double start, double share, const SensingViewer& viewer, double now);
     // True when a ray from the eye reaches the target.
     bool upkeepSees(int handle, const SensingTarget& target, const SensingViewer& viewer, bool& direct);
-    TargetRecord& takeRecord(int handle, int flags, double now);
+    TargetRecord& takeRecord(int handle, int flags, double now, int targetSide);
     void deleteRecordIfUnused(int handle);
     void dropVisible(int handle);
+    // Appends the record to the visible list, or takes it out.
+    void link(TargetRecord& record, double now);
+    void unlink(TargetRecord& record);
     void untellAttacked(TargetRecord& record);
     const AutoControllerTemplate* controllerTemplate() const;
     bool isAutoController() const;
@@ -144,9 +152,11 @@ private:
     int m_scanStage = 0;
     int m_sweepPhase = 0;
     bool m_isInfantry = false;
-    std::unordered_map<int, VisibleList::iterator> m_visibleIndex;
-    VisibleList m_visibleList;
-    VisibleList::iterator m_visibleCursor;
+    TargetRecord* m_visibleHead = nullptr;
+    TargetRecord* m_visibleTail = nullptr;
+    // The next record the visibility upkeep takes; null: the head.
+    TargetRecord* m_visibleCursor = nullptr;
+    std::size_t m_visibleCount = 0;
     std::set<int> m_noticed;
     std::list<Timed> m_noticeQueue;
     ThreatList m_threatEvents;
@@ -158,6 +168,8 @@ private:
     float m_sightRange = 0.0f;
     // Scratch of the ray tests.
     std::vector<int> m_ignore;
+    std::vector<int> m_found;
+    std::vector<int> m_attached;
     std::vector<SensingAgent*> m_sharing;
 };
 

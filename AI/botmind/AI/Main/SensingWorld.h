@@ -90,9 +90,14 @@ struct SensingCone {
     math::Vec3 apex;
     math::Vec3 direction{0.0f, 0.0f, 1.0f};
     float fov = 0.0f;
+    // cos(fov / 2), kept with the field of view by setFov.
+    float cosHalfFov = 1.0f;
     float nearDistance = 0.01f;
     float farDistance = 0.0f;
+    void setFov(float radians);
     bool contains(const math::Vec3& point) const;
+    // A rectangle of the ground plane that holds the cone.
+    void bounds(float& minX, float& minZ, float& maxX, float& maxZ) const;
 };
 
 class SensingWorld {

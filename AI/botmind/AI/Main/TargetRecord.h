@@ -51,6 +51,12 @@ struct TargetRecord {
     // The position before the last one, for the aiming code.
     math::Vec3 previousPosition;
     double previousPositionTime = 0.0;
+    // The agent's list of visible targets runs through its records, newest
+    // sighting last.
+    bool listed = false;
+    double listedTime = 0.0;
+    TargetRecord* previousListed = nullptr;
+    TargetRecord* nextListed = nullptr;
 
     bool has(int flag) const { return (flags & flag) != 0; }
     void set(int flag) { flags |= flag; }

@@ -97,7 +97,8 @@ void TeamRadioHandler::broadcast(const RadioBroadcast& message)
         const int slot = sideSlot(message.side);
         const double now = m_world.getGameTime();
         if (slot >= 0 && now - m_kind2Time[slot] < kKind2Interval) {
-            if (m_world.isAIPlayer(message.subject))
+            const bool validSpeaker = message.speaker >= 0 && message.speaker < kMaxPlayers;
+            if (validSpeaker && m_world.isAIPlayer(message.subject))
                 if (Bot* bot = m_world.getBotOfPlayer(message.subject))
                     if (BotMessaging* messaging = bot->getMessaging())
                         messaging->receive(message.kind, message.messageInt, message.speaker, true);
