@@ -332,3 +332,47 @@ TEST(TeamRadioHandlerTest, SpottedEnemiesNearAStrategicObjectAreReportedOnceAMin
 
 } // namespace
 } // namespace ai
+
+#include "AI/Main/AI.h"
+#include "AI/Main/LibraryRadioWorld.h"
+#include "AI/Main/RecentEventRegistry.h"
+#include "ScriptedWorld.h"
+
+namespace ai {
+namespace {
+
+TEST(TeamRadioHandlerTest, TheAIMakesTheRadioUnlessLimitedAndTheRegistryAlways)
+{
+    for (bool limited : {true, false}) {
+        test::ScriptedWorld world;
+        AI ai;
+        ASSERT_TRUE(ai.init(limited, false));
+        EXPECT_NE(RecentEventRegistry::getInstance(), nullptr);
+        EXPECT_EQ(TeamRadioHandler::getInstance() != nullptr, !limited);
+        ai.shutdown();
+        EXPECT_EQ(RecentEventRegistry::getInstance(), nullptr);
+        EXPECT_EQ(TeamRadioHandler::getInstance(), nullptr);
+    }
+}
+
+TEST(TeamRadioHandlerTest, TheLibrarysKindsAreTheGameMessagesBoundToThem)
+{
+    test::ScriptedWorld world;
+    world.courier.radio[{3, 17}] = RadioMessageInfo{3, 12.0f, 6.0f, 1.0f};
+    AI ai;
+    ASSERT_TRUE(ai.init(false, false));
+    LibraryRadioWorld radio;
+    RadioKindData data;
+    ASSERT_TRUE(radio.getKind(3, data));
+    EXPECT_EQ(data.code, 17);
+    EXPECT_EQ(data.lifetime, 12.0f);
+    EXPECT_EQ(data.cooldown, 6.0f);
+    EXPECT_FALSE(radio.getKind(4, data));
+    // No bot manager yet: no player is anyone's bot.
+    EXPECT_EQ(radio.getBotOfPlayer(3), nullptr);
+    EXPECT_FALSE(radio.isAIPlayer(3));
+    ai.shutdown();
+}
+
+} // namespace
+} // namespace ai
