@@ -82,7 +82,10 @@ bool LibraryRadioWorld::getVehicleState(const Bot& bot, RadioVehicleState& state
     state.canBeDamaged = world.getHealthShare(handle, health);
     state.health = health;
     // A soldier counts as armour type 0, anything else as a vehicle.
-    state.armourType = (world.getTypes(handle) & informationTypeBit(ITSoldier)) ? 0 : 1;
+    const std::uint32_t types = world.getTypes(handle);
+    state.armourType = (types & informationTypeBit(ITSoldier)) ? 0 : 1;
+    state.hasHorn = (types & informationTypeBit(ITHasCarHorn)) != 0;
+    state.drivenByAI = state.hasHorn;
     const int items = world.getItemCount(handle);
     for (int i = 0; i < items; ++i) {
         BotArmamentItem item;

@@ -173,8 +173,4 @@ private:
     std::vector<SensingAgent*> m_sharing;
 };
 
-// The candidate filter's test of one object (the library's world and the
-// test worlds share it).
-bool acceptTarget(const TargetFilter& filter, const SensingTarget& target);
-
 } // namespace ai

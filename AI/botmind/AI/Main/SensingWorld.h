@@ -84,6 +84,9 @@ struct TargetFilter {
     bool aircraftOnly = false;
 };
 
+// The candidate filter's test of one object (every world shares it).
+bool acceptTarget(const TargetFilter& filter, const SensingTarget& target);
+
 // A view cone: apex, direction, full field of view (radians) and far
 // distance.
 struct SensingCone {
