@@ -256,7 +256,8 @@ TEST(SensingAgentTest, TheShortThreatWindowShrinksWithTheNumberOfEvents)
         for (int i = 1; i < c.events; ++i)
             r.agent.addThreat(event(0.1), 500);
         r.agent.upkeep(1.0);
-        EXPECT_EQ(r.agent.getThreatEvents().size(), static_cast<std::size_t>(c.events - (c.kept ? 0 : 1)))
+        ASSERT_NE(r.bot.getThreatEvents(), nullptr);
+        EXPECT_EQ(r.bot.getThreatEvents()->size(), static_cast<std::size_t>(c.events - (c.kept ? 0 : 1)))
             << c.events << " events, one " << c.oldAge << " s old";
     }
 }

@@ -330,6 +330,11 @@ const std::map<int, TargetRecord>* Bot::getSensingRecords() const
     return m_sensingAgent ? &m_sensingAgent->getRecords() : nullptr;
 }
 
+const std::list<std::pair<std::unique_ptr<ThreatEvent>, int>>* Bot::getThreatEvents() const
+{
+    return m_sensingAgent ? &m_sensingAgent->getThreatEvents() : nullptr;
+}
+
 TargetRecord* Bot::getSensingRecord(int handle) const
 {
     return m_sensingAgent ? m_sensingAgent->getRecord(handle) : nullptr;

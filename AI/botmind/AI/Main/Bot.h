@@ -27,6 +27,7 @@
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -228,6 +229,8 @@ public:
     // The agent's records; null without an agent.
     virtual const std::map<int, TargetRecord>* getSensingRecords() const;
     virtual TargetRecord* getSensingRecord(int handle) const;
+    // The agent's threat events with their sources; null without an agent.
+    virtual const std::list<std::pair<std::unique_ptr<ThreatEvent>, int>>* getThreatEvents() const;
     // Hands a threat event to the agent (dropped without one).
     virtual void sensingQuery(std::unique_ptr<ThreatEvent> event, int sourceHandle);
     // The time of the latest threat of the key; false and -1000 when none.
