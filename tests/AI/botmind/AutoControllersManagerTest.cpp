@@ -251,3 +251,24 @@ TEST(AutoControllersManagerTest, LinkedPlayersDetachAndAttach)
 
 } // namespace
 } // namespace ai
+
+#include "ScriptedWorld.h"
+
+namespace ai {
+namespace {
+
+TEST(AutoControllersManagerTest, TheFirstManagerIsPublishedToTheGame)
+{
+    test::BotWorldFixture f;
+    test::ScriptedWorld& world = f.engine;
+    TestHost host(f);
+    {
+        AutoControllersManager first(host, nullptr);
+        AutoControllersManager second(host, nullptr);
+        EXPECT_EQ(world.named("IAIAutoControllersManager"), static_cast<IAIAutoControllersManager*>(&first));
+    }
+    EXPECT_EQ(world.named("IAIAutoControllersManager"), nullptr);
+}
+
+} // namespace
+} // namespace ai

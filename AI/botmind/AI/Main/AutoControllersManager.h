@@ -7,9 +7,11 @@
 // then on a controller added is activated at once. Controllers that report
 // no team at activation wait in the pending list for processPendingTeams.
 // An entry whose player or bot has gone is dropped by the next operation
-// that finds it so.
+// that finds it so. The first manager made is published to the game as
+// "IAIAutoControllersManager".
 
 #include "AI/Interface/IAIAutoControllersManager.h"
+#include "AI/Main/PublishedInterface.h"
 
 #include <map>
 #include <memory>
@@ -36,7 +38,8 @@ struct ControllerEntry {
     bool m_flagC = false;
 };
 
-class AutoControllersManager final : public IAIAutoControllersManager {
+class AutoControllersManager final
+    : public PublishedInterface<IAIAutoControllersManager, published::kAutoControllersManager> {
 public:
     // The templates are looked up by name when a controller is added (null:
     // no template for any).
