@@ -293,9 +293,7 @@ TargetRecord* SensingAgent::insertTarget(int handle, const math::Vec3& position,
 {
     const double now = m_world.getGameTime();
     const int side = m_bot.getTeam();
-    TargetRecord* listed = getRecord(handle);
-    if (listed && listed->listed) {
-        TargetRecord* record = listed;
+    if (TargetRecord* record = getRecord(handle); record && record->listed) {
         if (!record->has(TFOutOfSight) || !ownSighting)
             return record;
         unlink(*record);
