@@ -18,11 +18,6 @@ constexpr float kStaticRangeSquared = 90000.0f;
 // targets asks the registry about.
 constexpr int kControllerEventKind = 0;
 
-float dot(const math::Vec3& a, const math::Vec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 float toRadians(float degrees)
 {
     return degrees * kPi / 180.0f;
@@ -66,12 +61,12 @@ void SensingCone::bounds(float& minX, float& minZ, float& maxX, float& maxZ) con
 bool SensingCone::contains(const math::Vec3& point) const
 {
     const math::Vec3 offset = point - apex;
-    const float lengthSquared = dot(offset, offset);
+    const float lengthSquared = math::Vec3::dot(offset, offset);
     if (lengthSquared > farDistance * farDistance)
         return false;
     if (lengthSquared < nearDistance * nearDistance)
         return true;
-    const float along = dot(offset, direction);
+    const float along = math::Vec3::dot(offset, direction);
     return along >= cosHalfFov * std::sqrt(lengthSquared);
 }
 
@@ -475,7 +470,8 @@ int SensingAgent::scan(double budget)
     if (m_scanStage == 3) {
         m_scanStage = 0;
         m_sweepPhase = (m_sweepPhase + 1) % 3;
-        if (dot(viewer.viewDirection, m_previousDirection) <= sweepCosine(m_isInfantry ? 1 : 0, m_sweepPhase))
+        const float agreement = math::Vec3::dot(viewer.viewDirection, m_previousDirection);
+        if (agreement <= sweepCosine(m_isInfantry ? 1 : 0, m_sweepPhase))
             m_sweepPhase = 0;
     }
     setCone(viewer);
