@@ -376,3 +376,39 @@ TEST(TeamRadioHandlerTest, TheLibrarysKindsAreTheGameMessagesBoundToThem)
 
 } // namespace
 } // namespace ai
+
+#include "AI/Interface/IQVRadioComm.h"
+#include "Core/ClassManager.h"
+
+namespace ai {
+namespace {
+
+class RecordingRadio final : public IQVRadioComm {
+public:
+    void sendRadioMessage(int team, int value, int aiKind, int flag1, int flag2, int flag3, int player) override
+    {
+        sent.push_back({team, value, aiKind, flag1, flag2, flag3, player});
+    }
+    std::vector<std::vector<int>> sent;
+};
+
+TEST(TeamRadioHandlerTest, TheLibrarysBroadcastGoesToTheGamesRadio)
+{
+    test::ScriptedWorld world;
+    RecordingRadio radio;
+    world.classes().registerSimpleSingleton("IQVRadioComm", static_cast<IQVRadioComm*>(&radio));
+    world.courier.radio[{3, 17}] = RadioMessageInfo{3, 12.0f, 6.0f, 1.0f};
+    AI ai;
+    ASSERT_TRUE(ai.init(false, false));
+    LibraryRadioWorld library;
+    RadioKindData data;
+    ASSERT_TRUE(library.getKind(3, data));
+    library.broadcast(5, 3, 0, data, 5, 2, 0xff);
+    ASSERT_EQ(radio.sent.size(), 1u);
+    EXPECT_EQ(radio.sent[0], (std::vector<int>{2, 3, 0, 17, 5, 0xff, 5}));
+    ai.shutdown();
+    world.classes().unregisterSingleton("IQVRadioComm");
+}
+
+} // namespace
+} // namespace ai

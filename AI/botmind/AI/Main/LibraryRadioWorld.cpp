@@ -3,6 +3,7 @@
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Interface/IQVModuleCourier.h"
+#include "AI/Interface/IQVRadioComm.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/Bot.h"
@@ -39,9 +40,16 @@ bool LibraryRadioWorld::getKind(int kind, RadioKindData& data)
     return true;
 }
 
-void LibraryRadioWorld::broadcast(int speaker, int, int messageInt, const RadioKindData& data, int, int side,
-                                  std::uint8_t)
+void LibraryRadioWorld::broadcast(int speaker, int constant, int messageInt, const RadioKindData& data, int subject,
+                                  int side, std::uint8_t flag)
 {
+    // The game's record: the side, the constant as value, the message int
+    // as the AI's kind, then the game's message id, the speaker and the
+    // flag byte, and the subject as its player.
+    if (auto* radio = AIInterfaceTable::get<IQVRadioComm>(AIInterfaceTable::IQVRadioComm)) {
+        radio->sendRadioMessage(side, constant, messageInt, data.code, speaker, flag, subject);
+        return;
+    }
     if (m_reportedNoRadio)
         return;
     m_reportedNoRadio = true;

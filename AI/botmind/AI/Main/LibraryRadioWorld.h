@@ -3,11 +3,11 @@
 // radio message kinds the game's module courier binds (a kind's data is
 // that of the game message bound to it: the first value the lifetime of a
 // received message, the second the cooldown between two sends), and the
-// vehicle state behind a bot's calls for help from the bots' world. The
-// game offers no radio ("IQVRadioComm") in this build: a broadcast is
-// reported once and goes nowhere. Players, their bots and strategic
-// objects answer "none" until the bot manager and the strategic objects
-// hand in lookups.
+// vehicle state behind a bot's calls for help from the bots' world. A
+// broadcast goes to the game's radio ("IQVRadioComm"); while the game
+// offers none it is reported once and goes nowhere. Players, their bots
+// and strategic objects answer "none" until the bot manager and the
+// strategic objects hand in lookups.
 
 #include "AI/Main/RadioWorld.h"
 
