@@ -465,6 +465,8 @@ public:
     // kit -1: the current kit; an index outside the flags is not allowed.
     bool isKitAllowed(int kit);
     bool isUsingSoldierSpecial();
+    // Tells every client that the automatic weapon of the player's vehicle
+    // fires; false without a vehicle or a game server.
     bool sendAutoControllerFire();
     int getTotalDogtagCount() override { return m_totalDogtagCount; }
     void setTotalDogtagCount(int count) override { m_totalDogtagCount = count; }

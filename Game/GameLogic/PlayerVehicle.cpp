@@ -7,7 +7,9 @@
 
 #include "Core/DebugMessage.h"
 #include "Game/Common/Networkable.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameLogic/IGameLogic.h"
+#include "Game/GameServer/IGameServer.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -172,7 +174,16 @@ bool Player::isUsingSoldierSpecial()
 
 bool Player::sendAutoControllerFire()
 {
-    return false;
+    world::IObject* vehicle = getVehicle();
+    IGameServerServices* server = getGameServerServices();
+    if (!vehicle || !server)
+        return false;
+    // Every client learns that the automatic weapon of the vehicle fires.
+    NetworkableBase* networkable = networkableOf(vehicle);
+    auto* event = new AutoControllerFireEvent(networkable ? networkable->id : 0);
+    server->sendEventToAll(event);
+    event->release();
+    return true;
 }
 
 std::string Player::movePlayer(const math::Vec3& position)

@@ -11,7 +11,9 @@
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Interface/ISingletonServerUpdater.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -105,9 +107,27 @@ public:
     void destroyGameInterfaces() override { calls.push_back("destroy"); }
     void prepareLevel() override { calls.push_back("prepare"); }
     void resetTemplates() override { calls.push_back("reset"); }
-    bool getRadioMessageInfo(unsigned char, RadioMessageInfo&) override { return false; }
-    bool getGameRadioMessageId(int, int&) override { return false; }
+    // Radio codes bound to game message ids, and the ids' data.
+    bool getRadioMessageInfo(unsigned char id, RadioMessageInfo& out) override
+    {
+        for (const auto& [code, info] : radio)
+            if (code.second == id) {
+                out = info;
+                return true;
+            }
+        return false;
+    }
+    bool getGameRadioMessageId(int code, int& out) override
+    {
+        for (const auto& [binding, info] : radio)
+            if (binding.first == code) {
+                out = binding.second;
+                return true;
+            }
+        return false;
+    }
     std::vector<std::string> calls;
+    std::map<std::pair<int, int>, RadioMessageInfo> radio;
 };
 
 class ScriptedServerUpdater final : public ISingletonServerUpdater {

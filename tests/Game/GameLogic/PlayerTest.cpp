@@ -2,10 +2,13 @@
 // default vehicle, spawn and penalty ticks, kit flags, unlock levels and the
 // round reset.
 
+#include "../GameServer/NeutralGameServer.h"
+#include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/Networkable.h"
+#include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
@@ -587,6 +590,55 @@ TEST_F(PlayerTest, TheGameRulesReachThePoolsAndFlagsThroughTheWorldInterface)
     EXPECT_TRUE(rules.isUsingOverheadView());
     rules.setUsingOverheadView(false);
     EXPECT_FALSE(rules.isUsingOverheadView());
+}
+
+// Keeps the automatic-fire events sent to every client.
+class FireRecordingServer final : public ::gametest::NeutralGameServer {
+public:
+    void sendEventToAll(game::NetworkEvent* event) override
+    {
+        if (event->getTypeId() == game::AutoControllerFireEvent::kTypeId) {
+            auto* fire = static_cast<game::AutoControllerFireEvent*>(event);
+            sent.push_back({fire->objectId, fire->stop});
+        }
+    }
+    std::vector<std::pair<int, bool>> sent;
+};
+
+TEST_F(PlayerTest, AutoControllerFireIsSentToEveryClientForTheVehicle)
+{
+    Player& p = make(256);
+    world::Object* nest = object();
+    auto* state = new OwnerOnlyNetworkable();
+    state->id = 77;
+    nest->setExtension(world::kExtNetworkable, state);
+    // No game server: nothing to send through.
+    p.setVehicle(nest, 0, false);
+    EXPECT_FALSE(p.sendAutoControllerFire());
+
+    core::ClassManager* saved = core::g_classManager;
+    auto* classes = new core::ClassManager();
+    core::g_classManager = classes;
+    FireRecordingServer server;
+    core::IRefCounted* pointer = static_cast<core::IRefCounted*>(static_cast<game::IGameServer*>(&server));
+    core::SingletonInfo info;
+    info.name = "Game";
+    info.pptr = reinterpret_cast<void**>(&pointer);
+    info.interfaceId = game::kIdGameServer;
+    info.flags = core::SRFExternal;
+    classes->registerSingleton(info);
+
+    EXPECT_TRUE(p.sendAutoControllerFire());
+    ASSERT_EQ(server.sent.size(), 1u);
+    EXPECT_EQ(server.sent[0], std::make_pair(77, true));
+    p.setVehicle(nullptr, -1, false);
+    EXPECT_FALSE(p.sendAutoControllerFire());
+    EXPECT_EQ(server.sent.size(), 1u);
+
+    classes->unregisterSingleton("Game");
+    classes->release();
+    core::g_classManager = saved;
+    nest->destroy(true);
 }
 
 } // namespace

@@ -15,8 +15,11 @@
 #include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
+#include "AI/Main/LibraryRadioWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
+#include "AI/Main/RecentEventRegistry.h"
+#include "AI/Main/TeamRadioHandler.h"
 #include "AI/Main/WeaponInformation.h"
 
 #include <set>
@@ -78,6 +81,12 @@ bool AI::init(bool limited, bool singlePlayer)
     random->seedFromTimer();
     if (!AutoControllerTemplateManager::getInstance())
         new AutoControllerTemplateManager();
+    if (!RecentEventRegistry::getInstance())
+        new RecentEventRegistry();
+    if (!limited && !TeamRadioHandler::getInstance()) {
+        m_radioWorld = std::make_unique<LibraryRadioWorld>();
+        new TeamRadioHandler(*m_radioWorld);
+    }
     // 8, 9.
     AIInterfaceTable::refresh();
     m_initializing = false;
@@ -150,6 +159,11 @@ bool AI::shutdown()
     // 11.
     delete aiRandom();
     delete AutoControllerTemplateManager::getInstance();
+    delete RecentEventRegistry::getInstance();
+    if (m_radioWorld) {
+        delete TeamRadioHandler::getInstance();
+        m_radioWorld.reset();
+    }
     // The placement lists go with the AI; the next library load makes them
     // again.
     delete BotPlacementLists::getInstance();

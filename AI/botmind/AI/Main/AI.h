@@ -14,7 +14,11 @@
 #include "AI/Interface/IAI.h"
 #include "AI/Main/PublishedInterface.h"
 
+#include <memory>
+
 namespace ai {
+
+class LibraryRadioWorld;
 
 class AI final : public PublishedInterface<IAI, published::kAI> {
 public:
@@ -44,6 +48,8 @@ private:
     bool m_initializing = false;
     bool m_limited = true;
     bool m_singlePlayer = true;
+    // What the team radio made at init reads of the game.
+    std::unique_ptr<LibraryRadioWorld> m_radioWorld;
 };
 
 } // namespace ai

@@ -10,9 +10,11 @@
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/BehaviourSelector.h"
+#include "AI/Main/BotMessaging.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/HoldPositionOrder.h"
 #include "AI/Main/InformationTypes.h"
+#include "AI/Main/SensingAgent.h"
 #include "Core/DebugMessage.h"
 
 #include <limits>
@@ -255,6 +257,8 @@ void Bot::ownPlan(BAPStatement* plan)
 void Bot::resetForSpawn()
 {
     m_contactQueryTime = 0.0;
+    if (m_messaging)
+        m_messaging->reset();
     m_flagE = true;
     m_wrappedObject = -1;
     dropPlan();
@@ -290,19 +294,69 @@ void Bot::resetForSpawn()
     m_radioRequest = -1;
 }
 
-int Bot::updateSensing(double)
+int Bot::updateSensing(double budget)
 {
-    return 0;
+    return m_sensingAgent ? m_sensingAgent->scan(budget) : 0;
 }
 
-int Bot::updateSensingMemory(double)
+int Bot::updateSensingMemory(double budget)
 {
-    return 0;
+    return m_sensingAgent ? m_sensingAgent->upkeep(budget) : 0;
 }
 
-int Bot::updateSensingFast(double)
+void Bot::updateSensingFast(int handle)
 {
-    return 0;
+    if (m_sensingAgent && !m_isAutoController)
+        m_sensingAgent->hear(handle);
+}
+
+float Bot::getSensingValueA() const
+{
+    return m_sensingAgent ? m_sensingAgent->getThreatTotal() : 0.0f;
+}
+
+float Bot::getSensingValueB() const
+{
+    return m_sensingAgent ? m_sensingAgent->getThreatToVehicle() : 0.0f;
+}
+
+float Bot::getSensingValueC() const
+{
+    return m_sensingAgent ? m_sensingAgent->getLingeringThreat() : 0.0f;
+}
+
+const std::map<int, TargetRecord>* Bot::getSensingRecords() const
+{
+    return m_sensingAgent ? &m_sensingAgent->getRecords() : nullptr;
+}
+
+const std::list<std::pair<std::unique_ptr<ThreatEvent>, int>>* Bot::getThreatEvents() const
+{
+    return m_sensingAgent ? &m_sensingAgent->getThreatEvents() : nullptr;
+}
+
+TargetRecord* Bot::getSensingRecord(int handle) const
+{
+    return m_sensingAgent ? m_sensingAgent->getRecord(handle) : nullptr;
+}
+
+void Bot::sensingQuery(std::unique_ptr<ThreatEvent> event, int sourceHandle)
+{
+    if (m_sensingAgent)
+        m_sensingAgent->addThreat(std::move(event), sourceHandle);
+}
+
+bool Bot::sensingTest(int key, double& time) const
+{
+    if (m_sensingAgent)
+        return m_sensingAgent->getLatestThreatTime(key, time);
+    time = SensingAgent::kNoThreatTime;
+    return false;
+}
+
+void Bot::setMessaging(std::unique_ptr<BotMessaging> messaging)
+{
+    m_messaging = m_isAutoController ? nullptr : std::move(messaging);
 }
 
 bool Bot::pathFollowerStep(bool& busy, bool& slotUnavailable)

@@ -12,10 +12,12 @@
 // update and the decision in BotDecision.cpp, inputs, stance and equipment
 // in BotInputs.cpp.
 //
-// The look controller (which owns the sensing agent), the path follower,
-// the radio inbox, the squads and the strategic AI are not kept here yet:
-// their pointers are null and every step that would use them is skipped.
-// An auto controller has no path follower and no radio inbox either.
+// The bot owns its radio (BotMessaging) once given one; its sensing agent
+// belongs to its look controller, which hands it to the bot (until then the
+// bot has none and its sensing steps do nothing). The path follower, the
+// squads and the strategic AI are not kept here yet: their pointers are
+// null and every step that would use them is skipped. An auto controller
+// has no path follower and no radio inbox.
 
 #include "AI/Interface/AIPlayerInputRecord.h"
 #include "AI/Interface/IAISettings.h"
@@ -25,12 +27,15 @@
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ai {
 
+struct AutoControllerTemplate;
 class BAPStatement;
 class Behaviour;
 class BehaviourSelector;
@@ -40,6 +45,9 @@ class IAIPlayer;
 class InterpreterTable;
 class LookController;
 class PathFollower;
+class SensingAgent;
+struct TargetRecord;
+struct ThreatEvent;
 class WaypointOrder;
 
 // Player input ids the bot drives.
@@ -115,7 +123,8 @@ public:
     // of behaviours evaluated in the first pass.
     virtual int decide(double budget);
     virtual void noOperation() {}
-    // The sensing agent is not kept yet: nothing to run.
+    // The sensing agent's scan and memory upkeep within the budget (real
+    // seconds); 0 without an agent.
     virtual int updateSensing(double budget);
     virtual int updateSensingMemory(double budget);
     // The path follower is not kept yet: false, both flags false.
@@ -152,12 +161,14 @@ public:
     virtual double getSelectedObjectTime() const { return m_selectedObjectTime; }
     virtual LookController* getLookController() const { return m_lookController; }
     virtual void planExecutorNoOperation() {}
-    virtual float getSensingValueA() const { return 0.0f; }
-    virtual float getSensingValueB() const { return 0.0f; }
-    virtual float getSensingValueC() const { return 0.0f; }
+    // The threat sums of the last upkeep: total, to the vehicle, lingering;
+    // 0 without an agent.
+    virtual float getSensingValueA() const;
+    virtual float getSensingValueB() const;
+    virtual float getSensingValueC() const;
     virtual void setCodeA(int code) { m_codeA = code; }
     virtual int getCodeA() const { return m_codeA; }
-    virtual BotMessaging* getMessaging() const { return m_messaging; }
+    virtual BotMessaging* getMessaging() const { return m_messaging.get(); }
 
     // ---- The game player.
     virtual int getPlayerIndex() const;
@@ -213,7 +224,17 @@ public:
     // ---- Contact.
     virtual void noteContact(int a, int id, const math::Vec3& position);
     virtual void recordContact(int id, const math::Vec3& position);
-    virtual int updateSensingFast(double budget);
+    // A noise of the object reached the bot (not for auto controllers).
+    virtual void updateSensingFast(int handle);
+    // The agent's records; null without an agent.
+    virtual const std::map<int, TargetRecord>* getSensingRecords() const;
+    virtual TargetRecord* getSensingRecord(int handle) const;
+    // The agent's threat events with their sources; null without an agent.
+    virtual const std::list<std::pair<std::unique_ptr<ThreatEvent>, int>>* getThreatEvents() const;
+    // Hands a threat event to the agent (dropped without one).
+    virtual void sensingQuery(std::unique_ptr<ThreatEvent> event, int sourceHandle);
+    // The time of the latest threat of the key; false and -1000 when none.
+    virtual bool sensingTest(int key, double& time) const;
     virtual bool isSpawnPending() const { return m_spawnPending; }
     virtual void setSpawnPending(bool pending) { m_spawnPending = pending; }
 
@@ -299,6 +320,9 @@ public:
     virtual void setControllerSettings(const float* settings) { m_controllerSettings = settings; }
     virtual const float* getControllerSettings() const { return m_controllerSettings; }
     virtual void setControllerValue(int value) { m_controllerValue = value; }
+    // The auto controller's template (borrowed); null without one.
+    virtual void setAutoControllerTemplate(const AutoControllerTemplate* settings) { m_controllerTemplate = settings; }
+    virtual const AutoControllerTemplate* getAutoControllerTemplate() const { return m_controllerTemplate; }
     virtual int getControllerValue() const { return m_controllerValue; }
 
     // ---- Items by weapon type (BotInputs.cpp).
@@ -335,6 +359,13 @@ public:
     virtual void acknowledgeContact(int id);
     // Takes a pending contact; answers the record.
     virtual const ContactRecord& takeContact(bool& taken, int id, const math::Vec3& position);
+
+    // ---- Sensing agent and radio.
+    // The look controller's agent (borrowed; null: none).
+    void setSensingAgent(SensingAgent* agent) { m_sensingAgent = agent; }
+    SensingAgent* getSensingAgent() const { return m_sensingAgent; }
+    // Takes the bot's radio (an auto controller gets none).
+    void setMessaging(std::unique_ptr<BotMessaging> messaging);
 
     // ---- Non-virtual operations.
     void setPlayer(IAIPlayer* player);
@@ -430,7 +461,9 @@ private:
     ContactRecord m_contact;
     PathFollower* m_pathFollower = nullptr;
     LookController* m_lookController = nullptr;
-    BotMessaging* m_messaging = nullptr;
+    std::unique_ptr<BotMessaging> m_messaging;
+    SensingAgent* m_sensingAgent = nullptr;
+    const AutoControllerTemplate* m_controllerTemplate = nullptr;
     int m_reportedTarget = -1;
     int m_interactionTargets[4] = {-1, -1, -1, -1};
     bool m_interactionFlags[3] = {};

@@ -27,6 +27,7 @@ inline constexpr char kSettingsModifier[] = "IAISettingsModifier";
 inline constexpr char kInformationFactory[] = "IInformationFactory";
 inline constexpr char kInformationEnvironment[] = "IAIInformationEnvironment";
 inline constexpr char kInformationEnvironmentModifiers[] = "IAIInformationEnvironmentModifiers";
+inline constexpr char kAutoControllersManager[] = "IAIAutoControllersManager";
 } // namespace published
 
 template <class Interface, const char* Name>

@@ -1,0 +1,44 @@
+#pragma once
+// The sensing agents' world as the library knows it: the game's timer, the
+// information records of the bot's side (position, side, size, soldier or
+// vehicle, the Physical part's health, the Mobile part's sound sphere as
+// the range it is heard at, the Unit part's cull distance as the range it
+// is seen at, its player), the side's information grids for the objects
+// in a view cone, and the object environment's line test for one ray (a
+// ray counts as clear when it meets nothing before the target).
+//
+// Not known here yet: the game's own visibility threshold (the line test
+// has none), which bots share a vehicle (no sighting is shared), and the
+// attack marks of the information records.
+
+#include "AI/Main/SensingWorld.h"
+
+namespace ai {
+
+class ObjectInformation;
+
+class LibrarySensingWorld final : public SensingWorld {
+public:
+    // The height of a soldier's eye when the player has no camera.
+    static constexpr float kEyeHeight = 1.6f;
+
+    double getGameTime() override;
+    double getRealTime() override;
+    bool getViewer(const Bot& bot, SensingViewer& viewer) override;
+    bool getTarget(int handle, int side, SensingTarget& target) override;
+    void findInCone(const SensingCone& cone, const TargetFilter& filter, std::vector<int>& out) override;
+    bool isRayClear(const math::Vec3& from, const math::Vec3& to, const std::vector<int>& ignore, float threshold,
+                    bool& direct) override;
+    math::Vec3 samplePoint(int handle, int side, int ray) override;
+    bool noteNoticed(int handle, int side, double now, float weight) override;
+    void setAttacked(int, int, bool) override {}
+    float random() override;
+    float getPlayerSensingRange() override;
+
+private:
+    static ObjectInformation* recordOf(int handle);
+
+    std::vector<int> m_found;
+};
+
+} // namespace ai

@@ -1,0 +1,105 @@
+// The sensing agents' world over the library: the viewer and targets read
+// from information records, the side's grids for the cone, the noticed
+// mark through the record, and no ray without the game's object
+// environment.
+
+#include "AI/Interface/IInformationFactory.h"
+#include "AI/Main/AI.h"
+#include "AI/Main/InformationEnvironment.h"
+#include "AI/Main/InformationTypes.h"
+#include "AI/Main/LibrarySensingWorld.h"
+#include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/SensingAgent.h"
+#include "BotFixtures.h"
+#include "ScriptedAIObject.h"
+#include "ScriptedWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace ai {
+namespace {
+
+TEST(LibrarySensingWorldTest, ReadsRecordsAndFindsTheSidesObjectsInTheCone)
+{
+    // The AI's own settings: no settings of a bot fixture beside them.
+    test::ScriptedWorld engine;
+    AI ai;
+    ASSERT_TRUE(ai.init(false, false));
+    auto* factory = static_cast<IInformationFactory*>(engine.named("IInformationFactory"));
+    ASSERT_NE(factory, nullptr);
+    engine.timer.gameTime = 50.0;
+    auto* environment =
+        new InformationEnvironment({-100.0f, -100.0f, 200.0f, 200.0f, 8, 2}, &objectInformationTable()->table());
+    const std::uint32_t soldier = informationTypeBit(ITSoldier);
+    test::ScriptedAIObject own, ahead, behind, friendly;
+    own.place(0.0f, 0.0f, 0.0f);
+    own.team = 1;
+    ahead.place(0.0f, 0.0f, 20.0f);
+    ahead.team = 2;
+    ahead.pose = 2;
+    behind.place(0.0f, 0.0f, -20.0f);
+    behind.team = 2;
+    friendly.place(2.0f, 0.0f, 25.0f);
+    friendly.team = 1;
+    const int ownHandle = factory->createDirectObjectInformation(-1, &own, soldier, 15.0f, 50.0, 0.5f);
+    const int aheadHandle = factory->createDirectObjectInformation(-1, &ahead, soldier, 15.0f, 50.0, 0.5f);
+    const int behindHandle = factory->createDirectObjectInformation(-1, &behind, soldier, 15.0f, 50.0, 0.5f);
+    const int friendHandle = factory->createDirectObjectInformation(-1, &friendly, soldier, 15.0f, 50.0, 0.5f);
+    for (int handle : {aheadHandle, behindHandle, friendHandle})
+        environment->getGrid(1, true)->addObject(handle);
+
+    struct Player {
+        test::TestPlayer player;
+    } f;
+    Bot bot(&f.player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(), nullptr, 1, nullptr, nullptr,
+            false);
+    bot.setVehicleHandle(ownHandle);
+    LibrarySensingWorld world;
+    EXPECT_EQ(world.getGameTime(), 50.0);
+    SensingViewer viewer;
+    // Without a camera (no forward row): the record's position and axis.
+    for (float& value : f.player.camera.m)
+        value = 0.0f;
+    ASSERT_TRUE(world.getViewer(bot, viewer));
+    EXPECT_FLOAT_EQ(viewer.eye.y, LibrarySensingWorld::kEyeHeight);
+    // With one: its position and forward row.
+    f.player.camera = math::Mat4();
+    f.player.camera.setTranslation(math::Vec3(0.0f, 1.7f, 0.0f));
+    ASSERT_TRUE(world.getViewer(bot, viewer));
+    EXPECT_EQ(viewer.vehicleHandle, ownHandle);
+    EXPECT_TRUE(viewer.infantry);
+    EXPECT_FLOAT_EQ(viewer.eye.y, 1.7f);
+    EXPECT_FLOAT_EQ(viewer.viewDirection.z, 1.0f);
+    EXPECT_FLOAT_EQ(viewer.viewDistance, 100.0f);
+    SensingTarget target;
+    ASSERT_TRUE(world.getTarget(aheadHandle, 1, target));
+    EXPECT_EQ(target.side, 2);
+    EXPECT_TRUE(target.infantry);
+    EXPECT_EQ(target.stance, 2);
+    EXPECT_FLOAT_EQ(target.position.z, 20.0f);
+    EXPECT_FALSE(world.getTarget(-1, 1, target));
+    EXPECT_FLOAT_EQ(world.samplePoint(aheadHandle, 1, 0).y, 1.5f);
+
+    SensingCone cone;
+    cone.apex = viewer.eye;
+    cone.direction = math::Vec3(0.0f, 0.0f, 1.0f);
+    cone.setFov(1.3f);
+    cone.farDistance = 60.0f;
+    TargetFilter filter;
+    filter.side = 1;
+    filter.position = viewer.position;
+    filter.rangeSquared = 3600.0f;
+    std::vector<int> found;
+    world.findInCone(cone, filter, found);
+    EXPECT_EQ(found, std::vector<int>{aheadHandle});
+
+    // Without the game's object environment no ray is clear.
+    bool direct = false;
+    EXPECT_FALSE(world.isRayClear(viewer.eye, target.position, {aheadHandle, ownHandle}, 0.8f, direct));
+    EXPECT_GE(world.random(), 0.0f);
+    EXPECT_LT(world.random(), 1.0f);
+    ai.shutdown();
+}
+
+} // namespace
+} // namespace ai
