@@ -3,6 +3,8 @@
 // made and started as the firearms do it), beside a bare loop that empties
 // eight slots per object and fills them from the same select and fire
 // inputs. The AI library side is the recording one without its call lines.
+// The Armament fills its slots again only after a weapon change; a third run
+// gives the cost of the update when every object's slots must be refilled.
 
 #include "AI/AIInterface/AIGame.h"
 #include "AI/AIInterface/AITemplate.h"
@@ -11,6 +13,7 @@
 #include "AI/AIInterface/GameAIManager.h"
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
+#include "AI/AIInterface/WeaponChangeCount.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIArmament.h"
@@ -169,6 +172,23 @@ void BM_ArmamentUpdateOf500Objects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kArmedObjects);
 }
 BENCHMARK(BM_ArmamentUpdateOf500Objects)->Unit(benchmark::kMicrosecond);
+
+void BM_ArmamentUpdateOf500ObjectsAfterAWeaponChange(benchmark::State& state)
+{
+    ArmedObjects& w = armedObjects();
+    int placed = 0;
+    for (auto _ : state) {
+        ai::WeaponChangeCount::note();
+        for (ai::IAIArmament* armament : w.armaments)
+            armament->update();
+        placed += w.armaments.back()->getWeapons()[7] != nullptr;
+        benchmark::DoNotOptimize(placed);
+    }
+    if (placed != static_cast<int>(state.iterations()))
+        state.SkipWithError("an Armament left its last slot empty");
+    state.SetItemsProcessed(state.iterations() * kArmedObjects);
+}
+BENCHMARK(BM_ArmamentUpdateOf500ObjectsAfterAWeaponChange)->Unit(benchmark::kMicrosecond);
 
 void BM_BareEightSlotFillOf500Objects(benchmark::State& state)
 {
