@@ -65,7 +65,8 @@ private:
     ArmamentPlugIn* m_plugIn;
     int m_currentIndex = 0;
     std::set<int> m_records;
-    // What the slots were last filled from and when (0: never).
+    // What the slots were last filled from and when (0: never); the weapons
+    // are only compared with the list, never reached through these.
     std::vector<world::IObject*> m_filledFrom;
     std::uint64_t m_filledAt = 0;
     // False when a weapon's information is not the firearms' own kind, whose
