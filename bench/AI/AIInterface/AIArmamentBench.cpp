@@ -107,6 +107,9 @@ struct ArmedObjects {
         settings = new ai::test::RecordingAISettings(core::g_classManager, 16);
         library = new ai::test::RecordingKnowledgeLibrary(core::g_classManager);
         library->keepCalls = false;
+        // Made after the event benchmark's world, this library's courier is
+        // the one the event listener reaches: it must keep no lines either.
+        library->keepCourierCalls = false;
         core::g_classManager->registerSimpleSingleton("AI", static_cast<ai::IAI*>(&aiObject));
         manager = new ai::GameAIManager();
         manager->createGameInterfaces();
