@@ -52,15 +52,17 @@ IAIPlayerFactory* playerFactory()
     return AIInterfaceCache::get<IAIPlayerFactory>(AIInterfaceCache::IAIPlayerFactory);
 }
 
-// Whether the object has a Unit component that says it is empty.
-bool unitEmpty(IAIObject* object)
+// Whether the object has a Unit component that says it is empty. This and
+// the two clearing steps below sit on the dispatch path of the busiest
+// records, so they are always inlined.
+[[gnu::always_inline]] inline bool unitEmpty(IAIObject* object)
 {
     IAIUnit* unit = object ? object->getUnit() : nullptr;
     return unit && unit->isEmpty();
 }
 
 // The information courier clears the object's knowledge of sides 1 and 2.
-void clearKnowledge(IAIObject* object)
+[[gnu::always_inline]] inline void clearKnowledge(IAIObject* object)
 {
     auto* information = AIInterfaceCache::get<IAIInformationCourier>(AIInterfaceCache::IAIInformationCourier);
     if (!information)
@@ -69,7 +71,7 @@ void clearKnowledge(IAIObject* object)
     information->clearObjectInformation(object->getKnowledgeHandleOf(2));
 }
 
-void clearArmamentAndKnowledge(IAIObject* object)
+[[gnu::always_inline]] inline void clearArmamentAndKnowledge(IAIObject* object)
 {
     object->clearArmament();
     clearKnowledge(object);

@@ -497,8 +497,9 @@ TEST_F(AIArmamentTest, AWeaponMovesWhenItsTemplateIsFilledLater)
     static_cast<world::IObjectExtension*>(info->queryInterface(world::kIdObjectExtension))->start(other);
     armament()->update();
     EXPECT_EQ(armament()->getWeapon(3), infoOf(early));
-    if (before != 3)
+    if (before != 3) {
         EXPECT_EQ(armament()->getWeapon(before), nullptr);
+    }
     info->release();
 }
 
