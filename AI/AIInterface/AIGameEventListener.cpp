@@ -52,15 +52,17 @@ IAIPlayerFactory* playerFactory()
     return AIInterfaceCache::get<IAIPlayerFactory>(AIInterfaceCache::IAIPlayerFactory);
 }
 
-// Whether the object has a Unit component that says it is empty.
-bool unitEmpty(IAIObject* object)
+// Whether the object has a Unit component that says it is empty. This and
+// the two clearing steps below sit on the dispatch path of the busiest
+// records, so they are always inlined.
+[[gnu::always_inline]] inline bool unitEmpty(IAIObject* object)
 {
     IAIUnit* unit = object ? object->getUnit() : nullptr;
     return unit && unit->isEmpty();
 }
 
 // The information courier clears the object's knowledge of sides 1 and 2.
-void clearKnowledge(IAIObject* object)
+[[gnu::always_inline]] inline void clearKnowledge(IAIObject* object)
 {
     auto* information = AIInterfaceCache::get<IAIInformationCourier>(AIInterfaceCache::IAIInformationCourier);
     if (!information)
@@ -69,7 +71,7 @@ void clearKnowledge(IAIObject* object)
     information->clearObjectInformation(object->getKnowledgeHandleOf(2));
 }
 
-void clearArmamentAndKnowledge(IAIObject* object)
+[[gnu::always_inline]] inline void clearArmamentAndKnowledge(IAIObject* object)
 {
     object->clearArmament();
     clearKnowledge(object);
@@ -159,6 +161,228 @@ void playerLeftObject(const AIPlayerLeftObjectRecord& record)
         record.returnedTo->announceAllKnowledge();
 }
 
+// --- the AI channel's records: the steps of each id, indexed by id ---------------
+
+void onPlayerKilledRecord(void* data)
+{
+    const auto& record = *static_cast<const AIPlayerKilledRecord*>(data);
+    if (IAIEventCourier* events = courier())
+        events->onPlayerRemoved(record.playerIndex, record.team);
+    if (unitEmpty(record.object))
+        clearArmamentAndKnowledge(record.object);
+}
+
+void onPlayerTookControlRecord(void* data)
+{
+    playerTookControl(*static_cast<const AIPlayerTookControlRecord*>(data), courier());
+}
+
+void onPlayerLeftObjectRecord(void* data)
+{
+    playerLeftObject(*static_cast<const AIPlayerLeftObjectRecord*>(data));
+}
+
+void onPlayerExitedVehicleRecord(void* data)
+{
+    const auto& record = *static_cast<const AIPlayerExitedVehicleRecord*>(data);
+    if (IAIEventCourier* events = courier())
+        events->onPlayerEnteredBotVehicle(record.object, record.playerIndex);
+}
+
+void onDebugDrawingRecord(void*)
+{
+    // The debug primitives' own drawing and expiry belong to the AI
+    // library's primitive manager.
+    auto* settings = AIInterfaceCache::get<IAISettings>(AIInterfaceCache::IAISettings);
+    IAIEventCourier* events = courier();
+    if (settings && settings->getDebugSwitch() && events)
+        events->onRoundStarting();
+}
+
+void onKitSetUpRecord(void* data)
+{
+    static_cast<IAIObject*>(data)->updateComponents();
+}
+
+void onManDownRecord(void* data)
+{
+    const auto& record = *static_cast<const AISoldierStateRecord*>(data);
+    if (IAIEventCourier* events = courier())
+        events->onPlayerEnteredObject(record.playerIndex, record.object);
+}
+
+void onRevivedRecord(void* data)
+{
+    const auto& record = *static_cast<const AISoldierStateRecord*>(data);
+    if (record.object)
+        record.object->updateComponents();
+    if (IAIEventCourier* events = courier())
+        events->onPlayerDown(record.playerIndex, record.object);
+}
+
+void onSquadLeaderOrderRecord(void* data)
+{
+    const auto& record = *static_cast<const AIOrderRecord*>(data);
+    IAIEventCourier* events = courier();
+    if (!events)
+        return;
+    switch (record.orderKind) {
+    case 4: events->onSquadOrderAccepted2(record.playerIndex); break;
+    case 5: events->onSquadOrderAccepted0(record.playerIndex); break;
+    case 6: events->onSquadOrderAccepted1(record.playerIndex); break;
+    default: break;
+    }
+}
+
+void onCommanderOrderRecord(void* data)
+{
+    const auto& record = *static_cast<const AIOrderRecord*>(data);
+    IAIEventCourier* events = courier();
+    if (!events)
+        return;
+    switch (record.orderKind) {
+    case 4: events->onSquadOrderRefused2(record.playerIndex); break;
+    case 5: events->onSquadOrderRefused0(record.playerIndex); break;
+    case 6: events->onSquadOrderRefused1(record.playerIndex); break;
+    case 7: events->onSquadOrderRefused3(record.playerIndex); break;
+    default: break;
+    }
+}
+
+void onRadioMessageRecord(void* data)
+{
+    const auto& record = *static_cast<const AIRadioMessageRecord*>(data);
+    IAIEventCourier* events = courier();
+    GameAIManager* manager = GameAIManager::get();
+    RadioMessageInfo info;
+    // Game radio message ids are one byte.
+    if (events && manager && record.messageId >= 0 && record.messageId <= 0xff &&
+        manager->getRadioMessageInfo(static_cast<unsigned char>(record.messageId), info))
+        events->onRadioMessage(info, record.sender, record.receiver);
+}
+
+void onTeamKillRecord(void* data)
+{
+    const auto& record = *static_cast<const AITeamKillRecord*>(data);
+    if (IAIEventCourier* events = courier())
+        events->onBotRadioRequest(record.attacker, record.victim);
+}
+
+void onPlayerCreatedRecord(void* data)
+{
+    if (IAIPlayerFactory* factory = playerFactory())
+        factory->createAIPlayer(static_cast<world::IPlayer*>(data));
+}
+
+void onPlayerDestroyedRecord(void* data)
+{
+    if (IAIPlayerFactory* factory = playerFactory())
+        if (IAIPlayer* aiPlayer = factory->getAIPlayer(static_cast<world::IPlayer*>(data)->getIndex()))
+            factory->destroyAIPlayer(aiPlayer);
+}
+
+void onObjectDestroyedRecord(void* data)
+{
+    auto* object = static_cast<IAIObject*>(data);
+    if (unitEmpty(object))
+        clearArmamentAndKnowledge(object);
+}
+
+void onSquadRecordStoredRecord(void* data)
+{
+    const auto& record = *static_cast<const AISquadRecordStoredRecord*>(data);
+    IAIEventCourier* events = courier();
+    if (!events)
+        return;
+    switch (record.kind) {
+    case 0: events->onStrategicEventA(record.team, record.squadId, record.position); break;
+    case 1: events->onStrategicEventB(record.team, record.squadId, record.position); break;
+    case 2: events->onStrategicEventC(record.team, record.squadId, record.position); break;
+    case 3: events->onStrategicEventD(record.team, record.squadId, record.position); break;
+    default: break;
+    }
+}
+
+void onSquadRequestRecord(void* data)
+{
+    const auto& record = *static_cast<const AISquadRequestRecord*>(data);
+    if (IAIEventCourier* events = courier())
+        events->onSquadLeaderCleared(record.squadId, record.team);
+}
+
+void onDestroyableDestroyedRecord(void* data)
+{
+    const auto& record = *static_cast<const AIDestroyableDestroyedRecord*>(data);
+    IAIEventCourier* events = courier();
+    IAIGame* game = aiGame();
+    if (!events || !game || !game->isRoundPlaying())
+        return;
+    if (IAIPhysical* physical = record.object ? record.object->getPhysical() : nullptr)
+        events->onPathObstacleAdded(physical->getObstacleId(), nullptr);
+    events->findStrategicObject(record.object, record.attacker);
+}
+
+void onDestroyableChangedRecord(void* data)
+{
+    auto* object = static_cast<IAIObject*>(data);
+    IAIEventCourier* events = courier();
+    if (!events)
+        return;
+    if (IAIPhysical* physical = object->getPhysical())
+        events->onPathObstacleB(physical->getObstacleId());
+    events->findStrategicObjectByKey(object);
+}
+
+void onProjectileLaunchedRecord(void* data)
+{
+    static_cast<IAIObject*>(data)->announceAllKnowledge();
+}
+
+void onKnowledgeWithdrawnRecord(void* data)
+{
+    static_cast<IAIObject*>(data)->withdrawAllKnowledge();
+}
+
+void onDetonationRecord(void* data)
+{
+    const auto& record = *static_cast<const AIDetonationRecord*>(data);
+    auto* mines = AIInterfaceCache::get<IAIMineManager>(AIInterfaceCache::IAIMineManager);
+    if (!mines)
+        return;
+    mines->removeMine(static_cast<int>(record.objectId));
+    if (IAIEventCourier* events = courier())
+        events->onObjectGone(record.objectId);
+}
+
+void onObjectSpottedRecord(void* data)
+{
+    const auto& record = *static_cast<const AIObjectSpottedRecord*>(data);
+    if (IAIEventCourier* events = courier())
+        events->onCommanderRequest(record.object, record.team);
+}
+
+void onBotHitRecord(void* data)
+{
+    const auto& record = *static_cast<const AIBotHitRecord*>(data);
+    if (IAIEventCourier* events = courier())
+        events->onBotFlagged(record.playerIndex);
+}
+
+// One jump by id instead of a switch in a function that saves what the
+// longest steps need.
+using AIEventStep = void (*)(void* data);
+constexpr AIEventStep kAIEventSteps[kAIEventCount] = {
+    onPlayerKilledRecord,       onPlayerTookControlRecord,   onPlayerLeftObjectRecord,   onPlayerExitedVehicleRecord,
+    onDebugDrawingRecord,       onKitSetUpRecord,            onManDownRecord,            onRevivedRecord,
+    onSquadLeaderOrderRecord,   onCommanderOrderRecord,      onRadioMessageRecord,       onTeamKillRecord,
+    onPlayerCreatedRecord,      onPlayerDestroyedRecord,     onObjectDestroyedRecord,    onSquadRecordStoredRecord,
+    onSquadRequestRecord,       onDestroyableDestroyedRecord, onDestroyableChangedRecord, onProjectileLaunchedRecord,
+    onKnowledgeWithdrawnRecord, onDetonationRecord,          onObjectSpottedRecord,      onBotHitRecord,
+};
+static_assert(AIEPlayerKilled == 0 && AIEPlayerLeftObject == 2 && AIEKitSetUp == 5 && AIERadioMessage == 10 &&
+                  AIEPlayerCreated == 12 && AIEDestroyableDestroyed == 17 && AIEDetonation == 21 && AIEBotHit == 23,
+              "the steps are listed by id");
+
 } // namespace
 
 AIGameEventListener::~AIGameEventListener()
@@ -186,11 +410,17 @@ void AIGameEventListener::start()
 
 void AIGameEventListener::handleEvent(int category, int eventId, core::Event*, void* data)
 {
+    // The AI channel, the busiest, first and without a further call.
+    if (category == core::kEventCategoryAI) {
+        // Every record is given; ids 24 and above mean nothing.
+        if (data && static_cast<unsigned>(eventId) < static_cast<unsigned>(kAIEventCount))
+            kAIEventSteps[eventId](data);
+        return;
+    }
     switch (category) {
     case core::kEventCategoryCore: handleCore(eventId); break;
     case core::kEventCategoryGameLogic: handleGameLogic(eventId, data); break;
     case core::kEventCategoryGame: handleGame(eventId, data); break;
-    case core::kEventCategoryAI: handleAI(eventId, data); break;
     default: break;
     }
 }
@@ -259,174 +489,6 @@ void AIGameEventListener::handleGame(int eventId, void* data)
     case kGameCreatePlayer: events->onPlayerJoined(static_cast<world::IPlayer*>(data)->isAiPlayer()); break;
     case kGamePlayerSpawned: events->onPlayerSpawned(static_cast<world::IPlayer*>(data)->getIndex()); break;
     case kGameFreeCameraFire: events->updatePathTool(*static_cast<const std::uint8_t*>(data) != 0); break;
-    default: break;
-    }
-}
-
-void AIGameEventListener::handleAI(int eventId, void* data)
-{
-    // Every record is given; ids 24 and above mean nothing.
-    if (!data || eventId < 0 || eventId >= kAIEventCount)
-        return;
-    IAIEventCourier* events = courier();
-    switch (eventId) {
-    case AIEPlayerKilled: {
-        const auto& record = *static_cast<const AIPlayerKilledRecord*>(data);
-        if (events)
-            events->onPlayerRemoved(record.playerIndex, record.team);
-        if (unitEmpty(record.object))
-            clearArmamentAndKnowledge(record.object);
-        break;
-    }
-    case AIEPlayerTookControl: playerTookControl(*static_cast<const AIPlayerTookControlRecord*>(data), events); break;
-    case AIEPlayerLeftObject: playerLeftObject(*static_cast<const AIPlayerLeftObjectRecord*>(data)); break;
-    case AIEPlayerExitedVehicle: {
-        const auto& record = *static_cast<const AIPlayerExitedVehicleRecord*>(data);
-        if (events)
-            events->onPlayerEnteredBotVehicle(record.object, record.playerIndex);
-        break;
-    }
-    case AIEDebugDrawing: {
-        // The debug primitives' own drawing and expiry belong to the AI
-        // library's primitive manager.
-        auto* settings = AIInterfaceCache::get<IAISettings>(AIInterfaceCache::IAISettings);
-        if (settings && settings->getDebugSwitch() && events)
-            events->onRoundStarting();
-        break;
-    }
-    case AIEKitSetUp: static_cast<IAIObject*>(data)->updateComponents(); break;
-    case AIEManDown: {
-        const auto& record = *static_cast<const AISoldierStateRecord*>(data);
-        if (events)
-            events->onPlayerEnteredObject(record.playerIndex, record.object);
-        break;
-    }
-    case AIERevived: {
-        const auto& record = *static_cast<const AISoldierStateRecord*>(data);
-        if (record.object)
-            record.object->updateComponents();
-        if (events)
-            events->onPlayerDown(record.playerIndex, record.object);
-        break;
-    }
-    case AIESquadLeaderOrder: {
-        const auto& record = *static_cast<const AIOrderRecord*>(data);
-        if (!events)
-            break;
-        switch (record.orderKind) {
-        case 4: events->onSquadOrderAccepted2(record.playerIndex); break;
-        case 5: events->onSquadOrderAccepted0(record.playerIndex); break;
-        case 6: events->onSquadOrderAccepted1(record.playerIndex); break;
-        default: break;
-        }
-        break;
-    }
-    case AIECommanderOrder: {
-        const auto& record = *static_cast<const AIOrderRecord*>(data);
-        if (!events)
-            break;
-        switch (record.orderKind) {
-        case 4: events->onSquadOrderRefused2(record.playerIndex); break;
-        case 5: events->onSquadOrderRefused0(record.playerIndex); break;
-        case 6: events->onSquadOrderRefused1(record.playerIndex); break;
-        case 7: events->onSquadOrderRefused3(record.playerIndex); break;
-        default: break;
-        }
-        break;
-    }
-    case AIERadioMessage: {
-        const auto& record = *static_cast<const AIRadioMessageRecord*>(data);
-        GameAIManager* manager = GameAIManager::get();
-        RadioMessageInfo info;
-        // Game radio message ids are one byte.
-        if (events && manager && record.messageId >= 0 && record.messageId <= 0xff &&
-            manager->getRadioMessageInfo(static_cast<unsigned char>(record.messageId), info))
-            events->onRadioMessage(info, record.sender, record.receiver);
-        break;
-    }
-    case AIETeamKill: {
-        const auto& record = *static_cast<const AITeamKillRecord*>(data);
-        if (events)
-            events->onBotRadioRequest(record.attacker, record.victim);
-        break;
-    }
-    case AIEPlayerCreated:
-        if (IAIPlayerFactory* factory = playerFactory())
-            factory->createAIPlayer(static_cast<world::IPlayer*>(data));
-        break;
-    case AIEPlayerDestroyed:
-        if (IAIPlayerFactory* factory = playerFactory())
-            if (IAIPlayer* aiPlayer = factory->getAIPlayer(static_cast<world::IPlayer*>(data)->getIndex()))
-                factory->destroyAIPlayer(aiPlayer);
-        break;
-    case AIEObjectDestroyed: {
-        auto* object = static_cast<IAIObject*>(data);
-        if (unitEmpty(object))
-            clearArmamentAndKnowledge(object);
-        break;
-    }
-    case AIESquadRecordStored: {
-        const auto& record = *static_cast<const AISquadRecordStoredRecord*>(data);
-        if (!events)
-            break;
-        switch (record.kind) {
-        case 0: events->onStrategicEventA(record.team, record.squadId, record.position); break;
-        case 1: events->onStrategicEventB(record.team, record.squadId, record.position); break;
-        case 2: events->onStrategicEventC(record.team, record.squadId, record.position); break;
-        case 3: events->onStrategicEventD(record.team, record.squadId, record.position); break;
-        default: break;
-        }
-        break;
-    }
-    case AIESquadRequest: {
-        const auto& record = *static_cast<const AISquadRequestRecord*>(data);
-        if (events)
-            events->onSquadLeaderCleared(record.squadId, record.team);
-        break;
-    }
-    case AIEDestroyableDestroyed: {
-        const auto& record = *static_cast<const AIDestroyableDestroyedRecord*>(data);
-        IAIGame* game = aiGame();
-        if (!events || !game || !game->isRoundPlaying())
-            break;
-        if (IAIPhysical* physical = record.object ? record.object->getPhysical() : nullptr)
-            events->onPathObstacleAdded(physical->getObstacleId(), nullptr);
-        events->findStrategicObject(record.object, record.attacker);
-        break;
-    }
-    case AIEDestroyableChanged: {
-        auto* object = static_cast<IAIObject*>(data);
-        if (!events)
-            break;
-        if (IAIPhysical* physical = object->getPhysical())
-            events->onPathObstacleB(physical->getObstacleId());
-        events->findStrategicObjectByKey(object);
-        break;
-    }
-    case AIEProjectileLaunched: static_cast<IAIObject*>(data)->announceAllKnowledge(); break;
-    case AIEKnowledgeWithdrawn: static_cast<IAIObject*>(data)->withdrawAllKnowledge(); break;
-    case AIEDetonation: {
-        const auto& record = *static_cast<const AIDetonationRecord*>(data);
-        auto* mines = AIInterfaceCache::get<IAIMineManager>(AIInterfaceCache::IAIMineManager);
-        if (!mines)
-            break;
-        mines->removeMine(static_cast<int>(record.objectId));
-        if (events)
-            events->onObjectGone(record.objectId);
-        break;
-    }
-    case AIEObjectSpotted: {
-        const auto& record = *static_cast<const AIObjectSpottedRecord*>(data);
-        if (events)
-            events->onCommanderRequest(record.object, record.team);
-        break;
-    }
-    case AIEBotHit: {
-        const auto& record = *static_cast<const AIBotHitRecord*>(data);
-        if (events)
-            events->onBotFlagged(record.playerIndex);
-        break;
-    }
     default: break;
     }
 }

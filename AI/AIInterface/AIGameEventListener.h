@@ -38,7 +38,6 @@ private:
     void handleCore(int eventId);
     void handleGameLogic(int eventId, void* data);
     void handleGame(int eventId, void* data);
-    void handleAI(int eventId, void* data);
 
     bool m_shuttingDown = false;
     // The event manager registered with; null until started.

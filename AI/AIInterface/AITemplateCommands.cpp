@@ -5,6 +5,7 @@
 #include "AI/AIInterface/AITemplatePlugInManager.h"
 #include "AI/AIInterface/GameAIManager.h"
 #include "AI/AIInterface/KitTemplate.h"
+#include "AI/AIInterface/WeaponChangeCount.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "IO/Console/ConsoleBinding.h"
 
@@ -24,6 +25,8 @@ AITemplate* activeAITemplate()
 
 WeaponTemplate* activeWeaponTemplate()
 {
+    // A console line may set any value of the template, its inputs too.
+    WeaponChangeCount::note();
     WeaponTemplateManager* manager = WeaponTemplateManager::get();
     return manager ? manager->getActiveTemplate() : nullptr;
 }

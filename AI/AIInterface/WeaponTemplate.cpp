@@ -1,5 +1,6 @@
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/AIInterface/AITemplateAnswers.h"
+#include "AI/AIInterface/WeaponChangeCount.h"
 
 #include "Core/DebugMessage.h"
 
@@ -22,6 +23,8 @@ bool WeaponTemplate::fillFromWeapon(const WeaponValues& v)
 {
     if (filledFromWeapon || aiGameFlag())
         return false;
+    // The select and fire inputs of every weapon of the template change.
+    WeaponChangeCount::note();
     weaponValueD = v.valueD;
     weaponValueF = v.valueF;
     if (weaponValueE == 0.0f)
@@ -102,6 +105,7 @@ WeaponTemplate* WeaponTemplateManager::findTemplate(const std::string& name) con
 
 void WeaponTemplateManager::clear()
 {
+    WeaponChangeCount::note();
     m_active = nullptr;
     m_templates.clear();
 }

@@ -5,6 +5,7 @@
 #include "AI/AIInterface/AITemplate.h"
 #include "AI/AIInterface/AITemplatePlugIn.h"
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
+#include "AI/AIInterface/WeaponChangeCount.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAISettings.h"
 #include "AI/Interface/IAIUnit.h"
@@ -54,11 +55,12 @@ void AIObjectArmament::createRecord(int handle, bool own)
 
 void AIObjectArmament::refresh()
 {
-    // 1.
-    std::fill(m_weapons.begin(), m_weapons.end(), nullptr);
-    // 2.
-    if (!aiGameFlag())
-        collectWeapons();
+    // 1. and 2. The slots depend only on the weapons listed and on what
+    // their information answers: unchanged since the last fill, they are
+    // what emptying and collecting again would give.
+    const std::vector<world::IObject*>& listed = listedWeapons();
+    if (!filledFrom(listed))
+        fill(listed);
     // 3. The weapons' AI weapon information is made by the firearms
     // themselves as they start, so there is nothing left to bind here.
     // 4.
@@ -85,22 +87,55 @@ void AIObjectArmament::refreshUnitStrengths()
     }
 }
 
-void AIObjectArmament::collectWeapons()
+const std::vector<world::IObject*>& AIObjectArmament::listedWeapons()
 {
-    // 1.
+    static const std::vector<world::IObject*> none;
+    if (aiGameFlag())
+        return none;
+    // Collecting: 1.
     world::IPlayerControlObject* control = controlOf(m_aiObject ? m_aiObject->getObject() : nullptr);
     if (!control)
-        return;
-    // 2. The slots were emptied by refresh, the only caller.
+        return none;
     // 3. The primary fire group's weapons, else every weapon of the
     // position.
-    const std::vector<world::IObject*>* list = &control->getWeapons(0);
-    if (list->empty())
-        list = &control->getAllWeapons();
+    const std::vector<world::IObject*>& primary = control->getWeapons(0);
+    return primary.empty() ? control->getAllWeapons() : primary;
+}
+
+bool AIObjectArmament::filledFrom(const std::vector<world::IObject*>& listed) const
+{
+    return m_reusable && m_filledAt == WeaponChangeCount::current() && listed == m_filledFrom;
+}
+
+void AIObjectArmament::fill(const std::vector<world::IObject*>& listed)
+{
+    // Collecting: 2.
+    std::fill(m_weapons.begin(), m_weapons.end(), nullptr);
+    m_reusable = true;
     // 4.
-    for (world::IObject* weapon : *list)
-        if (IAIWeaponInformation* info = AIWeaponInformation::of(weapon))
-            place(info);
+    for (world::IObject* weapon : listed) {
+        IAIWeaponInformation* info = AIWeaponInformation::of(weapon);
+        if (!info)
+            continue;
+        if (!dynamic_cast<AIWeaponInformation*>(info))
+            m_reusable = false;
+        place(info);
+    }
+    m_filledFrom.assign(listed.begin(), listed.end());
+    // Read after placing: a switch to the alternate select moves the count.
+    m_filledAt = WeaponChangeCount::current();
+}
+
+void AIObjectArmament::keepSlotsCurrent()
+{
+    if (m_filledAt != 0 && m_filledAt != WeaponChangeCount::current())
+        fill(listedWeapons());
+}
+
+const std::vector<IAIWeaponInformation*>& AIObjectArmament::getWeapons()
+{
+    keepSlotsCurrent();
+    return m_weapons;
 }
 
 void AIObjectArmament::place(IAIWeaponInformation* w)
@@ -147,6 +182,7 @@ int AIObjectArmament::getCurrentWeaponIndex()
         return -1;
     // 1. Player-controlled objects.
     if (t->getClassId() == world::kClassIdPlayerControlTemplate) {
+        keepSlotsCurrent();
         if (m_currentIndex >= 0 && m_currentIndex < kArmamentSlots && m_weapons[m_currentIndex])
             return m_currentIndex;
         for (int i = 0; i < kArmamentSlots; ++i)
@@ -178,6 +214,7 @@ void AIObjectArmament::setCurrentWeapon(int index, int team)
 
 IAIWeaponInformation* AIObjectArmament::getWeapon(int index)
 {
+    keepSlotsCurrent();
     return index >= 0 && index < kArmamentSlots ? m_weapons[index] : nullptr;
 }
 
@@ -193,6 +230,7 @@ void AIObjectArmament::markCurrentWeaponUsed()
 
 IAIWeaponInformation* AIObjectArmament::getLastUsedWeapon()
 {
+    keepSlotsCurrent();
     IAIWeaponInformation* best = nullptr;
     double bestTime = -1.0;
     for (IAIWeaponInformation* w : m_weapons) {

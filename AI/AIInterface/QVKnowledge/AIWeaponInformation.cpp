@@ -6,6 +6,7 @@
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
 #include "AI/AIInterface/QVKnowledge/AIObjectWorldQueries.h"
 #include "AI/AIInterface/QVKnowledge/AIUnitInformation.h"
+#include "AI/AIInterface/WeaponChangeCount.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAIInformationCourier.h"
 #include "AI/Interface/IInformationFactory.h"
@@ -53,6 +54,25 @@ bool strengthsOfWeapon(world::IObject* weapon, WeaponStrengths& out)
 } // namespace
 
 AIWeaponInformation::AIWeaponInformation(WeaponTemplate* weaponTemplate) : m_template(weaponTemplate) {}
+
+// Whoever keeps this information (an Armament's slots) must read again.
+AIWeaponInformation::~AIWeaponInformation()
+{
+    WeaponChangeCount::note();
+}
+
+void AIWeaponInformation::setObject(world::IObject* object)
+{
+    m_weapon = object;
+    WeaponChangeCount::note();
+}
+
+void AIWeaponInformation::setAlternateSelect(bool value)
+{
+    if (value != m_alternateSelect)
+        WeaponChangeCount::note();
+    m_alternateSelect = value;
+}
 
 AIWeaponInformation* AIWeaponInformation::create(WeaponTemplate* weaponTemplate)
 {

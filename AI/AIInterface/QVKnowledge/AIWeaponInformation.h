@@ -35,7 +35,7 @@ public:
     void* queryInterface(int interfaceId) override;
     // The object extension's operations.
     int getClassId() override { return world::kIdObjectExtension; }
-    void setObject(world::IObject* object) override { m_weapon = object; }
+    void setObject(world::IObject* object) override;
     // Initialises the information with the weapon (see initialize).
     void start(world::IObject* object) override { initialize(object); }
     void stop() override {}
@@ -113,14 +113,14 @@ public:
     bool firearmQuery82() override;
     IAIObject* getTargetAIObject() override;
     std::string getWeaponTemplateName() override;
-    void setAlternateSelect(bool value) override { m_alternateSelect = value; }
+    void setAlternateSelect(bool value) override;
     bool getAlternateSelect() override { return m_alternateSelect; }
 
     WeaponTemplate* getTemplate() const { return m_template; }
     game::IFireArm* getFireArm() const { return m_fireArm; }
 
 private:
-    ~AIWeaponInformation() override = default;
+    ~AIWeaponInformation() override;
     void fillTemplate(world::IObject* weaponObject);
 
     game::IFireArm* m_fireArm = nullptr;

@@ -3,6 +3,8 @@
 // made and started as the firearms do it), beside a bare loop that empties
 // eight slots per object and fills them from the same select and fire
 // inputs. The AI library side is the recording one without its call lines.
+// The Armament fills its slots again only after a weapon change; a third run
+// gives the cost of the update when every object's slots must be refilled.
 
 #include "AI/AIInterface/AIGame.h"
 #include "AI/AIInterface/AITemplate.h"
@@ -11,6 +13,7 @@
 #include "AI/AIInterface/GameAIManager.h"
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
+#include "AI/AIInterface/WeaponChangeCount.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIArmament.h"
@@ -104,6 +107,9 @@ struct ArmedObjects {
         settings = new ai::test::RecordingAISettings(core::g_classManager, 16);
         library = new ai::test::RecordingKnowledgeLibrary(core::g_classManager);
         library->keepCalls = false;
+        // Made after the event benchmark's world, this library's courier is
+        // the one the event listener reaches: it must keep no lines either.
+        library->keepCourierCalls = false;
         core::g_classManager->registerSimpleSingleton("AI", static_cast<ai::IAI*>(&aiObject));
         manager = new ai::GameAIManager();
         manager->createGameInterfaces();
@@ -169,6 +175,23 @@ void BM_ArmamentUpdateOf500Objects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kArmedObjects);
 }
 BENCHMARK(BM_ArmamentUpdateOf500Objects)->Unit(benchmark::kMicrosecond);
+
+void BM_ArmamentUpdateOf500ObjectsAfterAWeaponChange(benchmark::State& state)
+{
+    ArmedObjects& w = armedObjects();
+    int placed = 0;
+    for (auto _ : state) {
+        ai::WeaponChangeCount::note();
+        for (ai::IAIArmament* armament : w.armaments)
+            armament->update();
+        placed += w.armaments.back()->getWeapons()[7] != nullptr;
+        benchmark::DoNotOptimize(placed);
+    }
+    if (placed != static_cast<int>(state.iterations()))
+        state.SkipWithError("an Armament left its last slot empty");
+    state.SetItemsProcessed(state.iterations() * kArmedObjects);
+}
+BENCHMARK(BM_ArmamentUpdateOf500ObjectsAfterAWeaponChange)->Unit(benchmark::kMicrosecond);
 
 void BM_BareEightSlotFillOf500Objects(benchmark::State& state)
 {

@@ -351,6 +351,8 @@ TEST(AIObject, ABorrowedArmamentIsNeverDestroyedByTheBorrower)
     // The counts outlive the world, whose end destroys what is left.
     int lent = 0;
     int own = 0;
+    int aDestroyed = 0;
+    int cDestroyed = 0;
     AIObjectWorld w;
     w.aiTemplate("carrier", false, false, 0, {});
     auto* lender = w.object("lender");
@@ -373,7 +375,6 @@ TEST(AIObject, ABorrowedArmamentIsNeverDestroyedByTheBorrower)
     // Cleared before either goes.
     IAIObject* a = w.attach(w.object("a"), "carrier");
     IAIObject* b = w.attach(w.object("b"), "carrier");
-    int aDestroyed = 0;
     a->addComponent(new CountedArmament(aDestroyed));
     b->borrowArmament(a);
     b->clearArmament();
@@ -384,7 +385,6 @@ TEST(AIObject, ABorrowedArmamentIsNeverDestroyedByTheBorrower)
     // slot.
     auto* lenderObject = w.object("c");
     IAIObject* c = w.attach(lenderObject, "carrier");
-    int cDestroyed = 0;
     c->addComponent(new CountedArmament(cDestroyed));
     b->borrowArmament(c);
     w.drop(lenderObject);

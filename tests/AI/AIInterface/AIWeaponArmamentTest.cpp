@@ -418,6 +418,91 @@ TEST_F(AIArmamentTest, WeaponsArePlacedBySlotAndASecondForOneSlotTakesItsAlterna
     EXPECT_EQ(armament()->getWeapon(2), nullptr);
 }
 
+// The slots are filled again only on a change; whatever the change, no slot
+// may keep an information that was freed or no longer answers as placed.
+TEST_F(AIArmamentTest, AChangedWeaponOrInformationReachesTheSlotsAndNothingFreedIsHandedOut)
+{
+    ArmedObject* o = armed(world::kClassIdPlayerControlTemplate);
+    WeaponObject* gun = weaponIn("gun", 3);        // slot 2
+    WeaponObject* rocket = weaponIn("rocket", 5);  // slot 4
+    WeaponObject* pistol = weaponIn("pistol", 3);  // slot 2 taken: no alternate, not placed
+    o->control.all = {gun, rocket};
+    armament()->update();
+    ASSERT_EQ(armament()->getWeapon(2), infoOf(gun));
+    ASSERT_EQ(armament()->getWeapon(4), infoOf(rocket));
+
+    // The gun's information is replaced (the old one freed): read before
+    // the next update, the slot already holds the new one.
+    ASSERT_TRUE(attachInformation(gun, "gun"));
+    EXPECT_EQ(armament()->getWeapon(2), infoOf(gun));
+    EXPECT_EQ(armament()->getWeapons()[2]->getActivateInput(), io::PIWeaponSelect3);
+    // The rocket's information is taken away: its slot empties at once.
+    rocket->setExtension(world::kExtAIWeaponInformation, nullptr);
+    EXPECT_EQ(armament()->getWeapon(4), nullptr);
+    EXPECT_EQ(armament()->getLastUsedWeapon(), nullptr);
+
+    // Same length, another weapon in place of the gun.
+    o->control.all = {pistol, rocket};
+    armament()->update();
+    EXPECT_EQ(armament()->getWeapon(2), infoOf(pistol));
+
+    // A weapon that leaves the list and is destroyed; the next one made
+    // may well take its address but sits in another slot.
+    auto* shotgunTemplate = new worldtest::TestTemplate("w_shotgun", 38014);
+    weaponTemplate("shotgun");
+    auto* shotgun = new WeaponObject(shotgunTemplate);
+    shotgun->slot = 6; // slot 5
+    ASSERT_TRUE(attachInformation(shotgun, "shotgun"));
+    o->control.all = {shotgun};
+    armament()->update();
+    ASSERT_NE(armament()->getWeapon(5), nullptr);
+    o->control.all.clear();
+    shotgun->release();
+    for (ai::IAIWeaponInformation* w : armament()->getWeapons())
+        EXPECT_EQ(w, nullptr);
+    auto* again = new WeaponObject(shotgunTemplate);
+    again->slot = 2; // slot 1, by a weapon template of its own
+    weaponTemplate("sawnoff");
+    ASSERT_TRUE(attachInformation(again, "sawnoff"));
+    o->control.all = {again};
+    armament()->update();
+    EXPECT_EQ(armament()->getWeapon(5), nullptr);
+    EXPECT_EQ(armament()->getWeapon(1), infoOf(again));
+    o->control.all.clear();
+    armament()->update();
+    again->release();
+    shotgunTemplate->release();
+}
+
+// A weapon placed while its template was not filled yet moves to the slot
+// of the filled template's select input at the next update.
+TEST_F(AIArmamentTest, AWeaponMovesWhenItsTemplateIsFilledLater)
+{
+    ArmedObject* o = armed(world::kClassIdPlayerControlTemplate);
+    world.manager.getGame()->setFlag(true); // loading: the template stays empty
+    WeaponObject* early = weaponIn("late", 4);
+    world.manager.getGame()->setFlag(false);
+    o->control.all = {early};
+    armament()->update();
+    ASSERT_EQ(infoOf(early)->getActivateInput(), io::PINone);
+    const int before = ai::AIObjectArmament::slotOf(io::PINone, infoOf(early)->getFireInput());
+    EXPECT_EQ(armament()->getWeapon(before), infoOf(early));
+
+    // Another weapon of the template starts (not attached to any object
+    // this Armament lists) and fills the template: select 4, fire: slot 3.
+    WeaponObject* other = make<WeaponObject>("w_late_other");
+    other->slot = 4;
+    core::IRefCounted* info = world.manager.createAIWeaponInformation("late");
+    ASSERT_NE(info, nullptr);
+    static_cast<world::IObjectExtension*>(info->queryInterface(world::kIdObjectExtension))->start(other);
+    armament()->update();
+    EXPECT_EQ(armament()->getWeapon(3), infoOf(early));
+    if (before != 3) {
+        EXPECT_EQ(armament()->getWeapon(before), nullptr);
+    }
+    info->release();
+}
+
 TEST_F(AIArmamentTest, CurrentWeaponOfAVehicleAndTheTeamRule)
 {
     ArmedObject* o = armed(world::kClassIdPlayerControlTemplate);
