@@ -9,6 +9,8 @@
 
 namespace ai {
 
+class IQVTimer;
+
 class AIInterfaceTable {
 public:
     enum Name {
@@ -27,6 +29,8 @@ public:
     {
         return static_cast<T*>(s_entries[entry]);
     }
+    // The game's timer, null while none is registered.
+    static ai::IQVTimer* timer() { return static_cast<ai::IQVTimer*>(s_entries[IQVTimer]); }
 
     // Every entry from the registry.
     static void fetch();

@@ -13,30 +13,25 @@ namespace ai {
 
 namespace {
 
-IQVTimer* timer()
-{
-    return AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
-}
-
 const char* const kComponents[] = {"Unit", "Mobile", "Physical", "Armament"};
 
 } // namespace
 
 double LibraryBotWorld::getGameTime()
 {
-    IQVTimer* clock = timer();
+    IQVTimer* clock = AIInterfaceTable::timer();
     return clock ? clock->getGameTime() : 0.0;
 }
 
 double LibraryBotWorld::getRealTime()
 {
-    IQVTimer* clock = timer();
+    IQVTimer* clock = AIInterfaceTable::timer();
     return clock ? clock->getElapsedTime() : 0.0;
 }
 
 double LibraryBotWorld::getTickLength()
 {
-    IQVTimer* clock = timer();
+    IQVTimer* clock = AIInterfaceTable::timer();
     return clock ? clock->getTickLength() : 1.0 / 30.0;
 }
 

@@ -23,11 +23,6 @@ namespace ai {
 
 namespace {
 
-IQVTimer* timer()
-{
-    return AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
-}
-
 bool isSoldier(const ObjectInformation& record)
 {
     return (record.getTypes() & informationTypeBit(ITSoldier)) != 0;
@@ -50,13 +45,13 @@ ObjectInformation* LibrarySensingWorld::recordOf(int handle)
 
 double LibrarySensingWorld::getGameTime()
 {
-    IQVTimer* clock = timer();
+    IQVTimer* clock = AIInterfaceTable::timer();
     return clock ? clock->getGameTime() : 0.0;
 }
 
 double LibrarySensingWorld::getRealTime()
 {
-    IQVTimer* clock = timer();
+    IQVTimer* clock = AIInterfaceTable::timer();
     return clock ? clock->getElapsedTime() : 0.0;
 }
 
