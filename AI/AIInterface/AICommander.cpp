@@ -6,7 +6,6 @@
 #include "Game/Common/LocalGameEvent.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/MessageManager.h"
-#include "Game/GameLogic/SquadManager/SquadManager.h"
 #include "Game/GameLogic/StrikeControllers.h"
 
 #include <cmath>
@@ -61,9 +60,8 @@ bool AICommander::orderSquadKind6(const math::Vec3& position, int squad, int tea
 
 bool AICommander::order(int kind, const math::Vec3& position, int squad, int team, IAIObject* target)
 {
-    auto* squads = dynamic_cast<game::SquadManager*>(game::g_squadManager);
-    const bool finite = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
-    if (!squads || !finite || squad <= 0 || !squads->getSquad(team, squad))
+    game::ISquadManager* squads = game::g_squadManager;
+    if (!squads || !isAISquadOrderValid(position, squad, team))
         return false;
     squads->setCommanderOrder(team, squad, makeAISquadOrder(kind, position, target), false);
     return true;

@@ -34,18 +34,24 @@ bool finite(const math::Vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// A request of the kind from the bot to its team's commander, executed as
-// the bot sent it.
-void sendRequest(IAIPlayer* player, int team, int squad, int index, int kind)
+// A bot's request of the kind to its team's commander. The AI's own
+// requests are the server's (sender 255): they keep the team and squad
+// they name.
+void sendRequest(IAIPlayer* player, int team, int squad, int kind)
 {
     if (!player->isAI())
         return;
     auto* request = new game::RequestEvent(team, squad, kind);
-    request->executeFrom(index);
+    request->executeFrom(game::kServerSender);
     request->release();
 }
 
 } // namespace
+
+bool isAISquadOrderValid(const math::Vec3& position, int squad, int team)
+{
+    return finite(position) && (team == 1 || team == 2) && squad >= 1 && squad <= kLastSquadId;
+}
 
 game::SquadOrder makeAISquadOrder(int kind, const math::Vec3& position, IAIObject* target)
 {
@@ -118,8 +124,8 @@ bool AISquad::setSquadOrderKind6(const math::Vec3& position, int squad, int team
 
 bool AISquad::setLeaderOrder(int kind, const math::Vec3& position, int squad, int team, IAIObject* target)
 {
-    auto* squads = dynamic_cast<game::SquadManager*>(game::g_squadManager);
-    if (!squads || !finite(position) || squad <= 0 || !squads->getSquad(team, squad))
+    game::ISquadManager* squads = game::g_squadManager;
+    if (!squads || !isAISquadOrderValid(position, squad, team))
         return false;
     squads->setSquadLeaderOrder(team, squad, makeAISquadOrder(kind, position, target), false);
     return true;
@@ -132,14 +138,14 @@ void AISquad::answerOrder(int squad, IAIPlayer* player, int kind, bool accepted)
     if (!squads || !sideOf(player, team, index))
         return;
     squads->setOrderAccepted(team, squad, accepted, game::SOKSquadLeader, kind, false);
-    sendRequest(player, team, squad, index, accepted ? 2 : 3);
+    sendRequest(player, team, squad, accepted ? 2 : 3);
 }
 
 void AISquad::requestOrder(int squad, IAIPlayer* player)
 {
     int team = 0, index = -1;
     if (sideOf(player, team, index))
-        sendRequest(player, team, squad, index, 1);
+        sendRequest(player, team, squad, 1);
 }
 
 void AISquad::getCommanderOrderPosition(int team, int squad, math::Vec3& out)

@@ -18,6 +18,11 @@ namespace ai {
 // id (0 without a target or for one the network does not know), the
 // position and every further field 0.
 game::SquadOrder makeAISquadOrder(int kind, const math::Vec3& position, IAIObject* target);
+// The squads of a team are 1 to 9.
+constexpr int kLastSquadId = 9;
+// An order the AI may hand over: a finite position, a team of 1 or 2 and
+// one of its squads.
+bool isAISquadOrderValid(const math::Vec3& position, int squad, int team);
 
 class AISquad final : public NamedInterface<IQVSquad, named::kSquad> {
 public:

@@ -1,0 +1,136 @@
+// Bots on the real server program: the test AI library makes two bots
+// through the game effector once the co-op round is played. A client joined
+// over 127.0.0.1 hears of both players and sees their soldiers spawn by
+// their teams' bases; the server lists them as bots; the next level takes
+// them away before the library shuts down and makes two new ones.
+
+#include "ServerJoinFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ServerBotsTest : public ServerJoinTest {
+protected:
+    ServerBotsTest() : m_trace(fs::temp_directory_path() / ("qv_ai_bots_" + std::to_string(getpid()) + ".trace"))
+    {
+        fs::remove(m_trace);
+        setenv("QVTEST_BOTMIND_TRACE", m_trace.c_str(), 1);
+        setenv("QVTEST_BOTMIND_BOTS", "2", 1);
+        m_extraServerArguments = {"+botmind", "qvtest_botmind.dll"};
+    }
+    ~ServerBotsTest() override
+    {
+        unsetenv("QVTEST_BOTMIND_TRACE");
+        unsetenv("QVTEST_BOTMIND_BOTS");
+        std::error_code ignored;
+        fs::remove(m_trace, ignored);
+    }
+    // The co-op layout first.
+    void prepareServerMod() override
+    {
+        const fs::path maps = mod() / "Settings" / "maplist.con";
+        std::string text = readFile(maps);
+        const std::string coop = "maplist.append \"sample_flats\" \"gpm_coop\" 16\n";
+        const std::size_t at = text.find(coop);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.erase(at, coop.size());
+        std::ofstream(maps, std::ios::trunc) << coop << text;
+    }
+    std::string traceText() const { return "\n" + readFile(m_trace); }
+    // Waits until the trace holds at least n lines starting with the prefix.
+    std::string waitForTrace(const std::string& prefix, int n, int seconds) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::string text;
+        while (std::chrono::steady_clock::now() < end) {
+            text = traceText();
+            if (joinTestCountLines(text, "\n" + prefix) + 0 >= n)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return text;
+    }
+    struct Bot {
+        int index;
+        int team;
+        std::string name;
+    };
+    static std::vector<Bot> bots(const std::string& trace)
+    {
+        std::vector<Bot> out;
+        const std::regex line("\nbot ([0-9]+) ([0-9]+) ([^\n]+)");
+        for (auto it = std::sregex_iterator(trace.begin(), trace.end(), line); it != std::sregex_iterator(); ++it)
+            out.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), (*it)[3]});
+        return out;
+    }
+
+    fs::path m_trace;
+};
+
+TEST_F(ServerBotsTest, TwoBotsJoinSpawnByTheirBasesAndGoWithTheLevel)
+{
+    std::string trace = waitForTrace("bot ", 2, 60);
+    std::vector<Bot> made = bots(trace);
+    ASSERT_EQ(made.size(), 2u) << trace << readFile(out("server.txt"));
+    // From 254 down, on both sides (team balancing), the settings' name.
+    EXPECT_EQ(made[0].index, 254);
+    EXPECT_EQ(made[1].index, 253);
+    EXPECT_NE(made[0].team, made[1].team);
+    for (const Bot& bot : made) {
+        EXPECT_TRUE(bot.team == 1 || bot.team == 2) << bot.team;
+        EXPECT_EQ(bot.name.rfind("TestBot", 0), 0u) << bot.name;
+    }
+
+    auto client = startClient("ann.txt", {"--name", "Ann"}, 90.0);
+    for (const Bot& bot : made) {
+        const std::string created =
+            "\nplayer " + std::to_string(bot.index) + " created \"" + bot.name + "\" team [12] remote\n";
+        const std::string text = waitForText(out("ann.txt"), created, 30);
+        EXPECT_TRUE(std::regex_search(text, std::regex(created))) << created << "\n" << text;
+    }
+    // Their soldiers: each bot enters a soldier made by its own side's
+    // spawn points (team 1 at x = -40 .. -48, team 2 at 40 .. 48), and the
+    // soldier's ghost reaches the client.
+    for (const Bot& bot : made) {
+        SCOPED_TRACE(bot.index);
+        const std::string entered = "\nplayer " + std::to_string(bot.index) + " entered ([0-9]+)\n";
+        std::string text = waitForText(out("ann.txt"), entered, 40);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, std::regex(entered))) << text;
+        const std::string soldier = found[1];
+        const std::regex createdAt("\nobject " + soldier + " created template [0-9]+ team [0-9]+ at (-?[0-9.]+) ");
+        ASSERT_TRUE(std::regex_search(text, found, createdAt)) << text;
+        const float x = std::stof(found[1]);
+        if (bot.team == 1)
+            EXPECT_TRUE(x < -30.0f && x > -60.0f) << x;
+        else
+            EXPECT_TRUE(x > 30.0f && x < 60.0f) << x;
+        const std::string ghost = "\nghost " + soldier + " (full|update) ";
+        EXPECT_TRUE(std::regex_search(waitForText(out("ann.txt"), ghost, 10), std::regex(ghost))) << ghost;
+    }
+
+    server->type("admin.listPlayers\n");
+    for (const Bot& bot : made) {
+        const std::string listed = "Id:" + std::to_string(bot.index) + " - " + bot.name + " is remote [^\n]* is an AI bot.";
+        const std::string log = waitForText(out("server.txt"), listed, 10);
+        EXPECT_TRUE(std::regex_search(log, std::regex(listed))) << listed << "\n" << log;
+    }
+
+    // The next level: the bots are destroyed before the library shuts down,
+    // and the new level's library makes two more.
+    server->type("admin.runNextLevel\n");
+    trace = waitForTrace("bot ", 4, 90);
+    EXPECT_NE(trace.find("\nleft 0\n"), std::string::npos) << trace;
+    EXPECT_EQ(bots(trace).size(), 4u) << trace;
+    const std::string gone = "\nplayer 254 removed\n";
+    EXPECT_NE(waitForText(out("ann.txt"), gone, 10).find(gone), std::string::npos);
+    client.reset();
+    quit();
+}
+
+} // namespace
