@@ -263,27 +263,33 @@ private:
             if (!bot)
                 continue;
             bot->setTeam(team);
-            const std::vector<int>& groups = game->getSpawnGroups(team);
-            if (!groups.empty())
-                bot->setSpawnGroup(groups.front());
             bot->setKitIndex(0);
-            effector->respawn(bot);
+            respawn(*bot, *game, *effector);
             m_bots.emplace_back(index, players->getPlayer(index));
             trace("bot " + std::to_string(index) + " " + std::to_string(team) + " " + bot->getName());
         }
+    }
+    // The bot at its team's first spawn group.
+    static void respawn(ai::IAIPlayer& bot, ai::IAIGame& game, ai::IAIGameEffector& effector)
+    {
+        const std::vector<int>& groups = game.getSpawnGroups(bot.getTeam());
+        if (!groups.empty())
+            bot.setSpawnGroup(groups.front());
+        effector.respawn(&bot);
     }
     // A bot that is not alive (its spawn was refused, or it died) asks
     // again, once a second.
     void respawnBots()
     {
+        auto* game = static_cast<ai::IAIGame*>(g_classes->getSimpleSingleton("IAIGame"));
         auto* effector = static_cast<ai::IAIGameEffector*>(g_classes->getSimpleSingleton("IAIGameEffector"));
         auto* factory = static_cast<ai::IAIPlayerFactory*>(g_classes->getSimpleSingleton("IAIPlayerFactory"));
-        if (!effector || !factory)
+        if (!game || !effector || !factory)
             return;
         for (const auto& bot : m_bots)
             if (ai::IAIPlayer* aiPlayer = factory->getAIPlayer(bot.first);
                 aiPlayer && aiPlayer->getPlayer() == bot.second && bot.second && !aiPlayer->isAlive())
-                effector->respawn(aiPlayer);
+                respawn(*aiPlayer, *game, *effector);
     }
     // The bots the player manager still holds (compared, not touched).
     int botsLeft() const
