@@ -190,7 +190,7 @@ TEST_F(AIGameEffectorTest, ABotTakesTheSettingsNameAndTheBalancedSide)
     ASSERT_NE(standIn(254), nullptr);
     EXPECT_EQ(standIn(254)->getName(), "Robo");
     EXPECT_TRUE(faces.back()->ai);
-XX
+    EXPECT_EQ(countQueued(CreatePlayerEvent::kTypeId), 1) << "the client hears of the bot";
 
     // A name of its own is kept; a taken one gets the index.
     name = "Zed";
