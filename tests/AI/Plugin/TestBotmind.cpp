@@ -19,6 +19,8 @@
 // kit 0, and respawned (again each second while it is not alive):
 //   bot <index> <team> <name>
 //   left <bots the player manager still holds> (at shutdown)
+//   aitable <AI players of the game's factory> <those without a player>
+//            (at init, after the game made its interfaces)
 // QVTEST_BOTMIND_FAIL=init makes initDll answer false, =init@<k> only the
 // k-th load of this copy; =noai registers no "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update after the
 // level was prepared (its terrain script has run by then) the terrain's
@@ -55,6 +57,8 @@
 
 namespace {
 
+using IAIPlayerTable = ai::IAIPlayer* const*;
+
 core::ClassManager* g_classes = nullptr;
 int g_loads = 0;
 
@@ -75,11 +79,27 @@ bool failing(const char* what)
     return fail && std::strcmp(fail, what) == 0;
 }
 
-// "init@<k>" fails the k-th load only.
+// The loads of the run so far: the trace's initDll lines (the library is
+// loaded afresh for every level, so its own count starts again).
+int loadsTraced()
+{
+    const char* path = std::getenv("QVTEST_BOTMIND_TRACE");
+    std::FILE* file = path && *path ? std::fopen(path, "r") : nullptr;
+    if (!file)
+        return g_loads;
+    int loads = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, file))
+        loads += std::strncmp(line, "initDll ", 8) == 0;
+    std::fclose(file);
+    return loads;
+}
+
+// "init@<k>" fails the k-th load of the run only.
 bool failingThisLoad()
 {
     const char* fail = std::getenv("QVTEST_BOTMIND_FAIL");
-    return fail && std::strncmp(fail, "init@", 5) == 0 && std::atoi(fail + 5) == g_loads;
+    return fail && std::strncmp(fail, "init@", 5) == 0 && std::atoi(fail + 5) == loadsTraced();
 }
 
 // The game's names, in the order the trace lists them.
@@ -137,6 +157,8 @@ public:
             courier->prepareLevel();
         if ((m_events = eventManager()))
             m_events->registerEventHandler(core::kEventCategoryAI, &m_channelTrace, 0);
+        if (std::getenv("QVTEST_BOTMIND_BOTS"))
+            traceStaleAIPlayers();
         std::string names = "names";
         for (const char* name : kGameNames)
             if (g_classes->getSimpleSingleton(name))
@@ -290,6 +312,24 @@ private:
             if (ai::IAIPlayer* aiPlayer = factory->getAIPlayer(bot.first);
                 aiPlayer && aiPlayer->getPlayer() == bot.second && bot.second && !aiPlayer->isAlive())
                 respawn(*aiPlayer, *game, *effector);
+    }
+    // After the game made its interfaces: the AI players of its factory
+    // and those whose player is gone.
+    static void traceStaleAIPlayers()
+    {
+        auto* factory = static_cast<ai::IAIPlayerFactory*>(g_classes->getSimpleSingleton("IAIPlayerFactory"));
+        if (!factory)
+            return;
+        int entries = 0;
+        int stale = 0;
+        IAIPlayerTable table = factory->getAIPlayers();
+        for (int i = 0; i < ai::kAIPlayerTableSize; ++i) {
+            if (!table[i])
+                continue;
+            ++entries;
+            stale += table[i]->getPlayer() == nullptr;
+        }
+        trace("aitable " + std::to_string(entries) + " " + std::to_string(stale));
     }
     // The bots the player manager still holds (compared, not touched).
     int botsLeft() const

@@ -134,3 +134,86 @@ TEST_F(ServerBotsTest, TwoBotsJoinSpawnByTheirBasesAndGoWithTheLevel)
 }
 
 } // namespace
+
+namespace {
+
+// Whole levels with bots: three co-op rounds with two bots each and a
+// joined client, a level whose library fails to load (the third load), the
+// client gone before a change to sample_ridge, and quit while that level
+// runs. Every level's library releases the knowledge records it made, the
+// bots are gone before it shuts down, no AI player outlives its player, and
+// the program ends cleanly (in the Sanitize build: without a leak or a use
+// after free).
+class ServerBotLevelsTest : public ServerBotsTest {
+protected:
+    ServerBotLevelsTest() { setenv("QVTEST_BOTMIND_FAIL", "init@3", 1); }
+    ~ServerBotLevelsTest() override { unsetenv("QVTEST_BOTMIND_FAIL"); }
+    int count(const std::string& prefix) const { return joinTestCountLines(traceText(), "\n" + prefix); }
+    void runLevel(const std::string& level)
+    {
+        const int loads = count("initDll ");
+        server->type("admin.runLevel " + level + "\n");
+        waitForTrace("initDll ", loads + 1, 120);
+    }
+};
+
+TEST_F(ServerBotLevelsTest, LevelsComeAndGoWithoutLeavingAnythingBehind)
+{
+    // Round 1: the bots, then the client.
+    waitForTrace("bot ", 2, 90);
+    auto client = startClient("ann.txt", {"--name", "Ann", "--team", "1"}, 600.0);
+    ASSERT_NE(waitForText(out("ann.txt"), "\nplayer 253 created", 60).find("\nplayer 253 created"), std::string::npos);
+    // Round 2.
+    runLevel("sample_flats gpm_coop 16");
+    EXPECT_GE(joinTestCountLines(waitForTrace("bot ", 4, 120), "\nbot "), 4);
+    // The third load fails: a level without AI and without bots.
+    runLevel("sample_flats gpm_coop 16");
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    EXPECT_EQ(count("bot "), 4);
+    // Round 3 with bots again.
+    runLevel("sample_flats gpm_coop 16");
+    EXPECT_GE(joinTestCountLines(waitForTrace("bot ", 6, 120), "\nbot "), 6);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The client leaves; then another level, and quit while it runs.
+    client.reset();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    runLevel("sample_ridge gpm_cq 32");
+    waitForTrace("bot ", 8, 120);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    server->type("quit\n");
+    const int exitCode = server->waitExit(std::chrono::seconds(120));
+
+    const std::string trace = traceText();
+    const std::string output = readFile(out("server.txt"));
+    EXPECT_EQ(exitCode, 0) << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output.substr(output.find("Sanitizer"), 8000);
+    std::string summary;
+    for (const char* prefix : {"initDll", "init ", "bot ", "left", "aitable", "records", "shutdown", "deinitDll"})
+        summary += std::string(prefix) + "=" + std::to_string(count(prefix)) + " ";
+    // Five loads, four of which initialise; four levels with two bots each.
+    EXPECT_EQ(count("initDll "), 5) << summary;
+    EXPECT_EQ(count("init "), 4) << summary;
+    EXPECT_EQ(count("bot "), 8) << summary;
+    EXPECT_EQ(count("shutdown"), 4) << summary;
+    EXPECT_EQ(count("deinitDll"), 5) << summary;
+    // Every shutdown finds no bot of its own left and every record released.
+    EXPECT_EQ(count("left 0\n"), 4) << trace;
+    EXPECT_EQ(count("left "), 4) << trace;
+    const std::regex records("\nrecords ([0-9]+) ([0-9]+)\n");
+    int recordLines = 0;
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), records); it != std::sregex_iterator(); ++it) {
+        ++recordLines;
+        EXPECT_EQ((*it)[1], (*it)[2]) << it->str();
+    }
+    EXPECT_EQ(recordLines, 4) << summary;
+    // At each init every AI player of the game's table has its player.
+    const std::regex table("\naitable ([0-9]+) ([0-9]+)\n");
+    int tables = 0;
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), table); it != std::sregex_iterator(); ++it) {
+        ++tables;
+        EXPECT_EQ((*it)[2], "0") << it->str();
+    }
+    EXPECT_EQ(tables, 4) << summary;
+}
+
+} // namespace
