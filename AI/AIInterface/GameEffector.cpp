@@ -13,6 +13,8 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
+#include <cmath>
+
 namespace ai {
 
 namespace {
@@ -25,6 +27,11 @@ world::IPlayer* playerOf(IAIPlayer* player)
 world::IObject* objectOf(IAIObject* object)
 {
     return object ? object->getObject() : nullptr;
+}
+
+bool finite(const math::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 game::ServerGameLogic* serverLogic()
@@ -106,6 +113,9 @@ void GameEffector::killPlayer(IAIPlayer* player)
 void GameEffector::spawnAt(IAIPlayer* player, const math::Vec3& position, const math::Vec3& rotation)
 {
     if (!core::g_settingsRepository || !core::g_settingsRepository->getBool("GSIsServer", false))
+        return;
+    // No soldier is placed at a position that is not finite.
+    if (!finite(position) || !finite(rotation))
         return;
     world::IPlayer* p = playerOf(player);
     if (game::ServerGameLogic* logic = serverLogic(); logic && p) {

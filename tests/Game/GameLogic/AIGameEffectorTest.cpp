@@ -277,6 +277,10 @@ TEST_F(AIGameEffectorTest, SpawningAtAPositionNeedsTheServerProgram)
     EXPECT_FALSE(bot->alive);
     EXPECT_EQ(bot->vehicle, nullptr);
     settings.setBool("GSIsServer", true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    effector.spawnAt(&aiBot, math::Vec3(nan, 0.0f, 6.0f), math::Vec3());
+    effector.spawnAt(&aiBot, math::Vec3(5.0f, 0.0f, 6.0f), math::Vec3(0.0f, std::numeric_limits<float>::infinity(), 0.0f));
+    EXPECT_FALSE(bot->alive) << "not at a position that is not finite";
     effector.spawnAt(&aiBot, math::Vec3(5.0f, 0.0f, 6.0f), math::Vec3());
     EXPECT_TRUE(bot->alive);
     ASSERT_NE(bot->vehicle, nullptr);
