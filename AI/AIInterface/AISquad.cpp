@@ -12,7 +12,6 @@
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 
-#include <cmath>
 
 namespace ai {
 
@@ -27,11 +26,6 @@ bool sideOf(IAIPlayer* player, int& team, int& index)
     team = player->getTeam();
     index = player->getIndex();
     return index >= 0;
-}
-
-bool finite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // A bot's request of the kind to its team's commander. The AI's own
@@ -50,7 +44,7 @@ void sendRequest(IAIPlayer* player, int team, int squad, int kind)
 
 bool isAISquadOrderValid(const math::Vec3& position, int squad, int team)
 {
-    return finite(position) && (team == 1 || team == 2) && squad >= 1 && squad <= kLastSquadId;
+    return math::isFiniteVector(position) && (team == 1 || team == 2) && squad >= 1 && squad <= kLastSquadId;
 }
 
 game::SquadOrder makeAISquadOrder(int kind, const math::Vec3& position, IAIObject* target)

@@ -13,7 +13,6 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 
-#include <cmath>
 
 namespace ai {
 
@@ -27,11 +26,6 @@ world::IPlayer* playerOf(IAIPlayer* player)
 world::IObject* objectOf(IAIObject* object)
 {
     return object ? object->getObject() : nullptr;
-}
-
-bool finite(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 game::ServerGameLogic* serverLogic()
@@ -115,7 +109,7 @@ void GameEffector::spawnAt(IAIPlayer* player, const math::Vec3& position, const 
     if (!core::g_settingsRepository || !core::g_settingsRepository->getBool("GSIsServer", false))
         return;
     // No soldier is placed at a position that is not finite.
-    if (!finite(position) || !finite(rotation))
+    if (!math::isFiniteVector(position) || !math::isFiniteVector(rotation))
         return;
     world::IPlayer* p = playerOf(player);
     if (game::ServerGameLogic* logic = serverLogic(); logic && p) {

@@ -48,12 +48,12 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::string text;
         while (std::chrono::steady_clock::now() < end) {
-            text = traceText();
-            if (joinTestCountLines(text, "\n" + prefix) + 0 >= n)
+            text = readFile(m_trace);
+            if (joinTestCountLines(text, prefix) >= n)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return text;
+        return "\n" + text;
     }
     struct Bot {
         int index;
@@ -148,7 +148,7 @@ class ServerBotLevelsTest : public ServerBotsTest {
 protected:
     ServerBotLevelsTest() { setenv("QVTEST_BOTMIND_FAIL", "init@3", 1); }
     ~ServerBotLevelsTest() override { unsetenv("QVTEST_BOTMIND_FAIL"); }
-    int count(const std::string& prefix) const { return joinTestCountLines(traceText(), "\n" + prefix); }
+    int count(const std::string& prefix) const { return joinTestCountLines(readFile(m_trace), prefix); }
     void runLevel(const std::string& level)
     {
         const int loads = count("initDll ");
@@ -165,14 +165,16 @@ TEST_F(ServerBotLevelsTest, LevelsComeAndGoWithoutLeavingAnythingBehind)
     ASSERT_NE(waitForText(out("ann.txt"), "\nplayer 253 created", 60).find("\nplayer 253 created"), std::string::npos);
     // Round 2.
     runLevel("sample_flats gpm_coop 16");
-    EXPECT_GE(joinTestCountLines(waitForTrace("bot ", 4, 120), "\nbot "), 4);
+    waitForTrace("bot ", 4, 120);
+    EXPECT_EQ(count("bot "), 4);
     // The third load fails: a level without AI and without bots.
     runLevel("sample_flats gpm_coop 16");
     std::this_thread::sleep_for(std::chrono::seconds(5));
     EXPECT_EQ(count("bot "), 4);
     // Round 3 with bots again.
     runLevel("sample_flats gpm_coop 16");
-    EXPECT_GE(joinTestCountLines(waitForTrace("bot ", 6, 120), "\nbot "), 6);
+    waitForTrace("bot ", 6, 120);
+    EXPECT_EQ(count("bot "), 6);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     // The client leaves; then another level, and quit while it runs.
     client.reset();
