@@ -281,7 +281,11 @@ private:
             int team = 0;
             std::string name;
             effector->createBot(index, team, name);
-            ai::IAIPlayer* bot = index >= 0 ? factory->createAIPlayerByIndex(index) : nullptr;
+            // The game may have made the bot's AI player already (a new one
+            // would replace it in the table, not delete it).
+            ai::IAIPlayer* bot = factory->getAIPlayer(index);
+            if (!bot && index >= 0)
+                bot = factory->createAIPlayerByIndex(index);
             if (!bot)
                 continue;
             bot->setTeam(team);

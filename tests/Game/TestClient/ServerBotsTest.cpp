@@ -16,19 +16,27 @@ namespace {
 
 class ServerBotsTest : public ServerJoinTest {
 protected:
-    ServerBotsTest() : m_trace(fs::temp_directory_path() / ("qv_ai_bots_" + std::to_string(getpid()) + ".trace"))
+    ServerBotsTest()
+        : m_trace(fs::temp_directory_path() / ("qv_ai_bots_" + std::to_string(getpid()) + ".trace")),
+          m_suppressions(fs::temp_directory_path() / ("qv_ai_bots_" + std::to_string(getpid()) + ".supp"))
     {
         fs::remove(m_trace);
         setenv("QVTEST_BOTMIND_TRACE", m_trace.c_str(), 1);
         setenv("QVTEST_BOTMIND_BOTS", "2", 1);
         m_extraServerArguments = {"+botmind", "qvtest_botmind.dll"};
+        // The embedded interpreter keeps its own blocks to the end; the leak
+        // checker of the Sanitize build leaves them out, and only them.
+        std::ofstream(m_suppressions) << "leak:libpython3.11.so\n";
+        setenv("LSAN_OPTIONS", ("suppressions=" + m_suppressions.string()).c_str(), 1);
     }
     ~ServerBotsTest() override
     {
         unsetenv("QVTEST_BOTMIND_TRACE");
         unsetenv("QVTEST_BOTMIND_BOTS");
+        unsetenv("LSAN_OPTIONS");
         std::error_code ignored;
         fs::remove(m_trace, ignored);
+        fs::remove(m_suppressions, ignored);
     }
     // The co-op layout first.
     void prepareServerMod() override
@@ -70,6 +78,7 @@ protected:
     }
 
     fs::path m_trace;
+    fs::path m_suppressions;
 };
 
 TEST_F(ServerBotsTest, TwoBotsJoinSpawnByTheirBasesAndGoWithTheLevel)
