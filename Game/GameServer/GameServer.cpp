@@ -1,7 +1,7 @@
 #include "Game/GameServer/GameServer.h"
-#include "Game/Common/LocalGameEvent.h"
 
 #include "Game/Common/IPythonHost.h"
+#include "Game/Common/LocalGameEvent.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 
 #include "Core/ClassManager.h"

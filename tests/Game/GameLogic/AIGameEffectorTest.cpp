@@ -6,10 +6,13 @@
 
 #include "BotServerWorld.h"
 
+#include "AI/AIInterface/AICommander.h"
 #include "AI/AIInterface/GameEffector.h"
 #include "AI/AIInterface/QVKnowledge/AIPlayer.h"
 #include "Core/SettingsRepository.h"
+#include "Core/EventManager.h"
 #include "Game/Common/EventStreamManager.h"
+#include "Game/Common/ISupplyDropManager.h"
 #include "Game/Common/PlayerEvents.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace game::test {
@@ -169,6 +173,31 @@ TEST_F(AIGameEffectorTest, BotSkillIsTheServerSetting)
     // The setting refuses a value that is not finite.
     effector.setBotSkill(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(w.g.env.settings->getBotSkill(), 0.5f);
+}
+
+// The commander's supply drop, queued by the AI for the server: the real
+// game server executes it on the next update of the event manager, for the
+// team the AI named.
+TEST(AICommanderOnServer, AQueuedDropRunsAsTheServersOwnOnTheNextUpdate)
+{
+    struct Drops final : ISupplyDropManager {
+        bool requestSupplyDrop(int team, float x, float z) override
+        {
+            requests.emplace_back(team, x, z);
+            return true;
+        }
+        std::vector<std::tuple<int, float, float>> requests;
+    } drops;
+    BotServerWorld w;
+    ASSERT_TRUE(w.ready());
+    g_supplyDropManager = &drops;
+    ai::AICommander commander;
+    commander.callSupplyDrop(2, -1, 12.0f, -4.0f);
+    EXPECT_TRUE(drops.requests.empty());
+    core::g_eventManager->update(0.0f);
+    g_supplyDropManager = nullptr;
+    ASSERT_EQ(drops.requests.size(), 1u);
+    EXPECT_EQ(drops.requests[0], std::make_tuple(2, 12.0f, -4.0f));
 }
 
 } // namespace
