@@ -42,7 +42,9 @@ void BM_GameServerPlayerCycle(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GameServerPlayerCycle);
+// A fixed count: each cycle leaves its soldier in the world, so both
+// cycles are measured over the same growth.
+BENCHMARK(BM_GameServerPlayerCycle)->Iterations(3000);
 
 // The same cycle as the AI library runs it through the effector.
 void BM_EffectorBotCycle(benchmark::State& state)
@@ -74,6 +76,6 @@ void BM_EffectorBotCycle(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EffectorBotCycle);
+BENCHMARK(BM_EffectorBotCycle)->Iterations(3000);
 
 } // namespace
