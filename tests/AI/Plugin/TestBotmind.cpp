@@ -21,11 +21,12 @@
 //   left <bots the player manager still holds> (at shutdown)
 //   aitable <AI players of the game's factory> <those without a player>
 //            (at init, after the game made its interfaces)
-// QVTEST_BOTMIND_FAIL=init makes initDll answer false, =init@<k> only the
-// k-th load of this copy; =noai registers no "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update after the
-// level was prepared (its terrain script has run by then) the terrain's
-// heightmap is triangulated and written to the file as a GNU Triangulated
-// Surface, and two lines are traced:
+// QVTEST_BOTMIND_FAIL=init makes initDll answer false, =init@<k> only at
+// the k-th load of the run (counted from the trace's initDll lines); =noai
+// registers no "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update
+// after the level was prepared (its terrain script has run by then) the
+// terrain's heightmap is triangulated and written to the file as a GNU
+// Triangulated Surface, and two lines are traced:
 //   terrain <vertices> <edges> <triangles>
 //   geometry <static records> <destroyable> <ladders> <walkable>
 
