@@ -101,6 +101,13 @@ TEST_F(AIGameEffectorTest, SlotsAreAutoControllerPlayersFrom256)
     EXPECT_EQ(w.g.players().getNumberOfAutoControllerPlayers(), 2);
     // Not bots: the player list still holds Ann only.
     EXPECT_EQ(w.g.players().getPlayers().size(), 1u);
+    // Nothing in the game removes an auto-controller player yet (it is in
+    // no index map the removals look in); the test releases its two.
+    const std::vector<world::IPlayer*> slots = w.g.players().getAutoControllerPlayers();
+    for (world::IPlayer* slot : slots) {
+        w.g.players().removeAutoControllerPlayer(slot);
+        slot->release();
+    }
 }
 
 TEST_F(AIGameEffectorTest, RemovingByAnIndexOfNoPlayerChangesNothing)
