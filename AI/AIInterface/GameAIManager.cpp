@@ -1,6 +1,10 @@
 #include "AI/AIInterface/GameAIManager.h"
 
 #include "AI/AIInterface/AICollisionForwarder.h"
+#include "AI/AIInterface/AICommander.h"
+#include "AI/AIInterface/AIRadioComm.h"
+#include "AI/AIInterface/AISquad.h"
+#include "AI/AIInterface/GameEffector.h"
 #include "AI/AIInterface/AIDebugRenderer.h"
 #include "AI/AIInterface/AIGraphCreator.h"
 #include "AI/AIInterface/AIObjectEnvironment.h"
@@ -97,10 +101,18 @@ GameAIManager::~GameAIManager()
     destroyWorldInterfaces();
     delete m_game;
     m_game = nullptr;
+    delete m_effector;
+    m_effector = nullptr;
     delete m_timer;
     m_timer = nullptr;
     delete m_playerFactory;
     m_playerFactory = nullptr;
+    delete m_commander;
+    m_commander = nullptr;
+    delete m_squad;
+    m_squad = nullptr;
+    delete m_radio;
+    m_radio = nullptr;
     destroyTemplateManagers();
 }
 
@@ -115,10 +127,14 @@ void GameAIManager::createGameInterfaces()
     // others are found by name once they are.
     if (!m_interfacesCreated) {
         m_timer = new AITimer();
+        m_effector = new GameEffector();
         m_playerFactory = new AIPlayerFactory();
         m_objectEnvironment = new AIObjectEnvironment();
         m_debugRenderer = new AIDebugRenderer();
         m_physics = new AIPhysics();
+        m_commander = new AICommander();
+        m_squad = new AISquad();
+        m_radio = new AIRadioComm();
         m_graphCreator = new AIGraphCreator();
         m_game = new AIGame();
         setAIGameFlagSource(&gameLoadingFlag);
@@ -148,13 +164,21 @@ void GameAIManager::destroyGameInterfaces()
     if (m_keepInterfaces) {
         m_keepInterfaces = false;
     } else {
+        delete m_game;
+        m_game = nullptr;
+        delete m_effector;
+        m_effector = nullptr;
         delete m_timer;
         m_timer = nullptr;
         delete m_playerFactory;
         m_playerFactory = nullptr;
         destroyWorldInterfaces();
-        delete m_game;
-        m_game = nullptr;
+        delete m_commander;
+        m_commander = nullptr;
+        delete m_squad;
+        m_squad = nullptr;
+        delete m_radio;
+        m_radio = nullptr;
         m_interfacesCreated = false;
     }
     // The per-level objects go at every call.

@@ -15,6 +15,10 @@
 namespace ai {
 
 class AITimer;
+class GameEffector;
+class AICommander;
+class AISquad;
+class AIRadioComm;
 class AIGame;
 class AIGameEventListener;
 class AIPlayerFactory;
@@ -82,6 +86,7 @@ public:
     int getRadioCode(const std::string& name) const;
 
     AITimer* getTimer() const { return m_timer; }
+    GameEffector* getEffector() const { return m_effector; }
     AIPlayerFactory* getPlayerFactory() const { return m_playerFactory; }
     AICollisionForwarder* getCollisionForwarder() const { return m_collision; }
     AIObjectEnvironment* getObjectEnvironment() const { return m_objectEnvironment; }
@@ -97,6 +102,10 @@ private:
     void createTemplateManagers();
 
     AITimer* m_timer = nullptr;
+    GameEffector* m_effector = nullptr;
+    AICommander* m_commander = nullptr;
+    AISquad* m_squad = nullptr;
+    AIRadioComm* m_radio = nullptr;
     AIPlayerFactory* m_playerFactory = nullptr;
     AITemplateManager* m_aiTemplates = nullptr;
     AITemplatePlugInManager* m_plugIns = nullptr;

@@ -1,6 +1,7 @@
 #include "Game/GameServer/GameServer.h"
 
 #include "Game/Common/IPythonHost.h"
+#include "Game/Common/LocalGameEvent.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 
 #include "Core/ClassManager.h"
@@ -503,6 +504,9 @@ void GameServer::handleEvent(int category, int eventId, core::Event* event, void
         collectSystemInfo(*static_cast<core::SystemInfoList*>(data));
     if (category == 2)
         handleGameEvent(eventId, data);
+    // A game event the server queued for itself (the AI's commander tools).
+    if (category == core::kEventCategoryGameLogic && eventId == kGameLogicEventGameEventLocal)
+        executeLocalGameEvent(event);
 }
 
 void GameServer::handleGameEvent(int eventId, void* data)

@@ -379,15 +379,17 @@ public:
     // The player object for the name at a free index: the name cut to 23
     // characters, then "_<index>", then "_0", "_1" ... while it is taken.
     IServerPlayer* createPlayerObject(const std::string& name, int index);
-    int createPlayer(const std::string& name, bool isAI);
+    int createPlayer(const std::string& name, bool isAI) override;
     // A player that drives an object on its own (index 256 + the number of
     // such players), marked AI and remote; its index, or -1.
-    int createAutoControllerPlayer();
+    int createAutoControllerPlayer() override;
     // Kills the player when it lives or sits in anything but its free
     // camera, takes it out of what it sits in, leaves its squad and
     // command, tells the scripts, removes its free camera, announces the
     // removal and deletes it.
     void destroyPlayer(IServerPlayer* player);
+    // The same for the player manager's player (its server face).
+    void destroyPlayer(world::IPlayer* player) override;
     // The game event (channel 1, id 4, the world player) at once, the
     // player's CreatePlayerEvent with remote flag 1 to every connected
     // client and, for a joiner, one with flag 0 to the joiner.

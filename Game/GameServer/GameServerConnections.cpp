@@ -388,6 +388,11 @@ void GameServer::destroyPlayer(IServerPlayer* player)
         roster->removePlayer(player);
 }
 
+void GameServer::destroyPlayer(world::IPlayer* player)
+{
+    destroyPlayer(serverFaceOf(player));
+}
+
 void GameServer::announcePlayerCreated(IServerPlayer* player, int joiner)
 {
     // The events carry the world's view of the player, which the player

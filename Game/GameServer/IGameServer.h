@@ -191,6 +191,17 @@ public:
     // One line per player: "Id:%3d - <name>", how it plays, a line feed.
     virtual std::string listPlayers() = 0;
 
+    // --- players the server makes for the AI
+    // A player under the name at a free index (an AI player counts down
+    // from 254, marked AI and remote); its index, or -1 when none is made.
+    virtual int createPlayer(const std::string& name, bool isAI) = 0;
+    // A player that drives an object on its own (index 256 + the number of
+    // such players), marked AI and remote; its index, or -1.
+    virtual int createAutoControllerPlayer() = 0;
+    // Takes the player out of the game (its death, seat, squad and command
+    // go) and deletes it; null does nothing.
+    virtual void destroyPlayer(world::IPlayer* player) = 0;
+
     // --- the online services' statistics requests
     // Takes the request over until it has completed; false (the caller
     // keeps it) while 256 are pending or for one already queued.

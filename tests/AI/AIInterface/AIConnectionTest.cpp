@@ -90,9 +90,9 @@ TEST(AIConnection, TwoLevelsLoadTheLibraryTwiceAndMakeTheGameSideOnce)
         game::getAIObject()->update(1.0 / 30);
         manager.unloadAIModule();
 
-        const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIObjectEnvironment "
-                                  "IAIPhysics IDebugRenderer IAIPlayerFactory IAIGame IQVGraphCreator IKitTemplateManager "
-                                  "IAITerrain IQVCollisionHandler";
+        const std::string names = "names QVSingletonServerUpdater IQVModuleCourier IQVTimer IAIGameEffector "
+                                  "IAIObjectEnvironment IAIPhysics IDebugRenderer IAIPlayerFactory IQVCommander IQVSquad "
+                                  "IQVRadioComm IAIGame IQVGraphCreator IKitTemplateManager IAITerrain IQVCollisionHandler";
         const std::vector<std::string> expected = {
             "initDll 1",
             "init 1 0",

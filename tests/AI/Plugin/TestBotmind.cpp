@@ -13,16 +13,27 @@
 // With QVTEST_BOTMIND_EVENTS=1 also:
 //   courier <operation> <arguments> (each call of the event courier)
 //   event <id> (each event of the AI channel the game posts)
-// QVTEST_BOTMIND_FAIL=init makes initDll answer false; =noai registers no
-// "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update after the
-// level was prepared (its terrain script has run by then) the terrain's
-// heightmap is triangulated and written to the file as a GNU Triangulated
-// Surface, and two lines are traced:
+// With QVTEST_BOTMIND_BOTS=<n>, at the first update of a level whose round
+// is played, n bots are made through the game effector (settings bot name
+// "TestBot"), each with an AI player, its team's first spawn group and
+// kit 0, and respawned (again each second while it is not alive):
+//   bot <index> <team> <name>
+//   left <bots the player manager still holds> (at shutdown)
+//   aitable <AI players of the game's factory> <those without a player>
+//            (at init, after the game made its interfaces)
+// QVTEST_BOTMIND_FAIL=init makes initDll answer false, =init@<k> only at
+// the k-th load of the run (counted from the trace's initDll lines); =noai
+// registers no "AI". With QVTEST_BOTMIND_GTS=<file>, at the first update
+// after the level was prepared (its terrain script has run by then) the
+// terrain's heightmap is triangulated and written to the file as a GNU
+// Triangulated Surface, and two lines are traced:
 //   terrain <vertices> <edges> <triangles>
 //   geometry <static records> <destroyable> <ladders> <walkable>
 
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIArmament.h"
+#include "AI/Interface/IAIGame.h"
+#include "AI/Interface/IAIGameEffector.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
 #include "AI/Interface/IAIPlayer.h"
@@ -40,10 +51,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #define QV_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+using IAIPlayerTable = ai::IAIPlayer* const*;
 
 core::ClassManager* g_classes = nullptr;
 int g_loads = 0;
@@ -63,6 +78,29 @@ bool failing(const char* what)
 {
     const char* fail = std::getenv("QVTEST_BOTMIND_FAIL");
     return fail && std::strcmp(fail, what) == 0;
+}
+
+// The loads of the run so far: the trace's initDll lines (the library is
+// loaded afresh for every level, so its own count starts again).
+int loadsTraced()
+{
+    const char* path = std::getenv("QVTEST_BOTMIND_TRACE");
+    std::FILE* file = path && *path ? std::fopen(path, "r") : nullptr;
+    if (!file)
+        return g_loads;
+    int loads = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, file))
+        loads += std::strncmp(line, "initDll ", 8) == 0;
+    std::fclose(file);
+    return loads;
+}
+
+// "init@<k>" fails the k-th load of the run only.
+bool failingThisLoad()
+{
+    const char* fail = std::getenv("QVTEST_BOTMIND_FAIL");
+    return fail && std::strncmp(fail, "init@", 5) == 0 && std::atoi(fail + 5) == loadsTraced();
 }
 
 // The game's names, in the order the trace lists them.
@@ -104,6 +142,9 @@ public:
             courier->createGameInterfaces();
         // 7. The limited set of services (no path finding, no mines).
         m_settings = new ai::test::RecordingAISettings(g_classes, 64);
+        m_settings->botName = "TestBot";
+        m_bots.clear();
+        m_botsMade = false;
         m_knowledge = new ai::test::RecordingKnowledgeLibrary(g_classes);
         m_knowledge->keepCalls = false;
         m_knowledge->keepCourierCalls = false;
@@ -117,6 +158,8 @@ public:
             courier->prepareLevel();
         if ((m_events = eventManager()))
             m_events->registerEventHandler(core::kEventCategoryAI, &m_channelTrace, 0);
+        if (std::getenv("QVTEST_BOTMIND_BOTS"))
+            traceStaleAIPlayers();
         std::string names = "names";
         for (const char* name : kGameNames)
             if (g_classes->getSimpleSingleton(name))
@@ -140,6 +183,8 @@ public:
                   std::to_string(m_knowledge->announced[1]) + " " + std::to_string(m_knowledge->announced[2]));
             trace("records " + std::to_string(m_knowledge->created) + " " + std::to_string(m_knowledge->released));
         }
+        if (m_botsMade)
+            trace("left " + std::to_string(botsLeft()));
         delete m_knowledge;
         m_knowledge = nullptr;
         delete m_updater;
@@ -162,9 +207,12 @@ public:
     void update(double stepTime) override
     {
         ++m_updates;
+        if (!m_botsMade)
+            makeBots();
         m_sinceTrace += stepTime;
         if (m_sinceTrace >= 1.0) {
             m_sinceTrace = 0.0;
+            respawnBots();
             tracePlayers();
         }
         if (m_surfaceWritten)
@@ -216,6 +264,89 @@ private:
             trace("geometry " + std::to_string(staticObjects.size()) + " " + std::to_string(destroyables.size()) +
                   " " + std::to_string(ladders.size()) + " " + std::to_string(walkable.size()));
         }
+    }
+
+    // The bots of QVTEST_BOTMIND_BOTS, once the round is played.
+    void makeBots()
+    {
+        const char* wanted = std::getenv("QVTEST_BOTMIND_BOTS");
+        auto* game = static_cast<ai::IAIGame*>(g_classes->getSimpleSingleton("IAIGame"));
+        auto* effector = static_cast<ai::IAIGameEffector*>(g_classes->getSimpleSingleton("IAIGameEffector"));
+        auto* factory = static_cast<ai::IAIPlayerFactory*>(g_classes->getSimpleSingleton("IAIPlayerFactory"));
+        auto* players = static_cast<world::IPlayerManager*>(g_classes->getSingleton("PlayerManager"));
+        if (!wanted || !game || !effector || !factory || !players || !game->isRoundPlaying())
+            return;
+        m_botsMade = true;
+        for (int n = std::atoi(wanted); n > 0; --n) {
+            int index = -1;
+            int team = 0;
+            std::string name;
+            effector->createBot(index, team, name);
+            // The game may have made the bot's AI player already (a new one
+            // would replace it in the table, not delete it).
+            ai::IAIPlayer* bot = factory->getAIPlayer(index);
+            if (!bot && index >= 0)
+                bot = factory->createAIPlayerByIndex(index);
+            if (!bot)
+                continue;
+            bot->setTeam(team);
+            bot->setKitIndex(0);
+            respawn(*bot, *game, *effector);
+            m_bots.emplace_back(index, players->getPlayer(index));
+            trace("bot " + std::to_string(index) + " " + std::to_string(team) + " " + bot->getName());
+        }
+    }
+    // The bot at its team's first spawn group.
+    static void respawn(ai::IAIPlayer& bot, ai::IAIGame& game, ai::IAIGameEffector& effector)
+    {
+        const std::vector<int>& groups = game.getSpawnGroups(bot.getTeam());
+        if (!groups.empty())
+            bot.setSpawnGroup(groups.front());
+        effector.respawn(&bot);
+    }
+    // A bot that is not alive (its spawn was refused, or it died) asks
+    // again, once a second.
+    void respawnBots()
+    {
+        auto* game = static_cast<ai::IAIGame*>(g_classes->getSimpleSingleton("IAIGame"));
+        auto* effector = static_cast<ai::IAIGameEffector*>(g_classes->getSimpleSingleton("IAIGameEffector"));
+        auto* factory = static_cast<ai::IAIPlayerFactory*>(g_classes->getSimpleSingleton("IAIPlayerFactory"));
+        if (!game || !effector || !factory)
+            return;
+        for (const auto& bot : m_bots)
+            if (ai::IAIPlayer* aiPlayer = factory->getAIPlayer(bot.first);
+                aiPlayer && aiPlayer->getPlayer() == bot.second && bot.second && !aiPlayer->isAlive())
+                respawn(*aiPlayer, *game, *effector);
+    }
+    // After the game made its interfaces: the AI players of its factory
+    // and those whose player is gone.
+    static void traceStaleAIPlayers()
+    {
+        auto* factory = static_cast<ai::IAIPlayerFactory*>(g_classes->getSimpleSingleton("IAIPlayerFactory"));
+        if (!factory)
+            return;
+        int entries = 0;
+        int stale = 0;
+        IAIPlayerTable table = factory->getAIPlayers();
+        for (int i = 0; i < ai::kAIPlayerTableSize; ++i) {
+            if (!table[i])
+                continue;
+            ++entries;
+            stale += table[i]->getPlayer() == nullptr;
+        }
+        trace("aitable " + std::to_string(entries) + " " + std::to_string(stale));
+    }
+    // The bots the player manager still holds (compared, not touched).
+    int botsLeft() const
+    {
+        auto* players = static_cast<world::IPlayerManager*>(g_classes->getSingleton("PlayerManager"));
+        if (!players)
+            return 0;
+        int left = 0;
+        for (const auto& bot : m_bots)
+            for (world::IPlayer* held : players->getPlayers())
+                left += held == bot.second && bot.second;
+        return left;
     }
 
     // The AI player of every player of the engine's player manager, made by
@@ -280,6 +411,8 @@ private:
     ai::test::RecordingAISettings* m_settings = nullptr;
     ai::test::RecordingKnowledgeLibrary* m_knowledge = nullptr;
     core::EventManager* m_events = nullptr;
+    bool m_botsMade = false;
+    std::vector<std::pair<int, world::IPlayer*>> m_bots;
     AIChannelTrace m_channelTrace;
 };
 
@@ -292,7 +425,7 @@ QV_PLUGIN_EXPORT bool initDll(core::ClassManager* classManager)
     g_classes = classManager;
     ++g_loads;
     trace("initDll " + std::to_string(g_loads));
-    if (failing("init") || !classManager)
+    if (failing("init") || failingThisLoad() || !classManager)
         return false;
     if (!failing("noai")) {
         g_ai = new TestAI();

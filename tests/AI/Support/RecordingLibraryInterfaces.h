@@ -32,7 +32,8 @@ private:
 inline constexpr const char* kRecordingVehicleTypes[] = {"Tank", "Jeep", "Helicopter", "Infantery", "Boat"};
 
 // The settings' other answers are those of settings nothing configured:
-// no vehicle tables beyond the names, no behaviours, no bot names.
+// no vehicle tables beyond the names, no behaviours, and as bot name the
+// one a test sets (none unless set).
 class RecordingAISettings final : public IAISettings {
 public:
     RecordingAISettings(core::ClassManager* classes, int slots);
@@ -86,8 +87,10 @@ public:
     float getMaterialCostOfType(int, int) override { return -1.0f; }
     float getMaterialCost(const std::string&, int) override { return -1.0f; }
     MaterialCostTable* getMaterialCostTable(int) override { return nullptr; }
-    std::string getNextBotName() override { return {}; }
+    std::string getNextBotName() override { return botName; }
     bool getOverrideMenuSettings() override { return false; }
+
+    std::string botName;
 
 private:
     core::ClassManager* m_classes;

@@ -96,7 +96,23 @@ public:
 
 class ScriptedEffector final : public IAIGameEffector {
 public:
+    void putIntoObject(IAIPlayer*, IAIObject*) override {}
+    void setControlObject(IAIPlayer*, IAIObject*) override {}
+    void resetInputMap(IAIPlayer*) override {}
+    void removePlayer(IAIPlayer*) override {}
+    void removePlayerByIndex(int) override {}
+    void createBot(int& index, int& team, std::string&) override { index = team = -1; }
+    void createPlayer(int& index, const std::string&) override { index = -1; }
+    void createPlayerSlot(int& index) override { index = -1; }
+    void killPlayer(IAIPlayer*) override {}
+    void spawnAt(IAIPlayer*, const math::Vec3&, const math::Vec3&) override {}
+    void spawnPlayer(IAIPlayer*, IAIObject*, int, float) override {}
+    void playMaterialEffect(const math::Vec3&, int, int) override {}
+    void unusedOperation(int, int) override {}
+    void respawn(IAIPlayer*) override {}
     void setBotSkill(float skill) override { skills.push_back(skill); }
+    void releaseFromObject(IAIPlayer*) override {}
+    void reportAmount(IAIObject*, int, int, float) override {}
     std::vector<float> skills;
 };
 

@@ -77,6 +77,9 @@ public:
     void kickPlayer(int, int, const std::string&) override {}
     std::string kickPlayerByNameOrIndex(const std::string&) override { return "Player not found."; }
     std::string listPlayers() override { return std::string(); }
+    int createPlayer(const std::string&, bool) override { return -1; }
+    int createAutoControllerPlayer() override { return -1; }
+    void destroyPlayer(world::IPlayer*) override {}
     bool queueStatsRequest(game::IStatsRequest*) override { return false; }
     bool completeStatsRequest(game::IStatsRequest*) override { return false; }
     void setPersistenceManager(game::IStatsRequest*) override {}
