@@ -2,6 +2,7 @@
 
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/StatementInterpreter.h"
+#include "AI/Main/BotManager.h"
 
 namespace ai {
 
@@ -12,7 +13,14 @@ void BAPStatement::printDebug(bool, std::string& text) const
 
 void BAPStatement::printDebugLine(std::ostream& stream) const
 {
+    BotManager::writeIndent(stream);
     stream << statementTypeName(getType()) << '\n';
+}
+
+std::ostream& printStatement(std::ostream& stream, const BAPStatement& statement)
+{
+    statement.printDebugLine(stream);
+    return stream;
 }
 
 } // namespace ai

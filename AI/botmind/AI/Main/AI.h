@@ -16,6 +16,9 @@
 
 namespace ai {
 
+class AICollisionHandler;
+class AIPlayerCourier;
+
 class AI final : public PublishedInterface<IAI, published::kAI> {
 public:
     AI();
@@ -44,6 +47,8 @@ private:
     bool m_initializing = false;
     bool m_limited = true;
     bool m_singlePlayer = true;
+    AICollisionHandler* m_collisionHandler = nullptr;
+    AIPlayerCourier* m_playerCourier = nullptr;
 };
 
 } // namespace ai
