@@ -51,7 +51,7 @@ public:
         return true;
     }
     float getBotSkill() override { return botSkill; }
-    int getMaxPlayers() override { return 64; }
+    int getMaxPlayers() override { return maxPlayers; }
     bool isServer() override { return true; }
     int getTickets(int) override { return 0; }
     bool findNearestKnownExplosive(IAIPlayer*, float, float, float, bool&, math::Vec3&, math::Vec3&, int&,
@@ -84,6 +84,7 @@ public:
     bool alwaysTrue() override { return true; }
 
     std::vector<int> spawnGroups;
+    int maxPlayers = 64;
     bool flag = false;
     bool hasMenu = true;
     int menuMaxBots = 24;

@@ -188,7 +188,7 @@ public:
     int getTeam() override { return team; }
     void setTeam(int t) override { team = t; }
     void setName(const std::string& n) override { name = n; }
-    bool isAI() override { return true; }
+    bool isAI() override { return ai; }
     const math::Mat4& getCameraTransform() override { return camera; }
     math::Vec3 getPosition() override { return {}; }
     PlayerInputRecord* getAIInput() override { return hasInput ? &input : nullptr; }
@@ -197,7 +197,7 @@ public:
     void setSpawnGroup(int) override {}
     int getVehicleControlValue() override { return 0; }
     void killPlayer() override { alive = false; }
-    int getScore() override { return 0; }
+    int getScore() override { return score; }
     void setIsAI(bool) override {}
     bool isCamouflaged() override { return false; }
     int getKitItemSelection(int, int, int) override { return 0; }
@@ -214,6 +214,8 @@ public:
     PlayerInputRecord input;
     bool hasInput = true;
     bool alive = true;
+    bool ai = true;
+    int score = 0;
     bool onLadder = false;
     int index = 7;
     int team = 1;
