@@ -8,7 +8,10 @@
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIPathfindingCourier.h"
 #include "AI/Main/AIRandomGenerator.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/AISettings.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/BotManager.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/InformationEnvironment.h"
@@ -19,6 +22,7 @@
 #include "AI/Main/UnitInformation.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,9 +129,107 @@ int findUnits(int side, float x, float z, float radius, int* out, int capacity)
     return static_cast<int>(found.size());
 }
 
-const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
-                                           &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
-                                           &refreshedStrength, &startEnvironment, &findUnits};
+const char* initAIMain()
+{
+    static std::string answer;
+    answer.clear();
+    ai::AI* object = ai::AI::instance();
+    if (!object || !object->isInitialized())
+        return answer.c_str();
+    ai::AIMain* main = ai::AIMain::instance();
+    if (!main)
+        main = new ai::AIMain();
+    answer = main->init();
+    return answer.c_str();
+}
+
+bool setMaxBots(int count, bool includeHumans)
+{
+    ai::AISettings* settings = ai::AISettings::instance();
+    if (!settings || !settings->setMaxNBots(count))
+        return false;
+    settings->maxBotsIncludeHumans(includeHumans);
+    return true;
+}
+
+bool addBot(int playerId, int side)
+{
+    ai::AIMain* main = ai::AIMain::instance();
+    ai::AISettings* settings = ai::AISettings::instance();
+    return main && main->addBot(playerId, side, settings ? settings->getStandardPersonality(side) : nullptr, nullptr);
+}
+
+bool scheduleRecord(int playerId, ai::test::BotScheduleView* out)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    const ai::BotScheduleRecord* record = bot ? manager->getRecord(bot->getBotIndex()) : nullptr;
+    if (!record || !out)
+        return false;
+    out->botIndex = bot->getBotIndex();
+    out->removed = record->removed;
+    out->decisionPriority = record->decisionPriority;
+    out->sensingPriority = record->sensingPriority;
+    out->decisionScore = record->decisionScore;
+    out->updateCount = record->updateCount;
+    out->decisionCount = record->decisionCount;
+    out->sensingCount = record->sensingCount;
+    out->sinceDecision = record->sinceDecision;
+    out->pendingAmount = record->pendingAmount;
+    out->enabled = bot->isEnabled();
+    out->spawnPending = bot->isSpawnPending();
+    out->vehicleHandle = bot->getVehicleHandle();
+    return true;
+}
+
+bool writeBotPlans()
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    return manager && manager->writeBotPlans();
+}
+
+int botCount()
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    return manager ? manager->getBotCount() : -1;
+}
+
+int humanCount()
+{
+    ai::AIMain* main = ai::AIMain::instance();
+    return main ? main->getHumanCount() : -1;
+}
+
+std::vector<int> g_steppedPlayers;
+
+void chooseSteppedBots(const int* playerIds, int count)
+{
+    g_steppedPlayers.assign(playerIds, playerIds + (playerIds && count > 0 ? count : 0));
+}
+
+int stepBots()
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    int stepped = 0;
+    for (int playerId : g_steppedPlayers) {
+        ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+        if (!bot || bot->isInactive())
+            continue;
+        bot->update(0.0f);
+        bot->decide(0.001);
+        bot->updateSensing(0.0005);
+        bool busy = false, slotUnavailable = false;
+        bot->pathFollowerStep(busy, slotUnavailable);
+        ++stepped;
+    }
+    return stepped;
+}
+
+const ai::test::BotmindTestHooks kHooks = {&interfaceEntry,    &randomSeed,     &handleTablesExist, &liveServices,
+                                           &countRecords,      &recordKind,     &unitStrength,      &armedWeapons,
+                                           &refreshedStrength, &startEnvironment, &findUnits,       &initAIMain,
+                                           &setMaxBots,        &addBot,         &scheduleRecord,    &writeBotPlans,
+                                           &botCount,          &humanCount,     &chooseSteppedBots, &stepBots};
 
 } // namespace
 

@@ -324,8 +324,7 @@ int BotManager::deactivateBot(int playerId)
     IAIPlayer* player = bot->getPlayer();
     // The bot lets the player go before the factory deletes it.
     bot->setPlayer(nullptr);
-    if (IAIPlayerFactory* factory = managerPlayerFactory(); factory && player)
-        factory->destroyAIPlayer(player);
+    releaseAIPlayer(player);
     m_botIndexByPlayerId[playerId] = -1;
     return index;
 }

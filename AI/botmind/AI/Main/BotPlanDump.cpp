@@ -1,7 +1,6 @@
 // The bot manager's plan dump: a comment block per living bot (name, kit,
 // position, plan text) followed by its plan, written to BotPlans.cpp in the
-// server's Logs folder through a temporary file that replaces the old dump
-// only once written whole.
+// server's Logs folder.
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/Interface/IAIPlayer.h"
@@ -9,6 +8,7 @@
 #include "AI/Main/BotManager.h"
 #include "AI/Main/BotWorld.h"
 #include "Core/DebugMessage.h"
+#include "Core/DllModule/EngineServices.h"
 #include "Core/SettingsRepository.h"
 #include "IO/File/IFileSystem.h"
 
@@ -27,31 +27,21 @@ std::string planDumpPath()
     return overlay + "Logs/BotPlans.cpp";
 }
 
-// Writes the text to path.new, then moves it over path (the old dump steps
-// aside first and comes back when the move fails).
+// The file system writes the text to a temporary file beside the dump and
+// renames it over the old dump only once written whole.
+// The program's file manager as the library fetched it (the engine's own
+// where the library's code is linked into the program).
+io::IFileManager* planDumpFiles()
+{
+    if (auto* files = static_cast<io::IFileManager*>(engineServices().services[ESFileManager]))
+        return files;
+    return io::g_fileManager;
+}
+
 bool replacePlanDump(const std::string& path, const std::string& text)
 {
-    io::IFileManager* files = io::g_fileManager;
-    if (!files)
-        return false;
-    const std::string fresh = path + ".new";
-    const std::string old = path + ".old";
-    files->deleteFile(fresh);
-    if (!files->writeFile(fresh, text.data(), static_cast<std::uint32_t>(text.size()), true)) {
-        files->deleteFile(fresh);
-        return false;
-    }
-    files->deleteFile(old);
-    const bool movedAside = files->exists(path) && files->moveFile(path, old);
-    if (!files->moveFile(fresh, path)) {
-        if (movedAside)
-            files->moveFile(old, path);
-        files->deleteFile(fresh);
-        return false;
-    }
-    if (movedAside)
-        files->deleteFile(old);
-    return true;
+    io::IFileManager* files = planDumpFiles();
+    return files && files->writeFile(path, text.data(), static_cast<std::uint32_t>(text.size()), true);
 }
 
 } // namespace
@@ -83,7 +73,10 @@ bool BotManager::writeBotPlans()
     }
     const std::string path = planDumpPath();
     if (!replacePlanDump(path, text.str())) {
-        QV_LOG << "AI: the bot plans could not be written to " << path;
+        std::string shown;
+        if (io::IFileManager* files = planDumpFiles())
+            files->getWritePath(path, shown);
+        QV_LOG << "AI: the bot plans could not be written to " << (shown.empty() ? path : shown);
         return false;
     }
     return true;
