@@ -48,9 +48,11 @@ public:
     ~ScriptedBotWorld() override { setBotWorld(nullptr); }
 
     double getGameTime() override { return gameTime; }
-    // Each reading moves the clock on by realStep.
+    // Each reading moves the clock on by realStep (or reads clock when set).
     double getRealTime() override
     {
+        if (clock)
+            return clock();
         const double now = realTime;
         realTime += realStep;
         return now;
@@ -155,6 +157,7 @@ public:
     double gameTime = 100.0;
     double realTime = 0.0;
     double realStep = 0.0;
+    double (*clock)() = nullptr;
     std::vector<Use> uses;
     std::vector<std::pair<int, float>> claims;
     int unitUpdates = 0;

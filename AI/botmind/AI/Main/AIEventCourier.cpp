@@ -17,6 +17,9 @@
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/PhysicalInformation.h"
 
+#include <climits>
+#include <cmath>
+
 namespace ai {
 
 namespace {
@@ -420,12 +423,14 @@ void AIEventCourier::onEnemiesSpotted(const EnemiesSpottedRecord& record)
 {
     // 1.
     const int side = record.side;
-    const int key = record.kind + 100 * side;
+    const long long wideKey = static_cast<long long>(record.kind) + 100LL * side;
+    IAIPlayerFactory* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    // A side or kind that makes no key names nothing.
+    if (!factory || !eventValidSide(side) || wideKey < INT_MIN || wideKey > INT_MAX)
+        return;
+    const int key = static_cast<int>(wideKey);
     BotWorld& world = botWorld();
     const double now = world.getRealTime();
-    IAIPlayerFactory* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
-    if (!factory || !eventValidSide(side))
-        return;
     // 2.
     for (int playerId : record.players) {
         IAIPlayer* player = factory->getAIPlayer(playerId);

@@ -162,12 +162,12 @@ private:
     // The passes of the step (BotManagerUpdate.cpp).
     void reportPendingAmounts();
     void messagingStep(double now);
-    void firstPass(double budget);
+    void firstPass(double budget, double& now);
     void maintainPathFollowers();
-    void decisionPass(double budget);
+    void decisionPass(double budget, double& now);
     void pathPass(double budget);
-    void noisePass(double budget);
-    void sensingPass(double budget);
+    void noisePass(double budget, double& now);
+    void sensingPass(double budget, double& now);
     bool objectResolves(const Bot& bot) const;
     bool isStuck(Bot& bot) const;
     void restoreTuning();

@@ -71,40 +71,41 @@ bool BotManager::isStuck(Bot& bot) const
 
 void BotManager::update(double budget)
 {
-    // 1.
+    // 1. Every pass hands back the clock it read last, so the clock is read
+    // about once per bot call.
     double now = managerWallClock();
     const double end = now + budget;
     // 2, 3.
     reportPendingAmounts();
     messagingStep(botWorld().getGameTime());
     // 4.
-    now = managerWallClock();
     const double total = end - now;
-    firstPass(total * kFirstPassShare);
+    firstPass(total * kFirstPassShare, now);
     // 5.
     if (botPeers().hasPathFinding())
         maintainPathFollowers();
     // 6.
     int reached = 0;
     for (; reached < 5; ++reached) {
-        now = managerWallClock();
         if (end - now <= 0.0)
             break;
         const int kind = m_taskOrder[reached];
         auto slice = [&](double factor) { return std::min(total * factor, end - now); };
         switch (kind) {
         case TKDecisions:
-            decisionPass(slice(kDecisionShare));
+            decisionPass(slice(kDecisionShare), now);
             break;
         case TKPathSearches:
-            if (botPeers().hasPathFinding())
+            if (botPeers().hasPathFinding()) {
                 pathPass(slice(kPathShare));
+                now = managerWallClock();
+            }
             break;
         case TKNoise:
-            noisePass(slice(kNoiseShare));
+            noisePass(slice(kNoiseShare), now);
             break;
         case TKSensing:
-            sensingPass(slice(kSensingShare));
+            sensingPass(slice(kSensingShare), now);
             break;
         default:
             break;
@@ -119,18 +120,21 @@ void BotManager::update(double budget)
 
 void BotManager::reportPendingAmounts()
 {
-    IAIGameEffector* game = AIInterfaceTable::get<IAIGameEffector>(AIInterfaceTable::IAIGameEffector);
+    IAIGameEffector* game = nullptr;
     for (BotScheduleRecord* record : m_records) {
+        if (record->pendingAmount == 0.0f)
+            continue;
         Bot* bot = record->bot;
+        if (!game)
+            game = AIInterfaceTable::get<IAIGameEffector>(AIInterfaceTable::IAIGameEffector);
         if (game && bot && !bot->isInactive() && record->pendingAmount > 0.0f) {
             Bot* source = getBotChecked(record->pendingSource);
             IAIObject* object = bot->getPlayer() ? bot->getPlayer()->getVehicleAIObject() : nullptr;
             game->reportAmount(object, source ? source->getPlayerIndex() : -1, source ? source->getTeam() : -1,
                                record->pendingAmount);
         }
-    }
-    for (BotScheduleRecord* record : m_records)
         record->pendingAmount = 0.0f;
+    }
 }
 
 void BotManager::messagingStep(double gameTime)
@@ -148,10 +152,10 @@ void BotManager::messagingStep(double gameTime)
     }
 }
 
-void BotManager::firstPass(double budget)
+void BotManager::firstPass(double budget, double& now)
 {
     // 1.
-    const double deadline = managerWallClock() + budget;
+    const double deadline = now + budget;
     m_plannedQueue.clear();
     m_unplannedQueue.clear();
     m_sensingQueue.clear();
@@ -165,7 +169,8 @@ void BotManager::firstPass(double budget)
         --count;
     m_updateCursor %= n;
     const double tick = botWorld().getTickLength();
-    // 2.
+    // 2. The clock is read once per bot: the end of one update is the
+    // start of the next.
     std::size_t done = 0;
     bool leftEarly = false;
     for (; done < count; ++done) {
@@ -186,16 +191,17 @@ void BotManager::firstPass(double budget)
             m_updateCursor = next;
             continue;
         }
-        // 4.
-        if (botWorld().getItemCount(bot->getVehicleHandle()) > 0)
-            bot->useItemsPeriodically();
+        // 4. Items are used only from an armament (the bot finds none
+        // without one).
+        bot->useItemsPeriodically();
         record->sinceDecision += tick;
         bool updated = false;
-        const double start = managerWallClock();
-        if (start < deadline) {
+        if (now < deadline) {
+            const double start = now;
             bot->update(0.0f);
+            now = managerWallClock();
             ++record->updateCount;
-            record->updateTime += managerWallClock() - start;
+            record->updateTime += now - start;
             updated = true;
             record->decisionPriority += m_priorityIncrement;
             record->sensingPriority += m_priorityIncrement;
@@ -243,9 +249,9 @@ void BotManager::maintainPathFollowers()
     }
 }
 
-void BotManager::decisionPass(double budget)
+void BotManager::decisionPass(double budget, double& now)
 {
-    const double deadline = managerWallClock() + budget;
+    const double deadline = now + budget;
     // 1.
     m_selection.clear();
     const std::size_t planned = m_plannedQueue.size();
@@ -263,21 +269,22 @@ void BotManager::decisionPass(double budget)
     for (BotScheduleRecord* record : m_selection) {
         Bot* bot = record->bot;
         if (bot && !bot->isInactive() && objectResolves(*bot)) {
-            const double start = managerWallClock();
+            const double start = now;
             record->decisionScore += bot->decide(slice);
+            now = managerWallClock();
             ++record->decisionCount;
-            record->decisionTime += managerWallClock() - start;
+            record->decisionTime += now - start;
             record->sinceDecision = 0.0;
         }
         record->decisionPriority = 0;
-        if (managerWallClock() > deadline)
+        if (now > deadline)
             break;
     }
 }
 
-void BotManager::sensingPass(double budget)
+void BotManager::sensingPass(double budget, double& now)
 {
-    const double deadline = managerWallClock() + budget;
+    const double deadline = now + budget;
     m_selection.clear();
     while (m_selection.size() < static_cast<std::size_t>(kSensingPicks) && !m_sensingQueue.empty()) {
         BotScheduleRecord* record = popHeap(m_sensingQueue, &higherSensing);
@@ -288,13 +295,14 @@ void BotManager::sensingPass(double budget)
         return;
     const double slice = budget / static_cast<double>(m_selection.size());
     for (BotScheduleRecord* record : m_selection) {
-        const double start = managerWallClock();
+        const double start = now;
         record->bot->updateSensing(slice * m_sensingQuotient);
         record->bot->updateSensingMemory(slice * m_memoryUpdateQuotient);
+        now = managerWallClock();
         ++record->sensingCount;
-        record->sensingTime += managerWallClock() - start;
+        record->sensingTime += now - start;
         record->sensingPriority = 0;
-        if (managerWallClock() > deadline)
+        if (now > deadline)
             break;
     }
 }
@@ -335,9 +343,9 @@ void BotManager::pathPass(double budget)
     }
 }
 
-void BotManager::noisePass(double budget)
+void BotManager::noisePass(double budget, double& now)
 {
-    const double deadline = managerWallClock() + budget;
+    const double deadline = now + budget;
     auto* environment = AIInterfaceTable::get<IAIObjectEnvironment>(AIInterfaceTable::IAIObjectEnvironment);
     if (!environment)
         return;
@@ -373,7 +381,8 @@ void BotManager::noisePass(double budget)
                 botPeers().heardObject(*bot, source->getKnowledgeHandle(bot->getTeam()));
         }
         // 3.
-        if (managerWallClock() > deadline) {
+        now = managerWallClock();
+        if (now > deadline) {
             ++looked;
             break;
         }
