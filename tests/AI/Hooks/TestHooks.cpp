@@ -3,6 +3,10 @@
 
 #include "TestHooks.h"
 
+#include "AI/Interface/IAIGame.h"
+#include "AI/Interface/IAIGameEffector.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Main/AI.h"
 #include "AI/Main/AIInformationCourier.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -225,11 +229,41 @@ int stepBots()
     return stepped;
 }
 
+int createBotPlayer(int* team)
+{
+    using ai::AIInterfaceTable;
+    auto* effector = AIInterfaceTable::get<ai::IAIGameEffector>(AIInterfaceTable::IAIGameEffector);
+    auto* factory = AIInterfaceTable::get<ai::IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    auto* game = AIInterfaceTable::get<ai::IAIGame>(AIInterfaceTable::IAIGame);
+    if (!effector || !factory || !game)
+        return -2;
+    int index = -1;
+    int side = 0;
+    std::string name;
+    effector->createBot(index, side, name);
+    if (index < 0)
+        return -1;
+    ai::IAIPlayer* player = factory->getAIPlayer(index);
+    if (!player)
+        player = factory->createAIPlayerByIndex(index);
+    if (!player)
+        return -1;
+    player->setTeam(side);
+    const std::vector<int>& groups = game->getSpawnGroups(side);
+    if (!groups.empty())
+        player->setSpawnGroup(groups.front());
+    effector->respawn(player);
+    if (team)
+        *team = side;
+    return index;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry,    &randomSeed,     &handleTablesExist, &liveServices,
                                            &countRecords,      &recordKind,     &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,       &initAIMain,
                                            &setMaxBots,        &addBot,         &scheduleRecord,    &writeBotPlans,
-                                           &botCount,          &humanCount,     &chooseSteppedBots, &stepBots};
+                                           &botCount,          &humanCount,     &chooseSteppedBots, &stepBots,
+                                           &createBotPlayer};
 
 } // namespace
 

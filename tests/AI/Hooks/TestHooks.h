@@ -78,6 +78,10 @@ struct BotmindTestHooks {
     // decision, sensing and path-follower step; answers how many stepped.
     void (*chooseSteppedBots)(const int* playerIds, int count);
     int (*stepBots)();
+    // A bot player made by the game's effector (createBot), given an AI
+    // player, its team's first spawn group and a respawn; its index and
+    // team, -1 when the game made none, -2 without the game's effector.
+    int (*createBotPlayer)(int* team);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -6,6 +6,7 @@
 
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/BotPlacementLists.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,21 @@ TEST(BotManager, TheGamesEventsReachTheBotOfThePlayer)
         manager.onBotDown(id);
     }
     EXPECT_EQ(level.peers.count("message 8 0"), 1);
+}
+
+TEST(BotManager, SpawningAtAPlacementNamesTheLastActivatedBot)
+{
+    BotLevel level;
+    BotManager manager;
+    BotPlacementLists lists;
+    ASSERT_TRUE(lists.addPlacement("a", math::Vec3(), math::Vec3(), "", 1, ""));
+    ASSERT_TRUE(lists.addPlacement("b", math::Vec3(), math::Vec3(), "", 1, ""));
+    EXPECT_FALSE(lists.spawnBot(1));
+    level.addPlayer(1, 1);
+    ASSERT_TRUE(manager.activateBot(1, 1, nullptr, nullptr));
+    EXPECT_TRUE(lists.spawnBot(1));
+    EXPECT_EQ(manager.getBot(0)->getName(), "FIXME");
+    EXPECT_EQ(lists.getCount(1), 0u);
 }
 
 } // namespace

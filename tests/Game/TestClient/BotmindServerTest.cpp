@@ -328,4 +328,60 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAIMainTakesBotsUpToItsMaximumAndTheGame
     EXPECT_EQ(h->botCount(), 2);
 }
 
+// Bot players the game's effector makes: four are activated, a fifth
+// beyond the maximum is refused and its player removed; a kill reaches the
+// bot; the plan dump holds one block per living bot. Skipped while the game
+// registers no effector.
+TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaximum)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    std::vector<int> ids;
+    for (int i = 0; i < 5; ++i) {
+        int team = 0;
+        const int id = h->createBotPlayer(&team);
+        if (id == -2)
+            GTEST_SKIP() << "the game registers no effector in this build";
+        ASSERT_GE(id, 0);
+        ids.push_back(id);
+    }
+    ASSERT_TRUE(run([&] {
+        for (int id : ids) {
+            world::IPlayer* player = world::g_playerManager->getPlayer(id);
+            if (!player || !player->getVehicle())
+                return false;
+        }
+        return true;
+    }, 30.0));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(h->addBot(ids[i], 1 + i % 2)) << i;
+    EXPECT_FALSE(h->addBot(ids[4], 1));
+    EXPECT_EQ(h->botCount(), 4);
+    EXPECT_TRUE(run([&] { return world::g_playerManager->getPlayer(ids[4]) == nullptr; }, 5.0));
+
+    // The game kills a bot: the bot waits for its spawn; the respawn binds it.
+    ai::test::BotScheduleView view;
+    ASSERT_TRUE(game::getServerGameLogic()->killPlayer(world::g_playerManager->getPlayer(ids[0]), true, false));
+    EXPECT_TRUE(run([&] { return h->scheduleRecord(ids[0], &view) && view.spawnPending; }, 5.0));
+    ASSERT_TRUE(h->writeBotPlans());
+    std::string path;
+    io::g_fileManager->getWritePath("Logs/BotPlans.cpp", path);
+    std::ifstream dump(path);
+    std::stringstream text;
+    text << dump.rdbuf();
+    std::size_t blocks = 0;
+    for (std::size_t at = text.str().find("/* Name:"); at != std::string::npos; at = text.str().find("/* Name:", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 3u);
+}
+
 } // namespace
