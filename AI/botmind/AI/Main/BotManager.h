@@ -44,7 +44,6 @@ public:
     static constexpr double kNoiseShare = 0.025;
     static constexpr double kSensingShare = 0.15;
     static constexpr float kStuckSpeedSquared = 0.25f;
-    static constexpr double kNoiseWindow = 3.0;
     static constexpr int kSensingPicks = 2;
 
     // Task kinds of the rotating passes.
