@@ -8,6 +8,8 @@
 #include "AI/Main/BotManager.h"
 #include "AI/Main/BotPlacementLists.h"
 
+#include "Core/DebugMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -379,6 +381,33 @@ TEST(BotManager, SpawningAtAPlacementNamesTheLastActivatedBot)
     EXPECT_TRUE(lists.spawnBot(1));
     EXPECT_EQ(manager.getBot(0)->getName(), "FIXME");
     EXPECT_EQ(lists.getCount(1), 0u);
+}
+
+TEST(BotManager, ActivationsAndDeactivationsAreLoggedWithTheManagersSource)
+{
+    BotLevel level;
+    BotManager manager;
+    TestPlayer& first = level.addPlayer(1, 1);
+    level.addPlayer(2, 2);
+    level.addPlayer(3, 1);
+    std::vector<std::string> lines;
+    core::setDebugCallback(
+        core::DLLog,
+        [](int, const std::string&, const std::string& file, int, const std::string&, const std::string& text,
+           const std::string&, void* data) {
+            // The source's folders are not kept in the report.
+            if (file == "BotManager")
+                static_cast<std::vector<std::string>*>(data)->push_back(text);
+        },
+        &lines);
+    manager.activateBot(1, 1, nullptr, nullptr);
+    manager.activateAutoController(2, 2, nullptr);
+    first.alive = false;
+    manager.deactivateBot(1);
+    manager.reactivateBot(3, 1, "Again");
+    core::setDebugCallback(core::DLLog, nullptr, nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Activating bot 0 playerId : 1", "Activating autoController 1 playerId : 2",
+                                               "Deactivating bot, playerId: 1", "Reactivating bot 0 playerId : 3"}));
 }
 
 } // namespace
