@@ -3,12 +3,16 @@
 
 #include "BotManagerFixtures.h"
 
+#include "AI/Interface/IInformationFactory.h"
+#include "AI/Main/AI.h"
 #include "AI/Main/AICollisionHandler.h"
 #include "AI/Main/AIEventCourier.h"
 #include "AI/Main/AIMain.h"
 #include "AI/Main/AIPlayerCourier.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/LibraryBotWorld.h"
+#include "Core/ClassManager.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,49 @@ TEST(CollisionHandler, ReportsForPlayersWithoutBotsOrWithBadValuesDoNothing)
     EXPECT_TRUE(level.peers.calls.empty());
     EXPECT_FLOAT_EQ(distanceToSegment(math::Vec3(0, 0, 3), math::Vec3(-1, 0, 0), math::Vec3(1, 0, 0)), 3.0f);
     EXPECT_FLOAT_EQ(distanceToSegment(math::Vec3(5, 0, 0), math::Vec3(0, 0, 0), math::Vec3(0, 0, 0)), 5.0f);
+}
+
+TEST(EventCourier, SpottedEnemiesAreNotedUnderTheirKeyAndTheReportingSidesOwnVehiclesIgnored)
+{
+    ScriptedWorld world;
+    ScriptedPlayerFactory factory;
+    world.classes().registerSimpleSingleton("IAIPlayerFactory", static_cast<IAIPlayerFactory*>(&factory));
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    LibraryBotWorld records;
+    setBotWorld(&records);
+    ScriptedPeers peers;
+    auto* informationFactory = static_cast<IInformationFactory*>(world.named("IInformationFactory"));
+    ASSERT_NE(informationFactory, nullptr);
+    // Player 5 of side 2 and player 6 of side 1, each in a vehicle that side
+    // 1 has a record of.
+    ScriptedAIObject vehicles[2];
+    TestPlayer players[2];
+    const int ids[2] = {5, 6};
+    for (int i = 0; i < 2; ++i) {
+        vehicles[i].team = 2 - i;
+        vehicles[i].occupant = ids[i];
+        vehicles[i].handles[1] =
+            informationFactory->createDirectObjectInformation(-1, &vehicles[i], 0x1u, 15.0f, 0.0, 1.0f);
+        players[i].index = ids[i];
+        players[i].team = 2 - i;
+        players[i].vehicle = &vehicles[i];
+        factory.registerAIPlayer(&players[i]);
+    }
+    IAIEventCourier* courier = static_cast<IAIEventCourier*>(world.named("IAIEventCourier"));
+    ASSERT_NE(courier, nullptr);
+    courier->onEnemiesSpotted({1, 3, {6, 5}});
+    EXPECT_EQ(peers.calls, std::vector<std::string>{"spotted 103 5"});
+    // A player without a vehicle ends the list; sides and kinds that make
+    // no key do nothing.
+    peers.calls.clear();
+    players[1].vehicle = nullptr;
+    courier->onEnemiesSpotted({1, 3, {6, 5}});
+    courier->onEnemiesSpotted({3, 3, {5}});
+    courier->onEnemiesSpotted({1, 2147483647, {5}});
+    courier->onEnemiesSpotted({1, 0, {-1, 5, 100000}});
+    EXPECT_TRUE(peers.calls.empty());
+    setBotWorld(nullptr);
 }
 
 } // namespace
