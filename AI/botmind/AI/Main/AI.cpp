@@ -79,9 +79,9 @@ bool AI::init(bool limited, bool singlePlayer)
     new DPManager();
     new InformationFactory();
     new AISettings();
-    m_collisionHandler = new AICollisionHandler();
+    new AICollisionHandler();
     new AIEventCourier();
-    m_playerCourier = new AIPlayerCourier();
+    new AIPlayerCourier();
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
@@ -139,11 +139,9 @@ bool AI::shutdown()
     delete AIPathfindingCourier::instance();
     delete AIStrategicEnvironment::instance();
     delete InformationFactory::instance();
-    delete m_collisionHandler;
-    m_collisionHandler = nullptr;
+    delete AICollisionHandler::instance();
     delete AIEventCourier::instance();
-    delete m_playerCourier;
-    m_playerCourier = nullptr;
+    delete AIPlayerCourier::instance();
     delete DPManager::instance();
     // 4. The information environment, made for the level by whoever starts
     // the AI's step (or by the test hooks).

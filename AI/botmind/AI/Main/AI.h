@@ -16,9 +16,6 @@
 
 namespace ai {
 
-class AICollisionHandler;
-class AIPlayerCourier;
-
 class AI final : public PublishedInterface<IAI, published::kAI> {
 public:
     AI();
@@ -47,8 +44,6 @@ private:
     bool m_initializing = false;
     bool m_limited = true;
     bool m_singlePlayer = true;
-    AICollisionHandler* m_collisionHandler = nullptr;
-    AIPlayerCourier* m_playerCourier = nullptr;
 };
 
 } // namespace ai

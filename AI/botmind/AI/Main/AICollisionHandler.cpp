@@ -50,6 +50,20 @@ int markSeenBy(IAIObject* object, int side)
 
 } // namespace
 
+AICollisionHandler* AICollisionHandler::s_instance = nullptr;
+
+AICollisionHandler::AICollisionHandler()
+{
+    if (!s_instance)
+        s_instance = this;
+}
+
+AICollisionHandler::~AICollisionHandler()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
 float distanceToSegment(const math::Vec3& point, const math::Vec3& a, const math::Vec3& b)
 {
     const math::Vec3 ab = b - a;

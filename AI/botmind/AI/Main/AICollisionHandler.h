@@ -15,6 +15,10 @@ class Bot;
 
 class AICollisionHandler final : public PublishedInterface<IAICollisionHandler, published::kCollisionHandler> {
 public:
+    AICollisionHandler();
+    ~AICollisionHandler() override;
+    static AICollisionHandler* instance() { return s_instance; }
+
     static constexpr float kShotAlertDistance = 10.0f;
     static constexpr float kNearMissFacing = 0.4f;
     static constexpr float kPassedShotWeight = 0.1f;
@@ -38,6 +42,7 @@ public:
 
 private:
     void alertBot(Bot& bot, IAIObject* source, const math::Vec3& position, const AIProjectileRecord* projectile);
+    static AICollisionHandler* s_instance;
 };
 
 // The distance of a point from the segment a to b.

@@ -23,6 +23,20 @@ IAIObject* gameObjectOfHandle(int handle)
 
 } // namespace
 
+AIPlayerCourier* AIPlayerCourier::s_instance = nullptr;
+
+AIPlayerCourier::AIPlayerCourier()
+{
+    if (!s_instance)
+        s_instance = this;
+}
+
+AIPlayerCourier::~AIPlayerCourier()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
 IAIObject* AIPlayerCourier::getReportedTargetObject(int playerId)
 {
     Bot* bot = playerCourierBot(playerId);

@@ -11,10 +11,17 @@ namespace ai {
 
 class AIPlayerCourier final : public PublishedInterface<IAIPlayerCourier, published::kPlayerCourier> {
 public:
+    AIPlayerCourier();
+    ~AIPlayerCourier() override;
+    static AIPlayerCourier* instance() { return s_instance; }
+
     IAIObject* getReportedTargetObject(int playerId) override;
     IAIObject* getInteractionTargetObjectC(int playerId) override;
     IAIObject* getInteractionTargetObjectD(int playerId) override;
     int getInteractionValue(int playerId) override;
+
+private:
+    static AIPlayerCourier* s_instance;
 };
 
 } // namespace ai
