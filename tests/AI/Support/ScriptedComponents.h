@@ -214,7 +214,7 @@ public:
     float minAngleDiffForSlowDown() override { return 0.2f; }
     float angleSlowDownScale() override { return 1.8f; }
     float maxAngleDiffSlowDown() override { return 0.7f; }
-    float getSoundSphereRadius() override { return 0.0f; }
+    float getSoundSphereRadius() override { return soundRadius; }
     float soundSphereRadiusA() override { return 0.0f; }
     float soundSphereRadiusB() override { return 30.0f; }
     float hearingProbabilityB() override { return 0.1f; }
@@ -230,6 +230,7 @@ public:
     math::Vec3 acceleration;
     int vehicle = 0;
     int storedValue = 0;
+    float soundRadius = 0.0f;
 };
 
 class ScriptedPhysical final : public IAIPhysical {

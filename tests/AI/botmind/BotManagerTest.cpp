@@ -7,6 +7,7 @@
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
 #include "AI/Main/BotPlacementLists.h"
+#include "ScriptedComponents.h"
 
 #include "Core/DebugMessage.h"
 
@@ -408,6 +409,35 @@ TEST(BotManager, ActivationsAndDeactivationsAreLoggedWithTheManagersSource)
     core::setDebugCallback(core::DLLog, nullptr, nullptr);
     EXPECT_EQ(lines, (std::vector<std::string>{"Activating bot 0 playerId : 1", "Activating autoController 1 playerId : 2",
                                                "Deactivating bot, playerId: 1", "Reactivating bot 0 playerId : 3"}));
+}
+
+TEST(BotManager, BotsOfTheOtherSideWithinANoisyObjectsRadiusHearIt)
+{
+    BotLevel level;
+    BotManager manager;
+    const struct {
+        int id, side;
+        float x;
+    } players[] = {{1, 1, 0.0f}, {2, 2, 15.0f}, {3, 2, 40.0f}, {4, 1, 5.0f}};
+    for (const auto& p : players) {
+        level.addPlayer(p.id, p.side, p.x, 0.0f);
+        ASSERT_TRUE(manager.activateBot(p.id, p.side, nullptr, nullptr));
+        level.environment.controlled[p.id] = &level.soldierOf(p.id);
+    }
+    ScriptedMobile engine;
+    engine.soundRadius = 20.0f;
+    level.soldierOf(1).mobile = &engine;
+    manager.update(1.0);
+    // Player 1's soldier is heard by the bot of player 2 (15 m, the other
+    // side), not by the one of player 3 (40 m) nor by its own side's.
+    EXPECT_EQ(level.peers.count("heard 1 101"), 1);
+    EXPECT_EQ(level.peers.count("heard 2 101"), 0);
+    EXPECT_EQ(level.peers.count("heard 3 101"), 0);
+    // A quiet engine is heard by nobody.
+    level.peers.calls.clear();
+    engine.soundRadius = 0.1f;
+    manager.update(1.0);
+    EXPECT_EQ(level.peers.count("heard 1 101"), 0);
 }
 
 } // namespace
