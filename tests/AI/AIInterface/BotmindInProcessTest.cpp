@@ -67,8 +67,10 @@ const ai::test::BotmindTestHooks* hooks()
 
 TEST(BotmindInProcess, TheGameModePublishesTheLimitedOrTheFullSetAndUnloadWithdrawsAll)
 {
-    const std::set<std::string> limited = {"AI",          "AISingletonServerUpdater", "IAIInformationCourier",
-                                           "IAISettings", "IAISettingsModifier",      "IInformationFactory"};
+    const std::set<std::string> limited = {
+        "AI",          "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",         "IAISettingsModifier",
+        "IInformationFactory", "IAIPlayerCourier", "IAIEventCourier",       "IAICollisionHandler", "IDPManager",
+        "IDPStaticCreator",    "IDPDynamicCreator", "IDPAIObjectCreator"};
     std::set<std::string> full = limited;
     full.insert({"IAIPathfindingCourier", "IAIStrategicEnvironment"});
     const struct {

@@ -13,6 +13,8 @@
 #include "AI/AIBotActionPlan/BAPSpatialConditions.h"
 #include "AI/AIBotActionPlan/BAPWhile.h"
 #include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIGame.h"
+#include "AI/Interface/IAIGameEffector.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Main/AI.h"
@@ -22,7 +24,10 @@
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIPathfindingCourier.h"
 #include "AI/Main/AIRandomGenerator.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/AISettings.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/BotManager.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/InformationEnvironment.h"
@@ -36,6 +41,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -246,10 +252,139 @@ void endPlan()
     g_planRun.reset();
 }
 
+const char* initAIMain()
+{
+    static std::string answer;
+    answer.clear();
+    ai::AI* object = ai::AI::instance();
+    if (!object || !object->isInitialized())
+        return answer.c_str();
+    ai::AIMain* main = ai::AIMain::instance();
+    if (!main)
+        main = new ai::AIMain();
+    answer = main->init();
+    return answer.c_str();
+}
+
+bool setMaxBots(int count, bool includeHumans)
+{
+    ai::AISettings* settings = ai::AISettings::instance();
+    if (!settings || !settings->setMaxNBots(count))
+        return false;
+    settings->maxBotsIncludeHumans(includeHumans);
+    return true;
+}
+
+bool addBot(int playerId, int side)
+{
+    ai::AIMain* main = ai::AIMain::instance();
+    ai::AISettings* settings = ai::AISettings::instance();
+    return main && main->addBot(playerId, side, settings ? settings->getStandardPersonality(side) : nullptr, nullptr);
+}
+
+bool scheduleRecord(int playerId, ai::test::BotScheduleView* out)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    const ai::BotScheduleRecord* record = bot ? manager->getRecord(bot->getBotIndex()) : nullptr;
+    if (!record || !out)
+        return false;
+    out->botIndex = bot->getBotIndex();
+    out->removed = record->removed;
+    out->decisionPriority = record->decisionPriority;
+    out->sensingPriority = record->sensingPriority;
+    out->decisionScore = record->decisionScore;
+    out->updateCount = record->updateCount;
+    out->decisionCount = record->decisionCount;
+    out->sensingCount = record->sensingCount;
+    out->sinceDecision = record->sinceDecision;
+    out->pendingAmount = record->pendingAmount;
+    out->enabled = bot->isEnabled();
+    out->spawnPending = bot->isSpawnPending();
+    out->vehicleHandle = bot->getVehicleHandle();
+    return true;
+}
+
+bool writeBotPlans()
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    return manager && manager->writeBotPlans();
+}
+
+int botCount()
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    return manager ? manager->getBotCount() : -1;
+}
+
+int humanCount()
+{
+    ai::AIMain* main = ai::AIMain::instance();
+    return main ? main->getHumanCount() : -1;
+}
+
+std::vector<int> g_steppedPlayers;
+
+void chooseSteppedBots(const int* playerIds, int count)
+{
+    g_steppedPlayers.assign(playerIds, playerIds + (playerIds && count > 0 ? count : 0));
+}
+
+int stepBots()
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    int stepped = 0;
+    for (int playerId : g_steppedPlayers) {
+        ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+        if (!bot || bot->isInactive())
+            continue;
+        bot->update(0.0f);
+        bot->decide(0.001);
+        bot->updateSensing(0.0005);
+        bool busy = false, slotUnavailable = false;
+        bot->pathFollowerStep(busy, slotUnavailable);
+        ++stepped;
+    }
+    return stepped;
+}
+
+int createBotPlayer(int* team)
+{
+    using ai::AIInterfaceTable;
+    auto* effector = AIInterfaceTable::get<ai::IAIGameEffector>(AIInterfaceTable::IAIGameEffector);
+    auto* factory = AIInterfaceTable::get<ai::IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    auto* game = AIInterfaceTable::get<ai::IAIGame>(AIInterfaceTable::IAIGame);
+    if (!effector || !factory || !game)
+        return -2;
+    int index = -1;
+    int side = 0;
+    std::string name;
+    effector->createBot(index, side, name);
+    if (index < 0)
+        return -1;
+    ai::IAIPlayer* player = factory->getAIPlayer(index);
+    if (!player)
+        player = factory->createAIPlayerByIndex(index);
+    if (!player)
+        return -1;
+    player->setTeam(side);
+    const std::vector<int>& groups = game->getSpawnGroups(side);
+    if (!groups.empty())
+        player->setSpawnGroup(groups.front());
+    effector->respawn(player);
+    if (team)
+        *team = side;
+    return index;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
-                                           &stepPlan,       &planSteps,    &printPlan,         &endPlan};
+                                           &stepPlan,       &planSteps,    &printPlan,         &endPlan,
+                                           &initAIMain,
+                                           &setMaxBots,        &addBot,         &scheduleRecord,    &writeBotPlans,
+                                           &botCount,          &humanCount,     &chooseSteppedBots, &stepBots,
+                                           &createBotPlayer};
 
 } // namespace
 

@@ -8,6 +8,23 @@
 
 namespace ai::test {
 
+// A copy of a bot's schedule record.
+struct BotScheduleView {
+    int botIndex = -1;
+    int removed = 0;
+    int decisionPriority = 0;
+    int sensingPriority = 0;
+    int decisionScore = 0;
+    int updateCount = 0;
+    int decisionCount = 0;
+    int sensingCount = 0;
+    double sinceDecision = 0.0;
+    float pendingAmount = 0.0f;
+    bool enabled = false;
+    bool spawnPending = false;
+    int vehicleHandle = -1;
+};
+
 struct BotmindTestHooks {
     // The library's interface-table entry of a name; null when none.
     void* (*interfaceEntry)(const char* name);
@@ -54,6 +71,32 @@ struct BotmindTestHooks {
     int (*printPlan)(char* out, int capacity);
     // Deletes the plan and its bot (the game's player stays).
     void (*endPlan)();
+    // Makes AIMain when there is none and runs its init (what the console
+    // command AI.init will do); the init's answer, empty while the AI is not
+    // initialised.
+    const char* (*initAIMain)();
+    // The settings' maximum number of bots; false when refused.
+    bool (*setMaxBots)(int count, bool includeHumans);
+    // AIMain::addBot for the player with the side's standard personality
+    // and no kit; false when refused or without AIMain.
+    bool (*addBot)(int playerId, int side);
+    // The schedule record of the player's bot; false when it has none.
+    bool (*scheduleRecord)(int playerId, BotScheduleView* out);
+    // The bot manager's plan dump (Logs/BotPlans.cpp).
+    bool (*writeBotPlans)();
+    // The bot manager's number of bots; AIMain's count of humans; -1
+    // without AIMain.
+    int (*botCount)();
+    int (*humanCount)();
+    // The bot stepper: the bots of the players chosen (count 0: none) get,
+    // at each call (the test calls it every server step), their update,
+    // decision, sensing and path-follower step; answers how many stepped.
+    void (*chooseSteppedBots)(const int* playerIds, int count);
+    int (*stepBots)();
+    // A bot player made by the game's effector (createBot), given an AI
+    // player, its team's first spawn group and a respawn; its index and
+    // team, -1 when the game made none, -2 without the game's effector.
+    int (*createBotPlayer)(int* team);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

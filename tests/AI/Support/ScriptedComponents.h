@@ -216,7 +216,7 @@ public:
     float minAngleDiffForSlowDown() override { return 0.2f; }
     float angleSlowDownScale() override { return 1.8f; }
     float maxAngleDiffSlowDown() override { return 0.7f; }
-    float getSoundSphereRadius() override { return 0.0f; }
+    float getSoundSphereRadius() override { return soundRadius; }
     float soundSphereRadiusA() override { return 0.0f; }
     float soundSphereRadiusB() override { return 30.0f; }
     float hearingProbabilityB() override { return 0.1f; }
@@ -232,6 +232,7 @@ public:
     math::Vec3 acceleration;
     int vehicle = 0;
     int storedValue = 0;
+    float soundRadius = 0.0f;
 };
 
 class ScriptedPhysical final : public IAIPhysical {

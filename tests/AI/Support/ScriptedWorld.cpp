@@ -1,5 +1,6 @@
 #include "ScriptedWorld.h"
 
+#include "AI/Interface/IAIPlayer.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "Core/ClassManager.h"
 #include "Core/DllModule/EngineServices.h"
@@ -57,6 +58,11 @@ ScriptedWorld::~ScriptedWorld()
 void* ScriptedWorld::named(const std::string& name)
 {
     return m_classes->getSimpleSingleton(name);
+}
+
+void ScriptedEffector::record(const char* what, IAIPlayer* player)
+{
+    calls.push_back(std::string(what) + " " + std::to_string(player ? player->getIndex() : -1));
 }
 
 } // namespace ai::test

@@ -12,6 +12,7 @@
 #include "AI/Interface/ISingletonServerUpdater.h"
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +52,7 @@ public:
         return true;
     }
     float getBotSkill() override { return botSkill; }
-    int getMaxPlayers() override { return 64; }
+    int getMaxPlayers() override { return maxPlayers; }
     bool isServer() override { return true; }
     int getTickets(int) override { return 0; }
     bool findNearestKnownExplosive(IAIPlayer*, float, float, float, bool&, math::Vec3&, math::Vec3&, int&,
@@ -84,6 +85,7 @@ public:
     bool alwaysTrue() override { return true; }
 
     std::vector<int> spawnGroups;
+    int maxPlayers = 64;
     bool flag = false;
     bool hasMenu = true;
     int menuMaxBots = 24;
@@ -94,26 +96,53 @@ public:
     std::vector<AISmallEventRecord> requests;
 };
 
+// Records every change the library asks for as a line ("remove 7", "kill
+// 7", "put 7", "release 7", "create 7 2 Name", "report 7 1 0.5"); createBot
+// hands out the indexes of nextBots in order (-1 once they run out).
 class ScriptedEffector final : public IAIGameEffector {
 public:
-    void putIntoObject(IAIPlayer*, IAIObject*) override {}
-    void setControlObject(IAIPlayer*, IAIObject*) override {}
+    void putIntoObject(IAIPlayer* player, IAIObject*) override { record("put", player); }
+    void setControlObject(IAIPlayer* player, IAIObject*) override { record("control", player); }
     void resetInputMap(IAIPlayer*) override {}
-    void removePlayer(IAIPlayer*) override {}
-    void removePlayerByIndex(int) override {}
-    void createBot(int& index, int& team, std::string&) override { index = team = -1; }
-    void createPlayer(int& index, const std::string&) override { index = -1; }
-    void createPlayerSlot(int& index) override { index = -1; }
-    void killPlayer(IAIPlayer*) override {}
+    void removePlayer(IAIPlayer* player) override { record("remove", player); }
+    void removePlayerByIndex(int playerIndex) override { calls.push_back("remove " + std::to_string(playerIndex)); }
+    void createBot(int& playerIndex, int& team, std::string& name) override
+    {
+        playerIndex = -1;
+        if (nextBot < nextBots.size()) {
+            playerIndex = nextBots[nextBot].first;
+            team = nextBots[nextBot].second;
+            ++nextBot;
+        }
+        if (name.empty())
+            name = "Bot" + std::to_string(playerIndex);
+        calls.push_back("create " + std::to_string(playerIndex) + " " + std::to_string(team) + " " + name);
+    }
+    void createPlayer(int& playerIndex, const std::string&) override { playerIndex = -1; }
+    void createPlayerSlot(int& playerIndex) override { playerIndex = -1; }
+    void killPlayer(IAIPlayer* player) override { record("kill", player); }
     void spawnAt(IAIPlayer*, const math::Vec3&, const math::Vec3&) override {}
     void spawnPlayer(IAIPlayer*, IAIObject*, int, float) override {}
     void playMaterialEffect(const math::Vec3&, int, int) override {}
     void unusedOperation(int, int) override {}
-    void respawn(IAIPlayer*) override {}
+    void respawn(IAIPlayer* player) override { record("respawn", player); }
     void setBotSkill(float skill) override { skills.push_back(skill); }
-    void releaseFromObject(IAIPlayer*) override {}
-    void reportAmount(IAIObject*, int, int, float) override {}
+    void releaseFromObject(IAIPlayer* player) override { record("release", player); }
+    void reportAmount(IAIObject*, int playerIndex, int side, float amount) override
+    {
+        std::ostringstream line;
+        line << "report " << playerIndex << ' ' << side << ' ' << amount;
+        calls.push_back(line.str());
+    }
+
     std::vector<float> skills;
+    std::vector<std::string> calls;
+    // (player index, team) that createBot hands out.
+    std::vector<std::pair<int, int>> nextBots;
+    std::size_t nextBot = 0;
+
+private:
+    void record(const char* what, IAIPlayer* player);
 };
 
 // Records each call as a word: "create", "destroy", "prepare", "reset".

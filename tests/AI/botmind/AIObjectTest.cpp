@@ -40,8 +40,10 @@ std::set<std::string> libraryNames(ScriptedWorld& world)
     return names;
 }
 
-const std::set<std::string> kLimited = {"AI",          "AISingletonServerUpdater", "IAIInformationCourier",
-                                        "IAISettings", "IAISettingsModifier",      "IInformationFactory"};
+const std::set<std::string> kLimited = {
+    "AI",          "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",         "IAISettingsModifier",
+    "IInformationFactory", "IAIPlayerCourier", "IAIEventCourier",       "IAICollisionHandler", "IDPManager",
+    "IDPStaticCreator",    "IDPDynamicCreator", "IDPAIObjectCreator"};
 
 void expectNoServices()
 {

@@ -48,9 +48,11 @@ public:
     ~ScriptedBotWorld() override { setBotWorld(nullptr); }
 
     double getGameTime() override { return gameTime; }
-    // Each reading moves the clock on by realStep.
+    // Each reading moves the clock on by realStep (or reads clock when set).
     double getRealTime() override
     {
+        if (clock)
+            return clock();
         const double now = realTime;
         realTime += realStep;
         return now;
@@ -155,6 +157,7 @@ public:
     double gameTime = 100.0;
     double realTime = 0.0;
     double realStep = 0.0;
+    double (*clock)() = nullptr;
     std::vector<Use> uses;
     std::vector<std::pair<int, float>> claims;
     int unitUpdates = 0;
@@ -197,7 +200,7 @@ public:
     void setSpawnGroup(int) override {}
     int getVehicleControlValue() override { return 0; }
     void killPlayer() override { alive = false; }
-    int getScore() override { return 0; }
+    int getScore() override { return score; }
     void setIsAI(bool) override {}
     bool isCamouflaged() override { return false; }
     int getKitItemSelection(int, int, int) override { return 0; }
@@ -214,6 +217,7 @@ public:
     PlayerInputRecord input;
     bool hasInput = true;
     bool alive = true;
+    int score = 0;
     bool onLadder = false;
     bool isAIPlayer = true;
     int index = 7;

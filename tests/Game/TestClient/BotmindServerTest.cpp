@@ -7,6 +7,8 @@
 #include "AI/Interface/IAIObject.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
+#include "Game/GameLogic/GameLogic.h"
+#include "IO/File/IFileSystem.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "IO/Console/IConsole.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -81,8 +85,11 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
     ai::IAI* aiObject = game::getAIObject();
     EXPECT_TRUE(aiObject->isLimited());
     EXPECT_FALSE(aiObject->isSinglePlayer());
-    EXPECT_EQ(libraryNames(), (std::set<std::string>{"AI", "AISingletonServerUpdater", "IAIInformationCourier",
-                                                     "IAISettings", "IAISettingsModifier", "IInformationFactory"}));
+    EXPECT_EQ(libraryNames(),
+              (std::set<std::string>{"AI", "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",
+                                     "IAISettingsModifier", "IInformationFactory", "IAIPlayerCourier",
+                                     "IAIEventCourier", "IAICollisionHandler", "IDPManager", "IDPStaticCreator",
+                                     "IDPDynamicCreator", "IDPAIObjectCreator"}));
 
     const std::string path = std::string(QV_BIN_DIR) + "/libbotmind_testhooks.so";
     void* library = platform::openLibrary(path);
@@ -320,6 +327,154 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAPlanFollowsTheCarrierDrivenPastItsBot)
                        "\t\t}\n"
                        "\t}\n"
                        "}\n");
+}
+
+// Bots of players the test makes (joined clients: the game's effector,
+// which would make bot players, is not part of this build): AIMain made
+// through the hooks on the co-op layout adds them up to the settings'
+// maximum, the game's events reach them through the event courier, and the
+// plan dump writes one block per living bot.
+TEST_F(BotmindServerTest, OnTheCoopLayoutAIMainTakesBotsUpToItsMaximumAndTheGamesEventsReachThem)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->botCount(), -1);
+    ASSERT_TRUE(h->setMaxBots(2, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    const int humansAtStart = h->humanCount();
+
+    // Three players join: each counts as a human.
+    testclient::TestClient& first = join("First", false, 1);
+    testclient::TestClient& second = join("Second", false, 2);
+    testclient::TestClient& third = join("Third", false, 1);
+    world::IPlayer* a = spawnedPlayer(first);
+    world::IPlayer* b = spawnedPlayer(second);
+    world::IPlayer* c = spawnedPlayer(third);
+    ASSERT_TRUE(a && b && c);
+    const int idA = a->getIndex();
+    const int idB = b->getIndex();
+    EXPECT_EQ(h->humanCount(), humansAtStart + 3);
+
+    // Two bots; the third passes the maximum.
+    EXPECT_TRUE(h->addBot(a->getIndex(), 1));
+    EXPECT_TRUE(h->addBot(b->getIndex(), 2));
+    EXPECT_FALSE(h->addBot(c->getIndex(), 1));
+    EXPECT_EQ(h->botCount(), 2);
+    ai::test::BotScheduleView view;
+    ASSERT_TRUE(h->scheduleRecord(a->getIndex(), &view));
+    EXPECT_EQ(view.botIndex, 0);
+    EXPECT_TRUE(view.enabled);
+    EXPECT_NE(view.vehicleHandle, -1);
+    EXPECT_FALSE(h->scheduleRecord(c->getIndex(), &view));
+
+    // The stepper drives both bots every server step; the bot manager's own
+    // first pass leaves bots without a squad alone.
+    const int ids[] = {a->getIndex(), b->getIndex()};
+    h->chooseSteppedBots(ids, 2);
+    int frames = 0;
+    int stepped = 0;
+    run([&] {
+        stepped += h->stepBots();
+        return ++frames > 30;
+    });
+    EXPECT_EQ(stepped, 2 * frames);
+    ASSERT_TRUE(h->scheduleRecord(a->getIndex(), &view));
+    EXPECT_EQ(view.updateCount, 0);
+
+    // The plan dump: one block per living bot.
+    ASSERT_TRUE(h->writeBotPlans());
+    std::string path;
+    io::g_fileManager->getWritePath("Logs/BotPlans.cpp", path);
+    std::ifstream dump(path);
+    ASSERT_TRUE(dump.good()) << path;
+    std::stringstream text;
+    text << dump.rdbuf();
+    std::size_t blocks = 0;
+    for (std::size_t at = text.str().find("/* Name:"); at != std::string::npos; at = text.str().find("/* Name:", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 2u);
+    EXPECT_NE(text.str().find("/* Name:      First"), std::string::npos);
+
+    // The game kills a bot's player: the bot waits for its spawn, and the
+    // spawn binds its new soldier.
+    ASSERT_TRUE(game::getServerGameLogic()->killPlayer(a, true, false));
+    ASSERT_TRUE(run([&] { return h->scheduleRecord(idA, &view) && view.spawnPending; }, 5.0));
+    EXPECT_EQ(view.removed, 1);
+    EXPECT_EQ(view.vehicleHandle, -1);
+    EXPECT_TRUE(run([&] { return h->scheduleRecord(idA, &view) && !view.spawnPending; }, 40.0));
+    EXPECT_NE(view.vehicleHandle, -1);
+
+    // A bot's player leaving deactivates the bot; a human leaving is counted.
+    const int humans = h->humanCount();
+    third.disconnect();
+    EXPECT_TRUE(run([&] { return h->humanCount() == humans - 1; }, 10.0));
+    second.disconnect();
+    run([&] { return h->scheduleRecord(idB, &view) == false; }, 10.0);
+    EXPECT_FALSE(h->scheduleRecord(idB, &view));
+    EXPECT_EQ(h->botCount(), 2);
+}
+
+// Bot players the game's effector makes: four are activated, a fifth
+// beyond the maximum is refused and its player removed; a kill reaches the
+// bot; the plan dump holds one block per living bot. Skipped while the game
+// registers no effector.
+TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaximum)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    std::vector<int> ids;
+    for (int i = 0; i < 5; ++i) {
+        int team = 0;
+        const int id = h->createBotPlayer(&team);
+        if (id == -2)
+            GTEST_SKIP() << "the game registers no effector in this build";
+        ASSERT_GE(id, 0);
+        ids.push_back(id);
+    }
+    ASSERT_TRUE(run([&] {
+        for (int id : ids) {
+            world::IPlayer* player = world::g_playerManager->getPlayer(id);
+            if (!player || !player->getVehicle())
+                return false;
+        }
+        return true;
+    }, 30.0));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(h->addBot(ids[i], 1 + i % 2)) << i;
+    EXPECT_FALSE(h->addBot(ids[4], 1));
+    EXPECT_EQ(h->botCount(), 4);
+    EXPECT_TRUE(run([&] { return world::g_playerManager->getPlayer(ids[4]) == nullptr; }, 5.0));
+
+    // The game kills a bot: the bot waits for its spawn; the respawn binds it.
+    ai::test::BotScheduleView view;
+    ASSERT_TRUE(game::getServerGameLogic()->killPlayer(world::g_playerManager->getPlayer(ids[0]), true, false));
+    EXPECT_TRUE(run([&] { return h->scheduleRecord(ids[0], &view) && view.spawnPending; }, 5.0));
+    ASSERT_TRUE(h->writeBotPlans());
+    std::string path;
+    io::g_fileManager->getWritePath("Logs/BotPlans.cpp", path);
+    std::ifstream dump(path);
+    std::stringstream text;
+    text << dump.rdbuf();
+    std::size_t blocks = 0;
+    for (std::size_t at = text.str().find("/* Name:"); at != std::string::npos; at = text.str().find("/* Name:", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 3u);
 }
 
 } // namespace

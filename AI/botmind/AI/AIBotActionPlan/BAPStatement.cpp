@@ -2,6 +2,7 @@
 
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/DebugIndentation.h"
+#include "AI/AIBotActionPlan/StatementInterpreter.h"
 
 namespace ai {
 
@@ -15,6 +16,12 @@ void BAPStatement::printDebugLine(std::ostream& stream) const
     DebugIndentation::write(stream);
     stream << statementTypeName(getType());
     endPrintLine(stream);
+}
+
+std::ostream& printStatement(std::ostream& stream, const BAPStatement& statement)
+{
+    statement.printDebugLine(stream);
+    return stream;
 }
 
 } // namespace ai

@@ -31,7 +31,8 @@ public:
     virtual bool executesItself() const = 0;
     // A one-line description of the statement.
     virtual void printDebug(bool verbose, std::string& text) const;
-    // The statement as text lines.
+    // The statement as text lines: the plan dump's indentation, then the
+    // name of its type.
     virtual void printDebugLine(std::ostream& stream) const;
 
     // The node that adopted the statement (a combiner, a behaviour, a
@@ -48,5 +49,8 @@ private:
     std::uint64_t m_inputMask = 0;
     int m_tag;
 };
+
+// Prints the statement's text lines into the stream.
+std::ostream& printStatement(std::ostream& stream, const BAPStatement& statement);
 
 } // namespace ai

@@ -4,7 +4,11 @@
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAISettingsModifier.h"
 #include "AI/Interface/IQVModuleCourier.h"
+#include "AI/Main/AICollisionHandler.h"
+#include "AI/Main/AIEventCourier.h"
 #include "AI/Main/AIInformationCourier.h"
+#include "AI/Main/AIMain.h"
+#include "AI/Main/AIPlayerCourier.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIPathfindingCourier.h"
 #include "AI/Main/AIRandomGenerator.h"
@@ -13,6 +17,7 @@
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
 #include "AI/Main/BotPlacementLists.h"
+#include "AI/Main/DPManager.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
 #include "AI/Main/LibraryRadioWorld.h"
@@ -74,8 +79,12 @@ bool AI::init(bool limited, bool singlePlayer)
         new AIPathfindingCourier();
         new AIStrategicEnvironment();
     }
+    new DPManager();
     new InformationFactory();
     new AISettings();
+    new AICollisionHandler();
+    new AIEventCourier();
+    new AIPlayerCourier();
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
@@ -129,6 +138,8 @@ bool AI::shutdown()
     if (!m_initialized)
         return true;
     m_initialized = false;
+    // AIMain (made by the level's AI script) goes first, with its bots.
+    delete AIMain::instance();
     // 2. The library's own updater (an object of another owner registered
     // under the name is not the library's to destroy).
     delete AISingletonServerUpdater::instance();
@@ -137,6 +148,10 @@ bool AI::shutdown()
     delete AIPathfindingCourier::instance();
     delete AIStrategicEnvironment::instance();
     delete InformationFactory::instance();
+    delete AICollisionHandler::instance();
+    delete AIEventCourier::instance();
+    delete AIPlayerCourier::instance();
+    delete DPManager::instance();
     // 4. The information environment, made for the level by whoever starts
     // the AI's step (or by the test hooks).
     delete InformationEnvironment::instance();
@@ -203,6 +218,8 @@ void AI::update(double)
 {
     // The step belongs to AIMain, which the level's AI script makes with the
     // console command AI.init; until it exists there is nothing to step.
+    if (AIMain* main = AIMain::instance())
+        main->update();
 }
 
 } // namespace ai

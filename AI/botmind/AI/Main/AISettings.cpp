@@ -525,7 +525,7 @@ int AISettings::setVehicleGroupByIndex(int vehicleType, const std::string& group
 
 void AISettings::autoSpawnBots(bool spawn)
 {
-    // Filling up the bots at once comes with the bot manager's main loop.
+    // AIMain fills up the bots when the game asks (its fillUpBots).
     m_autoSpawnBots = spawn;
 }
 

@@ -70,9 +70,22 @@ Bot::~Bot()
     delete m_waypointOrder;
     // The running plan is the bot's too.
     delete m_currentPlan;
-    if (m_player) {
-        if (auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory))
-            factory->destroyAIPlayer(m_player);
+    releaseAIPlayer(m_player);
+}
+
+void releaseAIPlayer(IAIPlayer* player)
+{
+    auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    if (!player || !factory)
+        return;
+    // Only an AI player the factory still keeps is handed back: the game
+    // deletes those of players that went, and a pointer to one of them is
+    // never followed.
+    for (int index = 0; index < kAIPlayerTableSize; ++index) {
+        if (factory->getAIPlayer(index) == player) {
+            factory->destroyAIPlayer(player);
+            return;
+        }
     }
 }
 

@@ -91,6 +91,10 @@ struct BotTimedAction {
     double duration = 240.0;
 };
 
+// Hands an AI player back to the game's factory (which deletes it) when the
+// factory still keeps it; otherwise does nothing.
+void releaseAIPlayer(IAIPlayer* player);
+
 class Bot {
 public:
     static constexpr double kTimedActionDuration = 240.0;

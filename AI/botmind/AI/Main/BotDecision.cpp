@@ -10,6 +10,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/BehaviourSelector.h"
 #include "AI/Main/Bot.h"
+#include "AI/Main/BotManager.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/InterpreterTable.h"
 #include "Core/DebugMessage.h"
@@ -294,6 +295,8 @@ bool Bot::handleVehicleChange(bool* hasVehicle)
     const int handle = vehicle->getKnowledge(m_team, false);
     if (handle != -1 && handle == m_vehicleHandle && !m_useGlobalDefaultBehaviour)
         return false;
+    if (BotManager* manager = BotManager::instance())
+        manager->setBotObject(this, vehicle);
 
     m_airborne = false;
     const int old = m_vehicleHandle;

@@ -1,5 +1,7 @@
 #include "AI/Main/BotPlacementLists.h"
 
+#include "AI/Main/Bot.h"
+#include "AI/Main/BotManager.h"
 #include "Core/DebugMessage.h"
 
 namespace ai {
@@ -54,7 +56,14 @@ bool BotPlacementLists::spawnBot(int team)
     if (!list || list->empty())
         return false;
     list->pop_front();
-    return m_namer && m_namer("FIXME");
+    if (m_namer)
+        return m_namer("FIXME");
+    BotManager* manager = BotManager::instance();
+    Bot* bot = manager ? manager->getLastActivatedBot() : nullptr;
+    if (!bot)
+        return false;
+    bot->setPlayerName("FIXME");
+    return true;
 }
 
 std::size_t BotPlacementLists::getCount(int team) const

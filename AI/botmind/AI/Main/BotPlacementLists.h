@@ -49,8 +49,8 @@ public:
     std::size_t getCount(int team) const;
     const BotPlacement* getPlacement(int team, std::size_t index) const;
 
-    // The bot manager's naming of its last activated bot; none until the
-    // bot manager exists, so spawnBot finds no bot.
+    // Names the last activated bot through the namer instead of the bot
+    // manager's own bot (null: the bot manager's).
     void setBotNamer(NameLastActivatedBot namer) { m_namer = namer; }
 
 private:

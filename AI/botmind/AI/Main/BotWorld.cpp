@@ -63,4 +63,9 @@ void setBotWorld(BotWorld* world)
     s_reported = false;
 }
 
+bool isBotWorldInstalled()
+{
+    return s_world != nullptr;
+}
+
 } // namespace ai

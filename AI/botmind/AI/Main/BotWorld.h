@@ -123,5 +123,7 @@ BotWorld& botWorld();
 // Installs a world for every bot (null: the one that knows nothing). The
 // caller keeps it alive while it is installed.
 void setBotWorld(BotWorld* world);
+// Whether a world is installed.
+bool isBotWorldInstalled();
 
 } // namespace ai

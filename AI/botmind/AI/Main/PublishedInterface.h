@@ -28,6 +28,13 @@ inline constexpr char kInformationFactory[] = "IInformationFactory";
 inline constexpr char kInformationEnvironment[] = "IAIInformationEnvironment";
 inline constexpr char kInformationEnvironmentModifiers[] = "IAIInformationEnvironmentModifiers";
 inline constexpr char kAutoControllersManager[] = "IAIAutoControllersManager";
+inline constexpr char kDPManager[] = "IDPManager";
+inline constexpr char kDPStaticCreator[] = "IDPStaticCreator";
+inline constexpr char kDPDynamicCreator[] = "IDPDynamicCreator";
+inline constexpr char kDPAIObjectCreator[] = "IDPAIObjectCreator";
+inline constexpr char kPlayerCourier[] = "IAIPlayerCourier";
+inline constexpr char kEventCourier[] = "IAIEventCourier";
+inline constexpr char kCollisionHandler[] = "IAICollisionHandler";
 } // namespace published
 
 template <class Interface, const char* Name>

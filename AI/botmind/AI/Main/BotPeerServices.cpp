@@ -1,0 +1,22 @@
+#include "AI/Main/BotPeerServices.h"
+
+namespace ai {
+
+namespace {
+
+BotPeerServices g_absentPeers;
+BotPeerServices* g_peers = nullptr;
+
+} // namespace
+
+BotPeerServices& botPeers()
+{
+    return g_peers ? *g_peers : g_absentPeers;
+}
+
+void setBotPeers(BotPeerServices* services)
+{
+    g_peers = services;
+}
+
+} // namespace ai

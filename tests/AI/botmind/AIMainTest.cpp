@@ -1,0 +1,237 @@
+// AIMain: its start values and reset values, the step's strategic turns and
+// the calls it makes, the players joining and leaving, filling up bots and
+// moving bots between sides.
+
+#include "BotManagerFixtures.h"
+
+#include "AI/Main/AIDebugDrawer.h"
+#include "AI/Main/AIMain.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/BotManager.h"
+#include "AI/Main/InformationEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace ai::test {
+namespace {
+
+TEST(AIMain, StartsWithTheTableValuesAndResetsToTheResetValues)
+{
+    BotLevel level;
+    AIMain main;
+    EXPECT_EQ(AIMain::instance(), &main);
+    EXPECT_EQ(main.getAISystemQuotient(), static_cast<double>(0.15f));
+    EXPECT_EQ(main.getBotManagerQuotient(), 0.875);
+    EXPECT_EQ(main.getSAIQuotient(), 0.125);
+    EXPECT_EQ(main.getSAIMapXDimension(), 64);
+    EXPECT_TRUE(main.getExecutePlan());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(main.getDebugSwitch(i), i != 2 && i != 5) << i;
+    // The module courier heard of the new AIMain.
+    EXPECT_EQ(level.engine.courier.calls, std::vector<std::string>{"prepare"});
+    EXPECT_FALSE(main.reset());
+
+    level.environment.humans = 3;
+    EXPECT_EQ(main.init(), "AIMain initiated.");
+    EXPECT_TRUE(main.isInitialized());
+    EXPECT_EQ(main.getHumanCount(), 3);
+    ASSERT_NE(main.getDebugDrawer(), nullptr);
+    EXPECT_EQ(main.getDebugDrawer()->getBotSlots(), 8u);
+    // No view distance configured: the game's.
+    EXPECT_EQ(level.settings.getViewDistance(), 300.0f);
+    main.setAISystemQuotient(1.5);
+    main.setAISystemQuotient(-0.1);
+    EXPECT_EQ(main.getAISystemQuotient(), static_cast<double>(0.15f));
+    main.setAISystemComponentsQuotient(0, 0);
+    EXPECT_EQ(main.getBotManagerQuotient(), 0.875);
+    main.setAISystemComponentsQuotient(3, 1);
+    EXPECT_EQ(main.getBotManagerQuotient(), 0.75);
+    EXPECT_EQ(main.getSAIQuotient(), 0.25);
+
+    EXPECT_TRUE(main.reset());
+    EXPECT_EQ(main.getAISystemQuotient(), static_cast<double>(0.2f));
+    EXPECT_EQ(main.getSAIMapXDimension(), 32);
+    EXPECT_FALSE(main.isInitialized());
+    EXPECT_EQ(main.getSAI(1), nullptr);
+    EXPECT_EQ(level.engine.courier.calls, (std::vector<std::string>{"prepare", "reset"}));
+}
+
+TEST(AIMain, TheSidesTakeTurnsAtTheStrategicStepWithAnEighthOfTheBudget)
+{
+    BotLevel level;
+    level.peers.strategicObjects = true;
+    AIMain main;
+    main.init();
+    ASSERT_TRUE(main.isSAIEnabled());
+    ASSERT_EQ(ScriptedPeers::sideOf(main.getSAI(1)), 1);
+    ASSERT_EQ(ScriptedPeers::sideOf(main.getSAI(2)), 2);
+    for (int step = 0; step < 4; ++step)
+        EXPECT_TRUE(main.update());
+    const double budget = (1.0 / 30.0) * static_cast<double>(0.15f) * 0.125 * 0.95;
+    ASSERT_EQ(level.peers.saiSteps.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(level.peers.saiSteps[i].first, static_cast<int>(i % 2) + 1);
+        EXPECT_DOUBLE_EQ(level.peers.saiSteps[i].second, budget);
+    }
+    // The game's per-step hook runs while bots are allowed.
+    EXPECT_EQ(level.environment.updates, 4);
+    EXPECT_EQ(level.peers.count("mines"), 4);
+    // Without strategic objects the switch stays off.
+    level.peers.strategicObjects = false;
+    main.setSAIEnabled(true);
+    EXPECT_FALSE(main.isSAIEnabled());
+}
+
+TEST(AIMain, WithoutBotsNoStrategicAIIsMadeAndTheGamesHookIsNotRun)
+{
+    BotLevel level(0);
+    level.peers.strategicObjects = true;
+    AIMain main;
+    main.init();
+    EXPECT_TRUE(main.getNoBots());
+    EXPECT_EQ(main.getSAI(1), nullptr);
+    main.update();
+    EXPECT_EQ(level.environment.updates, 0);
+    EXPECT_TRUE(level.peers.saiSteps.empty());
+}
+
+TEST(AIMain, AddedBotsJoinTheirSidesStrategicAIAndGetStatistics)
+{
+    BotLevel level(2);
+    AIMain main;
+    main.init();
+    level.addPlayer(1, 1);
+    level.addPlayer(2, 2);
+    level.addPlayer(3, 2);
+    EXPECT_TRUE(main.addBot(1, 1, nullptr, nullptr));
+    EXPECT_TRUE(main.addUnspawnedBot(2, 2, nullptr));
+    // At the limit of 2.
+    EXPECT_FALSE(main.addUnspawnedBot(3, 2, nullptr));
+    EXPECT_FALSE(main.addBot(3, 2, nullptr, nullptr));
+    EXPECT_EQ(main.getStatisticsEntries(), 2u);
+    EXPECT_EQ(level.peers.count("sai-add 1 0"), 1);
+    EXPECT_EQ(level.peers.count("sai-add 2 1"), 1);
+    // Changing side moves the bot between the strategic AIs; side 0 and the
+    // same side are ignored.
+    main.changeBotSide(0, 1);
+    main.changeBotSide(1, 1);
+    main.changeBotSide(2, 1);
+    EXPECT_EQ(main.getBotManager().getBotByPlayerId(1)->getTeam(), 2);
+    EXPECT_EQ(level.peers.count("sai-remove 1 0"), 1);
+    EXPECT_EQ(level.peers.count("sai-add 2 0"), 1);
+}
+
+TEST(AIMain, AHumanJoiningAFullServerRemovesTheLastBotOfTheFullerSide)
+{
+    const struct {
+        int side1Bots;
+        int side2Players;
+        int side2Bots;
+        int removed;
+    } cases[] = {
+        {3, 2, 0, 12},  // side 1 has more players: its last bot
+        {2, 2, 1, 20},  // a tie: side 2's last bot
+        {2, 2, 0, 11},  // a tie, side 2 without bots: side 1's last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        BotLevel level;
+        level.settings.maxBotsIncludeHumans(true);
+        AIMain main;
+        main.init();
+        for (int i = 0; i < c.side1Bots; ++i) {
+            level.addPlayer(10 + i, 1);
+            main.onPlayerJoined(true);
+        }
+        for (int i = 0; i < c.side2Players; ++i) {
+            TestPlayer& player = level.addPlayer(20 + i, 2);
+            player.isAIPlayer = i < c.side2Bots;
+            if (player.ai)
+                main.onPlayerJoined(true);
+            else
+                main.onPlayerJoined(false);
+        }
+        level.engine.game.maxPlayers = c.side1Bots + c.side2Players;
+        const int joinedBots = main.getBotJoinCount();
+        // Room still: nothing happens.
+        EXPECT_TRUE(level.engine.effector.calls.empty());
+        main.onPlayerJoined(false);
+        EXPECT_EQ(level.engine.effector.calls, (std::vector<std::string>{"kill " + std::to_string(c.removed),
+                                                                          "remove " + std::to_string(c.removed)}));
+        EXPECT_EQ(main.getBotJoinCount(), joinedBots - 1);
+    }
+}
+
+TEST(AIMain, LeavingHumansAndFillingUpBotsFollowTheSettings)
+{
+    BotLevel level(3);
+    level.settings.maxBotsIncludeHumans(true);
+    level.settings.autoSpawnBots(true);
+    level.environment.humans = 1;
+    level.engine.effector.nextBots = {{40, 1}, {41, 2}, {42, 1}};
+    for (auto [id, side] : level.engine.effector.nextBots)
+        level.addPlayer(id, side);
+    AIMain main;
+    main.init();
+    // Three bots less the human: two.
+    main.fillUpBots();
+    EXPECT_EQ(main.getBotManager().getBotCount(), 2);
+    EXPECT_NE(main.getBotManager().getBotByPlayerId(40), nullptr);
+    EXPECT_NE(main.getBotManager().getBotByPlayerId(41), nullptr);
+    // The human leaves: room for the third.
+    level.addPlayer(7, 1);
+    main.onPlayerLeft(7);
+    EXPECT_EQ(main.getHumanCount(), 0);
+    EXPECT_EQ(main.getBotManager().getBotCount(), 3);
+    // A player the game does not know changes nothing.
+    main.onPlayerLeft(99);
+    EXPECT_EQ(main.getHumanCount(), 0);
+}
+
+TEST(AIMain, TheWeakestLivingSoldierBotMovesToTheOtherSide)
+{
+    BotLevel level;
+    AIMain main;
+    main.init();
+    level.addPlayer(1, 1).score = 5;
+    level.addPlayer(2, 1).score = 2;
+    TestPlayer& dead = level.addPlayer(3, 1);
+    dead.score = -4;
+    for (int id : {1, 2, 3})
+        ASSERT_TRUE(main.addBot(id, 1, nullptr, nullptr));
+    dead.alive = false;
+    main.moveWeakestBotToOtherSide(1);
+    EXPECT_EQ(main.getBotManager().getBotByPlayerId(2)->getTeam(), 2);
+    EXPECT_EQ(main.getBotManager().getBotByPlayerId(1)->getTeam(), 1);
+    EXPECT_EQ(main.getBotManager().getBotByPlayerId(3)->getTeam(), 1);
+}
+
+TEST(AIMain, PauseAndDrawSwitchesReachTheBots)
+{
+    BotLevel level;
+    AIMain main;
+    main.init();
+    level.addPlayer(1, 1, 0.0f, 0.0f);
+    level.addPlayer(2, 1, 50.0f, 0.0f);
+    ASSERT_TRUE(main.addBot(1, 1, nullptr, nullptr));
+    ASSERT_TRUE(main.addBot(2, 1, nullptr, nullptr));
+    Bot* near = main.getBotManager().getBotByPlayerId(2);
+    Bot* far = main.getBotManager().getBotByPlayerId(1);
+    // Without a viewpoint no bot is closest.
+    EXPECT_EQ(main.findClosestBot(-1), nullptr);
+    level.environment.hasViewpoint = true;
+    level.environment.viewpoint = math::Vec3(45.0f, 0.0f, 0.0f);
+    EXPECT_EQ(main.findClosestBot(-1), near);
+    main.pauseAllBots();
+    EXPECT_FALSE(near->getFlagE());
+    main.unpauseAllBots();
+    EXPECT_TRUE(far->getFlagE());
+    main.pauseBot("P1", true);
+    EXPECT_FALSE(far->getFlagE());
+    EXPECT_TRUE(near->getFlagE());
+    main.showAll();
+    EXPECT_TRUE(main.getDebugSwitch(2));
+}
+
+} // namespace
+} // namespace ai::test
