@@ -56,6 +56,12 @@ public:
 };
 
 constexpr int kInfantry = 3;
+
+// The middle of the unit square at (column, row).
+inline math::Vec3 cellCentre(int column, int row)
+{
+    return math::Vec3(static_cast<float>(column) + 0.5f, 0.0f, static_cast<float>(row) + 0.5f);
+}
 constexpr int kTank = 0;
 
 // A random grid of unit squares: about `holeShare` of the cells left out,

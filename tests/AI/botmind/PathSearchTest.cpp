@@ -22,6 +22,7 @@
 namespace ai {
 namespace {
 
+using test::cellCentre;
 using test::cellMesh;
 using test::makeTree;
 using test::MeshPolygon;
@@ -303,7 +304,8 @@ TEST(PathSearchEngine, LimitsAndTheSameStartAndGoal)
 
 // A polygon search over the tree with the table.
 struct PolygonSearchFixture {
-    explicit PolygonSearchFixture(std::unique_ptr<NavQuadTree> t) : tree(std::move(t))
+    explicit PolygonSearchFixture(std::unique_ptr<NavQuadTree> t, int nodeLimit = PolygonSearchMap::kNodeLimit)
+        : tree(std::move(t)), search(nodeLimit)
     {
         search.configure(21, 1031);
         search.map().setTree(tree.get());
@@ -312,6 +314,7 @@ struct PolygonSearchFixture {
     SearchState run(int from, const math::Vec3& a, int to, const math::Vec3& b)
     {
         path.clear();
+        search.reset();
         search.start(search.map().makeNode(from, a), search.map().makeNode(to, b));
         while (search.state == Running)
             search.expandOne();
@@ -325,15 +328,13 @@ struct PolygonSearchFixture {
     PolygonPath path;
 };
 
-math::Vec3 centre(int column, int row) { return math::Vec3(column + 0.5f, 0.0f, row + 0.5f); }
-
 TEST(PolygonSearch, PathsEnterAtEdgeMidpointsAndAvoidImpassableGround)
 {
     // A 5 x 3 strip; the middle column is impassable (material 0) except
     // in the top row.
     PolygonSearchFixture f(makeTree(0, cellMesh({{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
                                                 {{1, 1, 0, 1, 1}, {1, 1, 0, 1, 1}, {1, 1, 1, 1, 1}})));
-    ASSERT_EQ(f.run(0, centre(0, 0), 4, centre(4, 0)), Found);
+    ASSERT_EQ(f.run(0, cellCentre(0, 0), 4, cellCentre(4, 0)), Found);
     ASSERT_GE(f.path.entries.size(), 5u);
     EXPECT_EQ(f.path.entries.front().polygon, 0);
     EXPECT_EQ(f.path.entries.front().previous, -1);
@@ -350,21 +351,34 @@ TEST(PolygonSearch, PathsEnterAtEdgeMidpointsAndAvoidImpassableGround)
     }
     EXPECT_TRUE(crossedTop);
     // The same polygon: found at once with the start node alone.
-    EXPECT_EQ(f.run(3, centre(3, 0), 3, math::Vec3(3.2f, 0, 0.7f)), Found);
+    EXPECT_EQ(f.run(3, cellCentre(3, 0), 3, math::Vec3(3.2f, 0, 0.7f)), Found);
     ASSERT_EQ(f.path.entries.size(), 1u);
     EXPECT_EQ(f.path.cost, 0.0f);
     // Walled off: the open set runs dry.
     PolygonSearchFixture walled(makeTree(0, cellMesh({{0, 0, 0}}, {{1, 0, 1}})));
-    EXPECT_EQ(walled.run(0, centre(0, 0), 2, centre(2, 0)), Failed);
+    EXPECT_EQ(walled.run(0, cellCentre(0, 0), 2, cellCentre(2, 0)), Failed);
     // A material without a cost entry is impassable.
     PolygonSearchFixture unknown(makeTree(0, cellMesh({{0, 0, 0}}, {{1, 9, 1}})));
-    EXPECT_EQ(unknown.run(0, centre(0, 0), 2, centre(2, 0)), Failed);
+    EXPECT_EQ(unknown.run(0, cellCentre(0, 0), 2, cellCentre(2, 0)), Failed);
+}
+
+TEST(PolygonSearch, APoolThatCannotGrowFailsTheSearch)
+{
+    std::vector<std::vector<int>> strip(1, std::vector<int>(2000, 0));
+    PolygonSearchFixture small(makeTree(0, cellMesh(strip)), 600);
+    EXPECT_EQ(small.run(0, cellCentre(0, 0), 1999, cellCentre(1999, 0)), Failed);
+    EXPECT_LE(small.search.map().nodesAllocated(), 600);
+    // Within the limit the pool serves again and again.
+    EXPECT_EQ(small.run(0, cellCentre(0, 0), 400, cellCentre(400, 0)), Found);
+    EXPECT_EQ(small.path.entries.size(), 401u);
+    EXPECT_EQ(small.run(0, cellCentre(0, 0), 400, cellCentre(400, 0)), Found);
+    EXPECT_LE(small.search.map().nodesAllocated(), 600);
 }
 
 TEST(PolygonSearch, AnImpassableStartStillExpandsWithCostMinusOne)
 {
     PolygonSearchFixture f(makeTree(0, cellMesh({{0, 0, 0}}, {{0, 1, 1}})));
-    ASSERT_EQ(f.run(0, centre(0, 0), 2, centre(2, 0)), Found);
+    ASSERT_EQ(f.run(0, cellCentre(0, 0), 2, cellCentre(2, 0)), Found);
     ASSERT_EQ(f.path.entries.size(), 3u);
     EXPECT_EQ(f.path.entries[1].polygon, 1);
     // Leaving the impassable start: the child's cost so far is -1; the rest
@@ -411,8 +425,8 @@ TEST(PolygonSearch, ReparentingNeedsAGainOfMoreThanHalfAUnit)
     // below its f.
     PolygonSearchFixture f(makeTree(0, cellMesh({{0, 0, 0, 0}})));
     PolygonSearchMap& map = f.search.map();
-    f.search.start(map.makeNode(0, centre(0, 0)), map.makeNode(3, centre(3, 0)));
-    PolygonSearchNode* start = map.makeNode(0, centre(0, 0));
+    f.search.start(map.makeNode(0, cellCentre(0, 0)), map.makeNode(3, cellCentre(3, 0)));
+    PolygonSearchNode* start = map.makeNode(0, cellCentre(0, 0));
     PolygonSearchNode* q = map.makeNode(1, math::Vec3(1, 0, 0.5f));
     q->parent = q->predecessor = start;
     q->g = 0.5f;
@@ -446,16 +460,16 @@ TEST(PolygonSearch, AGoalSetEndsAtAnyOfItsPolygonsAndAllowedClustersFence)
     // A 6 x 1 strip in clusters 0 0 1 1 2 2.
     PolygonSearchFixture f(makeTree(0, cellMesh({{0, 0, 1, 1, 2, 2}})));
     f.search.map().setGoalSet({3, 4});
-    ASSERT_EQ(f.run(0, centre(0, 0), 5, centre(5, 0)), Found);
+    ASSERT_EQ(f.run(0, cellCentre(0, 0), 5, cellCentre(5, 0)), Found);
     EXPECT_EQ(f.path.entries.back().polygon, 3);
     // f of the reached goal uses the goal node's point: 0.5 + 2 + (5.5 - 3).
     EXPECT_NEAR(f.path.cost, 0.5f + 2.0f + 2.5f, 1e-4f);
     f.search.map().dropRequestSettings();
     // Clusters 0 and 1 only: polygon 5 (cluster 2) cannot be reached.
     f.search.map().setPendingAllowedClusters({0, 1});
-    EXPECT_EQ(f.run(0, centre(0, 0), 5, centre(5, 0)), Failed);
+    EXPECT_EQ(f.run(0, cellCentre(0, 0), 5, cellCentre(5, 0)), Failed);
     // The set lasts one request.
-    EXPECT_EQ(f.run(0, centre(0, 0), 5, centre(5, 0)), Found);
+    EXPECT_EQ(f.run(0, cellCentre(0, 0), 5, cellCentre(5, 0)), Found);
 }
 
 // ---------------------------------------------------------------------

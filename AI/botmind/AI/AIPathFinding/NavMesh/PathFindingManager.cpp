@@ -279,6 +279,8 @@ int PathFindingManager::startPolygonSearch(int slot, int map, int island, int st
         goalPolygon >= tree->getPolygonCount())
         return 4;
     path.island = island;
+    // The nodes of the last search go back to the pool first.
+    search->reset();
     PolygonSearchMap& searchMap = search->map();
     searchMap.setTree(tree);
     searchMap.setCostTable(costTableOf(kind));
@@ -322,6 +324,7 @@ int PathFindingManager::requestClusterPath(int slot, int map, int island, int st
     path.island = island;
     path.vehicleClass = map;
     path.mapRef = getCostClass(map, kind);
+    search->reset();
     ClusterSearchMap& searchMap = search->map();
     searchMap.setGraph(graph);
     searchMap.setPositions(start, goal);

@@ -27,7 +27,10 @@ public:
     // fails.
     static constexpr int kNodeLimit = 1 << 21;
 
-    PolygonSearchMap() : m_nodes(kNodeLimit), m_visited(kVisitedBuckets, kNodeLimit) {}
+    explicit PolygonSearchMap(int nodeLimit = kNodeLimit)
+        : m_nodes(nodeLimit), m_visited(kVisitedBuckets, nodeLimit)
+    {
+    }
     PolygonSearchMap(const PolygonSearchMap&) = delete;
     PolygonSearchMap& operator=(const PolygonSearchMap&) = delete;
 
