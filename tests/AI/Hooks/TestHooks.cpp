@@ -3,6 +3,8 @@
 
 #include "TestHooks.h"
 
+#include "PathFindingHooks.h"
+
 #include "AI/Main/AI.h"
 #include "AI/Main/AIInformationCourier.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -127,7 +129,11 @@ int findUnits(int side, float x, float z, float radius, int* out, int capacity)
 
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
-                                           &refreshedStrength, &startEnvironment, &findUnits};
+                                           &refreshedStrength, &startEnvironment, &findUnits,
+                                           &ai::test::pathFindingFolder, &ai::test::writeTestNavMesh,
+                                           &ai::test::startPathFinding, &ai::test::acquirePathSlot,
+                                           &ai::test::releasePathSlot, &ai::test::requestPath,
+                                           &ai::test::updatePathFinding};
 
 } // namespace
 
