@@ -16,16 +16,19 @@
 #include "AI/AIPathFinding/NavMesh/PathFindingMap.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
 namespace {
 
-void check(bool condition)
+void fail(int line)
 {
-    if (!condition)
-        std::abort();
+    std::fprintf(stderr, "path_requests: check at line %d failed\n", line);
+    std::abort();
 }
+
+#define check(condition) ((condition) ? (void)0 : fail(__LINE__))
 
 class Bytes {
 public:
@@ -86,8 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ai::ClusterGraph* g = graph.get();
     map.getQuadTreeManager().addIsland(std::move(tree), std::move(graph));
     manager.createSearchSlots();
-    check(g->buildPortals(0, *t, manager));
-    check(g->computeCostTable(0, 0, manager));
+    // Portal costs as straight lines: the blocking searches that fill them
+    // in the game are the unit tests' business, and would make every input
+    // slow.
+    ai::test::StraightLineCosts straight(manager.getCostClassCount(0));
+    check(g->buildPortals(0, *t, straight));
+    check(g->computeCostTable(0, 0, straight));
     const int polygons = t->getPolygonCount();
     const int slots = manager.polygonScheduler().slotCount();
 
@@ -96,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return polygon >= 0 && polygon < polygons ? t->getPolygonCentre(polygon) : math::Vec3(0.5f, 0, 0.5f);
     };
     std::vector<int> polygonSlots, clusterSlots;
+    std::vector<int> startOf(static_cast<std::size_t>(slots), -1);
     int steps = 0;
     while (!in.empty() && ++steps < 400) {
         const int op = in.next() % 10;
@@ -121,11 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                 : polygonSlots[a % polygonSlots.size()];
             const int from = polygonOf(b), to = polygonOf(c);
             ai::PolygonPath path;
+            // A search answers for the request that started it.
+            if (slot >= 0 && slot < slots && manager.getSearchState(slot) == ai::Idle)
+                startOf[static_cast<std::size_t>(slot)] = from;
             const int answer = manager.requestPolygonPath(slot, 0, op == 3 ? (a % 3) - 1 : 0, from, pointOf(from),
                                                           to, pointOf(to), in.next() % 5, path);
             check(answer >= 1 && answer <= 4);
             if (answer == 2 && !path.entries.empty()) {
-                check(path.entries.front().polygon == from);
+                check(path.entries.front().polygon == startOf[static_cast<std::size_t>(slot)]);
                 for (std::size_t i = 1; i < path.entries.size(); ++i) {
                     int edge = -1;
                     check(t->findEdgeTo(path.entries[i - 1].polygon, path.entries[i].polygon, edge));

@@ -48,11 +48,13 @@ public:
     IQVTimer* timer() override { return &clock; }
     std::string levelFolder() override { return folder; }
     IAIMineManager* mineManager() override { return nullptr; }
+    void reportProgress() override { ++progressReports; }
 
     AISettings aiSettings;
     SteppedClock clock;
     std::string folder;
     bool withSettings = true;
+    int progressReports = 0;
 };
 
 constexpr int kInfantry = 3;

@@ -400,6 +400,7 @@ TEST(PortalCosts, BothFormsAndTheStraightDistanceInOnePolygon)
     c.position[0] = 3.5f;
     c.position[2] = 0.5f;
     const std::vector<int> both{0, 1};
+    f.services.progressReports = 0;
     EXPECT_NEAR(f.manager.computePortalCostNow(0, 0, a, b, 0, both), 0.7f, 1e-5f);
     // Across: 0.8 on material 1 then 1 + 1 on material 2 (cost 3) ... the
     // step into a polygon is priced at the material it leaves.
@@ -411,8 +412,10 @@ TEST(PortalCosts, BothFormsAndTheStraightDistanceInOnePolygon)
     NavPortal none = c;
     none.polygon = -1;
     EXPECT_EQ(f.manager.computePortalCostNow(0, 0, a, none, 0, both), -1.0f);
-    // The blocking form gives its slot back.
+    // The blocking form gives its slot back and tells the load reporter
+    // at least once a pair.
     EXPECT_EQ(f.manager.polygonScheduler().activeCount(), 0);
+    EXPECT_GE(f.services.progressReports, 4);
     // The incremental form: not done while the search runs, then the same
     // cost.
     int slot = -1;

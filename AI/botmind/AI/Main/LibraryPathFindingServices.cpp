@@ -5,6 +5,8 @@
 #include "AI/Interface/IAISettings.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "Core/DllModule/EngineServices.h"
+#include "Core/LoadStat.h"
 
 namespace ai {
 
@@ -27,6 +29,12 @@ std::string LibraryPathFindingServices::levelFolder()
 IAIMineManager* LibraryPathFindingServices::mineManager()
 {
     return AIInterfaceTable::get<IAIMineManager>(AIInterfaceTable::IAIMineManager);
+}
+
+void LibraryPathFindingServices::reportProgress()
+{
+    if (auto* stat = static_cast<core::LoadStat*>(engineService(ESLoadStat)))
+        stat->addProgress(0);
 }
 
 PathFindingServices* libraryPathFindingServices()

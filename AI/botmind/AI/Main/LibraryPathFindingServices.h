@@ -14,6 +14,8 @@ public:
     IQVTimer* timer() override;
     std::string levelFolder() override;
     IAIMineManager* mineManager() override;
+    // Through the program's "LoadStat", when it has one.
+    void reportProgress() override;
 };
 
 // The library's one instance.

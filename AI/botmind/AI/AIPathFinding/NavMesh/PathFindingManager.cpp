@@ -669,14 +669,19 @@ float PathFindingManager::computePortalCostNow(int map, int island, const NavPor
                                         m_toolPolygonPath);
         if (result != Found) {
             PolygonPathSearch* search = polygonSearch(slot);
-            while (search->state == Running)
+            while (search->state == Running) {
                 m_polygonScheduler.run(kBlockingBudget, clock());
+                if (m_services)
+                    m_services->reportProgress();
+            }
             result = requestPolygonPath(slot, map, island, from.polygon, fromPoint, to.polygon, toPoint, kind,
                                         m_toolPolygonPath);
         }
         cost = portalCostOf(result, map, island, from, fromPoint, toPoint, table);
     }
     releasePolygonSearch(slot, kBlockingCostOwner);
+    if (m_services)
+        m_services->reportProgress();
     return cost;
 }
 
