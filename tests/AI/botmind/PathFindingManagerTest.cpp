@@ -8,6 +8,7 @@
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingMap.h"
+#include "AI/Main/AIPathfindingCourier.h"
 
 #include <gtest/gtest.h>
 
@@ -487,6 +488,30 @@ TEST(PathFindingQueries, PositionsPolygonsAndTheFirstPointOnTheMesh)
     EXPECT_FALSE(f.manager.findFirstPointOnMesh(polygon, island, point, 0, cellCentre(0, 0), cellCentre(0, 0), 0,
                                                 kInfantry));
     EXPECT_EQ(island, -1);
+}
+
+TEST(PathFindingQueries, TheGamesCourierPassesThroughToTheManager)
+{
+    AIPathfindingCourier courier;
+    EXPECT_EQ(courier.getMapCount(), 0); // no manager yet
+    EXPECT_EQ(courier.getMapIndex("Infantry"), -1);
+    {
+        ManagerFixture f;
+        f.addMap("Infantry", cellMesh({{0, 0, 0}}, {{1, 5, 1}}));
+        f.addMap("Tracked", cellMesh({{0, 0}}));
+        EXPECT_EQ(courier.getMapCount(), 2);
+        EXPECT_TRUE(courier.isValidMapIndex(1));
+        EXPECT_FALSE(courier.isValidMapIndex(2));
+        EXPECT_EQ(courier.getMapIndex("Tracked"), 1);
+        // Materials are ignored; off the mesh is not a position.
+        EXPECT_TRUE(courier.findPositionOnMap(0, kInfantry, cellCentre(1, 0)));
+        EXPECT_FALSE(courier.findPositionOnMap(0, kInfantry, cellCentre(7, 0)));
+        // Without a trace map every point counts.
+        EXPECT_TRUE(courier.findPositionOnCurrentMap(cellCentre(7, 0)));
+        f.manager.setTraceMap("Tracked");
+        EXPECT_FALSE(courier.findPositionOnCurrentMap(cellCentre(7, 0)));
+    }
+    EXPECT_EQ(courier.getMapCount(), 0); // the manager withdrew itself
 }
 
 TEST(PathRequests, RandomGridClusterPathsUseOnlyPortalsOfTheCostTable)

@@ -234,8 +234,7 @@ TEST(PathSearchEngine, ARefillDropsEveryEntryTiedAtTheLargestF)
     EXPECT_EQ(spread->openTreeSize(), 20);
     EXPECT_EQ(spread->overflowSize(), 9);
     EXPECT_EQ(spread->threshold()->f, 21.0f); // the worst moved
-    // The order of expansion still follows f.
-    std::vector<int> closedOrder;
+    // Every leaf is expanded once, then the open set runs dry.
     while (spread->state == Running)
         spread->expandOne();
     EXPECT_EQ(spread->state, Failed);

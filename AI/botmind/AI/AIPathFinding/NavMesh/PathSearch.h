@@ -133,7 +133,7 @@ public:
             case SuccessorKind::New:
                 if (!insertOpen(s)) {
                     m_map.giveNode(s);
-                    failOutOfMemory(q);
+                    failOutOfMemory();
                     return;
                 }
                 break;
@@ -166,7 +166,7 @@ public:
                 s->parent = q;
                 if (!m_map.registerOpen(s)) {
                     m_map.giveNode(s);
-                    failOutOfMemory(q);
+                    failOutOfMemory();
                     return;
                 }
                 m_result = s;
@@ -179,7 +179,7 @@ public:
             }
         }
         if (m_map.outOfNodes()) {
-            failOutOfMemory(q);
+            failOutOfMemory();
             return;
         }
         close(q);
@@ -279,13 +279,9 @@ private:
         m_threshold = held.empty() ? nullptr : held.back();
     }
 
-    void failOutOfMemory(Node* q)
-    {
-        // q was taken from the open set; it stays registered in the visited
-        // table, which hands it back at the next reset.
-        (void)q;
-        state = Failed;
-    }
+    // The node being expanded left the open set but stays registered in
+    // the visited table, which hands it back at the next reset.
+    void failOutOfMemory() { state = Failed; }
 
     Map m_map;
     Node* m_threshold = nullptr;
