@@ -128,7 +128,7 @@ int requestPath(int slot, float ax, float az, float bx, float bz, float* points,
     const int answer = manager->requestPolygonPath(slot, 0, fromIsland, from, a, to, b, kInfantryKind, path);
     if (answer == 2) {
         for (const PolygonPathEntry& entry : path.entries) {
-            if (*count + 1 >= capacity * 2)
+            if (*count >= capacity)
                 break;
             points[(*count) * 2] = entry.point.x;
             points[(*count) * 2 + 1] = entry.point.z;
