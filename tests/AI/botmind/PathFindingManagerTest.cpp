@@ -115,6 +115,17 @@ TEST(PathFindingMaps, NamesIndicesListsAndRefusals)
         EXPECT_TRUE(m.createMap("map" + std::to_string(i)));
     EXPECT_FALSE(m.createMap("seventeenth"));
     EXPECT_EQ(m.getMapCount(), 16);
+
+    // The debug tool's switches.
+    m.setPathfindingDebugToolVehicle("Infantry");
+    EXPECT_EQ(m.getPathfindingDebugToolVehicle(), "Infantry");
+    m.setPathfindingDebugToolVehicleId(kTank);
+    EXPECT_EQ(m.getPathfindingDebugToolVehicle(), "Tank");
+    m.setToolPathfinding(true);
+    EXPECT_TRUE(m.getToolPathfinding());
+    m.setToolPathfinding(false);
+    EXPECT_FALSE(m.getToolPathfinding());
+    EXPECT_EQ(m.getToolClickStep(), 0);
 }
 
 TEST(PathFindingMaps, SettingsMineSetsAndCostClasses)

@@ -65,6 +65,13 @@ public:
     virtual void restoreObstacle(int id) = 0;
     virtual void setClusterSearch(bool on) = 0;
     virtual bool getClusterSearch() = 0;
+    // The debug path tool's switches: off empties its path and starts its
+    // picking over; its vehicle kind by the settings' name or index.
+    virtual void setToolPathfinding(bool on) = 0;
+    virtual bool getToolPathfinding() = 0;
+    virtual void setPathfindingDebugToolVehicle(const std::string& name) = 0;
+    virtual std::string getPathfindingDebugToolVehicle() = 0;
+    virtual void setPathfindingDebugToolVehicleId(int kind) = 0;
     virtual int getCostClass(int map, int kind) = 0;
     virtual int startPolygonSearch(int slot, int map, int island, int startPolygon, const math::Vec3& start,
                                    int goalPolygon, const math::Vec3& goal, int kind, PolygonPath& path) = 0;

@@ -583,6 +583,30 @@ void PathFindingManager::restoreObstacle(int id)
         map->getQuadTreeManager().restoreObstacle(id);
 }
 
+// The debug path tool's switches.
+
+void PathFindingManager::setToolPathfinding(bool on)
+{
+    m_toolEnabled = on;
+    if (!on) {
+        m_toolPolygonPath.clear();
+        m_toolClickStep = 0;
+    }
+}
+
+void PathFindingManager::setPathfindingDebugToolVehicle(const std::string& name)
+{
+    IAISettings* settings = m_services ? m_services->settings() : nullptr;
+    if (settings)
+        m_toolVehicleKind = settings->getVehicleTypeIndex(name);
+}
+
+std::string PathFindingManager::getPathfindingDebugToolVehicle()
+{
+    IAISettings* settings = m_services ? m_services->settings() : nullptr;
+    return settings ? settings->getVehicle(m_toolVehicleKind) : std::string();
+}
+
 // Portal costs.
 
 int PathFindingManager::getCostClassCount(int map)

@@ -98,6 +98,12 @@ public:
     void restoreObstacle(int id) override;
     void setClusterSearch(bool on) override { m_clusterSearch = on; }
     bool getClusterSearch() override { return m_clusterSearch; }
+    void setToolPathfinding(bool on) override;
+    bool getToolPathfinding() override { return m_toolEnabled; }
+    void setPathfindingDebugToolVehicle(const std::string& name) override;
+    std::string getPathfindingDebugToolVehicle() override;
+    void setPathfindingDebugToolVehicleId(int kind) override { m_toolVehicleKind = kind; }
+    int getToolClickStep() const { return m_toolClickStep; }
     int getCostClass(int map, int kind) override;
     int startPolygonSearch(int slot, int map, int island, int startPolygon, const math::Vec3& start, int goalPolygon,
                            const math::Vec3& goal, int kind, PolygonPath& path) override;
