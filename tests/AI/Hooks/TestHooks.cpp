@@ -15,6 +15,9 @@
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
+
+#include "PathFindingHooks.h"
+
 #include "AI/Main/AI.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/InterpreterTable.h"
@@ -249,7 +252,11 @@ void endPlan()
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
-                                           &stepPlan,       &planSteps,    &printPlan,         &endPlan};
+                                           &stepPlan,       &planSteps,    &printPlan,         &endPlan,
+                                           &ai::test::pathFindingFolder, &ai::test::writeTestNavMesh,
+                                           &ai::test::startPathFinding, &ai::test::acquirePathSlot,
+                                           &ai::test::releasePathSlot, &ai::test::requestPath,
+                                           &ai::test::updatePathFinding};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "AI/Main/AI.h"
 
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAISettingsModifier.h"
 #include "AI/Interface/IQVModuleCourier.h"
@@ -15,6 +16,7 @@
 #include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
+#include "AI/Main/LibraryPathFindingServices.h"
 #include "AI/Main/LibraryRadioWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
@@ -76,6 +78,8 @@ bool AI::init(bool limited, bool singlePlayer)
     }
     new InformationFactory();
     new AISettings();
+    if (!limited && !PathFindingManager::instance())
+        new PathFindingManager(libraryPathFindingServices());
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
@@ -137,6 +141,7 @@ bool AI::shutdown()
     delete AIPathfindingCourier::instance();
     delete AIStrategicEnvironment::instance();
     delete InformationFactory::instance();
+    delete PathFindingManager::instance();
     // 4. The information environment, made for the level by whoever starts
     // the AI's step (or by the test hooks).
     delete InformationEnvironment::instance();
