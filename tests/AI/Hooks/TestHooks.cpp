@@ -17,6 +17,9 @@
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
+
+#include "PathFindingHooks.h"
+
 #include "AI/Main/AI.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/InterpreterTable.h"
@@ -384,7 +387,11 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &initAIMain,
                                            &setMaxBots,        &addBot,         &scheduleRecord,    &writeBotPlans,
                                            &botCount,          &humanCount,     &chooseSteppedBots, &stepBots,
-                                           &createBotPlayer};
+                                           &createBotPlayer,
+                                           &ai::test::pathFindingFolder, &ai::test::writeTestNavMesh,
+                                           &ai::test::startPathFinding, &ai::test::acquirePathSlot,
+                                           &ai::test::releasePathSlot, &ai::test::requestPath,
+                                           &ai::test::updatePathFinding};
 
 } // namespace
 

@@ -97,6 +97,26 @@ struct BotmindTestHooks {
     // player, its team's first spawn group and a respawn; its index and
     // team, -1 when the game made none, -2 without the game's effector.
     int (*createBotPlayer)(int* team);
+
+
+    // Path finding, driven by the test while the library has no main loop.
+    // The folder the path-finding manager reads its meshes from; empty
+    // without a manager.
+    const char* (*pathFindingFolder)();
+    // Writes the test level's infantry mesh pair into that folder: a 200 m
+    // square around the origin (10 m cells) split along x = 0..10 by a
+    // wall with a 20 m gap at z = -10..10, and apart from it a 40 m square
+    // at x = -20..20, z = 110..150. False when it could not be written.
+    bool (*writeTestNavMesh)();
+    // Makes the map "Infantry", the search slots and loads the meshes;
+    // answers the map's island count, -1 without a manager.
+    int (*startPathFinding)();
+    int (*acquirePathSlot)(int owner);
+    void (*releasePathSlot)(int slot, int owner);
+    // The infantry request in the slot between the polygons under the two
+    // points; on 2 the path's entry points (x, z pairs) go to points.
+    int (*requestPath)(int slot, float ax, float az, float bx, float bz, float* points, int capacity, int* count);
+    void (*updatePathFinding)(double budget);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <set>
 #include <string>
@@ -475,6 +477,93 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaxi
     for (std::size_t at = text.str().find("/* Name:"); at != std::string::npos; at = text.str().find("/* Name:", at + 1))
         ++blocks;
     EXPECT_EQ(blocks, 3u);
+}
+
+// The co-op layout with the infantry mesh pair written into the test copy
+// of the level: the library's path-finding manager loads it (the test makes
+// the map and the slots, as the AI's main loop will) and answers 32 requests
+// between random points on either side of the wall, one budget a server
+// step, all found within 60 steps and every path through the gap; requests
+// into the separate square fail.
+TEST_F(BotmindServerTest, OnTheCoopLayoutPathRequestsAreAnsweredThroughTheGapWithinSixtySteps)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    const std::string folder = h->pathFindingFolder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(h->writeTestNavMesh()) << folder;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "AIPathFinding" / "Infantry.qtr"));
+    ASSERT_EQ(h->startPathFinding(), 1);
+
+    struct Request {
+        float ax, az, bx, bz;
+        int slot = -1;
+        int answer = 0;
+        std::vector<float> points;
+    };
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> west(-95.0f, -5.0f), east(15.0f, 95.0f), across(-95.0f, 95.0f);
+    std::vector<Request> requests;
+    for (int i = 0; i < 32; ++i)
+        requests.push_back(Request{west(random), across(random), east(random), across(random), -1, 0, {}});
+    std::uniform_real_distribution<float> far(-15.0f, 15.0f), farZ(115.0f, 145.0f);
+    for (int i = 0; i < 4; ++i)
+        requests.push_back(Request{west(random), across(random), far(random), farZ(random), -1, 0, {}});
+
+    int steps = 0;
+    auto open = [&] {
+        return std::any_of(requests.begin(), requests.end(), [](const Request& r) { return r.answer == 0; });
+    };
+    while (open() && steps < 60) {
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            Request& r = requests[i];
+            if (r.answer != 0)
+                continue;
+            if (r.slot < 0)
+                r.slot = h->acquirePathSlot(static_cast<int>(i));
+            if (r.slot < 0)
+                continue; // every slot lent: next step
+            float points[2 * 256];
+            int count = 0;
+            const int answer = h->requestPath(r.slot, r.ax, r.az, r.bx, r.bz, points, 256, &count);
+            if (answer == 1)
+                continue;
+            r.answer = answer;
+            r.points.assign(points, points + 2 * count);
+            h->releasePathSlot(r.slot, static_cast<int>(i));
+        }
+        int frames = 0;
+        run([&] { return frames++ >= 1; });
+        h->updatePathFinding(1.0 / 30.0 * 0.2);
+        ++steps;
+    }
+    RecordProperty("steps", steps);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        if (i >= 32) {
+            EXPECT_EQ(r.answer, 3) << i;
+            continue;
+        }
+        ASSERT_EQ(r.answer, 2) << i << " after " << steps << " steps";
+        // The path crosses the wall's column (x 0..10) only in the gap.
+        bool crossed = false;
+        for (std::size_t p = 0; p + 1 < r.points.size(); p += 2) {
+            const float x = r.points[p], z = r.points[p + 1];
+            if (x >= 0.0f && x <= 10.0f) {
+                crossed = true;
+                EXPECT_GE(z, -10.0f) << i;
+                EXPECT_LE(z, 10.0f) << i;
+            }
+        }
+        EXPECT_TRUE(crossed) << i;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AI/Main/AI.h"
 
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAISettingsModifier.h"
 #include "AI/Interface/IQVModuleCourier.h"
@@ -20,6 +21,7 @@
 #include "AI/Main/DPManager.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
+#include "AI/Main/LibraryPathFindingServices.h"
 #include "AI/Main/LibraryRadioWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
@@ -85,6 +87,8 @@ bool AI::init(bool limited, bool singlePlayer)
     new AICollisionHandler();
     new AIEventCourier();
     new AIPlayerCourier();
+    if (!limited && !PathFindingManager::instance())
+        new PathFindingManager(libraryPathFindingServices());
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
@@ -152,6 +156,7 @@ bool AI::shutdown()
     delete AIEventCourier::instance();
     delete AIPlayerCourier::instance();
     delete DPManager::instance();
+    delete PathFindingManager::instance();
     // 4. The information environment, made for the level by whoever starts
     // the AI's step (or by the test hooks).
     delete InformationEnvironment::instance();
