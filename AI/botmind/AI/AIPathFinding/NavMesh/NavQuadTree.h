@@ -93,6 +93,11 @@ public:
     int getMaterial(int p) const { return m_polygons[p].material; }
     void setMaterial(int p, int material) { m_polygons[p].material = static_cast<std::uint8_t>(material); }
     void setPolygonCluster(int p, int cluster) { m_polygons[p].cluster = static_cast<std::uint16_t>(cluster); }
+    void setPolygonNormal(int p, const float normal[3])
+    {
+        for (int k = 0; k < 3; ++k)
+            m_polygons[p].normal[k] = normal[k];
+    }
 
     // Builds the nodes and leaf index over the listed polygons. False (the
     // tree left without nodes) when a leaf would need more than 255
