@@ -13,6 +13,9 @@
 #include "AI/AIPathFinding/NavMesh/NavToolRecord.h"
 #include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
 #include "AI/Main/MaterialCostTable.h"
+#include "IO/File/FileManager.h"
+#include "IO/File/IFileSystem.h"
+#include "IO/File/LinuxFileSystem.h"
 #include "Tools/NavGen/LittleEndian.h"
 #include "Tools/NavGen/NavGenerator.h"
 
@@ -330,6 +333,75 @@ TEST(NavToolBuild, FaultyOutputIsRefusedWholeNamingTheFileAndField)
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
         EXPECT_EQ(manager.getTreeCount(), 0);
     }
+}
+
+// The generator's output of a level with a box on a plane, built, saved
+// and loaded back: the same mesh, one joined island, no polygon reaching
+// into the box.
+TEST(NavToolBuild, AGeneratedLevelIsBuiltSavedAndLoadedBack)
+{
+    const std::filesystem::path root("navtool-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const std::string command = std::string("python3 '") + QV_SOURCE_ROOT + "/tests/AI/NavGen/fixtures.py' '" +
+                                root.string() + "' box";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    navgen::NavGenOptions options;
+    options.levelFolder = (root / "box").string();
+    options.maps = {{"Infantry", navgen::MapKind::Infantry}};
+    std::string error;
+    ASSERT_TRUE(navgen::runNavGen(options, error)) << error;
+
+    auto* files = static_cast<io::IFileManager*>(io::createFileManager(io::kIdFileManager, nullptr));
+    auto* disk = static_cast<io::IFileSystem*>(io::createLinuxFileSystem(io::kIdFileSystem, nullptr));
+    files->setFileSystem(disk);
+    disk->release();
+    io::IFileManager* saved = io::g_fileManager;
+    io::g_fileManager = files;
+
+    ai::QuadTreeManager built;
+    StraightLineCosts costs;
+    ASSERT_TRUE(built.buildFromGTS(options.levelFolder, "Infantry", 8, 4, 0, nullptr, costs));
+    ASSERT_EQ(built.getTreeCount(), 1);
+    const ai::NavQuadTree& tree = *built.getTree(0);
+    // Merging leaves far fewer polygons than the generator's triangles.
+    EXPECT_GT(tree.getPolygonCount(), 0);
+    EXPECT_LT(tree.getPolygonCount(), 2000);
+    // One joined island; no polygon corner strictly inside the box.
+    std::set<int> reached{0};
+    std::vector<int> open{0};
+    while (!open.empty()) {
+        const int p = open.back();
+        open.pop_back();
+        for (int e = 0; e < tree.getPolygons()[p].vertexCount; ++e) {
+            const int q = tree.getNeighbour(p, e);
+            if (q >= 0 && reached.insert(q).second)
+                open.push_back(q);
+        }
+    }
+    EXPECT_EQ(static_cast<int>(reached.size()), tree.getPolygonCount());
+    for (int p = 0; p < tree.getPolygonCount(); ++p) {
+        const math::Vec3 c = tree.getPolygonCentre(p);
+        EXPECT_FALSE(c.x > 44.5f && c.x < 55.5f && c.z > 44.5f && c.z < 55.5f) << c.x << ", " << c.z;
+        EXPECT_EQ(tree.getMaterial(p), 1);
+    }
+    // Points on the plane are found; points in the box are not.
+    ai::MaterialCostTable table;
+    int polygon = -1;
+    EXPECT_TRUE(tree.findPolygon(math::Vec3(10.0f, 0.5f, 80.0f), polygon, table, 2.0f));
+    EXPECT_FALSE(tree.findPolygon(math::Vec3(50.0f, 0.5f, 50.0f), polygon, table, 2.0f));
+
+    ASSERT_TRUE(built.save(options.levelFolder, "Infantry"));
+    ai::QuadTreeManager loaded;
+    ASSERT_TRUE(loaded.load(options.levelFolder, "Infantry"));
+    std::vector<std::uint8_t> qtrA, clbA, qtrB, clbB;
+    ai::NavMeshFile::writePair(built.getIslands(), qtrA, clbA);
+    ai::NavMeshFile::writePair(loaded.getIslands(), qtrB, clbB);
+    EXPECT_EQ(qtrA, qtrB);
+    EXPECT_EQ(clbA, clbB);
+
+    io::g_fileManager = saved;
+    files->release();
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
