@@ -3,6 +3,7 @@
 #include "AI/AIPathFinding/NavMesh/NavMeshExport.h"
 
 #include "AI/Interface/IAIGame.h"
+#include "Core/ByteStream.h"
 #include "IO/File/IFileSystem.h"
 
 #include <cstdint>
@@ -13,27 +14,6 @@
 namespace ai {
 
 namespace {
-
-class GtsBytes {
-public:
-    void i32(std::int32_t v)
-    {
-        const std::uint32_t u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            m_bytes.push_back(static_cast<char>(u >> (8 * i)));
-    }
-    void f64(double v)
-    {
-        std::uint64_t u;
-        std::memcpy(&u, &v, 8);
-        for (int i = 0; i < 8; ++i)
-            m_bytes.push_back(static_cast<char>(u >> (8 * i)));
-    }
-    const std::string& bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
 
 // Replaces the file safely; false when it cannot be written.
 bool replaceFile(const std::string& path, const std::string& bytes)
@@ -135,7 +115,7 @@ bool writeGTSMesh(const AITerrainVertices& vertices, const AITerrainEdges& edges
     const std::int64_t E = static_cast<std::int64_t>(edges.size());
     if (V > INT32_MAX || E > INT32_MAX || triangles.size() > static_cast<std::size_t>(INT32_MAX))
         return false;
-    GtsBytes out;
+    core::ByteWriter out;
     out.i32(static_cast<std::int32_t>(V));
     out.i32(static_cast<std::int32_t>(E));
     out.i32(static_cast<std::int32_t>(triangles.size()));
@@ -162,7 +142,7 @@ bool writeGTSMesh(const AITerrainVertices& vertices, const AITerrainEdges& edges
                 return false;
             out.i32(e);
         }
-    return replaceFile(path, out.bytes());
+    return replaceFile(path, out.data());
 }
 
 bool writeGTSMesh(const AIMeshRecord& mesh, const std::string& path)

@@ -32,6 +32,12 @@ struct NavObstacle {
 // degenerate polygon.
 math::Vec3 computePolygonNormal(const std::vector<math::Vec3>& corners);
 
+// The inverse of an affine matrix (rows are basis vectors, the fourth the
+// translation; points are row vectors times the matrix), worked in double:
+// the 3 x 3 part row by row, then the translation. False for a singular or
+// non-finite matrix.
+bool invertAffine(const float m[16], double out[12]);
+
 class NavQuadTree {
 public:
     // A leaf records at most this many polygons.

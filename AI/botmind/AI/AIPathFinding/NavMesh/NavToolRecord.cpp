@@ -3,52 +3,12 @@
 #include "AI/AIPathFinding/NavMesh/NavToolRecord.h"
 
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
+#include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace ai {
-
-bool NavToolReader::i32(std::int32_t& v)
-{
-    if (remaining() < 4)
-        return false;
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(m_data[m_pos + i]) << (8 * i);
-    m_pos += 4;
-    v = static_cast<std::int32_t>(u);
-    return true;
-}
-
-bool NavToolReader::u8(std::uint8_t& v)
-{
-    if (remaining() < 1)
-        return false;
-    v = m_data[m_pos++];
-    return true;
-}
-
-bool NavToolReader::f64(double& v)
-{
-    if (remaining() < 8)
-        return false;
-    std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i)
-        u |= static_cast<std::uint64_t>(m_data[m_pos + i]) << (8 * i);
-    m_pos += 8;
-    std::memcpy(&v, &u, 8);
-    return true;
-}
-
-bool NavToolReader::f32(float& v)
-{
-    std::int32_t i;
-    if (!i32(i))
-        return false;
-    std::memcpy(&v, &i, 4);
-    return true;
-}
 
 bool NavToolReader::count(std::int32_t& n, std::size_t itemBytes, std::int64_t cap)
 {
@@ -149,36 +109,6 @@ bool readToolRecord(NavToolReader& in, NavToolRecord& record,
     return true;
 }
 
-namespace {
-
-bool invert(const float m[16], double out[12])
-{
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(m[i]))
-            return false;
-    const double a = m[0], b = m[1], c = m[2];
-    const double d = m[4], e = m[5], f = m[6];
-    const double g = m[8], h = m[9], k = m[10];
-    const double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
-    if (!(std::fabs(det) > 1e-12))
-        return false;
-    const double r = 1.0 / det;
-    out[0] = (e * k - f * h) * r;
-    out[1] = (c * h - b * k) * r;
-    out[2] = (b * f - c * e) * r;
-    out[3] = (f * g - d * k) * r;
-    out[4] = (a * k - c * g) * r;
-    out[5] = (c * d - a * f) * r;
-    out[6] = (d * h - e * g) * r;
-    out[7] = (b * g - a * h) * r;
-    out[8] = (a * e - b * d) * r;
-    for (int j = 0; j < 3; ++j)
-        out[9 + j] = -(m[12] * out[j] + m[13] * out[3 + j] + m[14] * out[6 + j]);
-    return true;
-}
-
-} // namespace
-
 void NavToolRecord::addObstacle(int passableWhenInactive, const math::Vec3& boxMin, const math::Vec3& boxMax,
                                 const float matrix[16])
 {
@@ -186,7 +116,7 @@ void NavToolRecord::addObstacle(int passableWhenInactive, const math::Vec3& boxM
     obstacle.passableWhenInactive = passableWhenInactive != 0 ? 1 : 0;
     double inverse[12];
     const bool placed = !(matrix[12] == 0.0f && matrix[13] == 0.0f && matrix[14] == 0.0f);
-    if (placed && invert(matrix, inverse)) {
+    if (placed && invertAffine(matrix, inverse)) {
         for (int t = 0; t < getTriangleCount(); ++t)
             for (int k = 0; k < 3; ++k) {
                 const auto& v = vertices[vertexIndex[3 * t + k]];

@@ -7,6 +7,7 @@
 // outside input: every count is checked against the bytes left and a cap,
 // every number against its array, every float for finiteness.
 
+#include "Core/ByteStream.h"
 #include "Core/Math/Vector.h"
 
 #include <array>
@@ -49,28 +50,20 @@ struct NavToolRecord {
     // Covers the triangles with a corner inside the box, in the frame of
     // the world matrix (16 floats, translation in elements 12 to 14); a
     // zero translation covers nothing. The obstacle is appended either way.
+    // The corners are the generator's own, in double precision.
     void addObstacle(int passableWhenInactive, const math::Vec3& boxMin, const math::Vec3& boxMax,
                      const float matrix[16]);
     bool isCovered(int triangle) const;
 };
 
 // Reads the data of the generator's files in order.
-class NavToolReader {
+class NavToolReader : public core::ByteReader {
 public:
-    NavToolReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::size_t remaining() const { return m_size - m_pos; }
-    bool i32(std::int32_t& v);
-    bool u8(std::uint8_t& v);
-    bool f64(double& v);
-    bool f32(float& v);
+    using core::ByteReader::ByteReader;
+    using core::ByteReader::count;
     // A count of items of itemBytes each: not negative, within the cap and
     // within the bytes left.
     bool count(std::int32_t& n, std::size_t itemBytes, std::int64_t cap);
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
 };
 
 // The most triangles an island of the generator may have.
