@@ -305,6 +305,8 @@ TEST(NavToolBuild, FaultyOutputIsRefusedWholeNamingTheFileAndField)
     };
     std::string badNeighbour = goodQti;
     badNeighbour.replace(badNeighbour.size() - 4, 4, std::string("\x09\x00\x00\x00", 4));
+    std::string oneWay = goodQti;
+    oneWay.replace(oneWay.size() - 12, 4, std::string("\xff\xff\xff\xff", 4));
     std::string badMaterial = goodQti;
     badMaterial[badMaterial.size() - 24 - 2] = static_cast<char>(255);
     std::string twice = goodCls;
@@ -314,7 +316,8 @@ TEST(NavToolBuild, FaultyOutputIsRefusedWholeNamingTheFileAndField)
     std::memcpy(&nan[4 + 8 + 32], &notFinite, 8);
     const Case cases[] = {
         {"truncated", goodQti.substr(0, goodQti.size() - 3), goodCls, "qti island 0"},
-        {"neighbour", badNeighbour, goodCls, "neighbour"},
+        {"neighbour", badNeighbour, goodCls, "neighbour outside"},
+        {"one-way neighbour", oneWay, goodCls, "not mutual"},
         {"material", badMaterial, goodCls, "material"},
         {"vertex", nan, goodCls, "vertex not finite"},
         {"triangle twice", goodQti, twice, "cls island 0"},

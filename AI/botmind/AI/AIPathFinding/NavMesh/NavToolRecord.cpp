@@ -106,6 +106,19 @@ bool readToolRecord(NavToolReader& in, NavToolRecord& record,
             return false;
         }
     }
+    // The merge follows neighbours both ways: each must name the triangle
+    // back, and none itself.
+    for (std::int32_t t = 0; t < T; ++t)
+        for (int e = 0; e < 3; ++e) {
+            const std::int32_t n = record.neighbour[3 * t + e];
+            if (n < 0)
+                continue;
+            const std::int32_t* back = &record.neighbour[3 * static_cast<std::size_t>(n)];
+            if (n == t || (back[0] != t && back[1] != t && back[2] != t)) {
+                error = "neighbour of triangle " + std::to_string(t) + " not mutual";
+                return false;
+            }
+        }
     return true;
 }
 
