@@ -306,7 +306,7 @@ TEST(NavToolBuild, FaultyOutputIsRefusedWholeNamingTheFileAndField)
     std::string badNeighbour = goodQti;
     badNeighbour.replace(badNeighbour.size() - 4, 4, std::string("\x09\x00\x00\x00", 4));
     std::string oneWay = goodQti;
-    oneWay.replace(oneWay.size() - 12, 4, std::string("\xff\xff\xff\xff", 4));
+    oneWay.replace(oneWay.size() - 12, 12, std::string(12, '\xff')); // the second triangle names none
     std::string badMaterial = goodQti;
     badMaterial[badMaterial.size() - 24 - 2] = static_cast<char>(255);
     std::string twice = goodCls;
