@@ -314,12 +314,16 @@ TEST(NavToolBuild, FaultyOutputIsRefusedWholeNamingTheFileAndField)
     std::string nan = goodQti;
     const double notFinite = std::nan("");
     std::memcpy(&nan[4 + 8 + 32], &notFinite, 8);
+    std::string huge = goodQti;
+    const double tooLarge = 1e300;
+    std::memcpy(&huge[4 + 8 + 32 + 8], &tooLarge, 8);
     const Case cases[] = {
         {"truncated", goodQti.substr(0, goodQti.size() - 3), goodCls, "qti island 0"},
         {"neighbour", badNeighbour, goodCls, "neighbour outside"},
         {"one-way neighbour", oneWay, goodCls, "not mutual"},
         {"material", badMaterial, goodCls, "material"},
         {"vertex", nan, goodCls, "vertex not finite"},
+        {"vertex beyond single floats", huge, goodCls, "vertex not finite"},
         {"triangle twice", goodQti, twice, "cls island 0"},
         {"cls short", goodQti, goodCls.substr(0, 8), "cls island 0"},
         {"island count", std::string("\xff\xff\xff\x7f", 4), goodCls, "island count"},

@@ -37,8 +37,10 @@ bool readToolRecord(NavToolReader& in, NavToolRecord& record,
     in.f64(record.minZ);
     in.f64(record.maxX);
     in.f64(record.maxZ);
-    if (!std::isfinite(record.minX) || !std::isfinite(record.minZ) || !std::isfinite(record.maxX) ||
-        !std::isfinite(record.maxZ) || record.minX > record.maxX || record.minZ > record.maxZ) {
+    // The mesh keeps single floats: every coordinate must be finite there.
+    auto finite = [](double c) { return std::isfinite(static_cast<float>(c)); };
+    if (!finite(record.minX) || !finite(record.minZ) || !finite(record.maxX) || !finite(record.maxZ) ||
+        record.minX > record.maxX || record.minZ > record.maxZ) {
         error = "bounds not finite or not ordered";
         return false;
     }
@@ -47,7 +49,7 @@ bool readToolRecord(NavToolReader& in, NavToolRecord& record,
     for (auto& v : record.vertices)
         for (double& c : v) {
             in.f64(c);
-            if (!std::isfinite(c)) {
+            if (!finite(c)) {
                 error = "vertex not finite";
                 return false;
             }
