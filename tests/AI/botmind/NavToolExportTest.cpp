@@ -2,7 +2,13 @@
 // config.dat and CombatArea.dat texts, stale files of a larger export, and
 // that the generator's own readers accept what the export writes.
 
+#include "NavExportWorld.h"
+#include "NavMeshFixtures.h"
+
 #include "AI/AIPathFinding/NavMesh/NavMeshExport.h"
+#include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
+#include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
+#include "Tools/NavGen/NavGenerator.h"
 #include "IO/File/FileManager.h"
 #include "IO/File/IFileSystem.h"
 #include "IO/File/LinuxFileSystem.h"
@@ -52,6 +58,30 @@ protected:
     io::IFileManager* m_files = nullptr;
     io::IFileManager* m_saved = nullptr;
 };
+
+} // namespace
+
+namespace ai::test {
+// A closed box mesh (outward faces) as the game's mesh builder makes one.
+AIMeshRecord buildTestBox(const math::Vec3& lo, const math::Vec3& hi)
+{
+    AIMeshRecord mesh;
+    for (int i = 0; i < 8; ++i)
+        mesh.vertices.push_back(math::Vec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z));
+    const int faces[12][3] = {{0, 1, 5}, {0, 5, 4}, {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2},
+                              {1, 3, 7}, {1, 7, 5}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
+    for (const auto& f : faces) {
+        const int base = static_cast<int>(mesh.edges.size());
+        mesh.edges.push_back(AITerrainEdge{f[0], f[1]});
+        mesh.edges.push_back(AITerrainEdge{f[1], f[2]});
+        mesh.edges.push_back(AITerrainEdge{f[2], f[0]});
+        mesh.triangles.push_back(AITerrainTriangle{{base, base + 1, base + 2}});
+    }
+    return mesh;
+}
+} // namespace ai::test
+
+namespace {
 
 ai::AIMeshRecord triangleMesh(float height)
 {
@@ -161,6 +191,50 @@ TEST_F(NavExportFiles, AMeshNamingElementsItDoesNotHaveIsNotWritten)
     EXPECT_FALSE(ai::writeGTSMesh(badFace, meshFolder() + "Bad.gts"));
     EXPECT_FALSE(exists("Bad.gts"));
     EXPECT_EQ(ai::gtsMeshName("Object", 123456), "Object123456");
+}
+
+// The whole road: the level through the game's interfaces, exported; the
+// generator run on the export; the library's build of its output. The box
+// object (a static object's mesh) keeps the mesh away from its ground.
+TEST_F(NavExportFiles, AnExportedLevelIsGeneratedAndBuilt)
+{
+    ai::test::ExportEnvironment environment;
+    ai::test::ExportTerrain terrain;
+    ai::AIGeometryRecord box;
+    box.templateName = "crate";
+    box.meshes = {ai::test::buildTestBox(math::Vec3(8, 0, 8), math::Vec3(12, 3, 12)),
+                  ai::test::buildTestBox(math::Vec3(8, 0, 8), math::Vec3(12, 3, 12))};
+    environment.objects = {box};
+    environment.outline = {{0.0f, 0.0f}, {20.0f, 0.0f}, {20.0f, 20.0f}};
+    ASSERT_TRUE(ai::exportGTSMeshes(m_folder.string(), {math::Vec3(2.0f, 0.0f, 2.0f)}, environment, terrain,
+                                    settings()));
+    // No combat area rectangle: the whole terrain.
+    EXPECT_EQ(terrain.clipAsked.maxX, 20.0f);
+    EXPECT_TRUE(exists("Ground.gts") && exists("Object00000.gts") && exists("ObjectBB00000.gts"));
+    EXPECT_EQ(text("CombatArea.dat"), "3\n0 0\n20 0\n20 20\n");
+    EXPECT_NE(text("config.dat").find("WaterLevel: -50\nInfantry_NumberOfKeyPoints: 1\n2 0 2\n"), std::string::npos);
+
+    navgen::NavGenOptions options;
+    options.levelFolder = m_folder.string();
+    options.maps = {{"Infantry", navgen::MapKind::Infantry}};
+    std::string error;
+    ASSERT_TRUE(navgen::runNavGen(options, error)) << error;
+    ai::QuadTreeManager manager;
+    ai::test::StraightLineCosts costs;
+    ASSERT_TRUE(manager.buildFromGTS(m_folder.string(), "Infantry", 8, 4, 0, nullptr, costs));
+    ASSERT_EQ(manager.getTreeCount(), 1);
+    const ai::NavQuadTree& tree = *manager.getTree(0);
+    ai::MaterialCostTable table;
+    int polygon = -1;
+    EXPECT_TRUE(tree.findPolygon(math::Vec3(3.0f, 0.5f, 15.0f), polygon, table, 2.0f));
+    EXPECT_FALSE(tree.findPolygon(math::Vec3(10.0f, 0.5f, 10.0f), polygon, table, 2.0f));
+
+    // A failing collection writes nothing.
+    environment.collects = false;
+    std::filesystem::remove_all(m_folder);
+    EXPECT_FALSE(ai::exportGTSMeshesWithinBoundary(m_folder.string(), {}, environment, terrain, settings(),
+                                                   math::Vec2(0, 0), math::Vec2(5, 5)));
+    EXPECT_FALSE(exists("Ground.gts"));
 }
 
 } // namespace

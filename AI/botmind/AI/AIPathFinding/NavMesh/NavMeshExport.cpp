@@ -2,7 +2,6 @@
 
 #include "AI/AIPathFinding/NavMesh/NavMeshExport.h"
 
-#include "AI/Interface/IAIGame.h"
 #include "Core/ByteStream.h"
 #include "IO/File/IFileSystem.h"
 
@@ -51,8 +50,9 @@ void keyPointLines(std::string& text, const char* label, const std::vector<math:
         text += number(p.x) + " " + number(p.y) + " " + number(p.z) + "\n";
 }
 
-bool exportLevel(IAIGame& game, IAIObjectEnvironment& environment, IAITerrain& terrain,
-                 const NavExportSettings& settings, const math::Vec2* corners)
+bool exportLevel(const std::string& levelFolder, const std::vector<math::Vec3>& infantryKeyPoints,
+                 IAIObjectEnvironment& environment, IAITerrain& terrain, const NavExportSettings& settings,
+                 const math::Vec2* corners)
 {
     NavExportLevel level;
     AIAreaRectangle areas;
@@ -85,11 +85,11 @@ bool exportLevel(IAIGame& game, IAIObjectEnvironment& environment, IAITerrain& t
         terrain.triangulate(clip, corners[0], corners[1], vertices, edges, triangles);
     else
         terrain.triangulateHeightmap(clip, vertices, edges, triangles);
-    const std::string folder = gtsMeshFolder(game.getLevelPath());
+    const std::string folder = gtsMeshFolder(levelFolder);
     if (!writeGTSMesh(vertices, edges, triangles, folder + "Ground.gts"))
         return false;
     level.waterLevel = terrain.getDefaultLevel();
-    game.getInfantrySpawnPositions(level.infantryKeyPoints);
+    level.infantryKeyPoints = infantryKeyPoints;
     environment.getMobileSpawnerPositions(level.vehicleKeyPoints);
     std::list<math::Vec2> outline;
     environment.getFirstAreaPoints(outline);
@@ -237,18 +237,19 @@ bool exportMeshes(const std::string& folder, const NavExportLevel& level, const 
     return ok;
 }
 
-bool exportGTSMeshes(IAIGame& game, IAIObjectEnvironment& environment, IAITerrain& terrain,
-                     const NavExportSettings& settings)
+bool exportGTSMeshes(const std::string& levelFolder, const std::vector<math::Vec3>& infantryKeyPoints,
+                     IAIObjectEnvironment& environment, IAITerrain& terrain, const NavExportSettings& settings)
 {
-    return exportLevel(game, environment, terrain, settings, nullptr);
+    return exportLevel(levelFolder, infantryKeyPoints, environment, terrain, settings, nullptr);
 }
 
-bool exportGTSMeshesWithinBoundary(IAIGame& game, IAIObjectEnvironment& environment, IAITerrain& terrain,
+bool exportGTSMeshesWithinBoundary(const std::string& levelFolder, const std::vector<math::Vec3>& infantryKeyPoints,
+                                   IAIObjectEnvironment& environment, IAITerrain& terrain,
                                    const NavExportSettings& settings, const math::Vec2& corner1,
                                    const math::Vec2& corner2)
 {
     const math::Vec2 corners[2] = {corner1, corner2};
-    return exportLevel(game, environment, terrain, settings, corners);
+    return exportLevel(levelFolder, infantryKeyPoints, environment, terrain, settings, corners);
 }
 
 } // namespace ai

@@ -18,8 +18,6 @@
 
 namespace ai {
 
-class IAIGame;
-
 // A mesh file name: the prefix and a number of at least five digits.
 std::string gtsMeshName(const char* prefix, int number);
 
@@ -61,13 +59,16 @@ struct NavExportLevel {
 // written; a mesh that fails does not stop the others.
 bool exportMeshes(const std::string& meshFolder, const NavExportLevel& level, const NavExportSettings& settings);
 
-// The export from the running level: geometry and key points from the
-// game's interfaces, the terrain triangulated over the terrain (or, with a
-// boundary, within the two corners). False when the collection or the
+// The export from the running level into `<level folder>/GTSData/Meshes/`:
+// geometry and the vehicle key points from the object environment, the
+// terrain triangulated over the combat areas' rectangle (the whole terrain
+// when there is none) or, with a boundary, within the two corners; the
+// infantry key points are the game's. False when the collection or the
 // terrain fails (nothing written) or exportMeshes fails.
-bool exportGTSMeshes(IAIGame& game, IAIObjectEnvironment& environment, IAITerrain& terrain,
-                     const NavExportSettings& settings);
-bool exportGTSMeshesWithinBoundary(IAIGame& game, IAIObjectEnvironment& environment, IAITerrain& terrain,
+bool exportGTSMeshes(const std::string& levelFolder, const std::vector<math::Vec3>& infantryKeyPoints,
+                     IAIObjectEnvironment& environment, IAITerrain& terrain, const NavExportSettings& settings);
+bool exportGTSMeshesWithinBoundary(const std::string& levelFolder, const std::vector<math::Vec3>& infantryKeyPoints,
+                                   IAIObjectEnvironment& environment, IAITerrain& terrain,
                                    const NavExportSettings& settings, const math::Vec2& corner1,
                                    const math::Vec2& corner2);
 
