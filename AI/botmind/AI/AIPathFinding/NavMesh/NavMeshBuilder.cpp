@@ -27,6 +27,10 @@ double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + 
 
 int wrap(int i, int n) { return ((i % n) + n) % n; }
 
+// A neighbour that still stands (merged polygons are kept, marked, until the
+// builder ends, so that a stale reference never reaches freed memory).
+bool live(const BuilderPolygon* p) { return p != nullptr && !p->merged; }
+
 // The cluster bookkeeping's view of the builder's polygons: by original
 // triangle number while merging (the live polygon holding it), by new
 // number afterwards.
@@ -39,7 +43,7 @@ public:
     int getNeighbour(int p, int e) const override
     {
         const BuilderPolygon* n = m_polygons[p]->neighbours[e];
-        return n ? n->index : -1;
+        return live(n) ? n->index : -1;
     }
 
 private:
@@ -133,8 +137,7 @@ bool NavMeshBuilder::mergePass()
     std::vector<std::unique_ptr<BuilderPolygon>> kept;
     kept.reserve(m_polygons.size());
     for (auto& p : m_polygons)
-        if (!p->merged)
-            kept.push_back(std::move(p));
+        (p->merged ? m_dead : kept).push_back(std::move(p));
     for (auto& p : m_created) {
         p->created = false;
         kept.push_back(std::move(p));
@@ -148,7 +151,7 @@ bool NavMeshBuilder::tryMerge(BuilderPolygon& g, int k)
 {
     const int gn = g.vertexCount();
     BuilderPolygon* hp = g.neighbours[k];
-    if (hp == nullptr || hp == g.neighbours[wrap(k - 1, gn)] || hp->created || hp->merged || hp == &g)
+    if (!live(hp) || hp == g.neighbours[wrap(k - 1, gn)] || hp->created || hp == &g)
         return false;
     BuilderPolygon& h = *hp;
     if (g.mergeMaterial != h.mergeMaterial || g.mergeMaterial == kObstacleMaterial)
@@ -174,6 +177,9 @@ bool NavMeshBuilder::tryMerge(BuilderPolygon& g, int k)
     int d = d0;
     int shared = 0;
     while (g.neighbours[wrap(n, gn)] == &h) {
+        // H's matching edge must border G too.
+        if (h.neighbours[wrap(d - 1, hn)] != &g)
+            return false;
         n = wrap(n + 1, gn);
         d = wrap(d - 1, hn);
         if (++shared >= std::min(gn, hn))
@@ -260,12 +266,13 @@ void NavMeshBuilder::removeCollinearVertices(BuilderPolygon& polygon)
         }
         // The same corner goes from the neighbour along that border.
         BuilderPolygon* other = polygon.neighbours[o];
-        if (other == nullptr || other->vertexCount() <= 3)
+        if (!live(other) || other->vertexCount() <= 3)
             continue;
         const Point& removed = polygon.corners[o];
         for (int i = 0; i < other->vertexCount(); ++i) {
             const Point d = sub(other->corners[i], removed);
-            if (dot(d, d) < 1.0 / 4503599627370496.0 && other->vertexCount() > 3) {
+            // Only the edge along this polygon goes with the corner.
+            if (dot(d, d) < 1.0 / 4503599627370496.0 && other->neighbours[i] == &polygon) {
                 other->corners.erase(other->corners.begin() + i);
                 other->neighbours.erase(other->neighbours.begin() + i);
                 other->hasNormal = false;
@@ -325,7 +332,7 @@ bool buildFromToolTriangles(NavQuadTree& tree, const NavToolRecord& record, Clus
             vertexIndex.push_back(static_cast<std::int32_t>(vertices.size()));
             vertices.emplace_back(static_cast<float>(p.corners[k][0]), static_cast<float>(p.corners[k][1]),
                                   static_cast<float>(p.corners[k][2]));
-            neighbour.push_back(p.neighbours[k] ? p.neighbours[k]->index : -1);
+            neighbour.push_back(live(p.neighbours[k]) ? p.neighbours[k]->index : -1);
         }
     }
     tree.setMesh(static_cast<float>(record.minX), static_cast<float>(record.minZ), static_cast<float>(record.maxX),

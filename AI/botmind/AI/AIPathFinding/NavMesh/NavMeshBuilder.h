@@ -63,6 +63,8 @@ private:
     // The live polygon holding each original triangle number.
     std::vector<BuilderPolygon*> m_byIndex;
     std::vector<std::unique_ptr<BuilderPolygon>> m_created;
+    // Merged polygons, kept (marked) until the builder ends.
+    std::vector<std::unique_ptr<BuilderPolygon>> m_dead;
 };
 
 // Fills the tree from a generator record: loads, merges, regroups the
