@@ -39,6 +39,17 @@ struct BotmindTestHooks {
     // The units the side knows within radius of the point: up to capacity
     // handles into out; answers their number.
     int (*findUnits)(int side, float x, float z, float radius, int* out, int capacity);
+    // Exports the running level's meshes for the navigation generator
+    // (the path-finding commands that would are not part of the library
+    // yet), with fixed infantry and vehicle parameters; false when the
+    // game's interfaces are missing or the export fails.
+    bool (*exportNavigation)();
+    // Builds the map from the generator's output of the running level
+    // (portal costs as straight lines), saves it and loads it back. Answers
+    // the polygon count, -1 when the build fails, -2 when the files do not
+    // load back to the same mesh; `inside` gets the number of walkable
+    // polygons whose centre lies within a static object's box.
+    int (*buildNavigation)(const char* mapName, int* inside);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

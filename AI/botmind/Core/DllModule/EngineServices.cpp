@@ -5,6 +5,7 @@
 #include "Core/SettingsRepository.h"
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/IConsole.h"
+#include "IO/File/IFileSystem.h"
 
 namespace ai {
 
@@ -44,12 +45,14 @@ struct Globals {
     void** debugCallbackData;
     bool* debugOn;
     core::StringHashTable* debugModules;
+    io::IFileManager* fileManager;
 };
 
 Globals currentGlobals()
 {
     return {core::g_classManager, core::g_settingsRepository, io::g_consoleObjects, io::g_mainConsole,
-            core::g_debugCallbacks, core::g_debugCallbackData, core::g_debugOn, core::g_debugModules};
+            core::g_debugCallbacks, core::g_debugCallbackData, core::g_debugOn, core::g_debugModules,
+            io::g_fileManager};
 }
 
 void setGlobals(const Globals& globals)
@@ -62,6 +65,7 @@ void setGlobals(const Globals& globals)
     core::g_debugCallbackData = globals.debugCallbackData;
     core::g_debugOn = globals.debugOn;
     core::g_debugModules = globals.debugModules;
+    io::g_fileManager = globals.fileManager;
 }
 
 // What the library's globals held before they were pointed at the program's
@@ -78,7 +82,11 @@ void pointGlobals()
     setGlobals({g_services.classManager, as<core::SettingsRepository>(ESSettingsRepository),
                 as<io::ConsoleObjects>(ESMainConsoleObjects), as<io::IConsole>(ESMainConsole),
                 as<core::DebugCallback>(ESDebugCallbacks), as<void*>(ESDebugCallbackData), as<bool>(ESDebugOn),
-                as<core::StringHashTable>(ESDebugModules)});
+                as<core::StringHashTable>(ESDebugModules),
+                // The library's files (navigation data, the height map)
+                // go through the program's file manager.
+                static_cast<io::IFileManager*>(
+                    g_services.classManager->getSingletonInterface("FileManager", io::kIdFileManager))});
 }
 
 } // namespace
