@@ -325,6 +325,7 @@ bool buildWalkableSurface(std::unique_ptr<SpanField> fieldOwner, const SurfaceOp
 
     std::vector<std::vector<std::int32_t>>().swap(members);
     std::vector<std::int32_t>().swap(w.start);
+    std::vector<std::int32_t>().swap(w.columnOf);
 
     // Corners: each span's four corners, joined across every join.
     CornerSets corners;
