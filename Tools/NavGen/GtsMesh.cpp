@@ -2,7 +2,7 @@
 
 #include "Tools/NavGen/GtsMesh.h"
 
-#include "Tools/NavGen/LittleEndian.h"
+#include "Core/ByteStream.h"
 
 #include <cmath>
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace navgen {
 bool readGtsMesh(const std::uint8_t* data, std::size_t size, GtsMesh& out, std::string& error)
 {
     out = GtsMesh{};
-    LittleEndianReader in(data, size);
+    core::ByteReader in(data, size);
     std::int32_t counts[3];
     if (!in.i32(counts[0]) || !in.i32(counts[1]) || !in.i32(counts[2])) {
         error = "header truncated";
@@ -115,7 +115,7 @@ std::string writeGtsMesh(const GtsMesh& mesh)
     };
     for (const auto& t : mesh.triangles)
         faces.push_back(std::array<std::int32_t, 3>{edge(t[0], t[1]), edge(t[1], t[2]), edge(t[2], t[0])});
-    LittleEndianWriter out;
+    core::ByteWriter out;
     out.i32(static_cast<std::int32_t>(mesh.vertices.size()));
     out.i32(static_cast<std::int32_t>(edges.size()));
     out.i32(static_cast<std::int32_t>(faces.size()));
@@ -135,7 +135,7 @@ std::string writeGtsMesh(const GtsMesh& mesh)
     for (const auto& f : faces)
         for (std::int32_t e : f)
             out.i32(e);
-    return out.take();
+    return out.data();
 }
 
 } // namespace navgen

@@ -2,7 +2,7 @@
 
 #include "ToolOutput.h"
 
-#include "Tools/NavGen/LittleEndian.h"
+#include "Core/ByteStream.h"
 
 #include <cmath>
 #include <fstream>
@@ -21,12 +21,12 @@ bool slurp(const std::string& path, std::string& bytes)
     return true;
 }
 
-LittleEndianReader reader(const std::string& bytes)
+core::ByteReader reader(const std::string& bytes)
 {
-    return LittleEndianReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return core::ByteReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-bool count(LittleEndianReader& in, std::size_t itemBytes, std::int32_t& n)
+bool count(core::ByteReader& in, std::size_t itemBytes, std::int32_t& n)
 {
     return in.i32(n) && n >= 0 && static_cast<std::uint64_t>(n) * itemBytes <= in.remaining();
 }
@@ -60,7 +60,7 @@ bool readToolMap(const std::string& folder, const std::string& map, std::vector<
         error = "a file is missing";
         return false;
     }
-    LittleEndianReader in = reader(qti);
+    core::ByteReader in = reader(qti);
     std::int32_t islandCount = 0;
     if (!count(in, 8, islandCount)) {
         error = "qti island count";
@@ -105,7 +105,7 @@ bool readToolMap(const std::string& folder, const std::string& map, std::vector<
         error = "qti trailing bytes";
         return false;
     }
-    LittleEndianReader c = reader(cls);
+    core::ByteReader c = reader(cls);
     for (ToolIsland& island : islands) {
         std::int32_t C = 0;
         if (!count(c, 4, C)) {
@@ -128,7 +128,7 @@ bool readToolMap(const std::string& folder, const std::string& map, std::vector<
         error = "cls trailing bytes";
         return false;
     }
-    LittleEndianReader d = reader(vbf);
+    core::ByteReader d = reader(vbf);
     std::int32_t meshes = 0;
     if (!count(d, 8, meshes) || meshes != islandCount) {
         error = "vbf mesh count";

@@ -7,7 +7,7 @@
 #include "AI/AIPathFinding/NavMesh/NavDebugMesh.h"
 #include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
 #include "AI/Main/AIRandomGenerator.h"
-#include "Tools/NavGen/LittleEndian.h"
+#include "Core/ByteStream.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(NavDebugMeshes, GeneratorMeshesBeyondTheIslandsGetMaterialNineAndBadFilesAr
     auto tree = ai::test::makeTree(0, strip(1, 3));
     auto graph = ai::test::graphOfTree(*tree);
     manager.addIsland(std::move(tree), std::move(graph));
-    navgen::LittleEndianWriter vbf;
+    core::ByteWriter vbf;
     vbf.i32(2);
     for (int mesh = 0; mesh < 2; ++mesh) {
         vbf.i32(3);

@@ -16,7 +16,7 @@
 #include "IO/File/FileManager.h"
 #include "IO/File/IFileSystem.h"
 #include "IO/File/LinuxFileSystem.h"
-#include "Tools/NavGen/LittleEndian.h"
+#include "Core/ByteStream.h"
 #include "Tools/NavGen/NavGenerator.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ struct ToolIsland {
             }
         return out;
     }
-    void write(navgen::LittleEndianWriter& qti, navgen::LittleEndianWriter& cls) const
+    void write(core::ByteWriter& qti, core::ByteWriter& cls) const
     {
         qti.i32(static_cast<std::int32_t>(vertices.size()));
         qti.i32(static_cast<std::int32_t>(triangles.size()));
@@ -124,7 +124,7 @@ struct Built {
 
 void build(const ToolIsland& island, Built& out)
 {
-    navgen::LittleEndianWriter qti, cls;
+    core::ByteWriter qti, cls;
     qti.i32(1);
     island.write(qti, cls);
     StraightLineCosts costs;
@@ -217,9 +217,9 @@ TEST(NavToolBuild, ReadingMarksCornersOutsideTheCombatAreaAndTheObstacleClusterS
         row.triangle(2 * i, 2 * i + 2, 2 * i + 3);
         row.triangle(2 * i, 2 * i + 3, 2 * i + 1);
     }
-    navgen::LittleEndianWriter qti, cls;
+    core::ByteWriter qti, cls;
     row.write(qti, cls);
-    ai::NavToolReader in(reinterpret_cast<const std::uint8_t*>(qti.data().data()), qti.size());
+    ai::NavToolReader in(reinterpret_cast<const std::uint8_t*>(qti.data().data()), qti.data().size());
     ai::NavToolRecord record;
     std::string error;
     ASSERT_TRUE(ai::readToolRecord(in, record, [](const math::Vec3& p) { return p.x < 7.0f; }, error)) << error;
@@ -234,7 +234,7 @@ TEST(NavToolBuild, ReadingMarksCornersOutsideTheCombatAreaAndTheObstacleClusterS
     EXPECT_EQ(record.obstacles[0].polygons, (std::vector<std::int32_t>{}));
     record.obstacles.clear();
     record.addObstacle(0, math::Vec3(-1.0f, -1.0f, -1.0f), math::Vec3(1.0f, 1.0f, 1.0f), at.m);
-    ai::NavToolReader clsIn(reinterpret_cast<const std::uint8_t*>(cls.data().data()), cls.size());
+    ai::NavToolReader clsIn(reinterpret_cast<const std::uint8_t*>(cls.data().data()), cls.data().size());
     ai::ClusterGraph graph;
     ASSERT_TRUE(graph.readToolClusters(record, clsIn, error)) << error;
     ai::NavQuadTree tree(0);
@@ -292,7 +292,7 @@ TEST(NavToolBuild, AClusterInTwoPartsBecomesTwoClusters)
 TEST(NavToolBuild, FaultyOutputIsRefusedWholeNamingTheFileAndField)
 {
     ToolIsland quad = square([](double, double) { return 0.0; });
-    navgen::LittleEndianWriter qti, cls;
+    core::ByteWriter qti, cls;
     qti.i32(1);
     quad.write(qti, cls);
     const std::string goodQti = qti.data();
