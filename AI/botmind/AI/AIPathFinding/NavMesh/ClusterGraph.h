@@ -165,6 +165,10 @@ private:
     std::vector<float> m_costs;
     std::set<int> m_removed;
     std::vector<int> m_clusterSizes;
+    // The connectivity test's scratch: a stamp per polygon and the open list.
+    mutable std::vector<std::uint32_t> m_floodMarks;
+    mutable std::uint32_t m_floodStamp = 0;
+    mutable std::vector<int> m_floodOpen;
 };
 
 } // namespace ai
