@@ -17,6 +17,7 @@
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/UnitInformation.h"
+#include "AI/AIPathFinding/NavMesh/NavDebugMesh.h"
 #include "AI/AIPathFinding/NavMesh/NavMeshExport.h"
 #include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
@@ -226,6 +227,15 @@ int buildNavigation(const char* mapName, int* inside)
     }
     if (inside)
         *inside = count;
+    // The generator's debug meshes load over the built islands, one per
+    // island.
+    ai::AIRandomGenerator random;
+    random.setSeed(1);
+    random.seedFromTimer();
+    ai::NavDebugMeshes debug;
+    if (!debug.loadDebugMeshes(level, mapName, loaded, {}, random) ||
+        static_cast<int>(debug.getPolygonMeshes().size()) != loaded.getTreeCount())
+        return -3;
     return polygons;
 }
 

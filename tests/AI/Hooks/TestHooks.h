@@ -47,7 +47,8 @@ struct BotmindTestHooks {
     // Builds the map from the generator's output of the running level
     // (portal costs as straight lines), saves it and loads it back. Answers
     // the polygon count, -1 when the build fails, -2 when the files do not
-    // load back to the same mesh; `inside` gets the number of walkable
+    // load back to the same mesh, -3 when the generator's debug meshes do
+    // not load one per island; `inside` gets the number of walkable
     // polygons whose centre lies within a static object's box.
     int (*buildNavigation)(const char* mapName, int* inside);
 };

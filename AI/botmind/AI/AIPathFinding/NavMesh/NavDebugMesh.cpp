@@ -7,6 +7,9 @@
 #include "AI/AIPathFinding/NavMesh/NavToolRecord.h"
 #include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
 #include "AI/Main/AIRandomGenerator.h"
+#include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
+#include "Core/DebugMessage.h"
+#include "IO/File/Stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +188,35 @@ bool NavDebugMeshes::loadDebugMeshes(const std::uint8_t* data, std::size_t size,
         meshes.push_back(std::move(mesh));
     }
     m_polygonMeshes = std::move(meshes);
+    return true;
+}
+
+bool NavDebugMeshes::loadDebugMeshes(const std::string& levelFolder, const std::string& mapName,
+                                     const QuadTreeManager& manager, const NavCombatAreaTest& inside,
+                                     AIRandomGenerator& random)
+{
+    unloadDebugMeshes();
+    const std::string path = QuadTreeManager::toolFilePath(levelFolder, mapName, ".vbf");
+    io::FileHandle file;
+    if (!file.open(path, io::FileOpenMode::OpenExisting, io::FileAccess::Read))
+        return false;
+    const std::uint64_t size = file.getSize();
+    if (size > NavMeshFile::kMaxFileBytes) {
+        QV_LOG << "Error: navigation debug meshes " << path << " refused: file is larger than 256 MiB";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    const std::uint32_t got = size > 0 ? file.read(bytes.data(), static_cast<std::uint32_t>(size)) : 0;
+    file.close();
+    std::string error;
+    if (got != size) {
+        QV_LOG << "Error: navigation debug meshes " << path << " could not be read";
+        return false;
+    }
+    if (!loadDebugMeshes(bytes.data(), bytes.size(), manager, inside, random, error)) {
+        QV_LOG << "Error: navigation debug meshes " << path << " refused: " << error;
+        return false;
+    }
     return true;
 }
 

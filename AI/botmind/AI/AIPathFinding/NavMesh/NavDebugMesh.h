@@ -58,6 +58,11 @@ public:
     // vertices, or a coordinate is not finite.
     bool loadDebugMeshes(const std::uint8_t* data, std::size_t size, const QuadTreeManager& manager,
                          const NavCombatAreaTest& inside, AIRandomGenerator& random, std::string& error);
+    // The same from `<level folder>/GTSData/Output/<map name>.vbf`: a
+    // missing file loads nothing without a word; a fault, or a file above
+    // 256 MiB, loads nothing with one log line naming the file.
+    bool loadDebugMeshes(const std::string& levelFolder, const std::string& mapName, const QuadTreeManager& manager,
+                         const NavCombatAreaTest& inside, AIRandomGenerator& random);
     void buildDebugMeshes(const QuadTreeManager& manager, const NavCombatAreaTest& inside, AIRandomGenerator& random);
     void buildDebugClusterMeshes(const QuadTreeManager& manager, AIRandomGenerator& random);
     // Cuts every mesh of the list into triangle meshes.
