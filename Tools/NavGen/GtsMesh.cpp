@@ -44,8 +44,8 @@ bool readGtsMesh(const std::uint8_t* data, std::size_t size, GtsMesh& out, std::
     for (std::size_t v = 0; v < V; ++v) {
         for (double& c : out.vertices[v]) {
             in.f64(c);
-            if (!std::isfinite(c)) {
-                error = "vertex " + std::to_string(v) + " is not finite";
+            if (!std::isfinite(c) || std::fabs(c) > kMaxCoordinate) {
+                error = "vertex " + std::to_string(v) + " is not finite or lies beyond 1e7 m";
                 out = GtsMesh{};
                 return false;
             }

@@ -21,6 +21,10 @@ struct GtsMesh {
     std::vector<std::array<std::int32_t, 3>> triangles;
 };
 
+// No coordinate lies farther from the origin (metres): the spans keep
+// single floats.
+constexpr double kMaxCoordinate = 1.0e7;
+
 // The bytes one file may hold.
 constexpr std::uint64_t kMaxGtsBytes = 256ull * 1024 * 1024;
 
