@@ -268,12 +268,13 @@ TEST_F(NavGenLevels, BadInputOrAPassedBoundExitsOneAndWritesNothing)
     struct Case {
         const char* what;
         const char* file;   // file of the level to damage ("" none)
-        int keepBytes;      // bytes of it to keep (-1: drop a line instead)
+        int keepBytes;      // bytes of it to keep (-1: drop a line, -2: move a vertex 1e300 m away)
         const char* extra;  // further arguments
         const char* named;  // what the error line must name
     };
     const Case cases[] = {
         {"truncated mesh", "Ground.gts", 100, "", "Ground.gts"},
+        {"vertex far away", "Ground.gts", -2, "", "Ground.gts: vertex 0"},
         {"config line missing", "config.dat", -1, "", "config.dat"},
         {"grid too large", "", 0, "--cell 0.1", "4096 x 4096"},
         {"cell too small", "", 0, "--cell 0.05", "--cell 0.05"},
@@ -292,9 +293,13 @@ TEST_F(NavGenLevels, BadInputOrAPassedBoundExitsOneAndWritesNothing)
                 std::ifstream in(damaged, std::ios::binary);
                 bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             }
-            if (c.keepBytes >= 0)
+            if (c.keepBytes >= 0) {
                 bytes.resize(c.keepBytes);
-            else
+            } else if (c.keepBytes == -2) {
+                // The first vertex's x after the header and four tags.
+                const double far = 1e300;
+                bytes.replace(12 + 4 * 4, 8, reinterpret_cast<const char*>(&far), 8);
+            } else
                 bytes.erase(bytes.find("MaxWaterDepth"), bytes.find('\n', bytes.find("MaxWaterDepth")) + 1 -
                                                               bytes.find("MaxWaterDepth"));
             std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
