@@ -85,8 +85,7 @@ void pointGlobals()
                 as<core::StringHashTable>(ESDebugModules),
                 // The library's files (navigation data, the height map)
                 // go through the program's file manager.
-                static_cast<io::IFileManager*>(
-                    g_services.classManager->getSingletonInterface("FileManager", io::kIdFileManager))});
+                as<io::IFileManager>(ESFileManager)});
 }
 
 } // namespace
