@@ -72,6 +72,17 @@ public:
         std::memcpy(&v, &u, 4);
         return true;
     }
+    bool f64(double& v)
+    {
+        std::uint8_t b[8];
+        if (!bytes(b, 8))
+            return false;
+        std::uint64_t u = 0;
+        for (int i = 0; i < 8; ++i)
+            u |= static_cast<std::uint64_t>(b[i]) << (8 * i);
+        std::memcpy(&v, &u, 8);
+        return true;
+    }
     bool vec3(math::Vec3& v) { return f32(v.x) && f32(v.y) && f32(v.z); }
     static bool finite(float v) { return std::isfinite(v); }
     static bool finite(const math::Vec3& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
@@ -111,6 +122,13 @@ public:
         std::uint32_t u;
         std::memcpy(&u, &v, 4);
         u32(u);
+    }
+    void f64(double v)
+    {
+        std::uint64_t u;
+        std::memcpy(&u, &v, 8);
+        for (int i = 0; i < 8; ++i)
+            u8(static_cast<std::uint8_t>(u >> (8 * i)));
     }
     void vec3(const math::Vec3& v)
     {

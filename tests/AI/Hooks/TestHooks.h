@@ -117,6 +117,18 @@ struct BotmindTestHooks {
     // points; on 2 the path's entry points (x, z pairs) go to points.
     int (*requestPath)(int slot, float ax, float az, float bx, float bz, float* points, int capacity, int* count);
     void (*updatePathFinding)(double budget);
+    // Exports the running level's meshes for the navigation generator
+    // (the path-finding commands that would are not part of the library
+    // yet), with fixed infantry and vehicle parameters; false when the
+    // game's interfaces are missing or the export fails.
+    bool (*exportNavigation)();
+    // Builds the map from the generator's output of the running level
+    // (portal costs as straight lines), saves it and loads it back. Answers
+    // the polygon count, -1 when the build fails, -2 when the files do not
+    // load back to the same mesh, -3 when the generator's debug meshes do
+    // not load one per island; `inside` gets the number of walkable
+    // polygons whose centre lies within a static object's box.
+    int (*buildNavigation)(const char* mapName, int* inside);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -12,6 +12,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "IO/Console/IConsole.h"
+#include "IO/File/IFileSystem.h"
 #include "InProcessApp.h"
 #include "Platform/DynamicLibrary.h"
 #include "TestHooks.h"
@@ -19,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <set>
@@ -564,6 +567,114 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutPathRequestsAreAnsweredThroughTheGapWit
         }
         EXPECT_TRUE(crossed) << i;
     }
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string runCommand(const std::string& command, int& status)
+{
+    std::string out;
+    status = -1;
+    if (FILE* pipe = ::popen((command + " 2>&1; echo \"#$?\"").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    const std::size_t mark = out.rfind('#');
+    if (mark != std::string::npos) {
+        status = std::atoi(out.c_str() + mark + 1);
+        out.erase(mark);
+    }
+    return out;
+}
+
+// The count after "Label: " in config.dat.
+int configCount(const std::string& config, const std::string& label)
+{
+    const std::size_t at = config.find(label + ": ");
+    return at == std::string::npos ? -1 : std::atoi(config.c_str() + at + label.size() + 2);
+}
+
+std::string meshName(const char* prefix, int number)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%05d", number);
+    return std::string(prefix) + digits + ".gts";
+}
+
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheLevelIsExportedGeneratedBuiltAndLoadedBack)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->exportNavigation());
+    const std::string meshes = "Levels/sample_flats/GTSData/Meshes/";
+    const std::string configPath = io::g_fileManager->resolveExisting(meshes + "config.dat", true);
+    ASSERT_FALSE(configPath.empty());
+    const std::string diskMeshes = configPath.substr(0, configPath.size() - std::string("config.dat").size());
+    const std::string diskLevel = diskMeshes.substr(0, diskMeshes.size() - std::string("GTSData/Meshes/").size());
+    std::string config = readText(configPath);
+    // Numbered meshes: the last static object's, none after it.
+    const int objects = configCount(config, "NumberOfMeshes");
+    ASSERT_GE(objects, 0);
+    EXPECT_TRUE(std::ifstream(diskMeshes + "Ground.gts").good());
+    if (objects > 0) {
+        EXPECT_TRUE(std::ifstream(diskMeshes + meshName("Object", objects - 1)).good());
+        EXPECT_TRUE(std::ifstream(diskMeshes + meshName("ObjectBB", objects - 1)).good());
+    }
+    EXPECT_FALSE(std::ifstream(diskMeshes + meshName("Object", objects)).good());
+    // The combat area: its count, then that many points.
+    std::istringstream area(readText(diskMeshes + "CombatArea.dat"));
+    int points = -1;
+    area >> points;
+    ASSERT_GE(points, 0);
+    double x = 0.0, z = 0.0;
+    int read = 0;
+    while (area >> x >> z)
+        ++read;
+    EXPECT_EQ(read, points);
+
+    // Ladders of an earlier, larger export go at the next export.
+    const int ladders = configCount(config, "NumberOfLadders");
+    ASSERT_GE(ladders, 0);
+    for (int i = ladders; i < ladders + 2; ++i)
+        for (const char* prefix : {"Ladder", "LaddertBB"})
+            ASSERT_TRUE(io::g_fileManager->writeFile(meshes + meshName(prefix, i), "x", 1, true));
+    ASSERT_TRUE(h->exportNavigation());
+    for (int i = ladders; i < ladders + 2; ++i)
+        for (const char* prefix : {"Ladder", "LaddertBB"})
+            EXPECT_FALSE(std::ifstream(diskMeshes + meshName(prefix, i)).good()) << meshName(prefix, i);
+
+    // The generator on the export, then the library's build of its output.
+    int status = -1;
+    const std::string generated =
+        runCommand("'" + std::string(QV_BIN_DIR) + "/qv_navgen' '" + diskLevel + "' --map Infantry=infantry", status);
+    ASSERT_EQ(status, 0) << generated;
+    int inside = -1;
+    const int polygons = h->buildNavigation("Infantry", &inside);
+    ASSERT_GT(polygons, 0);
+    EXPECT_EQ(inside, 0);
+    // The saved files as the dump script reads them.
+    const std::string dump = runCommand("python3 '" + std::string(QV_SOURCE_ROOT) + "/scripts/navmesh_dump.py' '" +
+                                            diskLevel + "AIPathFinding/Infantry.qtr'",
+                                        status);
+    ASSERT_EQ(status, 0) << dump;
+    int dumped = 0;
+    for (std::size_t at = dump.find(" polygons "); at != std::string::npos; at = dump.find(" polygons ", at + 1))
+        dumped += std::atoi(dump.c_str() + at + 10);
+    EXPECT_EQ(dumped, polygons) << dump;
 }
 
 } // namespace

@@ -82,7 +82,10 @@ void pointGlobals()
     setGlobals({g_services.classManager, as<core::SettingsRepository>(ESSettingsRepository),
                 as<io::ConsoleObjects>(ESMainConsoleObjects), as<io::IConsole>(ESMainConsole),
                 as<core::DebugCallback>(ESDebugCallbacks), as<void*>(ESDebugCallbackData), as<bool>(ESDebugOn),
-                as<core::StringHashTable>(ESDebugModules), as<io::IFileManager>(ESFileManager)});
+                as<core::StringHashTable>(ESDebugModules),
+                // The library's files (navigation data, the height map)
+                // go through the program's file manager.
+                as<io::IFileManager>(ESFileManager)});
 }
 
 } // namespace

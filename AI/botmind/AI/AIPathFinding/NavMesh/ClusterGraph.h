@@ -9,13 +9,16 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace ai {
 
 class MaterialCostTable;
 class NavQuadTree;
+class NavToolReader;
 class PortalCostSearch;
+struct NavToolRecord;
 
 // The polygons of an island as the cluster bookkeeping sees them while a
 // mesh is merged and regrouped: each polygon's cluster and the polygons
@@ -146,6 +149,12 @@ public:
     bool rebuildClusters(const std::vector<std::vector<int>>& newLists, const std::vector<ObstacleCluster>& obstacles,
                          ClusterPolygons& polygons);
 
+    // Reads one island's clusters of the generator's `.cls` file: each
+    // listed triangle takes its cluster's number. False (error naming the
+    // field) when a count passes the bytes left or the triangles, or a
+    // triangle is listed outside the island, twice or not at all.
+    bool readToolClusters(NavToolRecord& record, NavToolReader& in, std::string& error);
+
 private:
     friend class NavMeshFile;
     friend class NavMeshReader;
@@ -156,6 +165,10 @@ private:
     std::vector<float> m_costs;
     std::set<int> m_removed;
     std::vector<int> m_clusterSizes;
+    // The connectivity test's scratch: a stamp per polygon and the open list.
+    mutable std::vector<std::uint32_t> m_floodMarks;
+    mutable std::uint32_t m_floodStamp = 0;
+    mutable std::vector<int> m_floodOpen;
 };
 
 } // namespace ai

@@ -38,18 +38,37 @@ bool ClusterGraph::isConnectedWithout(const ClusterPolygons& polygons, int polyg
     }
     if (start < 0)
         return wanted <= 0;
-    std::set<int> reached{polygon, start};
-    std::vector<int> open{start};
-    while (!open.empty()) {
-        const int p = open.back();
-        open.pop_back();
+    // A merge asks this again and again: the marks of one flood are told
+    // apart from the last by a stamp, so nothing is cleared or allocated.
+    if (++m_floodStamp == 0) {
+        std::fill(m_floodMarks.begin(), m_floodMarks.end(), 0u);
+        m_floodStamp = 1;
+    }
+    auto mark = [this](int p) {
+        if (static_cast<std::size_t>(p) >= m_floodMarks.size())
+            m_floodMarks.resize(static_cast<std::size_t>(p) + 1 + m_floodMarks.size() / 2, 0u);
+        if (m_floodMarks[p] == m_floodStamp)
+            return false;
+        m_floodMarks[p] = m_floodStamp;
+        return true;
+    };
+    mark(polygon);
+    mark(start);
+    int reached = 1;
+    m_floodOpen.clear();
+    m_floodOpen.push_back(start);
+    while (!m_floodOpen.empty()) {
+        const int p = m_floodOpen.back();
+        m_floodOpen.pop_back();
         for (int e = 0; e < polygons.getEdgeCount(p); ++e) {
             const int q = polygons.getNeighbour(p, e);
-            if (q >= 0 && polygons.getCluster(q) == cluster && reached.insert(q).second)
-                open.push_back(q);
+            if (q >= 0 && polygons.getCluster(q) == cluster && mark(q)) {
+                ++reached;
+                m_floodOpen.push_back(q);
+            }
         }
     }
-    return static_cast<int>(reached.size()) - 1 == wanted;
+    return reached == wanted;
 }
 
 namespace {

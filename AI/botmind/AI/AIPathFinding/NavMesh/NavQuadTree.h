@@ -32,6 +32,12 @@ struct NavObstacle {
 // degenerate polygon.
 math::Vec3 computePolygonNormal(const std::vector<math::Vec3>& corners);
 
+// The inverse of an affine matrix (rows are basis vectors, the fourth the
+// translation; points are row vectors times the matrix), worked in double:
+// the 3 x 3 part row by row, then the translation. False for a singular or
+// non-finite matrix.
+bool invertAffine(const float m[16], double out[12]);
+
 class NavQuadTree {
 public:
     // A leaf records at most this many polygons.
@@ -93,6 +99,11 @@ public:
     int getMaterial(int p) const { return m_polygons[p].material; }
     void setMaterial(int p, int material) { m_polygons[p].material = static_cast<std::uint8_t>(material); }
     void setPolygonCluster(int p, int cluster) { m_polygons[p].cluster = static_cast<std::uint16_t>(cluster); }
+    void setPolygonNormal(int p, const float normal[3])
+    {
+        for (int k = 0; k < 3; ++k)
+            m_polygons[p].normal[k] = normal[k];
+    }
 
     // Builds the nodes and leaf index over the listed polygons. False (the
     // tree left without nodes) when a leaf would need more than 255

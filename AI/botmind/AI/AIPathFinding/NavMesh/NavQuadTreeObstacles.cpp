@@ -8,11 +8,6 @@
 
 namespace ai {
 
-namespace {
-
-// The inverse of an affine matrix (rows are basis vectors, the fourth the
-// translation; points are row vectors times the matrix), worked in double.
-// False for a singular or non-finite matrix.
 bool invertAffine(const float m[16], double out[12])
 {
     for (int i = 0; i < 16; ++i)
@@ -40,8 +35,6 @@ bool invertAffine(const float m[16], double out[12])
         out[9 + j] = -(tx * out[j] + ty * out[3 + j] + tz * out[6 + j]);
     return true;
 }
-
-} // namespace
 
 void NavQuadTree::addObstacle(int /*id*/, int passableWhenInactive, const math::Vec3& boxMin,
                               const math::Vec3& boxMax, const float matrix[16], ClusterGraph* graph)

@@ -14,6 +14,7 @@
 namespace ai {
 
 class ClusterGraph;
+class IAIObjectEnvironment;
 class MaterialCostTable;
 class NavQuadTree;
 class PortalCostSearch;
@@ -38,6 +39,25 @@ public:
     // The same over the files' bytes.
     bool loadFromBytes(const std::uint8_t* qtr, std::size_t qtrSize, const std::uint8_t* clb, std::size_t clbSize,
                        const std::string& name = std::string());
+
+    // `<level folder>/GTSData/Output/<map name>.qti` (or ".cls", ".vbf").
+    static std::string toolFilePath(const std::string& levelFolder, const std::string& mapName,
+                                    const char* extension);
+    // Replaces the islands with those built from the generator's output:
+    // each island's triangles (material 0 where a corner lies outside the
+    // combat area), the game's obstacle objects covering them, merged into
+    // convex polygons, regrouped clusters, the quad tree, the portals and
+    // the portal costs (through the search). The environment may be null
+    // (no obstacles, everything inside the combat area). False with the
+    // manager empty when a file is missing (without a word), holds no
+    // island, or has a fault (one log line naming the file and field).
+    bool buildFromGTS(const std::string& levelFolder, const std::string& mapName, int maxDepthInTree,
+                      int minPolygonsInLeaf, int mapIndex, IAIObjectEnvironment* environment,
+                      PortalCostSearch& search);
+    // The same over the files' bytes; error names the file and field.
+    bool buildFromToolBytes(const std::uint8_t* qti, std::size_t qtiSize, const std::uint8_t* cls,
+                            std::size_t clsSize, int maxDepthInTree, int minPolygonsInLeaf, int mapIndex,
+                            IAIObjectEnvironment* environment, PortalCostSearch& search, std::string& error);
 
     // Appends an island (its tree carries the next island index).
     void addIsland(std::unique_ptr<NavQuadTree> tree, std::unique_ptr<ClusterGraph> graph);
