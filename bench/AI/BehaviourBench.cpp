@@ -76,8 +76,10 @@ struct DecisionWorld {
         for (int i = 0; i < kBehaviours; ++i) {
             registry.setBehaviour(i, "B" + std::to_string(i));
             std::vector<float> row(kBehaviours);
+            // The current behaviour holds on to the bot: its own entry
+            // weighs most, so choices stay and plans are kept.
             for (int j = 0; j < kBehaviours; ++j)
-                row[static_cast<std::size_t>(j)] = 0.5f + static_cast<float>((i + j) % 5) * 0.25f;
+                row[static_cast<std::size_t>(j)] = j == i ? 2.0f : 0.5f + static_cast<float>((i + j) % 3) * 0.2f;
             std::string error;
             ai::Behaviour* built =
                 registry.constructBehaviour("B" + std::to_string(i), "BBSlot", "BBPSlot", 0,

@@ -7,7 +7,7 @@ namespace ai {
 
 int botSlotIn(std::size_t size, const Bot& bot)
 {
-    const int slot = bot.getBotIndex();
+    const int slot = bot.getSlot();
     return slot >= 0 && static_cast<std::size_t>(slot) < size ? slot : -1;
 }
 

@@ -337,6 +337,9 @@ public:
     virtual const ContactRecord& takeContact(bool& taken, int id, const math::Vec3& position);
 
     // ---- Non-virtual operations.
+    // The bot's slot (its index), read by the per-slot arrays of behaviours
+    // and patterns without a virtual call.
+    int getSlot() const { return m_botIndex; }
     void setPlayer(IAIPlayer* player);
     InterpreterTable* getInterpreters() const { return m_interpreters; }
     void setOnTargetTime(double time) { m_onTargetTime = time; }
