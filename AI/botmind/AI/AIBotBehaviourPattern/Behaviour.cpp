@@ -40,7 +40,7 @@ void Behaviour::keepTargets()
 
 void Behaviour::growFor(const Bot& bot)
 {
-    const int slot = bot.getBotIndex();
+    const int slot = bot.getSlot();
     if (slot < 0 || slot >= kMaxSlots)
         return;
     const std::size_t count = static_cast<std::size_t>(slot) + 1;
