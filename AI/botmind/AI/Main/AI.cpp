@@ -1,5 +1,6 @@
 #include "AI/Main/AI.h"
 
+#include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAISettingsModifier.h"
@@ -76,6 +77,7 @@ bool AI::init(bool limited, bool singlePlayer)
     }
     new InformationFactory();
     new AISettings();
+    new BehaviourRegistry();
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
@@ -143,6 +145,7 @@ bool AI::shutdown()
     // 5.
     AIInterfaceTable::refresh();
     // 6.
+    delete BehaviourRegistry::instance();
     delete aerialHeightMap();
     setAerialHeightMap(nullptr);
     // 8. The records still held go with their tables.

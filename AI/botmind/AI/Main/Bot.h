@@ -368,6 +368,9 @@ public:
     void setMessaging(std::unique_ptr<BotMessaging> messaging);
 
     // ---- Non-virtual operations.
+    // The bot's slot (its index), read by the per-slot arrays of behaviours
+    // and patterns without a virtual call.
+    int getSlot() const { return m_botIndex; }
     void setPlayer(IAIPlayer* player);
     InterpreterTable* getInterpreters() const { return m_interpreters; }
     void setOnTargetTime(double time) { m_onTargetTime = time; }
