@@ -23,7 +23,7 @@ namespace ai {
 
 namespace {
 
-IQVTimer* timer()
+IQVTimer* sensingTimer()
 {
     return AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
 }
@@ -50,13 +50,13 @@ ObjectInformation* LibrarySensingWorld::recordOf(int handle)
 
 double LibrarySensingWorld::getGameTime()
 {
-    IQVTimer* clock = timer();
+    IQVTimer* clock = sensingTimer();
     return clock ? clock->getGameTime() : 0.0;
 }
 
 double LibrarySensingWorld::getRealTime()
 {
-    IQVTimer* clock = timer();
+    IQVTimer* clock = sensingTimer();
     return clock ? clock->getElapsedTime() : 0.0;
 }
 
