@@ -3,6 +3,7 @@
 // and one-step statements.
 
 #include "AI/AIBotActionPlan/BAPALookAt.h"
+#include "AI/AIBotActionPlan/BAPAMergeSoldierInputs.h"
 #include "AI/AIBotActionPlan/BAPAResetControls.h"
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/BAPOneStepCommands.h"
@@ -192,6 +193,81 @@ TEST_F(LookControlTest, UpdateBuildsTheModesStatementAndAnOverrideKeepsItQuietFo
     look().update();
     EXPECT_NE(look().getStatement(), nullptr);
     settings->reset();
+}
+
+TEST_F(LookControlTest, AFocusAboveEveryScoreIsLookedAtOnlyWhileTheBotStandsStill)
+{
+    RecordingMode mode;
+    ASSERT_TRUE(settings->setSensingAgentPattern(0, &mode));
+    const math::Vec3 point(4.0f, 1.0f, -7.0f);
+    look().setFocus(5.0f, point, true);
+    look().update();
+    ASSERT_NE(look().getStatement(), nullptr);
+    EXPECT_FALSE(look().isDirectionStatement());
+    EXPECT_EQ(mode.lastPosition.x, point.x);
+    EXPECT_EQ(mode.lastPosition.z, point.z);
+    // The evaluation clears the focus; the hold time keeps the statement.
+    EXPECT_EQ(look().getFocusWeight(), 0.0f);
+    EXPECT_GT(look().getHoldTime(), 0.0f);
+    const int calls = mode.calls;
+    look().update();
+    EXPECT_EQ(mode.calls, calls);
+
+    // Moving, the same focus loses to a direction: the one ahead, since its
+    // interest grows fastest (a refresh would skip the interest update).
+    look().reset();
+    look().setMoveDirection(math::Vec2(1.0f, 0.0f));
+    look().setFocus(5.0f, point, false);
+    look().update();
+    EXPECT_TRUE(look().isDirectionStatement());
+    EXPECT_EQ(look().getCurrentDirection(), 1);
+    EXPECT_TRUE(look().isLookingAhead());
+    // Looking in a direction: its vector with the forward axis' height.
+    EXPECT_EQ(mode.lastPosition.x, 1.0f);
+    EXPECT_EQ(mode.lastPosition.z, 0.0f);
+    settings->reset();
+}
+
+TEST_F(LookControlTest, SoldierAndFreeLookModesBuildTheirCombiners)
+{
+    SoldierLookMode soldier;
+    soldier.setTag(2);
+    std::unique_ptr<BAPStatement> walk(soldier.lookAtPosition(look(), *bot, math::Vec3(0.0f, 0.0f, 5.0f)));
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->getType(), BAPSTParallel);
+    EXPECT_EQ(walk->getTag(), 2);
+    std::ostringstream printed;
+    walk->printDebugLine(printed);
+    EXPECT_NE(printed.str().find("LookAt"), std::string::npos) << printed.str();
+    EXPECT_NE(printed.str().find("MergeSoldierInputs"), std::string::npos) << printed.str();
+
+    MouseFreeLookMode freeLook;
+    freeLook.setTag(4);
+    std::unique_ptr<BAPStatement> held(freeLook.lookAtObject(look(), *bot, handle));
+    ASSERT_NE(held, nullptr);
+    std::ostringstream heldText;
+    held->printDebugLine(heldText);
+    EXPECT_NE(heldText.str().find("TriggerContinously"), std::string::npos) << heldText.str();
+
+    // The merger splits the throttle along the view: moving to the right of
+    // a soldier facing +z is all side input.
+    markInput(player.input, PIThrottle);
+    markInput(player.input, PIYaw);
+    markInput(player.input, PISprint);
+    player.input.values[PIThrottle] = 1.0f;
+    look().setMoveDirection(math::Vec2(1.0f, 0.0f));
+    bool ok = false, finished = false;
+    BAPAMergeSoldierInputs merge(0);
+    merge.execute(*bot, ok, finished);
+    EXPECT_TRUE(ok && finished);
+    EXPECT_FLOAT_EQ(player.input.values[PIYaw], 1.0f);
+    EXPECT_FLOAT_EQ(player.input.values[PIThrottle], 0.0f);
+    // Half-way between ahead and right: sqrt(0.7071) on both sticks.
+    player.input.values[PIThrottle] = 1.0f;
+    look().setMoveDirection(math::Vec2(0.70710677f, 0.70710677f));
+    merge.execute(*bot, ok, finished);
+    EXPECT_NEAR(player.input.values[PIThrottle], 0.8408964f, 1e-5f);
+    EXPECT_NEAR(player.input.values[PIYaw], 0.8408964f, 1e-5f);
 }
 
 TEST_F(LookControlTest, ModesKeepTheirOwnStatementAndReplaceAnothersWithTheList)
