@@ -272,6 +272,31 @@ TEST_F(InterpreterTest, TriggerOnTheActiveWeaponsSelectFinishesAtOnce)
     EXPECT_EQ(input().values[PIWeaponSelect2], 1.0f);
 }
 
+TEST_F(InterpreterTest, ATriggerForNoInputWritesNothingAndStillEnds)
+{
+    // Content may give no input, and a weapon may have no zoom (also no
+    // input): nothing outside 0 to 63 is written.
+    ScriptedWeapon rifle;
+    ScriptedArmament armament;
+    armament.weapons[0] = &rifle;
+    self.armament = &armament;
+    makeOwn(kTriggerSoldier, {PITArmament});
+    markAll(0.25f);
+    const PlayerInputRecord before = input();
+    BAPATrigger none(PINone, new ValueCondition(true), nullptr, 0, 0, 0.0, true);
+    // Moving, it counts as the absent zoom and waits.
+    EXPECT_EQ(step(none), std::make_pair(true, false));
+    EXPECT_FALSE(none.isPressed());
+    // Standing, it presses and releases without a write.
+    for (int id : {PIThrottle, PIYaw, PISprint})
+        input().values[id] = 0.0f;
+    EXPECT_EQ(step(none), std::make_pair(true, false));
+    EXPECT_EQ(step(none), std::make_pair(true, true));
+    for (int id = 0; id < kPlayerInputCount; ++id)
+        if (id != PIThrottle && id != PIYaw && id != PISprint)
+            EXPECT_EQ(input().values[id], before.values[id]) << id;
+}
+
 TEST_F(InterpreterTest, FireTriggerPreparesTheShotForTheTargetAndRespectsAFriendInFront)
 {
     ScriptedWeapon rifle;
