@@ -109,7 +109,12 @@ public:
     float getSoundSphereRadius() override { return 0.0f; }
     int getWeaponValueA() override { return 0; }
     int getReplenishingAmmoValue() override { return 0; }
-    float applyAimDeviation(float skill, double, float scale) override { return (1.0f - skill) * scale; }
+    float applyAimDeviation(float skill, double, float scale) override
+    {
+        lastPrecision = skill;
+        lastSpread = scale;
+        return (1.0f - skill) * scale;
+    }
     int firearmQuery94() override { return detonator; }
     bool setTargetObject(std::uint32_t) override { return false; }
     bool firearmQuery82() override { return false; }
@@ -138,6 +143,8 @@ public:
     int ammoReads = 0;
     int detonator = 0;
     IAIObject* target = nullptr;
+    float lastPrecision = -1.0f;
+    float lastSpread = -1.0f;
 };
 
 class ScriptedArmament final : public IAIArmament {
@@ -294,7 +301,7 @@ public:
     int getStrategicStrengthSum() override { return reference; }
     int getLockCount() override { return lockCount; }
     void setLockCount(int count) override { lockCount = count; }
-    int equipmentType() override { return 777; }
+    int equipmentType() override { return equipment; }
     bool useNoPathfindingToGetToObject() override { return false; }
     bool hasExposedSoldier() override { return false; }
     bool exposedSoldierFlag() override { return false; }
@@ -316,6 +323,7 @@ public:
     int strategic[2] = {};
     int reference = 0;
     int lockCount = 0;
+    int equipment = 777;
     bool occupied = false;
     bool empty = false;
 };

@@ -2,6 +2,7 @@
 // and full mode and the names they publish, shutdown, a second init, the
 // menu settings, and the pattern every published interface shares.
 
+#include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Main/AI.h"
 #include "AI/Main/AIInformationCourier.h"
@@ -117,6 +118,8 @@ TEST(AIObject, LimitedAndFullModePublishTheirSetsAndShutdownWithdrawsAll)
         ASSERT_NE(aiRandom(), nullptr);
         EXPECT_EQ(aiRandom()->getSeed(), 12250000u);
         EXPECT_EQ(aiRandom()->getIndex(), AIRandomGenerator::kStateSize);
+        // One behaviour registry for the run, published.
+        EXPECT_NE(BehaviourRegistry::instance(), nullptr);
         // Without AIMain a step does nothing.
         ai.update(1.0 / 30.0);
 
@@ -125,6 +128,7 @@ TEST(AIObject, LimitedAndFullModePublishTheirSetsAndShutdownWithdrawsAll)
         EXPECT_EQ(libraryNames(world), std::set<std::string>{"AI"});
         EXPECT_EQ(world.courier.calls, (std::vector<std::string>{"create", "destroy"}));
         expectNoServices();
+        EXPECT_EQ(BehaviourRegistry::instance(), nullptr);
         // A second shutdown does nothing.
         EXPECT_TRUE(ai.shutdown());
         EXPECT_TRUE(ai.terminate());

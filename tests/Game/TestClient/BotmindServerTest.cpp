@@ -14,6 +14,7 @@
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"
 #include "InProcessApp.h"
+#include "BehaviourHooks.h"
 #include "Platform/DynamicLibrary.h"
 #include "TestHooks.h"
 
@@ -75,6 +76,18 @@ protected:
             return nullptr;
         auto function =
             reinterpret_cast<ai::test::BotmindTestHooksFunction>(platform::librarySymbol(library, "botmindTestHooks"));
+        platform::closeLibrary(library);
+        return function ? function() : nullptr;
+    }
+    // The behaviour hooks of the loaded copy.
+    static const ai::test::BotmindBehaviourHooks* behaviourHooks()
+    {
+        const std::string path = std::string(QV_BIN_DIR) + "/libbotmind_testhooks.so";
+        void* library = platform::openLibrary(path);
+        if (!library)
+            return nullptr;
+        auto function = reinterpret_cast<ai::test::BotmindBehaviourHooksFunction>(
+            platform::librarySymbol(library, "botmindBehaviourHooks"));
         platform::closeLibrary(library);
         return function ? function() : nullptr;
     }
@@ -675,6 +688,90 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheLevelIsExportedGeneratedBuiltAndLoad
     for (std::size_t at = dump.find(" polygons "); at != std::string::npos; at = dump.find(" polygons ", at + 1))
         dumped += std::atoi(dump.c_str() + at + 10);
     EXPECT_EQ(dumped, polygons) << dump;
+}
+
+// Four stand-in bots for a joined player decide over the behaviours a
+// configuration made through the loaded library's published registry: the
+// highest committed urgency wins, a change inside the band 0.87-1.15 keeps
+// the choice, the current behaviour's modifier row and tiring curve scale
+// the next decision, and each choice is stamped with the game time.
+TEST_F(BotmindServerTest, OnTheCoopLayoutFourBotsChooseAmongRegistryBuiltBehaviours)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindBehaviourHooks* h = behaviourHooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->registryPublished());
+    testclient::TestClient& client = join("Decider", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const int side = soldier->getTeam() == 0 ? 1 : soldier->getTeam();
+    ASSERT_EQ(h->configure(), 3);
+    ASSERT_TRUE(h->startBots(player->getIndex(), side, 4));
+
+    // Idle 0.1, MoveTo 0.5 for all; Fire 0, 0.4, 0.6, 2.0.
+    const float fire[4] = {0.0f, 0.4f, 0.6f, 2.0f};
+    for (int b = 0; b < 4; ++b) {
+        h->setRawUrgency(b, 0, 0.1f);
+        h->setRawUrgency(b, 1, 0.5f);
+        h->setRawUrgency(b, 2, fire[b]);
+    }
+    EXPECT_EQ(h->decideAll(), 12);
+    const double first = h->gameTime();
+    const int firstChoice[4] = {1, 1, 2, 2};
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(h->chosen(b), firstChoice[b]) << "bot " << b;
+        EXPECT_EQ(h->stampTime(b), first) << "bot " << b;
+    }
+    char text[1024];
+    std::string plan(text, static_cast<std::size_t>(h->printPlan(3, text, sizeof text)));
+    EXPECT_EQ(plan, "Scripted2\n"
+                    "Serial combiner\n"
+                    "{\n"
+                    "\t/*Active serial statement*/\n"
+                    "\tIdle\n"
+                    "\tIdle\n"
+                    "}\n");
+    plan.assign(text, static_cast<std::size_t>(h->printPlan(0, text, sizeof text)));
+    EXPECT_EQ(plan.substr(0, plan.find('\n')), "Scripted1");
+
+    // Two seconds of game time on: the firing bots' Fire scales by its row
+    // (1.2) and its curve at 2 s (0.5), their MoveTo by 0.5; bot 2's Fire
+    // (0.36) still beats MoveTo (0.25) after the change out of the band.
+    double start = h->gameTime();
+    ASSERT_TRUE(run([&] { return h->gameTime() >= start + 2.0; }, 10.0));
+    h->decideAll();
+    const double second = h->gameTime();
+    const double since = second - first;
+    const float tired = static_cast<float>(1.0 - 0.25 * since) * 1.2f;
+    EXPECT_NEAR(h->committedUrgency(2, 2), 0.6f * tired, 1e-4f);
+    EXPECT_NEAR(h->committedUrgency(3, 2), 2.0f * tired, 1e-4f);
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(h->chosen(b), firstChoice[b]) << "bot " << b;
+        EXPECT_EQ(h->stampTime(b), second) << "bot " << b;
+    }
+
+    // Bot 1 (moving): both urgencies move inside the band, so the committed
+    // ones decide although Fire is now the higher; out of it, Fire wins.
+    h->setRawUrgency(1, 1, 0.44f);
+    h->setRawUrgency(1, 2, 0.45f);
+    h->decideAll();
+    EXPECT_EQ(h->chosen(1), 1);
+    EXPECT_FLOAT_EQ(h->committedUrgency(1, 1), 0.5f);
+    h->setRawUrgency(1, 2, 0.6f);
+    h->decideAll();
+    EXPECT_EQ(h->chosen(1), 2);
+    EXPECT_FLOAT_EQ(h->committedUrgency(1, 2), 0.6f);
+    plan.assign(text, static_cast<std::size_t>(h->printPlan(1, text, sizeof text)));
+    EXPECT_EQ(plan.substr(0, plan.find('\n')), "Scripted2");
+    h->endBots();
 }
 
 } // namespace

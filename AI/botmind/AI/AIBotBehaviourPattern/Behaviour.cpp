@@ -3,6 +3,9 @@
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/Main/Bot.h"
 
+#include <cmath>
+#include <limits>
+
 namespace ai {
 
 Behaviour::Behaviour(BehaviourWeights modifiers, UrgencyCurve* curve, int slotCount)
@@ -25,11 +28,31 @@ void Behaviour::setIdentity(int index, int evaluationLevel, BehaviourPattern* pa
         delete m_pattern;
         m_pattern = pattern;
     }
+    if (m_pattern)
+        m_pattern->growSlots(getSlotCount());
 }
 
 void Behaviour::keepTargets()
 {
+    m_keepsTargets = true;
     m_targets.assign(m_urgency.size(), -1);
+}
+
+void Behaviour::growFor(const Bot& bot)
+{
+    const int slot = bot.getSlot();
+    if (slot < 0 || slot >= kMaxSlots)
+        return;
+    const std::size_t count = static_cast<std::size_t>(slot) + 1;
+    if (m_urgency.size() < count) {
+        m_urgency.resize(count, 0.0f);
+        m_replanFlags.resize(count, 1);
+        m_committedUrgency.resize(count, kInitialCommittedUrgency);
+        if (m_keepsTargets)
+            m_targets.resize(count, -1);
+    }
+    if (m_pattern)
+        m_pattern->growSlots(static_cast<int>(count));
 }
 
 int Behaviour::slotOf(const Bot& bot) const
@@ -86,6 +109,7 @@ bool Behaviour::needsReplanAndChanged(const Bot& bot, float low, float high) con
 
 void Behaviour::resetFor(Bot& bot)
 {
+    growFor(bot);
     if (m_pattern)
         m_pattern->deactivateFor(bot);
     const int slot = slotOf(bot);
@@ -151,8 +175,15 @@ void Behaviour::setTarget(const Bot& bot, int handle)
 void Behaviour::setUrgency(const Bot& bot, float urgency)
 {
     const int slot = slotOf(bot);
-    if (slot >= 0)
-        m_urgency[slot] = urgency;
+    if (slot < 0)
+        return;
+    // Not a number (0 times an overflowed scale) or below 0: no urgency; an
+    // overflow: the largest urgency there is.
+    if (!(urgency > 0.0f))
+        urgency = 0.0f;
+    else if (std::isinf(urgency))
+        urgency = std::numeric_limits<float>::max();
+    m_urgency[slot] = urgency;
 }
 
 void Behaviour::setReplan(const Bot& bot, bool replan)

@@ -4,8 +4,13 @@
 // pattern acts: when its behaviour wins the bot's choice it builds the
 // bot's action plan. One behaviour object serves every bot of a vehicle
 // kind, so all per-bot state lives in arrays indexed by the bot's slot,
-// allocated once; a slot outside the arrays reads as empty and is never
-// written.
+// sized at construction for the settings' bots and auto controllers and
+// grown when a bot of a higher slot binds (resetFor); a slot outside the
+// arrays reads as empty and is never written.
+//
+// An urgency is stored as a finite number of at least 0: a class whose
+// product with the scale is not a number stores 0, an overflow the largest
+// float.
 
 #include "AI/AIBotBehaviourPattern/BehaviourPattern.h"
 #include "AI/Interface/IAISettings.h"
@@ -33,6 +38,9 @@ public:
     // leaves.
     static constexpr float kInitialCommittedUrgency = 0.00001f;
     static constexpr float kResetCommittedUrgency = 0.0001f;
+    // The highest slot count the arrays grow to: 254 bots and 254 auto
+    // controllers.
+    static constexpr int kMaxSlots = 508;
 
     // modifiers: the row applied to every behaviour's weight while this one
     // is the bot's current behaviour (may be null); the curve is not owned.
@@ -52,7 +60,8 @@ public:
     virtual bool needsReplanAndChanged(const Bot& bot, float low, float high) const;
     virtual Behaviour* getBehaviour() { return this; }
     // Pattern inactive, urgency 0, committed urgency 0.0001, replan flag set,
-    // no target.
+    // no target. The arrays (and the pattern's) first grow to hold the
+    // bot's slot.
     virtual void resetFor(Bot& bot);
     // full: a first-pass evaluation (else the cheap pass); answers the
     // bot's new urgency.
@@ -70,6 +79,11 @@ public:
     float getModifier(int behaviourIndex) const;
     // The target handle of the bot's slot; -1 for none.
     int getTarget(const Bot& bot) const;
+    // The number of bot slots the arrays hold.
+    int getSlotCount() const { return static_cast<int>(m_urgency.size()); }
+    // Grows the arrays (and the pattern's) to hold the bot's slot, up to
+    // kMaxSlots; new slots start as at construction.
+    void growFor(const Bot& bot);
 
 protected:
     // Set by the derived constructors; the pattern becomes owned.
@@ -86,6 +100,7 @@ protected:
 private:
     std::uint8_t m_index = 0;
     std::uint8_t m_evaluationLevel = 0;
+    bool m_keepsTargets = false;
     std::vector<int> m_targets;
     BehaviourPattern* m_pattern = nullptr;
     std::vector<float> m_urgency;

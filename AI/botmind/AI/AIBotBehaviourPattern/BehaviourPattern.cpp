@@ -7,7 +7,7 @@ namespace ai {
 
 int botSlotIn(std::size_t size, const Bot& bot)
 {
-    const int slot = bot.getBotIndex();
+    const int slot = bot.getSlot();
     return slot >= 0 && static_cast<std::size_t>(slot) < size ? slot : -1;
 }
 
@@ -42,6 +42,14 @@ void BehaviourPattern::activateFor(Bot& bot)
         m_activeFlags[slot] = 1;
 }
 
+void BehaviourPattern::growSlots(int count)
+{
+    if (count <= 0 || static_cast<std::size_t>(count) <= m_activeFlags.size())
+        return;
+    m_activeFlags.resize(static_cast<std::size_t>(count), 0);
+    growArrays(m_activeFlags.size());
+}
+
 BehaviourPatternWithArrays::BehaviourPatternWithArrays(int slotCount)
     : BehaviourPattern(slotCount), m_targetHandle(static_cast<std::size_t>(getSlotCount()), -1),
       m_targetChanged(m_targetHandle.size(), 0), m_targetParam(m_targetHandle.size(), 0),
@@ -50,6 +58,15 @@ BehaviourPatternWithArrays::BehaviourPatternWithArrays(int slotCount)
 }
 
 BehaviourPatternWithArrays::BehaviourPatternWithArrays() : BehaviourPatternWithArrays(maxBotSlots()) {}
+
+void BehaviourPatternWithArrays::growArrays(std::size_t count)
+{
+    m_targetHandle.resize(count, -1);
+    m_targetChanged.resize(count, 0);
+    m_targetParam.resize(count, 0);
+    m_pointParam.resize(count, 0);
+    m_targetPoint.resize(count);
+}
 
 int BehaviourPatternWithArrays::getTargetHandle(const Bot& bot) const
 {

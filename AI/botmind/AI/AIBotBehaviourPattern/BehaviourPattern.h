@@ -3,8 +3,9 @@
 // runs when its behaviour wins the bot's choice, and keeps per bot slot
 // whether it is active for that bot. One pattern serves every bot of a
 // vehicle kind, so per-bot state lives in arrays indexed by the bot's slot,
-// sized once (the settings' maximum number of bots); a slot outside them
-// reads as empty and is never written.
+// sized at construction (the settings' maximum number of bots) and grown by
+// the owning behaviour when a bot of a higher slot binds; a slot outside
+// them reads as empty and is never written.
 //
 // BehaviourPatternWithValue adds the tag its statements carry and the unit
 // kind; BehaviourPatternWithArrays adds a target per bot (an object handle,
@@ -46,6 +47,13 @@ public:
     virtual std::string getName() const { return {}; }
 
     int getSlotCount() const { return static_cast<int>(m_activeFlags.size()); }
+    // Grows the per-slot arrays to count slots (never shrinks them); new
+    // slots start as at construction.
+    void growSlots(int count);
+
+protected:
+    // Grows the arrays a derived base adds; called by growSlots.
+    virtual void growArrays(std::size_t) {}
 
 private:
     std::vector<std::uint8_t> m_activeFlags;
@@ -86,6 +94,7 @@ public:
     math::Vec3 getTargetPoint(const Bot& bot) const;
 
 protected:
+    void growArrays(std::size_t count) override;
     // The bot's slot in the arrays, or -1.
     int arraySlot(const Bot& bot) const { return botSlotIn(m_targetHandle.size(), bot); }
 

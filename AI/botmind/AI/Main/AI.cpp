@@ -1,5 +1,6 @@
 #include "AI/Main/AI.h"
 
+#include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/Interface/IAIGame.h"
@@ -89,6 +90,7 @@ bool AI::init(bool limited, bool singlePlayer)
     new AIPlayerCourier();
     if (!limited && !PathFindingManager::instance())
         new PathFindingManager(libraryPathFindingServices());
+    new BehaviourRegistry();
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
     random->seedFromTimer();
@@ -163,6 +165,7 @@ bool AI::shutdown()
     // 5.
     AIInterfaceTable::refresh();
     // 6.
+    delete BehaviourRegistry::instance();
     delete aerialHeightMap();
     setAerialHeightMap(nullptr);
     // 8. The records still held go with their tables.

@@ -213,6 +213,7 @@ bool AISettings::reset()
     m_defaultBehaviours.clear();
     m_behaviourIntegers.clear();
     m_interpreterEntries.clear();
+    m_lookModes.clear();
     m_personalities.clear();
     m_manDownEquipment.clear();
     m_maxBots = -1;
@@ -595,6 +596,19 @@ bool AISettings::addBotName(const std::string& first, const std::string& second)
         ++place;
     m_botNames.insert(place, {key, name});
     return true;
+}
+
+bool AISettings::setSensingAgentPattern(int vehicleType, LookMode* mode)
+{
+    if (!mode || vehicleType < 0 || vehicleType >= kMaxVehicleTypes)
+        return false;
+    return m_lookModes.emplace(vehicleType, mode).second;
+}
+
+LookMode* AISettings::getSensingAgentPattern(int vehicleType) const
+{
+    auto it = m_lookModes.find(vehicleType);
+    return it == m_lookModes.end() ? nullptr : it->second;
 }
 
 } // namespace ai

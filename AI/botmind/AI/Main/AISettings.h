@@ -24,6 +24,7 @@
 namespace ai {
 
 class InterpreterTable;
+class LookMode;
 class MaterialCostTable;
 
 // The number of behaviour slots of every bot, kept beside the settings for
@@ -139,6 +140,14 @@ public:
     void returnBotName(const std::string&) override {}
     void overrideMenuSettings(bool override) override { m_overrideMenuSettings = override; }
 
+    // The look/aim mode of a vehicle type: the first one given stays; false
+    // for a type outside 0 to 255, no mode, or a type that has one.
+    bool setSensingAgentPattern(int vehicleType, LookMode* mode);
+    // Null for a type without one.
+    LookMode* getSensingAgentPattern(int vehicleType) const;
+    // Vehicle type to mode, in ascending type.
+    const std::map<int, LookMode*>& getSensingAgentPatterns() const { return m_lookModes; }
+
     // The bot-name list in order (key, name).
     const std::list<std::pair<float, std::string>>& getBotNames() const { return m_botNames; }
     int getInterpreterEntry(const std::string& name) const;
@@ -200,6 +209,7 @@ private:
     void* m_manDownRecord = nullptr;
     std::map<const void*, int> m_personalities;
     std::map<std::string, int> m_interpreterEntries;
+    std::map<int, LookMode*> m_lookModes;
     std::list<std::pair<float, std::string>> m_botNames;
     float m_floatTable[kFloatTableSize] = {1.0f, 3.0f, 8.0f, 15.0f, 10.0f, 12.0f, 0.0f, 0.0f};
 };

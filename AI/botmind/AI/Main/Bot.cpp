@@ -1,6 +1,7 @@
 #include "AI/Main/Bot.h"
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/AIBotActionPlan/LookController.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/MoveToOrder.h"
 #include "AI/AIBotBehaviourPattern/WaypointOrder.h"
@@ -62,14 +63,21 @@ Bot::Bot(IAIPlayer* player, int botIndex, BehaviourWeights behaviourModifiers, f
     if (player)
         setPlayer(player);
     clearTimedAction();
+    m_lookController = std::make_unique<LookController>(*this);
     resetForSpawn();
 }
 
 Bot::~Bot()
 {
     delete m_waypointOrder;
-    // The running plan is the bot's too.
+    // The running plan is the bot's too; the look controller's statement
+    // goes before the controller.
     delete m_currentPlan;
+    m_currentPlan = nullptr;
+    if (m_lookController)
+        m_lookController->dropStatement();
+    m_lookController.reset();
+    m_sensingAgent = nullptr;
     releaseAIPlayer(m_player);
 }
 
@@ -305,6 +313,25 @@ void Bot::resetForSpawn()
     m_aimOffset = math::Vec3();
     m_delayedSwitchTime = 0.0;
     m_radioRequest = -1;
+    if (m_lookController)
+        m_lookController->reset();
+}
+
+void Bot::setTarget(int handle)
+{
+    if (handle != m_target)
+        m_targetSince = botWorld().getGameTime();
+    m_target = handle;
+}
+
+void Bot::holdTrigger()
+{
+    m_triggerHeldUntil = botWorld().getGameTime() + 5.0;
+}
+
+bool Bot::isTriggerHeld() const
+{
+    return botWorld().getGameTime() < m_triggerHeldUntil;
 }
 
 int Bot::updateSensing(double budget)

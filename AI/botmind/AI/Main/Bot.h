@@ -12,8 +12,9 @@
 // update and the decision in BotDecision.cpp, inputs, stance and equipment
 // in BotInputs.cpp.
 //
-// The bot owns its radio (BotMessaging) once given one; its sensing agent
-// belongs to its look controller, which hands it to the bot (until then the
+// The bot owns its radio (BotMessaging) once given one, and its look
+// controller (made with the bot); the sensing agent belongs to the look
+// controller, which hands it to the bot once it has one (until then the
 // bot has none and its sensing steps do nothing). The path follower, the
 // squads and the strategic AI are not kept here yet: their pointers are
 // null and every step that would use them is skipped. An auto controller
@@ -163,7 +164,7 @@ public:
     virtual void setSelectedObject(int handle);
     virtual int getSelectedObject() const { return m_selectedObject; }
     virtual double getSelectedObjectTime() const { return m_selectedObjectTime; }
-    virtual LookController* getLookController() const { return m_lookController; }
+    virtual LookController* getLookController() const { return m_lookController.get(); }
     virtual void planExecutorNoOperation() {}
     // The threat sums of the last upkeep: total, to the vehicle, lingering;
     // 0 without an agent.
@@ -364,6 +365,46 @@ public:
     // Takes a pending contact; answers the record.
     virtual const ContactRecord& takeContact(bool& taken, int id, const math::Vec3& position);
 
+    // ---- What plan statements and interpreters keep in the bot.
+    // The target and the game time it was set (when it changed).
+    void setTarget(int handle);
+    int getTarget() const { return m_target; }
+    double getTargetSince() const { return m_targetSince; }
+    // Holds every trigger for 5 s of game time from now.
+    void holdTrigger();
+    bool isTriggerHeld() const;
+    void setFriendInFrontTime(double time) { m_friendInFrontTime = time; }
+    double getFriendInFrontTime() const { return m_friendInFrontTime; }
+    // Around pressing and releasing a fire button; isFiring tells which
+    // came last.
+    void onFireStart() { m_firing = true; }
+    void onFireStop() { m_firing = false; }
+    bool isFiring() const { return m_firing; }
+    void setFireAllowed(bool allowed) { m_fireAllowed = allowed; }
+    bool isFireAllowed() const { return m_fireAllowed; }
+    // Less than 0.8 s since the last stance change.
+    bool isPoseChanging() const { return isStanceChangeRecent(); }
+    void setTaskObject(int handle) { m_taskObject = handle; }
+    int getTaskObject() const { return m_taskObject; }
+    void setFiringFlag(bool flag) { m_firingFlag = flag; }
+    bool getFiringFlag() const { return m_firingFlag; }
+    void setArcFireFlag(bool flag) { m_arcFireFlag = flag; }
+    bool getArcFireFlag() const { return m_arcFireFlag; }
+    void setAssistanceComing(bool coming) { m_assistanceComing = coming; }
+    bool isAssistanceComing() const { return m_assistanceComing; }
+    void setTurnLock(bool lock) { m_turnLock = lock; }
+    bool getTurnLock() const { return m_turnLock; }
+    void setChangeVehicle(int handle) { m_changeVehicle = handle; }
+    int getChangeVehicle() const { return m_changeVehicle; }
+    // The next decision takes the vehicle binding again.
+    void requestVehicleUpdate() { m_vehicleChanged = true; }
+    // The bot is busy with a task that is no plan's (a mine it defuses).
+    void setBusy(bool busy) { m_busy = busy; }
+    bool isBusy() const { return m_busy; }
+    // The look controller runs its scan-only update.
+    void setScanOnly(bool scanOnly) { m_scanOnly = scanOnly; }
+    bool isScanOnly() const { return m_scanOnly; }
+
     // ---- Sensing agent and radio.
     // The look controller's agent (borrowed; null: none).
     void setSensingAgent(SensingAgent* agent) { m_sensingAgent = agent; }
@@ -372,6 +413,9 @@ public:
     void setMessaging(std::unique_ptr<BotMessaging> messaging);
 
     // ---- Non-virtual operations.
+    // The bot's slot (its index), read by the per-slot arrays of behaviours
+    // and patterns without a virtual call.
+    int getSlot() const { return m_botIndex; }
     void setPlayer(IAIPlayer* player);
     InterpreterTable* getInterpreters() const { return m_interpreters; }
     void setOnTargetTime(double time) { m_onTargetTime = time; }
@@ -415,6 +459,8 @@ public:
 private:
     // Deletes the current plan: no plan, a new one needed.
     void dropPlan();
+    // The look controller's update and one step of its own statement.
+    void runLookController();
     // The effective weight of a behaviour in a decision.
     float effectiveWeight(int index, int previous, double now) const;
     // The plan's owner link to the bot.
@@ -464,7 +510,7 @@ private:
     math::Vec3 m_spawnPosition;
     ContactRecord m_contact;
     PathFollower* m_pathFollower = nullptr;
-    LookController* m_lookController = nullptr;
+    std::unique_ptr<LookController> m_lookController;
     std::unique_ptr<BotMessaging> m_messaging;
     SensingAgent* m_sensingAgent = nullptr;
     const AutoControllerTemplate* m_controllerTemplate = nullptr;
@@ -536,6 +582,20 @@ private:
     float m_playerValueA = 0.0f;
     float m_playerValueB = 0.0f;
     bool m_inputRefusalReported = false;
+    int m_target = -1;
+    double m_targetSince = -1000.0;
+    double m_triggerHeldUntil = -1000.0;
+    double m_friendInFrontTime = -1000.0;
+    bool m_firing = false;
+    bool m_fireAllowed = true;
+    int m_taskObject = -1;
+    bool m_firingFlag = false;
+    bool m_arcFireFlag = false;
+    bool m_assistanceComing = false;
+    bool m_turnLock = false;
+    int m_changeVehicle = -1;
+    bool m_busy = false;
+    bool m_scanOnly = false;
     // Scratch of the decision: the entries evaluated in the first pass.
     std::vector<std::uint16_t> m_evaluated;
 };

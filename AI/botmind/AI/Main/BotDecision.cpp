@@ -3,6 +3,7 @@
 // handling both share.
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/AIBotActionPlan/LookController.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/UrgencyCurve.h"
 #include "AI/Interface/IAIObject.h"
@@ -92,6 +93,7 @@ bool Bot::update(float)
     if (m_needsNewPlan || !m_currentPlan) {
         delete m_currentPlan;
         m_currentPlan = nullptr;
+        m_lookController->setOverride(false);
         refreshUnitAndDefaultPlan();
     }
 
@@ -119,11 +121,28 @@ bool Bot::update(float)
         m_needsNewPlan = finished || !running;
         if (m_needsNewPlan) {
             setKeepPlan(false);
+            m_turnLock = false;
             resetInputs(true, true, true);
+            m_lookController->clearFocus();
         }
     }
+    runLookController();
     applyStance();
     return !m_needsNewPlan;
+}
+
+void Bot::runLookController()
+{
+    LookController& look = *m_lookController;
+    if (m_scanOnly)
+        look.updateScanOnly();
+    else
+        look.update();
+    if (look.getStatement()) {
+        look.setLocked(true);
+        look.executeStatement();
+        look.setLocked(false);
+    }
 }
 
 float Bot::effectiveWeight(int index, int previous, double now) const

@@ -165,6 +165,18 @@ bool UnitInformation::isInactive() const
     return unit && unit->isEmpty();
 }
 
+int UnitInformation::getLockCount() const
+{
+    IAIUnit* unit = gameUnit();
+    return unit ? unit->getLockCount() : 0;
+}
+
+void UnitInformation::setLockCount(int count)
+{
+    if (IAIUnit* unit = gameUnit())
+        unit->setLockCount(count);
+}
+
 int UnitInformation::getLinkedUnitHandleA(int side) const
 {
     IAIUnit* unit = gameUnit();

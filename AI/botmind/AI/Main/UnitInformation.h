@@ -48,6 +48,9 @@ public:
     int getSelectKey() const;
     // The unit has no occupant.
     bool isInactive() const;
+    // The missiles locked on the unit; 0 without the game's Unit data.
+    int getLockCount() const;
+    void setLockCount(int count);
     // The handles, for the side, of the unit's driver and of the controlled
     // object above it; -1 when the game has none.
     int getLinkedUnitHandleA(int side) const;

@@ -1,0 +1,132 @@
+#include "AI/AIBotActionPlan/BAPAMergeSoldierInputs.h"
+
+#include "AI/AIBotActionPlan/BAPStatementType.h"
+#include "AI/AIBotActionPlan/LookController.h"
+#include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/ControlInformation.h"
+#include "AI/Main/ObjectInformation.h"
+#include "AI/Main/UnitInformation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ai {
+
+namespace {
+
+using namespace game;
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+float stickShare(float share)
+{
+    const float root = std::sqrt(std::fabs(share));
+    return std::clamp(share < 0.0f ? -root : root, -1.0f, 1.0f);
+}
+
+math::Vec3 flatUnit(const math::Vec3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.z * v.z);
+    return length > 0.0f ? math::Vec3(v.x / length, 0.0f, v.z / length) : math::Vec3();
+}
+
+} // namespace
+
+BAPAMergeSoldierInputs::BAPAMergeSoldierInputs(int tag) : BAPStatement(tag) {}
+
+int BAPAMergeSoldierInputs::getType() const
+{
+    return BAPSTMergeSoldierInputs;
+}
+
+bool BAPAMergeSoldierInputs::execute(Bot& bot, bool& ok, bool& finished)
+{
+    ok = true;
+    finished = true;
+    const PlayerInputRecord* input = bot.getPlayerInput();
+    const bool sprinting = input && isInputMarked(*input, PISprint) && input->values[PISprint] != 0.0f;
+    const ObjectInformation* own = plan::ownObject(bot);
+    const int pose = own ? own->getSoldierPose() : 0;
+    if (!sprinting && pose != 4)
+        walk(bot);
+    else
+        run(bot, sprinting);
+    return ok;
+}
+
+void BAPAMergeSoldierInputs::walk(Bot& bot)
+{
+    const ObjectInformation* own = plan::ownObject(bot);
+    LookController* look = bot.getLookController();
+    if (!own || !look)
+        return;
+    PlayerInputRecord* input = bot.getPlayerInput();
+    const math::Mat4 transform = own->getTransform();
+    const math::Vec3 right = flatUnit(transform.getRow(0));
+    const math::Vec3 forward = flatUnit(transform.getRow(2));
+    const math::Vec2& move = look->getMoveDirection();
+    const float m =
+        input && isInputMarked(*input, PIThrottle) ? std::fabs(input->values[PIThrottle]) : 0.0f;
+    const float f = forward.x * move.x + forward.z * move.y;
+    const float r = right.x * move.x + right.z * move.y;
+    setInputValue(input, PIThrottle, stickShare(f) * m);
+    setInputValue(input, PIYaw, stickShare(r) * m);
+    setInputValue(input, PISprint, 0.0f);
+}
+
+void BAPAMergeSoldierInputs::run(Bot& bot, bool sprinting)
+{
+    const ObjectInformation* own = plan::ownObject(bot);
+    LookController* look = bot.getLookController();
+    if (!own || !look)
+        return;
+    PlayerInputRecord* input = bot.getPlayerInput();
+    const ControlInformation* controls = own->getControlInfo();
+    const math::Vec3 view = controls ? controls->getViewTransform().getRow(2) : own->getForwardAxis();
+    const math::Vec2& move = look->getMoveDirection();
+
+    // The pitch and yaw that face the movement direction, and how far the
+    // view's heading lies from it.
+    const float moveYaw = std::atan2(move.x, move.y);
+    const float viewYaw = std::atan2(view.x, view.z);
+    float difference = std::fabs(moveYaw - viewYaw);
+    if (difference > 3.14159265f)
+        difference = 2.0f * 3.14159265f - difference;
+    m_lookYaw = moveYaw;
+    m_lookPitch = 0.0f;
+
+    float d2 = 0.0f;
+    bool follow = false;
+    if (sprinting) {
+        const math::Vec3 position = own->getPosition();
+        math::Vec3 target = look->getLookTargetPoint();
+        if (const ObjectInformation* object = plan::object(look->getLookTargetHandle())) {
+            target = object->getPosition();
+            const UnitInformation* unit = object->getUnit();
+            // A unit a player (not a bot) controls.
+            follow = unit && unit->hasControllingPlayer() && object->getPlayer() &&
+                     !object->getPlayer()->isAI();
+        }
+        d2 = (target.x - position.x) * (target.x - position.x) + (target.z - position.z) * (target.z - position.z);
+        follow = follow && d2 < 9.0f;
+    }
+    const float threshold = follow ? 1.0f : 16.0f;
+    if (d2 >= threshold || follow || difference <= 5.0f * kDegreesToRadians) {
+        if ((difference < 40.0f * kDegreesToRadians || follow) && d2 > threshold) {
+            if (sprinting)
+                setInputValue(input, PISprint, 1.0f);
+            setInputValue(input, PIThrottle, 1.0f);
+        } else {
+            setInputValue(input, PIThrottle, 1.0f);
+            setInputValue(input, PISprint, 0.0f);
+        }
+    } else {
+        setInputValue(input, PIThrottle, 0.0f);
+        setInputValue(input, PISprint, 0.0f);
+    }
+}
+
+} // namespace ai
