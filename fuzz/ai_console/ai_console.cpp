@@ -44,7 +44,7 @@ namespace {
 void check(bool condition, const char* what, std::string_view line = {})
 {
     if (!condition) {
-        std::fprintf(stderr, "ai_console: %s [%.*s]\n", what, static_cast<int>(line.size()), line.data());
+        std::fprintf(stderr, "ai_console: %s [%s]\n", what, std::string(line).c_str());
         std::abort();
     }
 }
