@@ -158,17 +158,17 @@ void appendRecord(std::string& out, const ai::AutoControllerTemplate& t)
 }
 
 // Everything the group's lines can change, into out: the active name, the
-// count and every template the run created, by name.
-void digest(const std::vector<std::string>& names, std::string& out)
+// count and every template the run created. The manager keeps a template
+// where it was made until all are deleted, so the records are read in place.
+void digest(const std::vector<const ai::AutoControllerTemplate*>& created, std::string& out)
 {
     ai::AutoControllerTemplateManager* manager = ai::AutoControllerTemplateManager::getInstance();
     out = manager->getActiveName();
     out += '|';
     out += std::to_string(manager->getCount());
-    for (const std::string& name : names) {
+    for (const ai::AutoControllerTemplate* t : created) {
         out += '|';
-        if (const ai::AutoControllerTemplate* t = manager->find(name))
-            appendRecord(out, *t);
+        appendRecord(out, *t);
     }
 }
 
@@ -256,7 +256,10 @@ void runLines(std::string_view input, std::string* transcript)
 {
     World& w = world();
     ai::AutoControllerTemplateManager* manager = ai::AutoControllerTemplateManager::getInstance();
-    std::vector<std::string> names;
+    std::vector<const ai::AutoControllerTemplate*> created;
+    // Nothing changes the templates between two lines but the lines, so the
+    // state after one line is the state before the next.
+    bool beforeKnown = false;
     std::string before;
     std::string after;
     std::string line;
@@ -286,21 +289,25 @@ void runLines(std::string_view input, std::string* transcript)
             }
         }
         const int mask = selector % 4 == 1 ? 1 : 2;
-        digest(names, before);
+        if (!beforeKnown)
+            digest(created, before);
+        const std::size_t createdBefore = created.size();
         answer.clear();
         w.console->handleCommand(line, answer, mask);
-        digest(names, after);
+        digest(created, after);
         if (isRefusal(answer))
             check(before == after, "a refused line changes nothing", line);
         if (answer.rfind("Error: AutoControllerTemplate table", 0) == 0)
             check(before == after, "a refused template changes nothing", line);
         const std::string_view prefix = "AutoControllerTemplate '";
-        const std::string_view created = "' successfully created";
-        if (answer.rfind(prefix, 0) == 0 && answer.size() > prefix.size() + created.size() &&
-            answer.compare(answer.size() - created.size(), created.size(), created) == 0) {
-            std::string name = answer.substr(prefix.size(), answer.size() - prefix.size() - created.size());
-            check(manager->find(name) != nullptr && manager->getActiveName() == name, "created and active", line);
-            names.push_back(std::move(name));
+        const std::string_view success = "' successfully created";
+        if (answer.rfind(prefix, 0) == 0 && answer.size() > prefix.size() + success.size() &&
+            answer.compare(answer.size() - success.size(), success.size(), success) == 0) {
+            const std::string name = answer.substr(prefix.size(), answer.size() - prefix.size() - success.size());
+            const ai::AutoControllerTemplate* made = manager->find(name);
+            check(made != nullptr && manager->getActiveName() == name && made == manager->getActiveTemplate(),
+                  "created and active", line);
+            created.push_back(made);
         }
         if (answer.rfind("Error: Template '", 0) == 0)
             check(manager->getActiveTemplate() == nullptr, "an existing name leaves none active", line);
@@ -323,6 +330,10 @@ void runLines(std::string_view input, std::string* transcript)
             *transcript += after;
             *transcript += '\n';
         }
+        // A template made by this line is not yet in after.
+        beforeKnown = created.size() == createdBefore;
+        if (beforeKnown)
+            before.swap(after);
     }
 }
 
