@@ -292,6 +292,7 @@ void runLines(std::string_view input, std::string* transcript)
         if (!beforeKnown)
             digest(created, before);
         const std::size_t createdBefore = created.size();
+        const std::size_t countBefore = manager->getCount();
         answer.clear();
         w.console->handleCommand(line, answer, mask);
         digest(created, after);
@@ -299,17 +300,26 @@ void runLines(std::string_view input, std::string* transcript)
             check(before == after, "a refused line changes nothing", line);
         if (answer.rfind("Error: AutoControllerTemplate table", 0) == 0)
             check(before == after, "a refused template changes nothing", line);
-        const std::string_view prefix = "AutoControllerTemplate '";
-        const std::string_view success = "' successfully created";
-        if (answer.rfind(prefix, 0) == 0 && answer.size() > prefix.size() + success.size() &&
-            answer.compare(answer.size() - success.size(), success.size(), success) == 0) {
-            const std::string name = answer.substr(prefix.size(), answer.size() - prefix.size() - success.size());
-            const ai::AutoControllerTemplate* made = manager->find(name);
-            check(made != nullptr && manager->getActiveName() == name && made == manager->getActiveTemplate(),
-                  "created and active", line);
+        // A line that made a template (its answer may have gone to a
+        // variable, and a line may echo such an answer) left it active.
+        if (manager->getCount() == countBefore + 1) {
+            const ai::AutoControllerTemplate* made = manager->getActiveTemplate();
+            check(made != nullptr, "a template made is active", line);
+            const std::string_view prefix = "AutoControllerTemplate '";
+            const std::string_view success = "' successfully created";
+            if (answer.rfind(prefix, 0) == 0 && answer.size() > prefix.size() + success.size() &&
+                answer.compare(answer.size() - success.size(), success.size(), success) == 0) {
+                const std::string name = answer.substr(prefix.size(), answer.size() - prefix.size() - success.size());
+                check(manager->find(name) == made && manager->getActiveName() == name, "created and active", line);
+            }
             created.push_back(made);
+        } else {
+            check(manager->getCount() == countBefore, "one line makes at most one template", line);
         }
-        if (answer.rfind("Error: Template '", 0) == 0)
+        // A raw line may echo the answer of an earlier create, so only the
+        // group's own create lines are held to theirs.
+        const bool createLine = selector % 4 != 2 && (selector / 4) % std::size(kCommands) == 0;
+        if (createLine && answer.rfind("Error: Template '", 0) == 0)
             check(manager->getActiveTemplate() == nullptr, "an existing name leaves none active", line);
         // A read of accuracy answers the active template's value.
         if (line == "AutoControllerTemplate.accuracy" && mask == 2) {
