@@ -1,11 +1,17 @@
 // Console lines over the AI library's command groups through the program's
-// real console, with the AI object started (once; each input begins with no
-// template), and the AI's argument and
+// real console, with the AI object started, and the AI's argument and
 // enumeration readers alone. What a user would see must hold after every
 // line: no crash, the template table within its caps, a refused line
 // leaving every template and the active one as they were, a property read
 // answering the active template's value, and every enumeration reader
 // giving a code of its table or its fallback.
+//
+// The library is started once; each input then begins from that start: its
+// templates are deleted and the console it ran on (variables, constants,
+// properties, output) is replaced by a new one when it ends. That the
+// restore is complete is checked: every input must begin in the state the
+// start left (templates, console, type table, warning handler), and one
+// input in eight is run twice and must give the same answers both times.
 //
 // Input: lines. The first byte of a line picks what it is: a line of the
 // AutoControllerTemplate group run as a script line or typed (access 1), a
@@ -28,43 +34,111 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-void check(bool condition, const char* what, const std::string& line = {})
+void check(bool condition, const char* what, std::string_view line = {})
 {
     if (!condition) {
-        std::fprintf(stderr, "ai_console: %s [%s]\n", what, line.c_str());
+        std::fprintf(stderr, "ai_console: %s [%s]\n", what, std::string(line).c_str());
         std::abort();
     }
 }
+
+// An AI type name with the description the start registered for it.
+struct TypeEntry {
+    const char* name = nullptr;
+    const io::ConsoleType* type = nullptr;
+    // Components of the vector types; 0 for the others.
+    int components = 0;
+};
 
 struct World {
     World()
     {
         io::g_consoleObjects = &objects;
-        io::g_mainConsole = &console;
         io::addConsoleObjectCommands(programCommands);
         objects.registerMethods(programCommands);
+        newConsole();
         ai::registerAIConsole(&objects);
-        console.refuseProcessStops(true);
+        aiHandler = io::consoleArgumentWarningHandler();
         // Started once: a start makes the library's services, which every
         // input would otherwise pay for.
         aiObject.init(true, false);
+        int count = 0;
+        const char* const* names = ai::aiConsoleTypeNames(count);
+        for (int i = 0; i < count; ++i) {
+            TypeEntry entry;
+            entry.name = names[i];
+            entry.type = io::findConsoleType(names[i]);
+            check(entry.type != nullptr, "type registered", names[i]);
+            const std::string_view name(names[i]);
+            if (name == "Vec2" || name == "zum::Vec2")
+                entry.components = 2;
+            if (name == "Vec3" || name == "zum::Vec3")
+                entry.components = 3;
+            types.push_back(entry);
+        }
     }
+
+    // A console as the program makes it, in place of the one before; the
+    // AI's argument warnings stay with the AI.
+    void newConsole()
+    {
+        io::g_mainConsole = nullptr;
+        io::g_activeMethodConsole = nullptr;
+        console.reset();
+        console = std::make_unique<io::OldConsole>(&objects);
+        if (aiHandler)
+            io::setConsoleArgumentWarningHandler(aiHandler);
+        console->refuseProcessStops(true);
+        io::g_mainConsole = console.get();
+        io::g_activeMethodConsole = console.get();
+    }
+
     ai::test::ScriptedWorld scripted;
     io::ConsoleObjects objects;
     io::ConsoleMethodList programCommands;
-    io::OldConsole console{&objects};
+    std::unique_ptr<io::OldConsole> console;
+    io::ConsoleArgumentWarningHandler aiHandler = nullptr;
     ai::AI aiObject;
+    std::vector<TypeEntry> types;
+    // What every input must begin with (startState).
+    std::string baseline;
 };
+
+// What an input finds when it begins: the templates, the console and its
+// commands, the AI's type names and its warning handler.
+std::string startState(World& w)
+{
+    ai::AutoControllerTemplateManager* manager = ai::AutoControllerTemplateManager::getInstance();
+    std::string out;
+    out += manager ? std::to_string(manager->getCount()) + "|" + manager->getActiveName() : "no manager";
+    io::OldConsole& c = *w.console;
+    out += "|" + c.listVariables("") + "|" + c.listConstants("") + "|" + c.getCurrentFile();
+    for (int value : {c.getDepth(), int(c.getUseRelativePaths()), int(c.getAllowMultipleFileLoad()),
+                      c.getAccessMask(), c.getTypedLineAccessMask(), int(c.getPrintEchoes())})
+        out += "|" + std::to_string(value);
+    out += io::g_mainConsole == w.console.get() && io::g_activeMethodConsole == w.console.get() ? "|main" : "|other";
+    out += io::consoleArgumentWarningHandler() == w.aiHandler ? "|ai warnings" : "|other warnings";
+    for (const char* command : {"create", "active", "accuracy"})
+        out += w.objects.findMethod("AutoControllerTemplate", command) ? "|+" : "|-";
+    for (const TypeEntry& entry : w.types)
+        out += io::findConsoleType(entry.name) == entry.type ? "|t" : "|?";
+    return out;
+}
 
 World& world()
 {
-    static World* w = new World();
+    static World* w = [] {
+        World* made = new World();
+        made->baseline = startState(*made);
+        return made;
+    }();
     return *w;
 }
 
@@ -83,20 +157,19 @@ void appendRecord(std::string& out, const ai::AutoControllerTemplate& t)
     out.append(buffer, sizeof t);
 }
 
-// Everything the group's lines can change: the active name and every
-// template the run created, by name.
-std::string digest(const std::set<std::string>& names)
+// Everything the group's lines can change, into out: the active name, the
+// count and every template the run created. The manager keeps a template
+// where it was made until all are deleted, so the records are read in place.
+void digest(const std::vector<const ai::AutoControllerTemplate*>& created, std::string& out)
 {
     ai::AutoControllerTemplateManager* manager = ai::AutoControllerTemplateManager::getInstance();
-    std::string out = manager->getActiveName();
+    out = manager->getActiveName();
     out += '|';
     out += std::to_string(manager->getCount());
-    for (const std::string& name : names) {
+    for (const ai::AutoControllerTemplate* t : created) {
         out += '|';
-        if (const ai::AutoControllerTemplate* t = manager->find(name))
-            appendRecord(out, *t);
+        appendRecord(out, *t);
     }
-    return out;
 }
 
 bool isRefusal(const std::string& answer)
@@ -108,57 +181,57 @@ bool isRefusal(const std::string& answer)
     return false;
 }
 
+struct EnumTexts {
+    bool (*read)(std::string_view, int&);
+    void (*write)(int, std::string&);
+    int fallback;
+};
+
+const EnumTexts kEnums[] = {
+    {&ai::texts::readInformationType, &ai::texts::writeInformationType, ai::texts::kInformationTypeNone},
+    {&ai::texts::readPlayerInputMap, &ai::texts::writePlayerInputMap, ai::texts::kPlayerInputMapNone},
+    {&ai::texts::readTemperatureTreeNode, &ai::texts::writeTemperatureTreeNode, ai::texts::kTemperatureTreeNodeNone},
+    {&ai::texts::readCombatStrengthType, &ai::texts::writeCombatStrengthType, ai::texts::kCombatStrengthTypeNone},
+    {&ai::texts::readConditionKind, &ai::texts::writeConditionKind, ai::texts::kConditionKindNone},
+    {&ai::texts::readConditionStrength, &ai::texts::writeConditionStrength, ai::texts::kConditionStrengthNone},
+    {&ai::texts::readCompareType, &ai::texts::writeCompareType, ai::texts::kCompareTypeNone},
+    {&ai::texts::readConditionSide, &ai::texts::writeConditionSide, ai::texts::kConditionSideNone},
+    {&ai::texts::readCompare, &ai::texts::writeCompare, ai::texts::kCompareNone},
+    {&ai::texts::readStrategicObjectType, &ai::texts::writeStrategicObjectType, ai::texts::kStrategicObjectTypeNone},
+    {&ai::texts::readConditional, &ai::texts::writeConditional, ai::texts::kConditionalNone},
+    {&ai::texts::readKitType, &ai::texts::writeKitType, ai::texts::kKitTypeNone},
+    {&ai::texts::readStatementType, &ai::texts::writeStatementType, ai::texts::kStatementTypeNone},
+    {&ai::texts::readLandingZoneDirection, &ai::texts::writeLandingZoneDirection, ai::texts::kLandingZoneUndefined},
+    {&ai::texts::readStatus, &ai::texts::writeStatus, ai::texts::kStatusUnknown},
+    {&ai::texts::readEntityKind, &ai::texts::writeEntityKind, ai::texts::kEntityKindError},
+};
+
 // Every reader of the AI's type names over one word; the enumerations give a
-// named code or their fallback.
-void readEveryType(const std::string& word)
+// named code or their fallback. What the readers made goes to transcript.
+void readEveryType(std::string_view word, std::string* transcript)
 {
-    int count = 0;
-    const char* const* names = ai::aiConsoleTypeNames(count);
-    for (int i = 0; i < count; ++i) {
-        const io::ConsoleType* type = io::findConsoleType(names[i]);
-        check(type != nullptr, "type registered", names[i]);
+    std::string written;
+    for (const TypeEntry& entry : world().types) {
         alignas(8) unsigned char cell[io::kConsoleCellSize] = {};
-        type->read(*type, word, cell);
-        std::string written;
-        type->write(*type, cell, written);
+        entry.type->read(*entry.type, word, cell);
+        written.clear();
+        entry.type->write(*entry.type, cell, written);
         check(written.size() < 256, "written text bounded", word);
-        if (std::strcmp(names[i], "Vec2") == 0 || std::strcmp(names[i], "Vec3") == 0 ||
-            std::strcmp(names[i], "zum::Vec2") == 0 || std::strcmp(names[i], "zum::Vec3") == 0) {
+        if (entry.components > 0) {
             float v[3];
             std::memcpy(v, cell, sizeof v);
-            const int n = names[i][std::strlen(names[i]) - 1] == '2' ? 2 : 3;
-            for (int k = 0; k < n; ++k)
+            for (int k = 0; k < entry.components; ++k)
                 check(std::isfinite(v[k]), "finite component", word);
         }
+        if (transcript)
+            *transcript += written + '|';
     }
-    const struct {
-        bool (*read)(std::string_view, int&);
-        void (*write)(int, std::string&);
-        int fallback;
-    } enums[] = {
-        {&ai::texts::readInformationType, &ai::texts::writeInformationType, ai::texts::kInformationTypeNone},
-        {&ai::texts::readPlayerInputMap, &ai::texts::writePlayerInputMap, ai::texts::kPlayerInputMapNone},
-        {&ai::texts::readTemperatureTreeNode, &ai::texts::writeTemperatureTreeNode, ai::texts::kTemperatureTreeNodeNone},
-        {&ai::texts::readCombatStrengthType, &ai::texts::writeCombatStrengthType, ai::texts::kCombatStrengthTypeNone},
-        {&ai::texts::readConditionKind, &ai::texts::writeConditionKind, ai::texts::kConditionKindNone},
-        {&ai::texts::readConditionStrength, &ai::texts::writeConditionStrength, ai::texts::kConditionStrengthNone},
-        {&ai::texts::readCompareType, &ai::texts::writeCompareType, ai::texts::kCompareTypeNone},
-        {&ai::texts::readConditionSide, &ai::texts::writeConditionSide, ai::texts::kConditionSideNone},
-        {&ai::texts::readCompare, &ai::texts::writeCompare, ai::texts::kCompareNone},
-        {&ai::texts::readStrategicObjectType, &ai::texts::writeStrategicObjectType, ai::texts::kStrategicObjectTypeNone},
-        {&ai::texts::readConditional, &ai::texts::writeConditional, ai::texts::kConditionalNone},
-        {&ai::texts::readKitType, &ai::texts::writeKitType, ai::texts::kKitTypeNone},
-        {&ai::texts::readStatementType, &ai::texts::writeStatementType, ai::texts::kStatementTypeNone},
-        {&ai::texts::readLandingZoneDirection, &ai::texts::writeLandingZoneDirection, ai::texts::kLandingZoneUndefined},
-        {&ai::texts::readStatus, &ai::texts::writeStatus, ai::texts::kStatusUnknown},
-        {&ai::texts::readEntityKind, &ai::texts::writeEntityKind, ai::texts::kEntityKindError},
-    };
-    for (const auto& e : enums) {
+    for (const EnumTexts& e : kEnums) {
         int value = 0x5a5a;
         const bool accepted = e.read(word, value);
-        std::string name;
-        e.write(value, name);
-        check(value == e.fallback || !name.empty(), "a code of the table or the fallback", word);
+        written.clear();
+        e.write(value, written);
+        check(value == e.fallback || !written.empty(), "a code of the table or the fallback", word);
         check(accepted || value == e.fallback, "an unknown word gives the fallback", word);
     }
     std::uint8_t material = 200;
@@ -177,18 +250,20 @@ void readEveryType(const std::string& word)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// Runs the input's lines, checking each; the answers and the state after
+// each line go to transcript when one is given.
+void runLines(std::string_view input, std::string* transcript)
 {
     World& w = world();
     ai::AutoControllerTemplateManager* manager = ai::AutoControllerTemplateManager::getInstance();
-    check(manager != nullptr, "the AI start makes the template manager");
-    // Each input starts with no template.
-    manager->deleteAll();
-    std::set<std::string> names;
-
-    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<const ai::AutoControllerTemplate*> created;
+    // Nothing changes the templates between two lines but the lines, so the
+    // state after one line is the state before the next.
+    bool beforeKnown = false;
+    std::string before;
+    std::string after;
+    std::string line;
+    std::string answer;
     int lines = 0;
     while (!input.empty() && lines < 256) {
         const std::size_t end = input.find('\n');
@@ -198,38 +273,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (raw.empty())
             continue;
         const unsigned char selector = static_cast<unsigned char>(raw[0]);
-        const std::string rest(raw.substr(1));
+        const std::string_view rest = raw.substr(1);
         if (selector % 4 == 3) {
-            readEveryType(rest);
+            readEveryType(rest, transcript);
             continue;
         }
-        std::string line;
         if (selector % 4 == 2) {
-            line = rest;
+            line.assign(rest);
         } else {
-            const char* command = kCommands[(selector / 4) % std::size(kCommands)];
-            line = std::string("AutoControllerTemplate.") + command;
-            if (!rest.empty())
-                line += " " + rest;
+            line = "AutoControllerTemplate.";
+            line += kCommands[(selector / 4) % std::size(kCommands)];
+            if (!rest.empty()) {
+                line += ' ';
+                line += rest;
+            }
         }
         const int mask = selector % 4 == 1 ? 1 : 2;
-        const std::string before = digest(names);
-        std::string answer;
-        w.console.handleCommand(line, answer, mask);
-        const std::string after = digest(names);
+        if (!beforeKnown)
+            digest(created, before);
+        const std::size_t createdBefore = created.size();
+        const std::size_t countBefore = manager->getCount();
+        answer.clear();
+        w.console->handleCommand(line, answer, mask);
+        digest(created, after);
         if (isRefusal(answer))
             check(before == after, "a refused line changes nothing", line);
         if (answer.rfind("Error: AutoControllerTemplate table", 0) == 0)
             check(before == after, "a refused template changes nothing", line);
-        const std::string prefix = "AutoControllerTemplate '";
-        const std::string created = "' successfully created";
-        if (answer.rfind(prefix, 0) == 0 && answer.size() > prefix.size() + created.size() &&
-            answer.compare(answer.size() - created.size(), created.size(), created) == 0) {
-            const std::string name = answer.substr(prefix.size(), answer.size() - prefix.size() - created.size());
-            check(manager->find(name) != nullptr && manager->getActiveName() == name, "created and active", line);
-            names.insert(name);
+        // A line that made a template (its answer may have gone to a
+        // variable, and a line may echo such an answer) left it active.
+        if (manager->getCount() == countBefore + 1) {
+            const ai::AutoControllerTemplate* made = manager->getActiveTemplate();
+            check(made != nullptr, "a template made is active", line);
+            const std::string_view prefix = "AutoControllerTemplate '";
+            const std::string_view success = "' successfully created";
+            if (answer.rfind(prefix, 0) == 0 && answer.size() > prefix.size() + success.size() &&
+                answer.compare(answer.size() - success.size(), success.size(), success) == 0) {
+                const std::string name = answer.substr(prefix.size(), answer.size() - prefix.size() - success.size());
+                check(manager->find(name) == made && manager->getActiveName() == name, "created and active", line);
+            }
+            created.push_back(made);
+        } else {
+            check(manager->getCount() == countBefore, "one line makes at most one template", line);
         }
-        if (answer.rfind("Error: Template '", 0) == 0)
+        // A raw line may echo the answer of an earlier create, so only the
+        // group's own create lines are held to theirs.
+        const bool createLine = selector % 4 != 2 && (selector / 4) % std::size(kCommands) == 0;
+        if (createLine && answer.rfind("Error: Template '", 0) == 0)
             check(manager->getActiveTemplate() == nullptr, "an existing name leaves none active", line);
         // A read of accuracy answers the active template's value.
         if (line == "AutoControllerTemplate.accuracy" && mask == 2) {
@@ -244,6 +334,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(manager->getCount() <= ai::AutoControllerTemplateManager::kMaxTemplates, "template cap", line);
         check(manager->getActiveName().size() <= ai::AutoControllerTemplateManager::kMaxNameBytes, "name cap", line);
+        if (transcript) {
+            *transcript += answer;
+            *transcript += '\n';
+            *transcript += after;
+            *transcript += '\n';
+        }
+        // A template made by this line is not yet in after.
+        beforeKnown = created.size() == createdBefore;
+        if (beforeKnown)
+            before.swap(after);
     }
+}
+
+// Puts back what an input may have changed: its templates and its console.
+void restore()
+{
+    ai::AutoControllerTemplateManager::getInstance()->deleteAll();
+    world().newConsole();
+}
+
+std::uint32_t hashBytes(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    World& w = world();
+    check(ai::AutoControllerTemplateManager::getInstance() != nullptr, "the AI start makes the template manager");
+    check(startState(w) == w.baseline, "an input begins in the state the start left");
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (hashBytes(data, size) % 8 != 0) {
+        runLines(input, nullptr);
+        restore();
+        return 0;
+    }
+    // Run twice: what the first run left must not change the second's answers.
+    std::string first;
+    std::string second;
+    runLines(input, &first);
+    restore();
+    check(startState(w) == w.baseline, "a run and its restore leave the state the start left");
+    runLines(input, &second);
+    restore();
+    check(first == second, "an input run again gives the same answers");
     return 0;
 }

@@ -212,6 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             event = nullptr;
 
         w.library->courierCalls.clear();
+        // What the objects were told is not checked here; kept, it would
+        // grow with every event of a long run.
+        w.changes.clear();
         for (auto& o : w.objects)
             o->team = 1;
         core::g_eventManager->sendEvent(channel, id, event);
