@@ -146,7 +146,7 @@ TEST(AIMain, AHumanJoiningAFullServerRemovesTheLastBotOfTheFullerSide)
         for (int i = 0; i < c.side2Players; ++i) {
             TestPlayer& player = level.addPlayer(20 + i, 2);
             player.isAIPlayer = i < c.side2Bots;
-            if (player.ai)
+            if (player.isAIPlayer)
                 main.onPlayerJoined(true);
             else
                 main.onPlayerJoined(false);
