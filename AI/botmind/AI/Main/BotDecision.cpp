@@ -144,7 +144,9 @@ void Bot::runLookController()
     }
 }
 
-float Bot::effectiveWeight(int index, bool scaled, const Behaviour* before, double now) const
+// Inlined into the decision's passes, which call it for every entry.
+[[gnu::always_inline]] inline float Bot::effectiveWeight(int index, bool scaled, const Behaviour* before,
+                                                         double now) const
 {
     const float weight = m_behaviourWeights[index];
     if (m_needsNewPlan || !scaled)
