@@ -153,10 +153,7 @@ void Bot::runLookController()
         return weight;
     // A previous behaviour whose slot was emptied modifies nothing.
     const float modifier = before ? before->getModifier(index) : 1.0f;
-    const Behaviour& behaviour = *m_behaviours[index];
-    const float factor =
-        behaviour.getIndex() == m_urgencyState->currentBehaviour ? m_urgencyState->currentFactor(behaviour, now) : 1.0f;
-    return factor * modifier * weight;
+    return m_urgencyState->currentFactor(*m_behaviours[index], now) * modifier * weight;
 }
 
 int Bot::decide(double budget)

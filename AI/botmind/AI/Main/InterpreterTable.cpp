@@ -5,13 +5,6 @@
 
 namespace ai {
 
-namespace {
-bool inTable(int type)
-{
-    return type >= 0 && type < kStatementTypeCount;
-}
-} // namespace
-
 bool InterpreterTable::add(StatementInterpreter* interpreter)
 {
     if (!interpreter)

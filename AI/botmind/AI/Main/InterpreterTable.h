@@ -9,7 +9,6 @@
 
 namespace ai {
 
-
 // Final, so that the statements stepping their children through it reach
 // the one interpret without an indirect call per node.
 class InterpreterTable final {
@@ -56,10 +55,12 @@ public:
     // Null outside the table or for an empty entry.
     StatementInterpreter* getInterpreter(int statementType) const
     {
-        return statementType >= 0 && statementType < kStatementTypeCount ? m_interpreters[statementType] : nullptr;
+        return inTable(statementType) ? m_interpreters[statementType] : nullptr;
     }
 
 private:
+    static bool inTable(int type) { return type >= 0 && type < kStatementTypeCount; }
+
     StatementInterpreter* m_interpreters[kStatementTypeCount] = {};
 };
 
