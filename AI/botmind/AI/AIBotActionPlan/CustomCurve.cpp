@@ -62,6 +62,7 @@ void CustomCurve::sample()
 {
     delete[] m_samples;
     m_samples = nullptr;
+    m_slopes = nullptr;
     const float interval = m_max - m_min;
     const float intervals = interval / m_step;
     m_valid = m_function && std::isfinite(m_min) && std::isfinite(m_max) && std::isfinite(interval) &&
@@ -70,21 +71,29 @@ void CustomCurve::sample()
     if (!m_valid) {
         // No interval to sample: one sample, answered everywhere.
         m_count = 0;
-        m_samples = new float[2];
+        m_samples = new float[4];
         m_samples[0] = m_function && std::isfinite(m_min) ? m_function(m_min) : 0.0f;
         m_samples[1] = m_samples[0];
+        m_slopes = m_samples + 2;
+        m_slopes[0] = m_slopes[1] = 0.0f;
         m_reciprocal = 0.0f;
         m_lastIndex = 0.0f;
         return;
     }
     m_count = static_cast<int>(intervals);
-    m_samples = new float[static_cast<std::size_t>(m_count) + 2];
+    // The samples, then the difference from each to the next.
+    const std::size_t stored = static_cast<std::size_t>(m_count) + 2;
+    m_samples = new float[2 * stored];
+    m_slopes = m_samples + stored;
     const double h = static_cast<double>(interval) / m_count;
     for (int i = 0; i <= m_count; ++i)
         m_samples[i] = m_function(static_cast<float>(i * h + m_min));
     m_samples[0] = m_function(m_min);
     m_samples[m_count] = m_function(m_max);
     m_samples[m_count + 1] = m_samples[m_count];
+    for (std::size_t i = 0; i + 1 < stored; ++i)
+        m_slopes[i] = m_samples[i + 1] - m_samples[i];
+    m_slopes[stored - 1] = 0.0f;
     m_lastIndex = static_cast<float>(m_count);
     m_reciprocal = 1.0f / (interval / static_cast<float>(m_count));
 }

@@ -36,7 +36,7 @@ public:
         const int g = static_cast<int>(t < m_lastIndex ? t : m_lastIndex);
         if (!interpolate)
             return m_samples[g];
-        return m_samples[g] + (t - static_cast<float>(g)) * (m_samples[g + 1] - m_samples[g]);
+        return m_samples[g] + (t - static_cast<float>(g)) * m_slopes[g];
     }
 
     float meanError(float density, bool interpolate) const;
@@ -58,6 +58,9 @@ private:
 
     Function m_function;
     float* m_samples = nullptr;
+    // Sample g + 1 less sample g, beside the samples in their block (0 past
+    // the last one).
+    float* m_slopes = nullptr;
     int m_count = 0;
     float m_min;
     float m_max;

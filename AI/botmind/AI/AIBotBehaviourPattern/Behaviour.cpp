@@ -55,11 +55,6 @@ void Behaviour::growFor(const Bot& bot)
         m_pattern->growSlots(static_cast<int>(count));
 }
 
-int Behaviour::slotOf(const Bot& bot) const
-{
-    return botSlotIn(m_urgency.size(), bot);
-}
-
 float Behaviour::getUrgency(const Bot& bot) const
 {
     const int slot = slotOf(bot);
@@ -150,15 +145,6 @@ BAPStatement* Behaviour::buildPlan(Bot& bot)
     return plan;
 }
 
-float Behaviour::getModifier(int behaviourIndex) const
-{
-    if (!m_modifiers)
-        return 1.0f;
-    if (behaviourIndex < 0 || static_cast<std::size_t>(behaviourIndex) >= m_modifiers->size())
-        return 0.0f;
-    return (*m_modifiers)[behaviourIndex];
-}
-
 int Behaviour::getTarget(const Bot& bot) const
 {
     const int slot = botSlotIn(m_targets.size(), bot);
@@ -170,27 +156,6 @@ void Behaviour::setTarget(const Bot& bot, int handle)
     const int slot = botSlotIn(m_targets.size(), bot);
     if (slot >= 0)
         m_targets[slot] = handle;
-}
-
-void Behaviour::setUrgency(const Bot& bot, float urgency)
-{
-    const int slot = slotOf(bot);
-    if (slot < 0)
-        return;
-    // Not a number (0 times an overflowed scale) or below 0: no urgency; an
-    // overflow: the largest urgency there is.
-    if (!(urgency > 0.0f))
-        urgency = 0.0f;
-    else if (std::isinf(urgency))
-        urgency = std::numeric_limits<float>::max();
-    m_urgency[slot] = urgency;
-}
-
-void Behaviour::setReplan(const Bot& bot, bool replan)
-{
-    const int slot = slotOf(bot);
-    if (slot >= 0)
-        m_replanFlags[slot] = replan ? 1 : 0;
 }
 
 } // namespace ai

@@ -16,6 +16,7 @@
 #include "AI/Interface/IAISettings.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,14 @@ public:
     BehaviourPattern* getPattern() const { return m_pattern; }
     // The modifier row's entry for a behaviour index: 1.0 without a row,
     // 0.0 for an index beyond it.
-    float getModifier(int behaviourIndex) const;
+    float getModifier(int behaviourIndex) const
+    {
+        if (!m_modifiers)
+            return 1.0f;
+        if (behaviourIndex < 0 || static_cast<std::size_t>(behaviourIndex) >= m_modifiers->size())
+            return 0.0f;
+        return (*m_modifiers)[static_cast<std::size_t>(behaviourIndex)];
+    }
     // The target handle of the bot's slot; -1 for none.
     int getTarget(const Bot& bot) const;
     // The number of bot slots the arrays hold.
@@ -92,10 +100,27 @@ protected:
     void keepTargets();
     void setTarget(const Bot& bot, int handle);
     // Stores the bot's urgency (ignored outside the slots).
-    void setUrgency(const Bot& bot, float urgency);
-    void setReplan(const Bot& bot, bool replan);
+    void setUrgency(const Bot& bot, float urgency)
+    {
+        const int slot = slotOf(bot);
+        if (slot < 0)
+            return;
+        // Not a number (0 times an overflowed scale) or below 0: no urgency;
+        // an overflow: the largest urgency there is.
+        if (!(urgency > 0.0f))
+            urgency = 0.0f;
+        else if (urgency > std::numeric_limits<float>::max())
+            urgency = std::numeric_limits<float>::max();
+        m_urgency[static_cast<std::size_t>(slot)] = urgency;
+    }
+    void setReplan(const Bot& bot, bool replan)
+    {
+        const int slot = slotOf(bot);
+        if (slot >= 0)
+            m_replanFlags[static_cast<std::size_t>(slot)] = replan ? 1 : 0;
+    }
     // The bot's slot, or -1 when it lies outside the arrays.
-    int slotOf(const Bot& bot) const;
+    int slotOf(const Bot& bot) const { return botSlotIn(m_urgency.size(), bot); }
 
 private:
     std::uint8_t m_index = 0;

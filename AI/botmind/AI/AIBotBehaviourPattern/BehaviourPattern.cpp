@@ -5,12 +5,6 @@
 
 namespace ai {
 
-int botSlotIn(std::size_t size, const Bot& bot)
-{
-    const int slot = bot.getSlot();
-    return slot >= 0 && static_cast<std::size_t>(slot) < size ? slot : -1;
-}
-
 int maxBotSlots()
 {
     AISettings* settings = AISettings::instance();

@@ -11,6 +11,7 @@
 // kind; BehaviourPatternWithArrays adds a target per bot (an object handle,
 // or -1 with a point) for the patterns that fire at something.
 
+#include "AI/Main/Bot.h"
 #include "Core/Math/Vector.h"
 
 #include <cstddef>
@@ -25,7 +26,11 @@ class Behaviour;
 class Bot;
 
 // The bot's slot when it lies below size; else -1.
-int botSlotIn(std::size_t size, const Bot& bot);
+inline int botSlotIn(std::size_t size, const Bot& bot)
+{
+    const int slot = bot.getSlot();
+    return slot >= 0 && static_cast<std::size_t>(slot) < size ? slot : -1;
+}
 // The settings' maximum number of bots; 0 without settings.
 int maxBotSlots();
 

@@ -462,7 +462,9 @@ private:
     // The look controller's update and one step of its own statement.
     void runLookController();
     // The effective weight of a behaviour in a decision.
-    float effectiveWeight(int index, int previous, double now) const;
+    // scaled: there was a previous behaviour; before: its slot's behaviour
+    // (null when the slot was emptied).
+    float effectiveWeight(int index, bool scaled, const Behaviour* before, double now) const;
     // The plan's owner link to the bot.
     void ownPlan(BAPStatement* plan);
     bool isInfantry(int handle) const;

@@ -145,13 +145,14 @@ void Bot::runLookController()
     }
 }
 
-float Bot::effectiveWeight(int index, int previous, double now) const
+// Inlined into the decision's passes, which call it for every entry.
+[[gnu::always_inline]] inline float Bot::effectiveWeight(int index, bool scaled, const Behaviour* before,
+                                                         double now) const
 {
     const float weight = m_behaviourWeights[index];
-    if (m_needsNewPlan || previous == -1)
+    if (m_needsNewPlan || !scaled)
         return weight;
     // A previous behaviour whose slot was emptied modifies nothing.
-    const Behaviour* before = getBehaviourAt(previous);
     const float modifier = before ? before->getModifier(index) : 1.0f;
     return m_urgencyState->currentFactor(*m_behaviours[index], now) * modifier * weight;
 }
@@ -203,29 +204,36 @@ int Bot::decide(double budget)
         m_urgencyState->currentBehaviour = -1;
     }
 
+    // The previous behaviour's modifier row scales every weight.
+    const bool scaled = previous != -1;
+    const Behaviour* before = scaled ? getBehaviourAt(previous) : nullptr;
+
     // First pass: the queues in order, each entry evaluated in full and set
-    // aside, the clock read after every entry.
+    // aside, the clock read after every entry. The entries taken from a
+    // group leave it together when the pass leaves the group.
     int evaluated = 0;
     m_evaluated.clear();
+    const double deadline = start + budget;
     std::size_t stoppedAt = m_behaviourGroups.size();
     for (std::size_t g = 0; g < m_behaviourGroups.size() && stoppedAt == m_behaviourGroups.size(); ++g) {
         std::vector<std::uint16_t>& group = m_behaviourGroups[g];
-        while (!group.empty()) {
-            const std::uint16_t index = group.front();
-            group.erase(group.begin());
+        std::size_t taken = 0;
+        while (taken < group.size()) {
+            const std::uint16_t index = group[taken++];
             if (index < m_behaviours.size() && m_behaviours[index]) {
-                const float weight = effectiveWeight(index, previous, now);
+                const float weight = effectiveWeight(index, scaled, before, now);
                 if (weight > 0.0f) {
                     ++evaluated;
                     m_behaviours[index]->evaluateUrgency(*this, true, weight);
                 }
                 m_evaluated.push_back(index);
             }
-            if (world.getRealTime() >= start + budget) {
+            if (world.getRealTime() >= deadline) {
                 stoppedAt = g;
                 break;
             }
         }
+        group.erase(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(taken));
     }
     // Second pass, once the budget ran out: the cheap evaluation of what is
     // left from the group the pass stopped in (never group 0), each group
@@ -238,7 +246,7 @@ int Bot::decide(double budget)
                 const std::uint16_t index = group[k];
                 if (index >= m_behaviours.size() || !m_behaviours[index])
                     continue;
-                const float weight = effectiveWeight(index, previous, now);
+                const float weight = effectiveWeight(index, scaled, before, now);
                 if (weight > 0.0f)
                     m_behaviours[index]->evaluateUrgency(*this, false, weight);
                 group[kept++] = index;

@@ -5,33 +5,6 @@
 
 namespace ai {
 
-namespace {
-bool inTable(int type)
-{
-    return type >= 0 && type < kStatementTypeCount;
-}
-} // namespace
-
-bool InterpreterTable::interpret(BAPStatement* statement, Bot& bot, bool& running, bool& finished)
-{
-    if (bot.consumeDeathOrRespawn()) {
-        finished = false;
-        running = true;
-        return true;
-    }
-    if (statement) {
-        running = true;
-        finished = false;
-        if (statement->executesItself())
-            return statement->execute(bot, running, finished);
-        if (StatementInterpreter* interpreter = getInterpreter(statement->getType()))
-            return interpreter->execute(*statement, bot, running, finished);
-    }
-    finished = true;
-    running = false;
-    return false;
-}
-
 bool InterpreterTable::add(StatementInterpreter* interpreter)
 {
     if (!interpreter)
@@ -58,11 +31,6 @@ bool InterpreterTable::remove(StatementInterpreter* interpreter)
 bool InterpreterTable::isFree(int statementType) const
 {
     return inTable(statementType) && !m_interpreters[statementType];
-}
-
-StatementInterpreter* InterpreterTable::getInterpreter(int statementType) const
-{
-    return inTable(statementType) ? m_interpreters[statementType] : nullptr;
 }
 
 } // namespace ai

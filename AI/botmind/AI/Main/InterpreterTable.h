@@ -3,14 +3,15 @@
 // type, empty until an interpreter for that type is added. The AI settings
 // keep one table per vehicle type.
 
+#include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotActionPlan/StatementInterpreter.h"
+#include "AI/Main/Bot.h"
 
 namespace ai {
 
-class BAPStatement;
-class Bot;
-
-class InterpreterTable {
+// Final, so that the statements stepping their children through it reach
+// the one interpret without an indirect call per node.
+class InterpreterTable final {
 public:
     InterpreterTable() = default;
     virtual ~InterpreterTable() = default;
@@ -19,7 +20,25 @@ public:
     // statement runs on untouched. A statement that executes itself does;
     // otherwise the interpreter of its type does; a statement without one
     // (or no statement) ends: finished, not running.
-    virtual bool interpret(BAPStatement* statement, Bot& bot, bool& running, bool& finished);
+    virtual bool interpret(BAPStatement* statement, Bot& bot, bool& running, bool& finished)
+    {
+        if (bot.consumeDeathOrRespawn()) {
+            finished = false;
+            running = true;
+            return true;
+        }
+        if (statement) {
+            running = true;
+            finished = false;
+            if (statement->executesItself())
+                return statement->execute(bot, running, finished);
+            if (StatementInterpreter* interpreter = getInterpreter(statement->getType()))
+                return interpreter->execute(*statement, bot, running, finished);
+        }
+        finished = true;
+        running = false;
+        return false;
+    }
     InterpreterTable(const InterpreterTable&) = delete;
     InterpreterTable& operator=(const InterpreterTable&) = delete;
 
@@ -34,9 +53,14 @@ public:
 
     int getCount() const { return kStatementTypeCount; }
     // Null outside the table or for an empty entry.
-    StatementInterpreter* getInterpreter(int statementType) const;
+    StatementInterpreter* getInterpreter(int statementType) const
+    {
+        return inTable(statementType) ? m_interpreters[statementType] : nullptr;
+    }
 
 private:
+    static bool inTable(int type) { return type >= 0 && type < kStatementTypeCount; }
+
     StatementInterpreter* m_interpreters[kStatementTypeCount] = {};
 };
 
