@@ -1,0 +1,30 @@
+#pragma once
+// What the aiming statements and conditions read of the world beside the
+// plan context: the gravity a projectile falls with, the solver loaded from
+// a weapon's ballistic values and the game's tick, the velocity a target
+// moves with (its own, or that of the vehicle it sits in) and the point of
+// a target the bot aims at.
+
+#include "Core/Math/Vector.h"
+
+namespace ai {
+
+class AimSolver;
+class ObjectInformation;
+struct TargetRecord;
+
+namespace plan {
+
+// The world's gravity times the modifier (0 without the game's physics).
+float projectileGravity(float gravityModifier);
+// Drag, muzzle speed, gravity (modifier times the world's) and the game's
+// tick length into the solver.
+void loadSolver(AimSolver& solver, float drag, float muzzleSpeed, float gravityModifier);
+// The target's Mobile velocity; for a target without one that is not a
+// vehicle, that of the vehicle it sits in for the side; else zero.
+math::Vec3 targetVelocity(const ObjectInformation& target, int side);
+// The record's aim point taken to the world by the target's transform.
+math::Vec3 aimedPoint(const ObjectInformation& target, const TargetRecord& record);
+
+} // namespace plan
+} // namespace ai
