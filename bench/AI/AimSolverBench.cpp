@@ -1,6 +1,6 @@
 // The aim solver's elevation search as an aiming bot calls it (one call per
 // frame on a solver that carries its angle and step, over a table of guns,
-// drags, distances and efforts) beside a bare trapezoid loop of the same
+// drags, distances and efforts; the cases in reach) beside a bare trapezoid loop of the same
 // number of steps the search takes, in one run; and the per-call time at
 // effort 0.5 (p50 and p99 as counters, in microseconds).
 
@@ -55,6 +55,17 @@ struct Solvers {
         for (int frame = 0; frame < 30; ++frame)
             for (std::size_t i = 0; i < cases.size(); ++i)
                 solve(i);
+        // Cases out of reach fail early in the search and have no flight
+        // to compare with: only those the solver answers stay.
+        std::vector<ai::AimSolver> kept;
+        std::vector<AimCase> keptCases;
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            if (solve(i)) {
+                kept.push_back(solvers[i]);
+                keptCases.push_back(cases[i]);
+            }
+        solvers.swap(kept);
+        cases.swap(keptCases);
     }
     bool solve(std::size_t i)
     {
@@ -82,7 +93,7 @@ BENCHMARK(BM_SolveElevation);
 
 // The same number of trapezoid steps as the searches above take per frame:
 // per case, its simulations times the ticks of its flight (twice with drag,
-// whose time of flight walks the line first), with the drag term.
+// whose time of flight walks the line first), over the same equations.
 void BM_BareTrapezoidLoop(benchmark::State& state)
 {
     Solvers all(false);
@@ -96,19 +107,23 @@ void BM_BareTrapezoidLoop(benchmark::State& state)
     }
     for (auto _ : state) {
         for (std::size_t i = 0; i < all.cases.size(); ++i) {
+            // The same equations as the solver's flight: 3-D velocity, the
+            // drag term linear or (above 200 m/s) quadratic, gravity on y.
             const float k = all.cases[i].drag;
-            float vx = 300.0f, vy = 20.0f, x = 0.0f, y = 0.0f;
+            const float launch = all.cases[i].speed == 0.0f ? 100.0f : all.cases[i].speed;
+            const bool quadratic = launch > 200.0f;
+            math::Vec3 v(launch, 20.0f, 0.0f);
+            math::Vec3 out;
             const float h = float(kTick);
             for (long s = 0; s < steps[i]; ++s) {
-                const float nx = vx - k * vx * h;
-                const float ny = vy - k * vy * h + kGravity * h;
-                x += (vx + nx) * 0.5f * h;
-                y += (vy + ny) * 0.5f * h;
-                vx = nx;
-                vy = ny;
+                const float scale = k == 0.0f ? 0.0f : (quadratic ? k * v.length() * h : k * h);
+                const math::Vec3 next(v.x - v.x * scale, v.y - v.y * scale + kGravity * h, v.z - v.z * scale);
+                out.x += (v.x + next.x) * 0.5f * h;
+                out.y += (v.y + next.y) * 0.5f * h;
+                out.z += (v.z + next.z) * 0.5f * h;
+                v = next;
             }
-            benchmark::DoNotOptimize(x);
-            benchmark::DoNotOptimize(y);
+            benchmark::DoNotOptimize(out);
         }
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(all.cases.size()));

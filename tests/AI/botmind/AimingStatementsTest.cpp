@@ -9,6 +9,7 @@
 #include "AI/AIBotActionPlan/BAPConditionLogic.h"
 #include "AI/AIBotActionPlan/BAPFireConditions.h"
 #include "AI/AIBotActionPlan/BAPPrecisionConditions.h"
+#include "AI/AIBotActionPlan/FriendlyFireCheck.h"
 #include "AI/Interface/IAIPhysics.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/TargetRecord.h"
@@ -278,6 +279,43 @@ TEST_F(AimingStatementsTest, DistanceToProjAndFrontAndFireAllowed)
     EXPECT_TRUE(allow.evaluate(*m_bot));
     m_bot->setFireAllowed(false);
     EXPECT_FALSE(allow.evaluate(*m_bot));
+}
+
+TEST(FriendlyFireCheck, AFriendBlocksOnlyBetweenMuzzleAndTargetWithinTheCorridor)
+{
+    const math::Vec3 muzzle(0.0f, 1.0f, 0.0f);
+    const math::Vec3 target(0.0f, 1.0f, 100.0f);
+    struct Case {
+        const char* name;
+        math::Vec3 friendPosition;
+        bool narrow;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"on the line, halfway", math::Vec3(0.0f, 1.0f, 50.0f), false, true},
+        {"on the line behind the muzzle", math::Vec3(0.0f, 1.0f, -0.5f), false, false},
+        {"on the line beyond the target", math::Vec3(0.0f, 1.0f, 100.5f), false, false},
+        // The corridor: 0.5 at the muzzle, 0.5 + 1.0 · a · 0.02 further on
+        // (1.5 at 50 m, 2.5 at 100 m); weapon type 8 keeps 0.5.
+        {"1.4 m off at 50 m", math::Vec3(1.4f, 1.0f, 50.0f), false, true},
+        {"1.6 m off at 50 m", math::Vec3(1.6f, 1.0f, 50.0f), false, false},
+        {"1.4 m off at 50 m, narrow", math::Vec3(1.4f, 1.0f, 50.0f), true, false},
+        {"0.4 m off at 2 m", math::Vec3(0.0f, 1.4f, 2.0f), false, true},
+        {"0.6 m off at 2 m", math::Vec3(0.6f, 1.0f, 2.0f), false, false},
+    };
+    for (const Case& c : cases) {
+        float along = -1.0f;
+        EXPECT_EQ(FriendlyFireCheck::blocks(muzzle, target, c.friendPosition, c.narrow, along), c.blocks) << c.name;
+    }
+    // The widths are tunable.
+    const float saved = FriendlyFireCheck::g_farWidth;
+    FriendlyFireCheck::g_farWidth = 2.0f;
+    float along = 0.0f;
+    EXPECT_TRUE(FriendlyFireCheck::blocks(muzzle, target, math::Vec3(1.9f, 1.0f, 50.0f), false, along));
+    EXPECT_FLOAT_EQ(along, 50.0f);
+    FriendlyFireCheck::g_farWidth = saved;
+    // A muzzle on the target has no line.
+    EXPECT_FALSE(FriendlyFireCheck::blocks(muzzle, muzzle, muzzle, false, along));
 }
 
 } // namespace
