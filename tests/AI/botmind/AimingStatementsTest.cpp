@@ -281,6 +281,42 @@ TEST_F(AimingStatementsTest, DistanceToProjAndFrontAndFireAllowed)
     EXPECT_FALSE(allow.evaluate(*m_bot));
 }
 
+TEST_F(AimingStatementsTest, LineOfFireNeedsADirectSightAndNoFriendInTheWay)
+{
+    BAPConditionObjectLineOfFire lineOfFire(m_target);
+    EXPECT_FALSE(lineOfFire.evaluate(*m_bot)); // the bot knows nothing of it
+    sense();
+    m_bot->records[m_target].set(TFOutOfSight);
+    EXPECT_FALSE(lineOfFire.evaluate(*m_bot)); // not perceived directly, no friend around
+    m_bot->records[m_target].clear(TFOutOfSight);
+    EXPECT_TRUE(lineOfFire.evaluate(*m_bot));
+
+    // A friendly soldier of the bot's side, alive, on the line at 60 m.
+    ScriptedAIObject friendBody;
+    friendBody.place(0.3f, 0.0f, 60.0f);
+    record(friendBody, informationTypeBit(ITSoldier), m_bot->getTeam());
+    test::TestPlayer friendPlayer;
+    friendPlayer.vehicle = &friendBody;
+    friendPlayer.team = m_bot->getTeam();
+    players.entries[7] = &friendPlayer;
+    EXPECT_FALSE(lineOfFire.evaluate(*m_bot));
+    friendPlayer.alive = false;
+    EXPECT_TRUE(lineOfFire.evaluate(*m_bot));
+    friendPlayer.alive = true;
+    friendBody.place(0.3f, 0.0f, -3.0f); // behind the muzzle
+    EXPECT_TRUE(lineOfFire.evaluate(*m_bot));
+    friendBody.place(0.3f, 0.0f, 160.0f); // beyond the target
+    EXPECT_TRUE(lineOfFire.evaluate(*m_bot));
+
+    // A soldier close in front of a soldier facing along the line stamps
+    // the friend-in-front time.
+    friendBody.place(0.0f, 0.0f, 3.0f);
+    m_bot->setFriendInFrontTime(-1.0);
+    EXPECT_FALSE(lineOfFire.evaluate(*m_bot));
+    EXPECT_EQ(m_bot->getFriendInFrontTime(), -1.0); // the shooter is no soldier
+    players.entries[7] = nullptr;
+}
+
 TEST(FriendlyFireCheck, AFriendBlocksOnlyBetweenMuzzleAndTargetWithinTheCorridor)
 {
     const math::Vec3 muzzle(0.0f, 1.0f, 0.0f);

@@ -2,8 +2,9 @@
 // Simple tests a fire plan makes before it presses the trigger: the target
 // (an object or a point) lies in front of the bot's object within a cone
 // whose apex sits forwardOffset ahead of it (ObjectInFront, PointInFront;
-// both have code 23 and print "ObjectInFront"), and the bot is allowed to
-// fire at all (AllowFire).
+// both have code 23 and print "ObjectInFront"), the bot is allowed to fire
+// at all (AllowFire), and the bot sees the target directly with no friend
+// in the line of fire (ObjectLineOfFire).
 
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "Core/Math/Vector.h"
@@ -34,6 +35,16 @@ private:
     math::Vec3 m_point;
     float m_forwardOffset;
     float m_cosLimit;
+};
+
+class BAPConditionObjectLineOfFire final : public BAPCondition {
+public:
+    explicit BAPConditionObjectLineOfFire(int target) : m_target(target) {}
+    bool evaluate(Bot& bot) override;
+    int getType() const override { return BAPCTObjectLineOfFire; }
+
+private:
+    int m_target;
 };
 
 class BAPConditionAllowFire final : public BAPCondition {
