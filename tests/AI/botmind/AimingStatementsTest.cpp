@@ -7,6 +7,7 @@
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
 #include "AI/AIBotActionPlan/BAPAAimAt3d.h"
 #include "AI/AIBotActionPlan/BAPConditionLogic.h"
+#include "AI/AIBotActionPlan/BAPConditionObjectValidAiming.h"
 #include "AI/AIBotActionPlan/BAPFireConditions.h"
 #include "AI/AIBotActionPlan/BAPPrecisionConditions.h"
 #include "AI/AIBotActionPlan/FriendlyFireCheck.h"
@@ -14,6 +15,7 @@
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/TargetRecord.h"
 #include "PlanFixtures.h"
+#include "ScriptedComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +317,42 @@ TEST_F(AimingStatementsTest, LineOfFireNeedsADirectSightAndNoFriendInTheWay)
     EXPECT_FALSE(lineOfFire.evaluate(*m_bot));
     EXPECT_EQ(m_bot->getFriendInFrontTime(), -1.0); // the shooter is no soldier
     players.entries[7] = nullptr;
+}
+
+TEST_F(AimingStatementsTest, ValidAimingNeedsADirectionWithinTheShootersLimitsAndKeepsTheArcState)
+{
+    BoolVariable found(true);
+    Vec3Variable direction(math::Vec3(0.0f, 0.0f, 1.0f));
+    BAPConditionObjectValidAiming plain(m_target, &found, &direction, false);
+    EXPECT_FALSE(plain.evaluate(*m_bot)); // the bot's object has no ControlInfo
+
+    ScriptedAIObject turret;
+    test::ScriptedControlInfo control;
+    turret.controlInfo = &control;
+    const int turretHandle = record(turret, 0u, m_bot->getTeam(), {PITControlInfo});
+    BAPConditionObjectValidAiming onTurret(m_target, turretHandle, &found, &direction, false);
+    EXPECT_TRUE(onTurret.evaluate(*m_bot));
+    found.set(false);
+    EXPECT_FALSE(onTurret.evaluate(*m_bot));
+
+    // Arc mode kept by the condition.
+    BAPConditionObjectValidAiming arc(m_target, turretHandle, &found, &direction, true);
+    const double now = world.timer.gameTime;
+    m_bot->setArcMode(true);
+    EXPECT_FALSE(arc.evaluate(*m_bot)); // in arc mode and invalid: the arc ends now
+    EXPECT_EQ(m_bot->getArcEndTime(), now);
+    EXPECT_TRUE(m_bot->isArcMode());
+    m_bot->setArcMode(false);
+    m_bot->setArcCheckTime(-1.0);
+    EXPECT_FALSE(arc.evaluate(*m_bot)); // nothing found within 2.5 s of the arc's end: no change
+    EXPECT_EQ(m_bot->getArcCheckTime(), -1.0);
+    world.timer.gameTime += 3.0;
+    m_bot->setArcFireFlag(true);
+    EXPECT_FALSE(arc.evaluate(*m_bot)); // later: a new arc check, arc firing off
+    EXPECT_EQ(m_bot->getArcCheckTime(), world.timer.gameTime);
+    EXPECT_FALSE(m_bot->getArcFireFlag());
+    found.set(true);
+    EXPECT_TRUE(arc.evaluate(*m_bot));
 }
 
 TEST(FriendlyFireCheck, AFriendBlocksOnlyBetweenMuzzleAndTargetWithinTheCorridor)
