@@ -9,6 +9,9 @@
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/TargetRecord.h"
 
+#include <cmath>
+#include <limits>
+
 namespace ai::plan {
 
 float projectileGravity(float gravityModifier)
@@ -46,3 +49,32 @@ math::Vec3 aimedPoint(const ObjectInformation& target, const TargetRecord& recor
 }
 
 } // namespace ai::plan
+
+namespace ai {
+
+bool AimSolution::solve(AimSolver& solver, const math::Vec3& offset, const math::Vec3& targetVelocity,
+                        const math::Vec3& shooterVelocity, const math::Mat4& fireTransform, float effort,
+                        bool indirect)
+{
+    if (!directionWritten) {
+        math::Vec3 sight = offset;
+        if (sight.normalize() == 0)
+            direction = sight;
+    }
+    const double now = plan::now();
+    solver.prepare(offset, targetVelocity, shooterVelocity, &fireTransform, now);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    math::Vec3 solved(nan, nan, nan);
+    double impact = std::numeric_limits<double>::quiet_NaN();
+    const bool found = solver.solveElevation(now, effort, indirect, solved, predictedTarget, &impact);
+    if (found && std::isfinite(solved.x) && std::isfinite(solved.y) && std::isfinite(solved.z)) {
+        direction = solved;
+        impactTime = impact;
+        directionWritten = true;
+    }
+    hasSolution = found && directionWritten;
+    predictedTarget += fireTransform.getTranslation();
+    return hasSolution;
+}
+
+} // namespace ai

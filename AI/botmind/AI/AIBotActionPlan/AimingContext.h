@@ -5,6 +5,7 @@
 // moves with (its own, or that of the vehicle it sits in) and the point of
 // a target the bot aims at.
 
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
 namespace ai {
@@ -27,4 +28,22 @@ math::Vec3 targetVelocity(const ObjectInformation& target, int side);
 math::Vec3 aimedPoint(const ObjectInformation& target, const TargetRecord& record);
 
 } // namespace plan
+
+// The last firing solution of an AimAt statement. The direction starts as
+// the line of sight; it counts as a solution only once a solve has written
+// a direction (a search that keeps its previous direction writes none).
+struct AimSolution {
+    math::Vec3 direction{0.0f, 0.0f, 1.0f};
+    // World position where shell and target meet (the last prediction).
+    math::Vec3 predictedTarget;
+    double impactTime = 0.0;
+    bool hasSolution = false;
+    bool directionWritten = false;
+
+    // Prepares the solver with the snapshot (offset from the fire
+    // transform's position) and solves at the game time now; answers
+    // hasSolution.
+    bool solve(AimSolver& solver, const math::Vec3& offset, const math::Vec3& targetVelocity,
+               const math::Vec3& shooterVelocity, const math::Mat4& fireTransform, float effort, bool indirect);
+};
 } // namespace ai

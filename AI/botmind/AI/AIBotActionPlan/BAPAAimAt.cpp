@@ -8,19 +8,8 @@
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/TargetRecord.h"
 
-#include <cmath>
-#include <limits>
 
 namespace ai {
-
-namespace {
-
-bool isFiniteAim(const math::Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-} // namespace
 
 BAPAAimAt::BAPAAimAt(Bot* bot, int target, const math::Vec3& offset, BAPCondition* stopCondition,
                      std::uint64_t inputMask, int tag, BoolVariable* sharedValid, Vec3Variable* sharedDirection)
@@ -34,7 +23,7 @@ BAPAAimAt::BAPAAimAt(Bot* bot, int target, const math::Vec3& offset, BAPConditio
     if (own && aimed) {
         math::Vec3 sight = aimed->getPosition() - own->getPosition();
         if (sight.normalize() == 0)
-            m_aimDirection = sight;
+            m_solution.direction = sight;
     }
 }
 
@@ -59,10 +48,10 @@ bool BAPAAimAt::computeAim(const math::Mat4& fireTransform, const math::Vec3& sh
                            float effort, float drag, float muzzleSpeed, float gravityModifier, bool indirect, Bot& bot)
 {
     if (m_sharedValid && m_sharedDirection) {
-        m_aimDirection = m_sharedDirection->get();
-        m_hasSolution = m_sharedValid->get();
-        direction = m_aimDirection;
-        return m_hasSolution;
+        m_solution.direction = m_sharedDirection->get();
+        m_solution.hasSolution = m_sharedValid->get();
+        direction = m_solution.direction;
+        return m_solution.hasSolution;
     }
     const ObjectInformation* target = plan::object(m_target);
     if (!target)
@@ -76,30 +65,11 @@ bool BAPAAimAt::computeAim(const math::Mat4& fireTransform, const math::Vec3& sh
     math::Vec3 aimed = plan::aimedPoint(*target, *record);
     bot.setAimOffset(math::Vec3());
     aimed += *bot.getAimOffset();
-    const math::Vec3 muzzle = fireTransform.getTranslation();
-    const math::Vec3 offset = aimed - muzzle + m_offset;
+    const math::Vec3 offset = aimed - fireTransform.getTranslation() + m_offset;
     const math::Vec3 velocity = plan::targetVelocity(*target, plan::sideOf(bot));
-
-    if (!m_directionWritten) {
-        math::Vec3 sight = offset;
-        if (sight.normalize() == 0)
-            m_aimDirection = sight;
-    }
-    const double now = plan::now();
-    m_solver.prepare(offset, velocity, shooterVelocity, &fireTransform, now);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    math::Vec3 solved(nan, nan, nan);
-    double impact = std::numeric_limits<double>::quiet_NaN();
-    const bool found = m_solver.solveElevation(now, effort, indirect, solved, m_predictedTarget, &impact);
-    if (found && isFiniteAim(solved)) {
-        m_aimDirection = solved;
-        m_impactTime = impact;
-        m_directionWritten = true;
-    }
-    m_hasSolution = found && m_directionWritten;
-    m_predictedTarget += muzzle;
-    direction = m_aimDirection;
-    return m_hasSolution;
+    m_solution.solve(m_solver, offset, velocity, shooterVelocity, fireTransform, effort, indirect);
+    direction = m_solution.direction;
+    return m_solution.hasSolution;
 }
 
 bool BAPAAimAt::directionToTarget(const math::Vec3& from, math::Vec3& out) const
@@ -113,25 +83,25 @@ bool BAPAAimAt::directionToTarget(const math::Vec3& from, math::Vec3& out) const
 
 bool BAPAAimAt::getAimDirection(math::Vec3& out) const
 {
-    if (!m_hasSolution)
+    if (!m_solution.hasSolution)
         return false;
-    out = m_aimDirection;
+    out = m_solution.direction;
     return true;
 }
 
 bool BAPAAimAt::getPredictedTarget(math::Vec3& out) const
 {
-    if (!m_hasSolution)
+    if (!m_solution.hasSolution)
         return false;
-    out = m_predictedTarget;
+    out = m_solution.predictedTarget;
     return true;
 }
 
 bool BAPAAimAt::getImpactTime(double& out) const
 {
-    if (!m_hasSolution)
+    if (!m_solution.hasSolution)
         return false;
-    out = m_impactTime;
+    out = m_solution.impactTime;
     return true;
 }
 

@@ -12,6 +12,7 @@
 // once a solve has written a direction.
 
 #include "AI/AIBotActionPlan/AimSolver.h"
+#include "AI/AIBotActionPlan/AimingContext.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotBehaviourPattern/PlanVariable.h"
 #include "Core/Math/Matrix.h"
@@ -44,7 +45,7 @@ public:
     // Target position minus from; false when the target does not resolve.
     virtual bool directionToTarget(const math::Vec3& from, math::Vec3& out) const;
     virtual const math::Mat4& getFireTransform() const { return m_fireTransform; }
-    virtual bool hasSolution() const { return m_hasSolution; }
+    virtual bool hasSolution() const { return m_solution.hasSolution; }
     // Without a solution these leave out as it was and answer false.
     virtual bool getAimDirection(math::Vec3& out) const;
     virtual bool getPredictedTarget(math::Vec3& out) const;
@@ -78,12 +79,8 @@ private:
     Vec3Variable* m_sharedDirection;
     Bot* m_bot;
     int m_target;
-    math::Vec3 m_aimDirection{0.0f, 0.0f, 1.0f};
-    math::Vec3 m_predictedTarget;
+    AimSolution m_solution;
     math::Mat4 m_fireTransform;
-    double m_impactTime = 0.0;
-    bool m_hasSolution = false;
-    bool m_directionWritten = false;
 };
 
 } // namespace ai

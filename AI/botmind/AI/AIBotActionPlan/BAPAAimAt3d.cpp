@@ -8,8 +8,6 @@
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/TargetRecord.h"
 
-#include <cmath>
-#include <limits>
 
 namespace ai {
 
@@ -51,34 +49,16 @@ bool BAPAAimAt3d::computeAim(const math::Mat4& fireTransform, const math::Vec3& 
         return false;
     m_fireTransform = fireTransform;
     plan::loadSolver(m_solver, drag, muzzleSpeed, gravityModifier);
-    const math::Vec3 muzzle = fireTransform.getTranslation();
-    const math::Vec3 offset = aimed - muzzle;
-    if (!m_directionWritten) {
-        math::Vec3 sight = offset;
-        if (sight.normalize() == 0)
-            m_aimDirection = sight;
-    }
-    const double now = plan::now();
-    m_solver.prepare(offset, velocity, shooterVelocity, &fireTransform, now);
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    math::Vec3 solved(nan, nan, nan);
-    double impact = std::numeric_limits<double>::quiet_NaN();
-    const bool found = m_solver.solveElevation(now, effort, indirect, solved, m_predictedTarget, &impact);
-    if (found && std::isfinite(solved.x) && std::isfinite(solved.y) && std::isfinite(solved.z)) {
-        m_aimDirection = solved;
-        m_impactTime = impact;
-        m_directionWritten = true;
-    }
-    m_hasSolution = found && m_directionWritten;
-    m_predictedTarget += muzzle;
-    direction = m_aimDirection;
-    return m_hasSolution;
+    m_solution.solve(m_solver, aimed - fireTransform.getTranslation(), velocity, shooterVelocity, fireTransform,
+                     effort, indirect);
+    direction = m_solution.direction;
+    return m_solution.hasSolution;
 }
 
 bool BAPAAimAt3d::getAimDirection(math::Vec3& out) const
 {
-    out = m_aimDirection;
-    return m_hasSolution;
+    out = m_solution.direction;
+    return m_solution.hasSolution;
 }
 
 void BAPAAimAt3d::predictTargetAt(float seconds, math::Vec3& out) const
@@ -89,14 +69,14 @@ void BAPAAimAt3d::predictTargetAt(float seconds, math::Vec3& out) const
 
 bool BAPAAimAt3d::getPredictedTarget(math::Vec3& out) const
 {
-    out = m_predictedTarget;
-    return m_hasSolution;
+    out = m_solution.predictedTarget;
+    return m_solution.hasSolution;
 }
 
 bool BAPAAimAt3d::getImpactTime(double& out) const
 {
-    out = m_impactTime;
-    return m_hasSolution;
+    out = m_solution.impactTime;
+    return m_solution.hasSolution;
 }
 
 bool BAPAAimAt3d::trajectoryPoint(math::Vec3& out, float time) const

@@ -8,6 +8,7 @@
 // values always and answer whether they form a solution.
 
 #include "AI/AIBotActionPlan/AimSolver.h"
+#include "AI/AIBotActionPlan/AimingContext.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
@@ -30,7 +31,7 @@ public:
     virtual bool computeAim(const math::Mat4& fireTransform, const math::Vec3& shooterVelocity, math::Vec3& direction,
                             float effort, float drag, float muzzleSpeed, float gravityModifier, bool indirect);
     virtual const math::Mat4& getFireTransform() const { return m_fireTransform; }
-    virtual bool hasSolution() const { return m_hasSolution; }
+    virtual bool hasSolution() const { return m_solution.hasSolution; }
     virtual bool getAimDirection(math::Vec3& out) const;
     // The target predicted the seconds ahead of now, as a world point.
     virtual void predictTargetAt(float seconds, math::Vec3& out) const;
@@ -61,12 +62,8 @@ private:
     BAPCondition* m_stopCondition;
     math::Vec3 m_offset;
     math::Vec3 m_previousTargetPosition;
-    math::Vec3 m_aimDirection{0.0f, 0.0f, 1.0f};
-    math::Vec3 m_predictedTarget;
+    AimSolution m_solution;
     math::Mat4 m_fireTransform;
-    double m_impactTime = 0.0;
-    bool m_hasSolution = false;
-    bool m_directionWritten = false;
     AimSolver m_solver;
     double m_interpreterTime = -5000000000.0;
     float m_rangeA;
