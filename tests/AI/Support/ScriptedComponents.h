@@ -345,9 +345,9 @@ public:
     int lookVerticalControl() override { return 1; }
     int lookHorizontalControl() override { return 0; }
     bool isFloating() override { return false; }
-    float proportionalConstant() override { return 1.0f; }
-    float derivativeConstant() override { return 0.0f; }
-    float angleSpeedConstant() override { return 1.0f; }
+    float proportionalConstant() override { return kP; }
+    float derivativeConstant() override { return kD; }
+    float angleSpeedConstant() override { return kA; }
     float yawScale() override { return 1.0f; }
     float cameraRelativeDofRotationOffset() override { return 0.0f; }
     const math::Vec3& cameraRelativeMinRotation() override { return limits; }
@@ -376,6 +376,9 @@ public:
     std::uint64_t aim = 0;
     std::uint64_t look = 0;
     math::Vec3 limits;
+    float kP = 1.0f;
+    float kD = 0.0f;
+    float kA = 1.0f;
     math::Vec3 lastTarget;
 };
 

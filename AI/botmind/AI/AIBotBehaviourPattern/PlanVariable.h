@@ -23,5 +23,6 @@ private:
 
 using WeaponVariable = PlanVariable<WeaponInformation*>;
 using IntVariable = PlanVariable<int>;
+using BoolVariable = PlanVariable<bool>;
 
 } // namespace ai

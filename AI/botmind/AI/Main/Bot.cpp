@@ -116,6 +116,13 @@ const float* Bot::getWeightValues() const
     return m_weightTable ? m_weightTable->weights.data() : nullptr;
 }
 
+void Bot::setTarget(int handle)
+{
+    if (handle != m_target)
+        m_targetSince = botWorld().getGameTime();
+    m_target = handle;
+}
+
 void Bot::setWaypointOrder(WaypointOrder* order)
 {
     if (order == m_waypointOrder)
@@ -295,6 +302,8 @@ void Bot::resetForSpawn()
     m_stanceGateObject = -1;
     m_timeHistory[0] = m_timeHistory[1] = m_timeHistory[2] = 0.0;
     m_steeringFlagA = m_steeringFlagB = false;
+    m_arcFireFlag = false;
+    m_arcEndTime = -9999.0;
     m_dodgeState = 0;
     m_steeringCode = 0;
     m_steeringModeA = -1;

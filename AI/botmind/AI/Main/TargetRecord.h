@@ -37,6 +37,9 @@ struct TargetRecord {
     // The target's information handle for the bot's side.
     int handle = -1;
     math::Vec3 reportedPosition;
+    // The point on the target to aim at, in the target's own coordinates
+    // (its origin until the sensing fills it).
+    math::Vec3 aimPoint;
     int reportValue = 0;
     double lostTime = 0.0;
     math::Vec3 position;
