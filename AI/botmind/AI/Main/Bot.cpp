@@ -116,13 +116,6 @@ const float* Bot::getWeightValues() const
     return m_weightTable ? m_weightTable->weights.data() : nullptr;
 }
 
-void Bot::setTarget(int handle)
-{
-    if (handle != m_target)
-        m_targetSince = botWorld().getGameTime();
-    m_target = handle;
-}
-
 void Bot::setWaypointOrder(WaypointOrder* order)
 {
     if (order == m_waypointOrder)

@@ -420,20 +420,9 @@ public:
     InterpreterTable* getInterpreters() const { return m_interpreters; }
     void setOnTargetTime(double time) { m_onTargetTime = time; }
     double getOnTargetTime() const { return m_onTargetTime; }
-    // The bot's target (-1: none) and the game time it last changed.
-    void setTarget(int handle);
-    int getTarget() const { return m_target; }
-    double getTargetSince() const { return m_targetSince; }
-    // The aiming and firing time stamps and flags the fire conditions set.
-    void setFriendInFrontTime(double time) { m_friendInFrontTime = time; }
-    double getFriendInFrontTime() const { return m_friendInFrontTime; }
+    // The end of the arc fire the fire conditions set.
     void setArcEndTime(double time) { m_arcEndTime = time; }
     double getArcEndTime() const { return m_arcEndTime; }
-    void setArcFireFlag(bool on) { m_arcFireFlag = on; }
-    bool getArcFireFlag() const { return m_arcFireFlag; }
-    // Whether the bot may fire at all (true at creation).
-    void setFireAllowed(bool on) { m_fireAllowed = on; }
-    bool isFireAllowed() const { return m_fireAllowed; }
     double getContactQueryTime() const { return m_contactQueryTime; }
     void setSpawnPosition(const math::Vec3& position) { m_spawnPosition = position; }
     int getValueB() const { return m_valueB; }
@@ -582,12 +571,7 @@ private:
     bool m_fireFlagA = false;
     bool m_fireFlagB = false;
     math::Vec3 m_aimOffset;
-    int m_target = -1;
-    double m_targetSince = 0.0;
-    double m_friendInFrontTime = -9999.0;
     double m_arcEndTime = -9999.0;
-    bool m_arcFireFlag = false;
-    bool m_fireAllowed = true;
     bool m_isAutoController;
     const float* m_controllerSettings = nullptr;
     int m_controllerValue = -1;
