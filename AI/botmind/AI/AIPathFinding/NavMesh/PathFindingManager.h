@@ -73,6 +73,42 @@ public:
                              int hintIsland, int kind, float& height) override;
     bool findFirstPointOnMesh(int& polygon, int& island, math::Vec3& point, int map, const math::Vec3& start,
                               const math::Vec3& end, int samples, int kind) override;
+    bool isValidPositionOnIslandWithTolerance(int map, int kind, const math::Vec3& point, int island,
+                                              bool ignoreMaterials, std::uint8_t tolerance) override;
+    bool isValidPositionOnIsland(int map, int kind, const math::Vec3& point, int island,
+                                 bool ignoreMaterials) override;
+    bool findPolygon(const math::Vec3& point, int map, int& polygon, int& island, int kind) override;
+    bool getPolygonOutline(std::vector<math::Vec3>& list, int map, int polygon, int island) override;
+    bool findPolygonOutline(std::vector<math::Vec3>& list, int map, const math::Vec3& point, int& polygon,
+                            int& island, int kind) override;
+    bool findPolygonOutlineAt(std::vector<math::Vec3>& list, int map, const math::Vec3& point, int kind) override;
+    void collectPolygonsNear(std::vector<int>& list, int map, int island, int polygon, const math::Vec3& centre,
+                             float radius) override;
+    void collectPolygonsNearWith(std::vector<int>& list, int map, int island, int polygon, const math::Vec3& p0,
+                                 const math::Vec3& p1, const math::Vec3& p2) override;
+    bool findPolygonOnIsland(const math::Vec3& point, int map, int& polygon, int island, int kind) override;
+    bool getPolygonMaterial(int map, int island, int polygon, int& material) override;
+    bool getMaterialAt(const math::Vec3& point, int map, int kind, int& material) override;
+    bool setPolygonMaterial(int map, int island, int polygon, int material) override;
+    NavQuadTree* getNavQuadTree(int map, int island) override;
+    ClusterGraph* getClusterGraph(int map, int island) override;
+    math::Vec3 getPolygonCentre(math::Vec3& centre, int map, int polygon, int island) override;
+    bool getSharedEdge(math::Vec3& a, math::Vec3& b, int map, int polygon, int neighbour, int island) override;
+    bool crossPolygon(math::Vec3& exit, int map, int polygon, int island, const math::Vec3& start,
+                      const math::Vec3& direction, int& edge) override;
+    std::uint16_t getPolygonCluster(int map, int island, int polygon) override;
+    bool findPortalTo(int map, int island, int cluster, int neighbour) override;
+    bool computeNextPortalCost(std::uint16_t progress[3], int& slot, int map, int island, int cluster) override;
+    bool walkFromObject(const MobilePathRecord& record, bool useTraceMap, int ownMap, const math::Vec3& target,
+                        math::Vec3& reached, int& lastPolygon, int kind, int stepLimit, float clearance,
+                        int avoidedMaterial, int& material, bool detectStepUp) override;
+    bool walkLine(int& startPolygon, int& island, int map, const math::Vec3& start, const math::Vec3& target,
+                  math::Vec3& reached, int& lastPolygon, int kind, int stepLimit, float clearance,
+                  int avoidedMaterial, int& material, bool detectStepUp) override;
+    bool walkLineFrom(int map, const math::Vec3& start, const math::Vec3& target, math::Vec3& reached,
+                      int& lastPolygon, int kind, int stepLimit, float clearance, int avoidedMaterial, int& material,
+                      bool detectStepUp) override;
+    bool hasSteepClimb(const MobilePathRecord& record, int map, const math::Vec3& target) override;
     bool acquirePolygonSearch(int& slot, int owner) override;
     void releasePolygonSearch(int& slot, int owner) override;
     bool acquireClusterSearch(int& slot, int owner) override;
@@ -147,6 +183,10 @@ private:
     ClusterPathSearch* clusterSearch(int slot);
     // The island's tree on the map; null when either does not exist.
     NavQuadTree* treeOf(int map, int island);
+    // The straight walk; the step-up threshold is that of thresholdMap.
+    bool walkAcross(int& startPolygon, int& island, int map, int thresholdMap, const math::Vec3& start,
+                    const math::Vec3& target, math::Vec3& reached, int& lastPolygon, int kind, int stepLimit,
+                    float clearance, int avoidedMaterial, int& material, bool detectStepUp);
     // The cost of a portal pair once the request answered `result`.
     float portalCostOf(int result, int map, int island, const NavPortal& from, const math::Vec3& fromPoint,
                        const math::Vec3& toPoint, const MaterialCostTable* table);
