@@ -27,6 +27,7 @@ namespace ai {
 class MaterialCostTable;
 class PathFindingMap;
 class PathFindingServices;
+class PathToolView;
 
 using PolygonPathSearch = PathSearch<PolygonSearchMap>;
 using ClusterPathSearch = PathSearch<ClusterSearchMap>;
@@ -140,6 +141,18 @@ public:
     std::string getPathfindingDebugToolVehicle() override;
     void setPathfindingDebugToolVehicleId(int kind) override { m_toolVehicleKind = kind; }
     int getToolClickStep() const { return m_toolClickStep; }
+    // The debug tool: one tick of the click tool (reset when the game's
+    // debug flag is clear), searches between two given points, what the
+    // drawer shows, and the game's camera and ray test it picks with.
+    void updateTool(bool reset);
+    void tryPath(const math::Vec3& start, const math::Vec3& goal);
+    void tryClusterPath(const math::Vec3& start, const math::Vec3& goal);
+    const PolygonPath& getToolPolygonPath() const { return m_toolPolygonPath; }
+    const NavPath& getToolClusterPath() const { return m_toolClusterPath; }
+    math::Vec3 getToolPoint(int which) const { return which == 0 ? m_toolStart : m_toolGoal; }
+    // Map 0 for the infantry kind, 1 for every other.
+    int getToolMap() const;
+    void setToolView(PathToolView* view) { m_toolView = view; }
     int getCostClass(int map, int kind) override;
     int startPolygonSearch(int slot, int map, int island, int startPolygon, const math::Vec3& start, int goalPolygon,
                            const math::Vec3& goal, int kind, PolygonPath& path) override;
@@ -183,6 +196,14 @@ private:
     ClusterPathSearch* clusterSearch(int slot);
     // The island's tree on the map; null when either does not exist.
     NavQuadTree* treeOf(int map, int island);
+    // The tool's synchronous search with the borrowed slot, released after.
+    void runToolSearch(bool clusterLevel, int slot, int map, int island, int startPolygon, int goalPolygon);
+    void trySearch(bool clusterLevel, const math::Vec3& start, const math::Vec3& goal);
+    int getClusterSearchState(int slot)
+    {
+        ClusterPathSearch* search = clusterSearch(slot);
+        return search ? search->state : Failed;
+    }
     // The straight walk; the step-up threshold is that of thresholdMap.
     bool walkAcross(int& startPolygon, int& island, int map, int thresholdMap, const math::Vec3& start,
                     const math::Vec3& target, math::Vec3& reached, int& lastPolygon, int kind, int stepLimit,
@@ -204,8 +225,13 @@ private:
     std::int32_t m_toolVehicleKind = 0;
     std::int32_t m_toolClickStep = 0;
     PolygonPath m_toolPolygonPath;
+    // The result buffer of the portal-cost searches.
+    PolygonPath m_portalCostPath;
     NavPath m_toolClusterPath;
     double m_toolTimer = -1000.0;
+    math::Vec3 m_toolStart;
+    math::Vec3 m_toolGoal;
+    PathToolView* m_toolView = nullptr;
     bool m_clusterSearch = false;
     PathSearchScheduler m_polygonScheduler;
     PathSearchScheduler m_clusterScheduler;
