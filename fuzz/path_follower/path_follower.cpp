@@ -70,30 +70,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ai::test::FollowerFixture f(meshOf(choice, in.next()));
     f.body.vehicle = (in.next() & 1) != 0;
     f.body.radius = static_cast<float>(in.next() % 8) * 0.5f;
-    f.body.position = ai::math::Vec3(5.0f, 0.0f, 5.0f);
+    f.body.position = math::Vec3(5.0f, 0.0f, 5.0f);
     ai::NavQuadTree* tree = f.manager.getNavQuadTree(0, 0);
     check(tree != nullptr);
     const int polygons = tree->getPolygonCount();
-    ai::math::Vec3 destination;
+    math::Vec3 destination;
     bool haveDestination = false;
     for (int frame = 0; frame < 600; ++frame) {
         const int op = in.next();
         switch (op % 16) {
         case 0: // a destination somewhere (maybe off the mesh)
-            destination = ai::math::Vec3(coordinate(in, 260.0f) - 30.0f, 0.0f, coordinate(in, 80.0f) - 15.0f);
+            destination = math::Vec3(coordinate(in, 260.0f) - 30.0f, 0.0f, coordinate(in, 80.0f) - 15.0f);
             haveDestination = f.follower.setDestinationPoint(destination, 1.0f + (op >> 4), 2.0f);
             break;
         case 1: { // not finite
             const float bad = (op & 16) ? std::nanf("") : INFINITY;
-            check(!f.follower.setDestinationPoint(ai::math::Vec3(bad, 0, 5), 2.0f, 2.0f));
-            ai::math::Vec3 point;
+            check(!f.follower.setDestinationPoint(math::Vec3(bad, 0, 5), 2.0f, 2.0f));
+            math::Vec3 point;
             bool arrived = false, noPath = false;
             check(!f.follower.getSteeringPoint(point, arrived, noPath));
             haveDestination = false;
             break;
         }
         case 2: // the body is pushed somewhere
-            f.body.position = ai::math::Vec3(coordinate(in, 200.0f), 0.0f, coordinate(in, 50.0f));
+            f.body.position = math::Vec3(coordinate(in, 200.0f), 0.0f, coordinate(in, 50.0f));
             break;
         case 3: { // an obstacle closes or opens a polygon
             const int p = (in.next() << 8 | in.next()) % polygons;
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             f.follower.getCurvature(angle, static_cast<float>(op >> 4));
             check(std::isfinite(angle));
             ai::PathWaypoint out;
-            const ai::math::Vec3 ahead = f.follower.getLookAheadPoint(f.body.position, coordinate(in, 50.0f), out).point;
+            const math::Vec3 ahead = f.follower.getLookAheadPoint(f.body.position, coordinate(in, 50.0f), out).point;
             check(std::isfinite(ahead.x) && std::isfinite(ahead.z));
             break;
         }
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.frame(static_cast<float>(op % 5));
         check(f.nonFinitePoints == 0);
         if (f.steered && haveDestination && f.follower.isActive()) {
-            const ai::math::Vec3 p = f.lastPoint;
+            const math::Vec3 p = f.lastPoint;
             const bool isDestination = (p - destination).length() < 0.001f;
             // A portal point lies on the edge between two polygons: it or a
             // point within 1 cm of it is on the mesh.
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (float dx : {0.0f, -0.01f, 0.01f})
                 for (float dz : {0.0f, -0.01f, 0.01f})
                     onMesh = onMesh ||
-                             f.manager.isValidPosition(0, f.body.kind, p + ai::math::Vec3(dx, 0, dz), true, height);
+                             f.manager.isValidPosition(0, f.body.kind, p + math::Vec3(dx, 0, dz), true, height);
             check(isDestination || onMesh);
         }
         if (!f.follower.isActive())

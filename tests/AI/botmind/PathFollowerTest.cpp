@@ -29,6 +29,7 @@ std::vector<std::vector<int>> field(bool wall)
 TEST(PathFollower, OpenGroundWithinTwoHundredMetresIsOneWaypointWithoutSearch)
 {
     FollowerFixture f(squares(field(false), 10.0f));
+    ASSERT_TRUE(f.built);
     f.body.position = math::Vec3(5, 0, 25);
     ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(185, 0, 25), 2.0f, 2.0f));
     EXPECT_EQ(f.follower.getRequestState(), 2);
@@ -45,6 +46,7 @@ TEST(PathFollower, OpenGroundWithinTwoHundredMetresIsOneWaypointWithoutSearch)
 TEST(PathFollower, FarGoalsPlanClustersFirstThenSegmentsAroundTheWall)
 {
     FollowerFixture f(squares(field(true), 10.0f));
+    ASSERT_TRUE(f.built);
     f.body.position = math::Vec3(5, 0, 5);
     ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(195, 0, 5), 2.0f, 2.0f));
     EXPECT_TRUE(f.follower.needsClusterPath()); // 190 m, wall in the way

@@ -9,6 +9,7 @@
 
 #include "AI/AIPathFinding/NavMesh/NavPath.h"
 #include "AI/AIPathFinding/NavMesh/PolygonPath.h"
+#include "AI/Main/MobileInformation.h"
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
