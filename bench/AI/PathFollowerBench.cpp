@@ -255,8 +255,6 @@ void BM_FollowerUpkeep64(benchmark::State& state)
                 b->follower.setDestinationPoint(math::Vec3(at(random), 0, at(random)), 1.0f, 1.0f);
         }
     }
-    const double perFrame = state.iterations() ? 1.0 : 0.0;
-    (void)perFrame;
 }
 BENCHMARK(BM_FollowerUpkeep64)->Unit(benchmark::kMicrosecond);
 

@@ -20,7 +20,6 @@ using test::cellCentre;
 using test::cellMesh;
 using test::graphOfTree;
 using test::kInfantry;
-using test::kTank;
 using test::makeTree;
 using test::MeshPolygon;
 using test::TestServices;
@@ -238,7 +237,6 @@ TEST(PathFindingQueries, NonFiniteInputsAnswerNothing)
     EXPECT_FALSE(f.walk(cellCentre(0, 0), math::Vec3(INFINITY, 0, 0.5f)));
     int polygon = -1, island = -1;
     EXPECT_FALSE(f.manager.findPolygon(math::Vec3(nan, nan, nan), 0, polygon, island, kInfantry));
-    (void)kTank;
 }
 
 } // namespace
