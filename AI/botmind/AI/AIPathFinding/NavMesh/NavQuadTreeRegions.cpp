@@ -46,15 +46,18 @@ void floodRegion(const NavQuadTree& tree, std::vector<int>& list, int start, Tak
 
 float crossXZ(float ax, float az, float bx, float bz) { return ax * bz - az * bx; }
 
+// In x-z, whichever way round the corners go.
 bool insideTriangle(const math::Vec3& p, const math::Vec3 t[3])
 {
+    bool negative = false, positive = false;
     for (int i = 0; i < 3; ++i) {
         const math::Vec3& a = t[i];
         const math::Vec3& b = t[(i + 1) % 3];
-        if ((b.z - a.z) * (p.x - a.x) - (b.x - a.x) * (p.z - a.z) < 0.0f)
-            return false;
+        const float side = (b.z - a.z) * (p.x - a.x) - (b.x - a.x) * (p.z - a.z);
+        negative |= side < 0.0f;
+        positive |= side > 0.0f;
     }
-    return true;
+    return !(negative && positive);
 }
 
 // Segments a-b and c-d in x-z meet with both parameters within [0, 1].

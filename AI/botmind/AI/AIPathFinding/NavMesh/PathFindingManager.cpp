@@ -630,7 +630,7 @@ bool PathFindingManager::preparePortalRequest(int slot, int map, int island, con
                                               const std::vector<int>& allowedClusters, int& kind,
                                               const MaterialCostTable*& table, float& cost)
 {
-    m_toolPolygonPath.clear();
+    m_portalCostPath.clear();
     PathFindingMap* m = getMap(map);
     IAISettings* settings = m_services ? m_services->settings() : nullptr;
     kind = m && settings ? m->getClusterCostVehicleKind(costClass, *settings) : -1;
@@ -654,8 +654,8 @@ float PathFindingManager::portalCostOf(int result, int map, int island, const Na
 {
     if (result != Found)
         return -1.0f;
-    if (m_toolPolygonPath.cost != 0.0f)
-        return m_toolPolygonPath.cost;
+    if (m_portalCostPath.cost != 0.0f)
+        return m_portalCostPath.cost;
     const NavQuadTree* tree = treeOf(map, island);
     return (toPoint - fromPoint).length() * table->getCost(tree->getMaterial(from.polygon));
 }
@@ -669,7 +669,7 @@ bool PathFindingManager::computePortalCost(int slot, int map, int island, const 
         return true;
     const math::Vec3 fromPoint = positionOf(from), toPoint = positionOf(to);
     const int result =
-        requestPolygonPath(slot, map, island, from.polygon, fromPoint, to.polygon, toPoint, kind, m_toolPolygonPath);
+        requestPolygonPath(slot, map, island, from.polygon, fromPoint, to.polygon, toPoint, kind, m_portalCostPath);
     if (result == Running)
         return false;
     cost = portalCostOf(result, map, island, from, fromPoint, toPoint, table);
@@ -690,7 +690,7 @@ float PathFindingManager::computePortalCostNow(int map, int island, const NavPor
     if (preparePortalRequest(slot, map, island, from, to, costClass, allowedClusters, kind, table, cost)) {
         const math::Vec3 fromPoint = positionOf(from), toPoint = positionOf(to);
         int result = requestPolygonPath(slot, map, island, from.polygon, fromPoint, to.polygon, toPoint, kind,
-                                        m_toolPolygonPath);
+                                        m_portalCostPath);
         if (result != Found) {
             PolygonPathSearch* search = polygonSearch(slot);
             while (search->state == Running) {
@@ -699,7 +699,7 @@ float PathFindingManager::computePortalCostNow(int map, int island, const NavPor
                     m_services->reportProgress();
             }
             result = requestPolygonPath(slot, map, island, from.polygon, fromPoint, to.polygon, toPoint, kind,
-                                        m_toolPolygonPath);
+                                        m_portalCostPath);
         }
         cost = portalCostOf(result, map, island, from, fromPoint, toPoint, table);
     }

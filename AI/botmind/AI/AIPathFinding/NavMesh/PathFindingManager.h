@@ -27,6 +27,7 @@ namespace ai {
 class MaterialCostTable;
 class PathFindingMap;
 class PathFindingServices;
+class PathToolView;
 
 using PolygonPathSearch = PathSearch<PolygonSearchMap>;
 using ClusterPathSearch = PathSearch<ClusterSearchMap>;
@@ -73,6 +74,42 @@ public:
                              int hintIsland, int kind, float& height) override;
     bool findFirstPointOnMesh(int& polygon, int& island, math::Vec3& point, int map, const math::Vec3& start,
                               const math::Vec3& end, int samples, int kind) override;
+    bool isValidPositionOnIslandWithTolerance(int map, int kind, const math::Vec3& point, int island,
+                                              bool ignoreMaterials, std::uint8_t tolerance) override;
+    bool isValidPositionOnIsland(int map, int kind, const math::Vec3& point, int island,
+                                 bool ignoreMaterials) override;
+    bool findPolygon(const math::Vec3& point, int map, int& polygon, int& island, int kind) override;
+    bool getPolygonOutline(std::vector<math::Vec3>& list, int map, int polygon, int island) override;
+    bool findPolygonOutline(std::vector<math::Vec3>& list, int map, const math::Vec3& point, int& polygon,
+                            int& island, int kind) override;
+    bool findPolygonOutlineAt(std::vector<math::Vec3>& list, int map, const math::Vec3& point, int kind) override;
+    void collectPolygonsNear(std::vector<int>& list, int map, int island, int polygon, const math::Vec3& centre,
+                             float radius) override;
+    void collectPolygonsNearWith(std::vector<int>& list, int map, int island, int polygon, const math::Vec3& p0,
+                                 const math::Vec3& p1, const math::Vec3& p2) override;
+    bool findPolygonOnIsland(const math::Vec3& point, int map, int& polygon, int island, int kind) override;
+    bool getPolygonMaterial(int map, int island, int polygon, int& material) override;
+    bool getMaterialAt(const math::Vec3& point, int map, int kind, int& material) override;
+    bool setPolygonMaterial(int map, int island, int polygon, int material) override;
+    NavQuadTree* getNavQuadTree(int map, int island) override;
+    ClusterGraph* getClusterGraph(int map, int island) override;
+    math::Vec3 getPolygonCentre(math::Vec3& centre, int map, int polygon, int island) override;
+    bool getSharedEdge(math::Vec3& a, math::Vec3& b, int map, int polygon, int neighbour, int island) override;
+    bool crossPolygon(math::Vec3& exit, int map, int polygon, int island, const math::Vec3& start,
+                      const math::Vec3& direction, int& edge) override;
+    std::uint16_t getPolygonCluster(int map, int island, int polygon) override;
+    bool findPortalTo(int map, int island, int cluster, int neighbour) override;
+    bool computeNextPortalCost(std::uint16_t progress[3], int& slot, int map, int island, int cluster) override;
+    bool walkFromObject(const MobilePathRecord& record, bool useTraceMap, int ownMap, const math::Vec3& target,
+                        math::Vec3& reached, int& lastPolygon, int kind, int stepLimit, float clearance,
+                        int avoidedMaterial, int& material, bool detectStepUp) override;
+    bool walkLine(int& startPolygon, int& island, int map, const math::Vec3& start, const math::Vec3& target,
+                  math::Vec3& reached, int& lastPolygon, int kind, int stepLimit, float clearance,
+                  int avoidedMaterial, int& material, bool detectStepUp) override;
+    bool walkLineFrom(int map, const math::Vec3& start, const math::Vec3& target, math::Vec3& reached,
+                      int& lastPolygon, int kind, int stepLimit, float clearance, int avoidedMaterial, int& material,
+                      bool detectStepUp) override;
+    bool hasSteepClimb(const MobilePathRecord& record, int map, const math::Vec3& target) override;
     bool acquirePolygonSearch(int& slot, int owner) override;
     void releasePolygonSearch(int& slot, int owner) override;
     bool acquireClusterSearch(int& slot, int owner) override;
@@ -104,6 +141,18 @@ public:
     std::string getPathfindingDebugToolVehicle() override;
     void setPathfindingDebugToolVehicleId(int kind) override { m_toolVehicleKind = kind; }
     int getToolClickStep() const { return m_toolClickStep; }
+    // The debug tool: one tick of the click tool (reset when the game's
+    // debug flag is clear), searches between two given points, what the
+    // drawer shows, and the game's camera and ray test it picks with.
+    void updateTool(bool reset);
+    void tryPath(const math::Vec3& start, const math::Vec3& goal);
+    void tryClusterPath(const math::Vec3& start, const math::Vec3& goal);
+    const PolygonPath& getToolPolygonPath() const { return m_toolPolygonPath; }
+    const NavPath& getToolClusterPath() const { return m_toolClusterPath; }
+    math::Vec3 getToolPoint(int which) const { return which == 0 ? m_toolStart : m_toolGoal; }
+    // Map 0 for the infantry kind, 1 for every other.
+    int getToolMap() const;
+    void setToolView(PathToolView* view) { m_toolView = view; }
     int getCostClass(int map, int kind) override;
     int startPolygonSearch(int slot, int map, int island, int startPolygon, const math::Vec3& start, int goalPolygon,
                            const math::Vec3& goal, int kind, PolygonPath& path) override;
@@ -147,6 +196,18 @@ private:
     ClusterPathSearch* clusterSearch(int slot);
     // The island's tree on the map; null when either does not exist.
     NavQuadTree* treeOf(int map, int island);
+    // The tool's synchronous search with the borrowed slot, released after.
+    void runToolSearch(bool clusterLevel, int slot, int map, int island, int startPolygon, int goalPolygon);
+    void trySearch(bool clusterLevel, const math::Vec3& start, const math::Vec3& goal);
+    int getClusterSearchState(int slot)
+    {
+        ClusterPathSearch* search = clusterSearch(slot);
+        return search ? search->state : Failed;
+    }
+    // The straight walk; the step-up threshold is that of thresholdMap.
+    bool walkAcross(int& startPolygon, int& island, int map, int thresholdMap, const math::Vec3& start,
+                    const math::Vec3& target, math::Vec3& reached, int& lastPolygon, int kind, int stepLimit,
+                    float clearance, int avoidedMaterial, int& material, bool detectStepUp);
     // The cost of a portal pair once the request answered `result`.
     float portalCostOf(int result, int map, int island, const NavPortal& from, const math::Vec3& fromPoint,
                        const math::Vec3& toPoint, const MaterialCostTable* table);
@@ -164,8 +225,13 @@ private:
     std::int32_t m_toolVehicleKind = 0;
     std::int32_t m_toolClickStep = 0;
     PolygonPath m_toolPolygonPath;
+    // The result buffer of the portal-cost searches.
+    PolygonPath m_portalCostPath;
     NavPath m_toolClusterPath;
     double m_toolTimer = -1000.0;
+    math::Vec3 m_toolStart;
+    math::Vec3 m_toolGoal;
+    PathToolView* m_toolView = nullptr;
     bool m_clusterSearch = false;
     PathSearchScheduler m_polygonScheduler;
     PathSearchScheduler m_clusterScheduler;

@@ -1,0 +1,149 @@
+// A bot following its way over 600 frames, from bytes: the first bytes
+// choose a mesh (open field, walled field, random grids with holes and
+// material costs) and the body's kind; the rest, a few bytes a frame, set
+// destinations (on and off the mesh, far and near, not finite), move the
+// body by itself, drop obstacles on polygons, lay and lift mines on them,
+// and call the follower's queries. Every steering point must be finite and
+// either on the mesh or the destination; the follower must never hold a
+// search slot once it is inactive.
+
+#include "PathFollowerFixtures.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+void fail(int line)
+{
+    std::fprintf(stderr, "path_follower: check at line %d failed\n", line);
+    std::abort();
+}
+
+#define check(condition) ((condition) ? (void)0 : fail(__LINE__))
+
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    int next() { return m_at < m_size ? m_data[m_at++] : 0; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+std::vector<ai::test::MeshPolygon> meshOf(int choice, int seed)
+{
+    std::mt19937 random(static_cast<unsigned>(seed));
+    std::vector<std::vector<int>> cells(5, std::vector<int>(20));
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 20; ++c)
+            cells[r][c] = (choice % 3 == 1 && c == 8 && r < 4) ? -1 : (r / 2) * 10 + c / 2;
+    switch (choice % 3) {
+    case 2: {
+        auto grid = ai::test::randomGrid(random, 16, 8, 0.2);
+        for (auto& p : grid)
+            for (auto& corner : p.corners)
+                corner = corner * 8.0f;
+        return grid;
+    }
+    default:
+        return ai::test::squares(cells, 10.0f);
+    }
+}
+
+float coordinate(Bytes& in, float range)
+{
+    return static_cast<float>(in.next()) / 255.0f * range;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Bytes in(data, size);
+    const int choice = in.next();
+    ai::test::FollowerFixture f(meshOf(choice, in.next()));
+    f.body.vehicle = (in.next() & 1) != 0;
+    f.body.radius = static_cast<float>(in.next() % 8) * 0.5f;
+    f.body.position = math::Vec3(5.0f, 0.0f, 5.0f);
+    ai::NavQuadTree* tree = f.manager.getNavQuadTree(0, 0);
+    check(tree != nullptr);
+    const int polygons = tree->getPolygonCount();
+    math::Vec3 destination;
+    bool haveDestination = false;
+    for (int frame = 0; frame < 600; ++frame) {
+        const int op = in.next();
+        switch (op % 16) {
+        case 0: // a destination somewhere (maybe off the mesh)
+            destination = math::Vec3(coordinate(in, 260.0f) - 30.0f, 0.0f, coordinate(in, 80.0f) - 15.0f);
+            haveDestination = f.follower.setDestinationPoint(destination, 1.0f + (op >> 4), 2.0f);
+            break;
+        case 1: { // not finite
+            const float bad = (op & 16) ? std::nanf("") : INFINITY;
+            check(!f.follower.setDestinationPoint(math::Vec3(bad, 0, 5), 2.0f, 2.0f));
+            math::Vec3 point;
+            bool arrived = false, noPath = false;
+            check(!f.follower.getSteeringPoint(point, arrived, noPath));
+            haveDestination = false;
+            break;
+        }
+        case 2: // the body is pushed somewhere
+            f.body.position = math::Vec3(coordinate(in, 200.0f), 0.0f, coordinate(in, 50.0f));
+            break;
+        case 3: { // an obstacle closes or opens a polygon
+            const int p = (in.next() << 8 | in.next()) % polygons;
+            f.manager.setPolygonMaterial(0, 0, p, (op & 16) ? 0 : 1);
+            break;
+        }
+        case 4: { // a mine marks a polygon
+            const int p = (in.next() << 8 | in.next()) % polygons;
+            f.manager.setPolygonMaterial(0, 0, p, (op & 16) ? 7 : 5);
+            break;
+        }
+        case 5:
+            f.follower.reset();
+            break;
+        case 6:
+            f.follower.clearPath();
+            break;
+        case 7: {
+            float angle = 0.0f;
+            f.follower.getCurvature(angle, static_cast<float>(op >> 4));
+            check(std::isfinite(angle));
+            ai::PathWaypoint out;
+            const math::Vec3 ahead = f.follower.getLookAheadPoint(f.body.position, coordinate(in, 50.0f), out).point;
+            check(std::isfinite(ahead.x) && std::isfinite(ahead.z));
+            break;
+        }
+        case 8:
+            f.body.input = 0.0f; // the bot stops pressing
+            break;
+        default:
+            break;
+        }
+        f.frame(static_cast<float>(op % 5));
+        check(f.nonFinitePoints == 0);
+        if (f.steered && haveDestination && f.follower.isActive()) {
+            const math::Vec3 p = f.lastPoint;
+            const bool isDestination = (p - destination).length() < 0.001f;
+            // A portal point lies on the edge between two polygons: it or a
+            // point within 1 cm of it is on the mesh.
+            bool onMesh = false;
+            float height = 0.0f;
+            for (float dx : {0.0f, -0.01f, 0.01f})
+                for (float dz : {0.0f, -0.01f, 0.01f})
+                    onMesh = onMesh ||
+                             f.manager.isValidPosition(0, f.body.kind, p + math::Vec3(dx, 0, dz), true, height);
+            check(isDestination || onMesh);
+        }
+        if (!f.follower.isActive())
+            check(f.manager.isIdle() || f.follower.getRequestState() == 1);
+        f.clock += 0.05 * (op >> 6);
+    }
+    return 0;
+}

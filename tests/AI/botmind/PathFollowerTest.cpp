@@ -1,0 +1,198 @@
+// The path follower on meshes built in code, driven by a body that walks
+// toward each steering point: direct ways, cluster paths and segments,
+// arrival radii, stuck limits, blocked waypoints and repeated destinations.
+
+#include "PathFollowerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ai {
+namespace {
+
+using test::FollowerFixture;
+using test::kInfantry;
+using test::squares;
+
+// 20 x 5 cells of 10 m, clusters of 2 x 2 cells; column 8 is a wall with
+// a gap in the last row when `wall` is set.
+std::vector<std::vector<int>> field(bool wall)
+{
+    std::vector<std::vector<int>> cells(5, std::vector<int>(20));
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 20; ++c)
+            cells[r][c] = (wall && c == 8 && r < 4) ? -1 : (r / 2) * 10 + c / 2;
+    return cells;
+}
+
+TEST(PathFollower, OpenGroundWithinTwoHundredMetresIsOneWaypointWithoutSearch)
+{
+    FollowerFixture f(squares(field(false), 10.0f));
+    ASSERT_TRUE(f.built);
+    f.body.position = math::Vec3(5, 0, 25);
+    ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(185, 0, 25), 2.0f, 2.0f));
+    EXPECT_EQ(f.follower.getRequestState(), 2);
+    EXPECT_FALSE(f.follower.needsClusterPath());
+    ASSERT_EQ(f.follower.getWaypoints().size(), 1u);
+    EXPECT_EQ(f.follower.getWaypoints()[0].point, math::Vec3(185, 0, 25));
+    EXPECT_NEAR(f.follower.getRemainingLength(), 180.0f, 0.01f);
+    EXPECT_TRUE(f.follower.isPathValid());
+    EXPECT_GE(f.runToArrival(200), 0);
+    EXPECT_TRUE(f.manager.isIdle());
+    EXPECT_EQ(f.follower.getRemainingLength(), PathFollower::kArrivedLength);
+}
+
+TEST(PathFollower, FarGoalsPlanClustersFirstThenSegmentsAroundTheWall)
+{
+    FollowerFixture f(squares(field(true), 10.0f));
+    ASSERT_TRUE(f.built);
+    f.body.position = math::Vec3(5, 0, 5);
+    ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(195, 0, 5), 2.0f, 2.0f));
+    EXPECT_TRUE(f.follower.needsClusterPath()); // 190 m, wall in the way
+    EXPECT_TRUE(f.follower.getWaypoints().empty());
+    bool sawClusterPath = false;
+    float lowest = 1e9f;
+    int frames = 0;
+    for (; frames < 600 && !f.frame(); ++frames) {
+        sawClusterPath |= f.follower.getClusterPath().size() > 0;
+        // Never through the wall: crossing column 8 only in the gap.
+        if (f.body.position.x > 80.0f && f.body.position.x < 90.0f)
+            lowest = std::min(lowest, f.body.position.z);
+        ASSERT_FALSE(f.follower.isFailed()) << "frame " << frames;
+    }
+    EXPECT_LT(frames, 600);
+    EXPECT_TRUE(sawClusterPath);
+    EXPECT_GE(lowest, 40.0f);
+    EXPECT_LE(f.maxClusters, 5); // the start's, three of the path, the goal's
+    EXPECT_NEAR(f.body.position.x, 195.0f, 2.5f);
+    EXPECT_EQ(f.nonFinitePoints, 0);
+}
+
+TEST(PathFollower, ArrivalRadiusAtTheLastWaypoint)
+{
+    // Infantry: the larger of the arrival radius and the object radius.
+    FollowerFixture f(squares(field(false), 10.0f));
+    f.body.position = math::Vec3(5, 0, 25);
+    f.body.radius = 3.0f;
+    ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(12.5f, 0, 25), 1.0f, 1.0f));
+    math::Vec3 point;
+    bool arrived = false, noPath = false;
+    ASSERT_TRUE(f.follower.getSteeringPoint(point, arrived, noPath));
+    EXPECT_FALSE(arrived);
+    f.body.position = math::Vec3(10, 0, 25); // 2.5 m away
+    ASSERT_TRUE(f.follower.getSteeringPoint(point, arrived, noPath));
+    EXPECT_TRUE(arrived);
+    // A vehicle needs 0.5 m.
+    f.body.vehicle = true;
+    ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(13.0f, 0, 25), 1.0f, 1.0f));
+    ASSERT_TRUE(f.follower.getSteeringPoint(point, arrived, noPath));
+    EXPECT_FALSE(arrived);
+}
+
+TEST(PathFollower, StuckLimitsForVehiclesAndInfantry)
+{
+    struct Case {
+        bool vehicle;
+        double seconds;
+        float creep; // metres moved per second while pressing forward
+        bool fails;
+    } cases[] = {
+        {true, 9.5, 0.0f, false},  {true, 10.6, 0.0f, true},  {false, 19.5, 0.0f, false},
+        {false, 20.6, 0.0f, true}, {false, 30.0, 0.3f, false}, {true, 30.0, 0.3f, false},
+    };
+    for (const Case& c : cases) {
+        FollowerFixture f(squares(field(false), 10.0f));
+        f.body.position = math::Vec3(5, 0, 25);
+        f.body.vehicle = c.vehicle;
+        ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(150, 0, 25), 2.0f, 2.0f));
+        // Pressing forward against something: the body barely moves.
+        for (double t = 0.0; t < c.seconds; t += 0.1) {
+            f.body.input = 1.0f;
+            f.body.position.x += c.creep * 0.1f;
+            f.follower.monitor();
+            f.clock += 0.1;
+        }
+        EXPECT_EQ(f.follower.isFailed(), c.fails) << (c.vehicle ? "vehicle " : "infantry ") << c.seconds;
+    }
+}
+
+TEST(PathFollower, ObstacleOnAWaypointReplansAtOnce)
+{
+    FollowerFixture f(squares(field(false), 10.0f));
+    f.body.position = math::Vec3(5, 0, 25);
+    ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(105, 0, 25), 2.0f, 2.0f));
+    ASSERT_EQ(f.follower.getRequestState(), 2);
+    const int goalPolygon = f.follower.getWaypoints().back().polygon;
+    ASSERT_TRUE(f.manager.setPolygonMaterial(0, 0, goalPolygon, 0));
+    f.follower.monitor();
+    EXPECT_EQ(f.follower.getRequestState(), 0);
+    EXPECT_TRUE(f.follower.getWaypoints().empty());
+    EXPECT_FALSE(f.follower.isActive());
+}
+
+TEST(PathFollower, SameDestinationWhilePlanningChangesNothing)
+{
+    FollowerFixture f(squares(field(true), 10.0f));
+    f.body.position = math::Vec3(5, 0, 5);
+    const math::Vec3 goal(195, 0, 5);
+    ASSERT_TRUE(f.follower.setDestinationPoint(goal, 2.0f, 2.0f));
+    bool busy = false, unavailable = false;
+    ASSERT_TRUE(f.follower.step(busy, unavailable));
+    ASSERT_TRUE(busy); // the cluster search runs
+    ASSERT_EQ(f.follower.getRequestState(), 1);
+    ASSERT_TRUE(f.follower.setDestinationPoint(goal, 2.0f, 2.0f));
+    EXPECT_EQ(f.follower.getRequestState(), 1);
+    EXPECT_TRUE(f.follower.needsClusterPath());
+    EXPECT_FALSE(f.manager.isIdle()); // the running search was kept
+}
+
+TEST(PathFollower, DestinationsWithoutAPlace)
+{
+    FollowerFixture f(squares(field(true), 10.0f));
+    f.body.position = math::Vec3(5, 0, 5);
+    math::Vec3 point;
+    bool arrived = false, noPath = false;
+    for (const math::Vec3& bad : {math::Vec3(std::nanf(""), 0, 5), math::Vec3(INFINITY, 0, 5),
+                                  math::Vec3(500, 0, 500), math::Vec3(85, 0, 5)}) {
+        EXPECT_FALSE(f.follower.setDestinationPoint(bad, 2.0f, 2.0f));
+        EXPECT_FALSE(f.follower.getSteeringPoint(point, arrived, noPath));
+        EXPECT_FALSE(f.follower.isPathValid());
+    }
+    // Off the mesh at the start: failed.
+    f.body.position = math::Vec3(-50, 0, 5);
+    EXPECT_FALSE(f.follower.setDestinationPoint(math::Vec3(15, 0, 5), 2.0f, 2.0f));
+    EXPECT_TRUE(f.follower.isFailed());
+}
+
+TEST(PathFollower, RecentDestinationLookAheadAndCurvature)
+{
+    FollowerFixture f(squares(field(true), 10.0f));
+    f.body.position = math::Vec3(5, 0, 5);
+    math::Vec3 point;
+    double remaining = 0.0;
+    f.follower.reset();
+    EXPECT_FALSE(f.follower.getRecentDestination(point, remaining));
+    f.follower.setRecentDestination(math::Vec3(1, 2, 3), f.clock);
+    f.clock += 1.0;
+    EXPECT_TRUE(f.follower.getRecentDestination(point, remaining));
+    EXPECT_NEAR(remaining, 1.8, 1e-9);
+    PathWaypoint out;
+    EXPECT_EQ(f.follower.getLookAheadPoint(math::Vec3(4, 0, 4), 10.0f, out).point, math::Vec3(4, 0, 4));
+    ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(95, 0, 5), 2.0f, 2.0f));
+    for (int i = 0; i < 20 && f.follower.getWaypoints().size() < 2; ++i)
+        f.frame(0.0f);
+    ASSERT_GE(f.follower.getWaypoints().size(), 2u);
+    EXPECT_TRUE(f.follower.getNextWaypointPoint(point));
+    // Heading +z, the way round the wall turning towards +x.
+    float angle = 0.0f;
+    f.body.position = math::Vec3(5, 0, 5);
+    ASSERT_TRUE(f.follower.getCurvature(angle, 1.0f));
+    EXPECT_GT(angle, 0.3f);
+    EXPECT_LE(angle, 3.1416f);
+    const PathWaypoint& ahead = f.follower.getLookAheadPoint(f.body.position, 1000.0f, out);
+    EXPECT_EQ(ahead.point, f.follower.getWaypoints().back().point);
+}
+
+} // namespace
+} // namespace ai
