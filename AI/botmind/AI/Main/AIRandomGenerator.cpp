@@ -72,7 +72,7 @@ void AIRandomGenerator::seedFromTimer()
     if (m_seed == 0) {
         // The game's clock; a clock that answers nothing usable (no timer, or
         // a time whose seed fills no state) gives way to the system's.
-        auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+        auto* timer = AIInterfaceTable::timer();
         m_seed = timer ? seedFrom(timer->getRealTime()) : 0;
         if (degenerate(m_seed))
             m_seed = seedFrom(systemSeconds());

@@ -32,7 +32,7 @@ bool DirectObjectInformation::update(double now)
 
 double DirectObjectInformation::getLastSeenTime() const
 {
-    auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+    auto* timer = AIInterfaceTable::timer();
     return timer ? timer->getGameTime() : 0.0;
 }
 

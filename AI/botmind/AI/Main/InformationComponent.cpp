@@ -26,7 +26,7 @@ IAIObject* InformationComponent::gameObject() const
 
 double InformationComponent::timeNow()
 {
-    auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+    auto* timer = AIInterfaceTable::timer();
     return timer ? timer->getGameTime() : 0.0;
 }
 

@@ -17,7 +17,7 @@ IAISettings* LibraryPathFindingServices::settings()
 
 IQVTimer* LibraryPathFindingServices::timer()
 {
-    return AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+    return AIInterfaceTable::timer();
 }
 
 std::string LibraryPathFindingServices::levelFolder()

@@ -21,7 +21,7 @@ constexpr int kMaxPlayers = 512;
 
 double LibraryRadioWorld::getGameTime()
 {
-    auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+    auto* timer = AIInterfaceTable::timer();
     return timer ? timer->getGameTime() : 0.0;
 }
 

@@ -119,7 +119,7 @@ float PerceivedObjectInformation::getCertainty() const
 {
     if (isLive())
         return 1.0f;
-    auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+    auto* timer = AIInterfaceTable::timer();
     return getCertaintyAt(timer ? timer->getGameTime() : m_lastSeenTime);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 double timeNow()
 {
-    auto* timer = AIInterfaceTable::get<IQVTimer>(AIInterfaceTable::IQVTimer);
+    auto* timer = AIInterfaceTable::timer();
     return timer ? timer->getGameTime() : 0.0;
 }
 
