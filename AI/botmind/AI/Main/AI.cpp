@@ -12,6 +12,8 @@
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/LandingZoneManager.h"
 #include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
@@ -83,6 +85,10 @@ bool AI::init(bool limited, bool singlePlayer)
         new AutoControllerTemplateManager();
     if (!RecentEventRegistry::getInstance())
         new RecentEventRegistry();
+    if (!LandingZoneManager::getInstance())
+        new LandingZoneManager();
+    if (!limited && !AIStrategicObjectManager::getInstance())
+        new AIStrategicObjectManager();
     if (!limited && !TeamRadioHandler::getInstance()) {
         m_radioWorld = std::make_unique<LibraryRadioWorld>();
         new TeamRadioHandler(*m_radioWorld);
@@ -160,6 +166,8 @@ bool AI::shutdown()
     delete aiRandom();
     delete AutoControllerTemplateManager::getInstance();
     delete RecentEventRegistry::getInstance();
+    delete AIStrategicObjectManager::getInstance();
+    delete LandingZoneManager::getInstance();
     if (m_radioWorld) {
         delete TeamRadioHandler::getInstance();
         m_radioWorld.reset();
