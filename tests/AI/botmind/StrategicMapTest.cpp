@@ -30,7 +30,7 @@ using math::Vec3;
 
 // Two maps, "Infantry" and "Tank". Points resolve onto y = 0 on polygon 7;
 // a point is valid where the predicate says (nowhere by default).
-class FakeNavigation final : public IStrategicNavigation {
+class MapNavigation final : public IStrategicNavigation {
 public:
     int getMapCount() override { return 2; }
     std::string getClassName(int map) override { return map == 0 ? "Infantry" : map == 1 ? "Tank" : ""; }
@@ -72,7 +72,7 @@ protected:
 
     test::ScriptedWorld world;
     AISettings settings;
-    FakeNavigation navigation;
+    MapNavigation navigation;
     AIRandomGenerator random;
     LandingZoneManager zones;
     AIStrategicObjectManager manager;
@@ -288,7 +288,7 @@ TEST_F(StrategicMapTest, WaypointsAddAndRemoveByTheirBounds)
 }
 
 // Splits a script line at blanks, as the console does for unquoted words.
-std::vector<std::string> words(const std::string& line)
+std::vector<std::string> splitWords(const std::string& line)
 {
     std::istringstream in(line);
     std::vector<std::string> out;
@@ -317,7 +317,7 @@ TEST_F(StrategicMapTest, WrittenWaypointsReadBackAndFollowTheLayerFilter)
     std::string line;
     std::vector<std::vector<std::string>> parsed;
     while (std::getline(lines, line))
-        parsed.push_back(words(line));
+        parsed.push_back(splitWords(line));
     ASSERT_EQ(parsed.size(), 3u);
     const char* expected[][3] = {{"Infantry", "L1", "L1b"}, {"Vehicle", "L2", "L3"}, {"Infantry", "L3", "L1b"}};
     for (std::size_t i = 0; i < parsed.size(); ++i) {
@@ -541,9 +541,9 @@ TEST_F(StrategicMapTest, RoutesPayForNeutralAndHostileAreasAndKeepTheCheapest)
     a->refreshRoutes(1);
     ASSERT_EQ(a->getCostList(1, 0).size(), 3u);
     EXPECT_FLOAT_EQ(a->getCostList(1, 0).back().first, 5.0f * 30.0f + 1.1f * 40.0f);
-    AIStrategicObject::Route route;
+    AIStrategicObject::AreaRoute route;
     ASSERT_TRUE(a->getRoute(1, area("C"), route));
-    EXPECT_EQ(route, (AIStrategicObject::Route{a, area("B"), area("C")}));
+    EXPECT_EQ(route, (AIStrategicObject::AreaRoute{a, area("B"), area("C")}));
     EXPECT_FALSE(a->getRoute(1, area("D"), route));
 
     // A cheaper path through the owned D is found after the expensive one.
@@ -558,7 +558,7 @@ TEST_F(StrategicMapTest, RoutesPayForNeutralAndHostileAreasAndKeepTheCheapest)
     for (const auto& [cost, reached] : a->getCostList(1, 0))
         EXPECT_NEAR(cost, reference.at(reached), 1e-3f) << reached->getName();
     ASSERT_TRUE(a->getRoute(1, area("C"), route));
-    EXPECT_EQ(route, (AIStrategicObject::Route{a, area("D"), area("C")}));
+    EXPECT_EQ(route, (AIStrategicObject::AreaRoute{a, area("D"), area("C")}));
 }
 
 TEST_F(StrategicMapTest, RoutesMatchDijkstraOnARandomGraph)
@@ -653,9 +653,9 @@ TEST_F(StrategicMapTest, RandomPointsStayInTheirPartOfTheArea)
     EXPECT_FALSE(a->findNearestPointPair(Vec3(), pair));
 }
 
-class ScriptedUnit final : public IMoveTargetUnit {
+class MovingUnit final : public IMoveTargetUnit {
 public:
-    ~ScriptedUnit() override { delete order; }
+    ~MovingUnit() override { delete order; }
     Vec3 getPosition() override { return position; }
     float getRadius() override { return 1.0f; }
     int getVehicleClass() override { return 0; }
@@ -692,11 +692,11 @@ TEST_F(StrategicMapTest, MoveTargetsWalkThroughALinkWaypointOrFlyAbove)
     manager.linkNeighboursAndRefresh();
     AIStrategicObject* b = area("B");
 
-    ScriptedUnit unit;
+    MovingUnit unit;
     unit.home = 0;
     b->getMoveTarget(1, {b}, unit);
     ASSERT_NE(unit.order, nullptr);
-    ASSERT_EQ(unit.order->getKind(), WaypointOrder::WOKRoute);
+    ASSERT_EQ(unit.order->getKind(), WOKRoute);
     std::vector<Vec3> points;
     static_cast<RouteOrder*>(unit.order)->copyWaypoints(points);
     ASSERT_EQ(points.size(), 2u);
@@ -718,11 +718,11 @@ TEST_F(StrategicMapTest, MoveTargetsWalkThroughALinkWaypointOrFlyAbove)
     area("C")->getMoveTarget(1, {area("C")}, unit);
     EXPECT_EQ(unit.clears, 1);
 
-    ScriptedUnit plane;
+    MovingUnit plane;
     plane.flags = IMoveTargetUnit::kFlying;
     b->getMoveTarget(1, {area("A"), b}, plane);
     ASSERT_NE(plane.order, nullptr);
-    ASSERT_EQ(plane.order->getKind(), WaypointOrder::WOKMoveTo);
+    ASSERT_EQ(plane.order->getKind(), WOKMoveTo);
     auto* flight = static_cast<MoveToOrder*>(plane.order);
     EXPECT_EQ(flight->getWaypointCount(), 2u);
     Vec3 next;
@@ -742,7 +742,7 @@ TEST_F(StrategicMapTest, ARouteIntoTheAreaItselfTakesTheControlPointTarget)
     manager.linkNeighboursAndRefresh();
     AIStrategicObject* hill = area("Hill");
     ASSERT_TRUE(hill->hasControlPointTarget(1));
-    ScriptedUnit unit;
+    MovingUnit unit;
     unit.position = Vec3(3, 0, 0);
     hill->getMoveTarget(1, {}, unit);
     ASSERT_NE(unit.order, nullptr);
@@ -750,6 +750,9 @@ TEST_F(StrategicMapTest, ARouteIntoTheAreaItselfTakesTheControlPointTarget)
     ASSERT_TRUE(unit.order->getCurrentWaypoint(target));
     // Within 0.8 r and valid: the unit's own position.
     EXPECT_EQ(target.x, 3.0f);
+    // Far out: a point drawn around the control point (a new order, as the
+    // old one's point lies within 10 units of any such point).
+    unit.setWaypointOrder(nullptr);
     unit.position = Vec3(50, 0, 0);
     hill->getMoveTarget(1, {}, unit);
     ASSERT_TRUE(unit.order->getCurrentWaypoint(target));

@@ -11,17 +11,6 @@
 
 namespace ai {
 
-namespace {
-
-float groundDistance(const math::Vec2& a, const math::Vec2& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.y - b.y;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-} // namespace
-
 AIStrategicObject::AIStrategicObject(const std::string& name, const math::Vec2& topLeft, const math::Vec2& centre,
                                      float height, float basicTemperature, int mapCount, int groupCount)
     : StrategicEntity(height, basicTemperature), m_name(name), m_topLeft(topLeft),
@@ -36,7 +25,7 @@ AIStrategicObject::AIStrategicObject(const std::string& name, const math::Vec2& 
 void AIStrategicObject::resetGeometry()
 {
     for (int side = 1; side <= 2; ++side) {
-        m_halfDiagonal[side] = groundDistance(m_topLeft, m_position[side]);
+        m_halfDiagonal[side] = strategic::groundDistance(m_topLeft, m_position[side]);
         m_takeable[side] = true;
         m_unitLimit[side] = kDefaultUnitLimit;
         markRoutesDirty(side);
@@ -180,7 +169,7 @@ float AIStrategicObject::getAttractionAtDistance(float distance, int side) const
 
 float AIStrategicObject::getAttraction(const math::Vec2& point, int side) const
 {
-    return getAttractionAtDistance(groundDistance(point, getPosition(side)), side);
+    return getAttractionAtDistance(strategic::groundDistance(point, getPosition(side)), side);
 }
 
 float AIStrategicObject::getAttraction(const math::Vec3& point, int side) const

@@ -68,7 +68,7 @@ public:
         AIStrategicObject* area = nullptr;
     };
     using CostList = std::vector<std::pair<float, AIStrategicObject*>>;
-    using Route = std::vector<AIStrategicObject*>;
+    using AreaRoute = std::vector<AIStrategicObject*>;
 
     // mapCount order positions, groupCount (at least 1) route tables per side.
     AIStrategicObject(const std::string& name, const math::Vec2& topLeft, const math::Vec2& centre, float height,
@@ -178,7 +178,7 @@ public:
     // ---- Routes (per side and vehicle group).
     void refreshRoutes(int side);
     // routeMap of the first group for the target; false when unreached.
-    bool getRoute(int side, const AIStrategicObject* target, Route& route) const;
+    bool getRoute(int side, const AIStrategicObject* target, AreaRoute& route) const;
     int getGroupCount() const { return m_groupCount; }
     const CostList& getCostList(int side, int group) const;
     const std::vector<MergedRoute>& getMergedList(int side) const;
@@ -204,7 +204,7 @@ public:
 private:
     struct GroupRoutes {
         CostList costList;
-        std::map<AIStrategicObject*, Route> routeMap;
+        std::map<AIStrategicObject*, AreaRoute> routeMap;
         std::map<AIStrategicObject*, float> settledCost;
         bool dirty = true;
     };

@@ -24,14 +24,6 @@ constexpr float kWaypointLift = 1.5f;
 constexpr int kShownClassMode = 3;
 constexpr float kFarAway = 9999999.0f;
 
-float distanceSquared(const math::Vec3& a, const math::Vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 } // namespace
 
 AIStrategicObjectManager* AIStrategicObjectManager::s_instance = nullptr;
@@ -443,7 +435,7 @@ bool AIStrategicObjectManager::removeWayPoint(const math::Vec3& point, const std
     auto best = list.end();
     float bestDistance = kRemoveWaypointBound;
     for (auto it = list.begin(); it != list.end(); ++it) {
-        const float d = distanceSquared((*it)->position, point);
+        const float d = math::distanceSquared((*it)->position, point);
         if (d < bestDistance) {
             bestDistance = d;
             best = it;
@@ -464,7 +456,7 @@ bool AIStrategicObjectManager::removeClosestWayPoint(const math::Vec3& point)
     for (auto& [key, link] : m_waypointMap) {
         for (WaypointList* list : {&link.infantry, &link.vehicle}) {
             for (std::size_t i = 0; i < list->size(); ++i) {
-                const float d = distanceSquared((*list)[i]->position, point);
+                const float d = math::distanceSquared((*list)[i]->position, point);
                 if (d < bestDistance) {
                     bestDistance = d;
                     bestList = list;
@@ -749,7 +741,7 @@ void AIStrategicObjectManager::updateTrackedObjects()
             float otherRadius = 0.0f;
             if (!m_trackedGeometry->getGeometry(other.object, q, otherRadius, otherForward))
                 continue;
-            const float d = distanceSquared(q, position);
+            const float d = math::distanceSquared(q, position);
             if (d > 0.01f && d < limit) {
                 const float length = std::sqrt(d);
                 entry.direction = {(q.x - position.x) / length, (q.y - position.y) / length,

@@ -7,6 +7,7 @@
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/MoveTargetUnit.h"
 #include "AI/AIStrategicEntity/StrategicGameView.h"
+#include "AI/AIStrategicEntity/StrategicNames.h"
 #include "AI/AIStrategicEntity/StrategicNavigation.h"
 #include "AI/Main/AIRandomGenerator.h"
 
@@ -36,27 +37,12 @@ constexpr float kSameOrderDistanceSquared = 100.0f;
 
 AIRandomGenerator* g_random = nullptr;
 
-float groundDistance(const math::Vec2& a, const math::Vec2& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.y - b.y;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-float distanceSquared(const math::Vec3& a, const math::Vec3& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-math::Vec3 minus(const math::Vec3& a, const math::Vec3& b)
+math::Vec3 difference(const math::Vec3& a, const math::Vec3& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-float dot(const math::Vec3& a, const math::Vec3& b)
+float dotProduct(const math::Vec3& a, const math::Vec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -64,14 +50,14 @@ float dot(const math::Vec3& a, const math::Vec3& b)
 // The new points run along the current order's remaining points.
 bool runsAlong(WaypointOrder* current, const std::vector<RouteWaypoint>& points)
 {
-    if (!current || current->getKind() != WaypointOrder::WOKRoute || points.empty())
+    if (!current || current->getKind() != WOKRoute || points.empty())
         return false;
     std::vector<math::Vec3> held;
     static_cast<RouteOrder*>(current)->copyWaypoints(held);
     if (held.size() != points.size())
         return false;
     for (std::size_t i = 0; i < held.size(); ++i) {
-        if (distanceSquared(held[i], points[i].position) > kSameOrderDistanceSquared)
+        if (math::distanceSquared(held[i], points[i].position) > kSameOrderDistanceSquared)
             return false;
     }
     return true;
@@ -132,7 +118,7 @@ void AIStrategicObject::searchRoutes(int side, int group)
         if ((!known || settled->second > entry.cost) && area->isVehicleGroupAllowed(group)) {
             const math::Vec2 from = area->getPosition(side);
             for (AIStrategicObject* next : area->m_neighbours) {
-                float step = groundDistance(next->getPosition(side), from);
+                float step = strategic::groundDistance(next->getPosition(side), from);
                 const StatusMap::Status status = next->getStatus(side);
                 if (status == StatusMap::Neutral)
                     step *= kNeutralCostFactor;
@@ -143,7 +129,7 @@ void AIStrategicObject::searchRoutes(int side, int group)
             if (known)
                 ++m_reexpansions;
             routes.settledCost[area] = entry.cost;
-            Route route;
+            AreaRoute route;
             if (entry.predecessor)
                 route = routes.routeMap[entry.predecessor];
             else
@@ -196,7 +182,7 @@ void AIStrategicObject::refreshRoutes(int side)
     }
 }
 
-bool AIStrategicObject::getRoute(int side, const AIStrategicObject* target, Route& route) const
+bool AIStrategicObject::getRoute(int side, const AIStrategicObject* target, AreaRoute& route) const
 {
     if (!isSide(side))
         return false;
@@ -278,16 +264,16 @@ math::Vec3 AIStrategicObject::controlPointTarget(int side, int vehicleClass, con
     bool takeable = false;
     if (vehicleClass == 1 || !strategic::controlPointInfo(m_controlPointId, centre, radius, takeable))
         return order;
-    if (distanceSquared(order, centre) > radius * radius)
+    if (math::distanceSquared(order, centre) > radius * radius)
         return order;
-    const float unitDistance = std::sqrt(distanceSquared(unitPosition, centre));
+    const float unitDistance = std::sqrt(math::distanceSquared(unitPosition, centre));
     float scale = 0.8f;
     float spread = radius;
     if (takeable) {
         if (unitDistance < 0.8f * radius && isValidFor(vehicleClass, unitPosition))
             return unitPosition;
     } else {
-        spread = 2.0f * groundDistance(getPosition(side), m_topLeft);
+        spread = 2.0f * strategic::groundDistance(getPosition(side), m_topLeft);
         scale = 1.0f;
         if (unitDistance < spread && isValidFor(vehicleClass, unitPosition))
             return unitPosition;
@@ -357,14 +343,14 @@ void AIStrategicObject::getMoveTarget(int side, const std::vector<AIStrategicObj
                 continue;
             if (previous && previous != area && manager) {
                 const math::Vec3 target = area->getReferencePoint(side);
-                const float limit = distanceSquared(unitPosition, target);
-                const math::Vec3 toTarget = minus(target, unitPosition);
-                auto ahead = [&](const math::Vec3& point) { return dot(minus(point, unitPosition), toTarget) > 0.0f; };
+                const float limit = math::distanceSquared(unitPosition, target);
+                const math::Vec3 toTarget = difference(target, unitPosition);
+                auto ahead = [&](const math::Vec3& point) { return dotProduct(difference(point, unitPosition), toTarget) > 0.0f; };
                 bool done = false;
                 if (firstHop) {
                     math::Vec3 next;
                     if (unit.findAreaPath(*previous, *area, vehicleClass, next) && ahead(next) &&
-                        distanceSquared(next, target) < limit) {
+                        math::distanceSquared(next, target) < limit) {
                         points.push_back({next, -1});
                         done = true;
                     }
@@ -378,7 +364,7 @@ void AIStrategicObject::getMoveTarget(int side, const std::vector<AIStrategicObj
                         bool accepted = false;
                         for (int attempt = 0; attempt < kWaypointDraws && !accepted; ++attempt) {
                             const StrategicWaypoint& waypoint = *list[draw() % list.size()];
-                            if (waypoint.polygon == -1 || distanceSquared(waypoint.position, target) >= limit)
+                            if (waypoint.polygon == -1 || math::distanceSquared(waypoint.position, target) >= limit)
                                 continue;
                             if (firstHop && !ahead(waypoint.position))
                                 continue;

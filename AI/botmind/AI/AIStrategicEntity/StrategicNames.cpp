@@ -53,6 +53,13 @@ const char* objectTypeName(int type)
     return names[type];
 }
 
+float groundDistance(const math::Vec2& a, const math::Vec2& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.y - b.y;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 bool isFinite(float a, float b)
 {
     return std::isfinite(a) && std::isfinite(b);

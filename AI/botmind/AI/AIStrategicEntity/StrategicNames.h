@@ -3,6 +3,8 @@
 // names the console must be able to read back as one argument, bit indexes
 // of the 32-bit unit and group masks, and the names of the object types.
 
+#include "Core/Math/Vector.h"
+
 #include <cstdint>
 #include <string>
 
@@ -28,6 +30,9 @@ bool maskBit(int index, const char* what, std::uint32_t& bit);
 // The name the console prints for an object-type number; empty for the
 // numbers without a name.
 const char* objectTypeName(int type);
+
+// The distance in (x, z) between two ground points.
+float groundDistance(const math::Vec2& a, const math::Vec2& b);
 
 // A finite (x, z) or (x, y, z).
 bool isFinite(float a, float b);
