@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
 
 namespace ai {
 
@@ -102,51 +103,81 @@ void AIStrategicObject::searchRoutes(int side, int group)
     if (!isVehicleGroupAllowed(group))
         return;
 
+    // The open list is worked in order of appending; an area is expanded
+    // again whenever a cheaper cost for it arrives. An entry no cheaper than
+    // the area's settled cost would be dropped when taken (settled costs
+    // only fall), so it is not appended. Each settled area keeps the
+    // predecessor of its settling expansion; the routes follow those chains.
     struct Open {
         AIStrategicObject* area;
         AIStrategicObject* predecessor;
         float cost;
     };
+    struct Settled {
+        float cost;
+        AIStrategicObject* predecessor;
+    };
+    std::unordered_map<AIStrategicObject*, Settled> settled;
     std::deque<Open> open;
     open.push_back({this, nullptr, 0.0f});
-    routes.routeMap[this];
     while (!open.empty()) {
         const Open entry = open.front();
-        AIStrategicObject* area = entry.area;
-        const auto settled = routes.settledCost.find(area);
-        const bool known = settled != routes.settledCost.end();
-        if ((!known || settled->second > entry.cost) && area->isVehicleGroupAllowed(group)) {
-            const math::Vec2 from = area->getPosition(side);
-            for (AIStrategicObject* next : area->m_neighbours) {
-                float step = strategic::groundDistance(next->getPosition(side), from);
-                const StatusMap::Status status = next->getStatus(side);
-                if (status == StatusMap::Neutral)
-                    step *= kNeutralCostFactor;
-                else if (status == StatusMap::Hostile)
-                    step *= kHostileCostFactor;
-                open.push_back({next, area, entry.cost + step});
-            }
-            if (known)
-                ++m_reexpansions;
-            routes.settledCost[area] = entry.cost;
-            AreaRoute route;
-            if (entry.predecessor)
-                route = routes.routeMap[entry.predecessor];
-            else
-                route = routes.routeMap[area];
-            route.push_back(area);
-            routes.routeMap[area] = std::move(route);
-        }
         open.pop_front();
+        AIStrategicObject* area = entry.area;
+        const auto known = settled.find(area);
+        if (known != settled.end() && !(known->second.cost > entry.cost))
+            continue;
+        if (!area->isVehicleGroupAllowed(group))
+            continue;
+        const math::Vec2 from = area->getPosition(side);
+        for (AIStrategicObject* next : area->m_neighbours) {
+            float step = strategic::groundDistance(next->getPosition(side), from);
+            const StatusMap::Status status = next->getStatus(side);
+            if (status == StatusMap::Neutral)
+                step *= kNeutralCostFactor;
+            else if (status == StatusMap::Hostile)
+                step *= kHostileCostFactor;
+            const float cost = entry.cost + step;
+            const auto reached = settled.find(next);
+            if (reached != settled.end() && !(reached->second.cost > cost))
+                continue;
+            open.push_back({next, area, cost});
+        }
+        if (known != settled.end()) {
+            ++m_reexpansions;
+            known->second = {entry.cost, entry.predecessor};
+        } else {
+            settled.emplace(area, Settled{entry.cost, entry.predecessor});
+        }
     }
-    routes.costList.reserve(routes.settledCost.size());
-    for (const auto& [area, cost] : routes.settledCost)
-        routes.costList.emplace_back(cost, area);
+    routes.costList.reserve(settled.size());
+    for (const auto& [area, record] : settled) {
+        routes.settledCost.emplace(area, record.cost);
+        routes.costList.emplace_back(record.cost, area);
+    }
     std::sort(routes.costList.begin(), routes.costList.end(), [](const auto& a, const auto& b) {
         if (a.first != b.first)
             return a.first < b.first;
         return a.second->getIndex() < b.second->getIndex();
     });
+    // In ascending cost a predecessor's route is made before its
+    // successors' (a step costs more than nothing; equal costs fall back to
+    // the chain walk).
+    for (const auto& [cost, area] : routes.costList) {
+        if (routes.routeMap.count(area) != 0)
+            continue;
+        std::vector<AIStrategicObject*> chain;
+        AIStrategicObject* at = area;
+        while (at && routes.routeMap.count(at) == 0) {
+            chain.push_back(at);
+            at = settled.at(at).predecessor;
+        }
+        AreaRoute route = at ? routes.routeMap[at] : AreaRoute();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            route.push_back(*it);
+            routes.routeMap[*it] = route;
+        }
+    }
 }
 
 void AIStrategicObject::mergeRoutes(int side, int group)
