@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +46,17 @@ public:
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    Vec2 point2() { return Vec2(number(), number()); }
-    Vec3 point3() { return Vec3(number(), number(), number()); }
+    Vec2 point2()
+    {
+        const float x = number();
+        return Vec2(x, number());
+    }
+    Vec3 point3()
+    {
+        const float x = number();
+        const float y = number();
+        return Vec3(x, y, number());
+    }
     int index() { return static_cast<int>(static_cast<std::int8_t>(byte())); }
     // Mostly one of a few names, so operations meet; else raw bytes.
     std::string name()
@@ -73,11 +83,14 @@ private:
     std::size_t m_position = 0;
 };
 
-void require(bool condition)
+void requireAt(bool condition, int line)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "strategic_areas: check at line %d failed\n", line);
         std::abort();
+    }
 }
+#define require(condition) requireAt((condition), __LINE__)
 
 class TwoMaps final : public ai::IStrategicNavigation {
 public:
@@ -178,7 +191,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string name = in.name();
             const int before = manager.getObjectCount();
             const bool known = manager.findArea(name) != nullptr;
-            const bool made = manager.createArea(name, in.point2(), in.point2(), in.number(), in.number(), in.name());
+            const Vec2 corner = in.point2();
+            const Vec2 centre = in.point2();
+            const float height = in.number();
+            const float temperature = in.number();
+            const std::string category = in.name();
+            const bool made = manager.createArea(name, corner, centre, height, temperature, category);
             if (!ai::strategic::isScriptName(name) || known) {
                 require(!made && manager.getObjectCount() == before && manager.getActiveArea() == nullptr);
                 require(known || manager.findArea(name) == nullptr);
@@ -189,7 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 2: {
             const std::string name = in.name();
-            const bool made = manager.createAreaFromControlPoint(name, in.byte(), in.number(), in.name());
+            const unsigned id = in.byte();
+            const float temperature = in.number();
+            const std::string category = in.name();
+            const bool made = manager.createAreaFromControlPoint(name, id, temperature, category);
             require(!made || ai::strategic::isScriptName(name));
             break;
         }
@@ -207,7 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             manager.addNeighbour(in.name());
             break;
         case 7:
-            manager.addTwoWayNeighbour(in.name(), in.name());
+        {
+            const std::string a = in.name();
+            manager.addTwoWayNeighbour(a, in.name());
+        }
             break;
         case 8: {
             const int type = in.index();
@@ -217,16 +241,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 9:
-            manager.addWayPoint(in.point3(), in.className(), in.name(), in.name());
+        {
+            const Vec3 point = in.point3();
+            const std::string kind = in.className();
+            const std::string a = in.name();
+            manager.addWayPoint(point, kind, a, in.name());
+        }
             break;
         case 10:
-            manager.removeWayPoint(in.point3(), in.className(), in.name(), in.name());
+        {
+            const Vec3 point = in.point3();
+            const std::string kind = in.className();
+            const std::string a = in.name();
+            manager.removeWayPoint(point, kind, a, in.name());
+        }
             break;
         case 11:
             require(manager.removeClosestWayPoint(in.point3()));
             break;
         case 12:
-            manager.setOrderPosition(in.className(), in.point3());
+        {
+            const std::string kind = in.className();
+            manager.setOrderPosition(kind, in.point3());
+        }
             manager.getOrderPosition(in.className());
             break;
         case 13:
@@ -243,7 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 15: {
             const std::string name = in.name();
-            const bool made = zones.createLandingZone(name, in.point2(), in.point2(), in.number(), ai::LZXMin) != nullptr;
+            const Vec2 a = in.point2();
+            const Vec2 b = in.point2();
+            const bool made = zones.createLandingZone(name, a, b, in.number(), ai::LZXMin) != nullptr;
             require(!made || ai::strategic::isScriptName(name));
             if (made)
                 require(zones.getActiveZoneName() == name);
@@ -261,8 +300,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         case 17:
-            manager.clearWayPoints(in.className(), in.name(), in.name());
-            manager.getMostAttractiveObject(in.point3(), 1 + in.byte() % 2);
+        {
+            const std::string kind = in.className();
+            const std::string a = in.name();
+            manager.clearWayPoints(kind, a, in.name());
+            const Vec3 point = in.point3();
+            manager.getMostAttractiveObject(point, 1 + in.byte() % 2);
+        }
             break;
         }
         checkTables(manager);

@@ -11,6 +11,7 @@
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
+#include "AI/Main/LibraryBotWorld.h"
 
 #include "ScriptedWorld.h"
 
@@ -759,6 +760,29 @@ TEST_F(StrategicMapTest, ARouteIntoTheAreaItselfTakesTheControlPointTarget)
     EXPECT_LE(std::sqrt(target.x * target.x + target.z * target.z), 8.0f + 1e-3f);
     EXPECT_EQ(target.y, 2.0f);
     EXPECT_FALSE(area("Hill")->hasControlPointTarget(2));
+}
+
+TEST_F(StrategicMapTest, TheBotsWorldViewReadsAreasByIndex)
+{
+    LibraryBotWorld bots;
+    BotStrategicObject object;
+    EXPECT_FALSE(bots.getStrategicObject(0, 1, Vec3(), object));
+    ASSERT_TRUE(manager.createArea("A", Vec2(-3, -4), Vec2(0, 0), 2.0f, 1, ""));
+    area("A")->setSide(2);
+    ASSERT_TRUE(bots.getStrategicObject(0, 1, Vec3(1, 0, 1), object));
+    EXPECT_TRUE(object.heldByOpponents);
+    EXPECT_TRUE(object.contains);
+    EXPECT_FLOAT_EQ(object.radius, 5.0f);
+    ASSERT_TRUE(bots.getStrategicObject(0, 2, Vec3(9, 0, 1), object));
+    EXPECT_FALSE(object.heldByOpponents);
+    EXPECT_FALSE(object.contains);
+    EXPECT_FALSE(bots.getStrategicObject(1, 1, Vec3(), object));
+    EXPECT_FALSE(bots.getStrategicObject(0, 3, Vec3(), object));
+    Vec3 point;
+    ASSERT_TRUE(bots.randomPointInArea(0, 1, 0.9f, point));
+    EXPECT_TRUE(area("A")->isPointInside(point));
+    EXPECT_EQ(point.y, 2.0f);
+    EXPECT_FALSE(bots.randomPointInArea(0, 1, NAN, point));
 }
 
 } // namespace

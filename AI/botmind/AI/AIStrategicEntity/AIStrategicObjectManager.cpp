@@ -619,8 +619,11 @@ void AIStrategicObjectManager::linkNeighboursAndRefresh()
 {
     for (const auto& [name, area] : m_strategicAreaMap) {
         refreshFromGame(*area);
-        for (const AIStrategicObject* neighbour : area->getNeighbours())
-            m_waypointMap[areaPair(area->getIndex(), neighbour->getIndex())];
+        // An area listed as its own neighbour has no link to itself.
+        for (const AIStrategicObject* neighbour : area->getNeighbours()) {
+            if (neighbour != area)
+                m_waypointMap[areaPair(area->getIndex(), neighbour->getIndex())];
+        }
     }
     for (auto& [key, link] : m_waypointMap) {
         for (auto& waypoint : link.infantry)
