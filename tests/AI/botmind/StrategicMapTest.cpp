@@ -11,7 +11,9 @@
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
+#include "AI/Main/BotMoveTarget.h"
 #include "AI/Main/LibraryBotWorld.h"
+#include "BotFixtures.h"
 
 #include "ScriptedWorld.h"
 
@@ -783,6 +785,52 @@ TEST_F(StrategicMapTest, TheBotsWorldViewReadsAreasByIndex)
     EXPECT_TRUE(area("A")->isPointInside(point));
     EXPECT_EQ(point.y, 2.0f);
     EXPECT_FALSE(bots.randomPointInArea(0, 1, NAN, point));
+}
+
+// A bot given a move order by an area: through the link's waypoint into the
+// area, or above it for an aircraft.
+TEST(StrategicMoveOrderTest, ABotGetsARouteThroughTheLinkOrAFlightAbove)
+{
+    test::BotWorldFixture f;
+    Bot& bot = f.makeBot();
+    bot.setVehicleHandle(test::BotWorldFixture::kSoldier);
+    f.soldier().position = Vec3(0, 0, 0);
+    MapNavigation navigation;
+    navigation.valid = [](const Vec3&) { return true; };
+    strategic::setNavigation(&navigation);
+    AIStrategicObjectManager manager;
+    ASSERT_TRUE(manager.createArea("A", Vec2(-10, -10), Vec2(0, 0), 0, 1, ""));
+    ASSERT_TRUE(manager.createArea("B", Vec2(90, -10), Vec2(100, 0), 0, 1, ""));
+    ASSERT_TRUE(manager.addTwoWayNeighbour("A", "B"));
+    manager.addWayPoint(Vec3(50, 0, 0), "Infantry", "A", "B");
+    manager.linkNeighboursAndRefresh();
+    AIStrategicObject* a = manager.findArea("A");
+    AIStrategicObject* b = manager.findArea("B");
+
+    // Without a strategic AI the bot's area is unknown: the route starts in
+    // the first area, and the bot's path is not asked for.
+    BotMoveTarget unit(bot);
+    EXPECT_EQ(unit.getVehicleClass(), 0);
+    b->getMoveTarget(1, {a, b}, unit);
+    ASSERT_NE(bot.getWaypointOrder(), nullptr);
+    ASSERT_EQ(bot.getWaypointOrder()->getKind(), WOKRoute);
+    std::vector<Vec3> points;
+    static_cast<RouteOrder*>(bot.getWaypointOrder())->copyWaypoints(points);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_TRUE(a->isPointInside(points[0]));
+    EXPECT_EQ(points[1].x, 50.0f);
+    EXPECT_TRUE(b->isPointInside(points[2]));
+    Vec3 next;
+    ASSERT_TRUE(bot.getAreaPathPoint(next));
+    EXPECT_EQ(next.x, 50.0f);
+
+    f.soldier().types = informationTypeBit(ITAir);
+    b->getMoveTarget(1, {b}, unit);
+    ASSERT_EQ(bot.getWaypointOrder()->getKind(), WOKMoveTo);
+    ASSERT_TRUE(bot.getWaypointOrder()->getCurrentWaypoint(next));
+    EXPECT_EQ(next.x, 100.0f);
+    EXPECT_EQ(next.y, 75.0f);
+    strategic::setNavigation(nullptr);
 }
 
 } // namespace
