@@ -192,6 +192,9 @@ public:
     // A point of the area valid for the class (20 tries), else its order
     // position for the class.
     math::Vec3 reachablePoint(int side, int vehicleClass) const;
+    // The same drawn in another area, tested against this area's order
+    // polygon for the class.
+    math::Vec3 reachablePointIn(const AIStrategicObject& area, int side, int vehicleClass) const;
     // Whether the control-point target applies for the side.
     bool hasControlPointTarget(int side) const;
     math::Vec3 controlPointTarget(int side, int vehicleClass, const math::Vec3& unitPosition) const;

@@ -274,12 +274,17 @@ bool AIStrategicObject::isValidFor(int vehicleClass, const math::Vec3& point) co
 
 math::Vec3 AIStrategicObject::reachablePoint(int side, int vehicleClass) const
 {
+    return reachablePointIn(*this, side, vehicleClass);
+}
+
+math::Vec3 AIStrategicObject::reachablePointIn(const AIStrategicObject& area, int side, int vehicleClass) const
+{
     for (int attempt = 0; attempt < kReachableTries; ++attempt) {
-        const math::Vec3 point = randomPointInArea(side, 0.8f);
+        const math::Vec3 point = area.randomPointInArea(side, 0.8f);
         if (isValidFor(vehicleClass, point))
             return point;
     }
-    return getOrderPosition(vehicleClass);
+    return area.getOrderPosition(vehicleClass);
 }
 
 bool AIStrategicObject::hasControlPointTarget(int side) const
@@ -414,15 +419,7 @@ void AIStrategicObject::getMoveTarget(int side, const std::vector<AIStrategicObj
                 points.push_back({controlPointTarget(side, vehicleClass, unitPosition), area->getIndex()});
                 arrival = 0.0f;
             } else {
-                math::Vec3 point = area->getOrderPosition(vehicleClass);
-                for (int attempt = 0; attempt < kReachableTries; ++attempt) {
-                    const math::Vec3 candidate = area->randomPointInArea(side, 0.8f);
-                    if (isValidFor(vehicleClass, candidate)) {
-                        point = candidate;
-                        break;
-                    }
-                }
-                points.push_back({point, area->getIndex()});
+                points.push_back({reachablePointIn(*area, side, vehicleClass), area->getIndex()});
                 arrival = 0.25f * area->getHalfDiagonal(side) + 2.0f * unitRadius;
             }
             previous = area;
