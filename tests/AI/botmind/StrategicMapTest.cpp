@@ -14,11 +14,13 @@
 #include "AI/Main/BotMoveTarget.h"
 #include "AI/Main/LibraryBotWorld.h"
 #include "BotFixtures.h"
+#include "IO/Console/ConsoleTypes.h"
 
 #include "ScriptedWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -290,15 +292,18 @@ TEST_F(StrategicMapTest, WaypointsAddAndRemoveByTheirBounds)
     EXPECT_EQ(manager.getWaypointsToDraw(), AreaPair(-1, -1));
 }
 
-// Splits a script line at blanks, as the console does for unquoted words.
+// Splits a script line into words with the console's word reader.
 std::vector<std::string> splitWords(const std::string& line)
 {
-    std::istringstream in(line);
     std::vector<std::string> out;
-    std::string word;
-    while (in >> word)
-        out.push_back(word);
-    return out;
+    std::string_view rest(line);
+    while (true) {
+        const std::string_view word = io::consoleWord(rest);
+        if (word.empty())
+            return out;
+        out.emplace_back(word);
+        rest = rest.substr(static_cast<std::size_t>(word.data() + word.size() - rest.data()));
+    }
 }
 
 TEST_F(StrategicMapTest, WrittenWaypointsReadBackAndFollowTheLayerFilter)
@@ -326,12 +331,11 @@ TEST_F(StrategicMapTest, WrittenWaypointsReadBackAndFollowTheLayerFilter)
     for (std::size_t i = 0; i < parsed.size(); ++i) {
         ASSERT_EQ(parsed[i].size(), 5u);
         EXPECT_EQ(parsed[i][0], "aiStrategicArea.addWayPoint");
-        Vec3 p;
-        char s1 = 0;
-        char s2 = 0;
-        std::istringstream xyz(parsed[i][1]);
-        xyz >> p.x >> s1 >> p.y >> s2 >> p.z;
-        EXPECT_EQ(s1, '/');
+        // The console's own reader of a three-number argument.
+        float xyz[3] = {};
+        ASSERT_TRUE(io::readConsoleFloats(parsed[i][1], xyz, 3)) << parsed[i][1];
+        EXPECT_EQ(std::count(parsed[i][1].begin(), parsed[i][1].end(), '/'), 2);
+        const Vec3 p(xyz[0], xyz[1], xyz[2]);
         EXPECT_NEAR(p.x, points[i].x, std::fabs(points[i].x) * 1e-5f);
         EXPECT_NEAR(p.y, points[i].y, std::fabs(points[i].y) * 1e-5f);
         EXPECT_NEAR(p.z, points[i].z, std::fabs(points[i].z) * 1e-5f);
