@@ -12,6 +12,8 @@
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/AIBotActionPlan/BAPSpatialConditions.h"
 #include "AI/AIBotActionPlan/BAPWhile.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
@@ -36,6 +38,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -246,10 +249,39 @@ void endPlan()
     g_planRun.reset();
 }
 
+int areasFromControlPoints(float* out, int capacity)
+{
+    ai::AIStrategicObjectManager* manager = ai::AIStrategicObjectManager::getInstance();
+    auto* game = ai::AIInterfaceTable::get<ai::IAIGame>(ai::AIInterfaceTable::IAIGame);
+    if (!manager || !game)
+        return -1;
+    std::vector<math::Vec3> points;
+    game->getControlPointPositions(points);
+    int made = 0;
+    for (const math::Vec3& p : points) {
+        const int id = game->findControlPointInArea(math::Vec2(p.x - 0.5f, p.z - 0.5f), math::Vec2(p.x, p.z));
+        if (id >= 0 && manager->createAreaFromControlPoint("CP" + std::to_string(id), static_cast<unsigned>(id),
+                                                           1.0f, ""))
+            ++made;
+    }
+    manager->linkNeighboursAndRefresh();
+    for (int i = 0; i < manager->getObjectCount() && i < capacity; ++i) {
+        const ai::AIStrategicObject* area = manager->getArea(i);
+        const math::Vec3 reference = area->getReferencePoint(1);
+        out[5 * i] = reference.x;
+        out[5 * i + 1] = reference.y;
+        out[5 * i + 2] = reference.z;
+        out[5 * i + 3] = area->getHalfDiagonal(1);
+        out[5 * i + 4] = static_cast<float>(area->getStatus(1));
+    }
+    return made;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
-                                           &stepPlan,       &planSteps,    &printPlan,         &endPlan};
+                                           &stepPlan,       &planSteps,    &printPlan,         &endPlan,
+                                           &areasFromControlPoints};
 
 } // namespace
 

@@ -54,6 +54,11 @@ struct BotmindTestHooks {
     int (*printPlan)(char* out, int capacity);
     // Deletes the plan and its bot (the game's player stays).
     void (*endPlan)();
+    // A strategic area for every control point of the game ("CP" and its
+    // id), then the navigation-ready refresh from the game; up to capacity
+    // areas as (x, y, z, half diagonal, side 1 status) into out. Answers
+    // the number of areas made; -1 without the strategic object manager.
+    int (*areasFromControlPoints)(float* out, int capacity);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
