@@ -240,8 +240,13 @@ TEST_F(StrategicMapTest, CategoriesAndRemovalKeepTablesAndLinksAligned)
     manager.addWayPoint(Vec3(3, 0, 3), "Tank", "Zero", "Three");
     ASSERT_TRUE(manager.addTwoWayNeighbour("One", "Two"));
 
+    area("Two")->refreshRoutes(1);
+    ASSERT_EQ(area("Two")->getCostList(1, 0).size(), 2u);
     ASSERT_TRUE(manager.setActiveArea("One"));
     ASSERT_TRUE(manager.removeActiveArea());
+    // No route table names the removed area.
+    EXPECT_TRUE(area("Two")->getCostList(1, 0).empty());
+    EXPECT_TRUE(area("Two")->getMergedList(1).empty());
     EXPECT_FALSE(manager.removeActiveArea());
     EXPECT_EQ(manager.getObjectCount(), 3);
     EXPECT_EQ(area("Two")->getIndex(), 1);

@@ -183,6 +183,9 @@ public:
     const CostList& getCostList(int side, int group) const;
     const std::vector<MergedRoute>& getMergedList(int side) const;
     bool areRoutesDirty(int side) const;
+    // Empties every route table of both sides and marks them dirty (an area
+    // they may name is going away).
+    void forgetRoutes();
     // How many times the last route searches expanded an area again on a
     // cheaper cost.
     long long getReexpansions() const { return m_reexpansions; }

@@ -184,10 +184,8 @@ bool AIStrategicObjectManager::removeActiveArea()
     }
     m_waypointMap.swap(relinked);
     m_waypointsToDraw = {-1, -1};
-    for (const auto& object : m_objects) {
-        object->markRoutesDirty(1);
-        object->markRoutesDirty(2);
-    }
+    for (const auto& object : m_objects)
+        object->forgetRoutes();
     strategic::notifyAreasChanged();
     owned.reset();
     return true;

@@ -88,6 +88,19 @@ void AIStrategicObject::markRoutesDirty(int side)
         routes.dirty = true;
 }
 
+void AIStrategicObject::forgetRoutes()
+{
+    for (int side = 1; side <= 2; ++side) {
+        for (GroupRoutes& routes : m_routes[side]) {
+            routes.costList.clear();
+            routes.routeMap.clear();
+            routes.settledCost.clear();
+        }
+        m_mergedList[side].clear();
+        markRoutesDirty(side);
+    }
+}
+
 bool AIStrategicObject::areRoutesDirty(int side) const
 {
     return isSide(side) && m_routesDirty[side];
