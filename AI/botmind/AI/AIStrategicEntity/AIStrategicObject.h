@@ -247,6 +247,12 @@ private:
     bool m_routesDirty[3] = {true, true, true};
     std::vector<MergedRoute> m_mergedList[3];
     long long m_reexpansions = 0;
+    // The state of this area in the route search running now (the search
+    // whose number is in the stamp).
+    std::uint64_t m_searchStamp = 0;
+    float m_searchCost = 0.0f;
+    AIStrategicObject* m_searchPredecessor = nullptr;
+    static std::uint64_t s_searchNumber;
 };
 
 } // namespace ai

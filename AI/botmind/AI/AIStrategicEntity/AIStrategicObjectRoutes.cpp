@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <unordered_map>
 
 namespace ai {
 
@@ -65,6 +64,8 @@ bool runsAlong(WaypointOrder* current, const std::vector<RouteWaypoint>& points)
 }
 
 } // namespace
+
+std::uint64_t AIStrategicObject::s_searchNumber = 0;
 
 void AIStrategicObject::setRandomGenerator(AIRandomGenerator* random)
 {
@@ -126,19 +127,25 @@ void AIStrategicObject::searchRoutes(int side, int group)
         AIStrategicObject* predecessor;
         float cost;
     };
-    struct Settled {
-        float cost;
-        AIStrategicObject* predecessor;
-    };
-    std::unordered_map<AIStrategicObject*, Settled> settled;
+    // The search keeps its per-area state in the areas themselves, stamped
+    // with the search's number.
+    const std::uint64_t search = ++s_searchNumber;
+    std::vector<AIStrategicObject*> reached;
     std::deque<Open> open;
     open.push_back({this, nullptr, 0.0f});
+    auto settledCost = [search](const AIStrategicObject* area, float& cost) {
+        if (area->m_searchStamp != search)
+            return false;
+        cost = area->m_searchCost;
+        return true;
+    };
     while (!open.empty()) {
         const Open entry = open.front();
         open.pop_front();
         AIStrategicObject* area = entry.area;
-        const auto known = settled.find(area);
-        if (known != settled.end() && !(known->second.cost > entry.cost))
+        float known = 0.0f;
+        const bool isKnown = settledCost(area, known);
+        if (isKnown && !(known > entry.cost))
             continue;
         if (!area->isVehicleGroupAllowed(group))
             continue;
@@ -151,22 +158,24 @@ void AIStrategicObject::searchRoutes(int side, int group)
             else if (status == StatusMap::Hostile)
                 step *= kHostileCostFactor;
             const float cost = entry.cost + step;
-            const auto reached = settled.find(next);
-            if (reached != settled.end() && !(reached->second.cost > cost))
+            float nextCost = 0.0f;
+            if (settledCost(next, nextCost) && !(nextCost > cost))
                 continue;
             open.push_back({next, area, cost});
         }
-        if (known != settled.end()) {
+        if (isKnown) {
             ++m_reexpansions;
-            known->second = {entry.cost, entry.predecessor};
         } else {
-            settled.emplace(area, Settled{entry.cost, entry.predecessor});
+            area->m_searchStamp = search;
+            reached.push_back(area);
         }
+        area->m_searchCost = entry.cost;
+        area->m_searchPredecessor = entry.predecessor;
     }
-    routes.costList.reserve(settled.size());
-    for (const auto& [area, record] : settled) {
-        routes.settledCost.emplace(area, record.cost);
-        routes.costList.emplace_back(record.cost, area);
+    routes.costList.reserve(reached.size());
+    for (AIStrategicObject* area : reached) {
+        routes.settledCost.emplace(area, area->m_searchCost);
+        routes.costList.emplace_back(area->m_searchCost, area);
     }
     std::sort(routes.costList.begin(), routes.costList.end(), [](const auto& a, const auto& b) {
         if (a.first != b.first)
@@ -183,7 +192,7 @@ void AIStrategicObject::searchRoutes(int side, int group)
         AIStrategicObject* at = area;
         while (at && routes.routeMap.count(at) == 0) {
             chain.push_back(at);
-            at = settled.at(at).predecessor;
+            at = at->m_searchPredecessor;
         }
         AreaRoute route = at ? routes.routeMap[at] : AreaRoute();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
