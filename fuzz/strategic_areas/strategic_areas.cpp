@@ -131,6 +131,11 @@ void checkTables(const ai::AIStrategicObjectManager& manager)
             require(other->getIndex() >= 0 && other->getIndex() < count && manager.getArea(other->getIndex()) == other);
         for (const ai::AIStrategicObject* other : area->getReverseNeighbours())
             require(manager.getArea(other->getIndex()) == other);
+        // Route tables name only areas of the manager.
+        for (int side = 1; side <= 2; ++side) {
+            for (const auto& entry : area->getMergedList(side))
+                require(manager.getArea(entry.area->getIndex()) == entry.area);
+        }
     }
     for (int c = 0; c < manager.getCategoryCount(); ++c) {
         const auto& table = manager.getCategoryTable(c);
