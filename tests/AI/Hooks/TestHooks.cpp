@@ -12,8 +12,9 @@
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/AIBotActionPlan/BAPSpatialConditions.h"
 #include "AI/AIBotActionPlan/BAPWhile.h"
-#include "AI/Interface/IAIObject.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/Interface/IAIGame.h"
+#include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
@@ -29,7 +30,6 @@
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AIMain.h"
 #include "AI/Main/AISettings.h"
-#include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
@@ -45,7 +45,6 @@
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
 #include "AI/AIPathFinding/NavMesh/PortalCostSearch.h"
 #include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
-#include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IQVModuleCourier.h"
 #include "AI/Main/MaterialCostTable.h"
 
@@ -494,6 +493,34 @@ int buildNavigation(const char* mapName, int* inside)
     return polygons;
 }
 
+int areasFromControlPoints(float* out, int capacity)
+{
+    ai::AIStrategicObjectManager* manager = ai::AIStrategicObjectManager::getInstance();
+    auto* game = ai::AIInterfaceTable::get<ai::IAIGame>(ai::AIInterfaceTable::IAIGame);
+    if (!manager || !game)
+        return -1;
+    std::vector<math::Vec3> points;
+    game->getControlPointPositions(points);
+    int made = 0;
+    for (const math::Vec3& p : points) {
+        const int id = game->findControlPointInArea(math::Vec2(p.x - 0.5f, p.z - 0.5f), math::Vec2(p.x, p.z));
+        if (id >= 0 && manager->createAreaFromControlPoint("CP" + std::to_string(id), static_cast<unsigned>(id),
+                                                           1.0f, ""))
+            ++made;
+    }
+    manager->linkNeighboursAndRefresh();
+    for (int i = 0; i < manager->getObjectCount() && i < capacity; ++i) {
+        const ai::AIStrategicObject* area = manager->getArea(i);
+        const math::Vec3 reference = area->getReferencePoint(1);
+        out[5 * i] = reference.x;
+        out[5 * i + 1] = reference.y;
+        out[5 * i + 2] = reference.z;
+        out[5 * i + 3] = area->getHalfDiagonal(1);
+        out[5 * i + 4] = static_cast<float>(area->getStatus(1));
+    }
+    return made;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -505,7 +532,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::pathFindingFolder, &ai::test::writeTestNavMesh,
                                            &ai::test::startPathFinding, &ai::test::acquirePathSlot,
                                            &ai::test::releasePathSlot, &ai::test::requestPath,
-                                           &ai::test::updatePathFinding, &exportNavigation, &buildNavigation};
+                                           &ai::test::updatePathFinding, &exportNavigation, &buildNavigation,
+                                           &areasFromControlPoints};
 
 } // namespace
 

@@ -129,6 +129,11 @@ struct BotmindTestHooks {
     // not load one per island; `inside` gets the number of walkable
     // polygons whose centre lies within a static object's box.
     int (*buildNavigation)(const char* mapName, int* inside);
+    // A strategic area for every control point of the game ("CP" and its
+    // id), then the navigation-ready refresh from the game; up to capacity
+    // areas as (x, y, z, half diagonal, side 1 status) into out. Answers
+    // the number of areas made; -1 without the strategic object manager.
+    int (*areasFromControlPoints)(float* out, int capacity);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -61,10 +61,32 @@ public:
         return false;
     }
     int countControlPoints(int) override { return 0; }
-    int getControlPointTeam(int) override { return -1; }
+    int getControlPointTeam(int id) override
+    {
+        const auto found = controlPoints.find(id);
+        return found == controlPoints.end() ? -1 : found->second.team;
+    }
     float getControlPointProgress(int) override { return 0.0f; }
-    bool getControlPointInfo(int, math::Vec3&, float&, bool&) override { return false; }
-    int findControlPointInArea(const math::Vec2&, const math::Vec2&) override { return -1; }
+    bool getControlPointInfo(int id, math::Vec3& position, float& radius, bool& takeable) override
+    {
+        const auto found = controlPoints.find(id);
+        if (found == controlPoints.end())
+            return false;
+        position = found->second.position;
+        radius = found->second.radius;
+        takeable = found->second.takeable;
+        return takeable;
+    }
+    int findControlPointInArea(const math::Vec2& corner, const math::Vec2& centre) override
+    {
+        for (const auto& [id, point] : controlPoints) {
+            const math::Vec3& p = point.position;
+            if (corner.x <= p.x && p.x <= 2.0f * centre.x - corner.x && corner.y <= p.z &&
+                p.z <= 2.0f * centre.y - corner.y)
+                return id;
+        }
+        return -1;
+    }
     const std::vector<int>& getSpawnGroups(int) override { return spawnGroups; }
     const math::Vec3* getSpawnGroupPosition(int) override { return nullptr; }
     int getSpawnGroupLinkId(int) override { return -1; }
@@ -84,6 +106,14 @@ public:
     void sendEvent(const AISmallEventRecord& request) override { requests.push_back(request); }
     bool alwaysTrue() override { return true; }
 
+    // The match's control points by id.
+    struct ControlPoint {
+        math::Vec3 position;
+        float radius = 10.0f;
+        bool takeable = true;
+        int team = 0;
+    };
+    std::map<int, ControlPoint> controlPoints;
     std::vector<int> spawnGroups;
     int maxPlayers = 64;
     bool flag = false;

@@ -19,7 +19,7 @@
 #include "AI/AIBotActionPlan/OccupancyTests.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotBehaviourPattern/BehaviourPattern.h"
-#include "AI/AIStrategicEntity/StrategicEntity.h"
+#include "AI/AIStrategicEntity/AIStrategicObject.h"
 #include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/ControlInformation.h"
 #include "AI/Main/InformationEnvironment.h"
@@ -375,20 +375,15 @@ TEST_F(PlanConditionsTest, StateConditionsAnswerFalseWithoutWhatTheyRead)
     EXPECT_FALSE(test(zone));
 }
 
-class ScriptedArea final : public StrategicEntity {
-public:
-    StatusMap::Status getStatus(int side) const override { return side == 1 ? status : StatusMap::Hostile; }
-    StatusMap::Status status = StatusMap::Owned;
-};
-
 TEST_F(PlanConditionsTest, StrategicObjectStatusAsksTheAreaForTheSide)
 {
-    ScriptedArea area;
+    AIStrategicObject area("A", math::Vec2(0.0f, 0.0f), math::Vec2(10.0f, 10.0f), 0.0f, 1.0f, 0, 1);
+    area.setSide(1);
     BAPConditionStrategicObjectStatus owned(&area, 1);
     BAPConditionStrategicObjectStatus notOwned(&area, 1, false);
     EXPECT_TRUE(test(owned));
     EXPECT_FALSE(test(notOwned));
-    area.status = StatusMap::Neutral;
+    area.setStatus(1, StatusMap::Neutral);
     EXPECT_FALSE(test(owned));
     EXPECT_TRUE(test(notOwned));
     BAPConditionStrategicObjectStatus none(nullptr, 1);

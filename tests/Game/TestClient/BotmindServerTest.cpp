@@ -254,6 +254,35 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutItsSideFindsASpawnedSoldierNearItsSpawn
     EXPECT_TRUE(findsAt(away, 50.0f));
 }
 
+// On the co-op layout the strategic map makes an area of each of the
+// game's control points; the refresh from the game gives each its centre,
+// height, size and owner.
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheControlPointsBecomeStrategicAreas)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    float areas[5 * 32];
+    const int made = h->areasFromControlPoints(areas, 32);
+    ASSERT_GT(made, 0);
+    ASSERT_LE(made, 32);
+    for (int i = 0; i < made; ++i) {
+        const float* a = areas + 5 * i;
+        // Moved from the origin to the point, height read from the game.
+        EXPECT_NE(a[1], -666.0f) << i;
+        EXPECT_TRUE(a[0] != 0.0f || a[2] != 0.0f) << i;
+        EXPECT_GT(a[3], 0.0f) << i;
+        EXPECT_GE(a[4], 0.0f);
+        EXPECT_LE(a[4], 2.0f);
+    }
+}
+
 // A stand-in bot for a joined player steps its plan through the library's
 // interpreter table while the test drives the level's carrier up beside the
 // player, 50 m above the ground so that nothing collides: the plan's test

@@ -18,6 +18,8 @@
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/LandingZoneManager.h"
 #include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/DPManager.h"
 #include "AI/Main/InformationEnvironment.h"
@@ -98,6 +100,10 @@ bool AI::init(bool limited, bool singlePlayer)
         new AutoControllerTemplateManager();
     if (!RecentEventRegistry::getInstance())
         new RecentEventRegistry();
+    if (!LandingZoneManager::getInstance())
+        new LandingZoneManager();
+    if (!limited && !AIStrategicObjectManager::getInstance())
+        new AIStrategicObjectManager();
     if (!limited && !TeamRadioHandler::getInstance()) {
         m_radioWorld = std::make_unique<LibraryRadioWorld>();
         new TeamRadioHandler(*m_radioWorld);
@@ -183,6 +189,8 @@ bool AI::shutdown()
     delete aiRandom();
     delete AutoControllerTemplateManager::getInstance();
     delete RecentEventRegistry::getInstance();
+    delete AIStrategicObjectManager::getInstance();
+    delete LandingZoneManager::getInstance();
     if (m_radioWorld) {
         delete TeamRadioHandler::getInstance();
         m_radioWorld.reset();

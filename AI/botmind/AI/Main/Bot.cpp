@@ -408,6 +408,35 @@ bool Bot::pathFollowerStep(bool& busy, bool& slotUnavailable)
     return false;
 }
 
+bool Bot::findAreaPath(int fromArea, int toArea, int, math::Vec3&)
+{
+    m_areaPathFrom = fromArea;
+    m_areaPathTo = toArea;
+    m_hasAreaPathPoint = false;
+    return false;
+}
+
+void Bot::setAreaPathPoint(const math::Vec3& point)
+{
+    m_areaPathPoint = point;
+    m_hasAreaPathPoint = true;
+}
+
+bool Bot::getAreaPathPoint(math::Vec3& point) const
+{
+    if (!m_hasAreaPathPoint)
+        return false;
+    point = m_areaPathPoint;
+    return true;
+}
+
+void Bot::clearAreaPath()
+{
+    m_areaPathFrom = -1;
+    m_areaPathTo = -1;
+    m_hasAreaPathPoint = false;
+}
+
 void Bot::setSelectedObject(int handle)
 {
     if (handle == m_selectedObject)

@@ -196,6 +196,15 @@ public:
     virtual void pushTimeStamp(double time);
     virtual double getTimeStamp(int index) const;
     virtual PathFollower* getPathFollower() const { return m_pathFollower; }
+    // ---- The path between two strategic areas (by index) on the map of a
+    // vehicle class. The bot records the areas and is asked for its next
+    // path point: the path follower is not kept yet, so it has none (false).
+    virtual bool findAreaPath(int fromArea, int toArea, int vehicleClass, math::Vec3& nextPoint);
+    // The next point the bot's path between areas leads to.
+    virtual void setAreaPathPoint(const math::Vec3& point);
+    virtual bool getAreaPathPoint(math::Vec3& point) const;
+    // Forgets the areas and the next point.
+    virtual void clearAreaPath();
     virtual float getPlayerValueA() const { return m_playerValueA; }
     virtual float getPlayerValueB() const { return m_playerValueB; }
     virtual void getPlayerValues(float& a, float& b) const;
@@ -515,6 +524,10 @@ private:
     math::Vec3 m_spawnPosition;
     ContactRecord m_contact;
     PathFollower* m_pathFollower = nullptr;
+    int m_areaPathFrom = -1;
+    int m_areaPathTo = -1;
+    bool m_hasAreaPathPoint = false;
+    math::Vec3 m_areaPathPoint;
     std::unique_ptr<LookController> m_lookController;
     std::unique_ptr<BotMessaging> m_messaging;
     SensingAgent* m_sensingAgent = nullptr;

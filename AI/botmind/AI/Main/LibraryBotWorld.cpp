@@ -1,5 +1,6 @@
 #include "AI/Main/LibraryBotWorld.h"
 
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -7,6 +8,7 @@
 #include "AI/Main/ObjectInformation.h"
 #include "Core/DebugMessage.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace ai {
@@ -99,6 +101,28 @@ bool LibraryBotWorld::absent(const char* component)
         }
     }
     return false;
+}
+
+bool LibraryBotWorld::getStrategicObject(int id, int side, const math::Vec3& position, BotStrategicObject& object)
+{
+    AIStrategicObjectManager* manager = AIStrategicObjectManager::getInstance();
+    const AIStrategicObject* area = manager ? manager->getArea(id) : nullptr;
+    if (!area || !StrategicEntity::isSide(side))
+        return false;
+    object.heldByOpponents = area->getStatus(side) == StatusMap::Hostile;
+    object.contains = area->isPointInside(position);
+    object.radius = area->getHalfDiagonal(side);
+    return true;
+}
+
+bool LibraryBotWorld::randomPointInArea(int id, int side, float scale, math::Vec3& point)
+{
+    AIStrategicObjectManager* manager = AIStrategicObjectManager::getInstance();
+    const AIStrategicObject* area = manager ? manager->getArea(id) : nullptr;
+    if (!area || !StrategicEntity::isSide(side) || !std::isfinite(scale))
+        return false;
+    point = area->randomPointInArea(side, scale);
+    return true;
 }
 
 } // namespace ai

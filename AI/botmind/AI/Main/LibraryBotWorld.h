@@ -46,8 +46,11 @@ public:
     bool hasCollisionReport(int) override { return false; }
     bool getCollisionReport(int, BotCollisionReport&) override { return false; }
     void acknowledgeCollisionReport(int) override {}
-    bool getStrategicObject(int, int, const math::Vec3&, BotStrategicObject&) override { return false; }
-    bool randomPointInArea(int, int, float, math::Vec3&) override { return false; }
+    // The strategic area of that index in the strategic object manager:
+    // held by the opponents when its status for the side is Hostile, its
+    // rectangle test and its half diagonal for the side.
+    bool getStrategicObject(int id, int side, const math::Vec3& position, BotStrategicObject& object) override;
+    bool randomPointInArea(int id, int side, float scale, math::Vec3& point) override;
 
 private:
     // Reports once per component that the bots cannot read it; false.
