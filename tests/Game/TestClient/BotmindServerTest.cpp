@@ -8,6 +8,7 @@
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/ServerGameLogic.h"
 #include "IO/File/IFileSystem.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
@@ -473,7 +474,9 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAIMainTakesBotsUpToItsMaximumAndTheGame
 // Bot players the game's effector makes: four are activated, a fifth
 // beyond the maximum is refused and its player removed; a kill reaches the
 // bot; the plan dump holds one block per living bot. Skipped while the game
-// registers no effector.
+// registers no effector. A bot player counts as spawned when it is alive with
+// its soldier: before that its vehicle is the free camera, which has no AI
+// records, and the bot manager rightly refuses it.
 TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaximum)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
@@ -485,12 +488,13 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaxi
     }, 40.0));
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
-    // The bot manager does not yet find the AI players of bot players the
-    // effector made (the factory answers none for them when addBot asks), so
-    // it refuses them; the case runs again once that lookup is mended.
-    GTEST_SKIP() << "effector-made bot players are not yet found by the bot manager's player lookup";
     ASSERT_TRUE(h->setMaxBots(4, false));
     EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    // Bots are spawned once the round is open (before that a spawn fails and
+    // the player is left at its free camera without a spawn group).
+    auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
+    ASSERT_NE(logic, nullptr);
+    ASSERT_TRUE(run([&] { return logic->isRoundOpen(); }, 20.0));
     std::vector<int> ids;
     for (int i = 0; i < 5; ++i) {
         int team = 0;
@@ -503,7 +507,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaxi
     ASSERT_TRUE(run([&] {
         for (int id : ids) {
             world::IPlayer* player = world::g_playerManager->getPlayer(id);
-            if (!player || !player->getVehicle())
+            if (!player || !player->isAlive() || !player->getDefaultVehicle())
                 return false;
         }
         return true;
