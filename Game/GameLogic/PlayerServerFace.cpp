@@ -94,6 +94,8 @@ public:
         m_player.handleInput(*record, stepLength, 0);
     }
 
+    const PlayerInput* getAIInput() override { return m_player.getAIInput(); }
+
 private:
     Player& m_player;
     RadioSpamState m_radio;

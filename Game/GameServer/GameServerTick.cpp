@@ -283,10 +283,20 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
     const int status = getGameStatus();
     PlayerInput input;
     if (player->isAI()) {
-        // An AI player's controller leaves its input as the current one.
-        history->getCurrentInput().unpack(input);
+        // An AI player uses the input its controller left in the player's AI
+        // input record (the input history holds none for it).
+        if (const PlayerInput* left = player->getAIInput())
+            input = *left;
+        else
+            history->getCurrentInput().unpack(input);
         sanitizePlayerInput(input);
         if (status == 1 || status == 3) {
+            GameLogic* logic = getGameLogic();
+            world::IPlayer* rulesPlayer = world::g_playerManager
+                                              ? world::g_playerManager->getPlayer(player->getIndex())
+                                              : nullptr;
+            if (logic && rulesPlayer)
+                logic->handlePlayerInput(rulesPlayer, rulesPlayer->getVehicle(), input);
             player->applyInput(input, stepLength);
             stepControlledObject(player->getIndex(), stepLength);
         }

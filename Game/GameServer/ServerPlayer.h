@@ -88,6 +88,9 @@ public:
     virtual void flipFreeCameraView() = 0;
     // The step's input, applied with the step length.
     virtual void applyInput(const PlayerInput& input, float stepLength) = 0;
+    // The input record an AI player's controller writes; null for a human
+    // player.
+    virtual const PlayerInput* getAIInput() { return nullptr; }
 
 protected:
     ~IServerPlayer() = default;

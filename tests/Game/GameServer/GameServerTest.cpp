@@ -786,6 +786,29 @@ TEST_F(GameServerTest, InputQueuesKeepTheNewestFourAndGoNeutralAfterThirtyIdleSt
     EXPECT_FLOAT_EQ(player->lastInput.values[0], 0.0f);
 }
 
+TEST_F(GameServerTest, AnAIPlayerStepsWithTheInputItsControllerLeftNotTheQueue)
+{
+    join(1, "one");
+    StandInPlayer* player = roster.at(1);
+    player->ai = true;
+    PackedPlayerInput queued;
+    queued.axes[0] = 700;
+    player->history.push(queued);
+    player->aiInput.values[3] = -0.4f;
+    player->aiInput.values[5] = std::numeric_limits<float>::quiet_NaN();
+    for (int status : {1, 3}) {
+        logic.status = status;
+        const int before = player->applied;
+        server->updatePlayerInput(player, 1.0f / 30.0f);
+        ASSERT_EQ(player->applied, before + 1) << status;
+        EXPECT_FLOAT_EQ(player->lastInput.values[0], 0.0f) << status;
+        EXPECT_FLOAT_EQ(player->lastInput.values[3], -0.4f) << status;
+        EXPECT_EQ(player->lastInput.values[5], 0.0f) << status;
+    }
+    // The controller's record itself is left as it wrote it.
+    EXPECT_TRUE(std::isnan(player->aiInput.values[5]));
+}
+
 // A hull with a turret on it and one loose object, released at the end.
 struct HullAndTurret {
     HullAndTurret() { hull->addChild(turret); }

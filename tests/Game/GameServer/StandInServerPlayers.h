@@ -63,6 +63,7 @@ public:
     void resetFrameCounter() override { frameCounter = 0; }
     world::IObject* getFreeCamera() override { return freeCamera; }
     void flipFreeCameraView() override { freeCameraView = !freeCameraView; }
+    const game::PlayerInput* getAIInput() override { return ai ? &aiInput : nullptr; }
     void applyInput(const game::PlayerInput& input, float) override
     {
         lastInput = input;
@@ -101,6 +102,8 @@ public:
     bool freeCameraView = false;
     world::IObject* freeCamera = nullptr;
     game::PlayerInput lastInput;
+    // The record an AI player's controller writes.
+    game::PlayerInput aiInput;
     int applied = 0;
     // Where the indices of updated players are written, in update order.
     std::vector<int>* order = nullptr;
