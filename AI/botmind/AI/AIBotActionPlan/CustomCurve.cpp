@@ -91,7 +91,7 @@ void CustomCurve::sample()
     // most what max itself gives: rounding may carry that a little past the
     // count, and the table holds copies of the last sample up to there.
     const std::size_t furthest =
-        std::max(static_cast<std::size_t>(m_count), static_cast<std::size_t>((m_max - m_min) * m_reciprocal));
+        std::max(static_cast<std::size_t>(m_count), static_cast<std::size_t>(interval * m_reciprocal));
     // The samples, then the difference from each to the next.
     const std::size_t stored = furthest + 2;
     m_samples = new float[2 * stored];
