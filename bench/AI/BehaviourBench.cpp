@@ -2,6 +2,8 @@
 // urgency arrays, the scale rule with modifier rows and urgency curves, the
 // selector) beside a bare loop that computes the same 768 scaled urgencies
 // and each bot's largest, in one run. The pass counts its allocations.
+// Beside them, the indirect calls alone that the decision's steps make for
+// each bot and behaviour: the least a pass can cost.
 
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
@@ -152,5 +154,33 @@ void BM_BareLoop768Products(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareLoop768Products);
+
+// What every decision pass calls through interfaces for each bot and
+// behaviour, with nothing around it: the behaviour's evaluation (which
+// activates its pattern and answers the stored urgency), the clock read
+// after it, and the selector's change and replan tests.
+void BM_RequiredCallsOnly(benchmark::State& state)
+{
+    DecisionWorld world;
+    ai::BotWorld& clock = world.f.world;
+    std::vector<ai::Behaviour*> behaviours;
+    for (auto& behaviour : world.behaviours)
+        behaviours.push_back(behaviour.get());
+    benchmark::DoNotOptimize(behaviours.data());
+    for (auto _ : state) {
+        int changed = 0;
+        for (auto& seat : world.seats) {
+            ai::Bot& bot = *seat->bot;
+            for (ai::Behaviour* behaviour : behaviours) {
+                behaviour->evaluateUrgency(bot, true, 1.0f);
+                benchmark::DoNotOptimize(clock.getRealTime());
+            }
+            for (const ai::Behaviour* behaviour : behaviours)
+                changed += behaviour->hasUrgencyChanged(bot, 0.87f, 1.15f) || behaviour->needsReplan(bot);
+        }
+        benchmark::DoNotOptimize(changed);
+    }
+}
+BENCHMARK(BM_RequiredCallsOnly);
 
 } // namespace

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace ai {
 namespace {
@@ -26,6 +29,39 @@ float square(float x)
 float zero(float)
 {
     return 0.0f;
+}
+
+float line(float x)
+{
+    return 2.0f * x - 1.0f;
+}
+
+// The lookup written out plainly: both ends tested on x, the sample index
+// clamped to the count, the difference to the next sample taken on the
+// spot; a refused curve answers its one sample.
+float plainLookup(const CustomCurve& curve, float x, bool interpolate)
+{
+    const float* s = curve.getSamples();
+    const int n = curve.getCount();
+    if (!curve.isValid())
+        return s[0];
+    if (!(x > curve.getMin()))
+        return s[0];
+    if (!(x < curve.getMax()))
+        return s[n];
+    const float r = 1.0f / ((curve.getMax() - curve.getMin()) / static_cast<float>(n));
+    const float t = (x - curve.getMin()) * r;
+    const int g = static_cast<int>(t < static_cast<float>(n) ? t : static_cast<float>(n));
+    if (!interpolate)
+        return s[g];
+    return s[g] + (t - static_cast<float>(g)) * (s[g + 1] - s[g]);
+}
+
+std::uint32_t bitsOf(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 TEST(CustomCurveTest, ThePatternsCurveHas33IntervalsAndExactEnds)
@@ -65,6 +101,42 @@ TEST(CustomCurveTest, LookupsInterpolateBetweenSamplesAndHoldTheEndsOutside)
     EXPECT_EQ(curve.lookup(7.0f, false), 1.0f);
     EXPECT_EQ(curve.lookup(std::numeric_limits<float>::quiet_NaN(), true), 0.0f);
     EXPECT_LT(curve.meanError(4.0f, true), curve.meanError(4.0f, false));
+}
+
+TEST(CustomCurveTest, LookupsAgreeBitForBitWithThePlainFormula)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        CustomCurve::Function function;
+        float min, max, step;
+    } curves[] = {
+        {&steepCurve, 0.0f, 1.0f, 0.03f},
+        {&square, -1.0f, 1.0f, 0.25f},
+        // 8,414,955 intervals: rounding carries the position of values just
+        // below max past the count.
+        {&line, 3.0f, 7.5f, 0x1.1f1928p-21f},
+        {&square, -inf, 1.0f, 0.1f},
+        {&square, 0.0f, 1.0f, nan},
+    };
+    for (const auto& c : curves) {
+        const CustomCurve curve(c.function, c.min, c.max, c.step);
+        std::vector<float> xs = {c.min, c.max, -inf, inf, nan, -0.0f, 0.0f,
+                                 std::nextafter(c.min, inf), std::nextafter(c.min, -inf),
+                                 std::nextafter(c.max, inf), c.min + std::numeric_limits<float>::denorm_min()};
+        float below = c.max;
+        for (int i = 0; i < 64; ++i)
+            xs.push_back(below = std::nextafter(below, -inf));
+        const float low = std::isfinite(c.min) ? c.min : -2.0f;
+        for (int i = 0; i <= 1000; ++i)
+            xs.push_back(low + (c.max - low) * (static_cast<float>(i) * 0.0012f - 0.1f));
+        for (const float x : xs) {
+            for (const bool interpolate : {true, false}) {
+                EXPECT_EQ(bitsOf(curve.lookup(x, interpolate)), bitsOf(plainLookup(curve, x, interpolate)))
+                    << "step " << c.step << " x " << x << " interpolate " << interpolate;
+            }
+        }
+    }
 }
 
 TEST(CustomCurveTest, AStepGivingNoIntervalIsRefused)

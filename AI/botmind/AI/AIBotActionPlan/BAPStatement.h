@@ -29,6 +29,14 @@ public:
     // True when execute does the statement's work; false when the
     // interpreter for its type must execute it.
     virtual bool executesItself() const = 0;
+    // executesItself, asked of the statement once: the answer belongs to
+    // its class and never changes.
+    bool runsItself() const
+    {
+        if (m_runsItself < 0)
+            m_runsItself = executesItself() ? 1 : 0;
+        return m_runsItself != 0;
+    }
     // A one-line description of the statement.
     virtual void printDebug(bool verbose, std::string& text) const;
     // The statement as text lines: the plan dump's indentation, then the
@@ -48,6 +56,7 @@ private:
     void* m_owner = nullptr;
     std::uint64_t m_inputMask = 0;
     int m_tag;
+    mutable std::int8_t m_runsItself = -1;
 };
 
 // Prints the statement's text lines into the stream.

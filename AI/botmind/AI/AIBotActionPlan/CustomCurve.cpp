@@ -1,7 +1,9 @@
 #include "AI/AIBotActionPlan/CustomCurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -77,12 +79,21 @@ void CustomCurve::sample()
         m_slopes = m_samples + 2;
         m_slopes[0] = m_slopes[1] = 0.0f;
         m_reciprocal = 0.0f;
-        m_lastIndex = 0.0f;
+        m_lookupMin = std::numeric_limits<float>::infinity();
+        m_lookupMax = m_lookupMin;
         return;
     }
     m_count = static_cast<int>(intervals);
+    m_reciprocal = 1.0f / (interval / static_cast<float>(m_count));
+    m_lookupMin = m_min;
+    m_lookupMax = m_max;
+    // The position lookup computes grows with x, so below max it stays at
+    // most what max itself gives: rounding may carry that a little past the
+    // count, and the table holds copies of the last sample up to there.
+    const std::size_t furthest =
+        std::max(static_cast<std::size_t>(m_count), static_cast<std::size_t>(interval * m_reciprocal));
     // The samples, then the difference from each to the next.
-    const std::size_t stored = static_cast<std::size_t>(m_count) + 2;
+    const std::size_t stored = furthest + 2;
     m_samples = new float[2 * stored];
     m_slopes = m_samples + stored;
     const double h = static_cast<double>(interval) / m_count;
@@ -90,12 +101,11 @@ void CustomCurve::sample()
         m_samples[i] = m_function(static_cast<float>(i * h + m_min));
     m_samples[0] = m_function(m_min);
     m_samples[m_count] = m_function(m_max);
-    m_samples[m_count + 1] = m_samples[m_count];
+    for (std::size_t i = static_cast<std::size_t>(m_count) + 1; i < stored; ++i)
+        m_samples[i] = m_samples[m_count];
     for (std::size_t i = 0; i + 1 < stored; ++i)
         m_slopes[i] = m_samples[i + 1] - m_samples[i];
     m_slopes[stored - 1] = 0.0f;
-    m_lastIndex = static_cast<float>(m_count);
-    m_reciprocal = 1.0f / (interval / static_cast<float>(m_count));
 }
 
 float CustomCurve::meanError(float density, bool interpolate) const

@@ -25,15 +25,16 @@ public:
 
     float lookup(float x, bool interpolate) const
     {
-        if (!(x > m_min))
+        if (!(x > m_lookupMin))
             return m_samples[0];
-        if (!(x < m_max))
+        if (!(x < m_lookupMax))
             return m_samples[m_count];
         // The position in intervals; its whole part picks the sample, the
-        // rest is the share of the way to the next one (the table holds the
-        // last sample twice, so the end needs no test).
-        const float t = (x - m_min) * m_reciprocal;
-        const int g = static_cast<int>(t < m_lastIndex ? t : m_lastIndex);
+        // rest is the share of the way to the next one. Below max the
+        // position never passes the padded end of the table (copies of the
+        // last sample, each with a difference of 0), so it needs no clamp.
+        const float t = (x - m_lookupMin) * m_reciprocal;
+        const std::ptrdiff_t g = static_cast<std::ptrdiff_t>(t);
         if (!interpolate)
             return m_samples[g];
         return m_samples[g] + (t - static_cast<float>(g)) * m_slopes[g];
@@ -48,7 +49,7 @@ public:
     float getMin() const { return m_min; }
     float getMax() const { return m_max; }
     float getStep() const { return m_step; }
-    // The count + 1 samples (and a copy of the last behind them).
+    // The count + 1 samples (and copies of the last behind them).
     const float* getSamples() const { return m_samples; }
     // False when the step or the interval was refused.
     bool isValid() const { return m_valid; }
@@ -61,13 +62,16 @@ private:
     // Sample g + 1 less sample g, beside the samples in their block (0 past
     // the last one).
     float* m_slopes = nullptr;
+    // The interval lookup interpolates in; empty (min +infinity) for a
+    // refused curve, which answers its one sample everywhere.
+    float m_lookupMin = 0.0f;
+    float m_lookupMax = 0.0f;
     int m_count = 0;
     float m_min;
     float m_max;
     float m_step;
-    // count / (max - min) in single precision; the count as a float.
+    // count / (max - min) in single precision.
     float m_reciprocal = 0.0f;
-    float m_lastIndex = 0.0f;
     bool m_valid = false;
 };
 

@@ -577,19 +577,6 @@ void Bot::setPlayerValues(float a, float b)
     setPlayerValuesWithCode(-1, a, b);
 }
 
-bool Bot::consumeDeathOrRespawn()
-{
-    if (!m_player || !m_player->isAlive()) {
-        m_respawnLatch = true;
-        return true;
-    }
-    if (m_respawnLatch) {
-        m_respawnLatch = false;
-        return true;
-    }
-    return false;
-}
-
 void Bot::startTimedAction(int code, float a, float b, float c, float d)
 {
     m_timedAction.values[0] = a;

@@ -21,6 +21,7 @@
 // has no path follower and no radio inbox.
 
 #include "AI/Interface/AIPlayerInputRecord.h"
+#include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAISettings.h"
 #include "AI/Main/BehaviourWeightTable.h"
 #include "AI/Main/ContactRecord.h"
@@ -212,8 +213,9 @@ public:
     virtual void setPlayerValues(float a, float b);
     virtual int getPlayerValueCode() const { return m_playerValueCode; }
     // True while the player is dead, and once at the first query after it
-    // came back to life.
-    virtual bool consumeDeathOrRespawn();
+    // came back to life. Final: the interpreter table asks it for every
+    // plan node and reaches it without an indirect call.
+    virtual bool consumeDeathOrRespawn() final;
 
     // ---- Owned attachments, squads, timed action.
     virtual void* getAttachmentA() const { return m_attachmentA.get(); }
@@ -618,5 +620,19 @@ private:
     // Scratch of the decision: the entries evaluated in the first pass.
     std::vector<std::uint16_t> m_evaluated;
 };
+
+// Inline: every plan node asks it.
+inline bool Bot::consumeDeathOrRespawn()
+{
+    if (!m_player || !m_player->isAlive()) {
+        m_respawnLatch = true;
+        return true;
+    }
+    if (m_respawnLatch) {
+        m_respawnLatch = false;
+        return true;
+    }
+    return false;
+}
 
 } // namespace ai

@@ -30,7 +30,7 @@ public:
         if (statement) {
             running = true;
             finished = false;
-            if (statement->executesItself())
+            if (statement->runsItself())
                 return statement->execute(bot, running, finished);
             if (StatementInterpreter* interpreter = getInterpreter(statement->getType()))
                 return interpreter->execute(*statement, bot, running, finished);
