@@ -16,6 +16,7 @@
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIGameEffector.h"
+#include "AI/Main/AutoControllersManager.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 
@@ -521,6 +522,30 @@ int areasFromControlPoints(float* out, int capacity)
     return made;
 }
 
+bool setMaxAutoControllers(int count)
+{
+    ai::AISettings* settings = ai::AISettings::instance();
+    return settings && settings->setMaxNAutoControllers(count);
+}
+
+int autoControllerEntries()
+{
+    ai::AutoControllersManager* manager = ai::AutoControllersManager::instance();
+    return manager ? static_cast<int>(manager->getCount()) : -1;
+}
+
+int autoControllerBots()
+{
+    ai::AIMain* main = ai::AIMain::instance();
+    return main ? main->getBotManager().getAutoControllerCount() : -1;
+}
+
+int autoControllerPlayer()
+{
+    ai::AutoControllersManager* manager = ai::AutoControllersManager::instance();
+    return manager ? manager->firstPlayerId() : -1;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -533,7 +558,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::startPathFinding, &ai::test::acquirePathSlot,
                                            &ai::test::releasePathSlot, &ai::test::requestPath,
                                            &ai::test::updatePathFinding, &exportNavigation, &buildNavigation,
-                                           &areasFromControlPoints};
+                                           &areasFromControlPoints,
+                                           &setMaxAutoControllers, &autoControllerEntries, &autoControllerBots,
+                                           &autoControllerPlayer};
 
 } // namespace
 

@@ -134,6 +134,16 @@ struct BotmindTestHooks {
     // areas as (x, y, z, half diagonal, side 1 status) into out. Answers
     // the number of areas made; -1 without the strategic object manager.
     int (*areasFromControlPoints)(float* out, int capacity);
+
+    // Auto controllers. The settings' maximum number of auto controllers;
+    // false when refused.
+    bool (*setMaxAutoControllers)(int count);
+    // The auto controllers manager's entries, -1 without a manager; the
+    // bot manager's auto-controller bots, -1 without AIMain.
+    int (*autoControllerEntries)();
+    int (*autoControllerBots)();
+    // The player id of the first entry that has one; -1 when none.
+    int (*autoControllerPlayer)();
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -17,13 +17,21 @@ constexpr int kControllerSide = 2;
 
 } // namespace
 
+AutoControllersManager* AutoControllersManager::s_instance = nullptr;
+
 AutoControllersManager::AutoControllersManager(AutoControllerHost& host,
                                                const AutoControllerTemplateManager* templates)
     : m_host(host), m_templates(templates)
 {
+    if (!s_instance)
+        s_instance = this;
 }
 
-AutoControllersManager::~AutoControllersManager() = default;
+AutoControllersManager::~AutoControllersManager()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
 
 ControllerEntry* AutoControllersManager::entryOf(IAIControllerObject* controller)
 {
@@ -35,6 +43,14 @@ const ControllerEntry* AutoControllersManager::find(IAIControllerObject* control
 {
     auto it = m_entries.find(controller);
     return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+int AutoControllersManager::firstPlayerId() const
+{
+    for (const auto& item : m_entries)
+        if (item.second->m_playerId != -1)
+            return item.second->m_playerId;
+    return -1;
 }
 
 void AutoControllersManager::drop(IAIControllerObject* controller)
