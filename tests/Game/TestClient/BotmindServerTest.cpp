@@ -8,6 +8,8 @@
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameServer/PlayerManager.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "IO/File/IFileSystem.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
@@ -810,3 +812,94 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutFourBotsChooseAmongRegistryBuiltBehavio
 }
 
 } // namespace
+
+namespace {
+
+// The co-op layout with the sample mounted gun 10 m in front of the
+// players' marker.
+void placeNestOnTheCoopLayout()
+{
+    std::ofstream(std::filesystem::path("mods/qv7300/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"),
+                  std::ios::app)
+        << "\nObject.create sample_mg_nest\nObject.absolutePosition 0/0.5/-10\n";
+}
+
+game::PlayerManager* gamePlayers()
+{
+    return dynamic_cast<game::PlayerManager*>(world::g_playerManager);
+}
+
+} // namespace
+
+// The mounted gun on the co-op layout: the game hands it to the library's
+// auto controllers manager at level load; once someone has spawned the
+// server starts the controllers, and the nest gets a player of its own (an
+// auto-controller player from 256, seated in the nest) and an
+// auto-controller bot. The level's end releases that player. On the next
+// load with the maximum number of auto controllers 0 (the settings'
+// default) it gets neither.
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestGetsItsOwnPlayerAndBotUpToTheMaximum)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    placeNestOnTheCoopLayout();
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    // Handed over at load; nothing made for it before the start.
+    EXPECT_EQ(h->autoControllerEntries(), 1);
+    EXPECT_EQ(h->autoControllerPlayer(), -1);
+    ASSERT_TRUE(h->setMaxAutoControllers(1));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    ASSERT_NE(gamePlayers(), nullptr);
+    EXPECT_EQ(gamePlayers()->getNumberOfAutoControllerPlayers(), 0);
+
+    testclient::TestClient& client = join("Gunner", false, 1);
+    ASSERT_NE(spawnedPlayer(client), nullptr);
+    ASSERT_TRUE(run([&] { return h->autoControllerPlayer() != -1; }, 5.0));
+    EXPECT_EQ(h->autoControllerEntries(), 1);
+    EXPECT_EQ(h->autoControllerBots(), 1);
+    EXPECT_EQ(h->botCount(), 1);
+    const int id = h->autoControllerPlayer();
+    EXPECT_EQ(id, 256);
+    ASSERT_EQ(gamePlayers()->getNumberOfAutoControllerPlayers(), 1);
+    world::IPlayer* gunner = gamePlayers()->getAutoControllerPlayer(id);
+    ASSERT_NE(gunner, nullptr);
+    EXPECT_TRUE(gunner->isAutoController());
+    // Seated in the nest.
+    world::IPlayerControlObject* seat = nullptr;
+    world::IObject* nest = world::findPlayerControlAncestor(gunner->getVehicle(), &seat);
+    ASSERT_NE(nest, nullptr);
+    EXPECT_EQ(nest->getTemplate()->getName(), "sample_mg_nest");
+    ai::test::BotScheduleView view;
+    EXPECT_TRUE(h->scheduleRecord(id, &view));
+    // The client's player is no bot, and the nest's player is in no list
+    // that the clients or the scoreboard read.
+    EXPECT_EQ(world::g_playerManager->getPlayer(id), nullptr);
+
+    // The next load (carried out in a later server step, the old level's
+    // unload first): the nest's player goes with the level; without a
+    // maximum of auto controllers the new nest gets no player.
+    client.disconnect();
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] { return gamePlayers()->getNumberOfAutoControllerPlayers() == 0; }, 40.0));
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    h = hooks();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->autoControllerEntries(), 1);
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    testclient::TestClient& again = join("Again", false, 1);
+    ASSERT_NE(spawnedPlayer(again), nullptr);
+    run([] { return false; }, 1.0);
+    EXPECT_EQ(h->autoControllerPlayer(), -1);
+    EXPECT_EQ(h->autoControllerBots(), 0);
+    EXPECT_EQ(h->botCount(), 0);
+    EXPECT_EQ(gamePlayers()->getNumberOfAutoControllerPlayers(), 0);
+}
