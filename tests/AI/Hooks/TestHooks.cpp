@@ -17,6 +17,8 @@
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Main/AutoControllersManager.h"
+#include "AI/Main/TeamRadioHandler.h"
+#include "AI/Main/BotMessaging.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 
@@ -355,6 +357,8 @@ int stepBots()
         bot->updateSensing(0.0005);
         bool busy = false, slotUnavailable = false;
         bot->pathFollowerStep(busy, slotUnavailable);
+        if (ai::BotMessaging* messaging = bot->getMessaging())
+            messaging->update();
         ++stepped;
     }
     return stepped;
@@ -546,6 +550,25 @@ int autoControllerPlayer()
     return manager ? manager->firstPlayerId() : -1;
 }
 
+bool giveMessaging(int playerId)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    ai::TeamRadioHandler* radio = ai::TeamRadioHandler::getInstance();
+    if (!bot || !radio)
+        return false;
+    bot->setMessaging(std::make_unique<ai::BotMessaging>(*bot, radio->getWorld()));
+    return bot->getMessaging() != nullptr;
+}
+
+int queuedMessages(int playerId)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    ai::BotMessaging* messaging = bot ? bot->getMessaging() : nullptr;
+    return messaging ? static_cast<int>(messaging->getOutgoingCount()) : -1;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -560,7 +583,7 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::updatePathFinding, &exportNavigation, &buildNavigation,
                                            &areasFromControlPoints,
                                            &setMaxAutoControllers, &autoControllerEntries, &autoControllerBots,
-                                           &autoControllerPlayer};
+                                           &autoControllerPlayer, &giveMessaging, &queuedMessages};
 
 } // namespace
 

@@ -144,6 +144,14 @@ struct BotmindTestHooks {
     int (*autoControllerBots)();
     // The player id of the first entry that has one; -1 when none.
     int (*autoControllerPlayer)();
+
+    // Radio. The player's bot gets its messaging over the team radio's
+    // world (the bot manager does not give bots one yet); false without a
+    // bot or a team radio. The bot stepper then runs its messaging too.
+    bool (*giveMessaging)(int playerId);
+    // The number of messages in the bot's outgoing queue; -1 without
+    // messaging.
+    int (*queuedMessages)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

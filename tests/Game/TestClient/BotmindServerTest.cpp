@@ -903,3 +903,63 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestGetsItsOwnPlayerAndBotUpToTheMax
     EXPECT_EQ(h->botCount(), 0);
     EXPECT_EQ(gamePlayers()->getNumberOfAutoControllerPlayers(), 0);
 }
+
+// A bot hurt below half health calls for a medic: its messaging (given
+// through the hooks, run by the bot stepper) queues the medic request, the
+// team radio broadcasts it through the game's radio, and a client of the
+// same team receives the radio event over UDP.
+TEST_F(BotmindServerTest, OnTheCoopLayoutABotBelowHalfHealthCallsAMedicHeardByItsTeamOverUDP)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(1, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    testclient::TestClient& hurt = join("Hurt", false, 1);
+    testclient::TestClient& mate = join("Mate", false, 1);
+    world::IPlayer* player = spawnedPlayer(hurt);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(spawnedPlayer(mate), nullptr);
+    const int id = player->getIndex();
+    ASSERT_TRUE(h->addBot(id, 1));
+    ASSERT_TRUE(h->giveMessaging(id));
+    h->chooseSteppedBots(&id, 1);
+    const auto radioEvents = [&] { return linesStartingWith(mate, "event ").size(); };
+    const auto stepFor = [&](double seconds) {
+        run([&] {
+            h->stepBots();
+            return false;
+        }, seconds);
+    };
+
+    // At full health the bot says nothing.
+    const std::size_t before = radioEvents();
+    stepFor(2.5);
+    EXPECT_EQ(h->queuedMessages(id), 0);
+    std::vector<std::string> radio;
+    for (const std::string& line : linesStartingWith(mate, "event "))
+        if (line.find("RadioMessageEvent") != std::string::npos)
+            radio.push_back(line);
+    EXPECT_TRUE(radio.empty()) << radio.front();
+
+    // Below half health: the medic request goes out within the next
+    // outgoing passes, and the team mate's client receives it.
+    auto* armor = dynamic_cast<game::ArmorGLComp*>(game::findArmor(player->getVehicle()));
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(0.4f * armor->getMaxHitPoints());
+    const bool heard = run([&] {
+        h->stepBots();
+        for (const std::string& line : linesStartingWith(mate, "event "))
+            if (line.find("RadioMessageEvent") != std::string::npos)
+                return true;
+        return false;
+    }, 10.0);
+    EXPECT_TRUE(heard) << "events before the hurt: " << before << ", after: " << radioEvents()
+                       << ", still queued: " << h->queuedMessages(id);
+}
