@@ -109,7 +109,7 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
               (std::set<std::string>{"AI", "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",
                                      "IAISettingsModifier", "IInformationFactory", "IAIPlayerCourier",
                                      "IAIEventCourier", "IAICollisionHandler", "IDPManager", "IDPStaticCreator",
-                                     "IDPDynamicCreator", "IDPAIObjectCreator"}));
+                                     "IDPDynamicCreator", "IDPAIObjectCreator", "IAIAutoControllersManager"}));
 
     const std::string path = std::string(QV_BIN_DIR) + "/libbotmind_testhooks.so";
     void* library = platform::openLibrary(path);
