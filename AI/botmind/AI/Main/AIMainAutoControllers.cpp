@@ -25,9 +25,6 @@ IAIPlayerFactory* hostPlayerFactory()
     return AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
 }
 
-// Auto-controller bots play for side 2 until their team is known.
-constexpr int kControllerSide = 2;
-
 class CurrentMainHost final : public AutoControllerHost {
 public:
     bool hasAIMain() override { return AIMain::instance() != nullptr; }
@@ -112,7 +109,7 @@ int AIMain::createControllerPlayer()
 
 void AIMain::addAutoControllerBot(int playerId)
 {
-    addAutoController(playerId, kControllerSide, nullptr);
+    addAutoController(playerId, kAutoControllerSide, nullptr);
 }
 
 IAIPlayer* AIMain::getPlayerObject(int playerId)

@@ -10,13 +10,6 @@
 
 namespace ai {
 
-namespace {
-
-// Auto-controller bots play for side 2 until their team is known.
-constexpr int kControllerSide = 2;
-
-} // namespace
-
 AutoControllersManager* AutoControllersManager::s_instance = nullptr;
 
 AutoControllersManager::AutoControllersManager(AutoControllerHost& host,
@@ -126,7 +119,7 @@ bool AutoControllersManager::activate(ControllerEntry& entry)
         return false;
     bot->setEnabled(true);
     bot->setSpawnPending(false);
-    bot->setTeam(kControllerSide);
+    bot->setTeam(kAutoControllerSide);
     bot->setAutoController(true);
     bot->setAutoControllerTemplate(entry.m_template);
     m_host.setPlayerEnabled(player, true);
