@@ -65,8 +65,11 @@ int AutoControllerLink::getDeployerValue()
 
 void AutoControllerLink::setTeam(int team)
 {
-    if (m_object)
-        m_object->setTeam(team);
+    if (!m_object)
+        return;
+    m_settingTeam = true;
+    m_object->setTeam(team);
+    m_settingTeam = false;
 }
 
 void handToAIAutoControllers(PlayerControlObject* root)
@@ -110,6 +113,15 @@ void clearAutoControllerLinks()
 int countAutoControllerLinks()
 {
     return static_cast<int>(links().size() + orphans().size());
+}
+
+void tellAIAutoControllerTeam(PlayerControlObject* object, int team)
+{
+    auto it = links().find(object);
+    if (it == links().end() || it->second->isSettingTeam())
+        return;
+    if (ai::IAIAutoControllersManager* controllers = manager())
+        controllers->setTeam(it->second.get(), team);
 }
 
 void startAIAutoControllers()

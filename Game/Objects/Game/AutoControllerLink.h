@@ -30,9 +30,12 @@ public:
     // Null once the object has gone.
     PlayerControlObject* object() const { return m_object; }
     void forgetObject() { m_object = nullptr; }
+    // The AI is setting the object's team through this link just now.
+    bool isSettingTeam() const { return m_settingTeam; }
 
 private:
     PlayerControlObject* m_object;
+    bool m_settingTeam = false;
 };
 
 // Hands the root and each of its positions whose template names an
@@ -44,6 +47,9 @@ void forgetAutoControllerLink(PlayerControlObject* object);
 void clearAutoControllerLinks();
 // The number of links kept now.
 int countAutoControllerLinks();
+// The object's team changed in the game: the AI's controller follows it
+// (not when the AI itself set the team through the link).
+void tellAIAutoControllerTeam(PlayerControlObject* object, int team);
 // The game logic's step: starts the AI's controllers when its manager
 // reports that they are not started.
 void startAIAutoControllers();

@@ -316,6 +316,7 @@ bool scheduleRecord(int playerId, ai::test::BotScheduleView* out)
     out->enabled = bot->isEnabled();
     out->spawnPending = bot->isSpawnPending();
     out->vehicleHandle = bot->getVehicleHandle();
+    out->team = bot->getTeam();
     return true;
 }
 

@@ -23,6 +23,7 @@ struct BotScheduleView {
     bool enabled = false;
     bool spawnPending = false;
     int vehicleHandle = -1;
+    int team = 0;
 };
 
 struct BotmindTestHooks {

@@ -875,8 +875,15 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestGetsItsOwnPlayerAndBotUpToTheMax
     world::IObject* nest = world::findPlayerControlAncestor(gunner->getVehicle(), &seat);
     ASSERT_NE(nest, nullptr);
     EXPECT_EQ(nest->getTemplate()->getName(), "sample_mg_nest");
+    // The nest's team changes in the game: its bot follows.
     ai::test::BotScheduleView view;
-    EXPECT_TRUE(h->scheduleRecord(id, &view));
+    game::PlayerControlObject* gun = game::asPlayerControlObject(nest);
+    ASSERT_NE(gun, nullptr);
+    for (int team : {2, 1}) {
+        gun->setTeam(team);
+        ASSERT_TRUE(h->scheduleRecord(id, &view));
+        EXPECT_EQ(view.team, team);
+    }
     // The client's player is no bot, and the nest's player is in no list
     // that the clients or the scoreboard read.
     EXPECT_EQ(world::g_playerManager->getPlayer(id), nullptr);
