@@ -7,6 +7,8 @@
 #include "Core/SettingsRepository.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/IGameServer.h"
+#include "Game/Objects/Game/AutoControllerLink.h"
+#include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IObject.h"
@@ -158,6 +160,26 @@ void GameEffector::releaseFromObject(IAIPlayer* player)
 void GameEffector::reportAmount(IAIObject*, int, int, float)
 {
     // The game keeps no pending amounts for the AI.
+}
+
+void GameEffector::attachToController(IAIPlayer* player, IAIControllerObject* controller)
+{
+    auto* link = dynamic_cast<game::AutoControllerLink*>(controller);
+    world::IPlayer* p = playerOf(player);
+    game::IGameServer* server = game::findGameServer();
+    if (link && link->object() && p && server)
+        server->setPlayerControlObject(p, link->object(), false, true);
+}
+
+void GameEffector::detachFromController(IAIPlayer* player, IAIControllerObject* controller)
+{
+    auto* link = dynamic_cast<game::AutoControllerLink*>(controller);
+    world::IPlayer* p = playerOf(player);
+    game::IGameServer* server = game::findGameServer();
+    if (!link || !link->object() || !p || !server)
+        return;
+    if (link->object()->getOccupingPlayer() == p)
+        server->exitVehicle(p, false, false);
 }
 
 } // namespace ai

@@ -32,6 +32,11 @@ public:
     void setBotSkill(float skill) override;
     void releaseFromObject(IAIPlayer* player) override;
     void reportAmount(IAIObject* object, int playerIndex, int team, float amount) override;
+    // The controller is the game's own link (AutoControllerLink); the
+    // player is seated without telling the clients, and taken out as from
+    // any vehicle.
+    void attachToController(IAIPlayer* player, IAIControllerObject* controller) override;
+    void detachFromController(IAIPlayer* player, IAIControllerObject* controller) override;
 };
 
 } // namespace ai

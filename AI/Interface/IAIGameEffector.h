@@ -11,6 +11,7 @@
 
 namespace ai {
 
+class IAIControllerObject;
 class IAIObject;
 class IAIPlayer;
 
@@ -56,6 +57,10 @@ public:
     // A pending amount of the object for the player's side; the game keeps
     // no such amounts.
     virtual void reportAmount(IAIObject* object, int playerIndex, int team, float amount) = 0;
+    // Seats an auto controller's player in the controller's object, or
+    // takes it out again; a controller whose object has gone does nothing.
+    virtual void attachToController(IAIPlayer* player, IAIControllerObject* controller) = 0;
+    virtual void detachFromController(IAIPlayer* player, IAIControllerObject* controller) = 0;
 };
 
 } // namespace ai

@@ -23,6 +23,7 @@
 #include "Game/GameLogic/VoteManager.h"
 #include "Game/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
+#include "Game/Objects/Game/AutoControllerLink.h"
 #include "Game/GameServer/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/MapList.h"
@@ -296,6 +297,9 @@ void ServerGameLogic::playingStep(float dt)
     updateCombatAreas(dt);
     if (m_roundPhase == 3 && m_someoneSpawned)
         updateTicketChange(dt);
+    // The AI's auto controllers start once someone has spawned.
+    if ((m_roundPhase == 3 || m_roundPhase == 1) && m_someoneSpawned)
+        startAIAutoControllers();
 }
 
 void ServerGameLogic::pregameStep()

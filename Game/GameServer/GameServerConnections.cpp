@@ -553,7 +553,7 @@ int GameServer::createAutoControllerPlayer()
 {
     PlayerManager* manager = getPlayerManager();
     world::IPlayer* player =
-        manager ? manager->createAutoControllerPlayer(256 + manager->getNumberOfAutoControllerPlayers()) : nullptr;
+        manager ? manager->createAutoControllerPlayer(manager->nextAutoControllerIndex()) : nullptr;
     if (!player)
         return -1;
     if (IServerPlayer* face = serverFaceOf(player)) {

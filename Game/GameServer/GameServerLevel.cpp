@@ -16,6 +16,8 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManager.h"
+#include "Game/Objects/Game/AutoControllerLink.h"
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/ServerInfo.h"
@@ -192,7 +194,7 @@ bool GameServer::unloadLevel()
     // 1.
     if (core::g_eventManager)
         core::g_eventManager->sendEvent(2, 3, nullptr);
-    // 2. AI players go with the level.
+    // 2. AI players go with the level, the auto controllers' players too.
     if (IPlayerRoster* roster = currentPlayerRoster()) {
         std::vector<IServerPlayer*> players;
         roster->getPlayers(players);
@@ -200,6 +202,11 @@ bool GameServer::unloadLevel()
             if (player->isAI())
                 destroyPlayer(player);
         }
+    }
+    if (PlayerManager* manager = getPlayerManager()) {
+        const PlayerManager::PlayerList controllers = manager->getAutoControllerPlayers();
+        for (world::IPlayer* player : controllers)
+            destroyPlayer(player);
     }
     // The level's objects are no longer sendable.
     for (auto& entry : m_connections)
@@ -213,6 +220,8 @@ bool GameServer::unloadLevel()
     // 5. After a normal unload the AI object is gone already.
     if (ai::IAI* aiObject = getAIObject(); aiObject && aiObject->isInitialized())
         aiObject->shutdown();
+    // The AI that held the auto controllers' links has shut down.
+    clearAutoControllerLinks();
     setAIAvailable(false);
     // 4. The clients learn that no level runs.
     m_levelInfo.reset();

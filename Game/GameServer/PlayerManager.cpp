@@ -536,6 +536,22 @@ world::IPlayer* PlayerManager::createAutoControllerPlayer(int index)
     return player;
 }
 
+world::IPlayer* PlayerManager::getAutoControllerPlayer(int index) const
+{
+    for (world::IPlayer* player : m_autoControllers)
+        if (player->getIndex() == index)
+            return player;
+    return nullptr;
+}
+
+int PlayerManager::nextAutoControllerIndex() const
+{
+    int index = 256;
+    while (getAutoControllerPlayer(index))
+        ++index;
+    return index;
+}
+
 void PlayerManager::addAutoControllerPlayer(world::IPlayer* player)
 {
     m_autoControllers.push_back(player);

@@ -87,6 +87,10 @@ public:
     bool renamePlayer(world::IPlayer* player, const std::string& newName);
 
     world::IPlayer* createAutoControllerPlayer(int index);
+    // The auto-controller player of the index; null when none.
+    world::IPlayer* getAutoControllerPlayer(int index) const;
+    // The lowest index from 256 up that no auto-controller player holds.
+    int nextAutoControllerIndex() const;
     void addAutoControllerPlayer(world::IPlayer* player);
     void removeAutoControllerPlayer(world::IPlayer* player);
     int getNumberOfAutoControllerPlayers() const { return static_cast<int>(m_autoControllers.size()); }

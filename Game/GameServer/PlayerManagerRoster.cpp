@@ -32,6 +32,9 @@ void PlayerManagerRoster::removePlayer(IServerPlayer* player)
     if (!player)
         return;
     world::IPlayer* owner = m_manager.getPlayer(player->getIndex());
+    // An auto-controller player is filed in the manager's second list only.
+    if (!owner || serverFaceOf(owner) != player)
+        owner = m_manager.getAutoControllerPlayer(player->getIndex());
     if (!owner || serverFaceOf(owner) != player)
         return;
     m_manager.removePlayer(owner);

@@ -15,6 +15,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
+#include "Game/GameServer/PlayerManager.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Game/ItemTemplate.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -140,7 +141,12 @@ world::IPlayer* AIPlayer::current() const
 {
     if (!m_player || !world::g_playerManager)
         return nullptr;
-    return world::g_playerManager->getPlayer(m_index) == m_player ? m_player : nullptr;
+    world::IPlayer* filed = world::g_playerManager->getPlayer(m_index);
+    // An auto controller's player is filed in the manager's second list.
+    if (!filed)
+        if (auto* players = dynamic_cast<game::PlayerManager*>(world::g_playerManager))
+            filed = players->getAutoControllerPlayer(m_index);
+    return filed == m_player ? m_player : nullptr;
 }
 
 game::Player* AIPlayer::gamePlayer() const

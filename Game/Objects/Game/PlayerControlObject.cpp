@@ -6,6 +6,7 @@
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Objects/Game/AutoControllerLink.h"
 #include "Game/Objects/Base/Camera.h"
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Objects/Game/Soldier.h"
@@ -110,6 +111,7 @@ PlayerControlObject::PlayerControlObject(PlayerControlObjectTemplate* t) : Bundl
 
 PlayerControlObject::~PlayerControlObject()
 {
+    forgetAutoControllerLink(this);
     if (m_player)
         m_player->release();
 }
@@ -149,8 +151,13 @@ void PlayerControlObject::initialize()
     findSeatObject();
     if (m_pcoTemplate && !m_seatAnimation && m_pcoTemplate->getSeatAnimationSystemHandle())
         m_seatAnimation.reset(m_pcoTemplate->getSeatAnimationSystemHandle()->createInstance());
-    if (!getParent())
+    if (!getParent()) {
         registerWithRules();
+        // On the server the AI takes over the positions that name an
+        // auto-controller template.
+        if (vehicleRulesSayServer())
+            handToAIAutoControllers(this);
+    }
     pcoWalkBreadthFirst(this, [](world::IObject* o) {
         if (physics::IPhysicsNode* node = physics::getPhysicsNode(o))
             node->setSleepCounterMax(kPcoRestCheckSteps);
@@ -393,6 +400,7 @@ void PlayerControlObject::destroy(bool calledDirectly)
 {
     if (isObjectDestroyed())
         return;
+    forgetAutoControllerLink(this);
     resetPosition();
     releaseSpawnGroup();
     Bundle::destroy(calledDirectly);

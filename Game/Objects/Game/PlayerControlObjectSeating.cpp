@@ -4,6 +4,7 @@
 // occupants.
 
 #include "Game/Objects/Game/PlayerControlObject.h"
+#include "Game/Objects/Game/AutoControllerLink.h"
 
 #include "Animation/BoneAnimation/AnimationSystemInstance.h"
 #include "Core/DebugMessage.h"
@@ -609,11 +610,13 @@ void PlayerControlObject::updateTeamOwnership()
 void PlayerControlObject::setTeam(int team)
 {
     if (team != m_team) {
-        // The AI counterpart, team-bound parts and the automatic controllers
-        // are told by their owners' sides, which have no such calls yet.
+        // The AI counterpart and team-bound parts are told by their owners'
+        // sides, which have no such calls yet; the AI's auto controller
+        // follows below.
         if (world::ITeamChangeComponent* teamChange = world::findTeamChange(this))
             teamChange->onTeamChanged(m_team, team);
         m_team = team;
+        tellAIAutoControllerTeam(this, team);
         if (world::IObject* root = world::getRoot(this))
             pcoSeatingReRegisterRemoteControlled(root);
         if (m_pcoTemplate && !m_pcoTemplate->m_autoControllerTemplateName.empty())

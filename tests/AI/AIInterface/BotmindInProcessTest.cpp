@@ -70,7 +70,7 @@ TEST(BotmindInProcess, TheGameModePublishesTheLimitedOrTheFullSetAndUnloadWithdr
     const std::set<std::string> limited = {
         "AI",          "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",         "IAISettingsModifier",
         "IInformationFactory", "IAIPlayerCourier", "IAIEventCourier",       "IAICollisionHandler", "IDPManager",
-        "IDPStaticCreator",    "IDPDynamicCreator", "IDPAIObjectCreator"};
+        "IDPStaticCreator",    "IDPDynamicCreator", "IDPAIObjectCreator", "IAIAutoControllersManager"};
     std::set<std::string> full = limited;
     full.insert({"IAIPathfindingCourier", "IAIStrategicEnvironment"});
     const struct {

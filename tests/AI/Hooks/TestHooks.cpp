@@ -16,6 +16,9 @@
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIGameEffector.h"
+#include "AI/Main/AutoControllersManager.h"
+#include "AI/Main/TeamRadioHandler.h"
+#include "AI/Main/BotMessaging.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 
@@ -313,6 +316,7 @@ bool scheduleRecord(int playerId, ai::test::BotScheduleView* out)
     out->enabled = bot->isEnabled();
     out->spawnPending = bot->isSpawnPending();
     out->vehicleHandle = bot->getVehicleHandle();
+    out->team = bot->getTeam();
     return true;
 }
 
@@ -354,6 +358,8 @@ int stepBots()
         bot->updateSensing(0.0005);
         bool busy = false, slotUnavailable = false;
         bot->pathFollowerStep(busy, slotUnavailable);
+        if (ai::BotMessaging* messaging = bot->getMessaging())
+            messaging->update();
         ++stepped;
     }
     return stepped;
@@ -521,6 +527,49 @@ int areasFromControlPoints(float* out, int capacity)
     return made;
 }
 
+bool setMaxAutoControllers(int count)
+{
+    ai::AISettings* settings = ai::AISettings::instance();
+    return settings && settings->setMaxNAutoControllers(count);
+}
+
+int autoControllerEntries()
+{
+    ai::AutoControllersManager* manager = ai::AutoControllersManager::instance();
+    return manager ? static_cast<int>(manager->getCount()) : -1;
+}
+
+int autoControllerBots()
+{
+    ai::AIMain* main = ai::AIMain::instance();
+    return main ? main->getBotManager().getAutoControllerCount() : -1;
+}
+
+int autoControllerPlayer()
+{
+    ai::AutoControllersManager* manager = ai::AutoControllersManager::instance();
+    return manager ? manager->firstPlayerId() : -1;
+}
+
+bool giveMessaging(int playerId)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    ai::TeamRadioHandler* radio = ai::TeamRadioHandler::getInstance();
+    if (!bot || !radio)
+        return false;
+    bot->setMessaging(std::make_unique<ai::BotMessaging>(*bot, radio->getWorld()));
+    return bot->getMessaging() != nullptr;
+}
+
+int queuedMessages(int playerId)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    ai::BotMessaging* messaging = bot ? bot->getMessaging() : nullptr;
+    return messaging ? static_cast<int>(messaging->getOutgoingCount()) : -1;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -533,7 +582,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::startPathFinding, &ai::test::acquirePathSlot,
                                            &ai::test::releasePathSlot, &ai::test::requestPath,
                                            &ai::test::updatePathFinding, &exportNavigation, &buildNavigation,
-                                           &areasFromControlPoints};
+                                           &areasFromControlPoints,
+                                           &setMaxAutoControllers, &autoControllerEntries, &autoControllerBots,
+                                           &autoControllerPlayer, &giveMessaging, &queuedMessages};
 
 } // namespace
 

@@ -23,6 +23,7 @@ struct BotScheduleView {
     bool enabled = false;
     bool spawnPending = false;
     int vehicleHandle = -1;
+    int team = 0;
 };
 
 struct BotmindTestHooks {
@@ -134,6 +135,24 @@ struct BotmindTestHooks {
     // areas as (x, y, z, half diagonal, side 1 status) into out. Answers
     // the number of areas made; -1 without the strategic object manager.
     int (*areasFromControlPoints)(float* out, int capacity);
+
+    // Auto controllers. The settings' maximum number of auto controllers;
+    // false when refused.
+    bool (*setMaxAutoControllers)(int count);
+    // The auto controllers manager's entries, -1 without a manager; the
+    // bot manager's auto-controller bots, -1 without AIMain.
+    int (*autoControllerEntries)();
+    int (*autoControllerBots)();
+    // The player id of the first entry that has one; -1 when none.
+    int (*autoControllerPlayer)();
+
+    // Radio. The player's bot gets its messaging over the team radio's
+    // world (the bot manager does not give bots one yet); false without a
+    // bot or a team radio. The bot stepper then runs its messaging too.
+    bool (*giveMessaging)(int playerId);
+    // The number of messages in the bot's outgoing queue; -1 without
+    // messaging.
+    int (*queuedMessages)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

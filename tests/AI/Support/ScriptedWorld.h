@@ -133,6 +133,8 @@ class ScriptedEffector final : public IAIGameEffector {
 public:
     void putIntoObject(IAIPlayer* player, IAIObject*) override { record("put", player); }
     void setControlObject(IAIPlayer* player, IAIObject*) override { record("control", player); }
+    void attachToController(IAIPlayer* player, IAIControllerObject*) override { record("attach", player); }
+    void detachFromController(IAIPlayer* player, IAIControllerObject*) override { record("detach", player); }
     void resetInputMap(IAIPlayer*) override {}
     void removePlayer(IAIPlayer* player) override { record("remove", player); }
     void removePlayerByIndex(int playerIndex) override { calls.push_back("remove " + std::to_string(playerIndex)); }

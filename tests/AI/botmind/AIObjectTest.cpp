@@ -4,7 +4,9 @@
 
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
+#include "AI/Interface/IAIControllerObject.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/AutoControllersManager.h"
 #include "AI/Main/AIInformationCourier.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIPathfindingCourier.h"
@@ -44,7 +46,16 @@ std::set<std::string> libraryNames(ScriptedWorld& world)
 const std::set<std::string> kLimited = {
     "AI",          "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",         "IAISettingsModifier",
     "IInformationFactory", "IAIPlayerCourier", "IAIEventCourier",       "IAICollisionHandler", "IDPManager",
-    "IDPStaticCreator",    "IDPDynamicCreator", "IDPAIObjectCreator"};
+    "IDPStaticCreator",    "IDPDynamicCreator", "IDPAIObjectCreator", "IAIAutoControllersManager"};
+
+class NeverRunningController final : public IAIControllerObject {
+public:
+    bool isRunning() override { return false; }
+    int getTeam() override { return 1; }
+    int getFallbackTeam() override { return 1; }
+    int getDeployerValue() override { return -1; }
+    void setTeam(int) override {}
+};
 
 void expectNoServices()
 {
@@ -120,6 +131,17 @@ TEST(AIObject, LimitedAndFullModePublishTheirSetsAndShutdownWithdrawsAll)
         EXPECT_EQ(aiRandom()->getIndex(), AIRandomGenerator::kStateSize);
         // One behaviour registry for the run, published.
         EXPECT_NE(BehaviourRegistry::instance(), nullptr);
+        // The auto controllers' manager in both modes; without AIMain a
+        // controller cannot be activated and is dropped at the start.
+        AutoControllersManager* controllers = AutoControllersManager::instance();
+        ASSERT_NE(controllers, nullptr);
+        EXPECT_EQ(world.named("IAIAutoControllersManager"), static_cast<IAIAutoControllersManager*>(controllers));
+        NeverRunningController nest;
+        controllers->addController(&nest, "");
+        EXPECT_EQ(controllers->getCount(), 1u);
+        controllers->startControllers();
+        EXPECT_TRUE(controllers->isStarted());
+        EXPECT_EQ(controllers->getCount(), 0u);
         // Without AIMain a step does nothing.
         ai.update(1.0 / 30.0);
 
@@ -129,6 +151,7 @@ TEST(AIObject, LimitedAndFullModePublishTheirSetsAndShutdownWithdrawsAll)
         EXPECT_EQ(world.courier.calls, (std::vector<std::string>{"create", "destroy"}));
         expectNoServices();
         EXPECT_EQ(BehaviourRegistry::instance(), nullptr);
+        EXPECT_EQ(AutoControllersManager::instance(), nullptr);
         // A second shutdown does nothing.
         EXPECT_TRUE(ai.shutdown());
         EXPECT_TRUE(ai.terminate());

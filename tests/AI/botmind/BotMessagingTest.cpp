@@ -334,6 +334,9 @@ TEST(TeamRadioHandlerTest, SpottedEnemiesNearAStrategicObjectAreReportedOnceAMin
 } // namespace ai
 
 #include "AI/Main/AI.h"
+#include "ScriptedAIObject.h"
+#include "AI/Main/InformationTypes.h"
+#include "AI/Interface/IInformationFactory.h"
 #include "AI/Main/LibraryRadioWorld.h"
 #include "AI/Main/RecentEventRegistry.h"
 #include "ScriptedWorld.h"
@@ -408,6 +411,41 @@ TEST(TeamRadioHandlerTest, TheLibrarysBroadcastGoesToTheGamesRadio)
     EXPECT_EQ(radio.sent[0], (std::vector<int>{2, 3, 0, 17, 5, 0xff, 5}));
     ai.shutdown();
     world.classes().unregisterSingleton("IQVRadioComm");
+}
+
+// What the side knows of an object now: its own record is certain, a
+// perceived one fades with the time since the side last saw the object,
+// and without a record the side knows nothing.
+TEST(TeamRadioHandlerTest, LastSeenAtIsTheSidesCertaintyOfTheObjectNow)
+{
+    test::ScriptedWorld world;
+    world.timer.gameTime = 100.0;
+    AI ai;
+    ASSERT_TRUE(ai.init(false, false));
+    TeamRadioHandler* radio = TeamRadioHandler::getInstance();
+    ASSERT_NE(radio, nullptr);
+    auto* factory = static_cast<IInformationFactory*>(world.named("IInformationFactory"));
+    ASSERT_NE(factory, nullptr);
+    test::ScriptedAIObject soldier;
+    soldier.team = 1;
+    const std::uint32_t types = informationTypeBit(ITSoldier);
+    soldier.handles[1] = factory->createDirectObjectInformation(-1, &soldier, types, 15.0f, 100.0, 0.5f);
+    soldier.handles[2] = factory->createPerceivedObjectInformation(-1, &soldier, types, 100.0, 10.0f, 15.0f, 0.5f, 2);
+
+    EXPECT_FLOAT_EQ(radio->lastSeenAt(&soldier, 1), 1.0f);
+    world.timer.gameTime = 102.0;
+    const float soon = radio->lastSeenAt(&soldier, 2);
+    world.timer.gameTime = 108.0;
+    const float later = radio->lastSeenAt(&soldier, 2);
+    EXPECT_LT(soon, 1.0f);
+    EXPECT_LT(later, soon);
+    EXPECT_GE(later, 0.0f);
+    EXPECT_FLOAT_EQ(radio->lastSeenAt(&soldier, 1), 1.0f);
+    // No record for the side, or no object.
+    test::ScriptedAIObject unknown;
+    EXPECT_EQ(radio->lastSeenAt(&unknown, 2), 0.0f);
+    EXPECT_EQ(radio->lastSeenAt(nullptr, 2), 0.0f);
+    ai.shutdown();
 }
 
 } // namespace

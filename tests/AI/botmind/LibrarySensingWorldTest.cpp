@@ -1,10 +1,13 @@
 // The sensing agents' world over the library: the viewer and targets read
 // from information records, the side's grids for the cone, the noticed
-// mark through the record, and no ray without the game's object
-// environment.
+// mark through the record, no ray without the game's object environment,
+// and the agents a sight is shared with.
 
+#include "AI/AIBotActionPlan/LookController.h"
 #include "AI/Interface/IInformationFactory.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/AIMain.h"
+#include "AI/Main/BotManager.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/LibrarySensingWorld.h"
@@ -98,6 +101,50 @@ TEST(LibrarySensingWorldTest, ReadsRecordsAndFindsTheSidesObjectsInTheCone)
     EXPECT_FALSE(world.isRayClear(viewer.eye, target.position, {aheadHandle, ownHandle}, 0.8f, direct));
     EXPECT_GE(world.random(), 0.0f);
     EXPECT_LT(world.random(), 1.0f);
+    ai.shutdown();
+}
+
+// A sight is shared with the bots of the vehicle's controlling player and
+// of its other occupants: their agents, each once, never the scanning
+// bot's own, and none for an occupant whose bot has no agent.
+TEST(LibrarySensingWorldTest, SharesSightingsWithTheBotsOfTheVehiclesOccupants)
+{
+    test::ScriptedWorld engine;
+    AI ai;
+    ASSERT_TRUE(ai.init(false, false));
+    auto* factory = static_cast<IInformationFactory*>(engine.named("IInformationFactory"));
+    ASSERT_NE(factory, nullptr);
+    const std::uint32_t soldier = informationTypeBit(ITSoldier);
+    test::ScriptedAIObject vehicle, driver, gunner, passenger, rider;
+    vehicle.occupant = 3;
+    driver.occupant = 3;
+    gunner.occupant = 4;
+    passenger.occupant = 5;
+    rider.occupant = 6;
+    vehicle.parts = {&driver, &gunner, &passenger, &rider};
+    for (test::ScriptedAIObject* o : {&vehicle, &driver, &gunner, &passenger, &rider})
+        o->handles[1] = factory->createDirectObjectInformation(-1, o, soldier, 15.0f, 0.0, 0.5f);
+
+    AIMain* main = new AIMain();
+    BotManager& bots = main->getBotManager();
+    LibrarySensingWorld world;
+    for (int player : {3, 4, 5, 6})
+        ASSERT_TRUE(bots.activateAutoController(player, 1, nullptr));
+    for (int player : {3, 4, 5})
+        bots.getBotByPlayerId(player)->getLookController()->createSensingAgent(world);
+    Bot& scanner = *bots.getBotByPlayerId(4);
+    scanner.setTeam(1);
+    scanner.setVehicleHandle(vehicle.handles[1]);
+
+    std::vector<SensingAgent*> agents;
+    world.getSharingAgents(scanner, agents);
+    EXPECT_EQ(agents, (std::vector<SensingAgent*>{bots.getBotByPlayerId(3)->getSensingAgent(),
+                                                  bots.getBotByPlayerId(5)->getSensingAgent()}));
+    // A bot on foot (its soldier carries nobody) shares with no one.
+    agents.clear();
+    scanner.setVehicleHandle(gunner.handles[1]);
+    world.getSharingAgents(scanner, agents);
+    EXPECT_TRUE(agents.empty());
     ai.shutdown();
 }
 

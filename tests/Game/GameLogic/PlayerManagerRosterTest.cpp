@@ -128,5 +128,36 @@ TEST_F(PlayerManagerRosterTest, AutoControllerPlayersTakeIndexesFrom256AndPlayAs
     }
 }
 
+// Removing an auto-controller player (the AI's effector does so through
+// the game server) releases it, and its index is free again; the level's
+// unload removes the rest.
+TEST_F(PlayerManagerRosterTest, RemovedAutoControllerPlayersAreReleasedAndTheirIndexesReused)
+{
+    giveFaces();
+    auto* server = new GameServer();
+    ASSERT_EQ(server->createAutoControllerPlayer(), 256);
+    ASSERT_EQ(server->createAutoControllerPlayer(), 257);
+    auto* first = static_cast<StandInPlayer*>(g.players().getAutoControllerPlayer(256));
+    ASSERT_NE(first, nullptr);
+    // A game player of index 256 and up calls itself an auto controller.
+    for (world::IPlayer* made : g.players().getAutoControllerPlayers())
+        static_cast<StandInPlayer*>(made)->autoController = true;
+    first->addRef();
+    server->destroyPlayer(first);
+    EXPECT_EQ(first->getRefCount(), 1) << "the manager's reference was not released";
+    first->release();
+    EXPECT_EQ(g.players().getAutoControllerPlayer(256), nullptr);
+    EXPECT_EQ(g.players().getNumberOfAutoControllerPlayers(), 1);
+    // 256 is free again; 257 is taken.
+    EXPECT_EQ(server->createAutoControllerPlayer(), 256);
+    EXPECT_EQ(g.players().getNumberOfAutoControllerPlayers(), 2);
+    for (world::IPlayer* made : g.players().getAutoControllerPlayers())
+        static_cast<StandInPlayer*>(made)->autoController = true;
+    // The unload of a level removes every one.
+    server->unloadLevel();
+    EXPECT_EQ(g.players().getNumberOfAutoControllerPlayers(), 0);
+    server->release();
+}
+
 } // namespace
 } // namespace game::test

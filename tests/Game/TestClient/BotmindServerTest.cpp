@@ -9,6 +9,8 @@
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/GameServer/PlayerManager.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "IO/File/IFileSystem.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
@@ -108,7 +110,7 @@ TEST_F(BotmindServerTest, TheConquestLevelRunsTheLimitedSetAndTheUnloadWithdraws
               (std::set<std::string>{"AI", "AISingletonServerUpdater", "IAIInformationCourier", "IAISettings",
                                      "IAISettingsModifier", "IInformationFactory", "IAIPlayerCourier",
                                      "IAIEventCourier", "IAICollisionHandler", "IDPManager", "IDPStaticCreator",
-                                     "IDPDynamicCreator", "IDPAIObjectCreator"}));
+                                     "IDPDynamicCreator", "IDPAIObjectCreator", "IAIAutoControllersManager"}));
 
     const std::string path = std::string(QV_BIN_DIR) + "/libbotmind_testhooks.so";
     void* library = platform::openLibrary(path);
@@ -814,3 +816,161 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutFourBotsChooseAmongRegistryBuiltBehavio
 }
 
 } // namespace
+
+namespace {
+
+// The co-op layout with the sample mounted gun 10 m in front of the
+// players' marker.
+void placeNestOnTheCoopLayout()
+{
+    std::ofstream(std::filesystem::path("mods/qv7300/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"),
+                  std::ios::app)
+        << "\nObject.create sample_mg_nest\nObject.absolutePosition 0/0.5/-10\n";
+}
+
+game::PlayerManager* gamePlayers()
+{
+    return dynamic_cast<game::PlayerManager*>(world::g_playerManager);
+}
+
+} // namespace
+
+// The mounted gun on the co-op layout: the game hands it to the library's
+// auto controllers manager at level load; once someone has spawned the
+// server starts the controllers, and the nest gets a player of its own (an
+// auto-controller player from 256, seated in the nest) and an
+// auto-controller bot. The level's end releases that player. On the next
+// load with the maximum number of auto controllers 0 (the settings'
+// default) it gets neither.
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestGetsItsOwnPlayerAndBotUpToTheMaximum)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    placeNestOnTheCoopLayout();
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    // Handed over at load; nothing made for it before the start.
+    EXPECT_EQ(h->autoControllerEntries(), 1);
+    EXPECT_EQ(h->autoControllerPlayer(), -1);
+    ASSERT_TRUE(h->setMaxAutoControllers(1));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    ASSERT_NE(gamePlayers(), nullptr);
+    EXPECT_EQ(gamePlayers()->getNumberOfAutoControllerPlayers(), 0);
+
+    testclient::TestClient& client = join("Gunner", false, 1);
+    ASSERT_NE(spawnedPlayer(client), nullptr);
+    ASSERT_TRUE(run([&] { return h->autoControllerPlayer() != -1; }, 5.0));
+    EXPECT_EQ(h->autoControllerEntries(), 1);
+    EXPECT_EQ(h->autoControllerBots(), 1);
+    EXPECT_EQ(h->botCount(), 1);
+    const int id = h->autoControllerPlayer();
+    EXPECT_EQ(id, 256);
+    ASSERT_EQ(gamePlayers()->getNumberOfAutoControllerPlayers(), 1);
+    world::IPlayer* gunner = gamePlayers()->getAutoControllerPlayer(id);
+    ASSERT_NE(gunner, nullptr);
+    EXPECT_TRUE(gunner->isAutoController());
+    // Seated in the nest.
+    world::IPlayerControlObject* seat = nullptr;
+    world::IObject* nest = world::findPlayerControlAncestor(gunner->getVehicle(), &seat);
+    ASSERT_NE(nest, nullptr);
+    EXPECT_EQ(nest->getTemplate()->getName(), "sample_mg_nest");
+    // The nest's team changes in the game: its bot follows.
+    ai::test::BotScheduleView view;
+    game::PlayerControlObject* gun = game::asPlayerControlObject(nest);
+    ASSERT_NE(gun, nullptr);
+    for (int team : {2, 1}) {
+        gun->setTeam(team);
+        ASSERT_TRUE(h->scheduleRecord(id, &view));
+        EXPECT_EQ(view.team, team);
+    }
+    // The client's player is no bot, and the nest's player is in no list
+    // that the clients or the scoreboard read.
+    EXPECT_EQ(world::g_playerManager->getPlayer(id), nullptr);
+
+    // The next load (carried out in a later server step, the old level's
+    // unload first): the nest's player goes with the level; without a
+    // maximum of auto controllers the new nest gets no player.
+    client.disconnect();
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] { return gamePlayers()->getNumberOfAutoControllerPlayers() == 0; }, 40.0));
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    h = hooks();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->autoControllerEntries(), 1);
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    testclient::TestClient& again = join("Again", false, 1);
+    ASSERT_NE(spawnedPlayer(again), nullptr);
+    run([] { return false; }, 1.0);
+    EXPECT_EQ(h->autoControllerPlayer(), -1);
+    EXPECT_EQ(h->autoControllerBots(), 0);
+    EXPECT_EQ(h->botCount(), 0);
+    EXPECT_EQ(gamePlayers()->getNumberOfAutoControllerPlayers(), 0);
+}
+
+// A bot hurt below half health calls for a medic: its messaging (given
+// through the hooks, run by the bot stepper) queues the medic request, the
+// team radio broadcasts it through the game's radio, and a client of the
+// same team receives the radio event over UDP.
+TEST_F(BotmindServerTest, OnTheCoopLayoutABotBelowHalfHealthCallsAMedicHeardByItsTeamOverUDP)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(1, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    testclient::TestClient& hurt = join("Hurt", false, 1);
+    testclient::TestClient& mate = join("Mate", false, 1);
+    world::IPlayer* player = spawnedPlayer(hurt);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(spawnedPlayer(mate), nullptr);
+    const int id = player->getIndex();
+    ASSERT_TRUE(h->addBot(id, 1));
+    ASSERT_TRUE(h->giveMessaging(id));
+    h->chooseSteppedBots(&id, 1);
+    const auto radioEvents = [&] { return linesStartingWith(mate, "event ").size(); };
+    const auto stepFor = [&](double seconds) {
+        run([&] {
+            h->stepBots();
+            return false;
+        }, seconds);
+    };
+
+    // At full health the bot says nothing.
+    const std::size_t before = radioEvents();
+    stepFor(2.5);
+    EXPECT_EQ(h->queuedMessages(id), 0);
+    std::vector<std::string> radio;
+    for (const std::string& line : linesStartingWith(mate, "event "))
+        if (line.find("RadioMessageEvent") != std::string::npos)
+            radio.push_back(line);
+    EXPECT_TRUE(radio.empty()) << radio.front();
+
+    // Below half health: the medic request goes out within the next
+    // outgoing passes, and the team mate's client receives it.
+    auto* armor = dynamic_cast<game::ArmorGLComp*>(game::findArmor(player->getVehicle()));
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(0.4f * armor->getMaxHitPoints());
+    const bool heard = run([&] {
+        h->stepBots();
+        for (const std::string& line : linesStartingWith(mate, "event "))
+            if (line.find("RadioMessageEvent") != std::string::npos)
+                return true;
+        return false;
+    }, 10.0);
+    EXPECT_TRUE(heard) << "events before the hurt: " << before << ", after: " << radioEvents()
+                       << ", still queued: " << h->queuedMessages(id);
+}

@@ -18,6 +18,7 @@
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
+#include "AI/Main/AutoControllersManager.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/LandingZoneManager.h"
 #include "AI/Main/BotPlacementLists.h"
@@ -90,6 +91,12 @@ bool AI::init(bool limited, bool singlePlayer)
     new AICollisionHandler();
     new AIEventCourier();
     new AIPlayerCourier();
+    // The auto controllers look their templates up in the template store,
+    // which is made here for them when it does not exist yet.
+    if (!AutoControllerTemplateManager::getInstance())
+        new AutoControllerTemplateManager();
+    if (!AutoControllersManager::instance())
+        new AutoControllersManager(AIMain::currentAutoControllerHost(), AutoControllerTemplateManager::getInstance());
     if (!limited && !PathFindingManager::instance())
         new PathFindingManager(libraryPathFindingServices());
     new BehaviourRegistry();
@@ -165,6 +172,7 @@ bool AI::shutdown()
     delete AIPlayerCourier::instance();
     delete DPManager::instance();
     delete PathFindingManager::instance();
+    delete AutoControllersManager::instance();
     // 4. The information environment, made for the level by whoever starts
     // the AI's step (or by the test hooks).
     delete InformationEnvironment::instance();

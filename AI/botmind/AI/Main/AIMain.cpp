@@ -14,6 +14,7 @@
 #include "AI/Main/AIDebugDrawer.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AISettings.h"
+#include "AI/Main/AutoControllersManager.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
 #include "AI/Main/BotPeerServices.h"
@@ -283,6 +284,8 @@ bool AIMain::update()
     // 7.
     botPeers().updateMines();
     botPeers().updateAutoControllers();
+    if (AutoControllersManager* controllers = AutoControllersManager::instance())
+        controllers->processPendingTeams();
     // 8.
     if (mainMaxBots() != 0) {
         if (IAIObjectEnvironment* environment = mainObjectEnvironment())
@@ -349,6 +352,8 @@ bool AIMain::validate()
     }
     peers.resetMines();
     peers.resetAutoControllersStarted();
+    if (AutoControllersManager* controllers = AutoControllersManager::instance())
+        controllers->resetStarted();
     peers.clearRecentEvents();
     return result;
 }

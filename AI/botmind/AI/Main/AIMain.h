@@ -7,6 +7,7 @@
 // creates it (AI.init); the AI object's shutdown destroys it.
 
 #include "AI/Interface/IAISettings.h"
+#include "AI/Main/AutoControllerHost.h"
 #include "AI/Main/LibraryBotWorld.h"
 
 #include <list>
@@ -23,19 +24,35 @@ class BotManager;
 class IAIObject;
 class SAI;
 
-class AIMain {
+class AIMain : public AutoControllerHost {
 public:
     using Callback = int (*)();
     // The highest side a strategic AI is kept for.
     static constexpr int kMaxSides = 2;
 
     AIMain();
-    virtual ~AIMain();
+    ~AIMain() override;
     AIMain(const AIMain&) = delete;
     AIMain& operator=(const AIMain&) = delete;
 
     // The library's current AIMain; null while there is none.
     static AIMain* instance() { return s_instance; }
+    // The auto controllers' host for the whole library run: it answers for
+    // the current AIMain, and as "no AIMain" while there is none.
+    static AutoControllerHost& currentAutoControllerHost();
+
+    // ---- AutoControllerHost: the auto controllers' players and bots.
+    bool hasAIMain() override { return true; }
+    int countAutoControllerBots() override;
+    int getMaxAutoControllers() override;
+    int createControllerPlayer() override;
+    void addAutoControllerBot(int playerId) override;
+    IAIPlayer* getPlayerObject(int playerId) override;
+    Bot* getBot(int playerId) override;
+    void setPlayerEnabled(IAIPlayer* player, bool enabled) override;
+    void attach(IAIPlayer* player, IAIControllerObject* controller) override;
+    void detach(IAIPlayer* player, IAIControllerObject* controller) override;
+    IAIPlayer* getGamePlayer(int index) override;
 
     virtual int addCallback(Callback callback);
     virtual Callback popCallback();

@@ -12,6 +12,9 @@ class Bot;
 class IAIControllerObject;
 class IAIPlayer;
 
+// Auto-controller bots play for this side until their team is known.
+inline constexpr int kAutoControllerSide = 2;
+
 class AutoControllerHost {
 public:
     virtual ~AutoControllerHost() = default;

@@ -10,20 +10,21 @@
 
 namespace ai {
 
-namespace {
-
-// Auto-controller bots play for side 2 until their team is known.
-constexpr int kControllerSide = 2;
-
-} // namespace
+AutoControllersManager* AutoControllersManager::s_instance = nullptr;
 
 AutoControllersManager::AutoControllersManager(AutoControllerHost& host,
                                                const AutoControllerTemplateManager* templates)
     : m_host(host), m_templates(templates)
 {
+    if (!s_instance)
+        s_instance = this;
 }
 
-AutoControllersManager::~AutoControllersManager() = default;
+AutoControllersManager::~AutoControllersManager()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
 
 ControllerEntry* AutoControllersManager::entryOf(IAIControllerObject* controller)
 {
@@ -35,6 +36,14 @@ const ControllerEntry* AutoControllersManager::find(IAIControllerObject* control
 {
     auto it = m_entries.find(controller);
     return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+int AutoControllersManager::firstPlayerId() const
+{
+    for (const auto& item : m_entries)
+        if (item.second->m_playerId != -1)
+            return item.second->m_playerId;
+    return -1;
 }
 
 void AutoControllersManager::drop(IAIControllerObject* controller)
@@ -110,7 +119,7 @@ bool AutoControllersManager::activate(ControllerEntry& entry)
         return false;
     bot->setEnabled(true);
     bot->setSpawnPending(false);
-    bot->setTeam(kControllerSide);
+    bot->setTeam(kAutoControllerSide);
     bot->setAutoController(true);
     bot->setAutoControllerTemplate(entry.m_template);
     m_host.setPlayerEnabled(player, true);

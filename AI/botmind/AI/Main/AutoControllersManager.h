@@ -48,6 +48,9 @@ public:
     AutoControllersManager(const AutoControllersManager&) = delete;
     AutoControllersManager& operator=(const AutoControllersManager&) = delete;
 
+    // The first manager alive (the one AI::init made); null while none.
+    static AutoControllersManager* instance() { return s_instance; }
+
     void resetStarted() override { m_started = false; }
     void addController(IAIControllerObject* controller, const std::string& templateName) override;
     void startControllers() override;
@@ -72,6 +75,8 @@ public:
     const ControllerEntry* find(IAIControllerObject* controller) const;
     std::size_t getCount() const { return m_entries.size(); }
     std::size_t getPendingCount() const { return m_pendingTeam.size(); }
+    // The player id of the first entry that has a player; -1 when none.
+    int firstPlayerId() const;
 
 private:
     ControllerEntry* entryOf(IAIControllerObject* controller);
@@ -80,6 +85,8 @@ private:
     bool activate(ControllerEntry& entry);
     bool setTeam(ControllerEntry& entry, int team);
     bool setLinkedPlayer(ControllerEntry& entry, IAIPlayer* player);
+
+    static AutoControllersManager* s_instance;
 
     AutoControllerHost& m_host;
     const AutoControllerTemplateManager* m_templates;

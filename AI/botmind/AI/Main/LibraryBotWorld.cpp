@@ -6,6 +6,7 @@
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
+#include "AI/Main/PhysicalInformation.h"
 #include "Core/DebugMessage.h"
 
 #include <cmath>
@@ -43,6 +44,19 @@ ObjectInformation* LibraryBotWorld::getRecord(int handle)
     if (!holder || handle == -1)
         return nullptr;
     return static_cast<ObjectInformation*>(holder->table().get(static_cast<std::uint32_t>(handle)));
+}
+
+bool LibraryBotWorld::getHealthShare(int handle, float& share)
+{
+    ObjectInformation* record = getRecord(handle);
+    PhysicalInformation* physical = record ? record->getPhysical() : nullptr;
+    if (!physical)
+        return absent("Physical");
+    const float value = physical->getHealthShare();
+    if (!std::isfinite(value))
+        return false;
+    share = value;
+    return true;
 }
 
 int LibraryBotWorld::getGameObjectId(int handle)

@@ -1,8 +1,8 @@
 #pragma once
 // The bots' world as the library knows it: the game's timer for the clocks
 // and the object-information table for the records of the objects bots
-// control. The records' components (Unit, Mobile, Physical, Armament) do
-// not answer the bots yet, nor do strategic objects or the game's
+// control. Of the records' components only Physical answers the bots (the
+// health share); Unit, Mobile and Armament do not yet, nor do the game's
 // collision reports: those queries answer "none" (reported once), so the
 // steps that need them do nothing.
 
@@ -31,7 +31,8 @@ public:
     bool getEquipmentType(int, int&) override { return absent("Unit"); }
     void updateUnit(int, double) override {}
     bool getVelocity(int, math::Vec3&) override { return absent("Mobile"); }
-    bool getHealthShare(int, float&) override { return absent("Physical"); }
+    // The record's Physical share of hit points; false without one.
+    bool getHealthShare(int handle, float& share) override;
     bool getExtent(int handle, float& extent) override;
     int getItemCount(int) override
     {

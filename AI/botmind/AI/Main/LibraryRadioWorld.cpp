@@ -5,10 +5,13 @@
 #include "AI/Interface/IQVModuleCourier.h"
 #include "AI/Interface/IQVRadioComm.h"
 #include "AI/Interface/IQVTimer.h"
+#include "AI/Interface/IAIObject.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/InformationTypes.h"
+#include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
 #include "Core/DebugMessage.h"
 
 namespace ai {
@@ -100,6 +103,21 @@ bool LibraryRadioWorld::getVehicleState(const Bot& bot, RadioVehicleState& state
         if (world.getItem(handle, i, item) && item.weaponType == 1)
             state.carriesAid = true;
     }
+    return true;
+}
+
+bool LibraryRadioWorld::getCertaintyAt(IAIObject* object, int side, double time, float& certainty)
+{
+    ObjectHandleTableHolder* holder = objectInformationTable();
+    if (!object || !holder)
+        return false;
+    const int handle = object->getKnowledge(side, false);
+    if (handle < 0)
+        return false;
+    auto* record = static_cast<ObjectInformation*>(holder->table().get(static_cast<std::uint32_t>(handle)));
+    if (!record)
+        return false;
+    certainty = record->getCertaintyAt(time);
     return true;
 }
 

@@ -32,6 +32,7 @@ public:
     bool getSpottedTarget(int, int, RadioSpottedTarget&) override { return false; }
     void getStrategicObjectPositions(std::vector<math::Vec3>& out) override { out.clear(); }
     void reportSpotted(int, int, int) override {}
+    bool getCertaintyAt(IAIObject* object, int side, double time, float& certainty) override;
 
     // The bot manager's bot of a player index.
     void setBotLookup(BotLookup lookup) { m_bots = std::move(lookup); }

@@ -8,6 +8,7 @@
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/Bot.h"
+#include "AI/Main/BotManager.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/MobileInformation.h"
@@ -16,6 +17,7 @@
 #include "AI/Main/PhysicalInformation.h"
 #include "AI/Main/UnitInformation.h"
 
+#include <algorithm>
 #include <algorithm>
 #include <cmath>
 
@@ -213,6 +215,23 @@ float LibrarySensingWorld::getPlayerSensingRange()
 {
     AISettings* settings = AISettings::instance();
     return settings ? settings->getDiscoverCloakedEnemiesDistance() : 0.0f;
+}
+
+void LibrarySensingWorld::getSharingAgents(const Bot& bot, std::vector<SensingAgent*>& out)
+{
+    ObjectInformation* vehicle = recordOf(bot.getVehicleHandle());
+    BotManager* bots = BotManager::instance();
+    if (!vehicle || !bots)
+        return;
+    const auto share = [&](const ObjectInformation& record) {
+        const int player = record.getPlayerId();
+        Bot* other = player >= 0 ? bots->getBotByPlayerId(player) : nullptr;
+        SensingAgent* agent = other && other != &bot ? other->getSensingAgent() : nullptr;
+        if (agent && std::find(out.begin(), out.end(), agent) == out.end())
+            out.push_back(agent);
+    };
+    share(*vehicle);
+    vehicle->forEachOccupant(bot.getTeam(), share);
 }
 
 } // namespace ai

@@ -34,6 +34,9 @@ public:
     void setAttacked(int, int, bool) override {}
     float random() override;
     float getPlayerSensingRange() override;
+    // The agents of the bots of the vehicle's controlling player and of its
+    // other occupants (the bot manager's bots of their players), each once.
+    void getSharingAgents(const Bot& bot, std::vector<SensingAgent*>& out) override;
 
 private:
     static ObjectInformation* recordOf(int handle);

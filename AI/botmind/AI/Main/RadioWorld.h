@@ -15,6 +15,8 @@
 
 namespace ai {
 
+class IAIObject;
+
 class Bot;
 
 // The game's data for one radio message kind.
@@ -78,6 +80,9 @@ public:
     // The strategic objects in the strategic object manager's order.
     virtual void getStrategicObjectPositions(std::vector<math::Vec3>& out) = 0;
     virtual void reportSpotted(int reporterPlayer, int targetHandle, int side) = 0;
+    // The side's record of the game object (made when it has none), and
+    // its certainty at the time; false when the side has no record of it.
+    virtual bool getCertaintyAt(IAIObject*, int /*side*/, double /*time*/, float& /*certainty*/) { return false; }
 };
 
 } // namespace ai

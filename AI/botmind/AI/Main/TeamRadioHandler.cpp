@@ -153,4 +153,12 @@ void TeamRadioHandler::reportSpotted(int reporterPlayer, int targetHandle, int s
     m_world.reportSpotted(reporterPlayer, targetHandle, side);
 }
 
+float TeamRadioHandler::lastSeenAt(IAIObject* object, int side)
+{
+    float certainty = 0.0f;
+    if (!m_world.getCertaintyAt(object, side, m_world.getGameTime(), certainty) || !std::isfinite(certainty))
+        return 0.0f;
+    return certainty;
+}
+
 } // namespace ai

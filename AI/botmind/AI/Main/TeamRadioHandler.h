@@ -14,6 +14,7 @@
 namespace ai {
 
 class Bot;
+class IAIObject;
 
 struct RadioBroadcast {
     int kind = 22;
@@ -51,6 +52,10 @@ public:
     // A bot's message to its side.
     void broadcast(const RadioBroadcast& message);
     void reportSpotted(int reporterPlayer, int targetHandle, int side);
+    // How well the side knows the object now: its record for the side
+    // (made when missing) and that record's certainty at the game time; 0
+    // when the side has no record of it.
+    float lastSeenAt(IAIObject* object, int side);
 
     double getKind2Time(int side) const;
     std::size_t getSpotTableSize() const { return m_spotTables[0].size(); }
