@@ -95,20 +95,23 @@ void AIStrategicObject::tallyObject(ObjectInformation& record, bool occupant, in
     if (!unit->hasControllingPlayer())
         return;
     const std::vector<float>& battle = unit->getStrengthPerCombatType();
-    float strength = 0.0f;
-    for (float s : battle)
-        strength += s;
+    const std::size_t types = std::min(battle.size(), static_cast<std::size_t>(kCombatTypes));
     // A flying object counts for the strengths but not for the head count.
     const bool counts = occupant || (record.getTypes() & informationTypeBit(ITAir)) == 0;
     const int team = record.getSide();
+    float strength = 0.0f;
     if (sai.isOwnSide(team)) {
+        for (std::size_t t = 0; t < types; ++t)
+            strength += battle[t];
         tally.friendlyCount += counts ? 1 : 0;
         tally.friendlySum += strength * v;
     } else if (sai.isEnemySide(team)) {
+        for (std::size_t t = 0; t < types; ++t) {
+            strength += battle[t];
+            tally.typeSums[t] += battle[t];
+        }
         tally.hostileCount += counts ? 1 : 0;
         tally.hostileSum += strength * v;
-        for (std::size_t t = 0; t < battle.size() && t < static_cast<std::size_t>(kCombatTypes); ++t)
-            tally.typeSums[t] += battle[t];
         const PhysicalInformation* physical = record.getPhysical();
         const int type = physical ? physical->getStrengthType() : -1;
         if (type >= 0 && type < kCombatTypes)
@@ -135,18 +138,20 @@ void AIStrategicObject::updateSide(int side, IStrategicSide& sai, bool& changed)
     e->assignedStrength = squads ? squads->countAvailable(side, m_index, e->attackMode ? 0 : 1) : 0;
     e->wantedStrength = 0;
 
-    // 2. The information environment joins side 0's objects to every side's
-    // queries, so the side's two lists hold all; each handle counts once.
+    // 2. The information environment joins side 0's grids to every side's
+    // queries, so the side's two lists (units, other objects) visit each
+    // grid once and no handle twice; asking side 0 as well would count its
+    // objects again.
     const math::Vec2 far(2.0f * m_position[side].x - m_topLeft.x, 2.0f * m_position[side].y - m_topLeft.y);
     const math::Vec3 low(std::min(m_topLeft.x, far.x), 0.0f, std::min(m_topLeft.y, far.y));
     const math::Vec3 high(std::max(m_topLeft.x, far.x), 0.0f, std::max(m_topLeft.y, far.y));
-    std::vector<int> handles;
+    // Kept between updates so that an update allocates nothing.
+    static std::vector<int> handles;
+    handles.clear();
     if (IAIInformationEnvironment* environment = InformationEnvironment::instance()) {
         environment->queryRectangle(handles, low, high, side, true, nullptr);
         environment->queryRectangle(handles, low, high, side, false, nullptr);
     }
-    std::sort(handles.begin(), handles.end());
-    handles.erase(std::unique(handles.begin(), handles.end()), handles.end());
 
     // 3.
     SideTally tally;
