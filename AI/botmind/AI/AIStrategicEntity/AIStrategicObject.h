@@ -225,6 +225,9 @@ public:
     bool isChanged() const { return m_changed; }
     float getControlPointValue() const;
     bool isControlPointTakeable() const;
+    // The area has the ControlPoint flag, and the order position of the
+    // vehicle class lies, less the radius, beyond the control point's radius.
+    bool isOrderPositionOutsideControlPoint(int vehicleClass, int side, float radius) const;
     bool isLosingControlPoint(int side) const;
     float getDefenceValue(int side) const;
     float getAttackValue(int side) const;

@@ -268,6 +268,20 @@ bool AIStrategicObject::isControlPointTakeable() const
     return strategic::controlPointInfo(m_controlPointId, position, radius, takeable) && takeable;
 }
 
+bool AIStrategicObject::isOrderPositionOutsideControlPoint(int vehicleClass, int, float radius) const
+{
+    if (!hasObjectTypeFlag(ControlPoint))
+        return false;
+    math::Vec3 point;
+    float pointRadius = 0.0f;
+    bool takeable = false;
+    if (!strategic::controlPointInfo(m_controlPointId, point, pointRadius, takeable))
+        return false;
+    const math::Vec3 order = getOrderPosition(vehicleClass);
+    const float dx = order.x - point.x, dy = order.y - point.y, dz = order.z - point.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) - radius > pointRadius;
+}
+
 bool AIStrategicObject::isLosingControlPoint(int side) const
 {
     const SideEvaluation* e = evaluation(side);
