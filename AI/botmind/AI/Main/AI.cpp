@@ -19,6 +19,7 @@
 #include "AI/Main/AIStrategicEnvironment.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/AIStrategyManager.h"
 #include "AI/AIStrategicEntity/LandingZoneManager.h"
 #include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/DPManager.h"
@@ -104,6 +105,8 @@ bool AI::init(bool limited, bool singlePlayer)
         new LandingZoneManager();
     if (!limited && !AIStrategicObjectManager::getInstance())
         new AIStrategicObjectManager();
+    if (!limited && !AIStrategyManager::getInstance())
+        new AIStrategyManager();
     if (!limited && !TeamRadioHandler::getInstance()) {
         m_radioWorld = std::make_unique<LibraryRadioWorld>();
         new TeamRadioHandler(*m_radioWorld);
@@ -189,6 +192,7 @@ bool AI::shutdown()
     delete aiRandom();
     delete AutoControllerTemplateManager::getInstance();
     delete RecentEventRegistry::getInstance();
+    delete AIStrategyManager::getInstance();
     delete AIStrategicObjectManager::getInstance();
     delete LandingZoneManager::getInstance();
     if (m_radioWorld) {
