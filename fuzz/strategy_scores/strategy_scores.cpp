@@ -78,7 +78,9 @@ void require(bool holds, int line)
 }
 #define REQUIRE(x) require((x), __LINE__)
 
-// A creation that answers false leaves the list of names as it was.
+// A creation that answers false leaves the list of names as it was. (The
+// callers make the creation before they list again: arguments of one call
+// are evaluated in no fixed order.)
 void checkCreation(bool created, const std::string& before, const std::string& after)
 {
     REQUIRE(created ? after.size() > before.size() : after == before);
@@ -106,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (in.byte() % 14) {
         case 0: {
             const std::string before = manager.listStrategies();
-            checkCreation(manager.createStrategy(name), before, manager.listStrategies());
+            const bool created = manager.createStrategy(name);
+            checkCreation(created, before, manager.listStrategies());
             break;
         }
         case 1:
@@ -114,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 2: {
             const std::string before = manager.listPrerequisites();
-            checkCreation(manager.createPrerequisite(name), before, manager.listPrerequisites());
+            const bool created = manager.createPrerequisite(name);
+            checkCreation(created, before, manager.listPrerequisites());
             break;
         }
         case 3:
@@ -123,27 +127,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4: {
             const std::string before = manager.listConditions();
             const int type = in.code(3), compare = in.code(9), side = in.code(3), conditional = in.code(44);
-            checkCreation(manager.createConstantCondition(name, type, compare, side, conditional, in.number()),
-                          before, manager.listConditions());
+            const float constant = in.number();
+            const bool created = manager.createConstantCondition(name, type, compare, side, conditional, constant);
+            checkCreation(created, before, manager.listConditions());
             break;
         }
         case 5: {
             const std::string before = manager.listConditions();
             const int type = in.code(3), compare = in.code(9), conditional = in.code(44);
-            checkCreation(manager.createHomogenousCondition(name, type, compare, conditional), before,
-                          manager.listConditions());
+            const bool created = manager.createHomogenousCondition(name, type, compare, conditional);
+            checkCreation(created, before, manager.listConditions());
             break;
         }
         case 6: {
             const std::string before = manager.listConditions();
             const int type = in.code(3), compare = in.code(9), side = in.code(3), first = in.code(44);
-            checkCreation(manager.createHeterogeneousCondition(name, type, compare, side, first, in.code(44)), before,
-                          manager.listConditions());
+            const int second = in.code(44);
+            const bool created = manager.createHeterogeneousCondition(name, type, compare, side, first, second);
+            checkCreation(created, before, manager.listConditions());
             break;
         }
         case 7: {
             const std::string before = manager.listConditions();
-            checkCreation(manager.createAreaCondition(name, in.name(), in.code(3)), before, manager.listConditions());
+            const std::string area = in.name();
+            const int status = in.code(3);
+            const bool created = manager.createAreaCondition(name, area, status);
+            checkCreation(created, before, manager.listConditions());
             break;
         }
         case 8:
