@@ -285,7 +285,9 @@ private:
     // What one update gathers from the objects in the rectangle.
     struct SideTally;
     void tallyObject(ObjectInformation& record, bool occupant, int side, IStrategicSide& sai, SideTally& tally);
-    void orderSquads(int side, IStrategicSide& sai, int limit, int& obtained);
+    // Orders up to limit squads to the area (stopping once it is satisfied
+    // when asked); how many were ordered.
+    int orderSquads(int side, IStrategicSide& sai, int limit, bool untilSatisfied);
     bool hasControlPoint() const;
     SideEvaluation* evaluation(int side);
     const SideEvaluation* evaluation(int side) const;

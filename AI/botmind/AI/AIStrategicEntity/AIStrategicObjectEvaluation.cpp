@@ -333,26 +333,28 @@ float AIStrategicObject::getThreatValue(int side) const
     return x * (1.5f - 0.5f * e->spare) * (e->friendlyShare + 1.0f);
 }
 
-void AIStrategicObject::orderSquads(int side, IStrategicSide& sai, int limit, int& obtained)
+int AIStrategicObject::orderSquads(int side, IStrategicSide& sai, int limit, bool untilSatisfied)
 {
     SideEvaluation& e = m_evaluation[side];
     const math::Vec3 point(m_position[side].x, m_height, m_position[side].y);
     refreshRoutes(side);
     IAreaSquads* squads = strategic::areaSquads();
     if (!squads)
-        return;
+        return 0;
     const bool owned = m_status[side] == StatusMap::Owned;
     const bool defend = (owned && !e.losingControlPoint) ||
                         (e.losingControlPoint && (owned || m_status[side] == StatusMap::Neutral));
-    while (obtained < limit) {
+    int obtained = 0;
+    while (obtained < limit && !(untilSatisfied && e.assignedStrength >= e.wantedStrength)) {
         int squad = -1;
         int size = 0;
         if (!squads->selectSquadForArea(*this, point, side, e.attackMode, squad, size))
-            return;
+            break;
         sai.getOrderIssuer().orderSquad(squad, defend, point, *this);
         e.assignedStrength += size;
         ++obtained;
     }
+    return obtained;
 }
 
 bool AIStrategicObject::assignUnitsUntilSatisfied(int side, IStrategicSide& sai)
@@ -363,13 +365,7 @@ bool AIStrategicObject::assignUnitsUntilSatisfied(int side, IStrategicSide& sai)
     if (e->assignedStrength >= e->wantedStrength)
         return true;
     // One squad at a time until the area is satisfied or no squad is free.
-    int obtained = 0;
-    while (e->assignedStrength < e->wantedStrength && obtained < kMaxSquadRequests) {
-        const int before = obtained;
-        orderSquads(side, sai, obtained + 1, obtained);
-        if (obtained == before)
-            break;
-    }
+    orderSquads(side, sai, kMaxSquadRequests, true);
     return e->assignedStrength >= e->wantedStrength;
 }
 
@@ -377,9 +373,7 @@ int AIStrategicObject::assignUnits(int count, int side, IStrategicSide& sai)
 {
     if (!isSide(side) || count <= 0)
         return 0;
-    int obtained = 0;
-    orderSquads(side, sai, std::min(count, kMaxSquadRequests), obtained);
-    return obtained;
+    return orderSquads(side, sai, std::min(count, kMaxSquadRequests), false);
 }
 
 bool AIStrategicObject::releaseSurplusUnit(int side, IStrategicSide& sai)
