@@ -259,10 +259,10 @@ public:
     bool isPresent(int playerIndex, int side) const;
     // The side's sets, which the strategic AI walks and edits; null for
     // another side.
-    UnitSet* getAvailableAttackers(int side);
-    UnitSet* getAvailableDefenders(int side);
-    UnitSet* getAssignedUnitSet(int side);
-    UnitSet* getPresentUnits(int side);
+    UnitSet* getAvailableAttackers(int side) { return unitSet(side, &SideEvaluation::availableAttackers); }
+    UnitSet* getAvailableDefenders(int side) { return unitSet(side, &SideEvaluation::availableDefenders); }
+    UnitSet* getAssignedUnitSet(int side) { return unitSet(side, &SideEvaluation::assignedUnitSet); }
+    UnitSet* getPresentUnits(int side) { return unitSet(side, &SideEvaluation::presentUnits); }
 
 private:
     struct SideEvaluation {
@@ -291,6 +291,14 @@ private:
     bool hasControlPoint() const;
     SideEvaluation* evaluation(int side);
     const SideEvaluation* evaluation(int side) const;
+    // A field of the side's evaluation; none for another side.
+    template <class T>
+    T read(int side, T SideEvaluation::*field, T none) const
+    {
+        const SideEvaluation* e = evaluation(side);
+        return e ? e->*field : none;
+    }
+    UnitSet* unitSet(int side, UnitSet SideEvaluation::*set);
 
     SideEvaluation m_evaluation[3];
     bool m_changed = false;

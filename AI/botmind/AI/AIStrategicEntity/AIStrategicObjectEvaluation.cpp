@@ -431,38 +431,32 @@ bool AIStrategicObject::isUnitUsable(int playerIndex, int side)
 
 float AIStrategicObject::getUnarmedTemperature(int side) const
 {
-    const SideEvaluation* e = evaluation(side);
-    return e ? e->unarmedTemperature : 0.0f;
+    return read(side, &SideEvaluation::unarmedTemperature, 0.0f);
 }
 
 float AIStrategicObject::getFriendlyShare(int side) const
 {
-    const SideEvaluation* e = evaluation(side);
-    return e ? e->friendlyShare : 0.0f;
+    return read(side, &SideEvaluation::friendlyShare, 0.0f);
 }
 
 float AIStrategicObject::getFriendlyStrength(int side) const
 {
-    const SideEvaluation* e = evaluation(side);
-    return e ? e->friendlyStrength : 0.0f;
+    return read(side, &SideEvaluation::friendlyStrength, 0.0f);
 }
 
 float AIStrategicObject::getHostileStrength(int side) const
 {
-    const SideEvaluation* e = evaluation(side);
-    return e ? e->hostileStrength : 0.0f;
+    return read(side, &SideEvaluation::hostileStrength, 0.0f);
 }
 
 int AIStrategicObject::getWantedStrength(int side) const
 {
-    const SideEvaluation* e = evaluation(side);
-    return e ? e->wantedStrength : 0;
+    return read(side, &SideEvaluation::wantedStrength, 0);
 }
 
 int AIStrategicObject::getAssignedStrength(int side) const
 {
-    const SideEvaluation* e = evaluation(side);
-    return e ? e->assignedStrength : 0;
+    return read(side, &SideEvaluation::assignedStrength, 0);
 }
 
 void AIStrategicObject::setAssignedStrength(int side, int strength)
@@ -473,8 +467,7 @@ void AIStrategicObject::setAssignedStrength(int side, int strength)
 
 bool AIStrategicObject::getAttackMode(int side) const
 {
-    const SideEvaluation* e = evaluation(side);
-    return e && e->attackMode;
+    return read(side, &SideEvaluation::attackMode, false);
 }
 
 void AIStrategicObject::setAttackMode(int side, bool attack)
@@ -510,76 +503,58 @@ int AIStrategicObject::withdrawSquads(int side, IStrategicSide& sai)
     return sai.withdrawSquads(m_index, side);
 }
 
+AIStrategicObject::UnitSet* AIStrategicObject::unitSet(int side, UnitSet SideEvaluation::*set)
+{
+    SideEvaluation* e = evaluation(side);
+    return e ? &(e->*set) : nullptr;
+}
+
 void AIStrategicObject::addAvailableAttacker(int playerIndex, int side)
 {
-    if (SideEvaluation* e = evaluation(side))
-        e->availableAttackers.insert(playerIndex);
+    if (UnitSet* set = getAvailableAttackers(side))
+        set->insert(playerIndex);
 }
 
 void AIStrategicObject::addAvailableDefender(int playerIndex, int side)
 {
-    if (SideEvaluation* e = evaluation(side))
-        e->availableDefenders.insert(playerIndex);
+    if (UnitSet* set = getAvailableDefenders(side))
+        set->insert(playerIndex);
 }
 
 void AIStrategicObject::addPresentUnit(int playerIndex, int side)
 {
-    if (SideEvaluation* e = evaluation(side))
-        e->presentUnits.insert(playerIndex);
+    if (UnitSet* set = getPresentUnits(side))
+        set->insert(playerIndex);
 }
 
 void AIStrategicObject::addAssignedUnit(int playerIndex, int side)
 {
-    if (SideEvaluation* e = evaluation(side))
-        e->assignedUnitSet.insert(playerIndex);
+    if (UnitSet* set = getAssignedUnitSet(side))
+        set->insert(playerIndex);
 }
 
 bool AIStrategicObject::removeAvailableAttacker(int playerIndex, int side)
 {
-    SideEvaluation* e = evaluation(side);
-    return e && e->availableAttackers.erase(playerIndex) != 0;
+    UnitSet* set = getAvailableAttackers(side);
+    return set && set->erase(playerIndex) != 0;
 }
 
 bool AIStrategicObject::removeAvailableDefender(int playerIndex, int side)
 {
-    SideEvaluation* e = evaluation(side);
-    return e && e->availableDefenders.erase(playerIndex) != 0;
+    UnitSet* set = getAvailableDefenders(side);
+    return set && set->erase(playerIndex) != 0;
 }
 
 void AIStrategicObject::removePresentUnit(int playerIndex, int side)
 {
-    if (SideEvaluation* e = evaluation(side))
-        e->presentUnits.erase(playerIndex);
+    if (UnitSet* set = getPresentUnits(side))
+        set->erase(playerIndex);
 }
 
 bool AIStrategicObject::isPresent(int playerIndex, int side) const
 {
     const SideEvaluation* e = evaluation(side);
     return e && e->presentUnits.count(playerIndex) != 0;
-}
-
-AIStrategicObject::UnitSet* AIStrategicObject::getAvailableAttackers(int side)
-{
-    SideEvaluation* e = evaluation(side);
-    return e ? &e->availableAttackers : nullptr;
-}
-
-AIStrategicObject::UnitSet* AIStrategicObject::getAvailableDefenders(int side)
-{
-    SideEvaluation* e = evaluation(side);
-    return e ? &e->availableDefenders : nullptr;
-}
-
-AIStrategicObject::UnitSet* AIStrategicObject::getAssignedUnitSet(int side)
-{
-    SideEvaluation* e = evaluation(side);
-    return e ? &e->assignedUnitSet : nullptr;
-}
-
-AIStrategicObject::UnitSet* AIStrategicObject::getPresentUnits(int side)
-{
-    SideEvaluation* e = evaluation(side);
-    return e ? &e->presentUnits : nullptr;
 }
 
 } // namespace ai
