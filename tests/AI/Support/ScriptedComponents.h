@@ -261,7 +261,7 @@ public:
     void getBoxCentre(math::Vec3& out) override { out = math::Vec3(); }
     float getBoxRadius() override { return radius; }
     float fillFootprintPoints(std::vector<math::Vec2>&) override { return radius; }
-    int getStrengthType() override { return 0; }
+    int getStrengthType() override { return strengthType; }
     bool getContact(math::Vec3& out) override
     {
         out = contact;
@@ -282,6 +282,7 @@ public:
     float hitPoints = 100.0f;
     float referenceHitPoints = 100.0f;
     float radius = 0.0f;
+    int strengthType = 0;
     bool wreck = false;
     bool hasContact = false;
     math::Vec3 contact;
@@ -303,7 +304,7 @@ public:
     void setLockCount(int count) override { lockCount = count; }
     int equipmentType() override { return equipment; }
     bool useNoPathfindingToGetToObject() override { return false; }
-    bool hasExposedSoldier() override { return false; }
+    bool hasExposedSoldier() override { return exposed; }
     bool exposedSoldierFlag() override { return false; }
     bool isOccupied() override { return occupied; }
     int countSeatsTaken() override { return occupied ? 1 : 0; }
@@ -312,7 +313,7 @@ public:
     float getDefaultRange() override { return 10.0f; }
     world::IObject* getDriverData() override { return nullptr; }
     world::IObject* getRootData() override { return nullptr; }
-    double getSideTime(int) override { return -1000.0; }
+    double getSideTime(int) override { return sideTime; }
     void setSideTime(double, int) override {}
     float getControlValue() override { return 0.0f; }
     bool isEmpty() override { return empty; }
@@ -326,6 +327,8 @@ public:
     int equipment = 777;
     bool occupied = false;
     bool empty = false;
+    bool exposed = false;
+    double sideTime = -1000.0;
 };
 
 // Aims anywhere whose x is not negative.

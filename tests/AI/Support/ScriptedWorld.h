@@ -66,7 +66,11 @@ public:
         const auto found = controlPoints.find(id);
         return found == controlPoints.end() ? -1 : found->second.team;
     }
-    float getControlPointProgress(int) override { return 0.0f; }
+    float getControlPointProgress(int id) override
+    {
+        const auto found = controlPoints.find(id);
+        return found == controlPoints.end() ? 0.0f : found->second.progress;
+    }
     bool getControlPointInfo(int id, math::Vec3& position, float& radius, bool& takeable) override
     {
         const auto found = controlPoints.find(id);
@@ -112,6 +116,7 @@ public:
         float radius = 10.0f;
         bool takeable = true;
         int team = 0;
+        float progress = 0.0f;
     };
     std::map<int, ControlPoint> controlPoints;
     std::vector<int> spawnGroups;

@@ -17,8 +17,10 @@ AIStrategicObject::AIStrategicObject(const std::string& name, const math::Vec2& 
       m_position{centre, centre, centre}, m_orderPositions(static_cast<std::size_t>(std::max(mapCount, 0))),
       m_groupCount(std::max(groupCount, 1))
 {
-    for (int side = 1; side <= 2; ++side)
+    for (int side = 1; side <= 2; ++side) {
         m_routes[side].resize(static_cast<std::size_t>(m_groupCount));
+        m_evaluation[side].unarmedTemperature = basicTemperature;
+    }
     resetGeometry();
 }
 

@@ -7,16 +7,21 @@
 // by the strategic object manager, which keeps its index.
 
 #include "AI/AIStrategicEntity/StrategicEntity.h"
+#include "AI/Main/StrategicSupportRecords.h"
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace ai {
 
 class AIRandomGenerator;
+class IStrategicSide;
 class LandingZone;
+class ObjectInformation;
+class Strategy;
 
 class AIStrategicObject final : public StrategicEntity {
 public:
@@ -207,7 +212,97 @@ public:
     // The generator the random points draw from; the AI's when none is set.
     static void setRandomGenerator(AIRandomGenerator* random);
 
+    // ---- Evaluation for a side (1 or 2; other sides do nothing and
+    // answer 0, false or an empty set). Kept in AIStrategicObjectEvaluation.cpp.
+    using UnitSet = std::set<int>;
+    // Temperatures, strengths, status, changed flag and wanted strength
+    // from the objects in the rectangle; changed receives the flag.
+    void updateSide(int side, IStrategicSide& sai, bool& changed);
+    // Scales both temperatures by the strategy's modifiers; the new
+    // temperature.
+    float applyStrategyModifiers(const Strategy& strategy, int side);
+    bool isLost(int side) const;
+    bool isChanged() const { return m_changed; }
+    float getControlPointValue() const;
+    bool isControlPointTakeable() const;
+    // The area has the ControlPoint flag, and the order position of the
+    // vehicle class lies, less the radius, beyond the control point's radius.
+    bool isOrderPositionOutsideControlPoint(int vehicleClass, int side, float radius) const;
+    bool isLosingControlPoint(int side) const;
+    float getDefenceValue(int side) const;
+    float getAttackValue(int side) const;
+    float getThreatValue(int side) const;
+    bool assignUnitsUntilSatisfied(int side, IStrategicSide& sai);
+    int assignUnits(int count, int side, IStrategicSide& sai);
+    bool releaseSurplusUnit(int side, IStrategicSide& sai);
+    static bool isUnitUsable(int playerIndex, int side);
+    float getUnarmedTemperature(int side) const;
+    float getFriendlyShare(int side) const;
+    float getFriendlyStrength(int side) const;
+    float getHostileStrength(int side) const;
+    int getWantedStrength(int side) const;
+    int getAssignedStrength(int side) const;
+    void setAssignedStrength(int side, int strength);
+    bool getAttackMode(int side) const;
+    void setAttackMode(int side, bool attack);
+    const WeightedAverageArray* getHostileStrengthByType(int side) const;
+    const WeightedAverageArray* getHostileStrategicStrength(int side) const;
+    float getAssignmentRatio(int side) const;
+    int withdrawSquads(int side, IStrategicSide& sai);
+    void addAvailableAttacker(int playerIndex, int side);
+    void addAvailableDefender(int playerIndex, int side);
+    void addPresentUnit(int playerIndex, int side);
+    void addAssignedUnit(int playerIndex, int side);
+    bool removeAvailableAttacker(int playerIndex, int side);
+    bool removeAvailableDefender(int playerIndex, int side);
+    void removePresentUnit(int playerIndex, int side);
+    bool isPresent(int playerIndex, int side) const;
+    // The side's sets, which the strategic AI walks and edits; null for
+    // another side.
+    UnitSet* getAvailableAttackers(int side) { return unitSet(side, &SideEvaluation::availableAttackers); }
+    UnitSet* getAvailableDefenders(int side) { return unitSet(side, &SideEvaluation::availableDefenders); }
+    UnitSet* getAssignedUnitSet(int side) { return unitSet(side, &SideEvaluation::assignedUnitSet); }
+    UnitSet* getPresentUnits(int side) { return unitSet(side, &SideEvaluation::presentUnits); }
+
 private:
+    struct SideEvaluation {
+        float unarmedTemperature = 0.0f;
+        float spare = 0.0f;
+        float friendlyShare = 0.0f;
+        float friendlyStrength = 0.0f;
+        float hostileStrength = 0.0f;
+        int wantedStrength = 0;
+        int assignedStrength = 0;
+        bool attackMode = true;
+        bool losingControlPoint = false;
+        WeightedAverageArray hostileStrengthByType{8};
+        WeightedAverageArray hostileStrategicStrength{2};
+        UnitSet availableAttackers;
+        UnitSet availableDefenders;
+        UnitSet assignedUnitSet;
+        UnitSet presentUnits;
+    };
+    // What one update gathers from the objects in the rectangle.
+    struct SideTally;
+    void tallyObject(ObjectInformation& record, bool occupant, int side, IStrategicSide& sai, SideTally& tally);
+    // Orders up to limit squads to the area (stopping once it is satisfied
+    // when asked); how many were ordered.
+    int orderSquads(int side, IStrategicSide& sai, int limit, bool untilSatisfied);
+    bool hasControlPoint() const;
+    SideEvaluation* evaluation(int side);
+    const SideEvaluation* evaluation(int side) const;
+    // A field of the side's evaluation; none for another side.
+    template <class T>
+    T read(int side, T SideEvaluation::*field, T none) const
+    {
+        const SideEvaluation* e = evaluation(side);
+        return e ? e->*field : none;
+    }
+    UnitSet* unitSet(int side, UnitSet SideEvaluation::*set);
+
+    SideEvaluation m_evaluation[3];
+    bool m_changed = false;
+
     struct GroupRoutes {
         CostList costList;
         std::map<AIStrategicObject*, AreaRoute> routeMap;

@@ -1,9 +1,13 @@
 #include "AI/AIStrategicEntity/StrategicGameView.h"
 
 #include "AI/Interface/IAIGame.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Interface/IAISettings.h"
 #include "AI/Interface/IAITerrain.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/ObjectInformation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +77,21 @@ int controlPointTeam(int id)
 {
     IAIGame* g = game();
     return g ? g->getControlPointTeam(id) : 0;
+}
+
+float controlPointValue(int id)
+{
+    IAIGame* g = game();
+    const float value = g && id >= 0 ? g->getControlPointProgress(id) : 1.0f;
+    return std::isfinite(value) ? value : 1.0f;
+}
+
+ObjectInformation* playerRecord(int playerIndex, int side)
+{
+    auto* players = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    IAIPlayer* player = players ? players->getAIPlayer(playerIndex) : nullptr;
+    IAIObject* object = player ? player->getVehicleAIObject() : nullptr;
+    return object ? objectInformationOf(object->getKnowledgeHandle(side)) : nullptr;
 }
 
 int vehicleGroupCount()

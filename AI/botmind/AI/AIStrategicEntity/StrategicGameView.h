@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace ai {
+class ObjectInformation;
+}
+
 namespace ai::strategic {
 
 // The terrain height at (x, z); false without a terrain.
@@ -21,6 +25,12 @@ math::Vec3 controlPointPosition(int id);
 int findControlPointInArea(const math::Vec2& corner, const math::Vec2& centre);
 // The team that owns the point (0 for none).
 int controlPointTeam(int id);
+// The game's value of the point (capture progress); 1.0 without a game or
+// for a value that is not finite.
+float controlPointValue(int id);
+// The record, for the side, of the object the player (index) controls;
+// null when there is none.
+ObjectInformation* playerRecord(int playerIndex, int side);
 // The number of vehicle groups of the settings, at least 1.
 int vehicleGroupCount();
 // The vehicle group of a unit (vehicle) type; -1 when none.

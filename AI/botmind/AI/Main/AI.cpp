@@ -20,6 +20,7 @@
 #include "AI/Main/AutoControllerTemplateManager.h"
 #include "AI/Main/AutoControllersManager.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/AIStrategyManager.h"
 #include "AI/AIStrategicEntity/LandingZoneManager.h"
 #include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/DPManager.h"
@@ -111,6 +112,8 @@ bool AI::init(bool limited, bool singlePlayer)
         new LandingZoneManager();
     if (!limited && !AIStrategicObjectManager::getInstance())
         new AIStrategicObjectManager();
+    if (!limited && !AIStrategyManager::getInstance())
+        new AIStrategyManager();
     if (!limited && !TeamRadioHandler::getInstance()) {
         m_radioWorld = std::make_unique<LibraryRadioWorld>();
         new TeamRadioHandler(*m_radioWorld);
@@ -197,6 +200,7 @@ bool AI::shutdown()
     delete aiRandom();
     delete AutoControllerTemplateManager::getInstance();
     delete RecentEventRegistry::getInstance();
+    delete AIStrategyManager::getInstance();
     delete AIStrategicObjectManager::getInstance();
     delete LandingZoneManager::getInstance();
     if (m_radioWorld) {

@@ -56,6 +56,9 @@ public:
 
     // The library's current bot manager; null when there is none.
     static BotManager* instance() { return s_instance; }
+    // The health share below which a vehicle is not worth getting into.
+    static constexpr float kVehicleHealthThreshold = 0.3f;
+    static float getVehicleHealthThreshold() { return kVehicleHealthThreshold; }
 
     // ---- Counting and finding bots.
     virtual int countBotsOfSide(int side) const;

@@ -177,6 +177,19 @@ void UnitInformation::setLockCount(int count)
         unit->setLockCount(count);
 }
 
+double UnitInformation::getValueByType(int side) const
+{
+    IAIUnit* unit = gameUnit();
+    return unit && (side == 1 || side == 2) ? unit->getSideTime(side) : -1000.0;
+}
+
+bool UnitInformation::isOpenToSide(int side) const
+{
+    const ObjectInformation* owner = getOwner();
+    const int team = owner ? owner->getSide() : 0;
+    return team == 0 || team == side;
+}
+
 int UnitInformation::getLinkedUnitHandleA(int side) const
 {
     IAIUnit* unit = gameUnit();

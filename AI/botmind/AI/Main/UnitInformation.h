@@ -55,6 +55,14 @@ public:
     // object above it; -1 when the game has none.
     int getLinkedUnitHandleA(int side) const;
     int getLinkedUnitHandleB(int side) const;
+    // The handle, for the side, of the object that controls the unit (its
+    // driver); -1 when none.
+    int getControllerHandle(int side) const { return getLinkedUnitHandleA(side); }
+    // The game's time stamp of the unit for the side; -1000 without the
+    // game's Unit data or for a side other than 1 and 2.
+    double getValueByType(int side) const;
+    // The unit's team is 0 or the side.
+    bool isOpenToSide(int side) const;
 
 private:
     IAIUnit* gameUnit() const;
