@@ -76,6 +76,10 @@ public:
     int findNextConnectedHuman(int) override { return -1; }
     bool rayTestPoint(const math::Vec3&, const math::Vec3&, int, math::Vec3*) override { return false; }
     bool isLineBlocked(const math::Vec3&, const math::Vec3&, int, bool, bool&) override { return false; }
+    bool rayTestIgnoring(const math::Vec3&, const math::Vec3&, const int*, int, math::Vec3*) override
+    {
+        return false;
+    }
     bool rayTestHeight(const math::Vec3&, const math::Vec3&, int, float&) override { return false; }
     bool canReachBallistically(IAIObject*, const math::Vec3&, const math::Vec3&, int) override { return false; }
     void getRandomSurfacePoint(IAIObject*, math::Vec3&, math::Vec3&) override {}
