@@ -432,6 +432,19 @@ public:
     // The end of the arc fire the fire conditions set.
     void setArcEndTime(double time) { m_arcEndTime = time; }
     double getArcEndTime() const { return m_arcEndTime; }
+    // Time stamps by event index (-1000 until stamped; an index outside the
+    // slots reads -1000 and is not stored). Slot 0 tells the lob aim how
+    // recent the bot's last event is.
+    static constexpr int kEventTimeSlots = 4;
+    void setEventTime(int index, double time)
+    {
+        if (index >= 0 && index < kEventTimeSlots)
+            m_eventTimes[index] = time;
+    }
+    double getEventTime(int index) const
+    {
+        return index >= 0 && index < kEventTimeSlots ? m_eventTimes[index] : -1000.0;
+    }
     double getContactQueryTime() const { return m_contactQueryTime; }
     void setSpawnPosition(const math::Vec3& position) { m_spawnPosition = position; }
     int getValueB() const { return m_valueB; }
@@ -585,6 +598,7 @@ private:
     bool m_fireFlagB = false;
     math::Vec3 m_aimOffset;
     double m_arcEndTime = -9999.0;
+    double m_eventTimes[kEventTimeSlots] = {-1000.0, -1000.0, -1000.0, -1000.0};
     bool m_isAutoController;
     const float* m_controllerSettings = nullptr;
     int m_controllerValue = -1;
