@@ -228,10 +228,10 @@ public:
     void update() override {}
     math::Vec3 getMotionVector1() override { return velocity; }
     math::Vec3 getMotionVector2() override { return acceleration; }
-    math::Vec3 getMotionVector3() override { return math::Vec3(); }
+    math::Vec3 getMotionVector3() override { return angularVelocity; }
     float getSpeed() override { return velocity.length(); }
     int vehicleNumber() override { return vehicle; }
-    float maxSpeed() override { return 10.0f; }
+    float maxSpeed() override { return topSpeed; }
     float spaceNeededTweak() override { return 1.3f; }
     float speedAtZeroSpace() override { return 3.0f; }
     float backingSpeed() override { return 7.0f; }
@@ -256,6 +256,8 @@ public:
 
     math::Vec3 velocity;
     math::Vec3 acceleration;
+    math::Vec3 angularVelocity;
+    float topSpeed = 10.0f;
     int vehicle = 0;
     int storedValue = 0;
     float soundRadius = 0.0f;
@@ -355,8 +357,8 @@ public:
     void refresh() override {}
     void update() override {}
     std::uint64_t getDriveControls() override { return drive; }
-    int driveThrottleControl() override { return 3; }
-    int driveTurnControl() override { return 0; }
+    int driveThrottleControl() override { return throttleInput; }
+    int driveTurnControl() override { return turnInput; }
     std::uint64_t getAimControls() override { return aim; }
     int aimVerticalControl() override { return 1; }
     int aimHorizontalControl() override { return 0; }
@@ -384,10 +386,10 @@ public:
         lastTarget = target;
         return target.x >= 0.0f;
     }
-    float maxClimbAngle() override { return 0.0f; }
-    float maxRollAngle() override { return 0.0f; }
-    int driveRollControl() override { return 64; }
-    int drivePitchControl() override { return 64; }
+    float maxClimbAngle() override { return climbLimit; }
+    float maxRollAngle() override { return rollLimit; }
+    int driveRollControl() override { return rollInput; }
+    int drivePitchControl() override { return pitchInput; }
     int aimThrottleControl() override { return 64; }
     int aimRollControl() override { return 64; }
 
@@ -401,6 +403,13 @@ public:
     float kD = 0.0f;
     float kA = 1.0f;
     math::Vec3 lastTarget;
+    // The drive input indexes and the aircraft limits.
+    int throttleInput = 3;
+    int turnInput = 0;
+    int rollInput = 64;
+    int pitchInput = 64;
+    float climbLimit = 0.0f;
+    float rollLimit = 0.0f;
 };
 
 } // namespace ai::test

@@ -107,6 +107,7 @@ public:
     };
     std::vector<Blocker> blockers;
     int rayTests = 0;
+    bool insideCombatArea = true;
     bool rayTestHeight(const math::Vec3&, const math::Vec3&, int, float&) override { return false; }
     bool canReachBallistically(IAIObject*, const math::Vec3&, const math::Vec3&, int) override { return false; }
     void getRandomSurfacePoint(IAIObject*, math::Vec3&, math::Vec3&) override {}
@@ -131,7 +132,7 @@ public:
     void collectTeamOwnedObjects(std::vector<AITeamOwnedObject>&, int) override {}
     bool alwaysTrue(IAIObject*) override { return true; }
     bool refreshCombatAreas() override { return false; }
-    bool isInsideCombatArea(const math::Vec3&) override { return true; }
+    bool isInsideCombatArea(const math::Vec3&) override { return insideCombatArea; }
     std::uint8_t getFirstAreaFlag() override { return 255; }
     void getFirstAreaPoints(std::list<math::Vec2>&) override {}
     void update() override { ++updates; }

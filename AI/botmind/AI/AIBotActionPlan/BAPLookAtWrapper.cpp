@@ -124,8 +124,9 @@ bool BAPLookAtWrapper::execute(Bot& bot, bool& ok, bool& finished)
         }
         if (dTarget >= dRef + 0.5f) {
             const math::Vec3 w = r.length() > 0.0f ? r : view.getRow(2) * 20.0f;
-            // A closing speed of zero gives no lead (t is not below 2.5).
-            const float t = (aim - refPoint).length() / (w - velocity).length();
+            // No lead without a closing speed.
+            const float closing = (w - velocity).length();
+            const float t = closing >= 1e-6f ? (aim - refPoint).length() / closing : 2.5f;
             if (t < 2.5f) {
                 aim.x += velocity.x * t;
                 aim.z += velocity.z * t;

@@ -258,6 +258,10 @@ public:
     virtual void setStanceGate(int stance, int object, bool allowed, bool allowedWhenForced);
     virtual void updateAirborneFlag();
     virtual bool isAirborne() const { return m_airborne; }
+    // Where a plane on the ground runs up to; zero for none (cleared when
+    // the bot takes over another object).
+    const math::Vec3& getTakeoffPoint() const { return m_takeoffPoint; }
+    void setTakeoffPoint(const math::Vec3& point) { m_takeoffPoint = point; }
     virtual void setVehicleChangeTime(double time) { m_vehicleChangeTime = time; }
     virtual void setUseGlobalDefaultBehaviour(bool use) { m_useGlobalDefaultBehaviour = use; }
     virtual bool getUseGlobalDefaultBehaviour() const { return m_useGlobalDefaultBehaviour; }
@@ -562,6 +566,7 @@ private:
     bool m_lieAllowedWhenForced = false;
     int m_codeA = -1;
     bool m_airborne = false;
+    math::Vec3 m_takeoffPoint;
     bool m_respawnLatch = false;
     std::shared_ptr<void> m_attachmentA;
     std::shared_ptr<void> m_attachmentB;

@@ -1,0 +1,105 @@
+#include "AI/AIBotActionPlan/FlightState.h"
+
+#include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/ControlInformation.h"
+#include "AI/Main/MobileInformation.h"
+#include "AI/Main/ObjectInformation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ai {
+
+bool FlightState::read(const Bot& bot)
+{
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!own)
+        return false;
+    read(bot, *own);
+    return true;
+}
+
+void FlightState::read(const Bot& bot, ObjectInformation& own)
+{
+    object = &own;
+    controls = own.getControlInfo();
+    mobile = own.getMobile();
+    inputs = bot.getPlayerInput();
+    transform = own.getTransform();
+    right = transform.getRow(0);
+    up = transform.getRow(1);
+    fwd = transform.getRow(2);
+    pos = transform.getTranslation();
+    vel = mobile ? mobile->getVelocity() : math::Vec3();
+    speed = vel.length();
+    const math::Vec3 angular = mobile ? mobile->getMotionC() : math::Vec3();
+    math::Mat4 inverse;
+    inverse.setInverseOrthonormal(transform);
+    inverse.rotateVector(angular, rates);
+    throttleInput = controls ? controls->getDriveThrottleControl() : kNoInputIndex;
+    turnInput = controls ? controls->getDriveTurnControl() : kNoInputIndex;
+    pitchInput = controls ? controls->getDrivePitchControl() : kNoInputIndex;
+    rollInput = controls ? controls->getDriveRollControl() : kNoInputIndex;
+}
+
+void FlightState::write(int input, float value) const
+{
+    setInputValue(inputs, input, value);
+}
+
+namespace flight {
+
+float clamp(float x, float low, float high)
+{
+    return std::min(std::max(x, low), high);
+}
+
+float sign(float x)
+{
+    return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+}
+
+float headingDegrees(const math::Vec3& direction)
+{
+    if (std::fabs(direction.x) < 1e-7f && std::fabs(direction.z) < 1e-7f)
+        return 0.0f;
+    float heading = std::atan2(-direction.x, direction.z) * 57.29577951f;
+    if (heading < 0.0f)
+        heading += 360.0f;
+    return heading;
+}
+
+float wrapDegrees(float difference)
+{
+    if (difference < -180.0f)
+        return difference + 360.0f;
+    if (difference > 180.0f)
+        return difference - 360.0f;
+    return difference;
+}
+
+float groundHeight(const math::Vec3& point)
+{
+    const AerialHeightMap* map = aerialHeightMap();
+    return map ? map->getHeight(point.x, point.z) : 0.0f;
+}
+
+float heightAboveGround(const math::Vec3& point)
+{
+    return point.y - groundHeight(point);
+}
+
+math::Vec3 flatDirection(const math::Vec3& v)
+{
+    math::Vec3 flat(v.x, 0.0f, v.z);
+    const float length = flat.length();
+    if (!(length > 0.0f))
+        return math::Vec3(0.0f, 0.0f, 1.0f);
+    return flat * (1.0f / length);
+}
+
+} // namespace flight
+} // namespace ai
