@@ -123,6 +123,17 @@ TEST_F(FlightControlTest, FlightStateReadsRowsVelocityAndBodyRates)
     EXPECT_FLOAT_EQ(flight::wrapDegrees(180.0f), 180.0f);
     EXPECT_FLOAT_EQ(flight::wrapDegrees(181.0f), -179.0f);
     EXPECT_FLOAT_EQ(flight::wrapDegrees(-181.0f), 179.0f);
+    // The one-arc-tangent error agrees with the difference of headings.
+    for (float from : {0.0f, 90.0f, 181.0f, 300.0f})
+        for (float to : {0.0f, 45.0f, 179.0f, 270.0f}) {
+            const float a = from * 0.017453293f, b = to * 0.017453293f;
+            const math::Vec3 f(-std::sin(a), 0.0f, std::cos(a)), d(-std::sin(b), 0.0f, std::cos(b));
+            EXPECT_NEAR(flight::headingError(f, d),
+                        flight::wrapDegrees(flight::headingDegrees(d) - flight::headingDegrees(f)), 1e-3f)
+                << from << " " << to;
+        }
+    EXPECT_FLOAT_EQ(flight::headingError(math::Vec3(0, 0, 1), math::Vec3(0, 0, -1)), 180.0f);
+    EXPECT_FLOAT_EQ(flight::headingError(math::Vec3(0, 1, 0), math::Vec3(-1, 0, 0)), 90.0f);
     bot->setVehicleHandle(-1);
     FlightState none;
     EXPECT_FALSE(none.read(*bot));

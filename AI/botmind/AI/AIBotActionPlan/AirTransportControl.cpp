@@ -48,7 +48,7 @@ void tiltAxis(const FlightState& s, Axis axis, float wantedTilt, float gain, flo
 
 bool holdAltitude(Bot& bot, const FlightState& s, float wantedAltitude)
 {
-    if (!bot.isAirborne() && flight::heightAboveGround(s.pos) > 5.0f)
+    if (!bot.isAirborne() && flight::heightAboveGround(s.map, s.pos) > 5.0f)
         bot.updateAirborneFlag();
     const float c = clamp((wantedAltitude - s.pos.y) * 0.2f, -0.2f, 1.0f);
     s.write(s.throttleInput, clamp((c * 5.0f - s.vel.y) * 0.5f, -1.0f, 1.0f));
@@ -57,9 +57,7 @@ bool holdAltitude(Bot& bot, const FlightState& s, float wantedAltitude)
 
 float yawTowards(const FlightState& s, const math::Vec3& direction)
 {
-    const float current = flight::headingDegrees(s.fwd);
-    const float wanted = flight::headingDegrees(direction);
-    const float diff = flight::wrapDegrees(wanted - current);
+    const float diff = flight::headingError(s.fwd, direction);
     const float f = clamp(diff * 0.033333f, -1.0f, 1.0f);
     s.write(s.rollInput, clamp((-f - s.rates.y) * 10.0f, -1.0f, 1.0f));
     return std::fabs(diff);
@@ -89,7 +87,7 @@ bool pickEvadeSide(const FlightState& s, float& lowestClearance)
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < kEvadeSamples; ++i) {
             const float clearance =
-                flight::heightAboveGround(s.pos + directions[side] * (static_cast<float>(i) * kEvadeSpacing));
+                flight::heightAboveGround(s.map, s.pos + directions[side] * (static_cast<float>(i) * kEvadeSpacing));
             sums[side] += clearance;
             lowest[side] = std::min(lowest[side], clearance);
         }
@@ -109,7 +107,7 @@ bool avoidTerrain(const FlightState& s, float& highestGround)
         const int n = lookAheadSamples(lookSpeed);
         for (int i = 0; i < n; ++i) {
             const math::Vec3 sample = s.pos + s.fwd * (static_cast<float>(i) * kLookAheadSpacing);
-            const float clearance = flight::heightAboveGround(sample);
+            const float clearance = flight::heightAboveGround(s.map, sample);
             highestGround = std::max(highestGround, sample.y - clearance);
             lowest = std::min(lowest, clearance);
         }
@@ -147,7 +145,7 @@ bool flyTo(Bot& bot, const math::Vec3& target, float altitudeOffset, const math:
     const math::Vec3 flat(target.x - s.pos.x, 0.0f, target.z - s.pos.z);
     const float dist = flat.length();
     const math::Vec3 dir = dist < 0.001f ? math::Vec3(0.0f, 0.0f, 1.0f) : flat * (1.0f / dist);
-    const float hag = flight::heightAboveGround(s.pos);
+    const float hag = flight::heightAboveGround(s.map, s.pos);
     const math::Vec3 fwdFlat = flight::flatDirection(s.fwd);
     const float fa = math::Vec3::dot(fwdFlat, acceleration);
     const float fv = math::Vec3::dot(fwdFlat, s.vel);

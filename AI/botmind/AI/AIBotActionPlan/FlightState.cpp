@@ -6,6 +6,7 @@
 #include "AI/Main/Bot.h"
 #include "AI/Main/ControlInformation.h"
 #include "AI/Main/MobileInformation.h"
+#include "AI/Interface/IAIControlInfo.h"
 #include "AI/Main/ObjectInformation.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     controls = own.getControlInfo();
     mobile = own.getMobile();
     inputs = bot.getPlayerInput();
+    map = aerialHeightMap();
     transform = own.getTransform();
     right = transform.getRow(0);
     up = transform.getRow(1);
@@ -39,10 +41,12 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     math::Mat4 inverse;
     inverse.setInverseOrthonormal(transform);
     inverse.rotateVector(angular, rates);
-    throttleInput = controls ? controls->getDriveThrottleControl() : kNoInputIndex;
-    turnInput = controls ? controls->getDriveTurnControl() : kNoInputIndex;
-    pitchInput = controls ? controls->getDrivePitchControl() : kNoInputIndex;
-    rollInput = controls ? controls->getDriveRollControl() : kNoInputIndex;
+    // The game's ControlInfo data once for the four indexes.
+    IAIControlInfo* game = controls ? controls->getGameControlInfo() : nullptr;
+    throttleInput = game ? game->driveThrottleControl() : kNoInputIndex;
+    turnInput = game ? game->driveTurnControl() : kNoInputIndex;
+    pitchInput = game ? game->drivePitchControl() : kNoInputIndex;
+    rollInput = game ? game->driveRollControl() : kNoInputIndex;
 }
 
 void FlightState::write(int input, float value) const
@@ -51,16 +55,6 @@ void FlightState::write(int input, float value) const
 }
 
 namespace flight {
-
-float clamp(float x, float low, float high)
-{
-    return std::min(std::max(x, low), high);
-}
-
-float sign(float x)
-{
-    return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
-}
 
 float headingDegrees(const math::Vec3& direction)
 {
@@ -81,15 +75,25 @@ float wrapDegrees(float difference)
     return difference;
 }
 
-float groundHeight(const math::Vec3& point)
+float headingError(const math::Vec3& forward, const math::Vec3& direction)
 {
-    const AerialHeightMap* map = aerialHeightMap();
+    // A vanishing horizontal part has heading 0: (0, 0, 1).
+    const bool noForward = std::fabs(forward.x) < 1e-7f && std::fabs(forward.z) < 1e-7f;
+    const bool noDirection = std::fabs(direction.x) < 1e-7f && std::fabs(direction.z) < 1e-7f;
+    const float fx = noForward ? 0.0f : forward.x, fz = noForward ? 1.0f : forward.z;
+    const float dx = noDirection ? 0.0f : direction.x, dz = noDirection ? 1.0f : direction.z;
+    const float error = std::atan2(fx * dz - dx * fz, fx * dx + fz * dz) * 57.29577951f;
+    return error == -180.0f ? 180.0f : error;
+}
+
+float groundHeight(const AerialHeightMap* map, const math::Vec3& point)
+{
     return map ? map->getHeight(point.x, point.z) : 0.0f;
 }
 
-float heightAboveGround(const math::Vec3& point)
+float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point)
 {
-    return point.y - groundHeight(point);
+    return point.y - groundHeight(map, point);
 }
 
 math::Vec3 flatDirection(const math::Vec3& v)

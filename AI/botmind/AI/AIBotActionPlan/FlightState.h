@@ -13,6 +13,7 @@
 
 namespace ai {
 
+class AerialHeightMap;
 class Bot;
 class ControlInformation;
 class MobileInformation;
@@ -23,6 +24,8 @@ struct FlightState {
     const ControlInformation* controls = nullptr;
     const MobileInformation* mobile = nullptr;
     PlayerInputRecord* inputs = nullptr;
+    // The level's aerial height map; null without one.
+    const AerialHeightMap* map = nullptr;
     math::Mat4 transform;
     math::Vec3 right;
     math::Vec3 up;
@@ -49,17 +52,28 @@ struct FlightState {
 
 namespace flight {
 
-float clamp(float x, float low, float high);
-float sign(float x);
+inline float clamp(float x, float low, float high)
+{
+    return x < low ? low : (x > high ? high : x);
+}
+inline float sign(float x)
+{
+    return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+}
 // atan2(-d.x, d.z) in degrees within [0, 360); 0 for a direction without
 // a horizontal part.
 float headingDegrees(const math::Vec3& direction);
 // A heading difference brought toward [-180, 180] by one turn.
 float wrapDegrees(float difference);
+// The wanted heading minus the current one (of the forward row) in
+// degrees, within [-180, 180] (a half turn counts as 180): the same as
+// wrapDegrees(headingDegrees(direction) - headingDegrees(forward)) with
+// one arc tangent.
+float headingError(const math::Vec3& forward, const math::Vec3& direction);
 // The height map's ground under the point (0 without a map) and the
 // point's height above it (the point's own height without a map).
-float groundHeight(const math::Vec3& point);
-float heightAboveGround(const math::Vec3& point);
+float groundHeight(const AerialHeightMap* map, const math::Vec3& point);
+float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point);
 // The unit direction (x, 0, z) of the vector; (0, 0, 1) when it has no
 // horizontal part.
 math::Vec3 flatDirection(const math::Vec3& v);

@@ -42,7 +42,7 @@ void tiltAxis(const FlightState& s, Axis axis, float wantedTilt, float gain, flo
 
 bool holdAltitude(Bot& bot, const FlightState& s, float wantedAltitude)
 {
-    if (!bot.isAirborne() && flight::heightAboveGround(s.pos) > 5.0f)
+    if (!bot.isAirborne() && flight::heightAboveGround(s.map, s.pos) > 5.0f)
         bot.updateAirborneFlag();
     const float v = clamp((wantedAltitude - s.pos.y) / 5.0f, -1.0f, 1.0f) * 5.0f;
     const float t = clamp((v - s.vel.y) / 2.0f, -1.0f, 1.0f);
@@ -57,9 +57,7 @@ bool holdAltitude(Bot& bot, const FlightState& s, float wantedAltitude)
 
 float yawTowards(const FlightState& s, const math::Vec3& direction)
 {
-    const float current = flight::headingDegrees(s.fwd);
-    const float wanted = flight::headingDegrees(direction);
-    const float diff = flight::wrapDegrees(wanted - current);
+    const float diff = flight::headingError(s.fwd, direction);
     const float g = clamp(diff / 30.0f, -1.0f, 1.0f);
     s.write(s.turnInput, clamp((-(g * 1.5f) - s.rates.y) / 0.1f, -1.0f, 1.0f) * 1.0f);
     return std::fabs(diff);
@@ -89,7 +87,7 @@ bool pickEvadeSide(const FlightState& s, float& lowestClearance)
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < kEvadeSamples; ++i) {
             const float clearance =
-                flight::heightAboveGround(s.pos + directions[side] * (static_cast<float>(i) * kEvadeSpacing));
+                flight::heightAboveGround(s.map, s.pos + directions[side] * (static_cast<float>(i) * kEvadeSpacing));
             sums[side] += clearance;
             lowest[side] = std::min(lowest[side], clearance);
         }
@@ -109,7 +107,7 @@ bool avoidTerrain(Bot&, const FlightState& s, float& highestGround)
         const int n = lookAheadSamples(lookSpeed);
         for (int i = 0; i < n; ++i) {
             const math::Vec3 sample = s.pos + s.fwd * (static_cast<float>(i) * kLookAheadSpacing);
-            const float ground = flight::groundHeight(sample);
+            const float ground = flight::groundHeight(s.map, sample);
             highestGround = std::max(highestGround, ground);
             lowest = std::min(lowest, sample.y - ground);
         }
@@ -168,7 +166,7 @@ bool flyToWith(Bot& bot, const FlightState& s, const math::Vec3& target, float a
             brakeBySpeed(s, fv, h, 0.3f);
         return true;
     }
-    if (flight::heightAboveGround(s.pos) <= 5.0f)
+    if (flight::heightAboveGround(s.map, s.pos) <= 5.0f)
         return true;
     if (yawTowards(s, dir) > 45.0f) {
         brakeBySpeed(s, fv, 5.0f, 0.3f);

@@ -2,6 +2,8 @@
 
 #include "AI/AIBotActionPlan/FlightState.h"
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
+#include "AI/Interface/IAIControlInfo.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -61,7 +63,7 @@ float approachHeight(const math::Vec3& pos, const math::Vec3& target, float clea
     const float horizontalSquared = dx * dx + dz * dz;
     if (!(horizontalSquared < 10000.0f))
         return target.y;
-    float g = std::max(flight::groundHeight(target) + clearance, pos.y);
+    float g = std::max(flight::groundHeight(aerialHeightMap(), target) + clearance, pos.y);
     g += (target.y - g) * horizontalSquared * 0.0001f;
     return std::max(target.y, g);
 }
@@ -112,7 +114,8 @@ bool fly(const math::Vec3& d, PlayerInputRecord* inputs, const math::Mat4& trans
 
     const float cn = climbUrgency(a, b);
     float q = noseCeiling(speed);
-    const float maxClimb = controls ? controls->getMaxClimbAngle() : 0.0f;
+    IAIControlInfo* game = controls ? controls->getGameControlInfo() : nullptr;
+    const float maxClimb = game ? game->maxClimbAngle() : 0.0f;
     q = q <= -1.0f ? -1.0f : std::min(q, maxClimb);
     // A climb limit that is not a number leaves the speed's ceiling.
     if (std::isnan(q))
@@ -142,17 +145,17 @@ bool fly(const math::Vec3& d, PlayerInputRecord* inputs, const math::Mat4& trans
     const float pitch = clamp(-4.0f * (p * cb + math::Vec3::dot(hr, up) * r), -1.0f, 1.0f);
     float rudder = clamp(math::Vec3::dot(hr, right) * r + 2.0f * p * sb, -1.0f, 1.0f);
     const float bank = cb >= 0.0f ? sb : 2.0f * sign(sb) - sb;
-    const float maxRoll = controls ? std::fabs(controls->getMaxRollAngle()) : 0.0f;
+    const float maxRoll = game ? std::fabs(game->maxRollAngle()) : 0.0f;
     const float turnBank = std::isnan(maxRoll) ? 0.0f : clamp(3.0f * std::asin(r), -maxRoll, maxRoll);
     float roll = clamp(0.5f * clamp(rates.z, -1.0f, 1.0f) + turnBank + bank, -1.0f, 1.0f);
     roll = shape(roll);
     rudder = shape(rudder);
     throttle = clamp(throttle, 0.0f, 1.0f);
     const int none = FlightState::kNoInputIndex;
-    setInputValue(inputs, controls ? controls->getDriveThrottleControl() : none, throttle);
-    setInputValue(inputs, controls ? controls->getDrivePitchControl() : none, pitch);
-    setInputValue(inputs, controls ? controls->getDriveRollControl() : none, roll);
-    setInputValue(inputs, controls ? controls->getDriveTurnControl() : none, rudder);
+    setInputValue(inputs, game ? game->driveThrottleControl() : none, throttle);
+    setInputValue(inputs, game ? game->drivePitchControl() : none, pitch);
+    setInputValue(inputs, game ? game->driveRollControl() : none, roll);
+    setInputValue(inputs, game ? game->driveTurnControl() : none, rudder);
     return true;
 }
 
@@ -212,9 +215,10 @@ bool aimAt(Bot& bot, ObjectInformation& own, const math::Vec3& aim, float thrott
     const math::Vec3 vel = mobile->getVelocity();
     const float speed = vel.length();
     float c = 999999.0f;
+    const AerialHeightMap* map = aerialHeightMap();
     for (int i = 0; i < 5; ++i) {
         const math::Vec3 point = pos + vel * (0.25f * static_cast<float>(i));
-        c = std::min(c, flight::heightAboveGround(point));
+        c = std::min(c, flight::heightAboveGround(map, point));
     }
     math::Vec3 d = aim;
     const bool airborne = bot.isAirborne();
