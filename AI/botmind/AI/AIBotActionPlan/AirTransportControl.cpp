@@ -13,8 +13,6 @@ using flight::sign;
 
 namespace {
 
-constexpr int kEvadeSamples = 12;
-constexpr float kEvadeSpacing = 22.0f;
 constexpr float kLookAheadSpacing = 15.0f;
 
 } // namespace
@@ -81,19 +79,7 @@ void hoverAt(const FlightState& s, const math::Vec3& position)
 
 bool pickEvadeSide(const FlightState& s, float& lowestClearance)
 {
-    const math::Vec3 directions[2] = {s.fwd * 0.7f + s.right * 0.1f, s.fwd * 0.7f - s.right * 0.1f};
-    float sums[2] = {0.0f, 0.0f};
-    float lowest[2] = {0.0f, 0.0f};
-    for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < kEvadeSamples; ++i) {
-            const float clearance =
-                flight::heightAboveGround(s.map, s.pos + directions[side] * (static_cast<float>(i) * kEvadeSpacing));
-            sums[side] += clearance;
-            lowest[side] = std::min(lowest[side], clearance);
-        }
-    const bool rightSide = sums[0] > sums[1];
-    lowestClearance = lowest[rightSide ? 0 : 1];
-    return rightSide;
+    return flight::pickEvadeSide(s, lowestClearance);
 }
 
 bool avoidTerrain(const FlightState& s, float& highestGround)

@@ -23,18 +23,6 @@ bool isSoldier(const ObjectInformation& object)
     return (object.getTypes() & informationTypeBit(ITSoldier)) != 0;
 }
 
-// The Mobile part the object moves with: its own, or for an object that is
-// no vehicle that of the vehicle it sits in for the side; null when none.
-const MobileInformation* movingPart(const ObjectInformation& object, int side)
-{
-    if (const MobileInformation* mobile = object.getMobile())
-        return mobile;
-    if (object.isVehicle())
-        return nullptr;
-    const ObjectInformation* vehicle = plan::object(object.getVehicleHandle(side));
-    return vehicle && vehicle != &object ? vehicle->getMobile() : nullptr;
-}
-
 // The height added to a soldier's aim at a soldier with the weapon type 7,
 // by the shooter's and the target's poses.
 float poseCorrection(int shooterPose, int targetPose, float aimPointHeight)
@@ -123,7 +111,7 @@ bool BAPAAimingWrapper::execute(Bot& bot, bool& ok, bool& finished)
                      (!splashDirect || rise > 10.0f || toTarget.y > 0.6f);
     m_groundAim = splash && !lob;
 
-    const MobileInformation* targetMobile = movingPart(*target, side);
+    const MobileInformation* targetMobile = plan::movingPart(*target, side);
     if (lob) {
         if (targetMobile) {
             // Where the vehicle should be now, from where it was last seen.
@@ -150,7 +138,7 @@ bool BAPAAimingWrapper::execute(Bot& bot, bool& ok, bool& finished)
     const math::Vec3 offset = aim - fire.getTranslation();
     const math::Vec3 targetVelocity =
         m_groundAim ? math::Vec3() : (targetMobile ? targetMobile->getVelocity() : math::Vec3());
-    const MobileInformation* shooterMobile = movingPart(*shooter, side);
+    const MobileInformation* shooterMobile = plan::movingPart(*shooter, side);
     const math::Vec3 shooterVelocity = shooterMobile ? shooterMobile->getVelocity() : math::Vec3();
     m_solver.prepare(offset, targetVelocity, shooterVelocity, &fire, now);
 

@@ -96,6 +96,25 @@ float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point)
     return point.y - groundHeight(map, point);
 }
 
+bool pickEvadeSide(const FlightState& s, float& lowestClearance)
+{
+    constexpr int kSamples = 12;
+    constexpr float kSpacing = 22.0f;
+    const math::Vec3 directions[2] = {s.fwd * 0.7f + s.right * 0.1f, s.fwd * 0.7f - s.right * 0.1f};
+    float sums[2] = {0.0f, 0.0f};
+    float lowest[2] = {0.0f, 0.0f};
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < kSamples; ++i) {
+            const float clearance =
+                heightAboveGround(s.map, s.pos + directions[side] * (static_cast<float>(i) * kSpacing));
+            sums[side] += clearance;
+            lowest[side] = std::min(lowest[side], clearance);
+        }
+    const bool rightSide = sums[0] > sums[1];
+    lowestClearance = lowest[rightSide ? 0 : 1];
+    return rightSide;
+}
+
 math::Vec3 flatDirection(const math::Vec3& v)
 {
     math::Vec3 flat(v.x, 0.0f, v.z);

@@ -74,6 +74,11 @@ float headingError(const math::Vec3& forward, const math::Vec3& direction);
 // point's height above it (the point's own height without a map).
 float groundHeight(const AerialHeightMap* map, const math::Vec3& point);
 float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point);
+// The better evade side: two look directions (0.7 forward plus or minus
+// 0.1 right), 12 height samples 22 apart each; true when the right one's
+// sum of heights above ground is the greater. lowestClearance: the chosen
+// side's lowest sample, starting from 0.
+bool pickEvadeSide(const FlightState& s, float& lowestClearance);
 // The unit direction (x, 0, z) of the vector; (0, 0, 1) when it has no
 // horizontal part.
 math::Vec3 flatDirection(const math::Vec3& v);
