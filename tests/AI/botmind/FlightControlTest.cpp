@@ -220,6 +220,34 @@ TEST_F(FlightControlTest, HelicopterBankedBeyondTheLimitLevelsWithoutLookingAhea
     EXPECT_FALSE(HeliControl::avoidTerrain(*bot, state(), highest));
 }
 
+TEST_F(FlightControlTest, HelicopterFacingARidgeItCannotClearEvadesOrOnlyBrakes)
+{
+    // 20 m up, 9 m short of the ridge, at 10 m/s: the look-ahead finds the
+    // ground 20 m above (clearance below -10): the evade branch yaws (0.5
+    // on the yaw input) and banks; both evade sides run into the ridge
+    // (their lowest sample -20), so no evade braking: only the closing
+    // brake (limit 3) and no throttle (the nose is level).
+    place(math::Vec3(512.0f, 20.0f, 295.0f));
+    m_mobile.velocity = math::Vec3(0.0f, 0.0f, 10.0f);
+    FlightState s = state();
+    float lowest = 0.0f;
+    const bool right = HeliControl::pickEvadeSide(s, lowest);
+    EXPECT_FLOAT_EQ(lowest, -20.0f);
+    float highest = 0.0f;
+    ASSERT_TRUE(HeliControl::avoidTerrain(*bot, s, highest));
+    EXPECT_FLOAT_EQ(highest, 40.0f);
+    EXPECT_FLOAT_EQ(value(game::PIYaw), 0.5f);
+    // The bank toward the chosen side (wanted tilt -0.2 right, 0.2 left).
+    EXPECT_FLOAT_EQ(value(kRoll), right ? 0.5f : -0.5f);
+    EXPECT_LT(value(kPitch), 0.0f);
+    EXPECT_FALSE(written(kThrottle));
+    // 15 m higher the ground is only 5 above: the bank is levelled instead.
+    place(math::Vec3(512.0f, 35.0f, 295.0f));
+    ASSERT_TRUE(HeliControl::avoidTerrain(*bot, state(), highest));
+    EXPECT_FLOAT_EQ(value(kRoll), -0.0f);
+    EXPECT_NE(value(game::PIYaw), 0.5f);
+}
+
 TEST_F(FlightControlTest, HelicopterAimTooSteepFliesOnAhead)
 {
     m_mobile.velocity = math::Vec3(0.0f, 0.0f, 10.0f);
