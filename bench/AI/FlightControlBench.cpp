@@ -35,7 +35,7 @@ public:
 // its drive inputs marked.
 struct FlightWorld {
     ai::test::PlanFixture f;
-    ai::AerialHeightMap map;
+    ai::AerialHeightMap* map = nullptr;
     ai::test::ScriptedAIObject craft;
     ai::test::ScriptedMobile mobile;
     ai::test::ScriptedControlInfo control;
@@ -43,9 +43,10 @@ struct FlightWorld {
 
     explicit FlightWorld(const Vec3& velocity)
     {
+        // The library's own map, built over the ridge.
         RidgeTerrain terrain;
-        map.build(terrain, 1);
-        ai::setAerialHeightMap(&map);
+        map = ai::aerialHeightMap();
+        map->build(terrain, 1);
         control.throttleInput = game::PIThrottle;
         control.turnInput = game::PIYaw;
         control.pitchInput = game::PIPitch;
@@ -63,7 +64,6 @@ struct FlightWorld {
             ai::markInput(f.player.input, id);
         f.bot->updateAirborneFlag();
     }
-    ~FlightWorld() { ai::setAerialHeightMap(nullptr); }
 };
 
 const Vec3 kFarTarget(512.0f, 100.0f, 900.0f);
@@ -94,7 +94,7 @@ void BM_HeliBareSamples14(benchmark::State& state)
         float lowest = 999999.0f;
         for (int i = 0; i < 14; ++i) {
             const Vec3 sample(pos.x, pos.y, pos.z + 5.0f * static_cast<float>(i));
-            const float ground = world.map.getHeight(sample.x, sample.z);
+            const float ground = world.map->getHeight(sample.x, sample.z);
             highest = std::max(highest, ground);
             lowest = std::min(lowest, sample.y - ground);
         }
@@ -128,7 +128,7 @@ void BM_PlaneBareWalks(benchmark::State& state)
         for (const Vec3& walk : walks)
             for (int i = 0; i < 10; ++i) {
                 const Vec3 sample = pos + walk * (0.1f * static_cast<float>(i + 1));
-                lowest = std::min(lowest, world.map.getHeightAboveGround(sample));
+                lowest = std::min(lowest, world.map->getHeightAboveGround(sample));
             }
         benchmark::DoNotOptimize(lowest);
     }
@@ -155,7 +155,7 @@ void BM_AirTransportBareSamples10(benchmark::State& state)
         float lowest = 999999.0f;
         for (int i = 0; i < 10; ++i) {
             const Vec3 sample(pos.x, pos.y, pos.z + 15.0f * static_cast<float>(i));
-            const float clearance = world.map.getHeightAboveGround(sample);
+            const float clearance = world.map->getHeightAboveGround(sample);
             highest = std::max(highest, sample.y - clearance);
             lowest = std::min(lowest, clearance);
         }

@@ -69,9 +69,9 @@ public:
 struct Flight : ai::test::PlanFixture {
     Flight()
     {
+        // The library's own map, built over the ridge.
         RidgeTerrain terrain;
-        map.build(terrain, 1);
-        ai::setAerialHeightMap(&map);
+        ai::aerialHeightMap()->build(terrain, 1);
         world.classes().registerSimpleSingleton("IAIObjectEnvironment",
                                                 static_cast<ai::IAIObjectEnvironment*>(&environment));
         ai::AIInterfaceTable::fetch();
@@ -80,7 +80,6 @@ struct Flight : ai::test::PlanFixture {
         handle = record(craft, ai::informationTypeBit(ai::ITAir), 1, {ai::PITMobile, ai::PITControlInfo});
         own(handle);
     }
-    ai::AerialHeightMap map;
     ai::test::ScriptedEnvironment environment;
     ai::test::ScriptedAIObject craft;
     ai::test::ScriptedMobile mobile;

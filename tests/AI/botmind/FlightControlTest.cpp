@@ -51,9 +51,10 @@ protected:
     {
         ASSERT_TRUE(initialised);
         ASSERT_NE(bot->getPlayerInput(), nullptr);
+        // The library's own map, built over the ridge.
         RidgeTerrain terrain;
-        ASSERT_TRUE(m_map.build(terrain, 1));
-        setAerialHeightMap(&m_map);
+        ASSERT_NE(aerialHeightMap(), nullptr);
+        ASSERT_TRUE(aerialHeightMap()->build(terrain, 1));
         m_control.throttleInput = kThrottle;
         m_control.turnInput = kTurn;
         m_control.pitchInput = kPitch;
@@ -64,8 +65,6 @@ protected:
         own(m_handle);
         place(math::Vec3(512.0f, 100.0f, 100.0f));
     }
-    void TearDown() override { setAerialHeightMap(nullptr); }
-
     PlayerInputRecord& input() { return player.input; }
     void clearInputs()
     {
@@ -92,7 +91,6 @@ protected:
     }
     ObjectInformation& craft() { return *at(m_handle); }
 
-    AerialHeightMap m_map;
     ScriptedAIObject m_craft;
     test::ScriptedMobile m_mobile;
     test::ScriptedControlInfo m_control;
