@@ -312,6 +312,54 @@ bool AIObjectEnvironment::rayTestPoint(const math::Vec3& from, const math::Vec3&
     return true;
 }
 
+namespace {
+
+// Passes through the trees of the listed roots.
+class ExcludeRootsFilter final : public world::ObjectFilter {
+public:
+    ExcludeRootsFilter(const std::vector<world::IObject*>& roots, std::uint32_t requiredFlags)
+        : ObjectFilter(requiredFlags), m_roots(roots)
+    {
+    }
+    bool test(world::IObject* object) override
+    {
+        if (!testFlags(object))
+            return false;
+        world::IObject* root = world::getRoot(object);
+        return std::find(m_roots.begin(), m_roots.end(), root) == m_roots.end();
+    }
+    bool mayAcceptTreeOf(world::IObject* root) override
+    {
+        return std::find(m_roots.begin(), m_roots.end(), root) == m_roots.end();
+    }
+
+private:
+    const std::vector<world::IObject*>& m_roots;
+};
+
+} // namespace
+
+bool AIObjectEnvironment::rayTestIgnoring(const math::Vec3& from, const math::Vec3& to, const int* ignoredIds,
+                                          int ignoredCount, math::Vec3* hitPoint)
+{
+    if (!world::g_objectManager)
+        return false;
+    std::vector<world::IObject*> roots;
+    for (int i = 0; ignoredIds && i < ignoredCount; ++i)
+        if (world::IObject* object = objectById(ignoredIds[i]))
+            roots.push_back(world::getRoot(object));
+    ExcludeRootsFilter filter(roots, kAIFilterFlags);
+    world::IObject* object = nullptr;
+    math::Vec3 hit;
+    math::Vec3 normal;
+    if (!world::g_objectManager->rayCast(&object, &hit, &normal, nullptr, from, to - from, &filter, true, 0, true, 0,
+                                         false))
+        return false;
+    if (hitPoint)
+        *hitPoint = hit;
+    return true;
+}
+
 bool AIObjectEnvironment::isLineBlocked(const math::Vec3& from, const math::Vec3& to, int excluded, bool soldiersToo,
                                         bool& seeThroughCloser)
 {

@@ -35,6 +35,8 @@ public:
     bool rayTestPoint(const math::Vec3& from, const math::Vec3& to, int excluded, math::Vec3* hitPoint) override;
     bool isLineBlocked(const math::Vec3& from, const math::Vec3& to, int excluded, bool soldiersToo,
                        bool& seeThroughCloser) override;
+    bool rayTestIgnoring(const math::Vec3& from, const math::Vec3& to, const int* ignoredIds, int ignoredCount,
+                         math::Vec3* hitPoint) override;
     bool rayTestHeight(const math::Vec3& from, const math::Vec3& to, int excluded, float& hitHeight) override;
     bool canReachBallistically(IAIObject* object, const math::Vec3& from, const math::Vec3& to,
                                int excluded) override;

@@ -165,6 +165,10 @@ public:
     // than the hit.
     virtual bool rayTestNearest(const math::Vec3& from, const math::Vec3& to, int excluded, bool soldiersToo,
                                 bool& seeThroughCloser) = 0;
+    // A line against objects, passing through the trees of every listed
+    // object (ids that name no object are passed over), then the terrain.
+    virtual bool rayTestIgnoring(const math::Vec3& from, const math::Vec3& to, const int* ignoredIds,
+                                 int ignoredCount, math::Vec3* hitPoint) = 0;
 };
 
 } // namespace ai

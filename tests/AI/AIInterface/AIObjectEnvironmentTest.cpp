@@ -399,6 +399,48 @@ TEST_F(EnvironmentTest, SeeThroughFlagTellsWhetherAWindowLiesNearerThanTheHit)
     materials->release();
 }
 
+TEST_F(EnvironmentTest, IgnoreListRayPassesThroughEveryListedObjectAndOnlyThose)
+{
+    ListedLine* line = objects;
+    auto* t = new worldtest::TestTemplate("thing");
+    auto* shooter = new worldtest::CountingObject(t);
+    shooter->setAbsolutePosition(Vec3(0, 0, 1));
+    auto* crate = new worldtest::CountingObject(t);
+    crate->setAbsolutePosition(Vec3(0, 0, 10));
+    auto* wall = new worldtest::CountingObject(t);
+    wall->setAbsolutePosition(Vec3(0, 0, 20));
+    placed = {shooter, crate, wall};
+    line->along = {shooter, crate, wall};
+    const int shooterId = static_cast<int>(shooter->getObjectId());
+    const int crateId = static_cast<int>(crate->getObjectId());
+    const int wallId = static_cast<int>(wall->getObjectId());
+
+    struct Case {
+        const char* name;
+        std::vector<int> ignored;
+        bool hits;
+        float hitZ;
+    };
+    const Case cases[] = {
+        {"nothing ignored", {}, true, 1.0f},
+        {"the shooter", {shooterId}, true, 10.0f},
+        {"shooter and crate", {shooterId, crateId}, true, 20.0f},
+        {"all three", {wallId, shooterId, crateId}, false, 0.0f},
+        {"an id naming nothing", {0, 987654}, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Vec3 hit(-1, -1, -1);
+        const bool hits = environment->rayTestIgnoring(Vec3(), Vec3(0, 0, 30), c.ignored.data(),
+                                                       static_cast<int>(c.ignored.size()), &hit);
+        EXPECT_EQ(hits, c.hits) << c.name;
+        if (c.hits)
+            EXPECT_FLOAT_EQ(hit.z, c.hitZ) << c.name;
+    }
+    // No list at all and no hit point wanted.
+    EXPECT_TRUE(environment->rayTestIgnoring(Vec3(), Vec3(0, 0, 30), nullptr, 3, nullptr));
+    t->release();
+}
+
 // Points on a box part of 2 x 4 x 6, turned a quarter about y and moved:
 // each lies on one of the mesh's faces (barycentric weights in [0, 1]) and,
 // taken back into the object's frame, on the box.

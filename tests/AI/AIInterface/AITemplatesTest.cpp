@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <strings.h>
 #include <map>
 
@@ -316,6 +317,32 @@ TEST_F(AITemplatesTest, TheSoldierCheckRunsOnceWhileNoLevelIsLoading)
     t.types = 0;
     t.checkSoldier(object);
     EXPECT_FALSE(t.hasType(ai::ITSoldier)) << "checked once";
+}
+
+// The sample mod's templates (the library's auto-controller lines aside)
+// run without an error or an unknown command; the air transport turns with
+// the input its ControlInfo names as the roll input and banks with the one
+// named as the turn input.
+TEST_F(AITemplatesTest, TheSampleModsTemplatesRunAndTheAirTransportMapsItsAxes)
+{
+    std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/AI/AITemplates.ai");
+    ASSERT_TRUE(in.good());
+    int count = 0;
+    for (std::string text; std::getline(in, text);) {
+        if (text.empty() || text.rfind("rem", 0) == 0 || text.rfind("AutoControllerTemplate.", 0) == 0)
+            continue;
+        const std::string answer = line(text);
+        EXPECT_EQ(answer.find("Error"), std::string::npos) << text << ": " << answer;
+        EXPECT_EQ(answer.find(kInactive), std::string::npos) << text;
+        ++count;
+    }
+    EXPECT_GT(count, 100);
+    lines({"AITemplatePlugIn.active sample_air_transport_control"});
+    EXPECT_EQ(line("AITemplatePlugIn.driveRollControl"), "PIYaw");
+    EXPECT_EQ(line("AITemplatePlugIn.driveTurnControl"), "PIRoll");
+    EXPECT_EQ(line("AITemplatePlugIn.drivePitchControl"), "PIPitch");
+    EXPECT_EQ(line("AITemplatePlugIn.driveThrottleControl"), "PIThrottle");
+    EXPECT_EQ(errorsNaming("sample"), 0);
 }
 
 TEST_F(AITemplatesTest, PlugInsOfEachKindTakeTheirOwnCommands)

@@ -69,7 +69,7 @@ public:
     bool setPosition(const math::Vec3&, int) override { return false; }
     const math::Mat4& getTransform() override { return transform; }
     bool setTransform(const math::Mat4&, int) override { return false; }
-    std::uint32_t getObjectId() override { return 1; }
+    std::uint32_t getObjectId() override { return objectId; }
     float getBoundingRadius() override { return 0.0f; }
     int getSoldierPose() override { return pose; }
     math::Vec3 getPoseCameraPosition(int) override { return math::Vec3(); }
@@ -126,6 +126,7 @@ public:
     math::Mat4 transform;
     int team = 1;
     int pose = 0;
+    std::uint32_t objectId = 1;
     std::map<int, int> handles;
 };
 

@@ -38,15 +38,15 @@ public:
     void releaseInformationHandles() override {}
     math::Mat4 getAimTransform() override { return aim; }
     math::Vec3 getAimPosition() override { return aim.getTranslation(); }
-    math::Mat4 getFireData() override { return math::Mat4(); }
+    math::Mat4 getFireData() override { return fire; }
     int getActivateInput() override { return activateInput; }
     int getFireInput() override { return fireInput; }
     int getZoomInput() override { return 64; }
     int getFireComponentInput() override { return 64; }
     bool isReady() override { return ready; }
     int firearmQuery96() override { return 0; }
-    float getProjectileDrag() override { return 0.0f; }
-    float getProjectileGravityModifier() override { return 1.0f; }
+    float getProjectileDrag() override { return drag; }
+    float getProjectileGravityModifier() override { return gravityModifier; }
     float getProjectileVelocity() override { return velocity; }
     float getMinRange() override { return 0.0f; }
     float getMaxRange() override { return maxRange; }
@@ -58,8 +58,8 @@ public:
     bool explodesOnImpact() override { return false; }
     const float* getBattleStrengths() override { return strengths; }
     float getStrength(int index) override { return index >= 0 && index < 8 ? strengths[index] : 0.0f; }
-    float getExplosionRadius() override { return 0.0f; }
-    bool isThrown() override { return false; }
+    float getExplosionRadius() override { return explosionRadius; }
+    bool isThrown() override { return thrown; }
     bool getSpareFlag() override { return false; }
     bool getShouldRearm() override { return true; }
     void setShouldRearm(bool) override {}
@@ -94,7 +94,7 @@ public:
         return fraction >= grantAt;
     }
     void firearmQuery54(int) override {}
-    int getWeaponType() override { return 0; }
+    int getWeaponType() override { return weaponType; }
     int getWeaponKind() override { return 0; }
     void setLastAimTime(double time) override { lastAim = time; }
     double getLastAimTime() override { return lastAim; }
@@ -125,6 +125,12 @@ public:
 
     int refs = 1;
     math::Mat4 aim;
+    math::Mat4 fire;
+    float drag = 0.0f;
+    float gravityModifier = 1.0f;
+    float explosionRadius = 0.0f;
+    bool thrown = false;
+    int weaponType = 0;
     int activateInput = 14;
     int fireInput = 8;
     bool ready = true;
@@ -191,10 +197,23 @@ public:
     {
         return weapon && team == ownTeam && weapon->addAmmo(fraction, argument);
     }
-    bool getCurrentWeaponPosition(math::Vec3&) override { return false; }
-    bool getCurrentWeaponVelocity(math::Vec3&) override { return false; }
+    bool getCurrentWeaponPosition(math::Vec3& out) override
+    {
+        out = weaponPosition;
+        return hasWeaponMotion;
+    }
+    bool getCurrentWeaponVelocity(math::Vec3& out) override
+    {
+        out = weaponVelocity;
+        return hasWeaponMotion;
+    }
 
     std::vector<IAIWeaponInformation*> weapons;
+    // Where the current weapon is and how it moves (answered while
+    // hasWeaponMotion is set).
+    bool hasWeaponMotion = false;
+    math::Vec3 weaponPosition;
+    math::Vec3 weaponVelocity;
     int antiAircraft = 0;
     int current = 0;
     int ownTeam = 1;
@@ -209,10 +228,10 @@ public:
     void update() override {}
     math::Vec3 getMotionVector1() override { return velocity; }
     math::Vec3 getMotionVector2() override { return acceleration; }
-    math::Vec3 getMotionVector3() override { return math::Vec3(); }
+    math::Vec3 getMotionVector3() override { return angularVelocity; }
     float getSpeed() override { return velocity.length(); }
     int vehicleNumber() override { return vehicle; }
-    float maxSpeed() override { return 10.0f; }
+    float maxSpeed() override { return topSpeed; }
     float spaceNeededTweak() override { return 1.3f; }
     float speedAtZeroSpace() override { return 3.0f; }
     float backingSpeed() override { return 7.0f; }
@@ -237,6 +256,8 @@ public:
 
     math::Vec3 velocity;
     math::Vec3 acceleration;
+    math::Vec3 angularVelocity;
+    float topSpeed = 10.0f;
     int vehicle = 0;
     int storedValue = 0;
     float soundRadius = 0.0f;
@@ -339,8 +360,8 @@ public:
     void refresh() override {}
     void update() override {}
     std::uint64_t getDriveControls() override { return drive; }
-    int driveThrottleControl() override { return 3; }
-    int driveTurnControl() override { return 0; }
+    int driveThrottleControl() override { return throttleInput; }
+    int driveTurnControl() override { return turnInput; }
     std::uint64_t getAimControls() override { return aim; }
     int aimVerticalControl() override { return 1; }
     int aimHorizontalControl() override { return 0; }
@@ -356,7 +377,7 @@ public:
     const math::Vec3& cameraRelativeMinRotation() override { return limits; }
     const math::Vec3& cameraRelativeMaxRotation() override { return limits; }
     void getLookAngles(math::Vec3& out) override { out = math::Vec3(); }
-    math::Mat4 getAimTransform() override { return math::Mat4(); }
+    math::Mat4 getAimTransform() override { return view; }
     void getCameraRelativeTransform(math::Mat4& out) override { out = math::Mat4(); }
     void getRight(math::Vec3& out) override { out = math::Vec3(1.0f, 0.0f, 0.0f); }
     void getUp(math::Vec3& out) override { out = math::Vec3(0.0f, 1.0f, 0.0f); }
@@ -368,10 +389,10 @@ public:
         lastTarget = target;
         return target.x >= 0.0f;
     }
-    float maxClimbAngle() override { return 0.0f; }
-    float maxRollAngle() override { return 0.0f; }
-    int driveRollControl() override { return 64; }
-    int drivePitchControl() override { return 64; }
+    float maxClimbAngle() override { return climbLimit; }
+    float maxRollAngle() override { return rollLimit; }
+    int driveRollControl() override { return rollInput; }
+    int drivePitchControl() override { return pitchInput; }
     int aimThrottleControl() override { return 64; }
     int aimRollControl() override { return 64; }
 
@@ -379,10 +400,19 @@ public:
     std::uint64_t aim = 0;
     std::uint64_t look = 0;
     math::Vec3 limits;
+    // The view (aim) transform: rows right, up, forward, position.
+    math::Mat4 view;
     float kP = 1.0f;
     float kD = 0.0f;
     float kA = 1.0f;
     math::Vec3 lastTarget;
+    // The drive input indexes and the aircraft limits.
+    int throttleInput = 3;
+    int turnInput = 0;
+    int rollInput = 64;
+    int pitchInput = 64;
+    float climbLimit = 0.0f;
+    float rollLimit = 0.0f;
 };
 
 } // namespace ai::test

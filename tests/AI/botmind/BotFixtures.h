@@ -202,7 +202,7 @@ public:
     void killPlayer() override { alive = false; }
     int getScore() override { return score; }
     void setIsAI(bool) override {}
-    bool isCamouflaged() override { return false; }
+    bool isCamouflaged() override { return camouflaged; }
     int getKitItemSelection(int, int, int) override { return 0; }
     world::IObjectTemplate* getKitItemTemplate(int, int, int, int, bool& matchesKitSlot, bool& isAntiAir) override
     {
@@ -217,6 +217,7 @@ public:
     PlayerInputRecord input;
     bool hasInput = true;
     bool alive = true;
+    bool camouflaged = false;
     int score = 0;
     bool onLadder = false;
     bool isAIPlayer = true;

@@ -13,6 +13,7 @@
 #include "BotFixtures.h"
 #include "Core/ClassManager.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -76,6 +77,37 @@ public:
     int findNextConnectedHuman(int) override { return -1; }
     bool rayTestPoint(const math::Vec3&, const math::Vec3&, int, math::Vec3*) override { return false; }
     bool isLineBlocked(const math::Vec3&, const math::Vec3&, int, bool, bool&) override { return false; }
+    // The nearest listed sphere the segment touches whose object is not
+    // ignored; the hit is the segment's point nearest its centre.
+    bool rayTestIgnoring(const math::Vec3& from, const math::Vec3& to, const int* ignored, int count,
+                         math::Vec3* hit) override
+    {
+        ++rayTests;
+        const math::Vec3 line = to - from;
+        const float lengthSquared = line.lengthSquared();
+        float best = 2.0f;
+        for (const Blocker& b : blockers) {
+            if (std::find(ignored, ignored + (ignored ? count : 0), b.id) != ignored + (ignored ? count : 0))
+                continue;
+            float t = lengthSquared > 0.0f ? math::Vec3::dot(b.centre - from, line) / lengthSquared : 0.0f;
+            t = std::clamp(t, 0.0f, 1.0f);
+            const math::Vec3 point = from + line * t;
+            if (math::distanceSquared(point, b.centre) <= b.radius * b.radius && t < best) {
+                best = t;
+                if (hit)
+                    *hit = point;
+            }
+        }
+        return best <= 1.0f;
+    }
+    struct Blocker {
+        int id = 0;
+        math::Vec3 centre;
+        float radius = 0.5f;
+    };
+    std::vector<Blocker> blockers;
+    int rayTests = 0;
+    bool insideCombatArea = true;
     bool rayTestHeight(const math::Vec3&, const math::Vec3&, int, float&) override { return false; }
     bool canReachBallistically(IAIObject*, const math::Vec3&, const math::Vec3&, int) override { return false; }
     void getRandomSurfacePoint(IAIObject*, math::Vec3&, math::Vec3&) override {}
@@ -100,7 +132,7 @@ public:
     void collectTeamOwnedObjects(std::vector<AITeamOwnedObject>&, int) override {}
     bool alwaysTrue(IAIObject*) override { return true; }
     bool refreshCombatAreas() override { return false; }
-    bool isInsideCombatArea(const math::Vec3&) override { return true; }
+    bool isInsideCombatArea(const math::Vec3&) override { return insideCombatArea; }
     std::uint8_t getFirstAreaFlag() override { return 255; }
     void getFirstAreaPoints(std::list<math::Vec2>&) override {}
     void update() override { ++updates; }

@@ -32,6 +32,10 @@ public:
     int findNextConnectedHuman(int) override { return {}; }
     bool rayTestPoint(const math::Vec3&, const math::Vec3&, int, math::Vec3*) override { return {}; }
     bool isLineBlocked(const math::Vec3&, const math::Vec3&, int, bool, bool&) override { return {}; }
+    bool rayTestIgnoring(const math::Vec3&, const math::Vec3&, const int*, int, math::Vec3*) override
+    {
+        return {};
+    }
     bool rayTestHeight(const math::Vec3&, const math::Vec3&, int, float&) override { return {}; }
     bool canReachBallistically(IAIObject*, const math::Vec3&, const math::Vec3&, int) override { return {}; }
     void getRandomSurfacePoint(IAIObject*, math::Vec3&, math::Vec3&) override {}

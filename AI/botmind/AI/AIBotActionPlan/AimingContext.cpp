@@ -29,16 +29,20 @@ void loadSolver(AimSolver& solver, float drag, float muzzleSpeed, float gravityM
         solver.setTickLength(timer->getTickLength());
 }
 
-math::Vec3 targetVelocity(const ObjectInformation& target, int side)
+const MobileInformation* movingPart(const ObjectInformation& target, int side)
 {
     if (const MobileInformation* mobile = target.getMobile())
-        return mobile->getVelocity();
+        return mobile;
     if (target.isVehicle())
-        return math::Vec3();
+        return nullptr;
     const ObjectInformation* vehicle = object(target.getVehicleHandle(side));
-    if (vehicle && vehicle != &target && vehicle->getMobile())
-        return vehicle->getMobile()->getVelocity();
-    return math::Vec3();
+    return vehicle && vehicle != &target ? vehicle->getMobile() : nullptr;
+}
+
+math::Vec3 targetVelocity(const ObjectInformation& target, int side)
+{
+    const MobileInformation* mobile = movingPart(target, side);
+    return mobile ? mobile->getVelocity() : math::Vec3();
 }
 
 math::Vec3 aimedPoint(const ObjectInformation& target, const TargetRecord& record)

@@ -11,6 +11,7 @@
 namespace ai {
 
 class AimSolver;
+class MobileInformation;
 class ObjectInformation;
 struct TargetRecord;
 
@@ -21,8 +22,11 @@ float projectileGravity(float gravityModifier);
 // Drag, muzzle speed, gravity (modifier times the world's) and the game's
 // tick length into the solver.
 void loadSolver(AimSolver& solver, float drag, float muzzleSpeed, float gravityModifier);
-// The target's Mobile velocity; for a target without one that is not a
-// vehicle, that of the vehicle it sits in for the side; else zero.
+// The Mobile part a target moves with: its own; for a target without one
+// that is not a vehicle, that of the vehicle it sits in for the side; else
+// null.
+const MobileInformation* movingPart(const ObjectInformation& target, int side);
+// The moving part's velocity; zero without one.
 math::Vec3 targetVelocity(const ObjectInformation& target, int side);
 // The record's aim point taken to the world by the target's transform.
 math::Vec3 aimedPoint(const ObjectInformation& target, const TargetRecord& record);

@@ -5,6 +5,8 @@
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AISettings.h"
+#include "AI/Main/AutoControllerTemplateManager.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/ObjectInformation.h"
@@ -34,17 +36,42 @@ bool blocks(const math::Vec3& muzzle, const math::Vec3& target, const math::Vec3
     return offLineSquared < width * width;
 }
 
+void forEachFriendlySoldier(Bot& bot, const std::function<bool(const ObjectInformation&, IAIPlayer&)>& visit)
+{
+    auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    IAIPlayer* const* players = factory ? factory->getAIPlayers() : nullptr;
+    if (!players)
+        return;
+    const int side = plan::sideOf(bot);
+    for (int i = 0; i < kAIPlayerTableSize; ++i) {
+        IAIPlayer* player = players[i];
+        if (!player || !player->isAlive() || player->getTeam() != side)
+            continue;
+        IAIObject* body = player->getDefaultAIObject();
+        const ObjectInformation* soldier = body ? plan::object(body->getKnowledgeHandle(side)) : nullptr;
+        if (!soldier || !(soldier->getTypes() & informationTypeBit(ITSoldier)))
+            continue;
+        if (!visit(*soldier, *player))
+            return;
+    }
+}
+
+float discoverCloakedDistance(const Bot& bot)
+{
+    if (bot.isAutoController()) {
+        const AutoControllerTemplate* settings = bot.getAutoControllerTemplate();
+        return settings ? settings->m_discoverCloakedEnemiesDistance : 0.0f;
+    }
+    AISettings* settings = AISettings::instance();
+    return settings ? settings->getDiscoverCloakedEnemiesDistance() : 0.0f;
+}
+
 bool isLineBlocked(Bot& bot, const math::Vec3& muzzle, int targetHandle, bool narrow)
 {
     const ObjectInformation* shooter = plan::ownObject(bot);
     const ObjectInformation* target = plan::object(targetHandle);
-    auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
-    if (!shooter || !target || !factory)
+    if (!shooter || !target)
         return false;
-    IAIPlayer* const* players = factory->getAIPlayers();
-    if (!players)
-        return false;
-    const int side = plan::sideOf(bot);
     const math::Vec3 targetPosition = target->getPosition();
     math::Vec3 lineFlat(targetPosition.x - muzzle.x, 0.0f, targetPosition.z - muzzle.z);
     lineFlat.normalize();
@@ -52,27 +79,26 @@ bool isLineBlocked(Bot& bot, const math::Vec3& muzzle, int targetHandle, bool na
     facing.y = 0.0f;
     facing.normalize();
     const bool shooterSoldier = (shooter->getTypes() & informationTypeBit(ITSoldier)) != 0;
+    const float cloakedReach = discoverCloakedDistance(bot);
 
     bool blocked = false;
-    for (int i = 0; i < kAIPlayerTableSize; ++i) {
-        IAIPlayer* player = players[i];
-        if (!player || !player->isAlive() || player->getTeam() != side)
-            continue;
-        IAIObject* body = player->getDefaultAIObject();
-        const ObjectInformation* soldier = body ? plan::object(body->getKnowledgeHandle(side)) : nullptr;
-        if (!soldier || soldier == shooter || soldier == target ||
-            !(soldier->getTypes() & informationTypeBit(ITSoldier)))
-            continue;
+    forEachFriendlySoldier(bot, [&](const ObjectInformation& soldier, IAIPlayer& player) {
+        if (&soldier == shooter || &soldier == target)
+            return true;
+        if (player.isCamouflaged() &&
+            math::distanceSquared(soldier.getPosition(), muzzle) > cloakedReach * cloakedReach)
+            return true;
         float along = 0.0f;
-        if (!blocks(muzzle, targetPosition, soldier->getPosition(), narrow, along))
-            continue;
+        if (!blocks(muzzle, targetPosition, soldier.getPosition(), narrow, along))
+            return true;
         blocked = true;
         if (along < g_stopDistance && math::Vec3::dot(facing, lineFlat) > 0.9f) {
             if (shooterSoldier)
                 bot.setFriendInFrontTime(plan::now());
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return blocked;
 }
 

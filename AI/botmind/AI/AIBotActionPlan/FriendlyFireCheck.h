@@ -5,13 +5,18 @@
 // the line that widens with the distance from the muzzle (narrow for
 // weapon type 8). A friend close in front of a shooter that faces along
 // the line stops the scan at once and stamps the bot's friend-in-front
-// time (for a soldier shooter).
+// time (for a soldier shooter). A friend the game reports as cloaked
+// counts only within the bot's discovery distance of the muzzle.
 
 #include "Core/Math/Vector.h"
+
+#include <functional>
 
 namespace ai {
 
 class Bot;
+class IAIPlayer;
+class ObjectInformation;
 
 namespace FriendlyFireCheck {
 
@@ -26,6 +31,14 @@ extern float g_stopDistance;
 // behind the muzzle or beyond the target never blocks.
 bool blocks(const math::Vec3& muzzle, const math::Vec3& target, const math::Vec3& friendPosition, bool narrow,
             float& along);
+
+// Calls visit for every soldier of the bot's side that a living player
+// controls, seen from that side, until visit answers false.
+void forEachFriendlySoldier(Bot& bot, const std::function<bool(const ObjectInformation&, IAIPlayer&)>& visit);
+
+// The distance within which the bot discovers a cloaked soldier: its
+// auto-controller template's, else the AI settings'.
+float discoverCloakedDistance(const Bot& bot);
 
 // The whole check for the bot: true when a friendly soldier other than the
 // shooter (the bot's object) and the target blocks the line.

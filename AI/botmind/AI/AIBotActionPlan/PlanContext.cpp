@@ -46,7 +46,12 @@ WeaponInformation* weapon(int handle)
 WeaponInformation* activeWeapon(const Bot& bot)
 {
     ObjectInformation* own = ownObject(bot);
-    ArmamentInformation* armament = own ? own->getArmament() : nullptr;
+    return own ? activeWeaponOf(*own) : nullptr;
+}
+
+WeaponInformation* activeWeaponOf(const ObjectInformation& object)
+{
+    ArmamentInformation* armament = object.getArmament();
     if (!armament)
         return nullptr;
     const int index = armament->getCurrentWeaponIndex();

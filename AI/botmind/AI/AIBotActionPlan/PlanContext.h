@@ -23,6 +23,8 @@ ObjectInformation* ownObject(const Bot& bot);
 WeaponInformation* weapon(int handle);
 // Null without an own object, an Armament, a selected slot or a record.
 WeaponInformation* activeWeapon(const Bot& bot);
+// The active weapon of any object's Armament; null as above.
+WeaponInformation* activeWeaponOf(const ObjectInformation& object);
 
 } // namespace plan
 } // namespace ai

@@ -260,6 +260,10 @@ public:
     virtual void setStanceGate(int stance, int object, bool allowed, bool allowedWhenForced);
     virtual void updateAirborneFlag();
     virtual bool isAirborne() const { return m_airborne; }
+    // Where a plane on the ground runs up to; zero for none (cleared when
+    // the bot takes over another object).
+    const math::Vec3& getTakeoffPoint() const { return m_takeoffPoint; }
+    void setTakeoffPoint(const math::Vec3& point) { m_takeoffPoint = point; }
     virtual void setVehicleChangeTime(double time) { m_vehicleChangeTime = time; }
     virtual void setUseGlobalDefaultBehaviour(bool use) { m_useGlobalDefaultBehaviour = use; }
     virtual bool getUseGlobalDefaultBehaviour() const { return m_useGlobalDefaultBehaviour; }
@@ -434,6 +438,19 @@ public:
     // The end of the arc fire the fire conditions set.
     void setArcEndTime(double time) { m_arcEndTime = time; }
     double getArcEndTime() const { return m_arcEndTime; }
+    // Time stamps by event index (-1000 until stamped; an index outside the
+    // slots reads -1000 and is not stored). Slot 0 tells the lob aim how
+    // recent the bot's last event is.
+    static constexpr int kEventTimeSlots = 4;
+    void setEventTime(int index, double time)
+    {
+        if (index >= 0 && index < kEventTimeSlots)
+            m_eventTimes[index] = time;
+    }
+    double getEventTime(int index) const
+    {
+        return index >= 0 && index < kEventTimeSlots ? m_eventTimes[index] : -1000.0;
+    }
     double getContactQueryTime() const { return m_contactQueryTime; }
     void setSpawnPosition(const math::Vec3& position) { m_spawnPosition = position; }
     int getValueB() const { return m_valueB; }
@@ -551,6 +568,7 @@ private:
     bool m_lieAllowedWhenForced = false;
     int m_codeA = -1;
     bool m_airborne = false;
+    math::Vec3 m_takeoffPoint;
     bool m_respawnLatch = false;
     std::shared_ptr<void> m_attachmentA;
     std::shared_ptr<void> m_attachmentB;
@@ -587,6 +605,7 @@ private:
     bool m_fireFlagB = false;
     math::Vec3 m_aimOffset;
     double m_arcEndTime = -9999.0;
+    double m_eventTimes[kEventTimeSlots] = {-1000.0, -1000.0, -1000.0, -1000.0};
     bool m_isAutoController;
     const float* m_controllerSettings = nullptr;
     int m_controllerValue = -1;

@@ -326,6 +326,7 @@ bool Bot::handleVehicleChange(bool* hasVehicle)
         manager->setBotObject(this, vehicle);
 
     m_airborne = false;
+    m_takeoffPoint = math::Vec3();
     const int old = m_vehicleHandle;
     m_vehicleChangeTime = world.getGameTime();
     const int fresh = vehicle->getKnowledge(m_team, false);

@@ -288,7 +288,7 @@ TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
         EXPECT_EQ(save(kSampleVehicleTemplates[i].name), first[i]) << kSampleVehicleTemplates[i].name;
 }
 
-// The boat, the helicopter and the plane of the sample level: their scripts
+// The boat, the helicopter, the plane and the air transport: their scripts
 // load without an error line and each vehicle carries its parts.
 TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
 {
@@ -302,7 +302,8 @@ TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
         int gears;
     } vehicles[] = {{"sample_boat.con", "sample_boat", 9, 1, 0, 0, 0},
                     {"sample_helicopter.con", "sample_helicopter", 33, 0, 1, 0, 0},
-                    {"sample_plane.con", "sample_plane", 1, 0, 0, 2, 1}};
+                    {"sample_plane.con", "sample_plane", 1, 0, 0, 2, 1},
+                    {"sample_air_transport.con", "sample_air_transport", 33, 0, 1, 0, 0}};
     for (const auto& v : vehicles) {
         const std::string script = sampleVehicleScript(v.file);
         ASSERT_FALSE(script.empty()) << v.file;

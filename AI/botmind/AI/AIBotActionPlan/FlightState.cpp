@@ -1,0 +1,128 @@
+#include "AI/AIBotActionPlan/FlightState.h"
+
+#include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/ControlInformation.h"
+#include "AI/Main/MobileInformation.h"
+#include "AI/Interface/IAIControlInfo.h"
+#include "AI/Main/ObjectInformation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ai {
+
+bool FlightState::read(const Bot& bot)
+{
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!own)
+        return false;
+    read(bot, *own);
+    return true;
+}
+
+void FlightState::read(const Bot& bot, ObjectInformation& own)
+{
+    object = &own;
+    controls = own.getControlInfo();
+    mobile = own.getMobile();
+    inputs = bot.getPlayerInput();
+    map = aerialHeightMap();
+    transform = own.getTransform();
+    right = transform.getRow(0);
+    up = transform.getRow(1);
+    fwd = transform.getRow(2);
+    pos = transform.getTranslation();
+    vel = mobile ? mobile->getVelocity() : math::Vec3();
+    speed = vel.length();
+    const math::Vec3 angular = mobile ? mobile->getMotionC() : math::Vec3();
+    math::Mat4 inverse;
+    inverse.setInverseOrthonormal(transform);
+    inverse.rotateVector(angular, rates);
+    // The game's ControlInfo data once for the four indexes.
+    IAIControlInfo* game = controls ? controls->getGameControlInfo() : nullptr;
+    throttleInput = game ? game->driveThrottleControl() : kNoInputIndex;
+    turnInput = game ? game->driveTurnControl() : kNoInputIndex;
+    pitchInput = game ? game->drivePitchControl() : kNoInputIndex;
+    rollInput = game ? game->driveRollControl() : kNoInputIndex;
+}
+
+void FlightState::write(int input, float value) const
+{
+    setInputValue(inputs, input, value);
+}
+
+namespace flight {
+
+float headingDegrees(const math::Vec3& direction)
+{
+    if (std::fabs(direction.x) < 1e-7f && std::fabs(direction.z) < 1e-7f)
+        return 0.0f;
+    float heading = std::atan2(-direction.x, direction.z) * 57.29577951f;
+    if (heading < 0.0f)
+        heading += 360.0f;
+    return heading;
+}
+
+float wrapDegrees(float difference)
+{
+    if (difference < -180.0f)
+        return difference + 360.0f;
+    if (difference > 180.0f)
+        return difference - 360.0f;
+    return difference;
+}
+
+float headingError(const math::Vec3& forward, const math::Vec3& direction)
+{
+    // A vanishing horizontal part has heading 0: (0, 0, 1).
+    const bool noForward = std::fabs(forward.x) < 1e-7f && std::fabs(forward.z) < 1e-7f;
+    const bool noDirection = std::fabs(direction.x) < 1e-7f && std::fabs(direction.z) < 1e-7f;
+    const float fx = noForward ? 0.0f : forward.x, fz = noForward ? 1.0f : forward.z;
+    const float dx = noDirection ? 0.0f : direction.x, dz = noDirection ? 1.0f : direction.z;
+    const float error = std::atan2(fx * dz - dx * fz, fx * dx + fz * dz) * 57.29577951f;
+    return error == -180.0f ? 180.0f : error;
+}
+
+float groundHeight(const AerialHeightMap* map, const math::Vec3& point)
+{
+    return map ? map->getHeight(point.x, point.z) : 0.0f;
+}
+
+float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point)
+{
+    return point.y - groundHeight(map, point);
+}
+
+bool pickEvadeSide(const FlightState& s, float& lowestClearance)
+{
+    constexpr int kSamples = 12;
+    constexpr float kSpacing = 22.0f;
+    const math::Vec3 directions[2] = {s.fwd * 0.7f + s.right * 0.1f, s.fwd * 0.7f - s.right * 0.1f};
+    float sums[2] = {0.0f, 0.0f};
+    float lowest[2] = {0.0f, 0.0f};
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < kSamples; ++i) {
+            const float clearance =
+                heightAboveGround(s.map, s.pos + directions[side] * (static_cast<float>(i) * kSpacing));
+            sums[side] += clearance;
+            lowest[side] = std::min(lowest[side], clearance);
+        }
+    const bool rightSide = sums[0] > sums[1];
+    lowestClearance = lowest[rightSide ? 0 : 1];
+    return rightSide;
+}
+
+math::Vec3 flatDirection(const math::Vec3& v)
+{
+    math::Vec3 flat(v.x, 0.0f, v.z);
+    const float length = flat.length();
+    if (!(length > 0.0f))
+        return math::Vec3(0.0f, 0.0f, 1.0f);
+    return flat * (1.0f / length);
+}
+
+} // namespace flight
+} // namespace ai

@@ -1,0 +1,87 @@
+#pragma once
+// What the aircraft steering reads of a bot's own object on every call: the
+// transform's rows (right, up, forward, position), the velocity and speed,
+// the body rates (the angular velocity taken into the object's frame: x
+// pitch, y yaw, z roll), the drive input indexes of its ControlInfo and
+// the bot's input record, which every write goes through under the mask
+// rule. Also the heading of a direction and the aerial height map's
+// ground, shared by the helicopter, plane and air-transport steering.
+
+#include "AI/Interface/AIPlayerInputRecord.h"
+#include "Core/Math/Matrix.h"
+#include "Core/Math/Vector.h"
+
+namespace ai {
+
+class AerialHeightMap;
+class Bot;
+class ControlInformation;
+class MobileInformation;
+class ObjectInformation;
+
+struct FlightState {
+    ObjectInformation* object = nullptr;
+    const ControlInformation* controls = nullptr;
+    const MobileInformation* mobile = nullptr;
+    PlayerInputRecord* inputs = nullptr;
+    // The level's aerial height map; null without one.
+    const AerialHeightMap* map = nullptr;
+    math::Mat4 transform;
+    math::Vec3 right;
+    math::Vec3 up;
+    math::Vec3 fwd;
+    math::Vec3 pos;
+    math::Vec3 vel;
+    float speed = 0.0f;
+    math::Vec3 rates;
+    int throttleInput = kNoInputIndex;
+    int turnInput = kNoInputIndex;
+    int pitchInput = kNoInputIndex;
+    int rollInput = kNoInputIndex;
+
+    static constexpr int kNoInputIndex = 64;
+
+    // Reads the bot's own object afresh; false when it is not found.
+    bool read(const Bot& bot);
+    // Reads the given record (the bot's own object) with the bot's inputs.
+    void read(const Bot& bot, ObjectInformation& own);
+    // Writes the input under the mask rule (nothing for an index outside
+    // 0 to 63, an unmarked input or a value that is not finite).
+    void write(int input, float value) const;
+};
+
+namespace flight {
+
+inline float clamp(float x, float low, float high)
+{
+    return x < low ? low : (x > high ? high : x);
+}
+inline float sign(float x)
+{
+    return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
+}
+// atan2(-d.x, d.z) in degrees within [0, 360); 0 for a direction without
+// a horizontal part.
+float headingDegrees(const math::Vec3& direction);
+// A heading difference brought toward [-180, 180] by one turn.
+float wrapDegrees(float difference);
+// The wanted heading minus the current one (of the forward row) in
+// degrees, within [-180, 180] (a half turn counts as 180): the same as
+// wrapDegrees(headingDegrees(direction) - headingDegrees(forward)) with
+// one arc tangent.
+float headingError(const math::Vec3& forward, const math::Vec3& direction);
+// The height map's ground under the point (0 without a map) and the
+// point's height above it (the point's own height without a map).
+float groundHeight(const AerialHeightMap* map, const math::Vec3& point);
+float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point);
+// The better evade side: two look directions (0.7 forward plus or minus
+// 0.1 right), 12 height samples 22 apart each; true when the right one's
+// sum of heights above ground is the greater. lowestClearance: the chosen
+// side's lowest sample, starting from 0.
+bool pickEvadeSide(const FlightState& s, float& lowestClearance);
+// The unit direction (x, 0, z) of the vector; (0, 0, 1) when it has no
+// horizontal part.
+math::Vec3 flatDirection(const math::Vec3& v);
+
+} // namespace flight
+} // namespace ai
