@@ -413,13 +413,15 @@ class StraightCosts : public ai::PortalCostSearch {
 public:
     int getCostClassCount(int) override { return 1; }
     const ai::MaterialCostTable* getCostClassTable(int, int) override { return &m_table; }
-    float computePortalCostNow(int, int, const ai::NavPortal& a, const ai::NavPortal& b, int,
-                               const std::vector<int>&) override
+    bool computePortalCostNow(int, int, const ai::NavPortal& a, const ai::NavPortal& b, int,
+                              const std::vector<int>&, float& cost) override
     {
+        cost = -1.0f;
         if (a.polygon < 0 || b.polygon < 0)
-            return -1.0f;
+            return true;
         const math::Vec3 d(a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]);
-        return d.length();
+        cost = d.length();
+        return true;
     }
     bool acquirePolygonSearch(int& slot, int) override
     {

@@ -24,7 +24,10 @@
 #include "AI/Main/DPManager.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
+#include "AI/Main/LibraryBotPeers.h"
+#include "AI/Main/LibraryMineServices.h"
 #include "AI/Main/LibraryPathFindingServices.h"
+#include "AI/Main/MineManager.h"
 #include "AI/Main/LibraryRadioWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
@@ -90,8 +93,18 @@ bool AI::init(bool limited, bool singlePlayer)
     new AICollisionHandler();
     new AIEventCourier();
     new AIPlayerCourier();
+    if (!limited && !MineManager::instance()) {
+        m_mineServices = std::make_unique<LibraryMineServices>();
+        m_mineManager = std::make_unique<MineManager>(m_mineServices.get(), nullptr);
+    }
     if (!limited && !PathFindingManager::instance())
         new PathFindingManager(libraryPathFindingServices());
+    if (m_mineManager)
+        m_mineManager->setPathFinding(pathFinding());
+    if (!limited && !installedBotPeers()) {
+        m_botPeers = std::make_unique<LibraryBotPeers>();
+        setBotPeers(m_botPeers.get());
+    }
     new BehaviourRegistry();
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
@@ -164,6 +177,13 @@ bool AI::shutdown()
     delete AIEventCourier::instance();
     delete AIPlayerCourier::instance();
     delete DPManager::instance();
+    if (m_botPeers) {
+        if (installedBotPeers() == m_botPeers.get())
+            setBotPeers(nullptr);
+        m_botPeers.reset();
+    }
+    m_mineManager.reset();
+    m_mineServices.reset();
     delete PathFindingManager::instance();
     // 4. The information environment, made for the level by whoever starts
     // the AI's step (or by the test hooks).
