@@ -24,7 +24,7 @@ public:
     Body(PathFindingManager& manager, double& clock) : m_manager(manager), m_clock(clock) {}
     bool hasObject() override { return true; }
     math::Vec3 getPosition() override { return position; }
-    math::Vec3 getForward() override { return math::Vec3(0, 0, 1); }
+    math::Vec3 getForward() override { return forward; }
     float getSpeed() override { return speed; }
     MobilePathRecord getPathRecord(int map) override
     {
@@ -43,6 +43,28 @@ public:
     int getBotIndex() override { return 7; }
     bool mayFail() override { return true; }
     double getGameTime() override { return m_clock; }
+    // Objects near the body: (handle, position, radius, is a unit); all
+    // pass the follower's filter.
+    struct Nearby {
+        int handle;
+        math::Vec3 position;
+        float radius;
+        bool unit;
+    };
+    void queryBlockingObjects(std::vector<int>& handles, const math::Vec3& centre, float within,
+                              bool units) override
+    {
+        for (const Nearby& object : nearby)
+            if (object.unit == units && (object.position - centre).length() <= within)
+                handles.push_back(object.handle);
+    }
+    bool isObjectAt(int handle, const math::Vec3& point) override
+    {
+        for (const Nearby& object : nearby)
+            if (object.handle == handle)
+                return (object.position - point).length() <= object.radius;
+        return false;
+    }
 
     void moveToward(const math::Vec3& target, float metres)
     {
@@ -61,6 +83,8 @@ public:
     float speed = 5.0f;
     float input = 0.0f;
     float action = 0.0f;
+    math::Vec3 forward{0.0f, 0.0f, 1.0f};
+    std::vector<Nearby> nearby;
 
 private:
     PathFindingManager& m_manager;
