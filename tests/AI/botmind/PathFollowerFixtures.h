@@ -51,8 +51,7 @@ public:
         float radius;
         bool unit;
     };
-    void queryBlockingObjects(std::vector<int>& handles, const math::Vec3& centre, float within,
-                              bool units) override
+    void queryBlockingObjects(std::vector<int>& handles, const math::Vec3& centre, float within, bool units) override
     {
         for (const Nearby& object : nearby)
             if (object.unit == units && (object.position - centre).length() <= within)
@@ -107,9 +106,10 @@ inline std::vector<MeshPolygon> squares(const std::vector<std::vector<int>>& clu
     return mesh;
 }
 
-struct FollowerFixture {
-    explicit FollowerFixture(const std::vector<MeshPolygon>& mesh)
-        : manager(&services), body(manager, clock), follower(&body, &manager)
+// A manager with one map over the mesh, its portal costs computed, and
+// the clock its followers read.
+struct FollowerWorld {
+    explicit FollowerWorld(const std::vector<MeshPolygon>& mesh) : manager(&services)
     {
         manager.createSearchSlots();
         manager.createMap("Infantry");
@@ -123,13 +123,27 @@ struct FollowerFixture {
         built = g->buildPortals(0, *t, manager) && g->computeCostTable(0, 0, manager);
         manager.buildCostClasses();
     }
+
+    TestServices services;
+    PathFindingManager manager;
+    double clock = 0.0;
+    bool built = false; // portals and their costs
+};
+
+// A body and its follower on a world's manager, driven frame by frame as
+// the bot manager drives a follower.
+struct FollowerDriver {
+    FollowerDriver(PathFindingManager& paths, double& time)
+        : body(paths, time), follower(&body, &paths), m_paths(paths), m_time(time)
+    {
+    }
     // One frame: follower step, searches, second step, monitor, steering;
     // the body walks toward the steering point. Answers arrival.
     bool frame(float metres = 2.0f)
     {
         bool busy = false, unavailable = false;
         follower.step(busy, unavailable);
-        manager.update(0.05);
+        m_paths.update(0.05);
         follower.step(busy, unavailable);
         follower.monitor();
         math::Vec3 point;
@@ -142,7 +156,7 @@ struct FollowerFixture {
                 ++nonFinitePoints;
             body.moveToward(point, metres);
         }
-        clock += 0.1;
+        m_time += 0.1;
         maxClusters = std::max(maxClusters, static_cast<int>(follower.getSegmentClusters().size()));
         return arrived;
     }
@@ -158,16 +172,22 @@ struct FollowerFixture {
         return -1;
     }
 
-    TestServices services;
-    PathFindingManager manager;
-    double clock = 0.0;
     Body body;
     PathFollower follower;
-    bool built = false; // portals and their costs
     bool steered = false;
     int maxClusters = 0;
     int nonFinitePoints = 0;
     math::Vec3 lastPoint;
+
+private:
+    PathFindingManager& m_paths;
+    double& m_time;
+};
+
+struct FollowerFixture : FollowerWorld, FollowerDriver {
+    explicit FollowerFixture(const std::vector<MeshPolygon>& mesh) : FollowerWorld(mesh), FollowerDriver(manager, clock)
+    {
+    }
 };
 
 } // namespace ai::test
