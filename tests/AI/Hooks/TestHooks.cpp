@@ -495,6 +495,27 @@ int buildNavigation(const char* mapName, int* inside)
     return polygons;
 }
 
+int staticObjectBoxes(float* out, int capacity)
+{
+    auto* environment = ai::AIInterfaceTable::get<ai::IAIObjectEnvironment>(ai::AIInterfaceTable::IAIObjectEnvironment);
+    if (!environment)
+        return -1;
+    ai::AIAreaRectangle areas;
+    std::vector<ai::AIGeometryRecord> objects, spawners, ladders;
+    std::vector<ai::AIDestroyableGeometry> destroyables;
+    std::vector<ai::AIMeshRecord> walkable;
+    environment->collectLevelGeometry(areas, objects, spawners, destroyables, ladders, walkable);
+    int count = 0;
+    for (const ai::AIGeometryRecord& o : objects) {
+        if (count >= capacity)
+            break;
+        const float box[6] = {o.min.x, o.min.y, o.min.z, o.max.x, o.max.y, o.max.z};
+        std::copy(box, box + 6, out + 6 * count);
+        ++count;
+    }
+    return count;
+}
+
 int areasFromControlPoints(float* out, int capacity)
 {
     ai::AIStrategicObjectManager* manager = ai::AIStrategicObjectManager::getInstance();
@@ -535,7 +556,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::startPathFinding, &ai::test::acquirePathSlot,
                                            &ai::test::releasePathSlot, &ai::test::requestPath,
                                            &ai::test::updatePathFinding, &exportNavigation, &buildNavigation,
-                                           &areasFromControlPoints};
+                                           &areasFromControlPoints, &ai::test::pathIslandAt,
+                                           &ai::test::pathMeshBounds, &staticObjectBoxes};
 
 } // namespace
 
