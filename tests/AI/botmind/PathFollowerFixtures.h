@@ -57,6 +57,7 @@ public:
             if (object.unit == units && (object.position - centre).length() <= within)
                 handles.push_back(object.handle);
     }
+    bool isEngagedWithEnemy() override { return engaged; }
     bool isObjectAt(int handle, const math::Vec3& point) override
     {
         for (const Nearby& object : nearby)
@@ -84,6 +85,7 @@ public:
     float action = 0.0f;
     math::Vec3 forward{0.0f, 0.0f, 1.0f};
     std::vector<Nearby> nearby;
+    bool engaged = false;
 
 private:
     PathFindingManager& m_manager;

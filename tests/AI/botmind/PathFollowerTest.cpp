@@ -224,5 +224,31 @@ TEST(PathFollower, NearbyObjectsAndLateralClearance)
 }
 
 
+TEST(PathFollower, AnEngagedVehicleHoldsAtMaterialFour)
+{
+    struct Case {
+        bool vehicle;
+        bool engaged;
+        int material;
+        bool holds;
+    } cases[] = {{true, true, 4, true},   {true, false, 4, false}, {true, true, 1, false},
+                 {false, true, 4, false}};
+    for (const Case& c : cases) {
+        FollowerFixture f(squares(field(false), 10.0f));
+        f.body.vehicle = c.vehicle;
+        f.body.position = math::Vec3(5, 0, 25);
+        ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(45, 0, 25), 2.0f, 2.0f));
+        ASSERT_EQ(f.follower.getWaypoints().size(), 1u);
+        f.manager.setPolygonMaterial(0, 0, f.follower.getGoalPolygon(), c.material);
+        f.body.engaged = c.engaged;
+        math::Vec3 point;
+        bool arrived = false, noPath = false;
+        EXPECT_TRUE(f.follower.getSteeringPoint(point, arrived, noPath));
+        EXPECT_EQ(noPath, c.holds) << c.vehicle << c.engaged << c.material;
+        if (!c.holds)
+            EXPECT_EQ(point, math::Vec3(45, 0, 25));
+    }
+}
+
 } // namespace
 } // namespace ai

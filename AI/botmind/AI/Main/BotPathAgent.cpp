@@ -132,4 +132,12 @@ bool BotPathAgent::isObjectAt(int handle, const math::Vec3& point)
     return (object->getPosition() - point).lengthSquared() <= radius * radius;
 }
 
+bool BotPathAgent::isEngagedWithEnemy()
+{
+    if (!m_bot.isEngaged())
+        return false;
+    const int side = botWorld().getSide(m_bot.getSelectedObject());
+    return side != -1 && side != m_bot.getTeam();
+}
+
 } // namespace ai

@@ -34,6 +34,7 @@ public:
     void queryBlockingObjects(std::vector<int>& handles, const math::Vec3& centre, float radius,
                               bool units) override;
     bool isObjectAt(int handle, const math::Vec3& point) override;
+    bool isEngagedWithEnemy() override;
 
 private:
     ObjectInformation* record();

@@ -606,6 +606,17 @@ bool PathFollower::getSteeringPoint(math::Vec3& point, bool& arrived, bool& noPa
         noPath = true;
         return true;
     }
+    // A vehicle engaged with an enemy does not drive on at a polygon of
+    // material 4.
+    if (m_vehicleMode && m_agent->isEngagedWithEnemy()) {
+        const int polygon = count < 2 ? m_goalPolygon : m_waypoints[std::min(m_current, count - 1)].polygon;
+        int material = -1;
+        if (m_manager->getPolygonMaterial(m_map, m_planIsland, polygon, material) && material == kHoldMaterial) {
+            noPath = true;
+            m_lastUpdate = 0.0;
+            return true;
+        }
+    }
     if (m_pushTime == kPushAgain) {
         m_agent->setActionInput(1.0f);
         m_pushTime = now;

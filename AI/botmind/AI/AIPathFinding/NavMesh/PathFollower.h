@@ -39,6 +39,8 @@ public:
     static constexpr float kNearbyRadius = 50.0f;
     // The material the follower's line walks avoid.
     static constexpr int kAvoidedMaterial = 5;
+    // The material at which a vehicle engaged with an enemy holds.
+    static constexpr int kHoldMaterial = 4;
 
     PathFollower(PathFollowerAgent* agent, IPathFinding* manager);
     ~PathFollower();

@@ -46,6 +46,9 @@ public:
                                       float /*radius*/, bool /*units*/)
     {
     }
+    // Whether the bot is engaged (its squad's flag) and the object it has
+    // selected belongs to another side. False by default.
+    virtual bool isEngagedWithEnemy() { return false; }
     // Whether the handle's object is still known, is not a soldier, has a
     // Physical part and the point lies within its radius of it.
     virtual bool isObjectAt(int /*handle*/, const math::Vec3& /*point*/) { return false; }
