@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         f.frame(static_cast<float>(op % 5));
         check(f.nonFinitePoints == 0);
-        if (f.steered && haveDestination && f.follower.isActive()) {
+        if (f.pointGiven && haveDestination && f.follower.isActive()) {
             const math::Vec3 p = f.lastPoint;
             const bool isDestination = (p - destination).length() < 0.001f;
             // A portal point lies on the edge between two polygons: it or a

@@ -151,7 +151,8 @@ struct FollowerDriver {
         math::Vec3 point;
         bool arrived = false, noPath = false;
         steered = follower.getSteeringPoint(point, arrived, noPath);
-        if (steered && !noPath)
+        pointGiven = steered && !noPath;
+        if (pointGiven)
             lastPoint = point;
         if (steered && !noPath && !arrived) {
             if (!std::isfinite(point.x) || !std::isfinite(point.z))
@@ -177,6 +178,8 @@ struct FollowerDriver {
     Body body;
     PathFollower follower;
     bool steered = false;
+    // The last frame's steering query gave a point (lastPoint).
+    bool pointGiven = false;
     int maxClusters = 0;
     int nonFinitePoints = 0;
     math::Vec3 lastPoint;
